@@ -6,27 +6,12 @@
 #include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
 #include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace NuvroEngine::Analytics
 {
 namespace
 {
-BaseNuvroAnalytics* s_UpdatedCore = nullptr;
-
-void CoreSessionChanged(const void* self, int32_t state, uint64_t sessionId, uint64_t elapsed, uint64_t count, int32_t reason)
-{
-    static_cast<BaseNuvroAnalytics*>(const_cast<void*>(self))->OnSessionChanged(state, sessionId, elapsed, count, reason);
-}
-
-void AnalyticsCoreStatsUpdate()
-{
-    if (s_UpdatedCore != nullptr)
-        s_UpdatedCore->Update();
-}
-
 void RunConfigReceived(void* core)
 {
     static_cast<BaseNuvroAnalytics*>(core)->OnConfigReceived();
@@ -51,39 +36,18 @@ BaseNuvroAnalytics::BaseNuvroAnalytics(const AnalyticsCoreHost& host)
     m_Header.sessionid = 0;
 }
 
+// The engine's analytics object has stopped the service by now: stopping sends through
+// operations only it answers.
 BaseNuvroAnalytics::~BaseNuvroAnalytics()
 {
-    DetachHooks();
-    StopService();
     m_ContinuousEvents.Clear();
     if (m_ListeningToConnect)
-        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectConfig, this);
+        m_Host.configStore->UnregisterSectionListener("connect", &ConnectSectionChanged, this);
 }
 
 double BaseNuvroAnalytics::NowSeconds() const
 {
     return (m_Host.clock != nullptr ? *m_Host.clock : GetSystemAnalyticsTimeSource()).GetElapsedSeconds();
-}
-
-void BaseNuvroAnalytics::AttachHooks()
-{
-    if (m_HooksAttached)
-        return;
-    m_HooksAttached = true;
-    GetGlobalCallbacks().analyticsSessionChanged.Register(&CoreSessionChanged, this);
-    s_UpdatedCore = this;
-    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate] = &AnalyticsCoreStatsUpdate;
-}
-
-void BaseNuvroAnalytics::DetachHooks()
-{
-    if (!m_HooksAttached)
-        return;
-    m_HooksAttached = false;
-    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate] = nullptr;
-    if (s_UpdatedCore == this)
-        s_UpdatedCore = nullptr;
-    GetGlobalCallbacks().analyticsSessionChanged.Unregister(&CoreSessionChanged, this);
 }
 
 bool BaseNuvroAnalytics::SetState(int32_t requested)
@@ -126,53 +90,12 @@ bool BaseNuvroAnalytics::SetState(int32_t requested)
     return true;
 }
 
-void BaseNuvroAnalytics::OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t, uint64_t count, int32_t reason)
-{
-    if (state == kAnalyticsSessionPaused)
-    {
-        SetState(kStatePaused);
-        return;
-    }
-    if (state == kAnalyticsSessionStopped)
-    {
-        if (reason == kAnalyticsSessionReasonExitPlayMode)
-            SetState(kStatePaused);
-        else
-            StopService();
-        return;
-    }
-    m_NewSession = sessionId != m_SessionId;
-    m_SessionId = sessionId;
-    m_SessionCount = count;
-    m_Header.sessionid = sessionId;
-    m_Header.sessionCount = count;
-    const int32_t current = m_State.load();
-    if (current != kStateNone && current != kStateStopped)
-    {
-        AnalyticsCoreHost::ConnectSettings settings;
-        const bool haveSettings = m_Host.readConnectSettings != nullptr && m_Host.readConnectSettings(settings);
-        if (haveSettings && settings.cloudProjectId == m_ConfiguredProjectId)
-        {
-            SetState(kStateRunning);
-            return;
-        }
-        StopService();
-    }
-    if (ReadConnectSettings())
-    {
-        m_ConfiguredProjectId = m_Settings.cloudProjectId;
-        Initialise();
-        SetState(kStateRunning);
-    }
-}
-
 bool BaseNuvroAnalytics::ReadConnectSettings()
 {
     AnalyticsCoreHost::ConnectSettings settings;
     if (m_Host.readConnectSettings == nullptr || !m_Host.readConnectSettings(settings))
         return false;
-    const bool interactive = m_Host.isInteractiveRun == nullptr || m_Host.isInteractiveRun();
-    if (!settings.testMode && !interactive)
+    if (!settings.testMode && !IsInteractive())
         return false;
     if (settings.configUrl.empty() || settings.eventUrl.empty())
         return false;
@@ -201,13 +124,13 @@ void BaseNuvroAnalytics::OnStart()
     m_Header.debugDevice = m_Settings.debugBuild;
     if (AnalyticsSessionService* session = GetAnalyticsSessionService())
         m_Header.userid = session->GetCloudUserId();
-    m_Submission.GetLimits().SetServiceEnabled("deviceStats", m_AnalyticsEnabled && m_Settings.enabled);
-    m_Header.serviceDisabled = !m_Submission.GetLimits().HasEnabledServices();
+    m_Header.serviceDisabled = !HasEnabledServices();
     if (m_Host.dispatcher != nullptr && !m_Host.dispatcher->IsStarted())
     {
+        SetDispatcherDataKind();
         if (!m_ListeningToConnect && m_Host.configStore != nullptr)
         {
-            m_Host.configStore->RegisterSectionListener("connect", &OnConnectConfig, this);
+            m_Host.configStore->RegisterSectionListener("connect", &ConnectSectionChanged, this);
             m_ListeningToConnect = true;
         }
         m_Host.dispatcher->Start(m_AppId.c_str(), static_cast<uint32_t>(m_InitMode));
@@ -303,13 +226,16 @@ void BaseNuvroAnalytics::OnConfigDownloaded(int32_t, const std::string& entityTa
         m_Host.dispatcher->LoadCachedConfig();
 }
 
-void BaseNuvroAnalytics::OnConnectConfig(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
+void BaseNuvroAnalytics::ConnectSectionChanged(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
 {
-    if (!present)
-        return;
-    auto* core = static_cast<BaseNuvroAnalytics*>(const_cast<void*>(self));
-    ReadConnectConfig(core->m_Config, section, document);
-    core->m_ContinuousEvents.ApplyConfiguration(core->m_Config.events.limits);
+    if (present)
+        static_cast<BaseNuvroAnalytics*>(const_cast<void*>(self))->OnConnectConfig(section, document);
+}
+
+void BaseNuvroAnalytics::OnConnectConfig(const char* section, const rapidjson::Value& document)
+{
+    ReadConnectConfig(m_Config, section, document);
+    m_ContinuousEvents.ApplyConfiguration(m_Config.events.limits);
 }
 
 void BaseNuvroAnalytics::OnConfigReceived()
@@ -369,12 +295,9 @@ void BaseNuvroAnalytics::OnRun()
     }
     const bool installedBefore = m_Values.appInstalled;
     if (m_NewSession)
-        RequestAdvertisingId();
-    if (m_NewSession)
     {
         BaseAnalyticsEventWithParam start("appStart", 1);
-        const AnalyticsSessionService* session = GetAnalyticsSessionService();
-        start.Parameters().AddUInt64("previous_sessionid", static_cast<uint64_t>(session != nullptr ? session->GetPreviousSessionId() : 0));
+        start.Parameters().AddUInt64("previous_sessionid", GetPreviousSessionId());
         SendImportantEvent(start);
         if (!m_Values.appInstalled)
         {
@@ -394,8 +317,7 @@ void BaseNuvroAnalytics::OnRun()
 
 void BaseNuvroAnalytics::SendEvent(BaseAnalyticsEvent& event, bool important)
 {
-    if (m_Submission.GetLimits().HasEnabledServices() && m_AnalyticsEnabled)
-        m_Submission.SendServiceEvent(event, important, false);
+    m_Submission.SendServiceEvent(event, important, false);
 }
 
 void BaseNuvroAnalytics::SendLifecycleEvent(const char* name, bool important, int32_t flags)
@@ -412,19 +334,6 @@ void BaseNuvroAnalytics::SendVersionEvent(const char* name, const core::string& 
     if (!appVersion.empty())
         event.Parameters().AddString("app_ver", appVersion);
     SendImportantEvent(event);
-}
-
-void BaseNuvroAnalytics::RequestAdvertisingId()
-{
-    const bool interactive = m_Host.isInteractiveRun == nullptr || m_Host.isInteractiveRun();
-    if (m_Config.limitUserTracking || !m_Settings.adsEnabled || !interactive || m_Host.advertisingId == nullptr)
-        return;
-    core::string id;
-    bool tracking = false;
-    if (!m_Host.advertisingId(id, tracking) || id.empty())
-        return;
-    DeviceInfoEvent event(id, tracking);
-    SendEvent(event, false);
 }
 
 void BaseNuvroAnalytics::CheckDeviceInfo(bool installedBefore)
@@ -500,15 +409,8 @@ void BaseNuvroAnalytics::OnStop()
     }
 }
 
-uint64_t BaseNuvroAnalytics::SessionElapsedMs() const
-{
-    const AnalyticsSessionService* session = GetAnalyticsSessionService();
-    return session != nullptr ? session->GetSessionElapsedMs() : 0;
-}
-
 void BaseNuvroAnalytics::AddRunningParams(BaseAnalyticsEventWithParam& event)
 {
-    event.Parameters().AddUInt64("duration", SessionElapsedMs() / 1000);
     event.Parameters().AddInt32("local_time_offset", LocalTimeOffsetMs());
     SendEvent(event, false);
 }
@@ -541,32 +443,6 @@ void BaseNuvroAnalytics::SavePersistentValues()
         m_Host.dispatcher->WriteFile("values", std::string(text.c_str(), text.size()));
 }
 
-void BaseNuvroAnalytics::Update()
-{
-    if (m_Host.dispatcher != nullptr)
-        m_Host.dispatcher->Update();
-    if (!m_HooksAttached || m_State.load() != kStateRunning)
-        return;
-    const double now = NowSeconds();
-    if (m_RunningTimerStart == 0)
-    {
-        m_RunningTimerStart = static_cast<uint32_t>(now);
-        m_LastTickTime = now;
-        return;
-    }
-    if (static_cast<int32_t>(now - m_RunningTimerStart) >= m_RunningInterval)
-    {
-        const std::vector<int32_t>& intervals = m_Config.appRunningTimeoutInSec;
-        if (m_RunningIntervalIndex + 1 < intervals.size())
-            ++m_RunningIntervalIndex;
-        m_RunningInterval = intervals.empty() ? 3600 : intervals[m_RunningIntervalIndex];
-        m_RunningTimerStart = static_cast<uint32_t>(now);
-        OnRunningTick(false);
-    }
-    m_ContinuousEvents.UpdateAll(static_cast<float>(now - m_LastTickTime));
-    m_LastTickTime = now;
-}
-
 bool BaseNuvroAnalytics::StopService()
 {
     const int32_t state = m_State.load();
@@ -575,13 +451,13 @@ bool BaseNuvroAnalytics::StopService()
     SetState(kStateStopped);
     if (m_ListeningToConnect)
     {
-        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectConfig, this);
+        m_Host.configStore->UnregisterSectionListener("connect", &ConnectSectionChanged, this);
         m_ListeningToConnect = false;
     }
     // The statistics are complete only once the dispatcher has stopped on its worker, so
     // the event is allowed and stamped here and written there.
     AnalyticsEventPermit stats;
-    if (m_Submission.GetLimits().HasEnabledServices() && m_AnalyticsEnabled && m_Submission.PermitServiceEvent("dispatcherStats", stats))
+    if (HasEnabledServices() && m_AnalyticsEnabled && m_Submission.PermitServiceEvent("dispatcherStats", stats))
         m_Host.dispatcher->PermitDispatcherStats(stats);
     m_Host.dispatcher->Stop();
     return true;

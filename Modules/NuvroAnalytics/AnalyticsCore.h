@@ -6,7 +6,8 @@
 // "appResume", "appRunning", "appPause", "appStop") and the device description, and hand
 // every event to the dispatcher service. A configuration that disables analytics, or says
 // the player opted out, stops collection and sending: pending events are discarded and the
-// service pauses instead of running.
+// service pauses instead of running. The engine's analytics object (AnalyticsCoreStats.h)
+// completes it with the session, the per-frame update and the engine's own events.
 //
 // Main thread: the dispatcher service's answers are posted there before they reach the core
 // (GlobalAnalytics.h), and the core posts its own follow-up through the host.
@@ -28,6 +29,7 @@ class AnalyticsConfigStore;
 namespace NuvroEngine::Analytics
 {
 class AnalyticsTimeSource;
+class IAdsIdListener;
 
 // The dispatcher service as the core drives it.
 class IAnalyticsDispatcherService
@@ -56,6 +58,8 @@ public:
     virtual bool ReadFile(const std::string& name, std::string& text) = 0;
     // The per-frame work of the service (main thread).
     virtual void Update() {}
+    // The kind of data the service carries, before its first Start.
+    virtual void SetDataKind(int32_t kind) { (void)kind; }
     // Lets the next Stop send the final "dispatcherStats" event under the permit: the
     // service's worker writes its statistics into it once its last request is settled.
     // Main thread, before Stop; a later Start forgets an unused permit.
@@ -92,8 +96,9 @@ struct AnalyticsCoreHost
     bool (*collectDeviceIdentity)(DeviceIdentity& identity) = nullptr;
     void (*collectDeviceDetails)(DeviceDetails& details) = nullptr;
     void (*postToMainThread)(void (*job)(void*), void* data) = nullptr;
-    // The device's advertising identifier and its tracking switch; false when there is none.
-    bool (*advertisingId)(core::string& id, bool& trackingEnabled) = nullptr;
+    // Asks for the device's advertising identifier; the listener is told the answer once,
+    // unless the device has none.
+    void (*requestAdvertisingId)(IAdsIdListener& listener) = nullptr;
     // Without a persistent data path the values live in the player preference
     // "nuvro.analytics_values" instead of the service's file; null functions: a path exists.
     bool (*hasPersistentDataPath)() = nullptr;
@@ -101,7 +106,19 @@ struct AnalyticsCoreHost
     void (*writeValuesPreference)(const core::string& text) = nullptr;
 };
 
-class BaseNuvroAnalytics final : private IAnalyticsEventTarget, private ContinuousEvent::IContinuousEventService
+// What asks the device for its advertising identifier is told the answer here: the
+// identifier, whether tracking is allowed, and an error text (empty on success).
+class IAdsIdListener
+{
+public:
+    virtual void OnAdsIdReceived(const core::string& id, bool trackingEnabled, const core::string& error) = 0;
+    virtual ~IAdsIdListener() = default;
+};
+
+// The lower level of the analytics core: the state machine, the configuration and the
+// event path. What it leaves open (the session service, the enabled services, the
+// dispatcher's data kind) the engine's analytics object answers (AnalyticsCoreStats.h).
+class BaseNuvroAnalytics : protected IAnalyticsEventTarget, protected ContinuousEvent::IContinuousEventService
 {
 public:
     enum State : int32_t
@@ -119,16 +136,10 @@ public:
     BaseNuvroAnalytics(const BaseNuvroAnalytics&) = delete;
     BaseNuvroAnalytics& operator=(const BaseNuvroAnalytics&) = delete;
 
-    // The session listener and the per-frame update in the player loop (once).
-    void AttachHooks();
-    void DetachHooks();
-
     // The state machine: true when a handler ran.
     bool SetState(int32_t requested);
     State GetState() const { return static_cast<State>(m_State.load()); }
-    void OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t elapsedMs, uint64_t count, int32_t reason);
-    bool StopService();
-    void Update();
+    virtual bool StopService();
 
     // From the dispatcher service.
     void OnConfigLoaded(const std::string& text, bool success);
@@ -149,25 +160,52 @@ public:
     int32_t GetRunningInterval() const { return m_RunningInterval; }
     void SetInitializeOnStartup(bool initialize) { m_InitializeOnStartup = initialize; }
 
-private:
+protected:
+    // Whether a new application version counts as a device change and an update.
+    virtual bool TracksAppVersion() const { return false; }
+    // With the service prefix and the event version.
+    virtual void SendEvent(BaseAnalyticsEvent& event, bool important);
+    virtual uint64_t GetPreviousSessionId() const = 0;
+    // Tells the dispatcher service which kind of data it carries.
+    virtual void SetDispatcherDataKind() = 0;
+    virtual bool HasEnabledServices() const = 0;
+    virtual void OnStart();
+    virtual void OnRequestConfig(int32_t previous);
+    virtual void OnRun();
+    virtual void OnRunningTick(bool save);
+    virtual void OnPause();
+    virtual void OnStop();
+    // Adds "local_time_offset" and sends the event as not important.
+    virtual void AddRunningParams(BaseAnalyticsEventWithParam& event);
+    virtual void SendImportantEvent(BaseAnalyticsEvent& event) { SendEvent(event, true); }
+    // Applies the configuration's section "connect".
+    virtual void OnConnectConfig(const char* section, const rapidjson::Value& document);
+    std::string WriteCommonHeader() const;
+
     bool ReadConnectSettings();
     void Initialise();
-    void OnStart();
-    void OnRequestConfig(int32_t previous);
-    void OnRun();
-    void OnPause();
-    void OnStop();
-    void OnRunningTick(bool save);
+    bool IsInteractive() const { return m_Host.isInteractiveRun == nullptr || m_Host.isInteractiveRun(); }
+    double NowSeconds() const;
+
+    AnalyticsCoreHost m_Host;
+    AnalyticsEventSubmission m_Submission;
+    AnalyticsCoreHost::ConnectSettings m_Settings;
+    core::string m_ConfiguredProjectId;
+    CommonHeader m_Header;
+    ConfigValue m_Config;
+    PersistentValues m_Values;
+    bool m_NewSession = false;
+    bool m_AnalyticsEnabled = true;
+    uint32_t m_RunningTimerStart = 0;
+    size_t m_RunningIntervalIndex = 0;
+    int32_t m_RunningInterval = 3600;
+    double m_LastTickTime = 0.0;
+    uint64_t m_SessionId = 0;
+    uint64_t m_SessionCount = 0;
+    ContinuousEvent::Manager m_ContinuousEvents{*this};
+
+private:
     void CheckDeviceInfo(bool installedBefore);
-    // At a new session with ads on: the advertising form of the device event.
-    void RequestAdvertisingId();
-    // Sent only while a service is enabled and the configuration allows analytics.
-    void SendEvent(BaseAnalyticsEvent& event, bool important);
-    void SendImportantEvent(BaseAnalyticsEvent& event) { SendEvent(event, true); }
-    // Adds "duration" and "local_time_offset" and sends the event as not important.
-    void AddRunningParams(BaseAnalyticsEventWithParam& event);
-    // Whether a new application version counts as a device change and an update.
-    bool TracksAppVersion() const { return true; }
     // Compares the identity with the last one seen, and keeps it as the last. Unless nothing
     // changed or the event's hash is the stored one, fills the event's remaining device
     // facts and gives the event's hash; otherwise gives the stored hash.
@@ -181,12 +219,9 @@ private:
     void SavePersistentValues();
     bool ValuesInPreferences() const;
     void Post(void (*job)(void*));
-    std::string WriteCommonHeader() const;
     DispatcherConfig MakeDispatcherConfig() const;
-    uint64_t SessionElapsedMs() const;
-    double NowSeconds() const;
 
-    static void OnConnectConfig(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
+    static void ConnectSectionChanged(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
 
     // The event submission's view of the dispatcher service.
     bool IsDispatcherInitialized() const override;
@@ -199,33 +234,16 @@ private:
     void SendContinuousEvent(const core::string& prefix, const core::string& eventName, uint32_t version, bool custom,
                              const ContinuousEvent::EventData& event) override;
 
-    AnalyticsCoreHost m_Host;
-    AnalyticsEventSubmission m_Submission;
     std::atomic<int32_t> m_State{kStateNone};
     bool m_TransitionInProgress = false;
-    bool m_HooksAttached = false;
     bool m_ListeningToConnect = false;
-    AnalyticsCoreHost::ConnectSettings m_Settings;
     int32_t m_InitMode = 0;
     core::string m_AppId;
-    core::string m_ConfiguredProjectId;
-    CommonHeader m_Header;
-    ConfigValue m_Config;
-    PersistentValues m_Values;
     bool m_ValuesLoaded = false;
     std::atomic<bool> m_ConfigRequestIssued{false};
     std::atomic<bool> m_ConfigReceived{false};
-    bool m_NewSession = false;
-    bool m_AnalyticsEnabled = true;
     bool m_InitializeOnStartup = true;
     std::string m_ConfigRequestBody;
-    uint32_t m_RunningTimerStart = 0;
-    size_t m_RunningIntervalIndex = 0;
-    int32_t m_RunningInterval = 3600;
-    double m_LastTickTime = 0.0;
-    uint64_t m_SessionId = 0;
-    uint64_t m_SessionCount = 0;
     DeviceIdentity m_LastDevice;
-    ContinuousEvent::Manager m_ContinuousEvents{*this};
 };
 } // namespace NuvroEngine::Analytics

@@ -1,4 +1,4 @@
-#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +67,10 @@ protected:
         m_Host.collectDeviceIdentity = &TestDeviceIdentity;
     }
 
-    void StartSession(BaseNuvroAnalytics& core, uint64_t id) { core.OnSessionChanged(1, id, 0, 1, 5); }
+    void StartSession(AnalyticsCoreStats& core, uint64_t id) { core.OnSessionChanged(1, id, 0, 1, 5); }
 
     // The cached configuration, then the downloaded one.
-    void ReceiveConfig(BaseNuvroAnalytics& core, const char* text = kConfig)
+    void ReceiveConfig(AnalyticsCoreStats& core, const char* text = kConfig)
     {
         core.OnConfigLoaded("", false);
         core.OnConfigDownloaded(200, "\"tag-1\"");
@@ -94,16 +94,18 @@ protected:
 TEST_F(AnalyticsCoreTest, ANonInteractiveRunWithoutTestModeNeverStarts)
 {
     s_Interactive = false;
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateNone);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateNone);
     EXPECT_TRUE(m_Dispatcher.calls.empty());
+    EXPECT_EQ(m_Dispatcher.dataKind, 0);
 
     s_Settings.testMode = true;
     s_Settings.testInitMode = 3;
     StartSession(core, 8);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateConfiguring);
     EXPECT_TRUE(m_Dispatcher.Called("Start project-9 0")) << "init mode 3 counts as 0";
+    EXPECT_EQ(m_Dispatcher.dataKind, 1) << "the dispatcher carries analytics data from its first start";
 }
 
 TEST_F(AnalyticsCoreTest, MissingSettingsOrEndpointsKeepTheServiceIdle)
@@ -119,16 +121,16 @@ TEST_F(AnalyticsCoreTest, MissingSettingsOrEndpointsKeepTheServiceIdle)
         s_HaveSettings = row.have;
         s_Settings.configUrl = row.configUrl;
         s_Settings.eventUrl = row.eventUrl;
-        BaseNuvroAnalytics core(m_Host);
+        AnalyticsCoreStats core(m_Host);
         StartSession(core, 7);
-        EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateNone) << row.have << row.configUrl << row.eventUrl;
+        EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateNone) << row.have << row.configUrl << row.eventUrl;
     }
 }
 
 TEST_F(AnalyticsCoreTest, WithoutACloudProjectTheAppIdIsLocalAndTheProductId)
 {
     s_Settings.cloudProjectId = "";
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
     EXPECT_EQ(core.GetAppId(), "local.0123456789abcdef0123456789abcdef");
     EXPECT_EQ(core.GetCommonHeader().appid, core.GetAppId());
@@ -138,31 +140,31 @@ TEST_F(AnalyticsCoreTest, WithoutACloudProjectTheAppIdIsLocalAndTheProductId)
 
 TEST_F(AnalyticsCoreTest, TheStateMachineConfiguresBeforeRunningAndRefusesAPauseWhileStarted)
 {
-    BaseNuvroAnalytics core(m_Host);
-    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStateRunning));
-    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStatePaused));
-    EXPECT_TRUE(core.SetState(BaseNuvroAnalytics::kStateStarted));
-    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStateStarted));
-    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStatePaused));
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateStarted);
-    EXPECT_TRUE(core.SetState(BaseNuvroAnalytics::kStateRunning));
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    AnalyticsCoreStats core(m_Host);
+    EXPECT_FALSE(core.SetState(AnalyticsCoreStats::kStateRunning));
+    EXPECT_FALSE(core.SetState(AnalyticsCoreStats::kStatePaused));
+    EXPECT_TRUE(core.SetState(AnalyticsCoreStats::kStateStarted));
+    EXPECT_FALSE(core.SetState(AnalyticsCoreStats::kStateStarted));
+    EXPECT_FALSE(core.SetState(AnalyticsCoreStats::kStatePaused));
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateStarted);
+    EXPECT_TRUE(core.SetState(AnalyticsCoreStats::kStateRunning));
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateConfiguring);
     EXPECT_TRUE(m_Dispatcher.Called("LoadCachedConfig"));
 }
 
 TEST_F(AnalyticsCoreTest, TheFirstRunRequestsTheConfigurationThenSendsAppStartAndAppInstall)
 {
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
     core.OnConfigLoaded("", false);
     EXPECT_EQ(m_Dispatcher.configUrl, "https://config.test/v1");
     EXPECT_NE(m_Dispatcher.configBody.find(R"("appid":"project-9")"), std::string::npos);
     EXPECT_EQ(m_Dispatcher.configBody.back(), '\n');
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateConfiguring);
 
     core.OnConfigDownloaded(200, "\"tag-1\"");
     core.OnConfigLoaded(kConfig, true);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateRunning);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateRunning);
     EXPECT_EQ(core.GetPersistentValues().configEtag, "\"tag-1\"");
     const std::vector<std::string> types = m_Dispatcher.EventTypes();
     ASSERT_GE(types.size(), 3u);
@@ -179,16 +181,16 @@ TEST_F(AnalyticsCoreTest, TheFirstRunRequestsTheConfigurationThenSendsAppStartAn
 
 TEST_F(AnalyticsCoreTest, AResumeOfTheSameSessionSendsAppResume)
 {
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
     ReceiveConfig(core);
     core.OnSessionChanged(2, 7, 0, 1, 0);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStatePaused);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStatePaused);
     EXPECT_EQ(m_Dispatcher.EventTypes().back(), "analytics.appRunning.v1");
     EXPECT_TRUE(m_Dispatcher.Called("PauseProducing"));
     const size_t before = m_Dispatcher.events.size();
     core.OnSessionChanged(3, 7, 0, 1, 1);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateRunning);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateRunning);
     ASSERT_GT(m_Dispatcher.events.size(), before);
     EXPECT_EQ(m_Dispatcher.events[before]->GetTypeName(), "analytics.appResume.v1");
     for (size_t i = before; i < m_Dispatcher.events.size(); ++i)
@@ -197,7 +199,7 @@ TEST_F(AnalyticsCoreTest, AResumeOfTheSameSessionSendsAppResume)
 
 TEST_F(AnalyticsCoreTest, AppRunningFollowsTheConfiguredIntervals)
 {
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     core.AttachHooks();
     StartSession(core, 7);
     ReceiveConfig(core);
@@ -231,7 +233,7 @@ TEST_F(AnalyticsCoreTest, AConfigurationThatDisablesAnalyticsOrSaysThePlayerOpte
     {
         TestAnalyticsDispatcherService dispatcher;
         m_Host.dispatcher = &dispatcher;
-        BaseNuvroAnalytics core(m_Host);
+        AnalyticsCoreStats core(m_Host);
         StartSession(core, 7);
         BaseAnalyticsEvent early("levelStart", 0);
         core.GetSubmission().SendServiceEvent(early, false, false);
@@ -239,7 +241,7 @@ TEST_F(AnalyticsCoreTest, AConfigurationThatDisablesAnalyticsOrSaysThePlayerOpte
         core.OnConfigLoaded("", false);
         core.OnConfigLoaded(configuration, true);
         EXPECT_FALSE(core.IsAnalyticsEnabled()) << configuration;
-        EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStatePaused) << configuration;
+        EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStatePaused) << configuration;
         EXPECT_EQ(core.GetSubmission().CountPending(), 0u);
         BaseAnalyticsEvent late("levelEnd", 0);
         core.GetSubmission().SendServiceEvent(late, true, false);
@@ -253,7 +255,7 @@ TEST_F(AnalyticsCoreTest, AConfigurationThatDisablesAnalyticsOrSaysThePlayerOpte
 TEST_F(AnalyticsCoreTest, AStopPermitsTheFinalDispatcherStatisticsOnlyWhileAnalyticsSends)
 {
     {
-        BaseNuvroAnalytics core(m_Host);
+        AnalyticsCoreStats core(m_Host);
         StartSession(core, 7);
         ReceiveConfig(core);
         core.OnSessionChanged(0, 7, 0, 1, 2);
@@ -268,7 +270,7 @@ TEST_F(AnalyticsCoreTest, AStopPermitsTheFinalDispatcherStatisticsOnlyWhileAnaly
     TestAnalyticsDispatcherService dispatcher;
     m_Host.dispatcher = &dispatcher;
     {
-        BaseNuvroAnalytics core(m_Host);
+        AnalyticsCoreStats core(m_Host);
         StartSession(core, 7);
         ReceiveConfig(core, R"({"connect":{"enabled":false}})");
         ASSERT_FALSE(core.IsAnalyticsEnabled());
@@ -281,11 +283,11 @@ TEST_F(AnalyticsCoreTest, AStopPermitsTheFinalDispatcherStatisticsOnlyWhileAnaly
 
 TEST_F(AnalyticsCoreTest, ANewApplicationVersionSendsAppUpdateWithOnlyTheAppVersion)
 {
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
     ReceiveConfig(core);
     core.OnSessionChanged(0, 7, 0, 1, 2);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateStopped);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateStopped);
     EXPECT_EQ(m_Dispatcher.EventTypes().back(), "analytics.appStop.v1");
     EXPECT_TRUE(m_Dispatcher.Called("Stop"));
 
@@ -294,7 +296,7 @@ TEST_F(AnalyticsCoreTest, ANewApplicationVersionSendsAppUpdateWithOnlyTheAppVers
     const size_t before = m_Dispatcher.events.size();
     StartSession(core, 8);
     ReceiveConfig(core);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateRunning);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateRunning);
     std::vector<std::string> types;
     for (size_t i = before; i < m_Dispatcher.events.size(); ++i)
         types.push_back(m_Dispatcher.events[i]->GetTypeName());
@@ -305,13 +307,13 @@ TEST_F(AnalyticsCoreTest, ANewApplicationVersionSendsAppUpdateWithOnlyTheAppVers
 
 TEST_F(AnalyticsCoreTest, TheSessionBroadcastReachesTheAttachedCore)
 {
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     core.AttachHooks();
     GetGlobalCallbacks().analyticsSessionChanged.Invoke(1, 7, 0, 1, 5);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateConfiguring);
     core.DetachHooks();
     GetGlobalCallbacks().analyticsSessionChanged.Invoke(0, 7, 0, 1, 2);
-    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateConfiguring);
 }
 } // namespace
 
@@ -324,7 +326,7 @@ TEST_F(AnalyticsCoreTest, AnInstallStoredByAnEarlierRunIsNotSentAgain)
     earlier.engineVersion = "2024.1.0";
     earlier.appVersion = "1.0";
     m_Dispatcher.files["values"] = earlier.ToText().c_str();
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
     ReceiveConfig(core);
     const std::vector<std::string> types = m_Dispatcher.EventTypes();
@@ -350,7 +352,7 @@ unsigned long long CollectSample()
 }
 
 // Registers a collector reading s_Sample and an enabled event sampled from it.
-ContinuousEvent::EventData* ConfigureSampledEvent(BaseNuvroAnalytics& core, const char* collectorName,
+ContinuousEvent::EventData* ConfigureSampledEvent(AnalyticsCoreStats& core, const char* collectorName,
                                                   const char* eventName, float period)
 {
     ContinuousEvent::Manager& manager = core.GetContinuousEventManager();
@@ -365,7 +367,7 @@ ContinuousEvent::EventData* ConfigureSampledEvent(BaseNuvroAnalytics& core, cons
 
 TEST_F(AnalyticsCoreTest, ContinuousEventsAreSampledWhileRunningAndSentWhenTheServicePauses)
 {
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     core.AttachHooks();
     StartSession(core, 7);
     ReceiveConfig(core);
@@ -389,11 +391,11 @@ TEST_F(AnalyticsCoreTest, ContinuousEventsAreSampledWhileRunningAndSentWhenTheSe
 
 namespace
 {
-bool TestAdvertisingId(core::string& id, bool& tracking)
+const char* s_AdsIdError = "";
+
+void TestAdvertisingId(IAdsIdListener& listener)
 {
-    id = "6D92078A-8246-4BA4-AE5B-76104861E7DC";
-    tracking = true;
-    return true;
+    listener.OnAdsIdReceived("6D92078A-8246-4BA4-AE5B-76104861E7DC", true, s_AdsIdError);
 }
 
 TEST_F(AnalyticsCoreTest, ANewSessionWithAdsOnSendsTheAdvertisingFormOfTheDeviceEvent)
@@ -402,26 +404,29 @@ TEST_F(AnalyticsCoreTest, ANewSessionWithAdsOnSendsTheAdvertisingFormOfTheDevice
     {
         bool ads;
         const char* config;
+        const char* error;
         bool sent;
     } cases[] = {
-        {true, kConfig, true},
-        {false, kConfig, false},
-        {true, R"({"connect":{"enabled":true,"limit_user_tracking":true}})", false},
+        {true, kConfig, "", true},
+        {false, kConfig, "", false},
+        {true, R"({"connect":{"enabled":true,"limit_user_tracking":true}})", "", false},
+        {true, kConfig, "no identifier yet", false},
     };
     for (const auto& row : cases)
     {
         TestAnalyticsDispatcherService dispatcher;
         m_Host.dispatcher = &dispatcher;
-        m_Host.advertisingId = &TestAdvertisingId;
+        m_Host.requestAdvertisingId = &TestAdvertisingId;
         s_Settings.adsEnabled = row.ads;
-        BaseNuvroAnalytics core(m_Host);
+        s_AdsIdError = row.error;
+        AnalyticsCoreStats core(m_Host);
         StartSession(core, 7);
         ReceiveConfig(core, row.config);
         bool found = false;
         for (const AnalyticsEventRecord* event : dispatcher.events)
             if (event->GetJson().find(R"("adsid":"6D92078A-8246-4BA4-AE5B-76104861E7DC","ads_tracking":true)") != std::string::npos)
                 found = true;
-        EXPECT_EQ(found, row.sent) << row.ads << " " << row.config;
+        EXPECT_EQ(found, row.sent) << row.ads << " " << row.config << " " << row.error;
         m_Host.dispatcher = &m_Dispatcher;
     }
 }
@@ -454,7 +459,7 @@ TEST_F(AnalyticsCoreTest, WithoutAPersistentPathTheValuesLiveInThePreferences)
     m_Host.hasPersistentDataPath = &NoPersistentPath;
     m_Host.readValuesPreference = &ReadTestValuesPreference;
     m_Host.writeValuesPreference = &WriteTestValuesPreference;
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
     ReceiveConfig(core);
     for (const std::string& type : m_Dispatcher.EventTypes())
@@ -470,7 +475,7 @@ TEST_F(AnalyticsCoreTest, ARunningCoresFramesAllocateNothingOnceWarm)
 {
     // Frames that sample a continuous event, with an "appRunning" event among them.
     m_Dispatcher.keepEvents = false;
-    BaseNuvroAnalytics core(m_Host);
+    AnalyticsCoreStats core(m_Host);
     core.AttachHooks();
     StartSession(core, 7);
     ReceiveConfig(core);

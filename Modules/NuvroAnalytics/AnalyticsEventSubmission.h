@@ -60,6 +60,7 @@ public:
     AnalyticsEventSubmission& operator=(const AnalyticsEventSubmission&) = delete;
 
     AnalyticsEventLimits& GetLimits() { return m_Limits; }
+    const AnalyticsEventLimits& GetLimits() const { return m_Limits; }
     // The version of the service's own events: 1 unless the configuration sets another.
     void SetEventVersion(uint32_t version) { m_EventVersion = version; }
     uint32_t GetEventVersion() const { return m_EventVersion; }

@@ -58,7 +58,7 @@ struct GlobalAnalytics
 
     AnalyticsConfigStore configStore;
     CoreDispatcherService dispatcher;
-    BaseNuvroAnalytics core;
+    AnalyticsCoreStats core;
     NuvroAnalyticsService service;
 };
 
@@ -67,7 +67,7 @@ GlobalAnalytics* s_Global = nullptr;
 
 struct CoreDispatcherService::Answer
 {
-    std::shared_ptr<std::atomic<BaseNuvroAnalytics*>> target;
+    std::shared_ptr<std::atomic<AnalyticsCoreStats*>> target;
     bool downloaded;
     std::string text; // the configuration, or the entity tag of a download
     bool success;
@@ -88,7 +88,7 @@ CoreDispatcherService::~CoreDispatcherService()
 void CoreDispatcherService::Deliver(void* data)
 {
     std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-    BaseNuvroAnalytics* core = answer->target->load();
+    AnalyticsCoreStats* core = answer->target->load();
     if (core == nullptr)
         return;
     if (answer->downloaded)
@@ -103,7 +103,6 @@ bool CoreDispatcherService::Start(const std::string& projectIdentifier, uint32_t
         std::lock_guard<std::mutex> lock(m_StatsMutex);
         m_HasStatsPermit = false;
     }
-    m_Service.SetServiceKind(DispatcherService::kAnalytics);
     m_Service.SetListener(this);
     return m_Service.Start(projectIdentifier, flags);
 }
@@ -200,7 +199,7 @@ void DestroyGlobalAnalytics()
     s_Global = nullptr;
 }
 
-BaseNuvroAnalytics* GetGlobalAnalytics()
+AnalyticsCoreStats* GetGlobalAnalytics()
 {
     return s_Global != nullptr ? &s_Global->core : nullptr;
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/DispatcherService.h"
 #include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
 
@@ -24,7 +24,7 @@ public:
     explicit CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount = 1, Poster post = nullptr);
     ~CoreDispatcherService() override;
 
-    void SetCore(BaseNuvroAnalytics* core)
+    void SetCore(AnalyticsCoreStats* core)
     {
         m_Core.store(core);
         m_Target->store(core);
@@ -53,6 +53,7 @@ public:
     void WriteFile(const std::string& name, const std::string& text) override { m_Service.WriteFile(name, text.data(), text.size()); }
     bool ReadFile(const std::string& name, std::string& text) override { return m_Service.ReadFile(name, text); }
     void Update() override { m_Service.Update(); }
+    void SetDataKind(int32_t kind) override { m_Service.SetServiceKind(kind); }
 
     void OnConfigDownloaded(const std::string& path, const std::string& etag, bool modified, int32_t status) override;
     void OnConfigLoaded(const std::string& name, const std::string& text, bool success) override;
@@ -67,9 +68,9 @@ private:
 
     DispatcherService m_Service;
     Poster m_Post;
-    std::atomic<BaseNuvroAnalytics*> m_Core{nullptr};
+    std::atomic<AnalyticsCoreStats*> m_Core{nullptr};
     // Answers posted before the core was let go are dropped when they run.
-    std::shared_ptr<std::atomic<BaseNuvroAnalytics*>> m_Target = std::make_shared<std::atomic<BaseNuvroAnalytics*>>(nullptr);
+    std::shared_ptr<std::atomic<AnalyticsCoreStats*>> m_Target = std::make_shared<std::atomic<AnalyticsCoreStats*>>(nullptr);
     // Given by the main thread, taken by the worker.
     std::mutex m_StatsMutex;
     bool m_HasStatsPermit = false;
@@ -87,7 +88,7 @@ bool IsInteractiveRun();
 // destroys them.
 void CreateGlobalAnalytics(const AnalyticsCoreHost& host, const RemoteSettingsNotices& notices = RemoteSettingsNotices());
 void DestroyGlobalAnalytics();
-BaseNuvroAnalytics* GetGlobalAnalytics();
+AnalyticsCoreStats* GetGlobalAnalytics();
 // The service object scripts reach, beside the core; null without it.
 NuvroAnalyticsService* GetGlobalAnalyticsService();
 } // namespace NuvroEngine::Analytics

@@ -53,7 +53,7 @@ TEST(CoreDispatcherService, AnswersReachTheCoreOnlyThroughTheMainThreadQueue)
     host.clock = &clock;
     host.readConnectSettings = &NoSettings;
     {
-        BaseNuvroAnalytics core(host);
+        AnalyticsCoreStats core(host);
         dispatcher.SetCore(&core);
         dispatcher.OnConfigLoaded("config", "{}", true);
         dispatcher.OnConfigDownloaded("config", "\"tag-2\"", true, 200);
@@ -107,6 +107,7 @@ TEST(CoreDispatcherService, AStopSendsThePermittedStatisticsAsItsLastRequest)
         WebRequestTestEnvironment web{0};
         TestAnalyticsTimeSource clock;
         CoreDispatcherService dispatcher(clock, workers, &RecordPost);
+        dispatcher.SetDataKind(DispatcherService::kAnalytics);
         const std::string root = TestEnvironment::MakeTempFolder("stats");
         dispatcher.GetService().SetDataPaths(root + "/Documents", root + "/Caches");
         StopPump pump{clock, web, connection};

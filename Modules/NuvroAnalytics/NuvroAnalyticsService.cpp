@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
-#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
 #include "Modules/NuvroAnalytics/UserCustomEvent.h"
 
@@ -82,7 +82,7 @@ void NuvroAnalyticsService::OnApplied(const void* self, bool fromResponse, bool 
         service->Queue({nullptr, service->m_Notices.completed, fromResponse, changed, status});
 }
 
-NuvroAnalyticsService::NuvroAnalyticsService(BaseNuvroAnalytics& core, bool (*analyticsEnabledBySettings)())
+NuvroAnalyticsService::NuvroAnalyticsService(AnalyticsCoreStats& core, bool (*analyticsEnabledBySettings)())
     : m_Core(core), m_AnalyticsEnabledBySettings(analyticsEnabledBySettings != nullptr ? analyticsEnabledBySettings : &ConnectSettingsEnableAnalytics)
 {
     if (AnalyticsConfigStore* store = m_Core.GetConfigStore())

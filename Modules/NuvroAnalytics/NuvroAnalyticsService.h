@@ -13,7 +13,7 @@
 
 namespace NuvroEngine::Analytics
 {
-class BaseNuvroAnalytics;
+class AnalyticsCoreStats;
 
 // The custom limits of the section "analytics".
 struct CustomLimitConfig
@@ -39,7 +39,7 @@ class NuvroAnalyticsService final : public IAnalyticsService
 public:
     // `analyticsEnabledBySettings`: null reads the connect settings' analytics switch (false
     // without connect settings).
-    NuvroAnalyticsService(BaseNuvroAnalytics& core, bool (*analyticsEnabledBySettings)() = nullptr);
+    NuvroAnalyticsService(AnalyticsCoreStats& core, bool (*analyticsEnabledBySettings)() = nullptr);
     ~NuvroAnalyticsService() override;
     NuvroAnalyticsService(const NuvroAnalyticsService&) = delete;
     NuvroAnalyticsService& operator=(const NuvroAnalyticsService&) = delete;
@@ -68,7 +68,7 @@ private:
     static void OnPrefsSection(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
     bool SettingsEnableAnalytics() const;
 
-    BaseNuvroAnalytics& m_Core;
+    AnalyticsCoreStats& m_Core;
     bool (*m_AnalyticsEnabledBySettings)();
     CustomLimitConfig m_Limits;
     AnalyticsLimiterState m_SharedCounter;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
-#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsAllocations.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsDispatcherService.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
@@ -53,7 +53,7 @@ protected:
     TestAnalyticsDispatcherService m_Dispatcher;
     AnalyticsConfigStore m_Store;
     AnalyticsCoreHost m_Host = MakeHost();
-    BaseNuvroAnalytics m_Core{m_Host};
+    AnalyticsCoreStats m_Core{m_Host};
     NuvroAnalyticsService m_Service{m_Core, &TestAnalyticsSwitch};
 };
 
@@ -175,7 +175,7 @@ TEST(NuvroAnalyticsServiceEntry, TheAnalyticsServiceIsEnabledOnlyWithTheSwitches
     AnalyticsCoreHost host;
     host.configStore = &store;
     host.clock = &clock;
-    BaseNuvroAnalytics core(host);
+    AnalyticsCoreStats core(host);
     s_AnalyticsSwitch = false;
     NuvroAnalyticsService off(core, &TestAnalyticsSwitch);
     EXPECT_FALSE(core.GetSubmission().GetLimits().HasEnabledServices());

@@ -32,7 +32,7 @@ void InitializePerformanceReporting()
     s_PerformanceReportingLoaded = true;
     NuvroEngine::Analytics::PerformanceReportingHost host;
     host.frameCounters = &DeviceFrameCounters;
-    if (NuvroEngine::Analytics::BaseNuvroAnalytics* core = NuvroEngine::Analytics::GetGlobalAnalytics())
+    if (NuvroEngine::Analytics::AnalyticsCoreStats* core = NuvroEngine::Analytics::GetGlobalAnalytics())
     {
         host.submission = &core->GetSubmission();
         host.configStore = core->GetConfigStore();

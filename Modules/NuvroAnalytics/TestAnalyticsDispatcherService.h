@@ -62,6 +62,7 @@ public:
         statsPermit = permit;
         calls.push_back("PermitDispatcherStats " + std::string(permit.name.c_str()));
     }
+    void SetDataKind(int32_t kind) override { dataKind = kind; }
     void LoadCachedConfig() override { calls.push_back("LoadCachedConfig"); }
     void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) override
     {
@@ -100,6 +101,7 @@ public:
 
     bool started = false;
     bool keepEvents = true;
+    int32_t dataKind = 0; // none given yet
     size_t queuedCount = 0;
     AnalyticsEventPermit statsPermit;
     std::vector<std::string> calls;

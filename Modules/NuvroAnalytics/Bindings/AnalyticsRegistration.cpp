@@ -78,14 +78,12 @@ void CollectDetails(NuvroEngine::Analytics::DeviceDetails& details)
     details = NuvroEngine::Analytics::CollectDeviceDetails();
 }
 
-bool ReadAdvertisingId(core::string& id, bool& trackingEnabled)
+// The device answers at once; a device without an identifier leaves the listener untold.
+void RequestAdvertisingId(NuvroEngine::Analytics::IAdsIdListener& listener)
 {
     const char* identifier = NuvroGetAdvertisingIdentifier();
-    if (identifier == nullptr)
-        return false;
-    id = identifier;
-    trackingEnabled = NuvroIsAdvertisingTrackingEnabled();
-    return true;
+    if (identifier != nullptr)
+        listener.OnAdsIdReceived(identifier, NuvroIsAdvertisingTrackingEnabled(), core::string());
 }
 
 bool HasPersistentDataPath()
@@ -117,7 +115,7 @@ void InitializeNuvroAnalytics()
     core.readConnectSettings = &ReadConnectSettingsWithAppVersion;
     core.collectDeviceIdentity = &CollectIdentity;
     core.collectDeviceDetails = &CollectDetails;
-    core.advertisingId = &ReadAdvertisingId;
+    core.requestAdvertisingId = &RequestAdvertisingId;
     core.hasPersistentDataPath = &HasPersistentDataPath;
     core.readValuesPreference = &ReadValuesPreference;
     core.writeValuesPreference = &WriteValuesPreference;
@@ -126,7 +124,7 @@ void InitializeNuvroAnalytics()
     notices.updated = &NotifyUpdated;
     notices.completed = &NotifyCompleted;
     NuvroEngine::Analytics::CreateGlobalAnalytics(core, notices);
-    if (NuvroEngine::Analytics::BaseNuvroAnalytics* analytics = NuvroEngine::Analytics::GetGlobalAnalytics())
+    if (NuvroEngine::Analytics::AnalyticsCoreStats* analytics = NuvroEngine::Analytics::GetGlobalAnalytics())
     {
         NuvroEngine::Analytics::ContinuousEvent::RegisterScriptTypeFactories(analytics->GetContinuousEventManager());
         s_EngineEvents = std::make_unique<NuvroEngine::Analytics::AnalyticsEngineEvents>(analytics->GetSubmission());

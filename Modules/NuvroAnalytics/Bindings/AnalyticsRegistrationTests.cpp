@@ -22,7 +22,7 @@ TEST(AnalyticsRegistration, TheModuleCreatesTheSessionOnceAndDestroysIt)
     registry.moduleInitialize.Invoke();
     AnalyticsSessionService* session = GetAnalyticsSessionService();
     ASSERT_NE(session, nullptr);
-    NuvroEngine::Analytics::BaseNuvroAnalytics* core = NuvroEngine::Analytics::GetGlobalAnalytics();
+    NuvroEngine::Analytics::AnalyticsCoreStats* core = NuvroEngine::Analytics::GetGlobalAnalytics();
     ASSERT_NE(core, nullptr);
     registry.moduleInitialize.Invoke();
     EXPECT_EQ(GetAnalyticsSessionService(), session);
@@ -38,7 +38,7 @@ TEST(AnalyticsRegistration, TheModuleCreatesTheSessionOnceAndDestroysIt)
     EXPECT_EQ(PlayerPrefs::GetString("nuvro.player_sessionid", ""), id);
 
     // Without connect settings the started session leaves the core idle.
-    EXPECT_EQ(core->GetState(), NuvroEngine::Analytics::BaseNuvroAnalytics::kStateNone);
+    EXPECT_EQ(core->GetState(), NuvroEngine::Analytics::AnalyticsCoreStats::kStateNone);
     // The engine's analytics interface is the core's while it lives: it answers for an
     // event it cannot read, where no interface answers 0.
     const int unreadable = 1;

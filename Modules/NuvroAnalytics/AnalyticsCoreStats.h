@@ -1,0 +1,56 @@
+#pragma once
+// The engine's analytics object over the core's state machine: it follows the analytics
+// session (its broadcast drives the state machine), runs the per-frame update in the
+// player loop ("EarlyUpdate/AnalyticsCoreStatsUpdate": the running-time events and the
+// continuous events), sends only while a service is enabled and the configuration allows
+// analytics, asks for the advertising identifier at a new session, and is the entry point
+// of the engine's parameter events. Main thread.
+
+#include <cstdint>
+
+#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+
+namespace NuvroEngine::Analytics
+{
+class AnalyticsCoreStats final : public BaseNuvroAnalytics, public IAdsIdListener
+{
+public:
+    explicit AnalyticsCoreStats(const AnalyticsCoreHost& host);
+    ~AnalyticsCoreStats() override;
+
+    // The session listener and the per-frame update in the player loop (once).
+    void AttachHooks();
+    void DetachHooks();
+
+    void OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t elapsedMs, uint64_t count, int32_t reason);
+    void Update();
+
+    // A parameter event of the name carrying a copy of the parameters; version 1 without a
+    // prefix for the engine's own subsystems.
+    AnalyticsLimitResult SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version, core::string_ref prefix);
+    AnalyticsLimitResult SendEventWithParamsV1(core::string_ref name, const rapidjson::Value& parameters);
+    AnalyticsLimitResult SendApiUsage(core::string_ref apiName);
+    AnalyticsLimitResult RegisterEventLimits(core::string_ref name, uint32_t perHour, uint32_t items, core::string_ref vendorKey, uint32_t version,
+                                             core::string_ref prefix);
+
+    // The advertising form of the device event, when the answer carries an identifier.
+    void OnAdsIdReceived(const core::string& id, bool trackingEnabled, const core::string& error) override;
+
+protected:
+    bool TracksAppVersion() const override { return true; }
+    void SendEvent(BaseAnalyticsEvent& event, bool important) override;
+    uint64_t GetPreviousSessionId() const override;
+    void SetDispatcherDataKind() override;
+    bool HasEnabledServices() const override;
+    void OnStart() override;
+    void OnRun() override;
+    // Adds "duration" before the core's parameters.
+    void AddRunningParams(BaseAnalyticsEventWithParam& event) override;
+
+private:
+    // At a new session with ads on.
+    void RequestAdvertisingId();
+
+    bool m_HooksAttached = false;
+};
+} // namespace NuvroEngine::Analytics
