@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -578,10 +579,32 @@ void Mesh::RecalculateSubMeshBounds(uint32_t index)
             any = true;
         }
     };
+    // A vertex counts once however many indices name it. Where the indices are many
+    // beside the vertices, the named vertices are marked first and each is taken once, in
+    // vertex order, instead of reading a position for every index.
+    auto encapsulateMarked = [&](auto size) {
+        dynamic_array<uint64_t> marked(kMemTempAlloc);
+        marked.resize_zeroed(size_t((vertexCount + 63) / 64));
+        uint64_t* words = marked.data();
+        for (uint32_t i = 0; i < indexCount; ++i)
+        {
+            const uint64_t vertex = uint64_t(ReadIndex(indices, i, size)) + baseVertex;
+            if (vertex < vertexCount)
+                words[vertex / 64] |= uint64_t(1) << (vertex % 64);
+        }
+        for (size_t word = 0; word < marked.size(); ++word)
+            for (uint64_t bits = words[word]; bits != 0; bits &= bits - 1)
+            {
+                const float* p = positions.As<float>(static_cast<uint32_t>(word * 64 + uint32_t(std::countr_zero(bits))));
+                box.Encapsulate(Vector3f(p[0], p[1], p[2]));
+                any = true;
+            }
+    };
+    const bool mark = uint64_t(indexCount) * 4 >= vertexCount;
     if (positions && indexSize == 2)
-        encapsulate(std::integral_constant<uint32_t, 2>());
+        mark ? encapsulateMarked(std::integral_constant<uint32_t, 2>()) : encapsulate(std::integral_constant<uint32_t, 2>());
     else if (positions)
-        encapsulate(std::integral_constant<uint32_t, 4>());
+        mark ? encapsulateMarked(std::integral_constant<uint32_t, 4>()) : encapsulate(std::integral_constant<uint32_t, 4>());
     subMesh.localAABB = any ? BoundsOf(box) : AABB();
 }
 

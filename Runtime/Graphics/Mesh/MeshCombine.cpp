@@ -164,11 +164,21 @@ CombinedLayout LayoutOf(const dynamic_array<CombineInstance>& kept)
     return layout;
 }
 
+// The mesh's channel as `dimension` components of `format`, from firstVertex on: the stored
+// channel itself when it holds that form, else the whole channel converted into scratch.
 template<typename T>
-void ReadRange(const Mesh& mesh, int channel, uint8_t format, int dimension, dynamic_array<T>& out)
+StrideIterator SourceChannel(const Mesh& mesh, int channel, uint8_t format, int dimension, uint32_t firstVertex, dynamic_array<T>& scratch)
 {
-    out.resize_uninitialized(size_t(mesh.GetVertexCount()) * uint32_t(dimension) * GetVertexFormatSize(format) / sizeof(T));
-    ReadChannelAs(mesh.GetVertexData(), channel, format, dimension, out.data());
+    const StrideIterator stored = mesh.GetVertexData().GetChannelIterator(channel, format, dimension, firstVertex);
+    if (stored)
+        return stored;
+    const uint32_t vertexSize = uint32_t(dimension) * GetVertexFormatSize(format);
+    scratch.resize_uninitialized(size_t(mesh.GetVertexCount()) * vertexSize / sizeof(T));
+    ReadChannelAs(mesh.GetVertexData(), channel, format, dimension, scratch.data());
+    StrideIterator converted;
+    converted.pointer = reinterpret_cast<uint8_t*>(scratch.data()) + size_t(firstVertex) * vertexSize;
+    converted.stride = vertexSize;
+    return converted;
 }
 
 void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedLayout& layout, Mesh& destination, bool useMatrices)
@@ -194,10 +204,11 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
         const uint32_t first = subMesh.firstVertex;
         const uint32_t count = subMesh.vertexCount;
 
-        ReadRange(*instance.mesh, kShaderChannelVertex, kVertexFormatFloat, 3, floats);
+        const StrideIterator sourcePositions = SourceChannel(*instance.mesh, kShaderChannelVertex, kVertexFormatFloat, 3, first, floats);
         for (uint32_t v = 0; v < count && positions; ++v)
         {
-            Vector3f p(floats[3 * size_t(first + v)], floats[3 * size_t(first + v) + 1], floats[3 * size_t(first + v) + 2]);
+            const float* s = sourcePositions.As<float>(v);
+            Vector3f p(s[0], s[1], s[2]);
             if (useMatrices)
                 p = instance.transform.MultiplyPoint3(p);
             *positions.As<Vector3f>(at + v) = p;
@@ -207,14 +218,16 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
         {
             const bool has = SourceHas(instance, kShaderChannelNormal);
             const DirectionTransform transform = DirectionTransformOf(instance.transform, true);
-            if (has)
-                ReadRange(SourceOf(instance, kShaderChannelNormal), kShaderChannelNormal, kVertexFormatFloat, 3, floats);
+            const StrideIterator source =
+                has ? SourceChannel(SourceOf(instance, kShaderChannelNormal), kShaderChannelNormal, kVertexFormatFloat, 3, first, floats)
+                    : StrideIterator();
             for (uint32_t v = 0; v < count; ++v)
             {
                 Vector3f n(0, 1, 0);
                 if (has)
                 {
-                    n = Vector3f(floats[3 * size_t(first + v)], floats[3 * size_t(first + v) + 1], floats[3 * size_t(first + v) + 2]);
+                    const float* s = source.As<float>(v);
+                    n = Vector3f(s[0], s[1], s[2]);
                     if (useMatrices)
                         n = transform.Apply(n);
                 }
@@ -226,8 +239,9 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
         {
             const bool has = SourceHas(instance, kShaderChannelTangent);
             const DirectionTransform transform = DirectionTransformOf(instance.transform, false);
-            if (has)
-                ReadRange(SourceOf(instance, kShaderChannelTangent), kShaderChannelTangent, kVertexFormatFloat, 4, floats);
+            const StrideIterator source =
+                has ? SourceChannel(SourceOf(instance, kShaderChannelTangent), kShaderChannelTangent, kVertexFormatFloat, 4, first, floats)
+                    : StrideIterator();
             for (uint32_t v = 0; v < count; ++v)
             {
                 float* t = tangents.As<float>(at + v);
@@ -237,7 +251,7 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
                     std::memcpy(t, none, sizeof(none));
                     continue;
                 }
-                const float* s = &floats[4 * size_t(first + v)];
+                const float* s = source.As<float>(v);
                 Vector3f direction(s[0], s[1], s[2]);
                 if (useMatrices)
                     direction = transform.Apply(direction);
@@ -261,8 +275,8 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
                 if (SourceHas(instance, kShaderChannelTexCoord0 + below))
                     from = kShaderChannelTexCoord0 + below;
             const int fromDimension = from >= 0 ? SourceDimension(instance, from) : 0;
-            if (from >= 0)
-                ReadRange(SourceOf(instance, from), from, kVertexFormatFloat, fromDimension, floats);
+            const StrideIterator source =
+                from >= 0 ? SourceChannel(SourceOf(instance, from), from, kVertexFormatFloat, fromDimension, first, floats) : StrideIterator();
             const int copied = std::min(fromDimension, dimension);
             const Vector4f scaleOffset = set == 1 ? instance.lightmapScaleOffset : set == 2 ? instance.realtimeLightmapScaleOffset : Vector4f(1, 1, 0, 0);
             const bool place = dimension > 1 && !IsIdentityScaleOffset(scaleOffset);
@@ -270,7 +284,7 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
             {
                 float* uv = out.As<float>(at + v);
                 for (int c = 0; c < dimension; ++c)
-                    uv[c] = c < copied ? floats[size_t(first + v) * uint32_t(fromDimension) + uint32_t(c)] : 0.0f;
+                    uv[c] = c < copied ? source.As<float>(v)[c] : 0.0f;
                 if (place)
                 {
                     uv[0] = scaleOffset.z + scaleOffset.x * uv[0];
@@ -282,12 +296,13 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
         if (colors)
         {
             const bool has = SourceHas(instance, kShaderChannelColor);
-            if (has)
-                ReadRange(SourceOf(instance, kShaderChannelColor), kShaderChannelColor, kVertexFormatColor, 4, words);
+            const StrideIterator source =
+                has ? SourceChannel(SourceOf(instance, kShaderChannelColor), kShaderChannelColor, kVertexFormatColor, 4, first, words)
+                    : StrideIterator();
             for (uint32_t v = 0; v < count; ++v)
             {
-                const uint32_t color = has ? words[first + v] : 0xFFFFFFFFu;
-                std::memcpy(colors.As<uint8_t>(at + v), &color, 4);
+                const uint32_t white = 0xFFFFFFFFu;
+                std::memcpy(colors.As<uint8_t>(at + v), has ? source.As<uint8_t>(v) : reinterpret_cast<const uint8_t*>(&white), 4);
             }
         }
         at += count;
@@ -338,6 +353,11 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
     dynamic_array<uint32_t> lowest(kMemTempAlloc), highest(kMemTempAlloc);
     uint32_t running = 0;
     size_t written = 0;
+    // Triangle lists keep their index count; strips and quads grow the buffer as they go.
+    size_t expected = 0;
+    for (const CombineInstance& instance : kept)
+        expected += SubMeshOf(instance).indexCount;
+    bytes.reserve(expected * indexSize);
     for (const CombineInstance& instance : kept)
     {
         const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
@@ -358,22 +378,25 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         subMeshes.back().indexCount += uint32_t(triangles.size());
         bytes.resize_uninitialized((written + triangles.size()) * indexSize, false);
         uint8_t* out = bytes.data() + written * indexSize;
+        // Moved in place, then bounded, then stored: three plain loops the compiler can
+        // vectorise, where one loop storing bytes would reload the source on every index.
         const uint32_t offset = running - subMesh.firstVertex;
+        uint32_t* moved = triangles.data();
+        const size_t n = triangles.size();
+        for (size_t i = 0; i < n; ++i)
+            moved[i] = wide ? moved[i] + offset : uint16_t(moved[i] + offset);
         uint32_t low = lowest.back(), high = highest.back();
+        for (size_t i = 0; i < n; ++i)
+        {
+            low = std::min(low, moved[i]);
+            high = std::max(high, moved[i]);
+        }
         if (wide)
-            for (size_t i = 0; i < triangles.size(); ++i)
-            {
-                const uint32_t index = triangles[i] + offset;
-                low = std::min(low, index);
-                high = std::max(high, index);
-                std::memcpy(out + 4 * i, &index, 4);
-            }
+            std::memcpy(out, moved, n * 4);
         else
-            for (size_t i = 0; i < triangles.size(); ++i)
+            for (size_t i = 0; i < n; ++i)
             {
-                const uint16_t narrow = uint16_t(triangles[i] + offset);
-                low = std::min(low, uint32_t(narrow));
-                high = std::max(high, uint32_t(narrow));
+                const uint16_t narrow = uint16_t(moved[i]);
                 std::memcpy(out + 2 * i, &narrow, 2);
             }
         lowest.back() = low;

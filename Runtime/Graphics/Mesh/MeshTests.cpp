@@ -262,6 +262,45 @@ TEST_F(MeshTest, BoundsCoverPositionsAndBlendShapes)
     EXPECT_EQ(Vector3f(0, 0, 0), halves->GetLocalAABB().m_Extent);
 }
 
+// Few indices beside the vertices read a position per index; many mark the vertices first.
+// Either way the bounds cover the named vertices only, and an index past the vertices names none.
+TEST_F(MeshTest, SubMeshBoundsCoverTheNamedVerticesHoweverManyIndicesNameThem)
+{
+    std::vector<Vector3f> positions;
+    for (int v = 0; v < 64; ++v)
+        positions.push_back(Vector3f(float(v), float(-v), float(v % 7)));
+    Mesh* mesh = MakeMesh(positions);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> indices;
+        uint32_t baseVertex;
+        Vector3f low, high;
+    };
+    std::vector<uint32_t> many;
+    for (int repeat = 0; repeat < 20; ++repeat)
+        many.insert(many.end(), {3, 5, 200});
+    std::vector<uint32_t> shifted(many.begin(), many.end());
+    const Case cases[] = {
+        {"few", {3, 5, 200}, 0, Vector3f(3, -5, 3), Vector3f(5, -3, 5)},
+        {"many", many, 0, Vector3f(3, -5, 3), Vector3f(5, -3, 5)},
+        {"many past a base vertex", shifted, 10, Vector3f(13, -15, 1), Vector3f(15, -13, 6)},
+        {"only past the vertices", std::vector<uint32_t>(40, 64), 0, Vector3f(0, 0, 0), Vector3f(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SubMesh subMesh;
+        subMesh.indexCount = uint32_t(c.indices.size());
+        subMesh.topology = kMeshTopologyPoints;
+        subMesh.baseVertex = c.baseVertex;
+        mesh->SetIndexData(kMeshIndexFormat32, c.indices.data(), subMesh.indexCount, &subMesh, 1);
+        mesh->RecalculateSubMeshBounds(0);
+        const AABB& bounds = mesh->GetSubMesh(0).localAABB;
+        EXPECT_EQ((c.low + c.high) * 0.5f, bounds.m_Center) << c.name;
+        EXPECT_EQ((c.high - c.low) * 0.5f, bounds.m_Extent) << c.name;
+    }
+}
+
 TEST_F(MeshTest, BoneInfluenceCaches)
 {
     Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0)});
