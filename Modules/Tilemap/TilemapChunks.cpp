@@ -6,10 +6,29 @@
 #include <limits>
 
 #include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapChunkCells.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
+#include "Runtime/2D/SpriteRendering.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+// A texture's sheet for individual tile nodes and its view for the device.
+struct TilemapTextureSheet
+{
+    explicit TilemapTextureSheet(ShaderPropertySheet* owned) : sheet(owned), values(owned) {}
+    ~TilemapTextureSheet() { sheet->Release(); }
+    TilemapTextureSheet(const TilemapTextureSheet&) = delete;
+    TilemapTextureSheet& operator=(const TilemapTextureSheet&) = delete;
+
+    uint32_t textureID = 0;
+    ShaderPropertySheet* sheet;
+    PropertySheetGpuValues values;
+    uint32_t layoutHash = 0;
+};
 
 namespace
 {
@@ -196,8 +215,24 @@ void TilemapChunkMesh::SyncBuild()
 TilemapSpriteTable::~TilemapSpriteTable()
 {
     for (TilemapSpriteEntry& entry : entries)
+    {
         if (entry.mesh != nullptr)
             entry.mesh->Release();
+        if (entry.gpuMesh != nullptr && GetSpriteRenderingServices().dropGpuMesh != nullptr)
+            GetSpriteRenderingServices().dropGpuMesh(entry.gpuMesh);
+    }
+    for (TilemapTextureSheet* sheet : textureSheets)
+        delete sheet;
+}
+
+const GpuPropertyValues* TilemapSpriteTable::TextureSheetValues(int32_t sheet) const
+{
+    return sheet >= 0 && size_t(sheet) < textureSheets.size() ? &textureSheets[size_t(sheet)]->values : nullptr;
+}
+
+uint32_t TilemapSpriteTable::TextureSheetLayoutHash(int32_t sheet) const
+{
+    return sheet >= 0 && size_t(sheet) < textureSheets.size() ? textureSheets[size_t(sheet)]->layoutHash : 0;
 }
 
 void TilemapSpriteTable::Release()
@@ -230,7 +265,7 @@ TilemapSpriteResolver GetTilemapSpriteResolver()
     return s_SpriteResolver;
 }
 
-TilemapSpriteTable* MakeTilemapSpriteTable(const Tilemap& tilemap)
+TilemapSpriteTable* MakeTilemapSpriteTable(const Tilemap& tilemap, bool upload)
 {
     TilemapSpriteTable* table = new TilemapSpriteTable();
     const Tilemap::ObjectArray& stored = tilemap.GetTileSpriteArray();
@@ -241,27 +276,55 @@ TilemapSpriteTable* MakeTilemapSpriteTable(const Tilemap& tilemap)
     if (resolver == nullptr)
         return table;
     for (size_t i = 0; i < stored.size(); ++i)
-        if (stored[i].m_Data.GetInstanceID() != 0 && !resolver(stored[i].m_Data.GetInstanceID(), table->entries[i]))
+        if (stored[i].m_Data.GetInstanceID() != 0 && !resolver(stored[i].m_Data.GetInstanceID(), upload, table->entries[i]))
             table->entries[i] = TilemapSpriteEntry();
     for (uint32_t i = 0; i < runtimeCount; ++i)
     {
         const int32_t sprite = tilemap.GetRuntimeSprite(i);
-        if (sprite != 0 && !resolver(sprite, table->entries[stored.size() + i]))
+        if (sprite != 0 && !resolver(sprite, upload, table->entries[stored.size() + i]))
             table->entries[stored.size() + i] = TilemapSpriteEntry();
     }
     return table;
 }
 
+void AddTilemapTextureSheets(TilemapSpriteTable& table, const ShaderPropertySheet* rendererProperties)
+{
+    static const int32_t s_MainTex = GetPropertyNameID("_MainTex");
+    static const int32_t s_MainTexTexelSize = GetPropertyNameID("_MainTex_TexelSize");
+    static const int32_t s_MaskInteraction = GetPropertyNameID("_MaskInteraction");
+    bool copyRenderer = false;
+    for (int i = 0; rendererProperties != nullptr && i < rendererProperties->GetPropertyCount(); ++i)
+        copyRenderer = copyRenderer || rendererProperties->GetName(i) != s_MaskInteraction;
+    for (TilemapSpriteEntry& entry : table.entries)
+    {
+        if (entry.mesh == nullptr)
+            continue;
+        for (size_t i = 0; i < table.textureSheets.size() && entry.textureSheet < 0; ++i)
+            if (table.textureSheets[i]->textureID == entry.textureID)
+                entry.textureSheet = int32_t(i);
+        if (entry.textureSheet >= 0)
+            continue;
+        ShaderPropertySheet* sheet = copyRenderer ? NuvroNew<ShaderPropertySheet>(kMemRenderer, kMemRenderer, *rendererProperties)
+                                                   : NuvroNew<ShaderPropertySheet>(kMemRenderer, kMemRenderer);
+        sheet->SetTextureIDWithSize(TexturePropertyName(s_MainTex), entry.textureID, int(entry.texelSize.z), int(entry.texelSize.w), entry.texelSize.x,
+                                    entry.texelSize.y);
+        sheet->SetVector(s_MainTexTexelSize, entry.texelSize);
+        sheet->SetFloat(s_MaskInteraction, 0.0f);
+        sheet->ComputeHash();
+        TilemapTextureSheet* made = new TilemapTextureSheet(sheet);
+        made->textureID = entry.textureID;
+        made->layoutHash = sheet->GetLayoutHash() != 0 ? sheet->GetLayoutHash() : 1;
+        entry.textureSheet = int32_t(table.textureSheets.size());
+        table.textureSheets.push_back(made);
+    }
+}
+
 void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettings& settings, const TilemapSpriteTable& table, TilemapChunkCoord chunk,
                            TilemapChunkMesh& mesh)
 {
-    const TilemapChunkLayout& layout = settings.layout;
-    const Tilemap::TileMap& tiles = tilemap.GetTiles();
-    const Tilemap::MatrixArray& matrices = tilemap.GetTileMatrixArray();
-    const Tilemap::ColorArray& colors = tilemap.GetTileColorArray();
     std::vector<BuildGroup> groups;
-    const bool orientationIsIdentity = std::memcmp(settings.orientation.m_Data, Matrix4x4f::identity.m_Data, sizeof(settings.orientation.m_Data)) == 0;
-    auto place = [&](const Vector3Int& cell, const Tile& tile) {
+    const TilemapTilePlacement placement(settings, tilemap);
+    ForEachTilemapChunkCell(tilemap.GetTiles(), settings.layout, chunk, [&](const Vector3Int& cell, const Tile& tile) {
         const TilemapSpriteEntry* sprite = table.EntryOf(tile.m_TileSpriteIndex, (tile.m_TileFlags & kTileFlagAnimationFrame) != 0, tile.m_RuntimeFrameIndex);
         if (sprite == nullptr || sprite->mesh == nullptr)
             return;
@@ -282,53 +345,37 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
             group->textureID = sprite->textureID;
             group->texelSize = sprite->texelSize;
         }
-        BuildEntry entry;
-        entry.sprite = sprite;
-        const Matrix4x4f tileMatrix = tile.m_TileMatrixIndex < matrices.size() ? matrices[tile.m_TileMatrixIndex].m_Data : Matrix4x4f::identity;
-        if (orientationIsIdentity)
-            entry.matrix = tileMatrix;
-        else
-            MultiplyMatrices4x4(settings.orientation, tileMatrix, entry.matrix);
-        const Vector3f offset = CellPosition(settings, cell) + settings.anchorOffset;
-        entry.matrix.Get(0, 3) += offset.x;
-        entry.matrix.Get(1, 3) += offset.y;
-        entry.matrix.Get(2, 3) += offset.z;
-        entry.color = tile.m_TileColorIndex < colors.size() ? colors[tile.m_TileColorIndex].m_Data : ColorRGBAf(1, 1, 1, 1);
         group->vertexCount += vertexCount;
         group->indexCount += indexCount;
-        group->entries.push_back(entry);
-    };
-    for (int32_t row = 0; row < layout.height; ++row)
-    {
-        const int32_t y = layout.RowY(chunk.y, row);
-        const int64_t xMin = int64_t(chunk.x) * layout.width + layout.RowShift(row);
-        const int64_t xMax = xMin + layout.width - 1;
-        if (xMax < std::numeric_limits<int32_t>::min() || xMin > std::numeric_limits<int32_t>::max())
-            continue;
-        const int32_t low = int32_t(std::max<int64_t>(xMin, std::numeric_limits<int32_t>::min()));
-        const int32_t high = int32_t(std::min<int64_t>(xMax, std::numeric_limits<int32_t>::max()));
-        auto first = tiles.lower_bound(Vector3Int(low, y, std::numeric_limits<int32_t>::min()));
-        auto last = tiles.upper_bound(Vector3Int(high, y, std::numeric_limits<int32_t>::max()));
-        if (layout.CellsLeftward())
-        {
-            for (auto cell = last; cell != first;)
-            {
-                --cell;
-                place(cell->first, cell->second);
-            }
-        }
-        else
-        {
-            for (auto cell = first; cell != last; ++cell)
-                place(cell->first, cell->second);
-        }
-    }
+        group->entries.push_back(BuildEntry{sprite, placement.MatrixOf(cell, tile), placement.ColorOf(tile)});
+    });
     mesh.subMeshes.resize(groups.size());
     for (size_t i = 0; i < groups.size(); ++i)
     {
         FillGroup(groups[i], settings.color, mesh.subMeshes[i]);
         mesh.tileCount += static_cast<uint32_t>(groups[i].entries.size());
     }
+}
+
+TilemapTilePlacement::TilemapTilePlacement(const TilemapChunkBuildSettings& settings, const Tilemap& tilemap)
+    : m_Settings(settings), m_Matrices(tilemap.GetTileMatrixArray()), m_Colors(tilemap.GetTileColorArray()),
+      m_OrientationIsIdentity(std::memcmp(settings.orientation.m_Data, Matrix4x4f::identity.m_Data, sizeof(settings.orientation.m_Data)) == 0)
+{
+}
+
+Matrix4x4f TilemapTilePlacement::MatrixOf(const Vector3Int& cell, const Tile& tile) const
+{
+    const Matrix4x4f& tileMatrix = tile.m_TileMatrixIndex < m_Matrices.size() ? m_Matrices[tile.m_TileMatrixIndex].m_Data : Matrix4x4f::identity;
+    Matrix4x4f placed;
+    if (m_OrientationIsIdentity)
+        placed = tileMatrix;
+    else
+        MultiplyMatrices4x4(m_Settings.orientation, tileMatrix, placed);
+    const Vector3f offset = CellPosition(m_Settings, cell) + m_Settings.anchorOffset;
+    placed.Get(0, 3) += offset.x;
+    placed.Get(1, 3) += offset.y;
+    placed.Get(2, 3) += offset.z;
+    return placed;
 }
 
 TilemapChunkBuildSettings MakeTilemapChunkBuildSettings(const Tilemap& tilemap, int32_t width, int32_t height, int32_t sortOrder)

@@ -24,8 +24,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+class GpuPropertyValues;
+class ShaderPropertySheet;
 struct SharedMeshData;
 class Tilemap;
+struct TilemapTextureSheet;
 
 struct TilemapChunkCoord
 {
@@ -135,6 +138,11 @@ struct TilemapSpriteEntry
     AABB bounds;
     // Holds one reference, released with the table.
     SharedMeshData* mesh = nullptr;
+    // Tables made for individual tile nodes only: the sprite's uploaded GPU mesh (held
+    // until the table goes), the key of the sprite's mesh, and the sheet of its texture.
+    void* gpuMesh = nullptr;
+    uint32_t meshKey = 0;
+    int32_t textureSheet = -1;
 };
 
 class TilemapSpriteTable
@@ -150,9 +158,14 @@ public:
     // The entry a tile draws with: its sprite index, or for a tile showing an animation
     // frame its frame entry after the stored ones; null when the index names none.
     const TilemapSpriteEntry* EntryOf(uint32_t spriteIndex, bool animationFrame, uint32_t frameIndex) const;
+    // The sheet of an entry's texture ("_MainTex", "_MainTex_TexelSize",
+    // "_MaskInteraction") as nodes read it, and the hash of its names; null and 0 for -1.
+    const GpuPropertyValues* TextureSheetValues(int32_t sheet) const;
+    uint32_t TextureSheetLayoutHash(int32_t sheet) const;
 
     std::vector<TilemapSpriteEntry> entries;
     size_t storedCount = 0;
+    std::vector<TilemapTextureSheet*> textureSheets;
 
 private:
     ~TilemapSpriteTable();
@@ -162,14 +175,19 @@ private:
 // Fills the entry of a sprite (by instance ID); false leaves it empty. The sprite
 // module's resolver is installed by the renderer's class start-up; tests install their
 // own.
-typedef bool (*TilemapSpriteResolver)(int32_t spriteInstanceID, TilemapSpriteEntry& entry);
+// With `upload` the sprite's render data is uploaded and the entry also gets its GPU mesh
+// and mesh key, for individual tile nodes.
+typedef bool (*TilemapSpriteResolver)(int32_t spriteInstanceID, bool upload, TilemapSpriteEntry& entry);
 void SetTilemapSpriteResolver(TilemapSpriteResolver resolver);
 TilemapSpriteResolver GetTilemapSpriteResolver();
 // Installs the resolver of the engine's sprites.
 void InstallTilemapSpriteResolver();
 
-// A new table for the tilemap's sprites as they are now.
-TilemapSpriteTable* MakeTilemapSpriteTable(const Tilemap& tilemap);
+// A new table for the tilemap's sprites as they are now; `upload` for individual nodes.
+TilemapSpriteTable* MakeTilemapSpriteTable(const Tilemap& tilemap, bool upload = false);
+// One sheet per distinct texture of the table's entries, each starting from the
+// renderer's own properties when it has any besides "_MaskInteraction".
+void AddTilemapTextureSheets(TilemapSpriteTable& table, const ShaderPropertySheet* rendererProperties);
 
 // What a chunk build reads of the tilemap; the tilemap must not change until the
 // build's fence is done.

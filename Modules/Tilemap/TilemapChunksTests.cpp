@@ -36,7 +36,7 @@ SharedMeshData*& SharedQuad()
     static SharedMeshData* quad = nullptr;
     return quad;
 }
-bool ResolveTestSprite(int32_t sprite, TilemapSpriteEntry& entry)
+bool ResolveTestSprite(int32_t sprite, bool upload, TilemapSpriteEntry& entry)
 {
     const auto found = SpriteTextures().find(sprite);
     if (found == SpriteTextures().end())
@@ -45,6 +45,8 @@ bool ResolveTestSprite(int32_t sprite, TilemapSpriteEntry& entry)
     entry.texelSize = Vector4f(1.0f / 16, 1.0f / 16, 16, 16);
     SharedQuad()->AddRef();
     entry.mesh = SharedQuad();
+    if (upload)
+        entry.meshKey = uint32_t(sprite);
     return true;
 }
 

@@ -138,8 +138,7 @@ void InitializeTilemapRendererClass()
     table.RegisterHandler(type, GetTilemapTileChangedMessage(), &RendererOnTileChangedMessage, nullptr);
     table.RegisterHandler(type, GetDidAddComponentMessage(), &RendererOnComponentAddedMessage, Nuvro::Component::GetTypeStatic());
     table.RegisterHandler(type, GetDidRemoveComponentMessage(), &RendererOnComponentRemovedMessage, Nuvro::Component::GetTypeStatic());
-    // Chunk eviction changes the cache: nodes are always made on the main thread.
-    RegisterRenderNodeCallbacks(kRendererTilemap, &RenderNodeDefaultMainThreadStep, &RenderNodeDefaultJobStep, nullptr, nullptr);
+    RegisterRenderNodeCallbacks(kRendererTilemap, &TilemapRenderer::PrepareRenderNodes, &TilemapRenderer::PrepareRenderNodesJob, nullptr, nullptr);
     GetGlobalCallbacks().rendererTypeCallbacks[kRendererTilemap].Unregister(&UpdateTilemapsSeenByCamera);
     GetGlobalCallbacks().rendererTypeCallbacks[kRendererTilemap].Register(&UpdateTilemapsSeenByCamera);
     CallbackList<>& initialised = GetGlobalCallbacks().didInitialiseEngineGraphics;
@@ -467,6 +466,11 @@ int32_t TilemapRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrep
         ErrorStringObject(message, GetInstanceID());
         return -1;
     }
+    return AddChunkRenderNode(nodes, context, true);
+}
+
+int32_t TilemapRenderer::AddChunkRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool evict)
+{
     const TilemapChunkRange range = GetVisibleChunkRange();
     if (GetTilemap() == nullptr || range.IsEmpty() || context.scratch == nullptr)
         return -1;
@@ -476,7 +480,8 @@ int32_t TilemapRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrep
     TilemapChunkDrawList* list = new (memory) TilemapChunkDrawList();
     const int32_t frame = CurrentFrame();
     m_Cache.CollectVisibleChunks(range, MakeLayout(), frame, list->chunks);
-    m_Cache.EvictChunks(static_cast<uint32_t>(std::min<int64_t>(range.Count(), UINT32_MAX)), m_MaxChunkCount, m_MaxFrameAge, frame);
+    if (evict)
+        m_Cache.EvictChunks(static_cast<uint32_t>(std::min<int64_t>(range.Count(), UINT32_MAX)), m_MaxChunkCount, m_MaxFrameAge, frame);
     list->maskInteraction = m_MaskInteraction;
     list->localToWorld = GetWorldMatrix();
 

@@ -4,7 +4,8 @@
 // that sees the renderer finds the chunks inside its frustum, has the missing and
 // outdated ones built, and the renderer hands the visible chunks to the render loop as
 // one node that draws them in the sort order. Chunks unseen for m_MaxFrameAge frames are
-// evicted once the cache holds more than m_MaxChunkCount.
+// evicted once the cache holds more than m_MaxChunkCount. In individual mode (m_Mode not
+// 0) every visible tile becomes a sprite node of its own instead.
 //
 // Stored form after the renderer fields: "m_ChunkSize" ("int3_storage"),
 // "m_ChunkCullingBounds" ("Vector3f"), "m_MaxChunkCount", "m_MaxFrameAge" ("unsigned
@@ -20,6 +21,7 @@
 #include "Runtime/Math/Vector3.h"
 
 struct Plane;
+struct RenderNodeJobContext;
 class Tilemap;
 
 class TilemapRenderer : public Renderer
@@ -43,6 +45,19 @@ public:
     // One node drawing the visible chunks; none with more than one material (an error)
     // or with nothing visible.
     int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
+    // The chunk-mode node; eviction runs only when asked (the main thread's path).
+    int32_t AddChunkRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool evict);
+    // Individual mode: one sprite node per visible tile of the cached chunks from
+    // context.nodeIndex, the node array grown to hold them; returns the count filled.
+    uint32_t AddIndividualRenderNodes(RenderNodeJobContext& jobContext, const RenderNodePrepareContext& context);
+    // Whether the cache holds more chunks than it may keep with the visible ones.
+    bool MustEvict() const;
+
+    // The render-node steps of the type: the main thread's and the preparation jobs'. The
+    // jobs hand individual mode, renderers whose cache must evict and those with materials
+    // not ready to the main thread; both skip renderers with more than one material.
+    static void PrepareRenderNodes(RenderNodeJobContext& context);
+    static void PrepareRenderNodesJob(RenderNodeJobContext& context);
 
     // Messages of the tilemap and the game object.
     void OnTilemapChanged(int32_t mask);

@@ -4,19 +4,20 @@
 #include "Modules/Tilemap/TilemapChunks.h"
 
 #include "Runtime/2D/Sprite/Sprite.h"
+#include "Runtime/2D/SpriteRendering.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 namespace
 {
-bool ResolveEngineSprite(int32_t spriteInstanceID, TilemapSpriteEntry& entry)
+bool ResolveEngineSprite(int32_t spriteInstanceID, bool upload, TilemapSpriteEntry& entry)
 {
     Object* object = Object::IDToPointer(spriteInstanceID);
     if (object == nullptr || !object->Is<Sprite>())
         return false;
     Sprite& sprite = *static_cast<Sprite*>(object);
-    sprite.PrepareRenderData(false);
+    sprite.PrepareRenderData(upload);
     const Texture* texture = sprite.GetRenderRecord().GetTexture();
     if (texture == nullptr)
         texture = GetBuiltinWhiteTexture();
@@ -30,6 +31,16 @@ bool ResolveEngineSprite(int32_t spriteInstanceID, TilemapSpriteEntry& entry)
     }
     entry.bounds = sprite.GetBounds(false, false, true);
     entry.mesh = sprite.GetRenderRecord().AcquireSharedMesh();
+    if (upload)
+    {
+        entry.meshKey = sprite.GetRuntimeID();
+        void* gpuMesh = sprite.GetGpuMesh();
+        if (gpuMesh != nullptr && GetSpriteRenderingServices().holdGpuMesh != nullptr)
+        {
+            GetSpriteRenderingServices().holdGpuMesh(gpuMesh);
+            entry.gpuMesh = gpuMesh;
+        }
+    }
     return true;
 }
 } // namespace

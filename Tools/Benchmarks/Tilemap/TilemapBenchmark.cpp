@@ -43,7 +43,7 @@ constexpr int32_t kChunk = 32;
 
 SharedMeshData* s_Quad = nullptr;
 
-bool ResolveQuad(int32_t, TilemapSpriteEntry& entry)
+bool ResolveQuad(int32_t, bool, TilemapSpriteEntry& entry)
 {
     entry.textureID = 1;
     entry.texelSize = Vector4f(1.0f / 16, 1.0f / 16, 16, 16);
