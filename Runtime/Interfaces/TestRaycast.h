@@ -4,7 +4,11 @@
 // The 3D one also answers particle trigger tests against spheres a test places: a lane
 // touches when its sweep passes within its radius of a sphere; every call's collider
 // count is kept. The 2D one answers every 2D rigidbody with the velocity and kinematic
-// flag a test sets, and counts its transform syncs. Install with SetIRaycast and SetIPhysics2D, remove with null.
+// flag a test sets, and counts its transform syncs; it answers particle sweeps against a
+// floor and particle trigger tests against circles as the 3D one does (a 2D trigger test
+// takes no radius: a lane touches when its start lies in a circle or its segment crosses
+// one), keeps the queued particle forces it is given and queues one per hit when the
+// settings ask for a force. Install with SetIRaycast and SetIPhysics2D, remove with null.
 
 #include <cmath>
 #include <vector>
@@ -12,6 +16,23 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Vector3.h"
+
+// The distance from p to the segment from a to b.
+inline float TestSegmentDistance(const Vector3f& a, const Vector3f& b, const Vector3f& p)
+{
+    const Vector3f ab = b - a;
+    const float lengthSquared = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+    float t = 0.0f;
+    if (lengthSquared > 0.0f)
+    {
+        const Vector3f ap = p - a;
+        t = (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / lengthSquared;
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    }
+    const Vector3f closest = a + ab * t;
+    const Vector3f d = p - closest;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
 
 struct TestRaycastQuery
 {
@@ -39,7 +60,7 @@ public:
                 const Vector3f a(lanes.startX[lane], lanes.startY[lane], lanes.startZ[lane]);
                 const Vector3f b(lanes.endX[lane], lanes.endY[lane], lanes.endZ[lane]);
                 for (const TriggerSphere& sphere : triggerSpheres)
-                    if (SegmentDistance(a, b, sphere.center) <= sphere.radius + lanes.radius[lane])
+                    if (TestSegmentDistance(a, b, sphere.center) <= sphere.radius + lanes.radius[lane])
                         groups[g].result[lane] = 1;
             }
         }
@@ -107,22 +128,6 @@ public:
     std::vector<TriggerSphere> triggerSpheres;
     std::vector<int32_t> triggerColliderCounts;
 
-private:
-    static float SegmentDistance(const Vector3f& a, const Vector3f& b, const Vector3f& p)
-    {
-        const Vector3f ab = b - a;
-        const float lengthSquared = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
-        float t = 0.0f;
-        if (lengthSquared > 0.0f)
-        {
-            const Vector3f ap = p - a;
-            t = (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / lengthSquared;
-            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-        }
-        const Vector3f closest = a + ab * t;
-        const Vector3f d = p - closest;
-        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    }
 };
 
 class TestRaycast2D : public IPhysics2D
@@ -136,9 +141,93 @@ public:
     Vector2f GetRigidbodyVelocity(const Rigidbody2D&) const override { return rigidbodyVelocity; }
     bool IsRigidbodyKinematic(const Rigidbody2D&) const override { return rigidbodyKinematic; }
     void SyncTransformsIfAuto() override { ++transformSyncs; }
+
+    void ApplyParticleForces(const ParticleForceRecord2D* forces, size_t count) override
+    {
+        appliedForces.insert(appliedForces.end(), forces, forces + count);
+    }
+
+    // Every sweep of the slots below the particle count is kept; against the horizontal
+    // floor at floorHeight (when set) a slot whose circle crosses it going down hits it
+    // below its start: collider floorID, body floorBodyID.
+    void FindParticleCollisions(int32_t sceneHandle, const float* stepData, const ParticleSweepBatch2D* batches, size_t batchCount,
+                                int32_t particleCount, const ParticleCollisionSettings2D& settings, dynamic_array<ParticleCollision2D>& collisions,
+                                dynamic_array<ParticleForceRecord2D>& forces) override
+    {
+        ++sweepCalls;
+        lastSceneHandle = sceneHandle;
+        lastStep = stepData[0];
+        lastSettings = settings;
+        for (size_t b = 0; b < batchCount; ++b)
+        {
+            const ParticleSweepBatch2D& batch = batches[b];
+            for (int slot = 0; slot < 4; ++slot)
+            {
+                if (batch.index[slot] >= particleCount)
+                    continue;
+                const Vector3f start(batch.startX[slot], batch.startY[slot], batch.startZ[slot]);
+                const Vector3f end(batch.endX[slot], batch.endY[slot], batch.endZ[slot]);
+                sweeps.push_back({batch.index[slot], start, end});
+                const float r = batch.radius[slot];
+                if (!hasFloor || start.y - r < floorHeight || end.y - r >= floorHeight)
+                    continue;
+                ParticleCollision2D collision{};
+                collision.particleIndex = batch.index[slot];
+                collision.start = start;
+                collision.direction = end - start;
+                collision.normal = Vector3f(0, 1, 0);
+                collision.impact = Vector3f(start.x, floorHeight, start.z);
+                collision.colliderID = floorID;
+                collision.rigidbodyID = floorBodyID;
+                collisions.push_back(collision);
+                if (settings.colliderForce > 0.0f)
+                    forces.push_back({Vector3f(0, -settings.colliderForce, 0), collision.impact, nullptr});
+            }
+        }
+    }
+
+    // A slot touches a circle (in x and y) when its start lies inside it or its segment
+    // crosses it; every call's collider count is kept.
+    void TestParticleTriggers(ParticleTriggerBatch2D* batches, size_t batchCount, Collider2D* const*, size_t colliderCount) override
+    {
+        triggerColliderCounts.push_back(colliderCount);
+        for (size_t b = 0; b < batchCount; ++b)
+            for (int slot = 0; slot < 4; ++slot)
+            {
+                const Vector3f a(batches[b].startX[slot], batches[b].startY[slot], 0.0f);
+                const Vector3f e(batches[b].endX[slot], batches[b].endY[slot], 0.0f);
+                for (const TriggerCircle& circle : triggerCircles)
+                    if (TestSegmentDistance(a, e, Vector3f(circle.center.x, circle.center.y, 0.0f)) <= circle.radius)
+                        batches[b].touches[slot] = 1;
+            }
+    }
+
+    struct Sweep
+    {
+        int32_t index;
+        Vector3f start;
+        Vector3f end;
+    };
+    struct TriggerCircle
+    {
+        Vector2f center;
+        float radius;
+    };
     GameObject* hit = nullptr;
     int transformSyncs = 0;
     std::vector<TestRaycastQuery> queries;
     Vector2f rigidbodyVelocity = Vector2f(0.0f, 0.0f);
     bool rigidbodyKinematic = false;
+    bool hasFloor = false;
+    float floorHeight = 0.0f;
+    int32_t floorID = 65;
+    int32_t floorBodyID = 66;
+    int sweepCalls = 0;
+    int32_t lastSceneHandle = -1;
+    float lastStep = 0.0f;
+    ParticleCollisionSettings2D lastSettings{};
+    std::vector<Sweep> sweeps;
+    std::vector<TriggerCircle> triggerCircles;
+    std::vector<size_t> triggerColliderCounts;
+    std::vector<ParticleForceRecord2D> appliedForces;
 };

@@ -129,7 +129,7 @@ void CollisionModule::TransferFields(Fields& fields)
     TransferNonNegativeFloat(fields, "minKillSpeed", minKillSpeed);
     TransferNonNegativeFloat(fields, "maxKillSpeed", maxKillSpeed);
     TransferMinimumFloat(fields, "radiusScale", radiusScale);
-    fields.Record("collidesWith", "BitField", &collidesWith, [&] { fields.Basic("m_Bits", collidesWith, 0x400001); });
+    TransferLayerMask(fields, "collidesWith", collidesWith);
     TransferNonNegativeInt(fields, "maxCollisionShapes", maxCollisionShapes);
     TransferIntZeroToTwo(fields, "quality", quality);
     TransferMinimumFloat(fields, "voxelSize", voxelSize);

@@ -207,3 +207,52 @@ TEST(CollisionWorldQueries, NoServiceFindsNothing)
     module.UpdateWorld(*particles, 0, 4, ContextFor(1.0f), query);
     EXPECT_EQ(particles->velocity[1][0], -1.0f);
 }
+
+TEST(CollisionWorldQueries, TwoDimensionalWorldsAnswerThroughThe2DService)
+{
+    // Both qualities send the particles' sweeps to the 2D service with its scene; the hits
+    // mirror the particles, name the collider and its body, and a collider force queues
+    // one 2D force per hit.
+    struct Case
+    {
+        int32_t quality;
+        float colliderForce;
+        size_t sweeps;
+        bool dynamic;
+    };
+    for (const Case& c : {Case{CollisionModule::kQualityHigh, 0.0f, 8u, true}, Case{CollisionModule::kQualityHigh, 2.0f, 8u, true},
+                          Case{CollisionModule::kQualityMedium, 2.0f, 4u, false}})
+    {
+        CollisionModule module;
+        module.type = CollisionModule::kTypeWorld;
+        module.collisionMode = CollisionModule::kMode2D;
+        module.quality = c.quality;
+        module.voxelSize = 100.0f;
+        module.colliderForce = c.colliderForce;
+        module.collisionMessages = true;
+        module.PrepareWorld();
+        TestRaycast2D physics;
+        physics.hasFloor = true;
+        physics.floorHeight = c.quality == CollisionModule::kQualityHigh ? 1.0f : 1.5f;
+        QueryState state;
+        state.budget = 4;
+        CollisionModule::WorldQuery query{nullptr, &physics, -1, 7, &state.start, &state.budget, &state.forces3D, &state.forces2D,
+                                          Matrix4x4f(Matrix4x4f::IdentityTag{})};
+        FallingParticles particles(8);
+        module.UpdateWorld(*particles, 0, 8, ContextFor(1.0f), query);
+        EXPECT_EQ(physics.sweepCalls, 1) << c.quality;
+        EXPECT_EQ(physics.lastSceneHandle, 7);
+        EXPECT_EQ(physics.lastStep, 1.0f);
+        EXPECT_EQ(physics.lastSettings.collidesWithDynamic, c.dynamic) << c.quality;
+        EXPECT_EQ(physics.lastSettings.colliderForce, c.colliderForce);
+        ASSERT_EQ(physics.sweeps.size(), c.sweeps) << c.quality;
+        EXPECT_EQ(state.forces2D.size(), c.colliderForce > 0.0f ? c.sweeps : 0u) << c.quality;
+        EXPECT_TRUE(state.forces3D.empty());
+        // Swept and cached hits alike turn every particle back up.
+        ASSERT_EQ(particles->collisionEvents.size(), 8u) << c.quality;
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_GT(particles->velocity[1][i], 0.0f) << c.quality << " " << i;
+        EXPECT_EQ(particles->collisionEvents[0].colliderInstanceID, 65);
+        EXPECT_EQ(particles->collisionEvents[0].bodyInstanceID, 66);
+    }
+}

@@ -173,7 +173,7 @@ void ExternalForcesModule::TransferFields(Fields& fields)
     TransferEnabled(fields, *this);
     fields.Basic("multiplier", multiplier);
     TransferIntZeroToTwo(fields, "influenceFilter", influenceFilter);
-    fields.Record("influenceMask", "BitField", &influenceMask, [&] { fields.Basic("m_Bits", influenceMask, 0x400001); });
+    TransferLayerMask(fields, "influenceMask", influenceMask);
     TransferInfluenceList(fields, influenceList);
 }
 

@@ -225,12 +225,26 @@ void RunNoiseInsideAJob(void* data)
     context.result = NoiseVelocities(*context.module, 1001);
 }
 
-class NoiseJobsTest : public JobSystemTest
+// The job system with the parameter's count of workers.
+class NoiseJobsTest : public ::testing::TestWithParam<int>
 {
+protected:
+    void SetUp() override
+    {
+        SetJobWorkerCountOverride(GetParam());
+        InitJobSystem();
+    }
+    void TearDown() override
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+        EXPECT_FALSE(JobSystemExists());
+    }
 };
 } // namespace
 
-TEST_F(NoiseJobsTest, SplitRangesGiveTheInlineResultAndANestedGroupIsWaitedFor)
+TEST_P(NoiseJobsTest, SplitRangesGiveTheInlineResultAndANestedGroupIsWaitedFor)
 {
     NoiseModule module;
     module.octaves = 3;
@@ -240,13 +254,16 @@ TEST_F(NoiseJobsTest, SplitRangesGiveTheInlineResultAndANestedGroupIsWaitedFor)
     InitJobSystem();
     // From the main thread, three jobs.
     EXPECT_EQ(NoiseVelocities(module, 1001), inlineResult);
-    // From inside a job with a single worker: the job waits on its own nested group.
+    // From inside a job: the job waits on its own nested group (with a single worker, the
+    // one worker there is).
     NoiseJobContext context{&module, {}};
     JobFence fence;
     ScheduleJob(fence, &RunNoiseInsideAJob, &context);
     fence.Sync();
     EXPECT_EQ(context.result, inlineResult);
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, NoiseJobsTest, ::testing::Values(1, 4));
 
 TEST(NoiseKernels, AZeroFrequencyIsTheSmallestFrequency)
 {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/ParticleSystem/ColorModule.h"
 #include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/SizeModule.h"
@@ -25,6 +26,11 @@
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
+
+uint32_t particle_transfer::ConvertStoredLayerMask(uint32_t bits, bool versionOne)
+{
+    return ConvertStoredBitField(bits, versionOne);
+}
 
 namespace
 {

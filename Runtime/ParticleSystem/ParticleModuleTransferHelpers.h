@@ -158,6 +158,22 @@ inline void TransferIntOneToFour(Fields& fields, const char* name, int32_t& valu
     value = ClampInt(value, 1, 4);
 }
 
+// The stored value of a layer mask: a version-1 "BitField" with bit 5 set gains the
+// upper 16 bits.
+uint32_t ConvertStoredLayerMask(uint32_t bits, bool versionOne);
+
+// A layer mask as a "BitField" record (version 2) holding "m_Bits".
+template<typename Fields>
+inline void TransferLayerMask(Fields& fields, const char* name, uint32_t& mask)
+{
+    fields.Record(name, "BitField", &mask, [&] {
+        fields.Version(2);
+        fields.Basic("m_Bits", mask, 0x400001);
+        if constexpr (Fields::kChecked)
+            mask = ConvertStoredLayerMask(mask, fields.GetTransfer().IsStoredVersionAtMost(1));
+    });
+}
+
 template<typename Fields>
 inline void TransferEnabled(Fields& fields, ParticleSystemModule& module)
 {

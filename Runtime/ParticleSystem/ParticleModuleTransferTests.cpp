@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/ParticleSystem/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ForceModule.h"
 #include "Runtime/ParticleSystem/InheritVelocityModule.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/RemapTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 namespace
@@ -682,5 +685,56 @@ TEST(ParticleModuleRecords, OldMainModuleRecordsConvertTheirGravityAndInheritanc
         EXPECT_EQ(module.legacyInheritVelocity, version == 1 ? 0.75f : 0.0f);
         EXPECT_EQ(module.GetMaxNumParticles(), 1000);
         EXPECT_EQ(module.startLifetime.GetScalar(), 5.0f);
+    }
+}
+
+namespace
+{
+// Reads a record holding only a layer mask field, stored as a "BitField" of the given version.
+template<typename Module>
+void ReadStoredLayerMask(Module& module, const char* recordType, const char* field, int bitFieldVersion, uint32_t bits)
+{
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "Holder", nullptr, 0);
+        build.BeginField("m_Value", recordType, nullptr, 0);
+        build.BeginField(field, "BitField", nullptr, 0);
+        build.SetVersion(bitFieldVersion);
+        build.TransferBasic("m_Bits", "unsigned int", nullptr, 4, 0x400001);
+        build.EndField();
+        build.EndField();
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    writer.Write<uint32_t>(bits);
+    dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    transfer.BeginField("Base", "Holder", nullptr, false);
+    CheckedReadFields fields(transfer);
+    fields.Record("m_Value", recordType, nullptr, [&] { module.TransferFields(fields); });
+    transfer.EndField();
+    transfer.GetCachedReader().End();
+}
+} // namespace
+
+TEST(ParticleModuleTransfer, LayerMasksOfVersionOneBitFieldsWidenBitFive)
+{
+    struct Case
+    {
+        int version;
+        uint32_t stored, expected;
+    };
+    for (const Case& c : {Case{1, 0x20u, 0xFFFF0020u}, Case{1, 0x8000u, 0x8000u}, Case{1, 0x21u, 0xFFFF0021u}, Case{2, 0x20u, 0x20u}})
+    {
+        CollisionModule collision;
+        ReadStoredLayerMask(collision, "CollisionModule", "collidesWith", c.version, c.stored);
+        EXPECT_EQ(collision.collidesWith, c.expected) << c.version << " " << c.stored;
+        ExternalForcesModule forces;
+        ReadStoredLayerMask(forces, "ExternalForcesModule", "influenceMask", c.version, c.stored);
+        EXPECT_EQ(forces.influenceMask, c.expected) << c.version << " " << c.stored;
+        EXPECT_EQ(forces.multiplier, 1.0f) << "absent fields keep their values";
     }
 }

@@ -27,6 +27,7 @@ struct ScriptParticle;
 struct ParticleSystemUpdateData;
 struct ParticleSubEmitterRecord;
 struct EmissionCounts;
+class ParticleSystemEmissionBurst;
 
 enum ParticleSystemStopBehavior : int32_t
 {
@@ -303,6 +304,9 @@ private:
     // parent's normalised time at the event (1 at its death), which the targets' start
     // values take when they inherit it.
     void TriggerSubEmitters(int type, size_t index, float elapsed, float timeValue);
+    // The count of a sub-emitter's burst fired by a parent particle of this seed at its
+    // normalized time.
+    uint32_t SubEmitterBurstCount(const ParticleSystemEmissionBurst& burst, uint32_t parentSeed, float normalizedTime) const;
     // The birth sub-emitters of the particles [first, end) over a step of d seconds.
     void EmitBirthSubEmitters(size_t first, size_t end, float d);
     // count particles into the record's system where the particle is, with what it hands on.

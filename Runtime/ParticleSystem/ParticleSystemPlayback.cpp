@@ -454,6 +454,7 @@ void ParticleSystem::OnLoaded(int loadMode)
     state.rotation3DForced = false;
     state.size3DForced = false;
     m_Modules->noise.ResetScrollOffset();
+    m_Modules->collision.SeedRandom(static_cast<uint32_t>(m_ReadOnlyState->randomSeed));
     m_Modules->lights.SeedRandom(*m_ReadOnlyState);
     m_Modules->shape.OnLoaded(*this, static_cast<uint32_t>(m_ReadOnlyState->randomSeed));
     if (IsPlayModeActive() && m_ReadOnlyState->playOnAwake)

@@ -437,3 +437,26 @@ TEST_F(ParticleSystemPlaybackTest, ActivationPlaysOnAwakeAndDeactivationStopsAnd
     DestroyGameObject(gameObject);
     EXPECT_TRUE(sources.IsAlone());
 }
+
+TEST_F(ParticleSystemPlaybackTest, LoadingAndRestartingSeedTheCollisionLanesFromTheSystemsSeed)
+{
+    ParticleSystem& system = *MakeSystem("fx");
+    ParticleSystemReadOnlyState& header = system.GetReadOnlyState();
+    header.autoRandomSeed = false;
+    header.randomSeed = 4321;
+    const RandomGenerator4& lanes = system.GetModules().collision.random;
+    RandomGenerator4 expected;
+    expected.SetSeed(4321u);
+
+    system.OnLoaded(0);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(lanes.m_Words[k], expected.m_Words[k]) << "after the load, word " << k;
+
+    // Draws move the lanes on; a restart of the emission seeds them again.
+    system.GetModules().collision.random.SetSeed(1u);
+    system.Play();
+    system.Stop(kStopEmittingAndClear);
+    system.Play();
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(lanes.m_Words[k], expected.m_Words[k]) << "after the restart, word " << k;
+}

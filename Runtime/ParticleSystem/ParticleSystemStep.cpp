@@ -627,19 +627,28 @@ void ParticleSystem::TriggerDeathSubEmitters(size_t index)
 
 void ParticleSystem::TriggerSubEmitters(int type, size_t index, float elapsed, float timeValue)
 {
+    const uint32_t parentSeed = m_Particles->randomSeed[index];
     for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[type])
     {
-        if (!ParticleSystemStepping::SubEmitterFires(m_Particles->randomSeed[index], record.probability))
+        if (!ParticleSystemStepping::SubEmitterFires(parentSeed, record.probability))
             continue;
-        ParticleSystem& target = *record.target;
-        // Collision, death and trigger emit the target's first burst.
+        const ParticleSystem& target = *record.target;
+        // Collision, death and trigger emit the target's first burst, its count read at the
+        // parent's normalized time of the event. Its draws come from a generator of the
+        // parent particle's own: the count does not depend on the target's emission
+        // stream or on the order other parents fired in.
         const ParticleSystemEmissionData& emission = target.m_Modules->emission.GetData();
         if (emission.burstCount <= 0)
             continue;
-        const float normalizedTime = target.m_State->currentTime / target.m_ReadOnlyState->lengthInSec;
-        EmitIntoSubEmitter(record, index, EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime), elapsed,
-                           timeValue);
+        EmitIntoSubEmitter(record, index, SubEmitterBurstCount(emission.bursts[0], parentSeed, timeValue), elapsed, timeValue);
     }
+}
+
+uint32_t ParticleSystem::SubEmitterBurstCount(const ParticleSystemEmissionBurst& burst, uint32_t parentSeed, float normalizedTime) const
+{
+    ParticleSystemEmissionState eventState;
+    eventState.random.SetSeed(parentSeed + m_State->emission.random.GetState().x);
+    return EmissionModule::GetBurstCount(eventState, burst, normalizedTime);
 }
 
 void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)

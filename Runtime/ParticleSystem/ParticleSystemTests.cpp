@@ -81,14 +81,16 @@ TEST_F(ParticleSystemTest, ANewSystemHasTheMainEmissionAndShapeModulesEnabled)
     EXPECT_EQ(ParticleSystem::GetTypeStatic()->persistentTypeID, 198);
     EXPECT_EQ(ParticleSystemRenderer::GetTypeStatic()->persistentTypeID, 199);
 
-    // The force module's frame generator and the collision module's four lanes start at
-    // the seed-0 state.
+    // The force module's frame generator and a constructed collision module's four lanes
+    // start at the seed-0 state; the system's activation reseeds the collision lanes from
+    // its seed (lane k from seed + 367 k).
     const RandomGenerator::State force = system.GetModules().force.GetFrameGenerator().GetState();
     EXPECT_EQ(force.x, 0u);
     EXPECT_EQ(force.y, 1u);
     EXPECT_EQ(force.z, 1812433254u);
     EXPECT_EQ(force.w, 1900727103u);
-    const uint32_t* words = system.GetModules().collision.random.m_Words;
+    const CollisionModule constructed;
+    const uint32_t* words = constructed.random.m_Words;
     for (int lane = 0; lane < 4; ++lane)
     {
         EXPECT_EQ(words[lane], 0u);
@@ -96,6 +98,9 @@ TEST_F(ParticleSystemTest, ANewSystemHasTheMainEmissionAndShapeModulesEnabled)
         EXPECT_EQ(words[8 + lane], 1812433254u);
         EXPECT_EQ(words[12 + lane], 1900727103u);
     }
+    const uint32_t seed = static_cast<uint32_t>(system.GetReadOnlyState().randomSeed);
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(system.GetModules().collision.random.m_Words[lane], seed + 367u * static_cast<uint32_t>(lane)) << lane;
 }
 
 TEST_F(ParticleSystemTest, TheRecordListsTheHeaderThenTheModulesWithTrailsBehindLights)

@@ -252,16 +252,17 @@ void ParticleSystem::SendUpdateMessages()
     const CollisionModule& collision = m_Modules->collision;
     if (collision.enabled && collision.collisionMessages && !particles.collisionEvents.empty())
     {
-        // One message pair per collider: the events are taken in runs of one collider.
-        dynamic_array<int32_t> colliders(kMemTempAlloc);
+        // One message pair per body hit (a rigid body, or a collider without one): the
+        // events are taken in runs of one body.
+        dynamic_array<int32_t> bodies(kMemTempAlloc);
         for (const ParticleCollisionEvent& event : particles.collisionEvents)
-            colliders.push_back(event.colliderInstanceID);
-        std::stable_sort(colliders.begin(), colliders.end());
-        colliders.erase(std::unique(colliders.begin(), colliders.end()), colliders.end());
-        for (int32_t colliderID : colliders)
+            bodies.push_back(event.bodyInstanceID);
+        std::stable_sort(bodies.begin(), bodies.end());
+        bodies.erase(std::unique(bodies.begin(), bodies.end()), bodies.end());
+        for (int32_t bodyID : bodies)
         {
-            Nuvro::Component* collider = PPtr<Nuvro::Component>(colliderID).Get();
-            GameObject* other = collider != nullptr ? collider->GetGameObject() : nullptr;
+            Nuvro::Component* body = PPtr<Nuvro::Component>(bodyID).Get();
+            GameObject* other = body != nullptr ? body->GetGameObject() : nullptr;
             if (other == nullptr)
                 continue;
             gameObject->SendMessageToComponents(GetParticleCollisionMessage(), other);

@@ -1212,6 +1212,48 @@ TEST_F(ParticleSystemUpdateTest, AnInheritedTimeIsWhereTheChildsStartCurvesAreRe
     }
 }
 
+TEST_F(ParticleSystemUpdateTest, EventSubEmittersCountTheirBurstAtTheParentsNormalizedTime)
+{
+    // The child's burst counts 100 times the normalized time it is read at, and the child's
+    // own time stays near 0 (a 100 s cycle). The parent's particle flies at 1 per second
+    // towards a wall at z = 0.75 and touches it with its radius of 0.5 a quarter into its
+    // 1 s life; it dies at its end. A manual sub-emitter is listed but never fired.
+    struct Case
+    {
+        SubEmitterEntry::Type type;
+        int low, high;
+    };
+    for (const Case& c : {Case{SubEmitterEntry::kCollision, 24, 28}, Case{SubEmitterEntry::kDeath, 100, 100},
+                          Case{SubEmitterEntry::kManual, 0, 0}})
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 1.0f);
+        ParticleSystemModuleSet& modules = parent.GetModules();
+        modules.emission.enabled = false;
+        modules.shape.enabled = false;
+        modules.initial.startSpeed.Reset(kMMCScalar, 1.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        GameObject* wall = MakeGameObject("wall");
+        TransformOf(wall)->SetPosition(Vector3f(0, 0, 0.75f));
+        TransformOf(wall)->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), -1.5707964f));
+        modules.collision.enabled = true;
+        modules.collision.planes[0] = PPtr<Transform>(TransformOf(wall));
+
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().SetDuration(100.0f);
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        child.GetModules().shape.enabled = false;
+        SetBurst(child, 1.0f);
+        child.GetModules().emission.GetData().bursts[0].countCurve.Reset(kMMCCurve, 100.0f);
+        AddSubEmitter(parent, child, c.type);
+
+        PlayWithOneParticle(parent, 60);
+        EXPECT_EQ(parent.GetParticleCount(), 0) << c.type;
+        EXPECT_GE(child.GetParticleCount(), c.low) << c.type;
+        EXPECT_LE(child.GetParticleCount(), c.high) << c.type;
+    }
+}
+
 TEST(InitialModuleTest, AnInheritedLifetimeMultiplierScalesTheDrawnOneAndTheNeutralBlockChangesNothing)
 {
     InitialModule module;
@@ -1466,7 +1508,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ParticleSystemMessageTest, AFinishedUpdateSendsOneCollisionPairPerColliderAndTheTriggerMessage)
+TEST_F(ParticleSystemMessageTest, AFinishedUpdateSendsOneCollisionPairPerBodyAndTheTriggerMessage)
 {
     ParticleSystem& system = *MakeEmitter("fx", 50.0f, 1.0f);
     ParticleMessageListener* own = Add<ParticleMessageListener>(system.GetGameObject());
@@ -1485,16 +1527,24 @@ TEST_F(ParticleSystemMessageTest, AFinishedUpdateSendsOneCollisionPairPerCollide
     m_Clock.Advance(0.02);
     m_Time->Update();
     ParticleSystem::BeginUpdateAll();
-    // Three events on two colliders, as the collision step leaves them.
-    for (GameObject* struck : {wall, floor, wall})
+    // Three events on three colliders of two bodies, the wall's two colliders on one
+    // body, as the collision step leaves them (sorted by body).
+    struct Struck
+    {
+        int32_t collider;
+        GameObject* body;
+    };
+    for (const Struck& struck : {Struck{hit->GetInstanceID(), wall}, Struck{TransformOf(wall)->GetInstanceID(), wall},
+                                 Struck{TransformOf(floor)->GetInstanceID(), floor}})
     {
         ParticleCollisionEvent event{};
-        event.colliderInstanceID = TransformOf(struck)->GetInstanceID();
+        event.colliderInstanceID = struck.collider;
+        event.bodyInstanceID = TransformOf(struck.body)->GetInstanceID();
         system.GetParticles().collisionEvents.push_back(event);
     }
     system.GetParticles().lifetimePercentage[0] = 250.0f;
     ParticleSystem::EndUpdateAll();
-    EXPECT_EQ(own->collisions, 2) << "one per collider";
+    EXPECT_EQ(own->collisions, 2) << "one per body";
     EXPECT_EQ(hit->collisions, 1);
     EXPECT_EQ(hitToo->collisions, 1);
     EXPECT_EQ(hit->other, system.GetGameObject());
@@ -1507,7 +1557,7 @@ TEST_F(ParticleSystemMessageTest, AFinishedUpdateSendsOneCollisionPairPerCollide
     m_Time->Update();
     ParticleSystem::BeginUpdateAll();
     ParticleCollisionEvent event{};
-    event.colliderInstanceID = TransformOf(wall)->GetInstanceID();
+    event.colliderInstanceID = event.bodyInstanceID = TransformOf(wall)->GetInstanceID();
     system.GetParticles().collisionEvents.push_back(event);
     ParticleSystem::EndUpdateAll();
     EXPECT_EQ(own->collisions, 2);

@@ -22,6 +22,16 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 };
 
+// The same for the 2D physics module's collider class.
+class TestTriggerCollider2D : public Nuvro::Component
+{
+public:
+    TestTriggerCollider2D(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
 struct Recorded
 {
     std::vector<size_t> fired;
@@ -35,16 +45,20 @@ protected:
     {
         RegisterObjectClass({&TestTriggerCollider::s_Type, Nuvro::Component::GetTypeStatic(), "Collider", "", "Physics", 100147,
                              sizeof(TestTriggerCollider), &ProduceObjectOfType<TestTriggerCollider>});
+        RegisterObjectClass({&TestTriggerCollider2D::s_Type, Nuvro::Component::GetTypeStatic(), "Collider2D", "", "Physics2D", 100148,
+                             sizeof(TestTriggerCollider2D), &ProduceObjectOfType<TestTriggerCollider2D>});
     }
     void SetUp() override
     {
         GameObjectTest::SetUp();
         SetIRaycast(&m_Physics);
+        SetIPhysics2D(&m_Physics2D);
         m_Particles = ParticleSystemParticles::Create();
     }
     void TearDown() override
     {
         m_Particles->Release();
+        SetIPhysics2D(nullptr);
         SetIRaycast(nullptr);
         GameObjectTest::TearDown();
     }
@@ -59,6 +73,15 @@ protected:
         if (made != nullptr)
             *made = gameObject;
         return PPtr<Nuvro::Component>(gameObject->QueryComponent<Transform>());
+    }
+    // A 2D collider whose shape is a circle of the 2D test physics, named by the collider itself.
+    PPtr<Nuvro::Component> MakeTrigger2D(const Vector2f& center, float radius)
+    {
+        GameObject* gameObject = MakeGameObject("trigger2D");
+        TestTriggerCollider2D* collider = Add<TestTriggerCollider2D>(gameObject);
+        gameObject->Activate();
+        m_Physics2D.triggerCircles.push_back({center, radius});
+        return PPtr<Nuvro::Component>(collider);
     }
     // Resting particles of size 1 at x = 0, 1, 2 ...
     void Place(size_t count)
@@ -81,6 +104,7 @@ protected:
     }
 
     TestRaycast3D m_Physics;
+    TestRaycast2D m_Physics2D;
     ParticleSystemParticles* m_Particles = nullptr;
 };
 } // namespace
@@ -156,6 +180,39 @@ TEST_F(TriggerModuleTest, OutsideCallbacksListEveryParticleTouchingNone)
     // A second range adds to the list until the update's message empties it.
     Run(module);
     EXPECT_EQ(m_Particles->triggerOutside.size(), 10u);
+}
+
+TEST_F(TriggerModuleTest, TwoDimensionalCollidersTestSegmentsWithoutTheRadiusBesideThe3DOnes)
+{
+    // A 2D circle at the first particle, another crossed by the fourth particle's step from
+    // x 4 to 3, and a 3D sphere the third particle's radius reaches; the second particle's
+    // radius would reach the first circle, but 2D tests take none.
+    TriggerModule module;
+    module.collisionShapes[0] = MakeTrigger2D(Vector2f(0, 0), 0.2f);
+    module.collisionShapes[1] = MakeTrigger(Vector3f(2, 0, 0), 0.1f);
+    module.collisionShapes[2] = MakeTrigger2D(Vector2f(3.5f, 0), 0.1f);
+    Place(5);
+    m_Particles->velocity[0][3] = -10.0f;
+    Recorded recorded;
+    Run(module, &recorded);
+    const float expected[] = {100.0f, 10.0f, 100.0f, 100.0f, 10.0f};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(m_Particles->lifetimePercentage[i], expected[i]) << i;
+    EXPECT_EQ(recorded.fired, (std::vector<size_t>{0, 2, 3}));
+    EXPECT_EQ(m_Physics2D.triggerColliderCounts, (std::vector<size_t>{2u}));
+    EXPECT_EQ(m_Physics.triggerColliderCounts, (std::vector<int32_t>{1}));
+
+    // With callbacks the 2D results fill the lists and keep the inside bits alike.
+    TriggerModule callbacks;
+    callbacks.inside = TriggerModule::kCallback;
+    callbacks.exit = TriggerModule::kCallback;
+    callbacks.collisionShapes[0] = module.collisionShapes[0];
+    Place(2);
+    Run(callbacks);
+    EXPECT_EQ(m_Particles->triggerInside, (dynamic_array<uint32_t>{0u}));
+    m_Particles->position[0][0] = 5.0f;
+    Run(callbacks);
+    EXPECT_EQ(m_Particles->triggerExit, (dynamic_array<uint32_t>{0u}));
 }
 
 TEST_F(TriggerModuleTest, TheRecordClampsTheActions)
