@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
@@ -250,6 +251,8 @@ int32_t GUI::buttonHint() { return HintOf("Button"); }
 int32_t GUI::toggleHint() { return HintOf("Toggle"); }
 int32_t GUI::repeatButtonHint() { return HintOf("RepeatButton"); }
 int32_t GUI::groupHint() { return HintOf("Group"); }
+int32_t GUI::sliderHint() { return HintOf("Slider"); }
+int32_t GUI::scrollViewHint() { return HintOf("ScrollView"); }
 
 bool GUI::DoRepeatButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, FocusType focusType)
 {
@@ -346,6 +349,30 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIMo
     c.Method("BeginGroup", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::BeginGroup));
     c.Method("BeginGroup", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>, NuvroEngine::Vector2)>(&GUI::BeginGroup));
     c.Method("EndGroup", &GUI::EndGroup);
+    using NuvroEngine::Texture;
+    using NuvroEngine::TextureScaleMode;
+    using NuvroEngine::Vector4;
+    c.Method("DrawTexture", static_cast<void (*)(Rect, Ref<Texture>, TextureScaleMode)>(&GUI::DrawTexture));
+    c.Method("DrawTexture", static_cast<void (*)(Rect, Ref<Texture>, TextureScaleMode, bool)>(&GUI::DrawTexture));
+    c.Method("DrawTexture", static_cast<void (*)(Rect, Ref<Texture>, TextureScaleMode, bool, float)>(&GUI::DrawTexture));
+    c.Method("DrawTexture", static_cast<void (*)(Rect, Ref<Texture>, TextureScaleMode, bool, float, NuvroEngine::Color, float, float)>(&GUI::DrawTexture));
+    c.Method("DrawTexture", static_cast<void (*)(Rect, Ref<Texture>, TextureScaleMode, bool, float, NuvroEngine::Color, Vector4, float)>(&GUI::DrawTexture));
+    c.Method("DrawTexture", static_cast<void (*)(Rect, Ref<Texture>, TextureScaleMode, bool, float, NuvroEngine::Color, Vector4, Vector4)>(&GUI::DrawTexture));
+    c.Method("get_color", &GUI::color);
+    c.Method("set_color", &GUI::set_color);
+    c.Method("get_blendMaterial", &GUI::blendMaterial);
+    c.Method("get_blitMaterial", &GUI::blitMaterial);
+    c.Method("get_roundedRectMaterial", &GUI::roundedRectMaterial);
+    c.Method("HorizontalSlider", &GUI::HorizontalSlider);
+    c.Method("Slider", &GUI::Slider);
+    c.Method("HorizontalScrollbar", &GUI::HorizontalScrollbar);
+    c.Method("VerticalScrollbar", &GUI::VerticalScrollbar);
+    c.Method("Scroller", &GUI::Scroller);
+    c.Method("ScrollerRepeatButton", &GUI::ScrollerRepeatButton);
+    c.Method("BeginScrollView", &GUI::BeginScrollView);
+    c.Method("EndScrollView", &GUI::EndScrollView);
+    c.Method("get_usePageScrollbars", &GUI::usePageScrollbars);
+    c.Method("InternalRepaintEditorWindow", &GUI::InternalRepaintEditorWindow);
     c.Method("DragWindow", static_cast<void (*)(Rect)>(&GUI::DragWindow));
     c.Method("DragWindow", static_cast<void (*)()>(&GUI::DragWindow));
     c.Method("Window", static_cast<Rect (*)(int32_t, Rect, Ref<GUI::WindowFunction>, TextRef)>(&GUI::Window));

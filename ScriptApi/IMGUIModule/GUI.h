@@ -16,7 +16,16 @@ namespace NuvroEngine
 class GUIContent;
 class GUISkin;
 class GUIStyle;
+class Material;
+class Texture;
 enum class FocusType : int32_t;
+
+enum class TextureScaleMode : int32_t
+{
+    StretchToFill = 0,
+    ScaleAndCrop = 1,
+    ScaleToFit = 2,
+};
 
 class GUI : public ScriptRuntime::Object
 {
@@ -57,6 +66,47 @@ public:
     static void BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, Vector2 scrollOffset);
     static void EndGroup();
 
+    // Textures (GUITextureDrawing.cpp), on the repaint event only: stretched over the
+    // position, cropped or fitted into it keeping the image's aspect (0: the texture's
+    // own), tinted, with borders and rounded corners. A null texture draws nothing.
+    static void DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleMode);
+    static void DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleMode, bool alphaBlend);
+    static void DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleMode, bool alphaBlend, float imageAspect);
+    static void DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleMode, bool alphaBlend, float imageAspect, Color color, float borderWidth,
+                            float borderRadius);
+    static void DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleMode, bool alphaBlend, float imageAspect, Color color,
+                            Vector4 borderWidths, float borderRadius);
+    static void DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleMode, bool alphaBlend, float imageAspect, Color color,
+                            Vector4 borderWidths, Vector4 borderRadiuses);
+    static Color color();
+    static void set_color(Color value);
+    static Ref<Material> blendMaterial();
+    static Ref<Material> blitMaterial();
+    static Ref<Material> roundedRectMaterial();
+
+    // Sliders and scrollbars (GUIScrolling.cpp): the thumb is dragged along the track; a
+    // scrollbar's thumb is `size` long in value units, a press on its trough pages by
+    // 0.9 of that towards the mouse and its arrow buttons step by 10, repeating while held.
+    static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, Ref<GUIStyle> slider, Ref<GUIStyle> thumb);
+    static float Slider(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider, Ref<GUIStyle> thumb, bool horizontal,
+                        int32_t id);
+    // The thumb and buttons are the skin's styles named after the given style.
+    static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style);
+    static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, Ref<GUIStyle> style);
+    static float Scroller(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> slider, Ref<GUIStyle> thumb,
+                          Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton, bool horizontal);
+    // True when the held arrow button of that scrollbar steps now.
+    static bool ScrollerRepeatButton(int32_t scrollerID, Rect rect, Ref<GUIStyle> style);
+    // What is drawn until EndScrollView is the view rectangle's content, clipped to the
+    // position less the scroll bars shown and moved by the scroll position; the result is
+    // the scroll position to keep (the wheel's change reaches it through the next call).
+    static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                   Ref<GUIStyle> horizontalScrollbar, Ref<GUIStyle> verticalScrollbar, Ref<GUIStyle> background);
+    static void EndScrollView(bool handleScrollWheel);
+    static bool usePageScrollbars();
+    // Asks for one more repaint; nothing on the player.
+    static void InternalRepaintEditorWindow();
+
     // Declares the window for this pass; the result is where it is now.
     static Rect Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<System::String> text);
     static Rect Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<GUIContent> title, Ref<GUIStyle> style);
@@ -79,6 +129,8 @@ public:
     static int32_t toggleHint();
     static int32_t repeatButtonHint();
     static int32_t groupHint();
+    static int32_t sliderHint();
+    static int32_t scrollViewHint();
 
 private:
     static bool DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> style, Rect position);

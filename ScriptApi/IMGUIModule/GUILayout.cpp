@@ -132,6 +132,73 @@ void GUILayout::BeginVertical(Ref<GUIContent> content, Ref<GUIStyle> style, GUIL
 }
 void GUILayout::EndVertical() { GUILayoutUtility::CloseLayoutGroup(); }
 
+void GUILayout::BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
+void GUILayout::BeginArea(Rect screenRect, Ref<GUIStyle> style) { BeginArea(screenRect, GUIContent::none(), std::move(style)); }
+
+void GUILayout::BeginArea(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::RequireInsideGUIPass();
+    Ref<GUILayoutGroup> group = GUILayoutUtility::OpenLayoutArea(style, GroupType());
+    if (IsLayoutEvent())
+    {
+        // The area's limits are its size; the layout pass places it there.
+        group->resetsPosition = true;
+        group->minWidth = group->maxWidth = screenRect.width;
+        group->minHeight = group->maxHeight = screenRect.height;
+        group->rect = Rect::MinMaxRect(screenRect.xMin(), screenRect.yMin(), group->rect.xMax(), group->rect.yMax());
+    }
+    GUI::BeginGroup(group->rect, std::move(content), std::move(style));
+}
+
+void GUILayout::EndArea()
+{
+    GUIUtility::RequireInsideGUIPass();
+    Event* event = Event::current().Get();
+    if (event != nullptr && event->type() == EventType::Used)
+        return;
+    GUILayoutUtility::CloseLayoutArea();
+    GUI::EndGroup();
+}
+
+Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, GUILayoutOptions options)
+{
+    Ref<GUISkin> skin = GUI::skin();
+    if (skin.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return BeginScrollView(scrollPosition, false, false, skin->horizontalScrollbar(), skin->verticalScrollbar(), skin->scrollView(), std::move(options));
+}
+
+Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical, Ref<GUIStyle> horizontalScrollbar,
+                                   Ref<GUIStyle> verticalScrollbar, Ref<GUIStyle> background, GUILayoutOptions options)
+{
+    GUIUtility::RequireInsideGUIPass();
+    Ref<GUILayoutGroup> opened =
+        GUILayoutUtility::OpenLayoutGroup(background, nullptr, Ref<System::Type>(static_cast<System::Type*>(ScriptRuntime::GetTypeObject(ScriptRuntime::ClassOf<GUIScrollGroup>()))));
+    if (!ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(opened.Get()), ScriptRuntime::ClassOf<GUIScrollGroup>()))
+        ScriptRuntime::RaiseCorlibException("System", "InvalidCastException", "Specified cast is not valid.");
+    GUIScrollGroup& group = *static_cast<GUIScrollGroup*>(opened.Get());
+    if (IsLayoutEvent())
+    {
+        group.resetsPosition = true;
+        group.stacksVertically = true;
+        group.stretchWidth = 1;
+        group.stretchHeight = 1;
+        group.horizontalScrollbar = horizontalScrollbar;
+        group.verticalScrollbar = verticalScrollbar;
+        group.needsHorizontalScrollbar = alwaysShowHorizontal;
+        group.needsVerticalScrollbar = alwaysShowVertical;
+        group.TakeOptions(options);
+    }
+    return GUI::BeginScrollView(group.rect, scrollPosition, Rect{0.0f, 0.0f, group.clientWidth, group.clientHeight}, alwaysShowHorizontal, alwaysShowVertical,
+                                std::move(horizontalScrollbar), std::move(verticalScrollbar), std::move(background));
+}
+
+void GUILayout::EndScrollView(bool handleScrollWheel)
+{
+    GUILayoutUtility::CloseLayoutGroup();
+    GUI::EndScrollView(handleScrollWheel);
+}
+
 Rect GUILayout::Window(int32_t id, Rect screenRect, Ref<GUI::WindowFunction> function, Text text, GUILayoutOptions options)
 {
     Ref<GUIContent> content = GUIContent::TempFromText(std::move(text));
@@ -186,6 +253,15 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUILayout, ScriptRuntime::Object, "NuvroEngine.I
     c.Method("BeginVertical", static_cast<void (*)(Ref<GUIStyle>, GUILayoutOptions)>(&GUILayout::BeginVertical));
     c.Method("BeginVertical", static_cast<void (*)(Ref<GUIContent>, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayout::BeginVertical));
     c.Method("EndVertical", &GUILayout::EndVertical);
+    c.Method("BeginArea", static_cast<void (*)(Rect)>(&GUILayout::BeginArea));
+    c.Method("BeginArea", static_cast<void (*)(Rect, Ref<GUIStyle>)>(&GUILayout::BeginArea));
+    c.Method("BeginArea", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUILayout::BeginArea));
+    c.Method("EndArea", &GUILayout::EndArea);
+    c.Method("BeginScrollView", static_cast<NuvroEngine::Vector2 (*)(NuvroEngine::Vector2, GUILayoutOptions)>(&GUILayout::BeginScrollView));
+    c.Method("BeginScrollView", static_cast<NuvroEngine::Vector2 (*)(NuvroEngine::Vector2, bool, bool, Ref<GUIStyle>, Ref<GUIStyle>, Ref<GUIStyle>, GUILayoutOptions)>(
+                                    &GUILayout::BeginScrollView));
+    c.Method("EndScrollView", static_cast<void (*)()>(&GUILayout::EndScrollView));
+    c.Method("EndScrollView", static_cast<void (*)(bool)>(&GUILayout::EndScrollView));
     c.Method("Window", &GUILayout::Window);
     c.Method("Width", &GUILayout::Width);
     c.Method("Height", &GUILayout::Height);

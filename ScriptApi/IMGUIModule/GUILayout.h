@@ -45,6 +45,20 @@ public:
     static void BeginVertical(Ref<GUIContent> content, Ref<GUIStyle> style, GUILayoutOptions options);
     static void EndVertical();
 
+    // An area at a fixed screen rectangle, laid out on its own; the style draws behind it.
+    static void BeginArea(Rect screenRect);
+    static void BeginArea(Rect screenRect, Ref<GUIStyle> style);
+    static void BeginArea(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style);
+    static void EndArea();
+    // A scroll view over what is laid out until EndScrollView, in the skin's scroll bar and
+    // scroll view styles unless given; the result is the scroll position to keep.
+    static Vector2 BeginScrollView(Vector2 scrollPosition, GUILayoutOptions options);
+    static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical, Ref<GUIStyle> horizontalScrollbar,
+                                   Ref<GUIStyle> verticalScrollbar, Ref<GUIStyle> background, GUILayoutOptions options);
+    // The form without an argument lets the wheel scroll the view.
+    static void EndScrollView() { EndScrollView(true); }
+    static void EndScrollView(bool handleScrollWheel);
+
     // A window in the skin's window style whose contents are laid out; its new rectangle.
     static Rect Window(int32_t id, Rect screenRect, Ref<GUI::WindowFunction> function, Text text, GUILayoutOptions options);
 

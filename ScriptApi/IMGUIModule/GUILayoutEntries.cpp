@@ -628,6 +628,133 @@ void GUIWordWrapEntry::MeasureHeight()
     minHeight = forcedMinHeight != 0.0f ? forcedMinHeight : height;
     maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;
 }
+
+namespace
+{
+// Along a scrolled axis the view asks for no more than this unless its options say.
+constexpr float kScrolledMinimum = 32.0f;
+} // namespace
+
+float GUIScrollGroup::VerticalScrollbarWidth()
+{
+    GUIStyle& style = StyleOf(verticalScrollbar);
+    return style.fixedWidth() + float(style.margin()->left());
+}
+
+float GUIScrollGroup::HorizontalScrollbarHeight()
+{
+    GUIStyle& style = StyleOf(horizontalScrollbar);
+    return style.fixedHeight() + float(style.margin()->top());
+}
+
+void GUIScrollGroup::MeasureWidth()
+{
+    const float givenMin = minWidth;
+    const float givenMax = maxWidth;
+    if (allowHorizontalScroll)
+        minWidth = maxWidth = 0.0f;
+    GUILayoutGroup::MeasureWidth();
+    contentMinWidth = minWidth;
+    contentMaxWidth = maxWidth;
+    if (!allowHorizontalScroll)
+        return;
+    if (minWidth > kScrolledMinimum || givenMin != 0.0f)
+        minWidth = givenMin != 0.0f ? givenMin : kScrolledMinimum;
+    if (givenMax != 0.0f)
+    {
+        maxWidth = givenMax;
+        stretchWidth = 0;
+    }
+}
+
+void GUIScrollGroup::PlaceHorizontally(float x, float width)
+{
+    float placed = width;
+    if (needsVerticalScrollbar)
+        placed -= VerticalScrollbarWidth();
+    if (!allowHorizontalScroll)
+        needsHorizontalScrollbar = false;
+    if (allowHorizontalScroll && placed < contentMinWidth)
+    {
+        needsHorizontalScrollbar = true;
+        minWidth = contentMinWidth;
+        maxWidth = contentMaxWidth;
+        GUILayoutGroup::PlaceHorizontally(x, contentMinWidth);
+        rect.width = width;
+        clientWidth = contentMinWidth;
+        return;
+    }
+    needsHorizontalScrollbar = false;
+    minWidth = contentMinWidth;
+    maxWidth = contentMaxWidth;
+    GUILayoutGroup::PlaceHorizontally(x, placed);
+    rect.width = width;
+    clientWidth = placed;
+}
+
+void GUIScrollGroup::MeasureHeight()
+{
+    const float givenMin = minHeight;
+    const float givenMax = maxHeight;
+    if (allowVerticalScroll)
+        minHeight = maxHeight = 0.0f;
+    GUILayoutGroup::MeasureHeight();
+    contentMinHeight = minHeight;
+    contentMaxHeight = maxHeight;
+    if (needsHorizontalScrollbar)
+    {
+        const float scrollbar = HorizontalScrollbarHeight();
+        minHeight += scrollbar;
+        maxHeight += scrollbar;
+    }
+    if (!allowVerticalScroll)
+        return;
+    if (minHeight > kScrolledMinimum || givenMin != 0.0f)
+        minHeight = givenMin != 0.0f ? givenMin : kScrolledMinimum;
+    if (givenMax != 0.0f)
+    {
+        maxHeight = givenMax;
+        stretchHeight = 0;
+    }
+}
+
+void GUIScrollGroup::PlaceVertically(float y, float height)
+{
+    float placed = height;
+    if (needsHorizontalScrollbar)
+        placed -= HorizontalScrollbarHeight();
+    if (allowVerticalScroll && placed < contentMinHeight)
+    {
+        if (!needsHorizontalScrollbar && !needsVerticalScrollbar)
+        {
+            // The vertical bar takes width: the children are placed again in what is left,
+            // which may now need a horizontal bar too.
+            clientWidth = std::max(rect.width - VerticalScrollbarWidth(), contentMinWidth);
+            const float width = rect.width;
+            PlaceHorizontally(rect.x, clientWidth);
+            MeasureHeight();
+            rect.width = width;
+        }
+        const float savedMin = minHeight;
+        const float savedMax = maxHeight;
+        minHeight = contentMinHeight;
+        maxHeight = contentMaxHeight;
+        GUILayoutGroup::PlaceVertically(y, contentMinHeight);
+        minHeight = savedMin;
+        maxHeight = savedMax;
+        rect.height = height;
+        clientHeight = contentMinHeight;
+        return;
+    }
+    if (allowVerticalScroll)
+    {
+        minHeight = contentMinHeight;
+        maxHeight = contentMaxHeight;
+    }
+    GUILayoutGroup::PlaceVertically(y, placed);
+    rect.height = height;
+    clientHeight = placed;
+}
 } // namespace NuvroEngine
 
 NUVRO_SCRIPT_STRUCT(NuvroEngine::GUILayoutOption::Type, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUILayoutOption/Type")
@@ -722,4 +849,21 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIWordWrapEntry, NuvroEngine::GUILayoutEntry, "
     c.Field("forcedMinHeight", &GUIWordWrapEntry::forcedMinHeight);
     c.Field("forcedMaxHeight", &GUIWordWrapEntry::forcedMaxHeight);
     c.Method(".ctor", &GUIWordWrapEntry::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUIScrollGroup, NuvroEngine::GUILayoutGroup, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIScrollGroup")
+{
+    using NuvroEngine::GUIScrollGroup;
+    c.Field("contentMinWidth", &GUIScrollGroup::contentMinWidth);
+    c.Field("contentMaxWidth", &GUIScrollGroup::contentMaxWidth);
+    c.Field("contentMinHeight", &GUIScrollGroup::contentMinHeight);
+    c.Field("contentMaxHeight", &GUIScrollGroup::contentMaxHeight);
+    c.Field("clientWidth", &GUIScrollGroup::clientWidth);
+    c.Field("clientHeight", &GUIScrollGroup::clientHeight);
+    c.Field("allowHorizontalScroll", &GUIScrollGroup::allowHorizontalScroll);
+    c.Field("allowVerticalScroll", &GUIScrollGroup::allowVerticalScroll);
+    c.Field("needsHorizontalScrollbar", &GUIScrollGroup::needsHorizontalScrollbar);
+    c.Field("needsVerticalScrollbar", &GUIScrollGroup::needsVerticalScrollbar);
+    c.Field("horizontalScrollbar", &GUIScrollGroup::horizontalScrollbar);
+    c.Field("verticalScrollbar", &GUIScrollGroup::verticalScrollbar);
 }

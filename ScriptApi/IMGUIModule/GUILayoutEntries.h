@@ -138,6 +138,36 @@ private:
     void InitGroup();
 };
 
+// The group inside a layout scroll view: it asks its parent for no more than 32 along an
+// axis it scrolls (or the limits its options give), places its children at their own
+// minimum when it gets less, and reserves room for the scroll bars that then show. The
+// size its children were placed in is the client size, the scrolled content.
+class GUIScrollGroup : public GUILayoutGroup
+{
+public:
+    void MeasureWidth() override;
+    void MeasureHeight() override;
+    void PlaceHorizontally(float x, float width) override;
+    void PlaceVertically(float y, float height) override;
+
+    float contentMinWidth = 0.0f;
+    float contentMaxWidth = 0.0f;
+    float contentMinHeight = 0.0f;
+    float contentMaxHeight = 0.0f;
+    float clientWidth = 0.0f;
+    float clientHeight = 0.0f;
+    bool allowHorizontalScroll = true;
+    bool allowVerticalScroll = true;
+    bool needsHorizontalScrollbar = false;
+    bool needsVerticalScrollbar = false;
+    Ref<GUIStyle> horizontalScrollbar;
+    Ref<GUIStyle> verticalScrollbar;
+
+private:
+    float VerticalScrollbarWidth();
+    float HorizontalScrollbarHeight();
+};
+
 class GUIWordWrapEntry : public GUILayoutEntry
 {
 public:

@@ -268,6 +268,39 @@ Ref<GUILayoutGroup> GUILayoutUtility::OpenLayoutGroup(Ref<GUIStyle> style, GUILa
     return group;
 }
 
+Ref<GUILayoutGroup> GUILayoutUtility::OpenLayoutArea(Ref<GUIStyle> style, Ref<System::Type> groupType)
+{
+    const EventType type = CurrentEventType();
+    Ref<GUILayoutGroup> group;
+    if (type == EventType::Layout || type == EventType::Used)
+    {
+        group = CreateGroup(std::move(groupType));
+        group->set_style(std::move(style));
+        Current().windows->Add(group);
+    }
+    else
+    {
+        group = AsGroup(Current().windows->NextEntry());
+        if (group.Get() == nullptr)
+            RaiseNotAGroup(type);
+        group->ResetCursor();
+    }
+    PushGroup(group);
+    return group;
+}
+
+void GUILayoutUtility::CloseLayoutArea()
+{
+    GUILayoutCache& current = Current();
+    GroupList& stack = *current.groupStack.Get();
+    if (stack.Count() == 0)
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "Stack empty.");
+    stack.RemoveAt(stack.Count() - 1);
+    if (stack.Count() == 0)
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "Stack empty.");
+    current.rootGroup = stack[stack.Count() - 1];
+}
+
 void GUILayoutUtility::CloseLayoutGroup()
 {
     GUILayoutCache& current = Current();
@@ -395,6 +428,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUILayoutUtility, ScriptRuntime::Object, "NuvroE
     c.Method("LayoutWindowGroup", &GUILayoutUtility::LayoutWindowGroup);
     c.Method("OpenLayoutGroup", &GUILayoutUtility::OpenLayoutGroup);
     c.Method("CloseLayoutGroup", &GUILayoutUtility::CloseLayoutGroup);
+    c.Method("OpenLayoutArea", &GUILayoutUtility::OpenLayoutArea);
     c.Method("CreateGroup", &GUILayoutUtility::CreateGroup);
     c.Method("GetRect", static_cast<Rect (*)(Ref<GUIContent>, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayoutUtility::GetRect));
     c.Method("GetRect", static_cast<Rect (*)(float, float, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayoutUtility::GetRect));

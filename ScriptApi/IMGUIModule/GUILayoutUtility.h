@@ -42,6 +42,11 @@ public:
     // The group's class must be the layout group or derive from it.
     static Ref<GUILayoutGroup> OpenLayoutGroup(Ref<GUIStyle> style, GUILayoutOptions options, Ref<System::Type> groupType);
     static void CloseLayoutGroup();
+    // An area: a group the caller places, kept with the root's windows and laid out on
+    // its own; it becomes the group the following controls are added to.
+    static Ref<GUILayoutGroup> OpenLayoutArea(Ref<GUIStyle> style, Ref<System::Type> groupType);
+    // Closes the innermost area; with no group open the stack's empty error.
+    static void CloseLayoutArea();
     static Ref<GUILayoutGroup> CreateGroup(Ref<System::Type> groupType);
 
     static Rect GetRect(Ref<GUIContent> content, Ref<GUIStyle> style, GUILayoutOptions options);

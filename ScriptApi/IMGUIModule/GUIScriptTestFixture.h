@@ -89,12 +89,16 @@ protected:
         script.m_window = ScriptRuntime::New<NuvroEngine::GUIStyle>();
         script.m_box = ScriptRuntime::New<NuvroEngine::GUIStyle>();
         script.m_toggle = ScriptRuntime::New<NuvroEngine::GUIStyle>();
+        // The other built-in styles are made plain, and all are named.
+        script.BuildStyleCache();
     }
-    static void Queue(int64_t type, float x, float y)
+    NuvroEngine::GUISkin& Skin() { return *static_cast<NuvroEngine::GUISkin*>(m_Skin->GetInstance()); }
+    static void Queue(int64_t type, float x, float y, Vector2f delta = Vector2f(0.0f, 0.0f))
     {
         InputEvent event(0);
         event.type = type;
         event.mousePosition = Vector2f(x, y);
+        event.delta = delta;
         GetGUIEventManager().QueueEvent(event);
     }
     static int32_t HotControl() { return GetGUIStateForDisplay(0)->GetHotControl(); }

@@ -4,7 +4,11 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/RectOffset.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Mathf.h"
+#include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUISkin.h"
 
 namespace NuvroEngine
 {
@@ -31,6 +35,14 @@ InternalCall<void(Self, bool)> s_StyleSetWordWrap("NuvroEngine.GUIStyle::set_wor
 InternalCall<int32_t(Self)> s_StyleImagePosition("NuvroEngine.GUIStyle::get_imagePosition");
 InternalCall<void(Self, int32_t)> s_StyleSetImagePosition("NuvroEngine.GUIStyle::set_imagePosition");
 InternalCall<System::IntPtr(Self, int32_t)> s_StyleOffsetPtr("NuvroEngine.GUIStyle::GetRectOffsetPtr");
+InternalCall<System::IntPtr(Self, int32_t)> s_StyleStatePtr("NuvroEngine.GUIStyle::GetStyleStatePtr");
+InternalCall<void(Self, int32_t, System::IntPtr)> s_StyleAssignOffset("NuvroEngine.GUIStyle::AssignRectOffset");
+InternalCall<float(System::IntPtr)> s_StyleLineHeight("NuvroEngine.GUIStyle::Internal_GetLineHeight");
+InternalCall<System::IntPtr()> s_StateInit("NuvroEngine.GUIStyleState::Init");
+InternalCall<void(Self)> s_StateCleanup("NuvroEngine.GUIStyleState::Cleanup");
+InternalCall<ScriptRuntime::Object*(Self)> s_StateBackground("NuvroEngine.GUIStyleState::get_background");
+InternalCall<void(Self, ScriptRuntime::Object*)> s_StateSetBackground("NuvroEngine.GUIStyleState::set_background");
+InternalCall<void(Self, const ColorRGBAf*)> s_StateSetTextColor("NuvroEngine.GUIStyleState::set_textColor_Injected");
 InternalCall<void(Self, Self, const Vector2f*, Vector2f*)> s_StyleCalcSizeWithConstraints("NuvroEngine.GUIStyle::Internal_CalcSizeWithConstraints_Injected");
 InternalCall<float(Self, Self, float)> s_StyleCalcHeight("NuvroEngine.GUIStyle::Internal_CalcHeight");
 InternalCall<void(Self, Self, Vector2f*)> s_StyleCalcMinMaxWidth("NuvroEngine.GUIStyle::Internal_CalcMinMaxWidth_Injected");
@@ -56,8 +68,63 @@ StyleStatics& StyleValues()
 }
 } // namespace
 
+void GUIStyleState::ctor() { m_Ptr = s_StateInit().m_value; }
+
+GUIStyleState::~GUIStyleState()
+{
+    // A view into a style's record stays with the style.
+    if (m_SourceStyle.Get() == nullptr && m_Ptr != nullptr)
+        s_StateCleanup(this);
+    m_Ptr = nullptr;
+}
+
+Ref<GUIStyleState> GUIStyleState::FromStyle(Ref<GUIStyle> style, System::IntPtr source)
+{
+    Ref<GUIStyleState> state = ScriptRuntime::New<GUIStyleState>();
+    state->m_Ptr = source.m_value;
+    state->m_SourceStyle = std::move(style);
+    return state;
+}
+
+Ref<Texture2D> GUIStyleState::background()
+{
+    ScriptRuntime::Object* texture = s_StateBackground(this);
+    if (texture == nullptr || !ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(texture), ScriptRuntime::ClassOf<Texture2D>()))
+        return nullptr;
+    return Ref<Texture2D>(static_cast<Texture2D*>(texture));
+}
+
+void GUIStyleState::set_background(Ref<Texture2D> value) { s_StateSetBackground(this, value.Get()); }
+void GUIStyleState::set_textColor(Color value) { s_StateSetTextColor(this, AsEngine<ColorRGBAf>(&value)); }
+
 void GUIStyle::ctor() { m_Ptr = s_StyleCreate(this).m_value; }
-void GUIStyle::ctor(Ref<GUIStyle> other) { m_Ptr = s_StyleCopy(this, other.Get()).m_value; }
+
+void GUIStyle::ctor(Ref<GUIStyle> other)
+{
+    if (other.Get() == nullptr)
+    {
+        Debug::LogError(System::String::New("A GUIStyle was copied from null: the skin's error style is copied instead."));
+        other = GUISkin::error();
+    }
+    m_Ptr = s_StyleCopy(this, other.Get()).m_value;
+}
+
+Ref<GUIStyle> GUIStyle::op_Implicit(Ref<System::String> styleName)
+{
+    Ref<GUISkin> skin = GUISkin::current();
+    if (skin.Get() == nullptr)
+    {
+        Debug::LogError(System::String::New("A GUIStyle was asked for by name with no current GUISkin: the error style stands in. Only ask inside OnGUI."));
+        return GUISkin::error();
+    }
+    return skin->GetStyle(std::move(styleName));
+}
+
+Ref<System::String> GUIStyle::ToString()
+{
+    Ref<System::String> styleName = name();
+    return System::String::New("GUIStyle '" + (styleName.Get() != nullptr ? styleName->ToUtf8() : std::string()) + "'");
+}
 
 GUIStyle::~GUIStyle()
 {
@@ -84,16 +151,45 @@ void GUIStyle::set_imagePosition(int32_t value) { s_StyleSetImagePosition(this, 
 
 namespace
 {
-// The style's offsets by index: 1 margin, 2 padding.
-Ref<RectOffset> OffsetView(GUIStyle* style, int32_t index)
+// State indices: 0 normal, 1 hover, 2 active, 3 focused, then the four on-states.
+// Offset indices: 0 border, 1 margin, 2 padding, 3 overflow.
+constexpr int32_t kNormalState = 0;
+constexpr int32_t kActiveState = 2;
+constexpr int32_t kBorder = 0;
+constexpr int32_t kMargin = 1;
+constexpr int32_t kPadding = 2;
+
+Ref<RectOffset>& CachedOffsetView(GUIStyle* style, Ref<RectOffset>& cached, int32_t index)
 {
-    const intptr_t view = reinterpret_cast<intptr_t>(s_StyleOffsetPtr(style, index).m_value);
-    return ScriptRuntime::New<RectOffset>(Ref<ScriptRuntime::Object>(style), view);
+    if (cached.Get() == nullptr)
+    {
+        const intptr_t view = reinterpret_cast<intptr_t>(s_StyleOffsetPtr(style, index).m_value);
+        cached = ScriptRuntime::New<RectOffset>(Ref<ScriptRuntime::Object>(style), view);
+    }
+    return cached;
+}
+
+Ref<GUIStyleState>& CachedStateView(GUIStyle* style, Ref<GUIStyleState>& cached, int32_t index)
+{
+    if (cached.Get() == nullptr)
+        cached = GUIStyleState::FromStyle(Ref<GUIStyle>(style), s_StyleStatePtr(style, index));
+    return cached;
+}
+
+void AssignOffset(GUIStyle* style, int32_t index, const Ref<RectOffset>& value)
+{
+    s_StyleAssignOffset(style, index, System::IntPtr{value.Get() != nullptr ? reinterpret_cast<void*>(value->m_Ptr) : nullptr});
 }
 } // namespace
 
-Ref<RectOffset> GUIStyle::margin() { return OffsetView(this, 1); }
-Ref<RectOffset> GUIStyle::padding() { return OffsetView(this, 2); }
+Ref<GUIStyleState> GUIStyle::normal() { return CachedStateView(this, m_Normal, kNormalState); }
+Ref<GUIStyleState> GUIStyle::active() { return CachedStateView(this, m_Active, kActiveState); }
+Ref<RectOffset> GUIStyle::margin() { return CachedOffsetView(this, m_Margin, kMargin); }
+Ref<RectOffset> GUIStyle::padding() { return CachedOffsetView(this, m_Padding, kPadding); }
+void GUIStyle::set_border(Ref<RectOffset> value) { AssignOffset(this, kBorder, value); }
+void GUIStyle::set_margin(Ref<RectOffset> value) { AssignOffset(this, kMargin, value); }
+void GUIStyle::set_padding(Ref<RectOffset> value) { AssignOffset(this, kPadding, value); }
+float GUIStyle::lineHeight() { return Mathf::Round(s_StyleLineHeight(System::IntPtr{m_Ptr})); }
 
 Vector2 GUIStyle::CalcSizeWithConstraints(Ref<GUIContent> content, Vector2 constraints)
 {
@@ -135,6 +231,18 @@ Ref<GUIStyle> GUIStyle::none()
 }
 } // namespace NuvroEngine
 
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyleState, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIStyleState")
+{
+    using NuvroEngine::GUIStyleState;
+    c.Field("m_Ptr", &GUIStyleState::m_Ptr, ScriptRuntime::kFieldPrivate);
+    c.Field("m_SourceStyle", &GUIStyleState::m_SourceStyle, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method(".ctor", &GUIStyleState::ctor);
+    c.Method("FromStyle", &GUIStyleState::FromStyle);
+    c.Method("get_background", &GUIStyleState::background);
+    c.Method("set_background", &GUIStyleState::set_background);
+    c.Method("set_textColor", &GUIStyleState::set_textColor);
+}
+
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIStyle")
 {
     using NuvroEngine::GUIContent;
@@ -142,6 +250,12 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IM
     using NuvroEngine::Rect;
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("m_Ptr", &GUIStyle::m_Ptr, ScriptRuntime::kFieldPrivate);
+    constexpr uint32_t kHandle = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("m_Normal", &GUIStyle::m_Normal, kHandle);
+    c.Field("m_Active", &GUIStyle::m_Active, kHandle);
+    c.Field("m_Border", &GUIStyle::m_Border, kHandle);
+    c.Field("m_Margin", &GUIStyle::m_Margin, kHandle);
+    c.Field("m_Padding", &GUIStyle::m_Padding, kHandle);
     c.Method(".ctor", static_cast<void (GUIStyle::*)()>(&GUIStyle::ctor));
     c.Method(".ctor", static_cast<void (GUIStyle::*)(ScriptRuntime::Ref<GUIStyle>)>(&GUIStyle::ctor));
     c.Method("get_name", &GUIStyle::name);
@@ -158,8 +272,16 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IM
     c.Method("set_wordWrap", &GUIStyle::set_wordWrap);
     c.Method("get_imagePosition", &GUIStyle::imagePosition);
     c.Method("set_imagePosition", &GUIStyle::set_imagePosition);
+    c.Method("op_Implicit", &GUIStyle::op_Implicit);
+    c.Method("ToString", &GUIStyle::ToString);
+    c.Method("get_normal", &GUIStyle::normal);
+    c.Method("get_active", &GUIStyle::active);
     c.Method("get_margin", &GUIStyle::margin);
     c.Method("get_padding", &GUIStyle::padding);
+    c.Method("set_border", &GUIStyle::set_border);
+    c.Method("set_margin", &GUIStyle::set_margin);
+    c.Method("set_padding", &GUIStyle::set_padding);
+    c.Method("get_lineHeight", &GUIStyle::lineHeight);
     c.Method("CalcSizeWithConstraints", &GUIStyle::CalcSizeWithConstraints);
     c.Method("CalcHeight", &GUIStyle::CalcHeight);
     c.Method("get_heightFollowsWidth", &GUIStyle::heightFollowsWidth);

@@ -1,7 +1,9 @@
 #pragma once
 // The script handle of a native GUI style record: its first field holds the record's
 // address, which the engine's style calls and the script field serializer read. The
-// record is made with the handle and freed when the handle dies.
+// record is made with the handle and freed when the handle dies. The handles of its
+// states and offsets are made on first read and kept; each keeps the style alive.
+// GUIStyleState is the handle of one state's look (background and text colour).
 
 #include <cstdint>
 
@@ -11,14 +13,37 @@
 namespace NuvroEngine
 {
 class GUIContent;
+class GUIStyle;
 class RectOffset;
+class Texture2D;
+
+class GUIStyleState : public ScriptRuntime::Object
+{
+public:
+    // A state of its own: no background, opaque black text.
+    void ctor();
+    ~GUIStyleState() override;
+    // The view of a state inside the style's record.
+    static Ref<GUIStyleState> FromStyle(Ref<GUIStyle> style, System::IntPtr source);
+
+    Ref<Texture2D> background();
+    void set_background(Ref<Texture2D> value);
+    void set_textColor(Color value);
+
+    void* m_Ptr;
+    Ref<GUIStyle> m_SourceStyle;
+};
 
 class GUIStyle : public ScriptRuntime::Object
 {
 public:
     void ctor();
+    // A null style logs an error and the skin's error style is copied instead.
     void ctor(Ref<GUIStyle> other);
     ~GUIStyle() override;
+    // The current skin's style of that name; without a skin an error and the error style.
+    static Ref<GUIStyle> op_Implicit(Ref<System::String> styleName);
+    Ref<System::String> ToString();
 
     Ref<System::String> name();
     void set_name(Ref<System::String> value);
@@ -34,9 +59,17 @@ public:
     void set_wordWrap(bool value);
     int32_t imagePosition();
     void set_imagePosition(int32_t value);
-    // Views of the style's own offsets: what is set through them changes the style.
+    // Views of the style's own states and offsets: what is set through them changes the
+    // style. Setting an offset copies its values into the style.
+    Ref<GUIStyleState> normal();
+    Ref<GUIStyleState> active();
     Ref<RectOffset> margin();
     Ref<RectOffset> padding();
+    void set_border(Ref<RectOffset> value);
+    void set_margin(Ref<RectOffset> value);
+    void set_padding(Ref<RectOffset> value);
+    // The font's line height in whole points, halves to even.
+    float lineHeight();
 
     // The content's size in this style within the constraints (0 leaves an axis free).
     Vector2 CalcSizeWithConstraints(Ref<GUIContent> content, Vector2 constraints);
@@ -56,5 +89,10 @@ public:
     static Ref<GUIStyle> none();
 
     void* m_Ptr;
+    Ref<GUIStyleState> m_Normal;
+    Ref<GUIStyleState> m_Active;
+    Ref<RectOffset> m_Border;
+    Ref<RectOffset> m_Margin;
+    Ref<RectOffset> m_Padding;
 };
 } // namespace NuvroEngine

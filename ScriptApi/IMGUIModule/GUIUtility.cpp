@@ -1,6 +1,10 @@
 #include "ScriptApi/IMGUIModule/GUIUtility.h"
 
+#include <memory>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
@@ -32,6 +36,57 @@ InternalCall<void(Rectf*)> s_UtilityVisibleRect("NuvroEngine.GUIClip::get_visibl
 // needs nothing let go.
 int32_t s_SkinMode = 0;
 int32_t s_RootInstanceID = 0;
+
+// The handlers and the control states hold script objects: a restart of the script
+// runtime lets them go unreleased, as the runtime that made them is gone (handlers left
+// over are kept aside, never called or released again).
+struct UtilityHandlers
+{
+    ScriptRuntime::Event<> captureTaken;
+    ScriptRuntime::Event<> captureReleased;
+    ScriptRuntime::Event<> guiChanged;
+    std::vector<ScriptRuntime::Delegate<bool(int32_t, System::IntPtr)>> eventProcessor;
+    std::vector<ScriptRuntime::Delegate<bool(Ref<System::Exception>)>> containerExceptionHandler;
+
+    bool IsEmpty() const
+    {
+        return captureTaken.IsEmpty() && captureReleased.IsEmpty() && guiChanged.IsEmpty() && eventProcessor.empty() && containerExceptionHandler.empty();
+    }
+};
+struct UtilityStatics
+{
+    std::unique_ptr<UtilityHandlers> handlers = std::make_unique<UtilityHandlers>();
+    std::vector<std::unique_ptr<UtilityHandlers>> retired;
+    Ref<System::Collections::Generic::Dictionary<int32_t, Ref<ScriptRuntime::Object>>> controlStates;
+    uint64_t generation = 0;
+};
+UtilityStatics& UtilityValues()
+{
+    static UtilityStatics statics;
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (statics.generation != generation)
+    {
+        (void)statics.controlStates.Detach();
+        if (!statics.handlers->IsEmpty())
+        {
+            statics.retired.push_back(std::move(statics.handlers));
+            statics.handlers = std::make_unique<UtilityHandlers>();
+        }
+        statics.generation = generation;
+    }
+    return statics;
+}
+UtilityHandlers& Handlers() { return *UtilityValues().handlers; }
+
+template<typename Signature, typename... A>
+bool InvokeAll(const std::vector<ScriptRuntime::Delegate<Signature>>& handlers, A... arguments)
+{
+    bool result = false;
+    const std::vector<ScriptRuntime::Delegate<Signature>> current = handlers;
+    for (const auto& handler : current)
+        result = handler(arguments...);
+    return result;
+}
 
 bool IsExactly(const ScriptRuntime::Object* object, const char* fullName)
 {
@@ -82,8 +137,47 @@ bool GUIUtility::EndGUIFromException(Ref<System::Exception> exception)
     return inner != nullptr && ScriptRuntime::GetObjectClass(inner) == ScriptRuntime::ClassOf<AbortGUIPassException>();
 }
 
-bool GUIUtility::EndContainerGUIFromException(Ref<System::Exception>) { return false; }
-bool GUIUtility::ProcessEvent(int32_t, System::IntPtr) { return false; }
+bool GUIUtility::EndContainerGUIFromException(Ref<System::Exception> exception)
+{
+    return InvokeAll(Handlers().containerExceptionHandler, std::move(exception));
+}
+bool GUIUtility::ProcessEvent(int32_t instanceID, System::IntPtr nativeEventPtr) { return InvokeAll(Handlers().eventProcessor, instanceID, nativeEventPtr); }
+void GUIUtility::MarkGUIChanged() { Handlers().guiChanged.Invoke(); }
+void GUIUtility::TakeCapture() { Handlers().captureTaken.Invoke(); }
+void GUIUtility::RemoveCapture() { Handlers().captureReleased.Invoke(); }
+
+ScriptRuntime::Event<>& GUIUtility::onCaptureTaken() { return Handlers().captureTaken; }
+ScriptRuntime::Event<>& GUIUtility::onCaptureReleased() { return Handlers().captureReleased; }
+ScriptRuntime::Event<>& GUIUtility::onGUIChanged() { return Handlers().guiChanged; }
+std::vector<ScriptRuntime::Delegate<bool(int32_t, System::IntPtr)>>& GUIUtility::eventProcessor() { return Handlers().eventProcessor; }
+std::vector<ScriptRuntime::Delegate<bool(Ref<System::Exception>)>>& GUIUtility::containerExceptionHandler()
+{
+    return Handlers().containerExceptionHandler;
+}
+
+Ref<ScriptRuntime::Object> GUIUtility::GetControlState(Ref<System::Type> type, int32_t controlID)
+{
+    ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
+    if (klass == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "Value cannot be null.\nParameter name: t");
+    return GetControlState(klass, controlID);
+}
+
+Ref<ScriptRuntime::Object> GUIUtility::GetControlState(ScriptRuntime::Class* klass, int32_t controlID)
+{
+    UtilityStatics& statics = UtilityValues();
+    if (statics.controlStates.Get() == nullptr)
+        statics.controlStates = ScriptRuntime::New<System::Collections::Generic::Dictionary<int32_t, Ref<ScriptRuntime::Object>>>();
+    Ref<ScriptRuntime::Object> state;
+    if (statics.controlStates->TryGetValue(controlID, &state) && state.Get() != nullptr && ScriptRuntime::GetObjectClass(state.Get()) == klass)
+        return state;
+    state = Ref<ScriptRuntime::Object>(ScriptRuntime::AllocateObject(klass));
+    ScriptRuntime::Object* exception = nullptr;
+    if (!ScriptRuntime::RunConstructor(state.Get(), &exception) && exception != nullptr)
+        ScriptRuntime::Raise(exception);
+    statics.controlStates->Set(controlID, state);
+    return state;
+}
 
 int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus, Rect rect) { return s_UtilityGetControlID(hint, int32_t(focus), AsEngine<Rectf>(&rect)); }
 int32_t GUIUtility::hotControl() { return s_UtilityHotControl(); }
@@ -173,6 +267,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIUtility, ScriptRuntime::Object, "NuvroEngine.
     c.Method("get_guiDepth", &GUIUtility::guiDepth);
     c.Method("RequireInsideGUIPass", &GUIUtility::RequireInsideGUIPass);
     c.Method("GetDefaultSkin", &GUIUtility::GetDefaultSkin);
+    c.Method("GetControlState", static_cast<ScriptRuntime::Ref<ScriptRuntime::Object> (*)(ScriptRuntime::Ref<System::Type>, int32_t)>(&GUIUtility::GetControlState));
 }
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUITargetAttribute, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUITargetAttribute")

@@ -5,8 +5,10 @@
 // (GUIClip); and the exception that leaves a GUI pass early.
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine
@@ -32,13 +34,21 @@ public:
     static void EndGUI(int32_t layoutType);
     // True when the exception was the signal to leave the pass.
     static bool EndGUIFromException(Ref<System::Exception> exception);
-    // Nothing in the engine installs the handlers these would call: each answers as a
-    // call without a handler does.
+    // Each calls its handlers (below) when there are any; without handlers nothing
+    // happens and a bool answer is false. Nothing in the engine installs them.
     static bool EndContainerGUIFromException(Ref<System::Exception> exception);
     static bool ProcessEvent(int32_t instanceID, System::IntPtr nativeEventPtr);
-    static void MarkGUIChanged() {}
-    static void TakeCapture() {}
-    static void RemoveCapture() {}
+    static void MarkGUIChanged();
+    static void TakeCapture();
+    static void RemoveCapture();
+
+    // The handlers of the entry points above: every handler runs in the order added, and
+    // a bool answer is the last handler's.
+    static ScriptRuntime::Event<>& onCaptureTaken();
+    static ScriptRuntime::Event<>& onCaptureReleased();
+    static ScriptRuntime::Event<>& onGUIChanged();
+    static std::vector<ScriptRuntime::Delegate<bool(int32_t, System::IntPtr)>>& eventProcessor();
+    static std::vector<ScriptRuntime::Delegate<bool(Ref<System::Exception>)>>& containerExceptionHandler();
 
     static int32_t GetControlID(int32_t hint, FocusType focus, Rect rect);
     static int32_t GetControlID(int32_t hint, FocusType focus) { return GetControlID(hint, focus, Rect::zero()); }
@@ -55,6 +65,17 @@ public:
 
     static int32_t skinMode();
     static int32_t rootInstanceID();
+
+    // The state object a control keeps between passes: the one stored under its ID when
+    // it is of exactly the class asked for, otherwise a new one made with the class's
+    // parameterless constructor, which replaces whatever the ID held.
+    static Ref<ScriptRuntime::Object> GetControlState(Ref<System::Type> type, int32_t controlID);
+    static Ref<ScriptRuntime::Object> GetControlState(ScriptRuntime::Class* klass, int32_t controlID);
+    template<typename T>
+    static Ref<T> GetControlState(int32_t controlID)
+    {
+        return Ref<T>(static_cast<T*>(GetControlState(ScriptRuntime::ClassOf<T>(), controlID).Get()));
+    }
 };
 
 // Put on a GUI method, names the displays it draws on (bit n for display n).
