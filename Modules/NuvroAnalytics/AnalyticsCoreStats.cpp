@@ -37,6 +37,7 @@ void AnalyticsCoreStats::AttachHooks()
         return;
     m_HooksAttached = true;
     GetGlobalCallbacks().analyticsSessionChanged.Register(&CoreSessionChanged, this);
+    m_RemoteSettings.Attach(m_Host.configStore);
     s_UpdatedCore = this;
     GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate] = &AnalyticsCoreStatsUpdate;
 }
@@ -50,6 +51,7 @@ void AnalyticsCoreStats::DetachHooks()
     if (s_UpdatedCore == this)
         s_UpdatedCore = nullptr;
     GetGlobalCallbacks().analyticsSessionChanged.Unregister(&CoreSessionChanged, this);
+    m_RemoteSettings.Detach();
 }
 
 void AnalyticsCoreStats::OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t, uint64_t count, int32_t reason)

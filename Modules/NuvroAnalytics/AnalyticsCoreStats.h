@@ -4,11 +4,13 @@
 // player loop ("EarlyUpdate/AnalyticsCoreStatsUpdate": the running-time events and the
 // continuous events), sends only while a service is enabled and the configuration allows
 // analytics, asks for the advertising identifier at a new session, and is the entry point
-// of the engine's parameter events. Main thread.
+// of the engine's parameter events. It keeps the scripts' remote settings of the
+// configuration's section "prefs", attached to the store with its hooks. Main thread.
 
 #include <cstdint>
 
 #include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/RemoteSettingsBinding.h"
 
 namespace NuvroEngine::Analytics
 {
@@ -18,12 +20,14 @@ public:
     explicit AnalyticsCoreStats(const AnalyticsCoreHost& host);
     ~AnalyticsCoreStats() override;
 
-    // The session listener and the per-frame update in the player loop (once).
+    // The session listener, the per-frame update in the player loop and the remote settings
+    // (once).
     void AttachHooks();
     void DetachHooks();
 
     void OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t elapsedMs, uint64_t count, int32_t reason);
     void Update();
+    RemoteSettingsBinding& GetRemoteSettings() { return m_RemoteSettings; }
 
     // A parameter event of the name carrying a copy of the parameters; version 1 without a
     // prefix for the engine's own subsystems.
@@ -52,5 +56,6 @@ private:
     void RequestAdvertisingId();
 
     bool m_HooksAttached = false;
+    RemoteSettingsBinding m_RemoteSettings{"prefs", true};
 };
 } // namespace NuvroEngine::Analytics

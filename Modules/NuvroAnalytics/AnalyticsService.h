@@ -20,7 +20,7 @@ enum AnalyticsResult : int32_t
 
 // The native record behind a script custom event.
 class UserCustomEvent;
-class RemoteSettings;
+class RemoteSettingsBinding;
 
 class IAnalyticsService
 {
@@ -29,8 +29,8 @@ public:
     virtual bool IsInitialized() const = 0;
     virtual AnalyticsResult SendCustomEventName(const char* name) = 0;
     virtual AnalyticsResult SendCustomEvent(const UserCustomEvent& data) = 0;
-    // The service's remote settings store; null until the service sets one up.
-    virtual RemoteSettings* GetRemoteSettings() { return nullptr; }
+    // The service's remote settings; null until the service sets them up.
+    virtual RemoteSettingsBinding* GetRemoteSettings() { return nullptr; }
 };
 
 // The installed service; the null service until one is installed. Null restores it.

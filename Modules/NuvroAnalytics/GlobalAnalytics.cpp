@@ -32,7 +32,7 @@ struct GlobalAnalytics
         dispatcher.SetCore(&core);
         if (notices.post == nullptr)
             notices.post = &PostToMainThreadQueue;
-        service.SetRemoteSettingsNotices(notices);
+        core.GetRemoteSettings().SetNotices(notices);
     }
     ~GlobalAnalytics()
     {

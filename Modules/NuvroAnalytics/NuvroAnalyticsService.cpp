@@ -1,7 +1,5 @@
 #include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
 
-#include <memory>
-
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
 #include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
@@ -40,57 +38,12 @@ bool ConnectSettingsEnableAnalytics()
 }
 } // namespace
 
-// A queued notice carries its function and values, not the service, so that it may run
-// after the service is gone.
-struct NuvroAnalyticsService::Notice
-{
-    void (*updated)(bool);
-    void (*completed)(bool, bool, int32_t);
-    bool fromResponse;
-    bool changed;
-    int32_t status;
-};
-
-void NuvroAnalyticsService::RunNotice(void* data)
-{
-    std::unique_ptr<Notice> notice(static_cast<Notice*>(data));
-    if (notice->updated != nullptr)
-        notice->updated(notice->fromResponse);
-    if (notice->completed != nullptr)
-        notice->completed(notice->fromResponse, notice->changed, notice->status);
-}
-
-void NuvroAnalyticsService::Queue(const Notice& notice)
-{
-    if (m_Notices.post != nullptr)
-        m_Notices.post(&RunNotice, new Notice(notice));
-    else
-        RunNotice(new Notice(notice));
-}
-
-void NuvroAnalyticsService::OnBeforeRequest(const void* self)
-{
-    const auto* service = static_cast<const NuvroAnalyticsService*>(self);
-    if (service->m_Notices.beforeFetch != nullptr)
-        service->m_Notices.beforeFetch();
-}
-
-void NuvroAnalyticsService::OnApplied(const void* self, bool fromResponse, bool changed, int32_t status)
-{
-    auto* service = static_cast<NuvroAnalyticsService*>(const_cast<void*>(self));
-    if (service->m_Notices.completed != nullptr)
-        service->Queue({nullptr, service->m_Notices.completed, fromResponse, changed, status});
-}
-
 NuvroAnalyticsService::NuvroAnalyticsService(AnalyticsCoreStats& core, bool (*analyticsEnabledBySettings)())
     : m_Core(core), m_AnalyticsEnabledBySettings(analyticsEnabledBySettings != nullptr ? analyticsEnabledBySettings : &ConnectSettingsEnableAnalytics)
 {
     if (AnalyticsConfigStore* store = m_Core.GetConfigStore())
     {
         store->RegisterSectionListener("analytics", &OnAnalyticsSection, this);
-        store->RegisterSectionListener("prefs", &OnPrefsSection, this);
-        store->GetBeforeRequestCallbacks().Register(&OnBeforeRequest, this);
-        store->GetAppliedCallbacks().Register(&OnApplied, this);
     }
     UpdateAnalyticsServiceEntry();
 }
@@ -100,10 +53,12 @@ NuvroAnalyticsService::~NuvroAnalyticsService()
     if (AnalyticsConfigStore* store = m_Core.GetConfigStore())
     {
         store->UnregisterSectionListener("analytics", &OnAnalyticsSection, this);
-        store->UnregisterSectionListener("prefs", &OnPrefsSection, this);
-        store->GetBeforeRequestCallbacks().Unregister(&OnBeforeRequest, this);
-        store->GetAppliedCallbacks().Unregister(&OnApplied, this);
     }
+}
+
+RemoteSettingsBinding* NuvroAnalyticsService::GetRemoteSettings()
+{
+    return &m_Core.GetRemoteSettings();
 }
 
 bool NuvroAnalyticsService::SettingsEnableAnalytics() const
@@ -138,19 +93,6 @@ void NuvroAnalyticsService::OnAnalyticsSection(const void* self, const char* sec
         if (customLimits != events->value.MemberEnd())
             ReadNamedLimitEventConfig(service->m_Limits.customLimits, customLimits->value);
     }
-}
-
-void NuvroAnalyticsService::OnPrefsSection(const void* self, const char* section, const rapidjson::Value&, bool, bool present)
-{
-    auto* service = static_cast<NuvroAnalyticsService*>(const_cast<void*>(self));
-    AnalyticsConfigStore* store = service->m_Core.GetConfigStore();
-    // The store calls its section listeners with its lock held.
-    const std::map<core::string, AnalyticsConfigValue>* prefs = present && store != nullptr ? store->GetConfigObject(section) : nullptr;
-    if (prefs == nullptr)
-        return;
-    service->m_RemoteSettings.SetConfiguration(*prefs);
-    if (service->m_Notices.updated != nullptr)
-        service->Queue({service->m_Notices.updated, nullptr, store->IsFromResponse(), false, 0});
 }
 
 AnalyticsResult NuvroAnalyticsService::CanSendCustomEvent() const

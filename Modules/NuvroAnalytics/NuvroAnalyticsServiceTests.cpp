@@ -157,15 +157,16 @@ TEST_F(NuvroAnalyticsServiceTest, ANameWithLimitsOfItsOwnHasItsOwnWindow)
 
 TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsFollowThePrefsSection)
 {
-    RemoteSettings* settings = m_Service.GetRemoteSettings();
+    m_Core.AttachHooks();
+    RemoteSettingsBinding* settings = m_Service.GetRemoteSettings();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(RemoteSettings::GetInt(settings, "speed", 7), 7);
+    EXPECT_EQ(RemoteSettingsBinding::GetInt(settings, "speed", 7), 7);
     Apply(R"({"prefs":{"speed":3.9,"name":"forest"}})");
-    EXPECT_EQ(RemoteSettings::GetInt(settings, "speed", 7), 3);
-    EXPECT_EQ(RemoteSettings::GetString(settings, "name", ""), "forest");
+    EXPECT_EQ(RemoteSettingsBinding::GetInt(settings, "speed", 7), 3);
+    EXPECT_EQ(RemoteSettingsBinding::GetString(settings, "name", ""), "forest");
     // A configuration without the section keeps what came before.
     Apply(R"({"other":1})");
-    EXPECT_EQ(RemoteSettings::GetInt(settings, "speed", 7), 3);
+    EXPECT_EQ(RemoteSettingsBinding::GetInt(settings, "speed", 7), 3);
 }
 
 TEST(NuvroAnalyticsServiceEntry, TheAnalyticsServiceIsEnabledOnlyWithTheSwitches)
@@ -219,7 +220,8 @@ TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsNoticesAreQueuedAroundEachConfig
     notices.updated = &NoteUpdated;
     notices.completed = &NoteCompleted;
     notices.post = &QueueNotice;
-    m_Service.SetRemoteSettingsNotices(notices);
+    m_Core.GetRemoteSettings().SetNotices(notices);
+    m_Core.AttachHooks();
 
     m_Store.GetBeforeRequestCallbacks().Invoke();
     EXPECT_EQ(s_RemoteNotices, (std::vector<std::string>{"before"}));

@@ -29,10 +29,10 @@ public:
         return result;
     }
 
-    RemoteSettings* GetRemoteSettings() override { return remoteSettings; }
+    RemoteSettingsBinding* GetRemoteSettings() override { return remoteSettings; }
 
     AnalyticsResult result = kAnalyticsResultOk;
-    RemoteSettings* remoteSettings = nullptr;
+    RemoteSettingsBinding* remoteSettings = nullptr;
     std::vector<std::string> names;
     std::vector<const UserCustomEvent*> events;
 };

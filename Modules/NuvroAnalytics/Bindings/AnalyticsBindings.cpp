@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Modules/NuvroAnalytics/AnalyticsService.h"
-#include "Modules/NuvroAnalytics/RemoteSettings.h"
+#include "Modules/NuvroAnalytics/RemoteSettingsBinding.h"
 #include "Modules/NuvroAnalytics/UserCustomEvent.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
@@ -75,7 +75,7 @@ bool CustomEventData_AddDouble(ScriptRuntime::Object* self, System::String* key,
     return event.AddDouble(ScriptStrings::ToCoreString(key).c_str(), value);
 }
 
-RemoteSettings* Store()
+RemoteSettingsBinding* Settings()
 {
     return GetAnalyticsService().GetRemoteSettings();
 }
@@ -85,33 +85,33 @@ int32_t RemoteSettings_GetInt(System::String* key, int32_t defaultValue)
 {
     if (key == nullptr)
         return defaultValue;
-    return RemoteSettings::GetInt(Store(), ScriptStrings::ToCoreString(key).c_str(), defaultValue);
+    return RemoteSettingsBinding::GetInt(Settings(), ScriptStrings::ToCoreString(key).c_str(), defaultValue);
 }
 
 float RemoteSettings_GetFloat(System::String* key, float defaultValue)
 {
     if (key == nullptr)
         return defaultValue;
-    return RemoteSettings::GetFloat(Store(), ScriptStrings::ToCoreString(key).c_str(), defaultValue);
+    return RemoteSettingsBinding::GetFloat(Settings(), ScriptStrings::ToCoreString(key).c_str(), defaultValue);
 }
 
 bool RemoteSettings_GetBool(System::String* key, bool defaultValue)
 {
     if (key == nullptr)
         return defaultValue;
-    return RemoteSettings::GetBool(Store(), ScriptStrings::ToCoreString(key).c_str(), defaultValue);
+    return RemoteSettingsBinding::GetBool(Settings(), ScriptStrings::ToCoreString(key).c_str(), defaultValue);
 }
 
 System::String* RemoteSettings_GetString(System::String* key, System::String* defaultValue)
 {
     const core::string fallback = ScriptStrings::ToCoreString(defaultValue);
-    const core::string text = key != nullptr ? RemoteSettings::GetString(Store(), ScriptStrings::ToCoreString(key).c_str(), fallback) : fallback;
+    const core::string text = key != nullptr ? RemoteSettingsBinding::GetString(Settings(), ScriptStrings::ToCoreString(key).c_str(), fallback) : fallback;
     return static_cast<System::String*>(Scripting::NewStringWithLength(text.c_str(), int(text.size())));
 }
 
 bool RemoteSettings_HasKey(System::String* key)
 {
-    return key != nullptr && RemoteSettings::HasKey(Store(), ScriptStrings::ToCoreString(key).c_str());
+    return key != nullptr && RemoteSettingsBinding::HasKey(Settings(), ScriptStrings::ToCoreString(key).c_str());
 }
 
 void RemoteConfigSettings_Internal_Destroy(System::IntPtr settings)

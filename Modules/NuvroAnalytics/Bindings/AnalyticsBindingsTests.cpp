@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Modules/NuvroAnalytics/RemoteSettings.h"
+#include "Modules/NuvroAnalytics/RemoteSettingsBinding.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsService.h"
 #include "Modules/NuvroAnalytics/UserCustomEvent.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -140,7 +140,7 @@ TEST_F(AnalyticsBindingsTest, RemoteSettingsAnswerDefaultsUntilAConfigurationArr
     EXPECT_EQ(42, getInt(Keep("level"), 42));
     TestAnalyticsService service;
     EXPECT_EQ(42, getInt(Keep("level"), 42));
-    RemoteSettings store;
+    RemoteSettingsBinding store{"prefs", true};
     service.remoteSettings = &store;
     EXPECT_EQ(42, getInt(Keep("level"), 42)) << "before the first configuration";
     EXPECT_FALSE(hasKey(Keep("level")));

@@ -119,7 +119,7 @@ void InitializeNuvroAnalytics()
     core.hasPersistentDataPath = &HasPersistentDataPath;
     core.readValuesPreference = &ReadValuesPreference;
     core.writeValuesPreference = &WriteValuesPreference;
-    NuvroEngine::Analytics::RemoteSettingsNotices notices;
+    RemoteSettingsNotices notices;
     notices.beforeFetch = &NotifyBeforeFetch;
     notices.updated = &NotifyUpdated;
     notices.completed = &NotifyCompleted;
