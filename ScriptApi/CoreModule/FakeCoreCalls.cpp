@@ -74,6 +74,13 @@ void AddRecordingMeshCalls(ScriptRuntime::FakeInternalCalls& fakes, std::vector<
     fakes.Add<bool(Object*)>("NuvroEngine.Mesh::get_canAccess()", [](Object*) { return true; });
     fakes.Add<void(Object*, bool)>("NuvroEngine.Mesh::ClearImpl(System.Boolean)", [uploads](Object*, bool) { uploads->push_back("clear"); });
     fakes.Add<void(Object*, const ::AABB*)>("NuvroEngine.Mesh::set_bounds_Injected(NuvroEngine.Bounds&)", [uploads](Object*, const ::AABB*) { uploads->push_back("bounds"); });
+    fakes.Add<void(Object*)>("NuvroEngine.Mesh::RecalculateBoundsImpl()", [uploads](Object*) { uploads->push_back("bounds"); });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Mesh::get_subMeshCount()", [](Object*) { return 1; });
+    // A list's item array is its first field.
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.NoAllocHelpers::ExtractArrayFromList(System.Object)", [](Object* list) {
+             return Ref<Object>(list != nullptr ? *reinterpret_cast<Object**>(reinterpret_cast<char*>(list) + 16) : nullptr);
+         })
+        .Static();
     fakes.Add<void(Object*, int32_t, int32_t, Object*, int32_t, bool, int32_t)>(
         "NuvroEngine.Mesh::SetIndicesImpl(System.Int32,NuvroEngine.MeshTopology,System.Array,System.Int32,System.Boolean,System.Int32)",
         [uploads](Object*, int32_t, int32_t, Object*, int32_t count, bool, int32_t) { uploads->push_back("triangles:" + std::to_string(count)); });

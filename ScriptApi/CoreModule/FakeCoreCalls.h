@@ -21,6 +21,7 @@ void AddFakePropertyNameCalls(ScriptRuntime::FakeInternalCalls& fakes);
 void AddFakeScriptableObjectCalls(ScriptRuntime::FakeInternalCalls& fakes);
 // Meshes whose uploads are recorded in order: "create", "clear", "bounds", "triangles"
 // and, by channel, "positions", "normals", "tangents", "colors", "uv0", "uv1", ... with
-// the element count after a colon ("positions:8"). Every mesh can be accessed.
+// the element count after a colon ("positions:8"). Every mesh can be accessed and has one
+// sub-mesh; lists hand over their item arrays.
 void AddRecordingMeshCalls(ScriptRuntime::FakeInternalCalls& fakes, std::vector<std::string>* uploads);
 } // namespace NuvroEngine

@@ -9,6 +9,9 @@
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/ClipperRegistry.h"
+#include "ScriptApi/UI/GraphicRegistry.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Texture.h"
 
 namespace NuvroEngine::UI
 {
@@ -355,12 +358,51 @@ FakeUIHost::FakeUIHost()
                                                                return pointerDisplay;
                                                            })
         .Static();
+    AddRecordingMeshCalls(fakes, &meshUploads);
+    fakes.Add<void(Object*, Object*)>("NuvroEngine.Object::SetName(NuvroEngine.Object,System.String)", [this](Object* object, Object* name) {
+             names[object] = name != nullptr ? static_cast<System::String*>(name)->ToUtf8() : std::string();
+         })
+        .Static();
+    fakes.Add<void(Object*, int32_t)>("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)", [this](Object* object, int32_t flags) { hideFlags[object] = flags; });
+    fakes.Add<Object*()>("NuvroEngine.Texture2D::get_whiteTexture()", [this] {
+             if (m_WhiteTexture.Get() == nullptr)
+                 m_WhiteTexture = NuvroEngine::NewFakeEngineObject<NuvroEngine::Texture2D>();
+             return static_cast<Object*>(m_WhiteTexture.Get());
+         })
+        .Static();
+    fakes.Add<Object*()>("NuvroEngine.Canvas::GetDefaultCanvasMaterial()", [this] { return static_cast<Object*>(defaultCanvasMaterial.Get()); }).Static();
+    fakes.Add<void(Object*)>("NuvroEngine.CanvasRenderer::Clear()", [this](Object* renderer) {
+        RendererDraw& draw = canvasRendererDraws[renderer];
+        draw.mesh = nullptr;
+        ++draw.clears;
+    });
+    fakes.Add<void(Object*, Object*)>("NuvroEngine.CanvasRenderer::SetMesh(NuvroEngine.Mesh)", [this](Object* renderer, Object* mesh) {
+        RendererDraw& draw = canvasRendererDraws[renderer];
+        draw.mesh = mesh;
+        ++draw.meshesSet;
+    });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.CanvasRenderer::get_materialCount()",
+                                [this](Object* renderer) { return static_cast<int32_t>(canvasRendererDraws[renderer].materials.size()); });
+    fakes.Add<void(Object*, int32_t)>("NuvroEngine.CanvasRenderer::set_materialCount(System.Int32)", [this](Object* renderer, int32_t count) {
+        canvasRendererDraws[renderer].materials.resize(static_cast<size_t>(std::max(count, 0)));
+    });
+    fakes.Add<void(Object*, Object*, int32_t)>("NuvroEngine.CanvasRenderer::SetMaterial(NuvroEngine.Material,System.Int32)",
+                                               [this](Object* renderer, Object* material, int32_t index) {
+                                                   RendererDraw& draw = canvasRendererDraws[renderer];
+                                                   if (index >= 0 && static_cast<size_t>(index) < draw.materials.size())
+                                                       draw.materials[static_cast<size_t>(index)] = material;
+                                               });
+    fakes.Add<void(Object*, Object*)>("NuvroEngine.CanvasRenderer::SetTexture(NuvroEngine.Texture)",
+                                      [this](Object* renderer, Object* texture) { canvasRendererDraws[renderer].texture = texture; });
 }
 
 FakeUIHost::~FakeUIHost()
 {
     CanvasUpdateRegistry::ResetForTests();
     ClipperRegistry::ResetForTests();
+    GraphicRegistry::ResetForTests();
+    m_WhiteTexture = nullptr;
+    defaultCanvasMaterial = nullptr;
     m_Running.clear();
     m_Attached.clear();
     m_Nodes.clear();

@@ -6,7 +6,9 @@
 // camera depths and sorting-layer values; the frame's scaled and unscaled delta time;
 // and the log, exceptions included as
 // "exception: <class> <message>"; the interface profiler's samples; objects written as
-// "<name> (<class>)". Its end resets the canvas update and clipper registries.
+// "<name> (<class>)"; meshes that record their uploads; what canvas renderers were given to
+// draw; the shared white texture and the canvas's default material. Its end resets the
+// canvas update, clipper and graphic registries.
 
 #include <map>
 #include <string>
@@ -85,6 +87,23 @@ public:
     // Animators: whether they have bound playables, and the trigger calls made.
     std::map<const ScriptRuntime::Object*, bool> animatorHasPlayables;
     std::vector<std::string> animatorCalls;
+    // What a canvas renderer was last given: its mesh (null once cleared), material slots
+    // and texture, with the counts of meshes set and clears.
+    struct RendererDraw
+    {
+        const ScriptRuntime::Object* mesh = nullptr;
+        std::vector<const ScriptRuntime::Object*> materials;
+        const ScriptRuntime::Object* texture = nullptr;
+        int meshesSet = 0;
+        int clears = 0;
+    };
+    std::map<const ScriptRuntime::Object*, RendererDraw> canvasRendererDraws;
+    // Every mesh's uploads in order, as the core module's recording meshes write them.
+    std::vector<std::string> meshUploads;
+    std::map<const ScriptRuntime::Object*, int32_t> hideFlags;
+    // What the canvas answers as its default material (none unless set).
+    Ref<ScriptRuntime::Object> defaultCanvasMaterial;
+    const ScriptRuntime::Object* whiteTexture() const { return m_WhiteTexture.Get(); }
     std::vector<std::string> log;
     // The interface profiler's samples: "begin <type>", "end <type>".
     std::vector<std::string> profilerSamples;
@@ -119,6 +138,7 @@ private:
     bool ActiveInHierarchy(int node) const;
     void FindComponents(int node, ScriptRuntime::Object* type, ScriptRuntime::Object* list, Ref<ScriptRuntime::Object>* first) const;
 
+    Ref<ScriptRuntime::Object> m_WhiteTexture;
     std::vector<Node> m_Nodes;
     std::vector<Attached> m_Attached;
     std::vector<ScriptRuntime::IEnumerator> m_Running;

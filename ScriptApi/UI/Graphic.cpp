@@ -3,8 +3,13 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/SerializationAttributes.h"
+#include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/UI/GraphicRegistry.h"
 #include "ScriptApi/UI/LayoutRebuildRequests.h"
+#include "ScriptApi/UI/MaterialModifier.h"
 #include "ScriptApi/UI/MeshEffects.h"
 #include "ScriptApi/UI/ObjectPool.h"
 #include "ScriptApi/UIModule/Canvas.h"
@@ -18,6 +23,23 @@ Ref<VertexHelper>& SharedBuilder()
     static Ref<VertexHelper> builder;
     return builder;
 }
+Ref<NuvroEngine::Mesh>& SharedWorkMesh()
+{
+    static Ref<NuvroEngine::Mesh> mesh;
+    return mesh;
+}
+Ref<NuvroEngine::Material>& DefaultUIMaterial()
+{
+    static Ref<NuvroEngine::Material> material;
+    return material;
+}
+Ref<NuvroEngine::Texture>& WhiteTexture()
+{
+    static Ref<NuvroEngine::Texture> texture;
+    return texture;
+}
+// Hidden, not saved, not editable and not unloaded with unused assets.
+constexpr int32_t kWorkMeshHideFlags = 61;
 } // namespace
 
 VertexHelper* Graphic::SharedVertexHelper()
@@ -27,11 +49,27 @@ VertexHelper* Graphic::SharedVertexHelper()
     return SharedBuilder().Get();
 }
 
+NuvroEngine::Mesh* Graphic::WorkMesh()
+{
+    if (SharedWorkMesh().Get() == nullptr)
+    {
+        SharedWorkMesh() = ScriptRuntime::New<NuvroEngine::Mesh>();
+        SharedWorkMesh()->set_name(System::String::New(std::string("Shared UI Mesh")));
+        SharedWorkMesh()->set_hideFlags(kWorkMeshHideFlags);
+    }
+    return SharedWorkMesh().Get();
+}
+
 void Graphic::ResetForTests()
 {
     if (SharedBuilder().Get() != nullptr)
         SharedBuilder()->Dispose();
     SharedBuilder() = nullptr;
+    SharedWorkMesh() = nullptr;
+    DefaultUIMaterial() = nullptr;
+    WhiteTexture() = nullptr;
+    GraphicRegistry::ResetForTests();
+    ListPool<Ref<NuvroEngine::Component>>::ResetForTests();
     ListPool<Ref<BaseMeshEffect>>::ResetForTests();
     ListPool<Ref<NuvroEngine::Canvas>>::ResetForTests();
 }
@@ -81,16 +119,103 @@ Ref<NuvroEngine::Canvas> Graphic::FindCanvas()
     return result;
 }
 
+Ref<NuvroEngine::Material> Graphic::defaultMaterial()
+{
+    if (DefaultUIMaterial().Get() == nullptr)
+        DefaultUIMaterial() = NuvroEngine::Canvas::GetDefaultCanvasMaterial();
+    return DefaultUIMaterial();
+}
+
+Ref<NuvroEngine::Material> Graphic::material()
+{
+    return m_Material != nullptr ? m_Material : defaultMaterial();
+}
+
+void Graphic::set_material(Ref<NuvroEngine::Material> value)
+{
+    if (m_Material.Get() == value.Get())
+        return;
+    m_Material = std::move(value);
+    FlagMaterialDirty();
+}
+
+Ref<NuvroEngine::Material> Graphic::materialForRendering()
+{
+    Ref<System::Collections::Generic::List<Ref<NuvroEngine::Component>>> components = ListPool<Ref<NuvroEngine::Component>>::Get();
+    GetComponents<NuvroEngine::Component>(components);
+    Ref<NuvroEngine::Material> current = material();
+    for (int32_t i = 0; i < components->Count(); ++i)
+    {
+        if (auto* modifier = dynamic_cast<IMaterialModifier*>((*components.Get())[i].Get()))
+            current = modifier->ModifyMaterial(current.Get());
+    }
+    ListPool<Ref<NuvroEngine::Component>>::Release(components);
+    return current;
+}
+
+Ref<NuvroEngine::Texture> Graphic::mainTexture()
+{
+    return WhiteTexture();
+}
+
+void Graphic::OnEnable()
+{
+    UIBehaviour::OnEnable();
+    m_Canvas = nullptr;
+    GraphicRegistry::RegisterGraphicForCanvas(canvas(), this);
+    if (WhiteTexture().Get() == nullptr)
+        WhiteTexture() = Ref<NuvroEngine::Texture>(NuvroEngine::Texture2D::whiteTexture().Get());
+    FlagAllDirty();
+}
+
+void Graphic::OnDisable()
+{
+    GraphicRegistry::UnregisterGraphicForCanvas(canvas(), this);
+    LayoutRebuildRequests::Current().UnregisterForGraphicRebuild(this);
+    if (NuvroEngine::CanvasRenderer* renderer = canvasRenderer(); NuvroEngine::Object::op_Implicit(renderer))
+        renderer->Clear();
+    LayoutRebuildRequests::Current().MarkLayoutForRebuild(rectTransform());
+    UIBehaviour::OnDisable();
+}
+
+void Graphic::OnRectTransformDimensionsChange()
+{
+    if (!gameObject()->activeInHierarchy())
+        return;
+    FlagVerticesDirty();
+    if (!LayoutRebuildRequests::Current().IsRebuildingLayout())
+        FlagLayoutDirty();
+}
+
+void Graphic::OnBeforeTransformParentChanged()
+{
+    GraphicRegistry::UnregisterGraphicForCanvas(canvas(), this);
+    LayoutRebuildRequests::Current().MarkLayoutForRebuild(rectTransform());
+}
+
 void Graphic::OnTransformParentChanged()
 {
     UIBehaviour::OnTransformParentChanged();
     m_Canvas = nullptr;
+    if (!IsActive())
+        return;
+    GraphicRegistry::RegisterGraphicForCanvas(canvas(), this);
+    FlagAllDirty();
 }
 
 void Graphic::OnCanvasHierarchyChanged()
 {
     UIBehaviour::OnCanvasHierarchyChanged();
+    Ref<NuvroEngine::Component> former = m_Canvas;
     m_Canvas = nullptr;
+    if (!IsActive())
+        return;
+    NuvroEngine::Canvas* found = canvas();
+    if (found == former.Get())
+        return;
+    GraphicRegistry::UnregisterGraphicForCanvas(static_cast<NuvroEngine::Canvas*>(former.Get()), this);
+    if (IsActive())
+        GraphicRegistry::RegisterGraphicForCanvas(found, this);
 }
 
 void Graphic::FlagAllDirty()
@@ -143,6 +268,24 @@ void Graphic::Rebuild(CanvasUpdate update)
         UpdateMaterial();
         m_MaterialDirty = false;
     }
+}
+
+void Graphic::UpdateGeometry()
+{
+    PopulateSharedMesh();
+    NuvroEngine::Mesh* mesh = WorkMesh();
+    SharedVertexHelper()->FillMesh(mesh);
+    canvasRenderer()->SetMesh(mesh);
+}
+
+void Graphic::UpdateMaterial()
+{
+    if (!IsActive())
+        return;
+    NuvroEngine::CanvasRenderer* renderer = canvasRenderer();
+    renderer->set_materialCount(1);
+    renderer->SetMaterial(materialForRendering().Get(), 0);
+    renderer->SetTexture(mainTexture().Get());
 }
 
 void Graphic::OnCullingChanged()
@@ -219,14 +362,20 @@ void Graphic::CrossFadeColor(NuvroEngine::Color targetColor, float duration, boo
 
 void Graphic::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
-    static_cast<Graphic*>(object)->m_ColorTweenRunner.VisitReferences(visitor);
+    auto* graphic = static_cast<Graphic*>(object);
+    graphic->m_ColorTweenRunner.VisitReferences(visitor);
+    graphic->m_OnDirtyLayoutCallback.VisitReferences(visitor);
+    graphic->m_OnDirtyVertsCallback.VisitReferences(visitor);
+    graphic->m_OnDirtyMaterialCallback.VisitReferences(visitor);
 }
 } // namespace NuvroEngine::UI
 
+NUVRO_SCRIPT_INTERFACE(NuvroEngine::UI::IMaterialModifier, "NuvroEngine.UI.dll", "NuvroEngine.UI", "IMaterialModifier") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::UI::CanvasUpdate, "NuvroEngine.UI.dll", "NuvroEngine.UI", "CanvasUpdate") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Graphic")
 {
     using NuvroEngine::UI::Graphic;
+    NuvroEngine::Serialization::FormerlySerializedAs(c.Field("m_Material", &Graphic::m_Material), "m_Mat");
     c.Field("m_Color", &Graphic::m_Color);
     c.Field("m_RaycastTarget", &Graphic::m_RaycastTarget);
     c.Field("m_CanvasRenderer", &Graphic::m_CanvasRenderer, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
@@ -235,6 +384,11 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "Nuvr
     c.Field("useLegacyMeshGeneration", &Graphic::useLegacyMeshGeneration, ScriptRuntime::kFieldNotSerialized);
     c.Method("get_color", &Graphic::color);
     c.Method("set_color", &Graphic::set_color).Virtual();
+    c.Method("get_defaultMaterial", &Graphic::defaultMaterial).Virtual();
+    c.Method("get_material", &Graphic::material).Virtual();
+    c.Method("set_material", &Graphic::set_material).Virtual();
+    c.Method("get_materialForRendering", &Graphic::materialForRendering).Virtual();
+    c.Method("get_mainTexture", &Graphic::mainTexture).Virtual();
     c.Method("get_raycastTarget", &Graphic::raycastTarget);
     c.Method("set_raycastTarget", &Graphic::set_raycastTarget).Virtual();
     c.Method("FlagAllDirty", &Graphic::FlagAllDirty);

@@ -1,13 +1,17 @@
 #pragma once
 // The base of the UI package's drawn elements (images, texts): a UI behaviour with a
-// colour that marks its layout, vertices and material dirty for the canvas update to
-// rebuild, and builds its mesh in the class-wide mesh builder: populated by the graphic,
-// then edited by the mesh modifiers on its object, in component order.
+// colour and a material that marks its layout, vertices and material dirty for the canvas
+// update to rebuild, and builds its mesh in the class-wide mesh builder: populated by the
+// graphic, then edited by the mesh modifiers on its object, in component order. The
+// rebuild hands the mesh, the material the material modifiers on its object made of its
+// own, and its texture to the canvas renderer. While enabled it is listed in the graphic
+// registry under its canvas.
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/ColorTween.h"
 #include "ScriptApi/UI/EventSystem/UIBehaviour.h"
@@ -18,7 +22,9 @@ namespace NuvroEngine
 {
 class Canvas;
 class CanvasRenderer;
+class Mesh;
 class RectTransform;
+class Texture;
 }
 
 namespace NuvroEngine::UI
@@ -48,9 +54,29 @@ public:
     // looked up again once dropped or destroyed; null outside any canvas.
     NuvroEngine::Canvas* canvas();
 
+    // The canvas's default material (looked up once); what the graphic draws with unless
+    // a material is assigned.
+    virtual Ref<NuvroEngine::Material> defaultMaterial();
+    virtual Ref<NuvroEngine::Material> material();
+    // Another material dirties the material.
+    virtual void set_material(Ref<NuvroEngine::Material> value);
+    // The material handed to the renderer: material, through every material modifier on
+    // the graphic's object in component order.
+    virtual Ref<NuvroEngine::Material> materialForRendering();
+    // The shared white texture.
+    virtual Ref<NuvroEngine::Texture> mainTexture();
+
+    // Enabled: found in the registry under its canvas and fully dirty. Disabled: out of
+    // the registry and the rebuild queues, the renderer cleared, the layout rebuilt.
+    void OnEnable() override;
+    void OnDisable() override;
+    // A resized rect rebuilds the vertices, and the layout unless a layout pass resized it.
+    void OnRectTransformDimensionsChange() override;
     // A new parent or canvas hierarchy may put the graphic under another canvas.
+    void OnBeforeTransformParentChanged() override;
     void OnTransformParentChanged() override;
     void OnCanvasHierarchyChanged() override;
+    void OnDidApplyAnimationProperties() override { FlagAllDirty(); }
 
     // Each returns at once while the graphic is not active.
     // Layout, then vertices, then material.
@@ -79,6 +105,8 @@ public:
 
     // Fills the shared builder: the graphic's own quad, then each mesh modifier's edit.
     void PopulateSharedMesh();
+    // Builds the mesh again now and hands it to the renderer.
+    void RebuildGeometry() { UpdateGeometry(); }
     // The rectangle the default quad fills: the rect transform's, snapped to whole pixels
     // under a pixel-perfect canvas drawn in screen space with a scale factor.
     virtual NuvroEngine::Rect GetPixelAdjustedRect();
@@ -103,8 +131,12 @@ public:
     // The one builder every graphic fills, made at first use; tests reset it before the
     // script runtime stops.
     static VertexHelper* SharedVertexHelper();
+    // The one mesh every graphic's built mesh goes through to its renderer, made at
+    // first use, hidden and never saved.
+    static NuvroEngine::Mesh* WorkMesh();
     static void ResetForTests();
 
+    Ref<NuvroEngine::Material> m_Material;
     NuvroEngine::Color m_Color;
     bool m_RaycastTarget = true;
     bool useLegacyMeshGeneration = true;
@@ -112,10 +144,12 @@ public:
     Ref<NuvroEngine::Component> m_CanvasRenderer;
     Ref<NuvroEngine::Component> m_RectTransform;
     Ref<NuvroEngine::Component> m_Canvas;
+    // These and the tween runner are shown to the collector by the class's traverse
+    // function, so a callback's target lives while registered and a graphic listening to
+    // itself is reclaimed with it.
     Callbacks m_OnDirtyLayoutCallback;
     Callbacks m_OnDirtyVertsCallback;
     Callbacks m_OnDirtyMaterialCallback;
-    // Shown to the collector by the class's traverse function.
     TweenRunner<ColorTween> m_ColorTweenRunner;
 
     static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
@@ -124,9 +158,11 @@ protected:
     Ref<NuvroEngine::Canvas> FindCanvas();
     // A quad over the pixel-adjusted rectangle in the graphic's colour.
     virtual void OnPopulateMesh(VertexHelper* vh);
-    // Where the built mesh goes to the renderer; the renderer's mesh comes with it.
-    virtual void UpdateGeometry() { PopulateSharedMesh(); }
-    virtual void UpdateMaterial() {}
+    // The shared builder filled and handed to the renderer through the work mesh.
+    virtual void UpdateGeometry();
+    // The renderer gets one material slot with the material for rendering, and the
+    // main texture; nothing while the graphic is not active.
+    virtual void UpdateMaterial();
 
     bool m_VertsDirty = false;
     bool m_MaterialDirty = false;

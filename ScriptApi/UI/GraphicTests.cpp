@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,11 +15,15 @@
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "ScriptApi/UI/FakeUIHost.h"
+#include "ScriptApi/UI/GraphicRegistry.h"
+#include "ScriptApi/UI/MaterialModifier.h"
 #include "ScriptApi/UI/MeshEffects.h"
 #include "ScriptApi/UI/ObjectPool.h"
 #include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
@@ -46,12 +51,46 @@ protected:
         if (onGeometry)
             onGeometry();
     }
-    void UpdateMaterial() override { ++materialUpdates; }
+    void UpdateMaterial() override
+    {
+        ++materialUpdates;
+        Graphic::UpdateMaterial();
+    }
+    // More vertices than a UI mesh takes, when set.
+    void OnPopulateMesh(VertexHelper* vh) override
+    {
+        Graphic::OnPopulateMesh(vh);
+        for (int32_t i = 0; oversized && i < 65000; ++i)
+            vh->AddVert(NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Color32{255, 255, 255, 255}, NuvroEngine::Vector2{0, 0});
+    }
+
+public:
+    bool oversized = false;
+};
+
+// A material modifier that answers its own material and remembers what it was handed.
+class SwappingModifier : public UIBehaviour, public IMaterialModifier
+{
+public:
+    Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial) override
+    {
+        handed = Ref<NuvroEngine::Material>(baseMaterial);
+        return answer;
+    }
+    Ref<NuvroEngine::Material> answer;
+    Ref<NuvroEngine::Material> handed;
 };
 } // namespace
 } // namespace NuvroEngine::UI
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::LoggingGraphic, NuvroEngine::UI::Graphic, "NuvroEngine.UI.Tests.dll", "NuvroEngine.UI.Tests", "LoggingGraphic") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::UI::SwappingModifier, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.Tests.dll", "NuvroEngine.UI.Tests", "SwappingModifier")
+{
+    using NuvroEngine::UI::SwappingModifier;
+    c.Field("answer", &SwappingModifier::answer);
+    c.Field("handed", &SwappingModifier::handed);
+    c.Implements<NuvroEngine::UI::IMaterialModifier>();
+}
 
 namespace NuvroEngine::UI
 {
@@ -384,6 +423,135 @@ TEST_F(GraphicTest, ADirtyGraphicIsRebuiltByTheNextCanvasUpdateAndCannotRequeueW
     EXPECT_FALSE(graphic->verticesDirty());
     LayoutRebuildRequests::Install(recording);
     NuvroEngine::Canvas::ResetWillRenderCanvases();
+}
+} // namespace
+} // namespace NuvroEngine::UI
+
+namespace NuvroEngine::UI
+{
+namespace
+{
+TEST_F(GraphicTest, TheRebuildHandsTheMeshTheModifiedMaterialAndTheWhiteTextureToTheRenderer)
+{
+    Ref<NuvroEngine::Material> canvasDefault = NuvroEngine::NewFakeEngineObject<NuvroEngine::Material>();
+    Ref<NuvroEngine::Material> own = NuvroEngine::NewFakeEngineObject<NuvroEngine::Material>();
+    host->defaultCanvasMaterial = Ref<ScriptRuntime::Object>(canvasDefault.Get());
+    Ref<SwappingModifier> first = host->AddComponent<SwappingModifier>(graphic->gameObject().Get());
+    Ref<SwappingModifier> second = host->AddComponent<SwappingModifier>(graphic->gameObject().Get());
+    first->answer = NuvroEngine::NewFakeEngineObject<NuvroEngine::Material>();
+    second->answer = NuvroEngine::NewFakeEngineObject<NuvroEngine::Material>();
+
+    graphic->OnEnable();
+    graphic->Rebuild(CanvasUpdate::PreRender);
+    const FakeUIHost::RendererDraw& draw = host->canvasRendererDraws[graphic->canvasRenderer()];
+    EXPECT_EQ(first->handed.Get(), canvasDefault.Get()) << "without a material the canvas's default is modified";
+    EXPECT_EQ(second->handed.Get(), first->answer.Get()) << "modifiers run in component order";
+    ASSERT_EQ(draw.materials.size(), 1u);
+    EXPECT_EQ(draw.materials[0], second->answer.Get());
+    ASSERT_NE(host->whiteTexture(), nullptr) << "enabling fetched the white texture";
+    EXPECT_EQ(draw.texture, host->whiteTexture());
+    EXPECT_EQ(draw.mesh, Graphic::WorkMesh());
+    EXPECT_EQ(draw.meshesSet, 1);
+    EXPECT_EQ(host->hideFlags[Graphic::WorkMesh()], 61);
+    EXPECT_NE(std::find(host->meshUploads.begin(), host->meshUploads.end(), "positions:4"), host->meshUploads.end());
+    EXPECT_NE(std::find(host->meshUploads.begin(), host->meshUploads.end(), "triangles:6"), host->meshUploads.end());
+
+    const int registrations = requests.graphicRegistrations;
+    graphic->set_material(own);
+    EXPECT_EQ(requests.graphicRegistrations, registrations + 1);
+    graphic->set_material(own);
+    EXPECT_EQ(requests.graphicRegistrations, registrations + 1) << "the same material dirties nothing";
+    graphic->Rebuild(CanvasUpdate::PreRender);
+    EXPECT_EQ(first->handed.Get(), own.Get());
+    EXPECT_EQ(draw.meshesSet, 1) << "only the material was dirty";
+
+    host->SetEnabled(graphic.Get(), false);
+    first->handed = nullptr;
+    graphic->FlagMaterialDirty();
+    graphic->Rebuild(CanvasUpdate::PreRender);
+    EXPECT_EQ(first->handed.Get(), nullptr) << "an inactive graphic sends no material";
+}
+
+TEST_F(GraphicTest, TheCollectorSeesTheDirtyCallbacksTargets)
+{
+    // A listener only a callback holds lives; a graphic listening to itself is a cycle
+    // that a collection reclaims with the listener once nothing else holds the graphic.
+    Ref<LoggingGraphic> loose = ScriptRuntime::New<LoggingGraphic>();
+    Ref<LoggingGraphic> listener = ScriptRuntime::New<LoggingGraphic>();
+    loose->RegisterDirtyVerticesCallback(Graphic::Callback(listener.Get(), &LoggingGraphic::OnVertices));
+    loose->RegisterDirtyLayoutCallback(Graphic::Callback(loose.Get(), &LoggingGraphic::OnLayout));
+    loose->RegisterDirtyMaterialCallback(Graphic::Callback(loose.Get(), &LoggingGraphic::OnMaterial));
+    const uint32_t looseHandle = ScriptRuntime::NewWeakHandle(loose.Get());
+    const uint32_t listenerHandle = ScriptRuntime::NewWeakHandle(listener.Get());
+
+    listener = nullptr;
+    ScriptRuntime::CollectGarbage();
+    EXPECT_NE(ScriptRuntime::GetHandleTarget(listenerHandle), nullptr);
+    loose = nullptr;
+    ScriptRuntime::CollectGarbage();
+    EXPECT_EQ(ScriptRuntime::GetHandleTarget(looseHandle), nullptr);
+    EXPECT_EQ(ScriptRuntime::GetHandleTarget(listenerHandle), nullptr);
+    ScriptRuntime::FreeHandle(looseHandle);
+    ScriptRuntime::FreeHandle(listenerHandle);
+}
+
+TEST_F(GraphicTest, AMeshBeyondTheVertexLimitLeavesTheRenderersMeshAndTheVerticesDirty)
+{
+    graphic->FlagVerticesDirty();
+    graphic->Rebuild(CanvasUpdate::PreRender);
+    const FakeUIHost::RendererDraw& draw = host->canvasRendererDraws[graphic->canvasRenderer()];
+    ASSERT_EQ(draw.meshesSet, 1);
+
+    graphic->oversized = true;
+    graphic->FlagVerticesDirty();
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { graphic->Rebuild(CanvasUpdate::PreRender); }), "System.ArgumentException");
+    EXPECT_EQ(draw.meshesSet, 1) << "the renderer keeps its mesh";
+    EXPECT_EQ(host->meshUploads.back(), "clear") << "the work mesh is left empty";
+    EXPECT_TRUE(graphic->verticesDirty());
+}
+
+TEST_F(GraphicCanvasTest, TheRegistryListsEnabledGraphicsUnderTheirCanvasThroughHierarchyChanges)
+{
+    Ref<NuvroEngine::GameObject> outer = host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0});
+    Ref<NuvroEngine::Canvas> outerCanvas = host->AddComponent<NuvroEngine::Canvas>(outer.Get());
+    Ref<NuvroEngine::GameObject> middle =
+        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, outer.Get());
+    Ref<NuvroEngine::Canvas> middleCanvas = host->AddComponent<NuvroEngine::Canvas>(middle.Get());
+    Ref<NuvroEngine::GameObject> leaf =
+        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 10, 10}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, middle.Get());
+    host->AddComponent<NuvroEngine::CanvasRenderer>(leaf.Get());
+    Ref<LoggingGraphic> nested = host->AddComponent<LoggingGraphic>(leaf.Get());
+    auto countUnder = [](NuvroEngine::Canvas* canvas) { return GraphicRegistry::GetGraphicsForCanvas(canvas).Count(); };
+
+    nested->OnEnable();
+    nested->OnEnable();
+    EXPECT_EQ(countUnder(middleCanvas.Get()), 1) << "listed once";
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas(middleCanvas.Get())[0].Get(), nested.Get());
+    EXPECT_EQ(countUnder(outerCanvas.Get()), 0);
+
+    host->SetEnabled(middleCanvas.Get(), false);
+    nested->OnCanvasHierarchyChanged();
+    EXPECT_EQ(countUnder(middleCanvas.Get()), 0);
+    EXPECT_EQ(countUnder(outerCanvas.Get()), 1) << "moved to the canvas it now draws into";
+
+    const int marks = requests.layoutMarks;
+    nested->OnBeforeTransformParentChanged();
+    EXPECT_EQ(countUnder(outerCanvas.Get()), 0);
+    EXPECT_EQ(requests.layoutMarks, marks + 1);
+    nested->OnTransformParentChanged();
+    EXPECT_EQ(countUnder(outerCanvas.Get()), 1);
+
+    const int clears = host->canvasRendererDraws[nested->canvasRenderer()].clears;
+    nested->OnDisable();
+    EXPECT_EQ(countUnder(outerCanvas.Get()), 0);
+    EXPECT_EQ(host->canvasRendererDraws[nested->canvasRenderer()].clears, clears + 1);
+    EXPECT_EQ(requests.graphicUnregistrations, 1);
+    host->SetEnabled(nested.Get(), false);
+    nested->OnTransformParentChanged();
+    EXPECT_EQ(countUnder(outerCanvas.Get()), 0) << "a disabled graphic is not listed again";
+
+    GraphicRegistry::RegisterGraphicForCanvas(nullptr, nested.Get());
+    EXPECT_EQ(countUnder(nullptr), 0);
 }
 } // namespace
 } // namespace NuvroEngine::UI

@@ -120,4 +120,5 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Mask, NuvroEngine::UI::UIBehaviour, "NuvroEn
     c.Field("graphic", &Mask::m_Graphic, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("writeMaterial", &Mask::m_WriteMaterial, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("clearMaterial", &Mask::m_ClearMaterial, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Implements<NuvroEngine::UI::IMaterialModifier>();
 }

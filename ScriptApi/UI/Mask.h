@@ -5,12 +5,13 @@
 
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/UI/EventSystem/UIBehaviour.h"
+#include "ScriptApi/UI/MaterialModifier.h"
 
 namespace NuvroEngine::UI
 {
 class Graphic;
 
-class Mask : public UIBehaviour
+class Mask : public UIBehaviour, public IMaterialModifier
 {
 public:
     // Stencil buffers have eight bits, one per nesting level.
@@ -26,7 +27,7 @@ public:
     virtual bool IsMaskActive();
     // The material the mask's graphic writes the stencil with; the base material when the
     // mask is inactive or nested too deep.
-    virtual Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial);
+    Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial) override;
 
     void OnEnable() override;
     void OnDisable() override;

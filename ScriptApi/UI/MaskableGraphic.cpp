@@ -179,4 +179,5 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::MaskableGraphic, NuvroEngine::UI::Graphic, "
     c.Method("ApplyClipRect", &MaskableGraphic::ApplyClipRect).Virtual();
     c.Method("RefreshStencilState", &MaskableGraphic::RefreshStencilState).Virtual();
     c.Method("GetRootCanvasRect", &MaskableGraphic::GetRootCanvasRect).Virtual();
+    c.Implements<NuvroEngine::UI::IMaterialModifier>();
 }

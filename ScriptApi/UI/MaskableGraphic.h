@@ -11,13 +11,14 @@
 #include "ScriptApi/CoreModule/Events/NuvroEvent.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/UI/Graphic.h"
+#include "ScriptApi/UI/MaterialModifier.h"
 #include "ScriptApi/UI/RectClippable.h"
 
 namespace NuvroEngine::UI
 {
 class RectMask2D;
 
-class MaskableGraphic : public Graphic, public IRectClippable
+class MaskableGraphic : public Graphic, public IMaterialModifier, public IRectClippable
 {
 public:
     using CullStateChangedEvent = NuvroEngine::Events::NuvroEvent<bool>;
@@ -35,7 +36,7 @@ public:
     bool maskable() const { return m_Maskable; }
     void set_maskable(bool value);
     // The base material, or the stencil variant for the masks above the graphic.
-    virtual Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial);
+    Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial) override;
     // Sets the renderer's cull state; a change raises cullStateChanged and lets the graphic
     // rebuild what it skipped while culled.
     virtual void ApplyCull(bool cull);

@@ -21,7 +21,7 @@ public:
         useLegacyMeshGeneration = false;
     }
     // The texture when it is live, else the shared white texture.
-    virtual Ref<NuvroEngine::Texture> mainTexture();
+    Ref<NuvroEngine::Texture> mainTexture() override;
     Ref<NuvroEngine::Texture> texture() { return m_Texture; }
     void set_texture(Ref<NuvroEngine::Texture> value);
     NuvroEngine::Rect uvRect() const { return m_UVRect; }
