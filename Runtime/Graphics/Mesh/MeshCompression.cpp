@@ -231,10 +231,13 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
     if (!UnpackAllInts(compressed.m_Triangles, decoded.indices))
         return false;
     // Every index names a decoded vertex and fits the index format.
+    // The highest index is found in one plain loop the compiler can vectorise.
     const uint32_t indexLimit = indexFormat == kMeshIndexFormat16 ? std::min<uint32_t>(v, 0x10000u) : v;
+    uint32_t highest = 0;
     for (uint32_t index : decoded.indices)
-        if (index >= indexLimit)
-            return false;
+        highest = std::max(highest, index);
+    if (!decoded.indices.empty() && highest >= indexLimit)
+        return false;
     if (hasWeights)
     {
         dynamic_array<uint32_t> weights(kMemTempAlloc);
@@ -366,16 +369,15 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
         const uint32_t count = uint32_t(decoded.indices.size());
         body.m_IndexBuffer.resize_uninitialized(size_t(count) * (indexFormat == kMeshIndexFormat16 ? 2 : 4));
         uint8_t* bytes = body.m_IndexBuffer.data();
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            if (indexFormat == kMeshIndexFormat16)
+        const uint32_t* indices = decoded.indices.data();
+        if (indexFormat == kMeshIndexFormat16)
+            for (uint32_t i = 0; i < count; ++i)
             {
-                const uint16_t value = uint16_t(decoded.indices[i]);
+                const uint16_t value = uint16_t(indices[i]);
                 std::memcpy(bytes + 2 * size_t(i), &value, 2);
             }
-            else
-                std::memcpy(bytes + 4 * size_t(i), &decoded.indices[i], 4);
-        }
+        else if (count != 0)
+            std::memcpy(bytes, indices, size_t(count) * 4);
     }
     else
         ReportUnknownIndexFormat(indexFormat);
