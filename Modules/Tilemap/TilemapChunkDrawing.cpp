@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "Modules/Tilemap/TilemapChunks.h"
-#include "Runtime/2D/Sprite/SpriteDrawing.h"
 #include "Runtime/2D/SpriteRenderer/SpriteRenderer.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -24,18 +24,52 @@ DeviceStencilState* s_MaskStencilStates[3] = {nullptr, nullptr, nullptr};
 
 struct QueuedSubMesh
 {
-    const Matrix4x4f* localToWorld;
+    Matrix4x4f localToWorld;
     const TilemapChunkSubMesh* subMesh;
+    // Holds one reference until the batch's geometry jobs are done.
+    TilemapChunkMesh* mesh;
 };
 
 struct DrawBatch
 {
     uint32_t textureID = 0;
+    uint32_t channels = kTilemapChunkBaseChannels;
     Vector4f texelSize{0, 0, 0, 0};
     int32_t maskInteraction = 0;
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
     std::vector<QueuedSubMesh> queued;
+};
+
+// What a submitted batch's geometry jobs read: one job per queued sub-mesh, each writing
+// its vertices in world space and its indices moved by the vertices before it.
+struct BatchGeometryWork
+{
+    std::vector<QueuedSubMesh> queued;
+    std::vector<uint32_t> firstVertex;
+    std::vector<DynamicGeometryJobRecord> records;
+    uint32_t channels = kTilemapChunkBaseChannels;
+
+    static void RunOne(void* userData, uint32_t index)
+    {
+        const BatchGeometryWork& work = *static_cast<const BatchGeometryWork*>(userData);
+        const DynamicGeometryJobRecord& record = work.records[index];
+        if (record.vertices == nullptr || record.indices == nullptr)
+            return;
+        const QueuedSubMesh& item = work.queued[index];
+        WriteTilemapBatchVertices(*item.subMesh, item.localToWorld, work.channels, record.vertices);
+        uint16_t* outIndices = static_cast<uint16_t*>(record.indices);
+        const uint32_t base = work.firstVertex[index];
+        for (uint16_t source : item.subMesh->indices)
+            *outIndices++ = static_cast<uint16_t>(source + base);
+    }
+    static void Free(void* userData)
+    {
+        BatchGeometryWork* work = static_cast<BatchGeometryWork*>(userData);
+        for (const QueuedSubMesh& item : work->queued)
+            item.mesh->Release();
+        delete work;
+    }
 };
 
 class BatchDrawer
@@ -50,30 +84,31 @@ public:
     {
         if (batch.queued.empty())
             return;
-        DynamicVBO& vbo = m_Device.GetDynamicVBO();
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        if (vbo.GetChunk(sizeof(TilemapChunkVertex), batch.vertexCount, batch.indexCount, kPrimitiveTriangles, &vertices, &indices))
+        const uint32_t stride = TilemapBatchVertexStride(batch.channels);
+        GfxBuffer* vertexChunk = m_Device.ReserveDynamicBufferSpace(0, batch.vertexCount, stride);
+        GfxBuffer* indexChunk = m_Device.ReserveDynamicBufferSpace(1, batch.indexCount, 2);
+        if (vertexChunk != nullptr && indexChunk != nullptr && batch.vertexCount != 0 && batch.indexCount != 0)
         {
-            TilemapChunkVertex* outVertices = static_cast<TilemapChunkVertex*>(vertices);
-            uint16_t* outIndices = static_cast<uint16_t*>(indices);
+            BatchGeometryWork* work = new BatchGeometryWork();
+            work->channels = batch.channels;
+            work->queued.swap(batch.queued);
+            work->records.resize(work->queued.size());
+            work->firstVertex.resize(work->queued.size());
             uint32_t vertexBase = 0;
-            for (const QueuedSubMesh& item : batch.queued)
+            for (size_t i = 0; i < work->queued.size(); ++i)
             {
-                for (const TilemapChunkVertex& source : item.subMesh->vertices)
-                {
-                    TilemapChunkVertex placed = source;
-                    const Vector3f world = item.localToWorld->MultiplyPoint3(Vector3f(source.position[0], source.position[1], source.position[2]));
-                    placed.position[0] = world.x;
-                    placed.position[1] = world.y;
-                    placed.position[2] = world.z;
-                    *outVertices++ = placed;
-                }
-                for (uint16_t index : item.subMesh->indices)
-                    *outIndices++ = static_cast<uint16_t>(index + vertexBase);
-                vertexBase += static_cast<uint32_t>(item.subMesh->vertices.size());
+                const TilemapChunkSubMesh& subMesh = *work->queued[i].subMesh;
+                DynamicGeometryJobRecord& record = work->records[i];
+                record.vertexCount = static_cast<uint32_t>(subMesh.vertices.size());
+                record.indexCount = static_cast<uint32_t>(subMesh.indices.size());
+                record.vertexStride = stride;
+                record.indexStride = 2;
+                work->firstVertex[i] = vertexBase;
+                vertexBase += record.vertexCount;
             }
-            vbo.ReleaseChunk(batch.vertexCount, batch.indexCount);
+            const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
+            m_Device.ScheduleDynamicGeometryJobs(fence, &BatchGeometryWork::RunOne, &BatchGeometryWork::Free, nullptr, work, work->records.data(),
+                                                 static_cast<uint32_t>(work->records.size()), vertexChunk, indexChunk);
             ShaderPropertySheet properties(kMemTempAlloc);
             properties.SetTextureIDWithSize(TexturePropertyName(m_MainTex), batch.textureID, int(batch.texelSize.z), int(batch.texelSize.w), batch.texelSize.x,
                                             batch.texelSize.y);
@@ -81,9 +116,21 @@ public:
             m_Device.SetShaderPropertiesCopied(properties);
             if (batch.maskInteraction != kSpriteMaskInteractionNone)
                 m_Device.SetStencilState(GetTilemapMaskStencilState(batch.maskInteraction), 1);
-            vbo.DrawChunkWithDeclaration(m_Device.GetVertexDeclaration(SpriteDrawVertexChannels()));
+            GeometryJobDrawArgs args;
+            args.indexBuffer = indexChunk;
+            args.indexSize = 2;
+            args.vertexBuffer = vertexChunk;
+            args.vertexStride = stride;
+            args.declaration = m_Device.GetVertexDeclaration(TilemapBatchVertexChannels(batch.channels));
+            DrawBuffersRange range;
+            range.topology = kPrimitiveTriangles;
+            range.indexCount = batch.indexCount;
+            range.vertexCount = batch.vertexCount;
+            m_Device.DrawBuffersAfterGeometryJobs(fence, args, &range, 1);
             ++m_Draws;
         }
+        for (const QueuedSubMesh& item : batch.queued)
+            item.mesh->Release();
         batch.queued.clear();
         batch.vertexCount = 0;
         batch.indexCount = 0;
@@ -113,7 +160,8 @@ public:
                 // must stay inside the 16-bit indices and the index budget.
                 if (!batch.queued.empty() && (batch.vertexCount + vertices >= kBatchVertexLimit || batch.indexCount + indices >= kBatchIndexLimit))
                     Submit(batch);
-                batch.queued.push_back(QueuedSubMesh{&list.localToWorld, &subMesh});
+                mesh->AddRef();
+                batch.queued.push_back(QueuedSubMesh{list.localToWorld, &subMesh, mesh});
                 batch.vertexCount += vertices;
                 batch.indexCount += indices;
                 lastTexture = subMesh.textureID;
@@ -132,13 +180,16 @@ public:
     uint32_t GetDrawCount() const { return m_Draws; }
 
 private:
+    // Sub-meshes join the open batch of their texture; one whose channels differ (another
+    // tilemap's material asks for others) opens a batch of its own.
     DrawBatch& BatchFor(const TilemapChunkSubMesh& subMesh, int32_t maskInteraction)
     {
         for (DrawBatch& batch : m_Open)
-            if (batch.textureID == subMesh.textureID)
+            if (batch.textureID == subMesh.textureID && batch.channels == subMesh.channels)
                 return batch;
         DrawBatch batch;
         batch.textureID = subMesh.textureID;
+        batch.channels = subMesh.channels;
         batch.texelSize = subMesh.texelSize;
         batch.maskInteraction = maskInteraction;
         m_Open.push_back(std::move(batch));
@@ -152,6 +203,82 @@ private:
     uint32_t m_Draws = 0;
 };
 } // namespace
+
+uint32_t TilemapBatchVertexStride(uint32_t channels)
+{
+    uint32_t stride = sizeof(TilemapChunkVertex);
+    if ((channels & (1u << kShaderChannelNormal)) != 0)
+        stride += 12;
+    if ((channels & (1u << kShaderChannelTangent)) != 0)
+        stride += 16;
+    return stride;
+}
+
+const VertexChannelsInfo& TilemapBatchVertexChannels(uint32_t channels)
+{
+    // One layout per combination of the two optional channels.
+    struct Layouts
+    {
+        VertexChannelsInfo combinations[4];
+    };
+    static const Layouts layouts = [] {
+        Layouts made;
+        for (uint32_t combination = 0; combination < 4; ++combination)
+        {
+            VertexChannelsInfo& info = made.combinations[combination];
+            info.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+            info.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatColor, 4};
+            info.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
+            uint8_t offset = 24;
+            if ((combination & 1) != 0)
+            {
+                info.channels[kShaderChannelNormal] = ChannelInfo{0, offset, kVertexFormatFloat, 3};
+                offset += 12;
+            }
+            if ((combination & 2) != 0)
+                info.channels[kShaderChannelTangent] = ChannelInfo{0, offset, kVertexFormatFloat, 4};
+        }
+        return made;
+    }();
+    const uint32_t combination = ((channels >> kShaderChannelNormal) & 1) | (((channels >> kShaderChannelTangent) & 1) << 1);
+    return layouts.combinations[combination];
+}
+
+void WriteTilemapBatchVertices(const TilemapChunkSubMesh& subMesh, const Matrix4x4f& localToWorld, uint32_t channels, void* destination)
+{
+    const bool normals = (channels & (1u << kShaderChannelNormal)) != 0;
+    const bool tangents = (channels & (1u << kShaderChannelTangent)) != 0;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const size_t count = subMesh.vertices.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        TilemapChunkVertex placed = subMesh.vertices[i];
+        const Vector3f world = localToWorld.MultiplyPoint3(Vector3f(placed.position[0], placed.position[1], placed.position[2]));
+        placed.position[0] = world.x;
+        placed.position[1] = world.y;
+        placed.position[2] = world.z;
+        std::memcpy(out, &placed, sizeof(placed));
+        out += sizeof(placed);
+        if (normals)
+        {
+            const Vector3f normal = i < subMesh.normals.size() ? TilemapUnitDirection(localToWorld.MultiplyVector3(subMesh.normals[i]), Vector3f(0, 0, -1)) : Vector3f(0, 0, -1);
+            std::memcpy(out, &normal, 12);
+            out += 12;
+        }
+        if (tangents)
+        {
+            Vector4f tangent(1, 0, 0, -1);
+            if (i < subMesh.tangents.size())
+            {
+                const Vector4f& source = subMesh.tangents[i];
+                const Vector3f turned = TilemapUnitDirection(localToWorld.MultiplyVector3(Vector3f(source.x, source.y, source.z)), Vector3f(1, 0, 0));
+                tangent = Vector4f(turned.x, turned.y, turned.z, source.w);
+            }
+            std::memcpy(out, &tangent, 16);
+            out += 16;
+        }
+    }
+}
 
 uint32_t DrawTilemapChunks(GfxDevice& device, const TilemapChunkDrawList* lists, size_t count)
 {

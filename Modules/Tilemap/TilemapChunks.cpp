@@ -13,6 +13,8 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -75,6 +77,7 @@ struct BuildEntry
 struct BuildGroup
 {
     uint32_t textureID = 0;
+    uint32_t channels = kTilemapChunkBaseChannels;
     Vector4f texelSize{0, 0, 0, 0};
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
@@ -85,8 +88,15 @@ void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapC
 {
     out.textureID = group.textureID;
     out.texelSize = group.texelSize;
+    out.channels = group.channels;
     out.vertices.resize(group.vertexCount);
     out.indices.resize(group.indexCount);
+    const bool withNormals = (group.channels & (1u << kShaderChannelNormal)) != 0;
+    const bool withTangents = (group.channels & (1u << kShaderChannelTangent)) != 0;
+    if (withNormals)
+        out.normals.resize(group.vertexCount);
+    if (withTangents)
+        out.tangents.resize(group.vertexCount);
     uint32_t vertex = 0;
     uint32_t index = 0;
     // Neighbouring tiles mostly share their sprite and colour: what is read of them is
@@ -94,6 +104,8 @@ void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapC
     const SharedMeshData* lastMesh = nullptr;
     StrideIterator positions;
     StrideIterator uvs;
+    StrideIterator normals;
+    StrideIterator tangents;
     ColorRGBAf lastColor(-1, -1, -1, -1);
     uint32_t packed = 0;
     for (const BuildEntry& entry : group.entries)
@@ -104,6 +116,8 @@ void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapC
         {
             positions = source.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
             uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+            normals = withNormals ? source.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3) : StrideIterator();
+            tangents = withTangents ? source.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4) : StrideIterator();
             lastMesh = &mesh;
         }
         if (!(entry.color == lastColor))
@@ -127,6 +141,23 @@ void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapC
             v.uv[0] = v.uv[1] = 0.0f;
             if (uvs)
                 std::memcpy(v.uv, uvs.As<uint8_t>(i), sizeof(v.uv));
+        }
+        // A sprite without normals or tangents faces the camera: normal (0, 0, -1),
+        // tangent (1, 0, 0, -1); both turn with the tile.
+        for (uint32_t i = 0; withNormals && i < vertexCount; ++i)
+        {
+            Vector3f normal(0, 0, -1);
+            if (normals)
+                std::memcpy(&normal, normals.As<uint8_t>(i), sizeof(normal));
+            out.normals[vertex + i] = TilemapUnitDirection(entry.matrix.MultiplyVector3(normal), Vector3f(0, 0, -1));
+        }
+        for (uint32_t i = 0; withTangents && i < vertexCount; ++i)
+        {
+            float tangent[4] = {1, 0, 0, -1};
+            if (tangents)
+                std::memcpy(tangent, tangents.As<uint8_t>(i), sizeof(tangent));
+            const Vector3f turned = TilemapUnitDirection(entry.matrix.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])), Vector3f(1, 0, 0));
+            out.tangents[vertex + i] = Vector4f(turned.x, turned.y, turned.z, tangent[3]);
         }
         const uint32_t indexCount = mesh.GetIndexCount();
         uint16_t* outIndices = out.indices.data() + index;
@@ -176,6 +207,12 @@ struct ChunkBuildJob
     }
 };
 } // namespace
+
+Vector3f TilemapUnitDirection(const Vector3f& direction, const Vector3f& fallback)
+{
+    const float length = Magnitude(direction);
+    return length > 1e-20f ? direction / length : fallback;
+}
 
 int32_t TilemapChunkLayout::RowShift(int32_t row) const
 {
@@ -330,9 +367,11 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
             return;
         const uint32_t vertexCount = sprite->mesh->m_VertexData.GetVertexCount();
         const uint32_t indexCount = sprite->mesh->GetIndexCount();
+        const uint32_t channels =
+            kTilemapChunkBaseChannels | ((sprite->mesh->m_VertexData.GetChannelMask() | settings.passChannels) & kTilemapChunkOptionalChannels);
         BuildGroup* group = nullptr;
         for (BuildGroup& candidate : groups)
-            if (candidate.textureID == sprite->textureID && candidate.vertexCount + vertexCount <= kTilemapMaxGroupVertices &&
+            if (candidate.textureID == sprite->textureID && candidate.channels == channels && candidate.vertexCount + vertexCount <= kTilemapMaxGroupVertices &&
                 candidate.indexCount + indexCount < kTilemapMaxGroupIndices)
             {
                 group = &candidate;
@@ -344,6 +383,7 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
             group = &groups.back();
             group->textureID = sprite->textureID;
             group->texelSize = sprite->texelSize;
+            group->channels = channels;
         }
         group->vertexCount += vertexCount;
         group->indexCount += indexCount;
@@ -355,6 +395,22 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
         FillGroup(groups[i], settings.color, mesh.subMeshes[i]);
         mesh.tileCount += static_cast<uint32_t>(groups[i].entries.size());
     }
+}
+
+uint32_t GetTilemapMaterialPassChannels(int32_t materialInstanceID)
+{
+    Material* material = PPtr<Material>(materialInstanceID).Get();
+    ShaderPassContext* context = GetGlobalShaderPassContext();
+    if (material == nullptr || context == nullptr)
+        return 0;
+    uint32_t channels = 0;
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    {
+        const uint32_t read = material->SetPass(pass, *context, 0);
+        if (read != 0xFFFFFFFFu)
+            channels |= read;
+    }
+    return channels & kTilemapChunkOptionalChannels;
 }
 
 TilemapTilePlacement::TilemapTilePlacement(const TilemapChunkBuildSettings& settings, const Tilemap& tilemap)

@@ -94,12 +94,25 @@ struct TilemapChunkVertex
 };
 static_assert(sizeof(TilemapChunkVertex) == 24, "the sprite drawing layout");
 
+// The channels every chunk vertex has: position, colour and the first texture coordinate.
+// The normal and the tangent join them when the sprite has them or a pass of the
+// renderer's material reads them.
+inline constexpr uint32_t kTilemapChunkBaseChannels = (1u << 0) | (1u << 3) | (1u << 4);
+inline constexpr uint32_t kTilemapChunkOptionalChannels = (1u << 1) | (1u << 2);
+
+// A direction of length one; one that a matrix flattened gives the fallback.
+Vector3f TilemapUnitDirection(const Vector3f& direction, const Vector3f& fallback);
+
 struct TilemapChunkSubMesh
 {
     uint32_t textureID = 0;
     // 1 / width, 1 / height, width, height of the texture.
     Vector4f texelSize{0, 0, 0, 0};
+    uint32_t channels = kTilemapChunkBaseChannels;
     std::vector<TilemapChunkVertex> vertices;
+    // One per vertex when the channels have the normal or the tangent.
+    std::vector<Vector3f> normals;
+    std::vector<Vector4f> tangents;
     std::vector<uint16_t> indices;
 };
 
@@ -201,7 +214,12 @@ struct TilemapChunkBuildSettings
     Matrix4x4f orientation = Matrix4x4f::identity;
     Vector3f anchorOffset{0, 0, 0};
     ColorRGBAf color{1, 1, 1, 1};
+    // The normal and tangent bits that the passes of the renderer's material read.
+    uint32_t passChannels = 0;
 };
+
+// The normal and tangent bits that the passes of the material read (none without one).
+uint32_t GetTilemapMaterialPassChannels(int32_t materialInstanceID);
 
 // The settings of the tilemap as it is now, for chunks of the given size and order.
 TilemapChunkBuildSettings MakeTilemapChunkBuildSettings(const Tilemap& tilemap, int32_t width, int32_t height, int32_t sortOrder);

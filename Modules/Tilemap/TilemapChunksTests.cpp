@@ -17,6 +17,8 @@
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDeviceBase.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/TestDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
@@ -264,6 +266,51 @@ TEST_P(TilemapChunksTest, ValuesOutsideTheirArraysDrawAsIdentityAndWhite)
     mesh->Release();
 }
 
+TEST_P(TilemapChunksTest, NormalsAndTangentsJoinWhenThePassesReadThemAndTurnWithTheTile)
+{
+    Matrix4x4f quarterTurn = Matrix4x4f::identity;
+    quarterTurn.Get(0, 0) = 0;
+    quarterTurn.Get(0, 1) = -2; // scaled too: the directions stay of length one
+    quarterTurn.Get(1, 0) = 2;
+    quarterTurn.Get(1, 1) = 0;
+    m_Tilemap->GetTileMatrixArray().push_back({1, quarterTurn});
+    Paint(Vector3Int(0, 0, 0));
+    m_Tilemap->GetTiles()[Vector3Int(0, 0, 0)].m_TileMatrixIndex = 1;
+    struct Row
+    {
+        uint32_t passChannels;
+        bool normals;
+        bool tangents;
+    };
+    const Row rows[] = {
+        {0, false, false},
+        {1u << kShaderChannelNormal, true, false},
+        {(1u << kShaderChannelNormal) | (1u << kShaderChannelTangent), true, true},
+        {1u << kShaderChannelTexCoord1, false, false}, // only the normal and tangent are added
+    };
+    for (const Row& row : rows)
+    {
+        m_Settings.passChannels = row.passChannels;
+        TilemapChunkMesh* mesh = BuildOne(TilemapChunkCoord{0, 0});
+        ASSERT_EQ(mesh->subMeshes.size(), 1u);
+        const TilemapChunkSubMesh& subMesh = mesh->subMeshes[0];
+        EXPECT_EQ(subMesh.channels & kTilemapChunkBaseChannels, kTilemapChunkBaseChannels);
+        EXPECT_EQ((subMesh.channels & (1u << kShaderChannelNormal)) != 0, row.normals) << row.passChannels;
+        EXPECT_EQ((subMesh.channels & (1u << kShaderChannelTangent)) != 0, row.tangents) << row.passChannels;
+        EXPECT_EQ(subMesh.normals.size(), row.normals ? 4u : 0u);
+        EXPECT_EQ(subMesh.tangents.size(), row.tangents ? 4u : 0u);
+        if (row.normals)
+        {
+            EXPECT_EQ(subMesh.normals[2], Vector3f(0, 0, -1)) << "a flat sprite faces the camera";
+        }
+        if (row.tangents)
+        {
+            EXPECT_EQ(subMesh.tangents[2], Vector4f(0, 1, 0, -1)) << "the tangent turns with the tile";
+        }
+        mesh->Release();
+    }
+}
+
 TEST_P(TilemapChunksTest, AnAnimatedTileDrawsItsFrameSpriteAndAFrameOutsideTheListDrawsNothing)
 {
     Paint(Vector3Int(0, 0, 0), 1);
@@ -376,12 +423,14 @@ TEST_P(TilemapChunksTest, WritersWaitForRunningBuildsFirst)
 
 INSTANTIATE_TEST_SUITE_P(Workers, TilemapChunksTest, testing::Values(0, 2));
 
-// Draw batches on the recording device.
-class TilemapChunkDrawingTest : public testing::Test
+// Draw batches on the recording device, their geometry jobs run on no worker and on two.
+class TilemapChunkDrawingTest : public testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
     {
+        SetJobWorkerCountOverride(GetParam());
+        InitJobSystem();
         m_Previous = GetDynamicVBOFactory();
         SetDynamicVBOFactory(&TestDynamicVBO::Create);
         SetGfxDevice(&m_Device);
@@ -392,6 +441,9 @@ protected:
             mesh->Release();
         SetGfxDevice(nullptr);
         SetDynamicVBOFactory(m_Previous);
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
     }
     // A chunk mesh of one sub-mesh per texture, each of the given size.
     TilemapChunkMesh* Mesh(std::vector<uint32_t> textures, uint32_t vertices = 4, uint32_t indices = 6)
@@ -426,7 +478,7 @@ protected:
     std::vector<TilemapChunkMesh*> m_Meshes;
 };
 
-TEST_F(TilemapChunkDrawingTest, TilemapsSharingATextureAndMaskDrawOnce)
+TEST_P(TilemapChunkDrawingTest, TilemapsSharingATextureAndMaskDrawOnce)
 {
     TilemapChunkDrawList first;
     first.chunks = {Mesh({1})};
@@ -434,13 +486,22 @@ TEST_F(TilemapChunkDrawingTest, TilemapsSharingATextureAndMaskDrawOnce)
     second.chunks = {Mesh({1}), Mesh({1})};
     second.localToWorld.SetTranslate(Vector3f(10, 0, 0));
     EXPECT_EQ(Draw({first, second}), 1u);
-    TestDynamicVBO* vbo = TestDynamicVBO::Last();
-    ASSERT_NE(vbo, nullptr);
-    EXPECT_EQ(vbo->releasedVertices, 12);
-    EXPECT_EQ(vbo->indices[6], 4) << "the second sub-mesh's indices follow the first one's vertices";
+    // One geometry job per sub-mesh writes the batch.
+    ASSERT_EQ(m_Device.GetScheduledGeometryBatches().size(), 1u);
+    EXPECT_EQ(m_Device.GetScheduledGeometryBatches()[0].size(), 3u);
+    ASSERT_EQ(m_Device.GetDrawnRanges().size(), 1u);
+    const RecordingGfxDevice::DrawnRange& drawn = m_Device.GetDrawnRanges()[0];
+    EXPECT_EQ(drawn.range.vertexCount, 12u);
+    EXPECT_EQ(drawn.range.indexCount, 18u);
+    const std::vector<uint8_t>& indexBytes = static_cast<const NullGfxBuffer*>(drawn.indexBuffer)->Contents();
+    uint16_t index = 0;
+    std::memcpy(&index, indexBytes.data() + 6 * sizeof(uint16_t), sizeof(index));
+    EXPECT_EQ(index, 4) << "the second sub-mesh's indices follow the first one's vertices";
     float x = 0;
-    std::memcpy(&x, vbo->vertices.data() + 4 * sizeof(TilemapChunkVertex), sizeof(float));
+    std::memcpy(&x, static_cast<const NullGfxBuffer*>(drawn.vertexBuffer)->Contents().data() + 4 * sizeof(TilemapChunkVertex), sizeof(float));
     EXPECT_EQ(x, 10.0f) << "vertices are placed in world space";
+    for (TilemapChunkMesh* mesh : m_Meshes)
+        EXPECT_EQ(mesh->RefCount(), 1) << "the finished jobs hold no mesh";
 
     // Another mask interaction starts new batches.
     second.maskInteraction = 1;
@@ -451,7 +512,36 @@ TEST_F(TilemapChunkDrawingTest, TilemapsSharingATextureAndMaskDrawOnce)
     EXPECT_EQ(Draw({mixed}), 2u);
 }
 
-TEST_F(TilemapChunkDrawingTest, EitherLimitDrawsWhatTheBatchHoldsFirst)
+TEST_P(TilemapChunkDrawingTest, BatchesCarryTheNormalAndTangentTheirSubMeshesHave)
+{
+    TilemapChunkMesh* plain = Mesh({1});
+    TilemapChunkMesh* lit = Mesh({1});
+    TilemapChunkSubMesh& litSubMesh = lit->subMeshes[0];
+    litSubMesh.channels |= (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
+    litSubMesh.normals.assign(4, Vector3f(0, 0, -1));
+    litSubMesh.tangents.assign(4, Vector4f(1, 0, 0, -1));
+    TilemapChunkDrawList list;
+    list.chunks = {plain, lit};
+    // A half turn about y flips the normal and the tangent.
+    list.localToWorld.Get(0, 0) = -1;
+    list.localToWorld.Get(2, 2) = -1;
+    EXPECT_EQ(Draw({list}), 2u) << "other channels, another batch";
+    ASSERT_EQ(m_Device.GetDrawnRanges().size(), 2u);
+    const uint32_t stride = TilemapBatchVertexStride(litSubMesh.channels);
+    EXPECT_EQ(stride, 24u + 12u + 16u);
+    EXPECT_EQ(TilemapBatchVertexStride(kTilemapChunkBaseChannels), 24u);
+    const VertexChannelsInfo& layout = TilemapBatchVertexChannels(litSubMesh.channels);
+    EXPECT_EQ(layout.channels[kShaderChannelNormal].offset, 24);
+    EXPECT_EQ(layout.channels[kShaderChannelTangent].offset, 36);
+    EXPECT_FALSE(TilemapBatchVertexChannels(kTilemapChunkBaseChannels).channels[kShaderChannelNormal].IsValid());
+    const std::vector<uint8_t>& bytes = static_cast<const NullGfxBuffer*>(m_Device.GetDrawnRanges()[1].vertexBuffer)->Contents();
+    float written[7];
+    std::memcpy(written, bytes.data() + stride + 24, sizeof(written));
+    EXPECT_EQ(Vector3f(written[0], written[1], written[2]), Vector3f(0, 0, 1));
+    EXPECT_EQ(Vector4f(written[3], written[4], written[5], written[6]), Vector4f(-1, 0, 0, -1));
+}
+
+TEST_P(TilemapChunkDrawingTest, EitherLimitDrawsWhatTheBatchHoldsFirst)
 {
     struct Case
     {
@@ -475,7 +565,7 @@ TEST_F(TilemapChunkDrawingTest, EitherLimitDrawsWhatTheBatchHoldsFirst)
     }
 }
 
-TEST_F(TilemapChunkDrawingTest, MaskedBatchesBindTheTilemapsOwnStencilStates)
+TEST_P(TilemapChunkDrawingTest, MaskedBatchesBindTheTilemapsOwnStencilStates)
 {
     CreateTilemapMaskStencilStates();
     ASSERT_NE(GetTilemapMaskStencilState(0), nullptr);
@@ -515,4 +605,5 @@ TEST_F(TilemapChunkDrawingTest, MaskedBatchesBindTheTilemapsOwnStencilStates)
     for (int32_t interaction = 0; interaction < 3; ++interaction)
         EXPECT_EQ(GetTilemapMaskStencilState(interaction), nullptr) << interaction;
 }
+INSTANTIATE_TEST_SUITE_P(Workers, TilemapChunkDrawingTest, testing::Values(0, 2));
 } // namespace

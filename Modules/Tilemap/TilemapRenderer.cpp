@@ -452,7 +452,9 @@ void TilemapRenderer::UpdateVisibleChunksForCells(const float visibleCells[4])
     const TilemapChunkLayout layout = MakeLayout();
     if (!materialChanged && m_Cache.AllCurrent(range, layout))
         return;
-    m_Cache.BuildChunks(range, m_Cache.changeStamp, *tilemap, MakeTilemapChunkBuildSettings(*tilemap, m_ChunkSize.x, m_ChunkSize.y, m_SortOrder));
+    TilemapChunkBuildSettings settings = MakeTilemapChunkBuildSettings(*tilemap, m_ChunkSize.x, m_ChunkSize.y, m_SortOrder);
+    settings.passChannels = GetMaterialCount() > 0 ? GetTilemapMaterialPassChannels(GetMaterialID(0)) : 0;
+    m_Cache.BuildChunks(range, m_Cache.changeStamp, *tilemap, settings);
 }
 
 int32_t TilemapRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)

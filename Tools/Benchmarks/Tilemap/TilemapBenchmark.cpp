@@ -2,8 +2,8 @@
 //   BuildTilemapChunkMesh of a full 32 x 32 chunk of quad tiles vs copying the same 1024
 //   quads once, transformed and coloured, into one vertex and index array (the work of
 //   one mesh of those quads)
-//   DrawTilemapChunks over 16 built chunks vs one dynamic-geometry copy of all their
-//   quads (one mesh draw of the same quads)
+//   DrawTilemapChunks over 16 built chunks (its geometry jobs on the calling thread) vs one
+//   dynamic-geometry copy of all their quads (one mesh draw of the same quads)
 //   ApplyPendingChanges giving 1,000 painted grid cells their shapes vs one union of
 //   the same 1,000 cell boxes (what a composite collider would do with them)
 // After the usual table, a summary prints each pair's times and their ratio.
@@ -27,6 +27,7 @@
 #include "Modules/Tilemap/TilemapChunkDrawing.h"
 #include "Modules/Tilemap/TilemapChunks.h"
 #include "Modules/Tilemap/TilemapQuadTestSupport.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -347,6 +348,9 @@ bool SilentPrint(LogType, const char*, va_list)
 int main(int argc, char** argv)
 {
     BenchmarkObjectModel objectModel(&RegisterTilemapClasses);
+    // Batch geometry jobs run on the calling thread, as the copies they are measured beside.
+    SetJobWorkerCountOverride(0);
+    InitJobSystem();
     objectModel.AddManager<Physics2DSettings>(kPhysics2DSettings);
     const ConsolePrintHook previousHook = GetConsolePrintHook();
     SetConsolePrintHook(SilentPrint);
@@ -357,5 +361,8 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_ColliderApplyChanges", "BM_UniteCellBoxes");
     });
     SetConsolePrintHook(previousHook);
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
     return status;
 }
