@@ -132,6 +132,19 @@ void GUILayout::BeginVertical(Ref<GUIContent> content, Ref<GUIStyle> style, GUIL
 }
 void GUILayout::EndVertical() { GUILayoutUtility::CloseLayoutGroup(); }
 
+float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutOptions options)
+{
+    return HorizontalSlider(value, leftValue, rightValue, LayoutSkinStyle(&GUISkin::horizontalSlider), LayoutSkinStyle(&GUISkin::horizontalSliderThumb),
+                            std::move(options));
+}
+
+float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue, Ref<GUIStyle> slider, Ref<GUIStyle> thumb, GUILayoutOptions options)
+{
+    // The sample's size in the slider style is the slider's natural size.
+    const Rect position = GUILayoutUtility::GetRect(GUIContent::TempFromText(System::String::New("mmmm")), slider, std::move(options));
+    return GUI::HorizontalSlider(position, value, leftValue, rightValue, std::move(slider), std::move(thumb));
+}
+
 void GUILayout::BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
 void GUILayout::BeginArea(Rect screenRect, Ref<GUIStyle> style) { BeginArea(screenRect, GUIContent::none(), std::move(style)); }
 
@@ -243,6 +256,8 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUILayout, ScriptRuntime::Object, "NuvroEngine.I
     c.Method("Button", static_cast<bool (*)(LayoutText, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayout::Button));
     c.Method("Button", static_cast<bool (*)(Ref<GUIContent>, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayout::Button));
     c.Method("Toggle", &GUILayout::Toggle);
+    c.Method("HorizontalSlider", static_cast<float (*)(float, float, float, GUILayoutOptions)>(&GUILayout::HorizontalSlider));
+    c.Method("HorizontalSlider", static_cast<float (*)(float, float, float, Ref<GUIStyle>, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayout::HorizontalSlider));
     c.Method("Space", &GUILayout::Space);
     c.Method("FlexibleSpace", &GUILayout::FlexibleSpace);
     c.Method("BeginHorizontal", static_cast<void (*)(GUILayoutOptions)>(&GUILayout::BeginHorizontal));

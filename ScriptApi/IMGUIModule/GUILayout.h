@@ -30,6 +30,9 @@ public:
     static bool Button(Text text, Ref<GUIStyle> style, GUILayoutOptions options);
     static bool Button(Ref<GUIContent> content, Ref<GUIStyle> style, GUILayoutOptions options);
     static bool Toggle(bool value, Text text, GUILayoutOptions options);
+    // A slider as wide and high as a short sample text in the slider style; the new value.
+    static float HorizontalSlider(float value, float leftValue, float rightValue, GUILayoutOptions options);
+    static float HorizontalSlider(float value, float leftValue, float rightValue, Ref<GUIStyle> slider, Ref<GUIStyle> thumb, GUILayoutOptions options);
 
     // A gap of this size along the current group's axis; no margins or spacing around it.
     static void Space(float pixels);

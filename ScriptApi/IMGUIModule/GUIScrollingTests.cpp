@@ -134,6 +134,30 @@ TEST_F(GUIScrollingTest, APlainSliderJumpsUnderAPressOnItsTrackAndAThumbIsGrabbe
     }
 }
 
+TEST_F(GUIScrollingTest, ALaidOutSliderTakesTheSkinsStylesAndFollowsADragWhereItWasPlaced)
+{
+    Skin().horizontalSliderThumb()->set_fixedWidth(10.0f);
+    float value = 0.0f;
+    Rect placed{};
+    GUIScrollingTestClasses::s_Body = [&] {
+        GUILayout::Space(30.0f);
+        value = GUILayout::HorizontalSlider(value, 0.0f, 100.0f, MakeLayoutOptions({GUILayout::Width(110.0f), GUILayout::Height(20.0f)}));
+        if (NuvroEngine::Event::current()->type() == EventType::Repaint)
+            placed = NuvroEngine::GUILayoutUtility::GetLastRect();
+    };
+    Repaint();
+    EXPECT_EQ(30.0f, placed.y);
+    EXPECT_EQ(110.0f, placed.width);
+    // One pixel per value unit: the thumb's middle lands under the press at 60, 40 down.
+    Send(kGUIMouseDown, 60.0f, 40.0f);
+    EXPECT_EQ(55.0f, value);
+    Send(kGUIMouseDrag, 30.0f, 40.0f);
+    EXPECT_EQ(25.0f, value);
+    Send(kGUIMouseUp, 30.0f, 40.0f);
+    Send(kGUIMouseDown, 60.0f, 10.0f);
+    EXPECT_EQ(25.0f, value) << "a press above the slider misses it";
+}
+
 TEST_F(GUIScrollingTest, ATroughPressPagesAndRepeatsWhileHeldUntilTheThumbReachesTheMouse)
 {
     // Buttons 10 wide, a track of 100 for the values 0 to 100, a thumb of 10 units.

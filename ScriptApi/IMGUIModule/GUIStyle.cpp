@@ -9,6 +9,7 @@
 #include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
 #include "ScriptApi/IMGUIModule/GUISkin.h"
+#include "ScriptApi/TextRenderingModule/Font.h"
 
 namespace NuvroEngine
 {
@@ -34,6 +35,10 @@ InternalCall<bool(Self)> s_StyleWordWrap("NuvroEngine.GUIStyle::get_wordWrap");
 InternalCall<void(Self, bool)> s_StyleSetWordWrap("NuvroEngine.GUIStyle::set_wordWrap");
 InternalCall<int32_t(Self)> s_StyleImagePosition("NuvroEngine.GUIStyle::get_imagePosition");
 InternalCall<void(Self, int32_t)> s_StyleSetImagePosition("NuvroEngine.GUIStyle::set_imagePosition");
+InternalCall<void(Self, int32_t)> s_StyleSetAlignment("NuvroEngine.GUIStyle::set_alignment");
+InternalCall<void(Self, int32_t)> s_StyleSetClipping("NuvroEngine.GUIStyle::set_clipping");
+InternalCall<void(Self, int32_t)> s_StyleSetFontSize("NuvroEngine.GUIStyle::set_fontSize");
+InternalCall<void(Self, int32_t)> s_StyleSetFontStyle("NuvroEngine.GUIStyle::set_fontStyle");
 InternalCall<System::IntPtr(Self, int32_t)> s_StyleOffsetPtr("NuvroEngine.GUIStyle::GetRectOffsetPtr");
 InternalCall<System::IntPtr(Self, int32_t)> s_StyleStatePtr("NuvroEngine.GUIStyle::GetStyleStatePtr");
 InternalCall<void(Self, int32_t, System::IntPtr)> s_StyleAssignOffset("NuvroEngine.GUIStyle::AssignRectOffset");
@@ -148,6 +153,10 @@ bool GUIStyle::wordWrap() { return s_StyleWordWrap(this); }
 void GUIStyle::set_wordWrap(bool value) { s_StyleSetWordWrap(this, value); }
 int32_t GUIStyle::imagePosition() { return s_StyleImagePosition(this); }
 void GUIStyle::set_imagePosition(int32_t value) { s_StyleSetImagePosition(this, value); }
+void GUIStyle::set_alignment(TextAnchor value) { s_StyleSetAlignment(this, int32_t(value)); }
+void GUIStyle::set_clipping(TextClipping value) { s_StyleSetClipping(this, int32_t(value)); }
+void GUIStyle::set_fontSize(int32_t value) { s_StyleSetFontSize(this, value); }
+void GUIStyle::set_fontStyle(FontStyle value) { s_StyleSetFontStyle(this, int32_t(value)); }
 
 namespace
 {
@@ -215,9 +224,21 @@ void GUIStyle::Draw(Rect position, Ref<GUIContent> content, bool isHover, bool i
     s_StyleDraw(this, AsEngine<Rectf>(&position), content.Get(), isHover, isActive, on, hasKeyboardFocus);
 }
 
-void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool on)
+void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
 {
-    s_StyleDrawWithID(this, AsEngine<Rectf>(&position), content.Get(), controlID, on);
+    Draw(position, GUIContent::none(), isHover, isActive, on, hasKeyboardFocus);
+}
+
+void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlID) { Draw(position, std::move(content), controlID, false, false, false, false); }
+
+void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool on) { Draw(position, std::move(content), controlID, false, false, on, false); }
+
+void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+{
+    if (controlID == -1)
+        Draw(position, std::move(content), isHover, isActive, on, hasKeyboardFocus);
+    else
+        s_StyleDrawWithID(this, AsEngine<Rectf>(&position), content.Get(), controlID, on);
 }
 
 void GUIStyle::SetMouseTooltip(Ref<System::String> tooltip, Rect screenRect) { s_StyleSetMouseTooltip(tooltip.Get(), AsEngine<Rectf>(&screenRect)); }
@@ -230,6 +251,12 @@ Ref<GUIStyle> GUIStyle::none()
     return statics.none;
 }
 } // namespace NuvroEngine
+
+NUVRO_SCRIPT_STRUCT(NuvroEngine::TextClipping, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "TextClipping")
+{
+    c.EnumValue("Overflow", NuvroEngine::TextClipping::Overflow);
+    c.EnumValue("Clip", NuvroEngine::TextClipping::Clip);
+}
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyleState, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIStyleState")
 {
@@ -272,6 +299,10 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IM
     c.Method("set_wordWrap", &GUIStyle::set_wordWrap);
     c.Method("get_imagePosition", &GUIStyle::imagePosition);
     c.Method("set_imagePosition", &GUIStyle::set_imagePosition);
+    c.Method("set_alignment", &GUIStyle::set_alignment);
+    c.Method("set_clipping", &GUIStyle::set_clipping);
+    c.Method("set_fontSize", &GUIStyle::set_fontSize);
+    c.Method("set_fontStyle", &GUIStyle::set_fontStyle);
     c.Method("op_Implicit", &GUIStyle::op_Implicit);
     c.Method("ToString", &GUIStyle::ToString);
     c.Method("get_normal", &GUIStyle::normal);
@@ -287,6 +318,9 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IM
     c.Method("get_heightFollowsWidth", &GUIStyle::heightFollowsWidth);
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, bool, bool, bool, bool)>(&GUIStyle::Draw));
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, bool)>(&GUIStyle::Draw));
+    c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, bool, bool, bool, bool)>(&GUIStyle::Draw));
+    c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t)>(&GUIStyle::Draw));
+    c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, bool, bool, bool, bool)>(&GUIStyle::Draw));
     c.Method("SetMouseTooltip", &GUIStyle::SetMouseTooltip);
     c.Method("get_none", &GUIStyle::none);
 }

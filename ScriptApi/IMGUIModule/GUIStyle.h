@@ -17,6 +17,16 @@ class GUIStyle;
 class RectOffset;
 class Texture2D;
 
+enum class FontStyle : int32_t;
+enum class TextAnchor : int32_t;
+
+// What text does at the edge of its rectangle.
+enum class TextClipping : int32_t
+{
+    Overflow = 0,
+    Clip = 1,
+};
+
 class GUIStyleState : public ScriptRuntime::Object
 {
 public:
@@ -59,6 +69,10 @@ public:
     void set_wordWrap(bool value);
     int32_t imagePosition();
     void set_imagePosition(int32_t value);
+    void set_alignment(TextAnchor value);
+    void set_clipping(TextClipping value);
+    void set_fontSize(int32_t value);
+    void set_fontStyle(FontStyle value);
     // Views of the style's own states and offsets: what is set through them changes the
     // style. Setting an offset copies its values into the style.
     Ref<GUIStyleState> normal();
@@ -79,9 +93,15 @@ public:
     // its height follows the width it is given.
     bool heightFollowsWidth();
 
+    // The empty content.
+    void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
     void Draw(Rect position, Ref<GUIContent> content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
-    // Hover, active and keyboard focus come from the control's state in the GUI.
+    // For a control ID other than -1 hover, active and keyboard focus come from the
+    // control's state in the GUI and the flags but `on` are not used; -1 draws with the
+    // flags as given.
+    void Draw(Rect position, Ref<GUIContent> content, int32_t controlID);
     void Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool on);
+    void Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
     // The tooltip shown while the mouse is over the rectangle.
     static void SetMouseTooltip(Ref<System::String> tooltip, Rect screenRect);
 
