@@ -93,11 +93,6 @@ void SendCancel(ICancelHandler* handler, BaseEventData* eventData)
 {
     handler->OnCancel(Ref<BaseEventData>(eventData));
 }
-
-void ClearHandlerList(ScriptRuntime::Ref<EventExecution::ComponentList> list)
-{
-    list->Clear();
-}
 } // namespace
 
 EventFunction<IPointerEnterHandler> EventExecution::pointerEnterHandler()
@@ -180,7 +175,7 @@ void EventExecution::GetEventChain(Ref<NuvroEngine::GameObject> root, TransformL
 
 ObjectPool<EventExecution::ComponentList>& EventExecution::HandlerListPool()
 {
-    static ObjectPool<ComponentList> pool(nullptr, &ClearHandlerList);
+    static ObjectPool<ComponentList> pool(nullptr, nullptr);
     return pool;
 }
 

@@ -70,7 +70,7 @@ public:
     {
         if (component == nullptr)
             return nullptr;
-        const HandlerShape& shape = ShapeOf<T>(component);
+        const HandlerShape shape = ShapeOf<T>(component);
         return shape.handles ? reinterpret_cast<T*>(reinterpret_cast<char*>(component) + shape.offset) : nullptr;
     }
 
@@ -79,7 +79,7 @@ public:
     {
         if (component == nullptr)
             return false;
-        const HandlerShape& shape = ShapeOf<T>(component);
+        const HandlerShape shape = ShapeOf<T>(component);
         if (!shape.handles)
             return false;
         if (shape.behaviour)
@@ -108,7 +108,7 @@ public:
         ScriptRuntime::Ref<ComponentList> handlers = HandlerListPool().Get();
         GetEventList<T>(gameObject, handlers.Get());
         const bool any = handlers->Count() > 0;
-        HandlerListPool().Release(std::move(handlers));
+        ReleaseHandlerList(std::move(handlers));
         return any;
     }
 
@@ -129,7 +129,7 @@ public:
 
     // Delivers to every handler of the target; true when there was at least one.
     template<typename T>
-    static bool Execute(Ref<NuvroEngine::GameObject> target, Ref<BaseEventData> eventData, EventFunction<T> functor)
+    static bool Execute(const Ref<NuvroEngine::GameObject>& target, const Ref<BaseEventData>& eventData, EventFunction<T> functor)
     {
         return ExecuteOn<T>(target.Get(), eventData.Get(), functor);
     }
@@ -160,32 +160,38 @@ public:
                 LogHandlerError(exception);
             }
         }
-        HandlerListPool().Release(std::move(handlers));
+        ReleaseHandlerList(std::move(handlers));
         return count > 0;
     }
 
     // Delivers along the root's chain and stops at the first object that had a handler,
-    // which is returned; none when no object had one.
+    // which is returned; none when no object had one. Until that object no handler runs,
+    // so each parent is read as the walk reaches it and the chain is the one the root had
+    // when the dispatch began, with no list to fill.
     template<typename T>
-    static Ref<NuvroEngine::GameObject> ExecuteHierarchy(Ref<NuvroEngine::GameObject> root, Ref<BaseEventData> eventData, EventFunction<T> callbackFunction)
+    static Ref<NuvroEngine::GameObject> ExecuteHierarchy(const Ref<NuvroEngine::GameObject>& root, const Ref<BaseEventData>& eventData,
+                                                         EventFunction<T> callbackFunction)
     {
-        ScriptRuntime::Ref<TransformList> chain = ListPool<Ref<NuvroEngine::Transform>>::Get();
-        GetEventChain(root, chain.Get());
-        Ref<NuvroEngine::GameObject> handled;
-        for (int32_t i = 0; i < chain->Count(); ++i)
+        if (root == nullptr)
+            return nullptr;
+        for (Ref<NuvroEngine::Transform> t = root->transform(); t != nullptr; t = t->parent())
         {
-            Ref<NuvroEngine::GameObject> gameObject = (*chain.Get())[i]->gameObject();
+            Ref<NuvroEngine::GameObject> gameObject = t->gameObject();
             if (ExecuteOn<T>(gameObject.Get(), eventData.Get(), callbackFunction))
-            {
-                handled = std::move(gameObject);
-                break;
-            }
+                return gameObject;
         }
-        ListPool<Ref<NuvroEngine::Transform>>::Release(std::move(chain));
-        return handled;
+        return nullptr;
     }
 
+    // Lists handed out are empty; give them back through ReleaseHandlerList.
     static ObjectPool<ComponentList>& HandlerListPool();
+    // Empties the list and returns it to the pool. Emptied here rather than by the pool's
+    // release action, which takes the list through a delegate call with a counted copy.
+    static void ReleaseHandlerList(ScriptRuntime::Ref<ComponentList>&& list)
+    {
+        list->Clear();
+        HandlerListPool().Release(std::move(list));
+    }
     // The pools hold script lists: tests reset them before the runtime stops.
     static void ResetForTests();
 
@@ -226,11 +232,27 @@ private:
     };
     // Main thread only, as every delivery is.
     template<typename T>
-    static const HandlerShape& ShapeOf(NuvroEngine::Component* component)
+    static HandlerShape ShapeOf(NuvroEngine::Component* component)
+    {
+        // The classes met lately, in slots chosen by their type record's address, answer
+        // without a hashed look-up; a class whose slot holds another goes to the map.
+        struct RecentShape
+        {
+            const std::type_info* type = nullptr;
+            HandlerShape shape;
+        };
+        static RecentShape recent[kRecentShapeSlots];
+        const std::type_info* type = &typeid(*component);
+        RecentShape& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % kRecentShapeSlots];
+        if (slot.type != type)
+            slot = RecentShape{type, FindShape<T>(component, type)};
+        return slot.shape;
+    }
+    template<typename T>
+    static HandlerShape FindShape(NuvroEngine::Component* component, const std::type_info* type)
     {
         // Keyed by the class's type record itself: its name is not hashed on every look-up.
         static std::unordered_map<const std::type_info*, HandlerShape> shapes;
-        const std::type_info* type = &typeid(*component);
         auto found = shapes.find(type);
         if (found != shapes.end())
             return found->second;
@@ -241,8 +263,10 @@ private:
             shape.offset = reinterpret_cast<char*>(handler) - reinterpret_cast<char*>(component);
         }
         shape.behaviour = dynamic_cast<NuvroEngine::Behaviour*>(component) != nullptr;
-        return shapes.emplace(type, shape).first->second;
+        shapes.emplace(type, shape);
+        return shape;
     }
+    static constexpr std::uintptr_t kRecentShapeSlots = 32;
 
     [[noreturn]] static void RaiseInvalidEventData(BaseEventData* data, ScriptRuntime::Class* expected);
     static void LogWrongHandler(NuvroEngine::Component* component, const char* expected);
