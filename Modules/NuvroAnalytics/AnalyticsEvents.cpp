@@ -10,6 +10,7 @@
 #include <xxhash.h>
 
 #include "Modules/NuvroAnalytics/AnalyticsEventWriter.h"
+#include "Modules/NuvroAnalytics/AnalyticsVRProbes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -298,28 +299,15 @@ void DeviceInfoEvent::WriteFields(AnalyticsJsonObject& object)
     object.AddInt32("render_target_count", details.renderTargetCount);
 }
 
-XRDeviceInfoEvent::XRDeviceInfoEvent(IVRDevice* device) : BaseAnalyticsEvent("xrDeviceInfo", kDispatchSaveAtOnce)
+XRDeviceInfoEvent::XRDeviceInfoEvent(IVRDevice* device)
+    : BaseAnalyticsEvent("xrDeviceInfo", kDispatchSaveAtOnce), m_DeviceName(GetVRDeviceName(device)), m_DeviceModel(GetVRDeviceModel(device)),
+      m_RefreshRate(GetVRRefreshRate(device)), m_PlayAreaDimension(GetVRPlayAreaDimensions(device)),
+      m_TrackedAreaDimension(GetVRTrackedAreaDimensions(device)), m_RenderScale(GetVRRenderScale(device)), m_AspectRatio(GetVRAspectRatio(device)),
+      m_FieldOfView(GetVRFieldOfView(device)), m_UserDeviceIpd(GetVRUserIpd(device)), m_MirrorMode(GetVRMirrorMode(device)),
+      m_StereoRenderingMode(GetVRStereoRenderingMode(device))
 {
-    if (device == nullptr)
-        return;
-    if (device->IsActive())
-    {
-        m_DeviceName = device->GetDeviceName();
-        m_DeviceModel = device->GetDeviceModel();
-        m_RefreshRate = device->GetRefreshRate();
-        m_StereoRenderingMode = device->GetStereoRenderingMode();
-    }
-    if (device->HasDeviceFieldOfView())
-        m_FieldOfView = device->GetFieldOfView();
-    m_PlayAreaDimension = device->GetPlayAreaDimensions();
-    m_TrackedAreaDimension = device->GetTrackedAreaDimensions();
-    if (!device->GetPlayAreaGeometry(&m_PlayAreaGeometry))
-        m_PlayAreaGeometry.clear();
-    if (!device->GetTrackedAreaGeometry(&m_TrackedAreaGeometry))
-        m_TrackedAreaGeometry.clear();
-    m_RenderScale = device->GetRenderScale();
-    m_AspectRatio = device->GetAspectRatio();
-    m_MirrorMode = device->GetMirrorMode() ? 1 : 0;
+    GetVRPlayAreaGeometry(device, m_PlayAreaGeometry);
+    GetVRTrackedAreaGeometry(device, m_TrackedAreaGeometry);
 }
 
 void XRDeviceInfoEvent::WriteFields(AnalyticsJsonObject& object)

@@ -225,8 +225,8 @@ private:
     uint32_t m_Hash = 0;
 };
 
-// The live VR device's description, read at construction; without a device only the base
-// fields are written.
+// The VR device's description, read through the VR probes at construction; without a
+// device only the base fields are written.
 class XRDeviceInfoEvent final : public BaseAnalyticsEvent
 {
 public:

@@ -42,6 +42,7 @@ public:
     core::string GetDeviceModel() override { return "Viewer 2"; }
     float GetRefreshRate() const override { return 60.0f; }
     float GetAspectRatio() override { return 0.5f; }
+    float GetInterpupillaryDistance() override { return 0.0625f; }
     int32_t GetStereoRenderingMode() override { return 2; }
     bool GetMirrorMode() override { return true; }
     Vector3f GetPlayAreaDimensions() override { return Vector3f(1.5f, 0.0f, 2.0f); }
@@ -228,7 +229,8 @@ TEST(AnalyticsEvents, AnActiveDeviceIsDescribedInTheTablesOrder)
     XRDeviceInfoEvent event(&device);
     EXPECT_EQ(Serialize(event),
               R"({"type":"xrDeviceInfo","ts":0,"xr_device_name":"Cardboard","xr_device_model":"Viewer 2","vr_refresh_rate":60.0,)"
-              R"("vr_play_area_dimension":{"x":1.5,"y":0.0,"z":2.0},"vr_aspectratio":0.5,"vr_device_mirror_mode":1,"stereo_rendering_mode":2})");
+              R"("vr_play_area_dimension":{"x":1.5,"y":0.0,"z":2.0},"vr_aspectratio":0.5,"vr_user_device_ipd":0.0625,"vr_device_mirror_mode":1,)"
+              R"("stereo_rendering_mode":2})");
 }
 
 TEST(AnalyticsEvents, TheCommonHeaderLeavesOutEmptyOptionalMembers)

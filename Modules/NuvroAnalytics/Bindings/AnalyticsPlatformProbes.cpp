@@ -2,6 +2,7 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsPlatformBits.h"
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
+#include "Modules/NuvroAnalytics/AnalyticsVRProbes.h"
 #include "Modules/NuvroAnalytics/CrashReportRecord.h"
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
@@ -358,12 +359,8 @@ DeviceIdentity CollectDeviceIdentity()
     identity.appVersion = GetAppVersion();
     identity.engineVersion = GetEngineVersion();
     identity.debugBuild = IsDebugBuild();
-    IVRDevice* vr = GetIVRDevice();
-    if (vr != nullptr && vr->IsActive())
-    {
-        identity.vrDeviceName = vr->GetDeviceName();
-        identity.vrDeviceModel = vr->GetDeviceModel();
-    }
+    identity.vrDeviceName = GetVRDeviceName(GetIVRDevice());
+    identity.vrDeviceModel = GetVRDeviceModel(GetIVRDevice());
     identity.arPluginLoaded = IsArPluginLoaded();
     return identity;
 }
