@@ -7,11 +7,13 @@
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/CurveForms.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ScriptParticle.h"
 
 namespace
 {
@@ -20,6 +22,7 @@ namespace
 std::atomic<bool> s_GravityFallbackLogged{false};
 
 constexpr uint32_t kGravityModifierOffset = 0xE2B7C3C3u;
+constexpr uint32_t kRotationDirectionOffset = 0xFF2BB1A4u;
 constexpr float kMinGravitySquaredLength = 9.99999905e-09f;
 } // namespace
 
@@ -53,74 +56,157 @@ void InitialModule::Reset()
     legacyInheritVelocity = 0.0f;
 }
 
-namespace
+float InitialStartBatch::CurveTime(size_t k) const
 {
-// Values the caller set itself are left as they are.
-void ApplyInherited(const InheritedStartValues& block, const ParticleEmitParams& params, ScriptParticle& r)
-{
-    if (!params.startColorSet)
-        r.color = MultiplyPackedColors(r.color, block.color);
-    if (!params.startSizeSet)
-        r.startSize = Scale(r.startSize, block.size);
-    if (!params.rotationSet)
-        r.rotation = r.rotation + block.rotation;
-    if (!params.axisOfRotationSet)
-        r.axisOfRotation = block.axisOfRotation;
-    // A scaled lifetime never reaches zero, so the particle's inverse lifetime stays finite.
-    if (!params.startLifetimeSet && block.lifetimeMultiplier != 1.0f)
-        r.startLifetime = r.remainingLifetime = std::max(block.lifetimeMultiplier * r.startLifetime, InitialModule::kShortestScaledLifetime);
+    const float u = k < rateCount ? std::clamp(spacing * (carried + float(k)), minimumFraction, 1.0f) : minimumFraction;
+    return std::clamp(end + u * (start - end), 0.0f, 1.0f);
 }
-} // namespace
 
-void InitialModule::FillStartValues(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,
-                                    float normalizedTime, RandomGenerator& seeds, ScriptParticle* records, size_t count) const
+Vector3f InitialModule::EmissionDirection(const Matrix4x4f& frame)
+{
+    const Vector3f column(frame.Get(0, 2), frame.Get(1, 2), frame.Get(2, 2));
+    const float squared = SqrMagnitude(column);
+    return squared > 1e-30f ? column / std::sqrt(squared) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void InitialModule::FillStartValues(const InitialStartBatch& batch, bool sizes3D, bool rotations3D, ScriptParticle* records, size_t count)
+{
+    const EmitOverrides& o = overrides;
+    const Vector3f position = batch.frame.GetPosition();
+    const Vector3f velocity = EmissionDirection(batch.frame);
+    const bool drawsSizeYZ = sizes3D && size3D;
+    const bool drawsRotationXY = rotations3D && rotation3D;
+    for (size_t group = 0; group < count; group += 4)
+    {
+        const size_t lanes = std::min<size_t>(4, count - group);
+        uint32_t seeds[4];
+        random.Get(seeds);
+        float lifetime[4], sizeX[4], sizeY[4], sizeZ[4], rotationZ[4], rotationX[4], rotationY[4], color[4];
+        NextRandomFactors(lifetime);
+        NextRandomFactors(sizeX);
+        if (drawsSizeYZ)
+        {
+            NextRandomFactors(sizeY);
+            NextRandomFactors(sizeZ);
+        }
+        NextRandomFactors(rotationZ);
+        if (drawsRotationXY)
+        {
+            NextRandomFactors(rotationX);
+            NextRandomFactors(rotationY);
+        }
+        NextRandomFactors(color);
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            const size_t k = group + lane;
+            ScriptParticle& r = records[k];
+            const float t = o.emitTime != std::numeric_limits<float>::infinity() ? o.emitTime : batch.CurveTime(k);
+            r.position = position;
+            r.velocity = velocity;
+            r.animatedVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+            r.inheritedVelocity = batch.inheritedVelocity;
+            r.axisOfRotation = o.axisOfRotation;
+            r.angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+            r.randomSeed = seeds[lane];
+            r.startLifetime = r.remainingLifetime =
+                std::max(kShortestLifetime, o.lifetimeMultiplier * startLifetime.Evaluate(t, lifetime[lane]));
+            const float s = std::max(0.0f, startSize.Evaluate(t, sizeX[lane]));
+            r.startSize = Vector3f(o.size.x * s, o.size.y * s, o.size.z * s);
+            if (drawsSizeYZ)
+            {
+                r.startSize.y = o.size.y * std::max(0.0f, startSizeY.Evaluate(t, sizeY[lane]));
+                r.startSize.z = o.size.z * std::max(0.0f, startSizeZ.Evaluate(t, sizeZ[lane]));
+            }
+            RandomGenerator direction(seeds[lane] + kRotationDirectionOffset);
+            const float sign = RandomFactorOf(direction.Get()) > randomizeRotationDirection ? 1.0f : -1.0f;
+            r.rotation = Vector3f(0.0f, 0.0f, sign * (o.rotation.z + startRotation.Evaluate(t, rotationZ[lane])));
+            if (drawsRotationXY)
+            {
+                r.rotation.x = sign * (o.rotation.x + startRotationX.Evaluate(t, rotationX[lane]));
+                r.rotation.y = sign * (o.rotation.y + startRotationY.Evaluate(t, rotationY[lane]));
+            }
+            r.color = MultiplyPackedColors(startColor.Evaluate(t, color[lane]), o.color);
+            r.integers[0] = r.integers[1] = 0;
+            r.flags = (drawsSizeYZ ? ScriptParticle::kFlag3DSize : 0u) | (drawsRotationXY ? ScriptParticle::kFlag3DRotation : 0u);
+        }
+    }
+}
+
+void InitialModule::StartWithParameters(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,
+                                        float t, ScriptParticle* records, size_t count)
 {
     const Vector3f forward(0.0f, 0.0f, 1.0f);
-    const float t = inherited.emitTime != std::numeric_limits<float>::infinity() ? inherited.emitTime : normalizedTime;
-    for (size_t i = 0; i < count; ++i)
+    const Vector3f position = worldSpace ? transform.emitterPosition : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f velocity = worldSpace ? RotateVectorByQuat(transform.emitterRotation, forward) : forward;
+    for (size_t group = 0; group < count; group += 4)
     {
-        ScriptParticle& r = records[i];
-        r = params.particle;
-        if (!params.randomSeedSet)
-            r.randomSeed = seeds.Get();
-        // Each particle's own values come from a stream of its seed, so a record given a
-        // seed starts the same whatever was emitted before it.
-        RandomGenerator draws(r.randomSeed);
-        if (!params.positionSet)
-            r.position = worldSpace ? transform.emitterPosition : Vector3f(0.0f, 0.0f, 0.0f);
-        if (!params.velocitySet)
-            r.velocity = worldSpace ? RotateVectorByQuat(transform.emitterRotation, forward) : forward;
-        if (!params.axisOfRotationSet)
-            r.axisOfRotation = forward;
-        if (!params.startLifetimeSet)
-            r.startLifetime = std::max(startLifetime.Evaluate(t, draws.GetFloat()), kMinStartLifetime);
-        r.remainingLifetime = r.startLifetime;
-        // The draws are taken one statement at a time: the order of a call's arguments is
-        // the compiler's choice, and the draws must come y before z, x before y.
-        if (!params.startSizeSet)
-        {
-            const float x = startSize.Evaluate(t, draws.GetFloat());
-            r.startSize = Vector3f(x, x, x);
-            if (size3D)
-            {
-                r.startSize.y = startSizeY.Evaluate(t, draws.GetFloat());
-                r.startSize.z = startSizeZ.Evaluate(t, draws.GetFloat());
-            }
-        }
+        const size_t lanes = std::min<size_t>(4, count - group);
+        // The generator's steps in their fixed order; an attribute the caller set takes none.
+        float rotationZ[4], rotationX[4], rotationY[4], sizeX[4], sizeY[4], sizeZ[4], color[4], lifetime[4];
+        uint32_t seeds[4];
         if (!params.rotationSet)
         {
-            r.rotation = Vector3f(0.0f, 0.0f, startRotation.Evaluate(t, draws.GetFloat()));
+            NextRandomFactors(rotationZ);
             if (rotation3D)
             {
-                r.rotation.x = startRotationX.Evaluate(t, draws.GetFloat());
-                r.rotation.y = startRotationY.Evaluate(t, draws.GetFloat());
+                NextRandomFactors(rotationX);
+                NextRandomFactors(rotationY);
             }
         }
-        if (!params.angularVelocitySet)
-            r.angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+        if (!params.startSizeSet)
+        {
+            NextRandomFactors(sizeX);
+            if (size3D)
+            {
+                NextRandomFactors(sizeY);
+                NextRandomFactors(sizeZ);
+            }
+        }
         if (!params.startColorSet)
-            r.color = startColor.Evaluate(t, draws.GetFloat());
-        ApplyInherited(inherited, params, r);
+            NextRandomFactors(color);
+        if (!params.randomSeedSet)
+            random.Get(seeds);
+        if (!params.startLifetimeSet)
+            NextRandomFactors(lifetime);
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            ScriptParticle& r = records[group + lane];
+            r = params.particle;
+            if (!params.positionSet)
+                r.position = position;
+            if (!params.velocitySet)
+                r.velocity = velocity;
+            if (!params.axisOfRotationSet)
+                r.axisOfRotation = forward;
+            if (!params.rotationSet)
+            {
+                r.rotation = Vector3f(0.0f, 0.0f, startRotation.Evaluate(t, rotationZ[lane]));
+                if (rotation3D)
+                {
+                    r.rotation.x = startRotationX.Evaluate(t, rotationX[lane]);
+                    r.rotation.y = startRotationY.Evaluate(t, rotationY[lane]);
+                }
+            }
+            if (!params.angularVelocitySet)
+                r.angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+            if (!params.startSizeSet)
+            {
+                const float s = std::max(0.0f, startSize.Evaluate(t, sizeX[lane]));
+                r.startSize = Vector3f(s, s, s);
+                if (size3D)
+                {
+                    r.startSize.y = std::max(0.0f, startSizeY.Evaluate(t, sizeY[lane]));
+                    r.startSize.z = std::max(0.0f, startSizeZ.Evaluate(t, sizeZ[lane]));
+                }
+            }
+            if (!params.startColorSet)
+                r.color = startColor.Evaluate(t, color[lane]);
+            if (!params.randomSeedSet)
+                r.randomSeed = seeds[lane];
+            if (!params.startLifetimeSet)
+                r.startLifetime = std::max(kShortestLifetime, startLifetime.Evaluate(t, lifetime[lane]));
+            r.remainingLifetime = r.startLifetime;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -19,12 +20,13 @@ struct ParticleSystemState;
 struct ParticleSystemTransformData;
 struct ScriptParticle;
 
-// Start values a parent particle hands on to the particles it emits into a sub-emitter:
-// the colour and size scale the module's own, the rotation adds to its own, the axis
-// replaces the default one, the lifetime multiplier scales the drawn lifetime and a finite emit
-// time is the normalised time the start curves and gradient are evaluated at instead of
-// the system's own. The neutral values leave every start value to the module.
-struct InheritedStartValues
+// What a parent particle sets in the main module for the particles it emits into a
+// sub-emitter, for that emission only: the colour and size scale the module's own, the
+// rotation is added to its own before the rotation's sign, the axis replaces the default
+// one, the lifetime multiplier scales the drawn lifetime, a finite emit time is the
+// normalised time the start curves and gradient are evaluated at instead of the particle's
+// own, and the parent tag marks the particles' ribbon group. The defaults change nothing.
+struct EmitOverrides
 {
     uint32_t color = 0xFFFFFFFFu; // packed RGBA
     Vector3f size = Vector3f(1.0f, 1.0f, 1.0f);
@@ -32,16 +34,37 @@ struct InheritedStartValues
     Vector3f axisOfRotation = Vector3f(0.0f, 0.0f, 1.0f);
     float lifetimeMultiplier = 1.0f;
     float emitTime = std::numeric_limits<float>::infinity();
+    uint32_t parentTag = 0;
 
     bool InheritsAxis() const { return axisOfRotation.x != 0.0f || axisOfRotation.y != 0.0f || axisOfRotation.z != 1.0f; }
+};
+
+// Where and when a run of new particles starts. The frame's translation is where they
+// start and its third column their heading; new particle k's curve time is
+// clamp(end + u * (start - end), 0, 1), where u is clamp(spacing * (carried + k),
+// minimumFraction, 1) for the first rateCount and minimumFraction for the rest.
+struct InitialStartBatch
+{
+    Matrix4x4f frame = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    // The emitter velocity the particles keep.
+    Vector3f inheritedVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    float spacing = 0.0f;
+    float carried = 0.0f;
+    float minimumFraction = 0.0f;
+    size_t rateCount = 0;
+    float start = 0.0f;
+    float end = 0.0f;
+
+    float CurveTime(size_t k) const;
 };
 
 class InitialModule : public ParticleSystemModule
 {
 public:
+    // The least start lifetime the serialized form keeps.
     static constexpr float kMinStartLifetime = 0.0001f;
-    // The least lifetime an inherited lifetime multiplier scales a drawn one to.
-    static constexpr float kShortestScaledLifetime = 0.00001f;
+    // The least lifetime a new particle starts with, so its inverse stays finite.
+    static constexpr float kShortestLifetime = 0.00001f;
     static constexpr float kMaxSpeed = 100000.0f;
     static constexpr float kMaxSize = 100000.0f;
     static constexpr float kMaxRotation = 1745.3292f; // radians
@@ -76,20 +99,35 @@ public:
     void SetMaxNumParticles(int32_t value) { maxNumParticles = value > 0 ? value : 0; }
     int32_t GetMaxNumParticles() const { return maxNumParticles; }
 
-    // The block a parent's emission sets before it starts its particles and resets after.
-    void SetInherited(const InheritedStartValues& values) { inherited = values; }
-    void ResetInherited() { inherited = InheritedStartValues{}; }
-    const InheritedStartValues& GetInherited() const { return inherited; }
+    // The block a sub-emitter emission sets before it starts its particles and resets after.
+    void SetEmitOverrides(const EmitOverrides& values) { overrides = values; }
+    void ResetEmitOverrides() { overrides = EmitOverrides{}; }
+    const EmitOverrides& GetEmitOverrides() const { return overrides; }
 
-    // The records of particles emitted by script: copies of the given particle whose
-    // values without their flag set come from this module at normalizedTime: position at
-    // the emitter (the origin in local space), a unit velocity along the emitter's forward
-    // axis (the start speed is applied later), axis (0, 0, 1), the start rotation and
-    // size, no angular velocity, the start colour, a seed drawn from `seeds` and the start
-    // lifetime, each passed through the inherited block. Every record's remaining lifetime
-    // is its start lifetime.
-    void FillStartValues(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,
-                         float normalizedTime, RandomGenerator& seeds, ScriptParticle* records, size_t count) const;
+    // The heading of particles started in a frame: its third column normalised, or zero
+    // when that column is (nearly) zero.
+    static Vector3f EmissionDirection(const Matrix4x4f& frame);
+
+    // The start values of count new particles as records, four particles per step of the
+    // module's generator: a step for the seeds, then one for the lifetime, the x size, the
+    // y and z sizes (when sizes3D and the module's size3D), the z rotation, the x and y
+    // rotations (when rotations3D and the module's rotation3D) and the colour, each passed
+    // through the overrides. A rotation is negated where the seed's direction draw is not
+    // above randomizeRotationDirection. Every lane takes a step, used or not, so the steps
+    // depend only on which attributes are present. The four-lane kernel of the update's
+    // emission gives the same bits.
+    void FillStartValues(const InitialStartBatch& batch, bool sizes3D, bool rotations3D, ScriptParticle* records, size_t count);
+
+    // The records of particles emitted by script with parameters: copies of the given
+    // particle whose values without their flag set come from this module at
+    // normalizedTime, four particles per step of the module's generator: position at the
+    // emitter (the origin in local space), the emitter's forward axis as velocity (the
+    // start speed is applied later), axis (0, 0, 1), the start rotations (a step each, no
+    // sign), no angular velocity, the start sizes (a step each), the start colour, a seed
+    // and the start lifetime (a step each, in that order). Values the caller set take no
+    // step. Every record's remaining lifetime is its start lifetime.
+    void StartWithParameters(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,
+                             float normalizedTime, ScriptParticle* records, size_t count);
 
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;
@@ -111,6 +149,6 @@ public:
     RandomGenerator4 random;
 
 private:
-    // Neutral outside a parent's emission.
-    InheritedStartValues inherited;
+    // The defaults outside a sub-emitter emission.
+    EmitOverrides overrides;
 };

@@ -21,7 +21,7 @@ class ParticleSystemReadOnlyState;
 class Transform;
 struct ParticleSystemModuleSet;
 struct ParticleEmitParams;
-struct InheritedStartValues;
+struct EmitOverrides;
 struct ParticleSystemState;
 struct ScriptParticle;
 struct ParticleSystemUpdateData;
@@ -236,9 +236,11 @@ private:
     size_t EstimateParticleCount() const;
     // The start delay of a play: the curve at time 0 with a draw seeded from randomSeed.
     float DrawStartDelay() const;
-    // Appends up to count records built from params after the living particles, within
-    // the particle limit, and starts them (speed, inherited velocity, bounds).
-    void EmitRecords(const ParticleEmitParams& params, int32_t count);
+    // Appends up to count records after the living particles, within the particle limit,
+    // and starts them (speed, inherited velocity, bounds): with parameters, the records
+    // the main module completes from params; without, its start values in the emitter's
+    // frame, as the update's emission starts them.
+    void EmitRecords(const ParticleEmitParams& params, bool withParameters, int32_t count);
     // Stop action of the game object with this instance ID.
     static void ApplyStopAction(int32_t gameObjectID, int32_t stopAction, int32_t systemID);
     // Waits for the update job without finishing the update.
@@ -281,21 +283,22 @@ private:
     // n new particles (rateCount of them from the rate) ending at system time t over an
     // interval of s seconds; timeOffset counts the steps still to run this frame.
     void EmitForStep(uint32_t n, uint32_t rateCount, float t, float s, float timeOffset);
-    // orientation, when given, stands for the emitter's rotation: the shape module places the
-    // new particles through it even though their position is set.
-    void StartParticles(const ParticleEmitParams& params, size_t first, size_t n, size_t rateCount, float start, float end, float s,
+    // The main module's start values and the shape's placement in the emitter's frame, or
+    // in orientation when given (a parent particle's frame, with its position).
+    void StartParticles(size_t first, size_t n, size_t rateCount, float start, float end, float s,
                         float timeOffset, size_t& started, const Matrix4x4f* orientation = nullptr);
     void ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n);
     void PlayInternal(bool allowPrewarm);
     // Particles of a parent's sub-emitter record: count particles at a world position with
-    // the start values of this system's main module, passed through the parent's inherited
-    // block, which the module holds for this emission only. The parameters' velocity is the
-    // heading: the emission (the shape module included) is turned to look along it, and
-    // without the shape the particles take it, in this system's space and scale.
+    // the start values of this system's main module through the parent's overrides, which
+    // the module holds for this emission only. The emission frame looks along the heading
+    // in this system's space and scale: the shape module is turned to it, and without the
+    // shape the particles head along the frame's third column.
     // The new particles are simulated forward by elapsed, the time since the parent's event,
     // in steps of fixedStep (coarser above 5 and 10 s); beyond the longest start lifetime
     // nothing is emitted.
-    void EmitFromParent(const ParticleEmitParams& params, const InheritedStartValues& inherited, uint32_t count, float elapsed, float fixedStep);
+    void EmitFromParent(const Vector3f& position, const Vector3f& heading, const EmitOverrides& overrides, uint32_t count, float elapsed,
+                        float fixedStep);
     // The death sub-emitters of the particle at index, before it is overwritten.
     void TriggerDeathSubEmitters(size_t index);
     // The sub-emitters of one type (birth, collision, death, trigger) for a particle: each

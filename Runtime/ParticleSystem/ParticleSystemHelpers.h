@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -29,6 +30,20 @@ inline float FirstDrawOf(uint32_t seed)
 {
     RandomGenerator generator(seed);
     return std::ldexp(static_cast<float>(generator.Get() & 0x7FFFFFu), -23);
+}
+
+// The frame new particles of the emitter start in: its rotation and position in world
+// space, the identity in local space.
+inline Matrix4x4f EmitterFrame(const ParticleSystemTransformData& transform, bool worldSpace)
+{
+    Matrix4x4f frame(Matrix4x4f::IdentityTag{});
+    if (worldSpace)
+    {
+        frame = Matrix4x4f(transform.emitterRotationMatrix);
+        for (int row = 0; row < 3; ++row)
+            frame.Get(row, 3) = transform.emitterPosition[row];
+    }
+    return frame;
 }
 
 // New particles start at a multiple of four, the width of the module kernels.

@@ -354,7 +354,7 @@ void ParticleSystem::PlayWithChildren(Transform& transform, bool withChildren)
     ParticleSystemHelpers::WalkHierarchy(transform, withChildren, visit);
 }
 
-void ParticleSystem::EmitRecords(const ParticleEmitParams& params, int32_t count)
+void ParticleSystem::EmitRecords(const ParticleEmitParams& params, bool withParameters, int32_t count)
 {
     ParticleSystemParticles& particles = *m_Particles;
     ParticleSystemState& state = *m_State;
@@ -374,7 +374,15 @@ void ParticleSystem::EmitRecords(const ParticleEmitParams& params, int32_t count
     const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
     const float normalizedTime = state.currentTime / header.lengthInSec;
     dynamic_array<ScriptParticle> records(n, kMemTempAlloc);
-    modules.initial.FillStartValues(params, state.transform, worldSpace, normalizedTime, state.emission.random, records.data(), n);
+    if (withParameters)
+        m_Modules->initial.StartWithParameters(params, state.transform, worldSpace, normalizedTime, records.data(), n);
+    else
+    {
+        InitialStartBatch batch;
+        batch.frame = ParticleSystemHelpers::EmitterFrame(state.transform, worldSpace);
+        batch.start = batch.end = normalizedTime;
+        m_Modules->initial.FillStartValues(batch, particles.Uses3DSize(), particles.Uses3DRotation(), records.data(), n);
+    }
 
     const Vector3f emitterVelocity = worldSpace ? state.transform.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
     // In its initial mode the inherit-velocity module adds a constant share of the
@@ -411,7 +419,7 @@ void ParticleSystem::Emit(int32_t count)
     const ParticleSystemTransformData saved = m_State->transform;
     UpdateTransformData();
     const ParticleEmitParams everythingFromTheMainModule{};
-    EmitRecords(everythingFromTheMainModule, count);
+    EmitRecords(everythingFromTheMainModule, false, count);
     m_State->transform = saved;
 }
 
@@ -442,7 +450,7 @@ void ParticleSystem::EmitFromParams(const ParticleEmitParams& params, int32_t co
         particles.Add3DSize();
         state.size3DForced = true;
     }
-    EmitRecords(params, count);
+    EmitRecords(params, true, count);
 }
 
 void ParticleSystem::OnLoaded(int loadMode)

@@ -85,15 +85,17 @@ void ParticleSystem::SpawnQueuedEmissions()
     dynamic_array<float> emissionTimes(kMemTempJobAlloc);
     ages.resize_uninitialized(total);
     emissionTimes.resize_uninitialized(total);
-    const ParticleEmitParams fromTheMainModule{};
     ScriptParticle record;
+    InitialStartBatch batch;
+    batch.frame = ParticleSystemHelpers::EmitterFrame(state.transform, worldSpace);
     size_t n = 0;
     for (const ParticleSystemQueuedEmission& queued : state.queuedEmissions)
     {
         const float normalizedTime = std::clamp(queued.emissionTime / header.lengthInSec, 0.0f, 1.0f);
         for (uint32_t k = 0; k < queued.totalCount && n < total; ++k, ++n)
         {
-            modules.initial.FillStartValues(fromTheMainModule, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
+            batch.start = batch.end = normalizedTime;
+            modules.initial.FillStartValues(batch, particles.Uses3DSize(), particles.Uses3DRotation(), &record, 1);
             state.largestParticleSize =
                 std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
             particles.CopyIn(&record, 1, first + n);

@@ -26,12 +26,6 @@ namespace
 constexpr float kRingPauseCap = 99.99999f;
 constexpr uint32_t kSubEmitterDrawOffset = 1520730008u;
 
-// Whether the parameters leave every start value to the main module.
-bool SetsNoStartValue(const ParticleEmitParams& params)
-{
-    return !params.positionSet && !params.velocitySet && !params.axisOfRotationSet && !params.rotationSet && !params.angularVelocitySet &&
-           !params.startSizeSet && !params.startColorSet && !params.randomSeedSet && !params.startLifetimeSet;
-}
 } // namespace
 
 using ParticleSystemHelpers::FirstDrawOf;
@@ -477,12 +471,11 @@ void ParticleSystem::EmitForStep(uint32_t n, uint32_t rateCount, float t, float 
     const float end = t / duration;
     const float start = (t - s) / duration;
     size_t started = wanted;
-    const ParticleEmitParams fromTheMainModule{};
-    StartParticles(fromTheMainModule, first, wanted, std::min<size_t>(rateCount, wanted), start, end, s, timeOffset, started);
+    StartParticles(first, wanted, std::min<size_t>(rateCount, wanted), start, end, s, timeOffset, started);
     ApplyRingBufferOrder(oldCount, first, started);
 }
 
-void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t first, size_t n, size_t rateCount, float start, float end,
+void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, float start, float end,
                                     float s, float timeOffset, size_t& started, const Matrix4x4f* orientation)
 {
     ParticleSystemParticles& particles = *m_Particles;
@@ -498,50 +491,27 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
                                           kMinimumEmissionFraction, 1.0f)
                              : kMinimumEmissionFraction;
     };
-    if (SetsNoStartValue(params))
+    // The emitter's frame: its rotation and position in world space, the identity in
+    // local space; a parent's emission brings its own.
+    const Matrix4x4f emitter = orientation != nullptr ? *orientation : ParticleSystemHelpers::EmitterFrame(state.transform, worldSpace);
+    InitialStartBatch batch;
+    batch.frame = emitter;
+    batch.inheritedVelocity = emitterVelocity;
+    batch.spacing = state.emission.emissionSpacing;
+    batch.carried = state.emission.carriedFraction;
+    batch.minimumFraction = kMinimumEmissionFraction;
+    batch.rateCount = rateCount;
+    batch.start = start;
+    batch.end = end;
+    StartMainModuleParticles(m_Modules->initial, batch, particles, first, n, state.largestParticleSize);
+    // The shape places the new particles around the frame's position and gives them
+    // their headings.
+    if (modules.shape.enabled && n > 0)
     {
-        // The main module's own emissions: four particles at a time.
-        const Vector3f forward(0.0f, 0.0f, 1.0f);
-        InitialStartBatch batch;
-        batch.position = worldSpace ? state.transform.emitterPosition : Vector3f(0.0f, 0.0f, 0.0f);
-        batch.velocity = worldSpace ? RotateVectorByQuat(state.transform.emitterRotation, forward) : forward;
-        batch.inheritedVelocity = emitterVelocity;
-        batch.spacing = state.emission.emissionSpacing;
-        batch.carried = state.emission.carriedFraction;
-        batch.minimumFraction = kMinimumEmissionFraction;
-        batch.rateCount = rateCount;
-        batch.start = start;
-        batch.end = end;
-        StartMainModuleParticles(modules.initial, batch, state.emission.random, particles, first, n, state.largestParticleSize);
-    }
-    else
-    {
-        ScriptParticle record;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const float u = fractionOf(i);
-            const float normalizedTime = std::clamp(end + u * (start - end), 0.0f, 1.0f);
-            modules.initial.FillStartValues(params, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
-            if (params.startLifetimeSet)
-                record.remainingLifetime = std::min(params.particle.remainingLifetime, record.startLifetime);
-            record.inheritedVelocity = emitterVelocity;
-            state.largestParticleSize =
-                std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
-            particles.CopyIn(&record, 1, first + i);
-        }
-    }
-    // The shape places the main module's own emissions and a parent's, turned to its
-    // heading, and gives them their headings; particles a script placed keep theirs.
-    if (modules.shape.enabled && (orientation != nullptr || (!params.positionSet && !params.velocitySet)) && n > 0)
-    {
-        const Matrix4x4f emitter = orientation != nullptr ? *orientation
-                                   : worldSpace          ? Matrix4x4f(state.transform.emitterRotationMatrix)
-                                                         : Matrix4x4f(Matrix4x4f::IdentityTag{});
         const size_t count = particles.GetCount();
         particles.Resize(first + n);
         m_Modules->shape.EmitParticles(state.transform.shapeScale, particles, state.emission.emissionSpacing, state.emission.carriedFraction,
-                                       emitter, first, !params.axisOfRotationSet && !modules.initial.GetInherited().InheritsAxis(),
-                                       static_cast<uint32_t>(n));
+                                       emitter, first, !modules.initial.GetEmitOverrides().InheritsAxis(), static_cast<uint32_t>(n));
         particles.Resize(count);
     }
     for (size_t i = 0; i < n; ++i)
@@ -708,13 +678,7 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
         ParticleSystem& target = *record.target;
         if (count == 0)
             return;
-        ParticleEmitParams params{};
-        params.particle.position = position;
-        params.positionSet = true;
-        const float speed = Magnitude(velocity);
-        params.particle.velocity = speed > 0.00001f ? velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
-        params.velocitySet = true;
-        InheritedStartValues inherited;
+        EmitOverrides inherited;
         const ParticleSystemModuleSet& modules = *m_Modules;
         // The colour and size the parent shows, not the ones it was born with: its colour
         // and size modules evaluated at its age and speed.
@@ -762,12 +726,12 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
         const float targetFrame = record.targetData != nullptr ? record.targetData->deltaTime : 0.0f;
         const float forward = std::max(toFrameEnd - targetFrame, 0.0f) * std::max(target.m_ReadOnlyState->simulationSpeed, 0.0f);
         const float fixedStep = record.targetData != nullptr ? record.targetData->fixedStep : 0.02f;
-        target.EmitFromParent(params, inherited, count, forward, fixedStep);
+        target.EmitFromParent(position, velocity, inherited, count, forward, fixedStep);
     }
 }
 
-void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, const InheritedStartValues& inherited, uint32_t count, float elapsed,
-                                    float fixedStep)
+void ParticleSystem::EmitFromParent(const Vector3f& position, const Vector3f& heading, const EmitOverrides& overrides, uint32_t count,
+                                    float elapsed, float fixedStep)
 {
     ParticleSystemParticles& particles = *m_Particles;
     ParticleSystemState& state = *m_State;
@@ -777,25 +741,14 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, const Inher
     // Particles started this long ago would all be dead already.
     if (elapsed > GetValueRange(m_Modules->initial.startLifetime).max)
         return;
-    ParticleEmitParams params = given;
-    Matrix4x4f orientation = ParticleSystemStepping::EmissionOrientation(params.particle.position, params.particle.velocity);
-    const float length = Magnitude(params.particle.velocity);
-    Vector3f velocity = length >= 0.00001f ? params.particle.velocity / length : Vector3f(0.0f, 0.0f, 0.0f);
-    // Into this system's space: its world-to-local in local simulation space.
+    // The frame looks along the parent's heading; into this system's space (its
+    // world-to-local in local simulation space) and scaled by its emitter scale.
+    Matrix4x4f orientation = ParticleSystemStepping::EmissionOrientation(position, heading);
     if (header.moveWithTransform != kSimulationSpaceWorld)
-    {
         MultiplyMatrices4x4(state.transform.worldToLocal, orientation, orientation);
-        velocity = state.transform.worldToLocal.MultiplyVector3(velocity);
-    }
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
             orientation.Get(row, column) *= state.transform.particleScale[column];
-    velocity = Scale(velocity, state.transform.particleScale);
-    params.particle.position = orientation.GetPosition();
-    // Without the shape module the particles head along the parent's heading, in this
-    // system's space and scale; a parent at rest starts them at rest.
-    params.particle.velocity = velocity;
-    params.positionSet = params.velocitySet = true;
     const size_t oldCount = particles.GetCount();
     size_t wanted = count;
     if (header.ringBufferMode == 0)
@@ -813,9 +766,9 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, const Inher
     const float t = state.currentTime / header.lengthInSec;
     size_t started = wanted;
     // The parent's values stand in the main module for the start of these particles only.
-    m_Modules->initial.SetInherited(inherited);
-    StartParticles(params, first, wanted, 0, t, t, 0.0f, 0.0f, started, &orientation);
-    m_Modules->initial.ResetInherited();
+    m_Modules->initial.SetEmitOverrides(overrides);
+    StartParticles(first, wanted, 0, t, t, 0.0f, 0.0f, started, &orientation);
+    m_Modules->initial.ResetEmitOverrides();
 
     // The new particles catch up with the time since the parent's event in whole steps;
     // long catch-ups take the coarse steps of the frame's own sub-stepping.

@@ -1106,13 +1106,14 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
             EXPECT_FLOAT_EQ(particles.rotation[2][i], c.rotation) << c.inheritFlags;
         }
         // The block is neutral again once the emission is over.
-        const InheritedStartValues& block = child.GetModules().initial.GetInherited();
+        const EmitOverrides& block = child.GetModules().initial.GetEmitOverrides();
         EXPECT_EQ(block.color, 0xFFFFFFFFu);
         EXPECT_EQ(block.size, Vector3f(1.0f, 1.0f, 1.0f));
         EXPECT_EQ(block.rotation, Vector3f(0.0f, 0.0f, 0.0f));
         EXPECT_EQ(block.axisOfRotation, Vector3f(0.0f, 0.0f, 1.0f));
         EXPECT_EQ(block.lifetimeMultiplier, 1.0f);
         EXPECT_TRUE(std::isinf(block.emitTime));
+        EXPECT_EQ(block.parentTag, 0u);
     }
 }
 
@@ -1254,38 +1255,47 @@ TEST_F(ParticleSystemUpdateTest, EventSubEmittersCountTheirBurstAtTheParentsNorm
     }
 }
 
+namespace
+{
+// One particle's start values as the main module's record form gives them at time t.
+ScriptParticle StartOneRecord(InitialModule& module, float t)
+{
+    InitialStartBatch batch;
+    batch.start = batch.end = t;
+    ScriptParticle record;
+    module.FillStartValues(batch, false, false, &record, 1);
+    return record;
+}
+} // namespace
+
 TEST(InitialModuleTest, AnInheritedLifetimeMultiplierScalesTheDrawnOneAndTheNeutralBlockChangesNothing)
 {
     InitialModule module;
     module.startLifetime.Reset(kMMCScalar, 5.0f);
     module.startColor.maxColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f);
-    ParticleEmitParams params{};
-    ParticleSystemTransformData transform;
-    RandomGenerator seeds(7);
-    ScriptParticle plain, inherited, dead;
-    module.FillStartValues(params, transform, false, 0.0f, seeds, &plain, 1);
+    module.SeedRandom(7);
+    const ScriptParticle plain = StartOneRecord(module, 0.0f);
 
-    InheritedStartValues block;
-    module.SetInherited(block);
-    RandomGenerator sameSeeds(7);
-    ScriptParticle neutral;
-    module.FillStartValues(params, transform, false, 0.0f, sameSeeds, &neutral, 1);
+    EmitOverrides block;
+    module.SetEmitOverrides(block);
+    module.SeedRandom(7);
+    const ScriptParticle neutral = StartOneRecord(module, 0.0f);
     EXPECT_EQ(neutral.color, plain.color) << "a channel times 255 stays what it was";
     EXPECT_EQ(neutral.startSize, plain.startSize);
+    EXPECT_EQ(neutral.randomSeed, plain.randomSeed);
     EXPECT_EQ(neutral.startLifetime, 5.0f);
 
     block.lifetimeMultiplier = 0.25f;
-    module.SetInherited(block);
-    module.FillStartValues(params, transform, false, 0.0f, seeds, &inherited, 1);
+    module.SetEmitOverrides(block);
+    const ScriptParticle inherited = StartOneRecord(module, 0.0f);
     EXPECT_EQ(inherited.startLifetime, 1.25f);
     EXPECT_EQ(inherited.remainingLifetime, 1.25f);
     // A parent with nothing left scales to the shortest lifetime, never zero.
     block.lifetimeMultiplier = 0.0f;
-    module.SetInherited(block);
-    module.FillStartValues(params, transform, false, 0.0f, seeds, &dead, 1);
-    EXPECT_EQ(dead.startLifetime, InitialModule::kShortestScaledLifetime);
-    module.ResetInherited();
-    EXPECT_EQ(module.GetInherited().lifetimeMultiplier, 1.0f);
+    module.SetEmitOverrides(block);
+    EXPECT_EQ(StartOneRecord(module, 0.0f).startLifetime, InitialModule::kShortestLifetime);
+    module.ResetEmitOverrides();
+    EXPECT_EQ(module.GetEmitOverrides().lifetimeMultiplier, 1.0f);
 }
 
 TEST(InitialModuleTest, AFiniteInheritedEmitTimeReplacesTheTimeTheStartValuesAreReadAt)
@@ -1305,14 +1315,10 @@ TEST(InitialModuleTest, AFiniteInheritedEmitTimeReplacesTheTimeTheStartValuesAre
         InitialModule module;
         module.startSize.Reset(kMMCCurve, 4.0f);
         module.startLifetime.Reset(kMMCCurve, 8.0f);
-        InheritedStartValues block;
+        EmitOverrides block;
         block.emitTime = c.emitTime;
-        module.SetInherited(block);
-        ParticleEmitParams params{};
-        ParticleSystemTransformData transform;
-        RandomGenerator seeds(3);
-        ScriptParticle record;
-        module.FillStartValues(params, transform, false, c.normalizedTime, seeds, &record, 1);
+        module.SetEmitOverrides(block);
+        const ScriptParticle record = StartOneRecord(module, c.normalizedTime);
         EXPECT_NEAR(record.startSize.x, c.size, 1e-4f) << c.emitTime << " " << c.normalizedTime;
         EXPECT_NEAR(record.startLifetime, c.lifetime, 1e-4f) << c.emitTime << " " << c.normalizedTime;
     }
@@ -1328,12 +1334,13 @@ TEST_F(ParticleSystemUpdateTest, ALocalChildsParticlesTakeTheParentsHeadingInIts
     };
     // The parent heads along world y. The local child undoes its turn and is scaled by its
     // own scale: the heading taken into its space and scaled back is y again, at the
-    // child's start speed 1; a parent at rest starts its children at rest.
+    // child's start speed 1; a parent at rest gives the identity frame, whose third
+    // column is z.
     const Case cases[] = {
         {2.0f, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
         {2.0f, {1.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
         {2.0f, {2.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
-        {0.0f, {1.0f, 3.0f, 1.0f}, {0.0f, 0.0f, 0.0f}},
+        {0.0f, {1.0f, 3.0f, 1.0f}, {0.0f, 0.0f, 1.0f}},
     };
     const float quarter = 1.57079633f;
     for (const Case& c : cases)
