@@ -432,3 +432,67 @@ TEST(InitialKernels, EmittingWithParametersStepsTheGeneratorOnlyForTheValuesItFi
         }
     }
 }
+
+TEST(InitialKernels, AnEmissionEventSkipsTheGroupsThatDoNotOutliveTheFrame)
+{
+    // Lifetime 1; particle k has lived 0.5 + 0.2 k: the first group is written (its last
+    // particle already past its life, for the removal step), the second outlives nothing
+    // and takes only its lifetime step. The overrides a parent set do not apply.
+    struct Case
+    {
+        float lifetime;
+        size_t count;
+        size_t written;
+        int steps;
+        float ages[4];
+    };
+    const Case cases[] = {
+        {1.0f, 8, 4, 6, {50.0f, 70.0f, 90.0f, 110.0f}},
+        {1.0f, 3, 3, 5, {50.0f, 70.0f, 90.0f, 0.0f}},
+        {0.0f, 4, 0, 1, {}}, // the shortest event lifetime, 1e-6 s, outlives no frame
+        {INFINITY, 2, 2, 5, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        InitialModule module;
+        module.startLifetime.Reset(kMMCScalar, c.lifetime);
+        module.startSize.Reset(kMMCScalar, 2.0f);
+        EmitOverrides o;
+        o.size = Vector3f(5.0f, 5.0f, 5.0f);
+        o.axisOfRotation = Vector3f(1.0f, 0.0f, 0.0f);
+        module.SetEmitOverrides(o);
+        module.SeedRandom(31);
+        RandomGenerator4 reference = module.random;
+        uint32_t lifetimeStep[4], seeds[4];
+        reference.Get(lifetimeStep);
+        reference.Get(seeds);
+        KernelTestParticles particles(12, 12);
+        particles->AddAxisOfRotation();
+        Matrix4x4f frame(Matrix4x4f::IdentityTag{});
+        frame.Get(0, 3) = 4.0f;
+        const InitialEmissionEvent event{0.5f, 0.5f, 0, 0.2f, c.count};
+        float ages[8] = {};
+        float largest = 0.0f;
+        const size_t next = StartEmissionEventParticles(module, event, frame, *particles, 4, ages, largest);
+        ASSERT_EQ(next, 4 + c.written) << c.lifetime << " " << c.count;
+        for (size_t k = 0; k < c.written; ++k)
+        {
+            const size_t i = 4 + k;
+            EXPECT_NEAR(particles->lifetimePercentage[i], c.ages[k], 1e-4f) << c.lifetime << " " << k;
+            EXPECT_NEAR(ages[k], 0.5f + 0.2f * float(k), 1e-6f);
+            EXPECT_EQ(particles->randomSeed[i], seeds[k]);
+            EXPECT_EQ(particles->inverseStartLifetime[i], 1.0f / c.lifetime);
+            EXPECT_EQ(particles->startSize[0][i], 2.0f);
+            EXPECT_EQ(particles->position[0][i], 4.0f);
+            EXPECT_EQ(particles->velocity[2][i], 1.0f);
+            EXPECT_EQ(particles->axisOfRotation[0][i], 0.0f);
+            EXPECT_EQ(particles->axisOfRotation[2][i], 1.0f);
+        }
+        InitialModule stepped;
+        stepped.SeedRandom(31);
+        uint32_t skip[4];
+        for (int k = 0; k < c.steps; ++k)
+            stepped.random.Get(skip);
+        EXPECT_EQ(std::memcmp(stepped.random.m_Words, module.random.m_Words, sizeof(skip) * 4), 0) << c.lifetime << " " << c.count;
+    }
+}

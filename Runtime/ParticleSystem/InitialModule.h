@@ -65,6 +65,8 @@ public:
     static constexpr float kMinStartLifetime = 0.0001f;
     // The least lifetime a new particle starts with, so its inverse stays finite.
     static constexpr float kShortestLifetime = 0.00001f;
+    // The same for particles started from an emission event in closed form.
+    static constexpr float kShortestEventLifetime = 0.000001f;
     static constexpr float kMaxSpeed = 100000.0f;
     static constexpr float kMaxSize = 100000.0f;
     static constexpr float kMaxRotation = 1745.3292f; // radians

@@ -12,6 +12,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ScriptParticle.h"
+#include "Runtime/ParticleSystem/kernels/InitialKernels.h"
 
 namespace
 {
@@ -80,31 +81,35 @@ void ParticleSystem::SpawnQueuedEmissions()
     particles.Reserve((size + 31) & ~size_t(31));
     particles.Resize(size);
 
-    // Start values, then each particle's age and emission time in the same order.
+    // Each queued record is two emission events, its rate's particles a spacing apart and
+    // its burst's all of one age; the particles that outlive the frame are written in
+    // order, with their ages and emission times.
     dynamic_array<float> ages(kMemTempJobAlloc);
     dynamic_array<float> emissionTimes(kMemTempJobAlloc);
     ages.resize_uninitialized(total);
     emissionTimes.resize_uninitialized(total);
-    ScriptParticle record;
-    InitialStartBatch batch;
-    batch.frame = ParticleSystemHelpers::EmitterFrame(state.transform, worldSpace);
-    size_t n = 0;
+    const Matrix4x4f frame = ParticleSystemHelpers::EmitterFrame(state.transform, worldSpace);
+    size_t next = first;
+    size_t left = total;
     for (const ParticleSystemQueuedEmission& queued : state.queuedEmissions)
     {
         const float normalizedTime = std::clamp(queued.emissionTime / header.lengthInSec, 0.0f, 1.0f);
-        for (uint32_t k = 0; k < queued.totalCount && n < total; ++k, ++n)
+        const size_t rate = std::min<size_t>(queued.rateCount, left);
+        const size_t burst = std::min<size_t>(queued.totalCount - queued.rateCount, left - rate);
+        const InitialEmissionEvent events[2] = {{normalizedTime, queued.elapsedTime, 0, queued.spacing, rate},
+                                                {normalizedTime, queued.elapsedTime, 0, 0.0f, burst}};
+        for (const InitialEmissionEvent& event : events)
         {
-            batch.start = batch.end = normalizedTime;
-            modules.initial.FillStartValues(batch, particles.Uses3DSize(), particles.Uses3DRotation(), &record, 1);
-            state.largestParticleSize =
-                std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
-            particles.CopyIn(&record, 1, first + n);
-            ages[n] = k < queued.rateCount ? queued.elapsedTime + static_cast<float>(k) * queued.spacing : queued.elapsedTime;
-            emissionTimes[n] = normalizedTime;
+            const size_t from = next;
+            next = StartEmissionEventParticles(modules.initial, event, frame, particles, next, ages.data() + (next - first),
+                                               state.largestParticleSize);
+            std::fill(emissionTimes.data() + (from - first), emissionTimes.data() + (next - first), normalizedTime);
         }
+        left -= rate + burst;
     }
     state.queuedEmissions.clear();
-    if (modules.shape.enabled)
+    total = next - first;
+    if (modules.shape.enabled && total > 0)
     {
         const Matrix4x4f emitter = worldSpace ? Matrix4x4f(state.transform.emitterRotationMatrix) : Matrix4x4f(Matrix4x4f::IdentityTag{});
         particles.Resize(first + total);
@@ -123,8 +128,6 @@ void ParticleSystem::SpawnQueuedEmissions()
             particles.position[axis][index] += speed * direction * e + gravity[axis] * e * (e * 0.5f);
             particles.velocity[axis][index] = speed * direction + gravity[axis] * e;
         }
-        particles.lifetimePercentage[index] =
-            std::min(particles.lifetimePercentage[index] + e * 100.0f * particles.inverseStartLifetime[index], kParticleDeadPercentage);
     }
     // Particles whose life has already ended are not kept.
     size_t started = total;

@@ -5,8 +5,20 @@
 #include <cstddef>
 
 class InitialModule;
+class Matrix4x4f;
 class ParticleSystemParticles;
 struct InitialStartBatch;
+
+// count particles the emitter started over the frame, evaluated at curveTime; particle k
+// (from 0) has been alive for firstElapsed + spacing * (firstIndex + k) at the frame's end.
+struct InitialEmissionEvent
+{
+    float curveTime;
+    float firstElapsed;
+    size_t firstIndex;
+    float spacing;
+    size_t count;
+};
 
 // Fills the particles [first, first + n) as InitialModule::FillStartValues fills records,
 // through the module's overrides; also the current sizes, the ribbon parent tags, the
@@ -15,3 +27,14 @@ struct InitialStartBatch;
 // largest start size grows to each particle's largest component.
 void StartMainModuleParticles(InitialModule& module, const InitialStartBatch& batch, ParticleSystemParticles& particles, size_t first,
                               size_t n, float& largestSize);
+
+// The particles of one emission event, four per step of the module's generator, written
+// from particle next on: each group draws its lifetimes first (at least
+// kShortestEventLifetime) and is skipped, with no further step, when none of its four
+// outlives the frame; the others take a seed, the frame's position and heading, the age
+// they have reached and the start sizes, rotations and colour without the overrides,
+// axis (0, 0, 1). ages[j] receives the time alive of the j-th particle written. Returns
+// the index after the last one written; those that do not outlive the frame are left
+// for the removal step.
+size_t StartEmissionEventParticles(InitialModule& module, const InitialEmissionEvent& event, const Matrix4x4f& frame,
+                                   ParticleSystemParticles& particles, size_t next, float* ages, float& largestSize);
