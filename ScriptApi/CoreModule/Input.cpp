@@ -1,6 +1,7 @@
 #include "ScriptApi/CoreModule/Input.h"
 
 #include <cstddef>
+#include <string>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -188,7 +189,53 @@ Vector3 Input::acceleration()
 
 using namespace NuvroEngine;
 
-NUVRO_SCRIPT_STRUCT(KeyCode, "NuvroEngine.CoreModule.dll", "NuvroEngine", "KeyCode") {}
+namespace
+{
+// The enumerator names of the key codes, by code; codes without a key have none.
+struct KeyCodeName
+{
+    int32_t code;
+    const char* name;
+};
+constexpr KeyCodeName kKeyCodeNames[] = {
+    {0, "None"},          {8, "Backspace"},    {9, "Tab"},           {12, "Clear"},         {13, "Return"},       {19, "Pause"},
+    {27, "Escape"},       {32, "Space"},       {33, "Exclaim"},      {34, "DoubleQuote"},   {35, "Hash"},         {36, "Dollar"},
+    {37, "Percent"},      {38, "Ampersand"},   {39, "Quote"},        {40, "LeftParen"},     {41, "RightParen"},   {42, "Asterisk"},
+    {43, "Plus"},         {44, "Comma"},       {45, "Minus"},        {46, "Period"},        {47, "Slash"},        {58, "Colon"},
+    {59, "Semicolon"},    {60, "Less"},        {61, "Equals"},       {62, "Greater"},       {63, "Question"},     {64, "At"},
+    {91, "LeftBracket"},  {92, "Backslash"},   {93, "RightBracket"}, {94, "Caret"},         {95, "Underscore"},   {96, "BackQuote"},
+    {123, "LeftCurlyBracket"}, {124, "Pipe"},  {125, "RightCurlyBracket"}, {126, "Tilde"},  {127, "Delete"},      {266, "KeypadPeriod"},
+    {267, "KeypadDivide"}, {268, "KeypadMultiply"}, {269, "KeypadMinus"}, {270, "KeypadPlus"}, {271, "KeypadEnter"}, {272, "KeypadEquals"},
+    {273, "UpArrow"},     {274, "DownArrow"},  {275, "RightArrow"},  {276, "LeftArrow"},    {277, "Insert"},      {278, "Home"},
+    {279, "End"},         {280, "PageUp"},     {281, "PageDown"},    {300, "Numlock"},      {301, "CapsLock"},    {302, "ScrollLock"},
+    {303, "RightShift"},  {304, "LeftShift"},  {305, "RightControl"}, {306, "LeftControl"}, {307, "RightAlt"},    {308, "LeftAlt"},
+    {309, "RightCommand"}, {310, "LeftCommand"}, {311, "LeftSuper"}, {312, "RightSuper"},   {313, "AltGr"},       {314, "Compose"},
+    {315, "Help"},        {316, "Print"},      {317, "SysReq"},      {318, "Break"},        {319, "Menu"},        {320, "Power"},
+    {321, "Euro"},        {322, "Undo"},
+};
+} // namespace
+
+// Key strings and scripts name key codes by these enumerators, so every code of a key has one.
+NUVRO_SCRIPT_STRUCT(KeyCode, "NuvroEngine.CoreModule.dll", "NuvroEngine", "KeyCode")
+{
+    for (const KeyCodeName& key : kKeyCodeNames)
+        c.EnumValue(key.name, KeyCode(key.code));
+    const auto numbered = [&](const std::string& prefix, int32_t firstCode, int32_t count) {
+        for (int32_t index = 0; index < count; ++index)
+            c.EnumValue((prefix + std::to_string(index)).c_str(), KeyCode(firstCode + index));
+    };
+    numbered("Alpha", 48, 10);
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        c.EnumValue(std::string(1, letter).c_str(), KeyCode(97 + (letter - 'A')));
+    numbered("Keypad", 256, 10);
+    for (int32_t function = 1; function <= 15; ++function)
+        c.EnumValue(("F" + std::to_string(function)).c_str(), KeyCode(281 + function));
+    numbered("Mouse", 323, 7);
+    // Joystick buttons: twenty for any joystick, then twenty for each of joysticks 1 to 16.
+    numbered("JoystickButton", 330, 20);
+    for (int32_t joystick = 1; joystick <= 16; ++joystick)
+        numbered("Joystick" + std::to_string(joystick) + "Button", 330 + 20 * joystick, 20);
+}
 NUVRO_SCRIPT_STRUCT(IMECompositionMode, "NuvroEngine.CoreModule.dll", "NuvroEngine", "IMECompositionMode") {}
 NUVRO_SCRIPT_STRUCT(TouchPhase, "NuvroEngine.CoreModule.dll", "NuvroEngine", "TouchPhase") {}
 NUVRO_SCRIPT_STRUCT(TouchType, "NuvroEngine.CoreModule.dll", "NuvroEngine", "TouchType") {}

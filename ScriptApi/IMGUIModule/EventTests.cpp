@@ -109,6 +109,17 @@ TEST_F(EventScriptTest, AKeyStringGivesAKeyDownEventWithItsModifiersKeyCodeAndCh
         {"keypad5", 0, 261, u'5', 0},
         {"#", 1, 0, 0, 1},                 // prefixes alone name no key
         {"nosuchkey", 0, 0, 0, 1},
+        // Other names are the key code enumerators', ignoring case; the character stays 0.
+        {"Alpha1", 0, 49, 0, 0},
+        {"#uparrow", 1, 273, 0, 0},       // only the key-name table marks function keys
+        {"LEFTSHIFT", 0, 304, 0, 0},
+        {"keypadmultiply", 0, 268, 0, 0},
+        {"mouse6", 0, 329, 0, 0},
+        {"JoystickButton19", 0, 349, 0, 0},
+        {"joystick16button19", 0, 669, 0, 0},
+        {"none", 0, 0, 0, 0},
+        {"a1", 0, 0, 0, 1},
+        {"joystick17button0", 0, 0, 0, 1},
     };
     for (const auto& c : cases)
     {
