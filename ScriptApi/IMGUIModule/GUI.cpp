@@ -346,6 +346,11 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIMo
     c.Method("DoButton", &GUI::DoButton);
     c.Method("Toggle", &GUI::Toggle);
     c.Method("DoRepeatButton", &GUI::DoRepeatButton);
+    c.Method("TextField", static_cast<TextRef (*)(Rect, TextRef)>(&GUI::TextField));
+    c.Method("TextField", static_cast<TextRef (*)(Rect, TextRef, Ref<GUIStyle>)>(&GUI::TextField));
+    c.Method("DoTextField", static_cast<void (*)(Rect, int32_t, Ref<GUIContent>, bool, int32_t, Ref<GUIStyle>)>(&GUI::DoTextField));
+    c.Method("DoTextField", static_cast<void (*)(Rect, int32_t, Ref<GUIContent>, bool, int32_t, Ref<GUIStyle>, TextRef)>(&GUI::DoTextField));
+    c.Method("DoTextField", static_cast<void (*)(Rect, int32_t, Ref<GUIContent>, bool, int32_t, Ref<GUIStyle>, TextRef, char16_t)>(&GUI::DoTextField));
     c.Method("BeginGroup", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::BeginGroup));
     c.Method("BeginGroup", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>, NuvroEngine::Vector2)>(&GUI::BeginGroup));
     c.Method("EndGroup", &GUI::EndGroup);

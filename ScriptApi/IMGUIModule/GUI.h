@@ -60,6 +60,20 @@ public:
     // The value flipped in the cases a button clicks, else the value given.
     static bool Toggle(Rect position, bool value, Ref<GUIContent> content, Ref<GUIStyle> style);
 
+    // A single-line text field without a length limit; the result is the edited text.
+    static Ref<System::String> TextField(Rect position, Ref<System::String> text);
+    static Ref<System::String> TextField(Rect position, Ref<System::String> text, Ref<GUIStyle> style);
+    // Edits the content's text in place: a negative maximum length sets no limit; with a
+    // secure text the on-screen keyboard hides what is typed and the field shows the mask
+    // character in place of every character.
+    static void DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style);
+    static void DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                            Ref<System::String> secureText);
+    static void DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                            Ref<System::String> secureText, char16_t maskChar);
+    // The text field that opened the on-screen keyboard last, -1 before any did.
+    static int32_t hotTextFieldID();
+
     // What is drawn until EndGroup is in the group's coordinates, shifted by the scroll
     // offset and clipped to the group; a style or content other than none draws behind it.
     static void BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/IMGUIModule/Event.h"
+#include "ScriptApi/IMGUIModule/GUISettings.h"
 #include "ScriptApi/IMGUIModule/GUIStyle.h"
 #include "ScriptApi/TextRenderingModule/Font.h"
 
@@ -198,6 +199,13 @@ Ref<GUIStyle> GUISkin::error()
 }
 
 ScriptRuntime::Event<>& GUISkin::skinChanged() { return *SkinValues().skinChanged; }
+
+Ref<GUISettings> GUISkin::settings()
+{
+    if (m_Settings.Get() == nullptr)
+        m_Settings = ScriptRuntime::New<GUISettings>();
+    return m_Settings;
+}
 } // namespace NuvroEngine
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUISkin, NuvroEngine::ScriptableObject, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUISkin")
@@ -225,6 +233,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUISkin, NuvroEngine::ScriptableObject, "NuvroEn
     c.Field("m_verticalScrollbarDownButton", &GUISkin::m_verticalScrollbarDownButton);
     c.Field("m_ScrollView", &GUISkin::m_ScrollView);
     c.Field("m_CustomStyles", &GUISkin::m_CustomStyles);
+    c.Field("m_Settings", &GUISkin::m_Settings);
     c.Field("m_Styles", &GUISkin::m_Styles, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method(".ctor", &GUISkin::ctor);
     c.Method("OnEnable", &GUISkin::OnEnable);
@@ -259,6 +268,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUISkin, NuvroEngine::ScriptableObject, "NuvroEn
     NUVRO_SKIN_STYLE(scrollView);
     NUVRO_SKIN_STYLE(customStyles);
 #undef NUVRO_SKIN_STYLE
+    c.Method("get_settings", &GUISkin::settings);
     c.Method("MakeCurrent", &GUISkin::MakeCurrent);
     c.Method("get_current", &GUISkin::current);
     c.Method("get_error", &GUISkin::error);

@@ -13,6 +13,7 @@
 
 namespace NuvroEngine
 {
+class GUISettings;
 class GUIStyle;
 
 class GUISkin : public ScriptableObject
@@ -78,6 +79,9 @@ public:
     Ref<StyleArray> customStyles() { return m_CustomStyles; }
     void set_customStyles(Ref<StyleArray> value);
 
+    // Made with the skin; a skin stored without settings gets the defaults.
+    Ref<GUISettings> settings();
+
     // Made current by the GUI when it becomes the skin of a pass; then the skin-changed
     // handlers run.
     void MakeCurrent();
@@ -109,6 +113,7 @@ public:
     Ref<GUIStyle> m_ScrollView;
     Ref<StyleArray> m_CustomStyles;
     Ref<StyleCache> m_Styles;
+    Ref<GUISettings> m_Settings;
 
 private:
     void SetStyle(Ref<GUIStyle>& field, Ref<GUIStyle> value)

@@ -1,5 +1,7 @@
 #include "ScriptApi/IMGUIModule/GUIStyle.h"
 
+#include <cmath>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
@@ -7,8 +9,12 @@
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Texture.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUISettings.h"
 #include "ScriptApi/IMGUIModule/GUISkin.h"
+#include "ScriptApi/IMGUIModule/GUIUtility.h"
 #include "ScriptApi/TextRenderingModule/Font.h"
 
 namespace NuvroEngine
@@ -42,7 +48,6 @@ InternalCall<void(Self, int32_t)> s_StyleSetFontStyle("NuvroEngine.GUIStyle::set
 InternalCall<System::IntPtr(Self, int32_t)> s_StyleOffsetPtr("NuvroEngine.GUIStyle::GetRectOffsetPtr");
 InternalCall<System::IntPtr(Self, int32_t)> s_StyleStatePtr("NuvroEngine.GUIStyle::GetStyleStatePtr");
 InternalCall<void(Self, int32_t, System::IntPtr)> s_StyleAssignOffset("NuvroEngine.GUIStyle::AssignRectOffset");
-InternalCall<float(System::IntPtr)> s_StyleLineHeight("NuvroEngine.GUIStyle::Internal_GetLineHeight");
 InternalCall<System::IntPtr()> s_StateInit("NuvroEngine.GUIStyleState::Init");
 InternalCall<void(Self)> s_StateCleanup("NuvroEngine.GUIStyleState::Cleanup");
 InternalCall<ScriptRuntime::Object*(Self)> s_StateBackground("NuvroEngine.GUIStyleState::get_background");
@@ -53,6 +58,17 @@ InternalCall<float(Self, Self, float)> s_StyleCalcHeight("NuvroEngine.GUIStyle::
 InternalCall<void(Self, Self, Vector2f*)> s_StyleCalcMinMaxWidth("NuvroEngine.GUIStyle::Internal_CalcMinMaxWidth_Injected");
 InternalCall<void(Self, const Rectf*, Self, bool, bool, bool, bool)> s_StyleDraw("NuvroEngine.GUIStyle::Internal_Draw_Injected");
 InternalCall<void(Self, const Rectf*, Self, int32_t, bool)> s_StyleDrawWithID("NuvroEngine.GUIStyle::Internal_Draw2_Injected");
+InternalCall<ScriptRuntime::Object*(Self)> s_StyleFont("NuvroEngine.GUIStyle::get_font");
+InternalCall<float(System::IntPtr)> s_StyleLineHeight("NuvroEngine.GUIStyle::Internal_GetLineHeight");
+InternalCall<void(Self, Vector2f*)> s_StyleContentOffset("NuvroEngine.GUIStyle::get_contentOffset_Injected");
+InternalCall<void(Self, const Vector2f*)> s_StyleSetContentOffset("NuvroEngine.GUIStyle::set_contentOffset_Injected");
+InternalCall<void(Self, const Vector2f*)> s_StyleSetClipOffset("NuvroEngine.GUIStyle::set_Internal_clipOffset_Injected");
+InternalCall<void(Self, const Rectf*, Self, int32_t, Vector2f*)> s_StyleCursorPixelPosition("NuvroEngine.GUIStyle::Internal_GetCursorPixelPosition_Injected");
+InternalCall<int32_t(Self, const Rectf*, Self, const Vector2f*)> s_StyleCursorStringIndex("NuvroEngine.GUIStyle::Internal_GetCursorStringIndex_Injected");
+InternalCall<void(Self, Self, Vector2f*)> s_StyleCalcSize("NuvroEngine.GUIStyle::Internal_CalcSize_Injected");
+InternalCall<void(Self, const Rectf*, Self, bool, bool, bool, bool, bool, int32_t, int32_t, const ColorRGBAf*, const ColorRGBAf*)>
+    s_StyleDrawWithTextSelection("NuvroEngine.GUIStyle::Internal_DrawWithTextSelection_Injected");
+InternalCall<float()> s_StyleCursorFlashOffset("NuvroEngine.GUIStyle::Internal_GetCursorFlashOffset");
 InternalCall<void(System::String*, const Rectf*)> s_StyleSetMouseTooltip("NuvroEngine.GUIStyle::SetMouseTooltip_Injected");
 
 struct StyleStatics
@@ -241,6 +257,95 @@ void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlID, b
         s_StyleDrawWithID(this, AsEngine<Rectf>(&position), content.Get(), controlID, on);
 }
 
+Ref<Font> GUIStyle::font()
+{
+    ScriptRuntime::Object* font = s_StyleFont(this);
+    if (font == nullptr || ScriptRuntime::GetObjectClass(font) != ScriptRuntime::ClassOf<Font>())
+        return nullptr;
+    return Ref<Font>(static_cast<Font*>(font));
+}
+
+Vector2 GUIStyle::contentOffset()
+{
+    Vector2 offset{};
+    s_StyleContentOffset(this, AsEngine<Vector2f>(&offset));
+    return offset;
+}
+void GUIStyle::set_contentOffset(Vector2 value) { s_StyleSetContentOffset(this, AsEngine<Vector2f>(&value)); }
+void GUIStyle::set_Internal_clipOffset(Vector2 value) { s_StyleSetClipOffset(this, AsEngine<Vector2f>(&value)); }
+
+Vector2 GUIStyle::GetCursorPixelPosition(Rect position, Ref<GUIContent> content, int32_t cursorStringIndex)
+{
+    Vector2 pixel{};
+    s_StyleCursorPixelPosition(this, AsEngine<Rectf>(&position), content.Get(), cursorStringIndex, AsEngine<Vector2f>(&pixel));
+    return pixel;
+}
+
+int32_t GUIStyle::GetCursorStringIndex(Rect position, Ref<GUIContent> content, Vector2 cursorPixelPosition)
+{
+    return s_StyleCursorStringIndex(this, AsEngine<Rectf>(&position), content.Get(), AsEngine<Vector2f>(&cursorPixelPosition));
+}
+
+Vector2 GUIStyle::CalcSize(Ref<GUIContent> content)
+{
+    Vector2 size{};
+    s_StyleCalcSize(this, content.Get(), AsEngine<Vector2f>(&size));
+    return size;
+}
+
+bool GUIStyle::showKeyboardFocus = true;
+
+namespace
+{
+Ref<GUISettings> CurrentSettings()
+{
+    Ref<GUISkin> skin = GUISkin::current();
+    if (skin.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return skin->settings();
+}
+} // namespace
+
+Color GUIStyle::CursorColor()
+{
+    Ref<GUISettings> settings = CurrentSettings();
+    const float speed = settings->cursorFlashSpeed();
+    const bool shown = speed == 0.0f || std::fmod(Time::realtimeSinceStartup() - s_StyleCursorFlashOffset(), speed) / speed < 0.5f;
+    return shown ? settings->cursorColor() : Color{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, bool isActive, bool hasKeyboardFocus, int32_t firstSelectedCharacter,
+                                     int32_t lastSelectedCharacter, bool drawSelectionAsComposition, Color selectionColor)
+{
+    Color cursorColor = CursorColor();
+    Event* event = Event::current().Get();
+    if (event == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const bool isHover = position.Contains(event->mousePosition());
+    s_StyleDrawWithTextSelection(this, AsEngine<Rectf>(&position), content.Get(), isHover, isActive, false, hasKeyboardFocus, drawSelectionAsComposition,
+                                 firstSelectedCharacter, lastSelectedCharacter, AsEngine<ColorRGBAf>(&cursorColor), AsEngine<ColorRGBAf>(&selectionColor));
+}
+
+void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, bool isActive, bool hasKeyboardFocus, int32_t firstSelectedCharacter,
+                                     int32_t lastSelectedCharacter, bool drawSelectionAsComposition)
+{
+    DrawWithTextSelection(position, std::move(content), isActive, hasKeyboardFocus, firstSelectedCharacter, lastSelectedCharacter, drawSelectionAsComposition,
+                          CurrentSettings()->selectionColor());
+}
+
+void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter, int32_t lastSelectedCharacter,
+                                     bool drawSelectionAsComposition)
+{
+    const bool isActive = controlID == GUIUtility::hotControl();
+    const bool hasKeyboardFocus = controlID == GUIUtility::keyboardControl() && showKeyboardFocus;
+    DrawWithTextSelection(position, std::move(content), isActive, hasKeyboardFocus, firstSelectedCharacter, lastSelectedCharacter, drawSelectionAsComposition);
+}
+
+void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter, int32_t lastSelectedCharacter)
+{
+    DrawWithTextSelection(position, std::move(content), controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+}
+
 void GUIStyle::SetMouseTooltip(Ref<System::String> tooltip, Rect screenRect) { s_StyleSetMouseTooltip(tooltip.Get(), AsEngine<Rectf>(&screenRect)); }
 
 Ref<GUIStyle> GUIStyle::none()
@@ -321,6 +426,22 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IM
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, bool, bool, bool, bool)>(&GUIStyle::Draw));
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t)>(&GUIStyle::Draw));
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, bool, bool, bool, bool)>(&GUIStyle::Draw));
+    c.Method("get_font", &GUIStyle::font);
+    c.Method("get_contentOffset", &GUIStyle::contentOffset);
+    c.Method("set_contentOffset", &GUIStyle::set_contentOffset);
+    c.Method("set_Internal_clipOffset", &GUIStyle::set_Internal_clipOffset);
+    c.Method("GetCursorPixelPosition", &GUIStyle::GetCursorPixelPosition);
+    c.Method("GetCursorStringIndex", &GUIStyle::GetCursorStringIndex);
+    c.Method("CalcSize", &GUIStyle::CalcSize);
+    c.Method("DrawWithTextSelection",
+             static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, bool, bool, int32_t, int32_t, bool, NuvroEngine::Color)>(
+                 &GUIStyle::DrawWithTextSelection));
+    c.Method("DrawWithTextSelection",
+             static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, bool, bool, int32_t, int32_t, bool)>(&GUIStyle::DrawWithTextSelection));
+    c.Method("DrawWithTextSelection",
+             static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, int32_t, int32_t, bool)>(&GUIStyle::DrawWithTextSelection));
+    c.Method("DrawWithTextSelection",
+             static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, int32_t, int32_t)>(&GUIStyle::DrawWithTextSelection));
     c.Method("SetMouseTooltip", &GUIStyle::SetMouseTooltip);
     c.Method("get_none", &GUIStyle::none);
 }

@@ -12,6 +12,7 @@
 
 namespace NuvroEngine
 {
+class Font;
 class GUIContent;
 class GUIStyle;
 class RectOffset;
@@ -85,6 +86,16 @@ public:
     // The font's line height in whole points, halves to even.
     float lineHeight();
 
+    // Null when the style has no font of its own.
+    Ref<Font> font();
+    Vector2 contentOffset();
+    void set_contentOffset(Vector2 value);
+    void set_Internal_clipOffset(Vector2 value);
+
+    // Where the cursor before the character stands, and the character at a point.
+    Vector2 GetCursorPixelPosition(Rect position, Ref<GUIContent> content, int32_t cursorStringIndex);
+    int32_t GetCursorStringIndex(Rect position, Ref<GUIContent> content, Vector2 cursorPixelPosition);
+    Vector2 CalcSize(Ref<GUIContent> content);
     // The content's size in this style within the constraints (0 leaves an axis free).
     Vector2 CalcSizeWithConstraints(Ref<GUIContent> content, Vector2 constraints);
     float CalcHeight(Ref<GUIContent> content, float width);
@@ -102,6 +113,21 @@ public:
     void Draw(Rect position, Ref<GUIContent> content, int32_t controlID);
     void Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool on);
     void Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+    // The content with the characters between the two indices selected and the cursor at
+    // the first; the cursor shows in the first half of every blink period.
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, bool isActive, bool hasKeyboardFocus, int32_t firstSelectedCharacter,
+                               int32_t lastSelectedCharacter, bool drawSelectionAsComposition, Color selectionColor);
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, bool isActive, bool hasKeyboardFocus, int32_t firstSelectedCharacter,
+                               int32_t lastSelectedCharacter, bool drawSelectionAsComposition);
+    // Active and focused as the control's state in the GUI says.
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter, int32_t lastSelectedCharacter,
+                               bool drawSelectionAsComposition);
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter, int32_t lastSelectedCharacter);
+    // The cursor's colour now: the skin's while the blink shows it, else transparent.
+    static Color CursorColor();
+    // Whether controls with keyboard focus draw as focused.
+    static bool showKeyboardFocus;
+
     // The tooltip shown while the mouse is over the rectangle.
     static void SetMouseTooltip(Ref<System::String> tooltip, Rect screenRect);
 

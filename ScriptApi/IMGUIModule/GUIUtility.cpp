@@ -31,6 +31,9 @@ InternalCall<ScriptRuntime::Object*(int32_t)> s_UtilityDefaultSkin("NuvroEngine.
 InternalCall<void(const Rectf*, const Vector2f*, const Vector2f*, bool)> s_UtilityPush("NuvroEngine.GUIClip::Internal_Push_Injected");
 InternalCall<void()> s_UtilityPop("NuvroEngine.GUIClip::Internal_Pop");
 InternalCall<void(Rectf*)> s_UtilityVisibleRect("NuvroEngine.GUIClip::get_visibleRect_Injected");
+InternalCall<System::String*()> s_UtilityCopyBuffer("NuvroEngine.GUIUtility::get_systemCopyBuffer");
+InternalCall<void(System::String*)> s_UtilitySetCopyBuffer("NuvroEngine.GUIUtility::set_systemCopyBuffer");
+InternalCall<void(bool)> s_UtilitySetTextFieldInput("NuvroEngine.GUIUtility::set_textFieldInput");
 
 // The values of the latest BeginGUI; plain numbers, so a restart of the script runtime
 // needs nothing let go.
@@ -203,6 +206,10 @@ Ref<GUISkin> GUIUtility::GetDefaultSkin()
 int32_t GUIUtility::skinMode() { return s_SkinMode; }
 int32_t GUIUtility::rootInstanceID() { return s_RootInstanceID; }
 
+Ref<System::String> GUIUtility::systemCopyBuffer() { return Ref<System::String>(s_UtilityCopyBuffer()); }
+void GUIUtility::set_systemCopyBuffer(Ref<System::String> value) { s_UtilitySetCopyBuffer(value.Get()); }
+void GUIUtility::set_textFieldInput(bool value) { s_UtilitySetTextFieldInput(value); }
+
 void GUITargetAttribute::ctor(int32_t displayIndex) { displayMask = displayIndex >= 0 && displayIndex < 32 ? int32_t(1u << displayIndex) : 0; }
 
 int32_t GUITargetAttribute::GetGUITargetAttrValue(Ref<System::Type> type, Ref<System::String> methodName)
@@ -268,6 +275,9 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIUtility, ScriptRuntime::Object, "NuvroEngine.
     c.Method("RequireInsideGUIPass", &GUIUtility::RequireInsideGUIPass);
     c.Method("GetDefaultSkin", &GUIUtility::GetDefaultSkin);
     c.Method("GetControlState", static_cast<ScriptRuntime::Ref<ScriptRuntime::Object> (*)(ScriptRuntime::Ref<System::Type>, int32_t)>(&GUIUtility::GetControlState));
+    c.Method("get_systemCopyBuffer", &GUIUtility::systemCopyBuffer);
+    c.Method("set_systemCopyBuffer", &GUIUtility::set_systemCopyBuffer);
+    c.Method("set_textFieldInput", &GUIUtility::set_textFieldInput);
 }
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUITargetAttribute, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUITargetAttribute")

@@ -76,6 +76,12 @@ public:
     {
         return Ref<T>(static_cast<T*>(GetControlState(ScriptRuntime::ClassOf<T>(), controlID).Get()));
     }
+
+    // The platform's copy buffer.
+    static Ref<System::String> systemCopyBuffer();
+    static void set_systemCopyBuffer(Ref<System::String> value);
+    // Tells the input system that a text field takes the keyboard's input.
+    static void set_textFieldInput(bool value);
 };
 
 // Put on a GUI method, names the displays it draws on (bit n for display n).

@@ -1,0 +1,177 @@
+// Text fields in behaviours' OnGUI code on the real player loop: a click gives a field
+// the keyboard, keys edit its text, a single line refuses line feeds unless alt is held,
+// a tab is left to others; on a mobile platform a press opens the on-screen keyboard and
+// the field takes its text on repaints.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "ScriptApi/CoreModule/TouchScreenKeyboard.h"
+#include "ScriptApi/IMGUIModule/Event.h"
+#include "ScriptApi/IMGUIModule/GUI.h"
+#include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUIUtility.h"
+#include "ScriptApi/IMGUIModule/TextEditor.h"
+#include "ScriptApi/IMGUIModule/TextEditorTestFixture.h"
+
+namespace GUITextFieldTestClasses
+{
+using NuvroEngine::Rect;
+
+// A single-line field at (10, 10, 200, 20), a multi-line one at (10, 50, 200, 60) and a
+// field limited to three characters at (10, 150, 200, 20).
+class Fields : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnGUI()
+    {
+        using NuvroEngine::GUI;
+        using NuvroEngine::GUIUtility;
+        if (m_Area.Get() == nullptr)
+        {
+            m_Line = System::String::New("ab");
+            m_Area = ScriptRuntime::New<NuvroEngine::GUIContent>(System::String::New("cd"));
+            m_Short = ScriptRuntime::New<NuvroEngine::GUIContent>(System::String::New("abcdef"));
+        }
+        m_Line = GUI::TextField(kLine, m_Line);
+        s_AreaID = GUIUtility::GetControlID(NuvroEngine::FocusType::Keyboard, kArea);
+        GUI::DoTextField(kArea, s_AreaID, m_Area, true, -1, GUI::skin()->textField());
+        s_ShortID = GUIUtility::GetControlID(NuvroEngine::FocusType::Keyboard, kShort);
+        GUI::DoTextField(kShort, s_ShortID, m_Short, false, 3, GUI::skin()->textField(), System::String::New("abcdef"), u'*');
+    }
+    static constexpr Rect kLine{10.0f, 10.0f, 200.0f, 20.0f};
+    static constexpr Rect kArea{10.0f, 50.0f, 200.0f, 60.0f};
+    static constexpr Rect kShort{10.0f, 150.0f, 200.0f, 20.0f};
+    ScriptRuntime::Ref<System::String> m_Line;
+    ScriptRuntime::Ref<NuvroEngine::GUIContent> m_Area;
+    ScriptRuntime::Ref<NuvroEngine::GUIContent> m_Short;
+    static inline int32_t s_AreaID = 0;
+    static inline int32_t s_ShortID = 0;
+};
+} // namespace GUITextFieldTestClasses
+
+NUVRO_SCRIPT_CLASS(GUITextFieldTestClasses::Fields, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "TextFields")
+{
+    c.Field("m_Line", &GUITextFieldTestClasses::Fields::m_Line);
+    c.Field("m_Area", &GUITextFieldTestClasses::Fields::m_Area);
+    c.Field("m_Short", &GUITextFieldTestClasses::Fields::m_Short);
+    c.Method("OnGUI", &GUITextFieldTestClasses::Fields::OnGUI);
+}
+
+namespace
+{
+using GUITextFieldTestClasses::Fields;
+using NuvroEngine::GUIUtility;
+using NuvroEngine::TextEditor;
+
+class GUITextFieldTest : public TextEditorFixture
+{
+protected:
+    static void Click(float x, float y)
+    {
+        InputEvent down(0);
+        down.type = kGUIMouseDown;
+        down.mousePosition = Vector2f(x, y);
+        down.clickCount = 1;
+        GetGUIEventManager().QueueEvent(down);
+        Queue(kGUIMouseUp, x, y);
+    }
+    static void Type(char16_t character, int32_t keyCode = 0, uint32_t modifiers = 0)
+    {
+        InputEvent key(0);
+        key.type = kGUIKeyDown;
+        key.character = int16_t(character);
+        key.keyCode = uint16_t(keyCode != 0 ? keyCode : int32_t(character));
+        key.modifiers = modifiers;
+        GetGUIEventManager().QueueEvent(key);
+    }
+    static int32_t KeyboardControl() { return GetGUIStateForDisplay(0)->keyboardControl; }
+    static std::string Text(const ScriptRuntime::Ref<System::String>& text) { return text.Get() != nullptr ? text->ToUtf8() : "(null)"; }
+    static std::string Text(const ScriptRuntime::Ref<NuvroEngine::GUIContent>& content) { return Text(content->m_Text); }
+    static void Repaint()
+    {
+        LogCapture log;  // the styles find no font to draw with here
+        GetIMGUIModule()->GetManager().RepaintDisplay(0);
+    }
+};
+
+TEST_F(GUITextFieldTest, AClickedFieldTakesTypedKeysAndASingleLineRefusesLineFeedsUnlessAltIsHeld)
+{
+    Fields& fields = ScriptOf<Fields>(AddScript<Fields>("fields"));
+    m_Loop.Frame();
+    Click(30.0f, 20.0f);  // after "ab"
+    m_Loop.Frame();
+    EXPECT_EQ("abc", Text(fields.m_Short)) << "a limited field is cut to its length";
+    EXPECT_NE(0, KeyboardControl());
+    EXPECT_EQ(0, HotControl()) << "the release lets the mouse go";
+    const struct
+    {
+        char16_t character;
+        int32_t keyCode;
+        uint32_t modifiers;
+        const char* line;
+        size_t left;
+    } keys[] = {
+        {u'x', 0, 0, "abx", 0},
+        {u'\n', 13, 0, "abx", 1},     // not a single line's
+        {u'\n', 13, 4, "abx\n", 0},   // with alt it is
+        {0, 276, 0x40, "abx\n", 0},   // the left arrow moves before the line feed
+        {u'y', 0, 0, "abxy\n", 0},
+        {0, 8, 0x40, "abx\n", 0},     // backspace
+        {u'\t', 9, 0, "abx\n", 1},    // tabs are left to others: the GUI moves the focus on
+    };
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(testing::Message() << int32_t(key.character) << " " << key.keyCode);
+        GetGUIEventManager().ClearEvents();
+        Type(key.character, key.keyCode, key.modifiers);
+        m_Loop.Frame();
+        EXPECT_EQ(key.line, Text(fields.m_Line));
+        EXPECT_EQ(key.left, GetGUIEventManager().GetEventCount()) << "a used key leaves the queue";
+    }
+    EXPECT_EQ(Fields::s_AreaID, KeyboardControl()) << "the tab gave the next field the keyboard";
+    GetGUIEventManager().ClearEvents();
+
+    Click(100.0f, 70.0f);
+    m_Loop.Frame();
+    EXPECT_EQ(Fields::s_AreaID, KeyboardControl());
+    Type(u'\n', 13);
+    m_Loop.Frame();
+    EXPECT_EQ("cd\n", Text(fields.m_Area)) << "a multi-line field takes a line feed";
+    EXPECT_EQ("abx\n", Text(fields.m_Line)) << "the other field keeps its text";
+    Repaint();
+}
+
+TEST_F(GUITextFieldTest, OnAMobilePlatformAPressOpensTheKeyboardWhoseTextTheFieldTakesOnRepaints)
+{
+    s_Platform = kMobilePlatform;
+    Fields& fields = ScriptOf<Fields>(AddScript<Fields>("fields"));
+    m_Loop.Frame();
+    Click(100.0f, 70.0f);
+    m_Loop.Frame();
+    auto area = GUIUtility::GetControlState<TextEditor>(Fields::s_AreaID);
+    EXPECT_NE(nullptr, area->m_TouchKeyboard.Get());
+    EXPECT_EQ(Fields::s_AreaID, HotControl()) << "the release is not the field's";
+    EXPECT_EQ(Fields::s_AreaID, KeyboardControl());
+    EXPECT_EQ(Fields::s_AreaID, NuvroEngine::GUI::hotTextFieldID());
+
+    Click(100.0f, 160.0f);
+    m_Loop.Frame();
+    auto limited = GUIUtility::GetControlState<TextEditor>(Fields::s_ShortID);
+    EXPECT_EQ(nullptr, area->m_TouchKeyboard.Get()) << "the first field forgets its keyboard";
+    ASSERT_NE(nullptr, limited->m_TouchKeyboard.Get());
+    EXPECT_EQ(2, s_KeyboardsOpened);
+
+    s_KeyboardText = u"typed";
+    Repaint();
+    EXPECT_EQ("typ", Text(fields.m_Short)) << "the keyboard's text, cut to the field's length";
+    EXPECT_NE(nullptr, limited->m_TouchKeyboard.Get());
+    s_KeyboardStatus = 1;
+    s_KeyboardText = u"done";
+    Repaint();
+    EXPECT_EQ("don", Text(fields.m_Short));
+    EXPECT_EQ(nullptr, limited->m_TouchKeyboard.Get()) << "a closed keyboard is let go";
+}
+} // namespace
