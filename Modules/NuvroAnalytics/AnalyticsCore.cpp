@@ -6,6 +6,7 @@
 #include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
 #include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace NuvroEngine::Analytics
@@ -362,6 +363,11 @@ void BaseNuvroAnalytics::CheckDeviceInfo(bool installedBefore)
     {
         m_Values.engineVersion = identity.engineVersion;
         m_Values.appVersion = identity.appVersion;
+    }
+    if (!event.GetDetails().vrDevices.empty())
+    {
+        XRDeviceInfoEvent vrDevice(GetIVRDevice());
+        SendImportantEvent(vrDevice);
     }
 }
 

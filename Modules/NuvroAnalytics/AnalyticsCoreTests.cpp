@@ -38,6 +38,13 @@ bool TestDeviceIdentity(DeviceIdentity& identity)
     return true;
 }
 
+DeviceDetails s_Details;
+
+void TestDeviceDetails(DeviceDetails& details)
+{
+    details = s_Details;
+}
+
 const char kConfig[] = R"({"connect":{"enabled":true,"app_running_timeout_in_sec":[60,300]}})";
 
 class AnalyticsCoreTest : public ::testing::Test
@@ -303,6 +310,27 @@ TEST_F(AnalyticsCoreTest, ANewApplicationVersionSendsAppUpdateWithOnlyTheAppVers
     EXPECT_EQ(types, (std::vector<std::string>{"analytics.appStart.v1", "analytics.appUpdate.v1", "analytics.deviceInfo.v1"}));
     EXPECT_TRUE(HasEventContaining("analytics.appUpdate.v1", R"("msg":{"app_ver":"1.1","ts")"));
     EXPECT_EQ(core.GetPersistentValues().appVersion, "1.1");
+}
+
+TEST_F(AnalyticsCoreTest, ADeviceWithVRDevicesInItsBuildIsFollowedByTheVRDeviceEvent)
+{
+    for (bool listed : {false, true})
+    {
+        TestAnalyticsDispatcherService dispatcher;
+        m_Host.dispatcher = &dispatcher;
+        m_Host.collectDeviceDetails = &TestDeviceDetails;
+        s_Details = DeviceDetails();
+        if (listed)
+            s_Details.vrDevices = {"cardboard"};
+        AnalyticsCoreStats core(m_Host);
+        StartSession(core, 7);
+        ReceiveConfig(core);
+        std::vector<std::string> expected{"analytics.appStart.v1", "analytics.appInstall.v1", "analytics.deviceInfo.v1"};
+        if (listed)
+            expected.push_back("analytics.xrDeviceInfo.v1");
+        EXPECT_EQ(dispatcher.EventTypes(), expected) << listed;
+        m_Host.dispatcher = &m_Dispatcher;
+    }
 }
 
 TEST_F(AnalyticsCoreTest, TheSessionBroadcastReachesTheAttachedCore)

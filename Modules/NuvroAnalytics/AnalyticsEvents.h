@@ -209,6 +209,7 @@ public:
     DeviceInfoEvent(core::string_ref advertisingId, bool trackingEnabled);
 
     void CollectDetails(const DeviceDetails& details) { m_Details = details; }
+    const DeviceDetails& GetDetails() const { return m_Details; }
     void WriteFields(AnalyticsJsonObject& object) override;
 
     uint32_t GetDeviceInfoHash() const { return m_Hash; }
