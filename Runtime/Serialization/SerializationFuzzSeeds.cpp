@@ -202,11 +202,12 @@ void WriteCheckedReadSeeds(const std::filesystem::path& root)
                 object.Write<float>(1.5f);
                 object.WriteString(std::string("seed"));
                 object.Align();
-                FuzzSeedBytes data(object.GetData().begin(), object.GetData().end());
+                // Appended first and swapped in place: no second copy of the written bytes.
+                const size_t start = bytes.size();
+                bytes.insert(bytes.end(), object.GetData().begin(), object.GetData().end());
                 if (bigEndian)
-                    for (size_t at = 0; at + 4 <= data.size(); at += 4)
-                        std::swap(data[at], data[at + 3]), std::swap(data[at + 1], data[at + 2]);
-                bytes.insert(bytes.end(), data.begin(), data.end());
+                    for (size_t at = start; at + 4 <= bytes.size(); at += 4)
+                        std::swap(bytes[at], bytes[at + 3]), std::swap(bytes[at + 1], bytes[at + 2]);
             }
             else
             {
