@@ -32,7 +32,8 @@ struct SkinStatics
 };
 SkinStatics& SkinValues()
 {
-    static SkinStatics statics;
+    // Never destroyed: handlers kept aside must not be released at exit.
+    static SkinStatics& statics = *new SkinStatics();
     const uint64_t generation = ScriptRuntime::RuntimeGeneration();
     if (statics.generation != generation)
     {
@@ -178,6 +179,29 @@ Ref<GUIStyle> GUISkin::GetStyle(Ref<System::String> styleName)
     return error();
 }
 
+Ref<GUISkin::StyleEnumerator> GUISkin::GetEnumerator()
+{
+    if (m_Styles.Get() == nullptr)
+        BuildStyleCache();
+    Ref<StyleEnumerator> enumerator = ScriptRuntime::New<StyleEnumerator>();
+    enumerator->m_Styles = m_Styles;
+    return enumerator;
+}
+
+bool GUISkin::StyleEnumerator::MoveNext()
+{
+    if (m_Index < m_Styles->Count())
+        ++m_Index;
+    return m_Index < m_Styles->Count();
+}
+
+Ref<GUIStyle> GUISkin::StyleEnumerator::Current()
+{
+    if (m_Index < 0 || m_Index >= m_Styles->Count())
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "Enumeration has either not started or has already finished.");
+    return m_Styles->Entries()[size_t(m_Index)].value;
+}
+
 void GUISkin::MakeCurrent()
 {
     SkinValues().current = Ref<GUISkin>(this);
@@ -241,6 +265,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUISkin, NuvroEngine::ScriptableObject, "NuvroEn
     c.Method("BuildStyleCache", &GUISkin::BuildStyleCache);
     c.Method("FindStyle", &GUISkin::FindStyle);
     c.Method("GetStyle", &GUISkin::GetStyle);
+    c.Method("GetEnumerator", &GUISkin::GetEnumerator);
     c.Method("get_font", &GUISkin::font);
     c.Method("set_font", &GUISkin::set_font);
 #define NUVRO_SKIN_STYLE(name)                  \
@@ -272,4 +297,14 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUISkin, NuvroEngine::ScriptableObject, "NuvroEn
     c.Method("MakeCurrent", &GUISkin::MakeCurrent);
     c.Method("get_current", &GUISkin::current);
     c.Method("get_error", &GUISkin::error);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUISkin::StyleEnumerator, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUISkin/StyleEnumerator")
+{
+    using Enumerator = NuvroEngine::GUISkin::StyleEnumerator;
+    c.Field("m_Styles", &Enumerator::m_Styles);
+    c.Field("m_Index", &Enumerator::m_Index);
+    c.Method("MoveNext", &Enumerator::MoveNext);
+    c.Method("get_Current", &Enumerator::Current);
+    c.Method("Reset", &Enumerator::Reset);
 }

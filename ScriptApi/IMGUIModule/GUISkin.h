@@ -33,6 +33,22 @@ public:
     // Never null: an unknown name logs a warning and answers the error style.
     Ref<GUIStyle> GetStyle(Ref<System::String> styleName);
 
+    // Walks the styles found by name in the order they were entered (the cache as it was
+    // when the walk began).
+    class StyleEnumerator : public ScriptRuntime::Object
+    {
+    public:
+        bool MoveNext();
+        // Raises past either end.
+        Ref<GUIStyle> Current();
+        void Reset() { m_Index = -1; }
+
+        Ref<StyleCache> m_Styles;
+        int32_t m_Index = -1;
+    };
+    // Builds the cache when there is none.
+    Ref<StyleEnumerator> GetEnumerator();
+
     Ref<Font> font() { return m_Font; }
     // On the current skin the GUI's default font changes at once.
     void set_font(Ref<Font> value);

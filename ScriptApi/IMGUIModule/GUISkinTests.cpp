@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/RectOffset.h"
@@ -100,6 +101,20 @@ TEST_F(GUISkinTest, StylesAreFoundByNameIgnoringCaseAndACustomStyleShadowsABuilt
     EXPECT_EQ(1, log.CountOfType(kLogTypeWarning));
     EXPECT_EQ(1, log.Count("Missing"));
     EXPECT_EQ(customButton.Get(), skin.GetStyle(Text("button")).Get());
+
+    // The walk gives each name's style once, in the order entered: the custom button in
+    // the built-in one's place, the other custom style last.
+    std::vector<std::string> names;
+    Ref<GUISkin::StyleEnumerator> walk = skin.GetEnumerator();
+    while (walk->MoveNext())
+        names.push_back(walk->Current()->name()->ToUtf8());
+    ASSERT_EQ(21u, names.size());
+    EXPECT_EQ("box", names[0]);
+    EXPECT_EQ("Button", names[1]);
+    EXPECT_EQ("window", names[4]) << "window is entered after label";
+    EXPECT_EQ("scrollview", names[19]);
+    EXPECT_EQ("Fancy", names[20]);
+    EXPECT_FALSE(walk->MoveNext());
 }
 
 TEST_F(GUISkinTest, ANewSkinHasOneEmptyCustomSlotAndMakesEveryBuiltInStyleForItsCache)

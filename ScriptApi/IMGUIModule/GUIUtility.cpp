@@ -65,7 +65,8 @@ struct UtilityStatics
 };
 UtilityStatics& UtilityValues()
 {
-    static UtilityStatics statics;
+    // Never destroyed: handlers kept aside must not be released at exit.
+    static UtilityStatics& statics = *new UtilityStatics();
     const uint64_t generation = ScriptRuntime::RuntimeGeneration();
     if (statics.generation != generation)
     {
