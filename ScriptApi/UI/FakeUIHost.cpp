@@ -10,6 +10,11 @@
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/ClipperRegistry.h"
 #include "ScriptApi/UI/GraphicRegistry.h"
+#include "ScriptApi/UI/Mask.h"
+#include "ScriptApi/UI/MaskableGraphic.h"
+#include "ScriptApi/UI/ObjectPool.h"
+#include "ScriptApi/UI/RectMask2D.h"
+#include "ScriptApi/UIModule/Canvas.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
@@ -401,6 +406,12 @@ FakeUIHost::~FakeUIHost()
     CanvasUpdateRegistry::ResetForTests();
     ClipperRegistry::ResetForTests();
     GraphicRegistry::ResetForTests();
+    // Lists the pools keep outlive the script runtime: a test that stops it leaves none.
+    ListPool<Ref<NuvroEngine::Canvas>>::ResetForTests();
+    ListPool<Ref<NuvroEngine::Component>>::ResetForTests();
+    ListPool<Ref<Mask>>::ResetForTests();
+    ListPool<Ref<MaskableGraphic>>::ResetForTests();
+    ListPool<Ref<RectMask2D>>::ResetForTests();
     m_WhiteTexture = nullptr;
     defaultCanvasMaterial = nullptr;
     m_Running.clear();

@@ -8,7 +8,8 @@
 // "exception: <class> <message>"; the interface profiler's samples; objects written as
 // "<name> (<class>)"; meshes that record their uploads; what canvas renderers were given to
 // draw; the shared white texture and the canvas's default material. Its end resets the
-// canvas update, clipper and graphic registries.
+// canvas update, clipper and graphic registries and the pools of canvas, component and
+// mask lists.
 
 #include <map>
 #include <string>

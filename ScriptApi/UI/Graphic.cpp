@@ -306,6 +306,14 @@ NuvroEngine::Rect Graphic::GetPixelAdjustedRect()
     return NuvroEngine::RectTransformUtility::PixelAdjustRect(rect, owner);
 }
 
+NuvroEngine::Vector2 Graphic::PixelAdjustPoint(NuvroEngine::Vector2 point)
+{
+    NuvroEngine::Canvas* owner = canvas();
+    if (owner == nullptr || owner->renderMode() == NuvroEngine::RenderMode::WorldSpace || owner->scaleFactor() == 0.0f || !owner->pixelPerfect())
+        return point;
+    return NuvroEngine::RectTransformUtility::PixelAdjustPoint(point, transform().Get(), owner);
+}
+
 void Graphic::PopulateSharedMesh()
 {
     VertexHelper* builder = SharedVertexHelper();

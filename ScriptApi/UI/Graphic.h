@@ -110,6 +110,8 @@ public:
     // The rectangle the default quad fills: the rect transform's, snapped to whole pixels
     // under a pixel-perfect canvas drawn in screen space with a scale factor.
     virtual NuvroEngine::Rect GetPixelAdjustedRect();
+    // The point snapped to whole pixels under the same kind of canvas, else unchanged.
+    NuvroEngine::Vector2 PixelAdjustPoint(NuvroEngine::Vector2 point);
 
     // Cross-fades the tint the canvas renderer draws with (not the graphic's colour, nor
     // its mesh) to the target over the duration, on the graphic's tween runner: a new

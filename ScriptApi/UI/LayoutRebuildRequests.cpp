@@ -37,6 +37,11 @@ bool LayoutRebuildRequests::IsRebuildingLayout()
     return CanvasUpdateRegistry::IsRebuildingLayout();
 }
 
+bool LayoutRebuildRequests::IsRebuildingGraphics()
+{
+    return CanvasUpdateRegistry::IsRebuildingGraphics();
+}
+
 void LayoutRebuildRequests::RegisterForGraphicRebuild(ICanvasElement* element)
 {
     CanvasUpdateRegistry::RegisterForGraphicRebuild(element);

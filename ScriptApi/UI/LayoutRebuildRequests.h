@@ -24,6 +24,7 @@ public:
     virtual void MarkLayoutForRebuild(NuvroEngine::RectTransform* rect);
     virtual void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform* rect);
     virtual bool IsRebuildingLayout();
+    virtual bool IsRebuildingGraphics();
     // A graphic asks to be rebuilt in the render stages of the next canvas update.
     virtual void RegisterForGraphicRebuild(ICanvasElement* element);
     virtual void UnregisterForGraphicRebuild(ICanvasElement* element);

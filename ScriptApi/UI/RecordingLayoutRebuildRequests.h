@@ -25,6 +25,7 @@ public:
     void MarkLayoutForRebuild(NuvroEngine::RectTransform*) override { ++layoutMarks; }
     void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) override { ++immediateRebuilds; }
     bool IsRebuildingLayout() override { return rebuildingLayout; }
+    bool IsRebuildingGraphics() override { return rebuildingGraphics; }
     void ForceCanvasUpdate() override { ++forcedUpdates; }
     void RegisterForGraphicRebuild(ICanvasElement*) override { ++graphicRegistrations; }
     void UnregisterForGraphicRebuild(ICanvasElement*) override { ++graphicUnregistrations; }
@@ -35,6 +36,7 @@ public:
     int forcedUpdates = 0;
     int immediateRebuilds = 0;
     bool rebuildingLayout = false;
+    bool rebuildingGraphics = false;
     int graphicRegistrations = 0;
     int graphicUnregistrations = 0;
     // Held as the canvas update holds what it queues; clear it before the runtime stops.

@@ -30,7 +30,7 @@ std::vector<Variant>& Variants()
     return variants;
 }
 
-Ref<System::String> Text(const char* text)
+Ref<System::String> PropertyText(const char* text)
 {
     return System::String::New(text);
 }
@@ -50,7 +50,7 @@ const char* FirstMissingProperty(NuvroEngine::Material* material)
     };
     for (const char* property : kRequired)
     {
-        if (!material->HasProperty(Text(property)))
+        if (!material->HasProperty(PropertyText(property)))
             return property;
     }
     return nullptr;
@@ -103,18 +103,18 @@ Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* 
                                                          std::to_string(colorWriteMask) + ", AlphaClip:" + flag + " (" + NameOf(baseMaterial) + ")"));
 
     NuvroEngine::Material* custom = variant.customMaterial.Get();
-    custom->SetInt(Text(kStencilReferenceProperty), stencilId);
-    custom->SetInt(Text(kStencilOperationProperty), static_cast<int32_t>(operation));
-    custom->SetInt(Text(kStencilCompareProperty), static_cast<int32_t>(compareFunction));
-    custom->SetInt(Text(kStencilReadMaskProperty), readMask);
-    custom->SetInt(Text(kStencilWriteMaskProperty), writeMask);
-    custom->SetInt(Text(kColorMaskProperty), colorWriteMask);
-    if (custom->HasProperty(Text(kAlphaClipProperty)))
-        custom->SetInt(Text(kAlphaClipProperty), variant.useAlphaClip ? 1 : 0);
+    custom->SetInt(PropertyText(kStencilReferenceProperty), stencilId);
+    custom->SetInt(PropertyText(kStencilOperationProperty), static_cast<int32_t>(operation));
+    custom->SetInt(PropertyText(kStencilCompareProperty), static_cast<int32_t>(compareFunction));
+    custom->SetInt(PropertyText(kStencilReadMaskProperty), readMask);
+    custom->SetInt(PropertyText(kStencilWriteMaskProperty), writeMask);
+    custom->SetInt(PropertyText(kColorMaskProperty), colorWriteMask);
+    if (custom->HasProperty(PropertyText(kAlphaClipProperty)))
+        custom->SetInt(PropertyText(kAlphaClipProperty), variant.useAlphaClip ? 1 : 0);
     if (variant.useAlphaClip)
-        custom->EnableKeyword(Text(kAlphaClipKeyword));
+        custom->EnableKeyword(PropertyText(kAlphaClipKeyword));
     else
-        custom->DisableKeyword(Text(kAlphaClipKeyword));
+        custom->DisableKeyword(PropertyText(kAlphaClipKeyword));
 
     Variants().push_back(variant);
     return variant.customMaterial;
