@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ScriptParticle.h"
+#include "Runtime/ParticleSystem/kernels/InitialKernels.h"
 
 namespace
 {
@@ -130,6 +131,17 @@ void InitialModule::FillStartValues(const InitialStartBatch& batch, bool sizes3D
             r.flags = (drawsSizeYZ ? ScriptParticle::kFlag3DSize : 0u) | (drawsRotationXY ? ScriptParticle::kFlag3DRotation : 0u);
         }
     }
+}
+
+void InitialModule::Start(const InitialStartBatch& batch, ParticleSystemParticles& particles, size_t first, size_t n, float& largestSize)
+{
+    StartMainModuleParticles(*this, batch, particles, first, n, largestSize);
+}
+
+size_t InitialModule::StartFromEmissionEvent(const InitialEmissionEvent& event, const Matrix4x4f& frame, ParticleSystemParticles& particles,
+                                             size_t next, float* ages, float& largestSize)
+{
+    return StartEmissionEventParticles(*this, event, frame, particles, next, ages, largestSize);
 }
 
 void InitialModule::StartWithParameters(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,

@@ -58,6 +58,17 @@ struct InitialStartBatch
     float CurveTime(size_t k) const;
 };
 
+// count particles the emitter started over the frame, evaluated at curveTime; particle k
+// (from 0) has been alive for firstElapsed + spacing * (firstIndex + k) at the frame's end.
+struct InitialEmissionEvent
+{
+    float curveTime;
+    float firstElapsed;
+    size_t firstIndex;
+    float spacing;
+    size_t count;
+};
+
 class InitialModule : public ParticleSystemModule
 {
 public:
@@ -119,6 +130,13 @@ public:
     // depend only on which attributes are present. The four-lane kernel of the update's
     // emission gives the same bits.
     void FillStartValues(const InitialStartBatch& batch, bool sizes3D, bool rotations3D, ScriptParticle* records, size_t count);
+    // The same into the particles [first, first + n), four lanes at a time
+    // (StartMainModuleParticles).
+    void Start(const InitialStartBatch& batch, ParticleSystemParticles& particles, size_t first, size_t n, float& largestSize);
+    // The particles of one emission event from particle next on (StartEmissionEventParticles);
+    // returns the index after the last one written.
+    size_t StartFromEmissionEvent(const InitialEmissionEvent& event, const Matrix4x4f& frame, ParticleSystemParticles& particles, size_t next,
+                                  float* ages, float& largestSize);
 
     // The records of particles emitted by script with parameters: copies of the given
     // particle whose values without their flag set come from this module at

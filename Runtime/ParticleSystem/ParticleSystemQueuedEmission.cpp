@@ -12,7 +12,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ScriptParticle.h"
-#include "Runtime/ParticleSystem/kernels/InitialKernels.h"
 
 namespace
 {
@@ -101,8 +100,7 @@ void ParticleSystem::SpawnQueuedEmissions()
         for (const InitialEmissionEvent& event : events)
         {
             const size_t from = next;
-            next = StartEmissionEventParticles(modules.initial, event, frame, particles, next, ages.data() + (next - first),
-                                               state.largestParticleSize);
+            next = modules.initial.StartFromEmissionEvent(event, frame, particles, next, ages.data() + (next - first), state.largestParticleSize);
             std::fill(emissionTimes.data() + (from - first), emissionTimes.data() + (next - first), normalizedTime);
         }
         left -= rate + burst;

@@ -17,7 +17,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/ParticleSystem/ScriptParticle.h"
-#include "Runtime/ParticleSystem/kernels/InitialKernels.h"
 
 namespace
 {
@@ -503,7 +502,7 @@ void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, fl
     batch.rateCount = rateCount;
     batch.start = start;
     batch.end = end;
-    StartMainModuleParticles(m_Modules->initial, batch, particles, first, n, state.largestParticleSize);
+    m_Modules->initial.Start(batch, particles, first, n, state.largestParticleSize);
     // The shape places the new particles around the frame's position and gives them
     // their headings.
     if (modules.shape.enabled && n > 0)

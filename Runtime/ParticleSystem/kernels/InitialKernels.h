@@ -7,18 +7,9 @@
 class InitialModule;
 class Matrix4x4f;
 class ParticleSystemParticles;
+struct InitialEmissionEvent;
 struct InitialStartBatch;
 
-// count particles the emitter started over the frame, evaluated at curveTime; particle k
-// (from 0) has been alive for firstElapsed + spacing * (firstIndex + k) at the frame's end.
-struct InitialEmissionEvent
-{
-    float curveTime;
-    float firstElapsed;
-    size_t firstIndex;
-    float spacing;
-    size_t count;
-};
 
 // Fills the particles [first, first + n) as InitialModule::FillStartValues fills records,
 // through the module's overrides; also the current sizes, the ribbon parent tags, the
