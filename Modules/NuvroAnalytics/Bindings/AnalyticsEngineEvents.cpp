@@ -4,7 +4,7 @@
 
 #include <rapidjson/document.h>
 
-#include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
+#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/AnalyticsEvents.h"
 #include "Modules/XR/XRAnalyticsRecord.h"
 #include "Runtime/Interfaces/AnalyticsEventRecords.h"
@@ -47,6 +47,6 @@ int AnalyticsEngineEvents::ForwardEvent(const char* eventName, const void* param
         else
             return kAnalyticsLimitInvalidData;
     }
-    return m_Submission.SendEventWithParams(eventName, members, 1, "");
+    return m_Core.SendEventWithParamsV1(eventName, members);
 }
 } // namespace NuvroEngine::Analytics

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's analytics interface over the analytics core: the XR module's subsystem
 // events ("xrSubsystemInfo", "xrSubsystemStart", "xrSubsystemStop") and the VR device's
-// "deviceStatus" become parameter events of version 1 with the service prefix, e.g.
+// "deviceStatus" become the core's parameter events of version 1 with the service prefix, e.g.
 // "analytics.xrSubsystemStart.v1", whose parameters are the members of the record the
 // module hands with the event. Main thread.
 
@@ -9,12 +9,12 @@
 
 namespace NuvroEngine::Analytics
 {
-class AnalyticsEventSubmission;
+class AnalyticsCoreStats;
 
 class AnalyticsEngineEvents final : public IAnalytics
 {
 public:
-    explicit AnalyticsEngineEvents(AnalyticsEventSubmission& submission) : m_Submission(submission) {}
+    explicit AnalyticsEngineEvents(AnalyticsCoreStats& core) : m_Core(core) {}
 
     // The submission's result (0 sent, 2 nothing is sent, ...); 6 without a name, for a
     // record of an event this interface does not know, or for a status that is not a
@@ -22,6 +22,6 @@ public:
     int ForwardEvent(const char* eventName, const void* parameters) override;
 
 private:
-    AnalyticsEventSubmission& m_Submission;
+    AnalyticsCoreStats& m_Core;
 };
 } // namespace NuvroEngine::Analytics

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
-#include "Modules/NuvroAnalytics/TestAnalyticsEventTarget.h"
+#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsDispatcherService.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
 #include "Modules/XR/XRAnalyticsRecord.h"
 #include "Runtime/Interfaces/AnalyticsEventRecords.h"
@@ -17,12 +19,31 @@ namespace
 class AnalyticsEngineEventsTest : public ::testing::Test
 {
 protected:
-    AnalyticsEngineEventsTest() { m_Submission.GetLimits().SetServiceEnabled("analytics", true); }
+    AnalyticsEngineEventsTest() { m_Core.GetSubmission().GetLimits().SetServiceEnabled("analytics", true); }
+
+    AnalyticsCoreHost MakeHost()
+    {
+        m_Dispatcher.started = true;
+        AnalyticsCoreHost host;
+        host.dispatcher = &m_Dispatcher;
+        host.clock = &m_Time;
+        return host;
+    }
+
+    // What was sent, in order: the core keeps the events until it runs.
+    std::vector<std::string> Sent()
+    {
+        m_Core.GetSubmission().FlushPending();
+        std::vector<std::string> json;
+        for (const AnalyticsEventRecord* event : m_Dispatcher.events)
+            json.push_back(event->GetJson());
+        return json;
+    }
 
     TestAnalyticsTimeSource m_Time;
-    TestAnalyticsEventTarget m_Target;
-    AnalyticsEventSubmission m_Submission{m_Time, m_Target};
-    AnalyticsEngineEvents m_Events{m_Submission};
+    TestAnalyticsDispatcherService m_Dispatcher;
+    AnalyticsCoreStats m_Core{MakeHost()};
+    AnalyticsEngineEvents m_Events{m_Core};
 };
 
 TEST_F(AnalyticsEngineEventsTest, ModuleEventsBecomeVersionOneEventsWithTheirRecordsMembers)
@@ -53,10 +74,11 @@ TEST_F(AnalyticsEngineEventsTest, ModuleEventsBecomeVersionOneEventsWithTheirRec
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.json);
-        const size_t before = m_Target.handed.size();
+        const size_t before = Sent().size();
         EXPECT_EQ(m_Events.ForwardEvent(row.name, row.record), kAnalyticsLimitAccepted);
-        ASSERT_EQ(m_Target.handed.size(), before + 1);
-        EXPECT_EQ(m_Target.handed.back().json, row.json);
+        const std::vector<std::string> sent = Sent();
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back(), row.json);
     }
 }
 
@@ -80,11 +102,11 @@ TEST_F(AnalyticsEngineEventsTest, WhatCannotBeReadIsRefusedAndNothingIsSent)
     };
     for (const auto& row : rows)
         EXPECT_EQ(m_Events.ForwardEvent(row.name, row.record), kAnalyticsLimitInvalidData) << (row.name != nullptr ? row.name : "no name");
-    EXPECT_TRUE(m_Target.handed.empty());
+    EXPECT_TRUE(Sent().empty());
 
     // Nothing is sent either while no service is enabled.
-    m_Submission.GetLimits().SetServiceEnabled("analytics", false);
+    m_Core.GetSubmission().GetLimits().SetServiceEnabled("analytics", false);
     EXPECT_EQ(m_Events.ForwardEvent("xrSubsystemStop", nullptr), kAnalyticsLimitNotRegistered);
-    EXPECT_TRUE(m_Target.handed.empty());
+    EXPECT_TRUE(Sent().empty());
 }
 } // namespace

@@ -127,7 +127,7 @@ void InitializeNuvroAnalytics()
     if (NuvroEngine::Analytics::AnalyticsCoreStats* analytics = NuvroEngine::Analytics::GetGlobalAnalytics())
     {
         NuvroEngine::Analytics::ContinuousEvent::RegisterScriptTypeFactories(analytics->GetContinuousEventManager());
-        s_EngineEvents = std::make_unique<NuvroEngine::Analytics::AnalyticsEngineEvents>(analytics->GetSubmission());
+        s_EngineEvents = std::make_unique<NuvroEngine::Analytics::AnalyticsEngineEvents>(*analytics);
         SetIAnalytics(s_EngineEvents.get());
     }
 }
