@@ -51,6 +51,13 @@ Ref<System::String> CutTo(Ref<System::String> text, int32_t maxLength)
     return System::String::NewUtf16(text->View().substr(0, size_t(maxLength)));
 }
 
+// The mask character once for every character of the text.
+Ref<System::String> Masked(const Ref<System::String>& text, char16_t maskChar)
+{
+    const int32_t length = text.Get() != nullptr ? text->Length() : 0;
+    return System::String::NewUtf16(std::u16string(size_t(length), maskChar));
+}
+
 bool HasGlyph(GUIStyle& style, char16_t character)
 {
     Ref<Font> font = style.font();
@@ -97,17 +104,17 @@ void HandleTouchKeyboard(Event& event, TextEditor& editor, Rect position, int32_
     }
     Ref<System::String> kept = content.m_Text;
     if (secureText.Get() != nullptr)
-    {
-        const int32_t length = kept.Get() != nullptr ? kept->Length() : 0;
-        content.m_Text = System::String::NewUtf16(std::u16string(size_t(length), maskChar));
-    }
+        content.m_Text = Masked(kept, maskChar);
     style.Draw(position, Ref<GUIContent>(&content), id, false);
     content.m_Text = std::move(kept);
 }
 
+// A field given a secure text shows only the mask and never copies its text, as on the
+// on-screen keyboard path.
 void HandleKeysAndMouse(Event& event, TextEditor& editor, Rect position, int32_t id, GUIContent& content, bool multiline, int32_t maxLength,
-                        GUIStyle& style)
+                        GUIStyle& style, bool secure, char16_t maskChar)
 {
+    editor.m_IsPassword = secure;
     bool changed = false;
     switch (event.type())
     {
@@ -187,11 +194,17 @@ void HandleKeysAndMouse(Event& event, TextEditor& editor, Rect position, int32_t
         break;
     }
     case EventType::Repaint:
+    {
+        Ref<System::String> kept = content.m_Text;
+        if (secure)
+            content.m_Text = Masked(kept, maskChar);
         if (GUIUtility::keyboardControl() != id)
             style.Draw(position, Ref<GUIContent>(&content), id, false);
         else
             editor.DrawEditing(content.m_Text);
+        content.m_Text = std::move(kept);
         break;
+    }
     default:
         break;
     }
@@ -258,7 +271,7 @@ void GUI::DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool m
     if (Application::isMobilePlatform())
         HandleTouchKeyboard(event, *editor, position, id, *content, multiline, maxLength, *style, std::move(secureText), maskChar);
     else
-        HandleKeysAndMouse(event, *editor, position, id, *content, multiline, maxLength, *style);
+        HandleKeysAndMouse(event, *editor, position, id, *content, multiline, maxLength, *style, secureText.Get() != nullptr, maskChar);
     editor->RefreshScrollOffsetForEvent(Event::current());
 }
 } // namespace NuvroEngine

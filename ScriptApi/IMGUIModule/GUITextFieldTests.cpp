@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/TouchScreenKeyboard.h"
@@ -142,6 +143,44 @@ TEST_F(GUITextFieldTest, AClickedFieldTakesTypedKeysAndASingleLineRefusesLineFee
     EXPECT_EQ("cd\n", Text(fields.m_Area)) << "a multi-line field takes a line feed";
     EXPECT_EQ("abx\n", Text(fields.m_Line)) << "the other field keeps its text";
     Repaint();
+}
+
+TEST_F(GUITextFieldTest, AFieldGivenASecureTextShowsOnlyItsMaskAndNeverCopiesItsText)
+{
+    using ScriptRuntime::Object;
+    static std::vector<std::string> drawn;
+    drawn.clear();
+    auto record = [](Object* content) {
+        const System::String* text = content != nullptr ? static_cast<NuvroEngine::GUIContent*>(content)->m_Text.Get() : nullptr;
+        drawn.push_back(text != nullptr ? text->ToUtf8() : "");
+    };
+    m_Fakes->Add<void(Object*, const Rectf*, Object*, int32_t, bool)>("NuvroEngine.GUIStyle::Internal_Draw2_Injected",
+                                                                     [record](Object*, const Rectf*, Object* content, int32_t, bool) { record(content); });
+    m_Fakes->Add<void(Object*, const Rectf*, Object*, bool, bool, bool, bool, bool, int32_t, int32_t, const ColorRGBAf*, const ColorRGBAf*)>(
+        "NuvroEngine.GUIStyle::Internal_DrawWithTextSelection_Injected",
+        [record](Object*, const Rectf*, Object* content, bool, bool, bool, bool, bool, int32_t, int32_t, const ColorRGBAf*, const ColorRGBAf*) {
+            record(content);
+        });
+    Fields& fields = ScriptOf<Fields>(AddScript<Fields>("fields"));
+    m_Loop.Frame();
+    Repaint();
+    ASSERT_EQ(3u, drawn.size());
+    EXPECT_EQ("***", drawn[2]) << "unfocused";
+
+    GUIUtility::set_systemCopyBuffer(System::String::New("kept"));
+    Click(100.0f, 160.0f);
+    Type(0, 'a', 2);  // select everything
+    Type(0, 'c', 2);  // copy
+    Type(0, 'x', 2);  // cut
+    m_Loop.Frame();
+    EXPECT_EQ(Fields::s_ShortID, KeyboardControl());
+    EXPECT_EQ("kept", GUIUtility::systemCopyBuffer()->ToUtf8());
+    EXPECT_EQ("abc", Text(fields.m_Short));
+    drawn.clear();
+    Repaint();
+    ASSERT_EQ(3u, drawn.size());
+    EXPECT_EQ("***", drawn[2]) << "focused, with the cursor";
+    EXPECT_EQ("ab", drawn[0]) << "a field without a secure text shows its text";
 }
 
 TEST_F(GUITextFieldTest, OnAMobilePlatformAPressOpensTheKeyboardWhoseTextTheFieldTakesOnRepaints)
