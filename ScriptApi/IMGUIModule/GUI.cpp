@@ -365,6 +365,9 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIMo
     c.Method("DrawTexture", static_cast<void (*)(Rect, Ref<Texture>, TextureScaleMode, bool, float, NuvroEngine::Color, Vector4, Vector4)>(&GUI::DrawTexture));
     c.Method("get_color", &GUI::color);
     c.Method("set_color", &GUI::set_color);
+    c.Method("get_backgroundColor", &GUI::backgroundColor);
+    c.Method("set_backgroundColor", &GUI::set_backgroundColor);
+    c.Method("set_contentColor", &GUI::set_contentColor);
     c.Method("get_blendMaterial", &GUI::blendMaterial);
     c.Method("get_blitMaterial", &GUI::blitMaterial);
     c.Method("get_roundedRectMaterial", &GUI::roundedRectMaterial);

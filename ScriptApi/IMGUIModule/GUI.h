@@ -92,8 +92,12 @@ public:
                             Vector4 borderWidths, float borderRadius);
     static void DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleMode, bool alphaBlend, float imageAspect, Color color,
                             Vector4 borderWidths, Vector4 borderRadiuses);
+    // The tint of everything drawn, of control backgrounds, and of text and images.
     static Color color();
     static void set_color(Color value);
+    static Color backgroundColor();
+    static void set_backgroundColor(Color value);
+    static void set_contentColor(Color value);
     static Ref<Material> blendMaterial();
     static Ref<Material> blitMaterial();
     static Ref<Material> roundedRectMaterial();

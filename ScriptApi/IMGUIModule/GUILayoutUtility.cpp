@@ -323,7 +323,7 @@ Rect GUILayoutUtility::GetRect(Ref<GUIContent> content, Ref<GUIStyle> style, GUI
         if (style.Get() == nullptr)
             ScriptRuntime::ThrowNullReferenceException();
         Ref<GUILayoutEntry> entry;
-        if (style->heightFollowsWidth())
+        if (style->heightDependsOnWidth())
         {
             entry = ScriptRuntime::New<GUIWordWrapEntry>(style, std::move(content), options);
         }

@@ -233,7 +233,7 @@ void GUIStyle::CalcMinMaxWidth(Ref<GUIContent> content, float& minWidth, float& 
     maxWidth = widths.y;
 }
 
-bool GUIStyle::heightFollowsWidth() { return fixedHeight() == 0.0f && wordWrap() && imagePosition() != 2; }
+bool GUIStyle::heightDependsOnWidth() { return fixedHeight() == 0.0f && wordWrap() && imagePosition() != 2; }
 
 void GUIStyle::Draw(Rect position, Ref<GUIContent> content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
 {
@@ -420,7 +420,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IM
     c.Method("get_lineHeight", &GUIStyle::lineHeight);
     c.Method("CalcSizeWithConstraints", &GUIStyle::CalcSizeWithConstraints);
     c.Method("CalcHeight", &GUIStyle::CalcHeight);
-    c.Method("get_heightFollowsWidth", &GUIStyle::heightFollowsWidth);
+    c.Method("get_heightDependsOnWidth", &GUIStyle::heightDependsOnWidth);
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, bool, bool, bool, bool)>(&GUIStyle::Draw));
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, bool)>(&GUIStyle::Draw));
     c.Method("Draw", static_cast<void (GUIStyle::*)(Rect, bool, bool, bool, bool)>(&GUIStyle::Draw));

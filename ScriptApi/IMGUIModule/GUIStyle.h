@@ -102,7 +102,7 @@ public:
     void CalcMinMaxWidth(Ref<GUIContent> content, float& minWidth, float& maxWidth);
     // Wrapped text without a fixed height and with an image beside or below the text:
     // its height follows the width it is given.
-    bool heightFollowsWidth();
+    bool heightDependsOnWidth();
 
     // The empty content.
     void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);

@@ -1,5 +1,6 @@
 // Texture drawing of GUI: the screen and source rectangles of the scale mode, the GUI's
-// material for the kind of quad, and one request to the engine's texture drawing.
+// material for the kind of quad, and one request to the engine's texture drawing; and
+// the GUI-wide tints.
 
 #include <string>
 
@@ -22,6 +23,9 @@ using ScriptRuntime::InternalCall;
 
 InternalCall<void(ColorRGBAf*)> s_GUIGetColor("NuvroEngine.GUI::get_color_Injected");
 InternalCall<void(const ColorRGBAf*)> s_GUISetColor("NuvroEngine.GUI::set_color_Injected");
+InternalCall<void(ColorRGBAf*)> s_GUIGetBackgroundColor("NuvroEngine.GUI::get_backgroundColor_Injected");
+InternalCall<void(const ColorRGBAf*)> s_GUISetBackgroundColor("NuvroEngine.GUI::set_backgroundColor_Injected");
+InternalCall<void(const ColorRGBAf*)> s_GUISetContentColor("NuvroEngine.GUI::set_contentColor_Injected");
 InternalCall<ScriptRuntime::Object*()> s_GUIBlendMaterial("NuvroEngine.GUI::get_blendMaterial");
 InternalCall<ScriptRuntime::Object*()> s_GUIBlitMaterial("NuvroEngine.GUI::get_blitMaterial");
 InternalCall<ScriptRuntime::Object*()> s_GUIRoundedRectMaterial("NuvroEngine.GUI::get_roundedRectMaterial");
@@ -43,6 +47,14 @@ Color GUI::color()
     return value;
 }
 void GUI::set_color(Color value) { s_GUISetColor(AsEngine<ColorRGBAf>(&value)); }
+Color GUI::backgroundColor()
+{
+    Color value{};
+    s_GUIGetBackgroundColor(AsEngine<ColorRGBAf>(&value));
+    return value;
+}
+void GUI::set_backgroundColor(Color value) { s_GUISetBackgroundColor(AsEngine<ColorRGBAf>(&value)); }
+void GUI::set_contentColor(Color value) { s_GUISetContentColor(AsEngine<ColorRGBAf>(&value)); }
 Ref<Material> GUI::blendMaterial() { return AsMaterial(s_GUIBlendMaterial()); }
 Ref<Material> GUI::blitMaterial() { return AsMaterial(s_GUIBlitMaterial()); }
 Ref<Material> GUI::roundedRectMaterial() { return AsMaterial(s_GUIRoundedRectMaterial()); }
