@@ -16,6 +16,7 @@
 #include "ScriptApi/UI/RectMask2D.h"
 #include "ScriptApi/UIModule/Canvas.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/RectOffset.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
 namespace NuvroEngine::UI
@@ -364,6 +365,25 @@ FakeUIHost::FakeUIHost()
                                                            })
         .Static();
     AddRecordingMeshCalls(fakes, &meshUploads);
+    // Rect offsets: blocks of left, right, top and bottom, named by a counter.
+    fakes.Add<intptr_t()>("NuvroEngine.RectOffset::InternalCreate", [this] {
+             m_RectOffsets[++m_LastRectOffset] = {0, 0, 0, 0};
+             return m_LastRectOffset;
+         })
+        .Static();
+    fakes.Add<void(intptr_t)>("NuvroEngine.RectOffset::InternalDestroy", [this](intptr_t block) { m_RectOffsets.erase(block); }).Static();
+    auto side = [this](Object* offset, int index) -> int32_t& { return m_RectOffsets[static_cast<NuvroEngine::RectOffset*>(offset)->m_Ptr][static_cast<size_t>(index)]; };
+    static const char* const getters[] = {"NuvroEngine.RectOffset::get_left", "NuvroEngine.RectOffset::get_right", "NuvroEngine.RectOffset::get_top",
+                                          "NuvroEngine.RectOffset::get_bottom"};
+    static const char* const setters[] = {"NuvroEngine.RectOffset::set_left", "NuvroEngine.RectOffset::set_right", "NuvroEngine.RectOffset::set_top",
+                                          "NuvroEngine.RectOffset::set_bottom"};
+    for (int index = 0; index < 4; ++index)
+    {
+        fakes.Add<int32_t(Object*)>(getters[index], [side, index](Object* offset) { return side(offset, index); });
+        fakes.Add<void(Object*, int32_t)>(setters[index], [side, index](Object* offset, int32_t value) { side(offset, index) = value; });
+    }
+    fakes.Add<int32_t(Object*)>("NuvroEngine.RectOffset::get_horizontal", [side](Object* offset) { return side(offset, 0) + side(offset, 1); });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.RectOffset::get_vertical", [side](Object* offset) { return side(offset, 2) + side(offset, 3); });
     fakes.Add<void(Object*, Object*)>("NuvroEngine.Object::SetName(NuvroEngine.Object,System.String)", [this](Object* object, Object* name) {
              names[object] = name != nullptr ? static_cast<System::String*>(name)->ToUtf8() : std::string();
          })

@@ -7,10 +7,12 @@
 // and the log, exceptions included as
 // "exception: <class> <message>"; the interface profiler's samples; objects written as
 // "<name> (<class>)"; meshes that record their uploads; what canvas renderers were given to
-// draw; the shared white texture and the canvas's default material. Its end resets the
+// draw; rect offsets; the shared white texture and the canvas's default material. Its end resets the
 // canvas update, clipper and graphic registries and the pools of canvas, component and
 // mask lists.
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -140,6 +142,8 @@ private:
     void FindComponents(int node, ScriptRuntime::Object* type, ScriptRuntime::Object* list, Ref<ScriptRuntime::Object>* first) const;
 
     Ref<ScriptRuntime::Object> m_WhiteTexture;
+    std::map<intptr_t, std::array<int32_t, 4>> m_RectOffsets;
+    intptr_t m_LastRectOffset = 0;
     std::vector<Node> m_Nodes;
     std::vector<Attached> m_Attached;
     std::vector<ScriptRuntime::IEnumerator> m_Running;
