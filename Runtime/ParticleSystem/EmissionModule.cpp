@@ -120,6 +120,11 @@ EmissionCounts EmissionModule::EmitOverTime(ParticleSystemEmissionState& state, 
     return EmissionCounts{n, n + repeated + bursts};
 }
 
+uint32_t EmissionModule::CarryWholeParticles(ParticleSystemEmissionState& state, float counted)
+{
+    return TakeWholeParticles(state, counted);
+}
+
 uint32_t EmissionModule::EmitOverDistance(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& data,
                                           const Vector3f& velocity, float time, float step, float duration)
 {

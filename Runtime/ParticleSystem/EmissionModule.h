@@ -78,6 +78,8 @@ public:
                                float duration, float from, float to);
     static uint32_t GetBurstCount(ParticleSystemEmissionState& state, const ParticleSystemEmissionBurst& burst,
                                   float normalizedTime);
+    // Adds counted particles to the state's carried fraction and takes the whole ones.
+    static uint32_t CarryWholeParticles(ParticleSystemEmissionState& state, float counted);
     // Burst times into [0, duration], repeat intervals at least 0.01.
     static void CheckBurstConsistency(ParticleSystemEmissionBurst* bursts, float duration);
 

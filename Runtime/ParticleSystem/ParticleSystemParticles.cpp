@@ -29,7 +29,8 @@ void CopyElement(Array& array, size_t destination, size_t source)
 }
 
 ParticleSystemParticles::ParticleSystemParticles()
-    : m_ReferenceCount(1), m_Count(0), m_Capacity(0), m_Presence(0), m_Allocated(0), m_IntegerArrayCount(0), m_TrailRingCapacity(kMinTrailRingCapacity)
+    : m_ReferenceCount(1), m_Count(0), m_Capacity(0), m_Presence(0), m_Allocated(0), m_IntegerArrayCount(0), m_AccumulatorCount(0),
+      m_AllocatedAccumulatorCount(0), m_TrailRingCapacity(kMinTrailRingCapacity)
 {
     LabelArrays(position, 3);
     LabelArrays(velocity, 3);
@@ -48,6 +49,7 @@ ParticleSystemParticles::ParticleSystemParticles()
     LabelArrays(&lifetimePercentage, 1);
     LabelArrays(&inverseStartLifetime, 1);
     LabelArrays(integers, kMaxIntegerArrays);
+    LabelArrays(subEmitterAccumulators, kMaxSubEmitterAccumulators);
     LabelArrays(&lightsBits, 1);
     LabelArrays(&scriptMarkedBits, 1);
     LabelArrays(&collisionEvents, 1);
@@ -283,6 +285,27 @@ void ParticleSystemParticles::AddIntegerArrays(int count)
     m_IntegerArrayCount = std::max(m_IntegerArrayCount, count);
 }
 
+void ParticleSystemParticles::SetSubEmitterAccumulatorCount(int count)
+{
+    count = std::clamp(count, 0, kMaxSubEmitterAccumulators);
+    for (int i = m_AccumulatorCount; i < count; ++i)
+    {
+        if (i < m_AllocatedAccumulatorCount)
+            std::fill(subEmitterAccumulators[i].begin(), subEmitterAccumulators[i].end(), 0.0f);
+        else
+            GrowArray(subEmitterAccumulators[i], 0.0f);
+    }
+    m_AllocatedAccumulatorCount = std::max(m_AllocatedAccumulatorCount, count);
+    m_AccumulatorCount = count;
+    if (count > 0)
+    {
+        m_Presence |= kSubEmitterAccumulators;
+        m_Allocated |= kSubEmitterAccumulators;
+    }
+    else
+        m_Presence &= ~kSubEmitterAccumulators;
+}
+
 void ParticleSystemParticles::ApplyArrayRequests(const ParticleArrayRequests& r)
 {
     bool rotation3D = false;
@@ -401,6 +424,8 @@ void ParticleSystemParticles::Reserve(size_t requested)
         growIf(kCustomData1, a, 0.0f);
     for (int i = 0; i < m_IntegerArrayCount; ++i)
         GrowArray(integers[i], 0);
+    for (int i = 0; i < m_AllocatedAccumulatorCount; ++i)
+        GrowArray(subEmitterAccumulators[i], 0.0f);
     if (Allocated(kLightsBits))
         GrowBits(lightsBits);
     if (Allocated(kTriggerInsideBits))
@@ -476,6 +501,9 @@ void ParticleSystemParticles::Resize(size_t count)
             for (ParticleFloatArray& a : customData[stream])
                 if (!a.empty())
                     std::fill(a.begin() + m_Count, a.begin() + count, 0.0f);
+        // A new particle has carried nothing yet.
+        for (int i = 0; i < m_AccumulatorCount; ++i)
+            std::fill(subEmitterAccumulators[i].begin() + m_Count, subEmitterAccumulators[i].begin() + count, 0.0f);
     }
     m_Count = count;
 }
@@ -522,6 +550,8 @@ void ParticleSystemParticles::CopyParticle(size_t d, size_t s)
     CopyElement(inverseStartLifetime, d, s);
     for (int i = 0; i < m_IntegerArrayCount; ++i)
         CopyElement(integers[i], d, s);
+    for (int i = 0; i < m_AccumulatorCount; ++i)
+        CopyElement(subEmitterAccumulators[i], d, s);
     if (Has(kLightsBits))
         SetBit(lightsBits, d, GetBit(lightsBits, s));
     if (Has(kTriggerInsideBits))

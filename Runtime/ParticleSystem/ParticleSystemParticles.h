@@ -92,6 +92,7 @@ public:
         kCustomData1 = 1u << 14,
         kIntegers = 1u << 15,
         kTriggerInsideBits = 1u << 16,
+        kSubEmitterAccumulators = 1u << 17,
     };
     static constexpr size_t kCapacityGranularity = 32;
     // Elements every per-particle array holds beyond the capacity, so that a four-particle
@@ -103,6 +104,7 @@ public:
     static constexpr uint32_t kMaxTrailRingCapacity = 1u << 16;
     static constexpr size_t kMaxTrailPoints = size_t(1) << 22; // over every particle's ring
     static constexpr int kMaxIntegerArrays = 2;
+    static constexpr int kMaxSubEmitterAccumulators = 2;
 
     // Empty, reference count 1; Release frees it.
     static ParticleSystemParticles* Create();
@@ -116,6 +118,7 @@ public:
     bool Uses3DRotation() const { return Has(k3DRotation); }
     bool Uses3DSize() const { return Has(k3DSize); }
     int GetIntegerArrayCount() const { return m_IntegerArrayCount; }
+    int GetSubEmitterAccumulatorCount() const { return m_AccumulatorCount; }
     uint32_t GetTrailRingCapacity() const { return m_TrailRingCapacity; }
     // Whether the rings may double within both bounds.
     bool CanGrowTrailRings() const
@@ -140,6 +143,10 @@ public:
     void AddRibbonParents();
     void AddCustomData(int stream);
     void AddIntegerArrays(int count);
+    // The fractions of a particle the first birth sub-emitters (at most two) carry from
+    // step to step for each particle. An array that takes part again after a pause starts
+    // from 0 for every particle.
+    void SetSubEmitterAccumulatorCount(int count);
     // One bit per particle, whether it was inside a trigger collider at the last test;
     // switched off, the bits are freed. A new particle's bit is clear.
     void EnableTriggerInsideBits(bool on);
@@ -190,6 +197,7 @@ public:
     ParticleFloatArray lifetimePercentage;
     ParticleFloatArray inverseStartLifetime;
     ParticleIntArray integers[kMaxIntegerArrays];
+    ParticleFloatArray subEmitterAccumulators[kMaxSubEmitterAccumulators];
     ParticleWordArray lightsBits;
     ParticleWordArray scriptMarkedBits;
     dynamic_array<ParticleCollisionEvent> collisionEvents;
@@ -228,5 +236,7 @@ private:
     uint32_t m_Presence;
     uint32_t m_Allocated;
     int m_IntegerArrayCount;
+    int m_AccumulatorCount;          // arrays taking part
+    int m_AllocatedAccumulatorCount; // arrays allocated
     uint32_t m_TrailRingCapacity;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include <cstdint>
@@ -286,4 +287,72 @@ TEST(ParticleSystemParticles, SharedStorageLivesUntilTheLastRelease)
     p->Release();
     EXPECT_EQ(p->GetCount(), 10u); // still alive
     p->Release();
+}
+
+TEST(ParticleSystemParticles, SubEmitterAccumulatorsStayWithTheirParticles)
+{
+    // Five particles carrying 0.1 .. 0.5 (and ten times that in the second array); what
+    // each operation leaves in every slot of both arrays.
+    struct Case
+    {
+        const char* what;
+        std::vector<float> expected; // first array; the second holds ten times as much
+    };
+    const Case cases[] = {
+        {"kill the first", {0.5f, 0.2f, 0.3f, 0.4f}},
+        {"kill the last", {0.1f, 0.2f, 0.3f, 0.4f}},
+        {"kill two and add three", {0.5f, 0.2f, 0.4f, 0.0f, 0.0f, 0.0f}},
+        {"grow the capacity", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.0f}},
+        {"pause and take part again", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        ParticlesHandle p;
+        p->SetSubEmitterAccumulatorCount(2);
+        p->Resize(5);
+        for (size_t i = 0; i < 5; ++i)
+        {
+            FillParticle(*p.p, i, float(i));
+            p->subEmitterAccumulators[0][i] = 0.1f * float(i + 1);
+            p->subEmitterAccumulators[1][i] = 1.0f * float(i + 1);
+        }
+        size_t count = 5;
+        const std::string what = c.what;
+        if (what == "kill the first")
+            p->KillParticle(0, count);
+        else if (what == "kill the last")
+            p->KillParticle(4, count);
+        else if (what == "kill two and add three")
+        {
+            p->KillParticle(0, count);
+            p->KillParticle(2, count);
+        }
+        p->Resize(count);
+        if (what == "kill two and add three")
+            p->Resize(6);
+        else if (what == "grow the capacity")
+        {
+            p->Reserve(100);
+            p->Resize(6);
+        }
+        else if (what == "pause and take part again")
+        {
+            p->SetSubEmitterAccumulatorCount(0);
+            EXPECT_FALSE(p->Has(ParticleSystemParticles::kSubEmitterAccumulators));
+            p->SetSubEmitterAccumulatorCount(2);
+        }
+        ASSERT_EQ(p->GetCount(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(p->subEmitterAccumulators[0][i], c.expected[i]) << c.what << " at " << i;
+            EXPECT_FLOAT_EQ(p->subEmitterAccumulators[1][i], c.expected[i] * 10.0f) << c.what << " at " << i;
+        }
+    }
+    // At most two arrays; none asked for, none take part.
+    ParticlesHandle p;
+    p->SetSubEmitterAccumulatorCount(5);
+    EXPECT_EQ(p->GetSubEmitterAccumulatorCount(), 2);
+    p->SetSubEmitterAccumulatorCount(1);
+    EXPECT_EQ(p->GetSubEmitterAccumulatorCount(), 1);
+    EXPECT_TRUE(p->Has(ParticleSystemParticles::kSubEmitterAccumulators));
 }

@@ -624,13 +624,18 @@ void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)
 {
     if (m_RunningUpdate == nullptr || first >= end)
         return;
-    const ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemParticles& particles = *m_Particles;
+    // The first birth sub-emitters carry each parent's fraction of a particle in the
+    // parent's own arrays; the others start each step from what their constant rates leave.
+    const size_t stored = static_cast<size_t>(particles.GetSubEmitterAccumulatorCount());
+    const uint32_t generatorWord = m_State->emission.random.GetState().x;
+    size_t entry = 0;
     for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[SubEmitterEntry::kBirth])
     {
+        const size_t k = entry++;
         const ParticleSystem& target = *record.target;
         const float limit = target.m_ReadOnlyState->looping ? 3.4028235e38f : target.m_ReadOnlyState->lengthInSec;
-        const float rate = target.m_Modules->emission.GetData().rateOverTime.scalar;
-        const float rateOverDistance = target.m_Modules->emission.GetData().rateOverDistance.scalar;
+        const ParticleSystemEmissionData& emission = target.m_Modules->emission.GetData();
         for (size_t i = first; i < end; ++i)
         {
             const uint32_t seed = particles.randomSeed[i];
@@ -639,18 +644,25 @@ void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)
                 SubModule::ComputeBirthInterval(particles.lifetimePercentage[i], particles.inverseStartLifetime[i], delay, d, limit);
             if (!interval.active || !ParticleSystemStepping::SubEmitterFires(seed, record.probability))
                 continue;
-            // The parent's travel counts at its present speed: distance = speed x time.
             Vector3f velocity;
             for (int axis = 0; axis < 3; ++axis)
                 velocity[axis] = particles.velocity[axis][i] + particles.animatedVelocity[axis][i];
-            const float perSecondOfTravel = rateOverDistance > 0.0f ? Magnitude(velocity) * rateOverDistance : 0.0f;
-            // First the particles of the distance, then those of the time; the newest
-            // particle of each left the sub-emitter at its last whole count.
-            for (const float perSecond : {perSecondOfTravel, rate})
-            {
-                const float newest = perSecond > 0.0f ? interval.nowSeconds - std::floor(interval.nowSeconds * perSecond) / perSecond : 0.0f;
-                EmitIntoSubEmitter(record, i, SubModule::BirthCount(perSecond, interval), std::clamp(newest, 0.0f, d), interval.now);
-            }
+            const float speed = Magnitude(velocity);
+            ParticleSystemEmissionState birth;
+            birth.random.SetSeed(seed + generatorWord);
+            birth.carriedFraction =
+                k < stored ? particles.subEmitterAccumulators[k][i] : SubModule::StatelessCarriedFraction(emission, speed, interval);
+            const SubModule::BirthCounts counts = SubModule::CountBirth(birth, emission, speed, interval);
+            if (k < stored)
+                particles.subEmitterAccumulators[k][i] = birth.carriedFraction;
+            // First the particles of the distance, then those of the time. The newest of
+            // each left the sub-emitter when its count last reached a whole particle.
+            const float stepLength = std::min(interval.nowSeconds - std::max(interval.previousSeconds, 0.0f), d);
+            auto newest = [&](float left, float perSecond) {
+                return perSecond > 0.0f ? std::clamp(left / perSecond, 0.0f, std::max(stepLength, 0.0f)) : 0.0f;
+            };
+            EmitIntoSubEmitter(record, i, counts.overDistance, newest(counts.carriedAfterDistance, counts.distancePerSecond), interval.now);
+            EmitIntoSubEmitter(record, i, counts.overTime, newest(birth.carriedFraction, counts.timePerSecond), interval.now);
         }
     }
 }

@@ -186,6 +186,9 @@ void PrepareSubEmitterRecords(ParticleSystem& system, ParticleSystemUpdateData& 
             shape.ValidateSources(target->GetInstanceID(), target->GetState().transform.worldToLocal);
         data.subEmitters[entry.type].push_back({entry.properties, entry.emitProbability, target, *child});
     }
+    // Each parent particle carries the fraction of the first two birth sub-emitters.
+    const size_t births = data.subEmitters[SubEmitterEntry::kBirth].size();
+    system.GetParticles().SetSubEmitterAccumulatorCount(static_cast<int>(std::min<size_t>(births, 2)));
 }
 
 FrameTimes ReadFrameTimes()

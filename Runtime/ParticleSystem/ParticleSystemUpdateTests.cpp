@@ -1748,6 +1748,192 @@ TEST_F(ParticleSystemUpdateTest, BirthSubEmittersEmitByTheirRatesOverTimeAndOver
     }
 }
 
+TEST_F(ParticleSystemUpdateTest, BirthSubEmittersReadTheirRateCurvesAtTheParentsNormalizedTime)
+{
+    // A parent living 1 s; the child's rates rise from 0 to their scalar over the parent's
+    // life. A curve read at the step's end gives over the parent's age a: the scalar x
+    // a x (a + step) / 2 (times the speed for the distance); constants give scalar x a.
+    struct Case
+    {
+        float parentSpeed;
+        MinMaxCurveState timeMode;
+        float rateOverTime;
+        MinMaxCurveState distanceMode;
+        float rateOverDistance;
+    };
+    const Case cases[] = {
+        {0.0f, kMMCCurve, 100.0f, kMMCScalar, 0.0f},
+        {5.0f, kMMCScalar, 0.0f, kMMCCurve, 20.0f},
+        {5.0f, kMMCCurve, 50.0f, kMMCCurve, 10.0f},
+        {0.0f, kMMCScalar, 40.0f, kMMCScalar, 0.0f},
+        {5.0f, kMMCScalar, 0.0f, kMMCScalar, 8.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 1.0f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().shape.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, c.parentSpeed);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().looping = true;
+        child.GetModules().emission.GetData().rateOverTime.Reset(c.timeMode, c.rateOverTime);
+        child.GetModules().emission.GetData().rateOverDistance.Reset(c.distanceMode, c.rateOverDistance);
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        child.GetModules().shape.enabled = false;
+        AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
+
+        PlayWithOneParticle(parent, 40);
+        ASSERT_EQ(parent.GetParticleCount(), 1);
+        const float age = parent.GetParticles().lifetimePercentage[0] * 0.01f;
+        ASSERT_GT(age, 0.7f);
+        auto over = [&](MinMaxCurveState mode, float scalar) { return mode == kMMCCurve ? scalar * age * (age + 0.02f) * 0.5f : scalar * age; };
+        const float expected = over(c.timeMode, c.rateOverTime) + over(c.distanceMode, c.rateOverDistance * c.parentSpeed);
+        EXPECT_NEAR(float(child.GetParticleCount()), expected, 1.5f)
+            << c.parentSpeed << " " << c.timeMode << " " << c.rateOverTime << " " << c.distanceMode << " " << c.rateOverDistance;
+        parent.Stop(kStopEmittingAndClear);
+        child.Stop(kStopEmittingAndClear);
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, BirthSubEmittersCountTheDistanceAParentTravelsAtChangingSpeeds)
+{
+    // One child a unit of the parent's travel. The parent moves 0.5 units in each step it
+    // runs at 25 and none while it rests: half a child a moving step, whichever steps they
+    // are, and a child every step at a steady 50. Counting the parent's age at its present
+    // speed would give every moving step a child or none.
+    struct Case
+    {
+        float oddSpeed, evenSpeed;
+        float expected;
+    };
+    const Case cases[] = {{25.0f, 0.0f, 10.0f}, {0.0f, 25.0f, 10.0f}, {25.0f, 25.0f, 20.0f}, {50.0f, 50.0f, 40.0f}, {0.0f, 50.0f, 20.0f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 5.0f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().shape.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().looping = true;
+        child.GetModules().emission.GetData().rateOverDistance.Reset(kMMCScalar, 1.0f);
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        child.GetModules().shape.enabled = false;
+        AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
+
+        PlayWithOneParticle(parent, 0);
+        ASSERT_EQ(parent.GetParticleCount(), 1);
+        // A quarter of a step old: its travel never sits on a whole unit at a step's end.
+        parent.GetParticles().lifetimePercentage[0] = 0.005f / 5.0f * 100.0f;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            ParticleSystemParticles& particles = parent.GetParticles();
+            particles.velocity[0][0] = frame % 2 == 1 ? c.oddSpeed : c.evenSpeed;
+            particles.velocity[1][0] = particles.velocity[2][0] = 0.0f;
+            Frame();
+        }
+        ASSERT_EQ(parent.GetParticleCount(), 1);
+        EXPECT_NEAR(float(child.GetParticleCount()), c.expected, 1.0f) << c.oddSpeed << " " << c.evenSpeed;
+        parent.Stop(kStopEmittingAndClear);
+        child.Stop(kStopEmittingAndClear);
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, EveryBirthSubEmitterCountsTheSameConstantRateAlike)
+{
+    // Four birth sub-emitters of one parent at the same constant rate: the first two carry
+    // their fractions per particle, the others take them from the parent's age. Each counts
+    // the rate over the parent's age, whatever the rate's steps align with.
+    for (const float rate : {40.0f, 20.0f, 33.0f})
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 5.0f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().shape.enabled = false;
+        std::vector<ParticleSystem*> children;
+        for (int k = 0; k < 4; ++k)
+        {
+            ParticleSystem& child = *MakeEmitter("child", rate, 5.0f, TransformOf(parent.GetGameObject()));
+            child.GetReadOnlyState().looping = true;
+            child.GetModules().shape.enabled = false;
+            AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
+            children.push_back(&child);
+        }
+        PlayWithOneParticle(parent, 40);
+        ASSERT_EQ(parent.GetParticleCount(), 1);
+        const float age = parent.GetParticles().lifetimePercentage[0] * 0.01f * 5.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR(float(children[k]->GetParticleCount()), rate * age, 1.0f) << rate << " sub-emitter " << k;
+            children[k]->Stop(kStopEmittingAndClear);
+        }
+        parent.Stop(kStopEmittingAndClear);
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, ABirthSubEmittersFractionsMoveWithTheParentsThatOutliveOthers)
+{
+    // Parents born a few frames apart, the first dying early so that the later ones move
+    // into its place: together they emit exactly what each emits alone, for the first and
+    // for the second birth sub-emitter. A third one starts each step from what its
+    // constant rate leaves of the parent's age.
+    struct Case
+    {
+        MinMaxCurveState mode;
+        float rate;
+    };
+    const Case cases[] = {{kMMCScalar, 37.0f}, {kMMCCurve, 61.0f}, {kMMCTwoConstants, 43.0f}};
+    const float lifetimes[3] = {0.3f, 5.0f, 4.0f};
+    for (const Case& c : cases)
+    {
+        // The children of each of the three birth sub-emitters with the given parents.
+        auto run = [&](unsigned parents) {
+            ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 1.0f);
+            parent.GetModules().emission.enabled = false;
+            parent.GetModules().shape.enabled = false;
+            parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+            std::vector<ParticleSystem*> children;
+            for (int k = 0; k < 3; ++k)
+            {
+                ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+                child.GetReadOnlyState().looping = true;
+                child.GetModules().emission.GetData().rateOverTime.Reset(c.mode, c.rate + float(k));
+                child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+                child.GetModules().shape.enabled = false;
+                AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
+                children.push_back(&child);
+            }
+            parent.Play();
+            Frame();
+            for (int p = 0; p < 3; ++p)
+            {
+                if ((parents & (1u << p)) != 0)
+                {
+                    parent.GetModules().initial.startLifetime.Reset(kMMCScalar, lifetimes[p]);
+                    parent.Emit(1);
+                }
+                for (int f = 0; f < 3; ++f)
+                    Frame();
+            }
+            for (int f = 0; f < 40; ++f)
+                Frame();
+            std::vector<int> counts;
+            for (ParticleSystem* child : children)
+            {
+                counts.push_back(child->GetParticleCount());
+                child->Stop(kStopEmittingAndClear);
+            }
+            parent.Stop(kStopEmittingAndClear);
+            return counts;
+        };
+        const std::vector<int> together = run(7);
+        const std::vector<int> alone[3] = {run(1), run(2), run(4)};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(together[k], alone[0][k] + alone[1][k] + alone[2][k]) << c.mode << " sub-emitter " << k;
+        EXPECT_GT(alone[0][0], 0);
+    }
+}
+
 TEST_F(ParticleSystemUpdateTest, DeathSubEmittersStartWhereTheParentDiedAndCatchUpWithWhatTheirOwnFrameMisses)
 {
     // Time runs five times faster: the parent's frame is 0.1 s in steps of 0.025 s. Its

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -121,15 +122,54 @@ SubModule::BirthInterval SubModule::ComputeBirthInterval(float agePercent, float
     return interval;
 }
 
-uint32_t SubModule::BirthCount(float rate, const BirthInterval& interval)
+namespace
 {
-    if (!(rate > 0.0f) || !interval.active)
-        return 0;
-    const double from = std::max(0.0, static_cast<double>(interval.previousSeconds)) * rate;
-    const double to = static_cast<double>(interval.nowSeconds) * rate;
-    const double count = std::floor(to) - std::floor(from);
-    // A step never emits more than a frame could hold; the bound also keeps NaN out.
-    return count > 0.0 ? static_cast<uint32_t>(std::min(count, 100000.0)) : 0u;
+// A step never emits more than a frame could hold.
+constexpr uint32_t kMostBirthParticlesPerStep = 100000;
+
+uint32_t CarryBirthParticles(ParticleSystemEmissionState& state, float counted)
+{
+    const uint32_t whole = EmissionModule::CarryWholeParticles(state, counted);
+    // An endless count (an endless speed) carries nothing into the next step.
+    if (!(state.carriedFraction >= 0.0f && state.carriedFraction < 1.0f))
+        state.carriedFraction = 0.0f;
+    return std::min(whole, kMostBirthParticlesPerStep);
+}
+} // namespace
+
+SubModule::BirthCounts SubModule::CountBirth(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& emission,
+                                             float parentSpeed, const BirthInterval& interval)
+{
+    BirthCounts counts{0, 0, 0.0f, 0.0f, state.carriedFraction};
+    // The part of the step after the start delay.
+    const float length = interval.nowSeconds - std::max(interval.previousSeconds, 0.0f);
+    if (!interval.active || !(length > 0.0f))
+        return counts;
+    const MinMaxCurve& distance = emission.rateOverDistance;
+    if (distance.scalar != 0.0f)
+    {
+        const float r = state.random.GetFloat();
+        counts.distancePerSecond = std::fmax(distance.Evaluate(interval.now, r), 0.0f) * parentSpeed;
+        counts.overDistance = CarryBirthParticles(state, counts.distancePerSecond * length);
+        counts.carriedAfterDistance = state.carriedFraction;
+    }
+    const float r = state.random.GetFloat();
+    const MinMaxCurve& time = emission.rateOverTime;
+    if (time.scalar > 0.0f)
+    {
+        counts.timePerSecond = std::fmax(time.Evaluate(interval.now, r), 0.0f);
+        counts.overTime = CarryBirthParticles(state, counts.timePerSecond * length);
+    }
+    return counts;
+}
+
+float SubModule::StatelessCarriedFraction(const ParticleSystemEmissionData& emission, float parentSpeed, const BirthInterval& interval)
+{
+    // The fraction at the step's start: taken at its end, the step would count twice.
+    const double reached = std::max(0.0, static_cast<double>(interval.previousSeconds)) *
+                           (emission.rateOverTime.scalar + parentSpeed * emission.rateOverDistance.scalar);
+    const double fraction = reached - std::floor(reached);
+    return fraction >= 0.0 && fraction < 1.0 ? static_cast<float>(fraction) : 0.0f;
 }
 
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(SubModule)

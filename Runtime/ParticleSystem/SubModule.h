@@ -10,6 +10,8 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ParticleSystem;
+class ParticleSystemEmissionData;
+struct ParticleSystemEmissionState;
 
 struct SubEmitterEntry
 {
@@ -49,10 +51,23 @@ public:
         float nowSeconds;
     };
     static BirthInterval ComputeBirthInterval(float agePercent, float inverseLifetime, float delay, float timeStep, float limit);
-    // The sub-emitter's particles of the interval at its rate over time: the whole
-    // particles its rate reaches between the two times in the parent's own time, so the
-    // fraction carries from step to step without a store of its own.
-    static uint32_t BirthCount(float rate, const BirthInterval& interval);
+    // A birth sub-emitter's particles of one parent step: first those of its rate over
+    // distance (the parent's speed over the step), then those of its rate over time, both
+    // rates read at the parent's normalized time at the step's end. What is left of a
+    // particle stays in the state's carried fraction for the parent's next step.
+    struct BirthCounts
+    {
+        uint32_t overDistance;
+        uint32_t overTime;
+        float distancePerSecond; // particles a second of the two rates at the step's end
+        float timePerSecond;
+        float carriedAfterDistance; // the fraction between the two counts
+    };
+    static BirthCounts CountBirth(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& emission, float parentSpeed,
+                                  const BirthInterval& interval);
+    // The fraction a birth sub-emitter without a per-particle store starts a step with:
+    // what its constant rates leave of the parent's time since the delay at the step's start.
+    static float StatelessCarriedFraction(const ParticleSystemEmissionData& emission, float parentSpeed, const BirthInterval& interval);
 
     explicit SubModule(MemLabelId label = kMemParticles);
     void Reset() override;

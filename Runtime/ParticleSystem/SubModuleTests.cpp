@@ -3,6 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+#include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/ParticleSystem/SubModule.h"
@@ -232,11 +235,22 @@ TEST(SubModuleBirth, CountsCarryTheFractionInTheParentsTime)
     const Case cases[] = {
         {10.0f, 0.45f, 0.55f, 1}, {10.0f, 0.41f, 0.49f, 0}, {10.0f, -0.5f, 0.25f, 2}, {0.0f, 0.0f, 5.0f, 0}, {100.0f, 0.0f, 1.0f, 100},
     };
+    // A constant rate carries from the fraction its count left at the previous time: the
+    // whole particles reached between the two times.
     for (const Case& c : cases)
     {
+        ParticleSystemEmissionData emission;
+        emission.rateOverTime.Reset(kMMCScalar, c.rate);
+        ParticleSystemEmissionState state;
+        const float reached = std::max(c.previous, 0.0f) * c.rate;
+        state.carriedFraction = reached - std::floor(reached);
         SubModule::BirthInterval interval{true, 0.0f, 0.0f, c.previous, c.now};
-        EXPECT_EQ(SubModule::BirthCount(c.rate, interval), c.count) << c.rate << " " << c.previous << " " << c.now;
+        const SubModule::BirthCounts counts = SubModule::CountBirth(state, emission, 0.0f, interval);
+        EXPECT_EQ(counts.overTime, c.count) << c.rate << " " << c.previous << " " << c.now;
+        EXPECT_EQ(counts.overDistance, 0u);
     }
+    ParticleSystemEmissionData emission;
+    ParticleSystemEmissionState state;
     SubModule::BirthInterval broken{true, 0.0f, 0.0f, 0.0f, NAN};
-    EXPECT_EQ(SubModule::BirthCount(10.0f, broken), 0u);
+    EXPECT_EQ(SubModule::CountBirth(state, emission, 0.0f, broken).overTime, 0u);
 }
