@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/Bindings/ParticleSystemBindings.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -118,4 +119,61 @@ TEST_F(ParticleSystemScriptsTest, TheMainModuleViewWritesThroughToItsSystem)
     const char* expected = "Do not create your own module instances, get them from a ParticleSystem instance";
     EXPECT_EQ(MessageRaisedBy([&] { own.duration(); }), expected);
     EXPECT_EQ(MessageRaisedBy([&] { NuvroEngine::ParticleSystem::MainModule copy{}; copy.set_startColor(color); }), expected);
+}
+
+TEST_F(ParticleSystemScriptsTest, TheEmissionAndShapeViewsWriteThroughToTheirSystem)
+{
+    NuvroEngine::ParticleSystem::EmissionModule emission = m_Script->emission();
+    emission.set_enabled(false);
+    EXPECT_FALSE(m_System->GetModules().emission.GetEnabled());
+    emission.set_enabled(true);
+    EXPECT_TRUE(m_System->GetModules().emission.GetEnabled());
+
+    const struct
+    {
+        int32_t asked;
+        int32_t stored;
+    } counts[] = {{3, 3}, {12, 8}, {-3, 0}, {8, 8}, {0, 0}};
+    for (const auto& c : counts)
+    {
+        emission.set_burstCount(c.asked);
+        EXPECT_EQ(m_System->GetModules().emission.GetData().burstCount, c.stored) << c.asked;
+    }
+
+    NuvroEngine::ParticleSystem::ShapeModule shape = m_Script->shape();
+    shape.set_scale(NuvroEngine::Vector3{2.0f, -1.0f, 0.5f});
+    const Vector3f& stored = m_System->GetModules().shape.m_Scale;
+    EXPECT_EQ(stored.x, 2.0f);
+    EXPECT_EQ(stored.y, -1.0f);
+    EXPECT_EQ(stored.z, 0.5f);
+    const NuvroEngine::Vector3 read = shape.scale();
+    EXPECT_EQ(read.x, 2.0f);
+    EXPECT_EQ(read.y, -1.0f);
+    EXPECT_EQ(read.z, 0.5f);
+
+    // Views made by hand: the writes raise, the scale reads as zero.
+    const char* expected = "Do not create your own module instances, get them from a ParticleSystem instance";
+    EXPECT_EQ(MessageRaisedBy([] { NuvroEngine::ParticleSystem::EmissionModule{}.set_enabled(false); }), expected);
+    EXPECT_EQ(MessageRaisedBy([] { NuvroEngine::ParticleSystem::EmissionModule{}.set_burstCount(2); }), expected);
+    EXPECT_EQ(MessageRaisedBy([] { NuvroEngine::ParticleSystem::ShapeModule{}.set_scale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f}); }), expected);
+    const NuvroEngine::Vector3 none = NuvroEngine::ParticleSystem::ShapeModule{}.scale();
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.y, 0.0f);
+    EXPECT_EQ(none.z, 0.0f);
+    EXPECT_TRUE(m_System->GetModules().emission.GetEnabled());
+    EXPECT_EQ(m_System->GetModules().emission.GetData().burstCount, 0);
+}
+
+TEST_F(ParticleSystemScriptsTest, TheRendererCountsItsMeshes)
+{
+    ParticleSystemRenderer* renderer = Add<ParticleSystemRenderer>(MakeGameObject("renderer"));
+    Ref<NuvroEngine::ParticleSystemRenderer> script = ScriptRuntime::New<NuvroEngine::ParticleSystemRenderer>();
+    script->m_CachedPtr = renderer;
+    EXPECT_EQ(script->Internal_GetMeshCount(), 0);
+
+    // A wrapper of another kind of object, or of none, is a null reference.
+    script->m_CachedPtr = m_System;
+    EXPECT_THROW(script->Internal_GetMeshCount(), ScriptRuntime::ScriptException);
+    script->m_CachedPtr = nullptr;
+    EXPECT_THROW(script->Internal_GetMeshCount(), ScriptRuntime::ScriptException);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Gradient.h"
@@ -10,6 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -17,6 +19,12 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Transform/Transform.h"
+
+// The scripts' vector: three floats, as the native one.
+namespace NuvroEngine
+{
+struct Vector3;
+}
 
 namespace
 {
@@ -185,6 +193,57 @@ void MainModule_SetStartColor(ScriptingObjectPtr system, const ScriptMinMaxGradi
     target.SetStartColor(value);
 }
 
+// The view's system with its pending update complete, for a write.
+ParticleSystem& WriteSystemOfModule(ScriptingObjectPtr system)
+{
+    return *ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false);
+}
+
+void EmissionModule_SetEnabled(ScriptingObjectPtr system, bool enabled)
+{
+    ParticleSystem& target = WriteSystemOfModule(system);
+    target.GetModules().emission.SetEnabled(enabled);
+    target.GetState().proceduralInvalid = true;
+}
+
+void EmissionModule_SetBurstCount(ScriptingObjectPtr system, int32_t count)
+{
+    ParticleSystem& target = WriteSystemOfModule(system);
+    target.GetModules().emission.GetData().burstCount = std::clamp(count, 0, ParticleSystemEmissionData::kMaxBursts);
+    target.GetState().proceduralInvalid = true;
+}
+
+void ShapeModule_SetScale(ScriptingObjectPtr system, const NuvroEngine::Vector3* scale)
+{
+    ParticleSystem& target = WriteSystemOfModule(system);
+    if (scale == nullptr)
+        Scripting::RaiseNullReference();
+    float values[3];
+    std::memcpy(values, scale, sizeof(values));
+    target.GetModules().shape.m_Scale = Vector3f(values[0], values[1], values[2]);
+    target.GetState().proceduralInvalid = true;
+}
+
+// A view without a live system leaves the caller's zeroed vector as it is.
+void ShapeModule_GetScale(ScriptingObjectPtr system, NuvroEngine::Vector3* scale)
+{
+    Object* native = system != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(system)) : nullptr;
+    if (native == nullptr || !native->Is<ParticleSystem>() || scale == nullptr)
+        return;
+    const ParticleSystem& source = *ParticleSystem::CompletePendingUpdate(static_cast<ParticleSystem*>(native), false);
+    const Vector3f& value = source.GetModules().shape.m_Scale;
+    const float values[3] = {value.x, value.y, value.z};
+    std::memcpy(scale, values, sizeof(values));
+}
+
+int32_t ParticleSystemRenderer_Internal_GetMeshCount(ScriptingObjectPtr self)
+{
+    Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(self)) : nullptr;
+    if (native == nullptr || !native->Is<ParticleSystemRenderer>())
+        Scripting::RaiseNullReference();
+    return static_cast<ParticleSystemRenderer*>(native)->GetMeshCount();
+}
+
 const InternalCallEntry kParticleSystemCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Play", ParticleSystem_Play),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Stop", ParticleSystem_Stop),
@@ -203,6 +262,11 @@ const InternalCallEntry kParticleSystemCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles", MainModule_SetMaxParticles),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetStartLifetimeMultiplier", MainModule_GetStartLifetimeMultiplier),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetStartColor", MainModule_SetStartColor),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetEnabled", EmissionModule_SetEnabled),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetBurstCount", EmissionModule_SetBurstCount),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_SetScale", ShapeModule_SetScale),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_GetScale", ShapeModule_GetScale),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystemRenderer::Internal_GetMeshCount", ParticleSystemRenderer_Internal_GetMeshCount),
 };
 
 struct ParticleSystemCallsRegistrar
