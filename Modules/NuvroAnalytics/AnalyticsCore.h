@@ -74,6 +74,9 @@ struct AnalyticsCoreHost
     {
         bool enabled = false;
         bool adsEnabled = false; // the ads record's switch
+        // The analytics record's switch: without it a configuration is requested only once
+        // a request body exists.
+        bool initializeOnStartup = true;
         bool testMode = false;
         int32_t testInitMode = 0;
         core::string configUrl;

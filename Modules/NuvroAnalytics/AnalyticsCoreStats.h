@@ -14,7 +14,7 @@
 
 namespace NuvroEngine::Analytics
 {
-class AnalyticsCoreStats final : public BaseNuvroAnalytics, public IAdsIdListener
+class AnalyticsCoreStats : public BaseNuvroAnalytics, public IAdsIdListener
 {
 public:
     explicit AnalyticsCoreStats(const AnalyticsCoreHost& host);
@@ -22,12 +22,12 @@ public:
 
     // The session listener, the per-frame update in the player loop and the remote settings
     // (once).
-    void AttachHooks();
-    void DetachHooks();
+    virtual void AttachHooks();
+    virtual void DetachHooks();
 
     void OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t elapsedMs, uint64_t count, int32_t reason);
     void Update();
-    RemoteSettingsBinding& GetRemoteSettings() { return m_RemoteSettings; }
+    RemoteSettingsBinding& GetRemoteSettingsBinding() { return m_RemoteSettings; }
 
     // A parameter event of the name carrying a copy of the parameters; version 1 without a
     // prefix for the engine's own subsystems.

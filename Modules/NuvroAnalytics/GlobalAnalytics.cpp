@@ -3,7 +3,7 @@
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
 #include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
 #include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
-#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
+#include "Modules/NuvroAnalytics/NuvroAnalytics.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -27,17 +27,17 @@ void PostToMainThreadQueue(void (*job)(void*), void* data)
 struct GlobalAnalytics
 {
     GlobalAnalytics(const AnalyticsCoreHost& host, RemoteSettingsNotices notices)
-        : dispatcher(GetSystemAnalyticsTimeSource()), core(Complete(host)), service(core)
+        : dispatcher(GetSystemAnalyticsTimeSource()), analytics(Complete(host))
     {
-        dispatcher.SetCore(&core);
+        dispatcher.SetCore(&analytics);
         if (notices.post == nullptr)
             notices.post = &PostToMainThreadQueue;
-        core.GetRemoteSettings().SetNotices(notices);
+        analytics.GetRemoteSettingsBinding().SetNotices(notices);
     }
     ~GlobalAnalytics()
     {
-        core.DetachHooks();
-        core.StopService();
+        analytics.DetachHooks();
+        analytics.StopService();
         dispatcher.SetCore(nullptr);
     }
 
@@ -58,8 +58,7 @@ struct GlobalAnalytics
 
     AnalyticsConfigStore configStore;
     CoreDispatcherService dispatcher;
-    AnalyticsCoreStats core;
-    NuvroAnalyticsService service;
+    NuvroAnalytics analytics;
 };
 
 GlobalAnalytics* s_Global = nullptr;
@@ -159,6 +158,7 @@ bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
     const NuvroConnectSettings& connect = GetConnectSettings();
     settings.enabled = connect.m_Enabled;
     settings.adsEnabled = GetNuvroAdsSettings().m_Enabled;
+    settings.initializeOnStartup = GetNuvroAnalyticsSettings().m_InitializeOnStartup;
     settings.testMode = connect.m_TestMode;
     settings.testInitMode = connect.GetTestInitMode();
     settings.configUrl = connect.m_ConfigUrl;
@@ -186,9 +186,9 @@ void CreateGlobalAnalytics(const AnalyticsCoreHost& host, const RemoteSettingsNo
     if (s_Global != nullptr)
         return;
     s_Global = new GlobalAnalytics(host, notices);
-    s_Global->core.AttachHooks();
-    // Scripts' custom events and remote settings reach the service from now on.
-    SetAnalyticsService(&s_Global->service);
+    s_Global->analytics.AttachHooks();
+    // Scripts' custom events and remote settings reach the object from now on.
+    SetAnalyticsService(&s_Global->analytics);
 }
 
 void DestroyGlobalAnalytics()
@@ -199,13 +199,8 @@ void DestroyGlobalAnalytics()
     s_Global = nullptr;
 }
 
-AnalyticsCoreStats* GetGlobalAnalytics()
+NuvroAnalytics* GetGlobalAnalytics()
 {
-    return s_Global != nullptr ? &s_Global->core : nullptr;
-}
-
-NuvroAnalyticsService* GetGlobalAnalyticsService()
-{
-    return s_Global != nullptr ? &s_Global->service : nullptr;
+    return s_Global != nullptr ? &s_Global->analytics : nullptr;
 }
 } // namespace NuvroEngine::Analytics

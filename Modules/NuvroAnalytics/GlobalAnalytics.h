@@ -12,7 +12,7 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/DispatcherService.h"
-#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
+#include "Modules/NuvroAnalytics/NuvroAnalytics.h"
 
 namespace NuvroEngine::Analytics
 {
@@ -82,13 +82,10 @@ private:
 bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings);
 bool IsInteractiveRun();
 
-// Creates the core once (the given host's device probes are kept; the engine fills the
-// rest) and attaches its hooks, with the service object and its remote-settings notices
-// (queued to the main thread's job queue unless they say otherwise); Destroy detaches and
-// destroys them.
+// Creates the analytics object once (the given host's device probes are kept; the engine
+// fills the rest) and attaches its hooks, with its remote-settings notices (queued to the
+// main thread's job queue unless they say otherwise); Destroy detaches and destroys it.
 void CreateGlobalAnalytics(const AnalyticsCoreHost& host, const RemoteSettingsNotices& notices = RemoteSettingsNotices());
 void DestroyGlobalAnalytics();
-AnalyticsCoreStats* GetGlobalAnalytics();
-// The service object scripts reach, beside the core; null without it.
-NuvroAnalyticsService* GetGlobalAnalyticsService();
+NuvroAnalytics* GetGlobalAnalytics();
 } // namespace NuvroEngine::Analytics

@@ -1,11 +1,10 @@
-#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
+#include "Modules/NuvroAnalytics/NuvroAnalytics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
-#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsAllocations.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsDispatcherService.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
@@ -25,7 +24,10 @@ bool TestAnalyticsSwitch()
 class NuvroAnalyticsServiceTest : public ::testing::Test
 {
 protected:
-    // The host is made before the core and the service that read it.
+    // The custom limits follow the configuration while the hooks are attached.
+    NuvroAnalyticsServiceTest() { m_Service.AttachHooks(); }
+
+    // The host is made before the analytics object that reads it.
     AnalyticsCoreHost MakeHost()
     {
         s_AnalyticsSwitch = true;
@@ -42,7 +44,7 @@ protected:
     std::vector<std::string> Sent()
     {
         m_Dispatcher.started = true;
-        m_Core.GetSubmission().FlushPending();
+        m_Service.GetSubmission().FlushPending();
         std::vector<std::string> json;
         for (const AnalyticsEventRecord* event : m_Dispatcher.events)
             json.push_back(event->GetJson());
@@ -53,8 +55,7 @@ protected:
     TestAnalyticsDispatcherService m_Dispatcher;
     AnalyticsConfigStore m_Store;
     AnalyticsCoreHost m_Host = MakeHost();
-    AnalyticsCoreStats m_Core{m_Host};
-    NuvroAnalyticsService m_Service{m_Core, &TestAnalyticsSwitch};
+    NuvroAnalytics m_Service{m_Host, &TestAnalyticsSwitch};
 };
 
 TEST_F(NuvroAnalyticsServiceTest, ACustomEventIsQueuedWithItsParametersBeforeTheStampsAndItsNameAfter)
@@ -82,7 +83,7 @@ TEST_F(NuvroAnalyticsServiceTest, SendingACustomEventAllocatesNothingOnceWarm)
     auto sendBoth = [&] {
         ASSERT_EQ(m_Service.SendCustomEvent(event), kAnalyticsResultOk);
         ASSERT_EQ(m_Service.SendCustomEventName("quit"), kAnalyticsResultOk);
-        m_Core.GetSubmission().FlushPending();
+        m_Service.GetSubmission().FlushPending();
     };
     // Both share the hourly window of every custom event (100 by default).
     for (int i = 0; i < 3; ++i)
@@ -157,7 +158,7 @@ TEST_F(NuvroAnalyticsServiceTest, ANameWithLimitsOfItsOwnHasItsOwnWindow)
 
 TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsFollowThePrefsSection)
 {
-    m_Core.AttachHooks();
+    m_Service.AttachHooks();
     RemoteSettingsBinding* settings = m_Service.GetRemoteSettings();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(RemoteSettingsBinding::GetInt(settings, "speed", 7), 7);
@@ -169,6 +170,50 @@ TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsFollowThePrefsSection)
     EXPECT_EQ(RemoteSettingsBinding::GetInt(settings, "speed", 7), 3);
 }
 
+AnalyticsCoreHost::ConnectSettings s_ConnectSettings;
+
+bool TestConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
+{
+    settings = s_ConnectSettings;
+    return true;
+}
+
+// Without the settings' initialise-on-startup switch the first cached configuration asks
+// for no download; the custom limits are read only while the hooks are attached.
+TEST(NuvroAnalyticsStart, TheSettingsDecideTheFirstRequestAndTheHooksTheCustomLimits)
+{
+    for (bool initializeOnStartup : {true, false})
+    {
+        SCOPED_TRACE(initializeOnStartup);
+        TestAnalyticsTimeSource clock;
+        TestAnalyticsDispatcherService dispatcher;
+        AnalyticsConfigStore store;
+        AnalyticsCoreHost host;
+        host.dispatcher = &dispatcher;
+        host.configStore = &store;
+        host.clock = &clock;
+        host.readConnectSettings = &TestConnectSettings;
+        s_ConnectSettings = AnalyticsCoreHost::ConnectSettings();
+        s_ConnectSettings.enabled = true;
+        s_ConnectSettings.configUrl = "https://config.test/v1";
+        s_ConnectSettings.eventUrl = "https://events.test/v1";
+        s_ConnectSettings.initializeOnStartup = initializeOnStartup;
+        s_AnalyticsSwitch = true;
+        NuvroAnalytics analytics(host, &TestAnalyticsSwitch);
+        store.ApplyConfig(R"({"analytics":{"enabled":false}})", false, true, 0);
+        EXPECT_TRUE(analytics.GetCustomLimits().enabled) << "not attached yet";
+        analytics.AttachHooks();
+        analytics.OnSessionChanged(1, 7, 0, 1, 5);
+        analytics.OnConfigLoaded("", false);
+        EXPECT_EQ(dispatcher.Called("RequestConfig"), initializeOnStartup);
+        store.ApplyConfig(R"({"analytics":{"enabled":false},"other":1})", false, true, 0);
+        EXPECT_FALSE(analytics.GetCustomLimits().enabled);
+        analytics.DetachHooks();
+        store.ApplyConfig(R"({"analytics":{"enabled":true}})", false, true, 0);
+        EXPECT_FALSE(analytics.GetCustomLimits().enabled) << "detached again";
+    }
+}
+
 TEST(NuvroAnalyticsServiceEntry, TheAnalyticsServiceIsEnabledOnlyWithTheSwitches)
 {
     TestAnalyticsTimeSource clock;
@@ -176,13 +221,12 @@ TEST(NuvroAnalyticsServiceEntry, TheAnalyticsServiceIsEnabledOnlyWithTheSwitches
     AnalyticsCoreHost host;
     host.configStore = &store;
     host.clock = &clock;
-    AnalyticsCoreStats core(host);
     s_AnalyticsSwitch = false;
-    NuvroAnalyticsService off(core, &TestAnalyticsSwitch);
-    EXPECT_FALSE(core.GetSubmission().GetLimits().HasEnabledServices());
+    NuvroAnalytics off(host, &TestAnalyticsSwitch);
+    EXPECT_FALSE(off.GetSubmission().GetLimits().HasEnabledServices());
     s_AnalyticsSwitch = true;
     off.UpdateAnalyticsServiceEntry();
-    EXPECT_TRUE(core.GetSubmission().GetLimits().HasEnabledServices());
+    EXPECT_TRUE(off.GetSubmission().GetLimits().HasEnabledServices());
 }
 } // namespace
 
@@ -220,8 +264,8 @@ TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsNoticesAreQueuedAroundEachConfig
     notices.updated = &NoteUpdated;
     notices.completed = &NoteCompleted;
     notices.post = &QueueNotice;
-    m_Core.GetRemoteSettings().SetNotices(notices);
-    m_Core.AttachHooks();
+    m_Service.GetRemoteSettingsBinding().SetNotices(notices);
+    m_Service.AttachHooks();
 
     m_Store.GetBeforeRequestCallbacks().Invoke();
     EXPECT_EQ(s_RemoteNotices, (std::vector<std::string>{"before"}));

@@ -1,19 +1,19 @@
 #pragma once
-// The analytics service object as scripts reach it: custom events checked against the
-// custom limits of the configuration's section "analytics" (a name's own limits or those
-// of every custom event, an hourly window per name or shared) and queued through the core,
-// and the core's remote settings of the section "prefs". Main thread.
+// The engine's one analytics object, as scripts reach it: the analytics core with custom
+// events checked against the custom limits of the configuration's section "analytics" (a
+// name's own limits or those of every custom event, an hourly window per name or shared)
+// and queued like every other event, and the core's remote settings of the section
+// "prefs". Main thread.
 
 #include <map>
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigRecords.h"
+#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/AnalyticsEventLimits.h"
 #include "Modules/NuvroAnalytics/AnalyticsService.h"
 
 namespace NuvroEngine::Analytics
 {
-class AnalyticsCoreStats;
-
 // The custom limits of the section "analytics".
 struct CustomLimitConfig
 {
@@ -22,15 +22,18 @@ struct CustomLimitConfig
     NamedLimitEventConfig customLimits;
 };
 
-class NuvroAnalyticsService final : public IAnalyticsService
+class NuvroAnalytics final : public AnalyticsCoreStats, public IAnalyticsService
 {
 public:
     // `analyticsEnabledBySettings`: null reads the connect settings' analytics switch (false
     // without connect settings).
-    NuvroAnalyticsService(AnalyticsCoreStats& core, bool (*analyticsEnabledBySettings)() = nullptr);
-    ~NuvroAnalyticsService() override;
-    NuvroAnalyticsService(const NuvroAnalyticsService&) = delete;
-    NuvroAnalyticsService& operator=(const NuvroAnalyticsService&) = delete;
+    explicit NuvroAnalytics(const AnalyticsCoreHost& host, bool (*analyticsEnabledBySettings)() = nullptr);
+    ~NuvroAnalytics() override;
+
+    // The core's hooks, then the listener of the section "analytics" with a reference on
+    // the store (once).
+    void AttachHooks() override;
+    void DetachHooks() override;
 
     bool IsInitialized() const override { return true; }
     AnalyticsResult SendCustomEventName(const char* name) override;
@@ -45,12 +48,18 @@ public:
     void UpdateAnalyticsServiceEntry();
     const CustomLimitConfig& GetCustomLimits() const { return m_Limits; }
 
+protected:
+    // Takes the connect settings' initialise-on-startup switch and the analytics entry
+    // before the core starts.
+    void OnStart() override;
+
 private:
     static void OnAnalyticsSection(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
     bool SettingsEnableAnalytics() const;
 
-    AnalyticsCoreStats& m_Core;
     bool (*m_AnalyticsEnabledBySettings)();
+    bool m_CustomHooksAttached = false;
+    AnalyticsConfigStore* m_CustomStore = nullptr;
     CustomLimitConfig m_Limits;
     AnalyticsLimiterState m_SharedCounter;
     std::map<core::string, AnalyticsLimiterState> m_Counters;

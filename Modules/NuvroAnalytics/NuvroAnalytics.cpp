@@ -1,7 +1,6 @@
-#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
+#include "Modules/NuvroAnalytics/NuvroAnalytics.h"
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
-#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
 #include "Modules/NuvroAnalytics/UserCustomEvent.h"
 
@@ -38,47 +37,70 @@ bool ConnectSettingsEnableAnalytics()
 }
 } // namespace
 
-NuvroAnalyticsService::NuvroAnalyticsService(AnalyticsCoreStats& core, bool (*analyticsEnabledBySettings)())
-    : m_Core(core), m_AnalyticsEnabledBySettings(analyticsEnabledBySettings != nullptr ? analyticsEnabledBySettings : &ConnectSettingsEnableAnalytics)
+NuvroAnalytics::NuvroAnalytics(const AnalyticsCoreHost& host, bool (*analyticsEnabledBySettings)())
+    : AnalyticsCoreStats(host), m_AnalyticsEnabledBySettings(analyticsEnabledBySettings != nullptr ? analyticsEnabledBySettings : &ConnectSettingsEnableAnalytics)
 {
-    if (AnalyticsConfigStore* store = m_Core.GetConfigStore())
-    {
-        store->RegisterSectionListener("analytics", &OnAnalyticsSection, this);
-    }
     UpdateAnalyticsServiceEntry();
 }
 
-NuvroAnalyticsService::~NuvroAnalyticsService()
+NuvroAnalytics::~NuvroAnalytics()
 {
-    if (AnalyticsConfigStore* store = m_Core.GetConfigStore())
-    {
-        store->UnregisterSectionListener("analytics", &OnAnalyticsSection, this);
-    }
+    DetachHooks();
 }
 
-RemoteSettingsBinding* NuvroAnalyticsService::GetRemoteSettings()
+void NuvroAnalytics::AttachHooks()
 {
-    return &m_Core.GetRemoteSettings();
+    AnalyticsCoreStats::AttachHooks();
+    AnalyticsConfigStore* store = GetConfigStore();
+    if (m_CustomHooksAttached || store == nullptr)
+        return;
+    m_CustomHooksAttached = true;
+    m_CustomStore = store;
+    RetainConfigStore(store);
+    store->RegisterSectionListener("analytics", &OnAnalyticsSection, this);
 }
 
-bool NuvroAnalyticsService::SettingsEnableAnalytics() const
+void NuvroAnalytics::DetachHooks()
+{
+    AnalyticsCoreStats::DetachHooks();
+    if (!m_CustomHooksAttached)
+        return;
+    m_CustomHooksAttached = false;
+    m_CustomStore->UnregisterSectionListener("analytics", &OnAnalyticsSection, this);
+    ReleaseConfigStore(m_CustomStore);
+    m_CustomStore = nullptr;
+}
+
+void NuvroAnalytics::OnStart()
+{
+    SetInitializeOnStartup(m_Settings.initializeOnStartup);
+    UpdateAnalyticsServiceEntry();
+    AnalyticsCoreStats::OnStart();
+}
+
+RemoteSettingsBinding* NuvroAnalytics::GetRemoteSettings()
+{
+    return &GetRemoteSettingsBinding();
+}
+
+bool NuvroAnalytics::SettingsEnableAnalytics() const
 {
     return m_AnalyticsEnabledBySettings();
 }
 
-void NuvroAnalyticsService::UpdateAnalyticsServiceEntry()
+void NuvroAnalytics::UpdateAnalyticsServiceEntry()
 {
-    m_Core.GetSubmission().GetLimits().SetServiceEnabled("analytics", m_Limits.enabled && SettingsEnableAnalytics());
+    m_Submission.GetLimits().SetServiceEnabled("analytics", m_Limits.enabled && SettingsEnableAnalytics());
 }
 
-void NuvroAnalyticsService::OnAnalyticsSection(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
+void NuvroAnalytics::OnAnalyticsSection(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
 {
     if (!present || !document.IsObject())
         return;
     auto member = document.FindMember(section);
     if (member == document.MemberEnd() || !member->value.IsObject())
         return;
-    auto* service = static_cast<NuvroAnalyticsService*>(const_cast<void*>(self));
+    auto* service = static_cast<NuvroAnalytics*>(const_cast<void*>(self));
     const rapidjson::Value& analytics = member->value;
     auto enabled = analytics.FindMember("enabled");
     if (enabled != analytics.MemberEnd() && enabled->value.IsBool())
@@ -95,14 +117,14 @@ void NuvroAnalyticsService::OnAnalyticsSection(const void* self, const char* sec
     }
 }
 
-AnalyticsResult NuvroAnalyticsService::CanSendCustomEvent() const
+AnalyticsResult NuvroAnalytics::CanSendCustomEvent() const
 {
     if (!SettingsEnableAnalytics())
         return kAnalyticsResultNotInitialized;
     return m_Limits.enabled ? kAnalyticsResultOk : kAnalyticsResultAnalyticsDisabled;
 }
 
-AnalyticsResult NuvroAnalyticsService::CheckCustomEventLimits(const UserCustomEvent& data)
+AnalyticsResult NuvroAnalytics::CheckCustomEventLimits(const UserCustomEvent& data)
 {
     auto named = m_Limits.customLimits.find(data.GetName());
     const bool own = named != m_Limits.customLimits.end();
@@ -118,12 +140,12 @@ AnalyticsResult NuvroAnalyticsService::CheckCustomEventLimits(const UserCustomEv
         return kAnalyticsResultSizeLimitReached;
     static const core::string kSharedWindowName{};
     const core::string& windowName = own ? data.GetName() : kSharedWindowName;
-    if (!m_Core.GetSubmission().GetLimits().ApplyHourlyLimit(limits.maxEventPerHour, counter, windowName, true))
+    if (!m_Submission.GetLimits().ApplyHourlyLimit(limits.maxEventPerHour, counter, windowName, true))
         return kAnalyticsResultTooManyRequests;
     return kAnalyticsResultOk;
 }
 
-AnalyticsResult NuvroAnalyticsService::SendCustomEventName(const char* name)
+AnalyticsResult NuvroAnalytics::SendCustomEventName(const char* name)
 {
     const AnalyticsResult allowed = CanSendCustomEvent();
     if (allowed != kAnalyticsResultOk)
@@ -132,7 +154,7 @@ AnalyticsResult NuvroAnalyticsService::SendCustomEventName(const char* name)
     return SendCustomEvent(event);
 }
 
-AnalyticsResult NuvroAnalyticsService::SendCustomEvent(const UserCustomEvent& data)
+AnalyticsResult NuvroAnalytics::SendCustomEvent(const UserCustomEvent& data)
 {
     AnalyticsResult result = CanSendCustomEvent();
     if (result == kAnalyticsResultOk)
@@ -140,7 +162,7 @@ AnalyticsResult NuvroAnalyticsService::SendCustomEvent(const UserCustomEvent& da
     if (result != kAnalyticsResultOk)
         return result;
     QueuedCustomEvent event(data);
-    m_Core.GetSubmission().SendServiceEvent(event, false, true);
+    m_Submission.SendServiceEvent(event, false, true);
     return kAnalyticsResultOk;
 }
 } // namespace NuvroEngine::Analytics
