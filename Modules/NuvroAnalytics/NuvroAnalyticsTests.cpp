@@ -170,11 +170,11 @@ TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsFollowThePrefsSection)
     EXPECT_EQ(RemoteSettingsBinding::GetInt(settings, "speed", 7), 3);
 }
 
-AnalyticsCoreHost::ConnectSettings s_ConnectSettings;
+AnalyticsCoreHost::ConnectSettings s_StartSettings;
 
-bool TestConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
+bool ReadStartSettings(AnalyticsCoreHost::ConnectSettings& settings)
 {
-    settings = s_ConnectSettings;
+    settings = s_StartSettings;
     return true;
 }
 
@@ -192,12 +192,12 @@ TEST(NuvroAnalyticsStart, TheSettingsDecideTheFirstRequestAndTheHooksTheCustomLi
         host.dispatcher = &dispatcher;
         host.configStore = &store;
         host.clock = &clock;
-        host.readConnectSettings = &TestConnectSettings;
-        s_ConnectSettings = AnalyticsCoreHost::ConnectSettings();
-        s_ConnectSettings.enabled = true;
-        s_ConnectSettings.configUrl = "https://config.test/v1";
-        s_ConnectSettings.eventUrl = "https://events.test/v1";
-        s_ConnectSettings.initializeOnStartup = initializeOnStartup;
+        host.readConnectSettings = &ReadStartSettings;
+        s_StartSettings = AnalyticsCoreHost::ConnectSettings();
+        s_StartSettings.enabled = true;
+        s_StartSettings.configUrl = "https://config.test/v1";
+        s_StartSettings.eventUrl = "https://events.test/v1";
+        s_StartSettings.initializeOnStartup = initializeOnStartup;
         s_AnalyticsSwitch = true;
         NuvroAnalytics analytics(host, &TestAnalyticsSwitch);
         store.ApplyConfig(R"({"analytics":{"enabled":false}})", false, true, 0);
