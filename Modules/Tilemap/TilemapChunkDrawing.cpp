@@ -248,17 +248,32 @@ void WriteTilemapBatchVertices(const TilemapChunkSubMesh& subMesh, const Matrix4
 {
     const bool normals = (channels & (1u << kShaderChannelNormal)) != 0;
     const bool tangents = (channels & (1u << kShaderChannelTangent)) != 0;
-    uint8_t* out = static_cast<uint8_t*>(destination);
     const size_t count = subMesh.vertices.size();
+    if (!normals && !tangents)
+    {
+        // The base layout is the chunk vertex itself.
+        TilemapChunkVertex* out = static_cast<TilemapChunkVertex*>(destination);
+        for (const TilemapChunkVertex& source : subMesh.vertices)
+        {
+            TilemapChunkVertex placed = source;
+            const Vector3f world = localToWorld.MultiplyPoint3(Vector3f(source.position[0], source.position[1], source.position[2]));
+            placed.position[0] = world.x;
+            placed.position[1] = world.y;
+            placed.position[2] = world.z;
+            *out++ = placed;
+        }
+        return;
+    }
+    uint8_t* out = static_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i)
     {
-        TilemapChunkVertex placed = subMesh.vertices[i];
-        const Vector3f world = localToWorld.MultiplyPoint3(Vector3f(placed.position[0], placed.position[1], placed.position[2]));
-        placed.position[0] = world.x;
-        placed.position[1] = world.y;
-        placed.position[2] = world.z;
-        std::memcpy(out, &placed, sizeof(placed));
-        out += sizeof(placed);
+        const TilemapChunkVertex& source = subMesh.vertices[i];
+        const Vector3f world = localToWorld.MultiplyPoint3(Vector3f(source.position[0], source.position[1], source.position[2]));
+        const float position[3] = {world.x, world.y, world.z};
+        std::memcpy(out, position, sizeof(position));
+        std::memcpy(out + 12, &source.color, 4);
+        std::memcpy(out + 16, source.uv, 8);
+        out += sizeof(TilemapChunkVertex);
         if (normals)
         {
             const Vector3f normal = i < subMesh.normals.size() ? TilemapUnitDirection(localToWorld.MultiplyVector3(subMesh.normals[i]), Vector3f(0, 0, -1)) : Vector3f(0, 0, -1);
@@ -270,9 +285,9 @@ void WriteTilemapBatchVertices(const TilemapChunkSubMesh& subMesh, const Matrix4
             Vector4f tangent(1, 0, 0, -1);
             if (i < subMesh.tangents.size())
             {
-                const Vector4f& source = subMesh.tangents[i];
-                const Vector3f turned = TilemapUnitDirection(localToWorld.MultiplyVector3(Vector3f(source.x, source.y, source.z)), Vector3f(1, 0, 0));
-                tangent = Vector4f(turned.x, turned.y, turned.z, source.w);
+                const Vector4f& given = subMesh.tangents[i];
+                const Vector3f turned = TilemapUnitDirection(localToWorld.MultiplyVector3(Vector3f(given.x, given.y, given.z)), Vector3f(1, 0, 0));
+                tangent = Vector4f(turned.x, turned.y, turned.z, given.w);
             }
             std::memcpy(out, &tangent, 16);
             out += 16;

@@ -66,101 +66,82 @@ uint32_t ReadSpriteIndex(const SharedMeshData& mesh, uint32_t i)
     return value;
 }
 
-// One placed tile of a build.
-struct BuildEntry
-{
-    const TilemapSpriteEntry* sprite;
-    Matrix4x4f matrix;
-    ColorRGBAf color;
-};
-
+// A sub-mesh being filled during a build, with the totals its limits are checked on.
 struct BuildGroup
 {
     uint32_t textureID = 0;
     uint32_t channels = kTilemapChunkBaseChannels;
-    Vector4f texelSize{0, 0, 0, 0};
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
-    std::vector<BuildEntry> entries;
 };
 
-void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapChunkSubMesh& out)
+// Appends placed tiles to sub-meshes. Neighbouring tiles mostly share their sprite and
+// colour: what is read of them is kept from one tile to the next.
+class TileAppender
 {
-    out.textureID = group.textureID;
-    out.texelSize = group.texelSize;
-    out.channels = group.channels;
-    out.vertices.resize(group.vertexCount);
-    out.indices.resize(group.indexCount);
-    const bool withNormals = (group.channels & (1u << kShaderChannelNormal)) != 0;
-    const bool withTangents = (group.channels & (1u << kShaderChannelTangent)) != 0;
-    if (withNormals)
-        out.normals.resize(group.vertexCount);
-    if (withTangents)
-        out.tangents.resize(group.vertexCount);
-    uint32_t vertex = 0;
-    uint32_t index = 0;
-    // Neighbouring tiles mostly share their sprite and colour: what is read of them is
-    // kept from one entry to the next.
-    const SharedMeshData* lastMesh = nullptr;
-    StrideIterator positions;
-    StrideIterator uvs;
-    StrideIterator normals;
-    StrideIterator tangents;
-    ColorRGBAf lastColor(-1, -1, -1, -1);
-    uint32_t packed = 0;
-    for (const BuildEntry& entry : group.entries)
+public:
+    explicit TileAppender(const ColorRGBAf& tilemapColor) : m_TilemapColor(tilemapColor) {}
+
+    // The counts are the mesh's vertex and index counts; the vertices are placed by the
+    // matrix with its translation replaced.
+    void Append(const SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount, const Matrix4x4f& matrix, const Vector3f& translation,
+                const ColorRGBAf& color, TilemapChunkSubMesh& out)
     {
-        const SharedMeshData& mesh = *entry.sprite->mesh;
         const VertexData& source = mesh.m_VertexData;
-        if (&mesh != lastMesh)
+        const bool withNormals = (out.channels & (1u << kShaderChannelNormal)) != 0;
+        const bool withTangents = (out.channels & (1u << kShaderChannelTangent)) != 0;
+        if (&mesh != m_LastMesh)
         {
-            positions = source.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
-            uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
-            normals = withNormals ? source.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3) : StrideIterator();
-            tangents = withTangents ? source.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4) : StrideIterator();
-            lastMesh = &mesh;
+            m_Positions = source.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+            m_Uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+            m_Normals = source.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3);
+            m_Tangents = source.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4);
+            m_LastMesh = &mesh;
         }
-        if (!(entry.color == lastColor))
+        if (!(color == m_LastColor))
         {
-            const float color[4] = {entry.color.r * tilemapColor.r, entry.color.g * tilemapColor.g, entry.color.b * tilemapColor.b, entry.color.a * tilemapColor.a};
-            packed = PackSpriteNodeColor(color);
-            lastColor = entry.color;
+            const float tinted[4] = {color.r * m_TilemapColor.r, color.g * m_TilemapColor.g, color.b * m_TilemapColor.b, color.a * m_TilemapColor.a};
+            m_Packed = PackSpriteNodeColor(tinted);
+            m_LastColor = color;
         }
-        const uint32_t vertexCount = source.GetVertexCount();
-        TilemapChunkVertex* placedVertices = out.vertices.data() + vertex;
+        const uint32_t first = static_cast<uint32_t>(out.vertices.size());
+        // Most tiles are only moved to their cell: their vertices need the translation
+        // alone, which gives the same values for finite positions.
+        const float* m = matrix.m_Data;
+        const bool moveOnly = m[0] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[4] == 0.0f && m[5] == 1.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+                              m[10] == 1.0f;
+        const float tx = translation.x;
+        const float ty = translation.y;
+        const float tz = translation.z;
         for (uint32_t i = 0; i < vertexCount; ++i)
         {
-            TilemapChunkVertex& v = placedVertices[i];
             float p[3];
-            std::memcpy(p, positions.As<uint8_t>(i), sizeof(p));
-            const Vector3f placed = entry.matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
-            v.position[0] = placed.x;
-            v.position[1] = placed.y;
-            v.position[2] = placed.z;
-            v.color = packed;
-            v.uv[0] = v.uv[1] = 0.0f;
-            if (uvs)
-                std::memcpy(v.uv, uvs.As<uint8_t>(i), sizeof(v.uv));
+            std::memcpy(p, m_Positions.As<uint8_t>(i), sizeof(p));
+            const Vector3f placed = moveOnly ? Vector3f(p[0] + tx, p[1] + ty, p[2] + tz)
+                                             : Vector3f(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + tx, m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + ty,
+                                                        m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + tz);
+            float uv[2] = {0.0f, 0.0f};
+            if (m_Uvs)
+                std::memcpy(uv, m_Uvs.As<uint8_t>(i), sizeof(uv));
+            out.vertices.push_back(TilemapChunkVertex{{placed.x, placed.y, placed.z}, m_Packed, {uv[0], uv[1]}});
         }
         // A sprite without normals or tangents faces the camera: normal (0, 0, -1),
         // tangent (1, 0, 0, -1); both turn with the tile.
         for (uint32_t i = 0; withNormals && i < vertexCount; ++i)
         {
             Vector3f normal(0, 0, -1);
-            if (normals)
-                std::memcpy(&normal, normals.As<uint8_t>(i), sizeof(normal));
-            out.normals[vertex + i] = TilemapUnitDirection(entry.matrix.MultiplyVector3(normal), Vector3f(0, 0, -1));
+            if (m_Normals)
+                std::memcpy(&normal, m_Normals.As<uint8_t>(i), sizeof(normal));
+            out.normals.push_back(TilemapUnitDirection(matrix.MultiplyVector3(normal), Vector3f(0, 0, -1)));
         }
         for (uint32_t i = 0; withTangents && i < vertexCount; ++i)
         {
             float tangent[4] = {1, 0, 0, -1};
-            if (tangents)
-                std::memcpy(tangent, tangents.As<uint8_t>(i), sizeof(tangent));
-            const Vector3f turned = TilemapUnitDirection(entry.matrix.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])), Vector3f(1, 0, 0));
-            out.tangents[vertex + i] = Vector4f(turned.x, turned.y, turned.z, tangent[3]);
+            if (m_Tangents)
+                std::memcpy(tangent, m_Tangents.As<uint8_t>(i), sizeof(tangent));
+            const Vector3f turned = TilemapUnitDirection(matrix.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])), Vector3f(1, 0, 0));
+            out.tangents.push_back(Vector4f(turned.x, turned.y, turned.z, tangent[3]));
         }
-        const uint32_t indexCount = mesh.GetIndexCount();
-        uint16_t* outIndices = out.indices.data() + index;
         if (mesh.m_IndexFormat == kMeshIndexFormat16)
         {
             const uint8_t* bytes = mesh.m_IndexBuffer.data();
@@ -168,26 +149,26 @@ void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapC
             {
                 uint16_t value;
                 std::memcpy(&value, bytes + size_t(i) * 2, 2);
-                outIndices[i] = static_cast<uint16_t>(value + vertex);
+                out.indices.push_back(static_cast<uint16_t>(value + first));
             }
         }
         else
         {
             for (uint32_t i = 0; i < indexCount; ++i)
-                outIndices[i] = static_cast<uint16_t>(ReadSpriteIndex(mesh, i) + vertex);
+                out.indices.push_back(static_cast<uint16_t>(ReadSpriteIndex(mesh, i) + first));
         }
-        vertex += vertexCount;
-        index += indexCount;
     }
-}
 
-Vector3f CellPosition(const TilemapChunkBuildSettings& settings, const Vector3Int& cell)
-{
-    if (!settings.hasGrid)
-        return Vector3f(0, 0, 0);
-    const Vector3f lattice(static_cast<float>(cell.x), static_cast<float>(cell.y), static_cast<float>(cell.z));
-    return ApplyCellSwizzle(settings.grid.swizzle, GetCellLayout(settings.grid.layout).CellToLocal(settings.grid, lattice));
-}
+private:
+    ColorRGBAf m_TilemapColor;
+    const SharedMeshData* m_LastMesh = nullptr;
+    StrideIterator m_Positions;
+    StrideIterator m_Uvs;
+    StrideIterator m_Normals;
+    StrideIterator m_Tangents;
+    ColorRGBAf m_LastColor{-1, -1, -1, -1};
+    uint32_t m_Packed = 0;
+};
 
 struct ChunkBuildJob
 {
@@ -359,42 +340,63 @@ void AddTilemapTextureSheets(TilemapSpriteTable& table, const ShaderPropertyShee
 void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettings& settings, const TilemapSpriteTable& table, TilemapChunkCoord chunk,
                            TilemapChunkMesh& mesh)
 {
+    // Tiles are placed into their sub-mesh as they are visited: the group of a sub-mesh
+    // keeps the totals that decide whether the next tile still fits.
     std::vector<BuildGroup> groups;
-    const TilemapTilePlacement placement(settings, tilemap);
+    // Most chunks have a texture or two.
+    groups.reserve(4);
+    mesh.subMeshes.reserve(4);
+    TilemapTilePlacement placement(settings, tilemap);
+    TileAppender appender(settings.color);
+    const uint64_t chunkCells = uint64_t(std::max(settings.layout.width, 0)) * uint64_t(std::max(settings.layout.height, 0));
+    // What is read of the last tile's sprite.
+    const TilemapSpriteEntry* lastSprite = nullptr;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t channels = 0;
     ForEachTilemapChunkCell(tilemap.GetTiles(), settings.layout, chunk, [&](const Vector3Int& cell, const Tile& tile) {
         const TilemapSpriteEntry* sprite = table.EntryOf(tile.m_TileSpriteIndex, (tile.m_TileFlags & kTileFlagAnimationFrame) != 0, tile.m_RuntimeFrameIndex);
         if (sprite == nullptr || sprite->mesh == nullptr)
             return;
-        const uint32_t vertexCount = sprite->mesh->m_VertexData.GetVertexCount();
-        const uint32_t indexCount = sprite->mesh->GetIndexCount();
-        const uint32_t channels =
-            kTilemapChunkBaseChannels | ((sprite->mesh->m_VertexData.GetChannelMask() | settings.passChannels) & kTilemapChunkOptionalChannels);
-        BuildGroup* group = nullptr;
-        for (BuildGroup& candidate : groups)
+        if (sprite != lastSprite)
+        {
+            lastSprite = sprite;
+            vertexCount = sprite->mesh->m_VertexData.GetVertexCount();
+            indexCount = sprite->mesh->GetIndexCount();
+            channels = kTilemapChunkBaseChannels | ((sprite->mesh->m_VertexData.GetChannelMask() | settings.passChannels) & kTilemapChunkOptionalChannels);
+        }
+        size_t found = groups.size();
+        for (size_t g = 0; g < groups.size(); ++g)
+        {
+            const BuildGroup& candidate = groups[g];
             if (candidate.textureID == sprite->textureID && candidate.channels == channels && candidate.vertexCount + vertexCount <= kTilemapMaxGroupVertices &&
                 candidate.indexCount + indexCount < kTilemapMaxGroupIndices)
             {
-                group = &candidate;
+                found = g;
                 break;
             }
-        if (group == nullptr)
-        {
-            groups.emplace_back();
-            group = &groups.back();
-            group->textureID = sprite->textureID;
-            group->texelSize = sprite->texelSize;
-            group->channels = channels;
         }
-        group->vertexCount += vertexCount;
-        group->indexCount += indexCount;
-        group->entries.push_back(BuildEntry{sprite, placement.MatrixOf(cell, tile), placement.ColorOf(tile)});
+        if (found == groups.size())
+        {
+            groups.push_back(BuildGroup{sprite->textureID, channels, 0, 0});
+            mesh.subMeshes.emplace_back();
+            TilemapChunkSubMesh& opened = mesh.subMeshes.back();
+            opened.textureID = sprite->textureID;
+            opened.texelSize = sprite->texelSize;
+            opened.channels = channels;
+            // Room for as many tiles of this sprite as the chunk and the index limit
+            // allow, so that the arrays are not regrown tile by tile.
+            const uint64_t fitting = std::min<uint64_t>(indexCount != 0 ? kTilemapMaxGroupIndices / indexCount + 1 : 1, chunkCells);
+            opened.vertices.reserve(size_t(std::min<uint64_t>(fitting * vertexCount, kTilemapMaxGroupVertices)));
+            opened.indices.reserve(size_t(std::min<uint64_t>(fitting * indexCount, kTilemapMaxGroupIndices)));
+        }
+        BuildGroup& group = groups[found];
+        group.vertexCount += vertexCount;
+        group.indexCount += indexCount;
+        const Matrix4x4f& oriented = placement.OrientedMatrixOf(tile);
+        appender.Append(*sprite->mesh, vertexCount, indexCount, oriented, placement.TranslationOf(cell, oriented), placement.ColorOf(tile), mesh.subMeshes[found]);
+        ++mesh.tileCount;
     });
-    mesh.subMeshes.resize(groups.size());
-    for (size_t i = 0; i < groups.size(); ++i)
-    {
-        FillGroup(groups[i], settings.color, mesh.subMeshes[i]);
-        mesh.tileCount += static_cast<uint32_t>(groups[i].entries.size());
-    }
 }
 
 uint32_t GetTilemapMaterialPassChannels(int32_t materialInstanceID)
@@ -415,22 +417,34 @@ uint32_t GetTilemapMaterialPassChannels(int32_t materialInstanceID)
 
 TilemapTilePlacement::TilemapTilePlacement(const TilemapChunkBuildSettings& settings, const Tilemap& tilemap)
     : m_Settings(settings), m_Matrices(tilemap.GetTileMatrixArray()), m_Colors(tilemap.GetTileColorArray()),
+      m_Layout(settings.hasGrid ? &GetCellLayout(settings.grid.layout) : nullptr),
       m_OrientationIsIdentity(std::memcmp(settings.orientation.m_Data, Matrix4x4f::identity.m_Data, sizeof(settings.orientation.m_Data)) == 0)
 {
 }
 
-Matrix4x4f TilemapTilePlacement::MatrixOf(const Vector3Int& cell, const Tile& tile) const
+const Matrix4x4f& TilemapTilePlacement::OrientedMatrixOf(const Tile& tile)
 {
-    const Matrix4x4f& tileMatrix = tile.m_TileMatrixIndex < m_Matrices.size() ? m_Matrices[tile.m_TileMatrixIndex].m_Data : Matrix4x4f::identity;
-    Matrix4x4f placed;
-    if (m_OrientationIsIdentity)
-        placed = tileMatrix;
-    else
-        MultiplyMatrices4x4(m_Settings.orientation, tileMatrix, placed);
-    const Vector3f offset = CellPosition(m_Settings, cell) + m_Settings.anchorOffset;
-    placed.Get(0, 3) += offset.x;
-    placed.Get(1, 3) += offset.y;
-    placed.Get(2, 3) += offset.z;
+    // Every index outside the array reads as the identity, so all of them share one entry.
+    const uint32_t index = tile.m_TileMatrixIndex < m_Matrices.size() ? tile.m_TileMatrixIndex : 0xFFFFFFFFu;
+    if (index != m_LastMatrixIndex)
+    {
+        const Matrix4x4f& tileMatrix = index != 0xFFFFFFFFu ? m_Matrices[index].m_Data : Matrix4x4f::identity;
+        if (m_OrientationIsIdentity)
+            m_Oriented = tileMatrix;
+        else
+            MultiplyMatrices4x4(m_Settings.orientation, tileMatrix, m_Oriented);
+        m_LastMatrixIndex = index;
+    }
+    return m_Oriented;
+}
+
+Matrix4x4f TilemapTilePlacement::MatrixOf(const Vector3Int& cell, const Tile& tile)
+{
+    Matrix4x4f placed = OrientedMatrixOf(tile);
+    const Vector3f translation = TranslationOf(cell, placed);
+    placed.Get(0, 3) = translation.x;
+    placed.Get(1, 3) = translation.y;
+    placed.Get(2, 3) = translation.z;
     return placed;
 }
 

@@ -298,6 +298,9 @@ TEST_P(TilemapChunksTest, NormalsAndTangentsJoinWhenThePassesReadThemAndTurnWith
         EXPECT_EQ((subMesh.channels & (1u << kShaderChannelNormal)) != 0, row.normals) << row.passChannels;
         EXPECT_EQ((subMesh.channels & (1u << kShaderChannelTangent)) != 0, row.tangents) << row.passChannels;
         EXPECT_EQ(subMesh.normals.size(), row.normals ? 4u : 0u);
+        // The corners (0, 1) and (1, 0) turned and doubled.
+        EXPECT_EQ(Vector2f(subMesh.vertices[1].position[0], subMesh.vertices[1].position[1]), Vector2f(-2, 0));
+        EXPECT_EQ(Vector2f(subMesh.vertices[3].position[0], subMesh.vertices[3].position[1]), Vector2f(0, 2));
         EXPECT_EQ(subMesh.tangents.size(), row.tangents ? 4u : 0u);
         if (row.normals)
         {

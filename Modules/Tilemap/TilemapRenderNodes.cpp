@@ -127,7 +127,7 @@ uint32_t TilemapRenderer::AddIndividualRenderNodes(RenderNodeJobContext& context
     TilemapSpriteTable* table = MakeTilemapSpriteTable(*tilemap, true);
     AddTilemapTextureSheets(*table, GetPropertySheet());
     const TilemapChunkBuildSettings settings = MakeTilemapChunkBuildSettings(*tilemap, m_ChunkSize.x, m_ChunkSize.y, m_SortOrder);
-    const TilemapTilePlacement placement(settings, *tilemap);
+    TilemapTilePlacement placement(settings, *tilemap);
     const ColorRGBAf& tilemapColor = tilemap->GetColor();
     uint32_t filled = 0;
     layout.ForEachChunk(range, [&](TilemapChunkCoord coord) {
