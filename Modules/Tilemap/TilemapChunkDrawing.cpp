@@ -41,14 +41,14 @@ struct DrawBatch
     std::vector<QueuedSubMesh> queued;
 };
 
-// What a submitted batch's geometry jobs read: one job per queued sub-mesh, each writing
-// its vertices in world space and its indices moved by the vertices before it.
+// The geometry jobs of one draw step's batches: one job per queued sub-mesh, each writing
+// its vertices in world space and its indices moved by the vertices of its batch before it.
 struct BatchGeometryWork
 {
     std::vector<QueuedSubMesh> queued;
     std::vector<uint32_t> firstVertex;
+    std::vector<uint32_t> channels;
     std::vector<DynamicGeometryJobRecord> records;
-    uint32_t channels = kTilemapChunkBaseChannels;
 
     static void RunOne(void* userData, uint32_t index)
     {
@@ -57,7 +57,7 @@ struct BatchGeometryWork
         if (record.vertices == nullptr || record.indices == nullptr)
             return;
         const QueuedSubMesh& item = work.queued[index];
-        WriteTilemapBatchVertices(*item.subMesh, item.localToWorld, work.channels, record.vertices);
+        WriteTilemapBatchVertices(*item.subMesh, item.localToWorld, work.channels[index], record.vertices);
         uint16_t* outIndices = static_cast<uint16_t*>(record.indices);
         const uint32_t base = work.firstVertex[index];
         for (uint16_t source : item.subMesh->indices)
@@ -72,6 +72,21 @@ struct BatchGeometryWork
     }
 };
 
+// A submitted batch waiting for its draw: its records in the work and its state.
+struct PendingDraw
+{
+    uint32_t textureID;
+    Vector4f texelSize;
+    int32_t maskInteraction;
+    uint32_t channels;
+    uint32_t firstRecord;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+};
+
+// The vertex bytes one draw step's jobs may write before its draws are issued.
+constexpr uint64_t kPendingVertexBytes = 16ull * 1024 * 1024;
+
 class BatchDrawer
 {
 public:
@@ -79,61 +94,120 @@ public:
         : m_Device(device), m_MainTex(GetPropertyNameID("_MainTex")), m_MainTexTexelSize(GetPropertyNameID("_MainTex_TexelSize"))
     {
     }
+    ~BatchDrawer()
+    {
+        if (m_Work != nullptr)
+            BatchGeometryWork::Free(m_Work);
+    }
 
+    // The batch joins the step's geometry jobs; its draw follows in order when the step
+    // ends, so that all batches share one fence and one wait.
     void Submit(DrawBatch& batch)
     {
         if (batch.queued.empty())
             return;
         const uint32_t stride = TilemapBatchVertexStride(batch.channels);
-        GfxBuffer* vertexChunk = m_Device.ReserveDynamicBufferSpace(0, batch.vertexCount, stride);
-        GfxBuffer* indexChunk = m_Device.ReserveDynamicBufferSpace(1, batch.indexCount, 2);
-        if (vertexChunk != nullptr && indexChunk != nullptr && batch.vertexCount != 0 && batch.indexCount != 0)
+        const uint64_t bytes = uint64_t(batch.vertexCount) * stride + stride;
+        if (m_Work != nullptr && m_PendingBytes + bytes > kPendingVertexBytes)
+            Finish();
+        if (m_Work == nullptr)
+            m_Work = new BatchGeometryWork();
+        PendingDraw draw{batch.textureID, batch.texelSize, batch.maskInteraction, batch.channels, uint32_t(m_Work->records.size()), 0, 0};
+        for (QueuedSubMesh& item : batch.queued)
         {
-            BatchGeometryWork* work = new BatchGeometryWork();
-            work->channels = batch.channels;
-            work->queued.swap(batch.queued);
-            work->records.resize(work->queued.size());
-            work->firstVertex.resize(work->queued.size());
-            uint32_t vertexBase = 0;
-            for (size_t i = 0; i < work->queued.size(); ++i)
+            const TilemapChunkSubMesh& subMesh = *item.subMesh;
+            if (subMesh.vertices.empty() || subMesh.indices.empty())
             {
-                const TilemapChunkSubMesh& subMesh = *work->queued[i].subMesh;
-                DynamicGeometryJobRecord& record = work->records[i];
-                record.vertexCount = static_cast<uint32_t>(subMesh.vertices.size());
-                record.indexCount = static_cast<uint32_t>(subMesh.indices.size());
-                record.vertexStride = stride;
-                record.indexStride = 2;
-                work->firstVertex[i] = vertexBase;
-                vertexBase += record.vertexCount;
+                item.mesh->Release();
+                continue;
             }
-            const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
-            m_Device.ScheduleDynamicGeometryJobs(fence, &BatchGeometryWork::RunOne, &BatchGeometryWork::Free, nullptr, work, work->records.data(),
-                                                 static_cast<uint32_t>(work->records.size()), vertexChunk, indexChunk);
+            DynamicGeometryJobRecord record;
+            record.vertexCount = static_cast<uint32_t>(subMesh.vertices.size());
+            record.indexCount = static_cast<uint32_t>(subMesh.indices.size());
+            record.vertexStride = stride;
+            record.indexStride = 2;
+            m_Work->records.push_back(record);
+            m_Work->firstVertex.push_back(draw.vertexCount);
+            m_Work->channels.push_back(batch.channels);
+            m_Work->queued.push_back(item);
+            draw.vertexCount += record.vertexCount;
+            draw.indexCount += record.indexCount;
+        }
+        if (draw.vertexCount != 0)
+        {
+            m_Pending.push_back(draw);
+            m_PendingBytes += bytes;
+            m_IndexTotal += draw.indexCount;
+        }
+        batch.queued.clear();
+        batch.vertexCount = 0;
+        batch.indexCount = 0;
+    }
+
+    // Schedules the pending batches' jobs under one fence and draws them in order.
+    void Finish()
+    {
+        BatchGeometryWork* work = m_Work;
+        m_Work = nullptr;
+        std::vector<PendingDraw> pending;
+        pending.swap(m_Pending);
+        const uint64_t vertexBytes = m_PendingBytes;
+        const uint32_t indexTotal = m_IndexTotal;
+        m_PendingBytes = 0;
+        m_IndexTotal = 0;
+        if (work == nullptr)
+            return;
+        const uint32_t baseStride = TilemapBatchVertexStride(kTilemapChunkBaseChannels);
+        GfxBuffer* vertexChunk = pending.empty() ? nullptr : m_Device.ReserveDynamicBufferSpace(0, uint32_t((vertexBytes + baseStride - 1) / baseStride), baseStride);
+        GfxBuffer* indexChunk = pending.empty() ? nullptr : m_Device.ReserveDynamicBufferSpace(1, indexTotal, 2);
+        if (vertexChunk == nullptr || indexChunk == nullptr)
+        {
+            BatchGeometryWork::Free(work);
+            return;
+        }
+        const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
+        const std::vector<DynamicGeometryJobRecord>& records = work->records;
+        // The work is freed here once the jobs have ended, as the draws still read where
+        // its records were written.
+        m_Device.ScheduleDynamicGeometryJobs(fence, &BatchGeometryWork::RunOne, nullptr, nullptr, work, work->records.data(),
+                                             static_cast<uint32_t>(work->records.size()), vertexChunk, indexChunk);
+        // The records were laid out one after another from the start of each chunk, every
+        // write aligned to its stride: a batch starts where its first record's writes do.
+        const uint8_t* vertexBase = static_cast<const uint8_t*>(records[0].vertices);
+        const uint8_t* indexBase = static_cast<const uint8_t*>(records[0].indices);
+        GeometryJobFence waitFor = fence;
+        for (const PendingDraw& draw : pending)
+        {
+            const DynamicGeometryJobRecord& first = records[draw.firstRecord];
+            if (vertexBase == nullptr || indexBase == nullptr || first.vertices == nullptr || first.indices == nullptr)
+                continue;
+            const uint32_t stride = TilemapBatchVertexStride(draw.channels);
             ShaderPropertySheet properties(kMemTempAlloc);
-            properties.SetTextureIDWithSize(TexturePropertyName(m_MainTex), batch.textureID, int(batch.texelSize.z), int(batch.texelSize.w), batch.texelSize.x,
-                                            batch.texelSize.y);
-            properties.SetVector(m_MainTexTexelSize, batch.texelSize);
+            properties.SetTextureIDWithSize(TexturePropertyName(m_MainTex), draw.textureID, int(draw.texelSize.z), int(draw.texelSize.w), draw.texelSize.x,
+                                            draw.texelSize.y);
+            properties.SetVector(m_MainTexTexelSize, draw.texelSize);
             m_Device.SetShaderPropertiesCopied(properties);
-            if (batch.maskInteraction != kSpriteMaskInteractionNone)
-                m_Device.SetStencilState(GetTilemapMaskStencilState(batch.maskInteraction), 1);
+            if (draw.maskInteraction != kSpriteMaskInteractionNone)
+                m_Device.SetStencilState(GetTilemapMaskStencilState(draw.maskInteraction), 1);
             GeometryJobDrawArgs args;
             args.indexBuffer = indexChunk;
             args.indexSize = 2;
             args.vertexBuffer = vertexChunk;
             args.vertexStride = stride;
-            args.declaration = m_Device.GetVertexDeclaration(TilemapBatchVertexChannels(batch.channels));
+            args.vertexOffset = uint32_t((static_cast<const uint8_t*>(first.vertices) - vertexBase) / stride);
+            args.indexOffset = uint32_t((static_cast<const uint8_t*>(first.indices) - indexBase) / 2);
+            args.declaration = m_Device.GetVertexDeclaration(TilemapBatchVertexChannels(draw.channels));
             DrawBuffersRange range;
             range.topology = kPrimitiveTriangles;
-            range.indexCount = batch.indexCount;
-            range.vertexCount = batch.vertexCount;
-            m_Device.DrawBuffersAfterGeometryJobs(fence, args, &range, 1);
+            range.indexCount = draw.indexCount;
+            range.vertexCount = draw.vertexCount;
+            // The first draw ends the jobs; the others find them ended.
+            m_Device.DrawBuffersAfterGeometryJobs(waitFor, args, &range, 1);
+            waitFor = kNoGeometryJobFence;
             ++m_Draws;
         }
-        for (const QueuedSubMesh& item : batch.queued)
-            item.mesh->Release();
-        batch.queued.clear();
-        batch.vertexCount = 0;
-        batch.indexCount = 0;
+        m_Device.WaitOnGeometryJobFence(waitFor);
+        BatchGeometryWork::Free(work);
     }
 
     void SubmitAll()
@@ -200,6 +274,10 @@ private:
     int32_t m_MainTex;
     int32_t m_MainTexTexelSize;
     std::vector<DrawBatch> m_Open;
+    BatchGeometryWork* m_Work = nullptr;
+    std::vector<PendingDraw> m_Pending;
+    uint64_t m_PendingBytes = 0;
+    uint32_t m_IndexTotal = 0;
     uint32_t m_Draws = 0;
 };
 } // namespace
@@ -302,6 +380,7 @@ uint32_t DrawTilemapChunks(GfxDevice& device, const TilemapChunkDrawList* lists,
     for (size_t i = 0; i < count; ++i)
         drawer.DrawList(lists[i]);
     drawer.SubmitAll();
+    drawer.Finish();
     return drawer.GetDrawCount();
 }
 

@@ -537,9 +537,11 @@ TEST_P(TilemapChunkDrawingTest, BatchesCarryTheNormalAndTangentTheirSubMeshesHav
     EXPECT_EQ(layout.channels[kShaderChannelNormal].offset, 24);
     EXPECT_EQ(layout.channels[kShaderChannelTangent].offset, 36);
     EXPECT_FALSE(TilemapBatchVertexChannels(kTilemapChunkBaseChannels).channels[kShaderChannelNormal].IsValid());
-    const std::vector<uint8_t>& bytes = static_cast<const NullGfxBuffer*>(m_Device.GetDrawnRanges()[1].vertexBuffer)->Contents();
+    // The batches' jobs wrote one after another: the second draw starts at its base vertex.
+    const RecordingGfxDevice::DrawnRange& litDraw = m_Device.GetDrawnRanges()[1];
+    const std::vector<uint8_t>& bytes = static_cast<const NullGfxBuffer*>(litDraw.vertexBuffer)->Contents();
     float written[7];
-    std::memcpy(written, bytes.data() + stride + 24, sizeof(written));
+    std::memcpy(written, bytes.data() + (size_t(litDraw.range.baseVertex) + 1) * stride + 24, sizeof(written));
     EXPECT_EQ(Vector3f(written[0], written[1], written[2]), Vector3f(0, 0, 1));
     EXPECT_EQ(Vector4f(written[3], written[4], written[5], written[6]), Vector4f(-1, 0, 0, -1));
 }
