@@ -425,7 +425,9 @@ FakeUIHost::~FakeUIHost()
 {
     CanvasUpdateRegistry::ResetForTests();
     ClipperRegistry::ResetForTests();
-    GraphicRegistry::ResetForTests();
+    // The graphics' shared builder, mesh, material and white texture are script objects:
+    // a test that stops the runtime after this host must find none of them held.
+    Graphic::ResetForTests();
     // Lists the pools keep outlive the script runtime: a test that stops it leaves none.
     ListPool<Ref<NuvroEngine::Canvas>>::ResetForTests();
     ListPool<Ref<NuvroEngine::Component>>::ResetForTests();
