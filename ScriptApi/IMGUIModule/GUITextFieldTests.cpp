@@ -13,6 +13,8 @@
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUI.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUISettings.h"
+#include "ScriptApi/IMGUIModule/GUISkin.h"
 #include "ScriptApi/IMGUIModule/GUIUtility.h"
 #include "ScriptApi/IMGUIModule/TextEditor.h"
 #include "ScriptApi/IMGUIModule/TextEditorTestFixture.h"
@@ -70,12 +72,12 @@ using NuvroEngine::TextEditor;
 class GUITextFieldTest : public TextEditorFixture
 {
 protected:
-    static void Click(float x, float y)
+    static void Click(float x, float y, int32_t clickCount = 1)
     {
         InputEvent down(0);
         down.type = kGUIMouseDown;
         down.mousePosition = Vector2f(x, y);
-        down.clickCount = 1;
+        down.clickCount = clickCount;
         GetGUIEventManager().QueueEvent(down);
         Queue(kGUIMouseUp, x, y);
     }
@@ -143,6 +145,36 @@ TEST_F(GUITextFieldTest, AClickedFieldTakesTypedKeysAndASingleLineRefusesLineFee
     EXPECT_EQ("cd\n", Text(fields.m_Area)) << "a multi-line field takes a line feed";
     EXPECT_EQ("abx\n", Text(fields.m_Line)) << "the other field keeps its text";
     Repaint();
+}
+
+TEST_F(GUITextFieldTest, DoubleAndTripleClicksSelectTheWordAndTheLineWhenTheSkinSaysSo)
+{
+    Fields& fields = ScriptOf<Fields>(AddScript<Fields>("fields"));
+    NuvroEngine::GUISettings& settings = *static_cast<NuvroEngine::GUISkin*>(m_Skin->GetInstance())->settings();
+    m_Loop.Frame();
+    const struct
+    {
+        int32_t clickCount;
+        bool selects;
+        const char* typed;
+    } cases[] = {
+        {2, true, "z"},
+        {2, false, "azb"},  // the cursor stays where the click put it
+        {3, true, "z"},
+        {3, false, "azb"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.clickCount << " " << c.selects);
+        settings.set_doubleClickSelectsWord(c.selects);
+        settings.set_tripleClickSelectsLine(c.selects);
+        fields.m_Line = System::String::New("ab");
+        GetGUIEventManager().ClearEvents();
+        Click(10.0f, 20.0f, c.clickCount);  // between "a" and "b"
+        Type(u'z');
+        m_Loop.Frame();
+        EXPECT_EQ(c.typed, Text(fields.m_Line));
+    }
 }
 
 TEST_F(GUITextFieldTest, AFieldGivenASecureTextShowsOnlyItsMaskAndNeverCopiesItsText)
