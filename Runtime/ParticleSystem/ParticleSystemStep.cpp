@@ -546,6 +546,9 @@ void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, fl
                 particles.rotation[axis][index] += particles.angularVelocity[axis][index] * e;
         if (SizesNeededDuringSimulation())
             ComputeSizes(index, index + 1);
+        // Its birth sub-emitters emit over the part of the step it has lived.
+        if (modules.sub.enabled)
+            EmitBirthSubEmitters(index, index + 1, e);
     }
     // New particles already past their lifetime go at once.
     size_t count = first + n;

@@ -1840,6 +1840,35 @@ TEST_F(ParticleSystemUpdateTest, BirthSubEmittersCountTheDistanceAParentTravelsA
     }
 }
 
+TEST_F(ParticleSystemUpdateTest, BirthSubEmittersCountTheWholeLivesOfParentsBornInAnUpdate)
+{
+    // Parents emitted by the system's own rate start part of the way into a step; their
+    // children count from their birth, so together they reach the rate times the sum of
+    // the parents' ages, also over the part of the step each parent was born into.
+    for (const float parentRate : {37.0f, 110.0f})
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", parentRate, 5.0f);
+        parent.GetModules().shape.enabled = false;
+        ParticleSystem& child = *MakeEmitter("child", 800.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().looping = true;
+        child.GetModules().initial.SetMaxNumParticles(100000);
+        child.GetModules().shape.enabled = false;
+        AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
+        parent.Play();
+        for (int frame = 0; frame < 10; ++frame)
+            Frame();
+        const ParticleSystemParticles& parents = parent.GetParticles();
+        ASSERT_GT(parents.GetCount(), 5u);
+        double ages = 0.0;
+        for (size_t i = 0; i < parents.GetCount(); ++i)
+            ages += parents.lifetimePercentage[i] * 0.01 * 5.0;
+        // Each parent's count may round one particle down.
+        EXPECT_NEAR(float(child.GetParticleCount()), 800.0 * ages, float(parents.GetCount()) + 1.0f) << parentRate;
+        parent.Stop(kStopEmittingAndClear);
+        child.Stop(kStopEmittingAndClear);
+    }
+}
+
 TEST_F(ParticleSystemUpdateTest, EveryBirthSubEmitterCountsTheSameConstantRateAlike)
 {
     // Four birth sub-emitters of one parent at the same constant rate: the first two carry
