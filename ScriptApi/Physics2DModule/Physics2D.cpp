@@ -237,7 +237,30 @@ NUVRO_SCRIPT_STRUCT(RigidbodyType2D, "NuvroEngine.Physics2DModule.dll", "NuvroEn
 NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactFilter2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ContactFilter2D") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::RaycastHit2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RaycastHit2D") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::PhysicsScene2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "PhysicsScene2D") {}
-NUVRO_SCRIPT_CLASS(NuvroEngine::Physics2D, ScriptRuntime::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Physics2D") {}
+namespace
+{
+// The ray queries in the forms that packages which do not link this module find by name
+// and parameter types.
+NuvroEngine::RaycastHit2D Physics2DRaycastLayers(NuvroEngine::Vector2 origin, NuvroEngine::Vector2 direction, float distance, int32_t layerMask)
+{
+    return NuvroEngine::Physics2D::Raycast(origin, direction, distance, layerMask);
+}
+ScriptRuntime::Ref<ScriptRuntime::Array<NuvroEngine::RaycastHit2D>> Physics2DRayIntersectionAll(NuvroEngine::Ray ray, float distance, int32_t layerMask)
+{
+    return NuvroEngine::Physics2D::GetRayIntersectionAll(ray, distance, layerMask);
+}
+int32_t Physics2DRayIntersectionNonAlloc(NuvroEngine::Ray ray, ScriptRuntime::Ref<ScriptRuntime::Array<NuvroEngine::RaycastHit2D>> results, float distance, int32_t layerMask)
+{
+    return NuvroEngine::Physics2D::defaultPhysicsScene().GetRayIntersection(ray, distance, results.Get(), layerMask);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::Physics2D, ScriptRuntime::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Physics2D")
+{
+    c.Method("Raycast", &Physics2DRaycastLayers);
+    c.Method("GetRayIntersectionAll", &Physics2DRayIntersectionAll);
+    c.Method("GetRayIntersectionNonAlloc", &Physics2DRayIntersectionNonAlloc);
+}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactPoint2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ContactPoint2D") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::Collision2D, ScriptRuntime::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Collision2D")
 {

@@ -266,4 +266,27 @@ using NuvroEngine::QueryTriggerInteraction;
 NUVRO_SCRIPT_STRUCT(QueryTriggerInteraction, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "QueryTriggerInteraction") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::RaycastHit, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "RaycastHit") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::PhysicsScene, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "PhysicsScene") {}
-NUVRO_SCRIPT_CLASS(NuvroEngine::Physics, ScriptRuntime::Object, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "Physics") {}
+namespace
+{
+// The ray queries in the forms that packages which do not link this module find by name
+// and parameter types: a ray, the hit record or records, a distance and a layer mask.
+bool PhysicsRaycastRayHit(NuvroEngine::Ray ray, NuvroEngine::RaycastHit* hitInfo, float maxDistance, int32_t layerMask)
+{
+    return NuvroEngine::Physics::Raycast(ray, *hitInfo, maxDistance, layerMask);
+}
+ScriptRuntime::Ref<ScriptRuntime::Array<NuvroEngine::RaycastHit>> PhysicsRaycastAllRay(NuvroEngine::Ray ray, float maxDistance, int32_t layerMask)
+{
+    return NuvroEngine::Physics::RaycastAll(ray, maxDistance, layerMask);
+}
+int32_t PhysicsRaycastNonAllocRay(NuvroEngine::Ray ray, ScriptRuntime::Ref<ScriptRuntime::Array<NuvroEngine::RaycastHit>> results, float maxDistance, int32_t layerMask)
+{
+    return NuvroEngine::Physics::RaycastNonAlloc(ray, results.Get(), maxDistance, layerMask);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::Physics, ScriptRuntime::Object, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "Physics")
+{
+    c.Method("Raycast", &PhysicsRaycastRayHit).ParameterAttributes(1, ScriptRuntime::kParamOut);
+    c.Method("RaycastAll", &PhysicsRaycastAllRay);
+    c.Method("RaycastNonAlloc", &PhysicsRaycastNonAllocRay);
+}
