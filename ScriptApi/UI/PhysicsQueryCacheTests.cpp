@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/PhysicsModule/Physics.h"
@@ -67,6 +69,35 @@ TEST_F(PhysicsQueryCacheTest, TheQueriesOfAMissingModuleStayEmptyAndTheOthersAns
     const auto& call = fakes->Calls().back();
     EXPECT_EQ(call.arguments[2], "40");
     EXPECT_EQ(call.arguments[3], "-1");
+}
+TEST_F(PhysicsQueryCacheTest, AQueryIsBoundByItsParameterTypesAndAnotherResultIsATypeError)
+{
+    // A 2D physics class made here, with a decoy overload of the 2D ray query.
+    ScriptRuntime::ClassBuilder hit("NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RaycastHit2D");
+    hit.ValueType(8, 4);
+    ScriptRuntime::ClassBuilder physics2D("NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Physics2D");
+    physics2D.Parent(ScriptRuntime::ClassOf<ScriptRuntime::Object>());
+    auto byValue = [](ScriptRuntime::Class* klass) { return klass->byValue; };
+    const ScriptRuntime::Type vector2 = byValue(ScriptRuntime::ClassOf<NuvroEngine::Vector2>());
+    const ScriptRuntime::Type single = byValue(ScriptRuntime::FindCorlibClass("System", "Single"));
+    const ScriptRuntime::Type int32 = byValue(ScriptRuntime::FindCorlibClass("System", "Int32"));
+    const uint32_t staticQuery = ScriptRuntime::kMethodPublic | ScriptRuntime::kMethodStatic;
+    physics2D.AddMethod("Raycast", byValue(hit), {vector2, vector2, single}, staticQuery);
+    const ScriptRuntime::Method& layered = physics2D.AddMethod("Raycast", byValue(hit), {vector2, vector2, single, int32}, staticQuery);
+    physics2D.AddMethod("GetRayIntersectionAll", byValue(ScriptRuntime::GetArrayClass(hit, 1)),
+                        {byValue(ScriptRuntime::ClassOf<NuvroEngine::Ray>()), single, int32}, ScriptRuntime::kMethodPublic);
+
+    Ref<PhysicsQueryCache> cache = PhysicsQueryCache::instance();
+    EXPECT_EQ(cache->raycast2D, &layered);
+    EXPECT_EQ(cache->rayIntersectionAll2D, nullptr) << "an instance method is no static query";
+    EXPECT_NE(cache->raycastAll3D, nullptr);
+
+    PhysicsQueryCache::ResetForTests();
+    physics2D.AddMethod("GetRayIntersectionNonAlloc", int32,
+                        {byValue(ScriptRuntime::ClassOf<NuvroEngine::Ray>()), byValue(ScriptRuntime::GetArrayClass(hit, 1)), single, int32},
+                        staticQuery);
+    physics2D.AddMethod("GetRayIntersectionAll", single, {byValue(ScriptRuntime::ClassOf<NuvroEngine::Ray>()), single, int32}, staticQuery);
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([] { PhysicsQueryCache::instance(); }), "System.InvalidCastException");
 }
 } // namespace
 } // namespace NuvroEngine::UI
