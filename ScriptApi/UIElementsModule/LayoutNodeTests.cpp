@@ -7,9 +7,12 @@
 
 #include <memory>
 
+#include "Modules/UIElements/Bindings/UIElementsBindings.h"
+#include "Modules/UIElements/LayoutNode.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
 
 namespace
 {
@@ -79,4 +82,33 @@ TEST_F(LayoutNodeTest, QuestionsAreAnsweredThroughTheCallbacksAtTheResultAddress
     LayoutNode::BaselineInternal(node, 10.0f, 20.0f, System::IntPtr{answer});
     EXPECT_EQ(15.0f, answer[0]);
     node->m_Ptr = 0;
+}
+
+TEST(LayoutNodeEngineCalls, FreeingANodeDetachesItAndReturnsItsMemory)
+{
+    InitializedMemoryManager();
+    ScriptRuntime::InitializeDomain("Layout node engine call tests");
+    RegisterUIElementsInternalCalls();
+    const int32_t before = YGNodeGetInstanceCount();
+    YGNodeRef parent = NewLayoutNode();
+    YGNodeRef node = NewLayoutNode();
+    YGNodeRef child = NewLayoutNode();
+    ASSERT_TRUE(YGNodeInsertChild(parent, node, 0));
+    ASSERT_TRUE(YGNodeInsertChild(node, child, 0));
+    EXPECT_EQ(before + 3, YGNodeGetInstanceCount());
+
+    Native::YGNodeFree(reinterpret_cast<intptr_t>(node));
+    EXPECT_EQ(0u, YGNodeGetChildCount(parent));
+    EXPECT_EQ(nullptr, YGNodeGetParent(child));
+    EXPECT_EQ(before + 2, YGNodeGetInstanceCount());
+
+    // A script node gives its native node back when it dies; a null one is no call.
+    Ref<LayoutNode> script = ScriptRuntime::New<LayoutNode>();
+    script->m_Ptr = reinterpret_cast<intptr_t>(child);
+    script = nullptr;
+    EXPECT_EQ(before + 1, YGNodeGetInstanceCount());
+    Native::YGNodeFree(0);
+    Native::YGNodeFree(reinterpret_cast<intptr_t>(parent));
+    EXPECT_EQ(before, YGNodeGetInstanceCount());
+    ScriptRuntime::Shutdown();
 }
