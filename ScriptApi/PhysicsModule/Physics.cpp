@@ -100,8 +100,9 @@ int32_t PhysicsScene::Raycast(Vector3 origin, Vector3 direction, ScriptRuntime::
     const float length = direction.magnitude();
     if (!(length > kSmallestPositiveFloat))
         return 0;
-    // This form normalises as the vector does: a direction up to 1e-5 long becomes zero.
-    return Internal_RaycastNonAlloc(*this, Ray::New(origin, direction.normalized()), raycastHits, maxDistance, layerMask, queryTriggerInteraction);
+    // Divided by its own length as the other forms do: the vector's normalisation turns a
+    // direction up to 1e-5 long into zero, which the engine would be asked to cast along.
+    return Internal_RaycastNonAlloc(*this, Ray::New(origin, direction / length), raycastHits, maxDistance, layerMask, queryTriggerInteraction);
 }
 
 bool PhysicsScene::Internal_RaycastTest(PhysicsScene physicsScene, Ray ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)

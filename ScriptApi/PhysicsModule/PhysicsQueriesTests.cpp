@@ -85,14 +85,15 @@ TEST_F(PhysicsScriptTest, ADirectionOfNoLengthStopsBeforeTheEngineAndATinyOneIsN
     EXPECT_EQ(Script::Physics::RaycastNonAlloc(kAbove, zero, results.Get()), 0);
     EXPECT_EQ(m_Engine.queryCount, 0);
 
-    // 1e-6 long: the ray forms cast along the unit direction, the non-allocating one along none.
+    // 1e-6 long: every ray form, the non-allocating one too, casts along the unit direction.
     const Script::Vector3 tiny{0, -1e-6f, 0};
     EXPECT_TRUE(Script::Physics::Raycast(kAbove, tiny));
     EXPECT_NEAR(m_Engine.lastDirection.y, -1.0f, 1e-6f);
     EXPECT_EQ(Script::Physics::RaycastAll(kAbove, tiny)->Length(), 1);
     EXPECT_NEAR(m_Engine.lastDirection.y, -1.0f, 1e-6f);
-    EXPECT_EQ(Script::Physics::RaycastNonAlloc(kAbove, tiny, results.Get()), 0);
-    EXPECT_EQ(m_Engine.lastDirection, Vector3f(0, 0, 0));
+    m_Engine.lastDirection = Vector3f(0, 0, 0);
+    EXPECT_EQ(Script::Physics::RaycastNonAlloc(kAbove, tiny, results.Get()), 1);
+    EXPECT_NEAR(m_Engine.lastDirection.y, -1.0f, 1e-6f);
 }
 
 TEST_F(PhysicsScriptTest, RaysLeaveLayerTwoOutUnlessAskedWhileSphereOverlapsTakeEveryLayer)
