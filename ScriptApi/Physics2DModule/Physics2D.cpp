@@ -1,8 +1,13 @@
 #include "ScriptApi/Physics2DModule/Physics2D.h"
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
+#include "ScriptApi/CoreModule/Mathf.h"
 
 // The engine's forms of the filter and the hit record; the script side names them only.
 struct ContactFilter2D;
@@ -92,13 +97,45 @@ ContactFilter2D ContactFilter2D::NoFilter()
 
 ContactFilter2D ContactFilter2D::CreateLegacyFilter(int32_t layerMask, float minDepth, float maxDepth)
 {
-    ContactFilter2D filter = NoFilter();
+    ContactFilter2D filter{};
+    filter.useTriggers = Physics2D::queriesHitTriggers();
     filter.useLayerMask = true;
     filter.layerMask = layerMask;
     filter.useDepth = true;
     filter.minDepth = minDepth;
     filter.maxDepth = maxDepth;
+    filter.CheckConsistency();
     return filter;
+}
+
+void ContactFilter2D::SetLayerMask(int32_t mask)
+{
+    layerMask = mask;
+    useLayerMask = true;
+}
+
+void ContactFilter2D::SetDepth(float lower, float upper)
+{
+    minDepth = lower;
+    maxDepth = upper;
+    useDepth = true;
+    CheckConsistency();
+}
+
+void ContactFilter2D::CheckConsistency()
+{
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    constexpr float kLargestAngle = 359.9999f;
+    if (!std::isfinite(minDepth))
+        minDepth = -kLargest;
+    if (!std::isfinite(maxDepth))
+        maxDepth = kLargest;
+    if (minDepth > maxDepth)
+        std::swap(minDepth, maxDepth);
+    minNormalAngle = std::isnan(minNormalAngle) ? 0.0f : Mathf::Clamp(minNormalAngle, 0.0f, kLargestAngle);
+    maxNormalAngle = std::isnan(maxNormalAngle) ? kLargestAngle : Mathf::Clamp(maxNormalAngle, 0.0f, kLargestAngle);
+    if (minNormalAngle > maxNormalAngle)
+        std::swap(minNormalAngle, maxNormalAngle);
 }
 
 Ref<Collider2D> Collision2D::collider() const
@@ -234,7 +271,13 @@ using NuvroEngine::ForceMode2D;
 using NuvroEngine::RigidbodyType2D;
 NUVRO_SCRIPT_STRUCT(ForceMode2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ForceMode2D") {}
 NUVRO_SCRIPT_STRUCT(RigidbodyType2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RigidbodyType2D") {}
-NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactFilter2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ContactFilter2D") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactFilter2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ContactFilter2D")
+{
+    c.Method("SetLayerMask", &NuvroEngine::ContactFilter2D::SetLayerMask);
+    c.Method("SetDepth", &NuvroEngine::ContactFilter2D::SetDepth);
+    c.Method("CheckConsistency", &NuvroEngine::ContactFilter2D::CheckConsistency);
+    c.Method("CreateLegacyFilter", &NuvroEngine::ContactFilter2D::CreateLegacyFilter);
+}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::RaycastHit2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RaycastHit2D") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::PhysicsScene2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "PhysicsScene2D") {}
 namespace

@@ -49,8 +49,16 @@ struct ContactFilter2D
 
     // Nothing filtered but triggers, which follow the queries' trigger setting.
     static ContactFilter2D NoFilter();
-    // The given layers between the given depths, triggers as the setting says.
+    // The given layers between the given depths, triggers as the setting says, angles 0;
+    // the depths made consistent.
     static ContactFilter2D CreateLegacyFilter(int32_t layerMask, float minDepth, float maxDepth);
+
+    void SetLayerMask(int32_t mask);
+    void SetDepth(float lower, float upper);
+    // Depths that are not finite become the finite extremes, angles NaN become 0 and
+    // 359.9999 and the others are clamped to [0, 359.9999]; a lower bound above its upper
+    // bound is swapped with it.
+    void CheckConsistency();
 };
 static_assert(sizeof(ContactFilter2D) == 28, "the engine's filter has this layout");
 

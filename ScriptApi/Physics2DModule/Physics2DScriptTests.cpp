@@ -342,3 +342,55 @@ TEST_F(Physics2DScriptTest, TheScriptHostTurnsACollisionMessagesArgumentIntoTheC
     EXPECT_EQ(static_cast<Script::Collision2D*>(made.Get())->contactCount(), 2);
 }
 } // namespace
+
+TEST_F(Physics2DScriptTest, FiltersAreMadeConsistentWhereTheirDepthsOrAnglesAreSet)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    const struct
+    {
+        float minDepth, maxDepth, minAngle, maxAngle;
+        float expectedMinDepth, expectedMaxDepth, expectedMinAngle, expectedMaxAngle;
+    } cases[] = {
+        {-kInf, kInf, 0, 0, -kLargest, kLargest, 0, 0},
+        {kNaN, -kInf, kNaN, kNaN, -kLargest, kLargest, 0, 359.9999f},
+        {5, 2, 400, -10, 2, 5, 0, 359.9999f},
+        {-1, 3, 90, 45, -1, 3, 45, 90},
+    };
+    for (const auto& c : cases)
+    {
+        Script::ContactFilter2D filter{};
+        filter.minNormalAngle = c.minAngle;
+        filter.maxNormalAngle = c.maxAngle;
+        filter.SetDepth(c.minDepth, c.maxDepth);
+        EXPECT_TRUE(filter.useDepth);
+        EXPECT_EQ(filter.minDepth, c.expectedMinDepth) << c.minDepth << " " << c.maxDepth;
+        EXPECT_EQ(filter.maxDepth, c.expectedMaxDepth) << c.minDepth << " " << c.maxDepth;
+        EXPECT_EQ(filter.minNormalAngle, c.expectedMinAngle) << c.minAngle << " " << c.maxAngle;
+        EXPECT_EQ(filter.maxNormalAngle, c.expectedMaxAngle) << c.minAngle << " " << c.maxAngle;
+    }
+
+    // The legacy filter: the layers and depths given, the trigger setting of the moment,
+    // both angles 0 and no other switch.
+    m_Settings->m_QueriesHitTriggers = false;
+    const Script::ContactFilter2D legacy = Script::ContactFilter2D::CreateLegacyFilter(-5, 5, 2);
+    EXPECT_FALSE(legacy.useTriggers);
+    EXPECT_TRUE(legacy.useLayerMask);
+    EXPECT_EQ(legacy.layerMask, -5);
+    EXPECT_EQ(legacy.minDepth, 2.0f);
+    EXPECT_EQ(legacy.maxDepth, 5.0f);
+    EXPECT_FALSE(legacy.useNormalAngle || legacy.useOutsideDepth || legacy.useOutsideNormalAngle);
+    EXPECT_EQ(legacy.minNormalAngle, 0.0f);
+    EXPECT_EQ(legacy.maxNormalAngle, 0.0f);
+    m_Settings->m_QueriesHitTriggers = true;
+    const Script::ContactFilter2D unlimited = Script::ContactFilter2D::CreateLegacyFilter(-5, -kInf, kInf);
+    EXPECT_TRUE(unlimited.useTriggers);
+    EXPECT_EQ(unlimited.minDepth, -kLargest);
+    EXPECT_EQ(unlimited.maxDepth, kLargest);
+
+    Script::ContactFilter2D masked{};
+    masked.SetLayerMask(1 << 3);
+    EXPECT_TRUE(masked.useLayerMask);
+    EXPECT_EQ(masked.layerMask, 8);
+}
