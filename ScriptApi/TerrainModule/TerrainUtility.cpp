@@ -1,6 +1,9 @@
 #include "ScriptApi/TerrainModule/TerrainUtility.h"
 
+#include <cmath>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -8,6 +11,8 @@ namespace NuvroEngine::Experimental::TerrainAPI
 {
 namespace
 {
+constexpr const char* kUnplacedTerrainMessage = "Terrain left out of the tile map: its position and the tile size give no tile.";
+
 bool IsAlive(Object* object)
 {
     return Object::op_Implicit(object);
@@ -130,9 +135,16 @@ std::unique_ptr<TerrainUtility::TerrainTileMap> TerrainUtility::TerrainTileMap::
         if (filter && !filter(terrain))
             continue;
         const Vector3 position = terrain->transform()->position();
-        const int32_t tileX = Mathf::RoundToInt((position.x - gridOrigin.x) * reciprocalX);
-        const int32_t tileZ = Mathf::RoundToInt((position.z - gridOrigin.y) * reciprocalZ);
-        map->TryAddTerrain(tileX, tileZ, terrain);
+        const float tileX = (position.x - gridOrigin.x) * reciprocalX;
+        const float tileZ = (position.z - gridOrigin.y) * reciprocalZ;
+        // A tile size of zero or a position that is not finite gives no tile: saturating it
+        // to an index would pile such terrains onto the grid's edge tiles.
+        if (!std::isfinite(tileX) || !std::isfinite(tileZ))
+        {
+            Debug::LogWarning(System::String::New(kUnplacedTerrainMessage), Ref<NuvroEngine::Object>(terrain));
+            continue;
+        }
+        map->TryAddTerrain(Mathf::RoundToInt(tileX), Mathf::RoundToInt(tileZ), terrain);
     }
     if (fullValidation)
         map->Validate();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Modules/Terrain/Bindings/TerrainBindings.h"
@@ -14,10 +15,12 @@
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Nova/GameObjectBindings.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -44,6 +47,7 @@ protected:
         RegisterTerrainInternalCalls();
         RegisterGameObjectInternalCalls();
         RegisterTransformInternalCalls();
+        RegisterScriptLogInternalCalls();
         m_Scripts = NewEngineScriptManager({"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.TerrainModule.dll"});
         m_Data = MakeTerrainData();
         m_Size = m_Data->GetHeightmap().GetSize();
@@ -163,5 +167,29 @@ TEST_F(TerrainUtilityTest, TileIndexesRoundHalvesToEven)
     EXPECT_EQ(map->GetTerrainAt(2, 0).Get(), ScriptOf(three)) << "1.5 rounds to 2";
     EXPECT_NE(map->m_Errors & TileMap::TileOccupied, 0) << "0.5 rounds to 0, the origin's tile";
     EXPECT_EQ(map->m_Tiles.size(), 2u);
+}
+
+TEST_F(TerrainUtilityTest, ATerrainThatGivesNoTileIsLeftOutWithAWarning)
+{
+    const char* warning = "Terrain left out of the tile map: its position and the tile size give no tile.";
+    Terrain* origin = MakeTerrain(m_Data);
+    Terrain* far = MakeTerrain(m_Data);
+    TransformOf(far->GetGameObject())->SetPosition(Vector3f(4, 0, 0));
+    {
+        LogCapture log;
+        EXPECT_EQ(TileMap::BuildFromPlacement(Script::Vector2{0, 0}, Script::Vector2{0, 2}, nullptr, false), nullptr);
+        EXPECT_EQ(log.Count(warning), 2) << "0 x infinity and 4 x infinity give no tile";
+    }
+
+    Terrain* lost = MakeTerrain(m_Data);
+    TransformOf(lost->GetGameObject())->SetPosition(Vector3f(std::numeric_limits<float>::infinity(), 0, 0));
+    LogCapture log;
+    std::unique_ptr<TileMap> map = TileMap::BuildFromPlacement(Script::Vector2{0, 0}, Script::Vector2{2, 2}, nullptr, false);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(log.Count(warning), 1);
+    EXPECT_EQ(map->m_Tiles.size(), 2u);
+    EXPECT_EQ(map->GetTerrainAt(0, 0).Get(), ScriptOf(origin));
+    EXPECT_EQ(map->GetTerrainAt(2, 0).Get(), ScriptOf(far));
+    EXPECT_EQ(map->m_Errors, 0) << "the left-out terrain occupies no tile";
 }
 } // namespace
