@@ -687,6 +687,9 @@ void InitializeNovaBehaviourClass()
     SetComponentScriptClassHook(&AssignScriptClassOnAdd);
     SetCloneScriptInstanceHook(&CopyScriptToClone);
     GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
+    // Stored skins and behaviours may still carry these fields under their former names.
+    RegisterRenamedSerializedField("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterRenamedSerializedField("NovaBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     Scripting::SetScriptingMessageSender(&Scripting::SendMessageToGameObject);
     CreateNovaBehaviourPropertyBinding();
     CreateAttributeCache();

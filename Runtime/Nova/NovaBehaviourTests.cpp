@@ -14,6 +14,7 @@
 #include "Runtime/Nova/NovaTestGameClasses.h"
 #include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 
@@ -474,3 +475,11 @@ TEST_F(NovaBehaviourLifecycleTest, TheShutdownDisableRunsInExecutionOrder)
     EXPECT_EQ((Calls{"EarlyAsset OnDisable", "EarlyAsset OnDisableINTERNAL", "LateAsset OnDisable"}), TakeCalls());
 }
 } // namespace
+
+// Skins and behaviours stored under the fields' former names still load.
+TEST_F(NovaBehaviourTest, TheClassKnowsTheFormerNamesOfTheSkinsCustomStylesAndOfTheClassIdentifier)
+{
+    EXPECT_TRUE(IsRenamedSerializedField("GUISkin", "m_CustomStyles", "customStyles"));
+    EXPECT_TRUE(IsRenamedSerializedField("NovaBehaviour", "m_ScriptingClassIdentifier", "m_EditorClassIdentifier"));
+    EXPECT_FALSE(IsRenamedSerializedField("GUISkin", "m_CustomStyles", "m_EditorClassIdentifier"));
+}

@@ -558,7 +558,9 @@ void AfterCheckedValueRead(ScriptingObjectPtr object, const GUIStyle*)
     if (object == nullptr)
         return;
     ScriptMethodCall call(object, "InternalOnAfterDeserialize");
-    call.InvokeIfCallable();
+    // A style class without the method runs nothing, and says nothing of it either.
+    if (call.GetMethod() != nullptr)
+        call.InvokeIfCallable();
 }
 
 // Curves, gradients and rectangle offsets: the stored node, accepted by name, is read

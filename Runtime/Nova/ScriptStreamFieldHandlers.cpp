@@ -544,7 +544,9 @@ void AfterStreamValueRead(ScriptingObjectPtr object, const GUIStyle*)
     if (object == nullptr)
         return;
     ScriptMethodCall call(object, "InternalOnAfterDeserialize");
-    call.InvokeIfCallable();
+    // A style class without the method runs nothing, and says nothing of it either.
+    if (call.GetMethod() != nullptr)
+        call.InvokeIfCallable();
 }
 
 // MinimumSize: the fewest stream bytes one value takes, so that a stored count can be

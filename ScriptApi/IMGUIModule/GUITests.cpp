@@ -241,8 +241,10 @@ TEST_F(GUIScriptTest, TheScriptStyleIsTheClassWhoseFieldsTheScriptHostWritesAndR
 
     auto copy = ScriptRuntime::New<StyleHolder>();
     StreamReadTransfer reader(bytes.data(), bytes.size());
+    LogCapture log;
     TransferScriptInstance(kScriptTransferStreamRead, &reader, copy.Get(), ScriptRuntime::ClassOf<StyleHolder>(), nullptr);
     EXPECT_FALSE(reader.HasFailed());
+    EXPECT_EQ(0, log.Count("Failed to call function because it was null")) << "a style without an after-read method runs nothing";
     ASSERT_NE(nullptr, copy->m_Style.Get());
     EXPECT_NE(source->m_Style->m_Ptr, copy->m_Style->m_Ptr) << "a record of its own";
     EXPECT_EQ("Box", copy->m_Style->name()->ToUtf8());
