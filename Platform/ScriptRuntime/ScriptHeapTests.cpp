@@ -154,6 +154,27 @@ TEST_F(ScriptRuntimeTest, RefCountsCopiesAndFreesWithTheLastReference)
     EXPECT_EQ(0u, Live());
 }
 
+TEST_F(ScriptRuntimeTest, StaticRefCastOfATemporaryHandsItsCountOver)
+{
+    Ref<Node> node = MakeNode(1);
+    Ref<Object> held = node;
+    EXPECT_EQ(2u, node->RefCount());
+
+    Ref<Node> copied = StaticRefCast<Node>(held);
+    EXPECT_EQ(node.Get(), held.Get());
+    EXPECT_EQ(3u, node->RefCount());
+
+    Ref<Node> moved = StaticRefCast<Node>(std::move(held));
+    EXPECT_EQ(nullptr, held.Get());
+    EXPECT_EQ(node.Get(), moved.Get());
+    EXPECT_EQ(3u, node->RefCount());
+
+    EXPECT_EQ(nullptr, StaticRefCast<Node>(Ref<Object>()).Get());
+    moved = nullptr;
+    copied = nullptr;
+    EXPECT_EQ(1u, node->RefCount());
+}
+
 TEST_F(ScriptRuntimeTest, ArrowOnNullRaisesNullReferenceException)
 {
     Ref<Node> empty;

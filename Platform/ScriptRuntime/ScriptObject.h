@@ -246,6 +246,14 @@ Ref<T> StaticRefCast(const Ref<U>& ref)
     return Ref<T>(static_cast<T*>(ref.Get()));
 }
 
+// The cast of a reference that is not needed after it: the count is handed over, so
+// the object's count is neither raised nor lowered.
+template<typename T, typename U>
+Ref<T> StaticRefCast(Ref<U>&& ref)
+{
+    return Ref<T>::Adopt(static_cast<T*>(ref.Detach()));
+}
+
 // Allocates an object of the class with its fields zeroed; no script constructor
 // runs. The result is floating (count 0) until a Ref takes it.
 Object* AllocateObject(Class* klass);

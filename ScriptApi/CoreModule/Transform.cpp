@@ -64,7 +64,7 @@ float* Slot(Quaternion& q)
 
 Ref<Transform> AsTransform(TransformResult found)
 {
-    return ScriptRuntime::StaticRefCast<Transform>(found);
+    return ScriptRuntime::StaticRefCast<Transform>(std::move(found));
 }
 } // namespace
 
