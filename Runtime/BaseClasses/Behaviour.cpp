@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/StructureChangeCount.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -29,6 +30,7 @@ void Behaviour::SetEnabled(bool enabled)
     if (value == m_Enabled)
         return;
     m_Enabled = value;
+    NoteStructureChange();
     GameObject* gameObject = GetGameObject();
     SyncRegistration(gameObject != nullptr && gameObject->IsActiveInHierarchy());
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/StructureChangeCount.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -349,6 +350,7 @@ struct ActivationPass
 
 void GameObject::RunActivationPass(int deactivateOperation)
 {
+    NoteStructureChange();
     ActivationPass pass(deactivateOperation);
     pass.Propagate(*this);
     pass.awakeQueue.AwakeFromLoad(kDidLoadFromActivation);
@@ -414,6 +416,7 @@ void GameObject::InsertComponentFirst(Nuvro::Component* component)
 
 void GameObject::AttachComponentNoNotify(Nuvro::Component* component)
 {
+    NoteStructureChange();
     m_Component.push_back(ComponentPair{int32_t(component->GetRuntimeTypeIndex()), component});
     component->SetGameObjectInternal(this);
 }
@@ -453,6 +456,7 @@ int32_t GameObject::GetSceneHandle() const
 
 void GameObject::FinishComponentAttach(Nuvro::Component* component)
 {
+    NoteStructureChange();
     component->SetGameObjectInternal(this);
     component->SetHideFlags(GetHideFlags());
     UpdateSupportedMessages();
@@ -468,6 +472,7 @@ void GameObject::RemoveComponentAt(size_t index)
     }
     Nuvro::Component* removed = m_Component[index].component;
     m_Component.erase(m_Component.begin() + index);
+    NoteStructureChange();
     if (removed == nullptr)
         return; // an empty entry kept from a stored list: nothing was attached
     removed->SetGameObjectInternal(nullptr);
@@ -547,6 +552,7 @@ void GameObject::SetLayer(uint32_t layer)
 
 void GameObject::WillDestroyGameObject()
 {
+    NoteStructureChange();
     m_ActivationState = kBeingDestroyed;
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (m_Component[i].component != nullptr)

@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/StructureChangeCount.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -199,6 +200,11 @@ bool GameObject_CUSTOM_get_activeInHierarchy(ScriptingObjectPtr self)
     return ReceiverGameObject(self).IsActiveInHierarchy();
 }
 
+uint64_t GameObject_CUSTOM_Internal_GetStructureChangeCount()
+{
+    return GetStructureChangeCount();
+}
+
 GameObjectCallResult GameObject_CUSTOM_get_tag(ScriptingObjectPtr self)
 {
     GameObject& gameObject = ReceiverGameObject(self);
@@ -258,6 +264,7 @@ const InternalCallEntry kGameObjectCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::SetActive", GameObject_CUSTOM_SetActive),
     NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_activeSelf", GameObject_CUSTOM_get_activeSelf),
     NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_activeInHierarchy", GameObject_CUSTOM_get_activeInHierarchy),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::Internal_GetStructureChangeCount", GameObject_CUSTOM_Internal_GetStructureChangeCount),
     NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_tag", GameObject_CUSTOM_get_tag),
     NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::CompareTag", GameObject_CUSTOM_CompareTag),
     NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::FindGameObjectWithTag", GameObject_CUSTOM_FindGameObjectWithTag),

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/BaseClasses/StructureChangeCount.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/GameObjectBindings.h"
@@ -227,6 +228,19 @@ TEST_F(GameObjectBindingsTest, TheEnabledSwitchAndActiveAndEnabledFollowTheGameO
     owner->SetActive(false);
     EXPECT_TRUE(enabled(handle));
     EXPECT_FALSE(activeAndEnabled(handle)) << "enabled under an inactive game object";
+}
+
+TEST_F(GameObjectBindingsTest, TheStructureChangeCountIsTheEnginesOwn)
+{
+    InternalCall<uint64_t()> count("NuvroEngine.GameObject::Internal_GetStructureChangeCount()");
+    InternalCall<void(ObjectPtr, bool)> setEnabled("NuvroEngine.Behaviour::set_enabled(System.Boolean)");
+    GameObject* owner = MakeActiveGameObject("owner");
+    NovaBehaviour* behaviour = AddScript<Marker>(owner);
+    const uint64_t before = count();
+    EXPECT_EQ(GetStructureChangeCount(), before);
+    setEnabled(behaviour->GetInstance(), false);
+    EXPECT_NE(before, count());
+    EXPECT_EQ(GetStructureChangeCount(), count());
 }
 
 TEST_F(GameObjectBindingsTest, ALayerOutsideTheRangeIsRefusedAndLeavesTheLayer)

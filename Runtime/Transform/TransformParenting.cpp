@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/StructureChangeCount.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -263,6 +264,7 @@ void Transform::MoveNodesUnder(Transform* f, Transform* p)
         p->m_Children.push_back(this);
     }
     m_Father = p;
+    NoteStructureChange();
 
     if (f != nullptr && p != nullptr && old == p->m_Hierarchy)
     {

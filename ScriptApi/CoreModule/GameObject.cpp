@@ -21,6 +21,7 @@ InternalCall<void(ObjectPointer, int32_t)> s_SetLayer("NuvroEngine.GameObject::s
 InternalCall<void(ObjectPointer, bool)> s_SetActive("NuvroEngine.GameObject::SetActive(System.Boolean)");
 InternalCall<bool(ObjectPointer)> s_GetActiveSelf("NuvroEngine.GameObject::get_activeSelf()");
 InternalCall<bool(ObjectPointer)> s_GetActiveInHierarchy("NuvroEngine.GameObject::get_activeInHierarchy()");
+InternalCall<uint64_t()> s_GetStructureChangeCount("NuvroEngine.GameObject::Internal_GetStructureChangeCount()");
 InternalCall<ObjectResult(ObjectPointer)> s_GetTag("NuvroEngine.GameObject::get_tag()");
 InternalCall<bool(ObjectPointer, ObjectPointer)> s_CompareTag("NuvroEngine.GameObject::CompareTag(System.String)");
 InternalCall<ObjectResult(ObjectPointer, ObjectPointer)> s_GetComponent("NuvroEngine.GameObject::GetComponent(System.Type)");
@@ -117,6 +118,11 @@ bool GameObject::activeSelf()
 bool GameObject::activeInHierarchy()
 {
     return s_GetActiveInHierarchy(this);
+}
+
+uint64_t GameObject::Internal_GetStructureChangeCount()
+{
+    return s_GetStructureChangeCount();
 }
 
 Ref<System::String> GameObject::tag()

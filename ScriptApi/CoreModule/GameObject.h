@@ -41,6 +41,10 @@ public:
     void SetActive(bool value);
     bool activeSelf();
     bool activeInHierarchy();
+    // The engine's count of changes to which components events reach (parents,
+    // activation, enabled states, components added or removed, objects destroyed). It
+    // only grows, so what was found under one value holds while the count stays.
+    static uint64_t Internal_GetStructureChangeCount();
     Ref<System::String> tag();
     bool CompareTag(Ref<System::String> tag);
 
