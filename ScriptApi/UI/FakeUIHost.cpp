@@ -9,6 +9,7 @@
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/ClipperRegistry.h"
+#include "ScriptApi/UI/EventSystem/EventExecution.h"
 #include "ScriptApi/UI/GraphicRegistry.h"
 #include "ScriptApi/UI/Mask.h"
 #include "ScriptApi/UI/MaskableGraphic.h"
@@ -70,6 +71,7 @@ FakeUIHost::FakeUIHost()
                 return Ref<Object>(n.transform.Get());
         return Ref<Object>();
     });
+    fakes.Add<uint64_t()>("NuvroEngine.GameObject::Internal_GetStructureChangeCount()", [this] { return m_StructureChanges; }).Static();
     fakes.Add<bool(Object*)>("NuvroEngine.GameObject::get_activeInHierarchy()", [this](Object* gameObject) { return ActiveInHierarchy(NodeOfGameObject(gameObject)); });
     fakes.Add<bool(Object*)>("NuvroEngine.GameObject::get_activeSelf()", [this](Object* gameObject) {
         const int node = NodeOfGameObject(gameObject);
@@ -82,6 +84,7 @@ FakeUIHost::FakeUIHost()
     fakes.Add<void(Object*, bool)>("NuvroEngine.Behaviour::set_enabled(System.Boolean)", [this](Object* behaviour, bool enabled) {
         if (Attached* attached = FindAttached(behaviour))
             attached->enabled = enabled;
+        ++m_StructureChanges;
     });
     fakes.Add<bool(Object*)>("NuvroEngine.Behaviour::get_isActiveAndEnabled()", [this](Object* behaviour) {
         const Attached* attached = FindAttached(behaviour);
@@ -280,6 +283,7 @@ FakeUIHost::FakeUIHost()
             m_Nodes[static_cast<size_t>(node)].sizeDelta = NuvroEngine::Vector2{in[0], in[1]};
     });
     fakes.Add<void(Object*, bool)>("NuvroEngine.GameObject::SetActive(System.Boolean)", [this](Object* gameObject, bool active) {
+        ++m_StructureChanges;
         const int node = NodeOfGameObject(gameObject);
         if (node >= 0)
             m_Nodes[static_cast<size_t>(node)].active = active;
@@ -423,6 +427,7 @@ FakeUIHost::FakeUIHost()
 
 FakeUIHost::~FakeUIHost()
 {
+    EventExecution::ResetForTests();
     CanvasUpdateRegistry::ResetForTests();
     ClipperRegistry::ResetForTests();
     // The graphics' shared builder, mesh, material and white texture are script objects:
@@ -451,6 +456,7 @@ Ref<NuvroEngine::GameObject> FakeUIHost::NewGameObject(NuvroEngine::GameObject* 
     const int index = static_cast<int>(m_Nodes.size()) - 1;
     m_Attached.push_back(Attached{Ref<NuvroEngine::Component>(node.transform.Get()), index, true});
     m_Nodes.back().components.push_back(Ref<NuvroEngine::Component>(node.transform.Get()));
+    ++m_StructureChanges;
     return node.gameObject;
 }
 
@@ -479,6 +485,7 @@ Ref<NuvroEngine::NovaBehaviour> FakeUIHost::NewBehaviour()
 
 void FakeUIHost::Attach(NuvroEngine::GameObject* gameObject, NuvroEngine::Component* component)
 {
+    ++m_StructureChanges;
     const int node = NodeOfGameObject(gameObject);
     m_Attached.push_back(Attached{Ref<NuvroEngine::Component>(component), node, true});
     if (node >= 0)
@@ -487,6 +494,7 @@ void FakeUIHost::Attach(NuvroEngine::GameObject* gameObject, NuvroEngine::Compon
 
 void FakeUIHost::SetActive(NuvroEngine::GameObject* gameObject, bool active)
 {
+    ++m_StructureChanges;
     const int node = NodeOfGameObject(gameObject);
     if (node >= 0)
         m_Nodes[static_cast<size_t>(node)].active = active;
@@ -494,13 +502,23 @@ void FakeUIHost::SetActive(NuvroEngine::GameObject* gameObject, bool active)
 
 void FakeUIHost::SetActive(NuvroEngine::Component* component, bool active)
 {
+    ++m_StructureChanges;
     const int node = NodeOfComponent(component);
     if (node >= 0)
         m_Nodes[static_cast<size_t>(node)].active = active;
 }
 
+void FakeUIHost::SetParent(NuvroEngine::GameObject* gameObject, NuvroEngine::GameObject* parent)
+{
+    ++m_StructureChanges;
+    const int node = NodeOfGameObject(gameObject);
+    if (node >= 0)
+        m_Nodes[static_cast<size_t>(node)].parent = parent != nullptr ? NodeOfGameObject(parent) : -1;
+}
+
 void FakeUIHost::SetEnabled(NuvroEngine::Component* component, bool enabled)
 {
+    ++m_StructureChanges;
     if (Attached* attached = FindAttached(component))
         attached->enabled = enabled;
 }

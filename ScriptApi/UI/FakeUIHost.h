@@ -7,8 +7,10 @@
 // and the log, exceptions included as
 // "exception: <class> <message>"; the interface profiler's samples; objects written as
 // "<name> (<class>)"; meshes that record their uploads; what canvas renderers were given to
-// draw; rect offsets; the shared white texture and the canvas's default material. Its end resets the
-// canvas update, clipper and graphic registries and the pools of canvas, component and
+// draw; rect offsets; the shared white texture and the canvas's default material; the
+// engine's count of structure changes, moved by every parent, activation, enabled-state,
+// component and destroy change made through it. Its end resets the canvas update, clipper
+// and graphic registries, the event handler caches and the pools of canvas, component and
 // mask lists.
 
 #include <array>
@@ -54,6 +56,8 @@ public:
     void SetActive(NuvroEngine::GameObject* gameObject, bool active);
     void SetActive(NuvroEngine::Component* component, bool active);
     void SetEnabled(NuvroEngine::Component* component, bool enabled);
+    // Moves the object under the parent's transform; to the top for none.
+    void SetParent(NuvroEngine::GameObject* gameObject, NuvroEngine::GameObject* parent);
     void SetPivot(const NuvroEngine::Component* transform, NuvroEngine::Vector2 pivot);
     NuvroEngine::Vector2 SizeDelta(const NuvroEngine::Component* transform) const;
     void SetPosition(const NuvroEngine::Component* transform, NuvroEngine::Vector3 position);
@@ -62,7 +66,11 @@ public:
     // The anchors last set on a rect transform.
     NuvroEngine::Vector2 AnchorMin(const NuvroEngine::Component* transform) const;
     NuvroEngine::Vector2 AnchorMax(const NuvroEngine::Component* transform) const;
-    void Destroy(NuvroEngine::Object* object) { NuvroEngine::DestroyFakeEngineObject(object); }
+    void Destroy(NuvroEngine::Object* object)
+    {
+        ++m_StructureChanges;
+        NuvroEngine::DestroyFakeEngineObject(object);
+    }
 
     // One step of every running coroutine, in start order; finished ones are dropped.
     void StepCoroutines();
@@ -149,5 +157,6 @@ private:
     std::vector<ScriptRuntime::IEnumerator> m_Running;
     int m_StartedCount = 0;
     int m_StoppedCount = 0;
+    uint64_t m_StructureChanges = 0;
 };
 } // namespace NuvroEngine::UI

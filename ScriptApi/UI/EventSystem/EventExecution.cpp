@@ -1,6 +1,7 @@
 #include "ScriptApi/UI/EventSystem/EventExecution.h"
 
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
@@ -93,6 +94,11 @@ void SendCancel(ICancelHandler* handler, BaseEventData* eventData)
 {
     handler->OnCancel(Ref<BaseEventData>(eventData));
 }
+std::vector<void (*)()>& Resets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
+}
 } // namespace
 
 EventFunction<IPointerEnterHandler> EventExecution::pointerEnterHandler()
@@ -179,8 +185,21 @@ ObjectPool<EventExecution::ComponentList>& EventExecution::HandlerListPool()
     return pool;
 }
 
+void EventDeliveryState::AddReset(void (*reset)())
+{
+    Resets().push_back(reset);
+}
+
+void EventDeliveryState::ResetAll()
+{
+    for (void (*reset)() : Resets())
+        reset();
+    depth = 0;
+}
+
 void EventExecution::ResetForTests()
 {
+    EventDeliveryState::ResetAll();
     HandlerListPool().Reset();
     ListPool<Ref<NuvroEngine::Component>>::ResetForTests();
     ListPool<Ref<NuvroEngine::Transform>>::ResetForTests();

@@ -4,8 +4,9 @@
 // and, when they are behaviours, are active and enabled; an object that is none or
 // inactive has none. An error raised by one handler is logged and the others still run.
 //
-// Handler lists come from a pool and each hierarchy dispatch walks a chain list of its
-// own, so a handler may send further events, also up a hierarchy, while one is delivered.
+// Deliveries read each object's handlers from a cache that is found again whenever the
+// engine's structure changed, so a handler may change it and send further events, also up
+// a hierarchy, while one is delivered.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/UI/EventSystem/EventData.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerCache.h"
 #include "ScriptApi/UI/EventSystem/EventInterfaces.h"
 #include "ScriptApi/UI/ObjectPool.h"
 
@@ -139,46 +141,34 @@ public:
     template<typename T>
     static bool ExecuteOn(NuvroEngine::GameObject* target, BaseEventData* eventData, EventFunction<T> functor)
     {
-        ScriptRuntime::Ref<ComponentList> handlers = HandlerListPool().Get();
-        CollectHandlers<T>(target, handlers);
-        const int32_t count = handlers->Count();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            NuvroEngine::Component* component = (*handlers.Get())[i].Get();
-            T* handler = HandlerOf<T>(component);
-            if (handler == nullptr)
-            {
-                LogWrongHandler(component, T::kTypeName);
-                continue;
-            }
-            try
-            {
-                functor(handler, eventData);
-            }
-            catch (const ScriptRuntime::ScriptException& exception)
-            {
-                LogHandlerError(exception);
-            }
-        }
-        ReleaseHandlerList(std::move(handlers));
-        return count > 0;
+        if (target == nullptr)
+            return false;
+        EventDeliveryScope delivery;
+        return Deliver<T>(CachedHandlersOf<T>(target), eventData, functor);
     }
 
     // Delivers along the root's chain and stops at the first object that had a handler,
     // which is returned; none when no object had one. Until that object no handler runs,
-    // so each parent is read as the walk reaches it and the chain is the one the root had
-    // when the dispatch began, with no list to fill.
+    // so the chain is the one the root had when the dispatch began.
     template<typename T>
     static Ref<NuvroEngine::GameObject> ExecuteHierarchy(const Ref<NuvroEngine::GameObject>& root, const Ref<BaseEventData>& eventData,
                                                          EventFunction<T> callbackFunction)
     {
         if (root == nullptr)
             return nullptr;
-        for (Ref<NuvroEngine::Transform> t = root->transform(); t != nullptr; t = t->parent())
+        EventDeliveryScope delivery;
+        // The walk goes from transform to parent transform, as the chain is made of
+        // transforms; the root's own is looked up when its entry is first walked from.
+        NuvroEngine::GameObject* gameObject = root.Get();
+        NuvroEngine::Transform* transform = nullptr;
+        while (gameObject != nullptr)
         {
-            Ref<NuvroEngine::GameObject> gameObject = t->gameObject();
-            if (ExecuteOn<T>(gameObject.Get(), eventData.Get(), callbackFunction))
-                return gameObject;
+            typename EventHandlerCache<T>::Entry& entry = CachedHandlersOf<T>(gameObject);
+            if (Deliver<T>(entry, eventData.Get(), callbackFunction))
+                return entry.gameObject;
+            EventHandlerCache<T>::FindParent(entry, transform);
+            gameObject = entry.parent.Get();
+            transform = entry.parentTransform.Get();
         }
         return nullptr;
     }
@@ -196,6 +186,51 @@ public:
     static void ResetForTests();
 
 private:
+    // The object's handlers of kind T under the engine's current structure.
+    template<typename T>
+    static typename EventHandlerCache<T>::Entry& CachedHandlersOf(NuvroEngine::GameObject* gameObject)
+    {
+        return EventHandlerCache<T>::Find(gameObject, [gameObject](typename EventHandlerCache<T>::Entry& entry) {
+            ScriptRuntime::Ref<ComponentList> found = HandlerListPool().Get();
+            CollectHandlers<T>(gameObject, found);
+            const int32_t count = found->Count();
+            entry.components.reserve(static_cast<size_t>(count));
+            entry.handlers.reserve(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                entry.components.push_back((*found.Get())[i]);
+                entry.handlers.push_back(HandlerOf<T>(entry.components.back().Get()));
+            }
+            ReleaseHandlerList(std::move(found));
+        });
+    }
+
+    // Calls every handler of the entry; true when it has any. The entry stays whole
+    // while they run, whatever they change.
+    template<typename T>
+    static bool Deliver(const typename EventHandlerCache<T>::Entry& entry, BaseEventData* eventData, EventFunction<T> functor)
+    {
+        const size_t count = entry.handlers.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            T* handler = entry.handlers[i];
+            if (handler == nullptr)
+            {
+                LogWrongHandler(entry.components[i].Get(), T::kTypeName);
+                continue;
+            }
+            try
+            {
+                functor(handler, eventData);
+            }
+            catch (const ScriptRuntime::ScriptException& exception)
+            {
+                LogHandlerError(exception);
+            }
+        }
+        return count > 0;
+    }
+
     // GetEventList into the list itself: the object's components are fetched into it and
     // those that do not count are dropped in place, sparing a second list and a copy of
     // every handler reference.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -157,5 +159,80 @@ TEST_F(UIEventExecutionTest, AHierarchyDispatchInsideAHandlerDoesNotDisturbTheOu
     };
     EXPECT_EQ(parent->gameObject().Get(), EventExecution::ExecuteHierarchy<IPointerExitHandler>(child, PointerData(), EventExecution::pointerExitHandler()).Get());
     EXPECT_EQ((std::vector<std::string>{"parent: PointerExit", "other: PointerClick"}), TakeLog());
+}
+TEST_F(UIEventExecutionTest, ADeliveryAfterAStructureChangeSeesItAtOnce)
+{
+    struct Scene
+    {
+        Ref<TestEventHandler> top;
+        Ref<TestEventHandler> middle;
+        Ref<GameObject> middleObject;
+        Ref<GameObject> leaf;
+        Ref<TestEventHandler> elsewhere;
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void(FakeUIHost&, Scene&)> make;
+        const char* reached;
+    };
+    const Case cases[] = {
+        {"none", [](FakeUIHost&, Scene&) {}, "middle"},
+        {"a handler added", [](FakeUIHost& host, Scene& s) { host.AddComponent<TestEventHandler>(s.leaf.Get())->label = "leaf"; }, "leaf"},
+        {"a handler removed", [](FakeUIHost& host, Scene& s) { host.Destroy(s.middle.Get()); }, "top"},
+        {"a handler disabled", [](FakeUIHost& host, Scene& s) { host.SetEnabled(s.middle.Get(), false); }, "top"},
+        {"re-parented", [](FakeUIHost& host, Scene& s) { host.SetParent(s.leaf.Get(), s.elsewhere->gameObject().Get()); }, "elsewhere"},
+        {"deactivated", [](FakeUIHost& host, Scene& s) { host.SetActive(s.middleObject.Get(), false); }, "top"},
+        {"destroyed", [](FakeUIHost& host, Scene& s) { host.Destroy(s.middleObject.Get()); }, "top"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.change);
+        Scene scene;
+        scene.top = NewHandler("top");
+        scene.middle = NewHandler("middle", scene.top->gameObject().Get());
+        scene.middleObject = scene.middle->gameObject();
+        scene.leaf = host->NewGameObject(scene.middleObject.Get());
+        scene.elsewhere = NewHandler("elsewhere");
+        EventExecution::ExecuteHierarchy<IPointerClickHandler>(scene.leaf, PointerData(), EventExecution::pointerClickHandler());
+        EXPECT_TRUE(EventExecution::Execute<IPointerClickHandler>(scene.middleObject, PointerData(), EventExecution::pointerClickHandler()));
+        ASSERT_EQ((std::vector<std::string>{"middle: PointerClick", "middle: PointerClick"}), TakeLog());
+
+        each.make(*host, scene);
+        Ref<GameObject> reached = EventExecution::ExecuteHierarchy<IPointerClickHandler>(scene.leaf, PointerData(), EventExecution::pointerClickHandler());
+        EXPECT_EQ((std::vector<std::string>{std::string(each.reached) + ": PointerClick"}), TakeLog());
+        EXPECT_EQ(std::string(each.reached) == "leaf", reached.Get() == scene.leaf.Get());
+        // The middle object itself answers as the change left it.
+        const bool middleHandles = std::string(each.change) == "none" || std::string(each.change) == "a handler added" || std::string(each.change) == "re-parented";
+        EXPECT_EQ(middleHandles, EventExecution::Execute<IPointerClickHandler>(scene.middleObject, PointerData(), EventExecution::pointerClickHandler()));
+        TakeLog();
+    }
+}
+
+TEST_F(UIEventExecutionTest, AHandlerThatChangesTheStructureLeavesTheDeliveryUnderWayWhole)
+{
+    Ref<GameObject> target = host->NewGameObject();
+    Ref<TestEventHandler> first = host->AddComponent<TestEventHandler>(target.Get());
+    first->label = "first";
+    Ref<TestEventHandler> second = host->AddComponent<TestEventHandler>(target.Get());
+    second->label = "second";
+    Ref<GameObject> leaf = host->NewGameObject(target.Get());
+    EventExecution::ExecuteHierarchy<IPointerClickHandler>(leaf, PointerData(), EventExecution::pointerClickHandler());
+    TakeLog();
+
+    // The first handler disables the second and sends a click again: the inner delivery
+    // finds the handlers again, the outer one still calls the handlers it found.
+    bool sent = false;
+    first->reaction = [&](const std::string&) {
+        if (std::exchange(sent, true))
+            return;
+        host->SetEnabled(second.Get(), false);
+        EventExecution::ExecuteHierarchy<IPointerClickHandler>(leaf, PointerData(), EventExecution::pointerClickHandler());
+    };
+    EXPECT_EQ(target.Get(), EventExecution::ExecuteHierarchy<IPointerClickHandler>(leaf, PointerData(), EventExecution::pointerClickHandler()).Get());
+    EXPECT_EQ((std::vector<std::string>{"first: PointerClick", "first: PointerClick", "second: PointerClick"}), TakeLog());
+
+    EXPECT_TRUE(EventExecution::Execute<IPointerClickHandler>(target, PointerData(), EventExecution::pointerClickHandler()));
+    EXPECT_EQ((std::vector<std::string>{"first: PointerClick"}), TakeLog());
 }
 } // namespace

@@ -106,6 +106,11 @@ bool Yes(ScriptRuntime::Object*)
 {
     return true;
 }
+// Nothing here changes the structure once it is built.
+uint64_t StructureChangeCount()
+{
+    return 1;
+}
 Ref<ScriptRuntime::Object> Components(ScriptRuntime::Object* gameObject, ScriptRuntime::Object*, bool, bool, bool, bool, ScriptRuntime::Object* list)
 {
     auto* results = static_cast<System::Collections::Generic::List<Ref<NuvroEngine::Component>>*>(list);
@@ -189,6 +194,7 @@ Bench& Get()
         ScriptRuntime::AddInternalCall("NuvroEngine.Transform::GetParent()", &TransformParent);
         ScriptRuntime::AddInternalCall("NuvroEngine.GameObject::get_activeInHierarchy()", &Yes);
         ScriptRuntime::AddInternalCall("NuvroEngine.Behaviour::get_isActiveAndEnabled()", &Yes);
+        ScriptRuntime::AddInternalCall("NuvroEngine.GameObject::Internal_GetStructureChangeCount()", &StructureChangeCount);
         ScriptRuntime::AddInternalCall("NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)",
                                        &Components);
         ScriptRuntime::AddInternalCall("NuvroEngine.Transform::get_rotation_Injected(NuvroEngine.Quaternion&)", &Rotation);
