@@ -68,6 +68,7 @@ InternalCall<int32_t(Self, const Rectf*, Self, const Vector2f*)> s_StyleCursorSt
 InternalCall<void(Self, Self, Vector2f*)> s_StyleCalcSize("NuvroEngine.GUIStyle::Internal_CalcSize_Injected");
 InternalCall<void(Self, const Rectf*, Self, bool, bool, bool, bool, bool, int32_t, int32_t, const ColorRGBAf*, const ColorRGBAf*)>
     s_StyleDrawWithTextSelection("NuvroEngine.GUIStyle::Internal_DrawWithTextSelection_Injected");
+InternalCall<void(Self, const Rectf*, Self, int32_t, const ColorRGBAf*)> s_StyleDrawCursor("NuvroEngine.GUIStyle::Internal_DrawCursor_Injected");
 InternalCall<float()> s_StyleCursorFlashOffset("NuvroEngine.GUIStyle::Internal_GetCursorFlashOffset");
 InternalCall<void(System::String*, const Rectf*)> s_StyleSetMouseTooltip("NuvroEngine.GUIStyle::SetMouseTooltip_Injected");
 
@@ -314,6 +315,17 @@ Color GUIStyle::CursorColor()
     return shown ? settings->cursorColor() : Color{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
+void GUIStyle::DrawCursor(Rect position, Ref<GUIContent> content, int32_t, int32_t character)
+{
+    Event* event = Event::current().Get();
+    if (event == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    if (event->type() != EventType::Repaint)
+        return;
+    Color cursorColor = CursorColor();
+    s_StyleDrawCursor(this, AsEngine<Rectf>(&position), content.Get(), character, AsEngine<ColorRGBAf>(&cursorColor));
+}
+
 void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, bool isActive, bool hasKeyboardFocus, int32_t firstSelectedCharacter,
                                      int32_t lastSelectedCharacter, bool drawSelectionAsComposition, Color selectionColor)
 {
@@ -442,6 +454,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIStyle, ScriptRuntime::Object, "NuvroEngine.IM
              static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, int32_t, int32_t, bool)>(&GUIStyle::DrawWithTextSelection));
     c.Method("DrawWithTextSelection",
              static_cast<void (GUIStyle::*)(Rect, ScriptRuntime::Ref<GUIContent>, int32_t, int32_t, int32_t)>(&GUIStyle::DrawWithTextSelection));
+    c.Method("DrawCursor", &GUIStyle::DrawCursor);
     c.Method("SetMouseTooltip", &GUIStyle::SetMouseTooltip);
     c.Method("get_none", &GUIStyle::none);
 }

@@ -123,6 +123,9 @@ public:
     void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter, int32_t lastSelectedCharacter,
                                bool drawSelectionAsComposition);
     void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelectedCharacter, int32_t lastSelectedCharacter);
+    // The text cursor before the character at that index, on repaints only; the control
+    // ID is not used.
+    void DrawCursor(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t character);
     // The cursor's colour now: the skin's while the blink shows it, else transparent.
     static Color CursorColor();
     // Whether controls with keyboard focus draw as focused.

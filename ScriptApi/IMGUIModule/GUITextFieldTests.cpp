@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
@@ -53,6 +54,24 @@ public:
     static inline int32_t s_AreaID = 0;
     static inline int32_t s_ShortID = 0;
 };
+
+// Draws the text field style's cursor before the third character on every event, red
+// and without a blink.
+class CursorDrawer : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnGUI()
+    {
+        using NuvroEngine::GUI;
+        if (m_Content.Get() == nullptr)
+            m_Content = ScriptRuntime::New<NuvroEngine::GUIContent>(System::String::New("abcd"));
+        NuvroEngine::GUISettings& settings = *GUI::skin()->settings().Get();
+        settings.set_cursorFlashSpeed(0.0f);
+        settings.set_cursorColor(NuvroEngine::Color{1.0f, 0.0f, 0.0f, 1.0f});
+        GUI::skin()->textField()->DrawCursor(Rect{10.0f, 10.0f, 200.0f, 20.0f}, m_Content, 0, 2);
+    }
+    ScriptRuntime::Ref<NuvroEngine::GUIContent> m_Content;
+};
 } // namespace GUITextFieldTestClasses
 
 NUVRO_SCRIPT_CLASS(GUITextFieldTestClasses::Fields, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "TextFields")
@@ -61,6 +80,12 @@ NUVRO_SCRIPT_CLASS(GUITextFieldTestClasses::Fields, NuvroEngine::NovaBehaviour, 
     c.Field("m_Area", &GUITextFieldTestClasses::Fields::m_Area);
     c.Field("m_Short", &GUITextFieldTestClasses::Fields::m_Short);
     c.Method("OnGUI", &GUITextFieldTestClasses::Fields::OnGUI);
+}
+
+NUVRO_SCRIPT_CLASS(GUITextFieldTestClasses::CursorDrawer, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "CursorDrawer")
+{
+    c.Field("m_Content", &GUITextFieldTestClasses::CursorDrawer::m_Content);
+    c.Method("OnGUI", &GUITextFieldTestClasses::CursorDrawer::OnGUI);
 }
 
 namespace
@@ -245,4 +270,21 @@ TEST_F(GUITextFieldTest, OnAMobilePlatformAPressOpensTheKeyboardWhoseTextTheFiel
     EXPECT_EQ("don", Text(fields.m_Short));
     EXPECT_EQ(nullptr, limited->m_TouchKeyboard.Get()) << "a closed keyboard is let go";
 }
+TEST_F(GUITextFieldTest, AStylesCursorIsDrawnOnRepaintsOnlyInTheSkinsCursorColourWhileItShows)
+{
+    using ScriptRuntime::Object;
+    static std::vector<std::pair<int32_t, ColorRGBAf>> drawn;
+    drawn.clear();
+    m_Fakes->Add<void(Object*, const Rectf*, Object*, int32_t, const ColorRGBAf*)>(
+        "NuvroEngine.GUIStyle::Internal_DrawCursor_Injected",
+        [](Object*, const Rectf*, Object*, int32_t character, const ColorRGBAf* colour) { drawn.emplace_back(character, *colour); });
+    AddScript<GUITextFieldTestClasses::CursorDrawer>("cursor");
+    m_Loop.Frame();
+    EXPECT_TRUE(drawn.empty()) << "the layout event draws nothing";
+    Repaint();
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(2, drawn[0].first);
+    EXPECT_EQ(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), drawn[0].second);
+}
+
 } // namespace
