@@ -41,6 +41,8 @@ public:
     virtual bool Start(const std::string& projectIdentifier, uint32_t flags) = 0;
     virtual void Stop() = 0;
     virtual void BeginProducing(const std::string& sessionHeader, int32_t maxNumInQueue, int32_t maxTimeoutInSec) = 0;
+    // Replaces the session header of the containers opened from now on.
+    virtual void SetSessionHeader(const std::string& sessionHeader) = 0;
     virtual void PauseProducing() = 0;
     virtual void StopProducing() = 0;
     virtual void StartNewSession() = 0;
@@ -85,6 +87,7 @@ struct AnalyticsCoreHost
         core::string cloudProjectId;
         core::string productId; // 32 hexadecimal characters
         bool debugBuild = false;
+        core::string buildGuid; // 32 hexadecimal characters, empty without build settings
         core::string engineVersion;
         core::string appVersion;
     };
@@ -102,6 +105,8 @@ struct AnalyticsCoreHost
     // Asks for the device's advertising identifier; the listener is told the answer once,
     // unless the device has none.
     void (*requestAdvertisingId)(IAdsIdListener& listener) = nullptr;
+    // The device's vendor identifier, empty when it has none; null function: none.
+    core::string (*vendorIdentifier)() = nullptr;
     // Without a persistent data path the values live in the player preference
     // "nuvro.analytics_values" instead of the service's file; null functions: a path exists.
     bool (*hasPersistentDataPath)() = nullptr;

@@ -146,7 +146,41 @@ bool AnalyticsCoreStats::HasEnabledServices() const
 void AnalyticsCoreStats::OnStart()
 {
     m_Submission.GetLimits().SetServiceEnabled("deviceStats", m_AnalyticsEnabled && m_Settings.enabled);
+    m_Header.deviceId = HeaderDeviceId();
+    m_Header.buildGuid = m_Settings.buildGuid;
     BaseNuvroAnalytics::OnStart();
+}
+
+void AnalyticsCoreStats::OnConnectConfig(const char* section, const rapidjson::Value& document)
+{
+    BaseNuvroAnalytics::OnConnectConfig(section, document);
+    m_LimitUserTracking = m_Config.limitUserTracking;
+    UpdateDeviceId();
+}
+
+void AnalyticsCoreStats::SetDeviceIdWithheld(bool withheld)
+{
+    m_DeviceIdWithheld = withheld;
+    UpdateDeviceId();
+}
+
+core::string AnalyticsCoreStats::HeaderDeviceId() const
+{
+    if (WithholdsDeviceId())
+        return "unknown";
+    return m_Host.vendorIdentifier != nullptr ? m_Host.vendorIdentifier() : core::string();
+}
+
+void AnalyticsCoreStats::UpdateDeviceId()
+{
+    // Before the first start the header is filled by OnStart.
+    if (m_Host.dispatcher == nullptr || !m_Host.dispatcher->IsStarted())
+        return;
+    const core::string deviceId = HeaderDeviceId();
+    if (deviceId == m_Header.deviceId)
+        return;
+    m_Header.deviceId = deviceId;
+    m_Host.dispatcher->SetSessionHeader(WriteCommonHeader());
 }
 
 void AnalyticsCoreStats::OnRun()
@@ -165,7 +199,7 @@ void AnalyticsCoreStats::AddRunningParams(BaseAnalyticsEventWithParam& event)
 
 void AnalyticsCoreStats::RequestAdvertisingId()
 {
-    if (m_Config.limitUserTracking || !m_Settings.adsEnabled || !IsInteractive() || m_Host.requestAdvertisingId == nullptr)
+    if (WithholdsDeviceId() || !m_Settings.adsEnabled || !IsInteractive() || m_Host.requestAdvertisingId == nullptr)
         return;
     m_Host.requestAdvertisingId(*this);
 }

@@ -37,6 +37,12 @@ public:
     AnalyticsLimitResult RegisterEventLimits(core::string_ref name, uint32_t perHour, uint32_t items, core::string_ref vendorKey, uint32_t version,
                                              core::string_ref prefix);
 
+    // A withheld device identifier, like a configuration that limits user tracking, keeps
+    // the vendor identifier out of the session header ("unknown" instead) and asks for no
+    // advertising identifier.
+    void SetDeviceIdWithheld(bool withheld);
+    bool WithholdsDeviceId() const { return m_DeviceIdWithheld || m_LimitUserTracking; }
+
     // The advertising form of the device event, when the answer carries an identifier.
     void OnAdsIdReceived(const core::string& id, bool trackingEnabled, const core::string& error) override;
 
@@ -48,12 +54,21 @@ protected:
     bool HasEnabledServices() const override;
     void OnStart() override;
     void OnRun() override;
+    // Also takes "limit_user_tracking", and gives the dispatcher service the rewritten
+    // header when that changes what the header may carry.
+    void OnConnectConfig(const char* section, const rapidjson::Value& document) override;
     // Adds "duration" before the core's parameters.
     void AddRunningParams(BaseAnalyticsEventWithParam& event) override;
 
 private:
     // At a new session with ads on.
     void RequestAdvertisingId();
+    core::string HeaderDeviceId() const;
+    // The header's "deviceid"; a changed header reaches a started dispatcher service.
+    void UpdateDeviceId();
+
+    bool m_DeviceIdWithheld = false;
+    bool m_LimitUserTracking = false;
 
     bool m_HooksAttached = false;
     RemoteSettingsBinding m_RemoteSettings{"prefs", true};

@@ -462,6 +462,84 @@ TEST_F(AnalyticsCoreTest, ANewSessionWithAdsOnSendsTheAdvertisingFormOfTheDevice
 
 namespace
 {
+const char kVendorId[] = "2B8E61F0-93A4-4C17-B5D2-0E6A7C3F9D18";
+const char kLimitedConfig[] = R"({"connect":{"enabled":true,"limit_user_tracking":true}})";
+const char kUnlimitedConfig[] = R"({"connect":{"enabled":true,"limit_user_tracking":false}})";
+
+core::string TestVendorIdentifier()
+{
+    return kVendorId;
+}
+
+// The header the dispatcher carries after each step of a run: a configuration that limits
+// user tracking, or a withheld device id, must keep the vendor id out of it from then on,
+// whether it comes before the first event or after events were sent.
+TEST_F(AnalyticsCoreTest, TheSessionHeaderCarriesTheVendorIdOnlyWhileTrackingIsNotLimited)
+{
+    enum Step
+    {
+        kCachedThenDownloaded, // the first configuration, before any event
+        kConfigLater,          // a further configuration while running
+        kResume,               // pause and resume: the header is written again
+        kWithhold,
+        kRelease,
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<Step, const char*>> steps;
+        std::vector<const char*> deviceIds; // after each step
+    } cases[] = {
+        {"config then event", {{kCachedThenDownloaded, kLimitedConfig}, {kResume, nullptr}}, {"unknown", "unknown"}},
+        {"event then config", {{kCachedThenDownloaded, kConfig}, {kResume, nullptr}, {kConfigLater, kLimitedConfig}, {kResume, nullptr}},
+         {kVendorId, kVendorId, "unknown", "unknown"}},
+        {"limit lifted", {{kCachedThenDownloaded, kLimitedConfig}, {kConfigLater, kUnlimitedConfig}}, {"unknown", kVendorId}},
+        {"withheld while running", {{kCachedThenDownloaded, kConfig}, {kWithhold, nullptr}, {kResume, nullptr}, {kRelease, nullptr}},
+         {kVendorId, "unknown", "unknown", kVendorId}},
+        {"withheld and limited", {{kCachedThenDownloaded, kLimitedConfig}, {kWithhold, nullptr}, {kConfigLater, kUnlimitedConfig}},
+         {"unknown", "unknown", "unknown"}},
+    };
+    s_Settings.buildGuid = "00112233445566778899aabbccddeeff";
+    for (const auto& row : cases)
+    {
+        TestAnalyticsDispatcherService dispatcher;
+        AnalyticsConfigStore store;
+        m_Host.dispatcher = &dispatcher;
+        m_Host.configStore = &store;
+        m_Host.vendorIdentifier = &TestVendorIdentifier;
+        AnalyticsCoreStats core(m_Host);
+        StartSession(core, 7);
+        for (size_t i = 0; i < row.steps.size(); ++i)
+        {
+            const size_t eventsBefore = dispatcher.events.size();
+            switch (row.steps[i].first)
+            {
+                case kCachedThenDownloaded:
+                    core.OnConfigLoaded(row.steps[i].second, true);
+                    EXPECT_EQ(dispatcher.configBody.find(kVendorId) == std::string::npos, row.steps[i].second == kLimitedConfig)
+                        << row.name << ": the configuration request carries the header too";
+                    core.OnConfigDownloaded(200, "\"tag-1\"");
+                    core.OnConfigLoaded(row.steps[i].second, true);
+                    break;
+                case kConfigLater: core.OnConfigLoaded(row.steps[i].second, true); break;
+                case kResume:
+                    core.OnSessionChanged(2, 7, 0, 1, 0);
+                    core.OnSessionChanged(3, 7, 0, 1, 1);
+                    EXPECT_GT(dispatcher.events.size(), eventsBefore) << row.name;
+                    break;
+                case kWithhold: core.SetDeviceIdWithheld(true); break;
+                case kRelease: core.SetDeviceIdWithheld(false); break;
+            }
+            ASSERT_EQ(core.GetState(), AnalyticsCoreStats::kStateRunning) << row.name << " step " << i;
+            const std::string deviceId = std::string(R"("deviceid":")") + row.deviceIds[i] + "\"";
+            EXPECT_NE(dispatcher.sessionHeader.find(deviceId), std::string::npos) << row.name << " step " << i << ": " << dispatcher.sessionHeader;
+            EXPECT_NE(dispatcher.sessionHeader.find(R"("build_guid":"00112233445566778899aabbccddeeff")"), std::string::npos) << row.name;
+        }
+        m_Host.dispatcher = &m_Dispatcher;
+        m_Host.configStore = &m_Store;
+    }
+}
+
 core::string s_ValuesPreference;
 
 bool NoPersistentPath()

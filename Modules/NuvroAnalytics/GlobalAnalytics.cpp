@@ -170,7 +170,10 @@ bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
         settings.productId = GUIDToString(player->m_ProductGUID);
     }
     if (const BuildSettings* build = GetBuildSettings())
+    {
         settings.debugBuild = build->IsDebugBuild();
+        settings.buildGuid = GUIDToString(build->GetBuildGUID());
+    }
     const core::string withRevision = GetEngineVersionWithRevision();
     settings.engineVersion = withRevision.substr(0, withRevision.find(' '));
     return true;

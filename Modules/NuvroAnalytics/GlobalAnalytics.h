@@ -38,6 +38,7 @@ public:
     {
         m_Service.BeginProducing(sessionHeader, maxNumInQueue, maxTimeoutInSec);
     }
+    void SetSessionHeader(const std::string& sessionHeader) override { m_Service.GetProducer().SetSessionHeader(sessionHeader); }
     void PauseProducing() override { m_Service.PauseProducing(); }
     void StopProducing() override { m_Service.StopProducing(); }
     void StartNewSession() override { m_Service.ResetRetrySchedule(); }

@@ -38,6 +38,11 @@ public:
         sessionHeader = header;
         calls.push_back("BeginProducing " + std::to_string(maxNumInQueue) + " " + std::to_string(maxTimeoutInSec));
     }
+    void SetSessionHeader(const std::string& header) override
+    {
+        sessionHeader = header;
+        calls.push_back("SetSessionHeader");
+    }
     void PauseProducing() override { calls.push_back("PauseProducing"); }
     void StopProducing() override { calls.push_back("StopProducing"); }
     void StartNewSession() override { calls.push_back("StartNewSession"); }

@@ -86,6 +86,12 @@ void RequestAdvertisingId(NuvroEngine::Analytics::IAdsIdListener& listener)
         listener.OnAdsIdReceived(identifier, NuvroIsAdvertisingTrackingEnabled(), core::string());
 }
 
+core::string VendorIdentifier()
+{
+    const char* identifier = NuvroGetVendorIdentifier();
+    return identifier != nullptr ? core::string(identifier) : core::string();
+}
+
 bool HasPersistentDataPath()
 {
     return !GetPersistentDataPath().empty();
@@ -116,6 +122,7 @@ void InitializeNuvroAnalytics()
     core.collectDeviceIdentity = &CollectIdentity;
     core.collectDeviceDetails = &CollectDetails;
     core.requestAdvertisingId = &RequestAdvertisingId;
+    core.vendorIdentifier = &VendorIdentifier;
     core.hasPersistentDataPath = &HasPersistentDataPath;
     core.readValuesPreference = &ReadValuesPreference;
     core.writeValuesPreference = &WriteValuesPreference;
