@@ -289,45 +289,43 @@ uint32_t TilemapBatchVertexStride(uint32_t channels)
         stride += 12;
     if ((channels & (1u << kShaderChannelTangent)) != 0)
         stride += 16;
-    return stride;
+    return stride + 8 * TilemapChunkTexCoordSets(channels);
 }
 
-const VertexChannelsInfo& TilemapBatchVertexChannels(uint32_t channels)
+VertexChannelsInfo TilemapBatchVertexChannels(uint32_t channels)
 {
-    // One layout per combination of the two optional channels.
-    struct Layouts
+    VertexChannelsInfo info;
+    info.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    info.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatColor, 4};
+    info.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
+    uint32_t offset = sizeof(TilemapChunkVertex);
+    if ((channels & (1u << kShaderChannelNormal)) != 0)
     {
-        VertexChannelsInfo combinations[4];
-    };
-    static const Layouts layouts = [] {
-        Layouts made;
-        for (uint32_t combination = 0; combination < 4; ++combination)
-        {
-            VertexChannelsInfo& info = made.combinations[combination];
-            info.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
-            info.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatColor, 4};
-            info.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
-            uint8_t offset = 24;
-            if ((combination & 1) != 0)
-            {
-                info.channels[kShaderChannelNormal] = ChannelInfo{0, offset, kVertexFormatFloat, 3};
-                offset += 12;
-            }
-            if ((combination & 2) != 0)
-                info.channels[kShaderChannelTangent] = ChannelInfo{0, offset, kVertexFormatFloat, 4};
-        }
-        return made;
-    }();
-    const uint32_t combination = ((channels >> kShaderChannelNormal) & 1) | (((channels >> kShaderChannelTangent) & 1) << 1);
-    return layouts.combinations[combination];
+        info.channels[kShaderChannelNormal] = ChannelInfo{0, uint8_t(offset), kVertexFormatFloat, 3};
+        offset += 12;
+    }
+    if ((channels & (1u << kShaderChannelTangent)) != 0)
+    {
+        info.channels[kShaderChannelTangent] = ChannelInfo{0, uint8_t(offset), kVertexFormatFloat, 4};
+        offset += 16;
+    }
+    for (int channel = kShaderChannelTexCoord1; channel <= kShaderChannelTexCoord7; ++channel)
+    {
+        if ((channels & (1u << channel)) == 0)
+            continue;
+        info.channels[channel] = ChannelInfo{0, uint8_t(offset), kVertexFormatFloat, 2};
+        offset += 8;
+    }
+    return info;
 }
 
 void WriteTilemapBatchVertices(const TilemapChunkSubMesh& subMesh, const Matrix4x4f& localToWorld, uint32_t channels, void* destination)
 {
     const bool normals = (channels & (1u << kShaderChannelNormal)) != 0;
     const bool tangents = (channels & (1u << kShaderChannelTangent)) != 0;
+    const uint32_t sets = TilemapChunkTexCoordSets(channels);
     const size_t count = subMesh.vertices.size();
-    if (!normals && !tangents)
+    if (!normals && !tangents && sets == 0)
     {
         // The base layout is the chunk vertex itself.
         TilemapChunkVertex* out = static_cast<TilemapChunkVertex*>(destination);
@@ -342,6 +340,8 @@ void WriteTilemapBatchVertices(const TilemapChunkSubMesh& subMesh, const Matrix4
         }
         return;
     }
+    // The channels follow one another in the order of TilemapBatchVertexChannels.
+    const bool haveTexCoords = subMesh.texCoords.size() >= count * sets;
     uint8_t* out = static_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i)
     {
@@ -369,6 +369,14 @@ void WriteTilemapBatchVertices(const TilemapChunkSubMesh& subMesh, const Matrix4
             }
             std::memcpy(out, &tangent, 16);
             out += 16;
+        }
+        if (sets != 0)
+        {
+            if (haveTexCoords)
+                std::memcpy(out, subMesh.texCoords.data() + i * sets, size_t(sets) * 8);
+            else
+                std::memset(out, 0, size_t(sets) * 8);
+            out += size_t(sets) * 8;
         }
     }
 }

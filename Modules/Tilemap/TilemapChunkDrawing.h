@@ -17,11 +17,12 @@ struct VertexChannelsInfo;
 // Draws the lists in order; returns the number of draw calls.
 uint32_t DrawTilemapChunks(GfxDevice& device, const TilemapChunkDrawList* lists, size_t count);
 
-// A batch's vertex layout: position (3 floats), colour (4 bytes), first texture
-// coordinate (2 floats), then the normal (3 floats) and the tangent (4 floats) when the
-// channels have them.
+// A batch's vertex layout, built from the channels: position (3 floats), colour (4
+// bytes), first texture coordinate (2 floats), then the normal (3 floats), the tangent
+// (4 floats) and each further texture coordinate set (2 floats, lowest first) that the
+// channels have.
 uint32_t TilemapBatchVertexStride(uint32_t channels);
-const VertexChannelsInfo& TilemapBatchVertexChannels(uint32_t channels);
+VertexChannelsInfo TilemapBatchVertexChannels(uint32_t channels);
 // Writes the sub-mesh's vertices in that layout, placed by the matrix.
 void WriteTilemapBatchVertices(const TilemapChunkSubMesh& subMesh, const Matrix4x4f& localToWorld, uint32_t channels, void* destination);
 

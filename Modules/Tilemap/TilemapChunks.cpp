@@ -96,6 +96,8 @@ public:
             m_Uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
             m_Normals = source.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3);
             m_Tangents = source.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4);
+            for (int set = 0; set < 7; ++set)
+                m_TexCoords[set] = source.GetChannelIterator(kShaderChannelTexCoord1 + set, kVertexFormatFloat, 2);
             m_LastMesh = &mesh;
         }
         if (!(color == m_LastColor))
@@ -142,6 +144,21 @@ public:
             const Vector3f turned = TilemapUnitDirection(matrix.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])), Vector3f(1, 0, 0));
             out.tangents.push_back(Vector4f(turned.x, turned.y, turned.z, tangent[3]));
         }
+        // The further texture coordinate sets are copied as they are; a set the sprite
+        // keeps in another format than floats reads as zero.
+        const uint32_t texCoordChannels = out.channels & kTilemapChunkTexCoordChannels;
+        for (uint32_t i = 0; texCoordChannels != 0 && i < vertexCount; ++i)
+        {
+            for (int set = 0; set < 7; ++set)
+            {
+                if ((texCoordChannels & (1u << (kShaderChannelTexCoord1 + set))) == 0)
+                    continue;
+                Vector2f uv(0, 0);
+                if (m_TexCoords[set])
+                    std::memcpy(&uv, m_TexCoords[set].As<uint8_t>(i), sizeof(uv));
+                out.texCoords.push_back(uv);
+            }
+        }
         if (mesh.m_IndexFormat == kMeshIndexFormat16)
         {
             const uint8_t* bytes = mesh.m_IndexBuffer.data();
@@ -166,6 +183,7 @@ private:
     StrideIterator m_Uvs;
     StrideIterator m_Normals;
     StrideIterator m_Tangents;
+    StrideIterator m_TexCoords[7];
     ColorRGBAf m_LastColor{-1, -1, -1, -1};
     uint32_t m_Packed = 0;
 };
@@ -363,7 +381,9 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
             lastSprite = sprite;
             vertexCount = sprite->mesh->m_VertexData.GetVertexCount();
             indexCount = sprite->mesh->GetIndexCount();
-            channels = kTilemapChunkBaseChannels | ((sprite->mesh->m_VertexData.GetChannelMask() | settings.passChannels) & kTilemapChunkOptionalChannels);
+            const uint32_t spriteChannels = sprite->mesh->m_VertexData.GetChannelMask();
+            channels = kTilemapChunkBaseChannels | ((spriteChannels | settings.passChannels) & kTilemapChunkOptionalChannels) |
+                       (spriteChannels & kTilemapChunkTexCoordChannels);
         }
         size_t found = groups.size();
         for (size_t g = 0; g < groups.size(); ++g)
@@ -389,6 +409,8 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
             const uint64_t fitting = std::min<uint64_t>(indexCount != 0 ? kTilemapMaxGroupIndices / indexCount + 1 : 1, chunkCells);
             opened.vertices.reserve(size_t(std::min<uint64_t>(fitting * vertexCount, kTilemapMaxGroupVertices)));
             opened.indices.reserve(size_t(std::min<uint64_t>(fitting * indexCount, kTilemapMaxGroupIndices)));
+            if (const uint32_t sets = TilemapChunkTexCoordSets(channels); sets != 0)
+                opened.texCoords.reserve(size_t(std::min<uint64_t>(fitting * vertexCount, kTilemapMaxGroupVertices)) * sets);
         }
         BuildGroup& group = groups[found];
         group.vertexCount += vertexCount;

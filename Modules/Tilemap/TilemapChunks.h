@@ -21,6 +21,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -96,9 +97,19 @@ static_assert(sizeof(TilemapChunkVertex) == 24, "the sprite drawing layout");
 
 // The channels every chunk vertex has: position, colour and the first texture coordinate.
 // The normal and the tangent join them when the sprite has them or a pass of the
-// renderer's material reads them.
+// renderer's material reads them; the further texture coordinate sets (channels 5 to
+// 11) join them when the sprite has them.
 inline constexpr uint32_t kTilemapChunkBaseChannels = (1u << 0) | (1u << 3) | (1u << 4);
 inline constexpr uint32_t kTilemapChunkOptionalChannels = (1u << 1) | (1u << 2);
+inline constexpr uint32_t kTilemapChunkTexCoordChannels = 0x7Fu << 5;
+// The number of further texture coordinate sets in the channels.
+inline uint32_t TilemapChunkTexCoordSets(uint32_t channels)
+{
+    uint32_t count = 0;
+    for (uint32_t bits = channels & kTilemapChunkTexCoordChannels; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
+}
 
 // A direction of length one; one that a matrix flattened gives the fallback.
 Vector3f TilemapUnitDirection(const Vector3f& direction, const Vector3f& fallback);
@@ -113,6 +124,9 @@ struct TilemapChunkSubMesh
     // One per vertex when the channels have the normal or the tangent.
     std::vector<Vector3f> normals;
     std::vector<Vector4f> tangents;
+    // The further texture coordinate sets of the channels, two floats each: per vertex
+    // one run of TilemapChunkTexCoordSets(channels) pairs, lowest channel first.
+    std::vector<Vector2f> texCoords;
     std::vector<uint16_t> indices;
 };
 

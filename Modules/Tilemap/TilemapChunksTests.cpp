@@ -314,6 +314,85 @@ TEST_P(TilemapChunksTest, NormalsAndTangentsJoinWhenThePassesReadThemAndTurnWith
     }
 }
 
+TEST_P(TilemapChunksTest, FurtherTextureCoordinateSetsOfTheSpriteReachTheChunkAndItsBatchLayout)
+{
+    Paint(Vector3Int(1, 0, 0));
+    struct Row
+    {
+        uint32_t spriteSets; // further sets the sprite has
+        uint32_t stride;
+    };
+    const uint32_t uv1 = 1u << kShaderChannelTexCoord1;
+    const uint32_t uv2 = 1u << kShaderChannelTexCoord2;
+    const uint32_t uv7 = 1u << kShaderChannelTexCoord7;
+    const Row rows[] = {
+        {0, 24},
+        {uv1 | uv2, 24 + 16},
+        {uv2 | uv7, 24 + 16}, // sets need not be contiguous
+    };
+    for (const Row& row : rows)
+    {
+        // The shared quad with the row's sets: set k (channel 5 + k) of corner i holds
+        // (10 k + i, -10 k - i).
+        SharedQuad()->Release();
+        SharedQuad() = NewUnitQuadMesh();
+        SharedMeshData& quad = *SharedQuad();
+        if (row.spriteSets != 0)
+            quad.m_VertexData.Resize(4, row.spriteSets, 0, DefaultStreamsLayout, DefaultChannelsLayout);
+        for (int channel = kShaderChannelTexCoord1; channel <= kShaderChannelTexCoord7; ++channel)
+        {
+            if ((row.spriteSets & (1u << channel)) == 0)
+                continue;
+            const float k = float(channel - kShaderChannelTexCoord0);
+            for (uint32_t i = 0; i < 4; ++i)
+            {
+                float* uv = quad.m_VertexData.GetChannelIterator(channel).As<float>(i);
+                uv[0] = 10 * k + float(i);
+                uv[1] = -10 * k - float(i);
+            }
+        }
+        quad.RefreshView();
+
+        TilemapChunkMesh* mesh = BuildOne(TilemapChunkCoord{0, 0});
+        ASSERT_EQ(mesh->subMeshes.size(), 1u);
+        const TilemapChunkSubMesh& subMesh = mesh->subMeshes[0];
+        EXPECT_EQ(subMesh.channels, kTilemapChunkBaseChannels | row.spriteSets);
+        const uint32_t sets = TilemapChunkTexCoordSets(subMesh.channels);
+        ASSERT_EQ(subMesh.texCoords.size(), 4u * sets);
+        EXPECT_EQ(TilemapBatchVertexStride(subMesh.channels), row.stride);
+
+        // Through the batch layout: every set at its own offset, the first texture
+        // coordinate and the position as before.
+        const VertexChannelsInfo layout = TilemapBatchVertexChannels(subMesh.channels);
+        std::vector<uint8_t> written(size_t(row.stride) * 4, 0xCD);
+        Matrix4x4f shift = Matrix4x4f::identity;
+        shift.SetTranslate(Vector3f(0, 5, 0));
+        WriteTilemapBatchVertices(subMesh, shift, subMesh.channels, written.data());
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const uint8_t* vertex = written.data() + size_t(i) * row.stride;
+            float position[3];
+            std::memcpy(position, vertex, sizeof(position));
+            EXPECT_EQ(Vector2f(position[0], position[1]), Vector2f(subMesh.vertices[i].position[0], subMesh.vertices[i].position[1] + 5));
+            float uv0[2];
+            std::memcpy(uv0, vertex + layout.channels[kShaderChannelTexCoord0].offset, sizeof(uv0));
+            EXPECT_EQ(Vector2f(uv0[0], uv0[1]), Vector2f(subMesh.vertices[i].uv[0], subMesh.vertices[i].uv[1]));
+            for (int channel = kShaderChannelTexCoord1; channel <= kShaderChannelTexCoord7; ++channel)
+            {
+                const bool carried = (row.spriteSets & (1u << channel)) != 0;
+                EXPECT_EQ(layout.channels[channel].IsValid(), carried) << channel;
+                if (!carried)
+                    continue;
+                const float k = float(channel - kShaderChannelTexCoord0);
+                float uv[2];
+                std::memcpy(uv, vertex + layout.channels[channel].offset, sizeof(uv));
+                EXPECT_EQ(Vector2f(uv[0], uv[1]), Vector2f(10 * k + float(i), -10 * k - float(i))) << "channel " << channel << " corner " << i;
+            }
+        }
+        mesh->Release();
+    }
+}
+
 TEST_P(TilemapChunksTest, AnAnimatedTileDrawsItsFrameSpriteAndAFrameOutsideTheListDrawsNothing)
 {
     Paint(Vector3Int(0, 0, 0), 1);
