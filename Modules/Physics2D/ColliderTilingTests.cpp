@@ -8,6 +8,7 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/JobQueue.h"
 
@@ -102,21 +103,9 @@ void ExpectBounds(const Bounds& actual, float x0, float y0, float x1, float y1, 
     EXPECT_NEAR(actual.y1, y1, 1e-4f) << what;
 }
 
-class ColliderTilingTest : public testing::TestWithParam<int>
+class ColliderTilingTest : public JobSystemWorkersTest
 {
 protected:
-    void SetUp() override
-    {
-        SetJobWorkerCountOverride(GetParam());
-        InitJobSystem();
-    }
-    void TearDown() override
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
-    }
-
     static SpriteTilingPaths TilePaths(const SpriteTilingProperty& property, const SpriteTilingPaths& paths, int32_t minPoints = 3)
     {
         SpriteTilingPaths out;

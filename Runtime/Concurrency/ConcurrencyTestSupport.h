@@ -1,7 +1,7 @@
 #pragma once
 // Waiting helpers for the concurrency tests: spin with yields until a condition
-// holds, failing instead of hanging when it never does; the fixture of the engine's job
-// system.
+// holds, failing instead of hanging when it never does; the fixtures of the engine's job
+// system, with one worker or with the test parameter's count of workers.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,24 @@ protected:
     void SetUp() override
     {
         SetJobWorkerCountOverride(1);
+        InitJobSystem();
+    }
+    void TearDown() override
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+        EXPECT_FALSE(JobSystemExists());
+    }
+};
+
+// The engine's job system with the test parameter's count of workers.
+class JobSystemWorkersTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        SetJobWorkerCountOverride(GetParam());
         InitJobSystem();
     }
     void TearDown() override

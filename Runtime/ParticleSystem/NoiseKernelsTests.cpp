@@ -226,21 +226,8 @@ void RunNoiseInsideAJob(void* data)
 }
 
 // The job system with the parameter's count of workers.
-class NoiseJobsTest : public ::testing::TestWithParam<int>
+class NoiseJobsTest : public JobSystemWorkersTest
 {
-protected:
-    void SetUp() override
-    {
-        SetJobWorkerCountOverride(GetParam());
-        InitJobSystem();
-    }
-    void TearDown() override
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
-        EXPECT_FALSE(JobSystemExists());
-    }
 };
 } // namespace
 

@@ -331,6 +331,31 @@ protected:
         GraphicTest::TearDown();
     }
 
+    // A graphic on a leaf under two canvases, the middle one nearest.
+    struct NestedCanvases
+    {
+        Ref<NuvroEngine::GameObject> outer;
+        Ref<NuvroEngine::Canvas> outerCanvas;
+        Ref<NuvroEngine::GameObject> middle;
+        Ref<NuvroEngine::Canvas> middleCanvas;
+        Ref<NuvroEngine::GameObject> leaf;
+        Ref<LoggingGraphic> nested;
+    };
+    NestedCanvases MakeNestedCanvases()
+    {
+        NestedCanvases made;
+        made.outer = host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0});
+        made.outerCanvas = host->AddComponent<NuvroEngine::Canvas>(made.outer.Get());
+        made.middle = host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1},
+                                              made.outer.Get());
+        made.middleCanvas = host->AddComponent<NuvroEngine::Canvas>(made.middle.Get());
+        made.leaf = host->NewRectGameObject(NuvroEngine::Rect{0, 0, 10, 10}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1},
+                                            made.middle.Get());
+        host->AddComponent<NuvroEngine::CanvasRenderer>(made.leaf.Get());
+        made.nested = host->AddComponent<LoggingGraphic>(made.leaf.Get());
+        return made;
+    }
+
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> canvasFakes;
     int32_t renderMode = 0;
     float scaleFactor = 1.0f;
@@ -339,15 +364,10 @@ protected:
 
 TEST_F(GraphicCanvasTest, TheCanvasIsTheNearestActiveEnabledOneAndIsDroppedWithAParentChange)
 {
-    Ref<NuvroEngine::GameObject> outer = host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0});
-    Ref<NuvroEngine::Canvas> outerCanvas = host->AddComponent<NuvroEngine::Canvas>(outer.Get());
-    Ref<NuvroEngine::GameObject> middle =
-        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, outer.Get());
-    Ref<NuvroEngine::Canvas> middleCanvas = host->AddComponent<NuvroEngine::Canvas>(middle.Get());
-    Ref<NuvroEngine::GameObject> leaf =
-        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 10, 10}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, middle.Get());
-    host->AddComponent<NuvroEngine::CanvasRenderer>(leaf.Get());
-    Ref<LoggingGraphic> nested = host->AddComponent<LoggingGraphic>(leaf.Get());
+    const NestedCanvases made = MakeNestedCanvases();
+    const Ref<NuvroEngine::Canvas>& outerCanvas = made.outerCanvas;
+    const Ref<NuvroEngine::Canvas>& middleCanvas = made.middleCanvas;
+    const Ref<LoggingGraphic>& nested = made.nested;
 
     EXPECT_EQ(nested->canvas(), middleCanvas.Get());
     // Cached: a disabled canvas is kept until the hierarchy changes.
@@ -512,15 +532,10 @@ TEST_F(GraphicTest, AMeshBeyondTheVertexLimitLeavesTheRenderersMeshAndTheVertice
 
 TEST_F(GraphicCanvasTest, TheRegistryListsEnabledGraphicsUnderTheirCanvasThroughHierarchyChanges)
 {
-    Ref<NuvroEngine::GameObject> outer = host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0});
-    Ref<NuvroEngine::Canvas> outerCanvas = host->AddComponent<NuvroEngine::Canvas>(outer.Get());
-    Ref<NuvroEngine::GameObject> middle =
-        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, outer.Get());
-    Ref<NuvroEngine::Canvas> middleCanvas = host->AddComponent<NuvroEngine::Canvas>(middle.Get());
-    Ref<NuvroEngine::GameObject> leaf =
-        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 10, 10}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, middle.Get());
-    host->AddComponent<NuvroEngine::CanvasRenderer>(leaf.Get());
-    Ref<LoggingGraphic> nested = host->AddComponent<LoggingGraphic>(leaf.Get());
+    const NestedCanvases made = MakeNestedCanvases();
+    const Ref<NuvroEngine::Canvas>& outerCanvas = made.outerCanvas;
+    const Ref<NuvroEngine::Canvas>& middleCanvas = made.middleCanvas;
+    const Ref<LoggingGraphic>& nested = made.nested;
     auto countUnder = [](NuvroEngine::Canvas* canvas) { return GraphicRegistry::GetGraphicsForCanvas(canvas).Count(); };
 
     nested->OnEnable();
