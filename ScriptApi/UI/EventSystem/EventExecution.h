@@ -57,6 +57,9 @@ public:
     template<typename TData>
     static TData* ValidateEventData(BaseEventData* data)
     {
+        // Data of exactly the class asked for, as most is, needs no search of its bases.
+        if (data != nullptr && &typeid(*data) == &typeid(TData))
+            return static_cast<TData*>(data);
         auto* typed = dynamic_cast<TData*>(data);
         if (typed == nullptr)
             RaiseInvalidEventData(data, ScriptRuntime::ClassOf<TData>());
@@ -144,33 +147,50 @@ public:
         if (target == nullptr)
             return false;
         EventDeliveryScope delivery;
-        return Deliver<T>(CachedHandlersOf<T>(target), eventData, functor);
+        auto& handlers = EventHandlerCache<T>::Current();
+        return Deliver<T>(CachedHandlersOf<T>(handlers, target), eventData, functor);
     }
 
     // Delivers along the root's chain and stops at the first object that had a handler,
     // which is returned; none when no object had one. Until that object no handler runs,
-    // so the chain is the one the root had when the dispatch began.
+    // so the chain is the one the root had when the dispatch began, and the root's entry
+    // keeps the entry of that object while the structure stays.
     template<typename T>
     static Ref<NuvroEngine::GameObject> ExecuteHierarchy(const Ref<NuvroEngine::GameObject>& root, const Ref<BaseEventData>& eventData,
                                                          EventFunction<T> callbackFunction)
     {
-        if (root == nullptr)
+        // A game object is destroyed once its native object is gone.
+        if (root.Get() == nullptr || root.Get()->m_CachedPtr == nullptr)
             return nullptr;
         EventDeliveryScope delivery;
         // The walk goes from transform to parent transform, as the chain is made of
         // transforms; the root's own is looked up when its entry is first walked from.
-        NuvroEngine::GameObject* gameObject = root.Get();
-        NuvroEngine::Transform* transform = nullptr;
-        while (gameObject != nullptr)
+        // No handler runs before the walk ends, so the structure it reads stays as it was.
+        auto& handlers = EventHandlerCache<T>::Current();
+        typename EventHandlerCache<T>::Entry& first = CachedHandlersOf<T>(handlers, root.Get());
+        if (!first.handlingKnown)
         {
-            typename EventHandlerCache<T>::Entry& entry = CachedHandlersOf<T>(gameObject);
-            if (Deliver<T>(entry, eventData.Get(), callbackFunction))
-                return entry.gameObject;
-            EventHandlerCache<T>::FindParent(entry, transform);
-            gameObject = entry.parent.Get();
-            transform = entry.parentTransform.Get();
+            typename EventHandlerCache<T>::Entry* entry = &first;
+            NuvroEngine::Transform* transform = nullptr;
+            while (entry->handlers.empty())
+            {
+                EventHandlerCache<T>::FindParent(*entry, transform);
+                // The walk goes on past a destroyed object to its transform's parent.
+                if (entry->parent.Get() == nullptr)
+                {
+                    entry = nullptr;
+                    break;
+                }
+                transform = entry->parentTransform.Get();
+                entry = &CachedHandlersOf<T>(handlers, entry->parent.Get());
+            }
+            first.handling = entry;
+            first.handlingKnown = true;
         }
-        return nullptr;
+        if (first.handling == nullptr)
+            return nullptr;
+        Deliver<T>(*first.handling, eventData.Get(), callbackFunction);
+        return first.handling->gameObject;
     }
 
     // Lists handed out are empty; give them back through ReleaseHandlerList.
@@ -188,9 +208,9 @@ public:
 private:
     // The object's handlers of kind T under the engine's current structure.
     template<typename T>
-    static typename EventHandlerCache<T>::Entry& CachedHandlersOf(NuvroEngine::GameObject* gameObject)
+    static typename EventHandlerCache<T>::Entry& CachedHandlersOf(typename EventHandlerCache<T>::Table& handlers, NuvroEngine::GameObject* gameObject)
     {
-        return EventHandlerCache<T>::Find(gameObject, [gameObject](typename EventHandlerCache<T>::Entry& entry) {
+        return handlers.Find(gameObject, [gameObject](typename EventHandlerCache<T>::Entry& entry) {
             ScriptRuntime::Ref<ComponentList> found = HandlerListPool().Get();
             CollectHandlers<T>(gameObject, found);
             const int32_t count = found->Count();

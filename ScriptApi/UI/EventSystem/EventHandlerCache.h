@@ -54,6 +54,10 @@ public:
         bool parentKnown = false;
         std::vector<Ref<NuvroEngine::Component>> components;
         std::vector<T*> handlers;
+        // The entry of the first object from this one up that has handlers, none when no
+        // object has; entries of one structure go together, so the pointer stays good.
+        Entry* handling = nullptr;
+        bool handlingKnown = false;
 
         // For entries of a runtime that stopped: its objects went with it.
         void Forget()
@@ -66,26 +70,16 @@ public:
         }
     };
 
-    // The object's entry under the current count; `build` fills a new one's handlers.
-    template<typename Build>
-    static Entry& Find(NuvroEngine::GameObject* gameObject, Build build)
+    struct Table;
+
+    // The entries under the engine's current structure, those of an older one dropped.
+    static Table& Current()
     {
         Table& table = GetTable();
         const uint64_t count = NuvroEngine::GameObject::Internal_GetStructureChangeCount();
         if (!table.valid || count != table.count || ScriptRuntime::RuntimeGeneration() != table.generation)
             table.Renew(count);
-        Entry*& slot = table.recent[(reinterpret_cast<std::uintptr_t>(gameObject) >> 4) % kRecentSlots];
-        if (slot != nullptr && slot->gameObject.Get() == gameObject)
-            return *slot;
-        std::unique_ptr<Entry>& owned = table.entries[gameObject];
-        if (owned == nullptr)
-        {
-            owned = std::make_unique<Entry>();
-            owned->gameObject = Ref<NuvroEngine::GameObject>(gameObject);
-            build(*owned);
-        }
-        slot = owned.get();
-        return *slot;
+        return table;
     }
 
     // The parent of the entry's object, looked up once per entry from the object's
@@ -106,11 +100,28 @@ public:
         entry.parentKnown = true;
     }
 
-private:
     static constexpr std::uintptr_t kRecentSlots = 64;
 
     struct Table
     {
+        // The object's entry; `build` fills a new one's handlers.
+        template<typename Build>
+        Entry& Find(NuvroEngine::GameObject* gameObject, Build build)
+        {
+            Entry*& slot = recent[(reinterpret_cast<std::uintptr_t>(gameObject) >> 4) % kRecentSlots];
+            if (slot != nullptr && slot->gameObject.Get() == gameObject)
+                return *slot;
+            std::unique_ptr<Entry>& owned = entries[gameObject];
+            if (owned == nullptr)
+            {
+                owned = std::make_unique<Entry>();
+                owned->gameObject = Ref<NuvroEngine::GameObject>(gameObject);
+                build(*owned);
+            }
+            slot = owned.get();
+            return *slot;
+        }
+
         uint64_t count = 0;
         uint64_t generation = 0;
         bool valid = false;
@@ -150,6 +161,7 @@ private:
         }
     };
 
+private:
     static Table& GetTable()
     {
         static Table table;
