@@ -25,6 +25,7 @@
 #include "Runtime/Utilities/CoreString.h"
 
 class AnalyticsConfigStore;
+class IAnalytics;
 
 namespace NuvroEngine::Analytics
 {
@@ -107,6 +108,9 @@ struct AnalyticsCoreHost
     void (*requestAdvertisingId)(IAdsIdListener& listener) = nullptr;
     // The device's vendor identifier, empty when it has none; null function: none.
     core::string (*vendorIdentifier)() = nullptr;
+    // Turns a module's record handed to the engine's analytics interface into the event's
+    // parameters and sends it through the interface; null function: no record is readable.
+    int (*forwardEngineEvent)(IAnalytics& analytics, const char* eventName, const void* parameters) = nullptr;
     // Without a persistent data path the values live in the player preference
     // "nuvro.analytics_values" instead of the service's file; null functions: a path exists.
     bool (*hasPersistentDataPath)() = nullptr;

@@ -212,25 +212,29 @@ void AnalyticsCoreStats::OnAdsIdReceived(const core::string& id, bool trackingEn
     SendEvent(event, false);
 }
 
-AnalyticsLimitResult AnalyticsCoreStats::SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version,
-                                                             core::string_ref prefix)
+int AnalyticsCoreStats::SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version, core::string_ref prefix)
 {
     return m_Submission.SendEventWithParams(name, parameters, version, prefix);
 }
 
-AnalyticsLimitResult AnalyticsCoreStats::SendEventWithParamsV1(core::string_ref name, const rapidjson::Value& parameters)
+int AnalyticsCoreStats::SendEventWithParamsV1(core::string_ref name, const rapidjson::Value& parameters)
 {
     return SendEventWithParams(name, parameters, 1, "");
 }
 
-AnalyticsLimitResult AnalyticsCoreStats::SendApiUsage(core::string_ref apiName)
+int AnalyticsCoreStats::SendApiUsage(core::string_ref apiName)
 {
     return m_Submission.SendApiUsage(apiName);
 }
 
-AnalyticsLimitResult AnalyticsCoreStats::RegisterEventLimits(core::string_ref name, uint32_t perHour, uint32_t items, core::string_ref vendorKey,
-                                                             uint32_t version, core::string_ref prefix)
+int AnalyticsCoreStats::RegisterEventLimits(core::string_ref name, uint32_t perHour, uint32_t items, core::string_ref vendorKey, uint32_t version,
+                                            core::string_ref prefix)
 {
     return m_Submission.GetLimits().RegisterEventLimits(name, perHour, items, vendorKey, version, prefix);
+}
+
+int AnalyticsCoreStats::ForwardEvent(const char* eventName, const void* parameters)
+{
+    return m_Host.forwardEngineEvent != nullptr ? m_Host.forwardEngineEvent(*this, eventName, parameters) : kAnalyticsLimitInvalidData;
 }
 } // namespace NuvroEngine::Analytics

@@ -11,10 +11,11 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsCore.h"
 #include "Modules/NuvroAnalytics/RemoteSettingsBinding.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace NuvroEngine::Analytics
 {
-class AnalyticsCoreStats : public BaseNuvroAnalytics, public IAdsIdListener
+class AnalyticsCoreStats : public BaseNuvroAnalytics, public IAdsIdListener, public IAnalytics
 {
 public:
     explicit AnalyticsCoreStats(const AnalyticsCoreHost& host);
@@ -29,13 +30,14 @@ public:
     void Update();
     RemoteSettingsBinding& GetRemoteSettingsBinding() { return m_RemoteSettings; }
 
-    // A parameter event of the name carrying a copy of the parameters; version 1 without a
-    // prefix for the engine's own subsystems.
-    AnalyticsLimitResult SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version, core::string_ref prefix);
-    AnalyticsLimitResult SendEventWithParamsV1(core::string_ref name, const rapidjson::Value& parameters);
-    AnalyticsLimitResult SendApiUsage(core::string_ref apiName);
-    AnalyticsLimitResult RegisterEventLimits(core::string_ref name, uint32_t perHour, uint32_t items, core::string_ref vendorKey, uint32_t version,
-                                             core::string_ref prefix);
+    // The engine's analytics interface; its answers are AnalyticsLimitResult values.
+    int SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version, core::string_ref prefix) override;
+    int SendEventWithParamsV1(core::string_ref name, const rapidjson::Value& parameters) override;
+    int SendApiUsage(core::string_ref apiName) override;
+    int RegisterEventLimits(core::string_ref name, uint32_t perHour, uint32_t items, core::string_ref vendorKey, uint32_t version,
+                            core::string_ref prefix) override;
+    // Through the host's reader of module records; invalid data without one.
+    int ForwardEvent(const char* eventName, const void* parameters) override;
 
     // A withheld device identifier, like a configuration that limits user tracking, keeps
     // the vendor identifier out of the session header ("unknown" instead) and asks for no

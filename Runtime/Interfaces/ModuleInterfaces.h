@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <rapidjson/fwd.h>
+
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
@@ -940,11 +942,22 @@ public:
     }
 };
 
+// The engine-wide analytics service. Each call answers 0 when the event was taken, 2 when
+// it is not registered or nothing is sent, 3 for too many items, 4 for a name or hourly
+// count over its limit, 5 when the hourly limit is reached, 6 for unusable data.
 class IAnalytics
 {
 public:
     virtual ~IAnalytics() = default;
-    // The operation AnalyticsForward calls.
+    virtual int SendApiUsage(core::string_ref apiName) = 0;
+    // A parameter event of the name whose parameters (a JSON object) are copied.
+    virtual int SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version, core::string_ref prefix) = 0;
+    // Version 1 without a prefix: the engine's own subsystems' events.
+    virtual int SendEventWithParamsV1(core::string_ref name, const rapidjson::Value& parameters) = 0;
+    virtual int RegisterEventLimits(core::string_ref name, uint32_t perHour, uint32_t items, core::string_ref vendorKey, uint32_t version,
+                                    core::string_ref prefix) = 0;
+    // An event handed with its module's own record (AnalyticsForward); the analytics module
+    // turns the record into the event's parameters.
     virtual int ForwardEvent(const char* eventName, const void* parameters) = 0;
 };
 

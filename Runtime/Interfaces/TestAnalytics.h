@@ -13,6 +13,10 @@
 class TestAnalytics : public IAnalytics
 {
 public:
+    int SendApiUsage(core::string_ref apiName) override { return Note(apiName); }
+    int SendEventWithParams(core::string_ref name, const rapidjson::Value&, uint32_t, core::string_ref) override { return Note(name); }
+    int SendEventWithParamsV1(core::string_ref name, const rapidjson::Value&) override { return Note(name); }
+    int RegisterEventLimits(core::string_ref name, uint32_t, uint32_t, core::string_ref, uint32_t, core::string_ref) override { return Note(name); }
     int ForwardEvent(const char* eventName, const void* parameters) override
     {
         lastName = eventName;
@@ -27,4 +31,11 @@ public:
     std::vector<std::string> names;
     std::function<void(const char* eventName, const void* parameters)> inspect;
     int result = 7;
+
+private:
+    int Note(core::string_ref name)
+    {
+        names.emplace_back(name);
+        return result;
+    }
 };

@@ -4,9 +4,10 @@
 
 #include <rapidjson/document.h>
 
-#include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventLimits.h"
 #include "Modules/NuvroAnalytics/AnalyticsEvents.h"
 #include "Modules/XR/XRAnalyticsRecord.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/AnalyticsEventRecords.h"
 
 namespace NuvroEngine::Analytics
@@ -22,7 +23,7 @@ bool IsSubsystemEvent(const char* name)
 }
 } // namespace
 
-int AnalyticsEngineEvents::ForwardEvent(const char* eventName, const void* parameters)
+int ForwardEngineEvent(IAnalytics& analytics, const char* eventName, const void* parameters)
 {
     if (eventName == nullptr)
         return kAnalyticsLimitInvalidData;
@@ -47,6 +48,6 @@ int AnalyticsEngineEvents::ForwardEvent(const char* eventName, const void* param
         else
             return kAnalyticsLimitInvalidData;
     }
-    return m_Core.SendEventWithParamsV1(eventName, members);
+    return analytics.SendEventWithParamsV1(eventName, members);
 }
 } // namespace NuvroEngine::Analytics

@@ -43,7 +43,6 @@ protected:
     TestAnalyticsTimeSource m_Time;
     TestAnalyticsDispatcherService m_Dispatcher;
     AnalyticsCoreStats m_Core{MakeHost()};
-    AnalyticsEngineEvents m_Events{m_Core};
 };
 
 TEST_F(AnalyticsEngineEventsTest, ModuleEventsBecomeVersionOneEventsWithTheirRecordsMembers)
@@ -75,7 +74,7 @@ TEST_F(AnalyticsEngineEventsTest, ModuleEventsBecomeVersionOneEventsWithTheirRec
     {
         SCOPED_TRACE(row.json);
         const size_t before = Sent().size();
-        EXPECT_EQ(m_Events.ForwardEvent(row.name, row.record), kAnalyticsLimitAccepted);
+        EXPECT_EQ(ForwardEngineEvent(m_Core, row.name, row.record), kAnalyticsLimitAccepted);
         const std::vector<std::string> sent = Sent();
         ASSERT_EQ(sent.size(), before + 1);
         EXPECT_EQ(sent.back(), row.json);
@@ -101,12 +100,33 @@ TEST_F(AnalyticsEngineEventsTest, WhatCannotBeReadIsRefusedAndNothingIsSent)
         {"somethingElse", &record},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(m_Events.ForwardEvent(row.name, row.record), kAnalyticsLimitInvalidData) << (row.name != nullptr ? row.name : "no name");
+        EXPECT_EQ(ForwardEngineEvent(m_Core, row.name, row.record), kAnalyticsLimitInvalidData) << (row.name != nullptr ? row.name : "no name");
     EXPECT_TRUE(Sent().empty());
 
     // Nothing is sent either while no service is enabled.
     m_Core.GetSubmission().GetLimits().SetServiceEnabled("analytics", false);
-    EXPECT_EQ(m_Events.ForwardEvent("xrSubsystemStop", nullptr), kAnalyticsLimitNotRegistered);
+    EXPECT_EQ(ForwardEngineEvent(m_Core, "xrSubsystemStop", nullptr), kAnalyticsLimitNotRegistered);
     EXPECT_TRUE(Sent().empty());
+}
+
+// The engine's modules reach the core as the engine's analytics interface: their records are
+// read only by the reader the host gives it.
+TEST_F(AnalyticsEngineEventsTest, TheCoreReadsModuleRecordsThroughItsHostsReader)
+{
+    XRAnalyticsRecord start;
+    start.values.emplace_back("subsystem", "camera-1");
+    IAnalytics& without = m_Core;
+    EXPECT_EQ(without.ForwardEvent("xrSubsystemStart", &start), kAnalyticsLimitInvalidData);
+    EXPECT_TRUE(Sent().empty());
+
+    AnalyticsCoreHost host = MakeHost();
+    host.forwardEngineEvent = &ForwardEngineEvent;
+    AnalyticsCoreStats core(host);
+    core.GetSubmission().GetLimits().SetServiceEnabled("analytics", true);
+    IAnalytics& with = core;
+    EXPECT_EQ(with.ForwardEvent("xrSubsystemStart", &start), kAnalyticsLimitAccepted);
+    core.GetSubmission().FlushPending();
+    ASSERT_EQ(m_Dispatcher.events.size(), 1u);
+    EXPECT_NE(m_Dispatcher.events[0]->GetJson().find(R"("type":"analytics.xrSubsystemStart.v1","msg":{"subsystem":"camera-1")"), std::string::npos);
 }
 } // namespace

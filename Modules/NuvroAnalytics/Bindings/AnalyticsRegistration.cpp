@@ -1,7 +1,5 @@
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsRegistration.h"
 
-#include <memory>
-
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsEngineEvents.h"
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsPlatformProbes.h"
@@ -29,8 +27,6 @@ public:
 PlayerPrefsSessionPreferences s_Preferences;
 ModuleDescriptor s_NuvroAnalyticsModule = {"NuvroAnalytics", false};
 bool s_Loaded = false;
-// The engine's analytics interface while the core lives.
-std::unique_ptr<NuvroEngine::Analytics::AnalyticsEngineEvents> s_EngineEvents;
 
 void NotifySessionScripts(int32_t state, uint64_t sessionId, uint64_t elapsedMs, bool sessionChanged)
 {
@@ -123,6 +119,7 @@ void InitializeNuvroAnalytics()
     core.collectDeviceDetails = &CollectDetails;
     core.requestAdvertisingId = &RequestAdvertisingId;
     core.vendorIdentifier = &VendorIdentifier;
+    core.forwardEngineEvent = &NuvroEngine::Analytics::ForwardEngineEvent;
     core.hasPersistentDataPath = &HasPersistentDataPath;
     core.readValuesPreference = &ReadValuesPreference;
     core.writeValuesPreference = &WriteValuesPreference;
@@ -134,8 +131,8 @@ void InitializeNuvroAnalytics()
     if (NuvroEngine::Analytics::AnalyticsCoreStats* analytics = NuvroEngine::Analytics::GetGlobalAnalytics())
     {
         NuvroEngine::Analytics::ContinuousEvent::RegisterScriptTypeFactories(analytics->GetContinuousEventManager());
-        s_EngineEvents = std::make_unique<NuvroEngine::Analytics::AnalyticsEngineEvents>(*analytics);
-        SetIAnalytics(s_EngineEvents.get());
+        // The engine's analytics interface while the object lives.
+        SetIAnalytics(analytics);
     }
 }
 
@@ -144,11 +141,7 @@ void CleanupNuvroAnalytics()
     if (!s_Loaded)
         return;
     s_Loaded = false;
-    if (s_EngineEvents != nullptr)
-    {
-        SetIAnalytics(nullptr);
-        s_EngineEvents.reset();
-    }
+    SetIAnalytics(nullptr);
     NuvroEngine::Analytics::DestroyGlobalAnalytics();
     DestroyAnalyticsSessionService();
 }
