@@ -1,6 +1,7 @@
 #include "ScriptApi/UI/StencilMaterialCache.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ScriptApi/CoreModule/Debug.h"
@@ -10,23 +11,52 @@ namespace NuvroEngine::UI
 {
 namespace
 {
-struct Variant
+// The fields an equal request must match.
+struct VariantKey
 {
-    Ref<NuvroEngine::Material> baseMaterial;
-    Ref<NuvroEngine::Material> customMaterial;
-    int32_t referenceCount = 0;
+    const NuvroEngine::Material* baseMaterial = nullptr;
     int32_t stencilId = 0;
     StencilOperation operation = StencilOperation::Keep;
     StencilCompare compareFunction = StencilCompare::Always;
     int32_t readMask = 0;
     int32_t writeMask = 0;
-    bool useAlphaClip = false;
     int32_t colorWriteMask = 0;
+    bool operator==(const VariantKey&) const = default;
 };
 
-std::vector<Variant>& Variants()
+struct VariantKeyHash
 {
-    static std::vector<Variant> variants;
+    size_t operator()(const VariantKey& key) const
+    {
+        uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.baseMaterial));
+        for (int32_t field : {key.stencilId, static_cast<int32_t>(key.operation), static_cast<int32_t>(key.compareFunction), key.readMask, key.writeMask,
+                              key.colorWriteMask})
+            hash = (hash ^ static_cast<uint32_t>(field)) * 0x100000001b3ull;
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+};
+
+struct Variant
+{
+    VariantKey key;
+    Ref<NuvroEngine::Material> baseMaterial;
+    Ref<NuvroEngine::Material> customMaterial;
+    int32_t referenceCount = 0;
+    bool useAlphaClip = false;
+};
+
+// The variants by request, and the same variants by their copy for the releases. Every
+// graphic under a mask asks on each material rebuild, so both are found by hash rather
+// than by a walk over every variant.
+struct Variants
+{
+    std::unordered_map<VariantKey, Variant, VariantKeyHash> byRequest;
+    std::unordered_map<const NuvroEngine::Material*, Variant*> byCopy;
+};
+
+Variants& AllVariants()
+{
+    static Variants variants;
     return variants;
 }
 
@@ -65,6 +95,15 @@ Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* 
         return base;
     if (base == nullptr)
         return base;
+    const VariantKey key{baseMaterial, stencilId, operation, compareFunction, readMask, writeMask, colorWriteMask};
+    Variants& variants = AllVariants();
+    // An equal request shares the copy; its base had every stencil property when the copy
+    // was made, so the engine is not asked again.
+    if (auto found = variants.byRequest.find(key); found != variants.byRequest.end())
+    {
+        ++found->second.referenceCount;
+        return found->second.customMaterial;
+    }
     if (const char* missing = FirstMissingProperty(baseMaterial))
     {
         NuvroEngine::Debug::LogWarning(System::String::New("Material " + NameOf(baseMaterial) + " doesn't have " + missing + " property"),
@@ -72,28 +111,12 @@ Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* 
         return base;
     }
 
-    for (Variant& variant : Variants())
-    {
-        if (variant.baseMaterial.Get() == baseMaterial && variant.stencilId == stencilId && variant.operation == operation &&
-            variant.compareFunction == compareFunction && variant.readMask == readMask && variant.writeMask == writeMask &&
-            variant.colorWriteMask == colorWriteMask)
-        {
-            ++variant.referenceCount;
-            return variant.customMaterial;
-        }
-    }
-
     Variant variant;
     variant.referenceCount = 1;
     variant.baseMaterial = base;
     variant.customMaterial = ScriptRuntime::New<NuvroEngine::Material>(baseMaterial);
     variant.customMaterial->set_hideFlags(kVariantHideFlags);
-    variant.stencilId = stencilId;
-    variant.operation = operation;
-    variant.compareFunction = compareFunction;
-    variant.readMask = readMask;
-    variant.writeMask = writeMask;
-    variant.colorWriteMask = colorWriteMask;
+    variant.key = key;
     variant.useAlphaClip = operation != StencilOperation::Keep && writeMask > 0;
 
     const std::string flag = variant.useAlphaClip ? "True" : "False";
@@ -116,56 +139,56 @@ Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* 
     else
         custom->DisableKeyword(PropertyText(kAlphaClipKeyword));
 
-    Variants().push_back(variant);
-    return variant.customMaterial;
+    Variant& stored = variants.byRequest.emplace(key, std::move(variant)).first->second;
+    variants.byCopy.emplace(custom, &stored);
+    return stored.customMaterial;
 }
 
 void StencilMaterialCache::Release(NuvroEngine::Material* customMaterial)
 {
     if (customMaterial == nullptr)
         return;
-    std::vector<Variant>& variants = Variants();
-    for (size_t i = 0; i < variants.size(); ++i)
-    {
-        if (variants[i].customMaterial.Get() != customMaterial)
-            continue;
-        // The entry leaves the list when its count reaches zero, so a second release of
-        // the same variant finds nothing and cannot destroy it twice.
-        if (--variants[i].referenceCount == 0)
-        {
-            Ref<NuvroEngine::Material> custom = variants[i].customMaterial;
-            variants.erase(variants.begin() + static_cast<std::ptrdiff_t>(i));
-            ObjectDisposal::DisposeObject(custom.Get());
-        }
+    Variants& variants = AllVariants();
+    auto found = variants.byCopy.find(customMaterial);
+    if (found == variants.byCopy.end())
         return;
+    // The entry leaves the cache when its count reaches zero, so a second release of the
+    // same variant finds nothing and cannot destroy it twice.
+    Variant& variant = *found->second;
+    if (--variant.referenceCount == 0)
+    {
+        Ref<NuvroEngine::Material> custom = variant.customMaterial;
+        const VariantKey key = variant.key;
+        variants.byCopy.erase(found);
+        variants.byRequest.erase(key);
+        ObjectDisposal::DisposeObject(custom.Get());
     }
 }
 
 void StencilMaterialCache::ReleaseAll()
 {
-    std::vector<Variant> variants;
-    variants.swap(Variants());
-    for (Variant& variant : variants)
+    std::unordered_map<VariantKey, Variant, VariantKeyHash> held;
+    held.swap(AllVariants().byRequest);
+    AllVariants().byCopy.clear();
+    for (auto& [key, variant] : held)
         ObjectDisposal::DisposeObject(variant.customMaterial.Get());
 }
 
 int32_t StencilMaterialCache::ReferenceCount(const NuvroEngine::Material* customMaterial)
 {
-    for (const Variant& variant : Variants())
-    {
-        if (variant.customMaterial.Get() == customMaterial)
-            return variant.referenceCount;
-    }
-    return 0;
+    const Variants& variants = AllVariants();
+    auto found = variants.byCopy.find(customMaterial);
+    return found != variants.byCopy.end() ? found->second->referenceCount : 0;
 }
 
 int32_t StencilMaterialCache::VariantCount()
 {
-    return static_cast<int32_t>(Variants().size());
+    return static_cast<int32_t>(AllVariants().byRequest.size());
 }
 
 void StencilMaterialCache::ResetForTests()
 {
-    Variants().clear();
+    AllVariants().byCopy.clear();
+    AllVariants().byRequest.clear();
 }
 } // namespace NuvroEngine::UI

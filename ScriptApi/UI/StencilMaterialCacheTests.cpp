@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/UI/FakeStencilMaterials.h"
@@ -168,6 +169,72 @@ TEST_F(StencilMaterialCacheTest, ReleaseAllDisposesEveryVariantWhateverItsCount)
     // Releases that arrive afterwards find nothing to destroy.
     StencilMaterialCache::Release(shared.Get());
     EXPECT_EQ(materials->destroyCalls, 2);
+}
+
+TEST_F(StencilMaterialCacheTest, ARequestDifferingInAnyOneValueIsItsOwnVariant)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t reference;
+        StencilOperation operation;
+        StencilCompare compare;
+        int32_t colorMask;
+        int32_t readMask;
+        int32_t writeMask;
+    };
+    const Case cases[] = {
+        {"the request itself", 1, StencilOperation::Keep, StencilCompare::Equal, 15, 1, 0},
+        {"reference", 3, StencilOperation::Keep, StencilCompare::Equal, 15, 1, 0},
+        {"operation", 1, StencilOperation::Replace, StencilCompare::Equal, 15, 1, 0},
+        {"comparison", 1, StencilOperation::Keep, StencilCompare::Always, 15, 1, 0},
+        {"colour mask", 1, StencilOperation::Keep, StencilCompare::Equal, 0, 1, 0},
+        {"read mask", 1, StencilOperation::Keep, StencilCompare::Equal, 15, 3, 0},
+        {"write mask", 1, StencilOperation::Keep, StencilCompare::Equal, 15, 1, 1},
+    };
+    std::vector<Ref<NuvroEngine::Material>> made;
+    for (const Case& c : cases)
+        made.push_back(StencilMaterialCache::Acquire(base.Get(), c.reference, c.operation, c.compare, c.colorMask, c.readMask, c.writeMask));
+    EXPECT_EQ(StencilMaterialCache::VariantCount(), 7);
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].what);
+        const Case& c = cases[i];
+        EXPECT_EQ(StencilMaterialCache::Acquire(base.Get(), c.reference, c.operation, c.compare, c.colorMask, c.readMask, c.writeMask).Get(), made[i].Get());
+        EXPECT_EQ(StencilMaterialCache::ReferenceCount(made[i].Get()), 2);
+    }
+}
+
+TEST_F(StencilMaterialCacheTest, ManyHeldVariantsAreEachFoundAndReleasedInAnyOrder)
+{
+    std::vector<Ref<NuvroEngine::Material>> bases;
+    for (int i = 0; i < 20; ++i)
+        bases.push_back(materials->NewMaterial("Base " + std::to_string(i)));
+    std::vector<Ref<NuvroEngine::Material>> variants;
+    for (int depth = 1; depth <= 8; ++depth)
+    {
+        for (const Ref<NuvroEngine::Material>& material : bases)
+            variants.push_back(StencilMaterialCache::Acquire(material.Get(), (1 << depth) - 1, StencilOperation::Keep, StencilCompare::Equal, 15, (1 << depth) - 1, 0));
+    }
+    ASSERT_EQ(StencilMaterialCache::VariantCount(), 160);
+    // Every variant again, newest first, then released twice from the oldest: each count
+    // goes to two and back to none, and every copy is destroyed exactly once.
+    for (size_t i = variants.size(); i-- > 0;)
+    {
+        const int depth = 1 + static_cast<int>(i / bases.size());
+        NuvroEngine::Material* material = bases[i % bases.size()].Get();
+        EXPECT_EQ(StencilMaterialCache::Acquire(material, (1 << depth) - 1, StencilOperation::Keep, StencilCompare::Equal, 15, (1 << depth) - 1, 0).Get(),
+                  variants[i].Get());
+    }
+    for (const Ref<NuvroEngine::Material>& variant : variants)
+    {
+        EXPECT_EQ(StencilMaterialCache::ReferenceCount(variant.Get()), 2);
+        StencilMaterialCache::Release(variant.Get());
+        StencilMaterialCache::Release(variant.Get());
+    }
+    EXPECT_EQ(StencilMaterialCache::VariantCount(), 0);
+    EXPECT_EQ(materials->destroyCalls, 160);
+    EXPECT_EQ(materials->copiesMade, 160);
 }
 } // namespace
 } // namespace NuvroEngine::UI

@@ -110,6 +110,12 @@ Ref<ScriptRuntime::Object> Components(ScriptRuntime::Object* gameObject, ScriptR
     return nullptr;
 }
 
+// Nothing here changes which components events reach.
+uint64_t StructureChangeCount()
+{
+    return 1;
+}
+
 // Property names as the engine numbers them.
 std::unordered_map<std::string, int32_t> s_PropertyIds;
 int32_t PropertyToId(Ref<System::String> name)
@@ -248,6 +254,7 @@ void AddCalls()
     ScriptRuntime::AddInternalCall("NuvroEngine.Behaviour::get_isActiveAndEnabled()", &Yes);
     ScriptRuntime::AddInternalCall("NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)",
                                    &Components);
+    ScriptRuntime::AddInternalCall("NuvroEngine.GameObject::Internal_GetStructureChangeCount()", &StructureChangeCount);
     ScriptRuntime::AddInternalCall("NuvroEngine.Shader::PropertyToID(System.String)", &PropertyToId);
     ScriptRuntime::AddInternalCall("NuvroEngine.Material::HasProperty(System.Int32)", &HasProperty);
     ScriptRuntime::AddInternalCall("NuvroEngine.Material::CreateWithMaterial(NuvroEngine.Material,NuvroEngine.Material)", &CreateWithMaterial);
