@@ -25,9 +25,13 @@
 #include "ScriptApi/UI/EventSystem/EventSystem.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/UI/UIBenchmarkObjects.h"
 
 namespace UIEventBench
 {
+using UIBenchmarkObjects::Allocate;
+using UIBenchmarkObjects::Native;
+using UIBenchmarkObjects::NodeOf;
 using NuvroEngine::UI::RaycastResult;
 using ScriptRuntime::Ref;
 
@@ -66,24 +70,6 @@ std::vector<Ref<ScriptRuntime::Object>> s_Keep;
 // Each object's native pointer is its node's record, so the calls below find the node
 // with one load, as the engine finds its object.
 std::deque<int> s_NodeRecords;
-
-int NodeOf(const ScriptRuntime::Object* object)
-{
-    return *static_cast<const int*>(static_cast<const NuvroEngine::Object*>(object)->m_CachedPtr);
-}
-
-// An engine object's script side without its engine constructor.
-template<typename T>
-Ref<ScriptRuntime::Object> Allocate()
-{
-    return Ref<ScriptRuntime::Object>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<T>()));
-}
-
-void* Native()
-{
-    static char native;
-    return &native;
-}
 
 Ref<ScriptRuntime::Object> ComponentGameObject(ScriptRuntime::Object* component)
 {

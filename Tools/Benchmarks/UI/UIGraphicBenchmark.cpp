@@ -34,9 +34,13 @@
 #include "ScriptApi/UI/EventSystem/UIBehaviour.h"
 #include "ScriptApi/UI/VertexHelper.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/UI/UIBenchmarkObjects.h"
 
 namespace UIGraphicBench
 {
+using UIBenchmarkObjects::Allocate;
+using UIBenchmarkObjects::Native;
+using UIBenchmarkObjects::NodeOf;
 using ScriptRuntime::Ref;
 using NuvroEngine::UI::StencilCompare;
 using NuvroEngine::UI::StencilMaterialCache;
@@ -74,23 +78,6 @@ struct Node
 };
 std::vector<Node> s_Nodes;
 std::deque<int> s_NodeRecords;
-
-int NodeOf(const ScriptRuntime::Object* object)
-{
-    return *static_cast<const int*>(static_cast<const NuvroEngine::Object*>(object)->m_CachedPtr);
-}
-
-template<typename T>
-Ref<ScriptRuntime::Object> Allocate()
-{
-    return Ref<ScriptRuntime::Object>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<T>()));
-}
-
-void* Native()
-{
-    static char native;
-    return &native;
-}
 
 bool Yes(ScriptRuntime::Object*)
 {
