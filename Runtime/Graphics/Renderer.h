@@ -171,6 +171,8 @@ public:
     uint32_t GetRenderingLayerMask() const { return m_RendererData.renderingLayerMask; }
     int32_t GetRendererPriority() const { return m_RendererData.rendererPriority; }
     uint32_t GetLightProbeUsage() const { return (m_RendererData.flags >> 15) & 7; }
+    // The cell the renderer's last light probe search ended in, -1 before any.
+    int32_t GetLightProbeTetrahedronHint() const { return m_LightProbeTetrahedronHint; }
     void SetLightProbeUsage(uint32_t usage) { m_RendererData.SetLightProbeUsage(usage); }
     bool GetDynamicOccludee() const { return (m_RendererData.flags >> 18) & 1; }
     int32_t GetSortingLayerID() const { return m_SortingLayerID; }

@@ -13,8 +13,10 @@
 
 inline constexpr uint32_t kLightProbeUsageProxyVolume = 2;
 
-// What a draw reads of one volume: its two SH textures (the second for realtime and baked
-// probes together), texel size, bounds, world-to-object matrix and a flag byte.
+// What a draw reads of one volume: its two SH textures (the first of baked and real-time
+// probes together, the second of real-time probes only), texel size, bounds,
+// world-to-object matrix, a flag byte (1: the box is in the volume's space) and the
+// shaders' quality flag.
 struct LightProbeProxyVolumeRecord
 {
     uint32_t texture = 0;
@@ -24,6 +26,7 @@ struct LightProbeProxyVolumeRecord
     Vector3f extents = Vector3f(0, 0, 0);
     Matrix4x4f worldToObject{Matrix4x4f::IdentityTag()};
     uint8_t flags = 0;
+    bool quality = false;
 };
 
 class LightProbeProxyVolumeManager

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -187,6 +188,31 @@ void LightProbes::FindSample(const Vector3f& position, int32_t startTetrahedron,
     FindProbeSetTetrahedron(m_Data.tetrahedralization, m_Data.positions.data(), GetProbeCount(), position, tetrahedron, sample.weights);
     sample.tetrahedronIndex = tetrahedron;
     sample.valid = 1;
+}
+
+void LightProbes::FillProbeData(LightProbeData& out) const
+{
+    const dynamic_array<ProbeSetTetrahedron>& cells = m_Data.tetrahedralization.tetrahedra;
+    out.tetrahedra.resize_uninitialized(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        for (int corner = 0; corner < 4; ++corner)
+            out.tetrahedra[i].indices[corner] = cells[i].indices[corner];
+    out.baked.assign(m_BakedCoefficients.begin(), m_BakedCoefficients.end());
+    out.occlusion.resize_uninitialized(m_BakedLightOcclusion.size());
+    for (size_t i = 0; i < m_BakedLightOcclusion.size(); ++i)
+    {
+        const BakedProbeOcclusion& stored = m_BakedLightOcclusion[i];
+        LightProbeOcclusion& slots = out.occlusion[i];
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            slots.lightIds[slot] = stored.lightIndices.values[slot];
+            slots.factors[slot] = stored.occlusion.values[slot];
+            slots.channels[slot] = stored.maskChannels.values[slot];
+        }
+    }
+    out.realtime.clear();
+    if (m_RealtimeCoefficients != nullptr)
+        out.realtime.assign(m_RealtimeCoefficients->begin(), m_RealtimeCoefficients->end());
 }
 
 void RegisterLightProbesClass()

@@ -86,6 +86,8 @@ struct ProbeSetLookupEntry
     ProbeSetIndex set;
 };
 
+struct LightProbeData;
+
 class LightProbes : public NamedObject, public LightProbeContext
 {
 public:
@@ -120,6 +122,10 @@ public:
     bool HasProbes() const override { return GetProbeCount() > 0; }
     bool HasTetrahedra() const override { return !m_Data.tetrahedralization.tetrahedra.empty(); }
     void FindSample(const Vector3f& position, int32_t startTetrahedron, LightProbeSample& sample) const override;
+    // A copy of what probe interpolation reads: the cells' corners, the baked and the
+    // attached real-time coefficients and the per-probe occlusion, for jobs that must not
+    // read the asset while the main thread may change it.
+    void FillProbeData(LightProbeData& out) const;
 
 private:
     BakedLightProbeData m_Data;

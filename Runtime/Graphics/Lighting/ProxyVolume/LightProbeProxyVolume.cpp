@@ -5,8 +5,11 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Lighting/ProxyVolume/ProxyVolumeManager.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/TextureArrays.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
@@ -18,6 +21,68 @@ namespace
 constexpr float kMinProbesPerUnit = 0.01f;
 constexpr float kMaxProbesPerUnit = 1.0f;
 constexpr float kNegligibleRendererExtent = 1.1920929e-7f;
+
+constexpr uint32_t kSHTextureHideFlags = 61;
+
+Texture3D* ResolveTexture(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(Texture3D::GetTypeStatic()) ? static_cast<Texture3D*>(object) : nullptr;
+}
+
+void DestroyTexture(int32_t& instanceID)
+{
+    if (Texture3D* texture = ResolveTexture(instanceID))
+        Object::DestroyPersistentAware(texture);
+    instanceID = 0;
+}
+
+bool HasSize(const Texture3D* texture, int width, int height, int depth)
+{
+    return texture != nullptr && texture->GetDataWidth() == width && texture->GetDataHeight() == height && texture->GetDataDepth() == depth;
+}
+
+// A bilinear, clamped float volume without mipmaps.
+Texture3D* CreateSHTexture(const char* name, int width, int height, int depth)
+{
+    Texture3D* texture = NewObject<Texture3D>(kMemTexture);
+    texture->ResetToDefaults();
+    texture->SetHideFlags(kSHTextureHideFlags);
+    texture->SetName(name);
+    GLTextureSettings& settings = texture->GetSettingsForLoading();
+    settings.m_FilterMode = kTexFilterBilinear;
+    settings.m_Aniso = 0;
+    settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = kTexWrapClamp;
+    if (!texture->InitializeStorage(width, height, depth, kTexFormatRGBAFloat, false))
+    {
+        Object::DestroyPersistentAware(texture);
+        return nullptr;
+    }
+    texture->ApplySettings();
+    return texture;
+}
+
+// Makes both textures of a pair anew unless both exist at the size; false when one could
+// not be made (the pair is then empty).
+bool MaintainPair(int32_t ids[2], const char* name, int width, int height, int depth)
+{
+    if (HasSize(ResolveTexture(ids[0]), width, height, depth) && HasSize(ResolveTexture(ids[1]), width, height, depth))
+        return true;
+    DestroyTexture(ids[0]);
+    DestroyTexture(ids[1]);
+    for (int buffer = 0; buffer < 2; ++buffer)
+    {
+        Texture3D* texture = CreateSHTexture(name, width, height, depth);
+        if (texture == nullptr)
+        {
+            DestroyTexture(ids[0]);
+            DestroyTexture(ids[1]);
+            return false;
+        }
+        ids[buffer] = texture->GetInstanceID();
+    }
+    return true;
+}
 
 void InitializeLightProbeProxyVolumeClass() { EngineLightProbeProxyVolumeManager::Create(); }
 void CleanupLightProbeProxyVolumeClass() { EngineLightProbeProxyVolumeManager::Destroy(); }
@@ -313,9 +378,51 @@ AABB LightProbeProxyVolume::GetSamplingBox() const
 
 LightProbeProxyVolumeRecord LightProbeProxyVolume::FillRenderRecord() const
 {
-    // The SH textures are not made by this player yet: every volume draws with the record
-    // of a volume without textures.
-    return GetDefaultProxyVolumeRecord();
+    const Texture3D* combined = GetCombinedTexture(m_BufferIndex);
+    if (combined == nullptr)
+        return GetDefaultProxyVolumeRecord();
+    LightProbeProxyVolumeRecord record;
+    record.texture = uint32_t(combined->GetTextureID().m_ID);
+    const Texture3D* realtime = GetRealtimeTexture(m_BufferIndex);
+    record.alternateTexture = realtime != nullptr ? uint32_t(realtime->GetTextureID().m_ID) : uint32_t(GetBuiltinDefaultTextureID(kTexDim3D).m_ID);
+    float texelY = 0.0f;
+    combined->GetTexelSize(record.texelSize, texelY);
+    const AABB box = GetSamplingBox();
+    record.center = box.m_Center;
+    record.extents = box.m_Extent;
+    record.worldToObject = const_cast<LightProbeProxyVolume*>(this)->GetWorldToVolumeMatrix();
+    record.flags = m_BoundingBoxMode == kProxyVolumeBoxAutomaticLocal || m_BoundingBoxMode == kProxyVolumeBoxCustom ? 1 : 0;
+    record.quality = m_QualityMode == 1;
+    return record;
+}
+
+Texture3D* LightProbeProxyVolume::GetCombinedTexture(uint32_t buffer) const { return buffer < 2 ? ResolveTexture(m_CombinedTextures[buffer]) : nullptr; }
+
+Texture3D* LightProbeProxyVolume::GetRealtimeTexture(uint32_t buffer) const { return buffer < 2 ? ResolveTexture(m_RealtimeTextures[buffer]) : nullptr; }
+
+bool LightProbeProxyVolume::RecreateTextures(bool realtimeActive)
+{
+    // The grid is capped when it is computed; the sizes below never pass 4 x 32.
+    const int width = 4 * int(m_Resolution[0]), height = int(m_Resolution[1]), depth = int(m_Resolution[2]);
+    bool made = MaintainPair(m_CombinedTextures, "LPPV_CombinedSHCoefficients", width, height, depth);
+    if (!realtimeActive)
+    {
+        DestroyTexture(m_RealtimeTextures[0]);
+        DestroyTexture(m_RealtimeTextures[1]);
+    }
+    else if (!MaintainPair(m_RealtimeTextures, "LPPV_RealtimeSHCoefficients", width, height, depth))
+        made = false;
+    return made;
+}
+
+void LightProbeProxyVolume::CleanupBeforeDestroy()
+{
+    for (int buffer = 0; buffer < 2; ++buffer)
+    {
+        DestroyTexture(m_CombinedTextures[buffer]);
+        DestroyTexture(m_RealtimeTextures[buffer]);
+    }
+    Behaviour::CleanupBeforeDestroy();
 }
 
 void LightProbeProxyVolume::RegisterWithManager()

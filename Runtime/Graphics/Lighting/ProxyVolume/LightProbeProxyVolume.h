@@ -29,6 +29,8 @@ enum ProxyVolumeBoundingBoxMode : int32_t
     kProxyVolumeBoxCustom = 2,
 };
 
+class Texture3D;
+
 class LightProbeProxyVolume : public Behaviour
 {
 public:
@@ -39,6 +41,8 @@ public:
 
     void ResetToDefaults() override;
     void CheckConsistency() override;
+    // The four SH textures go with the volume.
+    void CleanupBeforeDestroy() override;
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
     void BuildTypeTree(TypeTreeTransfer& transfer) override;
@@ -56,6 +60,19 @@ public:
     Matrix4x4f GetWorldToVolumeMatrix();
     // The record a draw reads; the default record while the volume has no texture.
     LightProbeProxyVolumeRecord FillRenderRecord() const;
+
+    // The SH textures: two combined ones (baked and real-time probes), and two real-time
+    // ones while real-time GI runs; one of each pair is read while the other is written.
+    // Null where a texture does not exist.
+    Texture3D* GetCombinedTexture(uint32_t buffer) const;
+    Texture3D* GetRealtimeTexture(uint32_t buffer) const;
+    uint32_t GetBufferIndex() const { return m_BufferIndex; }
+    // Makes the combined pair anew when one is missing or not (4X, Y, Z) for the grid, and
+    // the real-time pair likewise while real-time GI is active; destroys the real-time pair
+    // otherwise. False when a texture could not be made.
+    bool RecreateTextures(bool realtimeActive);
+    // The next samples go to the other buffer; renderers read it once it is written.
+    void FlipBuffer() { m_BufferIndex ^= 1u; }
 
     int32_t m_BoundingBoxMode = kProxyVolumeBoxAutomaticLocal;
     int32_t m_ResolutionMode = 0;

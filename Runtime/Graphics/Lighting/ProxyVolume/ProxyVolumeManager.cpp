@@ -7,8 +7,16 @@
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Lighting/LightmapSettings.h"
+#include "Runtime/Camera/LightProbeInterpolation.h"
+#include "Runtime/Graphics/LODGroup.h"
+#include "Runtime/Graphics/LODGroupManager.h"
+#include "Runtime/Graphics/Lighting/LightProbes/LightProbes.h"
+#include "Runtime/Graphics/Lighting/LightmapSettings/LightmapSettingsManager.h"
 #include "Runtime/Graphics/Lighting/ProxyVolume/LightProbeProxyVolume.h"
+#include "Runtime/Graphics/Lighting/ProxyVolume/ProxyVolumeSampling.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/TextureArrays.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -21,11 +29,60 @@ void UpdateProxyVolumes()
         s_ProxyVolumeManager->Update();
 }
 
-bool SceneHasLightProbes()
+LightProbes* SceneLightProbes()
 {
-    LightmapSettingsSource* source = GetLightmapSettingsSource();
-    LightmapSettings* settings = source != nullptr ? source->GetActive() : nullptr;
-    return settings != nullptr && settings->HasLightProbesWithData();
+    const LightmapSettingsManager* settings = GetLightmapSettingsManager();
+    return settings != nullptr && settings->HasLightProbes() ? settings->GetLightProbes() : nullptr;
+}
+
+// Real-time GI runs when the lightmap settings enable real-time lightmaps and the LOD
+// group manager holds more than one record.
+bool IsRealtimeGIActive()
+{
+    const LightmapSettingsManager* settings = GetLightmapSettingsManager();
+    const LODGroupManager* lodGroups = GetLODGroupManager();
+    return settings != nullptr && settings->GetSharedData().giSettings.m_EnableRealtimeLightmaps && lodGroups != nullptr && lodGroups->GetRecordCount() > 1;
+}
+
+// The search hint of the first opted-in renderer met depth-first below the volume.
+bool FindStartTetrahedron(Transform& transform, int32_t& out)
+{
+    GameObject* gameObject = transform.GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return false;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Nuvro::Component* component = gameObject->GetComponentAt(i);
+        if (component == nullptr || !component->IsDerivedFrom(Renderer::GetTypeStatic()))
+            continue;
+        const Renderer* renderer = static_cast<const Renderer*>(component);
+        if (renderer->GetLightProbeUsage() == kLightProbeUsageProxyVolume)
+        {
+            out = renderer->GetLightProbeTetrahedronHint();
+            return true;
+        }
+    }
+    for (Transform* child : transform.GetChildrenInternal())
+        if (child != nullptr && FindStartTetrahedron(*child, out))
+            return true;
+    return false;
+}
+
+int32_t StartTetrahedronOf(LightProbeProxyVolume& volume)
+{
+    int32_t start = -1;
+    GameObject* gameObject = volume.GetGameObject();
+    if (Transform* transform = gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr)
+        FindStartTetrahedron(*transform, start);
+    return start;
+}
+
+float* PixelsOf(Texture3D* texture) { return texture != nullptr ? reinterpret_cast<float*>(texture->GetWritableImageData()) : nullptr; }
+
+void MarkProxyVolumesDirty()
+{
+    if (s_ProxyVolumeManager != nullptr)
+        s_ProxyVolumeManager->MarkAllDirty();
 }
 
 bool TierAllowsProxyVolumes()
@@ -44,6 +101,7 @@ LightProbeProxyVolumeRecord GetDefaultProxyVolumeRecord()
     const float infinity = std::numeric_limits<float>::infinity();
     record.extents = Vector3f(infinity, infinity, infinity);
     record.flags = 1; // the box is in the volume's space
+    record.quality = true;
     return record;
 }
 
@@ -56,12 +114,14 @@ void EngineLightProbeProxyVolumeManager::Create()
     CameraRenderHooks& hooks = GetCameraRenderHooks();
     if (hooks.updateAllRenderers == nullptr)
         hooks.updateAllRenderers = &UpdateProxyVolumes;
+    GetLightProbesChangedCallbacks().Register(&MarkProxyVolumesDirty);
 }
 
 void EngineLightProbeProxyVolumeManager::Destroy()
 {
     if (s_ProxyVolumeManager == nullptr)
         return;
+    GetLightProbesChangedCallbacks().Unregister(&MarkProxyVolumesDirty);
     if (GetCameraRenderHooks().updateAllRenderers == &UpdateProxyVolumes)
         GetCameraRenderHooks().updateAllRenderers = nullptr;
     if (GetLightProbeProxyVolumeManager() == s_ProxyVolumeManager)
@@ -95,15 +155,54 @@ void EngineLightProbeProxyVolumeManager::Update()
     if (m_Volumes.empty())
         return;
     m_Records.clear();
-    m_Enabled = SceneHasLightProbes() && GetGraphicsCaps().has3DTextures && TierAllowsProxyVolumes();
+    LightProbes* probes = SceneLightProbes();
+    m_Enabled = probes != nullptr && GetGraphicsCaps().has3DTextures && TierAllowsProxyVolumes();
+    const bool realtimeActive = m_Enabled && IsRealtimeGIActive();
+    // One copy of the probes serves every volume sampled this frame.
+    LightProbeData snapshot;
+    bool snapshotTaken = false;
     for (size_t i = 0; i < m_Volumes.size(); ++i)
     {
         LightProbeProxyVolume& volume = *m_Volumes[i];
         volume.SetManagerIndex(int16_t(i));
         volume.UpdateBounds();
         volume.UpdateResolution();
+        const bool hasRealtime = volume.GetRealtimeTexture(volume.GetBufferIndex()) != nullptr;
+        if (m_Enabled && (hasRealtime != realtimeActive || volume.m_RefreshMode == 1 || volume.IsDirty()))
+        {
+            if (!snapshotTaken)
+            {
+                probes->FillProbeData(snapshot);
+                snapshotTaken = true;
+            }
+            if (SampleVolume(volume, *probes, snapshot, realtimeActive))
+                volume.SetDirty(false);
+        }
         m_Records.push_back(volume.FillRenderRecord());
     }
+}
+
+bool EngineLightProbeProxyVolumeManager::SampleVolume(LightProbeProxyVolume& volume, const LightProbeContext& search, const LightProbeData& data,
+                                                      bool realtimeActive)
+{
+    if (!volume.RecreateTextures(realtimeActive))
+        return false;
+    volume.FlipBuffer();
+    Texture3D* combined = volume.GetCombinedTexture(volume.GetBufferIndex());
+    Texture3D* realtime = volume.GetRealtimeTexture(volume.GetBufferIndex());
+    ProxyVolumeGrid grid;
+    grid.samplingBox = volume.GetSamplingBox();
+    for (int axis = 0; axis < 3; ++axis)
+        grid.resolution[axis] = volume.GetResolution()[axis];
+    grid.transformed = volume.GetVolumeToWorldMatrix(grid.volumeToWorld);
+    ProxyVolumeProbeSource source;
+    source.search = &search;
+    source.data = &data;
+    m_LastJobCount = SampleProxyVolumeGrid(source, grid, StartTetrahedronOf(volume), PixelsOf(combined), PixelsOf(realtime));
+    combined->Apply(false);
+    if (realtime != nullptr)
+        realtime->Apply(false);
+    return true;
 }
 
 void EngineLightProbeProxyVolumeManager::MarkAllDirty()

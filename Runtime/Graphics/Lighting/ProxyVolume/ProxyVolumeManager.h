@@ -4,13 +4,18 @@
 // renderer update (the cameras' update-all-renderers hook, while no other owner holds it):
 // box, grid, and one render record per volume, in manager index order.
 // It is enabled while the active scene has light probes, the device can draw proxy
-// volumes (3D textures) and the graphics tier's "enableLPPV" is on.
+// volumes (3D textures) and the graphics tier's "enableLPPV" is on. While enabled, a volume
+// whose box or grid changed, whose probes changed, that refreshes every frame, or whose
+// real-time GI state changed is sampled again into the other of its two buffers, which its
+// record then names; the buffer read before stays untouched.
 
 #include <vector>
 
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 
+class LightProbeContext;
 class LightProbeProxyVolume;
+struct LightProbeData;
 
 class EngineLightProbeProxyVolumeManager : public LightProbeProxyVolumeManager
 {
@@ -32,11 +37,16 @@ public:
 
     const std::vector<LightProbeProxyVolume*>& GetVolumes() const { return m_Volumes; }
     const std::vector<LightProbeProxyVolumeRecord>& GetRecords() const { return m_Records; }
+    // The sampling jobs of the last volume sampled.
+    uint32_t GetLastJobCount() const { return m_LastJobCount; }
 
 private:
+    bool SampleVolume(LightProbeProxyVolume& volume, const LightProbeContext& search, const LightProbeData& data, bool realtimeActive);
+
     std::vector<LightProbeProxyVolume*> m_Volumes;
     std::vector<LightProbeProxyVolumeRecord> m_Records;
     bool m_Enabled = false;
+    uint32_t m_LastJobCount = 0;
 };
 
 EngineLightProbeProxyVolumeManager* GetEngineLightProbeProxyVolumeManager();
