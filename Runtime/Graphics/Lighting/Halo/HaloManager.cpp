@@ -54,7 +54,22 @@ void RenderHalosForCamera(Camera& camera)
     view.cameraPosition = camera.GetPosition();
     view.cullingMask = camera.GetCullingMask();
     view.worldSpace = camera.GetStereoEnabled();
-    manager->RenderHalos(view, GetCameraPassContext());
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr || device->GetSinglePassStereo() == kSinglePassStereoNone)
+    {
+        manager->RenderHalos(view, GetCameraPassContext());
+        return;
+    }
+    // One draw per eye, each from that eye's view with only that eye selected, so the halos
+    // each eye sees are the ones it draws.
+    const int previousEye = device->GetStereoActiveEye();
+    for (int eye = kStereoscopicEyeLeft; eye <= kStereoscopicEyeRight; ++eye)
+    {
+        view.worldToView = camera.GetStereoViewMatrix(eye);
+        device->SetStereoActiveEye(1 << eye);
+        manager->RenderHalos(view, GetCameraPassContext());
+    }
+    device->SetStereoActiveEye(previousEye);
 }
 
 // The geometry jobs of one draw: the batches and one record per batch, in one block that

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/CameraTestFixture.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/TransientBuffers.h"
+#include "Runtime/Interfaces/TestStereoVRDevice.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
@@ -325,4 +328,37 @@ TEST_F(HaloDrawTest, WithoutAHaloShaderOrAVisibleHaloNothingIsDrawn)
     GetHaloManager()->RenderHalos(elsewhere, passContext);
     EXPECT_TRUE(device.GetDrawnRanges().empty()) << "no halo on a culled layer";
     EXPECT_EQ(device.CountCalls("ScheduleDynamicGeometryJobs"), 0);
+}
+
+TEST_F(HaloDrawTest, ASinglePassStereoDeviceDrawsEachEyesHalosFromItsViewWithThatEyeSelected)
+{
+    UseHaloShader();
+    for (const float z : {-10.0f, -20.0f, -30.0f})
+    {
+        GameObject* gameObject = MakeGameObject("halo");
+        TransformOf(gameObject)->SetPosition(Vector3f(0, 0, z));
+        Add<Halo>(gameObject)->ResetToDefaults(); // size 5
+        gameObject->SetActive(true);
+    }
+    TestStereoVRDevice vr;
+    // The right eye sits 15 units further along -z: its view z are 5, -5 and -15.
+    vr.eyeViews[1].SetTranslate(Vector3f(0, 0, 15));
+    Camera* camera = MakeCamera("eyes");
+    ASSERT_TRUE(camera->GetStereoEnabled());
+    device.SetSinglePassStereo(kSinglePassStereoInstancing);
+    device.SetStereoActiveEye(3);
+    device.ClearCalls();
+    GetLightPresentation().renderHalos(*camera);
+
+    ASSERT_EQ(device.GetDrawnRanges().size(), 2u) << "one draw per eye";
+    EXPECT_EQ(device.GetDrawnRanges()[0].range.vertexCount, 3u * 21u) << "the left eye sees all three";
+    EXPECT_EQ(device.GetDrawnRanges()[1].range.vertexCount, 2u * 21u) << "the right eye is past the nearest";
+    std::vector<std::string> order;
+    for (const char* call : device.Calls())
+        if (std::strcmp(call, "SetStereoActiveEye") == 0 || std::strcmp(call, "DrawBuffersAfterGeometryJobs") == 0)
+            order.push_back(call);
+    EXPECT_EQ(order, (std::vector<std::string>{"SetStereoActiveEye", "DrawBuffersAfterGeometryJobs", "SetStereoActiveEye", "DrawBuffersAfterGeometryJobs",
+                                               "SetStereoActiveEye"}));
+    EXPECT_EQ(device.GetStereoActiveEye(), 3) << "both eyes again afterwards";
+    device.SetSinglePassStereo(kSinglePassStereoNone);
 }
