@@ -34,6 +34,13 @@ T* GetWrappedValue(ScriptingObjectPtr object)
 }
 
 template<typename T>
+void SetWrappedValue(ScriptingObjectPtr object, T* value)
+{
+    if (object != nullptr)
+        std::memcpy(reinterpret_cast<char*>(object) + kWrappedValueOffset, &value, sizeof(value));
+}
+
+template<typename T>
 ScriptingObjectPtr CopyFromScript(ScriptingObjectPtr object, ScriptingClassPtr klass, T& value)
 {
     object = ObjectOrNew(object, klass);
@@ -79,6 +86,7 @@ ScriptingArrayPtr ArrayToScript(ScriptingArrayPtr array, ScriptingClassPtr eleme
 
 #define NUVRO_SCRIPT_VALUE_CONVERSIONS(T)                                                      \
     template T* GetWrappedValue<T>(ScriptingObjectPtr);                                        \
+    template void SetWrappedValue<T>(ScriptingObjectPtr, T*);                                  \
     template ScriptingObjectPtr CopyFromScript<T>(ScriptingObjectPtr, ScriptingClassPtr, T&);  \
     template ScriptingObjectPtr CopyToScript<T>(ScriptingObjectPtr, ScriptingClassPtr, const T&); \
     template void ArrayFromScript<T>(ScriptingArrayPtr, std::vector<T>&);                      \

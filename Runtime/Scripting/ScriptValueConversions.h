@@ -17,6 +17,9 @@ namespace ScriptValueConversions
 // The native value the object wraps, or null for a null object or one without value.
 template<typename T>
 T* GetWrappedValue(ScriptingObjectPtr object);
+// Makes the object wrap value (a null object is left alone); the object owns it from then on.
+template<typename T>
+void SetWrappedValue(ScriptingObjectPtr object, T* value);
 
 // Copies the wrapped value into value (left as it is when there is none).
 template<typename T>

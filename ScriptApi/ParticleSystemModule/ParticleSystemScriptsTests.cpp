@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/ParticleSystem/Bindings/ParticleSystemBindings.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
 namespace
@@ -162,6 +168,232 @@ TEST_F(ParticleSystemScriptsTest, TheEmissionAndShapeViewsWriteThroughToTheirSys
     EXPECT_EQ(none.z, 0.0f);
     EXPECT_TRUE(m_System->GetModules().emission.GetEnabled());
     EXPECT_EQ(m_System->GetModules().emission.GetData().burstCount, 0);
+}
+
+// The emission calls that carry curves: the script curve class for the curves they hand
+// back, and the curve calls themselves.
+class ParticleEmissionCurveScriptsTest : public ParticleSystemScriptsTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleSystemScriptsTest::SetUp();
+        RunInternalCallRegistrars();
+        m_PreviousEntries = GetCoreModuleHostEntriesGetter();
+        SetCoreModuleHostEntriesGetter([] {
+            CoreModuleHostEntries entries;
+            entries.animationCurveClass = ScriptRuntime::ClassOf<NuvroEngine::AnimationCurve>();
+            return entries;
+        });
+    }
+    void TearDown() override
+    {
+        SetCoreModuleHostEntriesGetter(m_PreviousEntries);
+        ParticleSystemScriptsTest::TearDown();
+    }
+
+    static const ::AnimationCurve& NativeOf(const Ref<NuvroEngine::AnimationCurve>& curve)
+    {
+        return *reinterpret_cast<const ::AnimationCurve*>(curve->m_Ptr);
+    }
+
+    CoreModuleHostEntriesGetter m_PreviousEntries = nullptr;
+};
+
+TEST_F(ParticleEmissionCurveScriptsTest, TheRateCrossesAsConstantsOrCopiedCurvesWithinItsRange)
+{
+    NuvroEngine::ParticleSystem::EmissionModule emission = m_Script->emission();
+    const MinMaxCurve& stored = m_System->GetModules().emission.GetData().rateOverTime;
+
+    const struct
+    {
+        int32_t mode;
+        float constantMin, constantMax;
+        float storedMin, storedMax;
+    } constants[] = {
+        {0, 0.0f, 5.0f, 0.0f, 5.0f},
+        {0, 0.0f, -3.0f, 0.0f, 0.0f},
+        {0, 0.0f, 2.0e7f, 0.0f, 1.0e7f},
+        {3, -1.0f, 20.0f, 0.0f, 20.0f},
+        {3, 4.0f, 3.0e7f, 4.0f, 1.0e7f},
+        // An unknown mode is taken as two constants.
+        {9, 1.0f, 2.0f, 1.0f, 2.0f},
+    };
+    for (const auto& c : constants)
+    {
+        NuvroEngine::ParticleMinMaxCurve value{};
+        value.m_Mode = c.mode;
+        value.m_ConstantMin = c.constantMin;
+        value.m_ConstantMax = c.constantMax;
+        emission.set_rateOverTime(value);
+        const int32_t expectedMode = c.mode == 0 ? 0 : 3;
+        EXPECT_EQ(stored.GetState(), expectedMode) << c.mode << " " << c.constantMax;
+        EXPECT_EQ(stored.GetScalar(), c.storedMax) << c.mode << " " << c.constantMax;
+        const NuvroEngine::ParticleMinMaxCurve read = emission.rateOverTime();
+        EXPECT_EQ(read.m_Mode, expectedMode);
+        EXPECT_EQ(read.m_ConstantMax, c.storedMax);
+        if (expectedMode == 3)
+            EXPECT_EQ(read.m_ConstantMin, c.storedMin) << c.mode << " " << c.constantMin;
+        else
+            EXPECT_EQ(read.m_ConstantMin, 0.0f);
+    }
+
+    // A curve mode without a script curve gets the single key (0, 1) times the multiplier.
+    NuvroEngine::ParticleMinMaxCurve missing{};
+    missing.m_Mode = 1;
+    missing.m_CurveMultiplier = 4.0f;
+    emission.set_rateOverTime(missing);
+    ASSERT_EQ(stored.GetState(), kMMCCurve);
+    ASSERT_NE(stored.GetMaxBlock(), nullptr);
+    ASSERT_EQ(stored.GetMaxBlock()->curve.GetKeyCount(), 1);
+    EXPECT_EQ(stored.GetMaxBlock()->curve.GetKey(0).value, 1.0f);
+    EXPECT_EQ(stored.GetScalar(), 4.0f);
+    EXPECT_EQ(stored.Evaluate(0.5f, 0.0f), 4.0f);
+
+    // Two curves are copied from the script curves; each read hands back new curve
+    // objects whose curves are the reader's own.
+    Ref<ScriptRuntime::Array<NuvroEngine::Keyframe>> lowKeys = ScriptRuntime::NewArray<NuvroEngine::Keyframe>(2);
+    (*lowKeys)[0] = NuvroEngine::Keyframe::New(0.0f, 0.0f);
+    (*lowKeys)[1] = NuvroEngine::Keyframe::New(1.0f, 2.0f);
+    Ref<NuvroEngine::AnimationCurve> low = ScriptRuntime::New<NuvroEngine::AnimationCurve>();
+    low->ctor(lowKeys.Get());
+    Ref<NuvroEngine::AnimationCurve> high = ScriptRuntime::New<NuvroEngine::AnimationCurve>();
+    high->ctor(nullptr);
+    NuvroEngine::ParticleMinMaxCurve curves{};
+    curves.m_Mode = 2;
+    curves.m_CurveMultiplier = 3.0f;
+    curves.m_CurveMin = low;
+    curves.m_CurveMax = high;
+    emission.set_rateOverTime(curves);
+    ASSERT_EQ(stored.GetState(), kMMCTwoCurves);
+    ASSERT_EQ(stored.GetMinBlock()->curve.GetKeyCount(), 2);
+    EXPECT_EQ(stored.GetMinBlock()->curve.GetKey(1).value, 2.0f);
+    EXPECT_EQ(stored.GetMaxBlock()->curve.GetKeyCount(), 0);
+
+    const NuvroEngine::ParticleMinMaxCurve first = emission.rateOverTime();
+    const NuvroEngine::ParticleMinMaxCurve second = emission.rateOverTime();
+    EXPECT_EQ(first.m_Mode, 2);
+    EXPECT_EQ(first.m_CurveMultiplier, 3.0f);
+    ASSERT_NE(first.m_CurveMin, nullptr);
+    ASSERT_NE(first.m_CurveMax, nullptr);
+    ASSERT_NE(second.m_CurveMin, nullptr);
+    EXPECT_NE(first.m_CurveMin.Get(), second.m_CurveMin.Get());
+    EXPECT_NE(first.m_CurveMin.Get(), low.Get());
+    EXPECT_NE(first.m_CurveMin->m_Ptr, second.m_CurveMin->m_Ptr);
+    EXPECT_EQ(first.m_CurveMin->length(), 2);
+    EXPECT_EQ(first.m_CurveMin->GetKey(1).m_Value, 2.0f);
+    EXPECT_EQ(first.m_CurveMax->length(), 0);
+    const_cast<::AnimationCurve&>(NativeOf(first.m_CurveMin)).EraseKeys(0, 2);
+    EXPECT_EQ(NativeOf(first.m_CurveMin).GetKeyCount(), 0);
+    EXPECT_EQ(stored.GetMinBlock()->curve.GetKeyCount(), 2);
+    EXPECT_EQ(second.m_CurveMin->length(), 2);
+
+    // The system-wide setter sends a constant.
+    m_Script->set_emissionRateOverTime(7.0f);
+    EXPECT_EQ(stored.GetState(), kMMCScalar);
+    EXPECT_EQ(stored.GetScalar(), 7.0f);
+
+    // A view made by hand raises on both sides of the rate.
+    const char* expected = "Do not create your own module instances, get them from a ParticleSystem instance";
+    EXPECT_EQ(MessageRaisedBy([] { NuvroEngine::ParticleSystem::EmissionModule{}.set_rateOverTime(NuvroEngine::ParticleMinMaxCurve::Constant(1.0f)); }),
+              expected);
+    EXPECT_EQ(MessageRaisedBy([] { NuvroEngine::ParticleSystem::EmissionModule{}.rateOverTime(); }), expected);
+    EXPECT_EQ(stored.GetScalar(), 7.0f);
+}
+
+TEST_F(ParticleEmissionCurveScriptsTest, BurstsAreClampedOnTheWayInAndReadBackAsScriptsWroteThem)
+{
+    NuvroEngine::ParticleSystem::EmissionModule emission = m_Script->emission();
+    const ParticleSystemEmissionData& data = m_System->GetModules().emission.GetData();
+
+    const struct
+    {
+        float time;
+        float count;
+        int32_t repeatCount;
+        float repeatInterval;
+        float invProbability;
+        // Stored values.
+        float storedTime;
+        float storedCount;
+        int32_t storedCycles;
+        float storedInterval;
+        float storedProbability;
+    } bursts[] = {
+        {0.5f, 10.0f, 2, 0.25f, 0.25f, 0.5f, 10.0f, 3, 0.25f, 0.75f},
+        {-1.0f, -4.0f, -5, 0.0f, -0.5f, 0.0f, 0.0f, 0, 0.0001f, 1.0f},
+        {2.0f, 1.0f, 2147483647, -3.0f, 1.5f, 2.0f, 1.0f, 2147483647, 0.0001f, 0.0f},
+        {0.0f, 0.0f, -1, 1.0f, 0.0f, 0.0f, 0.0f, 0, 1.0f, 1.0f},
+    };
+    const int32_t count = static_cast<int32_t>(std::size(bursts));
+    Ref<ScriptRuntime::Array<NuvroEngine::ParticleBurst>> records = ScriptRuntime::NewArray<NuvroEngine::ParticleBurst>(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        NuvroEngine::ParticleBurst& record = (*records)[i];
+        record.m_Time = bursts[i].time;
+        record.m_Count = NuvroEngine::ParticleMinMaxCurve::Constant(bursts[i].count);
+        record.m_RepeatCount = bursts[i].repeatCount;
+        record.m_RepeatInterval = bursts[i].repeatInterval;
+        record.m_InvProbability = bursts[i].invProbability;
+    }
+    emission.SetBursts(records);
+    ASSERT_EQ(data.burstCount, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ParticleSystemEmissionBurst& stored = data.bursts[i];
+        EXPECT_EQ(stored.time, bursts[i].storedTime) << i;
+        EXPECT_EQ(stored.countCurve.GetScalar(), bursts[i].storedCount) << i;
+        EXPECT_EQ(stored.cycleCount, bursts[i].storedCycles) << i;
+        EXPECT_EQ(stored.repeatInterval, bursts[i].storedInterval) << i;
+        EXPECT_EQ(stored.probability, bursts[i].storedProbability) << i;
+
+        const NuvroEngine::ParticleBurst read = emission.GetBurst(i);
+        EXPECT_EQ(read.m_Time, bursts[i].storedTime) << i;
+        EXPECT_EQ(read.m_Count.m_Mode, 0) << i;
+        EXPECT_EQ(read.m_Count.m_ConstantMax, bursts[i].storedCount) << i;
+        EXPECT_EQ(read.m_RepeatCount, bursts[i].storedCycles - 1) << i;
+        EXPECT_EQ(read.m_RepeatInterval, bursts[i].storedInterval) << i;
+        EXPECT_EQ(read.m_InvProbability, 1.0f - bursts[i].storedProbability) << i;
+    }
+
+    // Past the last burst reads the last one; a negative index or no bursts read zero.
+    EXPECT_EQ(emission.GetBurst(7).m_Time, bursts[count - 1].storedTime);
+    EXPECT_EQ(emission.GetBurst(1000).m_RepeatInterval, bursts[count - 1].storedInterval);
+    EXPECT_EQ(emission.GetBurst(-1).m_RepeatInterval, 0.0f);
+
+    // A count given as two constants keeps both, the lower one raised to 0.
+    NuvroEngine::ParticleBurst ranged{};
+    ranged.m_Count.m_Mode = 3;
+    ranged.m_Count.m_ConstantMin = -2.0f;
+    ranged.m_Count.m_ConstantMax = 6.0f;
+    NuvroEngine::ParticleSystem::EmissionModule::SetBurst(m_Script.Get(), 1, ranged);
+    EXPECT_EQ(data.bursts[1].countCurve.GetState(), kMMCTwoConstants);
+    EXPECT_EQ(data.bursts[1].countCurve.GetMinScalar(), 0.0f);
+    EXPECT_EQ(data.bursts[1].countCurve.GetScalar(), 6.0f);
+    EXPECT_EQ(emission.GetBurst(1).m_Count.m_ConstantMin, 0.0f);
+
+    // Slots outside the burst count, or beyond the eight, are never written; neither is
+    // a system behind a view made by hand.
+    const float lastTime = data.bursts[count].time;
+    NuvroEngine::ParticleBurst stray{};
+    stray.m_Time = 9.0f;
+    for (int32_t index : {count, 8, 100, -1})
+        NuvroEngine::ParticleSystem::EmissionModule::SetBurst(m_Script.Get(), index, stray);
+    NuvroEngine::ParticleSystem::EmissionModule::SetBurst(nullptr, 0, stray);
+    EXPECT_EQ(data.bursts[count].time, lastTime);
+    EXPECT_EQ(data.bursts[0].time, bursts[0].storedTime);
+    EXPECT_EQ(NuvroEngine::ParticleSystem::EmissionModule{}.GetBurst(0).m_RepeatInterval, 0.0f);
+
+    // Ten bursts: the count stops at eight and the last two are dropped.
+    Ref<ScriptRuntime::Array<NuvroEngine::ParticleBurst>> many = ScriptRuntime::NewArray<NuvroEngine::ParticleBurst>(10);
+    for (int32_t i = 0; i < 10; ++i)
+        (*many)[i].m_Time = static_cast<float>(i);
+    emission.SetBursts(many);
+    EXPECT_EQ(data.burstCount, 8);
+    EXPECT_EQ(emission.GetBurst(9).m_Time, 7.0f);
+
+    emission.set_burstCount(0);
+    EXPECT_EQ(emission.GetBurst(0).m_Time, 0.0f);
 }
 
 TEST_F(ParticleSystemScriptsTest, TheRendererCountsItsMeshes)

@@ -3,6 +3,7 @@
 // burst, the gradient-or-colour made from colours, and the particle record's setters
 // that scripts use (3D rotation in degrees, stored in radians, and the uniform size).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
@@ -46,6 +47,12 @@ struct ParticleBurst
     void ctor(float time, int32_t count);
     ParticleMinMaxCurve count() const { return m_Count; }
 };
+
+// The engine reads and writes these records through its own declarations of them.
+static_assert(sizeof(ParticleMinMaxCurve) == sizeof(ScriptMinMaxCurve) && offsetof(ParticleMinMaxCurve, m_CurveMin) == offsetof(ScriptMinMaxCurve, m_CurveMin) &&
+              offsetof(ParticleMinMaxCurve, m_ConstantMax) == offsetof(ScriptMinMaxCurve, m_ConstantMax));
+static_assert(sizeof(ParticleBurst) == sizeof(ScriptBurst) && offsetof(ParticleBurst, m_Count) == offsetof(ScriptBurst, m_Count) &&
+              offsetof(ParticleBurst, m_InvProbability) == offsetof(ScriptBurst, m_InvProbability));
 
 struct ParticleRecords
 {

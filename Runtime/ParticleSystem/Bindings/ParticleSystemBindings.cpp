@@ -5,15 +5,20 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/AnimationCurveBindings.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ParticleSystem/Bindings/ParticleSystemScriptValues.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -24,6 +29,9 @@
 namespace NuvroEngine
 {
 struct Vector3;
+// The scripts' curve and burst records, laid out as ScriptMinMaxCurve and ScriptBurst.
+struct ParticleMinMaxCurve;
+struct ParticleBurst;
 }
 
 namespace
@@ -213,6 +221,155 @@ void EmissionModule_SetBurstCount(ScriptingObjectPtr system, int32_t count)
     target.GetState().proceduralInvalid = true;
 }
 
+// The native curve of a script curve, or the single key (0, 1) when there is none.
+void CopyScriptCurve(ScriptingObjectPtr source, AnimationCurve& target)
+{
+    if (const AnimationCurve* curve = ScriptValueConversions::GetWrappedValue<AnimationCurve>(source))
+    {
+        target = *curve;
+        return;
+    }
+    const AnimationCurve::Keyframe key(0.0f, 1.0f);
+    target.AssignKeys(&key, &key + 1);
+}
+
+// A mode outside the four is taken as two constants, so that no unknown state reaches
+// the evaluation kernels.
+void CurveFromScript(const ScriptMinMaxCurve& source, MinMaxCurve& target)
+{
+    switch (source.m_Mode)
+    {
+    case kMMCScalar:
+        target.minMaxState = kMMCScalar;
+        target.scalar = source.m_ConstantMax;
+        break;
+    case kMMCCurve:
+        target.minMaxState = kMMCCurve;
+        CopyScriptCurve(source.m_CurveMax.Get(), target.GetOrCreateMaxCurve());
+        target.scalar = source.m_CurveMultiplier;
+        break;
+    case kMMCTwoCurves:
+        target.minMaxState = kMMCTwoCurves;
+        CopyScriptCurve(source.m_CurveMin.Get(), target.GetOrCreateMinCurve());
+        CopyScriptCurve(source.m_CurveMax.Get(), target.GetOrCreateMaxCurve());
+        target.scalar = source.m_CurveMultiplier;
+        break;
+    default:
+        target.minMaxState = kMMCTwoConstants;
+        target.minScalar = source.m_ConstantMin;
+        target.scalar = source.m_ConstantMax;
+        break;
+    }
+    target.BuildOptimizedCurves();
+}
+
+// A new script curve holding its own copy of the native curve; null when the curve class
+// is not known or the native curve is missing.
+ScriptingObjectPtr NewScriptCurve(const CurveBlock* block)
+{
+    if (block == nullptr)
+        return nullptr;
+    ScriptingObjectPtr object = Scripting::NewObject(GetCoreModuleHostEntries().animationCurveClass);
+    if (object == nullptr)
+        return nullptr;
+    AnimationCurve* copy = AnimationCurveBindings::Internal_Create(nullptr, 0);
+    *copy = block->curve;
+    ScriptValueConversions::SetWrappedValue<AnimationCurve>(object, copy);
+    return object;
+}
+
+// The fields the mode does not use keep what the caller passed.
+void CurveToScript(const MinMaxCurve& source, ScriptMinMaxCurve& target)
+{
+    target.m_Mode = source.minMaxState;
+    switch (source.GetState())
+    {
+    case kMMCTwoConstants:
+        target.m_ConstantMin = source.minScalar;
+        target.m_ConstantMax = source.scalar;
+        break;
+    case kMMCScalar:
+        target.m_ConstantMin = 0.0f;
+        target.m_ConstantMax = source.scalar;
+        break;
+    case kMMCCurve:
+        target.m_CurveMultiplier = source.scalar;
+        target.m_CurveMax = ScriptRuntime::Ref<ScriptRuntime::Object>(NewScriptCurve(source.GetMaxBlock()));
+        break;
+    case kMMCTwoCurves:
+        target.m_CurveMultiplier = source.scalar;
+        target.m_CurveMin = ScriptRuntime::Ref<ScriptRuntime::Object>(NewScriptCurve(source.GetMinBlock()));
+        target.m_CurveMax = ScriptRuntime::Ref<ScriptRuntime::Object>(NewScriptCurve(source.GetMaxBlock()));
+        break;
+    }
+}
+
+void EmissionModule_SetRateOverTime(ScriptingObjectPtr system, const NuvroEngine::ParticleMinMaxCurve* record)
+{
+    const ScriptMinMaxCurve* rate = reinterpret_cast<const ScriptMinMaxCurve*>(record);
+    ParticleSystem& target = WriteSystemOfModule(system);
+    if (rate == nullptr)
+        Scripting::RaiseNullReference();
+    MinMaxCurve& stored = target.GetModules().emission.GetData().rateOverTime;
+    CurveFromScript(*rate, stored);
+    stored.ClampNonNegative();
+    target.GetState().proceduralInvalid = true;
+}
+
+void EmissionModule_GetRateOverTime(ScriptingObjectPtr system, NuvroEngine::ParticleMinMaxCurve* record)
+{
+    ScriptMinMaxCurve* rate = reinterpret_cast<ScriptMinMaxCurve*>(record);
+    const ParticleSystem& source = ReadSystemOfModule(system);
+    if (rate == nullptr)
+        Scripting::RaiseNullReference();
+    CurveToScript(source.GetModules().emission.GetData().rateOverTime, *rate);
+}
+
+// Only slots within the burst count are written; a view without a live system writes nothing.
+void EmissionModule_SetBurst(ScriptingObjectPtr system, int32_t index, const NuvroEngine::ParticleBurst* record)
+{
+    const ScriptBurst* burst = reinterpret_cast<const ScriptBurst*>(record);
+    Object* native = system != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(system)) : nullptr;
+    if (native == nullptr || !native->Is<ParticleSystem>() || burst == nullptr)
+        return;
+    ParticleSystem& target = *ParticleSystem::CompletePendingUpdate(static_cast<ParticleSystem*>(native), false);
+    ParticleSystemEmissionData& data = target.GetModules().emission.GetData();
+    if (index < 0 || index >= data.burstCount)
+        return;
+    ParticleSystemEmissionBurst& stored = data.bursts[index];
+    stored.time = std::max(burst->m_Time, 0.0f);
+    stored.cycleCount = static_cast<int32_t>(std::clamp<int64_t>(int64_t{burst->m_RepeatCount} + 1, 0, INT32_MAX));
+    stored.repeatInterval = std::max(burst->m_RepeatInterval, 0.0001f);
+    stored.probability = std::clamp(1.0f - burst->m_InvProbability, 0.0f, 1.0f);
+    MinMaxCurve& count = stored.countCurve;
+    CurveFromScript(burst->m_Count, count);
+    count.scalar = std::max(count.scalar, 0.0f);
+    count.BuildOptimizedCurves();
+    count.minScalar = std::max(count.minScalar, 0.0f);
+    target.GetState().proceduralInvalid = true;
+}
+
+// Past the last burst reads the last one; without bursts, or without a live system, the
+// record stays as passed (zeroed).
+void EmissionModule_GetBurst(ScriptingObjectPtr system, int32_t index, NuvroEngine::ParticleBurst* record)
+{
+    ScriptBurst* burst = reinterpret_cast<ScriptBurst*>(record);
+    Object* native = system != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(system)) : nullptr;
+    if (native == nullptr || !native->Is<ParticleSystem>() || burst == nullptr)
+        return;
+    const ParticleSystem& source = *ParticleSystem::CompletePendingUpdate(static_cast<ParticleSystem*>(native), false);
+    const ParticleSystemEmissionData& data = source.GetModules().emission.GetData();
+    const int32_t slot = std::min(index, data.burstCount - 1);
+    if (slot < 0)
+        return;
+    const ParticleSystemEmissionBurst& stored = data.bursts[slot];
+    burst->m_Time = stored.time;
+    CurveToScript(stored.countCurve, burst->m_Count);
+    burst->m_RepeatCount = stored.cycleCount - 1;
+    burst->m_RepeatInterval = stored.repeatInterval;
+    burst->m_InvProbability = 1.0f - stored.probability;
+}
+
 void ShapeModule_SetScale(ScriptingObjectPtr system, const NuvroEngine::Vector3* scale)
 {
     ParticleSystem& target = WriteSystemOfModule(system);
@@ -264,6 +421,10 @@ const InternalCallEntry kParticleSystemCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetStartColor", MainModule_SetStartColor),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetEnabled", EmissionModule_SetEnabled),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetBurstCount", EmissionModule_SetBurstCount),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetRateOverTime", EmissionModule_SetRateOverTime),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::GetRateOverTime", EmissionModule_GetRateOverTime),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_SetBurst", EmissionModule_SetBurst),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_GetBurst", EmissionModule_GetBurst),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_SetScale", ShapeModule_SetScale),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_GetScale", ShapeModule_GetScale),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystemRenderer::Internal_GetMeshCount", ParticleSystemRenderer_Internal_GetMeshCount),

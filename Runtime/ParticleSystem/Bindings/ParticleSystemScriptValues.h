@@ -16,3 +16,24 @@ struct ScriptMinMaxGradient
     ColorRGBAf m_ColorMin;
     ColorRGBAf m_ColorMax;
 };
+
+// Mode as MinMaxCurveState; the curves are script AnimationCurve objects (or null).
+struct ScriptMinMaxCurve
+{
+    int32_t m_Mode;
+    float m_CurveMultiplier;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_CurveMin;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_CurveMax;
+    float m_ConstantMin;
+    float m_ConstantMax;
+};
+
+// A burst as scripts hold it: repeats rather than cycles, 1 - probability.
+struct ScriptBurst
+{
+    float m_Time;
+    ScriptMinMaxCurve m_Count;
+    int32_t m_RepeatCount;
+    float m_RepeatInterval;
+    float m_InvProbability;
+};
