@@ -1,5 +1,6 @@
 #include "Modules/Video/VideoMediaLoaderRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -130,4 +131,21 @@ void ComputeVideoRateSeekTolerances(float rate, int32_t multiplier, int32_t time
     const VideoMediaTime zero = VideoMediaTime::Make(0, timescale > 0 ? timescale : 1);
     before = rate > 0.0f ? zero : tolerance;
     after = rate < 0.0f ? zero : tolerance;
+}
+
+double ComputeVideoPlatformClipTime(double playerTime, double duration, bool loop)
+{
+    if (duration == 0.0 || !std::isfinite(playerTime))
+        return 0.0;
+    if (loop)
+        return std::fmod(playerTime, duration);
+    // The nearest double below the end: subtracting a fixed 2^-52 would leave any duration
+    // of 2 s or more unchanged, and a finished clip would report its full duration.
+    return std::min(playerTime, std::nextafter(duration, 0.0));
+}
+
+uint64_t ComputeVideoPlatformFrameCount(float duration, float frameRate)
+{
+    const float frames = duration * frameRate;
+    return std::isfinite(frames) && frames > 0.0f ? static_cast<uint64_t>(frames) : 0;
 }

@@ -63,3 +63,11 @@ void ComputeVideoRateSeekTolerances(float rate, int32_t multiplier, int32_t time
 
 // The failed loads of the "tracks" key that are retried silently before the load fails.
 inline constexpr int32_t kVideoTracksLoadRetries = 4;
+
+// The clip time a platform playback reports for the player's time (seconds): 0 while the
+// duration is unknown (0), the time within the clip when looping, else at most the nearest
+// time below the end, so a finished clip never reports its own duration.
+double ComputeVideoPlatformClipTime(double playerTime, double duration, bool loop);
+
+// Frames of a clip: duration x rate in single precision, truncated (0 for no frames).
+uint64_t ComputeVideoPlatformFrameCount(float duration, float frameRate);

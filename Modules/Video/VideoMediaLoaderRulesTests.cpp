@@ -143,4 +143,26 @@ TEST(VideoMediaLoaderRules, DividingATimeCompressesItsScale)
     EXPECT_EQ(-std::numeric_limits<double>::infinity(), DivideVideoMediaTime(VideoMediaTime::Make(-5, 600), 0).Seconds());
     EXPECT_FALSE(DivideVideoMediaTime(VideoMediaTime::Invalid(), 2).IsValid());
 }
+
+TEST(VideoMediaLoaderRules, ThePlatformClipTimeWrapsWhenLoopingAndStopsJustBeforeTheEnd)
+{
+    struct Case { double player; double duration; bool loop; double expected; };
+    const Case cases[] = {
+        {25.5, 10.0, true, 5.5},
+        {25.5, 10.0, false, std::nextafter(10.0, 0.0)},
+        {10.0, 10.0, false, std::nextafter(10.0, 0.0)},
+        {1.5, 1.25, false, 1.25 - 2.220446049250313e-16},
+        {4.0, 10.0, false, 4.0},
+        {4.0, 0.0, false, 0.0}, // duration not known yet
+        {std::numeric_limits<double>::quiet_NaN(), 10.0, true, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, ComputeVideoPlatformClipTime(c.player, c.duration, c.loop)) << c.player << " of " << c.duration << (c.loop ? " looping" : "");
+    for (double duration : {1.0, 10.0, 3600.0})
+        EXPECT_LT(ComputeVideoPlatformClipTime(duration + 1.0, duration, false), duration) << "finished, but before the end of " << duration;
+
+    EXPECT_EQ(74u, ComputeVideoPlatformFrameCount(2.5f, 29.97f));
+    EXPECT_EQ(0u, ComputeVideoPlatformFrameCount(0.0f, 30.0f));
+    EXPECT_EQ(0u, ComputeVideoPlatformFrameCount(std::numeric_limits<float>::infinity(), 30.0f));
+}
 } // namespace

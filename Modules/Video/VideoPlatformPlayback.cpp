@@ -2,166 +2,252 @@
 
 #include <cmath>
 
-#include "Platform/AVFoundation/AVMedia.h"
+#include "Modules/Video/VideoDecodeShader.h"
+#include "Modules/Video/VideoMediaLoader.h"
 #include "Platform/CoreVideo/CVPixelBuffer.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {
-constexpr int32_t kStatusCannotReadFile = 2;
-constexpr int32_t kPlayerTimescale = 90000;
+constexpr int32_t kStatusResourceNotAvailable = 8;
+constexpr uint32_t kWrapperHideFlags = 61;
+
+Texture2D* WrapperOf(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+// The frame's pixels swizzled from BGRA; a split-alpha frame keeps its left (colour) half
+// and takes each pixel's alpha from the green of the same pixel in the right half, as
+// the split decode pass does.
+void ConvertFrame(const uint8_t* bgra, size_t bytesPerRow, int width, int height, bool splitAlpha, Image& into)
+{
+    const int outWidth = splitAlpha ? width / 2 : width;
+    into.Reformat(outWidth, height, kTexFormatRGBA32, true);
+    uint8_t* rgba = into.GetImageData();
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* from = bgra + static_cast<size_t>(y) * bytesPerRow;
+        const uint8_t* alpha = from + static_cast<size_t>(outWidth) * 4;
+        uint8_t* to = rgba + static_cast<size_t>(y) * static_cast<size_t>(into.GetRowBytes());
+        for (int x = 0; x < outWidth; ++x, from += 4, alpha += 4, to += 4)
+        {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = splitAlpha ? alpha[1] : from[3];
+        }
+    }
+}
 } // namespace
 
-VideoPlatformPlayback::VideoPlatformPlayback(const VideoPlaybackRequest& request, HostClock clock)
-    : m_Callbacks(request.callbacks)
+VideoPlatformPlayback::VideoPlatformPlayback(const VideoPlaybackRequest& request, HostClock clock, DecodeAvailableFunction decodeAvailable)
+    : m_Loader(new VideoMediaLoader(this, request.splitAlpha, std::move(clock)))
 {
-    // Ranges inside a bundle's file are read through the resource loader, not built here.
-    if (request.offset != 0 || request.size != 0)
-    {
-        m_Status = kStatusCannotReadFile;
+    const DecodeAvailableFunction available = decodeAvailable != nullptr ? decodeAvailable : &IsVideoDecodeAvailable;
+    if (!available())
+        m_Loader->SetStatus(kStatusResourceNotAvailable);
+    m_Loader->SetErrorCallback(request.callbacks.error, request.callbacks.userData);
+    m_Loader->SetReadyCallback(request.callbacks.ready, request.callbacks.userData);
+    m_Loader->SetReachedEndCallback(request.callbacks.reachedEnd, request.callbacks.userData);
+    if (m_Loader->GetStatus() != 0)
         return;
-    }
-    m_Asset = std::make_shared<AVFoundation::AVURLAsset>(std::string(request.path.c_str()));
-    m_Asset->loadValuesAsynchronouslyForKeys({"tracks", "duration", "playable"}, nullptr);
-    m_Item = std::make_shared<AVFoundation::AVPlayerItem>(m_Asset);
-    const std::vector<AVFoundation::AVAssetTrack> video = m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeVideo);
-    if (m_Item->status() != AVFoundation::AVPlayerItemStatusReadyToPlay || video.empty())
-    {
-        m_Status = kStatusCannotReadFile;
-        return;
-    }
-    m_Width = static_cast<uint32_t>(video[0].naturalWidth);
-    m_Height = static_cast<uint32_t>(video[0].naturalHeight);
-    m_FrameRate = video[0].nominalFrameRate;
-    m_Duration = AVFoundation::CMTimeGetSeconds(m_Item->duration());
-    if (!std::isfinite(m_Duration))
-        m_Duration = 0.0;
-    m_Output.reset(new AVFoundation::AVPlayerItemVideoOutput(CoreVideo::kCVPixelFormatType_32BGRA));
-    m_Item->addOutput(m_Output.get());
-    m_Player.reset(new AVFoundation::AVPlayer(m_Item, std::move(clock)));
+    m_OpenedFromFile = request.offset != 0 || request.size != 0;
+    if (m_OpenedFromFile)
+        m_Loader->OpenWithFile(request.path.c_str(), request.offset, request.size);
+    else
+        m_Loader->OpenWithURL(request.path.c_str());
 }
 
 VideoPlatformPlayback::~VideoPlatformPlayback()
 {
+    m_Loader->StopOutput();
     ReleaseAudioOutputs();
+    m_Loader.reset();
+    if (Texture2D* wrapper = WrapperOf(m_Wrapper))
+        Object::DestroyPersistentAware(wrapper);
+}
+
+bool VideoPlatformPlayback::IsPlaying() const
+{
+    return m_Loader->IsPlaying();
 }
 
 double VideoPlatformPlayback::GetTime() const
 {
-    return m_Player != nullptr ? AVFoundation::CMTimeGetSeconds(m_Player->currentTime()) : 0.0;
+    return ComputeVideoPlatformClipTime(m_Loader->GetCurrentTime().Seconds(), m_Loader->GetDuration(), m_Loader->GetLoop());
+}
+
+bool VideoPlatformPlayback::CanStep() const
+{
+    return m_Loader->CanStep();
+}
+
+bool VideoPlatformPlayback::GetLoop() const
+{
+    return m_Loader->GetLoop();
+}
+
+void VideoPlatformPlayback::SetLoop(bool loop)
+{
+    m_Loader->SetLoop(loop);
+}
+
+uint32_t VideoPlatformPlayback::GetWidth() const
+{
+    return m_Loader->GetWidth();
+}
+
+uint32_t VideoPlatformPlayback::GetHeight() const
+{
+    return m_Loader->GetHeight();
+}
+
+float VideoPlatformPlayback::GetFrameRate() const
+{
+    return static_cast<float>(m_Loader->GetFrameRate());
+}
+
+float VideoPlatformPlayback::GetDuration() const
+{
+    return static_cast<float>(m_Loader->GetDuration());
 }
 
 uint64_t VideoPlatformPlayback::GetFrameCount() const
 {
-    if (m_FrameRate <= 0.0f || m_Duration <= 0.0)
-        return 0;
-    return static_cast<uint64_t>(std::floor(m_Duration * m_FrameRate + 0.5));
+    return ComputeVideoPlatformFrameCount(GetDuration(), GetFrameRate());
 }
 
-void VideoPlatformPlayback::Play()
+int32_t VideoPlatformPlayback::GetPixelFormat() const
 {
-    if (m_Player == nullptr)
-        return;
-    m_Player->setRate(m_Rate);
-    m_Playing = true;
+    return m_Loader->GetPixelFormat();
 }
 
-void VideoPlatformPlayback::Pause()
+int32_t VideoPlatformPlayback::GetStatus() const
 {
-    if (m_Player != nullptr)
-        m_Player->pause();
-    m_Playing = false;
+    return m_Loader->GetStatus();
 }
 
-void VideoPlatformPlayback::Stop()
+bool VideoPlatformPlayback::IsReady() const
 {
-    Pause();
-    if (m_Player != nullptr)
-        m_Player->seekToTime(AVFoundation::CMTimeMake(0, kPlayerTimescale));
+    return m_Loader->IsReady();
 }
 
-void VideoPlatformPlayback::SeekToTime(SeekCallback callback, void* userData, double time)
+uint16_t VideoPlatformPlayback::GetAudioTrackCount() const
 {
-    if (m_Player != nullptr && std::isfinite(time))
-        m_Player->seekToTime(AVFoundation::CMTimeMakeWithSeconds(time, kPlayerTimescale));
-    if (callback != nullptr)
-        callback(userData);
-}
-
-void VideoPlatformPlayback::SeekToFrame(int64_t frame, SeekCallback callback, void* userData)
-{
-    // Frame times as a rational of the rate, so frame 90 at 30 is 3 s exactly.
-    if (m_Player != nullptr && m_FrameRate > 0.0f)
-        m_Player->seekToTime(AVFoundation::CMTimeMakeWithSeconds(static_cast<double>(frame) / static_cast<double>(m_FrameRate), kPlayerTimescale));
-    if (callback != nullptr)
-        callback(userData);
-}
-
-void VideoPlatformPlayback::StepForward()
-{
-    if (m_Player == nullptr || m_FrameRate <= 0.0f)
-        return;
-    const int64_t frame = static_cast<int64_t>(std::floor(GetTime() * m_FrameRate + 1e-6)) + 1;
-    SeekToFrame(frame, nullptr, nullptr);
-}
-
-void VideoPlatformPlayback::SetPlaybackRate(float rate)
-{
-    if (!std::isfinite(rate))
-        return;
-    m_Rate = rate;
-    if (m_Playing && m_Player != nullptr)
-        m_Player->setRate(rate);
+    return m_Loader->GetAudioTrackCount();
 }
 
 void VideoPlatformPlayback::Update()
 {
     VideoPlayback::Update();
-    if (!m_Playing || m_Player == nullptr || m_Duration <= 0.0 || GetTime() < m_Duration)
-        return;
-    if (m_Loop)
-        m_Player->seekToTime(AVFoundation::CMTimeMake(0, kPlayerTimescale));
-    else
-        Pause();
-    if (m_Callbacks.reachedEnd != nullptr)
-        m_Callbacks.reachedEnd(m_Callbacks.userData);
+    m_Loader->PollPlayerEnd();
+    m_Loader->UpdateQueueFlush();
+}
+
+void VideoPlatformPlayback::Play()
+{
+    m_Loader->Play();
+}
+
+void VideoPlatformPlayback::Pause()
+{
+    m_Loader->Pause();
+}
+
+void VideoPlatformPlayback::Stop()
+{
+    m_Loader->Stop();
+}
+
+void VideoPlatformPlayback::SeekToTime(SeekCallback callback, void* userData, double time)
+{
+    const int32_t timescale = m_Loader->GetTimeScale();
+    const VideoMediaTime zero = VideoMediaTime::Make(0, timescale);
+    m_Loader->SeekTo(VideoMediaTime::FromSeconds(time, timescale), true, callback, userData, zero, zero);
+}
+
+void VideoPlatformPlayback::SeekToFrame(int64_t frame, SeekCallback callback, void* userData)
+{
+    SeekToTime(callback, userData, static_cast<double>(frame) / m_Loader->GetFrameRate());
+}
+
+void VideoPlatformPlayback::StepForward()
+{
+    m_Loader->StepForward();
+}
+
+float VideoPlatformPlayback::GetPlaybackRate() const
+{
+    return m_Loader->GetPlaybackRate();
+}
+
+void VideoPlatformPlayback::SetPlaybackRate(float rate)
+{
+    m_Loader->SetPlaybackRate(rate);
+}
+
+int32_t VideoPlatformPlayback::GetBlitPass() const
+{
+    return m_OpenedFromFile && m_Loader->HasSplitAlpha() ? kVideoDecodeFlipRGBASplitToRGBA : kVideoDecodeFlipRGBAToRGBA;
 }
 
 bool VideoPlatformPlayback::TryGetFrame(Texture* target, int64_t& frameIndex)
 {
-    if (m_Output == nullptr)
+    if (!IsReady())
         return false;
-    const AVFoundation::CMTime now = m_Player->currentTime();
-    if (!m_Output->hasNewPixelBufferForItemTime(now))
-        return false;
-    AVFoundation::CMTime shown;
-    CoreVideo::CVPixelBufferRef buffer = m_Output->copyPixelBufferForItemTime(now, &shown);
+    const VideoMediaTime time = m_Loader->GetCurrentTime();
+    CoreVideo::CVPixelBufferRef buffer = m_Loader->CopyPixelBufferForItemTime(time);
     if (buffer == nullptr)
         return false;
     const int width = static_cast<int>(CoreVideo::CVPixelBufferGetWidth(buffer));
     const int height = static_cast<int>(CoreVideo::CVPixelBufferGetHeight(buffer));
-    m_Presented.Reformat(width, height, kTexFormatRGBA32, true);
     const uint8_t* bgra = static_cast<const uint8_t*>(CoreVideo::CVPixelBufferGetBaseAddress(buffer));
     const size_t bytesPerRow = CoreVideo::CVPixelBufferGetBytesPerRow(buffer);
-    uint8_t* rgba = m_Presented.GetImageData();
-    for (int y = 0; y < height; ++y)
+    const bool splitAlpha = GetBlitPass() == kVideoDecodeFlipRGBASplitToRGBA;
+    ConvertFrame(bgra, bytesPerRow, width, height, splitAlpha, m_Presented);
+    if (target != nullptr && target->Is<RenderTexture>())
     {
-        const uint8_t* from = bgra + static_cast<size_t>(y) * bytesPerRow;
-        uint8_t* to = rgba + static_cast<size_t>(y) * static_cast<size_t>(m_Presented.GetRowBytes());
-        for (int x = 0; x < width; ++x, from += 4, to += 4)
+        // The whole frame goes to the wrapper, which keeps its first size; the decode pass
+        // joins a split frame's halves on the way into the target.
+        Texture2D* wrapper = WrapperOf(m_Wrapper);
+        if (wrapper == nullptr)
         {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = from[3];
+            wrapper = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemVideo);
+            if (wrapper != nullptr)
+            {
+                wrapper->SetHideFlags(kWrapperHideFlags);
+                if (!wrapper->InitializeStorage(width, height, kTexFormatRGBA32, 0u, 1, 1))
+                {
+                    Object::DestroyPersistentAware(wrapper);
+                    wrapper = nullptr;
+                }
+                else
+                {
+                    wrapper->SetFilterMode(kTexFilterNearest);
+                    wrapper->SetWrapMode(kTexWrapClamp);
+                    wrapper->Apply(false, true);
+                    m_Wrapper = wrapper->GetInstanceID();
+                }
+            }
+        }
+        Image whole;
+        ConvertFrame(bgra, bytesPerRow, width, height, false, whole);
+        const bool drawn = wrapper != nullptr && wrapper->GetDataWidth() == width && wrapper->GetDataHeight() == height && wrapper->UploadImageDirect(whole, 0) &&
+                           BlitWithVideoDecodePass(GetBlitPass(), wrapper, static_cast<RenderTexture*>(target), Vector2f(1, 1), Vector2f(0, 0));
+        if (!drawn)
+        {
+            CoreVideo::CVPixelBufferRelease(buffer);
+            return false;
         }
     }
-    CoreVideo::CVPixelBufferRelease(buffer);
-    if (target != nullptr && target->Is<Texture2D>())
+    else if (target != nullptr && target->Is<Texture2D>())
         static_cast<Texture2D*>(target)->UploadImageDirect(m_Presented, 0);
-    const double seconds = AVFoundation::CMTimeGetSeconds(shown);
-    frameIndex = m_FrameRate > 0.0f ? static_cast<int64_t>(std::floor(seconds * m_FrameRate + 0.5)) : 0;
+    CoreVideo::CVPixelBufferRelease(buffer);
+    frameIndex = static_cast<int64_t>(time.Seconds() * m_Loader->GetFrameRate());
     return true;
 }
 

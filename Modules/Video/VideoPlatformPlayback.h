@@ -1,9 +1,10 @@
 #pragma once
 // Movies the platform's media player decodes (media kinds 0 and 1: its containers and
-// remote URLs): an asset whose keys load first, a player item with a BGRA video output,
-// and a player whose time is the playback's clock. Each presented frame is the one the
-// output shows at the player's time, swizzled to RGBA and uploaded into the target. The
-// end of the item calls the reached-end callback; a looping playback then starts over.
+// remote URLs, and clips stored inside a bundle's file), through the platform media
+// loader. The loader opens in stages that its update queue runs from Update, so the
+// playback becomes ready some frames after it was made. Each presented frame is the one
+// the video output shows at the player's time. The end of the item calls the reached-end
+// callback; a looping playback then starts over.
 
 #include <functional>
 #include <memory>
@@ -11,38 +12,37 @@
 #include "Modules/Video/VideoPlayback.h"
 #include "Runtime/Graphics/Image.h"
 
-namespace AVFoundation
-{
-class AVURLAsset;
-class AVPlayerItem;
-class AVPlayerItemVideoOutput;
-class AVPlayer;
-} // namespace AVFoundation
+class VideoMediaLoader;
 
 class VideoPlatformPlayback : public VideoNativePlayback
 {
 public:
     typedef std::function<double()> HostClock;
-    // Opens the request's path at once; GetStatus is 2 ("Cannot read file.") when the
-    // platform cannot play it.
-    VideoPlatformPlayback(const VideoPlaybackRequest& request, HostClock clock);
+    // Whether the decode shader that converts platform frames is there.
+    typedef bool (*DecodeAvailableFunction)();
+
+    // Starts opening the request's path (or the clip range inside the file at it): the
+    // status is 8 ("Resource not availble.") without the decode shader and nothing opens,
+    // 2 ("Cannot read file.") when the file range cannot be read; errors found while
+    // opening reach the error callback from Update.
+    VideoPlatformPlayback(const VideoPlaybackRequest& request, HostClock clock, DecodeAvailableFunction decodeAvailable = nullptr);
     ~VideoPlatformPlayback() override;
 
-    bool IsPlaying() const override { return m_Playing; }
+    bool IsPlaying() const override;
     bool CanSetTime() const override { return true; }
     double GetTime() const override;
-    bool CanStep() const override { return true; }
-    bool GetLoop() const override { return m_Loop; }
-    void SetLoop(bool loop) override { m_Loop = loop; }
-    uint32_t GetWidth() const override { return m_Width; }
-    uint32_t GetHeight() const override { return m_Height; }
-    float GetFrameRate() const override { return m_FrameRate; }
-    float GetDuration() const override { return static_cast<float>(m_Duration); }
+    bool CanStep() const override;
+    bool GetLoop() const override;
+    void SetLoop(bool loop) override;
+    uint32_t GetWidth() const override;
+    uint32_t GetHeight() const override;
+    float GetFrameRate() const override;
+    float GetDuration() const override;
     uint64_t GetFrameCount() const override;
-    int32_t GetPixelFormat() const override { return 0; }
-    int32_t GetStatus() const override { return m_Status; }
-    bool IsReady() const override { return m_Status == 0; }
-    uint16_t GetAudioTrackCount() const override { return 0; }
+    int32_t GetPixelFormat() const override;
+    int32_t GetStatus() const override;
+    bool IsReady() const override;
+    uint16_t GetAudioTrackCount() const override;
     core::string GetAudioLanguageCode(uint16_t) const override { return core::string(); }
     uint16_t GetAudioChannelCount(uint16_t) const override { return 0; }
     uint32_t GetAudioSampleRate(uint16_t) const override { return 0; }
@@ -58,28 +58,25 @@ public:
     void SeekToTime(SeekCallback callback, void* userData, double time) override;
     void SeekToFrame(int64_t frame, SeekCallback callback, void* userData) override;
     void StepForward() override;
-    float GetPlaybackRate() const override { return m_Rate; }
+    float GetPlaybackRate() const override;
     void SetPlaybackRate(float rate) override;
+    // Delivers the frame new at the player's time: a render texture gets it through the
+    // decode shader (colour and alpha halves joined for a split-alpha clip opened from a
+    // file), a 2D texture gets the converted pixels.
     bool TryGetFrame(Texture* target, int64_t& frameIndex) override;
 
-    // The RGBA pixels of the frame presented last (empty before the first).
+    // The RGBA pixels of the frame delivered last, as the decode pass makes them (empty
+    // before the first).
     const Image& GetPresentedImage() const { return m_Presented; }
+    // The decode pass the frames are drawn with.
+    int32_t GetBlitPass() const;
+    VideoMediaLoader& GetLoader() { return *m_Loader; }
 
 private:
-    std::shared_ptr<AVFoundation::AVURLAsset> m_Asset;
-    std::shared_ptr<AVFoundation::AVPlayerItem> m_Item;
-    std::unique_ptr<AVFoundation::AVPlayerItemVideoOutput> m_Output;
-    std::unique_ptr<AVFoundation::AVPlayer> m_Player;
-    VideoPlaybackCallbacks m_Callbacks;
+    std::unique_ptr<VideoMediaLoader> m_Loader;
+    bool m_OpenedFromFile = false;
+    int32_t m_Wrapper = 0;
     Image m_Presented;
-    int32_t m_Status = 0;
-    uint32_t m_Width = 0;
-    uint32_t m_Height = 0;
-    float m_FrameRate = 0.0f;
-    double m_Duration = 0.0;
-    float m_Rate = 1.0f;
-    bool m_Playing = false;
-    bool m_Loop = false;
 };
 
 // Makes platform playbacks for media kinds 0 and 1 with the host clock given (seconds).

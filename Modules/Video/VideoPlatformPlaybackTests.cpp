@@ -1,33 +1,100 @@
 #include "Modules/Video/VideoPlatformPlayback.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "Modules/Video/VideoDecodeShader.h"
+#include "Modules/Video/VideoMediaLoader.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
 // The platform media stand-in's test movies: 64 x 48 at 10 frames a second, 1 s red then
-// 1 s blue (and a split-alpha one of 128 x 48).
+// 1 s blue (and a split-alpha one of 128 x 48 whose right half is white, then black).
 std::string MoviePath(const char* name)
 {
     std::string here = __FILE__;
     return here.substr(0, here.rfind("/Modules/Video/")) + "/Platform/AVFoundation/TestData/" + name;
 }
 
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool DecodeShaderThere()
+{
+    return true;
+}
+
+bool DecodeShaderMissing()
+{
+    return false;
+}
+
 struct PlatformPlaybackFixture : public ::testing::Test
 {
-    VideoPlaybackRequest Request(const std::string& path)
+    VideoPlaybackRequest Request(const std::string& path, uint64_t offset = 0, uint64_t size = 0, bool splitAlpha = false)
     {
         VideoPlaybackRequest request;
         request.path = path.c_str();
+        request.offset = offset;
+        request.size = size;
+        request.splitAlpha = splitAlpha;
         request.kind = 0;
-        request.callbacks.reachedEnd = [](void* userData) { ++*static_cast<int*>(userData); };
-        request.callbacks.userData = &reachedEnd;
+        request.callbacks.reachedEnd = [](void* userData) { ++static_cast<PlatformPlaybackFixture*>(userData)->reachedEnd; };
+        request.callbacks.ready = [](void* userData) { ++static_cast<PlatformPlaybackFixture*>(userData)->ready; };
+        request.callbacks.error = [](void* userData, const char* message) { static_cast<PlatformPlaybackFixture*>(userData)->errors.push_back(message); };
+        request.callbacks.userData = this;
         return request;
+    }
+    std::unique_ptr<VideoPlatformPlayback> Make(const VideoPlaybackRequest& request)
+    {
+        return std::make_unique<VideoPlatformPlayback>(request, [this] { return host; }, &DecodeShaderThere);
+    }
+    // Opening takes a frame for the keys and one for the output.
+    void Open(VideoPlatformPlayback& playback)
+    {
+        for (int frame = 0; frame < 4 && !playback.IsReady(); ++frame)
+            playback.Update();
+        ASSERT_TRUE(playback.IsReady());
+    }
+    // A bundle holding the movie between other bytes, at the offset; the file is removed
+    // with the fixture.
+    std::string WriteBundle(const char* movie, size_t before, size_t after)
+    {
+        const std::vector<char> bytes = FileBytes(MoviePath(movie));
+        EXPECT_FALSE(bytes.empty());
+        movieSize = bytes.size();
+        bundle = ::testing::TempDir() + "PlatformPlaybackBundle_" + std::to_string(::getpid()) + ".bundle";
+        std::ofstream out(bundle, std::ios::binary);
+        const std::vector<char> filler(std::max(before, after), 'x');
+        out.write(filler.data(), static_cast<std::streamsize>(before));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.write(filler.data(), static_cast<std::streamsize>(after));
+        return bundle;
+    }
+    void SetUp() override { CreateGlobalFileSystem(); }
+    void TearDown() override
+    {
+        if (!bundle.empty())
+            std::remove(bundle.c_str());
+        DestroyGlobalFileSystem();
     }
     double host = 0.0;
     int reachedEnd = 0;
+    int ready = 0;
+    std::vector<std::string> errors;
+    std::string bundle;
+    size_t movieSize = 0;
 };
 
 // Red or blue within the few steps MPEG-4 keeps colours to.
@@ -44,9 +111,10 @@ const char* ColourOf(const Image& image)
 
 TEST_F(PlatformPlaybackFixture, APlayingMovieIsDecodedFrameByFrameAtThePlayersTime)
 {
-    VideoPlatformPlayback playback(Request(MoviePath("colours.mp4")), [this] { return host; });
+    std::unique_ptr<VideoPlatformPlayback> made = Make(Request(MoviePath("colours.mp4")));
+    VideoPlatformPlayback& playback = *made;
     ASSERT_EQ(0, playback.GetStatus());
-    EXPECT_TRUE(playback.IsReady());
+    Open(playback);
     EXPECT_EQ(64u, playback.GetWidth());
     EXPECT_EQ(48u, playback.GetHeight());
     EXPECT_FLOAT_EQ(10.0f, playback.GetFrameRate());
@@ -77,7 +145,9 @@ TEST_F(PlatformPlaybackFixture, APlayingMovieIsDecodedFrameByFrameAtThePlayersTi
 
 TEST_F(PlatformPlaybackFixture, SeeksGoToExactFrameTimesAndBack)
 {
-    VideoPlatformPlayback playback(Request(MoviePath("colours.mp4")), [this] { return host; });
+    std::unique_ptr<VideoPlatformPlayback> made = Make(Request(MoviePath("colours.mp4")));
+    VideoPlatformPlayback& playback = *made;
+    Open(playback);
     int seeks = 0;
     auto counted = [](void* userData) { ++*static_cast<int*>(userData); };
     struct Case { bool byFrame; double where; int64_t frame; const char* colour; };
@@ -94,7 +164,10 @@ TEST_F(PlatformPlaybackFixture, SeeksGoToExactFrameTimesAndBack)
         ASSERT_TRUE(playback.TryGetFrame(nullptr, frame)) << c.where;
         EXPECT_EQ(c.frame, frame) << c.where;
         EXPECT_STREQ(c.colour, ColourOf(playback.GetPresentedImage())) << c.where;
+        EXPECT_FALSE(playback.TryGetFrame(nullptr, frame)) << "nothing new since";
     }
+    EXPECT_EQ(0, seeks) << "seeks finish from the update queue";
+    playback.Update();
     EXPECT_EQ(4, seeks);
 }
 
@@ -104,7 +177,9 @@ TEST_F(PlatformPlaybackFixture, TheEndCallsReachedEndAndALoopingPlaybackStartsOv
     {
         reachedEnd = 0;
         host = 0.0;
-        VideoPlatformPlayback playback(Request(MoviePath("colours.mp4")), [this] { return host; });
+        std::unique_ptr<VideoPlatformPlayback> made = Make(Request(MoviePath("colours.mp4")));
+        VideoPlatformPlayback& playback = *made;
+        Open(playback);
         playback.SetLoop(loop);
         playback.Play();
         host = 1.5;
@@ -113,26 +188,167 @@ TEST_F(PlatformPlaybackFixture, TheEndCallsReachedEndAndALoopingPlaybackStartsOv
         host = 2.5;
         playback.Update();
         EXPECT_EQ(1, reachedEnd) << loop;
+        playback.Update();
+        EXPECT_EQ(1, reachedEnd) << loop;
         EXPECT_EQ(loop, playback.IsPlaying());
         EXPECT_NEAR(loop ? 0.0 : playback.GetDuration(), playback.GetTime(), 1e-3) << loop;
     }
 }
 
-TEST_F(PlatformPlaybackFixture, MoviesThePlatformCannotPlayGiveCannotReadFile)
+TEST_F(PlatformPlaybackFixture, MoviesThePlatformCannotPlayFailWithCannotReadFileAfterTheTracksRetries)
 {
-    for (const std::string& path : {MoviePath("missing.mp4"), std::string(__FILE__), std::string("https://example.invalid/a.mp4")})
+    struct Case { std::string path; const char* shown; };
+    const Case cases[] = {
+        {MoviePath("missing.mp4"), "file://"},
+        {std::string(__FILE__), "file://"},
+        {"https://user:secret@example.invalid/a.mp4?token=1", "https://example.invalid/a.mp4?token=1"},
+    };
+    for (const Case& c : cases)
     {
-        VideoPlatformPlayback playback(Request(path), [this] { return host; });
-        EXPECT_EQ(2, playback.GetStatus()) << path;
-        EXPECT_FALSE(playback.IsReady());
+        errors.clear();
+        std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(c.path));
+        EXPECT_EQ(0, playback->GetStatus()) << "opening goes on: " << c.path;
+        // The "tracks" key is retried four times without a word, one frame each.
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            EXPECT_TRUE(errors.empty()) << c.path << " frame " << frame;
+            playback->Update();
+        }
+        EXPECT_EQ(2, playback->GetStatus()) << c.path;
+        ASSERT_EQ(1u, errors.size()) << c.path;
+        EXPECT_EQ(0u, errors[0].find("Player failed to load \"")) << errors[0];
+        EXPECT_NE(std::string::npos, errors[0].find(c.shown)) << errors[0];
+        EXPECT_EQ(std::string::npos, errors[0].find("secret")) << errors[0];
+        EXPECT_FALSE(playback->IsReady());
         int64_t frame = -1;
-        EXPECT_FALSE(playback.TryGetFrame(nullptr, frame));
-        playback.Play();
-        EXPECT_FALSE(playback.IsPlaying());
+        EXPECT_FALSE(playback->TryGetFrame(nullptr, frame));
+        playback->Play();
+        EXPECT_FALSE(playback->IsReady());
+        playback->Update();
+        EXPECT_EQ(1u, errors.size()) << "reported once";
     }
     VideoPlatformPlaybackFactory factory([this] { return host; });
     for (int kind : {0, 1})
         EXPECT_TRUE(factory.CanCreate(kind, false)) << kind;
     for (int kind : {3, 4, 6})
         EXPECT_FALSE(factory.CanCreate(kind, false)) << kind;
+}
+
+TEST_F(PlatformPlaybackFixture, OpeningRunsInStagesAndAPlayAskedForEarlyStartsWhenReady)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours.mp4")));
+    playback->Play();
+    playback->SetLoop(true);
+    EXPECT_FALSE(playback->IsReady());
+    EXPECT_EQ(0u, playback->GetWidth()) << "nothing is known before the tracks are read";
+    EXPECT_EQ(1000000000, playback->GetLoader().GetTimeScale());
+    playback->Update(); // the keys loaded: item and player
+    EXPECT_FALSE(playback->IsReady());
+    EXPECT_EQ(0, ready);
+    EXPECT_EQ(64u, playback->GetWidth());
+    playback->Update(); // the output
+    EXPECT_TRUE(playback->IsReady());
+    EXPECT_EQ(1, ready);
+    EXPECT_TRUE(playback->IsPlaying()) << "the early play starts by itself";
+    EXPECT_FALSE(playback->GetLoop()) << "a loop set before ready is ignored";
+    host = 0.55;
+    int64_t frame = -1;
+    ASSERT_TRUE(playback->TryGetFrame(nullptr, frame));
+    EXPECT_EQ(5, frame);
+    playback->Update();
+    EXPECT_EQ(1, ready);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PlatformPlaybackFixture, ClipsInsideABundleAreReadThroughTheByteRangeScheme)
+{
+    struct Case { size_t before; size_t after; bool wholeRest; };
+    const Case cases[] = {{1000, 500, false}, {1000, 0, true}};
+    for (const Case& c : cases)
+    {
+        host = 0.0;
+        const std::string path = WriteBundle("colours.mp4", c.before, c.after);
+        std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(path, c.before, c.wholeRest ? 0 : movieSize));
+        Open(*playback);
+        EXPECT_EQ(64u, playback->GetWidth());
+        EXPECT_EQ(20u, playback->GetFrameCount());
+        EXPECT_EQ(131072u, playback->GetLoader().GetReadChunkSize()) << "a small movie reads the smallest chunks";
+        playback->Play();
+        for (const auto& step : {std::pair<double, const char*>{0.5, "red"}, {1.5, "blue"}})
+        {
+            host = step.first;
+            int64_t frame = -1;
+            ASSERT_TRUE(playback->TryGetFrame(nullptr, frame)) << step.first;
+            EXPECT_STREQ(step.second, ColourOf(playback->GetPresentedImage())) << step.first;
+        }
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    }
+    // A range of a file that is not there fails at once.
+    std::unique_ptr<VideoPlatformPlayback> missing = Make(Request(MoviePath("missing.bundle"), 10, 100));
+    EXPECT_EQ(2, missing->GetStatus());
+}
+
+TEST_F(PlatformPlaybackFixture, SplitAlphaFramesJoinTheirHalvesOnlyWhenOpenedFromAFile)
+{
+    const std::string path = WriteBundle("colours-alpha.mp4", 64, 0);
+    struct Case { bool fromFile; int32_t pass; int presentedWidth; };
+    const Case cases[] = {{true, kVideoDecodeFlipRGBASplitToRGBA, 64}, {false, kVideoDecodeFlipRGBAToRGBA, 128}};
+    for (const Case& c : cases)
+    {
+        host = 0.0;
+        std::unique_ptr<VideoPlatformPlayback> playback =
+            c.fromFile ? Make(Request(path, 64, 0, true)) : Make(Request(MoviePath("colours-alpha.mp4"), 0, 0, true));
+        Open(*playback);
+        EXPECT_EQ(64u, playback->GetWidth()) << c.fromFile;
+        EXPECT_EQ(1, playback->GetPixelFormat()) << c.fromFile;
+        EXPECT_EQ(c.pass, playback->GetBlitPass()) << c.fromFile;
+        playback->Play();
+        for (const auto& step : {std::pair<double, int>{0.5, 255}, {1.5, 0}})
+        {
+            host = step.first;
+            int64_t frame = -1;
+            ASSERT_TRUE(playback->TryGetFrame(nullptr, frame));
+            const Image& image = playback->GetPresentedImage();
+            EXPECT_EQ(c.presentedWidth, image.GetWidth());
+            if (c.fromFile)
+            {
+                EXPECT_NEAR(step.second, image.GetImageData()[3], 12) << "alpha from the right half at " << step.first;
+            }
+        }
+    }
+    // The same clip of another playback without the split: its own alpha.
+    std::unique_ptr<VideoPlatformPlayback> plain = Make(Request(path, 64, 0, false));
+    Open(*plain);
+    EXPECT_EQ(128u, plain->GetWidth());
+    EXPECT_EQ(0, plain->GetPixelFormat());
+}
+
+TEST_F(PlatformPlaybackFixture, WithoutTheDecodeShaderNothingOpens)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback(new VideoPlatformPlayback(Request(MoviePath("colours.mp4")), [this] { return host; }, &DecodeShaderMissing));
+    EXPECT_EQ(8, playback->GetStatus());
+    for (int frame = 0; frame < 3; ++frame)
+        playback->Update();
+    EXPECT_FALSE(playback->IsReady());
+    EXPECT_EQ(0u, playback->GetWidth());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PlatformPlaybackFixture, AStallSeeksToTheCurrentTimeAndAnAudioRouteLossRestartsPlay)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours.mp4")));
+    Open(*playback);
+    playback->Play();
+    host = 0.75;
+    LogCapture log;
+    playback->GetLoader().HandleStallNotification();
+    EXPECT_EQ(1, log.Count("Video playback stalled at 0.75s. Forcing resume.\n\nUnable to maintain real-time playback of clip."));
+    EXPECT_DOUBLE_EQ(0.75, playback->GetTime());
+    for (int reason : {1, 2})
+        playback->GetLoader().HandleAudioHardwareRouteChanged(reason);
+    EXPECT_EQ(1, log.Count("Restarting video playback after audio device change"));
+    EXPECT_TRUE(playback->IsPlaying());
+    playback->Pause();
+    playback->GetLoader().HandleAudioHardwareRouteChanged(2);
+    EXPECT_EQ(1, log.Count("Restarting video playback after audio device change")) << "only while playing";
 }

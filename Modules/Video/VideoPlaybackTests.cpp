@@ -216,10 +216,11 @@ TEST(VideoPlayback, TheDefaultPlatformFactoryTakesThePlatformsKindsOnly)
         EXPECT_EQ(c.taken, GetVideoNativePlaybackFactory().CanCreate(c.kind, true)) << c.kind;
         EXPECT_EQ(c.taken, GetVideoNativePlaybackFactory().CanCreate(c.kind, false)) << c.kind;
     }
-    // A request it cannot open gives a playback that reports "Cannot read file.".
+    // Without the decode shader (none is loaded here) its playbacks report "Resource not
+    // availble." and open nothing.
     std::unique_ptr<VideoNativePlayback> playback(GetVideoNativePlaybackFactory().Create(VideoPlaybackRequest(), 16));
     ASSERT_NE(nullptr, playback);
-    EXPECT_EQ(2, playback->GetStatus());
+    EXPECT_EQ(8, playback->GetStatus());
 }
 
 namespace

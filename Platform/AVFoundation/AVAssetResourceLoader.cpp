@@ -1,6 +1,8 @@
 #include "Platform/AVFoundation/AVAssetResourceLoader.h"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 
 namespace AVFoundation
 {
@@ -25,14 +27,118 @@ std::string AVAssetResourceLoadingRequest::URLScheme() const
 
 void AVAssetResourceLoadingRequest::respondWithData(void* bytes, size_t length, Deallocator deallocator, void* userData)
 {
-    const uint8_t* data = static_cast<const uint8_t*>(bytes);
-    if (m_KeepsBytes)
-        m_Received.insert(m_Received.end(), data, data + length);
-    m_Pieces.push_back(length);
-    m_Data.currentOffset += static_cast<int64_t>(length);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const uint8_t* data = static_cast<const uint8_t*>(bytes);
+        if (m_KeepsBytes && !m_Finished && !m_Cancelled)
+            m_Received.insert(m_Received.end(), data, data + length);
+        m_Pieces.push_back(length);
+        m_Data.currentOffset += static_cast<int64_t>(length);
+        if (m_CancelAfter != 0 && m_Pieces.size() >= m_CancelAfter)
+            m_Cancelled = true;
+    }
+    m_Changed.notify_all();
     if (deallocator != nullptr)
         deallocator(bytes, length, userData);
-    if (m_CancelAfter != 0 && m_Pieces.size() >= m_CancelAfter)
+}
+
+void AVAssetResourceLoadingRequest::finishLoading()
+{
+    finishLoadingWithError(std::string());
+}
+
+void AVAssetResourceLoadingRequest::finishLoadingWithError(const std::string& error)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Finished)
+            return;
+        m_Finished = true;
+        m_Error = error;
+    }
+    m_Changed.notify_all();
+}
+
+bool AVAssetResourceLoadingRequest::isFinished() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Finished;
+}
+
+std::string AVAssetResourceLoadingRequest::error() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Error;
+}
+
+void AVAssetResourceLoadingRequest::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
         m_Cancelled = true;
+    }
+    m_Changed.notify_all();
+}
+
+bool AVAssetResourceLoadingRequest::isCancelled() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Cancelled;
+}
+
+bool AVAssetResourceLoadingRequest::WaitUntilFinished(double seconds)
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    const auto done = [this] { return m_Finished || m_Cancelled; };
+    if (seconds > 0.0)
+        m_Changed.wait_for(lock, std::chrono::duration<double>(seconds), done);
+    return m_Finished && m_Error.empty();
+}
+
+namespace
+{
+std::atomic<double> s_LoadingTimeout{30.0};
+}
+
+void SetResourceLoadingTimeout(double seconds)
+{
+    s_LoadingTimeout.store(seconds > 0.0 ? seconds : 0.0);
+}
+
+double GetResourceLoadingTimeout()
+{
+    return s_LoadingTimeout.load();
+}
+
+void AVAssetResourceLoader::setDelegate(AVAssetResourceLoaderDelegate* delegate)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Delegate = delegate;
+}
+
+bool AVAssetResourceLoader::HasDelegate() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Delegate != nullptr;
+}
+
+bool AVAssetResourceLoader::Load(AVAssetResourceLoadingRequest& request)
+{
+    {
+        // Held while the delegate decides, so that clearing the delegate waits for it.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Delegate == nullptr || !m_Delegate->shouldWaitForLoadingOfRequestedResource(request))
+            return false;
+    }
+    if (request.WaitUntilFinished(GetResourceLoadingTimeout()))
+        return true;
+    if (!request.isFinished())
+    {
+        request.cancel();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Delegate != nullptr)
+            m_Delegate->didCancelLoadingRequest(request);
+    }
+    return false;
 }
 } // namespace AVFoundation

@@ -3,12 +3,15 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavformat/avio.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace AVFoundation
@@ -38,10 +41,13 @@ double CMTimeGetSeconds(CMTime time)
     return double(time.value) / double(time.timescale);
 }
 
-// What probing a movie file found: its path and tracks, and which track is the video.
+// What probing a movie file found: its path (or the URL its resource loader serves) and
+// tracks, and which track is the video.
 struct AVMovieFile
 {
     std::string path;
+    std::shared_ptr<AVAssetResourceLoader> resourceLoader;
+    int64_t contentLength = 0;
     std::vector<AVAssetTrack> tracks;
     int videoStream = -1;
     double durationSeconds = 0.0;
@@ -72,40 +78,169 @@ bool IsFileURL(const std::string& url)
     return scheme == std::string::npos || url.compare(0, scheme, "file") == 0;
 }
 
+uint32_t FourCC(const char code[5])
+{
+    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
+}
+
+// The container's sample entry code read the platform's way (first letter highest); raw
+// 32-bit frames are described by their pixel layout ('BGRA', or 32 for ARGB).
+uint32_t MediaSubTypeOf(const AVCodecParameters& codec)
+{
+    if (codec.codec_id == AV_CODEC_ID_RAWVIDEO)
+    {
+        if (codec.format == AV_PIX_FMT_BGRA)
+            return FourCC("BGRA");
+        if (codec.format == AV_PIX_FMT_ARGB)
+            return 32;
+    }
+    const uint32_t tag = codec.codec_tag;
+    return (tag & 0xff) << 24 | ((tag >> 8) & 0xff) << 16 | ((tag >> 16) & 0xff) << 8 | (tag >> 24);
+}
+
+int32_t FormatDepthOf(const AVCodecParameters& codec)
+{
+    if (codec.bits_per_coded_sample > 0)
+        return codec.bits_per_coded_sample;
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(codec.format));
+    if (descriptor == nullptr)
+        return 0;
+    return (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA) != 0 ? 32 : 24;
+}
+
 double SecondsOf(int64_t timestamp, AVRational timeBase)
 {
     return double(timestamp) * av_q2d(timeBase);
 }
 
-struct FormatContextCloser
+// Reads of a movie whose bytes the resource loader's delegate serves: each read asks for
+// the bytes at the position, as the platform asks for byte ranges.
+struct LoaderStream
 {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    std::shared_ptr<AVAssetResourceLoader> loader;
+    std::string url;
+    int64_t length = 0;
+    int64_t position = 0;
 };
-typedef std::unique_ptr<AVFormatContext, FormatContextCloser> FormatContextPtr;
 
-FormatContextPtr OpenFormat(const std::string& path, std::string* error)
+int ReadFromLoader(void* opaque, uint8_t* buffer, int size)
+{
+    LoaderStream& stream = *static_cast<LoaderStream*>(opaque);
+    if (stream.position >= stream.length || size <= 0)
+        return AVERROR_EOF;
+    const int64_t wanted = std::min<int64_t>(size, stream.length - stream.position);
+    AVAssetResourceLoadingRequest request(stream.url, false, true, stream.position, wanted);
+    if (!stream.loader->Load(request))
+        return AVERROR(EIO);
+    const std::vector<uint8_t>& bytes = request.ReceivedBytes();
+    const size_t count = std::min(bytes.size(), size_t(wanted));
+    if (count == 0)
+        return AVERROR_EOF;
+    std::memcpy(buffer, bytes.data(), count);
+    stream.position += int64_t(count);
+    return int(count);
+}
+
+int64_t SeekInLoader(void* opaque, int64_t offset, int whence)
+{
+    LoaderStream& stream = *static_cast<LoaderStream*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE)
+        return stream.length;
+    int64_t position = offset;
+    if (whence == SEEK_CUR)
+        position = stream.position + offset;
+    else if (whence == SEEK_END)
+        position = stream.length + offset;
+    else if (whence != SEEK_SET)
+        return AVERROR(EINVAL);
+    if (position < 0 || position > stream.length)
+        return AVERROR(EINVAL);
+    stream.position = position;
+    return position;
+}
+
+// An open movie: the demuxer and, for a movie read through a resource loader, its I/O.
+struct MovieInput
 {
     AVFormatContext* context = nullptr;
-    int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+    AVIOContext* io = nullptr;
+    std::unique_ptr<LoaderStream> stream;
+
+    ~MovieInput()
+    {
+        avformat_close_input(&context);
+        if (io != nullptr)
+        {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+};
+typedef std::unique_ptr<MovieInput> FormatContextPtr;
+
+constexpr int kLoaderReadBytes = 64 * 1024;
+
+// Opens the movie at the path, or through the loader when one is given (the content
+// length then known).
+FormatContextPtr OpenFormat(const std::string& path, const std::shared_ptr<AVAssetResourceLoader>& loader, int64_t length, std::string* error)
+{
+    FormatContextPtr input(new MovieInput);
+    if (loader != nullptr)
+    {
+        input->stream.reset(new LoaderStream{loader, path, length, 0});
+        uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kLoaderReadBytes));
+        input->io = buffer != nullptr ? avio_alloc_context(buffer, kLoaderReadBytes, 0, input->stream.get(), &ReadFromLoader, nullptr, &SeekInLoader) : nullptr;
+        if (input->io == nullptr)
+        {
+            av_free(buffer);
+            *error = "Cannot read \"" + path + "\": out of memory";
+            return nullptr;
+        }
+        input->context = avformat_alloc_context();
+        if (input->context == nullptr)
+        {
+            *error = "Cannot read \"" + path + "\": out of memory";
+            return nullptr;
+        }
+        input->context->pb = input->io;
+        input->context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    int result = avformat_open_input(&input->context, loader != nullptr ? nullptr : path.c_str(), nullptr, nullptr);
     if (result < 0)
     {
         *error = "Cannot open \"" + path + "\": " + FFmpegErrorText(result);
         return nullptr;
     }
-    FormatContextPtr owned(context);
-    result = avformat_find_stream_info(context, nullptr);
+    result = avformat_find_stream_info(input->context, nullptr);
     if (result < 0)
     {
         *error = "Cannot read the tracks of \"" + path + "\": " + FFmpegErrorText(result);
         return nullptr;
     }
-    return owned;
+    return input;
+}
+
+// Asks the loader's delegate for the length of the URL's bytes; 0 when it does not answer.
+int64_t LoadContentLength(AVAssetResourceLoader& loader, const std::string& url, std::string* error)
+{
+    AVAssetResourceLoadingRequest request(url, true, false);
+    if (!loader.Load(request))
+    {
+        *error = request.isCancelled() ? "The request for \"" + url + "\" timed out" : "The request for \"" + url + "\" failed";
+        return 0;
+    }
+    const int64_t length = request.contentInformationRequest()->contentLength;
+    if (length <= 0 || !request.contentInformationRequest()->byteRangeAccessSupported)
+        *error = "The resource loader served no byte ranges of \"" + url + "\"";
+    return *error == "" ? length : 0;
 }
 } // namespace
 
 AVURLAsset::AVURLAsset(std::string url)
     : m_URL(std::move(url))
     , m_Path(PathOfURL(m_URL))
+    , m_ResourceLoader(std::make_shared<AVAssetResourceLoader>())
 {
 }
 
@@ -119,12 +254,25 @@ void AVURLAsset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>&
     if (!m_Probed)
     {
         m_Probed = true;
-        if (!IsFileURL(m_URL))
+        const bool served = !IsFileURL(m_URL) && m_ResourceLoader->HasDelegate();
+        int64_t length = 0;
+        if (!IsFileURL(m_URL) && !served)
             m_Error = "The URL's scheme is not served: " + m_URL;
-        else if (FormatContextPtr context = OpenFormat(m_Path, &m_Error))
+        else if (served)
+            length = LoadContentLength(*m_ResourceLoader, m_URL, &m_Error);
+        FormatContextPtr input;
+        if (m_Error.empty())
+            input = OpenFormat(m_Path, served ? m_ResourceLoader : nullptr, length, &m_Error);
+        if (input != nullptr)
         {
+            const AVFormatContext* context = input->context;
             std::unique_ptr<AVMovieFile> file(new AVMovieFile);
             file->path = m_Path;
+            if (served)
+            {
+                file->resourceLoader = m_ResourceLoader;
+                file->contentLength = length;
+            }
             if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
                 file->durationSeconds = double(context->duration) / AV_TIME_BASE;
             for (unsigned i = 0; i < context->nb_streams; ++i)
@@ -146,6 +294,13 @@ void AVURLAsset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>&
                     track.mediaType = AVMediaTypeAudio;
                 else
                     continue;
+                if (stream->time_base.num == 1 && stream->time_base.den > 0)
+                    track.naturalTimeScale = stream->time_base.den;
+                else
+                    track.naturalTimeScale = 600;
+                track.estimatedDataRate = float(stream->codecpar->bit_rate);
+                track.mediaSubType = MediaSubTypeOf(*stream->codecpar);
+                track.formatDepth = FormatDepthOf(*stream->codecpar);
                 if (stream->duration != AV_NOPTS_VALUE && stream->time_base.den > 0)
                     track.timeRangeDuration = CMTimeMakeWithSeconds(SecondsOf(stream->duration, stream->time_base), 600);
                 file->tracks.push_back(track);
@@ -228,11 +383,11 @@ struct AVPlayerItemVideoOutput::Decoder
     bool Open(const AVMovieFile& file)
     {
         std::string error;
-        format = OpenFormat(file.path, &error);
-        if (format == nullptr || file.videoStream < 0 || unsigned(file.videoStream) >= format->nb_streams)
+        format = OpenFormat(file.path, file.resourceLoader, file.contentLength, &error);
+        if (format == nullptr || file.videoStream < 0 || unsigned(file.videoStream) >= format->context->nb_streams)
             return false;
         stream = file.videoStream;
-        const AVStream* videoStream = format->streams[stream];
+        const AVStream* videoStream = format->context->streams[stream];
         timeBase = videoStream->time_base;
         const AVCodec* decoder = avcodec_find_decoder(videoStream->codecpar->codec_id);
         codec = avcodec_alloc_context3(decoder);
@@ -273,7 +428,7 @@ struct AVPlayerItemVideoOutput::Decoder
                 ended = true;
                 break;
             }
-            const int read = av_read_frame(format.get(), packet);
+            const int read = av_read_frame(format->context, packet);
             if (read < 0)
             {
                 avcodec_send_packet(codec, nullptr);
@@ -290,8 +445,8 @@ struct AVPlayerItemVideoOutput::Decoder
     void SeekBefore(CMTime time)
     {
         const int64_t target = std::max<int64_t>(0, av_rescale_q_rnd(time.value, AVRational{1, time.timescale}, timeBase, AV_ROUND_DOWN));
-        if (av_seek_frame(format.get(), stream, target, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(format.get(), stream, 0, AVSEEK_FLAG_BACKWARD);
+        if (av_seek_frame(format->context, stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+            av_seek_frame(format->context, stream, 0, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec);
         ended = false;
         hasCurrent = false;

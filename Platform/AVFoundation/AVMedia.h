@@ -4,6 +4,7 @@
 // BGRA video output, and a player whose time runs on an injectable clock. Movie files are
 // demuxed and decoded inside with FFmpeg; nothing of FFmpeg shows here.
 
+#include "Platform/AVFoundation/AVAssetResourceLoader.h"
 #include "Platform/CoreVideo/CVPixelBuffer.h"
 
 #include <cstdint>
@@ -48,13 +49,22 @@ struct AVAssetTrack
     float naturalHeight = 0;
     float nominalFrameRate = 0;
     CMTime timeRangeDuration;
+    // Ticks per second of the track's own times.
+    int32_t naturalTimeScale = 0;
+    // Bits per second, zero when the movie does not say.
+    float estimatedDataRate = 0;
+    // The first format description's media subtype (a four-character code: 'mp4v',
+    // 'avc1', 'BGRA', 'ap4h', ...) and its depth extension in bits, zero without one.
+    uint32_t mediaSubType = 0;
+    int32_t formatDepth = 0;
 };
 
 struct AVMovieFile;
 
-// An asset of a "file://" URL or a plain path. Its keys ("tracks", "duration", "playable")
-// load when asked: the file is opened and probed once, and the completion runs on the
-// calling thread once every key has its status.
+// An asset of a "file://" URL or a plain path, or of a URL of another scheme whose bytes
+// its resource loader's delegate serves. Its keys ("tracks", "duration", "playable") load
+// when asked: the movie is opened and probed once, and the completion runs on the calling
+// thread once every key has its status.
 class AVURLAsset
 {
 public:
@@ -64,6 +74,8 @@ public:
     AVURLAsset& operator=(const AVURLAsset&) = delete;
 
     const std::string& URL() const { return m_URL; }
+    // Set its delegate before the keys load; the movie's reads go through it.
+    AVAssetResourceLoader& resourceLoader() { return *m_ResourceLoader; }
     void loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, const std::function<void()>& completion);
     // The key's status; a failed key gives the platform's reason in error.
     AVKeyValueStatus statusOfValueForKey(const std::string& key, std::string* error) const;
@@ -79,6 +91,7 @@ public:
 private:
     std::string m_URL;
     std::string m_Path;
+    std::shared_ptr<AVAssetResourceLoader> m_ResourceLoader;
     bool m_Probed = false;
     std::string m_Error;
     std::unique_ptr<AVMovieFile> m_File;

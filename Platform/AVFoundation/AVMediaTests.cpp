@@ -209,3 +209,110 @@ TEST(AVMedia, ThePlayersTimeFollowsTheHostClockAtItsRateWithinTheItem)
     }
 }
 } // namespace AVFoundation
+
+namespace AVFoundation
+{
+namespace
+{
+// Serves a movie's bytes from memory as the delegate of a custom scheme, at once, later
+// (never: keeps the request), or not at all.
+struct MemoryMovieDelegate : public AVAssetResourceLoaderDelegate
+{
+    enum Answer { kServe, kKeep, kRefuse };
+    std::vector<uint8_t> bytes;
+    Answer answer = kServe;
+    int requests = 0;
+    int cancelled = 0;
+
+    bool shouldWaitForLoadingOfRequestedResource(AVAssetResourceLoadingRequest& request) override
+    {
+        ++requests;
+        if (answer != kServe)
+            return answer == kKeep;
+        if (AVAssetResourceLoadingContentInformationRequest* information = request.contentInformationRequest())
+        {
+            information->contentLength = int64_t(bytes.size());
+            information->byteRangeAccessSupported = true;
+        }
+        if (AVAssetResourceLoadingDataRequest* data = request.dataRequest())
+        {
+            const size_t offset = size_t(data->requestedOffset);
+            const size_t length = std::min(size_t(data->requestedLength), bytes.size() - std::min(offset, bytes.size()));
+            request.respondWithData(bytes.data() + offset, length, nullptr, nullptr);
+        }
+        request.finishLoading();
+        return true;
+    }
+    void didCancelLoadingRequest(AVAssetResourceLoadingRequest&) override { ++cancelled; }
+};
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        uint8_t chunk[4096];
+        size_t read;
+        while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + read);
+        std::fclose(file);
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(AVMedia, AMovieOfAnotherSchemeIsReadThroughTheResourceLoadersDelegate)
+{
+    MemoryMovieDelegate delegate;
+    delegate.bytes = FileBytes(FixturePath("colours.mp4"));
+    ASSERT_FALSE(delegate.bytes.empty());
+    auto asset = std::make_shared<AVURLAsset>("memvideo:///colours.mp4");
+    asset->resourceLoader().setDelegate(&delegate);
+    asset->loadValuesAsynchronouslyForKeys({"tracks", "playable"}, nullptr);
+    ASSERT_EQ(AVKeyValueStatusLoaded, asset->statusOfValueForKey("tracks", nullptr));
+    ASSERT_TRUE(asset->isPlayable());
+    auto item = std::make_shared<AVPlayerItem>(asset);
+    AVPlayerItemVideoOutput output(CoreVideo::kCVPixelFormatType_32BGRA);
+    item->addOutput(&output);
+    const struct { double seconds; Pixel colour; } frames[] = {{0.5, kRed}, {1.5, kBlue}, {0.2, kRed}};
+    for (const auto& frame : frames)
+    {
+        CoreVideo::CVPixelBufferRef buffer = output.copyPixelBufferForItemTime(CMTimeMakeWithSeconds(frame.seconds, 600), nullptr);
+        ASSERT_NE(nullptr, buffer) << frame.seconds;
+        ExpectColour(frame.colour, PixelAt(buffer, 32, 24), std::to_string(frame.seconds));
+        CoreVideo::CVPixelBufferRelease(buffer);
+    }
+    EXPECT_EQ(0, delegate.cancelled);
+    asset->resourceLoader().setDelegate(nullptr);
+}
+
+TEST(AVMedia, AResourceRequestTheDelegateRefusesOrNeverFinishesFailsTheKeys)
+{
+    const double timeout = GetResourceLoadingTimeout();
+    EXPECT_EQ(30.0, timeout);
+    // No wait here: a request still open when handed over has run out of time.
+    SetResourceLoadingTimeout(0.0);
+    struct Case { MemoryMovieDelegate::Answer answer; const char* reason; int cancelled; };
+    const Case cases[] = {
+        {MemoryMovieDelegate::kRefuse, "failed", 0},
+        {MemoryMovieDelegate::kKeep, "timed out", 1},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryMovieDelegate delegate;
+        delegate.answer = c.answer;
+        AVURLAsset asset("memvideo:///a.mp4");
+        asset.resourceLoader().setDelegate(&delegate);
+        bool completed = false;
+        asset.loadValuesAsynchronouslyForKeys({"tracks"}, [&] { completed = true; });
+        EXPECT_TRUE(completed);
+        std::string error;
+        EXPECT_EQ(AVKeyValueStatusFailed, asset.statusOfValueForKey("tracks", &error));
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+        EXPECT_NE(std::string::npos, error.find("memvideo:///a.mp4")) << error;
+        EXPECT_EQ(1, delegate.requests);
+        EXPECT_EQ(c.cancelled, delegate.cancelled);
+    }
+    SetResourceLoadingTimeout(timeout);
+}
+} // namespace AVFoundation

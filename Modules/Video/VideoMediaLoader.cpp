@@ -1,0 +1,501 @@
+#include "Modules/Video/VideoMediaLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Modules/Video/VideoByteRangeServing.h"
+#include "Modules/Video/VideoDataProvider.h"
+#include "Modules/Video/VideoPlayerErrors.h"
+#include "Platform/AVFoundation/AVMedia.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int32_t kStatusCannotReadFile = 2;
+constexpr int kAudioRouteOldDeviceUnavailable = 2;
+constexpr double kDistantPast = -std::numeric_limits<double>::infinity();
+
+AVFoundation::CMTime ToPlatformTime(const VideoMediaTime& time)
+{
+    if (!time.IsNumeric())
+        return AVFoundation::kCMTimeInvalid;
+    return AVFoundation::CMTimeMake(time.value, time.timescale);
+}
+
+VideoMediaTime FromPlatformTime(const AVFoundation::CMTime& time)
+{
+    return time.IsValid() ? VideoMediaTime::Make(time.value, time.timescale) : VideoMediaTime::Invalid();
+}
+
+// Escapes what a URL cannot hold as it is; slashes and the path's other delimiters stay.
+std::string PercentEscaped(const char* text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
+    {
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || std::strchr("-._~/:@!$&'()*+,;=", *c) != nullptr;
+        if (plain)
+            escaped += static_cast<char>(*c);
+        else
+        {
+            escaped += '%';
+            escaped += kHex[*c >> 4];
+            escaped += kHex[*c & 15];
+        }
+    }
+    return escaped;
+}
+} // namespace
+
+bool VideoTrackHasAlpha(uint32_t mediaSubType, int32_t depth)
+{
+    constexpr uint32_t kARGB = 32;
+    constexpr uint32_t kBGRA = 0x42475241;   // 'BGRA'
+    constexpr uint32_t kProRes4444 = 0x61703468; // 'ap4h'
+    return mediaSubType == kARGB || mediaSubType == kBGRA || (mediaSubType == kProRes4444 && depth == 32);
+}
+
+VideoMediaLoader::VideoMediaLoader(VideoPlayback* owner, bool hasSplitAlpha, HostClock clock)
+    : m_Owner(owner)
+    , m_Clock(std::move(clock))
+    , m_HasSplitAlpha(hasSplitAlpha)
+    , m_LastProducedPixelBufferTime(kDistantPast)
+{
+}
+
+VideoMediaLoader::~VideoMediaLoader()
+{
+    Close();
+}
+
+double VideoMediaLoader::Now() const
+{
+    return m_Clock ? m_Clock() : 0.0;
+}
+
+core::string VideoMediaLoader::AssetURLText() const
+{
+    return m_Asset != nullptr ? VideoURLWithoutUserInfo(m_Asset->URL().c_str()) : core::string();
+}
+
+bool VideoMediaLoader::SchemeSupported(const char* scheme)
+{
+    return scheme != nullptr && std::strcmp(scheme, kVideoByteRangeScheme) == 0;
+}
+
+bool VideoMediaLoader::OpenWithURL(const char* path)
+{
+    bool isHttp = false;
+    const core::string url = MakeVideoPlatformURL(path, isHttp);
+    if (!url.empty())
+    {
+        const bool hasScheme = std::strstr(url.c_str(), "://") != nullptr;
+        if (Open(hasScheme ? std::string(url.c_str()) : "file://" + std::string(url.c_str())))
+            return true;
+    }
+    // Closing first: it clears the status, and a failed open must keep its own.
+    Close();
+    m_Status = kStatusCannotReadFile;
+    return false;
+}
+
+bool VideoMediaLoader::OpenWithFile(const char* path, uint64_t offset, uint64_t size)
+{
+    if (m_DataProvider == nullptr && path != nullptr && *path != '\0')
+    {
+        m_DataProvider.reset(new VideoDataFileProvider());
+        if (m_DataProvider->Init(path, offset, size))
+        {
+            const std::string url = std::string(kVideoByteRangeScheme) + "://" + PercentEscaped(path);
+            if (Open(url))
+                return true;
+        }
+    }
+    // Closing first: it clears the status, and a failed open must keep its own.
+    Close();
+    m_Status = kStatusCannotReadFile;
+    return false;
+}
+
+bool VideoMediaLoader::Open(const std::string& url)
+{
+    if (m_Asset != nullptr)
+        return false;
+    m_Asset = std::make_shared<AVFoundation::AVURLAsset>(url);
+    if (m_DataProvider != nullptr)
+        m_Asset->resourceLoader().setDelegate(this);
+    m_PlayerReady = false;
+    m_PlayerItemReady = false;
+    m_AssetTracksReady = false;
+    m_ReadChunkSize.store(0, std::memory_order_relaxed);
+    m_TrackWidth = 0.0;
+    m_TrackHeight = 0.0;
+    m_Duration = 0.0;
+    m_FrameRate = 0.0;
+    m_SourceHasAlpha = false;
+    m_Initialized = true;
+    m_IsHttp = IsVideoHttpURL(url.c_str());
+    const char* keyNames[3];
+    const int keyCount = GetVideoAssetKeys(m_IsHttp, keyNames);
+    const std::vector<std::string> keys(keyNames, keyNames + keyCount);
+    std::shared_ptr<AVFoundation::AVURLAsset> asset = m_Asset;
+    // The completion may come on a platform thread: it only queues the next stage.
+    asset->loadValuesAsynchronouslyForKeys(keys, [this, asset, keys] { UpdateQueueAdd([this, asset, keys] { Prepare(asset, keys); }); });
+    return true;
+}
+
+void VideoMediaLoader::Prepare(const std::shared_ptr<AVFoundation::AVURLAsset>& asset, const std::vector<std::string>& keys)
+{
+    if (asset != m_Asset)
+        return;
+    for (const std::string& key : keys)
+    {
+        if (asset->statusOfValueForKey(key, nullptr) == AVFoundation::AVKeyValueStatusLoaded)
+            continue;
+        if (key == "tracks" && ++m_FailedLoadTracksAttempts <= kVideoTracksLoadRetries)
+        {
+            const std::string url = asset->URL();
+            m_Asset->resourceLoader().setDelegate(nullptr);
+            m_Asset.reset();
+            if (Open(url))
+                return;
+        }
+        m_Status = kStatusCannotReadFile;
+        ReportError(FormatString("Player failed to load \"%s\"", VideoURLWithoutUserInfo(asset->URL().c_str()).c_str()));
+        return;
+    }
+    m_FailedLoadTracksAttempts = 0;
+    // The stand-in's player plays any rate itself, so no time-compressed composition is
+    // made: the item plays the asset, and rates go to the player unchanged.
+    if (!asset->isPlayable())
+        WarningString("Video unsupported by hardware: may not play smoothly or play at all.");
+    m_CompositionRateMultiplier = 1;
+    m_PlayerItem = std::make_shared<AVFoundation::AVPlayerItem>(asset);
+    // Observing the item's status and the player's current item reports their initial
+    // values at once.
+    ObserveItemStatus();
+    m_Player.reset(new AVFoundation::AVPlayer(m_PlayerItem, m_Clock));
+    ObserveCurrentItem(m_Player->currentItem() != nullptr);
+}
+
+void VideoMediaLoader::ObserveItemStatus()
+{
+    const bool wereBothReady = m_PlayerItemReady && m_AssetTracksReady;
+    if (m_PlayerItem->status() == AVFoundation::AVPlayerItemStatusFailed)
+        ReportError(FormatString("Error decoding %s\n%s", AssetURLText().c_str(), m_PlayerItem->error().c_str()));
+    else if (m_PlayerItem->status() == AVFoundation::AVPlayerItemStatusReadyToPlay && !m_AssetTracksReady)
+    {
+        const std::vector<AVFoundation::AVAssetTrack> video = m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeVideo);
+        if (video.empty())
+            ReportError(FormatString("No video tracks found in %s", AssetURLText().c_str()));
+        else
+        {
+            const AVFoundation::AVAssetTrack& track = video[0];
+            m_TrackWidth = track.naturalWidth;
+            m_TrackHeight = track.naturalHeight;
+            m_TimeScale = track.naturalTimeScale;
+            m_Duration = AVFoundation::CMTimeGetSeconds(track.timeRangeDuration);
+            if (!std::isfinite(m_Duration))
+                m_Duration = AVFoundation::CMTimeGetSeconds(m_PlayerItem->duration());
+            if (!std::isfinite(m_Duration))
+                m_Duration = 0.0;
+            m_FrameRate = track.nominalFrameRate;
+            m_SourceHasAlpha = VideoTrackHasAlpha(track.mediaSubType, track.formatDepth);
+            m_ReadChunkSize.store(ComputeVideoReadChunkSize(track.estimatedDataRate, m_FrameRate), std::memory_order_relaxed);
+            m_AssetTracksReady = true;
+            m_CompositionRateMultiplier = 1;
+        }
+    }
+    if (m_PlayerItemReady && !wereBothReady && m_AssetTracksReady)
+        UpdateQueueAdd([this] { ConfigureOutput(); });
+}
+
+void VideoMediaLoader::ObserveCurrentItem(bool hasItem)
+{
+    const bool wereBothReady = m_PlayerItemReady && m_AssetTracksReady;
+    if (hasItem)
+        m_PlayerItemReady = true;
+    if (m_PlayerItemReady && !wereBothReady && m_AssetTracksReady)
+        UpdateQueueAdd([this] { ConfigureOutput(); });
+}
+
+void VideoMediaLoader::ConfigureOutput()
+{
+    if (m_VideoOutput != nullptr || m_PlayerItem == nullptr)
+        return;
+    m_VideoOutput.reset(new AVFoundation::AVPlayerItemVideoOutput(CoreVideo::kCVPixelFormatType_32BGRA));
+    m_PlayerItem->addOutput(m_VideoOutput.get());
+    m_AudioTrackCount = m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeAudio).size();
+    m_PlayerReady = true;
+    if (m_ReadyCallback != nullptr)
+        m_ReadyCallback(m_ReadyCallbackTarget);
+    if (m_PlayState == kPlayStateRequested)
+        Play();
+}
+
+void VideoMediaLoader::Close()
+{
+    if (m_Player != nullptr)
+        m_Player->pause();
+    if (m_Asset != nullptr)
+        m_Asset->resourceLoader().setDelegate(nullptr);
+    m_VideoOutput.reset();
+    m_Player.reset();
+    m_PlayerItem.reset();
+    m_Asset.reset();
+    m_CompositionRateMultiplier = 0;
+    m_PendingSeekTime = VideoMediaTime::Invalid();
+    m_DataProvider.reset();
+    m_TrackWidth = 0.0;
+    m_TrackHeight = 0.0;
+    m_Duration = 0.0;
+    m_PlaybackRate = 1.0f;
+    m_SourceHasAlpha = false;
+    m_PlayerReady = false;
+    m_PlayerItemReady = false;
+    m_AssetTracksReady = false;
+    m_FailedLoadTracksAttempts = 0;
+    m_PlayState = kPlayStateStopped;
+    m_Status = 0;
+    m_LastProducedPixelBufferTime = kDistantPast;
+    m_HaveReportedConnectivityError = false;
+    m_Looping = false;
+    m_Queue.SetErrorCallback(nullptr, nullptr);
+    m_ReadyCallback = nullptr;
+    m_ReadyCallbackTarget = nullptr;
+    m_ReachedEndCallback = nullptr;
+    m_ReachedEndCallbackTarget = nullptr;
+    m_SeekCompletedCallback = nullptr;
+    m_SeekCompletedCallbackTarget = nullptr;
+    m_Initialized = false;
+}
+
+void VideoMediaLoader::StopOutput()
+{
+    m_Owner = nullptr;
+    m_Queue.Terminate();
+}
+
+void VideoMediaLoader::SetLoop(bool loop)
+{
+    if (IsReady())
+        m_Looping = loop;
+}
+
+void VideoMediaLoader::SetEffectivePlayerRate(float rate)
+{
+    if (m_Player != nullptr)
+        m_Player->setRate(rate);
+}
+
+void VideoMediaLoader::Play()
+{
+    if (!IsReady())
+    {
+        m_PlayState = kPlayStateRequested;
+        return;
+    }
+    SetEffectivePlayerRate(m_PlaybackRate);
+    m_PlayState = kPlayStatePlaying;
+    m_LastProducedPixelBufferTime = Now();
+}
+
+void VideoMediaLoader::Pause()
+{
+    if (m_Player != nullptr)
+        m_Player->pause();
+    m_PlayState = kPlayStateStopped;
+}
+
+void VideoMediaLoader::Stop()
+{
+    if (IsReady())
+    {
+        m_Player->pause();
+        const VideoMediaTime zero = VideoMediaTime::Make(0, GetTimeScale());
+        SeekTo(zero, true, nullptr, nullptr, zero, zero);
+    }
+    m_PlayState = kPlayStateStopped;
+}
+
+void VideoMediaLoader::SeekTo(const VideoMediaTime& time, bool doCallbacks, EventCallback completion, void* target, const VideoMediaTime&,
+                              const VideoMediaTime&)
+{
+    if (doCallbacks)
+    {
+        m_SeekCompletedCallback = completion;
+        m_SeekCompletedCallbackTarget = target;
+    }
+    m_PendingSeekTime = time;
+    if (m_Player == nullptr)
+        return;
+    // The stand-in's seeks are exact and finish at once; the tolerances are the
+    // platform's to use.
+    m_Player->seekToTime(ToPlatformTime(DivideVideoMediaTime(time, m_CompositionRateMultiplier)));
+    UpdateQueueAdd([this, doCallbacks] {
+        m_PendingSeekTime = VideoMediaTime::Invalid();
+        m_LastProducedPixelBufferTime = Now();
+        if (doCallbacks && m_SeekCompletedCallback != nullptr)
+            m_SeekCompletedCallback(m_SeekCompletedCallbackTarget);
+    });
+}
+
+void VideoMediaLoader::SeekTo(const VideoMediaTime& time)
+{
+    const VideoMediaTime zero = VideoMediaTime::Make(0, time.IsValid() ? time.timescale : 1);
+    SeekTo(time, false, nullptr, nullptr, zero, zero);
+}
+
+bool VideoMediaLoader::CanStep() const
+{
+    return m_PlayerItem != nullptr && m_PlayerItem->status() == AVFoundation::AVPlayerItemStatusReadyToPlay && m_FrameRate > 0.0;
+}
+
+void VideoMediaLoader::StepForward()
+{
+    if (!CanStep() || m_Player == nullptr)
+        return;
+    const double seconds = AVFoundation::CMTimeGetSeconds(m_Player->currentTime());
+    const int64_t frame = static_cast<int64_t>(std::floor(seconds * m_FrameRate + 1e-6)) + 1;
+    m_Player->seekToTime(AVFoundation::CMTimeMakeWithSeconds(static_cast<double>(frame) / m_FrameRate, GetTimeScale()));
+}
+
+void VideoMediaLoader::SetPlaybackRate(float rate)
+{
+    if (!std::isfinite(rate))
+        return;
+    m_PlaybackRate = rate;
+    if (m_PlayState == kPlayStatePlaying)
+        SetEffectivePlayerRate(rate);
+}
+
+uint32_t VideoMediaLoader::GetWidth() const
+{
+    const uint32_t width = static_cast<uint32_t>(m_TrackWidth);
+    return m_HasSplitAlpha ? width / 2 : width;
+}
+
+int32_t VideoMediaLoader::GetPixelFormat() const
+{
+    if (m_HasSplitAlpha)
+        return 1;
+    return m_AssetTracksReady && m_SourceHasAlpha ? 1 : 0;
+}
+
+VideoMediaTime VideoMediaLoader::GetCurrentTime() const
+{
+    if (!IsReady())
+        return VideoMediaTime::Make(0, 1);
+    VideoMediaTime time = FromPlatformTime(m_Player->currentTime());
+    time.value *= m_CompositionRateMultiplier;
+    return time;
+}
+
+void VideoMediaLoader::SetErrorCallback(ErrorCallback callback, void* target)
+{
+    m_Queue.SetErrorCallback(callback, target);
+}
+
+void VideoMediaLoader::SetReadyCallback(EventCallback callback, void* target)
+{
+    m_ReadyCallback = callback;
+    m_ReadyCallbackTarget = target;
+}
+
+void VideoMediaLoader::SetReachedEndCallback(EventCallback callback, void* target)
+{
+    m_ReachedEndCallback = callback;
+    m_ReachedEndCallbackTarget = target;
+}
+
+void VideoMediaLoader::ReportError(const core::string& message)
+{
+    m_Queue.ReportError(message);
+}
+
+CoreVideo::CVPixelBufferRef VideoMediaLoader::CopyPixelBufferForItemTime(const VideoMediaTime& time)
+{
+    if (m_VideoOutput != nullptr)
+    {
+        const AVFoundation::CMTime itemTime = ToPlatformTime(DivideVideoMediaTime(time, m_CompositionRateMultiplier));
+        if (m_VideoOutput->hasNewPixelBufferForItemTime(itemTime))
+        {
+            if (CoreVideo::CVPixelBufferRef buffer = m_VideoOutput->copyPixelBufferForItemTime(itemTime, nullptr))
+            {
+                m_LastProducedPixelBufferTime = Now();
+                m_HaveReportedConnectivityError = false;
+                return buffer;
+            }
+        }
+    }
+    if (!m_HaveReportedConnectivityError && m_PlayState == kPlayStatePlaying && !m_PendingSeekTime.IsValid() && m_IsHttp && m_Player != nullptr)
+    {
+        const double elapsed = Now() - m_LastProducedPixelBufferTime;
+        const double limit = std::max(2.0 / (m_FrameRate * m_Player->rate()), 5.0);
+        if (elapsed > limit)
+        {
+            m_HaveReportedConnectivityError = true;
+            ReportError(FormatString("Player having difficulty streaming video \"%s\"", AssetURLText().c_str()));
+        }
+    }
+    return nullptr;
+}
+
+void VideoMediaLoader::PlayerReachedEnd()
+{
+    if (m_Looping)
+        SeekTo(VideoMediaTime::Make(0, GetTimeScale()));
+    else
+    {
+        if (m_Player != nullptr)
+            m_Player->pause();
+        m_PlayState = kPlayStateStopped;
+    }
+    UpdateQueueAdd([this] {
+        if (m_ReachedEndCallback != nullptr)
+            m_ReachedEndCallback(m_ReachedEndCallbackTarget);
+    });
+}
+
+void VideoMediaLoader::PollPlayerEnd()
+{
+    if (m_PlayState != kPlayStatePlaying || !IsReady() || m_Duration <= 0.0 || m_Player->rate() == 0.0f)
+        return;
+    const double item = AVFoundation::CMTimeGetSeconds(m_Player->currentTime());
+    const double end = AVFoundation::CMTimeGetSeconds(m_PlayerItem->duration());
+    if (std::isfinite(end) && item >= end)
+        PlayerReachedEnd();
+}
+
+void VideoMediaLoader::PlayerItemFailedToPlayToEndTime(const char* error)
+{
+    ReportError(FormatString("Player failed to play to end \"%s\"\n%s", AssetURLText().c_str(), error != nullptr ? error : ""));
+}
+
+void VideoMediaLoader::HandleStallNotification()
+{
+    const VideoMediaTime time = GetCurrentTime();
+    WarningString(FormatString("Video playback stalled at %.2fs. Forcing resume.\n\nUnable to maintain real-time playback of clip.", time.Seconds()).c_str());
+    SeekTo(time);
+}
+
+void VideoMediaLoader::HandleAudioHardwareRouteChanged(int reason)
+{
+    if (m_PlayState != kPlayStatePlaying || reason != kAudioRouteOldDeviceUnavailable)
+        return;
+    LogString("Restarting video playback after audio device change");
+    if (m_Player != nullptr)
+        m_Player->pause();
+    SetEffectivePlayerRate(m_PlaybackRate);
+}
+
+bool VideoMediaLoader::shouldWaitForLoadingOfRequestedResource(AVFoundation::AVAssetResourceLoadingRequest& request)
+{
+    if (m_DataProvider == nullptr || !SchemeSupported(request.URLScheme().c_str()))
+        return false;
+    return ServeVideoLoadingRequest(request, *m_DataProvider, m_DataProviderLock, GetReadChunkSize());
+}
