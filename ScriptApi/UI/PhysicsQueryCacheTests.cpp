@@ -66,7 +66,7 @@ TEST_F(PhysicsQueryCacheTest, TheQueriesOfAMissingModuleStayEmptyAndTheOthersAns
     ASSERT_NE(hits.Get(), nullptr);
     ASSERT_EQ(hits->Length(), 1);
     EXPECT_FLOAT_EQ((*hits.Get())[0].m_Distance, 20.0f);
-    const auto& call = fakes->Calls().back();
+    const ScriptRuntime::FakeCallRecord call = fakes->Calls().back();
     EXPECT_EQ(call.arguments[2], "40");
     EXPECT_EQ(call.arguments[3], "-1");
 }
