@@ -442,20 +442,30 @@ TEST(AudioSampleProvider, ChangingSpeedsReadWhileTheProducerFillsTheRing)
             const uint64_t first = queued.load();
             for (uint32_t frame = 0; frame < room; ++frame)
                 block[2 * frame] = block[2 * frame + 1] = static_cast<float>(first + frame + 1);
+            // The bound goes out before the frames do, so that the consumer never reads a
+            // frame newer than the bound it has seen.
+            queued.store(first + room);
             queued.store(first + provider->QueueSampleFrames(block.data(), room));
             std::this_thread::yield();
         }
     });
     const float speeds[] = {2.0f, 0.5f, 1.0f, 1.5f, 0.75f, 3.0f};
     std::vector<float> buffer(2 * 256);
-    for (int read = 0; read < 3000; ++read)
+    bool inRange = true;
+    for (int read = 0; read < 3000 && inRange; ++read)
     {
         provider->SetSpeed(speeds[read % 6]);
         provider->ConsumeSampleFrames(buffer.data(), buffer.size());
         const float newest = static_cast<float>(queued.load());
         for (float sample : buffer)
-            ASSERT_TRUE(sample >= 0.0f && sample <= newest) << sample << " of " << newest << " at read " << read;
+            if (!(sample >= 0.0f && sample <= newest))
+            {
+                ADD_FAILURE() << sample << " of " << newest << " at read " << read;
+                inRange = false;
+                break;
+            }
     }
+    // The producer is stopped and joined whatever the reads found.
     stop.store(true);
     producer.join();
 }
