@@ -17,6 +17,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -420,5 +421,22 @@ TEST_F(TilemapScriptingTest, ScriptsRefreshACellOrMeetANullReference)
         raised = true;
     }
     EXPECT_TRUE(raised);
+}
+
+// The tilemap reaches the tiles only through its class cache: a name there that no
+// script class answers to would leave every script tile silent.
+TEST_F(TilemapScriptingTest, TheClassCacheFindsEveryClassAndCallItNames)
+{
+    LogCapture log;
+    DestroyTilemapScriptingClasses();
+    BuildTilemapScriptingClasses();
+    EXPECT_EQ(0, log.Count("[NuvroEngine.TilemapModule.dll]"));
+    const TilemapScriptingClasses& classes = GetTilemapScriptingClasses();
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Tilemaps::ITilemap>(), classes.iTilemap);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Tilemaps::Tile>(), classes.tile);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Tilemaps::TileBase>(), classes.tileBase);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Tilemaps::TileData>(), classes.tileData);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Tilemaps::TileAnimationData>(), classes.tileAnimationData);
+    EXPECT_NE(nullptr, classes.tileBase_RefreshTile);
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The VR registry's loaded-device notice reaches the script XRDevice's listeners through
-// the VR module's class cache, once per device the registry creates.
+// the VR module's class cache, once per device the registry creates; the cache finds every
+// class and raiser it names among the module's script classes.
 
 #include "Runtime/VR/Bindings/VRBindings.h"
 
@@ -13,7 +14,9 @@
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/TargetFrameRate.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/VR/VRDeviceRegistry.h"
 #include "Runtime/VR/VRModule.h"
@@ -109,5 +112,17 @@ TEST_F(VRBindingsTest, EachCreatedDeviceIsAnnouncedToTheScriptListenersByName)
     // A frame without a new device tells nobody again.
     m_Registry->Update();
     EXPECT_EQ((std::vector<std::string>{"Other", "Other"}), s_Heard);
+}
+
+TEST_F(VRBindingsTest, TheClassCacheFindsEveryClassAndRaiserItNames)
+{
+    LogCapture log;
+    DestroyVRScriptingClasses();
+    BuildVRScriptingClasses();
+    EXPECT_EQ(0, log.Count("[NuvroEngine.VRModule.dll]"));
+    const VRScriptingClasses& classes = GetVRScriptingClasses();
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::XR::WSA::WorldAnchor>(), classes.worldAnchor);
+    EXPECT_NE(nullptr, classes.worldAnchor_Internal_TriggerEventOnTrackingLost);
+    EXPECT_NE(nullptr, classes.xrDevice_InvokeDeviceLoaded);
 }
 } // namespace
