@@ -246,6 +246,7 @@ public:
     // held it through SetTargetBuffers without a target texture warns.
     static void OnRenderSurfaceDestroyed(const RenderSurfaceBase& surface, const Texture* texture);
     bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
+    void SetAllowDynamicResolution(bool allow) { m_AllowDynamicResolution = allow; }
 
     // ---- Matrices ----
     const Matrix4x4f& GetWorldToCameraMatrix();
@@ -417,6 +418,15 @@ public:
     void ReleaseDepthTextures();
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // Whether the camera's target is scaled by dynamic resolution: the target texture's
+    // flag, else the explicit colour (or depth) buffer's, else for the screen the camera's
+    // setting where the device scales.
+    bool GetUsesDynamicResolution() const;
+    // The colour format of a camera target: the tier's HDR format when HDR is asked for
+    // (not on OpenGL ES 2 for the path flag 1), ARGB2101010 when the wide-colour flag's
+    // bit 0 is clear and the device renders it, else the VR device's eye format or the
+    // default format.
+    static RenderTextureFormat GetTargetTextureFormat(bool hdrRequested, int pathFlag, uint32_t wideColorFlag);
     // The motion vector texture of this render, a render-pool temporary the camera hands
     // back (with the one it replaces) at the end of the render.
     void SetMotionVectorTexture(RenderTexture* texture);

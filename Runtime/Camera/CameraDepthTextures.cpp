@@ -4,6 +4,8 @@
 // Both are render-pool temporaries published as global shader textures and handed back
 // at the end of the render.
 
+#include <cmath>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -41,17 +44,84 @@ void PublishTexture(ShaderPassContext& passContext, const char* name, const Text
     passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID(name)), &source);
 }
 
-RenderTexture* RequestDepthTexturesTemporary(RenderTextureFormat format, const char* name)
+constexpr GraphicsFormat kGraphicsFormatHalfRGBA = 48;
+constexpr GraphicsFormat kGraphicsFormatB10G11R11 = 74;
+constexpr GraphicsFormat kGraphicsFormatA2R10G10B10 = 75;
+constexpr RenderTextureFormat kRTFormatARGBHalf = 2;
+constexpr RenderTextureFormat kRTFormatARGB2101010 = 8;
+constexpr RenderTextureFormat kRTFormatRGB111110Float = 22;
+constexpr int kHDRModeR11G11B10 = 2;
+
+bool RendersFormat(GraphicsFormat format) { return GetGraphicsCaps().IsFormatSupported(format, kUsageRender, 0); }
+
+IVRDevice* ActiveVRDevice()
+{
+    IVRDevice* device = GetIVRDevice();
+    return device != nullptr && device->IsActive() ? device : nullptr;
+}
+
+// Rounds half up, so that -0.5 goes to 0 and -1.5 to -1.
+int RoundHalfUp(float value) { return int(std::floor(value + 0.5f)); }
+
+// The size and slices of the screen-sized textures: relative to the camera (-1, -1)
+// in mono, the viewport's share of the eye texture in stereo, two slices where the
+// device renders its eyes into an array.
+struct DepthTexturesLayout
+{
+    int width = -1, height = -1;
+    bool array = false;
+    uint32_t flags = 0;
+    DepthBufferFormat depthFormat = kDepthTexturesDepthBuffer;
+};
+
+DepthTexturesLayout LayoutForCamera(const Camera& camera, bool depthFromDevice)
+{
+    DepthTexturesLayout layout;
+    IVRDevice* device = ActiveVRDevice();
+    if (camera.GetStereoEnabled() && device != nullptr)
+    {
+        const VREyeTextureDesc eyes = device->GetEyeTextureDesc();
+        const Rectf& viewport = camera.GetNormalizedViewportRect();
+        layout.width = RoundHalfUp(viewport.width * float(eyes.width));
+        layout.height = RoundHalfUp(viewport.height * float(eyes.height));
+        layout.array = device->GetEyeTextureDimension() == kTexDim2DArray;
+    }
+    if (depthFromDevice && device != nullptr)
+        layout.depthFormat = device->GetEyeTextureDepthFormat();
+    if (camera.GetUsesDynamicResolution())
+        layout.flags |= kTempBufferDynamicScale;
+    if (layout.array)
+        layout.flags |= kTempBufferArray;
+    return layout;
+}
+
+RenderTexture* RequestDepthTexturesTemporary(const DepthTexturesLayout& layout, RenderTextureFormat format, const char* name)
 {
     RenderBufferManager* pool = GetRenderBufferManager();
     if (pool == nullptr)
         return nullptr;
-    RenderTexture* texture = pool->GetTempBuffer(-1, -1, kDepthTexturesDepthBuffer, format, 0, 0, 1);
+    RenderTexture* texture = nullptr;
+    if (layout.array)
+    {
+        RenderTextureDesc desc;
+        desc.width = layout.width;
+        desc.height = layout.height;
+        desc.antiAliasing = 1;
+        desc.volumeDepth = 2;
+        desc.colorFormat = format;
+        desc.depthFormat = layout.depthFormat;
+        desc.dimension = kTexDim2DArray;
+        desc.shadowSamplingMode = 2;
+        desc.flags = kRTFlagSRGB | kRTFlagFlip | ((layout.flags & kTempBufferDynamicScale) != 0 ? uint32_t(kRTFlagDynamicScale) : 0u);
+        texture = pool->GetTempBuffer(desc);
+    }
+    else
+        texture = pool->GetTempBuffer(layout.width, layout.height, layout.depthFormat, format, 0, layout.flags, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);
     texture->SetFilterMode(kPointFilter);
-    RenderTexture::SetActive(texture);
+    RenderTexture::SetActive(texture, 0, -1, layout.array ? -1 : 0);
     return texture;
 }
 
@@ -71,6 +141,38 @@ bool AreShadowsEnabled()
     if (!GetGraphicsCaps().hasShadowMaps || quality == nullptr || quality->shadows == 0)
         return false;
     return quality->shadowDistance > 0.0f;
+}
+
+bool Camera::GetUsesDynamicResolution() const
+{
+    if (const Texture* target = GetTargetTexture(); target != nullptr && target->Is<RenderTexture>())
+        return (static_cast<const RenderTexture*>(target)->GetDesc().flags & kRTFlagDynamicScale) != 0;
+    if (const RenderSurfaceBase* color = m_TargetColorBuffer.object; color != nullptr && !color->backBuffer)
+        return (color->flags & kSurfaceCreateDynamicScale) != 0;
+    if (const RenderSurfaceBase* depth = m_TargetDepthBuffer.object; depth != nullptr && !depth->backBuffer && m_TargetColorBuffer.object == nullptr)
+        return (depth->flags & kSurfaceCreateDynamicScale) != 0;
+    return m_AllowDynamicResolution && GetGraphicsCaps().hasDynamicResolution;
+}
+
+RenderTextureFormat Camera::GetTargetTextureFormat(bool hdrRequested, int pathFlag, uint32_t wideColorFlag)
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const bool tierHDR = settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().activeTier).useHDR;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    const bool gles2Path = device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES20 && pathFlag == 1;
+    if (tierHDR && hdrRequested && !gles2Path)
+    {
+        if (settings->GetTierSettings(GetGraphicsCaps().activeTier).hdrMode == kHDRModeR11G11B10 && RendersFormat(kGraphicsFormatB10G11R11))
+            return kRTFormatRGB111110Float;
+        if (RendersFormat(kGraphicsFormatHalfRGBA))
+            return kRTFormatARGBHalf;
+    }
+    if ((wideColorFlag & 1u) == 0 && RendersFormat(kGraphicsFormatA2R10G10B10))
+        return kRTFormatARGB2101010;
+    IVRDevice* vr = ActiveVRDevice();
+    if (vr == nullptr || vr->GetEyeTexture(0) == nullptr)
+        return kRTFormatDefault;
+    return RenderTextureFormat(vr->GetEyeTextureDesc().words[0]);
 }
 
 void Camera::RenderDepthTextures(CullResults& results, SharedCameraRenderData& shared, uint32_t flags)
@@ -134,7 +236,7 @@ void Camera::RenderDepthTextures(CullResults& results, SharedCameraRenderData& s
 void Camera::RenderDepthTexture(CullResults& results, SharedCameraRenderData& shared)
 {
     ReleaseToPool(m_DepthTexture);
-    m_DepthTexture = RequestDepthTexturesTemporary(kRTFormatDepth, "Camera DepthTexture");
+    m_DepthTexture = RequestDepthTexturesTemporary(LayoutForCamera(*this, false), kRTFormatDepth, "Camera DepthTexture");
     if (m_DepthTexture == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -157,7 +259,7 @@ void Camera::RenderDepthNormalsTexture(SharedCameraRenderData& shared)
     if (shader == nullptr)
         return;
     ReleaseToPool(m_DepthNormalsTexture);
-    m_DepthNormalsTexture = RequestDepthTexturesTemporary(kDepthNormalsFormat, "Camera DepthNormalsTexture");
+    m_DepthNormalsTexture = RequestDepthTexturesTemporary(LayoutForCamera(*this, true), kDepthNormalsFormat, "Camera DepthNormalsTexture");
     if (m_DepthNormalsTexture == nullptr)
         return;
     RenderIntoTextureWithReplacementShader(*m_DepthNormalsTexture, shared, shader, ColorRGBAf(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture",
@@ -194,7 +296,7 @@ void Camera::RenderODSWorldTexture(SharedCameraRenderData& shared)
         }
     }
     ReleaseToPool(m_ODSWorldTexture);
-    m_ODSWorldTexture = RequestDepthTexturesTemporary(kODSWorldFormat, "Camera ODSWorldTexture");
+    m_ODSWorldTexture = RequestDepthTexturesTemporary(LayoutForCamera(*this, true), kODSWorldFormat, "Camera ODSWorldTexture");
     if (m_ODSWorldTexture == nullptr)
         return;
     RenderIntoTextureWithReplacementShader(*m_ODSWorldTexture, shared, m_ODSWorldShader, ColorRGBAf(0, 0, 0, 1), "_CameraODSWorldTexture",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -27,6 +29,22 @@ void RecordReplacementPassCall(SharedCameraRenderData&, const Shader* shader, in
     s_ReplacementShader = shader;
     s_DepthTextureCalls.push_back("replacement pass " + std::to_string(tag));
 }
+
+// A running headset whose eye textures are of a set size, layout and format.
+class EyeTextureDevice : public IVRDevice
+{
+public:
+    bool IsActive() const override { return true; }
+    VREyeTextureDesc GetEyeTextureDesc() override { return desc; }
+    int32_t GetEyeTextureDimension() override { return dimension; }
+    int32_t GetEyeTextureDepthFormat() override { return depthFormat; }
+    void* GetEyeTexture(int32_t) override { return hasEyeTexture ? this : nullptr; }
+
+    VREyeTextureDesc desc = kDefaultVREyeTextureDesc;
+    int32_t dimension = kTexDim2D;
+    int32_t depthFormat = 1;
+    bool hasEyeTexture = true;
+};
 
 class CameraDepthTexturesTest : public CameraRenderTest
 {
@@ -223,6 +241,119 @@ TEST_F(CameraDepthTexturesTest, TheODSWorldTextureFallsBackToDiffuseWithAnErrorO
     RenderTexture::SetActive(nullptr);
     camera->ReleaseODSWorldTexture();
     SetManagerInContext(kScriptMapper, nullptr);
+}
+
+// In stereo the textures take the viewport's share of the eye texture (rounded half
+// up) and two slices where the eyes share an array; the depth-normals texture takes the
+// headset's depth format, the depth texture keeps its own.
+TEST_F(CameraDepthTexturesTest, StereoDepthTexturesTakeTheViewportShareOfTheEyeTexture)
+{
+    Shader* shader = MakeObject<Shader>();
+    settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader = PPtr<Object>(shader->GetInstanceID());
+    EyeTextureDevice headset;
+    SetIVRDevice(&headset);
+    GetGraphicsCaps().maxRenderTextureSize = 1024;
+    GetGraphicsCaps().maxTextureArraySlices = 2;
+    const struct
+    {
+        float viewportWidth, viewportHeight;
+        int eyeWidth, eyeHeight;
+        int dimension;
+        int width, height, slices;
+    } cases[] = {
+        {1.0f, 1.0f, 640, 480, kTexDim2D, 640, 480, 1},
+        {0.5f, 0.25f, 641, 482, kTexDim2D, 321, 121, 1},
+        {0.5f, 1.0f, 300, 200, kTexDim2DArray, 150, 200, 2},
+    };
+    for (const auto& c : cases)
+    {
+        ReleaseTextures();
+        camera->SetNormalizedViewportRect(Rectf(0, 0, c.viewportWidth, c.viewportHeight));
+        headset.desc.width = c.eyeWidth;
+        headset.desc.height = c.eyeHeight;
+        headset.dimension = c.dimension;
+        ASSERT_TRUE(camera->GetStereoEnabled());
+        camera->SetDepthTextureMode(kDepthTextureDepth | kDepthTextureDepthNormals);
+        CullResults results;
+        camera->RenderDepthTextures(results, *shared, 0);
+        for (RenderTexture* texture : {camera->GetDepthTexture(), camera->GetDepthNormalsTexture()})
+        {
+            ASSERT_NE(texture, nullptr) << c.eyeWidth;
+            EXPECT_EQ(texture->GetDataWidth(), c.width) << c.eyeWidth;
+            EXPECT_EQ(texture->GetDataHeight(), c.height) << c.eyeWidth;
+            EXPECT_EQ(texture->GetDesc().volumeDepth, c.slices) << c.eyeWidth;
+            EXPECT_EQ(texture->GetDimension(), c.dimension) << c.eyeWidth;
+            EXPECT_TRUE(texture->IsCreated()) << c.eyeWidth;
+        }
+        EXPECT_EQ(camera->GetDepthTexture()->GetDepthFormat(), 2);
+        EXPECT_EQ(camera->GetDepthNormalsTexture()->GetDepthFormat(), 1);
+    }
+    ReleaseTextures();
+    SetIVRDevice(nullptr);
+    // In mono they follow the camera.
+    camera->RenderDepthTextures(*std::make_unique<CullResults>(), *shared, 0);
+    ASSERT_NE(camera->GetDepthTexture(), nullptr);
+    EXPECT_EQ(camera->GetDepthTexture()->GetDesc().volumeDepth, 1);
+}
+
+TEST_F(CameraDepthTexturesTest, TheTargetFormatFollowsHDRTheWideColourFlagAndTheHeadset)
+{
+    constexpr int kHalfRGBA = 48, kB10G11R11 = 74, kA2R10G10B10 = 75;
+    const struct
+    {
+        const char* what;
+        bool tierHDR, requested;
+        int hdrMode;
+        std::vector<int> renderable;
+        int renderer, pathFlag;
+        uint32_t wideColor;
+        bool headset, eyeTexture;
+        int expected;
+    } cases[] = {
+        {"half float HDR", true, true, 1, {kHalfRGBA, kA2R10G10B10}, kGfxRendererOpenGLES3x, 0, 1, false, false, 2},
+        {"packed float HDR", true, true, 2, {kHalfRGBA, kB10G11R11}, kGfxRendererOpenGLES3x, 0, 1, false, false, 22},
+        {"packed float missing", true, true, 2, {kHalfRGBA}, kGfxRendererOpenGLES3x, 0, 1, false, false, 2},
+        {"no HDR format", true, true, 1, {}, kGfxRendererOpenGLES3x, 0, 1, false, false, 7},
+        {"tier without HDR", false, true, 1, {kHalfRGBA}, kGfxRendererOpenGLES3x, 0, 1, false, false, 7},
+        {"not requested", true, false, 1, {kHalfRGBA}, kGfxRendererOpenGLES3x, 0, 1, false, false, 7},
+        {"ES 2 with path flag 1", true, true, 1, {kHalfRGBA}, kGfxRendererOpenGLES20, 1, 1, false, false, 7},
+        {"ES 2 with path flag 0", true, true, 1, {kHalfRGBA}, kGfxRendererOpenGLES20, 0, 1, false, false, 2},
+        {"10-bit colour", false, false, 1, {kA2R10G10B10}, kGfxRendererOpenGLES3x, 0, 0, false, false, 8},
+        {"10-bit colour not renderable", false, false, 1, {}, kGfxRendererOpenGLES3x, 0, 0, true, true, 4},
+        {"headset without eye texture", false, false, 1, {}, kGfxRendererOpenGLES3x, 0, 1, true, false, 7},
+    };
+    EyeTextureDevice headset;
+    headset.desc.words[0] = 4;
+    for (const auto& c : cases)
+    {
+        for (uint32_t& usage : GetGraphicsCaps().formatUsage)
+            usage = 0;
+        for (int format : c.renderable)
+            GetGraphicsCaps().formatUsage[format] = 1u << kUsageRender;
+        TierGraphicsSettings& tier = settings->GetTierSettings(GetGraphicsCaps().activeTier);
+        tier.useHDR = c.tierHDR;
+        tier.hdrMode = c.hdrMode;
+        device.SetRenderer(GfxDeviceRenderer(c.renderer));
+        headset.hasEyeTexture = c.eyeTexture;
+        SetIVRDevice(c.headset ? &headset : nullptr);
+        EXPECT_EQ(Camera::GetTargetTextureFormat(c.requested, c.pathFlag, c.wideColor), c.expected) << c.what;
+    }
+    SetIVRDevice(nullptr);
+}
+
+TEST_F(CameraDepthTexturesTest, DynamicResolutionFollowsTheTargetThenTheCamera)
+{
+    EXPECT_FALSE(camera->GetUsesDynamicResolution());
+    camera->SetAllowDynamicResolution(true);
+    EXPECT_FALSE(camera->GetUsesDynamicResolution()) << "the device does not scale";
+    GetGraphicsCaps().hasDynamicResolution = true;
+    EXPECT_TRUE(camera->GetUsesDynamicResolution());
+    RenderSurfaceBase color;
+    camera->SetTargetBuffers(RenderSurfaceHandle(&color), RenderSurfaceHandle());
+    EXPECT_FALSE(camera->GetUsesDynamicResolution()) << "an explicit buffer decides";
+    color.flags = kSurfaceCreateDynamicScale;
+    EXPECT_TRUE(camera->GetUsesDynamicResolution());
+    camera->SetTargetBuffers(RenderSurfaceHandle(), RenderSurfaceHandle());
 }
 
 TEST_F(CameraDepthTexturesTest, WithoutAPoolNothingIsDrawnAndTheRenderGoesOn)
