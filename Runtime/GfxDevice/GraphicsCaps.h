@@ -118,6 +118,9 @@ struct GraphicsCaps
     bool hasMipmappedRenderTextures = true;
     int32_t npotRenderTextureSupport = 2;  // 0 none, 2 full
     bool hasRenderToCubemap = true;
+    // Drivers that want each cube face cleared before a full-face draw (two conditions
+    // the backend reports apart).
+    bool clearsBeforeCubeFaceDraw[2] = {false, false};
     bool hasDepthCubemaps = false;
     bool has3DTextures = true;
     bool has3DRenderTextures = true;

@@ -167,6 +167,8 @@ void RecordingDeviceBase<Null>::SetShaderPropertiesCopied(const ShaderPropertySh
 {
     Record("SetShaderPropertiesCopied");
     m_LastCopiedProperties = &properties;
+    if (onShaderPropertiesCopied)
+        onShaderPropertiesCopied(properties);
     Null::SetShaderPropertiesCopied(properties);
 }
 
@@ -359,7 +361,7 @@ void RecordingDeviceBase<Null>::BeforeDrawCall()
 template<class Null>
 void RecordingDeviceBase<Null>::SetRenderTargets(const RenderTargetSetup& setup)
 {
-    Record("SetRenderTargets"); ++m_SetRenderTargetsCount; Null::SetRenderTargets(setup);
+    Record("SetRenderTargets"); ++m_SetRenderTargetsCount; m_LastRenderTargetSetup = setup; Null::SetRenderTargets(setup);
 }
 
 template<class Null>

@@ -7,6 +7,7 @@
 // RecordingGfxThreadableDevice over the threadable null device; both instantiations are
 // compiled once in RecordingGfxDeviceBase.cpp.
 
+#include <functional>
 #include <vector>
 
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -41,6 +42,10 @@ public:
     const ShaderPropertySheet* GetLastGlobalProperties() const { return m_LastShaderSheets[1]; }
     // The sheet of the last SetShaderPropertiesCopied (not owned; read it before it goes).
     const ShaderPropertySheet* GetLastCopiedProperties() const { return m_LastCopiedProperties; }
+    // Called with every sheet handed to SetShaderPropertiesCopied, while it is alive.
+    std::function<void(const ShaderPropertySheet&)> onShaderPropertiesCopied;
+    // The setup of the last SetRenderTargets.
+    const RenderTargetSetup& GetLastRenderTargetSetup() const { return m_LastRenderTargetSetup; }
     // The last plug-in blit and texture update handed to the device.
     const GfxPluginCustomBlitParams& GetLastPluginBlit() const { return m_LastPluginBlit; }
     NativePluginRenderEventAndDataFunc GetLastPluginBlitCallback() const { return m_LastPluginBlitCallback; }
@@ -121,6 +126,7 @@ protected:
     bool m_Recording = true;
     bool m_FailSurfacePlatforms = false;
     int m_SetRenderTargetsCount = 0;
+    RenderTargetSetup m_LastRenderTargetSetup;
     int m_LiveBufferCount = 0;
     size_t m_LastBytesWritten = 0;
     uint32_t m_LastClearFlags = 0;
