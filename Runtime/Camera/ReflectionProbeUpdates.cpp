@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/EngineReflectionProbeCapture.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -116,10 +117,14 @@ void InstallReflectionProbeUpdates()
         return;
     s_ReflectionProbeUpdates = new ReflectionProbeUpdates();
     SetReflectionProbes(s_ReflectionProbeUpdates);
+    if (s_ReflectionProbeCapture == nullptr)
+        s_ReflectionProbeCapture = &GetEngineReflectionProbeCapture();
 }
 
 void UninstallReflectionProbeUpdates()
 {
+    if (s_ReflectionProbeCapture == &GetEngineReflectionProbeCapture())
+        s_ReflectionProbeCapture = nullptr;
     if (GetReflectionProbes() == s_ReflectionProbeUpdates)
         SetReflectionProbes(nullptr);
     delete s_ReflectionProbeUpdates;

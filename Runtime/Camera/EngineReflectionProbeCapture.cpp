@@ -1,0 +1,94 @@
+#include "Runtime/Camera/EngineReflectionProbeCapture.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CubemapFiltering.h"
+#include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+int32_t s_ReflectionCubemapRenderDepth = 0;
+
+Transform* TransformOf(const Nuvro::Component& component)
+{
+    GameObject* gameObject = component.GetGameObject();
+    return gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
+}
+
+// Raises the capture depth and puts the quality level's shadow distance back when the
+// capture ends.
+class ProbeCaptureScope
+{
+public:
+    explicit ProbeCaptureScope(float shadowDistance)
+    {
+        ++s_ReflectionCubemapRenderDepth;
+        m_Quality = GetQualitySettingsPtr();
+        if (m_Quality != nullptr)
+        {
+            m_SavedShadowDistance = m_Quality->GetShadowDistance();
+            m_Quality->SetShadowDistance(shadowDistance);
+        }
+    }
+    ~ProbeCaptureScope()
+    {
+        if (m_Quality != nullptr)
+            m_Quality->SetShadowDistance(m_SavedShadowDistance);
+        --s_ReflectionCubemapRenderDepth;
+    }
+    ProbeCaptureScope(const ProbeCaptureScope&) = delete;
+    ProbeCaptureScope& operator=(const ProbeCaptureScope&) = delete;
+
+private:
+    QualitySettings* m_Quality = nullptr;
+    float m_SavedShadowDistance = 0.0f;
+};
+} // namespace
+
+int32_t GetReflectionCubemapRenderDepth() { return s_ReflectionCubemapRenderDepth; }
+
+EngineReflectionProbeCapture& GetEngineReflectionProbeCapture()
+{
+    static EngineReflectionProbeCapture capture;
+    return capture;
+}
+
+void EngineReflectionProbeCapture::RenderFaces(ReflectionProbe& probe, Camera& captureCamera, RenderTexture& target, uint32_t faceMask, bool occlusionCulling)
+{
+    // Planar probes are never captured here: the manager refreshes cube probes only.
+    if (probe.GetProbeType() != kReflectionProbeCube)
+        return;
+    target.DiscardContents(faceMask == kReflectionProbeAllFaces, true);
+    Transform* cameraTransform = TransformOf(captureCamera);
+    Transform* probeTransform = TransformOf(probe);
+    if (cameraTransform == nullptr)
+        return;
+    cameraTransform->SetRotation(Quaternionf::identity());
+    captureCamera.SetOrthographic(false);
+    captureCamera.SetOcclusionCulling(occlusionCulling);
+    captureCamera.SetHDR(IsHDRRenderTextureFormat(target.GetColorFormat()));
+
+    ProbeCaptureScope scope(probe.GetShadowDistance());
+    // The camera sits at the probe itself; the box offset moves only the box.
+    cameraTransform->SetPosition(probeTransform != nullptr ? probeTransform->GetPosition() : Vector3f(0, 0, 0));
+    captureCamera.SetNear(probe.GetNearClip());
+    captureCamera.SetFar(probe.GetFarClip());
+    captureCamera.SetClearFlags(probe.GetClearFlags());
+    ColorRGBAf background = ColorRGBA32::FromColorRGBAf(probe.GetBackgroundColor()).ToColorRGBAf();
+    background.a = 1.0f;
+    captureCamera.SetBackgroundColor(background);
+    captureCamera.SetCullingMask(probe.GetCullingMask());
+    captureCamera.RenderToCubemap(&target, int(faceMask));
+}
+
+void EngineReflectionProbeCapture::Convolve(RenderTexture& cube, RenderTexture& scratch, uint32_t firstMip, uint32_t lastMip, bool glossyChain)
+{
+    CubemapConvolve(&cube, &scratch, kCubemapConvolveSkipLowerMipCopy, kReflectionProbeAllFaces, firstMip, lastMip, glossyChain);
+}
+
+void EngineReflectionProbeCapture::CopyCube(RenderTexture& source, RenderTexture& destination) { CubemapBlend(&source, &source, &destination, 1.0f); }
