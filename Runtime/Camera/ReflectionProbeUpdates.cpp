@@ -160,8 +160,10 @@ ReflectionProbeUpdates::~ReflectionProbeUpdates()
 
 void ReflectionProbeUpdates::AddProbe(ReflectionProbe& probe)
 {
-    if (!IsEnabled(probe))
-        m_EnabledProbes.push_back(&probe);
+    if (IsEnabled(probe))
+        return;
+    m_EnabledProbes.push_back(&probe);
+    SendReflectionProbeEvent(probe.GetInstanceID(), kReflectionProbeAdded);
 }
 
 bool ReflectionProbeUpdates::IsEnabled(const ReflectionProbe& probe) const
@@ -171,6 +173,7 @@ bool ReflectionProbeUpdates::IsEnabled(const ReflectionProbe& probe) const
 
 void ReflectionProbeUpdates::RemoveProbe(ReflectionProbe& probe)
 {
+    SendReflectionProbeEvent(probe.GetInstanceID(), kReflectionProbeRemoved);
     probe.SetCullingIndex(-1);
     auto found = std::find(m_EnabledProbes.begin(), m_EnabledProbes.end(), &probe);
     if (found != m_EnabledProbes.end())

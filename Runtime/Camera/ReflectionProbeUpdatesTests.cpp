@@ -228,6 +228,24 @@ TEST_F(ReflectionProbeUpdatesTest, RealtimeProbesOffInTheQualityLevelKeepTheTask
     EXPECT_TRUE(capture->calls.empty());
 }
 
+// Scripts hear of each probe the manager takes in and lets go, once each.
+TEST_F(ReflectionProbeUpdatesTest, EnablingAndDisablingAProbeTellsTheScripts)
+{
+    static std::vector<std::pair<int32_t, int32_t>> s_Events;
+    s_Events.clear();
+    ScriptReflectionSystemFunctions functions;
+    functions.sendProbeEvent = [](int32_t id, int32_t probeEvent) { s_Events.push_back({id, probeEvent}); };
+    SetScriptReflectionSystemFunctions(functions);
+    ReflectionProbe* probe = MakeProbe("Probe");
+    const int32_t id = probe->GetInstanceID();
+    manager->AddProbe(*probe);
+    probe->GetGameObject()->SetActive(false);
+    probe->GetGameObject()->SetActive(true);
+    SetScriptReflectionSystemFunctions(ScriptReflectionSystemFunctions());
+    EXPECT_EQ(s_Events, (std::vector<std::pair<int32_t, int32_t>>{{id, kReflectionProbeAdded}, {id, kReflectionProbeRemoved}, {id, kReflectionProbeAdded}}))
+        << "taken in again while enabled: no second event";
+}
+
 TEST_F(ReflectionProbeUpdatesTest, TheCaptureCameraIsHiddenDisabledAndMadeOnce)
 {
     Camera* camera = manager->GetCaptureCamera();

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraStackRenderingState.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -151,6 +152,10 @@ void RenderManager::RenderList(const std::list<int32_t>& cameras, bool onscreen,
         state.ReleaseStackTargets();
         m_CurrentStackState = previous;
     }
+    // The reflection probes due this frame refresh after the off-screen cameras, before
+    // any on-screen camera reads them.
+    if (!onscreen)
+        TickScriptReflectionSystem();
     m_Rendering = false;
     ApplyPendingCameraChanges();
 }
@@ -168,6 +173,7 @@ void RenderManager::RenderOffscreenCameras()
     {
         std::vector<Camera*> cameras;
         CollectCameras(m_OffscreenCameras, cameras);
+        TickScriptReflectionSystem();
         if (!cameras.empty())
             RenderWithCustomPipeline(cameras);
         return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 
 namespace
@@ -68,6 +69,27 @@ TEST_F(RenderManagerTest, OffscreenCamerasRenderFirstWhateverTheirDepth)
     Camera* all[2] = {};
     ASSERT_EQ(GetRenderManager()->GetAllCameras(all), 2);
     EXPECT_EQ(all[0]->GetGameObject()->GetName(), std::string("screen"));
+}
+
+// The script reflection system refreshes the probes once a frame: after the off-screen
+// cameras, before any on-screen one, also when no off-screen camera renders.
+TEST_F(RenderManagerTest, TheReflectionSystemTicksOnceBetweenOffscreenAndOnscreenCameras)
+{
+    static std::vector<std::string>* s_Journal = nullptr;
+    s_Journal = &m_Rendered;
+    ScriptReflectionSystemFunctions functions;
+    functions.tickRealtimeProbes = [] {
+        s_Journal->push_back("reflection tick");
+        return true;
+    };
+    SetScriptReflectionSystemFunctions(functions);
+    MakeCamera("screen", -10);
+    EXPECT_EQ(Frame(), (Names{"reflection tick", "screen"}));
+    Camera* target = MakeCamera("target", 50);
+    target->SetTargetTexture(MakeTexture(32, 32));
+    EXPECT_EQ(Frame(), (Names{"target", "reflection tick", "screen"}));
+    SetScriptReflectionSystemFunctions(ScriptReflectionSystemFunctions());
+    EXPECT_EQ(Frame(), (Names{"target", "screen"}));
 }
 
 TEST_F(RenderManagerTest, OtherDisplaysDrawNothing)

@@ -149,6 +149,17 @@ ScriptingObjectPtr InvokeFocusChanged(bool focus, ScriptingExceptionPtr* excepti
 }
 }
 
+namespace Scripting::NuvroEngine::ReflectionProbeProxy
+{
+ScriptingObjectPtr CallReflectionProbeEvent(ScriptingObjectPtr probe, int32_t probeEvent, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().reflectionProbe_CallReflectionProbeEvent);
+    call.AddObject(probe);
+    call.AddEnum(probeEvent);
+    return InvokeCachedMethod(call, exception);
+}
+}
+
 namespace Scripting::NuvroEngine::Experimental::Rendering
 {
 ScriptingObjectPtr BuiltinRuntimeReflectionSystemProxy::Internal_BuiltinRuntimeReflectionSystem_New(ScriptingExceptionPtr* exception)

@@ -37,6 +37,12 @@ ScriptingObjectPtr IsLightmapBakeTypeSupportedByRef(int32_t bakeType, intptr_t r
 }
 }
 
+namespace Scripting::NuvroEngine::ReflectionProbeProxy
+{
+// probeEvent: 0 the probe was added, 1 removed.
+ScriptingObjectPtr CallReflectionProbeEvent(ScriptingObjectPtr probe, int32_t probeEvent, ScriptingExceptionPtr* exception = nullptr);
+}
+
 namespace Scripting::NuvroEngine::SendMouseEventsProxy
 {
 ScriptingObjectPtr SetMouseMoved(ScriptingExceptionPtr* exception = nullptr);

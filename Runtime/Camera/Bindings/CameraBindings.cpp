@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Bindings/ImmediateDrawBindings.h"
 #include "Runtime/Camera/Bindings/LegacyGUIBindings.h"
+#include "Runtime/Camera/Bindings/ScriptableRuntimeReflectionSystem.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -207,7 +208,7 @@ void GeometryUtility_Internal_ExtractPlanes_Injected(ScriptingArrayPtr planes, c
 // Scripts replaced the reflection system: the engine fetches the script instance again.
 void ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance()
 {
-    SetScriptableReflectionSystemDirty(true);
+    ScriptableRuntimeReflectionSystem::MarkInstanceDirty();
 }
 
 // Without a probe manager there is nothing to refresh.
@@ -363,4 +364,5 @@ void RegisterCameraInternalCalls()
 void AddCameraBindingsRegistrar()
 {
     AddInternalCallRegistrar(&RegisterCameraInternalCalls);
+    ScriptableRuntimeReflectionSystem::RegisterCallbacks();
 }

@@ -9,7 +9,8 @@
 // The same start hands culling groups' events to the static script method
 // "NuvroEngine.CullingGroup::SendEvents", through the sender below.
 //
-// Registers the calls now; the registrar does it when the script runtime starts.
+// Registers the calls now; the registrar does it when the script runtime starts, and
+// joins the engine to the script reflection system.
 void RegisterCameraInternalCalls();
 void AddCameraBindingsRegistrar();
 

@@ -48,3 +48,22 @@ void SetReflectionProbes(ReflectionProbes* manager);
 // for the script instance again (and clears the flag) before its next refresh.
 void SetScriptableReflectionSystemDirty(bool dirty);
 bool IsScriptableReflectionSystemDirty();
+
+// The script side of the reflection system as the engine reaches it: the per-frame tick
+// of the script's reflection system (which, built in, calls back into BuiltinUpdate) and
+// the probe events scripts listen to. The script bindings install it; without it the
+// tick does nothing and no event is sent.
+enum ReflectionProbeEvent : int32_t
+{
+    kReflectionProbeAdded = 0,
+    kReflectionProbeRemoved = 1,
+};
+struct ScriptReflectionSystemFunctions
+{
+    bool (*tickRealtimeProbes)() = nullptr;
+    void (*sendProbeEvent)(int32_t probeInstanceID, int32_t probeEvent) = nullptr;
+};
+void SetScriptReflectionSystemFunctions(const ScriptReflectionSystemFunctions& functions);
+// Whether the script system refreshed something; false when none is installed.
+bool TickScriptReflectionSystem();
+void SendReflectionProbeEvent(int32_t probeInstanceID, int32_t probeEvent);
