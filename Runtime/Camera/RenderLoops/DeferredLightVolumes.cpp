@@ -1,9 +1,70 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightVolumes.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshDrawing.h"
+#include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
+
+namespace
+{
+constexpr float kLightQuadNearFactor = 1.001f;
+constexpr float kFineSphereScreenHeight = 0.25f;
+} // namespace
+
+const char* ChooseLightVolumeMesh(const ActiveLight& light, bool forceQuad)
+{
+    if (forceQuad)
+        return nullptr;
+    if (light.type == kLightPoint)
+        return light.screenRects[0].height > kFineSphereScreenHeight ? kLightVolumeFineSphere : kLightVolumeCoarseSphere;
+    if (light.type == kLightSpot)
+        return kLightVolumePyramid;
+    return nullptr;
+}
+
+void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light, const Vector3f& lightPosition, const Matrix4x4f& lightMatrix, float spotFactor,
+                     bool forceQuad, uint32_t channels)
+{
+    const float range = light.type == kLightRectangle || light.type == kLightDisc ? (light.light != nullptr ? light.light->areaRange : light.range) : light.range;
+    const char* meshName = ChooseLightVolumeMesh(light, forceQuad);
+    if (meshName == nullptr)
+    {
+        const float depth = camera.GetNear() * kLightQuadNearFactor;
+        if (device.GetSinglePassStereo() != kSinglePassStereoNone)
+        {
+            DrawLightQuadForEye(device, camera, channels, light.screenRects[0], kStereoscopicEyeLeft, depth);
+            DrawLightQuadForEye(device, camera, channels, light.screenRects[1], kStereoscopicEyeRight, depth);
+        }
+        else
+            DrawLightQuadForEye(device, camera, channels, light.screenRects[0], kStereoscopicEyeMono, depth);
+        return;
+    }
+    Mesh* mesh = GetBuiltinResourceRegistry().GetResource<Mesh>(core::string(meshName));
+    if (mesh == nullptr)
+        return;
+    Matrix4x4f matrix;
+    if (light.type == kLightPoint)
+    {
+        matrix.SetTranslate(lightPosition);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(range, range, range));
+        matrix *= scale;
+    }
+    else
+    {
+        const float width = spotFactor != 0.0f ? range / spotFactor : range;
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(width, width, range));
+        matrix = lightMatrix;
+        matrix *= scale;
+    }
+    DrawMeshWithMatrix(channels, *mesh, -1, matrix, 0);
+}
 
 void DrawLightQuadForEye(GfxDevice& device, Camera& camera, uint32_t channels, const Rectf& rect, int eye, float depth)
 {
