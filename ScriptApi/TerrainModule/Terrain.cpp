@@ -64,7 +64,12 @@ Vector3 TerrainData::size()
 
 int32_t TerrainData::alphamapResolution()
 {
-    return int32_t(s_TerrainDataAlphamapResolution(this));
+    return int32_t(GetAlphamapResolutionInternal());
+}
+
+float TerrainData::GetAlphamapResolutionInternal()
+{
+    return s_TerrainDataAlphamapResolution(this);
 }
 
 Ref<ScriptRuntime::Array<Ref<Terrain>>> Terrain::activeTerrains()
@@ -88,5 +93,8 @@ void Terrain::SetNeighbors(Terrain* left, Terrain* top, Terrain* right, Terrain*
 
 using NuvroEngine::TerrainData;
 NUVRO_SCRIPT_STRUCT(TerrainData::BoundaryValueType, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "TerrainData/BoundaryValueType") {}
-NUVRO_SCRIPT_CLASS(NuvroEngine::TerrainData, NuvroEngine::Object, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "TerrainData") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::TerrainData, NuvroEngine::Object, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "TerrainData")
+{
+    c.Method("GetAlphamapResolutionInternal", &NuvroEngine::TerrainData::GetAlphamapResolutionInternal);
+}
 NUVRO_SCRIPT_CLASS(NuvroEngine::Terrain, NuvroEngine::Behaviour, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "Terrain") {}

@@ -32,6 +32,8 @@ public:
     static const int32_t* BoundaryLimits();
     Vector3 size();
     int32_t alphamapResolution();
+    // The engine's call as a method of the class: native code finds it by this name.
+    float GetAlphamapResolutionInternal();
 };
 
 class Terrain : public Behaviour

@@ -19,6 +19,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Nova/GameObjectBindings.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -191,5 +192,17 @@ TEST_F(TerrainUtilityTest, ATerrainThatGivesNoTileIsLeftOutWithAWarning)
     EXPECT_EQ(map->GetTerrainAt(0, 0).Get(), ScriptOf(origin));
     EXPECT_EQ(map->GetTerrainAt(2, 0).Get(), ScriptOf(far));
     EXPECT_EQ(map->m_Errors, 0) << "the left-out terrain occupies no tile";
+}
+
+TEST_F(TerrainUtilityTest, TheClassCacheFindsEveryClassAndMethodItNames)
+{
+    LogCapture log;
+    DestroyTerrainScriptingClasses();
+    BuildTerrainScriptingClasses();
+    EXPECT_EQ(0, log.Count("[NuvroEngine.TerrainModule.dll]"));
+    const TerrainScriptingClasses& classes = GetTerrainScriptingClasses();
+    EXPECT_NE(nullptr, classes.terrainUtility_AutoConnect);
+    EXPECT_NE(nullptr, classes.terrainData_GetAlphamapResolutionInternal);
+    EXPECT_EQ(ScriptRuntime::ClassOf<Script::Terrain>(), classes.terrain);
 }
 } // namespace
