@@ -1,6 +1,6 @@
 // The VR registry's loaded-device notice reaches the script XRDevice's listeners through
-// the VR module's class cache, once per device the registry creates; the cache finds every
-// class and raiser it names among the module's script classes.
+// the VR module's class cache, once per device the registry creates; the VR and XR caches
+// find every class and raiser they name among the modules' script classes.
 
 #include "Runtime/VR/Bindings/VRBindings.h"
 
@@ -68,7 +68,7 @@ class VRBindingsTest : public ScriptLoopTest
 protected:
     void SetUp() override
     {
-        m_MoreImages = {"NuvroEngine.VRModule.dll"};
+        m_MoreImages = {"NuvroEngine.VRModule.dll", "NuvroEngine.XRModule.dll"};
         ScriptLoopTest::SetUp();
         s_Heard.clear();
         SetVREnabledDeviceNamesSource(&EnabledDevices);
@@ -114,12 +114,24 @@ TEST_F(VRBindingsTest, EachCreatedDeviceIsAnnouncedToTheScriptListenersByName)
     EXPECT_EQ((std::vector<std::string>{"Other", "Other"}), s_Heard);
 }
 
-TEST_F(VRBindingsTest, TheClassCacheFindsEveryClassAndRaiserItNames)
+TEST_F(VRBindingsTest, TheClassCachesFindEveryClassAndRaiserTheyName)
 {
-    LogCapture log;
-    DestroyVRScriptingClasses();
-    BuildVRScriptingClasses();
-    EXPECT_EQ(0, log.Count("[NuvroEngine.VRModule.dll]"));
+    const struct
+    {
+        void (*destroy)();
+        void (*build)();
+        const char* assembly;
+    } caches[] = {
+        {&DestroyVRScriptingClasses, &BuildVRScriptingClasses, "[NuvroEngine.VRModule.dll]"},
+        {&DestroyXRScriptingClasses, &BuildXRScriptingClasses, "[NuvroEngine.XRModule.dll]"},
+    };
+    for (const auto& cache : caches)
+    {
+        LogCapture log;
+        cache.destroy();
+        cache.build();
+        EXPECT_EQ(0, log.Count(cache.assembly)) << cache.assembly;
+    }
     const VRScriptingClasses& classes = GetVRScriptingClasses();
     EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::XR::WSA::WorldAnchor>(), classes.worldAnchor);
     EXPECT_NE(nullptr, classes.worldAnchor_Internal_TriggerEventOnTrackingLost);
