@@ -1,5 +1,6 @@
 // The director's playback events: each raiser reaches its own event's handlers with the
-// director, in the order they were added, and nothing without handlers.
+// director, in the order they were added, and nothing without handlers; the engine's class
+// cache finds the class and its raisers.
 
 #include "ScriptApi/DirectorModule/PlayableDirector.h"
 
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace
@@ -61,3 +65,26 @@ TEST_F(PlayableDirectorTest, EachPlaybackEventReachesItsOwnHandlers)
     }
     s_Expected = nullptr;
 }
+
+namespace
+{
+// The engine's director class cache over the module's assembly loaded as the player loads it.
+class PlayableDirectorCacheTest : public ScriptLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages = {"NuvroEngine.DirectorModule.dll"};
+        ScriptLoopTest::SetUp();
+    }
+};
+
+TEST_F(PlayableDirectorCacheTest, TheClassCacheFindsTheClassAndEachRaiser)
+{
+    LogCapture log;
+    DestroyDirectorScriptingClasses();
+    BuildDirectorScriptingClasses();
+    EXPECT_EQ(0, log.Count("[NuvroEngine.DirectorModule.dll]"));
+    EXPECT_EQ(ScriptRuntime::ClassOf<PlayableDirector>(), GetDirectorScriptingClasses().playableDirector);
+}
+} // namespace
