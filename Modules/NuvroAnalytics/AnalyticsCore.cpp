@@ -13,11 +13,6 @@ namespace NuvroEngine::Analytics
 {
 namespace
 {
-void RunConfigReceived(void* core)
-{
-    static_cast<BaseNuvroAnalytics*>(core)->OnConfigReceived();
-}
-
 // Milliseconds between the UTC broken-down time read as local time and the local time:
 // negative east of UTC.
 int32_t LocalTimeOffsetMs()
@@ -31,16 +26,36 @@ int32_t LocalTimeOffsetMs()
 }
 } // namespace
 
+struct BaseNuvroAnalytics::MainThreadStep
+{
+    enum Kind
+    {
+        kConfigLoaded,
+        kConfigDownloaded,
+        kConfigReceived,
+        kBuildConfigRequest,
+    };
+    Kind kind;
+    std::string text; // the configuration, or the entity tag of a download
+    bool success = true;
+    int32_t status = 0;
+    std::shared_ptr<std::atomic<BaseNuvroAnalytics*>> target;
+};
+
 BaseNuvroAnalytics::BaseNuvroAnalytics(const AnalyticsCoreHost& host)
-    : m_Host(host), m_Submission(host.clock != nullptr ? *host.clock : GetSystemAnalyticsTimeSource(), *this)
+    : m_Host(host), m_Submission(host.clock != nullptr ? *host.clock : GetSystemAnalyticsTimeSource(), *this),
+      m_StepTarget(std::make_shared<std::atomic<BaseNuvroAnalytics*>>(this))
 {
     m_Header.sessionid = 0;
 }
 
 // The engine's analytics object has stopped the service by now: stopping sends through
-// operations only it answers.
+// operations only it answers. Once it is no longer the service's listener no answer is under
+// way, and what its answers posted is dropped.
 BaseNuvroAnalytics::~BaseNuvroAnalytics()
 {
+    StopListeningToDispatcher();
+    m_StepTarget->store(nullptr);
     m_ContinuousEvents.Clear();
     if (m_ListeningToConnect)
         m_Host.configStore->UnregisterSectionListener("connect", &ConnectSectionChanged, this);
@@ -134,7 +149,12 @@ void BaseNuvroAnalytics::OnStart()
             m_Host.configStore->RegisterSectionListener("connect", &ConnectSectionChanged, this);
             m_ListeningToConnect = true;
         }
+        {
+            std::lock_guard<std::mutex> lock(m_StatsMutex);
+            m_HasStatsPermit = false;
+        }
         m_Host.dispatcher->Start(m_AppId.c_str(), static_cast<uint32_t>(m_InitMode));
+        m_Host.dispatcher->SetListener(this);
     }
     m_ContinuousEvents.Start();
 }
@@ -152,7 +172,80 @@ void BaseNuvroAnalytics::OnRequestConfig(int32_t previous)
         m_Host.dispatcher->LoadCachedConfig();
 }
 
-void BaseNuvroAnalytics::OnConfigLoaded(const std::string& text, bool success)
+void BaseNuvroAnalytics::OnConfigDownloaded(const std::string&, const std::string& etag, bool, int32_t status)
+{
+    Post(new MainThreadStep{MainThreadStep::kConfigDownloaded, etag, true, status, nullptr});
+}
+
+void BaseNuvroAnalytics::OnConfigLoaded(const std::string&, const std::string& text, bool success)
+{
+    Post(new MainThreadStep{MainThreadStep::kConfigLoaded, text, success, 0, nullptr});
+}
+
+void BaseNuvroAnalytics::StopListeningToDispatcher()
+{
+    if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->RemoveListener(this);
+}
+
+void BaseNuvroAnalytics::Post(MainThreadStep* step)
+{
+    step->target = m_StepTarget;
+    if (m_Host.postToMainThread != nullptr)
+        m_Host.postToMainThread(&RunMainThreadStep, step);
+    else
+        RunMainThreadStep(step);
+}
+
+void BaseNuvroAnalytics::RunMainThreadStep(void* data)
+{
+    std::unique_ptr<MainThreadStep> step(static_cast<MainThreadStep*>(data));
+    BaseNuvroAnalytics* core = step->target->load();
+    if (core == nullptr)
+        return;
+    switch (step->kind)
+    {
+        case MainThreadStep::kConfigLoaded: core->ApplyConfigLoaded(step->text, step->success); break;
+        case MainThreadStep::kConfigDownloaded: core->ApplyConfigDownloaded(step->status, step->text); break;
+        case MainThreadStep::kConfigReceived: core->OnConfigReceived(); break;
+        case MainThreadStep::kBuildConfigRequest: core->BuildConfigRequest(); break;
+    }
+}
+
+void BaseNuvroAnalytics::PermitDispatcherStats(const AnalyticsEventPermit& permit)
+{
+    std::lock_guard<std::mutex> lock(m_StatsMutex);
+    m_StatsPermit = permit;
+    m_HasStatsPermit = true;
+}
+
+int BaseNuvroAnalytics::OnDispatcherStatsRequested()
+{
+    AnalyticsEventPermit permit;
+    {
+        std::lock_guard<std::mutex> lock(m_StatsMutex);
+        if (!m_HasStatsPermit || m_Host.dispatcher == nullptr)
+            return 0;
+        permit = m_StatsPermit;
+        m_HasStatsPermit = false;
+    }
+    rapidjson::StringBuffer text;
+    AnalyticsJsonWriter writer(text);
+    writer.StartObject();
+    m_Host.dispatcher->WriteStats(writer);
+    writer.EndObject();
+    rapidjson::Document stats;
+    stats.Parse(text.GetString(), text.GetSize());
+    BaseAnalyticsEventWithParam event(permit.name, BaseAnalyticsEvent::kDispatchFlush | BaseAnalyticsEvent::kDispatchAlwaysAccept);
+    AnalyticsJsonObject parameters = event.Parameters();
+    parameters.GetObject().CopyFrom(stats, parameters.GetAllocator());
+    AnalyticsEventRecord* record = AnalyticsEventSubmission::MakePermittedRecord(permit, event);
+    const bool queued = m_Host.dispatcher->QueueEvent(record);
+    record->Release();
+    return queued ? 1 : 0;
+}
+
+void BaseNuvroAnalytics::ApplyConfigLoaded(const std::string& text, bool success)
 {
     if (m_State.load() == kStateStopped)
         return;
@@ -166,11 +259,11 @@ void BaseNuvroAnalytics::OnConfigLoaded(const std::string& text, bool success)
     if (m_ConfigRequestIssued.load())
     {
         if (!m_ConfigReceived.load())
-            Post(&RunConfigReceived);
+            Post(new MainThreadStep{MainThreadStep::kConfigReceived, {}, true, 0, nullptr});
         return;
     }
     m_ConfigRequestIssued.store(true);
-    Post([](void* core) { static_cast<BaseNuvroAnalytics*>(core)->BuildConfigRequest(); });
+    Post(new MainThreadStep{MainThreadStep::kBuildConfigRequest, {}, true, 0, nullptr});
 }
 
 // What earlier runs stored: the install, the versions and the device hash.
@@ -187,14 +280,6 @@ void BaseNuvroAnalytics::LoadPersistentValues()
         if (m_Host.dispatcher != nullptr && m_Host.dispatcher->ReadFile("values", values))
             m_Values.FromText(core::string_ref(values.data(), values.size()));
     }
-}
-
-void BaseNuvroAnalytics::Post(void (*job)(void*))
-{
-    if (m_Host.postToMainThread != nullptr)
-        m_Host.postToMainThread(job, this);
-    else
-        job(this);
 }
 
 void BaseNuvroAnalytics::BuildConfigRequest()
@@ -217,7 +302,7 @@ void BaseNuvroAnalytics::SendConfigRequest()
         m_Host.dispatcher->RequestConfig(url.c_str(), {{"Accept", "*/*"}, {"Content-Type", "application/json"}}, m_ConfigRequestBody);
 }
 
-void BaseNuvroAnalytics::OnConfigDownloaded(int32_t, const std::string& entityTag)
+void BaseNuvroAnalytics::ApplyConfigDownloaded(int32_t, const std::string& entityTag)
 {
     if (m_State.load() == kStateStopped)
         return;
@@ -464,7 +549,7 @@ bool BaseNuvroAnalytics::StopService()
     // the event is allowed and stamped here and written there.
     AnalyticsEventPermit stats;
     if (HasEnabledServices() && m_AnalyticsEnabled && m_Submission.PermitServiceEvent("dispatcherStats", stats))
-        m_Host.dispatcher->PermitDispatcherStats(stats);
+        PermitDispatcherStats(stats);
     m_Host.dispatcher->Stop();
     return true;
 }

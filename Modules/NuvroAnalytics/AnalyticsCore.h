@@ -9,11 +9,15 @@
 // service pauses instead of running. The engine's analytics object (AnalyticsCoreStats.h)
 // completes it with the session, the per-frame update and the engine's own events.
 //
-// Main thread: the dispatcher service's answers are posted there before they reach the core
-// (GlobalAnalytics.h), and the core posts its own follow-up through the host.
+// The core is the dispatcher service's listener: the service's answers arrive on its worker
+// and web threads and are posted to the main thread through the host before the core acts
+// on them; the core posts its own follow-up the same way. What is still queued when the
+// core goes is dropped.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "Modules/NuvroAnalytics/AnalyticsEvents.h"
 #include "Modules/NuvroAnalytics/ContinuousEventManager.h"
 #include "Modules/NuvroAnalytics/DataDispatcher.h"
+#include "Modules/NuvroAnalytics/DispatcherServiceListener.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class AnalyticsConfigStore;
@@ -40,21 +45,28 @@ public:
     virtual ~IAnalyticsDispatcherService() = default;
     virtual bool IsStarted() const = 0;
     virtual bool Start(const std::string& projectIdentifier, uint32_t flags) = 0;
+    // Waits for the listener's calls under way.
     virtual void Stop() = 0;
+    // The listener of the service's answers. Once either returns, a listener replaced or
+    // removed is no longer called, nor is any call to it under way.
+    virtual void SetListener(IDispatcherServiceListener* listener) = 0;
+    // Clears the listener when it is the one given.
+    virtual void RemoveListener(IDispatcherServiceListener* listener) = 0;
     virtual void BeginProducing(const std::string& sessionHeader, int32_t maxNumInQueue, int32_t maxTimeoutInSec) = 0;
     // Replaces the session header of the containers opened from now on.
     virtual void SetSessionHeader(const std::string& sessionHeader) = 0;
     virtual void PauseProducing() = 0;
     virtual void StopProducing() = 0;
     virtual void StartNewSession() = 0;
-    // Takes a reference of its own.
-    virtual void QueueEvent(AnalyticsEventRecord* event) = 0;
+    // Takes a reference of its own; false when the service refused the event.
+    virtual bool QueueEvent(AnalyticsEventRecord* event) = 0;
     virtual void Flush() = 0;
     virtual void BeginDispatching(const DispatcherConfig& config, const Headers& extraHeaders) = 0;
     virtual void EndDispatching() = 0;
-    // The cached file "config", reported through the core's OnConfigLoaded.
+    // The cached file "config", reported through the listener's OnConfigLoaded.
     virtual void LoadCachedConfig() = 0;
-    // Posts the body; the answer lands in the cached file and OnConfigDownloaded follows.
+    // Posts the body; the answer lands in the cached file and the listener's
+    // OnConfigDownloaded follows.
     virtual void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) = 0;
     virtual void WriteFile(const std::string& name, const std::string& text) = 0;
     // False when the file is missing or cannot be read.
@@ -63,10 +75,8 @@ public:
     virtual void Update() {}
     // The kind of data the service carries, before its first Start.
     virtual void SetDataKind(int32_t kind) { (void)kind; }
-    // Lets the next Stop send the final "dispatcherStats" event under the permit: the
-    // service's worker writes its statistics into it once its last request is settled.
-    // Main thread, before Stop; a later Start forgets an unused permit.
-    virtual void PermitDispatcherStats(const AnalyticsEventPermit&) {}
+    // The service's statistics, members of the object being written.
+    virtual void WriteStats(AnalyticsJsonWriter& writer) { (void)writer; }
 };
 
 // What the core reads of the engine. Null functions: no connect settings (nothing starts),
@@ -130,7 +140,7 @@ public:
 // The lower level of the analytics core: the state machine, the configuration and the
 // event path. What it leaves open (the session service, the enabled services, the
 // dispatcher's data kind) the engine's analytics object answers (AnalyticsCoreStats.h).
-class BaseNuvroAnalytics : protected IAnalyticsEventTarget, protected ContinuousEvent::IContinuousEventService
+class BaseNuvroAnalytics : public IDispatcherServiceListener, protected IAnalyticsEventTarget, protected ContinuousEvent::IContinuousEventService
 {
 public:
     enum State : int32_t
@@ -153,10 +163,22 @@ public:
     State GetState() const { return static_cast<State>(m_State.load()); }
     virtual bool StopService();
 
-    // From the dispatcher service.
-    void OnConfigLoaded(const std::string& text, bool success);
-    void OnConfigDownloaded(int32_t status, const std::string& entityTag);
+    // The dispatcher service's answers, on its threads: posted to the main thread, where
+    // ApplyConfigDownloaded and ApplyConfigLoaded take them.
+    void OnConfigDownloaded(const std::string& path, const std::string& etag, bool modified, int32_t status) override;
+    void OnConfigLoaded(const std::string& name, const std::string& text, bool success) override;
+    // On the worker while the dispatcher stops: 1 when the permitted "dispatcherStats" event
+    // was handed to the service (flushed at once, accepted although producing has stopped).
+    int OnDispatcherStatsRequested() override;
+
+    // Main thread.
+    void ApplyConfigLoaded(const std::string& text, bool success);
+    void ApplyConfigDownloaded(int32_t status, const std::string& entityTag);
     void OnConfigReceived();
+    // Lets the service's next stop send the final "dispatcherStats" event under the
+    // permit: its worker writes the statistics once the last request is settled. Before
+    // the stop; a later start forgets an unused permit.
+    void PermitDispatcherStats(const AnalyticsEventPermit& permit);
 
     AnalyticsEventSubmission& GetSubmission() { return m_Submission; }
     AnalyticsConfigStore* GetConfigStore() const { return m_Host.configStore; }
@@ -193,6 +215,9 @@ protected:
     // Applies the configuration's section "connect".
     virtual void OnConnectConfig(const char* section, const rapidjson::Value& document);
     std::string WriteCommonHeader() const;
+    // Each level's destructor calls it first: the service's threads may be calling in, and
+    // their calls must be over before a level goes.
+    void StopListeningToDispatcher();
 
     bool ReadConnectSettings();
     void Initialise();
@@ -230,7 +255,10 @@ private:
     void LoadPersistentValues();
     void SavePersistentValues();
     bool ValuesInPreferences() const;
-    void Post(void (*job)(void*));
+    struct MainThreadStep;
+    // Runs the step on the main thread, unless the core is gone by then.
+    void Post(MainThreadStep* step);
+    static void RunMainThreadStep(void* step);
     DispatcherConfig MakeDispatcherConfig() const;
 
     static void ConnectSectionChanged(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
@@ -257,5 +285,11 @@ private:
     bool m_InitializeOnStartup = true;
     std::string m_ConfigRequestBody;
     DeviceIdentity m_LastDevice;
+    // What posted steps find: cleared when the core goes.
+    std::shared_ptr<std::atomic<BaseNuvroAnalytics*>> m_StepTarget;
+    // Given by the main thread, taken by the service's worker.
+    std::mutex m_StatsMutex;
+    bool m_HasStatsPermit = false;
+    AnalyticsEventPermit m_StatsPermit;
 };
 } // namespace NuvroEngine::Analytics

@@ -29,6 +29,7 @@ AnalyticsCoreStats::~AnalyticsCoreStats()
 {
     DetachHooks();
     StopService();
+    StopListeningToDispatcher();
 }
 
 void AnalyticsCoreStats::AttachHooks()

@@ -79,9 +79,9 @@ protected:
     // The cached configuration, then the downloaded one.
     void ReceiveConfig(AnalyticsCoreStats& core, const char* text = kConfig)
     {
-        core.OnConfigLoaded("", false);
-        core.OnConfigDownloaded(200, "\"tag-1\"");
-        core.OnConfigLoaded(text, true);
+        core.ApplyConfigLoaded("", false);
+        core.ApplyConfigDownloaded(200, "\"tag-1\"");
+        core.ApplyConfigLoaded(text, true);
     }
 
     bool HasEventContaining(const char* type, const char* text) const
@@ -163,14 +163,14 @@ TEST_F(AnalyticsCoreTest, TheFirstRunRequestsTheConfigurationThenSendsAppStartAn
 {
     AnalyticsCoreStats core(m_Host);
     StartSession(core, 7);
-    core.OnConfigLoaded("", false);
+    core.ApplyConfigLoaded("", false);
     EXPECT_EQ(m_Dispatcher.configUrl, "https://config.test/v1");
     EXPECT_NE(m_Dispatcher.configBody.find(R"("appid":"project-9")"), std::string::npos);
     EXPECT_EQ(m_Dispatcher.configBody.back(), '\n');
     EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateConfiguring);
 
-    core.OnConfigDownloaded(200, "\"tag-1\"");
-    core.OnConfigLoaded(kConfig, true);
+    core.ApplyConfigDownloaded(200, "\"tag-1\"");
+    core.ApplyConfigLoaded(kConfig, true);
     EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateRunning);
     EXPECT_EQ(core.GetPersistentValues().configEtag, "\"tag-1\"");
     const std::vector<std::string> types = m_Dispatcher.EventTypes();
@@ -245,8 +245,8 @@ TEST_F(AnalyticsCoreTest, AConfigurationThatDisablesAnalyticsOrSaysThePlayerOpte
         BaseAnalyticsEvent early("levelStart", 0);
         core.GetSubmission().SendServiceEvent(early, false, false);
         EXPECT_EQ(core.GetSubmission().CountPending(), 1u);
-        core.OnConfigLoaded("", false);
-        core.OnConfigLoaded(configuration, true);
+        core.ApplyConfigLoaded("", false);
+        core.ApplyConfigLoaded(configuration, true);
         EXPECT_FALSE(core.IsAnalyticsEnabled()) << configuration;
         EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStatePaused) << configuration;
         EXPECT_EQ(core.GetSubmission().CountPending(), 0u);
@@ -258,22 +258,24 @@ TEST_F(AnalyticsCoreTest, AConfigurationThatDisablesAnalyticsOrSaysThePlayerOpte
 }
 
 // The final statistics are allowed and stamped before the service stops, and only while
-// analytics may send.
+// analytics may send; the stopping service asks the core, its listener, for them and gets
+// them with its own statistics as parameters.
 TEST_F(AnalyticsCoreTest, AStopPermitsTheFinalDispatcherStatisticsOnlyWhileAnalyticsSends)
 {
     {
         AnalyticsCoreStats core(m_Host);
         StartSession(core, 7);
+        EXPECT_EQ(m_Dispatcher.listener, &core) << "the core listens from its start";
         ReceiveConfig(core);
         core.OnSessionChanged(0, 7, 0, 1, 2);
-        const std::vector<std::string>& calls = m_Dispatcher.calls;
-        const auto permit = std::find(calls.begin(), calls.end(), "PermitDispatcherStats dispatcherStats");
-        ASSERT_NE(permit, calls.end());
-        EXPECT_NE(std::find(permit, calls.end(), "Stop"), calls.end()) << "permitted before the stop";
-        EXPECT_EQ(m_Dispatcher.statsPermit.prefix, "analytics");
-        EXPECT_EQ(m_Dispatcher.statsPermit.version, 1u);
-        EXPECT_NE(m_Dispatcher.statsPermit.timestampMs, 0u);
+        EXPECT_EQ(m_Dispatcher.statsQueued, 1);
+        ASSERT_GE(m_Dispatcher.events.size(), 2u);
+        const AnalyticsEventRecord* stats = m_Dispatcher.events.back();
+        EXPECT_EQ(stats->GetTypeName(), "analytics.dispatcherStats.v1");
+        EXPECT_EQ(stats->GetJson().find(R"({"type":"analytics.dispatcherStats.v1","msg":{"config_response":200,"ts":)"), 0u) << stats->GetJson();
+        EXPECT_EQ(m_Dispatcher.events[m_Dispatcher.events.size() - 2]->GetTypeName(), "analytics.appStop.v1");
     }
+    EXPECT_EQ(m_Dispatcher.listener, nullptr) << "a core that goes stops listening";
     TestAnalyticsDispatcherService dispatcher;
     m_Host.dispatcher = &dispatcher;
     {
@@ -283,7 +285,8 @@ TEST_F(AnalyticsCoreTest, AStopPermitsTheFinalDispatcherStatisticsOnlyWhileAnaly
         ASSERT_FALSE(core.IsAnalyticsEnabled());
         core.OnSessionChanged(0, 7, 0, 1, 2);
         EXPECT_TRUE(dispatcher.Called("Stop"));
-        EXPECT_FALSE(dispatcher.Called("PermitDispatcherStats dispatcherStats")) << "analytics is switched off";
+        EXPECT_EQ(dispatcher.statsQueued, 0) << "analytics is switched off";
+        EXPECT_TRUE(dispatcher.events.empty());
     }
     m_Host.dispatcher = &m_Dispatcher;
 }
@@ -295,7 +298,11 @@ TEST_F(AnalyticsCoreTest, ANewApplicationVersionSendsAppUpdateWithOnlyTheAppVers
     ReceiveConfig(core);
     core.OnSessionChanged(0, 7, 0, 1, 2);
     EXPECT_EQ(core.GetState(), AnalyticsCoreStats::kStateStopped);
-    EXPECT_EQ(m_Dispatcher.EventTypes().back(), "analytics.appStop.v1");
+    // The stopping service's final statistics follow the stop event.
+    const std::vector<std::string> stopped = m_Dispatcher.EventTypes();
+    ASSERT_GE(stopped.size(), 2u);
+    EXPECT_EQ(stopped[stopped.size() - 2], "analytics.appStop.v1");
+    EXPECT_EQ(stopped.back(), "analytics.dispatcherStats.v1");
     EXPECT_TRUE(m_Dispatcher.Called("Stop"));
 
     s_Device.appVersion = "1.1";
@@ -515,13 +522,13 @@ TEST_F(AnalyticsCoreTest, TheSessionHeaderCarriesTheVendorIdOnlyWhileTrackingIsN
             switch (row.steps[i].first)
             {
                 case kCachedThenDownloaded:
-                    core.OnConfigLoaded(row.steps[i].second, true);
+                    core.ApplyConfigLoaded(row.steps[i].second, true);
                     EXPECT_EQ(dispatcher.configBody.find(kVendorId) == std::string::npos, row.steps[i].second == kLimitedConfig)
                         << row.name << ": the configuration request carries the header too";
-                    core.OnConfigDownloaded(200, "\"tag-1\"");
-                    core.OnConfigLoaded(row.steps[i].second, true);
+                    core.ApplyConfigDownloaded(200, "\"tag-1\"");
+                    core.ApplyConfigLoaded(row.steps[i].second, true);
                     break;
-                case kConfigLater: core.OnConfigLoaded(row.steps[i].second, true); break;
+                case kConfigLater: core.ApplyConfigLoaded(row.steps[i].second, true); break;
                 case kResume:
                     core.OnSessionChanged(2, 7, 0, 1, 0);
                     core.OnSessionChanged(3, 7, 0, 1, 1);

@@ -91,6 +91,7 @@ bool DispatcherService::Start(const std::string& projectIdentifier, uint32_t fla
     m_Dispatcher.Initialize(m_ArchiveFolder, m_ReadBuffer.get(), kReadBufferSize, &m_Queue);
     m_Producer.SetListener(&m_Dispatcher);
     m_Dispatcher.SetListener(this);
+    m_Listener.Open();
     m_Started.store(true);
     return true;
 }
@@ -104,6 +105,8 @@ bool DispatcherService::Stop()
     m_Queue.Destroy();
     m_ReadBuffer.reset();
     AbandonDownload();
+    // A completion that got past the started check before is still calling the listener.
+    m_Listener.Close();
     return true;
 }
 
@@ -216,6 +219,7 @@ void DispatcherService::OnDownloadDone(RestDownloader& downloader)
     std::string etag;
     bool modified = true;
     int32_t status = 0;
+    std::optional<DispatcherListenerSlot::Call> call;
     {
         std::lock_guard<std::mutex> lock(m_DownloadMutex);
         // An abandoned download is not reported.
@@ -248,9 +252,11 @@ void DispatcherService::OnDownloadDone(RestDownloader& downloader)
         }
         else if (status != 304 && download.GetBytesWritten() != 0)
             path = partial; // the error page, for the listener to read
+        // Begun under the mutex: a Stop that takes it next waits for this call.
+        call.emplace(m_Listener);
     }
-    if (IDispatcherServiceListener* listener = m_Listener.load())
-        listener->OnConfigDownloaded(path, etag, modified, status);
+    if (*call)
+        (*call)->OnConfigDownloaded(path, etag, modified, status);
 }
 
 bool DispatcherService::WriteFile(const std::string& name, const void* data, uint64_t length)
@@ -294,8 +300,8 @@ void DispatcherService::ReadFileJob(void* data)
     {
         std::string text;
         const bool success = service->ReadFile(record->name, text);
-        if (IDispatcherServiceListener* listener = service->m_Listener.load())
-            listener->OnConfigLoaded(record->name, text, success);
+        if (DispatcherListenerSlot::Call call{service->m_Listener})
+            call->OnConfigLoaded(record->name, text, success);
     }
     record->Release();
 }
@@ -312,25 +318,25 @@ void DispatcherService::WriteStats(AnalyticsJsonWriter& writer)
 
 int DispatcherService::OnDispatcherStopping()
 {
-    IDispatcherServiceListener* listener = m_Listener.load();
-    return listener != nullptr ? listener->OnDispatcherStatsRequested() : 0;
+    DispatcherListenerSlot::Call call(m_Listener);
+    return call ? call->OnDispatcherStatsRequested() : 0;
 }
 
 void DispatcherService::OnBeforeSend(const std::string& body, const std::string& url, uint32_t attempt)
 {
-    if (IDispatcherServiceListener* listener = m_Listener.load())
-        listener->OnBeforeSend(body, url, attempt);
+    if (DispatcherListenerSlot::Call call{m_Listener})
+        call->OnBeforeSend(body, url, attempt);
 }
 
 void DispatcherService::OnResponse(const std::string& body, const std::string& url, uint32_t attempt, int32_t status)
 {
-    if (IDispatcherServiceListener* listener = m_Listener.load())
-        listener->OnResponse(body, url, attempt, status);
+    if (DispatcherListenerSlot::Call call{m_Listener})
+        call->OnResponse(body, url, attempt, status);
 }
 
 void DispatcherService::OnContainerReceived(const std::string& sessionHeader, const std::vector<std::string>& events, std::vector<uint32_t> flags)
 {
-    if (IDispatcherServiceListener* listener = m_Listener.load())
-        listener->OnContainerReceived(sessionHeader, events, std::move(flags));
+    if (DispatcherListenerSlot::Call call{m_Listener})
+        call->OnContainerReceived(sessionHeader, events, std::move(flags));
 }
 } // namespace NuvroEngine::Analytics

@@ -7,7 +7,11 @@
 // the persistent one is empty), the containers in "ArchivedEvents" below.
 //
 // Threads: the main thread starts, stops and updates it; downloads and file reads run
-// from "CloudJob" jobs; download completions arrive on the web request's thread.
+// from "CloudJob" jobs; download completions arrive on the web request's thread. The
+// listener is called on those threads from Start to Stop; replacing it, removing it and
+// Stop wait for the calls under way (DispatcherListenerSlot.h), so a listener may be
+// destroyed once it was removed or the service stopped. Stop stays on the main thread: from
+// a call on the worker it would wait for that worker to end.
 
 #include <atomic>
 #include <cstdint>
@@ -20,24 +24,13 @@
 #include "Modules/NuvroAnalytics/CloudJobQueue.h"
 #include "Modules/NuvroAnalytics/DataDispatcher.h"
 #include "Modules/NuvroAnalytics/DataProducer.h"
+#include "Modules/NuvroAnalytics/DispatcherListenerSlot.h"
 #include "Modules/NuvroAnalytics/RestClient.h"
 
 namespace NuvroEngine::Analytics
 {
 class AnalyticsEventRecord;
 class AnalyticsTimeSource;
-
-class IDispatcherServiceListener
-{
-public:
-    virtual void OnConfigDownloaded(const std::string& path, const std::string& etag, bool modified, int32_t status) = 0;
-    virtual void OnConfigLoaded(const std::string& name, const std::string& text, bool success) = 0;
-    virtual int OnDispatcherStatsRequested() = 0;
-    virtual void OnBeforeSend(const std::string&, const std::string&, uint32_t) {}
-    virtual void OnResponse(const std::string&, const std::string&, uint32_t, int32_t) {}
-    virtual void OnContainerReceived(const std::string&, const std::vector<std::string>&, std::vector<uint32_t>) {}
-    virtual ~IDispatcherServiceListener() = default;
-};
 
 typedef std::vector<std::pair<std::string, std::string>> DispatcherHeaders;
 
@@ -63,7 +56,9 @@ public:
     DispatcherService& operator=(const DispatcherService&) = delete;
 
     void SetServiceKind(int32_t kind);
-    void SetListener(IDispatcherServiceListener* listener) { m_Listener.store(listener); }
+    void SetListener(IDispatcherServiceListener* listener) { m_Listener.Set(listener); }
+    IDispatcherServiceListener* GetListener() const { return m_Listener.Get(); }
+    void RemoveListener(IDispatcherServiceListener* listener) { m_Listener.Remove(listener); }
     // The data paths to use instead of the application's (tests).
     void SetDataPaths(const std::string& persistentPath, const std::string& temporaryCachePath);
 
@@ -132,6 +127,6 @@ private:
     std::unique_ptr<WebFileDownloader> m_Download;
     std::string m_DownloadName;
     std::vector<std::unique_ptr<WebFileDownloader>> m_AbandonedDownloads;
-    std::atomic<IDispatcherServiceListener*> m_Listener{nullptr};
+    DispatcherListenerSlot m_Listener;
 };
 } // namespace NuvroEngine::Analytics

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <sstream>
 #include <string>
@@ -324,4 +326,144 @@ TEST_F(DispatcherServiceWorkerTest, EventsTravelFromTheMainThreadThroughTheWorke
         EXPECT_NE(std::find(bodies.begin(), bodies.end(), "{\"header\":{\"s\":1},\"events\":[{\"n\":" + std::to_string(i) + "}]}"), bodies.end()) << i;
     EXPECT_EQ(m_Service.GetDispatcher().GetStatistics().dispatchedEvents, 3u);
     EXPECT_EQ(m_Service.GetProducer().GetQueuedEvents(), 3u);
+}
+
+namespace
+{
+// Waits for `done` within a time budget; calls on other threads are waited for by time.
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A listener whose response notice runs the test's code on the calling thread.
+class CallbackListener final : public IDispatcherServiceListener
+{
+public:
+    void OnConfigDownloaded(const std::string&, const std::string&, bool, int32_t) override {}
+    void OnConfigLoaded(const std::string&, const std::string&, bool) override {}
+    int OnDispatcherStatsRequested() override { return 0; }
+    void OnResponse(const std::string&, const std::string&, uint32_t, int32_t) override
+    {
+        ++calls;
+        if (onResponse)
+            onResponse();
+    }
+
+    std::atomic<int> calls{0};
+    std::function<void()> onResponse;
+};
+
+// The dispatcher's response notice, as the thread that completes an upload gives it.
+void NotifyResponse(DispatcherService& service)
+{
+    service.OnResponse("", kUploadUrl, 1, 200);
+}
+} // namespace
+
+// A listener may be destroyed once it was removed or replaced, or its service stopped: each
+// of these waits for a slow call still under way on another thread, and no call reaches
+// the listener afterwards.
+TEST_F(DispatcherServiceTest, RemovingTheListenerWaitsForItsCallUnderWay)
+{
+    CallbackListener other;
+    const struct
+    {
+        const char* name;
+        std::function<void(DispatcherService&)> remove;
+        // True once the removal has begun, as the call can see.
+        std::function<bool(const DispatcherService&)> begun;
+    } cases[] = {
+        {"removed", [](DispatcherService& service) { service.SetListener(nullptr); },
+         [](const DispatcherService& service) { return service.GetListener() == nullptr; }},
+        {"replaced", [&](DispatcherService& service) { service.SetListener(&other); },
+         [&](const DispatcherService& service) { return service.GetListener() == &other; }},
+        {"stopped", [](DispatcherService& service) { service.Stop(); },
+         [](const DispatcherService& service) { return !service.IsStarted(); }},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CallbackListener listener;
+        std::atomic<bool> entered{false};
+        std::atomic<bool> sawRemoval{false};
+        std::atomic<bool> returned{false};
+        listener.onResponse = [&] {
+            entered = true;
+            sawRemoval = WaitFor([&] { return test.begun(m_Service); });
+            // The slow rest of the call: the removal is waiting for it.
+            for (int i = 0; i < 1000; ++i)
+                std::this_thread::yield();
+            returned = true;
+        };
+        ASSERT_TRUE(m_Service.Start("p", 0));
+        m_Service.SetListener(&listener);
+        std::thread caller(&NotifyResponse, std::ref(m_Service));
+        ASSERT_TRUE(WaitFor([&] { return entered.load(); }));
+        test.remove(m_Service);
+        EXPECT_TRUE(returned.load()) << "the removal returned while the call was under way";
+        caller.join();
+        EXPECT_TRUE(sawRemoval.load());
+
+        NotifyResponse(m_Service);
+        EXPECT_EQ(listener.calls.load(), 1) << "called after its removal";
+        m_Service.SetListener(nullptr);
+        m_Service.Stop();
+    }
+    EXPECT_EQ(other.calls.load(), 1) << "the replacement hears what follows";
+}
+
+// A listener may remove itself from inside its own call: the removal does not wait for the
+// call it is made from, nor for another thread's call that removes it at the same time, and
+// the next call does not reach it.
+TEST_F(DispatcherServiceTest, AListenerRemovesItselfFromInsideItsCall)
+{
+    for (int threads : {1, 2})
+    {
+        SCOPED_TRACE(threads);
+        // On the heap: should the removals wait for each other, the stuck threads are left
+        // with what they use and the test fails instead of hanging.
+        struct Scene
+        {
+            explicit Scene(AnalyticsTimeSource& time) : service(time, 0) {}
+            DispatcherService service;
+            CallbackListener listener;
+            std::atomic<int> inside{0};
+            std::atomic<int> removed{0};
+        };
+        auto scene = std::make_unique<Scene>(m_Time);
+        Scene* shared = scene.get();
+        scene->listener.onResponse = [shared, threads] {
+            ++shared->inside;
+            WaitFor([&] { return shared->inside.load() == threads; });
+            shared->service.SetListener(nullptr);
+            ++shared->removed;
+        };
+        scene->service.SetDataPaths(m_Root + "/Documents", m_Root + "/Caches");
+        ASSERT_TRUE(scene->service.Start("p", 0));
+        scene->service.SetListener(&scene->listener);
+        std::vector<std::thread> callers;
+        for (int i = 0; i < threads; ++i)
+            callers.emplace_back(&NotifyResponse, std::ref(scene->service));
+        if (!WaitFor([&] { return scene->removed.load() == threads; }))
+        {
+            for (std::thread& caller : callers)
+                caller.detach();
+            scene.release();
+            FAIL() << "the removals from inside the calls wait for each other";
+        }
+        for (std::thread& caller : callers)
+            caller.join();
+        EXPECT_EQ(scene->service.GetListener(), nullptr);
+        NotifyResponse(scene->service);
+        EXPECT_EQ(scene->listener.calls.load(), threads);
+        scene->service.Stop();
+    }
 }

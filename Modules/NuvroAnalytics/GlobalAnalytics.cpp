@@ -29,7 +29,6 @@ struct GlobalAnalytics
     GlobalAnalytics(const AnalyticsCoreHost& host, RemoteSettingsNotices notices)
         : dispatcher(GetSystemAnalyticsTimeSource()), analytics(Complete(host))
     {
-        dispatcher.SetCore(&analytics);
         if (notices.post == nullptr)
             notices.post = &PostToMainThreadQueue;
         analytics.GetRemoteSettingsBinding().SetNotices(notices);
@@ -37,8 +36,8 @@ struct GlobalAnalytics
     ~GlobalAnalytics()
     {
         analytics.DetachHooks();
+        // Stopping waits for the service's calls to the analytics object under way.
         analytics.StopService();
-        dispatcher.SetCore(nullptr);
     }
 
     AnalyticsCoreHost Complete(AnalyticsCoreHost host)
@@ -63,93 +62,6 @@ struct GlobalAnalytics
 
 GlobalAnalytics* s_Global = nullptr;
 } // namespace
-
-struct CoreDispatcherService::Answer
-{
-    std::shared_ptr<std::atomic<AnalyticsCoreStats*>> target;
-    bool downloaded;
-    std::string text; // the configuration, or the entity tag of a download
-    bool success;
-    int32_t status;
-};
-
-CoreDispatcherService::CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount, Poster post)
-    : m_Service(time, workerCount), m_Post(post != nullptr ? post : &PostToMainThreadQueue)
-{
-}
-
-CoreDispatcherService::~CoreDispatcherService()
-{
-    m_Target->store(nullptr);
-    m_Service.SetListener(nullptr);
-}
-
-void CoreDispatcherService::Deliver(void* data)
-{
-    std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-    AnalyticsCoreStats* core = answer->target->load();
-    if (core == nullptr)
-        return;
-    if (answer->downloaded)
-        core->OnConfigDownloaded(answer->status, answer->text);
-    else
-        core->OnConfigLoaded(answer->text, answer->success);
-}
-
-bool CoreDispatcherService::Start(const std::string& projectIdentifier, uint32_t flags)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_StatsMutex);
-        m_HasStatsPermit = false;
-    }
-    m_Service.SetListener(this);
-    return m_Service.Start(projectIdentifier, flags);
-}
-
-void CoreDispatcherService::PermitDispatcherStats(const AnalyticsEventPermit& permit)
-{
-    std::lock_guard<std::mutex> lock(m_StatsMutex);
-    m_StatsPermit = permit;
-    m_HasStatsPermit = true;
-}
-
-int CoreDispatcherService::OnDispatcherStatsRequested()
-{
-    AnalyticsEventPermit permit;
-    {
-        std::lock_guard<std::mutex> lock(m_StatsMutex);
-        if (!m_HasStatsPermit)
-            return 0;
-        permit = m_StatsPermit;
-        m_HasStatsPermit = false;
-    }
-    rapidjson::StringBuffer text;
-    AnalyticsJsonWriter writer(text);
-    writer.StartObject();
-    m_Service.WriteStats(writer);
-    writer.EndObject();
-    rapidjson::Document stats;
-    stats.Parse(text.GetString(), text.GetSize());
-    BaseAnalyticsEventWithParam event(permit.name, BaseAnalyticsEvent::kDispatchFlush | BaseAnalyticsEvent::kDispatchAlwaysAccept);
-    AnalyticsJsonObject parameters = event.Parameters();
-    parameters.GetObject().CopyFrom(stats, parameters.GetAllocator());
-    AnalyticsEventRecord* record = AnalyticsEventSubmission::MakePermittedRecord(permit, event);
-    const bool queued = m_Service.QueueEvent(record);
-    record->Release();
-    return queued ? 1 : 0;
-}
-
-void CoreDispatcherService::OnConfigDownloaded(const std::string&, const std::string& etag, bool, int32_t status)
-{
-    if (m_Core.load() != nullptr)
-        m_Post(&Deliver, new Answer{m_Target, true, etag, true, status});
-}
-
-void CoreDispatcherService::OnConfigLoaded(const std::string&, const std::string& text, bool success)
-{
-    if (m_Core.load() != nullptr)
-        m_Post(&Deliver, new Answer{m_Target, false, text, success, 0});
-}
 
 bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
 {

@@ -1,14 +1,11 @@
 #pragma once
 // The one live analytics core of the engine, over the real dispatcher service: the core
-// drives it through the dispatcher interface, and the service's answers (the cached and the
-// downloaded configuration) come back to the core through its listener. They arrive on the
-// service's worker and the web threads, so they are posted to the main thread and reach the
-// core there: the configuration's section listeners (the core's, the service object's,
-// performance reporting's) then run where their owners read what they write.
+// drives it through the dispatcher interface and is its listener. The service's answers
+// (the cached and the downloaded configuration) arrive on its worker and the web threads,
+// and the core posts them to the main thread: the configuration's section listeners (the
+// core's, the service object's, performance reporting's) then run where their owners read
+// what they write.
 
-#include <atomic>
-#include <memory>
-#include <mutex>
 
 #include "Modules/NuvroAnalytics/AnalyticsCoreStats.h"
 #include "Modules/NuvroAnalytics/DispatcherService.h"
@@ -16,24 +13,18 @@
 
 namespace NuvroEngine::Analytics
 {
-class CoreDispatcherService final : public IAnalyticsDispatcherService, public IDispatcherServiceListener
+class CoreDispatcherService final : public IAnalyticsDispatcherService
 {
 public:
-    typedef void (*Poster)(void (*job)(void*), void* data);
-    // `post` hands a job to the main thread; null: the main thread's job queue.
-    explicit CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount = 1, Poster post = nullptr);
-    ~CoreDispatcherService() override;
+    explicit CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount = 1) : m_Service(time, workerCount) {}
 
-    void SetCore(AnalyticsCoreStats* core)
-    {
-        m_Core.store(core);
-        m_Target->store(core);
-    }
     DispatcherService& GetService() { return m_Service; }
 
     bool IsStarted() const override { return m_Service.IsStarted(); }
-    bool Start(const std::string& projectIdentifier, uint32_t flags) override;
+    bool Start(const std::string& projectIdentifier, uint32_t flags) override { return m_Service.Start(projectIdentifier, flags); }
     void Stop() override { m_Service.Stop(); }
+    void SetListener(IDispatcherServiceListener* listener) override { m_Service.SetListener(listener); }
+    void RemoveListener(IDispatcherServiceListener* listener) override { m_Service.RemoveListener(listener); }
     void BeginProducing(const std::string& sessionHeader, int32_t maxNumInQueue, int32_t maxTimeoutInSec) override
     {
         m_Service.BeginProducing(sessionHeader, maxNumInQueue, maxTimeoutInSec);
@@ -42,7 +33,7 @@ public:
     void PauseProducing() override { m_Service.PauseProducing(); }
     void StopProducing() override { m_Service.StopProducing(); }
     void StartNewSession() override { m_Service.ResetRetrySchedule(); }
-    void QueueEvent(AnalyticsEventRecord* event) override { m_Service.QueueEvent(event); }
+    bool QueueEvent(AnalyticsEventRecord* event) override { return m_Service.QueueEvent(event); }
     void Flush() override { m_Service.Flush(); }
     void BeginDispatching(const DispatcherConfig& config, const Headers& extraHeaders) override { m_Service.BeginDispatching(config, extraHeaders); }
     void EndDispatching() override { m_Service.EndDispatching(); }
@@ -55,27 +46,10 @@ public:
     bool ReadFile(const std::string& name, std::string& text) override { return m_Service.ReadFile(name, text); }
     void Update() override { m_Service.Update(); }
     void SetDataKind(int32_t kind) override { m_Service.SetServiceKind(kind); }
-
-    void OnConfigDownloaded(const std::string& path, const std::string& etag, bool modified, int32_t status) override;
-    void OnConfigLoaded(const std::string& name, const std::string& text, bool success) override;
-    void PermitDispatcherStats(const AnalyticsEventPermit& permit) override;
-    // On the worker while the dispatcher stops: 1 when the permitted "dispatcherStats"
-    // event was handed to the producer (flush at once, accepted although it has stopped).
-    int OnDispatcherStatsRequested() override;
+    void WriteStats(AnalyticsJsonWriter& writer) override { m_Service.WriteStats(writer); }
 
 private:
-    struct Answer;
-    static void Deliver(void* answer);
-
     DispatcherService m_Service;
-    Poster m_Post;
-    std::atomic<AnalyticsCoreStats*> m_Core{nullptr};
-    // Answers posted before the core was let go are dropped when they run.
-    std::shared_ptr<std::atomic<AnalyticsCoreStats*>> m_Target = std::make_shared<std::atomic<AnalyticsCoreStats*>>(nullptr);
-    // Given by the main thread, taken by the worker.
-    std::mutex m_StatsMutex;
-    bool m_HasStatsPermit = false;
-    AnalyticsEventPermit m_StatsPermit;
 };
 
 // The engine's facts the core reads: the connect settings with the player and build

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -36,39 +38,115 @@ bool NoSettings(AnalyticsCoreHost::ConnectSettings&)
 {
     return false;
 }
+
+void CountSection(const void* count, const char*, const AnalyticsConfigJson&, bool, bool present)
+{
+    if (present)
+        ++*static_cast<int*>(const_cast<void*>(count));
+}
 } // namespace
 
-// The service's answers come on its worker and the web threads; they reach the core only
-// through the main thread's queue, and answers left in the queue after the core went are
-// dropped.
+// The core is the service's listener. Its answers come on the service's worker and the web
+// threads; they reach the core only through the main thread's queue, and steps left in the
+// queue after the core went are dropped.
 TEST(CoreDispatcherService, AnswersReachTheCoreOnlyThroughTheMainThreadQueue)
 {
     s_Posted.clear();
+    WebRequestTestEnvironment files{0};
     TestAnalyticsTimeSource clock;
     AnalyticsConfigStore store;
-    CoreDispatcherService dispatcher(clock, 0, &RecordPost);
+    CoreDispatcherService dispatcher(clock, 0);
+    const std::string root = TestEnvironment::MakeTempFolder("answers");
+    dispatcher.GetService().SetDataPaths(root + "/Documents", root + "/Caches");
     AnalyticsCoreHost host;
     host.dispatcher = &dispatcher;
     host.configStore = &store;
     host.clock = &clock;
     host.readConnectSettings = &NoSettings;
+    host.postToMainThread = &RecordPost;
+    int connectSections = 0;
+    store.RegisterSectionListener("connect", &CountSection, &connectSections);
     {
         AnalyticsCoreStats core(host);
-        dispatcher.SetCore(&core);
-        dispatcher.OnConfigLoaded("config", "{}", true);
-        dispatcher.OnConfigDownloaded("config", "\"tag-2\"", true, 200);
+        ASSERT_TRUE(dispatcher.Start("p", 0));
+        dispatcher.SetListener(&core);
+        dispatcher.WriteFile("config", R"({"connect":{"enabled":false}})");
+        dispatcher.LoadCachedConfig();
+        dispatcher.GetService().GetQueue().RunPendingJobs();
+        core.OnConfigDownloaded("config", "\"tag-2\"", true, 200);
         EXPECT_TRUE(core.GetPersistentValues().configEtag.empty());
+        EXPECT_EQ(connectSections, 0);
         ASSERT_EQ(s_Posted.size(), 2u);
         RunPosted();
+        EXPECT_EQ(connectSections, 1) << "the cached configuration was applied";
         EXPECT_EQ(core.GetPersistentValues().configEtag, "\"tag-2\"");
 
-        dispatcher.OnConfigDownloaded("config", "\"tag-3\"", true, 200);
-        dispatcher.SetCore(nullptr);
+        core.OnConfigDownloaded("config", "\"tag-3\"", true, 200);
+        EXPECT_FALSE(s_Posted.empty());
     }
-    // The core is gone: its answer is dropped, not delivered to freed memory.
+    EXPECT_EQ(dispatcher.GetService().GetListener(), nullptr);
+    // The core is gone: its steps are dropped, not run on freed memory.
     RunPosted();
-    dispatcher.OnConfigLoaded("config", "{}", true);
+    dispatcher.LoadCachedConfig();
+    dispatcher.GetService().GetQueue().RunPendingJobs();
     EXPECT_TRUE(s_Posted.empty());
+    dispatcher.Stop();
+    store.UnregisterSectionListener("connect", &CountSection, &connectSections);
+}
+
+namespace
+{
+// Steps the core posts from the service's worker.
+std::mutex s_WorkerPostedMutex;
+std::vector<std::pair<void (*)(void*), void*>> s_WorkerPosted;
+
+void RecordWorkerPost(void (*job)(void*), void* data)
+{
+    std::lock_guard<std::mutex> lock(s_WorkerPostedMutex);
+    s_WorkerPosted.push_back({job, data});
+}
+
+size_t CountWorkerPosted()
+{
+    std::lock_guard<std::mutex> lock(s_WorkerPostedMutex);
+    return s_WorkerPosted.size();
+}
+} // namespace
+
+// A core that goes stops listening first: once it is destroyed, the answers its service's
+// worker is still reading reach nothing, and a call under way was over before.
+TEST(CoreDispatcherService, ACoreThatGoesIsNoLongerCalledFromTheServiceWorker)
+{
+    s_WorkerPosted.clear();
+    WebRequestTestEnvironment files{0};
+    TestAnalyticsTimeSource clock;
+    CoreDispatcherService dispatcher(clock, 1);
+    const std::string root = TestEnvironment::MakeTempFolder("going");
+    dispatcher.GetService().SetDataPaths(root + "/Documents", root + "/Caches");
+    AnalyticsCoreHost host;
+    host.dispatcher = &dispatcher;
+    host.clock = &clock;
+    host.readConnectSettings = &NoSettings;
+    host.postToMainThread = &RecordWorkerPost;
+    auto core = std::make_unique<AnalyticsCoreStats>(host);
+    ASSERT_TRUE(dispatcher.Start("p", 0));
+    dispatcher.SetListener(core.get());
+    dispatcher.WriteFile("config", "{}");
+    for (int i = 0; i < 200; ++i)
+        dispatcher.LoadCachedConfig();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CountWorkerPosted() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_NE(CountWorkerPosted(), 0u);
+    core.reset();
+    EXPECT_EQ(dispatcher.GetService().GetListener(), nullptr);
+    const size_t posted = CountWorkerPosted();
+    // The worker reads the rest of the files before it ends.
+    dispatcher.Stop();
+    EXPECT_EQ(CountWorkerPosted(), posted) << "an answer reached the core after it went";
+    for (auto& [job, data] : s_WorkerPosted)
+        job(data);
+    s_WorkerPosted.clear();
 }
 
 namespace
@@ -95,8 +173,8 @@ void PumpWhileStopping(void* data)
 } // namespace
 
 // The main thread permits the final statistics before it stops the service; the stopping
-// dispatcher asks for them on the worker, which writes them and sends them as the last
-// request. Without a permit, or with one a later start forgot, the stop sends nothing.
+// dispatcher asks its listener, the core, for them on the worker, which writes them and
+// sends them as the last request. Without a permit the stop sends nothing.
 TEST(CoreDispatcherService, AStopSendsThePermittedStatisticsAsItsLastRequest)
 {
     const char kUploadUrl[] = "https://events.test/v1";
@@ -106,7 +184,14 @@ TEST(CoreDispatcherService, AStopSendsThePermittedStatisticsAsItsLastRequest)
         TestWebConnection connection;
         WebRequestTestEnvironment web{0};
         TestAnalyticsTimeSource clock;
-        CoreDispatcherService dispatcher(clock, workers, &RecordPost);
+        CoreDispatcherService dispatcher(clock, workers);
+        AnalyticsCoreHost host;
+        host.dispatcher = &dispatcher;
+        host.clock = &clock;
+        host.readConnectSettings = &NoSettings;
+        host.postToMainThread = &RecordPost;
+        AnalyticsCoreStats core(host);
+        dispatcher.SetListener(&core);
         dispatcher.SetDataKind(DispatcherService::kAnalytics);
         const std::string root = TestEnvironment::MakeTempFolder("stats");
         dispatcher.GetService().SetDataPaths(root + "/Documents", root + "/Caches");
@@ -122,7 +207,6 @@ TEST(CoreDispatcherService, AStopSendsThePermittedStatisticsAsItsLastRequest)
         permit.version = 1;
         permit.timestampMs = 1600000000123;
         permit.timeSinceStartUs = 42;
-        dispatcher.PermitDispatcherStats(permit);
         for (bool permitted : {false, true})
         {
             ASSERT_TRUE(dispatcher.Start("project-1", 0));
@@ -151,7 +235,7 @@ TEST(CoreDispatcherService, AStopSendsThePermittedStatisticsAsItsLastRequest)
                 std::this_thread::yield();
             }
             if (permitted)
-                dispatcher.PermitDispatcherStats(permit);
+                core.PermitDispatcherStats(permit);
             dispatcher.Stop();
             EXPECT_EQ(connection.CountExchanges(), before + (permitted ? 2u : 1u));
         }

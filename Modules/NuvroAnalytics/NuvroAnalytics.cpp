@@ -46,6 +46,8 @@ NuvroAnalytics::NuvroAnalytics(const AnalyticsCoreHost& host, bool (*analyticsEn
 NuvroAnalytics::~NuvroAnalytics()
 {
     DetachHooks();
+    StopService();
+    StopListeningToDispatcher();
 }
 
 void NuvroAnalytics::AttachHooks()

@@ -204,7 +204,7 @@ TEST(NuvroAnalyticsStart, TheSettingsDecideTheFirstRequestAndTheHooksTheCustomLi
         EXPECT_TRUE(analytics.GetCustomLimits().enabled) << "not attached yet";
         analytics.AttachHooks();
         analytics.OnSessionChanged(1, 7, 0, 1, 5);
-        analytics.OnConfigLoaded("", false);
+        analytics.ApplyConfigLoaded("", false);
         EXPECT_EQ(dispatcher.Called("RequestConfig"), initializeOnStartup);
         store.ApplyConfig(R"({"analytics":{"enabled":false},"other":1})", false, true, 0);
         EXPECT_FALSE(analytics.GetCustomLimits().enabled);

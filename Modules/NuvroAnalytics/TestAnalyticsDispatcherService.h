@@ -1,7 +1,8 @@
 #pragma once
 // The dispatcher service as the analytics core drives it, for tests: it notes every call
 // in order, keeps a reference on every queued event (or only counts them) and remembers
-// the last configuration request and session header.
+// the last configuration request and session header. Its listener is only asked for the
+// final statistics when it stops: tests hand the other answers to the core themselves.
 
 #include <map>
 #include <string>
@@ -28,10 +29,24 @@ public:
         started = true;
         return true;
     }
+    // As the service does while it stops, asks its listener for the final statistics.
     void Stop() override
     {
         calls.push_back("Stop");
+        if (listener != nullptr)
+            statsQueued = listener->OnDispatcherStatsRequested();
         started = false;
+    }
+    void SetListener(IDispatcherServiceListener* replacement) override { listener = replacement; }
+    void RemoveListener(IDispatcherServiceListener* removed) override
+    {
+        if (listener == removed)
+            listener = nullptr;
+    }
+    void WriteStats(AnalyticsJsonWriter& writer) override
+    {
+        writer.Key("config_response");
+        writer.Int(200);
     }
     void BeginProducing(const std::string& header, int32_t maxNumInQueue, int32_t maxTimeoutInSec) override
     {
@@ -46,13 +61,14 @@ public:
     void PauseProducing() override { calls.push_back("PauseProducing"); }
     void StopProducing() override { calls.push_back("StopProducing"); }
     void StartNewSession() override { calls.push_back("StartNewSession"); }
-    void QueueEvent(AnalyticsEventRecord* event) override
+    bool QueueEvent(AnalyticsEventRecord* event) override
     {
         ++queuedCount;
         if (!keepEvents)
-            return;
+            return true;
         event->AddRef();
         events.push_back(event);
+        return true;
     }
     void Flush() override { calls.push_back("Flush"); }
     void BeginDispatching(const DispatcherConfig& config, const Headers& headers) override
@@ -62,11 +78,6 @@ public:
         calls.push_back("BeginDispatching");
     }
     void EndDispatching() override { calls.push_back("EndDispatching"); }
-    void PermitDispatcherStats(const AnalyticsEventPermit& permit) override
-    {
-        statsPermit = permit;
-        calls.push_back("PermitDispatcherStats " + std::string(permit.name.c_str()));
-    }
     void SetDataKind(int32_t kind) override { dataKind = kind; }
     void LoadCachedConfig() override { calls.push_back("LoadCachedConfig"); }
     void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) override
@@ -108,7 +119,8 @@ public:
     bool keepEvents = true;
     int32_t dataKind = 0; // none given yet
     size_t queuedCount = 0;
-    AnalyticsEventPermit statsPermit;
+    IDispatcherServiceListener* listener = nullptr;
+    int statsQueued = 0; // the listener's answer at the last stop
     std::vector<std::string> calls;
     std::vector<AnalyticsEventRecord*> events;
     std::string sessionHeader;
