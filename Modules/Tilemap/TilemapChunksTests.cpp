@@ -27,31 +27,6 @@
 
 namespace
 {
-// Sprites by instance ID: each draws the shared quad with its own texture.
-std::map<int32_t, uint32_t>& SpriteTextures()
-{
-    static std::map<int32_t, uint32_t> textures;
-    return textures;
-}
-SharedMeshData*& SharedQuad()
-{
-    static SharedMeshData* quad = nullptr;
-    return quad;
-}
-bool ResolveTestSprite(int32_t sprite, bool upload, TilemapSpriteEntry& entry)
-{
-    const auto found = SpriteTextures().find(sprite);
-    if (found == SpriteTextures().end())
-        return false;
-    entry.textureID = found->second;
-    entry.texelSize = Vector4f(1.0f / 16, 1.0f / 16, 16, 16);
-    SharedQuad()->AddRef();
-    entry.mesh = SharedQuad();
-    if (upload)
-        entry.meshKey = uint32_t(sprite);
-    return true;
-}
-
 class TilemapChunksTest : public TilemapTest, public testing::WithParamInterface<int>
 {
 protected:
@@ -60,15 +35,12 @@ protected:
         SetJobWorkerCountOverride(GetParam());
         InitJobSystem();
         TilemapTest::SetUp();
-        SharedQuad() = NewUnitQuadMesh();
-        SpriteTextures().clear();
-        m_PreviousResolver = GetTilemapSpriteResolver();
-        SetTilemapSpriteResolver(&ResolveTestSprite);
+        m_Quads.Install(Vector4f(1.0f / 16, 1.0f / 16, 16, 16));
         m_Tilemap = MakeTilemapOnGrid();
         for (uint32_t texture = 1; texture <= 3; ++texture)
         {
             const int32_t sprite = MakeGameObject("Sprite")->GetInstanceID();
-            SpriteTextures()[sprite] = texture;
+            m_Quads.textures[sprite] = texture;
             m_Tilemap->GetTileSpriteArray().push_back({0, PPtr<Object>(sprite)});
             m_Sprites.push_back(sprite);
         }
@@ -80,9 +52,7 @@ protected:
     void TearDown() override
     {
         m_Cache.Clear();
-        SetTilemapSpriteResolver(m_PreviousResolver);
-        SharedQuad()->Release();
-        SharedQuad() = nullptr;
+        m_Quads.Remove();
         TilemapTest::TearDown();
         ShutdownJobSystem();
         CleanupJobSystem();
@@ -118,7 +88,7 @@ protected:
     std::vector<int32_t> m_Sprites;
     TilemapChunkBuildSettings m_Settings;
     TilemapChunkCache m_Cache;
-    TilemapSpriteResolver m_PreviousResolver = nullptr;
+    TilemapQuadSprites m_Quads;
 };
 
 TEST_P(TilemapChunksTest, CellsBelongToTheChunkOfTheirLatticeRectangle)
@@ -334,9 +304,9 @@ TEST_P(TilemapChunksTest, FurtherTextureCoordinateSetsOfTheSpriteReachTheChunkAn
     {
         // The shared quad with the row's sets: set k (channel 5 + k) of corner i holds
         // (10 k + i, -10 k - i).
-        SharedQuad()->Release();
-        SharedQuad() = NewUnitQuadMesh();
-        SharedMeshData& quad = *SharedQuad();
+        m_Quads.quad->Release();
+        m_Quads.quad = NewUnitQuadMesh();
+        SharedMeshData& quad = *m_Quads.quad;
         if (row.spriteSets != 0)
             quad.m_VertexData.Resize(4, row.spriteSets, 0, DefaultStreamsLayout, DefaultChannelsLayout);
         for (int channel = kShaderChannelTexCoord1; channel <= kShaderChannelTexCoord7; ++channel)

@@ -30,31 +30,6 @@ int32_t NodeTestFrame()
     return s_NodeFrame;
 }
 
-SharedMeshData*& NodeQuad()
-{
-    static SharedMeshData* quad = nullptr;
-    return quad;
-}
-std::map<int32_t, uint32_t>& NodeTextures()
-{
-    static std::map<int32_t, uint32_t> textures;
-    return textures;
-}
-bool ResolveQuadSprite(int32_t sprite, bool upload, TilemapSpriteEntry& entry)
-{
-    const auto found = NodeTextures().find(sprite);
-    if (found == NodeTextures().end())
-        return false;
-    entry.textureID = found->second;
-    entry.texelSize = Vector4f(1.0f / 8, 1.0f / 8, 8, 8);
-    entry.bounds = AABB(Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0));
-    NodeQuad()->AddRef();
-    entry.mesh = NodeQuad();
-    if (upload)
-        entry.meshKey = uint32_t(sprite);
-    return true;
-}
-
 class TilemapRenderNodesTest : public TilemapTest, public testing::WithParamInterface<int>
 {
 protected:
@@ -73,15 +48,12 @@ protected:
         SetMaterialAccess(&m_Materials);
         s_NodeFrame = 1;
         SetTilemapFrameCounter(&NodeTestFrame);
-        NodeQuad() = NewUnitQuadMesh();
-        NodeTextures().clear();
-        m_PreviousResolver = GetTilemapSpriteResolver();
-        SetTilemapSpriteResolver(&ResolveQuadSprite);
+        m_Sprites.Install(Vector4f(1.0f / 8, 1.0f / 8, 8, 8), AABB(Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0)));
         m_Tilemap = MakeTilemapOnGrid();
         for (uint32_t texture = 1; texture <= 2; ++texture)
         {
             const int32_t sprite = MakeGameObject("Sprite")->GetInstanceID();
-            NodeTextures()[sprite] = texture;
+            m_Sprites.textures[sprite] = texture;
             m_Tilemap->GetTileSpriteArray().push_back({1, PPtr<Object>(sprite)});
         }
         m_Tilemap->GetTileMatrixArray().push_back({1, Matrix4x4f::identity});
@@ -97,11 +69,9 @@ protected:
         m_Queue.Cleanup(false);
         m_Renderer->GetChunkCache().SyncBuilds();
         m_Renderer->GetChunkCache().Clear();
-        SetTilemapSpriteResolver(m_PreviousResolver);
         SetTilemapFrameCounter(nullptr);
         TilemapTest::TearDown();
-        NodeQuad()->Release();
-        NodeQuad() = nullptr;
+        m_Sprites.Remove();
         SetMaterialAccess(nullptr);
         SetRendererScene(nullptr);
         ShutdownJobSystem();
@@ -148,7 +118,7 @@ protected:
     RenderNodeQueue m_Queue;
     Tilemap* m_Tilemap = nullptr;
     TilemapRenderer* m_Renderer = nullptr;
-    TilemapSpriteResolver m_PreviousResolver = nullptr;
+    TilemapQuadSprites m_Sprites;
 };
 
 TEST_P(TilemapRenderNodesTest, IndividualModeGivesEachVisibleTileItsOwnSpriteNodeInSortOrder)
@@ -174,7 +144,7 @@ TEST_P(TilemapRenderNodesTest, IndividualModeGivesEachVisibleTileItsOwnSpriteNod
         EXPECT_EQ(Position(node), expected[i]) << i;
         EXPECT_EQ(node.rendererType, int32_t(kRendererTilemap));
         EXPECT_EQ(node.instanceID, m_Renderer->GetInstanceID());
-        EXPECT_EQ(SpriteData(node).meshData, NodeQuad());
+        EXPECT_EQ(SpriteData(node).meshData, m_Sprites.quad);
         EXPECT_EQ(SpriteData(node).maskInteraction, 2);
         EXPECT_EQ(SpriteData(node).flipX + SpriteData(node).flipY, 0);
         EXPECT_EQ(SpriteData(node).deformedVertexBuffer, nullptr);
@@ -197,7 +167,7 @@ TEST_P(TilemapRenderNodesTest, IndividualModeGivesEachVisibleTileItsOwnSpriteNod
 
     m_Queue.Cleanup(false);
     m_Renderer->GetChunkCache().SyncBuilds();
-    EXPECT_EQ(NodeQuad()->RefCount(), 1) << "the released nodes and their table hold nothing";
+    EXPECT_EQ(m_Sprites.quad->RefCount(), 1) << "the released nodes and their table hold nothing";
 }
 
 TEST_P(TilemapRenderNodesTest, CellsPaintedSinceTheLastBuildWaitForTheNextOne)
