@@ -403,10 +403,12 @@ TEST(AudioSampleProvider, OneProducerAndOneConsumerMoveEveryFrame)
     ScopedProvider provider(2, 4800);
     const uint64_t total = 48000;
     std::atomic<bool> done{false};
+    // Set when the consumer gives up, so that a producer still waiting for room ends too.
+    std::atomic<bool> abandoned{false};
     std::thread producer([&] {
         std::vector<float> block(2 * 100, 0.5f);
         uint64_t sent = 0;
-        while (sent < total)
+        while (sent < total && !abandoned.load())
         {
             const uint64_t room = std::min<uint64_t>(provider->GetFreeSampleFrameCount(), 100);
             sent += provider->QueueSampleFrames(block.data(), std::min<uint64_t>(room, total - sent));
@@ -418,7 +420,12 @@ TEST(AudioSampleProvider, OneProducerAndOneConsumerMoveEveryFrame)
     uint64_t passes = 0;
     const uint64_t kMaxPasses = 50000000;
     while ((!done.load() || provider->GetAvailableSampleFrameCount() > 0) && ++passes < kMaxPasses)
+    {
         provider->ConsumeSampleFrames(buffer.data(), buffer.size());
+        // The producer gets its turn on a machine with fewer free cores than threads.
+        std::this_thread::yield();
+    }
+    abandoned.store(true);
     producer.join();
     EXPECT_LT(passes, kMaxPasses);
     EXPECT_EQ(0u, provider->GetAvailableSampleFrameCount());
