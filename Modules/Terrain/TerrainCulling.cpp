@@ -20,6 +20,7 @@
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
@@ -409,6 +410,20 @@ void ForEachCulledTreeRenderer(const TerrainCullRecords& records, Visit&& visit)
 void TerrainManager::AddTreeRenderers(TerrainCullRecords& records, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
 {
     ForEachCulledTreeRenderer(records, [&](auto& trees) { trees.CollectRenderNodes(bounds, nodes); });
+    m_PreparedTreeRenderers.assign(nodes.size(), 0);
+}
+
+void TerrainManager::PrepareVisibleTreeRenderers(void* cullResults)
+{
+    TerrainManager* manager = GetTerrainManager();
+    CullResults* results = static_cast<CullResults*>(cullResults);
+    if (manager == nullptr || results == nullptr || results->terrainRecords == nullptr)
+        return;
+    const IndexList& visible = results->visible[kTerrainTreeRendererList].list;
+    const dynamic_array<SceneNode>& nodes = results->terrainNodes[0];
+    if (visible.indices == nullptr || visible.count <= 0)
+        return;
+    TreeRenderer::PrepareVisibleRenderers(visible.indices, size_t(visible.count), nodes.data(), nodes.size(), manager->m_PreparedTreeRenderers);
 }
 
 void TerrainManager::RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)

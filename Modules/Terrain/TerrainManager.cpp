@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 
 namespace
 {
@@ -186,6 +187,16 @@ void TerrainManager::RemoveTerrainColliderUser(int32_t terrainDataInstanceID, in
 TerrainManager* GetTerrainManager()
 {
     return s_TerrainManager;
+}
+
+TerrainManager::TerrainManager()
+{
+    GetGlobalCallbacks().cullingFinished.Register(&TerrainManager::PrepareVisibleTreeRenderers);
+}
+
+TerrainManager::~TerrainManager()
+{
+    GetGlobalCallbacks().cullingFinished.Unregister(&TerrainManager::PrepareVisibleTreeRenderers);
 }
 
 void CreateTerrainManager()

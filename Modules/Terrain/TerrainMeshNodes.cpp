@@ -20,6 +20,7 @@ void ReleaseSheetMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex)
     {
         ReleaseMeshRenderingReferences(data->mesh);
         HoldPropertySheet(data->properties, nullptr);
+        HoldPropertySheet(data->nodeProperties, nullptr);
     }
     node.rendererData = nullptr;
 }
@@ -39,6 +40,8 @@ void DrawSheetMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_
     if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
+    if (data->nodeProperties != nullptr)
+        device.SetShaderPropertiesShared(*data->nodeProperties);
     if (data->properties != nullptr)
         device.SetShaderPropertiesShared(*data->properties);
     device.DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
@@ -50,12 +53,14 @@ SheetMeshNodeData* ReserveSheetMeshNode(const RenderNodePrepareContext& context)
     return static_cast<SheetMeshNodeData*>(context.scratch->Reserve(sizeof(SheetMeshNodeData)));
 }
 
-void AttachSheetMeshNode(RenderNode& node, SheetMeshNodeData& data, Mesh& mesh, ShaderPropertySheet* properties)
+void AttachSheetMeshNode(RenderNode& node, SheetMeshNodeData& data, Mesh& mesh, ShaderPropertySheet* properties, ShaderPropertySheet* nodeProperties)
 {
     data.mesh = MeshRenderingData();
     data.properties = nullptr;
+    data.nodeProperties = nullptr;
     AttachMeshToRenderNode(mesh, data.mesh, node);
     HoldPropertySheet(data.properties, properties);
+    HoldPropertySheet(data.nodeProperties, nodeProperties);
     node.rendererData = &data;
     node.draw = &DrawSheetMeshNode;
     node.cleanupCallback = &ReleaseSheetMeshNode;

@@ -15,10 +15,13 @@ struct SheetMeshNodeData
 {
     MeshRenderingData mesh;
     ShaderPropertySheet* properties;
+    // Applied before `properties` (null for none).
+    ShaderPropertySheet* nodeProperties;
 };
 
 // Reserved before the node is made, so that a full scratch makes no node; null then.
 SheetMeshNodeData* ReserveSheetMeshNode(const RenderNodePrepareContext& context);
 // Fills the data, attaches the mesh and sets the node's draw (the sub-mesh asked for, the
 // last for one past it) and clean-up.
-void AttachSheetMeshNode(RenderNode& node, SheetMeshNodeData& data, Mesh& mesh, ShaderPropertySheet* properties);
+void AttachSheetMeshNode(RenderNode& node, SheetMeshNodeData& data, Mesh& mesh, ShaderPropertySheet* properties,
+                         ShaderPropertySheet* nodeProperties = nullptr);

@@ -5,8 +5,12 @@
 
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Modules/Terrain/TerrainMeshNodes.h"
+#include "Modules/Terrain/TerrainRendererSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/BillboardAsset.h"
+#include "Runtime/Graphics/BillboardDrawing.h"
+#include "Runtime/Graphics/BillboardRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
@@ -15,16 +19,40 @@
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
 constexpr uint32_t kTreeShadowBits = 7u << 6;
-constexpr uint32_t kTreeMeshNodeType = 3;
+
+int32_t TreeInstancePropertyID(const char* name)
+{
+    int32_t id = FastPropertyName::kNone;
+    FastPropertyName::Init(id, name);
+    return id;
+}
+
+// A changed mesh uploads its geometry before a node borrows it.
+void UploadPendingMeshChanges(Mesh& mesh)
+{
+    if (mesh.HasFlag(Mesh::kVerticesDirty) || mesh.HasFlag(Mesh::kIndicesDirty))
+        mesh.CreateMeshBuffers();
+}
 } // namespace
 
-TreeIntermediateRenderer::TreeIntermediateRenderer(const TreeRenderer& owner, int32_t treeIndex, uint32_t rendererKind, uint32_t ownLayer)
+bool MaterialHasWindQuality(int32_t materialID)
+{
+    const Material* material = materialID != 0 ? PPtr<Material>(materialID).Get() : nullptr;
+    if (material == nullptr)
+        return false;
+    const NuvroPropertySheet::FloatMap& floats = material->GetSavedProperties().m_Floats;
+    const auto found = floats.find(TreeInstancePropertyID("_WindQuality"));
+    return found != floats.end() && found->second != 0.0f;
+}
+
+TreeIntermediateRenderer::TreeIntermediateRenderer(TreeRenderer& owner, int32_t treeIndex, uint32_t rendererKind, uint32_t ownLayer)
     : m_Owner(owner), m_RendererKind(rendererKind), m_TreeIndex(treeIndex), m_OwnLayer(ownLayer)
 {
 }
@@ -68,7 +96,7 @@ void ApplyLightProbeRange(TreeIntermediateRenderer& renderer, int32_t base, int3
     renderer.SetLightProbeIndex(baked ? base + renderer.GetTreeIndex() : -1);
 }
 
-LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(const TreeRenderer& owner, int32_t treeIndex, const Renderer& prefabRenderer, Mesh* mesh,
+LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TreeRenderer& owner, int32_t treeIndex, const Renderer& prefabRenderer, Mesh* mesh,
                                                        const dynamic_array<Material*>* materials, const Matrix4x4f& matrix, const AABB& localBounds)
     : TreeIntermediateRenderer(owner, treeIndex, kTreeInstanceLegacy | kTreeInstanceUsesLightProbes, prefabRenderer.GetLayer()), m_Materials(materials),
       m_Mesh(mesh), m_ShadowCastingMode(int32_t(prefabRenderer.GetShadowCastingMode())), m_ReceiveShadows(prefabRenderer.GetReceiveShadows())
@@ -111,13 +139,143 @@ int32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNode* nodes, const Ren
 {
     if (m_Mesh == nullptr)
         return -1;
-    if (m_Mesh->HasFlag(Mesh::kVerticesDirty) || m_Mesh->HasFlag(Mesh::kIndicesDirty))
-        m_Mesh->CreateMeshBuffers();
+    UploadPendingMeshChanges(*m_Mesh);
     SheetMeshNodeData* data = ReserveSheetMeshNode(context);
     if (data == nullptr)
         return -1;
     const int32_t index = AddTreeRenderNode(nodes, context);
     AttachSheetMeshNode(nodes[index], *data, *m_Mesh, m_Properties);
-    nodes[index].reserved0 = kTreeMeshNodeType;
+    nodes[index].reserved0 = kTreeNodeMesh;
+    return index;
+}
+
+LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeRenderer& owner, int32_t treeIndex, uint32_t lodRendererIndex, const Renderer& lodRenderer,
+                                                 const dynamic_array<int32_t>* materials, const Matrix4x4f& matrix, int32_t windIndex, bool windTime)
+    : TreeIntermediateRenderer(owner, treeIndex,
+                               kTreeInstanceLODMesh | (lodRenderer.GetLightProbeUsage() != 0 ? kTreeInstanceUsesLightProbes : 0u) |
+                                   (lodRendererIndex << kTreeInstanceLODIndexShift),
+                               lodRenderer.GetLayer()),
+      m_Materials(materials), m_WindIndex(windIndex),
+      m_WindDisabled(!MaterialHasWindQuality(lodRenderer.GetMaterialCount() != 0 ? lodRenderer.GetMaterialID(0) : 0))
+{
+    Initialize(matrix, AABB(), 0, lodRenderer.GetLayer(), lodRenderer.GetShadowCastingMode(), lodRenderer.GetReceiveShadows());
+    SetProbeUsage(lodRenderer.GetLightProbeUsage() != 0 ? 1u : 0u, (lodRenderer.GetRendererData().flags >> kRendererReflectionProbeShift) & 3);
+    m_RendererData.lightmapIndex = lodRenderer.GetLightmapIndex(0);
+    if (windTime)
+    {
+        m_WindTimeSheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
+        m_WindTimeSheet->SetFloat(TreeInstancePropertyID("_GlobalWindTime"), 0.0f);
+        m_WindTimeSheet->ComputeHash();
+    }
+}
+
+LODTreeInstanceRenderer::~LODTreeInstanceRenderer()
+{
+    HoldPropertySheet(m_WindBlock, nullptr);
+    HoldPropertySheet(m_WindTimeSheet, nullptr);
+}
+
+uint32_t LODTreeInstanceRenderer::GetMaterialCount() const
+{
+    return m_Materials != nullptr ? uint32_t(m_Materials->size()) : 0u;
+}
+
+int32_t LODTreeInstanceRenderer::GetMaterialID(uint32_t index) const
+{
+    return m_Materials != nullptr && index < m_Materials->size() ? (*m_Materials)[index] : 0;
+}
+
+void LODTreeInstanceRenderer::BindMesh(Mesh* mesh)
+{
+    m_Mesh = mesh;
+    if (mesh == nullptr)
+    {
+        m_LocalAABB = AABB();
+        m_WorldAABB = AABB();
+        return;
+    }
+    m_LocalAABB = mesh->GetLocalAABB();
+    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+}
+
+void LODTreeInstanceRenderer::PrepareForView()
+{
+    const TreeInstanceWind wind = m_Owner.GetInstanceWind(m_WindDisabled ? -1 : m_WindIndex, m_WindTimeSheet != nullptr);
+    HoldPropertySheet(m_WindBlock, wind.sheet);
+    if (!m_WindDisabled && m_WindTimeSheet != nullptr)
+    {
+        m_WindTimeSheet->SetFloat(TreeInstancePropertyID("_GlobalWindTime"), wind.phase);
+        m_WindTimeSheet->ComputeHash();
+    }
+    m_WindActive = wind.active;
+}
+
+int32_t LODTreeInstanceRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    if (m_Mesh == nullptr)
+        return -1;
+    UploadPendingMeshChanges(*m_Mesh);
+    SheetMeshNodeData* data = ReserveSheetMeshNode(context);
+    if (data == nullptr)
+        return -1;
+    const int32_t index = AddTreeRenderNode(nodes, context);
+    // A wind-timed renderer draws with its time sheet first, then the instance's wind.
+    const bool timed = !m_WindDisabled && m_WindTimeSheet != nullptr;
+    AttachSheetMeshNode(nodes[index], *data, *m_Mesh, m_WindBlock, timed ? m_WindTimeSheet : nullptr);
+    nodes[index].reserved0 = m_WindActive ? kTreeNodeWindMesh : kTreeNodeMesh;
+    return index;
+}
+
+BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TreeRenderer& owner, int32_t treeIndex, uint32_t lodRendererIndex,
+                                                             const Renderer& billboardRenderer, const Matrix4x4f& matrix, const AABB& worldBounds,
+                                                             int32_t windIndex)
+    : TreeIntermediateRenderer(owner, treeIndex,
+                               kTreeInstanceBillboard | (billboardRenderer.GetLightProbeUsage() != 0 ? kTreeInstanceUsesLightProbes : 0u) |
+                                   (lodRendererIndex << kTreeInstanceLODIndexShift),
+                               billboardRenderer.GetLayer()),
+      m_WindIndex(windIndex)
+{
+    Initialize(matrix, AABB(), 0, billboardRenderer.GetLayer(), billboardRenderer.GetShadowCastingMode(), billboardRenderer.GetReceiveShadows());
+    if (billboardRenderer.GetLightProbeUsage() != 0)
+        SetProbeUsage(1, GetReflectionProbeUsage());
+    m_WorldAABB = worldBounds;
+    m_LocalAABB = AABB(worldBounds.m_Center - matrix.GetPosition(), worldBounds.m_Extent);
+}
+
+BillboardTreeInstanceRenderer::~BillboardTreeInstanceRenderer()
+{
+    HoldPropertySheet(m_WindBlock, nullptr);
+}
+
+void BillboardTreeInstanceRenderer::BindAsset(BillboardAsset* asset)
+{
+    m_Asset = asset;
+    m_MaterialID = asset != nullptr ? asset->GetMaterialID() : 0;
+}
+
+void BillboardTreeInstanceRenderer::PrepareForView()
+{
+    m_WindDisabled = !MaterialHasWindQuality(m_MaterialID);
+    const TreeInstanceWind wind = m_Owner.GetInstanceWind(m_WindDisabled ? -1 : m_WindIndex, true);
+    HoldPropertySheet(m_WindBlock, wind.sheet);
+    m_WindPhase = wind.phase;
+}
+
+int32_t BillboardTreeInstanceRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    if (m_Asset == nullptr || context.scratch == nullptr)
+        return -1;
+    BillboardNodeData* payload = static_cast<BillboardNodeData*>(context.scratch->Reserve(sizeof(BillboardNodeData)));
+    if (payload == nullptr)
+        return -1;
+    new (payload) BillboardNodeData();
+    const int32_t index = AddTreeRenderNode(nodes, context);
+    payload->data = m_Asset->AcquireData();
+    payload->instance[0] = m_Width;
+    payload->instance[1] = m_Height;
+    payload->instance[2] = m_Rotation;
+    payload->instance[3] = m_WindPhase;
+    AttachBillboardNode(nodes[index], *payload);
+    nodes[index].reserved0 = kTreeNodeBillboard;
     return index;
 }

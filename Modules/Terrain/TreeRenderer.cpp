@@ -9,7 +9,14 @@
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 #include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
+#include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
+#include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
+#include "Modules/Terrain/Public/Tree.h"
+#include "Modules/Terrain/TerrainRendererSupport.h"
+#include "Runtime/Graphics/BillboardAsset.h"
+#include "Runtime/Graphics/BillboardRenderer.h"
 #include "Runtime/Graphics/LODGroup.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
@@ -38,6 +45,8 @@ constexpr uint32_t kTreeBillboardHideFlags = 61;
 constexpr int kTreeLightSlots = 4;
 constexpr int kTreeBillboardSheetProperties = 5;
 constexpr float kTreeSplitEpsilon = 1e-6f;
+// The lightmap index of a renderer lit by light probes only.
+constexpr uint16_t kTreeProbeLitLightmapIndex = 0xFFFE;
 
 const Vector3f kTreeDirections[9] = {
     Vector3f(-1, 0, 1), Vector3f(0, 0, 1), Vector3f(1, 0, 1), Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
@@ -567,44 +576,206 @@ void TreeRenderer::BuildInstanceRenderers()
 {
     if (m_Trees == nullptr)
         return;
+    BuildPrototypeRenderData();
     const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
-    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
     m_InstanceRenderIndex.assign(instances.size(), -1);
-    m_PrototypeMeshes.clear();
-    for (const TreePrototypeRecord& record : records)
-        m_PrototypeMeshes.push_back(record.kind == kTreePrototypeMesh ? PPtr<Mesh>(record.meshID).Get() : nullptr);
     for (size_t i = 0; i < instances.size(); ++i)
     {
-        const TreeInstance& tree = instances[i];
-        if (tree.index < 0 || size_t(tree.index) >= records.size() || records[tree.index].kind != kTreePrototypeMesh)
+        const int32_t prototype = instances[i].index;
+        if (prototype < 0 || size_t(prototype) >= m_PrototypeData.size())
             continue;
-        const TreePrototypeRecord& record = records[tree.index];
-        Mesh* mesh = m_PrototypeMeshes[tree.index];
-        GameObject* prefab = PPtr<GameObject>(record.prefabID).Get();
-        const Renderer* prefabRenderer = prefab != nullptr ? prefab->QueryComponent<MeshRenderer>() : nullptr;
-        if (mesh == nullptr || prefabRenderer == nullptr)
+        if (m_PrototypeData[prototype].isLOD)
+            AddLODInstance(i);
+        else if (m_PrototypeData[prototype].legacyMesh != nullptr)
+            AddLegacyInstance(i);
+    }
+    if (SpeedTreeLocalWindManager* manager = GetSpeedTreeLocalWindManager())
+        for (TreeWindEntry& entry : m_WindEntries)
+        {
+            if (entry.meshSheet != nullptr)
+                manager->InitWindProperties(*entry.meshSheet, false);
+            if (entry.billboardSheet != nullptr)
+                manager->InitWindProperties(*entry.billboardSheet, true);
+        }
+}
+
+void TreeRenderer::BuildPrototypeRenderData()
+{
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    m_PrototypeData.clear();
+    m_PrototypeData.resize_initialized(records.size());
+    for (size_t p = 0; p < records.size(); ++p)
+    {
+        const TreePrototypeRecord& record = records[p];
+        TreePrototypeRenderData& data = m_PrototypeData[p];
+        const LODGroup* group = record.kind == kTreePrototypeLODGroup ? PPtr<LODGroup>(record.lodGroupID).Get() : nullptr;
+        if (group == nullptr)
+        {
+            data.legacyMesh = record.kind == kTreePrototypeMesh ? PPtr<Mesh>(record.meshID).Get() : nullptr;
             continue;
-        const Vector3f world = WorldPosition(i);
-        const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
-        Matrix4x4f matrix{Matrix4x4f::IdentityTag()};
-        matrix.SetTranslate(world);
-        // The instance's scale reaches the shader as "_TreeInstanceScale": the matrix only moves.
-        const AABB local(Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale));
-        void* memory = m_InstancePool.Allocate(sizeof(LegacyTreeInstanceRenderer));
-        if (memory == nullptr)
+        }
+        const dynamic_array<LOD>& lods = group->GetLODs();
+        for (size_t n = 0; n < lods.size() && n < 8; ++n)
+            for (const LODRenderer& slot : lods[n].renderers)
+            {
+                Renderer* renderer = slot.renderer.Get();
+                const bool mesh = renderer != nullptr && renderer->Is<MeshRenderer>();
+                const bool billboard = renderer != nullptr && !mesh && renderer->Is<BillboardRenderer>();
+                if (!mesh && !billboard)
+                    continue;
+                TreeLODRendererEntry* entry = nullptr;
+                for (TreeLODRendererEntry& listed : data.lodRenderers)
+                    if (listed.rendererID == renderer->GetInstanceID())
+                        entry = &listed;
+                if (entry == nullptr)
+                {
+                    entry = &data.lodRenderers.emplace_back();
+                    entry->rendererID = renderer->GetInstanceID();
+                    entry->flags = (renderer->GetDynamicOccludee() ? kTreeLODDynamicOccludee : 0) | (billboard ? kTreeLODBillboardRenderer : 0);
+                    if (mesh && group->GetLastLODIsBillboard() && n + 1 == lods.size())
+                        entry->flags |= kTreeLODBillboardMesh;
+                    entry->assetID = mesh ? static_cast<MeshRenderer*>(renderer)->GetMeshID() : static_cast<BillboardRenderer*>(renderer)->GetBillboardID();
+                    entry->asset = Object::IDToPointer(entry->assetID);
+                    if (entry->asset != nullptr && !(mesh ? entry->asset->Is<Mesh>() : entry->asset->Is<BillboardAsset>()))
+                        entry->asset = nullptr;
+                    if ((entry->flags & (kTreeLODBillboardMesh | kTreeLODBillboardRenderer)) != 0)
+                        data.needsBillboardWindSheet = true;
+                    else
+                        data.needsMeshWindSheet = true;
+                    for (uint32_t m = 0; m < renderer->GetMaterialCount(); ++m)
+                        entry->materials.push_back(renderer->GetMaterialID(m));
+                    if (Transform* transform = renderer->GetGameObject() != nullptr ? renderer->GetGameObject()->QueryComponent<Transform>() : nullptr)
+                        entry->localMatrix.SetTRS(transform->GetLocalPosition(), transform->GetLocalRotation(), transform->GetLocalScale());
+                }
+                entry->lodMask |= uint8_t(1u << n);
+            }
+        for (size_t n = 0; n < lods.size() && data.windAssetID == 0; ++n)
+            for (const LODRenderer& slot : lods[n].renderers)
+            {
+                const Renderer* renderer = slot.renderer.Get();
+                const Tree* tree = renderer != nullptr && renderer->GetGameObject() != nullptr ? renderer->GetGameObject()->QueryComponent<Tree>() : nullptr;
+                if (tree != nullptr && tree->GetSpeedTreeWindAssetID() != 0)
+                {
+                    data.windAssetID = tree->GetSpeedTreeWindAssetID();
+                    break;
+                }
+            }
+        data.windAsset = PPtr<SpeedTreeWindAsset>(data.windAssetID).Get();
+        data.isLOD = true;
+    }
+}
+
+void TreeRenderer::AddLegacyInstance(size_t i)
+{
+    const TreeInstance& tree = m_Database.GetTreeInstances()[i];
+    const TreePrototypeRecord& record = m_Database.GetPrototypeRecords()[tree.index];
+    GameObject* prefab = PPtr<GameObject>(record.prefabID).Get();
+    const Renderer* prefabRenderer = prefab != nullptr ? prefab->QueryComponent<MeshRenderer>() : nullptr;
+    if (prefabRenderer == nullptr)
+        return;
+    const Vector3f world = WorldPosition(i);
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    Matrix4x4f matrix{Matrix4x4f::IdentityTag()};
+    matrix.SetTranslate(world);
+    // The instance's scale reaches the shader as "_TreeInstanceScale": the matrix only moves.
+    const AABB local(Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale));
+    void* memory = m_InstancePool.Allocate(sizeof(LegacyTreeInstanceRenderer));
+    if (memory == nullptr)
+        return;
+    LegacyTreeInstanceRenderer* renderer =
+        new (memory) LegacyTreeInstanceRenderer(*this, int32_t(i), *prefabRenderer, m_PrototypeData[tree.index].legacyMesh, &record.materials, matrix, local);
+    ApplyLightProbeRange(*renderer, m_LightProbeBase, m_LightProbeCount);
+    m_InstanceRenderIndex[i] = int32_t(m_LegacyRenderers.size());
+    m_LegacyRenderers.push_back(renderer);
+    SceneNode entry;
+    entry.renderer = renderer;
+    entry.sceneHandle = m_SceneCullingMask;
+    entry.layer = renderer->GetLayer();
+    const bool zeroScale = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    entry.flags = (zeroScale ? 1u << 29 : 0u) | (renderer->GetShadowCastingMode() << 30);
+    m_LegacyCullEntries.push_back(entry);
+    m_LegacyBounds.push_back(AABB(world + local.m_Center, local.m_Extent));
+}
+
+void TreeRenderer::AddLODInstance(size_t i)
+{
+    const TreeInstance& tree = m_Database.GetTreeInstances()[i];
+    const TreePrototypeRecord& record = m_Database.GetPrototypeRecords()[tree.index];
+    TreePrototypeRenderData& data = m_PrototypeData[tree.index];
+    const LODGroup* group = PPtr<LODGroup>(record.lodGroupID).Get();
+    const Vector3f world = WorldPosition(i);
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    const AABB box(world + Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale));
+    m_InstanceRenderIndex[i] = int32_t(m_LODCullEntries.size());
+
+    int32_t windIndex = -1;
+    if (data.windAsset != nullptr)
+    {
+        TreeWindEntry& wind = m_WindEntries.emplace_back();
+        wind.prototypeIndex = uint16_t(tree.index);
+        wind.bounds = box;
+        wind.windAsset = data.windAsset;
+        if (data.needsMeshWindSheet)
+            wind.meshSheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
+        if (data.needsBillboardWindSheet)
+            wind.billboardSheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
+        windIndex = int32_t(m_WindEntries.size() - 1);
+    }
+
+    const float size = std::max(tree.widthScale * std::max(record.scale.x, record.scale.z), tree.heightScale * record.scale.y);
+    const uint32_t groupIndex = group != nullptr ? m_LODGroups->AddLODGroup(*group, world, group->GetSize() * size) : 0;
+    const Matrix4x4f matrix = TreeDatabase::GetInstanceMatrix(record, world, tree);
+    const bool zeroScale = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    bool anyBakedOut = false;
+    for (size_t e = 0; e < data.lodRenderers.size(); ++e)
+    {
+        const TreeLODRendererEntry& lod = data.lodRenderers[e];
+        Renderer* prefabRenderer = PPtr<Renderer>(lod.rendererID).Get();
+        if (prefabRenderer == nullptr)
             continue;
-        LegacyTreeInstanceRenderer* renderer = new (memory) LegacyTreeInstanceRenderer(*this, int32_t(i), *prefabRenderer, mesh, &record.materials, matrix, local);
+        // Once a renderer of the prefab is lit by probes alone (lightmap 0xFFFE), every
+        // renderer used beyond LOD 0 is too.
+        anyBakedOut = anyBakedOut || prefabRenderer->GetLightmapIndex(0) == kTreeProbeLitLightmapIndex;
+        TreeIntermediateRenderer* renderer = nullptr;
+        if (prefabRenderer->Is<MeshRenderer>())
+        {
+            void* memory = m_InstancePool.Allocate(sizeof(LODTreeInstanceRenderer));
+            if (memory == nullptr)
+                continue;
+            Matrix4x4f placed;
+            MultiplyMatrices4x4(matrix, lod.localMatrix, placed);
+            auto* mesh = new (memory)
+                LODTreeInstanceRenderer(*this, int32_t(i), uint32_t(e), *prefabRenderer, &lod.materials, placed, windIndex, (lod.flags & kTreeLODBillboardMesh) != 0);
+            mesh->BindMesh(static_cast<Mesh*>(lod.asset));
+            if (anyBakedOut && (lod.lodMask & ~1u) != 0)
+                mesh->SetStaticLightmapIndex(kTreeProbeLitLightmapIndex);
+            renderer = mesh;
+        }
+        else if (prefabRenderer->Is<BillboardRenderer>())
+        {
+            void* memory = m_InstancePool.Allocate(sizeof(BillboardTreeInstanceRenderer));
+            if (memory == nullptr)
+                continue;
+            auto* billboard = new (memory)
+                BillboardTreeInstanceRenderer(*this, int32_t(i), uint32_t(e), *prefabRenderer, TreeDatabase::GetInstanceMatrixUnrotated(record, world, tree), box, windIndex);
+            billboard->SetBillboard(tree.widthScale * record.scale.x, tree.heightScale * record.scale.y, tree.rotation);
+            billboard->BindAsset(static_cast<BillboardAsset*>(lod.asset));
+            renderer = billboard;
+        }
+        else
+            continue;
         ApplyLightProbeRange(*renderer, m_LightProbeBase, m_LightProbeCount);
-        m_InstanceRenderIndex[i] = int32_t(m_LegacyRenderers.size());
-        m_LegacyRenderers.push_back(renderer);
+        m_LODRenderers.push_back(renderer);
         SceneNode entry;
         entry.renderer = renderer;
         entry.sceneHandle = m_SceneCullingMask;
         entry.layer = renderer->GetLayer();
-        const bool zeroScale = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
-        entry.flags = (zeroScale ? 1u << 29 : 0u) | (renderer->GetShadowCastingMode() << 30);
-        m_LegacyCullEntries.push_back(entry);
-        m_LegacyBounds.push_back(AABB(world + local.m_Center, local.m_Extent));
+        entry.lodClear = m_LODGroups->GetRegistryIndex();
+        entry.lodMask = groupIndex != 0 ? lod.lodMask : 0;
+        entry.dynamicOccludee = lod.flags & kTreeLODDynamicOccludee;
+        entry.flags = (groupIndex & 0x0FFFFFFFu) | (zeroScale ? 1u << 29 : 0u) | (renderer->GetShadowCastingMode() << 30);
+        m_LODCullEntries.push_back(entry);
+        m_LODBounds.push_back(renderer->GetWorldAABB());
     }
 }
 
@@ -614,36 +785,88 @@ void TreeRenderer::ReleaseInstanceRenderers()
     // The pool owns the memory: the renderers are only destroyed, then the pool is reset.
     for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
         renderer->~LegacyTreeInstanceRenderer();
+    for (TreeIntermediateRenderer* renderer : m_LODRenderers)
+        renderer->~TreeIntermediateRenderer();
     m_LegacyRenderers.clear();
-    m_InstancePool.Reset();
-    m_PrototypeMeshes.clear();
+    m_LODRenderers.clear();
     m_LegacyCullEntries.clear();
     m_LegacyBounds.clear();
+    m_LODCullEntries.clear();
+    m_LODBounds.clear();
+    if (m_LODGroups != nullptr)
+        m_LODGroups->Clear();
+    SpeedTreeLocalWindManager* manager = GetSpeedTreeLocalWindManager();
+    for (TreeWindEntry& entry : m_WindEntries)
+    {
+        if (manager != nullptr)
+            manager->ReleaseLocalBlock(entry.localWind);
+        entry.localWind = nullptr;
+        HoldPropertySheet(entry.meshSheet, nullptr);
+        HoldPropertySheet(entry.billboardSheet, nullptr);
+    }
+    m_WindEntries.clear();
+    m_PrototypeData.clear();
+    m_InstancePool.Reset();
 }
 
 void TreeRenderer::RefreshPrototypeObjects()
 {
     const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
-    bool changed = false;
-    for (size_t p = 0; p < m_PrototypeMeshes.size(); ++p)
+    bool windChanged = false, lodChanged = false, meshChanged = false;
+    for (size_t p = 0; p < m_PrototypeData.size(); ++p)
     {
-        Mesh* mesh = p < records.size() && records[p].kind == kTreePrototypeMesh ? PPtr<Mesh>(records[p].meshID).Get() : nullptr;
-        changed = changed || mesh != m_PrototypeMeshes[p];
-        m_PrototypeMeshes[p] = mesh;
+        TreePrototypeRenderData& data = m_PrototypeData[p];
+        SpeedTreeWindAsset* wind = PPtr<SpeedTreeWindAsset>(data.windAssetID).Get();
+        windChanged = windChanged || wind != data.windAsset;
+        data.windAsset = wind;
+        for (TreeLODRendererEntry& lod : data.lodRenderers)
+        {
+            Object* asset = Object::IDToPointer(lod.assetID);
+            if (asset != nullptr && !((lod.flags & kTreeLODBillboardRenderer) != 0 ? asset->Is<BillboardAsset>() : asset->Is<Mesh>()))
+                asset = nullptr;
+            lodChanged = lodChanged || asset != lod.asset;
+            lod.asset = asset;
+        }
+        if (!data.isLOD)
+        {
+            Mesh* mesh = p < records.size() && records[p].kind == kTreePrototypeMesh ? PPtr<Mesh>(records[p].meshID).Get() : nullptr;
+            meshChanged = meshChanged || mesh != data.legacyMesh;
+            data.legacyMesh = mesh;
+        }
     }
-    if (!changed)
-        return;
+    if (windChanged)
+        for (TreeWindEntry& entry : m_WindEntries)
+            entry.windAsset = m_PrototypeData[entry.prototypeIndex].windAsset;
     const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
-    for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
-    {
-        const int32_t prototype = instances[renderer->GetTreeIndex()].index;
-        renderer->SetMesh(prototype >= 0 && size_t(prototype) < m_PrototypeMeshes.size() ? m_PrototypeMeshes[prototype] : nullptr);
-    }
+    auto prototypeOf = [&](const TreeIntermediateRenderer& renderer) -> TreePrototypeRenderData* {
+        const int32_t prototype = instances[renderer.GetTreeIndex()].index;
+        return prototype >= 0 && size_t(prototype) < m_PrototypeData.size() ? &m_PrototypeData[prototype] : nullptr;
+    };
+    if (lodChanged)
+        for (TreeIntermediateRenderer* renderer : m_LODRenderers)
+        {
+            TreePrototypeRenderData* data = prototypeOf(*renderer);
+            const uint32_t entry = renderer->GetRendererKind() >> kTreeInstanceLODIndexShift;
+            Object* asset = data != nullptr && entry < data->lodRenderers.size() ? data->lodRenderers[entry].asset : nullptr;
+            if ((renderer->GetRendererKind() & kTreeInstanceClassMask) == kTreeInstanceBillboard)
+                static_cast<BillboardTreeInstanceRenderer*>(renderer)->BindAsset(static_cast<BillboardAsset*>(asset));
+            else
+                static_cast<LODTreeInstanceRenderer*>(renderer)->BindMesh(static_cast<Mesh*>(asset));
+        }
+    if (meshChanged)
+        for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
+        {
+            TreePrototypeRenderData* data = prototypeOf(*renderer);
+            renderer->SetMesh(data != nullptr ? data->legacyMesh : nullptr);
+        }
 }
 
 LegacyTreeInstanceRenderer* TreeRenderer::GetLegacyRenderer(uint64_t instance) const
 {
     if (instance >= m_InstanceRenderIndex.size() || m_InstanceRenderIndex[instance] < 0)
+        return nullptr;
+    const int32_t prototype = m_Database.GetTreeInstances()[instance].index;
+    if (prototype < 0 || size_t(prototype) >= m_PrototypeData.size() || m_PrototypeData[prototype].isLOD)
         return nullptr;
     return m_LegacyRenderers[m_InstanceRenderIndex[instance]];
 }
@@ -655,6 +878,8 @@ void TreeRenderer::SetLightProbeRange(int32_t base, int32_t count)
     m_LightProbeBase = base;
     m_LightProbeCount = count;
     for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
+        ApplyLightProbeRange(*renderer, base, count);
+    for (TreeIntermediateRenderer* renderer : m_LODRenderers)
         ApplyLightProbeRange(*renderer, base, count);
 }
 
@@ -672,28 +897,88 @@ void TreeRenderer::UpdateFrameSettings(int32_t layer, bool preservePrototypeLaye
     {
         m_Layer = layer;
         m_PreservePrototypeLayers = preservePrototypeLayers;
-        for (SceneNode& entry : m_LegacyCullEntries)
-            entry.layer = entry.renderer->GetLayer();
+        for (dynamic_array<SceneNode>* entries : {&m_LegacyCullEntries, &m_LODCullEntries})
+            for (SceneNode& entry : *entries)
+                entry.layer = entry.renderer->GetLayer();
     }
     if (sceneCullingMask != m_SceneCullingMask)
     {
         m_SceneCullingMask = sceneCullingMask;
-        for (SceneNode& entry : m_LegacyCullEntries)
-            entry.sceneHandle = sceneCullingMask;
+        for (dynamic_array<SceneNode>* entries : {&m_LegacyCullEntries, &m_LODCullEntries})
+            for (SceneNode& entry : *entries)
+                entry.sceneHandle = sceneCullingMask;
     }
 }
 
-void TreeRenderer::CollectRenderNodes(dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) const
+void TreeRenderer::CollectRenderNodes(dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
 {
-    bounds.reserve(bounds.size() + m_MeshList.size());
-    nodes.reserve(nodes.size() + m_MeshList.size());
+    bounds.reserve(bounds.size() + m_MeshList.size() + m_LODBounds.size());
+    nodes.reserve(nodes.size() + m_MeshList.size() + m_LODCullEntries.size());
     for (uint64_t instance : m_MeshList)
     {
-        if (instance >= m_InstanceRenderIndex.size() || m_InstanceRenderIndex[instance] < 0)
+        if (GetLegacyRenderer(instance) == nullptr)
             continue;
         const int32_t index = m_InstanceRenderIndex[instance];
         nodes.push_back(m_LegacyCullEntries[index]);
         bounds.push_back(m_LegacyBounds[index]);
+    }
+    nodes.insert(nodes.end(), m_LODCullEntries.begin(), m_LODCullEntries.end());
+    bounds.insert(bounds.end(), m_LODBounds.begin(), m_LODBounds.end());
+    // The cull starts a frame of the trees' wind: each entry is evaluated anew once.
+    for (TreeWindEntry& entry : m_WindEntries)
+    {
+        entry.lastFrameFlags = entry.frameFlags;
+        entry.frameFlags = 0;
+    }
+}
+
+TreeInstanceWind TreeRenderer::GetInstanceWind(int32_t index, bool reduced)
+{
+    if (index < 0 || size_t(index) >= m_WindEntries.size() || m_WindEntries[index].windAsset == nullptr)
+        return TreeInstanceWind();
+    TreeWindEntry& entry = m_WindEntries[index];
+    if ((entry.frameFlags & kTreeWindUpdated) == 0)
+    {
+        // An instance not evaluated last frame takes over the wind's phases anew.
+        if ((entry.lastFrameFlags & kTreeWindUpdated) == 0)
+            entry.phases.m_bResync = true;
+        SpeedTreeLocalWindManager* manager = GetSpeedTreeLocalWindManager();
+        const SpeedTreeWind* wind = manager != nullptr ? manager->GetLocalWind(entry.phases, entry.localWind, entry.bounds, entry.windAsset->m_Wind) : nullptr;
+        if (wind != nullptr)
+            entry.frameFlags |= kTreeWindFound;
+        entry.frameFlags |= kTreeWindUpdated;
+        if (manager != nullptr)
+        {
+            if (entry.meshSheet != nullptr)
+                manager->SetWindProperties(*entry.meshSheet, false, wind, entry.phases);
+            if (entry.billboardSheet != nullptr)
+                manager->SetWindProperties(*entry.billboardSheet, true, wind, entry.phases);
+        }
+    }
+    TreeInstanceWind result;
+    result.sheet = reduced ? entry.billboardSheet : entry.meshSheet;
+    result.active = (entry.frameFlags & kTreeWindFound) != 0;
+    result.phase = entry.phases.m_afPhase[0];
+    return result;
+}
+
+void TreeRenderer::PrepareVisibleRenderers(const int32_t* visible, size_t visibleCount, const SceneNode* nodes, size_t nodeCount,
+                                           dynamic_array<uint8_t>& prepared)
+{
+    for (size_t v = 0; v < visibleCount; ++v)
+    {
+        const int32_t index = visible[v];
+        if (index < 0 || size_t(index) >= nodeCount || size_t(index) >= prepared.size() || prepared[index] != 0)
+            continue;
+        prepared[index] = 1;
+        auto* renderer = static_cast<TreeIntermediateRenderer*>(static_cast<BaseRenderer*>(nodes[index].renderer));
+        if (renderer == nullptr)
+            continue;
+        const uint32_t kind = renderer->GetRendererKind() & kTreeInstanceClassMask;
+        if (kind == kTreeInstanceLODMesh)
+            static_cast<LODTreeInstanceRenderer*>(renderer)->PrepareForView();
+        else if (kind == kTreeInstanceBillboard)
+            static_cast<BillboardTreeInstanceRenderer*>(renderer)->PrepareForView();
     }
 }
 

@@ -7,13 +7,20 @@
 #include <vector>
 
 #include "Modules/Terrain/Public/DetailRenderer.h"
+#include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
+#include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
+#include "Modules/Terrain/Public/Tree.h"
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 #include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
 #include "Modules/Terrain/PatchDrawTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Graphics/BillboardAsset.h"
+#include "Runtime/Graphics/BillboardRenderer.h"
+#include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Interfaces/TestWind.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
@@ -766,5 +773,287 @@ TEST_F(TreeRendererTest, TheLODGroupRegistryTakesTheQualityBiasTimesTheTerrainsM
     // Without a quality level the scene's bias is 1.
     EXPECT_EQ(renderer.GetLODGroupRegistry()->GetLODBias(), 2.5f);
     EXPECT_EQ(renderer.GetLODGroupRegistry()->GetMaximumLODLevel(), 0u);
+    TearDownTrees();
+}
+
+namespace
+{
+// An LOD tree prefab: LOD 0 lists mesh renderer A, LOD 1 lists A and B, LOD 2 a billboard
+// renderer; B and the billboard carry a Tree naming a wind asset.
+class LODTreeTest : public TreeRendererTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        TreeRendererTest::RegisterMoreTestClasses();
+        RegisterLODGroupClass();
+        RegisterBillboardAssetClass();
+        RegisterBillboardRendererClass();
+        RegisterSpeedTreeWindAssetClass();
+        RegisterTreeClass();
+    }
+    void SetUp() override
+    {
+        TreeRendererTest::SetUp();
+        CreateSpeedTreeLocalWindManager();
+        SetIWind(&m_Wind);
+    }
+    void TearDown() override
+    {
+        SetIWind(nullptr);
+        TreeRendererTest::TearDown();
+        DestroySpeedTreeLocalWindManager();
+    }
+    Mesh* MakeTriangle()
+    {
+        Mesh* mesh = Keep(NewObject<Mesh>());
+        mesh->ResizeVertices(3, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const uint16_t indices[3] = {0, 1, 2};
+        SubMesh subMesh;
+        subMesh.indexCount = 3;
+        subMesh.topology = kMeshTopologyTriangles;
+        mesh->SetIndexData(kMeshIndexFormat16, indices, 3, &subMesh, 1);
+        return mesh;
+    }
+    // A material whose saved "_WindQuality" is `quality` (none when negative).
+    int32_t WindMaterial(float quality)
+    {
+        Material* material = Keep(Material::CreateMaterial(m_StandardShader, 0));
+        if (quality >= 0.0f)
+            material->GetSavedProperties().m_Floats[GetPropertyNameID("_WindQuality")] = quality;
+        return material->GetInstanceID();
+    }
+    MeshRenderer* MakeMeshRenderer(const char* name, float windQuality, int32_t layer)
+    {
+        GameObject* gameObject = MakeGameObject(name);
+        gameObject->SetLayer(layer);
+        MeshRenderer* renderer = Add<MeshRenderer>(gameObject);
+        renderer->ResetToDefaults();
+        renderer->SetMesh(MakeTriangle()->GetInstanceID());
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialID(WindMaterial(windQuality), 0);
+        return renderer;
+    }
+    void MakeLODPrefab(float windQuality = 1.0f)
+    {
+        AddPrototype(kTreePrototypeLODGroup);
+        m_A = MakeMeshRenderer("A", windQuality, 4);
+        m_B = MakeMeshRenderer("B", windQuality, 5);
+        GameObject* billboardObject = MakeGameObject("Billboard");
+        m_Billboard = Add<BillboardRenderer>(billboardObject);
+        m_Billboard->ResetToDefaults();
+        m_Asset = Keep(NewObject<BillboardAsset>());
+        m_Asset->SetMaterialID(WindMaterial(windQuality));
+        m_Billboard->SetBillboard(m_Asset->GetInstanceID());
+        m_WindAsset = Keep(NewObject<SpeedTreeWindAsset>());
+        m_WindAsset->m_Wind.m_sParams.m_fStrengthResponse = 0.0f; // strength changes land at once
+        m_WindAsset->OnLoaded(kDefaultAwakeFromLoad);
+        for (GameObject* holder : {m_B->GetGameObject(), billboardObject})
+        {
+            Tree* tree = Add<Tree>(holder);
+            tree->ResetToDefaults();
+            tree->SetSpeedTreeWindAsset(m_WindAsset->GetInstanceID());
+        }
+        m_Group = Add<LODGroup>(MakeGameObject("Prefab"));
+        m_Group->Reset();
+        m_Group->SetSize(2.0f);
+        m_Group->GetLODs()[0].renderers.push_back(LODRenderer{PPtr<Renderer>(m_A)});
+        m_Group->GetLODs()[1].renderers.push_back(LODRenderer{PPtr<Renderer>(m_A)});
+        m_Group->GetLODs()[1].renderers.push_back(LODRenderer{PPtr<Renderer>(m_B)});
+        m_Group->GetLODs()[2].renderers.push_back(LODRenderer{PPtr<Renderer>(m_Billboard)});
+        m_Trees.GetPrototypeRecords()[0].lodGroupID = m_Group->GetInstanceID();
+    }
+    template<typename T>
+    T& LODRenderer_(const TreeRenderer& renderer, size_t i)
+    {
+        return *static_cast<T*>(renderer.GetLODRenderers()[i]);
+    }
+
+    TestWind m_Wind;
+    MeshRenderer* m_A = nullptr;
+    MeshRenderer* m_B = nullptr;
+    BillboardRenderer* m_Billboard = nullptr;
+    BillboardAsset* m_Asset = nullptr;
+    SpeedTreeWindAsset* m_WindAsset = nullptr;
+    LODGroup* m_Group = nullptr;
+};
+} // namespace
+
+TEST_F(LODTreeTest, EachGroupRendererOfAnInstanceGetsACullEntryInTheInstancesGroup)
+{
+    MakeTreeShaders();
+    MakeLODPrefab();
+    AddTree(10, 0);
+    AddTree(20, 0);
+    m_Trees.GetTreeInstances()[1].widthScale = 0.0f;
+    m_Trees.GetTreeInstances()[1].rotation = 1.5f;
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    ASSERT_EQ(renderer.GetLODRenderers().size(), 6u);
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetGroupCount(), 2u);
+    EXPECT_EQ(renderer.GetInstanceRenderIndex(0), 0);
+    EXPECT_EQ(renderer.GetInstanceRenderIndex(1), 3);
+    EXPECT_EQ(renderer.GetLegacyRenderer(0), nullptr);
+    // One wind entry per instance, with a full sheet (B) and a reduced one (the billboard).
+    ASSERT_EQ(renderer.GetWindEntries().size(), 2u);
+    EXPECT_NE(renderer.GetWindEntries()[0].meshSheet, nullptr);
+    EXPECT_NE(renderer.GetWindEntries()[0].billboardSheet, nullptr);
+
+    struct Case
+    {
+        size_t entry;
+        uint32_t kind;
+        uint8_t lodMask;
+        uint32_t flags;
+    };
+    const uint16_t registry = renderer.GetLODGroupRegistry()->GetRegistryIndex();
+    const Case cases[] = {
+        {0, kTreeInstanceLODMesh, 0b011, 1u},
+        {1, kTreeInstanceLODMesh | (1u << 3), 0b010, 1u},
+        {2, kTreeInstanceBillboard | (2u << 3), 0b100, 1u},
+        {3, kTreeInstanceLODMesh, 0b011, 2u | (1u << 29)},
+        {5, kTreeInstanceBillboard | (2u << 3), 0b100, 2u | (1u << 29)},
+    };
+    for (const Case& c : cases)
+    {
+        const SceneNode& entry = renderer.GetLODCullEntries()[c.entry];
+        const auto* instance = static_cast<const TreeIntermediateRenderer*>(static_cast<const BaseRenderer*>(entry.renderer));
+        EXPECT_EQ(instance->GetRendererKind() & ~uint32_t(kTreeInstanceUsesLightProbes), c.kind) << c.entry;
+        EXPECT_EQ(entry.lodMask, c.lodMask) << c.entry;
+        EXPECT_EQ(entry.lodClear, registry) << c.entry;
+        EXPECT_EQ(entry.flags & ~(3u << 30), c.flags) << c.entry;
+        EXPECT_EQ(entry.sceneHandle, 0x8000000000000000ull) << c.entry;
+    }
+    // The billboard of the turned, zero-width tree: its size and heading, its box unturned.
+    const auto& billboard = LODRenderer_<BillboardTreeInstanceRenderer>(renderer, 5);
+    EXPECT_EQ(billboard.GetAsset(), m_Asset);
+    EXPECT_EQ(billboard.GetMaterialID(0), m_Asset->GetMaterialID());
+    EXPECT_EQ(renderer.GetLODBounds()[2].m_Center, Vector3f(10, 5, 0));
+    EXPECT_EQ(renderer.GetLODBounds()[2].m_Extent, Vector3f(1, 5, 1));
+    // A mesh renderer's box is its mesh's, placed with the instance.
+    EXPECT_EQ(LODRenderer_<LODTreeInstanceRenderer>(renderer, 0).GetWorldMatrix().GetPosition(), Vector3f(10, 0, 0));
+
+    // The camera's cull gets every LOD entry; only the scene mask changing rewrites the
+    // masks, layers follow the preserve flag.
+    renderer.UpdateFrameSettings(7, false, 0x3);
+    EXPECT_EQ(renderer.GetLODCullEntries()[1].layer, 7u);
+    EXPECT_EQ(renderer.GetLODCullEntries()[4].sceneHandle, 0x3u);
+    renderer.UpdateFrameSettings(7, true, 0x3);
+    EXPECT_EQ(renderer.GetLODCullEntries()[0].layer, 4u);
+    EXPECT_EQ(renderer.GetLODCullEntries()[1].layer, 5u);
+    dynamic_array<AABB> bounds(kMemTerrain);
+    dynamic_array<SceneNode> nodes(kMemTerrain);
+    renderer.CollectRenderNodes(bounds, nodes);
+    EXPECT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(bounds.size(), 6u);
+    TearDownTrees();
+}
+
+TEST_F(LODTreeTest, RenderersUsedBeyondLODZeroAreProbeLitOnceAnEarlierRendererIs)
+{
+    struct Case
+    {
+        int32_t a, b;           // the prefab renderers' static lightmap indices
+        uint16_t instanceA, instanceB;
+    };
+    const Case cases[] = {
+        {0xFFFE, 7, 0xFFFE, 0xFFFE},
+        {4, 7, 4, 7},
+        {4, 0xFFFE, 4, 0xFFFE}, // A comes first: nothing was probe lit before it
+    };
+    MakeTreeShaders();
+    MakeLODPrefab();
+    AddTree(10, 0);
+    for (const Case& c : cases)
+    {
+        m_A->SetLightmapIndex(c.a, 0);
+        m_B->SetLightmapIndex(c.b, 0);
+        TreeRenderer renderer(m_Trees, kSize, kPosition);
+        EXPECT_EQ(renderer.GetLODRenderers()[0]->GetLightmapIndex(0), c.instanceA) << c.a << " " << c.b;
+        EXPECT_EQ(renderer.GetLODRenderers()[1]->GetLightmapIndex(0), c.instanceB) << c.a << " " << c.b;
+    }
+    // Listed only in LOD 0, A keeps its own index even after a probe-lit renderer.
+    m_Group->GetLODs()[0].renderers[0].renderer = PPtr<Renderer>(m_B);
+    m_Group->GetLODs()[1].renderers.clear();
+    m_Group->GetLODs()[1].renderers.push_back(LODRenderer{PPtr<Renderer>(m_A)});
+    m_A->SetLightmapIndex(4, 0);
+    m_B->SetLightmapIndex(0xFFFE, 0);
+    {
+        TreeRenderer renderer(m_Trees, kSize, kPosition);
+        EXPECT_EQ(renderer.GetLODRenderers()[1]->GetLightmapIndex(0), 0xFFFEu) << "A is in LOD 1 now";
+    }
+    m_Group->GetLODs()[1].renderers.clear();
+    m_Group->GetLODs()[0].renderers.push_back(LODRenderer{PPtr<Renderer>(m_A)});
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    EXPECT_EQ(renderer.GetLODRenderers()[1]->GetLightmapIndex(0), 4u);
+    TearDownTrees();
+}
+
+TEST_F(LODTreeTest, NodesAreWindMeshesWhileWindBlowsMeshesWithoutItAndBillboards)
+{
+    MakeTreeShaders();
+    struct Case
+    {
+        float windQuality;
+        Vector3f wind;
+        uint32_t bNode; // node type of B
+        bool bBlock;
+    };
+    const Case cases[] = {
+        {1.0f, Vector3f(1, 0, 0), kTreeNodeWindMesh, true},
+        {1.0f, Vector3f(0, 0, 0), kTreeNodeMesh, true}, // still air: a zeroed sheet, no wind state
+        {0.0f, Vector3f(1, 0, 0), kTreeNodeMesh, false},
+    };
+    float time = 0.0f;
+    for (const Case& c : cases)
+    {
+        m_Trees.GetPrototypeRecords().clear();
+        m_Trees.GetTreeInstances().clear();
+        MakeLODPrefab(c.windQuality);
+        AddTree(10, 0);
+        m_Wind.directional = c.wind;
+        GetSpeedTreeLocalWindManager()->Update(time += 1.0f);
+        TreeRenderer renderer(m_Trees, kSize, kPosition);
+        dynamic_array<AABB> bounds(kMemTerrain);
+        dynamic_array<SceneNode> nodes(kMemTerrain);
+        renderer.CollectRenderNodes(bounds, nodes);
+        // Renderers named twice are prepared once.
+        const int32_t visible[] = {0, 1, 2, 1, 0};
+        dynamic_array<uint8_t> prepared(kMemTerrain);
+        prepared.assign(nodes.size(), 0);
+        TreeRenderer::PrepareVisibleRenderers(visible, 5, nodes.data(), nodes.size(), prepared);
+        EXPECT_EQ(prepared, (dynamic_array<uint8_t>{1, 1, 1}));
+        PatchNodeQueue queue(3);
+        for (int32_t i = 0; i < 3; ++i)
+            ASSERT_EQ(renderer.GetLODRenderers()[i]->AddAsRenderNode(queue.queue.nodes.data(), queue.Context(uint32_t(i))), i);
+        // Both mesh renderers share the instance's wind entry (the prototype's asset).
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(queue.queue.nodes[i].reserved0, c.bNode) << c.windQuality << " " << i;
+            const ShaderPropertySheet* block = LODRenderer_<LODTreeInstanceRenderer>(renderer, i).GetWindBlock();
+            EXPECT_EQ(block, c.bBlock ? renderer.GetWindEntries()[0].meshSheet : nullptr) << c.windQuality << " " << i;
+        }
+        EXPECT_EQ(queue.queue.nodes[2].reserved0, uint32_t(kTreeNodeBillboard));
+        EXPECT_EQ(static_cast<const BillboardNodeData*>(queue.queue.nodes[2].rendererData)->instance[0], 1.0f);
+        const ShaderPropertySheet* billboardBlock = LODRenderer_<BillboardTreeInstanceRenderer>(renderer, 2).GetWindBlock();
+        EXPECT_EQ(billboardBlock, c.windQuality != 0.0f ? renderer.GetWindEntries()[0].billboardSheet : nullptr);
+        queue.queue.Cleanup(false);
+        TearDownTrees();
+    }
+}
+
+TEST_F(LODTreeTest, ARendererWhoseAssetWentAddsNoNode)
+{
+    MakeTreeShaders();
+    MakeLODPrefab();
+    AddTree(10, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    Object::DestroyPersistentAware(m_Asset);
+    Object::DestroyPersistentAware(LODRenderer_<LODTreeInstanceRenderer>(renderer, 1).GetMesh());
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    PatchNodeQueue queue(3);
+    EXPECT_EQ(renderer.GetLODRenderers()[1]->AddAsRenderNode(queue.queue.nodes.data(), queue.Context(1)), -1);
+    EXPECT_EQ(renderer.GetLODRenderers()[2]->AddAsRenderNode(queue.queue.nodes.data(), queue.Context(2)), -1);
+    EXPECT_EQ(renderer.GetLODRenderers()[0]->AddAsRenderNode(queue.queue.nodes.data(), queue.Context(0)), 0);
+    queue.queue.Cleanup(false);
     TearDownTrees();
 }

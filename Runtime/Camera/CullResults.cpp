@@ -131,11 +131,10 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
     if (m_Shared != nullptr)
         return *m_Shared;
     m_Shared = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
+    sceneCullingFence.Sync();
     if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && terrainRecords != nullptr)
-    {
-        sceneCullingFence.Sync();
         terrains->CollectVisiblePatches(*terrainRecords, *this);
-    }
+    GetGlobalCallbacks().cullingFinished.Invoke(this);
     CameraCullingDriver* driver = GetCameraCullingDriver();
     (driver != nullptr ? *driver : GetSceneOnlyCullingDriver()).PrepareRenderNodeQueue(*this, m_Shared->mainQueue);
     lightCullingFinishFence.Sync();

@@ -179,13 +179,18 @@ int32_t BillboardRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePr
         FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
     FillRenderNodeMaterialsAndProbes(context, node);
     node.instanceID = GetInstanceID();
+    AttachBillboardNode(node, *payload);
+    return static_cast<int32_t>(context.nodeIndex);
+}
+
+void AttachBillboardNode(RenderNode& node, BillboardNodeData& payload)
+{
     node.rendererType = kRendererBillboard;
-    node.rendererData = payload;
+    node.rendererData = &payload;
     node.draw = &DrawBillboardNode;
     node.customCallback = reinterpret_cast<void*>(&DrawBillboardNodeBatch);
     node.cleanupCallback = &ReleaseBillboardNode;
     node.reservedWords[1] = kBillboardNodeCustomDraw;
-    return static_cast<int32_t>(context.nodeIndex);
 }
 
 void RegisterBillboardRendererClass()

@@ -19,6 +19,12 @@ struct BillboardNodeData
     float instance[4] = {1, 1, 0, 0}; // width scale, height scale, heading, 0
 };
 
+struct RenderNode;
+
+// Makes `node` a billboard node over `payload` (held in the node queue's pages): the
+// billboard draws, and a clean-up that lets the asset's data go.
+void AttachBillboardNode(RenderNode& node, BillboardNodeData& payload);
+
 class BillboardRenderer : public Renderer, public AssetUser
 {
 public:

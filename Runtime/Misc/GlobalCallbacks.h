@@ -77,6 +77,7 @@ struct GlobalCallbacks
     CallbackList<int> sceneLoadStep;                                        // 67
     CallbackList<> moduleEvent68;                                           // 68
     CallbackList<int> graphicsDeviceEvent;                                  // 69: device event type
+    CallbackList<void*> cullingFinished;                                    // 70: a view's cull results, culled, before their render nodes
 };
 
 // Constructed on first use, before any module registers.

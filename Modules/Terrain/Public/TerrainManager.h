@@ -62,8 +62,13 @@ public:
 
     // A camera's cull (TerrainCulling.cpp).
     TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters) override;
-    // The mesh trees each tree-drawing terrain of the cull lists for the camera.
+    // The mesh trees of this frame and the LOD instance renderers each tree-drawing
+    // terrain of the cull lists for the camera; no renderer of the view is prepared yet.
     void AddTreeRenderers(TerrainCullRecords& records, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;
+    // Once a view is culled (its cull results): each visible LOD and billboard tree
+    // renderer is prepared for the view, once however many lists name it.
+    static void PrepareVisibleTreeRenderers(void* cullResults);
+    const dynamic_array<uint8_t>& GetPreparedTreeRenderers() const { return m_PreparedTreeRenderers; }
     // The LOD group registry of every tree-drawing terrain's tree renderer, in its own slot.
     void RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount) override;
     void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;
@@ -77,8 +82,12 @@ public:
     void AddTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
     void RemoveTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
 
+    TerrainManager();
+    ~TerrainManager() override;
+
 private:
     dynamic_array<Terrain*> m_ActiveTerrains;
+    dynamic_array<uint8_t> m_PreparedTreeRenderers{kMemTerrain};
     bool m_Dirty = true;
 };
 

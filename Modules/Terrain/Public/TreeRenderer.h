@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/Terrain/Public/TreeInstancePool.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
@@ -24,9 +25,13 @@ class ImposterRenderTexture;
 class LegacyTreeInstanceRenderer;
 class Material;
 class Mesh;
+class Object;
 class ShaderPropertySheet;
+class SpeedTreeWindAsset;
 class TreeDatabase;
+class TreeIntermediateRenderer;
 class TreeLODGroupRegistry;
+struct SpeedTreeLocalWindBlock;
 
 inline constexpr int32_t kTreeBillboardLeafSize = 500;
 // Billboards one mesh can address with 16-bit indices (4 vertices each).
@@ -82,6 +87,70 @@ struct TreeBillboardNode
     bool IsLeaf() const { return left == nullptr; }
 };
 
+enum TreeLODRendererFlags : uint8_t
+{
+    kTreeLODDynamicOccludee = 1,
+    kTreeLODBillboardRenderer = 2,
+    // A mesh renderer alone in the last LOD of a group whose last LOD is a billboard.
+    kTreeLODBillboardMesh = 4,
+};
+
+// One distinct renderer of an LOD prototype's group.
+struct TreeLODRendererEntry
+{
+    int32_t rendererID = 0;
+    uint8_t lodMask = 0; // bit n: listed in LOD n
+    uint8_t flags = 0;
+    // The mesh (mesh renderer) or billboard asset (billboard renderer), resolved each frame.
+    int32_t assetID = 0;
+    Object* asset = nullptr;
+    Matrix4x4f localMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());
+    dynamic_array<int32_t> materials{kMemTerrain};
+};
+
+// What the tree renderer draws one prototype with.
+struct TreePrototypeRenderData
+{
+    Mesh* legacyMesh = nullptr;
+    dynamic_array<TreeLODRendererEntry> lodRenderers{kMemTerrain};
+    // The first wind asset named by a Tree on a renderer of the group, LOD by LOD.
+    int32_t windAssetID = 0;
+    SpeedTreeWindAsset* windAsset = nullptr;
+    bool isLOD = false;
+    bool needsMeshWindSheet = false;
+    bool needsBillboardWindSheet = false;
+};
+
+enum TreeWindFrameFlags : uint8_t
+{
+    kTreeWindUpdated = 1,
+    kTreeWindFound = 2,
+};
+
+// The wind of one LOD instance whose prototype has a wind asset: evaluated at most once
+// per frame, into a full sheet for its mesh renderers and a reduced one for its billboard.
+struct TreeWindEntry
+{
+    uint8_t frameFlags = 0;
+    uint8_t lastFrameFlags = 0;
+    uint16_t prototypeIndex = 0;
+    AABB bounds;
+    SpeedTreeWindAsset* windAsset = nullptr;
+    SpeedTreeLocalWindBlock* localWind = nullptr;
+    SpeedTreeWindPhases phases;
+    ShaderPropertySheet* meshSheet = nullptr;
+    ShaderPropertySheet* billboardSheet = nullptr;
+};
+
+// An instance's wind for a draw: the sheet to draw with (null without wind), whether a
+// wind state was found and the instance's first phase.
+struct TreeInstanceWind
+{
+    ShaderPropertySheet* sheet = nullptr;
+    bool active = false;
+    float phase = 0.0f;
+};
+
 // The direction from a node towards a camera at `position`: 0-8, column (x) + 3 × row (z).
 int32_t ComputeTreeCameraDirection(const TreeBounds& bounds, const Vector3f& position);
 
@@ -124,8 +193,16 @@ public:
     void SetTreeLights(const dynamic_array<TreeLight>& lights) const;
     void ReleaseBillboardMeshes();
 
-    // The cull entries and world boxes of this frame's mesh trees, for the camera's cull.
-    void CollectRenderNodes(dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) const;
+    // The cull entries and world boxes of this frame's mesh trees and of every LOD
+    // instance renderer, for the camera's cull; the wind entries start a new frame.
+    void CollectRenderNodes(dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes);
+    // The wind of wind entry `index` for this frame (evaluated on the first call of the
+    // frame), in the reduced set for billboards; nothing for -1.
+    TreeInstanceWind GetInstanceWind(int32_t index, bool reduced);
+    // Prepares each visible LOD and billboard renderer of `nodes` once for the view; a
+    // renderer's flag in `prepared` is set once it is.
+    static void PrepareVisibleRenderers(const int32_t* visible, size_t visibleCount, const SceneNode* nodes, size_t nodeCount,
+                                        dynamic_array<uint8_t>& prepared);
     // Writes every listed mesh tree's bend, colour, scale, squash and wind for the frame and
     // drops the trees that have no renderer or lie at or past the fade end.
     void UpdateMeshTrees(const Vector3f& squashDirection, float fadeLength, float meshDistance, float sqrFadeEnd);
@@ -138,6 +215,16 @@ public:
     // The legacy renderer of an instance, or null.
     LegacyTreeInstanceRenderer* GetLegacyRenderer(uint64_t instance) const;
     const dynamic_array<SceneNode>& GetLegacyCullEntries() const { return m_LegacyCullEntries; }
+    const dynamic_array<SceneNode>& GetLODCullEntries() const { return m_LODCullEntries; }
+    const dynamic_array<AABB>& GetLODBounds() const { return m_LODBounds; }
+    const dynamic_array<TreeIntermediateRenderer*>& GetLODRenderers() const { return m_LODRenderers; }
+    const dynamic_array<TreeWindEntry>& GetWindEntries() const { return m_WindEntries; }
+    const dynamic_array<TreePrototypeRenderData>& GetPrototypeRenderData() const { return m_PrototypeData; }
+    // Index of an instance's first cull entry in its list, -1 without a renderer.
+    int32_t GetInstanceRenderIndex(uint64_t instance) const
+    {
+        return instance < m_InstanceRenderIndex.size() ? m_InstanceRenderIndex[instance] : -1;
+    }
     const TreeInstancePool& GetInstancePool() const { return m_InstancePool; }
     // The LOD groups of the instances of LOD prototypes; null for an empty renderer.
     TreeLODGroupRegistry* GetLODGroupRegistry() const { return m_LODGroups.get(); }
@@ -157,9 +244,12 @@ private:
     void DrawBillboardMesh(Mesh& mesh, uint32_t layer, ShaderPropertySheet* properties, const TreeRenderCamera& camera) const;
     Vector3f WorldPosition(uint64_t instance) const;
     void BuildInstanceRenderers();
+    void BuildPrototypeRenderData();
+    void AddLegacyInstance(size_t index);
+    void AddLODInstance(size_t index);
     void ReleaseInstanceRenderers();
-    // Resolves the prototypes' meshes again; when one changed (or went), every mesh tree
-    // takes its prototype's mesh anew.
+    // Resolves the prototypes' wind assets, LOD assets and meshes again; the renderers of
+    // what changed (or went) take their prototype's objects anew.
     void RefreshPrototypeObjects();
 
     TreeDatabase& m_Database;
@@ -185,9 +275,13 @@ private:
     dynamic_array<int32_t> m_InstanceRenderIndex{kMemTerrain};
     TreeInstancePool m_InstancePool;
     dynamic_array<LegacyTreeInstanceRenderer*> m_LegacyRenderers{kMemTerrain};
-    dynamic_array<Mesh*> m_PrototypeMeshes{kMemTerrain};
+    dynamic_array<TreePrototypeRenderData> m_PrototypeData{kMemTerrain};
     dynamic_array<SceneNode> m_LegacyCullEntries{kMemTerrain};
     dynamic_array<AABB> m_LegacyBounds{kMemTerrain};
+    dynamic_array<TreeIntermediateRenderer*> m_LODRenderers{kMemTerrain};
+    dynamic_array<SceneNode> m_LODCullEntries{kMemTerrain};
+    dynamic_array<AABB> m_LODBounds{kMemTerrain};
+    dynamic_array<TreeWindEntry> m_WindEntries{kMemTerrain};
 };
 
 // The bend of a tree swaying in the wind at its box: a rotation about the horizontal axis
