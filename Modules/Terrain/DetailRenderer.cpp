@@ -263,6 +263,10 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
     const Shader* billboardShader = m_Materials[kDetailBillboard]->GetShader();
     modes[kDetailBillboard] = billboardShader != nullptr && billboardShader->IsSupported();
     const float distanceSqr = distance * distance;
+    // The visible entries of each mode in key order (the order of the visits), so that the
+    // draws need not walk the caches.
+    dynamic_array<DetailPatchEntry*> visibleEntries[kDetailRenderModeCount] = {
+        dynamic_array<DetailPatchEntry*>(kMemTempAlloc), dynamic_array<DetailPatchEntry*>(kMemTempAlloc), dynamic_array<DetailPatchEntry*>(kMemTempAlloc)};
     auto visit = [&](int x, int z) {
         for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         {
@@ -277,6 +281,8 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
                           TestPlanesAABBCount(AABB(local.m_Center + m_Position, local.m_Extent), camera.cullingPlanes, camera.cullingPlaneCount);
             }
             entry.visible = visible;
+            if (visible)
+                visibleEntries[mode].push_back(&entry);
         }
     };
     if (freeFar)
@@ -312,12 +318,12 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
         sheet->SetVector(names.cameraUp, Vector4f(camera.up.x, camera.up.y, camera.up.z, 0.0f));
         sheet->ComputeHash();
         IntermediateRendererList* list = camera.cameraInstanceID != 0 ? &GetCameraIntermediateRenderers().GetOrCreate(camera.cameraInstanceID) : nullptr;
-        for (auto& [key, entry] : m_Patches[mode])
+        for (DetailPatchEntry* entry : visibleEntries[mode])
         {
-            if (!entry.visible || entry.mesh == nullptr || list == nullptr)
-                continue;
-            DetailPatchDraw* draw = new DetailPatchDraw(*entry.mesh, sheet);
-            draw->Initialize(world, entry.mesh->GetLocalAABB(), m_Materials[mode]->GetInstanceID(), layer, 0, true);
+            if (list == nullptr)
+                break;
+            DetailPatchDraw* draw = new DetailPatchDraw(*entry->mesh, sheet);
+            draw->Initialize(world, entry->mesh->GetLocalAABB(), m_Materials[mode]->GetInstanceID(), layer, 0, true);
             for (int which = 0; which < 2; ++which)
                 draw->SetLightmapData(which, indices[which] == 0xFFFF ? -1 : indices[which], GetLightmapTilingOffset(which));
             AddIntermediateRenderer(*list, draw, kNoOwnerSceneHandle);

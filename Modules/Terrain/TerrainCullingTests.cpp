@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -692,6 +693,18 @@ TEST_F(TerrainCullingTest, TheCullListsTheMeshTreesOfTreeDrawingTerrains)
         if (drawTrees)
         {
             EXPECT_EQ(bounds[0].m_Center, Vector3f(size.x * 0.5f, 1, size.z * 0.5f));
+        }
+        // No renderer of the view is prepared yet; the end of the view's cull prepares the
+        // visible ones, each once.
+        EXPECT_EQ(GetTerrainManager()->GetPreparedTreeRenderers(), dynamic_array<uint8_t>(nodes.size(), uint8_t(0), kMemTempAlloc));
+        if (drawTrees)
+        {
+            results.terrainNodes[0] = nodes;
+            AllocateIndexList(results.visible[kTerrainTreeRendererList], 2);
+            results.visible[kTerrainTreeRendererList].list.indices[0] = results.visible[kTerrainTreeRendererList].list.indices[1] = 0;
+            results.visible[kTerrainTreeRendererList].list.count = 2;
+            GetGlobalCallbacks().cullingFinished.Invoke(&results);
+            EXPECT_EQ(GetTerrainManager()->GetPreparedTreeRenderers(), (dynamic_array<uint8_t>{1}));
         }
     }
 }

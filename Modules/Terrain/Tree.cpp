@@ -1,13 +1,18 @@
 #include "Modules/Terrain/Public/Tree.h"
 
+#include <algorithm>
+
 #include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
+#include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/BillboardRenderer.h"
+#include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -48,14 +53,21 @@ int32_t TreeWindPropertyID(const char* name)
 // The renderer's first material carries a non-zero "_WindQuality" among its saved floats.
 bool HasWindQuality(const Renderer& renderer)
 {
-    if (renderer.GetMaterialCount() == 0)
-        return false;
-    const Material* material = PPtr<Material>(renderer.GetMaterialID(0)).Get();
-    if (material == nullptr)
-        return false;
-    const NuvroPropertySheet::FloatMap& floats = material->GetSavedProperties().m_Floats;
-    const auto found = floats.find(TreeWindPropertyID("_WindQuality"));
-    return found != floats.end() && found->second != 0.0f;
+    return renderer.GetMaterialCount() != 0 && MaterialHasWindQuality(renderer.GetMaterialID(0));
+}
+
+const LODGroup* LinkedLODGroup(const Renderer& renderer)
+{
+    const int32_t group = LODGroup::GetLinkedGroup(renderer.GetInstanceID());
+    return group != 0 ? PPtr<LODGroup>(group).Get() : nullptr;
+}
+
+// The Tree beside a group renderer, when it names the wind asset.
+Tree* TreeOfAsset(const Renderer& renderer, int32_t assetID)
+{
+    const GameObject* gameObject = renderer.GetGameObject();
+    Tree* tree = gameObject != nullptr ? gameObject->QueryComponent<Tree>() : nullptr;
+    return tree != nullptr && tree->GetSpeedTreeWindAssetID() == assetID ? tree : nullptr;
 }
 } // namespace
 
@@ -106,8 +118,10 @@ void Tree::WillDestroyComponent()
     m_ListenedRenderer = nullptr;
     const GameObject* gameObject = GetGameObject();
     if (MeshRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<MeshRenderer>() : nullptr)
-        if (renderer->GetPropertySheet() != nullptr)
-            renderer->GetWritablePropertySheet().Clear(false);
+    {
+        renderer->ClearPropertySheet();
+        renderer->SetTreeWindActive(false);
+    }
     if (m_LocalWind != nullptr)
         if (SpeedTreeLocalWindManager* manager = GetSpeedTreeLocalWindManager())
             manager->ReleaseLocalBlock(m_LocalWind);
@@ -151,12 +165,20 @@ bool Tree::UpdateWind()
     Renderer* renderer = FindRenderer();
     if (renderer == nullptr)
         return false;
+    const bool active = UpdateRendererWind(*renderer);
+    if (MeshRenderer* mesh = renderer->Is<MeshRenderer>() ? static_cast<MeshRenderer*>(renderer) : nullptr)
+        mesh->SetTreeWindActive(active);
+    return active;
+}
+
+bool Tree::UpdateRendererWind(Renderer& renderer)
+{
     if (SpeedTreeWindAsset* asset = m_SpeedTreeWindAsset.Get())
-        return UpdateSpeedTreeWind(*renderer, *asset);
+        return UpdateSpeedTreeWind(renderer, *asset);
     // Plain wind: the zones' wind at the renderer's bounds, turned into the tree's space.
     IWind* wind = GetWindManager();
-    Vector4f w = wind != nullptr ? wind->ComputeWindForce(renderer->GetWorldAABB()) : Vector4f(0, 0, 0, 0);
-    ShaderPropertySheet& sheet = renderer->GetWritablePropertySheet();
+    Vector4f w = wind != nullptr ? wind->ComputeWindForce(renderer.GetWorldAABB()) : Vector4f(0, 0, 0, 0);
+    ShaderPropertySheet& sheet = renderer.GetWritablePropertySheet();
     sheet.Clear(true);
     if (w.x != 0.0f || w.y != 0.0f || w.z != 0.0f || w.w != 0.0f)
         if (Transform* transform = GetGameObject()->QueryComponent<Transform>())
@@ -171,32 +193,90 @@ bool Tree::UpdateWind()
 
 bool Tree::UpdateSpeedTreeWind(Renderer& renderer, SpeedTreeWindAsset& asset)
 {
-    const bool billboard = renderer.Is<BillboardRenderer>();
+    const LODGroup* group = LinkedLODGroup(renderer);
+    // The billboard renderer, or the mesh renderer alone in the billboard-like last LOD.
+    bool billboard = renderer.Is<BillboardRenderer>();
+    if (!billboard && group != nullptr && renderer.Is<MeshRenderer>() && group->GetLastLODIsBillboard() && !group->GetLODs().empty())
+        billboard = group->GetLODMask(renderer.GetInstanceID()) == uint8_t(1u << (std::min<size_t>(group->GetLODs().size(), 8) - 1));
     if (!HasWindQuality(renderer))
     {
         m_LastWindTime = -1.0f;
-        if (renderer.GetPropertySheet() != nullptr)
-            renderer.GetWritablePropertySheet().Clear(false);
+        renderer.ClearPropertySheet();
         return false;
     }
     SpeedTreeLocalWindManager* manager = GetSpeedTreeLocalWindManager();
     if (manager == nullptr)
         return false;
+    // All renderers of one tree model in a group share the wind of the first plain mesh
+    // renderer's tree: it alone evaluates the wind.
+    const int32_t assetID = asset.GetInstanceID();
+    Tree* master = this;
+    Renderer* masterRenderer = &renderer;
+    if (group != nullptr)
+        for (const LOD& lod : group->GetLODs())
+        {
+            for (const LODRenderer& slot : lod.renderers)
+            {
+                Renderer* member = slot.renderer.Get();
+                Tree* tree = member != nullptr && member->GetTypeInfo() == MeshRenderer::GetTypeStatic() ? TreeOfAsset(*member, assetID) : nullptr;
+                if (tree != nullptr)
+                {
+                    master = tree;
+                    masterRenderer = member;
+                    break;
+                }
+            }
+            if (master != this)
+                break;
+        }
     const float now = TreeWindTime();
-    if (now != m_LastWindTime)
+    if (now != master->m_LastWindTime)
     {
-        const SpeedTreeWind* wind = manager->GetLocalWind(m_Phases, m_LocalWind, renderer.GetWorldAABB(), asset.m_Wind);
-        ShaderPropertySheet& sheet = renderer.GetWritablePropertySheet();
-        manager->InitWindProperties(sheet, billboard);
-        manager->SetWindProperties(sheet, billboard, wind, m_Phases);
-        if (billboard)
-            manager->SetBillboardWindTime(sheet, m_Phases);
+        MinMaxAABB united;
+        bool any = false;
+        if (group != nullptr)
+            for (const LOD& lod : group->GetLODs())
+                for (const LODRenderer& slot : lod.renderers)
+                    if (Renderer* member = slot.renderer.Get(); member != nullptr && TreeOfAsset(*member, assetID) != nullptr)
+                    {
+                        const AABB& box = member->GetWorldAABB();
+                        united.Encapsulate(box.GetMin());
+                        united.Encapsulate(box.GetMax());
+                        any = true;
+                    }
+        const AABB bounds = any ? AABB((united.m_Min + united.m_Max) * 0.5f, (united.m_Max - united.m_Min) * 0.5f) : renderer.GetWorldAABB();
+        master->m_Phases.m_bResync = m_Phases.m_bResync;
+        const SpeedTreeWind* wind = manager->GetLocalWind(master->m_Phases, master->m_LocalWind, bounds, asset.m_Wind);
+        const bool reduced = master == this && billboard;
+        ShaderPropertySheet& sheet = masterRenderer->GetWritablePropertySheet();
+        manager->InitWindProperties(sheet, reduced);
+        manager->SetWindProperties(sheet, reduced, wind, master->m_Phases);
         sheet.ComputeHash();
-        m_LastWindTime = now;
+        master->m_LastWindTime = now;
     }
-    const ShaderPropertySheet* sheet = renderer.GetPropertySheet();
-    const int enabled = sheet != nullptr ? sheet->FindPropertyIndex(TreeWindPropertyID("_WindEnabled"), kShaderPropFloat) : -1;
-    return enabled >= 0 && sheet->GetFloat(enabled) == 1.0f;
+    const ShaderPropertySheet* shared = masterRenderer->GetPropertySheet();
+    bool copiedReduced = false;
+    if (master != this && shared != nullptr)
+    {
+        if (billboard)
+        {
+            manager->CopyBillboardWindProperties(renderer.GetWritablePropertySheet(), *shared);
+            copiedReduced = true;
+        }
+        else if (renderer.GetPropertySheet() == nullptr || renderer.GetPropertySheet()->GetHash() != shared->GetHash())
+            renderer.CopyPropertySheetFrom(*shared);
+    }
+    if (renderer.Is<BillboardRenderer>())
+        static_cast<BillboardRenderer&>(renderer).SetWindPhase(master->m_Phases.m_afPhase[0]);
+    else if (billboard)
+    {
+        manager->SetBillboardWindTime(renderer.GetWritablePropertySheet(), master->m_Phases);
+        renderer.GetWritablePropertySheet().ComputeHash();
+    }
+    else if (copiedReduced)
+        renderer.GetWritablePropertySheet().ComputeHash();
+    const int enabled = shared != nullptr ? shared->FindPropertyIndex(TreeWindPropertyID("_WindEnabled"), kShaderPropFloat) : -1;
+    return enabled >= 0 && shared->GetFloat(enabled) == 1.0f;
 }
 
 template<typename Fields>

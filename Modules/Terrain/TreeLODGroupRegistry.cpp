@@ -75,6 +75,7 @@ void TreeLODGroupRegistry::Clear()
     auto fresh = std::make_unique<LODGroupManager>();
     fresh->SetLODBias(m_Groups->GetLODBias());
     fresh->SetMaximumLODLevel(m_Groups->GetMaximumLODLevel());
+    fresh->SetCrossFadeAnimationDuration(m_Groups->GetCrossFadeAnimationDuration());
     m_Groups = std::move(fresh);
 }
 

@@ -891,7 +891,7 @@ void TreeRenderer::UpdateFrameSettings(int32_t layer, bool preservePrototypeLaye
         const LODGroupManager* global = GetLODGroupManager();
         m_LODGroups->SetLODBias((global != nullptr ? global->GetLODBias() : 1.0f) * m_LODBiasMultiplier);
         m_LODGroups->SetMaximumLODLevel(global != nullptr ? global->GetMaximumLODLevel() : 0u);
-        m_LODGroups->SetCrossFadeAnimationDuration(LODGroupManager::kCrossFadeAnimationDuration);
+        m_LODGroups->SetCrossFadeAnimationDuration(global != nullptr ? global->GetCrossFadeAnimationDuration() : LODGroupManager::kCrossFadeAnimationDuration);
     }
     if (layer != m_Layer || preservePrototypeLayers != m_PreservePrototypeLayers)
     {

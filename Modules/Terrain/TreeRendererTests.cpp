@@ -1057,3 +1057,71 @@ TEST_F(LODTreeTest, ARendererWhoseAssetWentAddsNoNode)
     queue.queue.Cleanup(false);
     TearDownTrees();
 }
+
+TEST_F(LODTreeTest, TheRegistryTakesTheScenesLODSettingsEveryFrame)
+{
+    MakeTreeShaders();
+    MakeLODPrefab();
+    AddTree(10, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    renderer.SetLODBiasMultiplier(2.0f);
+    LODGroupManager* scene = GetLODGroupManager();
+    ASSERT_NE(scene, nullptr);
+    scene->SetLODBias(1.5f);
+    scene->SetMaximumLODLevel(1);
+    scene->SetCrossFadeAnimationDuration(0.8f);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetLODBias(), 3.0f);
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetMaximumLODLevel(), 1u);
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetCrossFadeAnimationDuration(), 0.8f);
+    // A rebuild keeps them.
+    renderer.RebuildTrees();
+    scene->SetCrossFadeAnimationDuration(0.5f);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetCrossFadeAnimationDuration(), 0.5f);
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetGroupCount(), 1u);
+    scene->SetLODBias(1.0f);
+    scene->SetMaximumLODLevel(0);
+    TearDownTrees();
+}
+
+TEST_F(LODTreeTest, AnInstancesWindIsEvaluatedOncePerFrameAndItsLocalBlockGoesWithItsRenderers)
+{
+    MakeTreeShaders();
+    MakeLODPrefab();
+    AddTree(10, 0);
+    // A spherical zone around the tree's box.
+    m_Wind.spherical = Vector3f(0, 0, 3);
+    m_Wind.sphereCenter = Vector3f(10, 5, 0);
+    m_Wind.sphereRadius = 1.0f;
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    SpeedTreeLocalWindManager& manager = *GetSpeedTreeLocalWindManager();
+    dynamic_array<AABB> bounds(kMemTerrain);
+    dynamic_array<SceneNode> nodes(kMemTerrain);
+    EXPECT_EQ(renderer.GetInstanceWind(-1, false).sheet, nullptr);
+
+    renderer.CollectRenderNodes(bounds, nodes);
+    const int before = m_Wind.directionQueries;
+    const TreeInstanceWind wind = renderer.GetInstanceWind(0, false);
+    const int once = m_Wind.directionQueries - before;
+    EXPECT_GT(once, 0);
+    EXPECT_TRUE(wind.active);
+    EXPECT_EQ(wind.sheet, renderer.GetWindEntries()[0].meshSheet);
+    const int enabled = wind.sheet->FindPropertyIndex(GetPropertyNameID("_WindEnabled"), kShaderPropFloat);
+    ASSERT_GE(enabled, 0);
+    EXPECT_EQ(wind.sheet->GetFloat(enabled), 1.0f);
+    EXPECT_EQ(renderer.GetInstanceWind(0, true).sheet, renderer.GetWindEntries()[0].billboardSheet);
+    EXPECT_EQ(m_Wind.directionQueries - before, once) << "evaluated once in the frame";
+    EXPECT_EQ(manager.GetLocalBlockCount(), 1u) << "the tree stands in the zone";
+    // The next frame's cull starts a new evaluation.
+    renderer.CollectRenderNodes(bounds, nodes);
+    renderer.GetInstanceWind(0, false);
+    EXPECT_GT(m_Wind.directionQueries - before, once);
+
+    // Rebuilt renderers give the block back.
+    renderer.RebuildTrees();
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    EXPECT_EQ(manager.GetLocalBlockCount(), 0u);
+    EXPECT_EQ(renderer.GetWindEntries().size(), 1u);
+    TearDownTrees();
+}

@@ -5,6 +5,7 @@
 #include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Interfaces/TestWind.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -32,6 +33,7 @@ protected:
         TerrainTest::RegisterMoreTestClasses();
         RegisterSpeedTreeWindAssetClass();
         RegisterTreeClass();
+        RegisterLODGroupClass();
     }
     void SetUp() override
     {
@@ -203,7 +205,8 @@ TEST_F(TreeTest, WindQualityZeroSwitchesTheWindOff)
         m_Renderer->GetWritablePropertySheet().SetFloat(PropertyID("_Stale"), 3.0f);
         EXPECT_FALSE(tree->UpdateWind()) << c.what;
         EXPECT_EQ(tree->GetLastWindTime(), -1.0f) << c.what;
-        EXPECT_TRUE(m_Renderer->GetPropertySheet()->IsEmpty()) << c.what;
+        EXPECT_EQ(m_Renderer->GetPropertySheet(), nullptr) << c.what << ": the sheet is released";
+        EXPECT_FALSE(m_Renderer->IsTreeWindActive()) << c.what;
     }
 }
 
@@ -227,4 +230,43 @@ TEST_F(TreeTest, SpeedTreeWindIsComputedOncePerTimeValue)
     tree->UpdateWind();
     EXPECT_FALSE(m_Renderer->GetPropertySheet()->HasProperty(PropertyID("_Marker")));
     EXPECT_EQ(tree->GetLastWindTime(), float(m_Time->GetCurTime()));
+}
+
+TEST_F(TreeTest, TheTreesOfAnLODGroupShareTheFirstMeshRenderersWindAndItsLastLODTakesTheReducedSet)
+{
+    SpeedTreeWindAsset* asset = MakeAsset();
+    Tree* first = MakeTree(1.0f, asset);
+    MeshRenderer* firstRenderer = m_Renderer;
+    Tree* second = MakeTree(1.0f, asset);
+    MeshRenderer* secondRenderer = m_Renderer;
+    Tree* last = MakeTree(1.0f, asset);
+    MeshRenderer* lastRenderer = m_Renderer;
+    GameObject* root = MakeGameObject("Group");
+    LODGroup* group = Add<LODGroup>(root);
+    group->Reset();
+    group->SetLastLODIsBillboard(true);
+    group->GetLODs()[0].renderers.push_back(LODRenderer{PPtr<Renderer>(firstRenderer)});
+    group->GetLODs()[1].renderers.push_back(LODRenderer{PPtr<Renderer>(secondRenderer)});
+    group->GetLODs()[2].renderers.push_back(LODRenderer{PPtr<Renderer>(lastRenderer)});
+    root->Activate();
+    group->OnLoaded(0);
+    ASSERT_EQ(LODGroup::GetLinkedGroup(secondRenderer->GetInstanceID()), group->GetInstanceID());
+
+    StepFrames(1);
+    second->UpdateWind();
+    EXPECT_EQ(first->GetLastWindTime(), float(m_Time->GetCurTime())) << "the first mesh renderer's tree evaluates";
+    EXPECT_EQ(second->GetLastWindTime(), -1.0f);
+    ASSERT_NE(firstRenderer->GetPropertySheet(), nullptr);
+    ASSERT_NE(secondRenderer->GetPropertySheet(), nullptr);
+    EXPECT_EQ(secondRenderer->GetPropertySheet()->GetHash(), firstRenderer->GetPropertySheet()->GetHash());
+    EXPECT_GE(secondRenderer->GetPropertySheet()->FindVectorIndex(PropertyID("_ST_WindBranch")), 0) << "the full set";
+
+    // The mesh renderer alone in the billboard-like last LOD gets the reduced set.
+    last->UpdateWind();
+    EXPECT_EQ(last->GetLastWindTime(), -1.0f);
+    const ShaderPropertySheet* reduced = lastRenderer->GetPropertySheet();
+    ASSERT_NE(reduced, nullptr);
+    EXPECT_GE(reduced->FindVectorIndex(PropertyID("_ST_WindBranchAdherences")), 0);
+    EXPECT_LT(reduced->FindVectorIndex(PropertyID("_ST_WindBranch")), 0);
+    EXPECT_EQ(lastRenderer->IsTreeWindActive(), secondRenderer->IsTreeWindActive());
 }

@@ -143,7 +143,6 @@ void BillboardRenderer::UpdateBillboardTransform(const TransformHierarchy& hiera
     m_InstanceData[0] = widthScale;
     m_InstanceData[1] = heightScale;
     m_InstanceData[2] = heading;
-    m_InstanceData[3] = 0.0f;
 
     Matrix4x4f world = Matrix4x4f::identity;
     world.Get(0, 0) = widthScale;

@@ -51,8 +51,10 @@ public:
     int32_t GetBillboardID() const { return m_Billboard.GetInstanceID(); }
     void SetBillboard(int32_t instanceID);
     BillboardAsset* GetHeldAsset() const { return m_HeldAsset; }
-    // Width scale, height scale, heading in [0, 2pi), 0.
+    // Width scale, height scale, heading in [0, 2pi), wind phase.
     const float* GetInstanceData() const { return m_InstanceData; }
+    // The phase of the tree wind the billboard sways with.
+    void SetWindPhase(float phase) { m_InstanceData[3] = phase; }
 
     // The transform update: no rotation in the world matrix, the z axis scaled as x.
     void UpdateBillboardTransform(const TransformHierarchy& hierarchy, int32_t slot, int32_t frameIndex, AABB* sceneBounds);

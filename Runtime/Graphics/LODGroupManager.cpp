@@ -290,7 +290,7 @@ const LODGroupManager::CameraState& LODGroupManager::ComputeCameraLOD(int32_t ca
     if (now - state.time > 0.001 || now < state.time)
     {
         state.time = now;
-        const float step = timeStep / kCrossFadeAnimationDuration;
+        const float step = m_CrossFadeAnimationDuration > 0.0f ? timeStep / m_CrossFadeAnimationDuration : 1.0f;
         for (size_t i = 1; i < m_Records.size(); ++i)
             ComputeRecordLOD(m_Records[i], ComputeMetric(camera, m_Records[i]), step, state.masks[i], state.fades[i]);
     }
@@ -306,6 +306,6 @@ void LODGroupManager::RemoveCamera(int32_t cameraInstanceID)
 void LODGroupManager::PurgeCameras(double now)
 {
     m_Cameras.erase(std::remove_if(m_Cameras.begin(), m_Cameras.end(),
-                                   [&](const CameraState& state) { return now - state.time > double(kCrossFadeAnimationDuration); }),
+                                   [&](const CameraState& state) { return now - state.time > double(m_CrossFadeAnimationDuration > 0.0f ? m_CrossFadeAnimationDuration : 0.0f); }),
                     m_Cameras.end());
 }

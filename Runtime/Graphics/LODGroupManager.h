@@ -75,7 +75,8 @@ float ComputeLODFade(uint8_t rendererMask, uint8_t activeMask, float fade);
 class LODGroupManager
 {
 public:
-    // The seconds an animated cross-fade takes, also how long an idle camera keeps its state.
+    // The seconds an animated cross-fade takes by default, also how long an idle camera
+    // keeps its state.
     static constexpr float kCrossFadeAnimationDuration = 0.5f;
 
     explicit LODGroupManager(uint32_t capacity = kMaxLODGroupRecords);
@@ -93,6 +94,9 @@ public:
     float GetLODBias() const { return m_LODBias; }
     void SetMaximumLODLevel(uint32_t level) { m_MaximumLODLevel = level; }
     uint32_t GetMaximumLODLevel() const { return m_MaximumLODLevel; }
+    // A duration of 0 or less (or not a number) makes cross-fades jump at once.
+    void SetCrossFadeAnimationDuration(float seconds) { m_CrossFadeAnimationDuration = seconds; }
+    float GetCrossFadeAnimationDuration() const { return m_CrossFadeAnimationDuration; }
 
     struct CameraState
     {
@@ -120,4 +124,5 @@ private:
     uint32_t m_Capacity;
     float m_LODBias = 1.0f;
     uint32_t m_MaximumLODLevel = 0;
+    float m_CrossFadeAnimationDuration = kCrossFadeAnimationDuration;
 };

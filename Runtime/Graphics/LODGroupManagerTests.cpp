@@ -153,6 +153,30 @@ TEST(LODGroupManager, AnAnimatedCrossFadeRunsOverHalfASecondAndOnlyOncePerTime)
     }
 }
 
+TEST(LODGroupManager, TheCrossFadeDurationSetsTheStepsAndHowLongIdleCamerasStay)
+{
+    const struct
+    {
+        float duration;
+        float fadeAfterOneStep; // a step of 0.125 s
+        double keptFor;         // seconds an idle camera's state is still kept
+    } cases[] = {{1.0f, 0.875f, 0.9}, {0.25f, 0.5f, 0.2}, {0.0f, 0.0f, 0.0}, {-1.0f, 0.0f, 0.0}, {NAN, 0.0f, 0.0}};
+    for (const auto& c : cases)
+    {
+        LODGroupManager manager;
+        manager.SetCrossFadeAnimationDuration(c.duration);
+        manager.AddLODGroup(MakeLODRecord(DefaultLODs(), kLODFadeCrossFade, true));
+        manager.ComputeCameraLOD(7, Orthographic(0.5f), 1.0, 0.125f);
+        manager.ComputeCameraLOD(7, Orthographic(1.0f), 2.0, 0.125f);
+        const LODGroupManager::CameraState& state = manager.ComputeCameraLOD(7, Orthographic(1.0f), 3.0, 0.125f);
+        EXPECT_NEAR(state.fades[1], c.fadeAfterOneStep, 1e-5f) << c.duration;
+        manager.PurgeCameras(3.0 + c.keptFor);
+        EXPECT_EQ(manager.GetCameraCount(), 1u) << c.duration;
+        manager.PurgeCameras(3.0 + c.keptFor + 0.2);
+        EXPECT_EQ(manager.GetCameraCount(), 0u) << c.duration;
+    }
+}
+
 TEST(LODGroupManager, RemovingAGroupMovesTheLastIntoItsPlaceAndTheRecordsAreBounded)
 {
     LODGroupManager manager(3);

@@ -80,6 +80,22 @@ ShaderPropertySheet& Renderer::GetWritablePropertySheet()
     return *m_CustomProperties;
 }
 
+void Renderer::ClearPropertySheet()
+{
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release();
+    m_CustomProperties = nullptr;
+}
+
+void Renderer::CopyPropertySheetFrom(const ShaderPropertySheet& source)
+{
+    if (&source == m_CustomProperties)
+        return;
+    ShaderPropertySheet* copy = NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader, source);
+    ClearPropertySheet();
+    m_CustomProperties = copy;
+}
+
 void Renderer::OnLoaded(int loadMode)
 {
     const bool wasInScene = IsInScene();

@@ -148,6 +148,10 @@ public:
     const ShaderPropertySheet* GetPropertySheet() const { return m_CustomProperties; }
     // Copy-on-write: a sheet that others hold is copied before it is handed out.
     ShaderPropertySheet& GetWritablePropertySheet();
+    // Lets the renderer's own values go: it draws with its materials' alone.
+    void ClearPropertySheet();
+    // The renderer's own values become a copy of `source`.
+    void CopyPropertySheetFrom(const ShaderPropertySheet& source);
     bool IsVisible() const { return (m_RendererData.flags >> 12) & 1; }
     void SetSortingOrder(int32_t order);
     int16_t GetSortingOrder() const { return m_SortingOrder; }

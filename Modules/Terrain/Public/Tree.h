@@ -62,6 +62,7 @@ public:
     void RendererGone(Renderer& renderer) override;
 
 private:
+    bool UpdateRendererWind(Renderer& renderer);
     bool UpdateSpeedTreeWind(Renderer& renderer, SpeedTreeWindAsset& asset);
     Renderer* FindRenderer() const;
 

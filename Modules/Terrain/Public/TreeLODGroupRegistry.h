@@ -38,8 +38,8 @@ public:
     float GetLODBias() const { return m_Groups->GetLODBias(); }
     void SetMaximumLODLevel(uint32_t level) { m_Groups->SetMaximumLODLevel(level); }
     uint32_t GetMaximumLODLevel() const { return m_Groups->GetMaximumLODLevel(); }
-    void SetCrossFadeAnimationDuration(float seconds) { m_CrossFadeAnimationDuration = seconds; }
-    float GetCrossFadeAnimationDuration() const { return m_CrossFadeAnimationDuration; }
+    void SetCrossFadeAnimationDuration(float seconds) { m_Groups->SetCrossFadeAnimationDuration(seconds); }
+    float GetCrossFadeAnimationDuration() const { return m_Groups->GetCrossFadeAnimationDuration(); }
 
     RenderNodeLodData ComputeCameraLOD(int32_t cameraInstanceID, const LODParameters& parameters, double time) override;
     void PurgeCameras() override;
@@ -50,6 +50,5 @@ public:
 private:
     std::unique_ptr<LODGroupManager> m_Groups;
     uint16_t m_RegistryIndex = 0;
-    float m_CrossFadeAnimationDuration = LODGroupManager::kCrossFadeAnimationDuration;
     double m_LastTime = 0.0;
 };

@@ -63,6 +63,10 @@ public:
     void RegisterProbeAnchor() override;
     void UnregisterProbeAnchor() override;
 
+    // Set while the renderer draws a tree swaying in a wind state of its own.
+    void SetTreeWindActive(bool active) { m_TreeWindActive = active; }
+    bool IsTreeWindActive() const { return m_TreeWindActive; }
+
     // Mesh message handlers.
     void OnMeshModified() { UpdateLocalBounds(); }
     void OnMeshDeleted(const Mesh* mesh);
@@ -78,6 +82,7 @@ private:
     PPtr<Mesh> m_FilterMesh;
     PPtr<Mesh> m_AdditionalVertexStreams;
     uint8_t m_NodeFlagsBase = 0;
+    bool m_TreeWindActive = false;
 };
 
 // Registers the class and its mesh message handlers (run from the class's start-up).

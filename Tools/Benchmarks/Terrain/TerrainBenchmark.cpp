@@ -13,6 +13,9 @@
 //   CullBillboardTree (the tree renderer's billboard cull of 10^5 trees for a camera at the
 //   forest's edge, leaves drawn from their cached meshes) vs TreeBoxLoop (the distance and
 //   view test of every tree's box)
+//   DetailsMovingCamera (the detail renderer of 64 × 64 patches for a camera walking one
+//   unit a frame: meshes built as patches come into range, dropped as they leave, visible
+//   ones queued) vs DetailPatchLoop (the distance and view test of every patch box in range)
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -26,6 +29,9 @@
 #include <vector>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
+#include "Modules/Terrain/Public/DetailRenderer.h"
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
@@ -45,6 +51,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Quaternion.h"
@@ -443,6 +453,146 @@ void BM_TreeBoxLoop(benchmark::State& state)
     state.counters["visible"] = double(visible);
 }
 BENCHMARK(BM_TreeBoxLoop)->Unit(benchmark::kMicrosecond);
+
+// The detail renderer of a terrain of 64 × 64 detail patches (16 units each) whose
+// patches hold four small grass objects, for a camera walking along x at one unit a frame
+// with a detail distance of 80: every frame visits the 15 × 15 patches in range, builds the
+// meshes of the column that came into range (every 16th frame), drops the one that left,
+// tests each patch's box and queues the visible ones.
+constexpr int kDetailPatches = 64;
+constexpr float kDetailTerrainSize = 1024.0f;
+constexpr float kDetailDistance = 80.0f;
+
+struct DetailWorld
+{
+    NullGfxDevice device;
+    CameraIntermediateRenderers lists;
+    TerrainData* data = nullptr;
+
+    DetailWorld()
+    {
+        InitializeObjectModel();
+        RegisterCoreClasses();
+        RegisterGameObjectClasses();
+        RegisterMeshClass();
+        RegisterTextureClass();
+        RegisterTexture2DClass();
+        RegisterShaderClasses();
+        RegisterMaterialClass();
+        RegisterTerrainDataClass();
+        RegisterTerrainLayerClass();
+        GetTypeRegistry()->AssignRuntimeTypeIndices();
+        GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        GetMessageDispatchTable().Build();
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&device);
+        SetCameraIntermediateRenderers(&lists);
+        CreateDetailPatchNodePool();
+        data = NewObject<TerrainData>();
+        data->ResetToDefaults();
+        data->GetHeightmap().SetResolution(129);
+        FillHills(data->GetHeightmap());
+        data->GetHeightmap().SetScale(Vector3f(kDetailTerrainSize / 128.0f, 20.0f, kDetailTerrainSize / 128.0f));
+        data->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        DetailDatabase& details = data->GetDetailDatabase();
+        DetailPrototype grass;
+        grass.renderMode = kDetailMeshGrass;
+        for (int i = 0; i < 4; ++i)
+        {
+            grass.vertices.push_back(Vector3f(float(i & 1), float(i >> 1), 0.0f));
+            grass.uvs.push_back(Vector2f(float(i & 1), float(i >> 1)));
+            grass.colors.push_back(ColorRGBA32(200, 220, 180, 255));
+        }
+        for (uint16_t index : {0, 1, 2, 2, 1, 3})
+            grass.triangles.push_back(index);
+        details.GetDetailPrototypes().push_back(grass);
+        details.SetDetailResolution(kDetailPatches, 1);
+        for (DetailPatch& patch : details.GetPatches())
+        {
+            patch.layerIndices = dynamic_array<uint8_t>{0};
+            patch.numberOfObjects = dynamic_array<uint8_t>{4};
+        }
+    }
+    ~DetailWorld()
+    {
+        lists.RemoveAll();
+        Object::DestroyPersistentAware(data);
+        DestroyDetailPatchNodePool();
+        SetCameraIntermediateRenderers(nullptr);
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        CleanupObjectModel();
+    }
+};
+
+// The walking camera of frame `frame`: along x over the middle row, turning back at the
+// edges, looking along +x.
+Vector3f DetailCameraPosition(int frame)
+{
+    const int span = int(kDetailTerrainSize) - 2 * int(kDetailDistance);
+    const int step = frame % (2 * span);
+    const float x = kDetailDistance + float(step < span ? step : 2 * span - step);
+    return Vector3f(x, 30.0f, kDetailTerrainSize * 0.5f);
+}
+
+constexpr int32_t kDetailCameraID = 5;
+
+void BM_DetailsMovingCamera(benchmark::State& state)
+{
+    DetailWorld world;
+    {
+        DetailRenderer renderer(world.data->GetInstanceID(), Vector3f(0, 0, 0));
+        int frame = 0;
+        auto render = [&] {
+            ForestCamera view(DetailCameraPosition(frame++));
+            DetailRenderCamera camera;
+            camera.cameraInstanceID = kDetailCameraID;
+            camera.position = view.camera.position;
+            camera.cullingPlanes = view.planes;
+            camera.cullingPlaneCount = 6;
+            renderer.Render(camera, 0, true, kDetailDistance, 1.0f);
+            world.lists.RemoveAll();
+        };
+        render();
+        for (auto _ : state)
+            render();
+    }
+}
+BENCHMARK(BM_DetailsMovingCamera)->Unit(benchmark::kMicrosecond);
+
+// The plain loop beside it: for the same walking camera, the box of every patch within
+// range tested against the distance and the view.
+void BM_DetailPatchLoop(benchmark::State& state)
+{
+    const float patchSize = kDetailTerrainSize / float(kDetailPatches);
+    std::vector<AABB> boxes;
+    for (int z = 0; z < kDetailPatches; ++z)
+        for (int x = 0; x < kDetailPatches; ++x)
+            boxes.push_back(AABB(Vector3f((float(x) + 0.5f) * patchSize, 10.0f, (float(z) + 0.5f) * patchSize), Vector3f(patchSize * 0.5f, 10.0f, patchSize * 0.5f)));
+    const int reach = int(std::ceil(kDetailDistance / patchSize)) + 1;
+    const float sqrDistance = kDetailDistance * kDetailDistance;
+    int frame = 0, visible = 0;
+    for (auto _ : state)
+    {
+        const ForestCamera view(DetailCameraPosition(frame++));
+        const Vector3f& eye = view.camera.position;
+        const int cx = int(std::floor(eye.x / patchSize + 0.5f)), cz = int(std::floor(eye.z / patchSize + 0.5f));
+        visible = 0;
+        for (int z = std::max(cz - reach, 0); z <= std::min(cz + reach, kDetailPatches - 1); ++z)
+            for (int x = std::max(cx - reach, 0); x <= std::min(cx + reach, kDetailPatches - 1); ++x)
+            {
+                const AABB& box = boxes[size_t(z * kDetailPatches + x)];
+                if (CalculateSqrDistance(eye, box) <= sqrDistance && TestPlanesAABBCount(box, view.planes, 6))
+                    ++visible;
+            }
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = double(visible);
+}
+BENCHMARK(BM_DetailPatchLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -454,5 +604,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_WindAdvance", "BM_TableCopy");
         reporter.PrintPair("BM_DetailMeshAtCap", "BM_VertexCopy");
         reporter.PrintPair("BM_CullBillboardTree", "BM_TreeBoxLoop");
+        reporter.PrintPair("BM_DetailsMovingCamera", "BM_DetailPatchLoop");
     });
 }
