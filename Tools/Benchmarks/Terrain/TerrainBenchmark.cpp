@@ -16,10 +16,13 @@
 //   DetailsMovingCamera (the detail renderer of 64 × 64 patches for a camera walking one
 //   unit a frame: meshes built as patches come into range, dropped as they leave, visible
 //   ones queued) vs DetailPatchLoop (the distance and view test of every patch box in range)
+//   CullAllTerrains (the terrain manager's cull of 16 neighbouring 513² terrains) vs
+//   GridSelectLOD (the LOD selection, neighbours and levels of the same 16 heightmaps)
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include <algorithm>
@@ -30,7 +33,10 @@
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/DetailRenderer.h"
+#include "Modules/Terrain/Public/Terrain.h"
+#include "Modules/Terrain/Public/TerrainCullRecords.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
@@ -42,6 +48,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -58,6 +65,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -593,6 +602,126 @@ void BM_DetailPatchLoop(benchmark::State& state)
     state.counters["visible"] = double(visible);
 }
 BENCHMARK(BM_DetailPatchLoop)->Unit(benchmark::kMicrosecond);
+
+// Sixteen terrains of 513² samples (512 units each) on a 4 × 4 grid, each the neighbour of
+// the ones beside it, drawing their heightmaps only, for a camera above the middle.
+constexpr int kGridTerrains = 4;
+constexpr float kGridTerrainSize = 512.0f;
+
+TerrainLODCamera GridCamera()
+{
+    TerrainLODCamera camera;
+    camera.position = Vector3f(kGridTerrainSize * 2.0f - 40.0f, 120.0f, kGridTerrainSize * 2.0f + 30.0f);
+    camera.fieldOfView = 60.0f;
+    camera.pixelHeight = 1080.0f;
+    return camera;
+}
+
+Heightmap& GridHeightmap(Heightmap& map)
+{
+    map.SetResolution(513);
+    FillHills(map);
+    map.SetScale(Vector3f(1, 100, 1));
+    map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
+    return map;
+}
+
+void RegisterTerrainWorldClasses()
+{
+    RegisterMeshClass();
+    RegisterTextureClass();
+    RegisterTexture2DClass();
+    RegisterRenderTextureClass();
+    RegisterShaderClasses();
+    RegisterMaterialClass();
+    RegisterCameraClass();
+    RegisterTerrainDataClass();
+    RegisterTerrainLayerClass();
+    RegisterTerrainClass();
+}
+
+// The terrain manager's cull of the 16 terrains for one camera: per terrain the masks,
+// its camera renderers, the LOD selection, then the neighbours and their levels.
+void BM_CullAllTerrains(benchmark::State& state)
+{
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    {
+        BenchmarkObjectModel world(&RegisterTerrainWorldClasses);
+        CreateTerrainManager();
+        GameObject* cameraObject = CreateGameObjectWithComponentsActivation("Camera", true, 0, "Transform", "Camera", nullptr);
+        const Camera* camera = cameraObject->QueryComponent<Camera>();
+        TerrainData* data = NewObject<TerrainData>();
+        data->ResetToDefaults();
+        data->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        GridHeightmap(data->GetHeightmap());
+        Terrain* grid[kGridTerrains][kGridTerrains] = {};
+        for (int z = 0; z < kGridTerrains; ++z)
+            for (int x = 0; x < kGridTerrains; ++x)
+            {
+                GameObject* gameObject = CreateGameObjectWithComponentsActivation("Terrain", false, 0, "Transform", "Terrain", nullptr);
+                Terrain* terrain = gameObject->QueryComponent<Terrain>();
+                terrain->SetTerrainData(data->GetInstanceID());
+                terrain->m_RenderFlags = kTerrainDrawHeightmap;
+                gameObject->QueryComponent<Transform>()->SetPosition(Vector3f(float(x) * kGridTerrainSize, 0.0f, float(z) * kGridTerrainSize));
+                gameObject->Activate();
+                grid[z][x] = terrain;
+            }
+        auto at = [&](int x, int z) { return x >= 0 && z >= 0 && x < kGridTerrains && z < kGridTerrains ? grid[z][x] : nullptr; };
+        for (int z = 0; z < kGridTerrains; ++z)
+            for (int x = 0; x < kGridTerrains; ++x)
+                grid[z][x]->SetNeighbors(at(x - 1, z), at(x, z + 1), at(x + 1, z), at(x, z - 1));
+        CullingParameters parameters;
+        const TerrainLODCamera lod = GridCamera();
+        parameters.lodParameters.cameraPosition = lod.position;
+        parameters.lodParameters.fieldOfView = lod.fieldOfView;
+        parameters.lodParameters.cameraPixelHeight = int(lod.pixelHeight);
+        TerrainManager& manager = *GetTerrainManager();
+        manager.ClearDirty();
+        size_t culled = 0;
+        for (auto _ : state)
+        {
+            TerrainCullRecords* records = manager.ConnectNeighbors(camera->GetInstanceID(), parameters);
+            culled = records != nullptr ? records->entries.size() : 0;
+            manager.ReleaseCullRecords(records);
+        }
+        state.counters["terrains"] = double(culled);
+        for (int z = 0; z < kGridTerrains; ++z)
+            for (int x = 0; x < kGridTerrains; ++x)
+                DestroyObjectImmediate(grid[z][x]->GetGameObject());
+        DestroyObjectImmediate(cameraObject);
+        Object::DestroyPersistentAware(data);
+        DestroyTerrainManager();
+    }
+    SetGfxDevice(nullptr);
+}
+BENCHMARK(BM_CullAllTerrains)->Unit(benchmark::kMicrosecond);
+
+// The bare work beside it: the LOD selection of the same 16 heightmaps, their neighbours
+// set and their levels evened out across the edges.
+void BM_GridSelectLOD(benchmark::State& state)
+{
+    Heightmap map(nullptr);
+    GridHeightmap(map);
+    std::vector<std::unique_ptr<TerrainRenderer>> renderers;
+    for (int z = 0; z < kGridTerrains; ++z)
+        for (int x = 0; x < kGridTerrains; ++x)
+            renderers.push_back(std::make_unique<TerrainRenderer>(map, Vector3f(float(x) * kGridTerrainSize, 0.0f, float(z) * kGridTerrainSize)));
+    auto at = [&](int x, int z) { return x >= 0 && z >= 0 && x < kGridTerrains && z < kGridTerrains ? renderers[size_t(z * kGridTerrains + x)].get() : nullptr; };
+    const TerrainLODCamera camera = GridCamera();
+    for (auto _ : state)
+    {
+        for (auto& renderer : renderers)
+            renderer->SelectLOD(camera, -1, 5.0f, 3.402823e38f);
+        for (int z = 0; z < kGridTerrains; ++z)
+            for (int x = 0; x < kGridTerrains; ++x)
+                at(x, z)->SetNeighborRenderers(at(x - 1, z), at(x, z + 1), at(x + 1, z), at(x, z - 1));
+        for (auto& renderer : renderers)
+            renderer->EnforceNeighbourLevels();
+        benchmark::DoNotOptimize(renderers[5]->GetPatches().data());
+    }
+}
+BENCHMARK(BM_GridSelectLOD)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -605,5 +734,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_DetailMeshAtCap", "BM_VertexCopy");
         reporter.PrintPair("BM_CullBillboardTree", "BM_TreeBoxLoop");
         reporter.PrintPair("BM_DetailsMovingCamera", "BM_DetailPatchLoop");
+        reporter.PrintPair("BM_CullAllTerrains", "BM_GridSelectLOD");
     });
 }
