@@ -1125,3 +1125,35 @@ TEST_F(LODTreeTest, AnInstancesWindIsEvaluatedOncePerFrameAndItsLocalBlockGoesWi
     EXPECT_EQ(renderer.GetWindEntries().size(), 1u);
     TearDownTrees();
 }
+
+TEST_F(LODTreeTest, OnlyProbeLitGroupRenderersTakeTheTerrainsBakedProbes)
+{
+    MakeTreeShaders();
+    MakeLODPrefab();
+    m_A->SetLightProbeUsage(0);
+    m_B->SetLightProbeUsage(1);
+    AddTree(10, 0);
+    AddTree(20, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    struct Case
+    {
+        int32_t base, count;
+        uint32_t usage[2]; // B of the two instances
+        int32_t index[2];
+    };
+    const Case cases[] = {{6, 1, {3, 1}, {6, -1}}, {-1, 0, {1, 1}, {-1, -1}}, {6, 2, {3, 3}, {6, 7}}};
+    for (const Case& c : cases)
+    {
+        renderer.SetLightProbeRange(c.base, c.count);
+        for (int i = 0; i < 2; ++i)
+        {
+            const TreeIntermediateRenderer& a = *renderer.GetLODRenderers()[size_t(3 * i)];
+            const TreeIntermediateRenderer& b = *renderer.GetLODRenderers()[size_t(3 * i + 1)];
+            EXPECT_EQ(a.GetLightProbeUsage(), 0u) << c.base << " " << i;
+            EXPECT_EQ(a.GetLightProbeIndex(), -1) << c.base << " " << i;
+            EXPECT_EQ(b.GetLightProbeUsage(), c.usage[i]) << c.base << " " << i;
+            EXPECT_EQ(b.GetLightProbeIndex(), c.index[i]) << c.base << " " << i;
+        }
+    }
+    TearDownTrees();
+}
