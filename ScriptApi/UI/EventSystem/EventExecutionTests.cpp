@@ -236,3 +236,61 @@ TEST_F(UIEventExecutionTest, AHandlerThatChangesTheStructureLeavesTheDeliveryUnd
     EXPECT_EQ((std::vector<std::string>{"first: PointerClick"}), TakeLog());
 }
 } // namespace
+
+TEST_F(UIEventExecutionTest, EachOfManyObjectsReachesItsOwnHandlersAcrossStructureChanges)
+{
+    // Enough objects that the cache's index grows several times over, each with a leaf
+    // below it whose hierarchy delivery ends at it.
+    constexpr int kObjects = 300;
+    std::vector<Ref<TestEventHandler>> handlers;
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<GameObject>> leaves;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        handlers.push_back(NewHandler("h" + std::to_string(i)));
+        objects.push_back(handlers.back()->gameObject());
+        leaves.push_back(host->NewGameObject(objects.back().Get()));
+    }
+    const auto deliverToEach = [&](const std::vector<int>& order) {
+        std::vector<std::string> expected;
+        for (int i : order)
+        {
+            const bool handles = handlers[static_cast<size_t>(i)] != nullptr && handlers[static_cast<size_t>(i)]->isActiveAndEnabled();
+            EXPECT_EQ(handles, EventExecution::Execute<IPointerClickHandler>(objects[static_cast<size_t>(i)], PointerData(), EventExecution::pointerClickHandler()))
+                << i;
+            Ref<GameObject> reached = EventExecution::ExecuteHierarchy<IPointerClickHandler>(leaves[static_cast<size_t>(i)], PointerData(),
+                                                                                             EventExecution::pointerClickHandler());
+            EXPECT_EQ(handles ? objects[static_cast<size_t>(i)].Get() : nullptr, reached.Get()) << i;
+            if (handles)
+                expected.insert(expected.end(), 2, handlers[static_cast<size_t>(i)]->label + ": PointerClick");
+        }
+        EXPECT_EQ(expected, TakeLog());
+    };
+    std::vector<int> forward(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        forward[static_cast<size_t>(i)] = i;
+    const std::vector<int> backward(forward.rbegin(), forward.rend());
+    deliverToEach(forward);
+    deliverToEach(backward);
+
+    // Every third handler disabled, then every fifth object destroyed and replaced by a
+    // new one, whose address may be one the cache has seen before.
+    for (int i = 0; i < kObjects; i += 3)
+        host->SetEnabled(handlers[static_cast<size_t>(i)].Get(), false);
+    deliverToEach(forward);
+    for (int i = 0; i < kObjects; i += 5)
+    {
+        host->Destroy(objects[static_cast<size_t>(i)].Get());
+        handlers[static_cast<size_t>(i)] = nullptr;
+        objects[static_cast<size_t>(i)] = nullptr;
+        leaves[static_cast<size_t>(i)] = nullptr;
+    }
+    for (int i = 0; i < kObjects; i += 5)
+    {
+        handlers[static_cast<size_t>(i)] = NewHandler("new" + std::to_string(i));
+        objects[static_cast<size_t>(i)] = handlers[static_cast<size_t>(i)]->gameObject();
+        leaves[static_cast<size_t>(i)] = host->NewGameObject(objects[static_cast<size_t>(i)].Get());
+    }
+    deliverToEach(backward);
+    deliverToEach(forward);
+}

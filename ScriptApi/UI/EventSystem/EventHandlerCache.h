@@ -10,10 +10,10 @@
 // goes once no delivery runs. Main thread only, as every delivery is.
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -100,42 +100,48 @@ public:
         entry.parentKnown = true;
     }
 
-    static constexpr std::uintptr_t kRecentSlots = 64;
-
     struct Table
     {
-        // The object's entry; `build` fills a new one's handlers.
+        // The object's entry; `build` fills a new one's handlers. Entries are found
+        // through an open-addressed index of their objects' addresses (linear probing,
+        // at most half full) that holds each address beside its entry, so a delivery
+        // costs a multiply and mostly one probe, and reads no other entry on its way.
         template<typename Build>
         Entry& Find(NuvroEngine::GameObject* gameObject, Build build)
         {
-            Entry*& slot = recent[(reinterpret_cast<std::uintptr_t>(gameObject) >> 4) % kRecentSlots];
-            if (slot != nullptr && slot->gameObject.Get() == gameObject)
-                return *slot;
-            std::unique_ptr<Entry>& owned = entries[gameObject];
-            if (owned == nullptr)
+            if (!slots.empty())
             {
-                owned = std::make_unique<Entry>();
-                owned->gameObject = Ref<NuvroEngine::GameObject>(gameObject);
-                build(*owned);
+                const size_t mask = slots.size() - 1;
+                for (size_t i = SlotOf(gameObject); slots[i].gameObject != nullptr; i = (i + 1) & mask)
+                {
+                    if (slots[i].gameObject == gameObject)
+                        return *slots[i].entry;
+                }
             }
-            slot = owned.get();
-            return *slot;
+            return Add(gameObject, build);
         }
 
         uint64_t count = 0;
         uint64_t generation = 0;
         bool valid = false;
         bool resetAdded = false;
-        std::unordered_map<NuvroEngine::GameObject*, std::unique_ptr<Entry>> entries;
-        Entry* recent[kRecentSlots] = {};
+        std::vector<std::unique_ptr<Entry>> entries;
         std::vector<std::unique_ptr<Entry>> retired;
 
-        void Renew(uint64_t newCount)
+        // Empties the index; the entries it pointed at are dropped by the caller.
+        void ClearIndex() { std::fill(slots.begin(), slots.end(), Slot{}); }
+
+        [[gnu::noinline]] void Renew(uint64_t newCount)
         {
+            if (!resetAdded)
+            {
+                resetAdded = true;
+                EventDeliveryState::AddReset(&Reset);
+            }
             const uint64_t generationNow = ScriptRuntime::RuntimeGeneration();
             if (generationNow != generation)
             {
-                for (auto& [object, entry] : entries)
+                for (std::unique_ptr<Entry>& entry : entries)
                     entry->Forget();
                 for (std::unique_ptr<Entry>& entry : retired)
                     entry->Forget();
@@ -145,7 +151,7 @@ public:
             else if (EventDeliveryState::depth > 1)
             {
                 // A handler of an outer delivery is running from one of these entries.
-                for (auto& [object, entry] : entries)
+                for (std::unique_ptr<Entry>& entry : entries)
                     retired.push_back(std::move(entry));
                 entries.clear();
             }
@@ -154,32 +160,83 @@ public:
                 entries.clear();
                 retired.clear();
             }
-            std::fill(std::begin(recent), std::end(recent), nullptr);
+            ClearIndex();
             count = newCount;
             generation = generationNow;
             valid = true;
         }
+
+    private:
+        // An object's address beside its entry; an empty slot has no object. The entry
+        // holds the object, so no other object takes its address while the slot lives.
+        struct Slot
+        {
+            NuvroEngine::GameObject* gameObject = nullptr;
+            Entry* entry = nullptr;
+        };
+        static constexpr size_t kFirstSlots = 64;
+
+        size_t SlotOf(const NuvroEngine::GameObject* gameObject) const
+        {
+            // Fibonacci hashing: the product's top bits depend on every bit of the
+            // address, also on the low ones that alignment leaves the same.
+            const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(gameObject)) * 0x9E3779B97F4A7C15ull;
+            return static_cast<size_t>(mixed >> slotShift);
+        }
+
+        template<typename Build>
+        [[gnu::noinline]] Entry& Add(NuvroEngine::GameObject* gameObject, Build& build)
+        {
+            auto created = std::make_unique<Entry>();
+            created->gameObject = Ref<NuvroEngine::GameObject>(gameObject);
+            build(*created);
+            Entry* entry = created.get();
+            entries.push_back(std::move(created));
+            if (entries.size() * 2 > slots.size())
+                Grow();
+            else
+                Place(entry);
+            return *entry;
+        }
+
+        void Place(Entry* entry)
+        {
+            NuvroEngine::GameObject* gameObject = entry->gameObject.Get();
+            const size_t mask = slots.size() - 1;
+            size_t i = SlotOf(gameObject);
+            while (slots[i].gameObject != nullptr)
+                i = (i + 1) & mask;
+            slots[i] = Slot{gameObject, entry};
+        }
+
+        // Doubles the index (or makes its first) and places every entry anew.
+        void Grow()
+        {
+            size_t slotCount = slots.empty() ? kFirstSlots : slots.size() * 2;
+            while (entries.size() * 2 > slotCount)
+                slotCount *= 2;
+            slots.assign(slotCount, Slot{});
+            slotShift = 64 - std::countr_zero(slotCount);
+            for (const std::unique_ptr<Entry>& entry : entries)
+                Place(entry.get());
+        }
+
+        std::vector<Slot> slots;
+        int slotShift = 64;
     };
 
 private:
-    static Table& GetTable()
-    {
-        static Table table;
-        if (!table.resetAdded)
-        {
-            table.resetAdded = true;
-            EventDeliveryState::AddReset(&Reset);
-        }
-        return table;
-    }
+    static Table& GetTable() { return s_Table; }
 
     static void Reset()
     {
         Table& table = GetTable();
         table.entries.clear();
         table.retired.clear();
-        std::fill(std::begin(table.recent), std::end(table.recent), nullptr);
+        table.ClearIndex();
         table.valid = false;
     }
+
+    static inline Table s_Table;
 };
 } // namespace NuvroEngine::UI
