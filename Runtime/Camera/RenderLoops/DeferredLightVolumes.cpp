@@ -1,10 +1,14 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightVolumes.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshDrawing.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
@@ -14,6 +18,9 @@ namespace
 {
 constexpr float kLightQuadNearFactor = 1.001f;
 constexpr float kFineSphereScreenHeight = 0.25f;
+constexpr int kBuiltinDeferredDepth = 5;
+constexpr RenderTextureFormat kDeferredDepthColorFormat = 1;
+constexpr int kDeferredDepthPointFilter = 0;
 } // namespace
 
 const char* ChooseLightVolumeMesh(const ActiveLight& light, bool forceQuad)
@@ -111,4 +118,26 @@ void DrawLightQuad(GfxDevice& device, Camera& camera, uint32_t channels, const R
     }
     else
         DrawLightQuadForEye(device, camera, channels, rect, kStereoscopicEyeMono, depth);
+}
+
+bool CreateDeferredDepthTexture(GfxDevice& device, DepthBufferFormat depthFormat, RenderTexture*& texture)
+{
+    texture = nullptr;
+    const int renderer = int(device.GetRenderer());
+    if (renderer != kGfxRendererOpenGLES3x && renderer != 17)
+        return false;
+    RenderManager* manager = GetRenderManager();
+    CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentStackState() : nullptr;
+    if (stack == nullptr)
+        return false;
+    texture = stack->GetTemporaryBuiltinRenderTexture(kBuiltinDeferredDepth, -1, -1, depthFormat, kDeferredDepthColorFormat, 0, 0, 1);
+    if (texture == nullptr)
+        return false;
+    texture->SetName("Deferred Depth");
+    texture->SetFilterMode(kDeferredDepthPointFilter);
+    texture->Create();
+    RenderSurfaceHandle boundColor;
+    const RenderSurfaceHandle boundDepth = device.GetActiveRenderTargets(&boundColor);
+    device.ResolveDepthIntoTexture(boundDepth, RenderSurfaceHandle(texture->GetDepthSurface()));
+    return true;
 }

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Rect.h"
 
 class Camera;
 class GfxDevice;
 class Matrix4x4f;
+class RenderTexture;
 struct ActiveLight;
 struct Vector3f;
 
@@ -36,3 +38,9 @@ void DrawLightQuad(GfxDevice& device, Camera& camera, uint32_t channels, const R
 // device is selected, drawn with its own identity view and 0..1 projection, and the
 // device's stereo matrices and active eye are restored.
 void DrawLightQuadForEye(GfxDevice& device, Camera& camera, uint32_t channels, const Rectf& rect, int eye, float depth);
+
+// OpenGL ES 3 devices (renderers 11 and 17) cannot sample the depth buffer they render
+// with: the bound depth is copied into the camera stack's "Deferred Depth" temporary
+// (built-in type 5, the camera's size). False, with texture null, on other devices or when
+// no texture could be had.
+bool CreateDeferredDepthTexture(GfxDevice& device, DepthBufferFormat depthFormat, RenderTexture*& texture);

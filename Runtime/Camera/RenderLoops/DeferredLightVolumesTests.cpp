@@ -5,6 +5,11 @@
 #include <cmath>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
@@ -73,5 +78,56 @@ TEST_F(DeferredLightQuadTest, ADirectionalLightDrawsItsRectangleOncePerEyeJustBe
         }
     }
     device.SetSinglePassStereo(kSinglePassStereoNone);
+}
+
+class DeferredDepthTextureTest : public CameraRenderTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        CameraRenderTest::RegisterMoreTestClasses();
+        RegisterRenderTextureClass();
+    }
+};
+
+// Only the OpenGL ES 3 devices copy their depth into a texture of their own; the copy is
+// the stack's built-in type 5, so a second light of the frame finds the same texture.
+TEST_F(DeferredDepthTextureTest, OnlyOpenGLES3CopiesTheDepthIntoTheStacksTexture)
+{
+    RenderBufferManager pool;
+    SetRenderBufferManager(&pool);
+    for (uint32_t& usage : GetGraphicsCaps().formatUsage)
+        usage = ~0u;
+    InstallCameraRenderTargetFunctions();
+    Camera* camera = MakeRenderCamera();
+    GetRenderManager()->SetCurrentCamera(camera);
+    CameraStackRenderingState stack;
+    stack.InitForCamera(*camera);
+    GetRenderManager()->SetCurrentStackState(&stack);
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        bool created;
+    } cases[] = {{kGfxRendererOpenGLES20, false}, {kGfxRendererMetal, false}, {kGfxRendererOpenGLES3x, true}, {GfxDeviceRenderer(17), true}};
+    for (const auto& c : cases)
+    {
+        device.SetRenderer(c.renderer);
+        device.ClearCalls();
+        RenderTexture* texture = reinterpret_cast<RenderTexture*>(&stack);
+        EXPECT_EQ(CreateDeferredDepthTexture(device, 2, texture), c.created) << c.renderer;
+        EXPECT_EQ(texture != nullptr, c.created) << c.renderer;
+        EXPECT_EQ(device.CountCalls("ResolveDepthIntoTexture"), c.created ? 1 : 0) << c.renderer;
+        if (texture == nullptr)
+            continue;
+        EXPECT_STREQ(texture->GetName(), "Deferred Depth");
+        EXPECT_EQ(texture->GetDepthFormat(), 2);
+        EXPECT_EQ(stack.GetBuiltinRenderTexture(5), texture);
+    }
+    stack.ReleaseStackTargets();
+    GetRenderManager()->SetCurrentStackState(nullptr);
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    pool.Cleanup();
+    SetRenderBufferManager(nullptr);
+    GetGraphicsCaps() = GraphicsCaps();
 }
 } // namespace
