@@ -31,15 +31,17 @@ struct BufferClass
     std::deque<PooledBuffer> buffers;
 };
 
-BufferClass s_Classes[kVideoReadBufferClassCount];
+// The pool and the trim thread's wake-up are never destroyed: the detached trim thread
+// may still be waiting on them while the process exits.
+BufferClass (&s_Classes)[kVideoReadBufferClassCount] = *new BufferClass[1][kVideoReadBufferClassCount];
 std::atomic<int64_t> s_PooledCount{0};
 Mutex s_TimerLock;
 bool s_TimerRunning = false;
 
 // The default timer: a thread that trims once a second until its generation ends. The
 // thread is detached, so a stop never waits for a trim that may be waiting for the stop.
-std::mutex s_ThreadMutex;
-std::condition_variable s_ThreadWake;
+std::mutex& s_ThreadMutex = *new std::mutex;
+std::condition_variable& s_ThreadWake = *new std::condition_variable;
 uint64_t s_TimerGeneration = 0;
 
 void StartTrimThread()

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#include "Modules/Audio/AudioSampleProvider.h"
 #include "Modules/Video/VideoByteRangeServing.h"
 #include "Modules/Video/VideoDataProvider.h"
+#include "Modules/Video/VideoPlayback.h"
 #include "Modules/Video/VideoPlayerErrors.h"
 #include "Platform/AVFoundation/AVMedia.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -17,6 +19,7 @@ namespace
 constexpr int32_t kStatusCannotReadFile = 2;
 constexpr int kAudioRouteOldDeviceUnavailable = 2;
 constexpr double kDistantPast = -std::numeric_limits<double>::infinity();
+constexpr double kKeyLoadTimeout = 30.0;
 
 AVFoundation::CMTime ToPlatformTime(const VideoMediaTime& time)
 {
@@ -49,6 +52,71 @@ std::string PercentEscaped(const char* text)
     }
     return escaped;
 }
+// One per audio processing tap: the owning playback (the tap's client information), the
+// interleaved samples of one call, the track and its sample provider.
+struct VideoAudioTapStorage
+{
+    VideoPlayback* owner = nullptr;
+    dynamic_array<float> buffer{kMemVideo};
+    uint16_t trackIndex = 0;
+    std::atomic<bool> stopped{false};
+    AudioSampleProviderHandle provider;
+};
+
+VideoAudioTapStorage* StorageOf(AVFoundation::MTAudioProcessingTapRef tap)
+{
+    return static_cast<VideoAudioTapStorage*>(AVFoundation::MTAudioProcessingTapGetStorage(tap));
+}
+
+void TapInit(AVFoundation::MTAudioProcessingTapRef, void* clientInfo, void** storage)
+{
+    VideoAudioTapStorage* made = new VideoAudioTapStorage();
+    made->owner = static_cast<VideoPlayback*>(clientInfo);
+    *storage = made;
+}
+
+void TapFinalize(AVFoundation::MTAudioProcessingTapRef tap)
+{
+    delete StorageOf(tap);
+}
+
+void TapPrepare(AVFoundation::MTAudioProcessingTapRef tap, int64_t maxFrames, const AVFoundation::AudioStreamBasicDescription* format)
+{
+    const uint32_t channels = format != nullptr ? format->mChannelsPerFrame : 1;
+    StorageOf(tap)->buffer.resize_uninitialized(static_cast<size_t>(std::max<int64_t>(maxFrames, 0)) * channels);
+}
+
+// Interleaves the track's source audio into the storage and silences the platform's own
+// output of it; the frames go to the track's provider while the track is enabled.
+void TapProcess(AVFoundation::MTAudioProcessingTapRef tap, int64_t numberFrames, uint32_t, AVFoundation::AudioBufferList* list, int64_t* framesOut,
+                uint32_t*)
+{
+    *framesOut = 0;
+    VideoAudioTapStorage& storage = *StorageOf(tap);
+    AVFoundation::CMTimeRangeSeconds range;
+    int64_t obtained = 0;
+    if (AVFoundation::MTAudioProcessingTapGetSourceAudio(tap, numberFrames, list, nullptr, &range, &obtained) != 0 || list->mBuffers.empty())
+        return;
+    const size_t buffers = list->mBuffers.size();
+    const size_t frames = std::min(static_cast<size_t>(std::max<int64_t>(obtained, 0)), storage.buffer.size() / buffers);
+    for (size_t k = 0; k < buffers; ++k)
+    {
+        const float* samples = static_cast<const float*>(list->mBuffers[k].mData);
+        for (size_t j = 0; j < frames; ++j)
+            storage.buffer[j * buffers + k] = samples[j];
+    }
+    for (AVFoundation::AudioBuffer& buffer : list->mBuffers)
+        buffer.mDataByteSize = 0;
+    if (storage.stopped.load(std::memory_order_acquire) || !storage.owner->IsAudioTrackEnabled(storage.trackIndex))
+        return;
+    if (range.valid && range.duration >= 0.0 && range.duration != 0.0)
+    {
+        if (storage.provider.IsValid())
+            storage.provider->QueueSampleFrames(storage.buffer.data(), frames);
+    }
+    else
+        storage.owner->ClearAudioProviders();
+}
 } // namespace
 
 bool VideoTrackHasAlpha(uint32_t mediaSubType, int32_t depth)
@@ -60,15 +128,21 @@ bool VideoTrackHasAlpha(uint32_t mediaSubType, int32_t depth)
 }
 
 VideoMediaLoader::VideoMediaLoader(VideoPlayback* owner, bool hasSplitAlpha, HostClock clock)
-    : m_Owner(owner)
+    : m_Link(std::make_shared<Link>())
+    , m_Owner(owner)
     , m_Clock(std::move(clock))
     , m_HasSplitAlpha(hasSplitAlpha)
     , m_LastProducedPixelBufferTime(kDistantPast)
 {
+    m_Link->loader = this;
 }
 
 VideoMediaLoader::~VideoMediaLoader()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_Link->mutex);
+        m_Link->loader = nullptr;
+    }
     Close();
 }
 
@@ -143,15 +217,22 @@ bool VideoMediaLoader::Open(const std::string& url)
     const int keyCount = GetVideoAssetKeys(m_IsHttp, keyNames);
     const std::vector<std::string> keys(keyNames, keyNames + keyCount);
     std::shared_ptr<AVFoundation::AVURLAsset> asset = m_Asset;
-    // The completion may come on a platform thread: it only queues the next stage.
-    asset->loadValuesAsynchronouslyForKeys(keys, [this, asset, keys] { UpdateQueueAdd([this, asset, keys] { Prepare(asset, keys); }); });
+    m_KeysPending = true;
+    m_KeysRequestedAt = Now();
+    // The completion comes on a platform thread: it only queues the next stage.
+    asset->loadValuesAsynchronouslyForKeys(keys, [link = m_Link, asset, keys] {
+        std::lock_guard<std::mutex> lock(link->mutex);
+        if (VideoMediaLoader* loader = link->loader)
+            loader->UpdateQueueAdd([loader, asset, keys] { loader->Prepare(asset, keys); });
+    });
     return true;
 }
 
 void VideoMediaLoader::Prepare(const std::shared_ptr<AVFoundation::AVURLAsset>& asset, const std::vector<std::string>& keys)
 {
-    if (asset != m_Asset)
+    if (asset != m_Asset || !m_KeysPending)
         return;
+    m_KeysPending = false;
     for (const std::string& key : keys)
     {
         if (asset->statusOfValueForKey(key, nullptr) == AVFoundation::AVKeyValueStatusLoaded)
@@ -229,12 +310,125 @@ void VideoMediaLoader::ConfigureOutput()
         return;
     m_VideoOutput.reset(new AVFoundation::AVPlayerItemVideoOutput(CoreVideo::kCVPixelFormatType_32BGRA));
     m_PlayerItem->addOutput(m_VideoOutput.get());
-    m_AudioTrackCount = m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeAudio).size();
+    ConfigureAudioOutput();
     m_PlayerReady = true;
     if (m_ReadyCallback != nullptr)
         m_ReadyCallback(m_ReadyCallbackTarget);
     if (m_PlayState == kPlayStateRequested)
         Play();
+}
+
+bool VideoMediaLoader::ConfigureAudioOutput()
+{
+    const std::vector<AVFoundation::AVAssetTrack> tracks = m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeAudio);
+    if (tracks.empty())
+        return true;
+    m_AudioTaps.resize(tracks.size(), nullptr);
+    auto mix = std::make_shared<AVFoundation::AVMutableAudioMix>();
+    bool anyDirect = false;
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const uint16_t track = static_cast<uint16_t>(i);
+        const bool enabled = m_Owner != nullptr && m_Owner->IsAudioTrackEnabled(track);
+        m_PlayerItem->setTrackEnabled(tracks[i].trackID, enabled);
+        if (!enabled)
+            continue;
+        if (!m_Owner->HasAudioTarget(track))
+        {
+            anyDirect = true;
+            continue;
+        }
+        if (!m_Owner->SetupAudioOutput(track, static_cast<uint16_t>(tracks[i].channelCount), static_cast<uint32_t>(tracks[i].sampleRate)))
+            return false;
+        AVFoundation::MTAudioProcessingTapCallbacks callbacks;
+        callbacks.clientInfo = m_Owner;
+        callbacks.init = &TapInit;
+        callbacks.finalize = &TapFinalize;
+        callbacks.prepare = &TapPrepare;
+        callbacks.process = &TapProcess;
+        AVFoundation::MTAudioProcessingTapRef tap = nullptr;
+        if (AVFoundation::MTAudioProcessingTapCreate(callbacks, AVFoundation::kMTAudioProcessingTapCreationFlag_PostEffects, &tap) != 0 || tap == nullptr)
+            return false;
+        m_AudioTaps[i] = tap;
+        VideoAudioTapStorage& storage = *StorageOf(tap);
+        storage.trackIndex = track;
+        if (!AudioSampleProvider::Acquire(m_Owner->GetAudioProviderId(track), storage.provider))
+            return false;
+        mix->inputParameters.push_back({tracks[i].trackID, 1.0f, AVFoundation::HoldAudioTap(tap)});
+    }
+    if (anyDirect)
+        m_DirectAudioInfos.resize(tracks.size());
+    m_PlayerItem->setAudioMix(mix);
+    return true;
+}
+
+void VideoMediaLoader::InstallDirectAudioMix(uint16_t track)
+{
+    const std::vector<AVFoundation::AVAssetTrack> tracks = m_Asset != nullptr ? m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeAudio) : std::vector<AVFoundation::AVAssetTrack>();
+    if (m_PlayerItem == nullptr || track >= tracks.size())
+        return;
+    const DirectAudioInfo& info = m_DirectAudioInfos[track];
+    // Only this track's parameters change: the taps of the tracks routed to the engine stay.
+    auto mix = std::make_shared<AVFoundation::AVMutableAudioMix>();
+    if (m_PlayerItem->audioMix() != nullptr)
+        for (const AVFoundation::AVMutableAudioMixInputParameters& parameters : m_PlayerItem->audioMix()->inputParameters)
+            if (parameters.trackID != tracks[track].trackID)
+                mix->inputParameters.push_back(parameters);
+    mix->inputParameters.push_back({tracks[track].trackID, info.mute != 0.0f ? 0.0f : info.volume, nullptr});
+    m_PlayerItem->setAudioMix(mix);
+}
+
+void VideoMediaLoader::SetDirectAudioVolume(uint16_t track, float volume)
+{
+    if (track >= m_DirectAudioInfos.size() || m_DirectAudioInfos[track].volume == volume)
+        return;
+    m_DirectAudioInfos[track].volume = volume;
+    if (m_DirectAudioInfos[track].mute != 0.0f)
+        return;
+    InstallDirectAudioMix(track);
+}
+
+float VideoMediaLoader::GetDirectAudioVolume(uint16_t track) const
+{
+    return track < m_DirectAudioInfos.size() ? m_DirectAudioInfos[track].volume : 0.0f;
+}
+
+void VideoMediaLoader::SetDirectAudioMute(uint16_t track, bool mute)
+{
+    const float value = mute ? 1.0f : 0.0f;
+    if (track >= m_DirectAudioInfos.size() || m_DirectAudioInfos[track].mute == value)
+        return;
+    m_DirectAudioInfos[track].mute = value;
+    InstallDirectAudioMix(track);
+}
+
+bool VideoMediaLoader::GetDirectAudioMute(uint16_t track) const
+{
+    return track < m_DirectAudioInfos.size() && m_DirectAudioInfos[track].mute != 0.0f;
+}
+
+core::string VideoMediaLoader::GetAudioLanguageCode(uint16_t track) const
+{
+    const std::vector<AVFoundation::AVAssetTrack> tracks = m_Asset != nullptr ? m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeAudio) : std::vector<AVFoundation::AVAssetTrack>();
+    return track < tracks.size() ? core::string(tracks[track].languageCode.c_str(), kMemVideo) : core::string(kMemVideo);
+}
+
+uint16_t VideoMediaLoader::GetAudioChannelCount(uint16_t track) const
+{
+    const std::vector<AVFoundation::AVAssetTrack> tracks = m_Asset != nullptr ? m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeAudio) : std::vector<AVFoundation::AVAssetTrack>();
+    return track < tracks.size() ? static_cast<uint16_t>(tracks[track].channelCount) : 0;
+}
+
+uint32_t VideoMediaLoader::GetAudioSampleRate(uint16_t track) const
+{
+    const std::vector<AVFoundation::AVAssetTrack> tracks = m_Asset != nullptr ? m_Asset->tracksWithMediaType(AVFoundation::AVMediaTypeAudio) : std::vector<AVFoundation::AVAssetTrack>();
+    return track < tracks.size() ? static_cast<uint32_t>(tracks[track].sampleRate) : 0;
+}
+
+void VideoMediaLoader::RenderAudio()
+{
+    if (m_Player != nullptr && !IsTerminated())
+        m_Player->RenderAudio();
 }
 
 void VideoMediaLoader::Close()
@@ -243,6 +437,16 @@ void VideoMediaLoader::Close()
         m_Player->pause();
     if (m_Asset != nullptr)
         m_Asset->resourceLoader().setDelegate(nullptr);
+    if (m_PlayerItem != nullptr)
+    {
+        m_PlayerItem->removeOutput(m_VideoOutput.get());
+        m_PlayerItem->setAudioMix(nullptr);
+    }
+    for (AVFoundation::MTAudioProcessingTapRef& tap : m_AudioTaps)
+    {
+        AVFoundation::MTAudioProcessingTapRelease(tap);
+        tap = nullptr;
+    }
     m_VideoOutput.reset();
     m_Player.reset();
     m_PlayerItem.reset();
@@ -272,12 +476,17 @@ void VideoMediaLoader::Close()
     m_SeekCompletedCallback = nullptr;
     m_SeekCompletedCallbackTarget = nullptr;
     m_Initialized = false;
+    m_KeysPending = false;
 }
 
 void VideoMediaLoader::StopOutput()
 {
     m_Owner = nullptr;
     m_Queue.Terminate();
+    if (m_PlayerItem != nullptr && m_PlayerItem->audioMix() != nullptr)
+        for (const AVFoundation::AVMutableAudioMixInputParameters& parameters : m_PlayerItem->audioMix()->inputParameters)
+            if (parameters.audioTapProcessor != nullptr)
+                StorageOf(parameters.audioTapProcessor.get())->stopped.store(true, std::memory_order_release);
 }
 
 void VideoMediaLoader::SetLoop(bool loop)
@@ -461,8 +670,20 @@ void VideoMediaLoader::PlayerReachedEnd()
     });
 }
 
-void VideoMediaLoader::PollPlayerEnd()
+void VideoMediaLoader::Poll()
 {
+    if (m_KeysPending && m_Asset != nullptr && Now() - m_KeysRequestedAt >= kKeyLoadTimeout)
+    {
+        // The platform never answered: the load fails as a failed key would, and the log
+        // names what did not load.
+        m_KeysPending = false;
+        m_Asset->cancelLoading();
+        m_Status = kStatusCannotReadFile;
+        const core::string message = FormatString("Player failed to load \"%s\"", AssetURLText().c_str());
+        WarningString(message.c_str());
+        ReportError(message);
+        return;
+    }
     if (m_PlayState != kPlayStatePlaying || !IsReady() || m_Duration <= 0.0 || m_Player->rate() == 0.0f)
         return;
     const double item = AVFoundation::CMTimeGetSeconds(m_Player->currentTime());

@@ -16,12 +16,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Modules/Video/VideoMediaLoaderQueue.h"
 #include "Modules/Video/VideoMediaLoaderRules.h"
 #include "Platform/AVFoundation/AVAssetResourceLoader.h"
+#include "Platform/AVFoundation/AVAudioMix.h"
 #include "Platform/CoreVideo/CVPixelBuffer.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -40,7 +42,7 @@ class VideoPlayback;
 // or ProRes 4444 of depth 32.
 bool VideoTrackHasAlpha(uint32_t mediaSubType, int32_t depth);
 
-class VideoMediaLoader : public AVFoundation::AVAssetResourceLoaderDelegate
+class VideoMediaLoader final : public AVFoundation::AVAssetResourceLoaderDelegate
 {
 public:
     typedef VideoMediaLoaderQueue::ErrorCallback ErrorCallback;
@@ -98,7 +100,21 @@ public:
     VideoMediaTime GetCurrentTime() const;
     uint64_t GetReadChunkSize() const { return m_ReadChunkSize.load(std::memory_order_relaxed); }
 
-    uint16_t GetAudioTrackCount() const { return static_cast<uint16_t>(m_AudioTrackCount); }
+    // Audio tracks, counted once the output is configured.
+    uint16_t GetAudioTrackCount() const { return static_cast<uint16_t>(m_AudioTaps.size()); }
+    // Empty when the track does not exist or has no language code.
+    core::string GetAudioLanguageCode(uint16_t track) const;
+    // 0 when the track does not exist or nothing decodes it.
+    uint16_t GetAudioChannelCount(uint16_t track) const;
+    uint32_t GetAudioSampleRate(uint16_t track) const;
+    // Tracks the platform plays itself: 0 and false for a track out of range.
+    void SetDirectAudioVolume(uint16_t track, float volume);
+    float GetDirectAudioVolume(uint16_t track) const;
+    void SetDirectAudioMute(uint16_t track, bool mute);
+    bool GetDirectAudioMute(uint16_t track) const;
+    // Stands for the platform's audio thread between two frames: the taps take the audio
+    // played since the last call.
+    void RenderAudio();
 
     void SetErrorCallback(ErrorCallback callback, void* target);
     void SetReadyCallback(EventCallback callback, void* target);
@@ -119,9 +135,10 @@ public:
     void PlayerItemFailedToPlayToEndTime(const char* error);
     void HandleStallNotification();
     void HandleAudioHardwareRouteChanged(int reason);
-    // The platform stand-in posts no end-of-item notification: the owner asks once per
-    // frame, and a playing player at the item's end counts as reaching it.
-    void PollPlayerEnd();
+    // Once per frame, before the flush. The platform stand-in posts no end-of-item
+    // notification: a playing player at the item's end counts as reaching it. Keys the
+    // platform has not answered for 30 s of the host clock fail the load.
+    void Poll();
 
     // The resource loader's delegate: serves the byte ranges of a file-range clip.
     bool shouldWaitForLoadingOfRequestedResource(AVFoundation::AVAssetResourceLoadingRequest& request) override;
@@ -140,10 +157,19 @@ private:
     void ObserveItemStatus();
     void ObserveCurrentItem(bool hasItem);
     void ConfigureOutput();
+    bool ConfigureAudioOutput();
+    void InstallDirectAudioMix(uint16_t track);
     void SetEffectivePlayerRate(float rate);
     core::string AssetURLText() const;
     double Now() const;
 
+    // Lets a key load that completes after the loader went away find nothing to queue to.
+    struct Link
+    {
+        std::mutex mutex;
+        VideoMediaLoader* loader;
+    };
+    std::shared_ptr<Link> m_Link;
     std::shared_ptr<AVFoundation::AVURLAsset> m_Asset;
     std::shared_ptr<AVFoundation::AVPlayerItem> m_PlayerItem;
     std::unique_ptr<AVFoundation::AVPlayer> m_Player;
@@ -155,8 +181,16 @@ private:
     VideoPlayback* m_Owner;
     HostClock m_Clock;
     VideoMediaLoaderQueue m_Queue;
-    size_t m_AudioTrackCount = 0;
+    struct DirectAudioInfo
+    {
+        float volume = 1.0f;
+        float mute = 0.0f;
+    };
+    std::vector<AVFoundation::MTAudioProcessingTapRef> m_AudioTaps;
+    std::vector<DirectAudioInfo> m_DirectAudioInfos;
     bool m_Initialized = false;
+    bool m_KeysPending = false;
+    double m_KeysRequestedAt = 0.0;
     bool m_PlayerReady = false;
     bool m_PlayerItemReady = false;
     bool m_AssetTracksReady = false;

@@ -141,10 +141,46 @@ uint16_t VideoPlatformPlayback::GetAudioTrackCount() const
     return m_Loader->GetAudioTrackCount();
 }
 
+core::string VideoPlatformPlayback::GetAudioLanguageCode(uint16_t track) const
+{
+    return m_Loader->GetAudioLanguageCode(track);
+}
+
+uint16_t VideoPlatformPlayback::GetAudioChannelCount(uint16_t track) const
+{
+    return m_Loader->GetAudioChannelCount(track);
+}
+
+uint32_t VideoPlatformPlayback::GetAudioSampleRate(uint16_t track) const
+{
+    return m_Loader->GetAudioSampleRate(track);
+}
+
+float VideoPlatformPlayback::GetDirectAudioVolume(uint16_t track) const
+{
+    return m_Loader->GetDirectAudioVolume(track);
+}
+
+void VideoPlatformPlayback::SetDirectAudioVolume(uint16_t track, float volume)
+{
+    m_Loader->SetDirectAudioVolume(track, volume);
+}
+
+bool VideoPlatformPlayback::GetDirectAudioMute(uint16_t track) const
+{
+    return m_Loader->GetDirectAudioMute(track);
+}
+
+void VideoPlatformPlayback::SetDirectAudioMute(uint16_t track, bool mute)
+{
+    m_Loader->SetDirectAudioMute(track, mute);
+}
+
 void VideoPlatformPlayback::Update()
 {
     VideoPlayback::Update();
-    m_Loader->PollPlayerEnd();
+    m_Loader->RenderAudio();
+    m_Loader->Poll();
     m_Loader->UpdateQueueFlush();
 }
 

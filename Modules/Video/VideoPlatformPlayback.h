@@ -43,14 +43,14 @@ public:
     int32_t GetStatus() const override;
     bool IsReady() const override;
     uint16_t GetAudioTrackCount() const override;
-    core::string GetAudioLanguageCode(uint16_t) const override { return core::string(); }
-    uint16_t GetAudioChannelCount(uint16_t) const override { return 0; }
-    uint32_t GetAudioSampleRate(uint16_t) const override { return 0; }
-    bool SupportsDirectAudio() const override { return false; }
-    float GetDirectAudioVolume(uint16_t) const override { return 1.0f; }
-    void SetDirectAudioVolume(uint16_t, float) override {}
-    bool GetDirectAudioMute(uint16_t) const override { return false; }
-    void SetDirectAudioMute(uint16_t, bool) override {}
+    core::string GetAudioLanguageCode(uint16_t track) const override;
+    uint16_t GetAudioChannelCount(uint16_t track) const override;
+    uint32_t GetAudioSampleRate(uint16_t track) const override;
+    bool SupportsDirectAudio() const override { return true; }
+    float GetDirectAudioVolume(uint16_t track) const override;
+    void SetDirectAudioVolume(uint16_t track, float volume) override;
+    bool GetDirectAudioMute(uint16_t track) const override;
+    void SetDirectAudioMute(uint16_t track, bool mute) override;
     void Update() override;
     void Play() override;
     void Pause() override;

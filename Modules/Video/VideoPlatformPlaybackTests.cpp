@@ -7,10 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Modules/Audio/AudioSampleProvider.h"
+#include "Modules/Video/VideoByteRangeServing.h"
 #include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoMediaLoader.h"
+#include "Platform/AVFoundation/AVMedia.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -82,13 +86,41 @@ struct PlatformPlaybackFixture : public ::testing::Test
         out.write(filler.data(), static_cast<std::streamsize>(after));
         return bundle;
     }
-    void SetUp() override { CreateGlobalFileSystem(); }
+    void SetUp() override
+    {
+        CreateGlobalFileSystem();
+        // The served pieces' buffers are pooled; no trim thread runs behind the tests.
+        SetVideoReadBufferTimer(VideoReadBufferTimer{[] {}, [] {}});
+        // The platform's key loads complete at once unless a test holds them.
+        AVFoundation::SetAVDispatchFunction([this](std::function<void()> job) {
+            if (holdJobs)
+                heldJobs.push_back(std::move(job));
+            else
+                job();
+        });
+    }
     void TearDown() override
     {
+        AVFoundation::SetAVDispatchFunction(nullptr);
+        ClearVideoReadBufferPool();
+        SetVideoReadBufferTimer(VideoReadBufferTimer());
         if (!bundle.empty())
             std::remove(bundle.c_str());
         DestroyGlobalFileSystem();
     }
+    // Runs the held jobs on threads of their own, as the platform does, and waits for them.
+    void RunHeldJobsOnThreads()
+    {
+        std::vector<std::function<void()>> jobs;
+        jobs.swap(heldJobs);
+        std::vector<std::thread> threads;
+        for (std::function<void()>& job : jobs)
+            threads.emplace_back(std::move(job));
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    bool holdJobs = false;
+    std::vector<std::function<void()>> heldJobs;
     double host = 0.0;
     int reachedEnd = 0;
     int ready = 0;
@@ -351,4 +383,114 @@ TEST_F(PlatformPlaybackFixture, AStallSeeksToTheCurrentTimeAndAnAudioRouteLossRe
     playback->Pause();
     playback->GetLoader().HandleAudioHardwareRouteChanged(2);
     EXPECT_EQ(1, log.Count("Restarting video playback after audio device change")) << "only while playing";
+}
+
+TEST_F(PlatformPlaybackFixture, KeysLoadedOnAPlatformThreadOpenThePlaybackAtTheNextFrames)
+{
+    holdJobs = true;
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours.mp4")));
+    playback->Update();
+    EXPECT_EQ(0u, playback->GetWidth()) << "the keys are still loading";
+    RunHeldJobsOnThreads();
+    Open(*playback);
+    EXPECT_EQ(64u, playback->GetWidth());
+    EXPECT_EQ(1, ready);
+}
+
+TEST_F(PlatformPlaybackFixture, KeysThePlatformNeverAnswersFailTheLoadAfterThirtySeconds)
+{
+    holdJobs = true;
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request("https://user:secret@example.invalid/a.mp4?q=1"));
+    LogCapture log;
+    for (double at : {1.0, 29.9})
+    {
+        host = at;
+        playback->Update();
+        EXPECT_TRUE(errors.empty()) << at;
+        EXPECT_EQ(0, playback->GetStatus()) << at;
+    }
+    host = 30.0;
+    playback->Update();
+    EXPECT_EQ(2, playback->GetStatus());
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ("Player failed to load \"https://example.invalid/a.mp4?q=1\"", errors[0]);
+    EXPECT_EQ(1, log.Count("Player failed to load \"https://example.invalid/a.mp4?q=1\""));
+    // The platform answering after all changes nothing.
+    RunHeldJobsOnThreads();
+    host = 31.0;
+    playback->Update();
+    playback->Update();
+    EXPECT_EQ(1u, errors.size());
+    EXPECT_FALSE(playback->IsReady());
+
+    // A load that completes after its playback went away queues nothing.
+    std::unique_ptr<VideoPlatformPlayback> gone = Make(Request(MoviePath("colours.mp4")));
+    gone.reset();
+    RunHeldJobsOnThreads();
+    EXPECT_EQ(0, ready);
+}
+
+TEST_F(PlatformPlaybackFixture, AudioTracksRoutedToTheEngineAreTappedIntoTheirProviders)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours-audio.mp4")));
+    playback->SetAudioTarget(0, true, true, 0);
+    Open(*playback);
+    EXPECT_EQ(1u, playback->GetAudioTrackCount());
+    EXPECT_EQ("eng", playback->GetAudioLanguageCode(0));
+    EXPECT_EQ(2u, playback->GetAudioChannelCount(0));
+    EXPECT_EQ(8000u, playback->GetAudioSampleRate(0));
+    EXPECT_EQ("", playback->GetAudioLanguageCode(1));
+    EXPECT_EQ(0u, playback->GetAudioChannelCount(1));
+    EXPECT_EQ(0u, playback->GetAudioSampleRate(1));
+    const AudioSampleProviderHandle& provider = playback->GetAudioProvider(0);
+    ASSERT_TRUE(provider.IsValid());
+    EXPECT_EQ(2u, provider->GetChannelCount());
+
+    playback->StartPlayback();
+    host = 0.5;
+    playback->Update();
+    EXPECT_EQ(4000u, provider->GetAvailableSampleFrameCount());
+    std::vector<float> frames(2 * 4000);
+    ASSERT_EQ(4000u, provider->ConsumeSampleFrames(frames.data(), frames.size()));
+    double left = 0.0, right = 0.0;
+    // Past the provider's fade-in.
+    for (size_t i = 64; i < 4000; ++i)
+    {
+        left += double(frames[2 * i]) * frames[2 * i];
+        right += double(frames[2 * i + 1]) * frames[2 * i + 1];
+    }
+    EXPECT_GT(left, 10.0) << "interleaved with the tone first";
+    EXPECT_LT(right, 1.0);
+    // A tapped track plays nothing of its own: no direct audio.
+    EXPECT_EQ(0.0f, playback->GetDirectAudioVolume(0));
+    EXPECT_FALSE(playback->GetDirectAudioMute(0));
+}
+
+TEST_F(PlatformPlaybackFixture, TracksThePlatformPlaysItselfKeepTheirVolumeAndMute)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours-audio.mp4")));
+    playback->SetAudioTarget(0, true, false, 0);
+    Open(*playback);
+    EXPECT_TRUE(playback->SupportsDirectAudio());
+    EXPECT_FALSE(playback->GetAudioProvider(0).IsValid());
+    EXPECT_EQ(1.0f, playback->GetDirectAudioVolume(0));
+    struct Step { bool setMute; float volume; bool mute; float expectedVolume; bool expectedMute; };
+    const Step steps[] = {
+        {false, 0.25f, false, 0.25f, false},
+        {true, 0.0f, true, 0.25f, true},
+        {false, 0.5f, false, 0.5f, true}, // a volume while muted is kept for later
+        {true, 0.0f, false, 0.5f, false},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.setMute)
+            playback->SetDirectAudioMute(0, step.mute);
+        else
+            playback->SetDirectAudioVolume(0, step.volume);
+        EXPECT_EQ(step.expectedVolume, playback->GetDirectAudioVolume(0));
+        EXPECT_EQ(step.expectedMute, playback->GetDirectAudioMute(0));
+    }
+    playback->SetDirectAudioVolume(3, 0.5f);
+    EXPECT_EQ(0.0f, playback->GetDirectAudioVolume(3));
+    EXPECT_FALSE(playback->GetDirectAudioMute(3));
 }

@@ -6,13 +6,17 @@ extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include "Platform/AVFoundation/AVAudioTapSource.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace AVFoundation
 {
@@ -51,6 +55,8 @@ struct AVMovieFile
     std::vector<AVAssetTrack> tracks;
     int videoStream = -1;
     double durationSeconds = 0.0;
+    // The demuxer's stream of each track ID.
+    std::vector<std::pair<int32_t, int>> streamOfTrack;
 };
 
 namespace
@@ -237,10 +243,118 @@ int64_t LoadContentLength(AVAssetResourceLoader& loader, const std::string& url,
 }
 } // namespace
 
+namespace
+{
+std::mutex s_DispatchMutex;
+AVDispatchFunction s_Dispatch;
+
+// What probing the movie found: its tracks, or the reason it could not be read.
+std::unique_ptr<AVMovieFile> ProbeMovie(const std::string& url, const std::shared_ptr<AVAssetResourceLoader>& resourceLoader, std::string* error)
+{
+    const std::string path = PathOfURL(url);
+    const bool served = !IsFileURL(url) && resourceLoader->HasDelegate();
+    if (!IsFileURL(url) && !served)
+    {
+        *error = "The URL's scheme is not served: " + url;
+        return nullptr;
+    }
+    const int64_t length = served ? LoadContentLength(*resourceLoader, url, error) : 0;
+    if (!error->empty())
+        return nullptr;
+    FormatContextPtr input = OpenFormat(path, served ? resourceLoader : nullptr, length, error);
+    if (input == nullptr)
+        return nullptr;
+    const AVFormatContext* context = input->context;
+    std::unique_ptr<AVMovieFile> file(new AVMovieFile);
+    file->path = path;
+    if (served)
+    {
+        file->resourceLoader = resourceLoader;
+        file->contentLength = length;
+    }
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        file->durationSeconds = double(context->duration) / AV_TIME_BASE;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+    {
+        const AVStream* stream = context->streams[i];
+        AVAssetTrack track;
+        track.trackID = int32_t(i + 1);
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+        {
+            track.mediaType = AVMediaTypeVideo;
+            track.naturalWidth = float(stream->codecpar->width);
+            track.naturalHeight = float(stream->codecpar->height);
+            if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+                track.nominalFrameRate = float(av_q2d(stream->avg_frame_rate));
+            if (file->videoStream < 0 && avcodec_find_decoder(stream->codecpar->codec_id) != nullptr)
+                file->videoStream = int(i);
+        }
+        else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+        {
+            track.mediaType = AVMediaTypeAudio;
+            if (avcodec_find_decoder(stream->codecpar->codec_id) != nullptr)
+            {
+                track.channelCount = uint32_t(std::max(0, stream->codecpar->ch_layout.nb_channels));
+                track.sampleRate = double(std::max(0, stream->codecpar->sample_rate));
+            }
+            const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0);
+            if (language != nullptr && std::strcmp(language->value, "und") != 0)
+                track.languageCode = language->value;
+        }
+        else
+            continue;
+        file->streamOfTrack.push_back({track.trackID, int(i)});
+        if (stream->time_base.num == 1 && stream->time_base.den > 0)
+            track.naturalTimeScale = stream->time_base.den;
+        else
+            track.naturalTimeScale = 600;
+        track.estimatedDataRate = float(stream->codecpar->bit_rate);
+        track.mediaSubType = MediaSubTypeOf(*stream->codecpar);
+        track.formatDepth = FormatDepthOf(*stream->codecpar);
+        if (stream->duration != AV_NOPTS_VALUE && stream->time_base.den > 0)
+            track.timeRangeDuration = CMTimeMakeWithSeconds(SecondsOf(stream->duration, stream->time_base), 600);
+        file->tracks.push_back(track);
+    }
+    return file;
+}
+} // namespace
+
+void SetAVDispatchFunction(AVDispatchFunction dispatch)
+{
+    std::lock_guard<std::mutex> lock(s_DispatchMutex);
+    s_Dispatch = std::move(dispatch);
+}
+
+void AVDispatch(std::function<void()> job)
+{
+    AVDispatchFunction dispatch;
+    {
+        std::lock_guard<std::mutex> lock(s_DispatchMutex);
+        dispatch = s_Dispatch;
+    }
+    if (dispatch)
+        dispatch(std::move(job));
+    else
+        std::thread(std::move(job)).detach();
+}
+
+// Shared with the loading job, so an asset may go away while its keys load.
+struct AVURLAsset::LoadState
+{
+    mutable std::mutex mutex;
+    bool started = false;
+    bool loaded = false;
+    bool cancelled = false;
+    std::string error;
+    std::unique_ptr<AVMovieFile> file;
+    std::vector<std::string> requestedKeys;
+    std::vector<std::function<void()>> completions;
+};
+
 AVURLAsset::AVURLAsset(std::string url)
     : m_URL(std::move(url))
-    , m_Path(PathOfURL(m_URL))
     , m_ResourceLoader(std::make_shared<AVAssetResourceLoader>())
+    , m_State(std::make_shared<LoadState>())
 {
 }
 
@@ -248,79 +362,66 @@ AVURLAsset::~AVURLAsset() = default;
 
 void AVURLAsset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, const std::function<void()>& completion)
 {
-    for (const std::string& key : keys)
-        if (std::find(m_RequestedKeys.begin(), m_RequestedKeys.end(), key) == m_RequestedKeys.end())
-            m_RequestedKeys.push_back(key);
-    if (!m_Probed)
+    const std::function<void()> done = completion ? completion : [] {};
+    bool start = false;
+    bool loaded = false;
     {
-        m_Probed = true;
-        const bool served = !IsFileURL(m_URL) && m_ResourceLoader->HasDelegate();
-        int64_t length = 0;
-        if (!IsFileURL(m_URL) && !served)
-            m_Error = "The URL's scheme is not served: " + m_URL;
-        else if (served)
-            length = LoadContentLength(*m_ResourceLoader, m_URL, &m_Error);
-        FormatContextPtr input;
-        if (m_Error.empty())
-            input = OpenFormat(m_Path, served ? m_ResourceLoader : nullptr, length, &m_Error);
-        if (input != nullptr)
+        std::lock_guard<std::mutex> lock(m_State->mutex);
+        for (const std::string& key : keys)
+            if (std::find(m_State->requestedKeys.begin(), m_State->requestedKeys.end(), key) == m_State->requestedKeys.end())
+                m_State->requestedKeys.push_back(key);
+        loaded = m_State->loaded;
+        if (!loaded)
         {
-            const AVFormatContext* context = input->context;
-            std::unique_ptr<AVMovieFile> file(new AVMovieFile);
-            file->path = m_Path;
-            if (served)
-            {
-                file->resourceLoader = m_ResourceLoader;
-                file->contentLength = length;
-            }
-            if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-                file->durationSeconds = double(context->duration) / AV_TIME_BASE;
-            for (unsigned i = 0; i < context->nb_streams; ++i)
-            {
-                const AVStream* stream = context->streams[i];
-                AVAssetTrack track;
-                track.trackID = int32_t(i + 1);
-                if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-                {
-                    track.mediaType = AVMediaTypeVideo;
-                    track.naturalWidth = float(stream->codecpar->width);
-                    track.naturalHeight = float(stream->codecpar->height);
-                    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
-                        track.nominalFrameRate = float(av_q2d(stream->avg_frame_rate));
-                    if (file->videoStream < 0 && avcodec_find_decoder(stream->codecpar->codec_id) != nullptr)
-                        file->videoStream = int(i);
-                }
-                else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-                    track.mediaType = AVMediaTypeAudio;
-                else
-                    continue;
-                if (stream->time_base.num == 1 && stream->time_base.den > 0)
-                    track.naturalTimeScale = stream->time_base.den;
-                else
-                    track.naturalTimeScale = 600;
-                track.estimatedDataRate = float(stream->codecpar->bit_rate);
-                track.mediaSubType = MediaSubTypeOf(*stream->codecpar);
-                track.formatDepth = FormatDepthOf(*stream->codecpar);
-                if (stream->duration != AV_NOPTS_VALUE && stream->time_base.den > 0)
-                    track.timeRangeDuration = CMTimeMakeWithSeconds(SecondsOf(stream->duration, stream->time_base), 600);
-                file->tracks.push_back(track);
-            }
-            m_File = std::move(file);
+            m_State->completions.push_back(done);
+            start = !m_State->started;
+            m_State->started = true;
         }
     }
-    if (completion)
-        completion();
+    if (loaded)
+    {
+        AVDispatch(done);
+        return;
+    }
+    if (!start)
+        return;
+    AVDispatch([state = m_State, url = m_URL, resourceLoader = m_ResourceLoader] {
+        std::string error;
+        std::unique_ptr<AVMovieFile> file = ProbeMovie(url, resourceLoader, &error);
+        std::vector<std::function<void()>> completions;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->file = std::move(file);
+            state->error = error;
+            state->loaded = true;
+            completions.swap(state->completions);
+        }
+        for (const std::function<void()>& completion : completions)
+            completion();
+    });
+}
+
+void AVURLAsset::cancelLoading()
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    if (!m_State->loaded)
+        m_State->cancelled = true;
 }
 
 AVKeyValueStatus AVURLAsset::statusOfValueForKey(const std::string& key, std::string* error) const
 {
-    if (std::find(m_RequestedKeys.begin(), m_RequestedKeys.end(), key) == m_RequestedKeys.end())
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    if (std::find(m_State->requestedKeys.begin(), m_State->requestedKeys.end(), key) == m_State->requestedKeys.end())
         return AVKeyValueStatusUnknown;
+    if (m_State->cancelled)
+        return AVKeyValueStatusCancelled;
+    if (!m_State->loaded)
+        return AVKeyValueStatusLoading;
     std::string reason;
     if (std::find(std::begin(kAssetKeys), std::end(kAssetKeys), key) == std::end(kAssetKeys))
         reason = "The key \"" + key + "\" is not known to this asset";
-    else if (m_File == nullptr)
-        reason = m_Error;
+    else if (m_State->file == nullptr)
+        reason = m_State->error;
     if (reason.empty())
         return AVKeyValueStatusLoaded;
     if (error != nullptr)
@@ -328,18 +429,25 @@ AVKeyValueStatus AVURLAsset::statusOfValueForKey(const std::string& key, std::st
     return AVKeyValueStatusFailed;
 }
 
+const AVMovieFile* AVURLAsset::MovieFile() const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    return m_State->loaded && !m_State->cancelled ? m_State->file.get() : nullptr;
+}
+
 CMTime AVURLAsset::duration() const
 {
-    if (m_File == nullptr)
+    const AVMovieFile* file = MovieFile();
+    if (file == nullptr)
         return kCMTimeInvalid;
-    return CMTimeMakeWithSeconds(m_File->durationSeconds, 600);
+    return CMTimeMakeWithSeconds(file->durationSeconds, 600);
 }
 
 std::vector<AVAssetTrack> AVURLAsset::tracksWithMediaType(const std::string& mediaType) const
 {
     std::vector<AVAssetTrack> tracks;
-    if (m_File != nullptr)
-        for (const AVAssetTrack& track : m_File->tracks)
+    if (const AVMovieFile* file = MovieFile())
+        for (const AVAssetTrack& track : file->tracks)
             if (track.mediaType == mediaType)
                 tracks.push_back(track);
     return tracks;
@@ -347,7 +455,8 @@ std::vector<AVAssetTrack> AVURLAsset::tracksWithMediaType(const std::string& med
 
 bool AVURLAsset::isPlayable() const
 {
-    return m_File != nullptr && m_File->videoStream >= 0;
+    const AVMovieFile* file = MovieFile();
+    return file != nullptr && file->videoStream >= 0;
 }
 
 // Decodes the video track forward from the last key frame before the asked time and
@@ -563,11 +672,264 @@ void AVPlayerItem::addOutput(AVPlayerItemVideoOutput* output)
         output->Attach(m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->MovieFile() : nullptr);
 }
 
+void AVPlayerItem::removeOutput(AVPlayerItemVideoOutput* output)
+{
+    if (output != nullptr)
+        output->Attach(nullptr);
+}
+
+void AVPlayerItem::setTrackEnabled(int32_t trackID, bool enabled)
+{
+    const auto found = std::find(m_DisabledTracks.begin(), m_DisabledTracks.end(), trackID);
+    if (enabled && found != m_DisabledTracks.end())
+        m_DisabledTracks.erase(found);
+    else if (!enabled && found == m_DisabledTracks.end())
+        m_DisabledTracks.push_back(trackID);
+}
+
+bool AVPlayerItem::isTrackEnabled(int32_t trackID) const
+{
+    return std::find(m_DisabledTracks.begin(), m_DisabledTracks.end(), trackID) == m_DisabledTracks.end();
+}
+
+// Decodes one audio track to planar floats at its own rate and channels, and hands a tap
+// the frames from its position on.
+struct AVPlayer::AudioRenderer : public AVAudioTapSource
+{
+    static constexpr int64_t kMaxFrames = 1024;
+
+    int32_t trackID = 0;
+    std::shared_ptr<MTAudioProcessingTap> tap;
+    FormatContextPtr format;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    int channels = 0;
+    int rate = 0;
+    // Decoded frames not handed out yet, one vector per channel, and the frame number of
+    // their first.
+    std::vector<std::vector<float>> pending;
+    int64_t pendingStart = 0;
+    // The next frame to hand out.
+    int64_t position = 0;
+    bool ended = false;
+
+    ~AudioRenderer()
+    {
+        swr_free(&resampler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+    }
+
+    bool Open(const AVMovieFile& file, int streamIndex)
+    {
+        std::string error;
+        format = OpenFormat(file.path, file.resourceLoader, file.contentLength, &error);
+        if (format == nullptr || streamIndex < 0 || unsigned(streamIndex) >= format->context->nb_streams)
+            return false;
+        stream = streamIndex;
+        const AVCodecParameters* parameters = format->context->streams[stream]->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+        codec = decoder != nullptr ? avcodec_alloc_context3(decoder) : nullptr;
+        if (codec == nullptr || avcodec_parameters_to_context(codec, parameters) < 0)
+            return false;
+        codec->thread_count = 1;
+        if (avcodec_open2(codec, decoder, nullptr) < 0)
+            return false;
+        channels = codec->ch_layout.nb_channels;
+        rate = codec->sample_rate;
+        if (channels <= 0 || rate <= 0)
+            return false;
+        if (swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &codec->ch_layout, codec->sample_fmt, rate, 0, nullptr) < 0 ||
+            swr_init(resampler) < 0)
+            return false;
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        pending.assign(static_cast<size_t>(channels), std::vector<float>());
+        return packet != nullptr && frame != nullptr;
+    }
+
+    // Decodes the next frame's samples onto the pending ones; false at the end.
+    bool DecodeMore()
+    {
+        while (!ended)
+        {
+            const int received = avcodec_receive_frame(codec, frame);
+            if (received == 0)
+            {
+                const int64_t start = frame->pts != AV_NOPTS_VALUE
+                                          ? av_rescale_q(frame->pts, format->context->streams[stream]->time_base, AVRational{1, rate})
+                                          : pendingStart + int64_t(pending[0].size());
+                if (pending[0].empty())
+                    pendingStart = start;
+                const int count = frame->nb_samples;
+                std::vector<float*> planes(static_cast<size_t>(channels));
+                for (int c = 0; c < channels; ++c)
+                {
+                    std::vector<float>& plane = pending[size_t(c)];
+                    plane.resize(plane.size() + size_t(count));
+                    planes[size_t(c)] = plane.data() + plane.size() - size_t(count);
+                }
+                const int converted = swr_convert(resampler, reinterpret_cast<uint8_t**>(planes.data()), count, const_cast<const uint8_t**>(frame->extended_data), count);
+                for (std::vector<float>& plane : pending)
+                    plane.resize(plane.size() - size_t(count - std::max(converted, 0)));
+                av_frame_unref(frame);
+                return true;
+            }
+            if (received != AVERROR(EAGAIN))
+            {
+                ended = true;
+                break;
+            }
+            if (av_read_frame(format->context, packet) < 0)
+            {
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            if (packet->stream_index == stream)
+                avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+        return false;
+    }
+
+    void StartAt(int64_t target)
+    {
+        const AVRational timeBase = format->context->streams[stream]->time_base;
+        av_seek_frame(format->context, stream, av_rescale_q(std::max<int64_t>(0, target), AVRational{1, rate}, timeBase), AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec);
+        for (std::vector<float>& plane : pending)
+            plane.clear();
+        pendingStart = 0;
+        ended = false;
+        position = target;
+    }
+
+    int64_t PendingEnd() const { return pendingStart + int64_t(pending[0].size()); }
+
+    int64_t Pull(int64_t frames, AudioBufferList& list, CMTimeRangeSeconds& range) override
+    {
+        while (PendingEnd() < position + frames && DecodeMore())
+        {
+        }
+        if (pending[0].empty())
+            return 0;
+        // A gap in the track's audio: its next frames play where they start.
+        position = std::max(position, pendingStart);
+        const int64_t skip = position - pendingStart;
+        const int64_t count = std::min(frames, PendingEnd() - position);
+        if (count <= 0)
+            return 0;
+        for (size_t c = 0; c < list.mBuffers.size() && c < pending.size(); ++c)
+        {
+            AudioBuffer& buffer = list.mBuffers[c];
+            const int64_t copied = std::min(count, int64_t(buffer.mDataByteSize / sizeof(float)));
+            std::memcpy(buffer.mData, pending[c].data() + skip, size_t(copied) * sizeof(float));
+            buffer.mDataByteSize = uint32_t(copied * int64_t(sizeof(float)));
+        }
+        range.start = double(position) / rate;
+        range.duration = double(count) / rate;
+        range.valid = true;
+        position += count;
+        // What was handed out is dropped once it piles up.
+        const int64_t used = position - pendingStart;
+        if (used > 8 * kMaxFrames)
+        {
+            for (std::vector<float>& plane : pending)
+                plane.erase(plane.begin(), plane.begin() + used);
+            pendingStart = position;
+        }
+        return count;
+    }
+
+    // Runs the tap over the frames up to the target.
+    void RenderTo(int64_t target)
+    {
+        MTAudioProcessingTap* processing = tap.get();
+        if (!processing->prepared)
+        {
+            processing->prepared = true;
+            AudioStreamBasicDescription description;
+            description.mSampleRate = rate;
+            description.mChannelsPerFrame = uint32_t(channels);
+            description.mBytesPerFrame = sizeof(float);
+            if (processing->callbacks.prepare != nullptr)
+                processing->callbacks.prepare(processing, kMaxFrames, &description);
+        }
+        if (target < position || target - position > rate / 2)
+            StartAt(target);
+        std::vector<std::vector<float>> buffers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(kMaxFrames)));
+        while (position < target && !ended)
+        {
+            const int64_t frames = std::min(kMaxFrames, target - position);
+            AudioBufferList list;
+            for (std::vector<float>& buffer : buffers)
+                list.mBuffers.push_back(AudioBuffer{1, uint32_t(frames * int64_t(sizeof(float))), buffer.data()});
+            const int64_t before = position;
+            int64_t framesOut = 0;
+            uint32_t flagsOut = 0;
+            processing->source = this;
+            processing->callbacks.process(processing, frames, 0, &list, &framesOut, &flagsOut);
+            processing->source = nullptr;
+            // A tap that took nothing still moves the track on.
+            if (position == before)
+                position += frames;
+        }
+    }
+};
+
 AVPlayer::AVPlayer(std::shared_ptr<AVPlayerItem> item, HostClock clock)
     : m_Item(std::move(item))
     , m_Clock(std::move(clock))
 {
     m_BaseHostSeconds = m_Clock ? m_Clock() : 0.0;
+}
+
+AVPlayer::~AVPlayer() = default;
+
+void AVPlayer::RenderAudio()
+{
+    const AVMovieFile* file = m_Item != nullptr && m_Item->status() == AVPlayerItemStatusReadyToPlay ? m_Item->asset()->MovieFile() : nullptr;
+    const std::shared_ptr<AVMutableAudioMix> mix = m_Item != nullptr ? m_Item->audioMix() : nullptr;
+    if (file == nullptr || mix == nullptr)
+    {
+        m_AudioRenderers.clear();
+        return;
+    }
+    std::vector<std::shared_ptr<AudioRenderer>> renderers;
+    for (const AVMutableAudioMixInputParameters& parameters : mix->inputParameters)
+    {
+        if (parameters.audioTapProcessor == nullptr || !m_Item->isTrackEnabled(parameters.trackID))
+            continue;
+        std::shared_ptr<AudioRenderer> renderer;
+        for (const std::shared_ptr<AudioRenderer>& existing : m_AudioRenderers)
+            if (existing->trackID == parameters.trackID && existing->tap == parameters.audioTapProcessor)
+                renderer = existing;
+        if (renderer == nullptr)
+        {
+            const auto stream = std::find_if(file->streamOfTrack.begin(), file->streamOfTrack.end(), [&](const std::pair<int32_t, int>& entry) { return entry.first == parameters.trackID; });
+            if (stream == file->streamOfTrack.end())
+                continue;
+            renderer = std::make_shared<AudioRenderer>();
+            renderer->trackID = parameters.trackID;
+            renderer->tap = parameters.audioTapProcessor;
+            if (!renderer->Open(*file, stream->second))
+                continue;
+        }
+        renderers.push_back(renderer);
+    }
+    m_AudioRenderers.swap(renderers);
+    const double seconds = ItemSeconds();
+    for (const std::shared_ptr<AudioRenderer>& renderer : m_AudioRenderers)
+    {
+        if (m_AudioSeekSeconds >= 0.0)
+            renderer->StartAt(int64_t(std::floor(m_AudioSeekSeconds * renderer->rate)));
+        renderer->RenderTo(int64_t(std::floor(seconds * renderer->rate)));
+    }
+    m_AudioSeekSeconds = -1.0;
 }
 
 double AVPlayer::ItemSeconds() const
@@ -596,6 +958,7 @@ void AVPlayer::seekToTime(CMTime time)
     m_BaseItemSeconds = seconds;
     m_BaseHostSeconds = m_Clock ? m_Clock() : 0.0;
     m_BaseItemSeconds = ItemSeconds();
+    m_AudioSeekSeconds = m_BaseItemSeconds;
 }
 
 CMTime AVPlayer::currentTime() const

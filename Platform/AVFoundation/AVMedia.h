@@ -5,11 +5,13 @@
 // demuxed and decoded inside with FFmpeg; nothing of FFmpeg shows here.
 
 #include "Platform/AVFoundation/AVAssetResourceLoader.h"
+#include "Platform/AVFoundation/AVAudioMix.h"
 #include "Platform/CoreVideo/CVPixelBuffer.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,14 +59,27 @@ struct AVAssetTrack
     // 'avc1', 'BGRA', 'ap4h', ...) and its depth extension in bits, zero without one.
     uint32_t mediaSubType = 0;
     int32_t formatDepth = 0;
+    // Audio tracks: the channels and sample rate of their richest decodable format (zero
+    // when none decodes), and their language code (ISO 639-2, empty when undetermined).
+    uint32_t channelCount = 0;
+    double sampleRate = 0;
+    std::string languageCode;
 };
 
 struct AVMovieFile;
 
+// Runs work of the platform's own away from the caller: by default each job on a thread of
+// its own. Tests install their own (run at once, hold jobs, run them on a thread they
+// join); null restores the default.
+typedef std::function<void(std::function<void()>)> AVDispatchFunction;
+void SetAVDispatchFunction(AVDispatchFunction dispatch);
+void AVDispatch(std::function<void()> job);
+
 // An asset of a "file://" URL or a plain path, or of a URL of another scheme whose bytes
 // its resource loader's delegate serves. Its keys ("tracks", "duration", "playable") load
-// when asked: the movie is opened and probed once, and the completion runs on the calling
-// thread once every key has its status.
+// when asked: the movie is opened and probed once, through the dispatch function, and each
+// completion runs there once every key has its status. Until then the keys are loading and
+// the asset's properties empty.
 class AVURLAsset
 {
 public:
@@ -77,6 +92,8 @@ public:
     // Set its delegate before the keys load; the movie's reads go through it.
     AVAssetResourceLoader& resourceLoader() { return *m_ResourceLoader; }
     void loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, const std::function<void()>& completion);
+    // Keys still loading report cancelled from here on; their completions still run.
+    void cancelLoading();
     // The key's status; a failed key gives the platform's reason in error.
     AVKeyValueStatus statusOfValueForKey(const std::string& key, std::string* error) const;
 
@@ -86,16 +103,13 @@ public:
     bool isPlayable() const;
 
     // The movie the item's outputs decode from (null before the keys loaded or on failure).
-    const AVMovieFile* MovieFile() const { return m_File.get(); }
+    const AVMovieFile* MovieFile() const;
 
 private:
+    struct LoadState;
     std::string m_URL;
-    std::string m_Path;
     std::shared_ptr<AVAssetResourceLoader> m_ResourceLoader;
-    bool m_Probed = false;
-    std::string m_Error;
-    std::unique_ptr<AVMovieFile> m_File;
-    std::vector<std::string> m_RequestedKeys;
+    std::shared_ptr<LoadState> m_State;
 };
 
 enum AVPlayerItemStatus
@@ -144,9 +158,19 @@ public:
     const std::shared_ptr<AVURLAsset>& asset() const { return m_Asset; }
     // The output stays the caller's and must outlive the item's use of it.
     void addOutput(AVPlayerItemVideoOutput* output);
+    void removeOutput(AVPlayerItemVideoOutput* output);
+
+    // The audio mix replaces the previous one as a whole; null plays every track as it is.
+    void setAudioMix(std::shared_ptr<AVMutableAudioMix> mix) { m_AudioMix = std::move(mix); }
+    const std::shared_ptr<AVMutableAudioMix>& audioMix() const { return m_AudioMix; }
+    // The item's tracks (the asset's, by track ID) play only while enabled; all are at first.
+    void setTrackEnabled(int32_t trackID, bool enabled);
+    bool isTrackEnabled(int32_t trackID) const;
 
 private:
     std::shared_ptr<AVURLAsset> m_Asset;
+    std::shared_ptr<AVMutableAudioMix> m_AudioMix;
+    std::vector<int32_t> m_DisabledTracks;
     AVPlayerItemStatus m_Status = AVPlayerItemStatusUnknown;
     std::string m_Error;
 };
@@ -158,6 +182,7 @@ class AVPlayer
 public:
     typedef std::function<double()> HostClock;
     AVPlayer(std::shared_ptr<AVPlayerItem> item, HostClock clock);
+    ~AVPlayer();
 
     void play() { setRate(1.0f); }
     void pause() { setRate(0.0f); }
@@ -167,9 +192,20 @@ public:
     CMTime currentTime() const;
     const std::shared_ptr<AVPlayerItem>& currentItem() const { return m_Item; }
 
+    // Stands for the platform's audio thread: runs the taps of the item's audio mix over
+    // the audio of their enabled tracks from where the last call stopped to the player's
+    // time, in pieces of at most 1024 frames. A time that went back, or ahead by more than
+    // half a second, starts the track's audio there, as does a seek (at its target). Call
+    // from one thread at a time.
+    void RenderAudio();
+
 private:
+    struct AudioRenderer;
     double ItemSeconds() const;
 
+    std::vector<std::shared_ptr<AudioRenderer>> m_AudioRenderers;
+    // Where the last seek went, for the next rendering; negative for none.
+    double m_AudioSeekSeconds = -1.0;
     std::shared_ptr<AVPlayerItem> m_Item;
     HostClock m_Clock;
     float m_Rate = 0.0f;

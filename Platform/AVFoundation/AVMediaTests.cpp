@@ -4,13 +4,24 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace AVFoundation
 {
 namespace
 {
+// Key loads complete at once unless a test dispatches them otherwise.
+struct InlineDispatchEnvironment : public ::testing::Environment
+{
+    void SetUp() override { SetAVDispatchFunction([](std::function<void()> job) { job(); }); }
+    void TearDown() override { SetAVDispatchFunction(nullptr); }
+};
+::testing::Environment* const s_InlineDispatch = ::testing::AddGlobalTestEnvironment(new InlineDispatchEnvironment);
+
 // The movies written by Tools/VideoFixtures/make-video-fixtures.sh: 64 x 48 (128 x 48 with
 // its alpha half), 10 frames a second, 1 s red then 1 s blue.
 std::string FixturePath(const char* name)
@@ -314,5 +325,200 @@ TEST(AVMedia, AResourceRequestTheDelegateRefusesOrNeverFinishesFailsTheKeys)
         EXPECT_EQ(c.cancelled, delegate.cancelled);
     }
     SetResourceLoadingTimeout(timeout);
+}
+} // namespace AVFoundation
+
+namespace AVFoundation
+{
+namespace
+{
+// Holds the platform's jobs until the test runs them, here or on threads it joins.
+struct HeldDispatch
+{
+    HeldDispatch()
+    {
+        SetAVDispatchFunction([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    }
+    ~HeldDispatch() { SetAVDispatchFunction([](std::function<void()> job) { job(); }); }
+    void RunHere()
+    {
+        std::vector<std::function<void()>> now;
+        now.swap(jobs);
+        for (std::function<void()>& job : now)
+            job();
+    }
+    void RunOnThreadsAndJoin()
+    {
+        std::vector<std::function<void()>> now;
+        now.swap(jobs);
+        std::vector<std::thread> threads;
+        for (std::function<void()>& job : now)
+            threads.emplace_back(std::move(job));
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    std::vector<std::function<void()>> jobs;
+};
+} // namespace
+
+TEST(AVMedia, KeysLoadAwayFromTheCallerAndEveryCompletionRunsOnceTheyHave)
+{
+    HeldDispatch dispatch;
+    auto asset = std::make_shared<AVURLAsset>(FixturePath("colours.mp4"));
+    std::vector<std::thread::id> completedOn;
+    asset->loadValuesAsynchronouslyForKeys({"tracks"}, [&] { completedOn.push_back(std::this_thread::get_id()); });
+    asset->loadValuesAsynchronouslyForKeys({"duration"}, [&] { completedOn.push_back(std::this_thread::get_id()); });
+    EXPECT_EQ(AVKeyValueStatusLoading, asset->statusOfValueForKey("tracks", nullptr));
+    EXPECT_EQ(AVKeyValueStatusLoading, asset->statusOfValueForKey("duration", nullptr));
+    EXPECT_FALSE(asset->isPlayable());
+    EXPECT_FALSE(asset->duration().IsValid());
+    ASSERT_EQ(1u, dispatch.jobs.size()) << "the movie is probed once";
+    dispatch.RunOnThreadsAndJoin();
+    ASSERT_EQ(2u, completedOn.size());
+    EXPECT_NE(std::this_thread::get_id(), completedOn[0]);
+    EXPECT_EQ(completedOn[0], completedOn[1]);
+    EXPECT_EQ(AVKeyValueStatusLoaded, asset->statusOfValueForKey("tracks", nullptr));
+    EXPECT_TRUE(asset->isPlayable());
+    // A later load of loaded keys completes through the dispatch too.
+    bool again = false;
+    asset->loadValuesAsynchronouslyForKeys({"tracks"}, [&] { again = true; });
+    EXPECT_FALSE(again);
+    dispatch.RunHere();
+    EXPECT_TRUE(again);
+}
+
+TEST(AVMedia, CancelledLoadsReportCancelledKeysAndAnAssetMayGoWhileItsKeysLoad)
+{
+    HeldDispatch dispatch;
+    auto asset = std::make_shared<AVURLAsset>(FixturePath("colours.mp4"));
+    bool completed = false;
+    asset->loadValuesAsynchronouslyForKeys({"tracks"}, [&] { completed = true; });
+    asset->cancelLoading();
+    dispatch.RunHere();
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(AVKeyValueStatusCancelled, asset->statusOfValueForKey("tracks", nullptr));
+    EXPECT_EQ(nullptr, asset->MovieFile());
+
+    int late = 0;
+    auto gone = std::make_shared<AVURLAsset>(FixturePath("colours.mp4"));
+    gone->loadValuesAsynchronouslyForKeys({"tracks"}, [&] { ++late; });
+    gone.reset();
+    dispatch.RunOnThreadsAndJoin();
+    EXPECT_EQ(1, late);
+}
+} // namespace AVFoundation
+
+namespace AVFoundation
+{
+namespace
+{
+// A tap that keeps what it was given: frames per call, their time ranges, and the
+// squared samples of each channel.
+struct RecordingTap
+{
+    std::vector<int64_t> frames;
+    std::vector<CMTimeRangeSeconds> ranges;
+    double energy[2] = {0, 0};
+    int64_t preparedMaxFrames = 0;
+    bool finalized = false;
+
+    static void Init(MTAudioProcessingTapRef, void* clientInfo, void** storage) { *storage = clientInfo; }
+    static void Finalize(MTAudioProcessingTapRef tap) { static_cast<RecordingTap*>(MTAudioProcessingTapGetStorage(tap))->finalized = true; }
+    static void Prepare(MTAudioProcessingTapRef tap, int64_t maxFrames, const AudioStreamBasicDescription*)
+    {
+        static_cast<RecordingTap*>(MTAudioProcessingTapGetStorage(tap))->preparedMaxFrames = maxFrames;
+    }
+    static void Process(MTAudioProcessingTapRef tap, int64_t numberFrames, uint32_t, AudioBufferList* list, int64_t* framesOut, uint32_t*)
+    {
+        RecordingTap& self = *static_cast<RecordingTap*>(MTAudioProcessingTapGetStorage(tap));
+        CMTimeRangeSeconds range;
+        if (MTAudioProcessingTapGetSourceAudio(tap, numberFrames, list, nullptr, &range, framesOut) != 0)
+            return;
+        self.frames.push_back(*framesOut);
+        self.ranges.push_back(range);
+        for (size_t c = 0; c < list->mBuffers.size() && c < 2; ++c)
+            for (int64_t i = 0; i < *framesOut; ++i)
+                self.energy[c] += double(static_cast<float*>(list->mBuffers[c].mData)[i]) * static_cast<float*>(list->mBuffers[c].mData)[i];
+    }
+
+    MTAudioProcessingTapRef Create()
+    {
+        MTAudioProcessingTapCallbacks callbacks;
+        callbacks.clientInfo = this;
+        callbacks.init = &Init;
+        callbacks.finalize = &Finalize;
+        callbacks.prepare = &Prepare;
+        callbacks.process = &Process;
+        MTAudioProcessingTapRef tap = nullptr;
+        EXPECT_EQ(0, MTAudioProcessingTapCreate(callbacks, kMTAudioProcessingTapCreationFlag_PostEffects, &tap));
+        return tap;
+    }
+    int64_t Total() const
+    {
+        int64_t total = 0;
+        for (int64_t count : frames)
+            total += count;
+        return total;
+    }
+};
+} // namespace
+
+TEST(AVMedia, AudioTapsGetTheirTracksDecodedSamplesUpToThePlayersTime)
+{
+    std::shared_ptr<AVURLAsset> asset = LoadedAsset(FixturePath("colours-audio.mp4"));
+    const std::vector<AVAssetTrack> audio = asset->tracksWithMediaType(AVMediaTypeAudio);
+    ASSERT_EQ(1u, audio.size());
+    EXPECT_EQ(2u, audio[0].channelCount);
+    EXPECT_EQ(8000.0, audio[0].sampleRate);
+    EXPECT_EQ("eng", audio[0].languageCode);
+    EXPECT_TRUE(asset->tracksWithMediaType(AVMediaTypeVideo)[0].languageCode.empty());
+
+    RecordingTap recorder;
+    auto item = std::make_shared<AVPlayerItem>(asset);
+    {
+        MTAudioProcessingTapRef tap = recorder.Create();
+        auto mix = std::make_shared<AVMutableAudioMix>();
+        mix->inputParameters.push_back({audio[0].trackID, 1.0f, HoldAudioTap(tap)});
+        MTAudioProcessingTapRelease(tap);
+        item->setAudioMix(mix);
+    }
+    double host = 0.0;
+    AVPlayer player(item, [&] { return host; });
+    player.play();
+    host = 0.5;
+    player.RenderAudio();
+    EXPECT_EQ(1024, recorder.preparedMaxFrames);
+    EXPECT_EQ(4000, recorder.Total());
+    double expectedStart = 0.0;
+    for (size_t i = 0; i < recorder.frames.size(); ++i)
+    {
+        EXPECT_LE(recorder.frames[i], 1024);
+        EXPECT_TRUE(recorder.ranges[i].valid);
+        EXPECT_DOUBLE_EQ(expectedStart, recorder.ranges[i].start) << "piece " << i;
+        expectedStart += recorder.ranges[i].duration;
+    }
+    EXPECT_GT(recorder.energy[0], 10.0) << "the tone (an eighth of full scale) is on the left";
+    EXPECT_LT(recorder.energy[1], 1.0) << "silence on the right";
+
+    // Back to the start: the track's audio starts over there.
+    player.seekToTime(CMTimeMake(0, 600));
+    recorder.frames.clear();
+    recorder.ranges.clear();
+    host = 0.75;
+    player.RenderAudio();
+    ASSERT_FALSE(recorder.ranges.empty());
+    EXPECT_DOUBLE_EQ(0.0, recorder.ranges[0].start);
+    EXPECT_EQ(2000, recorder.Total());
+
+    // A disabled track gives its tap nothing.
+    item->setTrackEnabled(audio[0].trackID, false);
+    recorder.frames.clear();
+    host = 1.0;
+    player.RenderAudio();
+    EXPECT_EQ(0, recorder.Total());
+    EXPECT_FALSE(recorder.finalized);
+    item->setAudioMix(nullptr);
+    player.RenderAudio();
+    EXPECT_TRUE(recorder.finalized) << "the last reference went with the mix";
 }
 } // namespace AVFoundation

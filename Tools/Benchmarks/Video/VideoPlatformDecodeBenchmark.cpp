@@ -47,8 +47,11 @@ void BM_PlatformDecodeToBGRA(benchmark::State& state)
         state.SkipWithError("the movie was not written");
         return;
     }
+    // The keys load here, before the item is made from them.
+    AVFoundation::SetAVDispatchFunction([](std::function<void()> job) { job(); });
     auto asset = std::make_shared<AVFoundation::AVURLAsset>(MoviePath());
     asset->loadValuesAsynchronouslyForKeys({"tracks", "duration"}, nullptr);
+    AVFoundation::SetAVDispatchFunction(nullptr);
     auto item = std::make_shared<AVFoundation::AVPlayerItem>(asset);
     AVFoundation::AVPlayerItemVideoOutput output(CoreVideo::kCVPixelFormatType_32BGRA);
     item->addOutput(&output);
