@@ -694,7 +694,7 @@ bool AVPlayerItem::isTrackEnabled(int32_t trackID) const
 
 // Decodes one audio track to planar floats at its own rate and channels, and hands a tap
 // the frames from its position on.
-struct AVPlayer::AudioRenderer : public AVAudioTapSource
+struct AVPlayer::AudioRenderer final : public AVAudioTapSource
 {
     static constexpr int64_t kMaxFrames = 1024;
 

@@ -85,4 +85,9 @@ CVReturn CVPixelBufferUnlockBaseAddress(CVPixelBufferRef buffer, uint64_t)
     buffer->locks.fetch_sub(1, std::memory_order_relaxed);
     return kCVReturnSuccess;
 }
+
+int32_t CVPixelBufferGetRetainCount(CVPixelBufferRef buffer)
+{
+    return buffer != nullptr ? buffer->references.load(std::memory_order_acquire) : 0;
+}
 } // namespace CoreVideo

@@ -24,6 +24,8 @@ typedef CVPixelBuffer* CVPixelBufferRef;
 CVReturn CVPixelBufferCreate(int64_t width, int64_t height, OSType pixelFormat, CVPixelBufferRef* pixelBufferOut);
 CVPixelBufferRef CVPixelBufferRetain(CVPixelBufferRef buffer);
 void CVPixelBufferRelease(CVPixelBufferRef buffer);
+// The references the buffer has, as CFGetRetainCount tells them (0 for none).
+int32_t CVPixelBufferGetRetainCount(CVPixelBufferRef buffer);
 
 size_t CVPixelBufferGetWidth(CVPixelBufferRef buffer);
 size_t CVPixelBufferGetHeight(CVPixelBufferRef buffer);
