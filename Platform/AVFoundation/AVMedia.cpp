@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "Platform/AVFoundation/AVAssetReader.h"
 #include "Platform/AVFoundation/AVAudioTapSource.h"
 
 #include <algorithm>
@@ -964,5 +965,149 @@ void AVPlayer::seekToTime(CMTime time)
 CMTime AVPlayer::currentTime() const
 {
     return CMTimeMakeWithSeconds(ItemSeconds(), 90000);
+}
+
+struct CMSampleBuffer
+{
+    CoreVideo::CVPixelBufferRef image = nullptr;
+    CMTime presentationTime;
+};
+
+CoreVideo::CVPixelBufferRef CMSampleBufferGetImageBuffer(CMSampleBufferRef sample)
+{
+    return sample != nullptr ? sample->image : nullptr;
+}
+
+CMTime CMSampleBufferGetPresentationTimeStamp(CMSampleBufferRef sample)
+{
+    return sample != nullptr ? sample->presentationTime : kCMTimeInvalid;
+}
+
+void CMSampleBufferRelease(CMSampleBufferRef sample)
+{
+    if (sample == nullptr)
+        return;
+    CoreVideo::CVPixelBufferRelease(sample->image);
+    delete sample;
+}
+
+struct AVAssetReaderTrackOutput::State
+{
+    AVAssetReader* reader = nullptr;
+    AVPlayerItemVideoOutput::Decoder decoder;
+};
+
+AVAssetReaderTrackOutput::AVAssetReaderTrackOutput(const AVAssetTrack& track, CoreVideo::OSType pixelFormat)
+    : m_State(new State)
+    , m_Track(track)
+    , m_PixelFormat(pixelFormat)
+{
+}
+
+AVAssetReaderTrackOutput::~AVAssetReaderTrackOutput()
+{
+    if (m_State->reader != nullptr && m_State->reader->m_Output == this)
+        m_State->reader->m_Output = nullptr;
+}
+
+CMSampleBufferRef AVAssetReaderTrackOutput::copyNextSampleBuffer()
+{
+    AVAssetReader* reader = m_State->reader;
+    if (reader == nullptr || reader->m_Status != AVAssetReaderStatusReading)
+        return nullptr;
+    AVPlayerItemVideoOutput::Decoder& decoder = m_State->decoder;
+    for (;;)
+    {
+        if (!decoder.DecodeNext())
+        {
+            reader->m_Status = AVAssetReaderStatusCompleted;
+            return nullptr;
+        }
+        std::swap(decoder.current, decoder.next);
+        decoder.currentTimestamp = decoder.nextTimestamp;
+        decoder.hasCurrent = true;
+        decoder.hasNext = false;
+        const AVRational trackTimeBase = decoder.timeBase;
+        const AVRational startTimeBase = {1, reader->m_Start.timescale};
+        if (av_compare_ts(decoder.currentTimestamp, trackTimeBase, reader->m_Start.value, startTimeBase) < 0)
+            continue;
+        if (reader->m_Duration.IsValid())
+        {
+            const double end = CMTimeGetSeconds(reader->m_Start) + CMTimeGetSeconds(reader->m_Duration);
+            if (SecondsOf(decoder.currentTimestamp, trackTimeBase) >= end)
+            {
+                reader->m_Status = AVAssetReaderStatusCompleted;
+                return nullptr;
+            }
+        }
+        break;
+    }
+    CoreVideo::CVPixelBufferRef image = decoder.CopyCurrent();
+    if (image == nullptr)
+    {
+        reader->m_Status = AVAssetReaderStatusFailed;
+        reader->m_Error = "A frame could not be converted";
+        return nullptr;
+    }
+    CMSampleBuffer* sample = new CMSampleBuffer;
+    sample->image = image;
+    sample->presentationTime = CMTimeMake(av_rescale_q(decoder.currentTimestamp, decoder.timeBase, AVRational{1, 90000}), 90000);
+    return sample;
+}
+
+AVAssetReader::AVAssetReader(std::shared_ptr<AVURLAsset> asset, std::string* error)
+    : m_Asset(std::move(asset))
+{
+    if (m_Asset == nullptr || m_Asset->MovieFile() == nullptr)
+        m_Error = "The asset's keys are not loaded or failed";
+    else if (!IsFileURL(m_Asset->URL()) || m_Asset->MovieFile()->resourceLoader != nullptr)
+        m_Error = "Only file movies are read";
+    if (error != nullptr)
+        *error = m_Error;
+}
+
+AVAssetReader::~AVAssetReader()
+{
+    if (m_Output != nullptr)
+        m_Output->m_State->reader = nullptr;
+}
+
+void AVAssetReader::setTimeRange(CMTime start, CMTime duration)
+{
+    if (start.IsValid())
+        m_Start = start;
+    m_Duration = duration;
+}
+
+bool AVAssetReader::canAddOutput(const AVAssetReaderTrackOutput* output) const
+{
+    return output != nullptr && m_Output == nullptr && m_Status == AVAssetReaderStatusUnknown && output->m_Track.mediaType == AVMediaTypeVideo &&
+           output->m_PixelFormat == CoreVideo::kCVPixelFormatType_32BGRA && output->m_State->reader == nullptr;
+}
+
+void AVAssetReader::addOutput(AVAssetReaderTrackOutput* output)
+{
+    if (!canAddOutput(output))
+        return;
+    m_Output = output;
+    output->m_State->reader = this;
+}
+
+bool AVAssetReader::startReading()
+{
+    if (m_Status != AVAssetReaderStatusUnknown)
+        return m_Status == AVAssetReaderStatusReading;
+    if (m_Error.empty() && m_Output == nullptr)
+        m_Error = "The reader has no output";
+    if (m_Error.empty() && !m_Output->m_State->decoder.Open(*m_Asset->MovieFile()))
+        m_Error = "The video track cannot be decoded";
+    m_Status = m_Error.empty() ? AVAssetReaderStatusReading : AVAssetReaderStatusFailed;
+    return m_Status == AVAssetReaderStatusReading;
+}
+
+void AVAssetReader::cancelReading()
+{
+    if (m_Status == AVAssetReaderStatusReading || m_Status == AVAssetReaderStatusUnknown)
+        m_Status = AVAssetReaderStatusCancelled;
 }
 } // namespace AVFoundation

@@ -137,6 +137,7 @@ public:
 
 private:
     friend class AVPlayerItem;
+    friend class AVAssetReaderTrackOutput;
     struct Decoder;
     void Attach(const AVMovieFile* file);
     // The shown frame's own timestamp, which tells frames apart.
