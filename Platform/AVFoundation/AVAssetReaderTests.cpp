@@ -16,12 +16,11 @@ std::string ReaderFixturePath(const char* name)
     return here.substr(0, here.find_last_of('/')) + "/TestData/" + name;
 }
 
+// This test program's environment has key loads complete at once.
 std::shared_ptr<AVURLAsset> LoadedForReading(const std::string& url)
 {
-    SetAVDispatchFunction([](std::function<void()> job) { job(); });
     auto asset = std::make_shared<AVURLAsset>(url);
     asset->loadValuesAsynchronouslyForKeys({"tracks", "playable"}, nullptr);
-    SetAVDispatchFunction(nullptr);
     return asset;
 }
 
