@@ -50,6 +50,9 @@ struct CameraRenderHooks
     Texture* (*cameraStackTarget)(Camera& camera) = nullptr;
     // The command buffers of a camera event.
     void (*runCommandBuffers)(Camera& camera, int event) = nullptr;
+    // Whether one of the camera's command buffers carries the flag that keeps a stereo
+    // stack off the eye textures (none installed: no).
+    bool (*hasFlaggedCommandBuffers)(Camera& camera) = nullptr;
     // Binds a render texture's colour and depth surfaces; false when it has none.
     bool (*activateRenderTexture)(Texture* texture, GfxDevice& device) = nullptr;
     bool (*isHDRTexture)(const Texture* texture) = nullptr;

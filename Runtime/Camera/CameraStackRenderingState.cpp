@@ -53,6 +53,16 @@ RenderTexture* AsStackRenderTexture(Texture* texture)
 {
     return texture != nullptr && texture->Is<RenderTexture>() ? static_cast<RenderTexture*>(texture) : nullptr;
 }
+
+// The VR device's eye texture of an eye (one texture may serve both), null without one.
+RenderTexture* VREyeTexture(int eye)
+{
+    IVRDevice* vr = GetIVRDevice();
+    return vr != nullptr ? static_cast<RenderTexture*>(vr->GetEyeTexture(eye)) : nullptr;
+}
+
+// An eye-texture size scaled by the viewport's share, rounded half up.
+int32_t ScaledEyeSize(int32_t size, float share) { return int32_t(std::floor(float(size) * share + 0.5f)); }
 } // namespace
 
 CameraStackKey CameraStackKey::FromCamera(Camera& camera)
@@ -220,18 +230,37 @@ CameraStackTargetType CameraStackRenderingState::ComputeMonoTargetType() const
     return kStackTargetIntermediate;
 }
 
-// The VR layer of this player hands out no eye textures, so every stereo stack renders
-// through the stack target (type 3); the full-viewport and first-stack rules still decide
-// as they would with one.
-CameraStackTargetType CameraStackRenderingState::ComputeStereoTargetType(const std::vector<int32_t>&) const
+CameraStackTargetType CameraStackRenderingState::ComputeStereoTargetType(const std::vector<int32_t>& cameras) const
 {
+    bool flaggedCommandBuffer = false;
+    bool (*hasFlagged)(Camera&) = GetCameraRenderHooks().hasFlaggedCommandBuffers;
+    if (m_MSAA && hasFlagged != nullptr)
+        for (int32_t id : cameras)
+            if (Camera* camera = ResolveStackCamera(id); camera != nullptr && hasFlagged(*camera))
+            {
+                flaggedCommandBuffer = true;
+                break;
+            }
     const Rectf& v = m_Key.viewport;
     const bool fullViewport = std::fabs(v.x) <= kViewportEpsilon && std::fabs(v.y) <= kViewportEpsilon && std::fabs(v.width - 1.0f) <= kViewportEpsilon &&
                               std::fabs(v.height - 1.0f) <= kViewportEpsilon;
-    const bool hasEyeTexture = false;
-    if (!fullViewport || !hasEyeTexture || m_NeedsIntermediate || m_HDR || m_Deferred || !m_IsFirstStack)
+    const bool hasEyeTexture = VREyeTexture(0) != nullptr;
+    if (!fullViewport || !hasEyeTexture || m_NeedsIntermediate || m_HDR || m_Deferred || flaggedCommandBuffer || !m_IsFirstStack)
         return kStackTargetStereoIntermediate;
-    return kStackTargetStereoEyeTextures;
+    if (!m_MSAA)
+        return kStackTargetStereoEyeTextures;
+    // Anti-aliased eyes render straight into the eye textures only where the device can
+    // bind multisampled textures of their dimension; elsewhere into a copy laid out like them.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    switch (GetIVRDevice()->GetEyeTextureDesc().words[kVREyeWordDimension])
+    {
+    case kTexDim2DArray:
+        return caps.hasBindMultisampledTexture2DArray ? kStackTargetStereoEyeTextures : kStackTargetStereoEyeCopy;
+    case kTexDim2D:
+        return caps.hasBindMultisampledTexture ? kStackTargetStereoEyeTextures : kStackTargetStereoEyeCopy;
+    default:
+        return kStackTargetStereoEyeTextures;
+    }
 }
 
 RenderTexture* CameraStackRenderingState::QueryTarget(bool wantIntermediate) const
@@ -267,9 +296,9 @@ RenderTexture* CameraStackRenderingState::QueryStereoTarget(bool wantIntermediat
     case kStackTargetStereoEyeCopy:
         return m_StackTarget.GetTexture(m_CurrentEye);
     case kStackTargetStereoEyeTextures:
-        return nullptr; // the VR eye texture: none in this player
+        return VREyeTexture(m_CurrentEye);
     case kStackTargetStereoIntermediate:
-        return wantIntermediate || intermediateCamera ? m_StackTarget.GetTexture(m_CurrentEye) : nullptr;
+        return wantIntermediate || intermediateCamera ? m_StackTarget.GetTexture(m_CurrentEye) : VREyeTexture(m_CurrentEye);
     default:
         ErrorString(FormatString("Unknown camera stack stereo target type: %d.", int(m_TargetType)).c_str());
         return nullptr;
@@ -281,10 +310,11 @@ RenderTexture* CameraStackRenderingState::GetFinalTarget() const
     switch (m_TargetType)
     {
     case kStackTargetBackBuffer:
+        return nullptr;
     case kStackTargetStereoIntermediate:
     case kStackTargetStereoEyeTextures:
     case kStackTargetStereoEyeCopy:
-        return nullptr;
+        return VREyeTexture(m_CurrentEye);
     default:
     {
         Camera* camera = GetCurrentCamera();
@@ -307,21 +337,14 @@ RenderTexture* CameraStackRenderingState::GetOrCreateStackTarget()
     case kStackTargetCameraTarget:
         return m_OverrideTarget;
     case kStackTargetBackBuffer:
-    case kStackTargetStereoEyeTextures:
         return nullptr;
+    case kStackTargetStereoEyeTextures:
+        return VREyeTexture(m_CurrentEye);
     default:
         break;
     }
     if (!m_StackTarget.IsAllocated())
-    {
-        RenderTextureDesc desc;
-        desc.width = desc.height = -1;
-        desc.antiAliasing = m_MSAA ? GetQualityAntiAliasing() : 1;
-        desc.colorFormat = StackColorFormat(m_HDR);
-        desc.depthFormat = 2;
-        desc.flags = kStackTargetFlags | (UsesDynamicScaling() ? kRTFlagDynamicScale : 0u);
-        m_StackTarget.Allocate(desc);
-    }
+        m_StackTarget.Allocate(m_TargetType == kStackTargetIntermediate ? MonoStackTargetDesc() : StereoStackTargetDesc());
     RenderTexture* texture = m_StackTarget.GetTexture(m_CurrentEye);
     // The cameras draw into it upside down unless the device's textures start at the top:
     // the blit to the screen reads it flipped.
@@ -330,9 +353,60 @@ RenderTexture* CameraStackRenderingState::GetOrCreateStackTarget()
     return texture;
 }
 
+RenderTextureDesc CameraStackRenderingState::MonoStackTargetDesc() const
+{
+    RenderTextureDesc desc;
+    desc.width = desc.height = -1;
+    desc.antiAliasing = m_MSAA ? GetQualityAntiAliasing() : 1;
+    desc.colorFormat = StackColorFormat(m_HDR);
+    desc.depthFormat = 2;
+    desc.flags = kStackTargetFlags | (UsesDynamicScaling() ? kRTFlagDynamicScale : 0u);
+    return desc;
+}
+
+RenderTextureDesc CameraStackRenderingState::StereoStackTargetDesc() const
+{
+    RenderTextureDesc desc;
+    desc.antiAliasing = m_MSAA ? GetQualityAntiAliasing() : 1;
+    desc.colorFormat = StackColorFormat(m_HDR);
+    desc.depthFormat = 2;
+    IVRDevice* vr = GetIVRDevice();
+    const VREyeTextureDesc eyes = vr != nullptr ? vr->GetEyeTextureDesc() : kDefaultVREyeTextureDesc;
+    desc.width = ScaledEyeSize(eyes.width, m_Key.viewport.width);
+    desc.height = ScaledEyeSize(eyes.height, m_Key.viewport.height);
+    desc.volumeDepth = eyes.volumeDepth;
+    desc.dimension = eyes.words[kVREyeWordDimension];
+    desc.vrUsage = eyes.words[kVREyeWordVRUsage];
+    const uint32_t eyeFlags = uint32_t(eyes.words[kVREyeWordFlags]);
+    uint32_t flags = kStackTargetFlags;
+    if (m_TargetType == kStackTargetStereoEyeCopy)
+    {
+        // The copy resolves into the eye textures later; it is flipped like them.
+        const bool flipped = GetGraphicsCaps().textureOriginIsTop || (eyeFlags & kRTFlagFlip) != 0;
+        flags = (flipped ? kRTFlagFlip : 0u) | kRTFlagNoResolve | kRTFlagSRGB | kRTFlagAutoGenerateMips;
+    }
+    flags |= eyeFlags & kRTFlagSampleableDepth;
+    if (UsesDynamicScaling())
+        flags |= kRTFlagDynamicScale;
+    else
+        flags &= ~kRTFlagDynamicScale;
+    desc.flags = flags;
+    return desc;
+}
+
 void CameraStackRenderingState::FinishStereoStack()
 {
-    // The eye textures go to a VR device's compositor; this player's VR layer has none.
+    IVRDevice* vr = GetIVRDevice();
+    if (vr == nullptr || (m_TargetType != kStackTargetStereoIntermediate && m_TargetType != kStackTargetStereoEyeTextures &&
+                          m_TargetType != kStackTargetStereoEyeCopy))
+        return;
+    if (m_StackTarget.IsAllocated() && !m_StackTarget.IsNull())
+    {
+        VREyeTexturePair pair = {m_StackTarget.GetTexture(0), m_StackTarget.GetTexture(1)};
+        vr->CopyEyeTextures(&pair, m_TargetType == kStackTargetStereoEyeCopy ? 1 : 0);
+    }
+    vr->OnCameraTargetChanged(GetCurrentCamera());
+    vr->BlitEyeTexturesToScreen();
 }
 
 bool CameraStackRenderingState::IsFirstCameraNotClearingColor() const
@@ -356,11 +430,28 @@ RenderTexture* CameraStackRenderingState::GetTemporaryBuiltinRenderTexture(int t
         return m_Builtin[type];
     if (UsesDynamicScaling())
         requestFlags |= kTempBufferDynamicScale;
+    int volumeDepth = 1;
+    const int requestedWidth = width, requestedHeight = height;
+    if (m_TargetType == kStackTargetStereoIntermediate)
+        if (IVRDevice* vr = GetIVRDevice())
+        {
+            const VREyeTextureDesc eyes = vr->GetEyeTextureDesc();
+            if (width == -1)
+                width = ScaledEyeSize(eyes.width, m_Key.viewport.width);
+            if (height == -1)
+                height = ScaledEyeSize(eyes.height, m_Key.viewport.height);
+            if (eyes.words[kVREyeWordDimension] == kTexDim2DArray)
+            {
+                volumeDepth = 2;
+                requestFlags |= kTempBufferArray;
+            }
+        }
     RenderBufferManager* pool = GetRenderBufferManager();
-    m_Builtin[type] = pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, readWrite, requestFlags, antiAliasing) : nullptr;
+    m_Builtin[type] =
+        pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, readWrite, requestFlags, antiAliasing, 0, volumeDepth) : nullptr;
     if (m_Builtin[type] == nullptr)
-        WarningString(FormatString("Failed to create temporary builtin render texture (type %i size %ix%i color format %i depth format %i)", type, width,
-                                   height, int(colorFormat), int(depthFormat))
+        WarningString(FormatString("Failed to create temporary builtin render texture (type %i size %ix%i color format %i depth format %i)", type,
+                                   requestedWidth, requestedHeight, int(colorFormat), int(depthFormat))
                           .c_str());
     return m_Builtin[type];
 }

@@ -106,6 +106,8 @@ public:
     // The target the current camera renders into, allocating the stack target on first
     // demand; null for the back buffer or the camera's own target.
     RenderTexture* GetOrCreateStackTarget();
+    // A stereo stack's end: its stack target goes to the VR device (marked as a copy of the
+    // eye textures for type 5), which then hears the current camera and finishes the frame.
     void FinishStereoStack();
 
     // The slot's texture, taken from the pool on first request (width and height -1: the
@@ -132,6 +134,10 @@ private:
     RenderTexture* QueryTarget(bool wantIntermediate) const;
     RenderTexture* QueryStereoTarget(bool wantIntermediate) const;
     Texture* KeyTargetTexture() const;
+    // The stack target of a mono stack (the camera's size) and of a stereo one (the eye
+    // textures' size scaled by the viewport, their layout and flags).
+    RenderTextureDesc MonoStackTargetDesc() const;
+    RenderTextureDesc StereoStackTargetDesc() const;
 
     RenderTexture* m_Builtin[kBuiltinRenderTextureTypeCount] = {};
     StereoRenderTexture m_StackTarget;

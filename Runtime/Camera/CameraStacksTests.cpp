@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/TestStereoVRDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/QualitySettings.h"
 
@@ -257,5 +260,189 @@ TEST_F(CameraStacksTest, AStandaloneRenderHasAStackOfItsOwnForItsScope)
         EXPECT_EQ(GetRenderManager()->GetCurrentCamera(), camera);
     }
     EXPECT_EQ(GetRenderManager()->GetCurrentStackState(), outer);
+    EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+}
+
+namespace
+{
+// Stereo stacks with a VR device that has a left and a right eye texture.
+class CameraStereoStacksTest : public CameraStacksTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraStacksTest::SetUp();
+        vr = std::make_unique<TestStereoVRDevice>();
+        left = MakeObject<RenderTexture>();
+        right = MakeObject<RenderTexture>();
+        vr->eyeTextures[0] = left;
+        vr->eyeTextures[1] = right;
+        vr->eyeTextureDesc.width = 200;
+        vr->eyeTextureDesc.height = 100;
+        GetGraphicsCaps().maxTextureSize = GetGraphicsCaps().maxRenderTextureSize = 4096;
+        GetGraphicsCaps().maxTextureArraySlices = 16;
+    }
+    // The creation flags asked for; sRGB follows the project's colour space.
+    static uint32_t RequestedFlags(const RenderTexture& texture) { return texture.GetDesc().flags & ~uint32_t(kRTFlagSRGB); }
+    void TearDown() override
+    {
+        GetCameraRenderHooks().hasFlaggedCommandBuffers = nullptr;
+        vr.reset();
+        CameraStacksTest::TearDown();
+    }
+    static CameraStack StereoStack(bool msaa, const Rectf& viewport = Rectf(0, 0, 1, 1))
+    {
+        CameraStack stack;
+        stack.key.stereoEnabled = true;
+        stack.key.viewport = viewport;
+        stack.msaa = msaa;
+        return stack;
+    }
+
+    std::unique_ptr<TestStereoVRDevice> vr;
+    RenderTexture* left = nullptr;
+    RenderTexture* right = nullptr;
+};
+} // namespace
+
+TEST_F(CameraStereoStacksTest, WhereAStereoStackRenders)
+{
+    struct Case
+    {
+        const char* name;
+        bool msaa;
+        int32_t eyeDimension;
+        bool bindsMultisampled2D, bindsMultisampledArray;
+        bool eyeTexture, firstStack, hdr, flaggedCommandBuffer;
+        CameraStackTargetType type;
+    } cases[] = {
+        {"no anti-aliasing", false, kTexDim2D, false, false, true, true, false, false, kStackTargetStereoEyeTextures},
+        {"anti-aliased 2D eyes the device binds", true, kTexDim2D, true, false, true, true, false, false, kStackTargetStereoEyeTextures},
+        {"anti-aliased 2D eyes it cannot bind", true, kTexDim2D, false, true, true, true, false, false, kStackTargetStereoEyeCopy},
+        {"anti-aliased array eyes the device binds", true, kTexDim2DArray, false, true, true, true, false, false, kStackTargetStereoEyeTextures},
+        {"anti-aliased array eyes it cannot bind", true, kTexDim2DArray, true, false, true, true, false, false, kStackTargetStereoEyeCopy},
+        {"anti-aliased eyes of another dimension", true, kTexDim3D, false, false, true, true, false, false, kStackTargetStereoEyeTextures},
+        {"no eye texture", false, kTexDim2D, false, false, false, true, false, false, kStackTargetStereoIntermediate},
+        {"a later stack", false, kTexDim2D, false, false, true, false, false, false, kStackTargetStereoIntermediate},
+        {"HDR", false, kTexDim2D, false, false, true, true, true, false, kStackTargetStereoIntermediate},
+        {"a flagged command buffer", true, kTexDim2D, true, false, true, true, false, true, kStackTargetStereoIntermediate},
+    };
+    Camera* camera = ScreenCamera("eyes", 0);
+    for (const Case& c : cases)
+    {
+        vr->eyeTextureDesc.words[kVREyeWordDimension] = c.eyeDimension;
+        vr->eyeTextures[0] = c.eyeTexture ? left : nullptr;
+        GetGraphicsCaps().hasBindMultisampledTexture = c.bindsMultisampled2D;
+        GetGraphicsCaps().hasBindMultisampledTexture2DArray = c.bindsMultisampledArray;
+        static bool s_Flagged = false;
+        s_Flagged = c.flaggedCommandBuffer;
+        GetCameraRenderHooks().hasFlaggedCommandBuffers = [](Camera&) { return s_Flagged; };
+        CameraStack stack = StereoStack(c.msaa);
+        stack.hdr = c.hdr;
+        stack.cameras.push_back(camera->GetInstanceID());
+        CameraStackRenderingState state;
+        state.InitForStack(stack, c.firstStack);
+        EXPECT_EQ(state.GetTargetType(), c.type) << c.name;
+    }
+}
+
+TEST_F(CameraStereoStacksTest, AStackRenderingIntoTheEyeTexturesTakesEachEyesTextureAndMakesNoTarget)
+{
+    CameraStackRenderingState state;
+    state.InitForStack(StereoStack(false), true);
+    ASSERT_EQ(state.GetTargetType(), kStackTargetStereoEyeTextures);
+    for (const int eye : {0, 1})
+    {
+        state.SetCurrentEye(eye);
+        RenderTexture* texture = eye == 0 ? left : right;
+        EXPECT_EQ(state.GetOrCreateStackTarget(), texture) << eye;
+        EXPECT_EQ(state.GetCurrentTarget(), texture) << eye;
+        EXPECT_EQ(state.GetFinalTarget(), texture) << eye;
+    }
+    EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+    state.FinishStereoStack();
+    EXPECT_TRUE(vr->copies.empty()) << "no stack target to hand over";
+    EXPECT_EQ(vr->calls, (std::vector<std::string>{"OnCameraTargetChanged", "BlitEyeTexturesToScreen"}));
+}
+
+TEST_F(CameraStereoStacksTest, AnEyeTextureCopyIsLaidOutLikeTheEyesAndHandedToTheDeviceAtTheEnd)
+{
+    SetAntiAliasing(4);
+    GetGraphicsCaps().hasBindMultisampledTexture = false;
+    struct Case
+    {
+        bool originIsTop;
+        uint32_t eyeFlags;
+        uint32_t flags;
+    } cases[] = {
+        {false, 0, kRTFlagNoResolve | kRTFlagSRGB | kRTFlagAutoGenerateMips},
+        {true, 0, kRTFlagFlip | kRTFlagNoResolve | kRTFlagSRGB | kRTFlagAutoGenerateMips},
+        {false, kRTFlagFlip, kRTFlagFlip | kRTFlagNoResolve | kRTFlagSRGB | kRTFlagAutoGenerateMips},
+        {false, kRTFlagSampleableDepth, kRTFlagSampleableDepth | kRTFlagNoResolve | kRTFlagSRGB | kRTFlagAutoGenerateMips},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().textureOriginIsTop = c.originIsTop;
+        vr->eyeTextureDesc.words[kVREyeWordFlags] = int32_t(c.eyeFlags);
+        vr->copies.clear();
+        vr->calls.clear();
+        CameraStackRenderingState state;
+        state.InitForStack(StereoStack(true), true);
+        ASSERT_EQ(state.GetTargetType(), kStackTargetStereoEyeCopy);
+        state.SetCurrentEye(1);
+        RenderTexture* target = state.GetOrCreateStackTarget();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(RequestedFlags(*target), c.flags & ~uint32_t(kRTFlagSRGB)) << c.originIsTop << " " << c.eyeFlags;
+        EXPECT_EQ(target->GetDesc().width, 200);
+        EXPECT_EQ(target->GetDesc().height, 100);
+        EXPECT_EQ(target->GetDesc().antiAliasing, 4);
+        EXPECT_EQ(state.GetCurrentTarget(), target);
+        EXPECT_EQ(state.GetFinalTarget(), right) << "the stack ends in the eye textures";
+        state.FinishStereoStack();
+        ASSERT_EQ(vr->copies.size(), 1u);
+        EXPECT_EQ(vr->copies[0].left, target);
+        EXPECT_EQ(vr->copies[0].flags, 1) << "marked as a copy of the eye textures";
+        EXPECT_EQ(vr->calls, (std::vector<std::string>{"CopyEyeTextures", "OnCameraTargetChanged", "BlitEyeTexturesToScreen"}));
+        state.ReleaseStackTargets();
+    }
+    EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+}
+
+TEST_F(CameraStereoStacksTest, AStackOnPartOfTheEyesSizesItsTargetsByItsShareOfTheEyeTextures)
+{
+    vr->eyeTextureDesc.width = 101;
+    vr->eyeTextureDesc.height = 80;
+    vr->eyeTextureDesc.volumeDepth = 2;
+    vr->eyeTextureDesc.words[kVREyeWordDimension] = kTexDim2DArray;
+    CameraStackRenderingState state;
+    state.InitForStack(StereoStack(false, Rectf(0, 0, 0.5f, 1)), true);
+    ASSERT_EQ(state.GetTargetType(), kStackTargetStereoIntermediate);
+
+    RenderTexture* target = state.GetOrCreateStackTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetDesc().width, 51) << "50.5 rounds up";
+    EXPECT_EQ(target->GetDesc().height, 80);
+    EXPECT_EQ(target->GetDesc().volumeDepth, 2);
+    EXPECT_EQ(target->GetDesc().dimension, kTexDim2DArray);
+    EXPECT_EQ(RequestedFlags(*target), uint32_t(kRTFlagFlip | kRTFlagAutoGenerateMips));
+
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    } cases[] = {{-1, -1, 51, 80}, {16, 8, 16, 8}};
+    for (int type = 3; type < 5; ++type)
+    {
+        const Case& c = cases[type - 3];
+        RenderTexture* temporary = state.GetTemporaryBuiltinRenderTexture(type, c.width, c.height, 2, 0, 0, 0, 1);
+        ASSERT_NE(temporary, nullptr);
+        EXPECT_EQ(temporary->GetDesc().width, c.expectedWidth);
+        EXPECT_EQ(temporary->GetDesc().height, c.expectedHeight);
+        EXPECT_EQ(temporary->GetDesc().volumeDepth, 2) << "one slice per eye";
+        EXPECT_EQ(temporary->GetDesc().dimension, kTexDim2DArray);
+    }
+    state.FinishStereoStack();
+    ASSERT_EQ(vr->copies.size(), 1u);
+    EXPECT_EQ(vr->copies[0].flags, 0);
+    state.ReleaseStackTargets();
     EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
 }

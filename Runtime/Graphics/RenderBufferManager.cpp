@@ -118,13 +118,13 @@ RenderBufferManager::RenderBufferManager()
 RenderBufferManager::~RenderBufferManager() { Cleanup(); }
 
 RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBufferFormat depthFormat, RenderTextureFormat format, int readWrite,
-                                                  uint32_t flags, int antiAliasing, uint32_t memoryless)
+                                                  uint32_t flags, int antiAliasing, uint32_t memoryless, int volumeDepth)
 {
     RenderTextureDesc desc;
     desc.width = width;
     desc.height = height;
     desc.antiAliasing = antiAliasing;
-    desc.volumeDepth = 1;
+    desc.volumeDepth = volumeDepth;
     desc.colorFormat = format;
     desc.depthFormat = depthFormat;
     desc.dimension = (flags & kTempBufferCube) != 0 ? kTexDimCUBE : (flags & kTempBufferArray) != 0 ? kTexDim2DArray : kTexDim2D;

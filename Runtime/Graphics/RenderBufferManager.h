@@ -65,9 +65,10 @@ public:
         return GetTempBuffer(copy);
     }
     // The positional form: depth format 0 none, 1 16-bit, 2 24-bit with stencil;
-    // readWrite 1 (linear) leaves the sRGB flag off.
+    // readWrite 1 (linear) leaves the sRGB flag off; the volume depth is the slice count of
+    // an array.
     RenderTexture* GetTempBuffer(int width, int height, DepthBufferFormat depthFormat, RenderTextureFormat format, int readWrite, uint32_t flags,
-                                 int antiAliasing, uint32_t memoryless = 0);
+                                 int antiAliasing, uint32_t memoryless = 0, int volumeDepth = 1);
     // Hands a texture from GetTempBuffer back; null is ignored, a texture that is not
     // temporary logs an error.
     void ReleaseTempBuffer(RenderTexture* texture);

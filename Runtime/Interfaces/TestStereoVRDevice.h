@@ -1,6 +1,11 @@
 #pragma once
-// Test support: an active VR device whose eye view and projection matrices a test sets, so
-// that stereo cameras render with known eyes. Installed for the object's lifetime.
+// Test support: an active VR device whose eye view and projection matrices, eye textures
+// and eye-texture descriptor a test sets, so that stereo cameras render with known eyes;
+// it notes the stack targets handed to it and the frames it finished. Installed for the
+// object's lifetime.
+
+#include <string>
+#include <vector>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -23,7 +28,34 @@ public:
         return true;
     }
 
+    void* GetEyeTexture(int32_t eye) override { return eyeTextures[eye == 1 ? 1 : 0]; }
+    VREyeTextureDesc GetEyeTextureDesc() override { return eyeTextureDesc; }
+    void CopyEyeTextures(void* source, int32_t flags) override
+    {
+        const VREyeTexturePair& pair = *static_cast<const VREyeTexturePair*>(source);
+        copies.push_back({pair.left, pair.right, flags});
+        calls.push_back("CopyEyeTextures");
+    }
+    void OnCameraTargetChanged(Camera* camera) override
+    {
+        cameraTold = camera;
+        calls.push_back("OnCameraTargetChanged");
+    }
+    void BlitEyeTexturesToScreen() override { calls.push_back("BlitEyeTexturesToScreen"); }
+
+    struct Copy
+    {
+        RenderTexture* left;
+        RenderTexture* right;
+        int32_t flags;
+    };
+
     bool active = true;
+    void* eyeTextures[2] = {nullptr, nullptr};
+    VREyeTextureDesc eyeTextureDesc = kDefaultVREyeTextureDesc;
+    std::vector<Copy> copies;
+    std::vector<std::string> calls;
+    Camera* cameraTold = nullptr;
     Matrix4x4f eyeViews[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
     Matrix4x4f eyeProjections[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
 

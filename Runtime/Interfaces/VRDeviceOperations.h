@@ -19,6 +19,27 @@
 #include "Runtime/Utilities/CoreString.h"
 
 class Camera;
+class RenderTexture;
+
+// The source of CopyEyeTextures: the two eyes' textures (one texture may hold both).
+struct VREyeTexturePair
+{
+    RenderTexture* left;
+    RenderTexture* right;
+};
+
+// The eye-texture descriptor's words: colour format, depth format, dimension, shadow
+// sampling mode, VR usage, creation flags, memoryless.
+enum VREyeTextureDescWord
+{
+    kVREyeWordColorFormat = 0,
+    kVREyeWordDepthFormat = 1,
+    kVREyeWordDimension = 2,
+    kVREyeWordShadowSamplingMode = 3,
+    kVREyeWordVRUsage = 4,
+    kVREyeWordFlags = 5,
+    kVREyeWordMemoryless = 6,
+};
 
 // The engine's render-texture description of an eye texture: eleven 32-bit words.
 struct VREyeTextureDesc

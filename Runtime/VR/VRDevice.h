@@ -85,12 +85,6 @@ struct VRStereoCullingParameters
     float separation;
 };
 
-// The source of CopyEyeTextures: the two eyes' textures (one texture may hold both).
-struct VREyeTexturePair
-{
-    RenderTexture* left;
-    RenderTexture* right;
-};
 // Makes stand-in eye textures of a configuration; null when they cannot be made.
 typedef VREyeTextures* (*VREyeTextureFactory)(const VRDeviceConfiguration& configuration);
 // Null (the default): the device makes its own set of render textures.
