@@ -46,6 +46,8 @@ void SetMemorylessDepthFlag(MemorylessDepthFlag* flag, bool value)
         flag->value = value;
 }
 
+bool GetMemorylessDepthFlagValue(const MemorylessDepthFlag* flag) { return flag != nullptr && flag->value; }
+
 bool IsFramebufferDepthMemoryless(const MemorylessDepthFlag* flag)
 {
     switch (CurrentMemorylessDepthMode())

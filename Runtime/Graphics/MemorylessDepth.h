@@ -11,6 +11,8 @@ struct MemorylessDepthFlag;
 // The process-wide flag, created on first use (true when created).
 MemorylessDepthFlag* GetMemorylessDepthFlag();
 void SetMemorylessDepthFlag(MemorylessDepthFlag* flag, bool value);
+// Whether the flag still allows memoryless depth (false for no flag).
+bool GetMemorylessDepthFlagValue(const MemorylessDepthFlag* flag);
 // Mode 1, or mode 2 while the flag is set; any other mode never.
 bool IsFramebufferDepthMemoryless(const MemorylessDepthFlag* flag);
 // Mode 1: a grab from a memoryless framebuffer is a mistake worth a warning.

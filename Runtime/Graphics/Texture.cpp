@@ -268,6 +268,13 @@ void Texture::SetAnisoFilteringMode(int mode, bool force)
 
 int Texture::GetAnisoFilteringMode() { return s_AnisoFilteringMode; }
 
+namespace
+{
+void (*s_AllTexturesReloaded)() = nullptr;
+} // namespace
+
+void Texture::SetAllTexturesReloadedCallback(void (*callback)()) { s_AllTexturesReloaded = callback; }
+
 void Texture::ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll)
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
@@ -283,6 +290,8 @@ void Texture::ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll)
         if (upload)
             texture->UploadToGfxDevice();
     }
+    if (s_AllTexturesReloaded != nullptr)
+        s_AllTexturesReloaded();
 }
 
 void Texture::SetAsyncUploadFunctions(const AsyncUploadFunctions& functions)

@@ -116,6 +116,9 @@ public:
     static void SetAnisoFilteringMode(int mode, bool force = false);
     static int GetAnisoFilteringMode();
     static void ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll);
+    // Called once ReloadAllTextures has been through every texture (the sprites install
+    // their refresh); null calls nothing.
+    static void SetAllTexturesReloadedCallback(void (*callback)());
 
     // Asynchronous upload: the request is queued through the installed functions (see
     // TextureAsyncUpload.h); flags bit 0 asks to be told when the data was read.

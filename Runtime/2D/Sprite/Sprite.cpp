@@ -359,6 +359,14 @@ void Sprite::TellUsersOfChange()
         user->OnSpriteChanged();
 }
 
+void RefreshAllSprites()
+{
+    dynamic_array<Object*> sprites(kMemTempAlloc);
+    Object::FindAllDerivedObjects(Sprite::GetTypeStatic(), sprites, true);
+    for (Object* object : sprites)
+        static_cast<Sprite*>(object)->GetRenderRecord().SetRuntimeStateFlags();
+}
+
 void RegisterSpriteClass()
 {
     RegisterObjectClass({&Sprite::s_Type, NamedObject::GetTypeStatic(), "Sprite", "", "Core", 213, sizeof(Sprite), &ProduceObjectOfType<Sprite>});

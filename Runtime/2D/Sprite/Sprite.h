@@ -107,3 +107,6 @@ uint32_t AcquireSpriteID();
 void ReturnSpriteID(uint32_t id);
 
 void RegisterSpriteClass();
+// Every live sprite builds its texture coordinates and uploads its mesh again, as after
+// loading; the texture code calls it once all textures were reloaded.
+void RefreshAllSprites();

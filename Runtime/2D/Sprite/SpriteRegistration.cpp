@@ -1,7 +1,8 @@
 // What this folder adds to the engine: the sprite class and the 9-slice and tiled
 // geometry the sprite renderers draw in their sliced and tiled modes, the draw routines
 // of sprite nodes, the outlines that physics shapes are made of when a sprite stores
-// none, and the sprites of particle texture sheets and particle shapes.
+// none, the sprites of particle texture sheets and particle shapes, and the sprites'
+// refresh after every texture was reloaded.
 
 #include "Runtime/2D/Sprite/Sprite.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
@@ -9,6 +10,7 @@
 #include "Runtime/2D/Sprite/SpriteTextureOutline.h"
 #include "Runtime/2D/Sprite/SpriteTilingGeometry.h"
 #include "Runtime/2D/SpritePhysicsShape.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -23,6 +25,7 @@ const SpriteOutlinePaths* StoredSpritePhysicsShape(const Sprite& sprite) { retur
 void RegisterSpriteModule(ModuleCallbackRegistry&)
 {
     RegisterSpriteClass();
+    Texture::SetAllTexturesReloadedCallback(&RefreshAllSprites);
     InstallSpriteTilingGeometry();
     InstallSpriteDrawing();
     InstallSpriteTextureOutlineTracer();

@@ -593,3 +593,21 @@ TEST_F(SpriteTest, StoredSubMeshesOutsideTheIndexDataLeaveTheSpriteWithoutIndice
     }
 }
 } // namespace
+
+TEST_F(SpriteTest, ReloadingEveryTextureRefreshesEverySprite)
+{
+    Sprite* sprites[2] = {MakeSprite(32, 64), MakeSprite(16, 16)};
+    for (Sprite* sprite : sprites)
+    {
+        sprite->GetRenderRecord().uvDirty = 0;
+        sprite->GetRenderRecord().uploadDirty = 0;
+    }
+    Texture::SetAllTexturesReloadedCallback(&RefreshAllSprites);
+    Texture::ReloadAllTextures(false, false, false);
+    Texture::SetAllTexturesReloadedCallback(nullptr);
+    for (Sprite* sprite : sprites)
+    {
+        EXPECT_EQ(sprite->GetRenderRecord().uvDirty, 1);
+        EXPECT_EQ(sprite->GetRenderRecord().uploadDirty, 1);
+    }
+}

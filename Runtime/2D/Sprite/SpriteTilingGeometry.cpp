@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr uint32_t kTilingChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
 
 struct AxisPart
 {
@@ -35,10 +34,9 @@ void AxisParts(float lowBorder, float highBorder, float natural, float drawSize,
 
 void ResizeTilingMesh(SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount)
 {
-    VertexData& data = mesh.m_VertexData;
-    data.Resize(vertexCount, kTilingChannels, data.GetChannelMask() & ~kTilingChannels, DefaultStreamsLayout, DefaultChannelsLayout);
+    mesh.ResizeVertices(vertexCount);
     mesh.m_IndexFormat = kMeshIndexFormat16;
-    mesh.m_IndexBuffer.resize_initialized(static_cast<size_t>(indexCount) * 2, 0);
+    mesh.ResizeIndices(indexCount);
 }
 
 void SetSingleSubMesh(SharedMeshData& mesh, uint32_t indexCount, uint32_t vertexCount)

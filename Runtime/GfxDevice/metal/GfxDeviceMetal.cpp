@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/MemorylessDepth.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -107,6 +108,12 @@ MetalRenderStateCaches::~MetalRenderStateCaches()
 GfxDeviceMetalBase::GfxDeviceMetalBase(const MetalShell& shell, const MetalCaps& caps)
     : GfxThreadableDevice(kMemGfxDevice), m_Shell(shell), m_Caps(caps)
 {
+    // A shell that leaves the memoryless depth setting to the engine gets its policy: a
+    // grab from a framebuffer with memoryless depth withdraws the automatic mode's flag.
+    if (!m_Shell.memorylessDepthAlways)
+        m_Shell.memorylessDepthAlways = &IsFramebufferDepthMemorylessForced;
+    if (!m_Shell.disallowAutomaticMemorylessDepth)
+        m_Shell.disallowAutomaticMemorylessDepth = [] { SetMemorylessDepthFlag(GetMemorylessDepthFlag(), false); };
     m_FrameTiming = std::make_shared<FrameTimingManagerMetal>(&NowTicks, m_Shell.mainDisplayRefreshRate);
     std::shared_ptr<FrameTimingManagerMetal> timing = m_FrameTiming;
     const bool timingEnabled = m_Shell.enableFrameTimingStats;

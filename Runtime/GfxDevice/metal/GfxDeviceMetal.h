@@ -67,7 +67,8 @@ struct MetalShell
     // has none to give.
     std::function<MTLTextureRef(RenderSurfaceBase* surface)> takeDrawable;
     // The player's memoryless depth setting: whether it is "always", and the call that
-    // stops the automatic setting from using memoryless depth.
+    // stops the automatic setting from using memoryless depth (left empty: the engine's
+    // memoryless depth policy answers and its flag is withdrawn).
     std::function<bool()> memorylessDepthAlways;
     std::function<void()> disallowAutomaticMemorylessDepth;
     // 60 when the shell has no display.

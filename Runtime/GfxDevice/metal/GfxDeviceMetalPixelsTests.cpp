@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/MemorylessDepth.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -196,4 +197,32 @@ TEST_F(MetalPixelsTest, AGrabFromATargetWithMemorylessDepthCopiesNothing)
     gfx.Finish();
     device->Timeline().CompleteAll();
     EXPECT_EQ(destination.texture->LevelBytes(0, 0)[16], 0);
+}
+
+TEST_F(MetalPixelsTest, WithoutShellCallbacksAGrabFromMemorylessDepthWithdrawsTheEnginesFlag)
+{
+    shell.memorylessDepthAlways = nullptr;
+    shell.disallowAutomaticMemorylessDepth = nullptr;
+    for (RenderSurfaceBase* surface : surfaces)
+        metal->DeallocRenderSurface(surface);
+    surfaces.clear();
+    GfxDeviceMetal& gfx = Create();
+    SetMemorylessDepthFlag(GetMemorylessDepthFlag(), true);
+    RenderSurfaceMetal& color = Surface(true, 4);
+    RenderSurfaceMetal& stored = Surface(false, 4);
+    RenderSurfaceMetal& memoryless = Surface(false, 4, kFormatR8G8B8A8_UNorm, kSurfaceCreateMemoryless);
+    RenderSurfaceMetal& destination = Surface(true, 4);
+    Bind(&color, &stored);
+    gfx.GrabIntoRenderSurface(RenderSurfaceHandle(&destination), 0, 0, 4, 4);
+    EXPECT_TRUE(GetMemorylessDepthFlagValue(GetMemorylessDepthFlag())) << "stored depth leaves the flag alone";
+    Bind(&color, &memoryless);
+    {
+        LogCapture log;
+        gfx.GrabIntoRenderSurface(RenderSurfaceHandle(&destination), 0, 0, 4, 4);
+        EXPECT_FALSE(log.Contains("memoryless depth")) << "no warning while the mode is not forced";
+    }
+    EXPECT_FALSE(GetMemorylessDepthFlagValue(GetMemorylessDepthFlag()));
+    SetMemorylessDepthFlag(GetMemorylessDepthFlag(), true);
+    gfx.Finish();
+    device->Timeline().CompleteAll();
 }

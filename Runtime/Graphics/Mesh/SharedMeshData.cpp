@@ -170,3 +170,16 @@ void AdoptStoredSubMeshes(SharedMeshData& body, const dynamic_array<SubMesh>& st
         to.localAABB = from.localAABB;
     }
 }
+
+void SharedMeshData::ResizeVertices(uint32_t vertexCount)
+{
+    constexpr uint32_t kSpriteChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    const uint32_t present = m_VertexData.GetChannelMask();
+    m_VertexData.Resize(vertexCount, kSpriteChannels & ~present, present & ~kSpriteChannels, DefaultStreamsLayout, DefaultChannelsLayout);
+}
+
+void SharedMeshData::ResizeIndices(uint32_t indexCount)
+{
+    const size_t bytes = size_t(indexCount & 0x7FFFFFFFu) * 2;
+    m_IndexBuffer.resize_uninitialized(bytes, false);
+}

@@ -92,6 +92,13 @@ struct SharedMeshData
     bool HasBoneWeights() const { return GetChannelDimension(m_VertexData.GetChannel(kShaderChannelBlendIndices)) != 0; }
     void RefreshView();
 
+    // The sprite form of a body: `vertexCount` vertices of exactly a position and a first
+    // texture coordinate (other channels are dropped) in the default stream layout, and
+    // 16-bit indices whose byte array becomes 2 x count bytes (count modulo 2^31); bytes
+    // past the old end are left as they come.
+    void ResizeVertices(uint32_t vertexCount);
+    void ResizeIndices(uint32_t indexCount);
+
     // Records for 1, 2 or 4 bones per vertex, built on demand; null without bone weights.
     const void* GetBoneInfluences(int bonesPerVertex);
     void ClearBoneInfluenceCaches();
