@@ -400,6 +400,99 @@ void main()
     return kSource;
 }
 
+const std::string& GetBlitCopyDepthShaderSource()
+{
+    static const std::string kSource = std::string(kBlitVertexStage) + R"(#ifdef FRAGMENT
+uniform highp sampler2D _MainTex;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out highp vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = vec4(texture(_MainTex, vs_TEXCOORD0).r);
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetConvertTextureShaderSource()
+{
+    // The quad's texture coordinates span the face; the direction through each point is
+    // the cube map's own face layout.
+    static const std::string kSource = std::string(kBlitVertexStage) + R"(#ifdef FRAGMENT
+uniform mediump samplerCube _MainTex;
+uniform highp float _faceIndex;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    highp vec2 st = vs_TEXCOORD0 * 2.0 - 1.0;
+    highp vec3 direction;
+    int face = int(_faceIndex + 0.5);
+    if (face == 0)
+        direction = vec3(1.0, -st.y, -st.x);
+    else if (face == 1)
+        direction = vec3(-1.0, -st.y, st.x);
+    else if (face == 2)
+        direction = vec3(st.x, 1.0, st.y);
+    else if (face == 3)
+        direction = vec3(st.x, -1.0, -st.y);
+    else if (face == 4)
+        direction = vec3(st.x, -st.y, 1.0);
+    else
+        direction = vec3(-st.x, -st.y, -1.0);
+    SV_Target0 = texture(_MainTex, direction);
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetBlitToDepthShaderSource()
+{
+    static const std::string kSource = std::string(kBlitVertexStage) + R"(#ifdef FRAGMENT
+uniform highp sampler2D _MainTex;
+in highp vec2 vs_TEXCOORD0;
+void main()
+{
+    gl_FragDepth = texture(_MainTex, vs_TEXCOORD0).r;
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetBlitTexArraySliceShaderSource()
+{
+    static const std::string kSource = std::string(kBlitVertexStage) + R"(#ifdef FRAGMENT
+uniform mediump sampler2DArray _MainTex;
+uniform highp float _ArraySliceIndex;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = texture(_MainTex, vec3(vs_TEXCOORD0, _ArraySliceIndex));
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetBlitTexArraySliceToDepthShaderSource()
+{
+    static const std::string kSource = std::string(kBlitVertexStage) + R"(#ifdef FRAGMENT
+uniform highp sampler2DArray _MainTex;
+uniform highp float _ArraySliceIndex;
+in highp vec2 vs_TEXCOORD0;
+void main()
+{
+    gl_FragDepth = texture(_MainTex, vec3(vs_TEXCOORD0, _ArraySliceIndex)).r;
+}
+#endif
+)";
+    return kSource;
+}
+
 const std::string& GetHaloShaderSource()
 {
     // Each halo is a fan around its centre, in view space (the device's view matrix is the

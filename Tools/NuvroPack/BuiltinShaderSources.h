@@ -44,6 +44,17 @@ const std::string& GetSpriteShaderSource();
 // The copy blit's shader ("Hidden/BlitCopy"): the source, "_MainTex", over the blit's
 // quad as it is.
 const std::string& GetBlitCopyShaderSource();
+// The blit's other built-in kinds, over the same quad: "Hidden/BlitCopyDepth" the depth
+// of a depth texture as a colour; "Hidden/ConvertTexture" the face "_faceIndex" of a cube
+// map; "Hidden/BlitToDepth" the source's red channel written as the target's depth; and
+// the eye-texture kinds "Hidden/VR/BlitTexArraySlice" and
+// "Hidden/VR/BlitTexArraySliceToDepth", which read the slice "_ArraySliceIndex" of a
+// texture array as colour or as depth.
+const std::string& GetBlitCopyDepthShaderSource();
+const std::string& GetConvertTextureShaderSource();
+const std::string& GetBlitToDepthShaderSource();
+const std::string& GetBlitTexArraySliceShaderSource();
+const std::string& GetBlitTexArraySliceToDepthShaderSource();
 
 // The lights' halos (the graphics settings' halo shader): a glow in the halo's colour,
 // fading from its centre, added to the frame.

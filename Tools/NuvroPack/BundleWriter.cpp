@@ -490,6 +490,7 @@ struct ShaderProperty
     const char* name;
     int32_t type; // 0 colour, 1 vector, 2 float, 4 texture
     float value[4];
+    int32_t textureDimension = kTexDim2D;
 };
 
 // The shader's properties with their defaults; a texture defaults to "white" in 2D.
@@ -506,7 +507,7 @@ void AddShaderProperties(SerializedShader& description, const ShaderProperty* pr
         if (property.type == 4)
         {
             stored.m_DefTexture.m_DefaultName = "white";
-            stored.m_DefTexture.m_TexDim = kTexDim2D;
+            stored.m_DefTexture.m_TexDim = property.textureDimension;
         }
     }
 }
@@ -578,6 +579,14 @@ void MakeBlitPass(SerializedShaderState& state)
     state.zTest = SerializedShaderFloatValue(kCompareAlways);
     state.zWrite = SerializedShaderFloatValue(0.0f);
     state.culling = SerializedShaderFloatValue(0.0f);
+}
+
+// The blits into depth: every pixel's depth written, no colour.
+void MakeDepthBlitPass(SerializedShaderState& state)
+{
+    MakeBlitPass(state);
+    state.zWrite = SerializedShaderFloatValue(1.0f);
+    state.rtBlend[0].colMask = SerializedShaderFloatValue(0.0f);
 }
 
 // Halos and flares: glows added to whatever is drawn, tested against the depth but not
@@ -922,6 +931,22 @@ public:
         // texture reaches the screen through it.
         Shader* blitCopy = NewLoose(NewProgramShader("Hidden/BlitCopy", GetBlitCopyShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass));
+        // The blit's other built-in kinds, found by name as their blits first need them.
+        Shader* blitKinds[] = {
+            NewLoose(NewProgramShader("Hidden/BlitCopyDepth", GetBlitCopyDepthShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass)),
+            NewLoose(NewProgramShader("Hidden/ConvertTexture", GetConvertTextureShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDimCUBE}}, &MakeBlitPass)),
+            NewLoose(NewProgramShader("Hidden/BlitToDepth", GetBlitToDepthShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeDepthBlitPass)),
+            NewLoose(NewProgramShader("Hidden/VR/BlitTexArraySlice", GetBlitTexArraySliceShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDim2DArray}, {"_ArraySliceIndex", 2, {0.0f, 0.0f, 0.0f, 0.0f}}},
+                                      &MakeBlitPass)),
+            NewLoose(NewProgramShader("Hidden/VR/BlitTexArraySliceToDepth", GetBlitTexArraySliceToDepthShaderSource(), kGfxRendererOpenGLES3x,
+                                      kPositionAndUVChannels,
+                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDim2DArray}, {"_ArraySliceIndex", 2, {0.0f, 0.0f, 0.0f, 0.0f}}},
+                                      &MakeDepthBlitPass)),
+        };
         constexpr uint32_t kGlowChannels = kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
         Shader* haloShader = NewLoose(NewProgramShader(kHaloShaderName, GetHaloShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels, {}, &MakeGlowPass));
         Shader* flareShader = NewLoose(NewProgramShader(kLensFlareShaderName, GetLensFlareShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels,
@@ -936,6 +961,7 @@ public:
                                clearShader, textShader, blitCopy, haloShader, flareShader, uiShader, uiETC1Shader, videoDecodeShader})
             if (shader != nullptr)
                 shaders.push_back(shader);
+        shaders.insert(shaders.end(), std::begin(blitKinds), std::end(blitKinds));
 
         PlannedFile& managers = AddFile("globalgamemanagers");
         for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -959,6 +985,8 @@ public:
         if (shadowCollection != nullptr)
             AddSceneObject(managerAssets, shadowCollection);
         AddSceneObject(managerAssets, blitCopy);
+        for (Shader* blitKind : blitKinds)
+            AddSceneObject(managerAssets, blitKind);
         AddSceneObject(managerAssets, haloShader);
         AddSceneObject(managerAssets, flareShader);
         AddSceneObject(managerAssets, uiShader);

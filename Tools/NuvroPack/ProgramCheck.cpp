@@ -215,6 +215,11 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     for (bool soft : {false, true})
         compiles = compiles && CompileAndLink(gl, GetScreenSpaceShadowsProgram(soft), "the built-in shader Hidden/Internal-ScreenSpaceShadows", error);
     compiles = compiles && CompileAndLink(gl, GetBlitCopyShaderSource(), "the built-in shader Hidden/BlitCopy", error);
+    compiles = compiles && CompileAndLink(gl, GetBlitCopyDepthShaderSource(), "the built-in shader Hidden/BlitCopyDepth", error);
+    compiles = compiles && CompileAndLink(gl, GetConvertTextureShaderSource(), "the built-in shader Hidden/ConvertTexture", error);
+    compiles = compiles && CompileAndLink(gl, GetBlitToDepthShaderSource(), "the built-in shader Hidden/BlitToDepth", error);
+    compiles = compiles && CompileAndLink(gl, GetBlitTexArraySliceShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySlice", error);
+    compiles = compiles && CompileAndLink(gl, GetBlitTexArraySliceToDepthShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySliceToDepth", error);
     compiles = compiles && CompileAndLink(gl, GetHaloShaderSource(), "the built-in shader Hidden/Internal-Halo", error);
     compiles = compiles && CompileAndLink(gl, GetLensFlareShaderSource(), "the built-in shader Hidden/Internal-Flare", error);
     for (const BuiltinNamedProgram& program : GetVideoDecodePrograms())
