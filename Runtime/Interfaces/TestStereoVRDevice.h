@@ -45,8 +45,8 @@ public:
 
     struct Copy
     {
-        RenderTexture* left;
-        RenderTexture* right;
+        void* left;
+        void* right;
         int32_t flags;
     };
 

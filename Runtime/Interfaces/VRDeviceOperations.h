@@ -19,13 +19,12 @@
 #include "Runtime/Utilities/CoreString.h"
 
 class Camera;
-class RenderTexture;
 
-// The source of CopyEyeTextures: the two eyes' textures (one texture may hold both).
+// The source of CopyEyeTextures: the two eyes' render textures (one texture may hold both).
 struct VREyeTexturePair
 {
-    RenderTexture* left;
-    RenderTexture* right;
+    void* left;
+    void* right;
 };
 
 // The eye-texture descriptor's words: colour format, depth format, dimension, shadow

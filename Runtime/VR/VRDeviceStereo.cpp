@@ -493,7 +493,9 @@ void VRDevice::CopyEyeTextures(void* source, int32_t flags)
     const VREyeTexturePair* pair = static_cast<const VREyeTexturePair*>(source);
     if (m_EyeTextures == nullptr || pair == nullptr)
         return;
-    m_EyeTextures->CopyFrom(pair->left, pair->right != nullptr ? pair->right : pair->left, flags != 0, GetConfigurationFlagBit5());
+    RenderTexture* left = static_cast<RenderTexture*>(pair->left);
+    RenderTexture* right = pair->right != nullptr ? static_cast<RenderTexture*>(pair->right) : left;
+    m_EyeTextures->CopyFrom(left, right, flags != 0, GetConfigurationFlagBit5());
 }
 
 namespace
