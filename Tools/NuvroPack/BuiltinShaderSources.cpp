@@ -493,6 +493,100 @@ void main()
     return kSource;
 }
 
+namespace
+{
+// A quad through the device's orthographic matrices whose three-component texture
+// coordinates are the directions into the cube map.
+const char* const kCubeFaceVertexStage = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in highp vec3 in_TEXCOORD0;
+out highp vec3 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+)";
+} // namespace
+
+const std::string& GetCubeCopyShaderSource()
+{
+    static const std::string kSource = std::string(kCubeFaceVertexStage) + R"(#ifdef FRAGMENT
+uniform mediump samplerCube _MainTex;
+uniform highp float _Level;
+in highp vec3 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = textureLod(_MainTex, vs_TEXCOORD0, _Level);
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetCubeBlurShaderSource()
+{
+    // The taps lie on the plane through the direction's point on the unit cube, along the
+    // two face axes; their weights fall off as a Gaussian whose deviation is half the radius.
+    static const std::string kSource = std::string(kCubeFaceVertexStage) + R"(#ifdef FRAGMENT
+uniform mediump samplerCube _MainTex;
+uniform highp float _Level;
+uniform highp float _Texel;
+uniform highp float _Scale;
+uniform highp float _Radius;
+in highp vec3 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    highp vec3 direction = vs_TEXCOORD0;
+    highp vec3 extent = abs(direction);
+    highp vec3 first;
+    highp vec3 second;
+    if (extent.x >= extent.y && extent.x >= extent.z)
+    {
+        first = vec3(0.0, 0.0, 1.0);
+        second = vec3(0.0, 1.0, 0.0);
+    }
+    else if (extent.y >= extent.z)
+    {
+        first = vec3(1.0, 0.0, 0.0);
+        second = vec3(0.0, 0.0, 1.0);
+    }
+    else
+    {
+        first = vec3(1.0, 0.0, 0.0);
+        second = vec3(0.0, 1.0, 0.0);
+    }
+    highp float step = 2.0 * _Texel * _Scale;
+    highp float deviation = max(0.5 * _Radius, 0.5);
+    int taps = int(clamp(_Radius, 0.0, 8.0));
+    mediump vec4 sum = vec4(0.0);
+    highp float total = 0.0;
+    for (int i = -8; i <= 8; ++i)
+    {
+        if (i < -taps || i > taps)
+            continue;
+        for (int j = -8; j <= 8; ++j)
+        {
+            if (j < -taps || j > taps)
+                continue;
+            highp float weight = exp(-float(i * i + j * j) / (2.0 * deviation * deviation));
+            sum += weight * textureLod(_MainTex, direction + (float(i) * first + float(j) * second) * step, _Level);
+            total += weight;
+        }
+    }
+    SV_Target0 = sum / total;
+}
+#endif
+)";
+    return kSource;
+}
+
 const std::string& GetHaloShaderSource()
 {
     // Each halo is a fan around its centre, in view space (the device's view matrix is the

@@ -56,6 +56,13 @@ const std::string& GetBlitToDepthShaderSource();
 const std::string& GetBlitTexArraySliceShaderSource();
 const std::string& GetBlitTexArraySliceToDepthShaderSource();
 
+// The reflection probes' cube work, one face of one mip per quad whose texture coordinates
+// are the face's corner directions: "Hidden/CubeCopy" reads "_MainTex" at the mip
+// "_Level"; "Hidden/CubeBlur" averages "_MainTex" at "_Level" over a Gaussian of "_Radius"
+// taps each way, "_Texel" x "_Scale" apart across the face.
+const std::string& GetCubeCopyShaderSource();
+const std::string& GetCubeBlurShaderSource();
+
 // The lights' halos (the graphics settings' halo shader): a glow in the halo's colour,
 // fading from its centre, added to the frame.
 const std::string& GetHaloShaderSource();

@@ -931,7 +931,8 @@ public:
         // texture reaches the screen through it.
         Shader* blitCopy = NewLoose(NewProgramShader("Hidden/BlitCopy", GetBlitCopyShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass));
-        // The blit's other built-in kinds, found by name as their blits first need them.
+        // The blit's other built-in kinds and the cube copy and blur, found by name as they
+        // are first needed.
         Shader* blitKinds[] = {
             NewLoose(NewProgramShader("Hidden/BlitCopyDepth", GetBlitCopyDepthShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                       {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass)),
@@ -946,6 +947,16 @@ public:
                                       kPositionAndUVChannels,
                                       {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDim2DArray}, {"_ArraySliceIndex", 2, {0.0f, 0.0f, 0.0f, 0.0f}}},
                                       &MakeDepthBlitPass)),
+            // The reflection probes' copy and blur of cube mips.
+            NewLoose(NewProgramShader("Hidden/CubeCopy", GetCubeCopyShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDimCUBE}, {"_Level", 2, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass)),
+            NewLoose(NewProgramShader("Hidden/CubeBlur", GetCubeBlurShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDimCUBE},
+                                       {"_Level", 2, {0.0f, 0.0f, 0.0f, 0.0f}},
+                                       {"_Texel", 2, {0.0f, 0.0f, 0.0f, 0.0f}},
+                                       {"_Scale", 2, {1.0f, 0.0f, 0.0f, 0.0f}},
+                                       {"_Radius", 2, {3.0f, 0.0f, 0.0f, 0.0f}}},
+                                      &MakeBlitPass)),
         };
         constexpr uint32_t kGlowChannels = kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
         Shader* haloShader = NewLoose(NewProgramShader(kHaloShaderName, GetHaloShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels, {}, &MakeGlowPass));

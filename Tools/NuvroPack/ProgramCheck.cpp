@@ -220,6 +220,8 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     compiles = compiles && CompileAndLink(gl, GetBlitToDepthShaderSource(), "the built-in shader Hidden/BlitToDepth", error);
     compiles = compiles && CompileAndLink(gl, GetBlitTexArraySliceShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySlice", error);
     compiles = compiles && CompileAndLink(gl, GetBlitTexArraySliceToDepthShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySliceToDepth", error);
+    compiles = compiles && CompileAndLink(gl, GetCubeCopyShaderSource(), "the built-in shader Hidden/CubeCopy", error);
+    compiles = compiles && CompileAndLink(gl, GetCubeBlurShaderSource(), "the built-in shader Hidden/CubeBlur", error);
     compiles = compiles && CompileAndLink(gl, GetHaloShaderSource(), "the built-in shader Hidden/Internal-Halo", error);
     compiles = compiles && CompileAndLink(gl, GetLensFlareShaderSource(), "the built-in shader Hidden/Internal-Flare", error);
     for (const BuiltinNamedProgram& program : GetVideoDecodePrograms())
