@@ -301,3 +301,20 @@ TEST_F(DetailRendererTest, CacheNodesComeFromTheSharedPool)
     heap.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
     EXPECT_EQ(heap.GetCachedPatchCount(kDetailMeshGrass), 16u);
 }
+
+TEST_F(DetailRendererTest, APatchThatEmptiedIsNotDrawnFromItsLastVisibility)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 2);
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(CameraAt(Vector3f(25, 5, 25)), 0, false, 200.0f, 1.0f);
+    ASSERT_NE(Queued(), nullptr);
+    EXPECT_EQ(Queued()->GetCount(), 8u) << "four patches, two modes";
+    // Patch (1, 0) loses its objects: without free-far it is no longer visited, and the
+    // visibility it had last frame does not draw it.
+    data->GetDetailDatabase().GetPatches()[1].numberOfObjects.clear();
+    m_Lists.RemoveAll();
+    renderer.Render(CameraAt(Vector3f(25, 5, 25)), 0, false, 200.0f, 1.0f);
+    ASSERT_NE(Queued(), nullptr);
+    EXPECT_EQ(Queued()->GetCount(), 6u);
+}
