@@ -1,6 +1,7 @@
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "Modules/Terrain/Public/TreeRenderer.h"
@@ -32,6 +33,31 @@ int32_t TreeInstancePropertyID(const char* name)
     int32_t id = FastPropertyName::kNone;
     FastPropertyName::Init(id, name);
     return id;
+}
+
+// A tree billboard's node: the billboard's data, then the instance's wind block (one
+// reference), applied before the billboard draws.
+struct TreeBillboardNodeData
+{
+    BillboardNodeData billboard;
+    ShaderPropertySheet* wind = nullptr;
+};
+// The billboard draws read the node's data as their own.
+static_assert(offsetof(TreeBillboardNodeData, billboard) == 0);
+
+void DrawWindBillboardNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    const auto* data = nodeIndex < queue.nodes.size() ? static_cast<const TreeBillboardNodeData*>(queue.nodes[nodeIndex].rendererData) : nullptr;
+    if (data != nullptr && data->wind != nullptr && HasGfxDevice())
+        GetGfxDevice().SetShaderPropertiesShared(*data->wind);
+    DrawBillboardNode(queue, nodeIndex, channelMask, subMesh);
+}
+
+void ReleaseWindBillboardNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    if (auto* data = const_cast<TreeBillboardNodeData*>(static_cast<const TreeBillboardNodeData*>(queue.nodes[nodeIndex].rendererData)))
+        HoldPropertySheet(data->wind, nullptr);
+    ReleaseBillboardNode(queue, nodeIndex);
 }
 
 // A changed mesh uploads its geometry before a node borrows it.
@@ -265,17 +291,27 @@ int32_t BillboardTreeInstanceRenderer::AddAsRenderNode(RenderNode* nodes, const 
 {
     if (m_Asset == nullptr || context.scratch == nullptr)
         return -1;
-    BillboardNodeData* payload = static_cast<BillboardNodeData*>(context.scratch->Reserve(sizeof(BillboardNodeData)));
+    TreeBillboardNodeData* payload = static_cast<TreeBillboardNodeData*>(context.scratch->Reserve(sizeof(TreeBillboardNodeData)));
     if (payload == nullptr)
         return -1;
-    new (payload) BillboardNodeData();
+    new (payload) TreeBillboardNodeData();
     const int32_t index = AddTreeRenderNode(nodes, context);
-    payload->data = m_Asset->AcquireData();
-    payload->instance[0] = m_Width;
-    payload->instance[1] = m_Height;
-    payload->instance[2] = m_Rotation;
-    payload->instance[3] = m_WindPhase;
-    AttachBillboardNode(nodes[index], *payload);
-    nodes[index].reserved0 = kTreeNodeBillboard;
+    payload->billboard.data = m_Asset->AcquireData();
+    payload->billboard.instance[0] = m_Width;
+    payload->billboard.instance[1] = m_Height;
+    payload->billboard.instance[2] = m_Rotation;
+    payload->billboard.instance[3] = m_WindPhase;
+    RenderNode& node = nodes[index];
+    AttachBillboardNode(node, payload->billboard);
+    if (m_WindBlock != nullptr)
+    {
+        // A billboard with its own wind draws alone: the batch draw has no sheet per node.
+        HoldPropertySheet(payload->wind, m_WindBlock);
+        node.draw = &DrawWindBillboardNode;
+        node.customCallback = nullptr;
+        node.reservedWords[1] = 0;
+        node.cleanupCallback = &ReleaseWindBillboardNode;
+    }
+    node.reserved0 = kTreeNodeBillboard;
     return index;
 }

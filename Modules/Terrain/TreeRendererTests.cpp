@@ -1036,6 +1036,15 @@ TEST_F(LODTreeTest, NodesAreWindMeshesWhileWindBlowsMeshesWithoutItAndBillboards
         EXPECT_EQ(static_cast<const BillboardNodeData*>(queue.queue.nodes[2].rendererData)->instance[0], 1.0f);
         const ShaderPropertySheet* billboardBlock = LODRenderer_<BillboardTreeInstanceRenderer>(renderer, 2).GetWindBlock();
         EXPECT_EQ(billboardBlock, c.windQuality != 0.0f ? renderer.GetWindEntries()[0].billboardSheet : nullptr);
+        // A billboard with a wind block draws alone, the block applied first.
+        EXPECT_EQ(queue.queue.nodes[2].customCallback == nullptr, billboardBlock != nullptr);
+        m_DrawDevice.sharedSheets.clear();
+        queue.queue.nodes[2].draw(queue.queue, 2, ~0u, 0);
+        EXPECT_EQ(m_DrawDevice.sharedSheets.size(), billboardBlock != nullptr ? 1u : 0u);
+        if (billboardBlock != nullptr && !m_DrawDevice.sharedSheets.empty())
+        {
+            EXPECT_EQ(m_DrawDevice.sharedSheets[0], billboardBlock);
+        }
         queue.queue.Cleanup(false);
         TearDownTrees();
     }

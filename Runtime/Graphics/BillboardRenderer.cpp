@@ -35,17 +35,6 @@ void UpdateBillboardRenderers(RendererJobData* jobData, uint32_t, const Transfor
     }
 }
 
-void ReleaseBillboardNode(RenderNodeQueue& queue, uint32_t nodeIndex)
-{
-    RenderNode& node = queue.nodes[nodeIndex];
-    BillboardNodeData* payload = const_cast<BillboardNodeData*>(static_cast<const BillboardNodeData*>(node.rendererData));
-    if (payload != nullptr && payload->data != nullptr)
-    {
-        payload->data->Release();
-        payload->data = nullptr;
-    }
-}
-
 void InitializeBillboardRendererClass()
 {
     GetRendererTypeDispatch().RegisterType(kRendererBillboard, 0, &UpdateBillboardRenderers, &DefaultRendererJobBegin, &DefaultRendererJobBeginSingle,
@@ -180,6 +169,17 @@ int32_t BillboardRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePr
     node.instanceID = GetInstanceID();
     AttachBillboardNode(node, *payload);
     return static_cast<int32_t>(context.nodeIndex);
+}
+
+void ReleaseBillboardNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.nodes[nodeIndex];
+    BillboardNodeData* payload = const_cast<BillboardNodeData*>(static_cast<const BillboardNodeData*>(node.rendererData));
+    if (payload != nullptr && payload->data != nullptr)
+    {
+        payload->data->Release();
+        payload->data = nullptr;
+    }
 }
 
 void AttachBillboardNode(RenderNode& node, BillboardNodeData& payload)

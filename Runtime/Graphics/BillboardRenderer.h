@@ -24,6 +24,9 @@ struct RenderNode;
 // Makes `node` a billboard node over `payload` (held in the node queue's pages): the
 // billboard draws, and a clean-up that lets the asset's data go.
 void AttachBillboardNode(RenderNode& node, BillboardNodeData& payload);
+struct RenderNodeQueue;
+// The clean-up AttachBillboardNode sets, for nodes that wrap it.
+void ReleaseBillboardNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 
 class BillboardRenderer : public Renderer, public AssetUser
 {
