@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 struct ActiveLight;
 
 enum DeferredLightCull : int32_t
@@ -36,3 +38,20 @@ DeferredLightDrawPlan PlanDeferredLight(const ActiveLight& light, uint32_t exclu
 // The shadow type a deferred light renders with: its own, soft lowered to hard when the
 // quality level allows hard shadows only, none when it allows none.
 int32_t DeferredLightShadowType(int32_t lightShadowType, int32_t qualityShadows);
+
+// The device state descriptors of one light: the light pass's stencil, depth and raster
+// states, and the mark pass's (no colour on target 0, depth tested but not written, both
+// faces drawn, bit 4 inverted where the scene lies behind a face; the compare is not-equal
+// to the reference when some layer is excluded, so pixels of exactly the excluded layers
+// stay unmarked, and always otherwise).
+struct DeferredLightDeviceStates
+{
+    GfxStencilState stencil;
+    GfxDepthState depth;
+    GfxRasterState raster;
+    GfxStencilState markStencil;
+    GfxDepthState markDepth;
+    GfxRasterState markRaster;
+    GfxBlendState markBlend;
+};
+DeferredLightDeviceStates DescribeDeferredLightStates(const DeferredLightDrawPlan& plan);

@@ -63,6 +63,43 @@ TEST(DeferredLightStates, LDRMultipliesIntoTheLightBufferAndHDRAdds)
     EXPECT_EQ(hdr.dstBlend, 1);
 }
 
+// The descriptors the device is given for the near-plane cases and the mark pass.
+TEST(DeferredLightStates, TheDeviceStatesFollowThePlan)
+{
+    const struct
+    {
+        const char* what;
+        ActiveLight light;
+        uint32_t excluded;
+        int32_t cull;
+        uint8_t depthFunc;
+        uint8_t stencilOp;
+        uint8_t markFunc;
+    } cases[] = {
+        {"camera inside a point light", Light(kLightPoint, true, false), 0, 1, 5, 0, 8},
+        {"a volume after its mark pass", Light(kLightPoint, false, false), 0, 2, 4, 1, 8},
+        {"a mark pass beside excluded layers", Light(kLightSpot, false, false), 4, 2, 4, 1, 6},
+    };
+    for (const auto& c : cases)
+    {
+        const DeferredLightDrawPlan plan = PlanDeferredLight(c.light, c.excluded, false);
+        const DeferredLightDeviceStates states = DescribeDeferredLightStates(plan);
+        EXPECT_EQ(states.raster.cullMode, c.cull) << c.what;
+        EXPECT_EQ(states.depth.depthFunc, c.depthFunc) << c.what;
+        EXPECT_FALSE(states.depth.depthWrite) << c.what;
+        EXPECT_EQ(states.stencil.stencilFuncFront, 3) << c.what;
+        EXPECT_EQ(states.stencil.stencilPassOpFront, c.stencilOp) << c.what;
+        EXPECT_EQ(states.stencil.stencilZFailOpBack, c.stencilOp) << c.what;
+        EXPECT_EQ(states.stencil.readMask, plan.stencilReadMask) << c.what;
+        EXPECT_EQ(states.markStencil.stencilFuncFront, c.markFunc) << c.what;
+        EXPECT_EQ(states.markStencil.stencilZFailOpFront, 5) << c.what;
+        EXPECT_EQ(states.markStencil.writeMask, 16) << c.what;
+        EXPECT_EQ(states.markRaster.cullMode, 0) << c.what;
+        EXPECT_EQ(states.markBlend.renderTarget[0].writeMask, 0) << c.what;
+        EXPECT_EQ(states.markBlend.renderTarget[1].writeMask, 15) << c.what;
+    }
+}
+
 TEST(DeferredLightStates, HardShadowQualityLowersSoftShadows)
 {
     const struct
