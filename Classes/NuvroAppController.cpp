@@ -9,6 +9,7 @@
 #include "Classes/Nuvro/Display/GlesHelper.h"
 #include "Classes/Nuvro/Display/NuvroView.h"
 #include "Classes/Nuvro/RenderPluginDelegate.h"
+#include "Classes/Nuvro/Video/MediaVideoPlayer.h"
 #include "Classes/NuvroShell.h"
 #include "Classes/PlayerDevice.h"
 #include "Classes/RenderingAPI.h"
@@ -182,6 +183,8 @@ bool NuvroAppController::applicationDidFinishLaunchingWithOptions(const UIApplic
     preStartNuvro();
     KeyboardDelegate::Initialize();
     InstallShellKeyboardController();
+    // Full-screen movies play through the platform media player.
+    InstallMediaVideoPlayer();
     return true;
 }
 
