@@ -243,6 +243,16 @@ private:
 };
 } // namespace
 
+namespace
+{
+VFXScriptSpawnerTaskFactory s_ScriptSpawnerTaskFactory = nullptr;
+}
+
+void SetVFXScriptSpawnerTaskFactory(VFXScriptSpawnerTaskFactory factory)
+{
+    s_ScriptSpawnerTaskFactory = factory;
+}
+
 VFXSpawnerTask* CreateVFXSpawnerTask(int32_t type)
 {
     switch (type)
@@ -252,6 +262,7 @@ VFXSpawnerTask* CreateVFXSpawnerTask(int32_t type)
         case kVFXSpawnerPeriodicBurst: return new PeriodicBurst();
         case kVFXSpawnerVariableRate: return new VariableRate();
         case kVFXSpawnerSetAttribute: return new SetAttribute();
+        case kVFXSpawnerCustomCallback: return s_ScriptSpawnerTaskFactory != nullptr ? s_ScriptSpawnerTaskFactory() : nullptr;
         default: return nullptr;
     }
 }

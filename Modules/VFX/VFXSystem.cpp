@@ -62,15 +62,12 @@ ComputeBuffer* VFXSystem::GetBuffer(int32_t bufferIndex) const
     return bufferIndex >= 0 && size_t(bufferIndex) < m_Owner.GetGPUBufferCount() ? m_Owner.GetGPUBuffer(uint32_t(bufferIndex)) : nullptr;
 }
 
-namespace
-{
-Object* ResolveProcessor(const VFXTaskDesc& task)
+Object* VFXSystem::ResolveProcessor(const VFXTaskDesc& task)
 {
     if (task.cachedProcessor == nullptr && task.processor.GetInstanceID() != 0)
         const_cast<VFXTaskDesc&>(task).cachedProcessor = Object::FindOrLoad(task.processor.GetInstanceID(), false);
     return task.cachedProcessor;
 }
-} // namespace
 
 ComputeShader* VFXSystem::ResolveComputeShader(const VFXTaskDesc& task)
 {

@@ -13,6 +13,14 @@ using ScriptRuntime::InternalCall;
 
 InternalCall<void(intptr_t)> s_DestroyEventAttribute("NuvroEngine.Experimental.VFX.VFXEventAttribute::Internal_Destroy(System.IntPtr)");
 InternalCall<void(intptr_t)> s_DestroySpawnerState("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_Destroy(System.IntPtr)");
+InternalCall<bool(intptr_t)> s_StateGetPlaying("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetPlaying(System.IntPtr)");
+InternalCall<void(intptr_t, bool)> s_StateSetPlaying("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetPlaying(System.IntPtr,System.Boolean)");
+InternalCall<float(intptr_t)> s_StateGetSpawnCount("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetSpawnCount(System.IntPtr)");
+InternalCall<void(intptr_t, float)> s_StateSetSpawnCount("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetSpawnCount(System.IntPtr,System.Single)");
+InternalCall<float(intptr_t)> s_StateGetDeltaTime("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetDeltaTime(System.IntPtr)");
+InternalCall<float(intptr_t)> s_StateGetTotalTime("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetTotalTime(System.IntPtr)");
+InternalCall<int32_t(intptr_t, int32_t, int32_t, intptr_t)> s_ValuesRead(
+    "NuvroEngine.Experimental.VFX.VFXExpressionValues::Internal_Read(System.IntPtr,System.Int32,System.Int32,System.IntPtr)");
 InternalCall<void(ScriptRuntime::Object*)> s_ProcessCamera("NuvroEngine.Experimental.VFX.VFXManager::ProcessCamera(NuvroEngine.Camera)");
 
 // Frees an owned block once; a finaliser has no caller to hand an error to.
@@ -59,6 +67,67 @@ Ref<VFXExpressionValues> VFXExpressionValues::CreateExpressionValuesWrapper(intp
     return values;
 }
 
+void VFXExpressionValues::Read(int32_t nameID, int32_t wordCount, void* destination)
+{
+    // The runtime's answers: 0 read, 1 outside a callback, 2 no such value, 3 out of range.
+    switch (s_ValuesRead(m_Ptr, nameID, wordCount, reinterpret_cast<intptr_t>(destination)))
+    {
+        case 0: return;
+        case 1: ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "Expression values can only be read during a spawner callback.");
+        case 2: ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "No value with this name id.");
+        default: ScriptRuntime::RaiseCorlibException("System", "IndexOutOfRangeException", "The value lies outside the effect's values.");
+    }
+}
+
+bool VFXExpressionValues::GetBool(int32_t nameID)
+{
+    uint32_t word = 0;
+    Read(nameID, 1, &word);
+    return word != 0;
+}
+
+int32_t VFXExpressionValues::GetInt(int32_t nameID)
+{
+    int32_t value = 0;
+    Read(nameID, 1, &value);
+    return value;
+}
+
+uint32_t VFXExpressionValues::GetUInt(int32_t nameID)
+{
+    uint32_t value = 0;
+    Read(nameID, 1, &value);
+    return value;
+}
+
+float VFXExpressionValues::GetFloat(int32_t nameID)
+{
+    float value = 0.0f;
+    Read(nameID, 1, &value);
+    return value;
+}
+
+Vector2 VFXExpressionValues::GetVector2(int32_t nameID)
+{
+    Vector2 value{};
+    Read(nameID, 2, &value);
+    return value;
+}
+
+Vector3 VFXExpressionValues::GetVector3(int32_t nameID)
+{
+    Vector3 value{};
+    Read(nameID, 3, &value);
+    return value;
+}
+
+Vector4 VFXExpressionValues::GetVector4(int32_t nameID)
+{
+    Vector4 value{};
+    Read(nameID, 4, &value);
+    return value;
+}
+
 VFXSpawnerState::~VFXSpawnerState()
 {
     ReleaseInFinaliser(*this);
@@ -82,6 +151,46 @@ void VFXSpawnerState::SetWrapValue(intptr_t pointer)
 void VFXSpawnerState::Release()
 {
     ReleaseBlock(m_Ptr, m_Owner, s_DestroySpawnerState);
+}
+
+namespace
+{
+intptr_t CheckedState(intptr_t pointer)
+{
+    if (pointer == 0)
+        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "The spawner state is no longer available.");
+    return pointer;
+}
+} // namespace
+
+bool VFXSpawnerState::get_playing()
+{
+    return s_StateGetPlaying(CheckedState(m_Ptr));
+}
+
+void VFXSpawnerState::set_playing(bool playing)
+{
+    s_StateSetPlaying(CheckedState(m_Ptr), playing);
+}
+
+float VFXSpawnerState::get_spawnCount()
+{
+    return s_StateGetSpawnCount(CheckedState(m_Ptr));
+}
+
+void VFXSpawnerState::set_spawnCount(float count)
+{
+    s_StateSetSpawnCount(CheckedState(m_Ptr), count);
+}
+
+float VFXSpawnerState::get_deltaTime()
+{
+    return s_StateGetDeltaTime(CheckedState(m_Ptr));
+}
+
+float VFXSpawnerState::get_totalTime()
+{
+    return s_StateGetTotalTime(CheckedState(m_Ptr));
 }
 
 void VFXManager::RegisterPerCameraCallback()
@@ -118,6 +227,13 @@ NUVRO_SCRIPT_CLASS(VFXExpressionValues, ScriptRuntime::Object, kVFXModule, kVFXN
 {
     c.Field("m_Ptr", &VFXExpressionValues::m_Ptr);
     c.Method("CreateExpressionValuesWrapper", &VFXExpressionValues::CreateExpressionValuesWrapper);
+    c.Method("GetBool", &VFXExpressionValues::GetBool);
+    c.Method("GetInt", &VFXExpressionValues::GetInt);
+    c.Method("GetUInt", &VFXExpressionValues::GetUInt);
+    c.Method("GetFloat", &VFXExpressionValues::GetFloat);
+    c.Method("GetVector2", &VFXExpressionValues::GetVector2);
+    c.Method("GetVector3", &VFXExpressionValues::GetVector3);
+    c.Method("GetVector4", &VFXExpressionValues::GetVector4);
 }
 NUVRO_SCRIPT_CLASS(VFXSpawnerState, ScriptRuntime::Object, kVFXModule, kVFXNamespace, "VFXSpawnerState")
 {
@@ -127,6 +243,12 @@ NUVRO_SCRIPT_CLASS(VFXSpawnerState, ScriptRuntime::Object, kVFXModule, kVFXNames
     c.Method("SetWrapValue", &VFXSpawnerState::SetWrapValue);
     c.Method("Release", &VFXSpawnerState::Release);
     c.Method("Dispose", &VFXSpawnerState::Dispose);
+    c.Method("get_playing", &VFXSpawnerState::get_playing);
+    c.Method("set_playing", &VFXSpawnerState::set_playing);
+    c.Method("get_spawnCount", &VFXSpawnerState::get_spawnCount);
+    c.Method("set_spawnCount", &VFXSpawnerState::set_spawnCount);
+    c.Method("get_deltaTime", &VFXSpawnerState::get_deltaTime);
+    c.Method("get_totalTime", &VFXSpawnerState::get_totalTime);
 }
 NUVRO_SCRIPT_CLASS(VisualEffect, NuvroEngine::Behaviour, kVFXModule, kVFXNamespace, "VisualEffect") {}
 NUVRO_SCRIPT_CLASS(VFXSpawnerCallbacks, NuvroEngine::ScriptableObject, kVFXModule, kVFXNamespace, "VFXSpawnerCallbacks")

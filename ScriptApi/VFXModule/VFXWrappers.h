@@ -10,6 +10,7 @@
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine
 {
@@ -39,7 +40,21 @@ public:
     // A view of the runtime's block, never owning it.
     static Ref<VFXExpressionValues> CreateExpressionValuesWrapper(intptr_t pointer);
 
+    // The task's value of the property name id. Outside a spawner callback they raise
+    // InvalidOperationException, for a name the task has no value of ArgumentException,
+    // for a value that lies outside the effect's values IndexOutOfRangeException.
+    bool GetBool(int32_t nameID);
+    int32_t GetInt(int32_t nameID);
+    uint32_t GetUInt(int32_t nameID);
+    float GetFloat(int32_t nameID);
+    Vector2 GetVector2(int32_t nameID);
+    Vector3 GetVector3(int32_t nameID);
+    Vector4 GetVector4(int32_t nameID);
+
     intptr_t m_Ptr;
+
+private:
+    void Read(int32_t nameID, int32_t wordCount, void* destination);
 };
 
 class VFXSpawnerState : public ScriptRuntime::Object
@@ -52,6 +67,15 @@ public:
     void SetWrapValue(intptr_t pointer);
     void Release();
     void Dispose() { Release(); }
+
+    // The state's values; a state that points at nothing (released, or its spawner gone)
+    // raises NullReferenceException.
+    bool get_playing();
+    void set_playing(bool playing);
+    float get_spawnCount();
+    void set_spawnCount(float count);
+    float get_deltaTime();
+    float get_totalTime();
 
     intptr_t m_Ptr;
     bool m_Owner;

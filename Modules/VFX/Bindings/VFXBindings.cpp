@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "Modules/VFX/Bindings/VFXSpawnerScriptCallback.h"
 #include "Modules/VFX/Public/VFXEventAttribute.h"
+#include "Modules/VFX/Public/VFXExpressionValues.h"
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXSpawnerSystem.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
@@ -16,6 +19,52 @@ void VFXEventAttribute_Internal_Destroy(intptr_t attribute)
     VFXEventAttribute::Destroy(reinterpret_cast<VFXEventAttribute*>(attribute), kMemDefault);
 }
 
+void VFXSpawnerState_Internal_Destroy(intptr_t state)
+{
+    delete reinterpret_cast<VFXSpawnerState*>(state);
+}
+
+// The state wrapper checks its address before each of these: they never see zero.
+VFXSpawnerState& StateAt(intptr_t state)
+{
+    return *reinterpret_cast<VFXSpawnerState*>(state);
+}
+bool VFXSpawnerState_GetPlaying(intptr_t state)
+{
+    return StateAt(state).IsPlaying();
+}
+void VFXSpawnerState_SetPlaying(intptr_t state, bool playing)
+{
+    StateAt(state).SetPlaying(playing);
+}
+float VFXSpawnerState_GetSpawnCount(intptr_t state)
+{
+    return StateAt(state).GetSpawnCount();
+}
+void VFXSpawnerState_SetSpawnCount(intptr_t state, float count)
+{
+    StateAt(state).SetSpawnCount(count);
+}
+float VFXSpawnerState_GetDeltaTime(intptr_t state)
+{
+    return StateAt(state).GetDeltaTime();
+}
+float VFXSpawnerState_GetTotalTime(intptr_t state)
+{
+    return StateAt(state).GetTotalTime();
+}
+
+// Up to four words of the named value into the destination; answers how the read went.
+int32_t VFXExpressionValues_Internal_Read(intptr_t record, int32_t nameId, int32_t wordCount, intptr_t destination)
+{
+    if (record == 0)
+        return kVFXExpressionValuesNotLent;
+    if (wordCount < 1 || wordCount > 4)
+        return kVFXExpressionValueOutOfRange;
+    return ReadVFXExpressionValue(*reinterpret_cast<const VFXExpressionValuesRecord*>(record), nameId, uint32_t(wordCount),
+                                  reinterpret_cast<uint32_t*>(destination));
+}
+
 // A null or destroyed camera reaches the manager as none.
 void VFXManager_ProcessCamera(ScriptingObjectPtr camera)
 {
@@ -25,6 +74,14 @@ void VFXManager_ProcessCamera(ScriptingObjectPtr camera)
 
 const InternalCallEntry kVFXCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXEventAttribute::Internal_Destroy", VFXEventAttribute_Internal_Destroy),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_Destroy", VFXSpawnerState_Internal_Destroy),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetPlaying", VFXSpawnerState_GetPlaying),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetPlaying", VFXSpawnerState_SetPlaying),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetSpawnCount", VFXSpawnerState_GetSpawnCount),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetSpawnCount", VFXSpawnerState_SetSpawnCount),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetDeltaTime", VFXSpawnerState_GetDeltaTime),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetTotalTime", VFXSpawnerState_GetTotalTime),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXExpressionValues::Internal_Read", VFXExpressionValues_Internal_Read),
     NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXManager::ProcessCamera", VFXManager_ProcessCamera),
 };
 
@@ -37,4 +94,5 @@ struct VFXCallsRegistrar
 void RegisterVFXInternalCalls()
 {
     RegisterInternalCalls(kVFXCalls, sizeof(kVFXCalls) / sizeof(kVFXCalls[0]));
+    SetVFXScriptSpawnerTaskFactory(&CreateVFXSpawnerScriptCallback);
 }

@@ -81,8 +81,11 @@ public:
     static float ReadFloat(const VFXValueContainer& values, int32_t valueIndex);
 };
 
-// A block of a task type, null for a type without one.
+// A block of a task type, null for a type without one. The script block comes from the
+// factory the script bindings install; without it that type has no block.
 VFXSpawnerTask* CreateVFXSpawnerTask(int32_t type);
+typedef VFXSpawnerTask* (*VFXScriptSpawnerTaskFactory)();
+void SetVFXScriptSpawnerTaskFactory(VFXScriptSpawnerTaskFactory factory);
 
 class VFXSpawnerSystem : public VFXSystem
 {
@@ -103,6 +106,7 @@ public:
 
     VFXSpawnerState& GetState() { return m_State; }
     size_t GetTaskCount() const { return m_Tasks.size(); }
+    VFXSpawnerTask* GetTask(size_t index) const { return m_Tasks[index]; }
 
 private:
     void ReleaseState();

@@ -33,6 +33,8 @@ public:
     virtual Texture2D* GetBakedTexture() = 0;
     // The chain head of GPU buffer index (0 until a system links a record).
     virtual uint32_t& GetBufferArgsHead(uint32_t bufferIndex) = 0;
+    // The engine object that scripts see as the effect; none for a test's owner.
+    virtual Object* GetOwnerObject() { return nullptr; }
 };
 
 struct VFXRenderItem
@@ -84,7 +86,8 @@ public:
     uint32_t* GetValuePointer(int32_t expressionIndex, uint32_t words) const;
     ComputeBuffer* GetBuffer(int32_t bufferIndex) const;
 
-    // The task's processor as a compute shader (or a shader), cached in the task.
+    // The task's processor, cached in the task; as a compute shader (or a shader).
+    static Object* ResolveProcessor(const VFXTaskDesc& task);
     static ComputeShader* ResolveComputeShader(const VFXTaskDesc& task);
     static Shader* ResolveShader(const VFXTaskDesc& task);
 

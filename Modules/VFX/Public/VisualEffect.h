@@ -68,6 +68,7 @@ public:
     VFXValueContainer& GetValues() override { return m_ExposedProperties.GetValues(); }
     Texture2D* GetBakedTexture() override { return m_BakedTexture; }
     uint32_t& GetBufferArgsHead(uint32_t bufferIndex) override { return m_BufferArgsHead[bufferIndex]; }
+    Object* GetOwnerObject() override { return this; }
 
     VisualEffectAsset* GetCachedAsset() const { return m_CachedAsset; }
     VFXValueContainer& GetValueContainer() { return m_ExposedProperties.GetValues(); }
