@@ -3,6 +3,7 @@
 // clean-up).
 
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXRenderer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
@@ -69,6 +70,7 @@ void RegisterVFX(ModuleCallbackRegistry& registry)
     RegisterModuleCallbacks(registry, s_VFXModule);
     RegisterVisualEffectAssetClass();
     RegisterVisualEffectClass();
+    RegisterVFXRendererClass();
     RegisterVFXManagerClass(&InstallVFXHooks, &RemoveVFXHooks);
 }
 

@@ -6,11 +6,14 @@
 #include <type_traits>
 
 #include "Modules/VFX/Public/VFXEventAttribute.h"
+#include "Modules/VFX/Public/VFXRenderer.h"
 #include "Modules/VFX/Public/VFXSpawnerSystem.h"
 #include "Modules/VFX/VFXBakedTexture.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Transform/Transform.h"
@@ -100,13 +103,61 @@ void VisualEffect::RegisterWithManager()
     InitWithAsset(m_Asset);
     if (VFXManager* manager = GetVFXManager())
         manager->RegisterEffect(this);
+    if (VFXRenderer* renderer = GetRenderer())
+        renderer->SetEnabled(true);
 }
 
 void VisualEffect::UnregisterFromManager()
 {
     if (VFXManager* manager = GetVFXManager())
         manager->UnregisterEffect(this);
+    if (VFXRenderer* renderer = GetRenderer())
+        renderer->SetEnabled(false);
     m_RegisteredWithManager = false;
+}
+
+VFXRenderer* VisualEffect::GetRenderer() const
+{
+    GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr ? gameObject->QueryComponent<VFXRenderer>() : nullptr;
+}
+
+VFXRenderer* VisualEffect::FindOrAddRenderer()
+{
+    if (VFXRenderer* renderer = GetRenderer())
+        return renderer;
+    // An effect on no game object has nowhere to put a renderer.
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr)
+        return nullptr;
+    core::string error(kMemString);
+    Nuvro::Component* added = AddComponentByName(*gameObject, "VFXRenderer", &error);
+    if (added == nullptr || !added->Is<VFXRenderer>())
+    {
+        LogRecord record;
+        record.message = error.c_str();
+        record.file = __FILE__;
+        record.line = __LINE__;
+        record.mode = 4;
+        record.instanceID = GetInstanceID();
+        LogMessage(record);
+        return nullptr;
+    }
+    return static_cast<VFXRenderer*>(added);
+}
+
+void VisualEffect::SetupRenderer()
+{
+    VFXRenderer* renderer = FindOrAddRenderer();
+    if (renderer == nullptr)
+        return;
+    renderer->SetHideFlags(2);
+    const VFXRendererSettings settings = m_CachedAsset != nullptr ? m_CachedAsset->GetInfos().m_RendererSettings : VFXRendererSettings();
+    renderer->SetMotionVectors(uint32_t(settings.motionVectorGenerationMode));
+    renderer->SetShadowCastingMode(uint32_t(settings.shadowCastingMode));
+    renderer->SetReceiveShadows(settings.receiveShadows);
+    renderer->SetLocalBounds((m_BoundsMin + m_BoundsMax) * 0.5f, (m_BoundsMax - m_BoundsMin) * 0.5f);
+    renderer->SetRenderItems(m_SystemInstances);
 }
 
 void VisualEffect::InitWithAsset(VisualEffectAsset* asset)
@@ -125,6 +176,7 @@ void VisualEffect::InitWithAsset(VisualEffectAsset* asset)
     SetupValues();
     CreateBuffers();
     CreateSystems();
+    SetupRenderer();
     InitSystemsAndPlay();
     if (m_CachedAsset != nullptr)
         ProcessFrame(true, false, nullptr, nullptr, 0.0f);
@@ -327,6 +379,8 @@ void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     frame.culled = m_Culled;
     expressions.Evaluate(GetValueContainer(), frame, GetVFXMainCameraData(), IsVFXLinearColorSpace(), GetBakedTexture());
 
+    if (updateBounds)
+        UpdateBounds();
     if (simulate)
     {
         // Records linked in an earlier frame are gone: spawns start new chains.
@@ -335,6 +389,25 @@ void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
         for (VFXSystem* system : m_SystemInstances)
             system->Update(frame, *updateList, *renderList);
     }
+}
+
+void VisualEffect::UpdateBounds()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    VFXBounds bounds{Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf)};
+    for (VFXSystem* system : m_SystemInstances)
+        system->EncapsulateBounds(bounds);
+    // No system reported a box: the last one stays.
+    if (bounds.min == Vector3f(inf, inf, inf) || bounds.max == Vector3f(-inf, -inf, -inf))
+        return;
+    if (bounds.min == m_BoundsMin && bounds.max == m_BoundsMax)
+        return;
+    VFXRenderer* renderer = GetRenderer();
+    if (renderer == nullptr)
+        return;
+    m_BoundsMin = bounds.min;
+    m_BoundsMax = bounds.max;
+    renderer->SetLocalBounds((m_BoundsMin + m_BoundsMax) * 0.5f, (m_BoundsMax - m_BoundsMin) * 0.5f);
 }
 
 void VisualEffect::ProcessEvents(const VFXFrameData& frame)
@@ -419,6 +492,8 @@ void VisualEffect::Release()
 
 void VisualEffect::ReleaseAndClearRenderer()
 {
+    if (VFXRenderer* renderer = GetRenderer())
+        renderer->ClearRenderItems();
     Release();
 }
 

@@ -131,6 +131,8 @@ public:
     VFXCommandList& GetRenderCommands() { return m_RenderCommands; }
     VFXIndirectArgsTable& GetIndirectArgs() { return m_IndirectArgs; }
     uint32_t GetFrameIndex() const { return m_FrameIndex; }
+    // Frames are counted by the updates that run compute work; tests step them directly.
+    void SetFrameIndex(uint32_t frameIndex) { m_FrameIndex = frameIndex; }
     float GetTimeRemainder() const { return m_TimeRemainder; }
     int GetMaxStepsPerFrame() const { return m_MaxStepsPerFrame; }
 

@@ -20,6 +20,7 @@
 
 class ComputeBuffer;
 class VFXEventAttribute;
+class VFXRenderer;
 class VFXSpawnerSystem;
 
 // xorshift128 over four words.
@@ -99,6 +100,8 @@ public:
     size_t GetSystemCount() const { return m_SystemInstances.size(); }
     VFXSystem* GetSystem(size_t i) const { return m_SystemInstances[i]; }
     size_t GetPendingEventCount() const { return m_PendingEvents.size(); }
+    const Vector3f& GetBoundsMin() const { return m_BoundsMin; }
+    const Vector3f& GetBoundsMax() const { return m_BoundsMax; }
 
 private:
     struct PendingEvent
@@ -110,9 +113,14 @@ private:
     void SetupValues();
     void CreateBuffers();
     void CreateSystems();
+    void SetupRenderer();
+    // The game object's renderer, added when there is none; null when it cannot be added.
+    VFXRenderer* FindOrAddRenderer();
+    VFXRenderer* GetRenderer() const;
     void InitSystemsAndPlay();
     void ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime);
     void ProcessEvents(const VFXFrameData& frame);
+    void UpdateBounds();
     void DestroySystems();
     void DestroyBuffers();
     void DestroyPendingEvents();
