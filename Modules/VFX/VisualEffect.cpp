@@ -9,6 +9,7 @@
 #include "Modules/VFX/Public/VFXRenderer.h"
 #include "Modules/VFX/Public/VFXSpawnerSystem.h"
 #include "Modules/VFX/VFXBakedTexture.h"
+#include "Modules/VFX/VisualEffectAnimationBinding.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -57,6 +58,7 @@ void InitializeVisualEffectGlobals()
 {
     const uint64_t seconds = s_SeedClock != nullptr ? s_SeedClock() : SystemCalendarSeconds();
     SeedVFXRandom(s_EffectSeedState, uint32_t(seconds));
+    RegisterVisualEffectAnimationBinding();
 }
 
 void ResetVisualEffectSeedGenerator()
@@ -204,6 +206,7 @@ void VisualEffect::SetupValues()
     {
         m_BakedTexture = NewObject<Texture2D>(kMemBaseObject);
         m_BakedTexture->ResetToDefaults();
+        m_BakedTexture->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
         m_BakedTexture->SetHideFlags(61);
     }
     VFXBakedTexture::Initialize(curves, gradients, *m_BakedTexture);
@@ -514,7 +517,10 @@ NUVRO_DEFINE_FIELD_TRANSFERS(VisualEffect)
 
 namespace
 {
-void CleanupVisualEffectGlobals() {}
+void CleanupVisualEffectGlobals()
+{
+    CleanupVisualEffectAnimationBinding();
+}
 } // namespace
 
 void RegisterVisualEffectClass()
