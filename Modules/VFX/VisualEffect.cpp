@@ -380,7 +380,9 @@ void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     frame.seed = m_CurrentSeed;
     frame.randomState = m_RandomState;
     frame.culled = m_Culled;
-    expressions.Evaluate(GetValueContainer(), frame, GetVFXMainCameraData(), IsVFXLinearColorSpace(), GetBakedTexture());
+    // The main camera is searched for only when an expression reads it.
+    expressions.Evaluate(GetValueContainer(), frame, expressions.readsMainCamera ? GetVFXMainCameraData() : VFXMainCameraData(), IsVFXLinearColorSpace(),
+                         GetBakedTexture());
 
     if (updateBounds)
         UpdateBounds();

@@ -13,10 +13,12 @@ void VFXExpressionContainer::CountBakes()
 {
     curveBakeCount = 0;
     gradientBakeCount = 0;
+    readsMainCamera = false;
     for (const VFXExpression& expression : m_Expressions)
     {
         curveBakeCount += expression.op == 44 ? 1 : 0;
         gradientBakeCount += expression.op == 45 ? 1 : 0;
+        readsMainCamera = readsMainCamera || (expression.op >= 64 && expression.op <= 69);
     }
 }
 
@@ -27,6 +29,7 @@ void VFXExpressionContainer::Clear()
     m_NeedsWorldToLocal = false;
     curveBakeCount = 0;
     gradientBakeCount = 0;
+    readsMainCamera = false;
 }
 
 VisualEffectAsset::VisualEffectAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}

@@ -147,9 +147,11 @@ struct VFXExpressionContainer
     dynamic_array<VFXExpression> m_Expressions{kMemVFX};
     bool m_NeedsLocalToWorld = false;
     bool m_NeedsWorldToLocal = false;
-    // Derived after every read, not stored: the curve bakes (op 44) and gradient bakes (op 45).
+    // Derived after every read, not stored: the curve bakes (op 44) and gradient bakes (op 45),
+    // and whether any expression reads the main camera (ops 64-69), which is looked up only then.
     int32_t curveBakeCount = 0;
     int32_t gradientBakeCount = 0;
+    bool readsMainCamera = false;
 
     void CountBakes();
     void Clear();
