@@ -12,6 +12,7 @@
 
 #include "Modules/VFX/Bindings/VFXBindings.h"
 #include "Modules/VFX/Public/VFXCommandList.h"
+#include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/VFXSystemOwnerFixture.h"
 #include "Modules/VFX/VFXTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "ScriptApi/VFXModule/VFXWrappers.h"
 
@@ -129,6 +131,8 @@ protected:
         RegisterTextAssetClass();
         RegisterNovaScriptClass();
         RegisterVisualEffectAssetClass();
+        RegisterVisualEffectClass();
+        RegisterVFXManagerClass();
     }
     void SetUp() override
     {
@@ -325,6 +329,7 @@ TEST_F(VFXSpawnerScriptCallbackTest, ValuesOutsideACallOrOutsideTheEffectRaise)
     m_Asset->GetInfos().m_Expressions.m_Expressions.push_back(MakeVFXExpression(2, 0x500000, 0, 0, 0, VFXValueType::kFloat));
     AddScriptTask<Counting>();
     m_Asset->GetSystems()[0].tasks[0].values.push_back(MakeVFXMapping("Far", 1));
+    LogCapture log;
     Build();
     ScriptRuntime::Ref<ScriptExpressionValues> values(static_cast<ScriptExpressionValues*>(Block()->GetValuesWrapper()));
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { values->GetFloat(s_Seen.rateNameId); }), "System.InvalidOperationException");
@@ -340,4 +345,29 @@ TEST_F(VFXSpawnerScriptCallbackTest, ValuesOutsideACallOrOutsideTheEffectRaise)
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { values->GetFloat(GetPropertyNameID("Missing")); }), "System.ArgumentException");
     record->names = nullptr;
     record->values = nullptr;
+}
+
+TEST_F(VFXSpawnerScriptCallbackTest, AnEffectHandsItsScriptObjectAndPlaysTheScriptOnItsFirstFrame)
+{
+    AddScriptTask<Counting>();
+    VFXEventDesc& play = m_Asset->GetInfos().m_Events.emplace_back();
+    play.name = GetPropertyNameID("OnPlay");
+    play.playSystems.push_back(0);
+    VisualEffect* effect = NewObject<VisualEffect>();
+    effect->SetAssetInstanceID(m_Asset->GetInstanceID());
+    effect->SetCulled(false);
+    effect->RegisterWithManager();
+    ASSERT_EQ(effect->GetSystemCount(), 1u);
+    VFXCommandList updates;
+    VFXCommandList renders;
+    effect->UpdateFrame(0.5f, 0.5f, updates, renders);
+    ASSERT_EQ(s_Seen.calls.size(), 2u);
+    EXPECT_EQ(s_Seen.calls[0].method, "OnPlay");
+    EXPECT_EQ(s_Seen.calls[1].method, "OnUpdate");
+    ScriptingObjectPtr wrapper = Scripting::GetScriptingWrapper(effect);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(s_Seen.calls[0].effect, wrapper);
+    EXPECT_EQ(s_Seen.calls[1].effect, wrapper);
+    effect->UnregisterFromManager();
+    Object::DestroyPersistentAware(effect);
 }
