@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformTestSupport.h"
@@ -186,6 +187,22 @@ TEST_F(VFXRendererTest, ARendererIsDrawnFromTheFrameAfterItBecameVisibleAndOnlyW
 
     renderer->BecameInvisible();
     EXPECT_TRUE(effect->IsCulled());
+    EXPECT_EQ(AddNode(*renderer), -1);
+}
+
+TEST_F(VFXRendererTest, ARendererOutlivingItsEffectKeepsNoItemsOfItsSystems)
+{
+    VFXRenderer* renderer = MakeRenderer();
+    LogCapture log;
+    VisualEffect* effect = Add<VisualEffect>(renderer->GetGameObject());
+    ItemSystem system(*m_Owner, "one", {0});
+    dynamic_array<VFXSystem*> systems(kMemTempAlloc);
+    systems.push_back(&system);
+    renderer->SetRenderItems(systems);
+    ASSERT_TRUE(DestroyObjectImmediate(effect));
+    EXPECT_TRUE(renderer->GetRenderItems().empty());
+    renderer->BecameVisible();
+    m_Manager->SetFrameIndex(m_Manager->GetFrameIndex() + 1);
     EXPECT_EQ(AddNode(*renderer), -1);
 }
 

@@ -85,6 +85,14 @@ VisualEffect::~VisualEffect()
     DestroyBuffers();
 }
 
+void VisualEffect::WillDestroyComponent()
+{
+    // A renderer that outlives the effect must not keep items of the systems it frees.
+    if (VFXRenderer* renderer = GetRenderer())
+        renderer->ClearRenderItems();
+    Behaviour::WillDestroyComponent();
+}
+
 void VisualEffect::CleanupBeforeDestroy()
 {
     Release();

@@ -48,6 +48,7 @@ public:
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void CleanupBeforeDestroy() override;
+    void WillDestroyComponent() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
 
