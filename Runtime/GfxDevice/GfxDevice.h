@@ -296,6 +296,9 @@ public:
     virtual void AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture);
     virtual bool IsRenderTextureSizeSupported(int width, int height) const;
     virtual void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t mask);
+    // The backend's per-surface rendering flags (memoryless or mip generation requests); devices
+    // without such flags ignore them.
+    virtual void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags);
     virtual TextureID CreateTextureID();
     virtual TextureID EnsureSurfaceTextureID(RenderSurfaceBase* surface);
     // Textures

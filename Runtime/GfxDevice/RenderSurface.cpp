@@ -183,6 +183,8 @@ bool GfxDevice::IsRenderTextureSizeSupported(int width, int height) const
     const int largest = GetGraphicsCaps().maxRenderTextureSize;
     return width <= largest && height <= largest;
 }
+void GfxDevice::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t) {}
+
 void GfxDevice::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t mask)
 {
     if (surface != nullptr)

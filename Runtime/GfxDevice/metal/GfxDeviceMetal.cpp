@@ -400,7 +400,21 @@ void GfxDeviceMetalBase::DeallocRenderSurface(RenderSurfaceBase* surface)
 void GfxDeviceMetalBase::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
 {
     // Every record of this device is a Metal record (AllocRenderSurface).
-    *static_cast<RenderSurfaceMetal*>(destination) = *static_cast<const RenderSurfaceMetal*>(source);
+    RenderSurfaceMetal& to = *static_cast<RenderSurfaceMetal*>(destination);
+    const RenderSurfaceMetal& from = *static_cast<const RenderSurfaceMetal*>(source);
+    // A record refreshed from a copy of itself keeps the rendering flags and depth format
+    // that were set on it after it was made.
+    const bool sameSurface = to.textureID == from.textureID && to.width == from.width && to.height == from.height;
+    const uint32_t flagsWord = to.flagsWord;
+    const DepthBufferFormat depthFormat = to.depthFormat;
+    to = from;
+    to.sharesTextures = true;
+    if (sameSurface)
+    {
+        to.flagsWord = flagsWord;
+        if (!to.colorSurface)
+            to.depthFormat = depthFormat;
+    }
 }
 
 bool GfxDeviceMetalBase::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
@@ -241,4 +242,87 @@ TEST_F(MetalPassTest, ResolvesShowThePassResolveTextureOrBlitTheSource)
         blits += encoder->CountCalls("copyFromTexture:");
     EXPECT_EQ(blits, 1u);
     EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
+TEST_F(MetalPassTest, ADuplicatedSurfaceResolvesByHandingOverTheTextureItShares)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& multisampled = Surface(true, 8, 4, 0x2);
+    RenderSurfaceMetal& duplicate = *static_cast<RenderSurfaceMetal*>(DuplicateRenderSurface(gfx, TextureID(300), &multisampled).object);
+    surfaces.push_back(&duplicate);
+    EXPECT_EQ(duplicate.flagsWord, 0x2u);
+    RenderSurfaceMetal& destination = Surface(true, 8, 1);
+    // No open pass renders the surface: the shared resolve texture is handed over as it is.
+    gfx.ResolveColorSurface(RenderSurfaceHandle(&duplicate), RenderSurfaceHandle(&destination));
+    ASSERT_NE(multisampled.resolveOrStencil, nullptr);
+    EXPECT_EQ(destination.texture, multisampled.resolveOrStencil);
+    ASSERT_NE(gfx.GetTextureState().GetRecord(destination.textureID), nullptr);
+    EXPECT_EQ(gfx.GetTextureState().GetRecord(destination.textureID)->texture, multisampled.resolveOrStencil);
+
+    // Refreshing a record from a copy of itself keeps the flags set on it since.
+    RenderSurfaceMetal& depth = Surface(false, 8, 1);
+    RenderSurfaceMetal snapshot = depth;
+    depth.flagsWord = 0x4;
+    depth.depthFormat = 3;
+    gfx.CopyRenderSurfaceRecord(&depth, &snapshot);
+    EXPECT_EQ(depth.flagsWord, 0x4u);
+    EXPECT_EQ(depth.depthFormat, 3);
+}
+
+TEST_F(MetalPassTest, ADepthResolveEndsThePassAndBlitsTheDepthTexture)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& depth = Surface(false, 8, 1);
+    RenderSurfaceMetal& destination = Surface(false, 8, 1);
+    gfx.SetRenderTargets(Targets(nullptr, &depth));
+    gfx.EnsureRenderPass();
+    gfx.ResolveDepthIntoTexture(RenderSurfaceHandle(&depth), RenderSurfaceHandle(&destination));
+    EXPECT_FALSE(gfx.GetCommandState().IsRenderEncoderOpen());
+    size_t blits = 0;
+    for (const std::shared_ptr<MTLCommandEncoder>& encoder : gfx.GetCommandState().GetFrameCommandBuffer()->Encoders())
+        blits += encoder->CountCalls("copyFromTexture:");
+    EXPECT_EQ(blits, 1u);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
+// Without memoryless targets a bound surface keeps rendering into the textures its pass
+// holds, so the memoryless request is dropped for it; unbound surfaces and devices with
+// memoryless targets take the flags as given.
+TEST_F(MetalPassTest, AMemorylessRequestIsDroppedForABoundSurfaceOnlyWithoutMemorylessTargets)
+{
+    struct Case
+    {
+        bool memorylessTargets;
+        bool bound;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{true, true, 0x6}, Case{false, false, 0x6}, Case{false, true, 0x2}})
+    {
+        SCOPED_TRACE(testing::Message() << "memoryless targets " << c.memorylessTargets << ", bound " << c.bound);
+        MetalShell caseShell = shell;
+        caseShell.device = MTLCreateSystemDefaultDevice();
+        if (!c.memorylessTargets)
+            caseShell.device->SetSupportedFeatureSets({MTLFeatureSet_iOS_GPUFamily1_v3, MTLFeatureSet_iOS_GPUFamily2_v1});
+        std::unique_ptr<GfxDeviceMetal> gfx;
+        {
+            LogCapture quiet;
+            gfx.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(caseShell)));
+        }
+        RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(gfx->AllocRenderSurface(true));
+        RenderSurfaceMetal* depth = static_cast<RenderSurfaceMetal*>(gfx->AllocRenderSurface(false));
+        color->colorSurface = true;
+        color->width = color->height = color->scaledWidth = color->scaledHeight = depth->width = depth->height = depth->scaledWidth = depth->scaledHeight = 8;
+        ASSERT_TRUE(gfx->CreateColorSurfacePlatform(color, kFormatR8G8B8A8_UNorm));
+        ASSERT_TRUE(gfx->CreateDepthSurfacePlatform(depth, 2));
+        if (c.bound)
+            gfx->SetRenderTargets(Targets(color, depth));
+        for (RenderSurfaceMetal* surface : {color, depth})
+        {
+            gfx->SetRenderSurfaceFlags(surface, 0x6);
+            EXPECT_EQ(surface->flagsWord, c.expected);
+        }
+        gfx->SetRenderTargets(Targets(nullptr, nullptr));
+        gfx->DeallocRenderSurface(color);
+        gfx->DeallocRenderSurface(depth);
+    }
 }

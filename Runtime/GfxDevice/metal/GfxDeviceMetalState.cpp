@@ -379,6 +379,15 @@ void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle sourceHandle, R
     if (source == nullptr || destination == nullptr)
         return;
     const MTLTextureRef& resolved = source->resolveOrStencil != nullptr ? source->resolveOrStencil : source->texture;
+    if (source->sharesTextures)
+    {
+        if (resolved != nullptr)
+        {
+            destination->texture = resolved;
+            m_Textures->RegisterTexture(destination->textureID, resolved);
+        }
+        return;
+    }
     if (source->textureID.IsValid())
     {
         // The pass that renders the source resolves into its attachment's resolve texture:
@@ -401,4 +410,41 @@ void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle sourceHandle, R
         blit->copyFromTexture(resolved, 0, 0, MTLOrigin{}, size, destination->texture, 0, 0, MTLOrigin{});
         blit->endEncoding();
     }
+}
+
+void GfxDeviceMetalBase::ResolveDepthIntoTexture(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle)
+{
+    RenderSurfaceMetal* source = static_cast<RenderSurfaceMetal*>(sourceHandle.object);
+    RenderSurfaceMetal* destination = static_cast<RenderSurfaceMetal*>(destinationHandle.object);
+    if (source == nullptr || destination == nullptr || source->texture == nullptr || destination->texture == nullptr)
+        return;
+    EndOpenRenderPass(true);
+    if (std::shared_ptr<MTLBlitCommandEncoder> blit = m_Commands->GetBlitEncoder())
+    {
+        const MTLSize size{std::min(source->texture->width(), destination->texture->width()), std::min(source->texture->height(), destination->texture->height()), 1};
+        blit->copyFromTexture(source->texture, 0, 0, MTLOrigin{}, size, destination->texture, 0, 0, MTLOrigin{});
+        blit->endEncoding();
+    }
+}
+
+void GfxDeviceMetalBase::SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags)
+{
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    if (metal == nullptr)
+        return;
+    // Without memoryless targets a memoryless surface renders into its fallback textures;
+    // switching a surface that the open targets render into would leave the pass attached
+    // to textures the surface no longer uses, so the request is dropped for it.
+    if ((flags & kMetalSurfaceFlagSingleSample) != 0 && !m_Caps.hasMemorylessRenderTargets && metal->texture != nullptr)
+    {
+        bool bound = false;
+        for (int i = 0; i < std::clamp(m_Targets.colorCount, 0, 8); ++i)
+            if (const RenderSurfaceMetal* color = static_cast<const RenderSurfaceMetal*>(m_Targets.color[i]))
+                bound |= color->texture == metal->texture;
+        if (const RenderSurfaceMetal* depth = static_cast<const RenderSurfaceMetal*>(m_Targets.depth))
+            bound |= depth->texture == metal->texture;
+        if (bound)
+            flags &= ~kMetalSurfaceFlagSingleSample;
+    }
+    metal->flagsWord = flags;
 }

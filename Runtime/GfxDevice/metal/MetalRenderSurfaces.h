@@ -36,6 +36,9 @@ struct RenderSurfaceMetal : RenderSurfaceBase
     MTLTextureRef stencilResolve;
     // A back-buffer surface whose drawable is taken at the first pass that renders to it.
     bool awaitsDrawable = false;
+    // A copy of another surface's record: it shows that surface's textures, so a resolve
+    // of it hands the destination the resolved texture itself.
+    bool sharesTextures = false;
 };
 
 // What the surface code needs of its device.
