@@ -200,6 +200,25 @@ TEST_F(EnlightenRuntimeManagerTest, ASystemWithoutAnAtlasFailsWholeAndIsAddedOnc
     EXPECT_EQ(OnlyAtlasRecord()->useCount.load(), 2);
 }
 
+TEST_F(EnlightenRuntimeManagerTest, AFailingSystemIsTriedAtEachRegistrationOfASync)
+{
+    // A sync tries the system when it creates the kit (registering what is loaded), for
+    // the wanted systems and for the loaded ones: each try logs, none leaves a use count.
+    WriteSystem(kFolder, kDataA, kGuidA, 4, 4);
+    AddSystem(m_Services.mapping, kGuidA, kDataA, 5, 0, 0); // no atlas 5
+    const std::string error = "Error adding Enlighten system " + std::string(Hash128ToString(kDataA).c_str()) + ": Failed to get the system texture pointer.";
+    const int expectedTries[] = {3, 2};
+    for (int sync = 0; sync < 2; ++sync)
+    {
+        LogCapture capture;
+        LoadScene(1, kFolder);
+        EXPECT_EQ(capture.Count(error), expectedTries[sync]) << sync;
+        EXPECT_FALSE(m_Manager->IsSystemRegistered(kDataA));
+        FlushKit();
+        EXPECT_TRUE(m_Manager->GetAtlasTextures().empty() || OnlyAtlasRecord()->useCount.load() == 0);
+    }
+}
+
 TEST_F(EnlightenRuntimeManagerTest, ASystemThatDoesNotFitItsAtlasIsRefused)
 {
     WriteSystem(kFolder, kDataA, kGuidA, 4, 4);
