@@ -13,6 +13,7 @@
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Lighting/LightManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/MinMaxAABB.h"
 
@@ -630,6 +631,17 @@ void ScheduleLightCulling(CullResults& results)
         if (IUmbra* umbra = GetUmbraModule())
             run->job.occlusionBuffer = umbra->GetOcclusionBuffer(results.occlusionVisibility);
     AddExtraLights(run->job, results, run->extras, run->extraSpotCount, run->extraPointCount);
+    if (IEnlighten* gi = GetIEnlighten())
+    {
+        // The realtime GI manager takes the lights this camera can see into its solve.
+        dynamic_array<SharedLightData*> visible(kMemTempAlloc);
+        visible.reserve(directional.size() + run->gathered.lights.size());
+        for (SharedLightData* light : directional)
+            visible.push_back(light);
+        for (SharedLightData* light : run->gathered.lights)
+            visible.push_back(light);
+        gi->SetVisibleLights(visible.data(), visible.size());
+    }
     ScheduleLightCullingJob(results.lightCullingFence, results.occlusionFence, run->job);
     if (JobSystemExists())
         ScheduleJobDepends(results.lightCullingFinishFence, &FinishLightCulling, run, results.lightCullingFence);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -334,4 +336,42 @@ TEST(LightCulling, TheBrightestDirectionalLightOfASceneMaskAndTheRenderSettingsS
     manager.sun = &point;
     EXPECT_EQ(GetSceneSun(1), &point) << "the render settings' sun wins";
     SetLightManager(nullptr);
+}
+
+namespace
+{
+class VisibleLightsRecorder : public IEnlighten
+{
+public:
+    void SetVisibleLights(SharedLightData* const* lights, size_t count) override
+    {
+        calls.emplace_back(lights, lights + count);
+    }
+    std::vector<std::vector<SharedLightData*>> calls;
+};
+} // namespace
+
+TEST(LightCulling, ACameraHandsTheRealtimeGIManagerTheLightsItGathered)
+{
+    LightCullingTestCamera camera;
+    LightCullingTestLights lights;
+    SharedLightData& point = lights.Add(kLightPoint, Vector3f(0, 0, -5));
+    lights.Add(kLightPoint).cullingMask = 0; // no layer of the camera sees it
+    SharedLightData& sun = lights.Add(kLightDirectional);
+    TestLightManager manager;
+    manager.lights = {lights.Data()[0], lights.Data()[1], lights.Data()[2]};
+    SetLightManager(&manager);
+    VisibleLightsRecorder gi;
+    SetIEnlighten(&gi);
+    {
+        CullResults results;
+        results.shadowCullData = &camera.data;
+        results.parameters = camera.parameters;
+        ScheduleLightCulling(results);
+        results.lightCullingFinishFence.Sync();
+    }
+    SetIEnlighten(nullptr);
+    SetLightManager(nullptr);
+    ASSERT_EQ(gi.calls.size(), 1u);
+    EXPECT_EQ(gi.calls[0], (std::vector<SharedLightData*>{&sun, &point}));
 }

@@ -598,6 +598,7 @@ public:
 // when realtime GI is on in the current lighting settings, a refresh of its systems; and
 // what renderers tell it of their animated emission.
 class EnlightenSceneMapping;
+struct SharedLightData;
 
 class IEnlighten
 {
@@ -617,6 +618,8 @@ public:
     {
         (void)sceneHandle, (void)name, (void)mapping;
     }
+    // The lights a camera's culling gathered; each call replaces the previous camera's.
+    virtual void SetVisibleLights(SharedLightData* const* lights, size_t count) { (void)lights, (void)count; }
 };
 
 // Terrains keep lightmap indices of their own; scene loads re-index them with the

@@ -119,7 +119,7 @@ public:
     void SetMetaPass(GIMetaPass* metaPass) { m_MetaPass = metaPass; }
 
     // Lights and environment.
-    void SetVisibleLights(SharedLightData* const* lights, size_t count);
+    void SetVisibleLights(SharedLightData* const* lights, size_t count) override;
     void UpdateLights();
     Hash128 ComputeLightKey(const SharedLightData& light);
     GILightRecord200 MakeGILightRecord(const SharedLightData& light);
