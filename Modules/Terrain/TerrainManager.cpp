@@ -101,6 +101,19 @@ bool TerrainManager::GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds
     return terrain != nullptr && terrain->GetLocalBounds(bounds);
 }
 
+bool TerrainManager::GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4])
+{
+    const Terrain* terrain = PPtr<Terrain>(terrainInstanceID).Get();
+    if (terrain == nullptr)
+        return false;
+    const Vector4f st = terrain->GetLightmapTilingOffset(1);
+    scaleOffset[0] = st.x;
+    scaleOffset[1] = st.y;
+    scaleOffset[2] = st.z;
+    scaleOffset[3] = st.w;
+    return true;
+}
+
 namespace
 {
 TerrainData* FindTerrainData(int32_t instanceID)

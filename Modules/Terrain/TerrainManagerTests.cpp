@@ -73,6 +73,19 @@ TEST_F(TerrainManagerTest, LightmapShiftsLeaveTheNoLightmapValuesAlone)
     }
 }
 
+TEST_F(TerrainManagerTest, TheRealtimeLightmapScaleOffsetIsTheTerrainsDynamicOffsetInItsUVRectangle)
+{
+    Terrain* terrain = MakeTerrain(MakeTerrainData());
+    terrain->SetLightmapTilingOffset(Vector4f(0.5f, 0.25f, 0.125f, 0.75f), 1);
+    terrain->SetLightmapTilingOffset(Vector4f(9, 9, 9, 9), 0);
+    terrain->SetDynamicUVST(Vector4f(0.5f, 0.5f, 0.25f, 0.5f));
+    float st[4] = {};
+    ASSERT_TRUE(GetTerrainManager()->GetRealtimeLightmapScaleOffset(terrain->GetInstanceID(), st));
+    EXPECT_EQ(Vector4f(st[0], st[1], st[2], st[3]), Vector4f(0.25f, 0.125f, 0.25f, 0.875f));
+    EXPECT_FALSE(GetTerrainManager()->GetRealtimeLightmapScaleOffset(terrain->GetGameObject()->GetInstanceID(), st)) << "a game object is no terrain";
+    EXPECT_FALSE(GetTerrainManager()->GetRealtimeLightmapScaleOffset(0, st));
+}
+
 TEST_F(TerrainManagerTest, TerrainBoundsAreTheHeightmapsAroundTheTerrainPosition)
 {
     TerrainData* data = MakeTerrainData(33);

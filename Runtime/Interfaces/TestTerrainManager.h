@@ -1,10 +1,12 @@
 #pragma once
 // Test support: a terrain manager that answers the terrain collider's questions from
-// terrain data records a test fills in, records which colliders use which data, and turns
-// the heightmap patches a shadow pass asks for into render nodes.
+// terrain data records a test fills in, records which colliders use which data, gives the
+// realtime lightmap scale-offsets a test names, and turns the heightmap patches a shadow
+// pass asks for into render nodes.
 // Install it with SetITerrainManager and remove it with SetITerrainManager(nullptr).
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <utility>
@@ -98,6 +100,17 @@ public:
         }
         return uint32_t(count);
     }
+    // The realtime lightmap scale-offsets of the terrains a test names.
+    bool GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4]) override
+    {
+        const auto found = realtimeScaleOffsets.find(terrainInstanceID);
+        if (found == realtimeScaleOffsets.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), scaleOffset);
+        return true;
+    }
+    std::map<int32_t, std::array<float, 4>> realtimeScaleOffsets;
+
     SharedMaterialData* shadowPatchMaterial = nullptr;
     std::vector<AABB> shadowPatchBounds;
     std::vector<std::vector<int32_t>> shadowPatchRequests;

@@ -44,6 +44,7 @@ public:
     void RemapLightmapIndices(const int32_t* instanceIDs, size_t count, uint64_t lightmapRemap, uint64_t atlasRemap) override;
     void RemapAllLightmapIndices(uint64_t lightmapRemap, uint64_t atlasRemap) override;
     bool GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds) override;
+    bool GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4]) override;
     PhysicsHeightField* GetPhysicsHeightField(int32_t terrainDataInstanceID) override;
     bool GetHeightmapScaleAndSize(int32_t terrainDataInstanceID, Vector3f& scale, Vector3f& size) override;
     bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID) override;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeTestSupport.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
+#include "Runtime/Interfaces/TestTerrainManager.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
@@ -305,4 +308,45 @@ TEST_F(EnlightenRuntimeInputsTest, ARendererRangeOutsideTheMappingIsReportedAndN
     EXPECT_FALSE(m_Manager->RecomputeSystemAlbedo(HashToGuid(kGuidA), m_Services.mapping, true));
     EXPECT_EQ(capture.Count("lists renderers the mapping does not have."), 1);
     EXPECT_EQ(m_MetaPass.albedoRenders, 0);
+}
+
+TEST_F(EnlightenRuntimeInputsTest, ATerrainChunkDrawsThroughTheTerrainsRealtimeScaleOffset)
+{
+    LoadTwoSystems();
+    m_Manager->SetMetaPass(&m_MetaPass);
+    // Renderer 10 is a terrain split into systems A and B; 11 and 20 are plain renderers.
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 1;
+    m_Services.mapping.m_TerrainChunks.push_back(chunks);
+    const float inSystem[4] = {2.0f, 4.0f, 0.5f, 0.25f};
+    for (EnlightenRendererInformation& renderer : m_Services.mapping.m_Renderers)
+        std::copy(inSystem, inSystem + 4, renderer.dynamicLightmapSTInSystem);
+    TestTerrainManager terrains;
+    terrains.realtimeScaleOffsets[10] = {0.5f, 0.25f, 0.125f, 0.75f};
+    terrains.realtimeScaleOffsets[20] = {0.5f, 0.25f, 0.125f, 0.75f}; // a terrain the mapping has no chunks of
+    SetITerrainManager(&terrains);
+
+    const struct
+    {
+        const Hash128& system;
+        size_t object;
+        int32_t renderer;
+        std::array<float, 4> st;
+    } cases[] = {
+        {kGuidA, 0, 10, {1.0f, 1.0f, 0.75f, 3.25f}},
+        {kGuidA, 1, 11, {2.0f, 4.0f, 0.5f, 0.25f}},
+        {kGuidB, 0, 20, {2.0f, 4.0f, 0.5f, 0.25f}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(m_Manager->RecomputeSystemAlbedo(HashToGuid(c.system), m_Services.mapping, false));
+        ASSERT_LT(c.object, m_MetaPass.lastObjects.size());
+        const MetaPassObject& object = m_MetaPass.lastObjects[c.object];
+        EXPECT_EQ(object.rendererInstanceID, c.renderer);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(object.lightmapScaleOffset[i], c.st[size_t(i)]) << c.renderer << " component " << i;
+    }
+    SetITerrainManager(nullptr);
 }
