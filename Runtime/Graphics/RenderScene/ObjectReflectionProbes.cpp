@@ -221,12 +221,38 @@ void CalculateProbeBlend(const ReflectionProbeCullingData& data, const VisibleRe
     const AABB rendererBox = SamplingBoxOf(node);
     uint32_t usage = node.data.GetReflectionProbeUsage();
 
-    dynamic_array<ProbeCandidate> ranked(kMemTempJobAlloc);
-    ranked.reserve(candidateCount);
+    // Only the two best candidates are used. They are picked by two scans rather than a
+    // sort: equal weights within the tolerance make the ranking intransitive, which a sort
+    // may not be given, and a scan needs no storage per renderer.
+    ProbeCandidate ranked[2] = {};
+    size_t rankedCount = 0;
+    const auto ranksBefore = [](const ProbeCandidate& a, const ProbeCandidate& b) {
+        if (a.importance != b.importance)
+            return a.importance > b.importance;
+        const float difference = a.weight - b.weight;
+        if (difference * difference > kWeightTolerance)
+            return a.weight > b.weight;
+        if (a.distanceSq != b.distanceSq)
+            return a.distanceSq < b.distanceSq;
+        return a.visibleIndex < b.visibleIndex;
+    };
+    const auto offer = [&](const ProbeCandidate& candidate) {
+        if (rankedCount == 0 || ranksBefore(candidate, ranked[0]))
+        {
+            ranked[1] = ranked[0];
+            ranked[0] = candidate;
+            rankedCount = std::min<size_t>(rankedCount + 1, 2);
+        }
+        else if (rankedCount == 1 || ranksBefore(candidate, ranked[1]))
+        {
+            ranked[1] = candidate;
+            rankedCount = 2;
+        }
+    };
     const int32_t assigned = FindAssignedProbe(probes, probeCount, AssignedProbeOf(node));
     if (assigned != -1 && candidateCount == 1 && candidates[0] == assigned)
     {
-        ranked.push_back(ProbeCandidate{probes[assigned].index, 1.0f, int32_t(node.reflectionProbeIndices[1]), assigned, 0.0f});
+        offer(ProbeCandidate{probes[assigned].index, 1.0f, int32_t(node.reflectionProbeIndices[1]), assigned, 0.0f});
         usage = 3;
     }
     else
@@ -240,26 +266,15 @@ void CalculateProbeBlend(const ReflectionProbeCullingData& data, const VisibleRe
             if (weight > 0.0f)
             {
                 const Vector3f d = probes[v].box.m_Center - rendererBox.m_Center;
-                ranked.push_back(ProbeCandidate{probes[v].index, weight, probes[v].record.importance, v, Dot(d, d)});
+                offer(ProbeCandidate{probes[v].index, weight, probes[v].record.importance, v, Dot(d, d)});
             }
         }
     }
-    if (ranked.empty())
+    if (rankedCount == 0)
         return;
-    if (ranked.size() > 1)
-        std::sort(ranked.begin(), ranked.end(), [](const ProbeCandidate& a, const ProbeCandidate& b) {
-            if (a.importance != b.importance)
-                return a.importance > b.importance;
-            const float difference = a.weight - b.weight;
-            if (difference * difference > kWeightTolerance)
-                return a.weight > b.weight;
-            if (a.distanceSq != b.distanceSq)
-                return a.distanceSq < b.distanceSq;
-            return a.visibleIndex < b.visibleIndex;
-        });
 
     for (size_t j = 0; j < 2; ++j)
-        out.probes[j] = j < ranked.size() ? BlockOf(probes[ranked[j].visibleIndex]) : fallback.probes[j];
+        out.probes[j] = j < rankedCount ? BlockOf(probes[ranked[j].visibleIndex]) : fallback.probes[j];
 
     if (usage == 3)
         out.blendFactor = 1.0f;
@@ -267,7 +282,7 @@ void CalculateProbeBlend(const ReflectionProbeCullingData& data, const VisibleRe
     {
         const ProbeCandidate& first = ranked[0];
         const AABB defaultBox(data.defaultBlock.records[1].position, data.defaultBlock.records[1].extents);
-        const bool hasSecond = ranked.size() > 1;
+        const bool hasSecond = rankedCount > 1;
         out.blendFactor = CalculateProbeBlendFactor(first.importance, probes[first.visibleIndex].box, hasSecond ? ranked[1].importance : -1,
                                                     hasSecond ? probes[ranked[1].visibleIndex].box : defaultBox, rendererBox, usage, first.weight,
                                                     hasSecond ? ranked[1].weight : 0.0f);
