@@ -90,11 +90,10 @@ const char* FirstMissingProperty(NuvroEngine::Material* material)
 Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* baseMaterial, int32_t stencilId, StencilOperation operation,
                                                           StencilCompare compareFunction, int32_t colorWriteMask, int32_t readMask, int32_t writeMask)
 {
-    Ref<NuvroEngine::Material> base(baseMaterial);
-    if (stencilId <= 0 && colorWriteMask == kAllColorChannels)
-        return base;
-    if (base == nullptr)
-        return base;
+    // The base is counted only where it is handed back or kept: a request for a variant
+    // held already costs its look-up and the copy's count.
+    if ((stencilId <= 0 && colorWriteMask == kAllColorChannels) || ScriptRuntime::IsNullOrDestroyed(baseMaterial))
+        return Ref<NuvroEngine::Material>(baseMaterial);
     const VariantKey key{baseMaterial, stencilId, operation, compareFunction, readMask, writeMask, colorWriteMask};
     Variants& variants = AllVariants();
     // An equal request shares the copy; its base had every stencil property when the copy
@@ -104,6 +103,7 @@ Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* 
         ++found->second.referenceCount;
         return found->second.customMaterial;
     }
+    Ref<NuvroEngine::Material> base(baseMaterial);
     if (const char* missing = FirstMissingProperty(baseMaterial))
     {
         NuvroEngine::Debug::LogWarning(System::String::New("Material " + NameOf(baseMaterial) + " doesn't have " + missing + " property"),
