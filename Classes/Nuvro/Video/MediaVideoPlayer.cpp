@@ -112,7 +112,7 @@ void MediaVideoPlayer::ObserveItemStatus()
     {
         const std::vector<AVAssetTrack> video = m_Asset->tracksWithMediaType(AVMediaTypeVideo);
         if (!video.empty())
-            m_VideoSize = CGSize(video[0].naturalWidth, video[0].naturalHeight);
+            m_VideoSize = CGSize{video[0].naturalWidth, video[0].naturalHeight};
         m_Duration = m_PlayerItem->duration();
         m_AssetReady = true;
         if (m_ItemReady && !m_PlayerReady)
@@ -264,7 +264,7 @@ int64_t MediaVideoPlayer::curFrameTexture()
         m_LastFrameTimestamp = m_CurFrameTimestamp;
         int width = 0, height = 0;
         texture = CMVideoSampling_SampleBuffer(&m_VideoSampling, CMSampleBufferGetImageBuffer(m_CMSampleBuffer), &width, &height);
-        m_VideoSize = CGSize(width, height);
+        m_VideoSize = CGSize{static_cast<float>(width), static_cast<float>(height)};
     }
     return texture;
 }
