@@ -87,6 +87,9 @@ protected:
     void SetUp() override
     {
         VideoPlayerTest::SetUp();
+        // Other tests' players may have looked for the decode shader and remembered that
+        // none was loaded; these tests load one.
+        ReleaseVideoDecodeResources();
         ShaderKeywordRegistry::Create();
         ShaderTag::InitializeRegistry();
         InstallShaderGfxDeviceServices();
