@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFinalBlit.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"

@@ -40,6 +40,7 @@
 
 class FrameTimingManagerMetal;
 class GfxDeviceMetalBase;
+class MetalFinalBlit;
 class GpuProgramMetal;
 class GpuProgramParamSet;
 class VertexDeclarationCacheMetal;
@@ -320,6 +321,8 @@ public:
     void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width, int height, TextureID destination,
         int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY) override;
     void CopyTextureRegionMetal(const MetalTextureCopyPair& pair, const MetalTextureCopyRegion& region);
+    // The textured-quad blit of this device, made at first use.
+    MetalFinalBlit& GetFinalBlit();
     void GenerateMips(TextureID texture) override;
     // Buffer copies blit from past each buffer's hidden counter, never more than the
     // destination holds; the counter copy writes the source's counter into the
@@ -457,6 +460,7 @@ protected:
     std::unique_ptr<MetalCommandState> m_Commands;
     std::unique_ptr<MetalTextureState> m_Textures;
     std::unique_ptr<MetalRenderStateCaches> m_StateCaches;
+    std::unique_ptr<MetalFinalBlit> m_FinalBlit;
     // Shared with the GPU-time handlers, which may run after the device is gone.
     std::shared_ptr<FrameTimingManagerMetal> m_FrameTiming;
     // The records of asynchronous readbacks: 16-byte elements, 256 to a block.

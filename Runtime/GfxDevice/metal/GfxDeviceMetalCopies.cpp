@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFinalBlit.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -44,10 +45,23 @@ void GfxDeviceMetalBase::CopyTextureRegionMetal(const MetalTextureCopyPair& pair
         PrintConsole("Metal: CopyTexture cannot be used with a subregion of a texture that has a PVRTC pixel format\n");
         return;
     }
-    // Formats that cannot be copied are converted by drawing, which this device does not
-    // carry yet: nothing is copied.
+    // Formats a blit cannot copy between are converted by drawing each element and level.
     if (!pair.sameFormat)
+    {
+        MetalFinalBlit& blit = GetFinalBlit();
+        if (!blit.Prepare(pair.destination))
+            return;
+        const uint32_t mipCount = std::min({region.mipCount, source.mipmapLevelCount() - uint32_t(region.sourceMip),
+            destination.mipmapLevelCount() - uint32_t(region.destinationMip)});
+        bool drawn = false;
+        for (uint32_t element = 0; element < region.elementCount; ++element)
+            for (uint32_t mip = 0; mip < mipCount; ++mip)
+                drawn |= blit.Draw(*m_Commands, pair.source, uint32_t(region.sourceElement) + element, uint32_t(region.sourceMip) + mip,
+                    uint32_t(region.destinationElement) + element, uint32_t(region.destinationMip) + mip, false);
+        if (drawn)
+            InvalidateState();
         return;
+    }
     const uint32_t mipCount = std::min({region.mipCount, source.mipmapLevelCount() - uint32_t(region.sourceMip),
         destination.mipmapLevelCount() - uint32_t(region.destinationMip)});
     std::shared_ptr<MTLBlitCommandEncoder> blit = m_Commands->GetBlitEncoder();
@@ -172,4 +186,11 @@ void GfxDeviceMetalBase::CopyComputeBufferCount(GfxBuffer* sourceBuffer, GfxBuff
         uint64_t(destination->GetStorage().offset) + destination->GetCounterHeader() + byteOffset, 4);
     blit->endEncoding();
     destination->RecordGpuWrite(m_Commands->GetFrameCommandBuffer());
+}
+
+MetalFinalBlit& GfxDeviceMetalBase::GetFinalBlit()
+{
+    if (m_FinalBlit == nullptr)
+        m_FinalBlit = std::make_unique<MetalFinalBlit>(*m_Shell.device, m_Caps.hasTextureViews);
+    return *m_FinalBlit;
 }

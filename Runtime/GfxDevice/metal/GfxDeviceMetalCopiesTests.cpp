@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
+#include "Runtime/GfxDevice/metal/MetalFinalBlit.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -199,4 +201,86 @@ TEST_F(MetalCopyTest, BufferCopiesMoveTheDataAndCountersPastTheHiddenWord)
     EXPECT_TRUE(MetalValidationErrors().empty()) << "the copy stops at the smaller buffer's end";
     gfx.DeleteBuffer(source);
     gfx.DeleteBuffer(smaller);
+}
+
+namespace
+{
+std::vector<std::shared_ptr<MTLRenderCommandEncoder>> RenderEncoders(GfxDeviceMetal& gfx)
+{
+    std::vector<std::shared_ptr<MTLRenderCommandEncoder>> found;
+    const MTLCommandBufferRef& frame = gfx.GetCommandState().GetFrameCommandBuffer();
+    if (frame != nullptr)
+        for (const std::shared_ptr<MTLCommandEncoder>& encoder : frame->Encoders())
+            if (std::shared_ptr<MTLRenderCommandEncoder> render = std::dynamic_pointer_cast<MTLRenderCommandEncoder>(encoder))
+                found.push_back(render);
+    return found;
+}
+}
+
+TEST_F(MetalCopyTest, FormatsABlitCannotCopyAreDrawnLevelByLevel)
+{
+    Register(1, MTLPixelFormatRGBA8Unorm, 16, 2);
+    MTLTextureDescriptor descriptor;
+    descriptor.width = descriptor.height = 16;
+    descriptor.pixelFormat = MTLPixelFormatRGBA16Float;
+    descriptor.mipmapLevelCount = 2;
+    descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget;
+    const MTLTextureRef target = device->newTextureWithDescriptor(descriptor);
+    metal->GetTextureState().RegisterTexture(TextureID(2), target);
+    metal->CopyTexture(TextureID(1), TextureID(2));
+    EXPECT_EQ(CountBlitCopies(*metal), 0u);
+    const std::vector<std::shared_ptr<MTLRenderCommandEncoder>> passes = RenderEncoders(*metal);
+    ASSERT_EQ(passes.size(), 2u);
+    const MTLTextureRef source = metal->GetTextureState().GetRecord(TextureID(1))->texture;
+    for (uint32_t level = 0; level < 2; ++level)
+    {
+        SCOPED_TRACE(level);
+        const MTLRenderCommandEncoder& pass = *passes[level];
+        EXPECT_EQ(pass.Pass().colorAttachments[0].texture, target);
+        EXPECT_EQ(pass.Pass().colorAttachments[0].level, level);
+        ASSERT_EQ(pass.Draws().size(), 1u);
+        const MTLDrawRecord& draw = pass.Draws()[0];
+        EXPECT_TRUE(draw.indexed);
+        EXPECT_EQ(draw.count, 6u);
+        EXPECT_EQ(draw.pipeline->label(), "Final Blit");
+        EXPECT_EQ(draw.pipeline->descriptor().colorPixelFormats[0], MTLPixelFormatRGBA16Float);
+        const MTLTextureRef& sampled = draw.fragment.textures[0];
+        ASSERT_NE(sampled, nullptr);
+        EXPECT_EQ(sampled == source, level == 0) << "a deeper level is sampled through a view of it";
+        EXPECT_EQ(sampled->width(), 16u >> level);
+    }
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
+TEST_F(MetalCopyTest, AnAspectKeepingBlitIsCentredOnOpaqueBlack)
+{
+    MTLTextureDescriptor descriptor;
+    descriptor.width = 1024;
+    descriptor.height = 768;
+    descriptor.pixelFormat = MTLPixelFormatRGBA8Unorm;
+    descriptor.usage = MTLTextureUsageShaderRead;
+    const MTLTextureRef source = device->newTextureWithDescriptor(descriptor);
+    descriptor.height = 1024;
+    descriptor.pixelFormat = MTLPixelFormatBGRA8Unorm;
+    descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget;
+    const MTLTextureRef target = device->newTextureWithDescriptor(descriptor);
+    MetalFinalBlit& blit = metal->GetFinalBlit();
+    ASSERT_TRUE(blit.Prepare(target));
+    const MTLRenderPipelineStateRef pipeline = blit.GetPipeline();
+    ASSERT_TRUE(blit.Draw(metal->GetCommandState(), source, 0, 0, 0, 0, true));
+    ASSERT_TRUE(blit.Draw(metal->GetCommandState(), target, 0, 0, 0, 0, true)) << "a square source covers the target";
+    ASSERT_TRUE(blit.Prepare(target));
+    EXPECT_EQ(blit.GetPipeline(), pipeline) << "the same target format keeps its pipeline";
+
+    const std::vector<std::shared_ptr<MTLRenderCommandEncoder>> passes = RenderEncoders(*metal);
+    ASSERT_EQ(passes.size(), 2u);
+    const MTLRenderPassColorAttachmentDescriptor& fitted = passes[0]->Pass().colorAttachments[0];
+    EXPECT_EQ(fitted.loadAction, MTLLoadActionClear);
+    EXPECT_EQ(fitted.clearColor.alpha, 1.0);
+    EXPECT_EQ(fitted.clearColor.red, 0.0);
+    ASSERT_EQ(passes[0]->Draws().size(), 1u);
+    const MTLViewport& viewport = passes[0]->Draws()[0].viewport;
+    EXPECT_EQ((std::array<double, 4>{viewport.originX, viewport.originY, viewport.width, viewport.height}), (std::array<double, 4>{0, 128, 1024, 768}));
+    EXPECT_EQ(passes[1]->Pass().colorAttachments[0].loadAction, MTLLoadActionDontCare);
+    EXPECT_TRUE(MetalValidationErrors().empty());
 }
