@@ -182,6 +182,9 @@ public:
     virtual void DestroySubProgram(SubProgram* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length);
+    // New sizes for the bound programs' constant buffers of those keys; devices that lay
+    // out no constant buffers of their own ignore them.
+    virtual void UpdateConstantBufferBindings(const ConstantBufferKey* keys, const uint32_t* sizes, int count);
     virtual void SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings);
     // One 16-byte aligned block of job-lifetime memory for a constant buffer's data.
     virtual void* AllocateConstantBufferData(size_t size);

@@ -167,6 +167,12 @@ void GfxDeviceMetalBase::InvalidateState()
     m_LastPipeline = nullptr;
 }
 
+void GfxDeviceMetalBase::UpdateConstantBufferBindings(const ConstantBufferKey* keys, const uint32_t* sizes, int count)
+{
+    if (keys != nullptr && sizes != nullptr && count > 0)
+        m_ConstantBuffers.UpdateBindingSizes(keys, sizes, count);
+}
+
 void GfxDeviceMetalBase::UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length)
 {
     int binding = m_ConstantBuffers.FindBinding(key);

@@ -257,6 +257,7 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     // Writes the bytes into the bound constant buffer with the key, from its start.
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override;
+    void UpdateConstantBufferBindings(const ConstantBufferKey* keys, const uint32_t* sizes, int count) override;
     void SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) override;
     void SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes) override;
     bool IsShaderStageActive(int shaderStage) const override;
@@ -503,6 +504,16 @@ protected:
     GpuProgramMetal* m_VertexProgram = nullptr;
     GpuProgramMetal* m_FragmentProgram = nullptr;
     const GpuProgramParamSet* m_VertexParams = nullptr;
+    // Where the bound programs read the six built-in matrices (object-to-world,
+    // world-to-object, view, inverse view, projection, view-projection): per stage the
+    // byte offset in a constant buffer and that buffer's binding, -1 when the stage reads
+    // none.
+    struct BuiltinMatrixBinding
+    {
+        int offset[kMetalBindingStageCount] = {-1, -1, -1};
+        int binding[kMetalBindingStageCount] = {-1, -1, -1};
+    };
+    BuiltinMatrixBinding m_BuiltinMatrices[6];
     StereoImplMetal m_StereoImpl{*this};
     MetalComputePipelines m_ComputePipelines;
     MetalComputeProgram* m_ComputeProgram = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -57,6 +58,27 @@ void StereoImplMetal::DrawStereo(const StereoDrawArgs& args, bool doubleInstance
 
 void GfxDeviceMetalBase::BeforeDrawCall()
 {
+    EnsureRenderPass();
+    // The world matrices go with every draw (unchanged bytes are skipped by the manager);
+    // the camera's only when they changed since the last draw.
+    const uint32_t changed = GetMatrixChangedBits();
+    const Matrix4x4f& world = GetWorldMatrix();
+    Matrix4x4f inverseWorld;
+    Matrix4x4f::InvertAffine(world, inverseWorld);
+    const BuiltinShaderParams& builtins = GetBuiltinParams();
+    const Matrix4x4f* matrices[6] = {&world, &inverseWorld, &builtins.GetMatrix(kBuiltinMatrixView), &builtins.GetMatrix(kBuiltinMatrixInverseView),
+        &builtins.GetMatrix(kBuiltinMatrixProjection), &builtins.GetMatrix(kBuiltinMatrixViewProjection)};
+    const bool wanted[6] = {true, true, (changed & 1) != 0, (changed & 1) != 0, (changed & 2) != 0, changed != 0};
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        if (!wanted[slot])
+            continue;
+        const BuiltinMatrixBinding& matrix = m_BuiltinMatrices[slot];
+        for (int stage = 0; stage < kMetalBindingStageCount; ++stage)
+            if (matrix.binding[stage] >= 0)
+                m_ConstantBuffers.WriteConstantBuffer(matrix.binding[stage], uint32_t(matrix.offset[stage]), matrices[slot]->GetPtr(), sizeof(Matrix4x4f));
+    }
+    ClearMatrixChangedBits();
     m_ConstantBuffers.BindAll(m_BufferBindings);
 }
 

@@ -70,6 +70,23 @@ void GfxDeviceMetalBase::SetShadersThreadablePacked(const GfxShaderProgramSet& p
             if (buffer.bindIndex >= 0 && buffer.bindIndex < MetalBufferBindings::kSlotCount)
                 m_ConstantBuffers.AddBinding(buffer.Key(), uint32_t(buffer.size), buffer.kind == kGpuConstantBufferInstancing, stage, buffer.bindIndex);
     }
+    for (BuiltinMatrixBinding& matrix : m_BuiltinMatrices)
+        matrix = BuiltinMatrixBinding();
+    for (int stage : {int(kMetalBindingVertex), int(kMetalBindingFragment)})
+    {
+        const GpuProgramParamSet* params = programs.params[stage];
+        if (programs.programs[stage] == nullptr || params == nullptr)
+            continue;
+        for (int slot = 0; slot < kGpuBuiltinParameterCount; ++slot)
+        {
+            const GpuBuiltinParameter& builtin = params->GetBuiltinParam(slot);
+            const int binding = builtin.constantBufferKey != 0 ? m_ConstantBuffers.FindBinding(builtin.constantBufferKey) : -1;
+            if (builtin.index < 0 || binding < 0)
+                continue;
+            m_BuiltinMatrices[slot].offset[stage] = builtin.index;
+            m_BuiltinMatrices[slot].binding[stage] = binding;
+        }
+    }
     for (int stage : {int(kMetalBindingVertex), int(kMetalBindingFragment)})
     {
         const GpuProgramParamSet* params = programs.params[stage];
@@ -124,4 +141,16 @@ void GfxDeviceMetalBase::BindBufferById(uint32_t id, int slot, int stage, bool w
     buffer->GetStorage().frameStamp = GetMetalCurrentFrame();
     if (writtenByGpu || buffer->HasCounter())
         buffer->RecordGpuWrite(m_Commands->GetFrameCommandBuffer());
+}
+
+bool GfxDeviceMetalBase::IsShaderStageActive(int stage) const
+{
+    // The tessellation stages run as the vertex program's patch kernel.
+    if (stage == 4 || stage == 5)
+        return m_VertexProgram != nullptr && m_VertexProgram->GetPatchKernel() != nullptr;
+    if (stage == kMetalBindingVertex)
+        return m_VertexProgram != nullptr;
+    if (stage == kMetalBindingFragment)
+        return m_FragmentProgram != nullptr;
+    return false;
 }

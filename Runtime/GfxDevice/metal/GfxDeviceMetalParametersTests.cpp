@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -174,4 +176,70 @@ TEST_F(MetalParameterTest, BuffersArePassedOnAndShortPackedValuesStopTheReading)
     }
     EXPECT_EQ(metal->GetBufferBindings().GetOffset(1, 3), storage.GetStorage().offset) << "the binding starts at the hidden counter";
     metal->DeleteBuffer(buffer);
+}
+
+TEST_F(MetalParameterTest, BuiltInMatricesAreWrittenBeforeDrawsWhenTheyChanged)
+{
+    InitBuiltinShaderParamNames();
+    struct NamesCleanup
+    {
+        ~NamesCleanup() { CleanupBuiltinShaderParamNames(); }
+    } cleanup;
+    GpuProgramParamSet params;
+    const int buffer = params.AddConstantBuffer("VGlobals", 128, 1, 0, nullptr);
+    params.AddMatrixParam("nuvro_ObjectToWorld", 0, 0, 0, 4, 4, buffer, -1, 1, nullptr);
+    params.AddMatrixParam("nuvro_MatrixVP", 64, 0, 0, 4, 4, buffer, -1, 1, nullptr);
+    params.MakeReady();
+    Bind(params);
+    const int binding = metal->GetConstantBuffers().FindBinding(params.GetConstantBuffers()[size_t(buffer)].Key());
+    ASSERT_GE(binding, 0);
+    auto matrixAt = [&](size_t offset) {
+        Matrix4x4f read;
+        std::memset(read.GetPtr(), 0, sizeof(read));
+        if (metal->GetConstantBuffers().GetBindingContents(binding) == nullptr)
+            return read;
+        std::memcpy(read.GetPtr(), metal->GetConstantBuffers().GetBindingContents(binding) + offset, sizeof(read));
+        return read;
+    };
+    auto same = [](const Matrix4x4f& a, const Matrix4x4f& b) { return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(Matrix4x4f)) == 0; };
+
+    Matrix4x4f view, projection, world;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    projection.SetOrtho(-1, 1, -1, 1, 0.1f, 10);
+    world.SetTranslate(Vector3f(1, 2, 3));
+    metal->SetViewMatrix(view);
+    metal->SetProjectionMatrix(projection);
+    metal->UpdateViewProjectionMatrix();
+    metal->SetWorldMatrix(world);
+    metal->BeforeDrawCall();
+    EXPECT_TRUE(same(matrixAt(0), world));
+    const Matrix4x4f viewProjection = metal->GetBuiltinParams().GetMatrix(kBuiltinMatrixViewProjection);
+    EXPECT_TRUE(same(matrixAt(64), viewProjection));
+
+    // A new world matrix alone leaves the camera's bytes as they are.
+    const std::vector<uint8_t> marks(64, 0xCD);
+    metal->GetConstantBuffers().WriteConstantBuffer(binding, 64, marks.data(), marks.size());
+    world.SetTranslate(Vector3f(4, 5, 6));
+    metal->SetWorldMatrix(world);
+    metal->BeforeDrawCall();
+    EXPECT_TRUE(same(matrixAt(0), world));
+    EXPECT_EQ(std::memcmp(metal->GetConstantBuffers().GetBindingContents(binding) + 64, marks.data(), 64), 0);
+    metal->SetViewMatrix(view);
+    metal->BeforeDrawCall();
+    EXPECT_TRUE(same(matrixAt(64), metal->GetBuiltinParams().GetMatrix(kBuiltinMatrixViewProjection)));
+}
+
+TEST_F(MetalParameterTest, StagesAreActiveWhileAProgramIsBoundForThem)
+{
+    EXPECT_FALSE(metal->IsShaderStageActive(1));
+    GpuProgramParamSet params;
+    params.MakeReady();
+    Bind(params);
+    const struct
+    {
+        int stage;
+        bool active;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {4, false}, {5, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(metal->IsShaderStageActive(c.stage), c.active) << "stage " << c.stage;
 }

@@ -366,12 +366,11 @@ void GfxDeviceMetalBase::DispatchComputeProgramIndirect(ComputeProgramHandle han
     m_LastComputePipeline = nullptr;
 }
 
-// Programs, parameters and resolves are encoded by the draw code,
-// which this device does not carry yet: these keep the interface whole and do
-// nothing.
+// Property sheets and sub-programs reach this device through the packed program binding;
+// these keep the interface whole and do nothing.
 void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
-bool GfxDeviceMetalBase::IsShaderStageActive(int) const { return false; }
 void GfxDeviceMetalBase::DestroySubProgram(SubProgram*) {}
+
 void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle)
 {
     RenderSurfaceMetal* source = static_cast<RenderSurfaceMetal*>(sourceHandle.object);
