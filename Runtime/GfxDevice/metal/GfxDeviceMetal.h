@@ -407,6 +407,9 @@ public:
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     // Opens a compute encoder on the frame command buffer for the program's dispatches.
     void UpdateComputeResources(ComputeProgramHandle program) override;
+    // Binds a kernel's textures, buffers and random-write resources on the compute encoder
+    // that UpdateComputeResources opened; nothing without a compute program.
+    void BindComputeResourceList(const ComputeResourceList& resources) override;
     void DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset) override;
     MetalComputePipelines& GetComputePipelines() { return m_ComputePipelines; }

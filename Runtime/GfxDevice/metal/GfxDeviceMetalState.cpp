@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
 
 namespace
 {
@@ -322,6 +323,46 @@ MTLComputeCommandEncoder* ComputeEncoderFor(MetalCommandState& commands, const M
     }
     return encoder;
 }
+}
+
+void GfxDeviceMetalBase::BindComputeResourceList(const ComputeResourceList& resources)
+{
+    if (m_ComputeProgram == nullptr)
+        return;
+    m_Commands->EnsureCommandBuffer();
+    MTLComputeCommandEncoder* encoder = ComputeEncoderFor(*m_Commands, *m_ComputeProgram, m_LastComputePipeline);
+    if (encoder == nullptr)
+        return;
+    m_Textures->ResetStages(kMetalStageCompute, kMetalStageCompute);
+    for (uint32_t i = 0; i < resources.textureCount; ++i)
+        if (resources.textureIDs[i] != 0)
+            m_Textures->SetTexture(kMetalStageCompute, resources.textureBindPoints[i],
+                resources.textureSamplerBindPoints != nullptr ? resources.textureSamplerBindPoints[i] : -1, 0, TextureID(uint32_t(resources.textureIDs[i])));
+    for (uint32_t i = 0; i < resources.uavCount; ++i)
+    {
+        const uint32_t bindPoint = uint32_t(resources.uavBindPoints[i]);
+        if ((bindPoint & kComputeUAVTextureBit) != 0 && resources.uavTextureIDs != nullptr && resources.uavTextureIDs[i] != 0)
+            m_Textures->SetTexture(kMetalStageCompute, int(bindPoint & ~kComputeUAVTextureBit), -1, resources.uavMipLevels != nullptr ? resources.uavMipLevels[i] : 0,
+                TextureID(uint32_t(resources.uavTextureIDs[i])));
+    }
+    m_Textures->ApplyComputeStage(*encoder, kMetalStageCompute);
+
+    MetalBindingTarget target;
+    target.compute = encoder;
+    target.offsetCalls = m_Caps.hasSetVertexBufferOffset;
+    m_BufferBindings.SetTarget(target);
+    for (uint32_t i = 0; i < resources.bufferCount; ++i)
+        if (resources.bufferHandles[i] != 0)
+            BindBufferById(uint32_t(resources.bufferHandles[i]), resources.bufferBindPoints[i], kMetalBindingCompute, false);
+    for (uint32_t i = 0; i < resources.uavCount; ++i)
+    {
+        const uint32_t bindPoint = uint32_t(resources.uavBindPoints[i]);
+        if ((bindPoint & kComputeUAVTextureBit) == 0 && resources.uavBufferHandles != nullptr && resources.uavBufferHandles[i] != 0)
+            BindBufferById(uint32_t(resources.uavBufferHandles[i]), int(bindPoint), kMetalBindingCompute, true);
+    }
+    m_BufferBindings.FlushBufferBindings(kMetalBindingCompute, kMetalBindingCompute);
+    // The render encoder's bindings start over at the next draw.
+    m_BindingEncoder = nullptr;
 }
 
 void GfxDeviceMetalBase::DispatchComputeProgram(ComputeProgramHandle handle, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/metal/MetalTestFixture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -745,6 +746,70 @@ TEST_F(GfxDeviceMetalTest, ComputeDispatchesRunOnTheFrameBufferAndEndTheirEncode
     gfx.DestroyComputeProgram(program);
     EXPECT_EQ(program, 0u);
     EXPECT_EQ(gfx.GetComputePipelines().Count(), 0u);
+}
+
+TEST_F(GfxDeviceMetalTest, ComputeResourcesAreBoundOnTheDispatchEncoder)
+{
+    GfxDeviceMetal& gfx = Create();
+    if (!GetGraphicsCaps().hasComputeShaders)
+        GTEST_SKIP() << "the stand-in device offers compute";
+    gfx.StartFrame(nullptr, nullptr);
+    std::string source = "kernel void computeMain() {}\n";
+    std::vector<uint8_t> blob(source.begin(), source.end());
+    for (uint32_t word : {8u, 1u, 1u})
+        for (int i = 0; i < 4; ++i)
+            blob.push_back(uint8_t(word >> (8 * i)));
+    ComputeProgramHandle program = gfx.CreateComputeProgram(blob.data(), blob.size(), "Bind");
+    ASSERT_NE(program, 0u);
+    const uint8_t pixels[16] = {};
+    gfx.GetTextureState().UploadTexture(TextureID(70), kTexDim2D, 4, pixels, sizeof(pixels), 8, 2, 2, 1, 1, false);
+    GfxBufferDesc desc;
+    desc.size = 64;
+    desc.target = kGfxBufferTargetStructured;
+    desc.id = 41;
+    GfxBuffer* data = gfx.CreateBuffer(desc);
+    gfx.InitializeBuffer(data, nullptr, 0);
+    desc.id = 42;
+    GfxBuffer* written = gfx.CreateBuffer(desc);
+    gfx.InitializeBuffer(written, nullptr, 0);
+
+    // Nothing is bound before a compute pass has a program.
+    ComputeResourceList resources;
+    gfx.BindComputeResourceList(resources);
+
+    const int32_t textureIDs[] = {0, 70}, dimensions[] = {kTexDim2D, kTexDim2D}, textureSlots[] = {0, 3}, samplerSlots[] = {0, 1};
+    const int32_t buffers[] = {41}, bufferSlots[] = {2};
+    const int32_t uavBuffers[] = {42}, uavTextures[] = {0}, uavSlots[] = {5};
+    resources.textureCount = 2;
+    resources.textureIDs = textureIDs;
+    resources.textureDimensions = dimensions;
+    resources.textureBindPoints = textureSlots;
+    resources.textureSamplerBindPoints = samplerSlots;
+    resources.bufferCount = 1;
+    resources.bufferHandles = buffers;
+    resources.bufferBindPoints = bufferSlots;
+    resources.uavCount = 1;
+    resources.uavBufferHandles = uavBuffers;
+    resources.uavTextureIDs = uavTextures;
+    resources.uavBindPoints = uavSlots;
+    gfx.UpdateComputeResources(program);
+    gfx.BindComputeResourceList(resources);
+    gfx.DispatchComputeProgram(program, 1, 1, 1);
+
+    const auto* compute = dynamic_cast<const MTLComputeCommandEncoder*>(gfx.GetCommandState().GetFrameCommandBuffer()->Encoders().back().get());
+    ASSERT_NE(compute, nullptr);
+    ASSERT_EQ(compute->Dispatches().size(), 1u);
+    const MTLStageBindings& bound = compute->Dispatches()[0].bindings;
+    EXPECT_EQ(bound.textures[3], gfx.GetTextureState().GetRecord(TextureID(70))->texture);
+    EXPECT_EQ(bound.textures[0], nullptr) << "texture id 0 binds nothing";
+    EXPECT_NE(bound.buffers[2].buffer, nullptr);
+    EXPECT_NE(bound.buffers[5].buffer, nullptr);
+    EXPECT_NE(bound.buffers[2].buffer, bound.buffers[5].buffer);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+
+    gfx.DeleteBuffer(data);
+    gfx.DeleteBuffer(written);
+    gfx.DestroyComputeProgram(program);
 }
 
 TEST_F(GfxDeviceMetalTest, AsyncReadbackCopiesSlicesInOrderAndCommitsTheFrameEarly)
