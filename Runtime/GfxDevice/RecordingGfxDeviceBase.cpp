@@ -337,13 +337,19 @@ void RecordingDeviceBase<Null>::Finish()
 template<class Null>
 bool RecordingDeviceBase<Null>::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
 {
-    Record("ReadbackImage"); return Null::ReadbackImage(image, left, bottom, width, height, destinationX, destinationY);
+    Record("ReadbackImage");
+    if (onReadback)
+        return onReadback(image, left, bottom, width, height, destinationX, destinationY);
+    return Null::ReadbackImage(image, left, bottom, width, height, destinationX, destinationY);
 }
 
 template<class Null>
 bool RecordingDeviceBase<Null>::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)
 {
-    Record("ReadPixelsIntoImage"); return Null::ReadPixelsIntoImage(image, left, bottom, width, height);
+    Record("ReadPixelsIntoImage");
+    if (onReadback)
+        return onReadback(image, left, bottom, width, height, 0, 0);
+    return Null::ReadPixelsIntoImage(image, left, bottom, width, height);
 }
 
 template<class Null>

@@ -44,6 +44,10 @@ public:
     const ShaderPropertySheet* GetLastCopiedProperties() const { return m_LastCopiedProperties; }
     // Called with every sheet handed to SetShaderPropertiesCopied, while it is alive.
     std::function<void(const ShaderPropertySheet&)> onShaderPropertiesCopied;
+    // Scripted readback: when set, ReadbackImage and ReadPixelsIntoImage let it fill the
+    // image with what the active target would hold (the target's rectangle at left,
+    // bottom to the image's at destinationX, destinationY) and return its answer.
+    std::function<bool(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)> onReadback;
     // The setup of the last SetRenderTargets.
     const RenderTargetSetup& GetLastRenderTargetSetup() const { return m_LastRenderTargetSetup; }
     // The last plug-in blit and texture update handed to the device.

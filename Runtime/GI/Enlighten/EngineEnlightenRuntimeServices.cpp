@@ -9,12 +9,17 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeServices.h"
 #include "Runtime/GI/Enlighten/GIEnvironment.h"
+#include "Runtime/GI/Enlighten/GISkyboxCapture.h"
 #include "Runtime/Graphics/Lighting/LightManager.h"
 #include "Runtime/Graphics/Lighting/LightProbes/LightProbes.h"
 #include "Runtime/Graphics/Lighting/LightmapSettings/LightmapSettingsManager.h"
 #include "Runtime/Graphics/Lighting/RenderSettings/RenderSettings.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CommandLine.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -100,7 +105,22 @@ public:
     void NotifyLightProbesChanged() override { GetLightProbesChangedCallbacks().Invoke(); }
 
     Hash128 ComputeAmbientHash() override { return ::ComputeAmbientHash(ReadAmbient()); }
-    bool ProcessSkybox(int32_t resolution, float* texels) override { return FillAmbientEnvironment(ReadAmbient(), resolution, texels); }
+    bool ProcessSkybox(int32_t resolution, float* texels) override
+    {
+        const GIAmbientSettings ambient = ReadAmbient();
+        Material* sky = ambient.hasSkyboxMaterial ? SkyboxMaterial() : nullptr;
+        if (texels == nullptr || ambient.ambientMode != 0 || sky == nullptr)
+            return FillAmbientEnvironment(ambient, resolution, texels);
+        Vector3f sun;
+        const Nuvro::Component* sunComponent = nullptr;
+        if (!SunDirection(sun, sunComponent))
+        {
+            WarningStringObject("Transform hierarchy isn't initialized yet, ProcessSkybox will not render the skybox.",
+                                sunComponent != nullptr && sunComponent->GetGameObject() != nullptr ? sunComponent->GetGameObject()->GetInstanceID() : 0);
+            return false;
+        }
+        return RenderSkyboxEnvironment(*sky, ambient.ambientIntensity, sun, resolution, texels);
+    }
     bool IsRealtimeEnvironmentEnabled() override
     {
         const GISettings* settings = GetGISettings();
@@ -130,6 +150,32 @@ public:
     }
 
 private:
+    static Material* SkyboxMaterial()
+    {
+        RenderSettings* settings = GetRenderSettings();
+        CameraMaterialQueries* queries = GetCameraMaterialQueries();
+        if (settings == nullptr || queries == nullptr || settings->m_SkyboxMaterial.GetInstanceID() == 0)
+            return nullptr;
+        return queries->AsMaterial(Object::IDToPointer(settings->m_SkyboxMaterial.GetInstanceID()));
+    }
+    // (0, 0, -1) turned by the render settings' sun; false when the sun's transform is
+    // not in a hierarchy yet (the direction is then the unturned one).
+    static bool SunDirection(Vector3f& direction, const Nuvro::Component*& sun)
+    {
+        direction = Vector3f(0.0f, 0.0f, -1.0f);
+        RenderSettings* settings = GetRenderSettings();
+        Object* object = settings != nullptr && settings->m_Sun.GetInstanceID() != 0 ? Object::IDToPointer(settings->m_Sun.GetInstanceID()) : nullptr;
+        sun = object != nullptr && object->IsDerivedFrom(Nuvro::Component::GetTypeStatic()) ? static_cast<Nuvro::Component*>(object) : nullptr;
+        if (sun == nullptr || sun->GetGameObject() == nullptr)
+            return true;
+        Transform* transform = sun->GetGameObject()->QueryComponent<Transform>();
+        if (transform == nullptr)
+            return true;
+        if (transform->GetHierarchyUnsynced() == nullptr)
+            return false;
+        direction = transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
+        return true;
+    }
     static GIAmbientSettings ReadAmbient()
     {
         GIAmbientSettings ambient;
@@ -144,11 +190,13 @@ private:
             ambient.hasSkyboxMaterial = material != 0 && Object::IDToPointer(material) != nullptr;
             if (ambient.hasSkyboxMaterial)
             {
-                // The sky's own rendering is not made here: its material is named by its
-                // instance, with the default sun direction.
+                // The material is named by its instance; the sun turns the sky with it.
                 Hash128 materialHash;
                 materialHash.AppendValue(material);
-                const float sun[3] = {0.0f, 0.0f, -1.0f};
+                Vector3f direction;
+                const Nuvro::Component* sunComponent = nullptr;
+                SunDirection(direction, sunComponent);
+                const float sun[3] = {direction.x, direction.y, direction.z};
                 ambient.skyMaterialHash = GISkyMaterialHash(materialHash, sun);
             }
         }
