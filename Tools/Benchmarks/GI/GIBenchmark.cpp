@@ -25,9 +25,24 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Platform/GIKit/GIKitBase.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/GIFileTestSupport.h"
+#include "Runtime/GI/Enlighten/GIMetaPass.h"
+#include "Runtime/Math/Color.h"
+#include "Tools/GIDataWriter/GIDataWriter.h"
 #include "Runtime/GI/Enlighten/GuidCollections.h"
 #include "Runtime/GI/Enlighten/TestEnlightenRuntimeServices.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
@@ -280,6 +295,131 @@ void BM_UnchangedSceneAnchor(benchmark::State& state)
     }
 }
 
+// A full albedo and emission update of one system whose albedo texture is 128 x 128: the
+// meta pass's images (here painted on the CPU: the GPU drawing is not timed) written into
+// the record, turned into the kit's albedo and emission buffers and handed to the kit.
+constexpr int32_t kAlbedoSize = 128;
+constexpr double kAlbedoBudgetMs = 8.0;
+
+class PaintingMetaPass : public GIMetaPass
+{
+public:
+    bool RenderAlbedo(int32_t width, int32_t height, const MetaPassObject*, size_t, uint8_t* destination, const ChartIndexMap*) override
+    {
+        std::memset(destination, 0x80, size_t(width / 2) * size_t(height / 2) * 4);
+        return true;
+    }
+    bool RenderEmission(int32_t width, int32_t height, const MetaPassObject*, size_t, uint16_t* destination, const ChartIndexMap*) override
+    {
+        std::fill(destination, destination + size_t(width / 2) * size_t(height / 2) * 4, uint16_t(0x3800));
+        return true;
+    }
+};
+
+struct AlbedoScene
+{
+    NullGfxDevice device;
+    Geo::AnsiAllocator allocator;
+    CountingGIFileSystem files{"gibench:"};
+    TestEnlightenRuntimeServices services;
+    PaintingMetaPass metaPass;
+    std::unique_ptr<EnlightenRuntimeManager> manager;
+    Geo::GeoGuid system{};
+
+    AlbedoScene()
+    {
+        // The atlas textures are engine textures: the object model with the texture
+        // classes and a device that keeps nothing.
+        static bool objectModel = [] {
+            InitializeObjectModel();
+            RegisterCoreClasses();
+            RegisterTextureClass();
+            RegisterTexture2DClass();
+            GetTypeRegistry()->AssignRuntimeTypeIndices();
+            ManagerSlots::Resolve();
+            Texture::InitializeClass();
+            InstallGraphicsFormatServices(GetGfxDeviceServices());
+            return true;
+        }();
+        (void)objectModel;
+        SetGfxDevice(&device);
+        Geo::SetMemoryAllocator(&allocator);
+        GetFileSystem().Mount(&files);
+        Hash128 guid, data;
+        guid.u64[0] = 0x1000, guid.u64[1] = 0xA;
+        data.u64[0] = 0xDA7A, data.u64[1] = 0x1;
+        system = HashToGuid(guid);
+        // The albedo texture is half the output in each direction.
+        const int32_t n = kAlbedoSize * 2;
+        const GISystemDescription description = MakeGISystem(system, n, n);
+        const core::string folder = "gibench:/GI/Albedo/";
+        auto write = [&](const char* extension, const GIFileBytes& bytes) { files.WriteFile(folder + MakeGIFilePath(data, extension), bytes); };
+        write("iws.neo", WriteInputWorkspaceFile(description));
+        write("vis", WriteVisibilityFile(GIFileBytes(24, 0x33)));
+        write("rsc.neo", WriteRadSystemCoreFile(description));
+        write("rgb", WriteRGBXTextureFile(n, n, GIFileBytes(size_t(n) * size_t(n) * 4, 0x44)));
+        write("ecm", WriteChartIndexMapFile(n, n, std::vector<int32_t>(size_t(n) * size_t(n), 0)));
+        write("caw", WriteClusterAlbedoFile(description));
+        EnlightenSystemInformation info;
+        info.inputSystemHash = guid;
+        info.radiositySystemHash = data;
+        services.mapping.m_Systems.push_back(info);
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = n;
+        services.mapping.m_SystemAtlases.push_back(atlas);
+        manager = std::make_unique<EnlightenRuntimeManager>(services);
+        manager->LoadSceneData(1, folder.substr(0, folder.size() - 1), services.mapping);
+        manager->SyncScene(1, services.mapping);
+        manager->SetMetaPass(&metaPass);
+        manager->PeekUpdateManager()->FlushCommands();
+    }
+    ~AlbedoScene()
+    {
+        manager.reset();
+        GetFileSystem().Unmount(&files);
+        Geo::SetMemoryAllocator(nullptr);
+        SetGfxDevice(nullptr);
+    }
+};
+
+void BM_AlbedoUpdateEngine(benchmark::State& state)
+{
+    AlbedoScene scene;
+    int32_t width = 0, height = 0;
+    const RadiosityData* record = scene.manager->GetDataStore().FindSystem(GuidToHash(scene.system));
+    if (record == nullptr)
+        for (const auto& entry : scene.manager->GetSystems())
+            record = scene.manager->GetDataStore().FindSystem(scene.manager->GetSystemDataHash(entry.first));
+    if (record == nullptr || !record->GetAlbedoTextureSize(width, height) || width != kAlbedoSize || height != kAlbedoSize)
+    {
+        state.SkipWithError(("the system's albedo is " + std::to_string(width) + " x " + std::to_string(height)).c_str());
+        return;
+    }
+    bool ok = true;
+    for (auto _ : state)
+    {
+        ok = ok && scene.manager->RecomputeSystemAlbedo(scene.system, scene.services.mapping, true) && scene.manager->ApplyAlbedo(scene.system);
+        scene.manager->PeekUpdateManager()->FlushCommands();
+    }
+    if (!ok)
+        state.SkipWithError("the albedo update failed");
+}
+
+void BM_AlbedoUpdateAnchor(benchmark::State& state)
+{
+    // The same images made linear by hand: bytes and half floats to linear floats.
+    const size_t texels = size_t(kAlbedoSize) * size_t(kAlbedoSize);
+    std::vector<uint8_t> albedo(texels * 4, 0x80);
+    std::vector<float> linear(texels * 4);
+    for (auto _ : state)
+    {
+        std::memset(albedo.data(), 0x80, albedo.size());
+        for (size_t i = 0; i < albedo.size(); ++i)
+            linear[i] = GammaToLinearSpace(float(albedo[i]) / 255.0f);
+        benchmark::DoNotOptimize(linear.data());
+    }
+}
+
 BENCHMARK(BM_DilationEngine)->Name("Engine/Dilation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DilationAnchor)->Name("Anchor/Dilation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedKeysEngine)->Name("Engine/SortedKeys")->Unit(benchmark::kMicrosecond);
@@ -288,6 +428,8 @@ BENCHMARK(BM_StreamReadsEngine)->Name("Engine/StreamReads")->Unit(benchmark::kMi
 BENCHMARK(BM_StreamReadsAnchor)->Name("Anchor/StreamReads")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedSceneEngine)->Name("Engine/UnchangedScene")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedSceneAnchor)->Name("Anchor/UnchangedScene")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlbedoUpdateEngine)->Name("Engine/AlbedoUpdate128")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlbedoUpdateAnchor)->Name("Anchor/AlbedoUpdate128")->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
@@ -297,6 +439,9 @@ int main(int argc, char** argv)
     int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintSides("Engine", "Anchor");
+        const double albedoNs = reporter.Time("Engine/AlbedoUpdate128");
+        if (albedoNs >= 0.0)
+            std::printf("AlbedoUpdate128 / %.0f ms budget: %.4f\n", kAlbedoBudgetMs, albedoNs / (kAlbedoBudgetMs * 1e6));
     });
     std::remove(StreamFilePath().c_str());
     DestroyGlobalFileSystem();
