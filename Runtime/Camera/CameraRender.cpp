@@ -20,6 +20,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -109,6 +110,8 @@ bool Camera::BeginRender(const char* busyWarningFormat)
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
     if (hooks.preRender != nullptr)
         hooks.preRender(*this);
+    // The systems that prepare per camera (effects, trees) learn of every camera that starts.
+    GetGlobalCallbacks().cameraWillRender.Invoke(this);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Lighting/ScriptableCulling.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
@@ -266,14 +267,28 @@ TEST_F(CameraCullRenderTest, PlanarLayerCullDistanceCullsAlongTheViewAxisAndZero
     }
 }
 
+namespace
+{
+// The global camera-will-render callbacks see the camera that starts, already rendering.
+std::vector<std::string>* s_RenderOrder = nullptr;
+void RecordCameraWillRender(void* camera)
+{
+    s_RenderOrder->push_back(static_cast<Camera*>(camera)->IsRendering() ? "cameraWillRender" : "cameraWillRender before the render began");
+}
+} // namespace
+
 TEST_F(CameraCullRenderTest, ARenderSendsPreAndPostRenderAroundThePerformFunction)
 {
     Camera* camera = MakeRenderCamera();
     std::vector<std::string> order;
     recorder->onMessage = [&](const std::string& message) { order.push_back(message); };
     perform.action = [&](Camera&) { order.push_back("perform"); };
+    s_RenderOrder = &order;
+    GetGlobalCallbacks().cameraWillRender.Register(&RecordCameraWillRender);
     CullAndRender(*camera);
-    EXPECT_EQ(order, (std::vector<std::string>{"OnPreCull", "OnPreRender", "perform", "OnPostRender"}));
+    GetGlobalCallbacks().cameraWillRender.Unregister(&RecordCameraWillRender);
+    s_RenderOrder = nullptr;
+    EXPECT_EQ(order, (std::vector<std::string>{"OnPreCull", "cameraWillRender", "OnPreRender", "perform", "OnPostRender"}));
     EXPECT_FALSE(camera->IsRendering());
 }
 
