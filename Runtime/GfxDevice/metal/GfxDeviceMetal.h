@@ -261,6 +261,8 @@ public:
     void SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) override;
     void SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes) override;
     bool IsShaderStageActive(int shaderStage) const override;
+    // Deletes the program; bound stages that show it are unbound first, so no draw reads it.
+    void DestroyGpuProgram(GpuProgram* program) override;
     void DestroySubProgram(SubProgram* subProgram) override;
 
     // Buffers are the device's own: from anywhere else (graphics jobs) they are refused.

@@ -154,3 +154,16 @@ bool GfxDeviceMetalBase::IsShaderStageActive(int stage) const
         return m_FragmentProgram != nullptr;
     return false;
 }
+
+void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr && program == m_VertexProgram)
+    {
+        m_VertexProgram = nullptr;
+        m_VertexParams = nullptr;
+    }
+    if (program != nullptr && program == m_FragmentProgram)
+        m_FragmentProgram = nullptr;
+    m_LastPipeline = nullptr;
+    GfxThreadableDevice::DestroyGpuProgram(program);
+}

@@ -243,3 +243,20 @@ TEST_F(MetalParameterTest, StagesAreActiveWhileAProgramIsBoundForThem)
     for (const auto& c : cases)
         EXPECT_EQ(metal->IsShaderStageActive(c.stage), c.active) << "stage " << c.stage;
 }
+
+TEST_F(MetalParameterTest, DestroyingABoundProgramUnbindsItsStage)
+{
+    GpuProgramMetal* bound = new GpuProgramMetal();
+    MetalProgramContext context{device.get(), false};
+    ASSERT_TRUE(bound->CreateFromSource(context, 1, kParameterVertexSource, sizeof(kParameterVertexSource) - 1, "vert"));
+    GpuProgramParamSet params;
+    params.MakeReady();
+    GfxShaderProgramSet programs;
+    programs.programs[1] = bound;
+    programs.params[1] = &params;
+    metal->SetShadersThreadable(programs, nullptr, nullptr);
+    ASSERT_TRUE(metal->IsShaderStageActive(1));
+    metal->DestroyGpuProgram(bound);
+    EXPECT_FALSE(metal->IsShaderStageActive(1));
+    EXPECT_EQ(metal->GetBoundVertexProgram(), nullptr);
+}
