@@ -98,7 +98,7 @@ float ReadSpawnCount(const VFXEventAttributeData* data)
 }
 } // namespace
 
-VFXSpawnerSystem::VFXSpawnerSystem(IVFXSystemOwner& owner, uint32_t systemIndex) : VFXSystem(owner, systemIndex) {}
+VFXSpawnerSystem::VFXSpawnerSystem(IVFXSystemOwner& owner, uint32_t systemIndex) : VFXSystem(owner, systemIndex), m_Label(owner.GetMemLabel()) {}
 
 VFXSpawnerSystem::~VFXSpawnerSystem()
 {
@@ -172,7 +172,7 @@ void VFXSpawnerSystem::ReleaseState()
     {
         // The data is the owner's CPU buffer: detach it before the attribute goes.
         m_EventAttribute->SetData(nullptr);
-        VFXEventAttribute::Destroy(m_EventAttribute, m_Owner.GetMemLabel());
+        VFXEventAttribute::Destroy(m_EventAttribute, m_Label);
         m_EventAttribute = nullptr;
     }
 }
@@ -195,7 +195,7 @@ void VFXSpawnerSystem::Init()
     VFXEventAttributeData* output = m_Outputs.empty() ? nullptr : m_Owner.GetCPUBuffer(m_Outputs[0]);
     if (output != nullptr)
     {
-        m_EventAttribute = VFXEventAttribute::Create(m_Owner.GetMemLabel());
+        m_EventAttribute = VFXEventAttribute::Create(m_Label);
         VFXEventAttributeData* own = m_EventAttribute->GetData();
         m_EventAttribute->SetData(output);
         delete own;
@@ -227,16 +227,17 @@ void VFXSpawnerSystem::Play(const VFXFrameData& frame, const VFXEventAttributeDa
     m_State.SetPlaying(true);
     m_State.ResetTime();
     m_State.CopyFrom(source, copyList);
-    for (VFXSpawnerTask* task : m_Tasks)
-        task->OnPlay(m_Owner.GetValues(), m_State, frame.randomState, m_Owner);
+    // A callback may retire the system, and the array of blocks with it.
+    for (size_t i = 0; i < m_Tasks.size() && !IsRetired(); ++i)
+        m_Tasks[i]->OnPlay(m_Owner.GetValues(), m_State, frame.randomState, m_Owner);
 }
 
 void VFXSpawnerSystem::Stop(const VFXFrameData& frame, const VFXEventAttributeData& source, uint32_t copyList)
 {
     m_State.SetPlaying(false);
     m_State.CopyFrom(source, copyList);
-    for (VFXSpawnerTask* task : m_Tasks)
-        task->OnStop(m_Owner.GetValues(), m_State, frame.randomState, m_Owner);
+    for (size_t i = 0; i < m_Tasks.size() && !IsRetired(); ++i)
+        m_Tasks[i]->OnStop(m_Owner.GetValues(), m_State, frame.randomState, m_Owner);
 }
 
 void VFXSpawnerSystem::Update(const VFXFrameData& frame, VFXCommandList&, VFXCommandList&)
@@ -248,14 +249,20 @@ void VFXSpawnerSystem::Update(const VFXFrameData& frame, VFXCommandList&, VFXCom
         {
             const float saved = m_State.GetSpawnCount();
             Play(frame, *input, uint32_t(1 + i));
+            if (IsRetired())
+                return;
             m_State.SetSpawnCount(saved);
         }
     }
     const float count = m_State.GetSpawnCount();
     const float fraction = count - std::trunc(count);
     m_State.SetDeltaTime(frame.deltaTime);
-    for (VFXSpawnerTask* task : m_Tasks)
-        task->OnUpdate(m_Owner.GetValues(), m_State, frame.randomState, m_Owner);
+    for (size_t i = 0; i < m_Tasks.size(); ++i)
+    {
+        m_Tasks[i]->OnUpdate(m_Owner.GetValues(), m_State, frame.randomState, m_Owner);
+        if (IsRetired())
+            return;
+    }
     m_State.AdvanceTime();
     m_State.SetSpawnCount(fraction + m_State.GetSpawnCount());
     for (size_t i = 0; i < m_OnStopInputs.size(); ++i)
@@ -265,6 +272,8 @@ void VFXSpawnerSystem::Update(const VFXFrameData& frame, VFXCommandList&, VFXCom
         {
             const float saved = m_State.GetSpawnCount();
             Stop(frame, *input, uint32_t(1 + m_OnPlayInputs.size() + i));
+            if (IsRetired())
+                return;
             m_State.SetSpawnCount(saved);
         }
     }

@@ -21,6 +21,15 @@
 
 TypeRecord VisualEffect::s_Type;
 
+struct VisualEffect::FrameScope
+{
+    dynamic_array<VFXSystem*> retired{kMemTempAlloc};
+    bool effectGone = false;
+
+    // Whether work begun when retiredBefore systems were retired must stop.
+    bool CutShort(size_t retiredBefore) const { return effectGone || retired.size() != retiredBefore; }
+};
+
 void SeedVFXRandom(uint32_t state[4], uint32_t seed)
 {
     state[0] = seed;
@@ -78,8 +87,15 @@ VisualEffect::VisualEffect(MemLabelId label, int creationMode)
 
 VisualEffect::~VisualEffect()
 {
+    if (m_FrameScope != nullptr)
+        m_FrameScope->effectGone = true;
+    // An effect on no game object is never deactivated, so it leaves the manager here.
     if (VFXManager* manager = GetVFXManager())
+    {
+        if (m_RegisteredWithManager)
+            manager->UnregisterEffect(this);
         manager->RemoveAssetHolder(this);
+    }
     DestroyPendingEvents();
     DestroySystems();
     DestroyBuffers();
@@ -308,7 +324,8 @@ void VisualEffect::UpdateFrame(float fixedDelta, float frameDelta, VFXCommandLis
         updateBounds = (flags & 2) == 0;
         simulate = (flags & 1) == 0;
     }
-    ProcessFrame(updateBounds, simulate, &updateList, &renderList, dt);
+    if (!ProcessFrame(updateBounds, simulate, &updateList, &renderList, dt))
+        return;
     m_TotalTime += dt;
     m_StepRequested = false;
 }
@@ -369,10 +386,19 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
 }
 } // namespace
 
-void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime)
+bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime)
 {
     if (!updateBounds && !simulate)
-        return;
+        return true;
+    // A frame processed from inside another (a callback re-initialising the effect) shares
+    // the outer frame's scope, which frees what was let go of when the outer frame ends.
+    FrameScope ownScope;
+    const bool outermost = m_FrameScope == nullptr;
+    if (outermost)
+        m_FrameScope = &ownScope;
+    FrameScope& scope = *m_FrameScope;
+    const size_t retiredBefore = scope.retired.size();
+
     VFXFrameData frame;
     const VFXExpressionContainer& expressions = m_CachedAsset->GetInfos().m_Expressions;
     if (expressions.m_NeedsLocalToWorld)
@@ -398,10 +424,27 @@ void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     {
         // Records linked in an earlier frame are gone: spawns start new chains.
         std::fill(m_BufferArgsHead.begin(), m_BufferArgsHead.end(), 0u);
-        ProcessEvents(frame);
-        for (VFXSystem* system : m_SystemInstances)
-            system->Update(frame, *updateList, *renderList);
+        if (ProcessEvents(frame, scope, retiredBefore))
+        {
+            for (size_t i = 0; i < m_SystemInstances.size(); ++i)
+            {
+                m_SystemInstances[i]->Update(frame, *updateList, *renderList);
+                if (scope.CutShort(retiredBefore))
+                    break;
+            }
+        }
     }
+
+    // Past this point a destroyed effect is not touched.
+    const bool alive = !scope.effectGone;
+    if (outermost)
+    {
+        if (alive)
+            m_FrameScope = nullptr;
+        for (VFXSystem* system : ownScope.retired)
+            delete system;
+    }
+    return alive;
 }
 
 void VisualEffect::UpdateBounds()
@@ -423,26 +466,45 @@ void VisualEffect::UpdateBounds()
     renderer->SetLocalBounds((m_BoundsMin + m_BoundsMax) * 0.5f, (m_BoundsMax - m_BoundsMin) * 0.5f);
 }
 
-void VisualEffect::ProcessEvents(const VFXFrameData& frame)
+bool VisualEffect::ProcessEvents(const VFXFrameData& frame, const FrameScope& scope, size_t retiredBefore)
 {
+    if (m_PendingEvents.empty())
+        return true;
+    // Events sent by callbacks while these are handled wait for the next frame.
+    dynamic_array<PendingEvent> pending(kMemDynamicArray);
+    pending.swap(m_PendingEvents);
     const dynamic_array<VFXEventDesc>& events = m_CachedAsset->GetInfos().m_Events;
-    for (const PendingEvent& pending : m_PendingEvents)
-    {
-        for (const VFXEventDesc& desc : events)
+    // Once a callback has let go of the systems (with the asset, perhaps), neither the
+    // descriptions nor the effect are read again.
+    auto reach = [&](const dynamic_array<uint32_t>& indices, const VFXEventAttributeData& data, bool play) {
+        for (size_t i = 0; i < indices.size(); ++i)
         {
-            if (desc.name != pending.nameId)
+            VFXSpawnerSystem* system = static_cast<VFXSpawnerSystem*>(FindSystemByIndex(indices[i]));
+            if (system == nullptr)
                 continue;
-            for (uint32_t index : desc.playSystems)
-                if (VFXSystem* system = FindSystemByIndex(index))
-                    static_cast<VFXSpawnerSystem*>(system)->Play(frame, *pending.attribute->GetData());
-            for (uint32_t index : desc.stopSystems)
-                if (VFXSystem* system = FindSystemByIndex(index))
-                    static_cast<VFXSpawnerSystem*>(system)->Stop(frame, *pending.attribute->GetData());
+            if (play)
+                system->Play(frame, data);
+            else
+                system->Stop(frame, data);
+            if (scope.CutShort(retiredBefore))
+                return false;
+        }
+        return true;
+    };
+    bool whole = true;
+    for (const PendingEvent& event : pending)
+    {
+        for (size_t i = 0; whole && i < events.size(); ++i)
+        {
+            const VFXEventDesc& desc = events[i];
+            if (desc.name != event.nameId)
+                continue;
+            whole = reach(desc.playSystems, *event.attribute->GetData(), true) && reach(desc.stopSystems, *event.attribute->GetData(), false);
             break;
         }
-        VFXEventAttribute::Destroy(pending.attribute, kMemVFX);
+        VFXEventAttribute::Destroy(event.attribute, kMemVFX);
     }
-    m_PendingEvents.clear();
+    return whole;
 }
 
 VFXSystem* VisualEffect::FindSystemByIndex(uint32_t systemIndex) const
@@ -468,7 +530,15 @@ void VisualEffect::DestroySystems()
     if (m_SystemInstances.empty())
         return;
     for (VFXSystem* system : m_SystemInstances)
-        delete system;
+    {
+        if (m_FrameScope == nullptr)
+        {
+            delete system;
+            continue;
+        }
+        system->Retire();
+        m_FrameScope->retired.push_back(system);
+    }
     m_SystemInstances.clear();
     // The render list can point at the systems just freed.
     if (VFXManager* manager = GetVFXManager())

@@ -50,8 +50,20 @@ struct Seen
     Ref<VFXSpawnerState> keptState;
     bool throwInUpdate = false;
     int32_t rateNameId = 0;
+    // The callback that destroys this object at once, and the object.
+    std::string destroyIn;
+    ScriptRuntime::Object* destroyTarget = nullptr;
 };
 inline Seen s_Seen;
+
+inline void DestroyIfAsked(const char* method)
+{
+    if (s_Seen.destroyIn != method || s_Seen.destroyTarget == nullptr)
+        return;
+    NuvroEngine::Object* target = static_cast<NuvroEngine::Object*>(s_Seen.destroyTarget);
+    s_Seen.destroyTarget = nullptr;
+    NuvroEngine::Object::DestroyImmediate(target, true);
+}
 
 inline void Note(const char* method, Ref<VFXSpawnerState>& state, Ref<VFXExpressionValues>& values, Ref<VisualEffect>& effect)
 {
@@ -65,11 +77,16 @@ inline void Note(const char* method, Ref<VFXSpawnerState>& state, Ref<VFXExpress
 class Counting : public VFXSpawnerCallbacks
 {
 public:
-    void OnPlay(Ref<VFXSpawnerState> state, Ref<VFXExpressionValues> values, Ref<VisualEffect> effect) override { Note("OnPlay", state, values, effect); }
+    void OnPlay(Ref<VFXSpawnerState> state, Ref<VFXExpressionValues> values, Ref<VisualEffect> effect) override
+    {
+        Note("OnPlay", state, values, effect);
+        DestroyIfAsked("OnPlay");
+    }
     void OnUpdate(Ref<VFXSpawnerState> state, Ref<VFXExpressionValues> values, Ref<VisualEffect> effect) override
     {
         Note("OnUpdate", state, values, effect);
         state->set_spawnCount(state->get_spawnCount() + 10.0f);
+        DestroyIfAsked("OnUpdate");
         if (s_Seen.throwInUpdate)
             ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "update failed");
     }
@@ -370,4 +387,74 @@ TEST_F(VFXSpawnerScriptCallbackTest, AnEffectHandsItsScriptObjectAndPlaysTheScri
     EXPECT_EQ(s_Seen.calls[1].effect, wrapper);
     effect->UnregisterFromManager();
     Object::DestroyPersistentAware(effect);
+}
+
+TEST_F(VFXSpawnerScriptCallbackTest, ACallbackThatDestroysItsEffectOrAssetAtOnceEndsTheFrameSafely)
+{
+    // A second block and a second spawner would still run after the script's call.
+    AddScriptTask<Counting>();
+    AddConstantRate();
+    m_Asset->GetSystems().push_back(m_Asset->GetSystems()[0]);
+    VFXEventDesc& play = m_Asset->GetInfos().m_Events.emplace_back();
+    play.name = GetPropertyNameID("OnPlay");
+    play.playSystems = {0, 1};
+    const VisualEffectInfo infos = m_Asset->GetInfos();
+    const dynamic_array<VFXSystemDesc> systems = m_Asset->GetSystems();
+    VFXManager* manager = NewObject<VFXManager>();
+    SetManagerInContext(kVFXManager, manager);
+    struct Case
+    {
+        const char* name;
+        const char* callback;
+        bool destroyAsset;
+        size_t calls; // both spawners play before the first update
+    };
+    const Case cases[] = {
+        {"the effect from its update", "OnUpdate", false, 3},
+        {"the effect while its play event is handled", "OnPlay", false, 1},
+        {"the asset from an update", "OnUpdate", true, 3},
+        {"the asset while the play event is handled", "OnPlay", true, 1},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VisualEffect* effect = NewObject<VisualEffect>();
+        const int32_t effectID = effect->GetInstanceID();
+        effect->SetAssetInstanceID(m_Asset->GetInstanceID());
+        effect->SetCulled(false);
+        effect->RegisterWithManager();
+        ASSERT_EQ(effect->GetSystemCount(), 2u);
+        s_Seen.calls.clear();
+        s_Seen.destroyIn = c.callback;
+        s_Seen.destroyTarget = Scripting::GetScriptingWrapper(c.destroyAsset ? static_cast<Object*>(m_Asset) : effect);
+        VFXCommandList updates;
+        VFXCommandList renders;
+        effect->UpdateFrame(0.5f, 0.5f, updates, renders);
+        // The call that destroyed is the last one made.
+        ASSERT_EQ(s_Seen.calls.size(), c.calls);
+        EXPECT_EQ(s_Seen.calls.back().method, c.callback);
+        if (c.destroyAsset)
+        {
+            ASSERT_EQ(Object::IDToPointer(effectID), effect);
+            EXPECT_EQ(effect->GetCachedAsset(), nullptr);
+            EXPECT_EQ(effect->GetSystemCount(), 0u);
+            effect->UpdateFrame(0.5f, 0.5f, updates, renders);
+            EXPECT_EQ(s_Seen.calls.size(), c.calls);
+            effect->UnregisterFromManager();
+            Object::DestroyPersistentAware(effect);
+            // The next case plays a fresh copy of the asset.
+            VisualEffectAsset* fresh = NewObject<VisualEffectAsset>();
+            fresh->GetInfos() = infos;
+            fresh->GetSystems() = systems;
+            m_Asset = fresh;
+        }
+        else
+        {
+            EXPECT_EQ(Object::IDToPointer(effectID), nullptr);
+            EXPECT_EQ(manager->GetEffectCount(), 0u);
+        }
+    }
+    SetManagerInContext(kVFXManager, nullptr);
+    Object::DestroyPersistentAware(manager);
 }

@@ -111,6 +111,8 @@ public:
 private:
     void ReleaseState();
 
+    // The owner's label, kept so that the system can be freed after its owner.
+    MemLabelId m_Label;
     VFXSpawnerState m_State;
     VFXEventAttribute* m_EventAttribute = nullptr;
     dynamic_array<VFXSpawnerTask*> m_Tasks{kMemVFX};

@@ -85,6 +85,10 @@ public:
     // The words of an expression's value, or null when they do not fit the store.
     uint32_t* GetValuePointer(int32_t expressionIndex, uint32_t words) const;
     ComputeBuffer* GetBuffer(int32_t bufferIndex) const;
+    // A system its owner let go of while it was running: the rest of its work is skipped,
+    // since the owner, its buffers and its asset may already be gone.
+    void Retire() { m_Retired = true; }
+    bool IsRetired() const { return m_Retired; }
 
     // The task's processor, cached in the task; as a compute shader (or a shader).
     static Object* ResolveProcessor(const VFXTaskDesc& task);
@@ -94,6 +98,7 @@ public:
 protected:
     IVFXSystemOwner& m_Owner;
     uint32_t m_SystemIndex;
+    bool m_Retired = false;
 };
 
 // The index of the first mapping with the name, -1 when none.

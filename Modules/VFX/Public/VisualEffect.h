@@ -110,6 +110,10 @@ private:
         int32_t nameId;
         VFXEventAttribute* attribute;
     };
+    // The outermost frame being processed. A script callback inside it may destroy the
+    // effect or its asset at once; the systems let go of meanwhile are kept here until the
+    // frame's processing ends, since one of them is still running.
+    struct FrameScope;
 
     void SetupValues();
     void CreateBuffers();
@@ -119,8 +123,10 @@ private:
     VFXRenderer* FindOrAddRenderer();
     VFXRenderer* GetRenderer() const;
     void InitSystemsAndPlay();
-    void ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime);
-    void ProcessEvents(const VFXFrameData& frame);
+    // False when the effect was destroyed during the frame.
+    bool ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime);
+    // False when the frame was cut short: the effect's systems were let go of during it.
+    bool ProcessEvents(const VFXFrameData& frame, const FrameScope& scope, size_t retiredBefore);
     void UpdateBounds();
     void DestroySystems();
     void DestroyBuffers();
@@ -137,6 +143,7 @@ private:
     VFXExposedPropertyTable m_ExposedProperties;
     Texture2D* m_BakedTexture = nullptr;
     dynamic_array<PendingEvent> m_PendingEvents{kMemDynamicArray};
+    FrameScope* m_FrameScope = nullptr;
     bool m_RegisteredWithManager = false;
     bool m_Culled = true;
     bool m_Paused = false;
