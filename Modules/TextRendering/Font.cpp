@@ -223,7 +223,7 @@ void Font::ResetFaceSourceFallbacks()
     m_Faces.fontSize = m_FontSize;
 }
 
-bool Font::WriteAtlasPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels)
+bool Font::WriteAtlasGlyph(int32_t x, int32_t y, int32_t storedWidth, int32_t storedHeight, const RasterizedGlyph& glyph)
 {
     Texture* texture = GetTexture();
     if (texture == nullptr || !texture->IsDerivedFrom(Texture2D::GetTypeStatic()))
@@ -231,10 +231,9 @@ bool Font::WriteAtlasPixels(int32_t x, int32_t y, int32_t width, int32_t height,
     ImageReference image;
     if (!static_cast<Texture2D*>(texture)->ExtractImage(image, 0, 0))
         return false;
-    if (x < 0 || y < 0 || x + width > image.GetWidth() || y + height > image.GetHeight())
+    if (x < 0 || y < 0 || x + storedWidth > image.GetWidth() || y + storedHeight > image.GetHeight())
         return false;
-    for (int32_t row = 0; row < height; ++row)
-        std::copy_n(pixels + int64_t(row) * width, width, image.GetRowPtr(y + row) + x);
+    WriteStoredGlyph(glyph.pixels.data(), glyph.width, glyph.rows, std::abs(glyph.pitch), image.GetRowPtr(y) + x, image.GetRowBytes());
     return true;
 }
 
@@ -280,14 +279,30 @@ bool Font::RebuildAtlas()
 bool Font::AddCharacterToAtlas(uint32_t code, int32_t size, int32_t style, float scale)
 {
     ResetFaceSourceFallbacks();
-    RasterizedGlyph glyph;
+    // One glyph buffer serves every request: the pixels go from it straight into the atlas.
+    RasterizedGlyph& glyph = m_GlyphScratch;
     if (!RasterizeGlyph(m_Faces, code, size, style | static_cast<int32_t>(m_DefaultStyle), scale, glyph))
+    {
+        glyph.pixels.clear();
+        std::vector<uint8_t> pixels = std::move(glyph.pixels);
         glyph = RasterizedGlyph();
+        glyph.pixels = std::move(pixels);
+    }
     if (m_ShouldRoundAdvanceValue)
         glyph.advance = std::floor(glyph.advance + 0.5f);
-    StoredGlyphBitmap stored;
-    if (!glyph.pixels.empty())
-        stored = StoreGlyphBitmap(glyph.pixels.data(), glyph.width, glyph.rows, glyph.pitch);
+    struct
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        bool flipped = false;
+    } stored;
+    const bool hasPixels = !glyph.pixels.empty() && glyph.width > 0 && glyph.rows > 0;
+    if (hasPixels)
+    {
+        stored.flipped = glyph.width > glyph.rows;
+        stored.width = stored.flipped ? glyph.rows : glyph.width;
+        stored.height = stored.flipped ? glyph.width : glyph.rows;
+    }
 
     const float pad = static_cast<float>(m_CharacterPadding) / scale;
     Rectf vert = glyph.vertex;
@@ -300,8 +315,8 @@ bool Font::AddCharacterToAtlas(uint32_t code, int32_t size, int32_t style, float
     AtlasCell cell;
     if (!m_Packer.Place(size2.width, size2.height, cell))
         return false;
-    if (!stored.pixels.empty())
-        WriteAtlasPixels(cell.x + m_CharacterPadding, cell.y + m_CharacterPadding, stored.width, stored.height, stored.pixels.data());
+    if (hasPixels)
+        WriteAtlasGlyph(cell.x + m_CharacterPadding, cell.y + m_CharacterPadding, stored.width, stored.height, glyph);
 
     CharacterInfo info;
     info.index = static_cast<int32_t>(code) - m_AsciiStartOffset;

@@ -148,11 +148,12 @@ private:
     const CharacterInfo* Find(const Key& key) const;
     void InsertIntoLookup(const CharacterInfo& info);
     void ResetFaceSourceFallbacks();
-    bool WriteAtlasPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels);
+    bool WriteAtlasGlyph(int32_t x, int32_t y, int32_t storedWidth, int32_t storedHeight, const RasterizedGlyph& glyph);
 
     std::vector<CharacterInfo> m_Lookup;
     FontFaceSource m_Faces;
     FontAtlasPacker m_Packer;
+    RasterizedGlyph m_GlyphScratch;
     int32_t m_NotificationDepth = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "Modules/TextRendering/FontAtlasPacker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Runtime/Logging/DebugAssert.h"
@@ -122,6 +123,54 @@ bool FontAtlasPacker::Fits(int32_t x, int32_t y, int32_t width, int32_t height) 
     return true;
 }
 
+int32_t FontAtlasPacker::NearestTakenColumnLeftOf(int32_t x, int32_t y, int32_t height) const
+{
+    // One past the rightmost taken pixel left of x in the rows [y, y + height), or 0.
+    int32_t left = 0;
+    if (x <= 0)
+        return 0;
+    const size_t lastWord = size_t(x - 1) >> 6;
+    const uint64_t lastMask = ~uint64_t(0) >> (63 - ((x - 1) & 63));
+    for (int32_t row = y; row < y + height; ++row)
+    {
+        const uint64_t* words = m_Occupied.data() + size_t(row) * m_WordsPerRow;
+        uint64_t bits = words[lastWord] & lastMask;
+        size_t word = lastWord;
+        while (bits == 0 && word > 0 && int64_t(word) * 64 > left)
+            bits = words[--word];
+        if (bits != 0)
+            left = std::max(left, static_cast<int32_t>(word * 64 + 64 - size_t(std::countl_zero(bits))));
+        if (left >= x)
+            break;
+    }
+    return left;
+}
+
+int32_t FontAtlasPacker::NearestTakenRowAbove(int32_t x, int32_t y, int32_t width) const
+{
+    // One past the lowest taken row above y in the columns [x, x + width), or 0.
+    const size_t firstWord = size_t(x) >> 6;
+    const size_t lastWord = size_t(x + width - 1) >> 6;
+    const uint64_t firstMask = ~uint64_t(0) << (x & 63);
+    const uint64_t lastMask = ~uint64_t(0) >> (63 - ((x + width - 1) & 63));
+    for (int32_t row = y - 1; row >= 0; --row)
+    {
+        const uint64_t* words = m_Occupied.data() + size_t(row) * m_WordsPerRow;
+        if (firstWord == lastWord)
+        {
+            if ((words[firstWord] & firstMask & lastMask) != 0)
+                return row + 1;
+            continue;
+        }
+        if ((words[firstWord] & firstMask) != 0 || (words[lastWord] & lastMask) != 0)
+            return row + 1;
+        for (size_t w = firstWord + 1; w < lastWord; ++w)
+            if (words[w] != 0)
+                return row + 1;
+    }
+    return 0;
+}
+
 bool FontAtlasPacker::Place(int32_t width, int32_t height, AtlasCell& placed)
 {
     if (width <= 0 || height <= 0 || m_TileSide <= 0)
@@ -152,16 +201,10 @@ bool FontAtlasPacker::Place(int32_t width, int32_t height, AtlasCell& placed)
         int32_t y = m_FreeCorners[found].y;
         // The cell fits where it is; pushed left it stops at the nearest right edge of a
         // cell beside it (rows overlapping) or at the tile's edge, then pushed up likewise.
-        int32_t left = 0;
-        for (const AtlasCell& cell : m_Placed)
-            if (cell.y < y + height && y < cell.y + cell.height && cell.x + cell.width <= x)
-                left = std::max(left, cell.x + cell.width);
-        x = left;
-        int32_t top = 0;
-        for (const AtlasCell& cell : m_Placed)
-            if (cell.x < x + width && x < cell.x + cell.width && cell.y + cell.height <= y)
-                top = std::max(top, cell.y + cell.height);
-        y = top;
+        // A fitting cell overlaps no placed one, so those edges are the nearest taken pixels
+        // of the occupancy rows: no placed cell needs to be walked.
+        x = NearestTakenColumnLeftOf(x, y, height);
+        y = NearestTakenRowAbove(x, y, width);
         m_Placed.push_back(AtlasCell{x, y, width, height});
         MarkOccupied(m_Placed.back());
         m_FreeCorners.erase(m_FreeCorners.begin() + static_cast<std::ptrdiff_t>(found));
@@ -176,6 +219,27 @@ bool FontAtlasPacker::Place(int32_t width, int32_t height, AtlasCell& placed)
     }
 }
 
+void WriteStoredGlyph(const uint8_t* pixels, int32_t width, int32_t rows, int32_t pitch, uint8_t* target, std::ptrdiff_t targetPitch)
+{
+    if (width <= 0 || rows <= 0 || pixels == nullptr)
+        return;
+    if (width <= rows)
+    {
+        for (int32_t j = 0; j < rows; ++j)
+            std::memcpy(target + j * targetPitch, pixels + std::ptrdiff_t(j) * pitch, size_t(width));
+        return;
+    }
+    // Stored turned: source column i becomes target row width - 1 - i, source row j
+    // target column rows - 1 - j.
+    for (int32_t j = 0; j < rows; ++j)
+    {
+        const uint8_t* source = pixels + std::ptrdiff_t(j) * pitch;
+        uint8_t* column = target + (rows - 1 - j);
+        for (int32_t i = 0; i < width; ++i)
+            column[(width - 1 - i) * targetPitch] = source[i];
+    }
+}
+
 StoredGlyphBitmap StoreGlyphBitmap(const uint8_t* pixels, int32_t width, int32_t rows, int32_t pitch)
 {
     StoredGlyphBitmap stored;
@@ -185,15 +249,7 @@ StoredGlyphBitmap StoreGlyphBitmap(const uint8_t* pixels, int32_t width, int32_t
     stored.width = stored.flipped ? rows : width;
     stored.height = stored.flipped ? width : rows;
     stored.pixels.resize(size_t(width) * rows);
-    if (!stored.flipped)
-    {
-        for (int32_t j = 0; j < rows; ++j)
-            std::memcpy(stored.pixels.data() + size_t(j) * width, pixels + size_t(j) * pitch, size_t(width));
-        return stored;
-    }
-    for (int32_t j = 0; j < rows; ++j)
-        for (int32_t i = 0; i < width; ++i)
-            stored.pixels[size_t(width - 1 - i) * stored.width + (rows - 1 - j)] = pixels[size_t(j) * pitch + i];
+    WriteStoredGlyph(pixels, width, rows, pitch, stored.pixels.data(), stored.width);
     return stored;
 }
 

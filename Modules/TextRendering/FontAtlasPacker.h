@@ -51,6 +51,8 @@ private:
     // whenever the tile side changed since it was made.
     void UpdateOccupancy();
     void MarkOccupied(const AtlasCell& cell);
+    int32_t NearestTakenColumnLeftOf(int32_t x, int32_t y, int32_t height) const;
+    int32_t NearestTakenRowAbove(int32_t x, int32_t y, int32_t width) const;
 
     int32_t m_Width = kInitialSize;
     int32_t m_Height = kInitialSize;
@@ -74,6 +76,8 @@ struct StoredGlyphBitmap
     std::vector<uint8_t> pixels;
 };
 StoredGlyphBitmap StoreGlyphBitmap(const uint8_t* pixels, int32_t width, int32_t rows, int32_t pitch);
+// Writes the glyph as the atlas stores it straight into a target of the given row pitch.
+void WriteStoredGlyph(const uint8_t* pixels, int32_t width, int32_t rows, int32_t pitch, uint8_t* target, std::ptrdiff_t targetPitch);
 
 // The cell a stored glyph takes: stored size plus the padding on every side plus the spacing.
 inline AtlasCell GlyphCellSize(int32_t storedWidth, int32_t storedHeight, int32_t padding, int32_t spacing)

@@ -90,6 +90,64 @@ TEST(FontAtlasPacker, AFullTileMovesToTheNextAndTheLastOneFails)
     EXPECT_FALSE(FontAtlasPacker().Place(300, 1, cell));
 }
 
+// Many cells of mixed sizes, some wider than 64 pixels so the occupancy words are crossed:
+// none overlaps another, and each, pushed up last, sits against the tile's top edge or the
+// bottom of a cell above it.
+TEST(FontAtlasPacker, ManyMixedCellsNeverOverlapAndEachIsPushedFlush)
+{
+    FontAtlasPacker packer;
+    packer.Reset(32);  // tile side 256, the whole atlas
+    std::vector<AtlasCell> cells;
+    uint32_t state = 12345;
+    for (int n = 0; n < 300; ++n)
+    {
+        state = state * 1103515245u + 12345u;
+        const int32_t width = 3 + int32_t((state >> 8) % 70);
+        const int32_t height = 3 + int32_t((state >> 20) % 20);
+        AtlasCell cell;
+        if (!packer.Place(width, height, cell))
+            break;
+        cells.push_back(cell);
+    }
+    ASSERT_GT(cells.size(), size_t(50));
+    for (size_t a = 0; a < cells.size(); ++a)
+    {
+        const AtlasCell& c = cells[a];
+        bool flushUp = c.y == 0;
+        for (size_t b = 0; b < a; ++b)
+        {
+            const AtlasCell& o = cells[b];
+            const bool rowsMeet = o.y < c.y + c.height && c.y < o.y + o.height;
+            const bool columnsMeet = o.x < c.x + c.width && c.x < o.x + o.width;
+            ASSERT_FALSE(rowsMeet && columnsMeet) << a << " overlaps " << b;
+            flushUp = flushUp || (columnsMeet && o.y + o.height == c.y);
+        }
+        EXPECT_TRUE(flushUp) << a;
+    }
+}
+
+// Written into a wider atlas, a glyph touches only its own cell, rotated or not.
+TEST(FontAtlasPacker, AGlyphWrittenIntoTheAtlasKeepsToItsCell)
+{
+    const uint8_t wide[] = {'a', 'b', 'c', 0, 'd', 'e', 'f', 0};
+    const uint8_t tall[] = {1, 2, 9, 3, 4, 9, 5, 6, 9};
+    struct Case
+    {
+        const uint8_t* pixels;
+        int32_t width, rows, pitch;
+        std::vector<uint8_t> expected;  // a 4 x 4 target, the glyph at (1, 1)
+    } cases[] = {
+        {wide, 3, 2, 4, {0, 0, 0, 0, 0, 'f', 'c', 0, 0, 'e', 'b', 0, 0, 'd', 'a', 0}},
+        {tall, 2, 3, 3, {0, 0, 0, 0, 0, 1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> target(16, 0);
+        WriteStoredGlyph(c.pixels, c.width, c.rows, c.pitch, target.data() + 4 + 1, 4);
+        EXPECT_EQ(c.expected, target) << c.width << "x" << c.rows;
+    }
+}
+
 TEST(FontAtlasPacker, AWideGlyphIsStoredRotated)
 {
     // Three columns, two rows: a b c / d e f.

@@ -337,7 +337,12 @@ void SetFontFallbackLanguage(const std::string& languageCode)
 
 bool RasterizeGlyph(FontFaceSource& font, uint32_t character, int size, int style, float scale, RasterizedGlyph& glyph)
 {
+    // The pixel buffer keeps its capacity, so a caller that reuses one glyph allocates
+    // only when a larger bitmap comes.
+    std::vector<uint8_t> buffer = std::move(glyph.pixels);
+    buffer.clear();
     glyph = RasterizedGlyph();
+    glyph.pixels = std::move(buffer);
     FT_Library library = GetFontLibrary();
     FT_Face face = library != nullptr ? FindFaceForCharacter(font, character, style) : nullptr;
     if (face == nullptr || !(scale > 0.0f))
