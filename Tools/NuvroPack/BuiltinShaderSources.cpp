@@ -529,6 +529,24 @@ void main()
     return kSource;
 }
 
+const std::string& GetCubeBlendShaderSource()
+{
+    static const std::string kSource = std::string(kCubeFaceVertexStage) + R"(#ifdef FRAGMENT
+uniform mediump samplerCube _TexA;
+uniform mediump samplerCube _TexB;
+uniform highp float _value;
+uniform highp float _Level;
+in highp vec3 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = mix(textureLod(_TexA, vs_TEXCOORD0, _Level), textureLod(_TexB, vs_TEXCOORD0, _Level), _value);
+}
+#endif
+)";
+    return kSource;
+}
+
 const std::string& GetCubeBlurShaderSource()
 {
     // The taps lie on the plane through the direction's point on the unit cube, along the
@@ -581,6 +599,30 @@ void main()
         }
     }
     SV_Target0 = sum / total;
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetStencilWriteShaderSource()
+{
+    // Only the volume's depth and stencil matter; its colour is masked by the pass.
+    static const std::string kSource = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+void main()
+{
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = vec4(0.0);
 }
 #endif
 )";

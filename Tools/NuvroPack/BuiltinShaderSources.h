@@ -59,9 +59,15 @@ const std::string& GetBlitTexArraySliceToDepthShaderSource();
 // The reflection probes' cube work, one face of one mip per quad whose texture coordinates
 // are the face's corner directions: "Hidden/CubeCopy" reads "_MainTex" at the mip
 // "_Level"; "Hidden/CubeBlur" averages "_MainTex" at "_Level" over a Gaussian of "_Radius"
-// taps each way, "_Texel" x "_Scale" apart across the face.
+// taps each way, "_Texel" x "_Scale" apart across the face; "Hidden/CubeBlend" mixes
+// "_TexA" and "_TexB" at "_Level", by "_value" of the second.
 const std::string& GetCubeCopyShaderSource();
+const std::string& GetCubeBlendShaderSource();
 const std::string& GetCubeBlurShaderSource();
+
+// The deferred lights' stencil marking ("Hidden/Internal-StencilWrite"): a light volume
+// through the device's matrices, no colour.
+const std::string& GetStencilWriteShaderSource();
 
 // The lights' halos (the graphics settings' halo shader): a glow in the halo's colour,
 // fading from its centre, added to the frame.

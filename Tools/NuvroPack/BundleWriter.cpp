@@ -589,6 +589,15 @@ void MakeDepthBlitPass(SerializedShaderState& state)
     state.rtBlend[0].colMask = SerializedShaderFloatValue(0.0f);
 }
 
+// The deferred lights' stencil marks: both faces of a light volume, depth tested but
+// not written, no colour.
+void MakeStencilMarkPass(SerializedShaderState& state)
+{
+    state.zWrite = SerializedShaderFloatValue(0.0f);
+    state.culling = SerializedShaderFloatValue(0.0f);
+    state.rtBlend[0].colMask = SerializedShaderFloatValue(0.0f);
+}
+
 // Halos and flares: glows added to whatever is drawn, tested against the depth but not
 // writing it, both sides; flares lie over the whole view, in front of everything.
 void MakeGlowPass(SerializedShaderState& state)
@@ -931,8 +940,8 @@ public:
         // texture reaches the screen through it.
         Shader* blitCopy = NewLoose(NewProgramShader("Hidden/BlitCopy", GetBlitCopyShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass));
-        // The blit's other built-in kinds and the cube copy and blur, found by name as they
-        // are first needed.
+        // The blit's other built-in kinds, the cube copy, blur and blend and the stencil
+        // marks, found by name as they are first needed.
         Shader* blitKinds[] = {
             NewLoose(NewProgramShader("Hidden/BlitCopyDepth", GetBlitCopyDepthShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                       {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass)),
@@ -947,7 +956,13 @@ public:
                                       kPositionAndUVChannels,
                                       {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDim2DArray}, {"_ArraySliceIndex", 2, {0.0f, 0.0f, 0.0f, 0.0f}}},
                                       &MakeDepthBlitPass)),
-            // The reflection probes' copy and blur of cube mips.
+            // The reflection probes' copy, blur and blend of cube mips.
+            NewLoose(NewProgramShader("Hidden/CubeBlend", GetCubeBlendShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                      {{"_TexA", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDimCUBE},
+                                       {"_TexB", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDimCUBE},
+                                       {"_value", 2, {0.0f, 0.0f, 0.0f, 0.0f}},
+                                       {"_Level", 2, {0.0f, 0.0f, 0.0f, 0.0f}}},
+                                      &MakeBlitPass)),
             NewLoose(NewProgramShader("Hidden/CubeCopy", GetCubeCopyShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                       {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDimCUBE}, {"_Level", 2, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass)),
             NewLoose(NewProgramShader("Hidden/CubeBlur", GetCubeBlurShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
@@ -957,6 +972,9 @@ public:
                                        {"_Scale", 2, {1.0f, 0.0f, 0.0f, 0.0f}},
                                        {"_Radius", 2, {3.0f, 0.0f, 0.0f, 0.0f}}},
                                       &MakeBlitPass)),
+            // The deferred lights mark the stencil inside their volumes with it.
+            NewLoose(NewProgramShader("Hidden/Internal-StencilWrite", GetStencilWriteShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {},
+                                      &MakeStencilMarkPass)),
         };
         constexpr uint32_t kGlowChannels = kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
         Shader* haloShader = NewLoose(NewProgramShader(kHaloShaderName, GetHaloShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels, {}, &MakeGlowPass));

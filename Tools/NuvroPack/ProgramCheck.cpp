@@ -222,6 +222,8 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     compiles = compiles && CompileAndLink(gl, GetBlitTexArraySliceToDepthShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySliceToDepth", error);
     compiles = compiles && CompileAndLink(gl, GetCubeCopyShaderSource(), "the built-in shader Hidden/CubeCopy", error);
     compiles = compiles && CompileAndLink(gl, GetCubeBlurShaderSource(), "the built-in shader Hidden/CubeBlur", error);
+    compiles = compiles && CompileAndLink(gl, GetCubeBlendShaderSource(), "the built-in shader Hidden/CubeBlend", error);
+    compiles = compiles && CompileAndLink(gl, GetStencilWriteShaderSource(), "the built-in shader Hidden/Internal-StencilWrite", error);
     compiles = compiles && CompileAndLink(gl, GetHaloShaderSource(), "the built-in shader Hidden/Internal-Halo", error);
     compiles = compiles && CompileAndLink(gl, GetLensFlareShaderSource(), "the built-in shader Hidden/Internal-Flare", error);
     for (const BuiltinNamedProgram& program : GetVideoDecodePrograms())
