@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -83,20 +90,133 @@ namespace
 {
 const ColorRGBAf kBoxBlue(0.2f, 111.0f / 255.0f, 244.0f / 255.0f, 95.0f / 255.0f);
 
-// Made once from the shader when it can first be found; looked up again until then.
-Material* UnlitColorMaterial()
+const ColorRGBAf kBorderWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const ColorRGBAf kBorderOrange(242.0f / 255.0f, 184.0f / 255.0f, 68.0f / 255.0f, 1.0f);
+
+// Made once from the shader when it can first be found; looked up again until then. The
+// cached ID is trusted only while it still names a material of that shader, since
+// instance IDs are reused once the object model restarts.
+Material* DebugMaterial(PPtr<Material>& cache, const char* shaderName)
 {
-    static PPtr<Material> s_Material;
-    if (Material* material = s_Material.GetInstanceID() != 0 ? dynamic_cast<Material*>(Object::IDToPointer(s_Material.GetInstanceID())) : nullptr)
-        return material;
+    Material* cached = cache.GetInstanceID() != 0 ? dynamic_cast<Material*>(Object::IDToPointer(cache.GetInstanceID())) : nullptr;
+    if (cached != nullptr && cached->GetShader() != nullptr && std::strcmp(cached->GetShader()->GetName(), shaderName) == 0)
+        return cached;
     ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Unlit/Color") : nullptr;
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
     if (shader == nullptr)
         return nullptr;
     Material* material = Material::CreateMaterial(shader, 61);
-    s_Material = PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0);
+    cache = PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0);
     return material;
 }
+
+Material* UnlitColorMaterial()
+{
+    static PPtr<Material> s_Material;
+    return DebugMaterial(s_Material, "Unlit/Color");
+}
+
+Material* TextureUVMaterial()
+{
+    static PPtr<Material> s_Material;
+    return DebugMaterial(s_Material, "Hidden/GIDebug/TextureUV");
+}
+
+// Looked up at each use rather than kept: these draws are rare, and a kept ID would
+// outlive a restart of the property names.
+int32_t PropertyID(const char* name) { return GetPropertyNameID(name); }
+
+int64_t ApplyFirstPass(Material& material)
+{
+    ShaderPassContext* context = GetGlobalShaderPassContext();
+    if (context == nullptr)
+        return -1;
+    const uint32_t channels = material.SetPass(0, *context, 0);
+    return channels == 0xFFFFFFFFu ? -1 : int64_t(channels);
+}
+
+// The unit square as one quad, each corner also its texture coordinate on every unit.
+void DrawUnitQuad(GfxDevice& device, int64_t channels)
+{
+    static const float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    device.ImmediateBegin(kPrimitiveQuads, int(channels));
+    for (const auto& corner : kCorners)
+    {
+        device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+        device.ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    device.ImmediateEnd();
+}
+}
+
+void SetLightmapSTOverride(const Vector4f& st)
+{
+    if (!HasGfxDevice())
+        return;
+    BuiltinShaderParams& params = GetGfxDevice().GetBuiltinParams();
+    for (const char* name : {"nuvro_LightmapST", "nuvro_DynamicLightmapST"})
+    {
+        int index = -1;
+        if (!FindBuiltinVectorParam(name, &index) || index < 0)
+            continue;
+        float* v = params.vectors[index];
+        v[0] = st.x, v[1] = st.y, v[2] = st.z, v[3] = st.w;
+    }
+    params.changed = true;
+}
+
+int64_t SetTextureUVPass(const Texture& texture, int32_t textureType, const Vector4f& lightmapST, const Vector4f& decodeValues, float exposure)
+{
+    Material* material = TextureUVMaterial();
+    if (material == nullptr)
+        return -1;
+    const bool deviceSamplesRGB9e5 = GetGraphicsCaps().IsFormatSupported(GraphicsFormat(73), kUsageSample, 0);
+    const GIDebugDecode decode = GetDebugDecodeParameters(textureType, decodeValues, deviceSamplesRGB9e5, GetActiveColorSpace() != 1);
+    SetLightmapSTOverride(lightmapST);
+    material->SetTexture(PropertyID("_MainTex"), texture.GetInstanceID());
+    material->SetFloat(PropertyID("_StaticUV1"), decode.staticUV ? 1.0f : 0.0f);
+    material->SetVector(PropertyID("_Decode_HDR"), decode.decode);
+    material->SetFloat(PropertyID("_ConvertToLinearSpace"), decode.convertToLinear ? 1.0f : 0.0f);
+    material->SetFloat(PropertyID("_Exposure"), exposure);
+    return ApplyFirstPass(*material);
+}
+
+bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureType, int32_t screenWidth, int32_t screenHeight, const Vector4f& bakedDecode)
+{
+    if (texture == nullptr || !HasGfxDevice())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    // Everything the overlay changes is put back as it was, viewport first.
+    const RectInt savedViewport = device.GetViewport();
+    const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+
+    const GIOverlayViewports view = ComputeGIOverlayViewports(texture->GetDataWidth(), texture->GetDataHeight(), screenWidth, screenHeight, scale);
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f(Matrix4x4f::IdentityTag()));
+    device.SetWorldMatrix(Matrix4x4f(Matrix4x4f::IdentityTag()));
+
+    const int64_t borderChannels = SetUnlitColorPass(view.scaled ? kBorderWhite : kBorderOrange);
+    if (borderChannels >= 0)
+    {
+        device.SetViewport(RectInt{view.border[0], view.border[1], view.border[2], view.border[3]});
+        DrawUnitQuad(device, borderChannels);
+    }
+    const int64_t textureChannels = SetTextureUVPass(*texture, textureType, Vector4f(1.0f, 1.0f, 0.0f, 0.0f), bakedDecode, 0.0f);
+    if (textureChannels >= 0)
+    {
+        device.SetViewport(RectInt{view.texture[0], view.texture[1], view.texture[2], view.texture[3]});
+        DrawUnitQuad(device, textureChannels);
+    }
+
+    device.SetViewport(savedViewport);
+    device.SetProjectionMatrix(savedProjection);
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+    return borderChannels >= 0 && textureChannels >= 0;
 }
 
 GIWireBoxBatches ComputeGIWireBox(const AABB& bounds)
@@ -122,16 +242,11 @@ GIWireBoxBatches ComputeGIWireBox(const AABB& bounds)
 
 int64_t SetUnlitColorPass(const ColorRGBAf& colour)
 {
-    static int32_t s_ColorName = -1;
-    if (s_ColorName == -1)
-        FastPropertyName::Init(s_ColorName, "_Color");
     Material* material = UnlitColorMaterial();
-    ShaderPassContext* context = GetGlobalShaderPassContext();
-    if (material == nullptr || context == nullptr)
+    if (material == nullptr)
         return -1;
-    material->SetColor(s_ColorName, colour);
-    const uint32_t channels = material->SetPass(0, *context, 0);
-    return channels == 0xFFFFFFFFu ? -1 : int64_t(channels);
+    material->SetColor(PropertyID("_Color"), colour);
+    return ApplyFirstPass(*material);
 }
 
 void DrawWireBox(const AABB& bounds)

@@ -52,3 +52,16 @@ void DrawWireBox(const AABB& bounds);
 // The "Unlit/Color" material's pass 0 with the colour applied; its vertex channel mask, or
 // -1 without the material or when the pass cannot be applied.
 int64_t SetUnlitColorPass(const ColorRGBAf& colour);
+
+class Texture;
+
+// Writes st into the device's built-in realtime and baked lightmap scale-offsets.
+void SetLightmapSTOverride(const Vector4f& st);
+// The "Hidden/GIDebug/TextureUV" material set to show the texture as a GI texture of the
+// type (decode, UV set, linear conversion) and its pass 0 applied; the pass's vertex
+// channel mask, or -1 without the material or when the pass cannot be applied.
+int64_t SetTextureUVPass(const Texture& texture, int32_t textureType, const Vector4f& lightmapST, const Vector4f& decodeValues, float exposure);
+// Draws the texture in the screen's corner over its border (white when scaled, orange at
+// its own size); the device's viewport and matrices are left as they were. False when
+// there is no texture or either debug material is missing (what could be drawn is drawn).
+bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureType, int32_t screenWidth, int32_t screenHeight, const Vector4f& bakedDecode);

@@ -5,7 +5,12 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Shaders/Material/MaterialTestSupport.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -122,4 +127,115 @@ TEST_F(GIWireBoxTest, WithoutTheUnlitColourShaderTheWireBoxDrawsNothing)
     EXPECT_EQ(device.CountCalls("ImmediateBegin"), 0);
     EXPECT_EQ(device.CountCalls("ImmediateVertex"), 0);
     SetGfxDevice(nullptr);
+}
+
+namespace
+{
+// A device that keeps every viewport it is given.
+class ViewportRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void SetViewport(const RectInt& rect) override
+    {
+        viewports.push_back(rect);
+        RecordingGfxDevice::SetViewport(rect);
+    }
+    std::vector<RectInt> viewports;
+};
+
+class GITextureOverlayTest : public material_test::MaterialTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        MaterialTest::RegisterTestClasses();
+        RegisterTextureClass();
+        RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
+                             &ProduceObjectOfType<TestTexture>});
+    }
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        SetGfxDevice(&m_Viewports);
+        m_Viewports.SetViewport(RectInt{0, 0, 1024, 768});
+        m_Viewports.viewports.clear();
+        m_Texture = NewObject<TestTexture>();
+        m_Texture->width = 256;
+        m_Texture->height = 64;
+    }
+    void TearDown() override
+    {
+        Object::DestroyPersistentAware(m_Texture);
+        SetGfxDevice(&m_Device);
+        MaterialTest::TearDown();
+    }
+    void MakeDebugShaders(bool textureUV)
+    {
+        using namespace material_test;
+        MakeShader("Unlit/Color", {{"_Color", kColor, 1.0f}});
+        if (textureUV)
+            MakeShader("Hidden/GIDebug/TextureUV", {{"_MainTex", kTexture, 0.0f}, {"_StaticUV1", kFloat, 0.0f}, {"_Decode_HDR", kVector, 0.0f},
+                                                    {"_ConvertToLinearSpace", kFloat, 0.0f}, {"_Exposure", kFloat, 0.0f}});
+    }
+    static Material* MaterialOf(const char* shader)
+    {
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Material::GetTypeStatic(), materials, false);
+        for (Object* object : materials)
+        {
+            Material* material = static_cast<Material*>(object);
+            if (material->GetShader() != nullptr && material->GetShader()->GetName() == std::string(shader))
+                return material;
+        }
+        return nullptr;
+    }
+
+    ViewportRecordingDevice m_Viewports;
+    TestTexture* m_Texture = nullptr;
+};
+}
+
+TEST_F(GITextureOverlayTest, TheOverlayDrawsItsBorderAndTextureAndLeavesTheDeviceAsItWas)
+{
+    MakeDebugShaders(true);
+    const struct
+    {
+        float scale;
+        RectInt border, texture;
+        ColorRGBAf borderColour;
+    } cases[] = {
+        {1.0f, {4, 4, 1014, 255}, {5, 5, 1012, 253}, ColorRGBAf(1, 1, 1, 1)},
+        {0.0f, {4, 4, 258, 66}, {5, 5, 256, 64}, ColorRGBAf(242.0f / 255.0f, 184.0f / 255.0f, 68.0f / 255.0f, 1.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        m_Viewports.viewports.clear();
+        m_Viewports.ClearCalls();
+        EXPECT_TRUE(DrawGITextureOverlay(m_Texture, c.scale, 13, 1024, 768, Vector4f(2, 2, 0, 0))) << c.scale;
+        ASSERT_EQ(m_Viewports.viewports.size(), 3u) << c.scale;
+        EXPECT_EQ(m_Viewports.viewports[0], c.border) << c.scale;
+        EXPECT_EQ(m_Viewports.viewports[1], c.texture) << c.scale;
+        EXPECT_EQ(m_Viewports.viewports[2], (RectInt{0, 0, 1024, 768})) << "the viewport is put back";
+        EXPECT_EQ(m_Viewports.CountCalls("ImmediateBegin"), 2);
+        EXPECT_EQ(m_Viewports.CountCalls("ImmediateVertex"), 8);
+        Material* border = MaterialOf("Unlit/Color");
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->GetColor(ID("_Color")), c.borderColour) << c.scale;
+    }
+    // Type 13 lives in the baked UVs and decodes as (-1, 1, 0, 0).
+    Material* texture = MaterialOf("Hidden/GIDebug/TextureUV");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetFloat(ID("_StaticUV1")), 1.0f);
+    const ColorRGBAf decode = texture->GetColor(ID("_Decode_HDR"));
+    EXPECT_EQ(decode, ColorRGBAf(-1, 1, 0, 0));
+}
+
+TEST_F(GITextureOverlayTest, WithoutItsTextureMaterialOnlyTheBorderIsDrawn)
+{
+    MakeDebugShaders(false);
+    EXPECT_FALSE(DrawGITextureOverlay(m_Texture, 1.0f, 1, 1024, 768, Vector4f(1, 1, 0, 0)));
+    EXPECT_EQ(m_Viewports.CountCalls("ImmediateBegin"), 1);
+    ASSERT_FALSE(m_Viewports.viewports.empty());
+    EXPECT_EQ(m_Viewports.viewports.back(), (RectInt{0, 0, 1024, 768}));
+    EXPECT_FALSE(DrawGITextureOverlay(nullptr, 1.0f, 1, 1024, 768, Vector4f(1, 1, 0, 0)));
 }
