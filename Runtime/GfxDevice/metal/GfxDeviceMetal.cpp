@@ -486,6 +486,7 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     DispatchGfxDeviceEvent(m_Shell.device.get(), m_Renderer, kGfxDeviceEventDestroyed);
+    DestroyClearPrograms();
     m_Commands->Commit(kMetalWaitNone);
     m_VertexDeclarations.reset();
     m_TessellationScratch.reset();

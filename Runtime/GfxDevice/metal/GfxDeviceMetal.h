@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
@@ -324,6 +325,12 @@ public:
     void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width, int height, TextureID destination,
         int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY) override;
     void CopyTextureRegionMetal(const MetalTextureCopyPair& pair, const MetalTextureCopyRegion& region);
+    // A clear inside a pass that has drawn: a quad drawn with the built-in clear programs.
+    void ClearWithShader(uint32_t clearFlags, const ColorRGBAf& color);
+    bool CreateClearPrograms();
+    // Releases the clear programs' vertex buffer; the device's destructor calls it while
+    // buffers can still be deleted.
+    void DestroyClearPrograms();
     // The textured-quad blit of this device, made at first use.
     MetalFinalBlit& GetFinalBlit();
     void GenerateMips(TextureID texture) override;
@@ -509,6 +516,15 @@ protected:
     GpuProgramMetal* m_VertexProgram = nullptr;
     GpuProgramMetal* m_FragmentProgram = nullptr;
     const GpuProgramParamSet* m_VertexParams = nullptr;
+    // The program set last bound, put back after a drawn clear.
+    GfxShaderProgramSet m_BoundPrograms;
+    // The built-in clear programs and their quad, made at the first drawn clear.
+    struct ClearPrograms;
+    struct ClearProgramsDeleter
+    {
+        void operator()(ClearPrograms* programs) const;
+    };
+    std::unique_ptr<ClearPrograms, ClearProgramsDeleter> m_ClearPrograms;
     // Where the bound programs read the six built-in matrices (object-to-world,
     // world-to-object, view, inverse view, projection, view-projection): per stage the
     // byte offset in a constant buffer and that buffer's binding, -1 when the stage reads

@@ -60,6 +60,7 @@ void GfxDeviceMetalBase::SetShadersThreadablePacked(const GfxShaderProgramSet& p
     m_VertexProgram = static_cast<GpuProgramMetal*>(programs.programs[kMetalBindingVertex]);
     m_FragmentProgram = static_cast<GpuProgramMetal*>(programs.programs[kMetalBindingFragment]);
     m_VertexParams = programs.params[kMetalBindingVertex];
+    m_BoundPrograms = programs;
     m_ConstantBuffers.ResetBindings();
     for (int stage : {int(kMetalBindingVertex), int(kMetalBindingFragment)})
     {
@@ -164,6 +165,9 @@ void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
     }
     if (program != nullptr && program == m_FragmentProgram)
         m_FragmentProgram = nullptr;
+    for (GpuProgram*& bound : m_BoundPrograms.programs)
+        if (bound == program)
+            bound = nullptr;
     m_LastPipeline = nullptr;
     GfxThreadableDevice::DestroyGpuProgram(program);
 }

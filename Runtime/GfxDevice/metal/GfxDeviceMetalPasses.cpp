@@ -156,10 +156,16 @@ void GfxDeviceMetalBase::Clear(uint32_t clearFlags, const ColorRGBAf& color, flo
         return;
     }
     // A pass that has drawn nothing yet is opened again with the clears merged into its
-    // load actions: the same result as drawing the clear, without a draw.
+    // load actions: the same result as drawing the clear, without a draw. One that has
+    // drawn keeps its contents, and the clear is drawn over them.
     const std::shared_ptr<MTLRenderCommandEncoder>& encoder = m_Commands->GetRenderEncoder();
-    if (encoder == nullptr || !encoder->Draws().empty())
+    if (encoder == nullptr)
         return;
+    if (!encoder->Draws().empty())
+    {
+        ClearWithShader(clearFlags, color);
+        return;
+    }
     PassClear merged = m_OpenPassClear;
     merged.flags |= clearFlags;
     if ((clearFlags & kClearColor) != 0)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -325,4 +326,62 @@ TEST_F(MetalPassTest, AMemorylessRequestIsDroppedForABoundSurfaceOnlyWithoutMemo
         gfx->DeallocRenderSurface(color);
         gfx->DeallocRenderSurface(depth);
     }
+}
+
+TEST_F(MetalPassTest, AClearInAPassThatHasDrawnDrawsOneQuadAndPutsTheStatesBack)
+{
+    InitBuiltinShaderParamNames();
+    struct NamesCleanup
+    {
+        ~NamesCleanup() { CleanupBuiltinShaderParamNames(); }
+    } cleanup;
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& color = Surface(true, 8, 1);
+    RenderSurfaceMetal& depth = Surface(false, 8, 1);
+    gfx.SetRenderTargets(Targets(&color, &depth));
+    GfxBlendState additive;
+    additive.renderTarget[0].dstBlend = 1;
+    const DeviceBlendState* userBlend = gfx.CreateBlendState(additive);
+    gfx.SetBlendState(userBlend);
+    gfx.EnsureRenderPass();
+    const std::shared_ptr<MTLRenderCommandEncoder> encoder = gfx.GetCommandState().GetRenderEncoder();
+    ASSERT_NE(encoder, nullptr);
+    // Something was drawn already: the pass cannot take the clear as load actions.
+    NSErrorRef error;
+    const MTLLibraryRef library = device->newLibraryWithSource("vertex float4 vert(uint id [[vertex_id]]) { return float4(0); }\n", MTLCompileOptions(), &error);
+    ASSERT_NE(library, nullptr);
+    MTLRenderPipelineDescriptor earlier;
+    earlier.vertexFunction = library->newFunctionWithName("vert");
+    earlier.colorPixelFormats[0] = color.texture->pixelFormat();
+    earlier.depthAttachmentPixelFormat = depth.texture->pixelFormat();
+    earlier.stencilAttachmentPixelFormat = depth.resolveOrStencil != nullptr ? depth.resolveOrStencil->pixelFormat() : MTLPixelFormatInvalid;
+    encoder->setRenderPipelineState(device->newRenderPipelineStateWithDescriptor(earlier));
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+    ASSERT_EQ(encoder->Draws().size(), 1u);
+    MetalClearValidationErrors();
+
+    gfx.Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 0.5f, 7);
+    EXPECT_EQ(gfx.GetCommandState().GetRenderEncoder(), encoder) << "the pass goes on";
+    ASSERT_EQ(encoder->Draws().size(), 2u);
+    const MTLDrawRecord& quad = encoder->Draws()[1];
+    ASSERT_NE(quad.pipeline, nullptr);
+    EXPECT_EQ(quad.pipeline->descriptor().vertexFunction->name(), "mtlClearVertexShader");
+    EXPECT_EQ(quad.pipeline->descriptor().fragmentFunction->name(), "mtlClearFragmentShader");
+    EXPECT_EQ(quad.pipeline->descriptor().colorAttachments[0].writeMask, 15u);
+    EXPECT_EQ(quad.count, 6u);
+    ASSERT_NE(quad.depthStencil, nullptr);
+    EXPECT_TRUE(quad.depthStencil->descriptor().depthWriteEnabled);
+    EXPECT_EQ(quad.depthStencil->descriptor().depthCompareFunction, MTLCompareFunctionAlways);
+    ASSERT_NE(quad.depthStencil->descriptor().frontFaceStencil, nullptr);
+    EXPECT_EQ(quad.depthStencil->descriptor().frontFaceStencil->depthStencilPassOperation, MTLStencilOperationZero);
+    EXPECT_EQ(quad.stencilReference, 0u) << "the drawn clear writes stencil 0";
+    EXPECT_EQ(quad.cullMode, MTLCullModeNone);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+    EXPECT_EQ(gfx.GetBoundBlendState(), userBlend);
+
+    // A colour-only clear writes no depth and masks nothing out of colour.
+    gfx.Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    ASSERT_EQ(encoder->Draws().size(), 3u);
+    EXPECT_FALSE(encoder->Draws()[2].depthStencil->descriptor().depthWriteEnabled);
+    EXPECT_EQ(encoder->Draws()[2].depthStencil->descriptor().frontFaceStencil, nullptr) << "stencil is left alone";
 }
