@@ -11,13 +11,14 @@
 #include "Modules/Video/VideoPlayback.h"
 #include "Modules/Video/VideoPlayerErrors.h"
 #include "Platform/AVFoundation/AVMedia.h"
+#include "Platform/AVFoundation/AVNotifications.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 constexpr int32_t kStatusCannotReadFile = 2;
-constexpr int kAudioRouteOldDeviceUnavailable = 2;
 constexpr double kDistantPast = -std::numeric_limits<double>::infinity();
 constexpr double kKeyLoadTimeout = 30.0;
 
@@ -259,6 +260,7 @@ void VideoMediaLoader::Prepare(const std::shared_ptr<AVFoundation::AVURLAsset>& 
     // Observing the item's status and the player's current item reports their initial
     // values at once.
     ObserveItemStatus();
+    ObserveNotifications();
     m_Player.reset(new AVFoundation::AVPlayer(m_PlayerItem, m_Clock));
     ObserveCurrentItem(m_Player->currentItem() != nullptr);
 }
@@ -293,6 +295,21 @@ void VideoMediaLoader::ObserveItemStatus()
     }
     if (m_PlayerItemReady && !wereBothReady && m_AssetTracksReady)
         UpdateQueueAdd([this] { ConfigureOutput(); });
+}
+
+void VideoMediaLoader::ObserveNotifications()
+{
+    // The platform delivers them on the main thread (the playback factory turns its run
+    // loop each frame), so the handlers act at once; the engine's callbacks still wait for
+    // the update queue.
+    NSNotificationCenter& center = NSNotificationCenter::defaultCenter();
+    const void* item = m_PlayerItem.get();
+    center.addObserver(this, AVFoundation::AVPlayerItemDidPlayToEndTimeNotification, [this](const NSNotification&) { PlayerReachedEnd(); }, item);
+    center.addObserver(this, AVFoundation::AVPlayerItemFailedToPlayToEndTimeNotification,
+        [this](const NSNotification& notification) { PlayerItemFailedToPlayToEndTime(notification.textForKey(AVFoundation::AVPlayerItemFailedToPlayToEndTimeErrorKey)); }, item);
+    center.addObserver(this, AVFoundation::AVPlayerItemPlaybackStalledNotification, [this](const NSNotification&) { HandleStallNotification(); }, item);
+    center.addObserver(this, AVFoundation::AVAudioSessionRouteChangeNotification,
+        [this](const NSNotification& notification) { HandleAudioHardwareRouteChanged(notification.integerForKey(AVFoundation::AVAudioSessionRouteChangeReasonKey)); });
 }
 
 void VideoMediaLoader::ObserveCurrentItem(bool hasItem)
@@ -433,6 +450,7 @@ void VideoMediaLoader::RenderAudio()
 
 void VideoMediaLoader::Close()
 {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
     if (m_Player != nullptr)
         m_Player->pause();
     if (m_Asset != nullptr)
@@ -682,19 +700,12 @@ void VideoMediaLoader::Poll()
         const core::string message = FormatString("Player failed to load \"%s\"", AssetURLText().c_str());
         WarningString(message.c_str());
         ReportError(message);
-        return;
     }
-    if (m_PlayState != kPlayStatePlaying || !IsReady() || m_Duration <= 0.0 || m_Player->rate() == 0.0f)
-        return;
-    const double item = AVFoundation::CMTimeGetSeconds(m_Player->currentTime());
-    const double end = AVFoundation::CMTimeGetSeconds(m_PlayerItem->duration());
-    if (std::isfinite(end) && item >= end)
-        PlayerReachedEnd();
 }
 
-void VideoMediaLoader::PlayerItemFailedToPlayToEndTime(const char* error)
+void VideoMediaLoader::PlayerItemFailedToPlayToEndTime(const std::string& error)
 {
-    ReportError(FormatString("Player failed to play to end \"%s\"\n%s", AssetURLText().c_str(), error != nullptr ? error : ""));
+    ReportError(FormatString("Player failed to play to end \"%s\"\n%s", AssetURLText().c_str(), error.c_str()));
 }
 
 void VideoMediaLoader::HandleStallNotification()
@@ -704,9 +715,9 @@ void VideoMediaLoader::HandleStallNotification()
     SeekTo(time);
 }
 
-void VideoMediaLoader::HandleAudioHardwareRouteChanged(int reason)
+void VideoMediaLoader::HandleAudioHardwareRouteChanged(int64_t reason)
 {
-    if (m_PlayState != kPlayStatePlaying || reason != kAudioRouteOldDeviceUnavailable)
+    if (m_PlayState != kPlayStatePlaying || reason != AVFoundation::AVAudioSessionRouteChangeReasonOldDeviceUnavailable)
         return;
     LogString("Restarting video playback after audio device change");
     if (m_Player != nullptr)

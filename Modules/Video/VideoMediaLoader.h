@@ -11,6 +11,8 @@
 //      the video output, the loader is ready, and a play asked for early starts.
 // Everything the platform reports (keys, finished seeks, the item's end, errors) reaches
 // the engine's callbacks from the update queue, which the owner flushes once per frame.
+// The item's notifications (its end, a failed play to the end, a stall) and the audio
+// session's route changes are observed from the item's creation until Close.
 
 #include <atomic>
 #include <cstdint>
@@ -66,6 +68,7 @@ public:
     void StopOutput();
 
     bool IsReady() const { return m_Player != nullptr && m_PlayerReady; }
+    const std::shared_ptr<AVFoundation::AVPlayerItem>& GetPlayerItem() const { return m_PlayerItem; }
     bool IsPlaying() const { return m_PlayState != kPlayStateStopped; }
     bool IsTerminated() const { return m_Queue.IsTerminated(); }
     int32_t GetStatus() const { return m_Status; }
@@ -129,15 +132,8 @@ public:
     // the caller; null when there is none.
     CoreVideo::CVPixelBufferRef CopyPixelBufferForItemTime(const VideoMediaTime& time);
 
-    // What the platform's notifications call (the player's end, a failed play to the end,
-    // a stall, an audio route change whose reason is given).
-    void PlayerReachedEnd();
-    void PlayerItemFailedToPlayToEndTime(const char* error);
-    void HandleStallNotification();
-    void HandleAudioHardwareRouteChanged(int reason);
-    // Once per frame, before the flush. The platform stand-in posts no end-of-item
-    // notification: a playing player at the item's end counts as reaching it. Keys the
-    // platform has not answered for 30 s of the host clock fail the load.
+    // Once per frame, before the flush: keys the platform has not answered for 30 s of the
+    // host clock fail the load.
     void Poll();
 
     // The resource loader's delegate: serves the byte ranges of a file-range clip.
@@ -160,6 +156,13 @@ private:
     bool ConfigureAudioOutput();
     void InstallDirectAudioMix(uint16_t track);
     void SetEffectivePlayerRate(float rate);
+    void ObserveNotifications();
+    // What the platform's notifications call: the item's end, a failed play to the end with
+    // the error's description, a stall, an audio route change whose reason is given.
+    void PlayerReachedEnd();
+    void PlayerItemFailedToPlayToEndTime(const std::string& error);
+    void HandleStallNotification();
+    void HandleAudioHardwareRouteChanged(int64_t reason);
     core::string AssetURLText() const;
     double Now() const;
 

@@ -5,6 +5,7 @@
 #include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoMediaLoader.h"
 #include "Platform/CoreVideo/CVPixelBuffer.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -290,6 +291,11 @@ bool VideoPlatformPlayback::TryGetFrame(Texture* target, int64_t& frameIndex)
 bool VideoPlatformPlaybackFactory::CanCreate(int32_t kind, bool) const
 {
     return kind == 0 || kind == 1;
+}
+
+void VideoPlatformPlaybackFactory::ProcessPlatformEvents()
+{
+    NSRunLoop::currentRunLoop().runUntilDate(0.0);
 }
 
 VideoNativePlayback* VideoPlatformPlaybackFactory::Create(const VideoPlaybackRequest& request, uint32_t)

@@ -86,7 +86,9 @@ public:
     explicit VideoPlatformPlaybackFactory(VideoPlatformPlayback::HostClock clock) : m_Clock(std::move(clock)) {}
     bool CanCreate(int32_t kind, bool textureOutput) const override;
     VideoNativePlayback* Create(const VideoPlaybackRequest& request, uint32_t frameQueueCapacity) override;
-    void ProcessPlatformEvents() override {}
+    // Turns the main run loop once without waiting, which delivers the platform's pending
+    // notifications to the loaders.
+    void ProcessPlatformEvents() override;
 
 private:
     VideoPlatformPlayback::HostClock m_Clock;

@@ -15,6 +15,7 @@
 #include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoMediaLoader.h"
 #include "Platform/AVFoundation/AVMedia.h"
+#include "Platform/AVFoundation/AVNotifications.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -70,6 +71,13 @@ struct PlatformPlaybackFixture : public ::testing::Test
         for (int frame = 0; frame < 4 && !playback.IsReady(); ++frame)
             playback.Update();
         ASSERT_TRUE(playback.IsReady());
+    }
+    // One frame as the playback manager runs it: the platform's notifications, then the
+    // playback's update.
+    void Frame(VideoPlatformPlayback& playback)
+    {
+        VideoPlatformPlaybackFactory([this] { return host; }).ProcessPlatformEvents();
+        playback.Update();
     }
     // A bundle holding the movie between other bytes, at the offset; the file is removed
     // with the fixture.
@@ -215,12 +223,14 @@ TEST_F(PlatformPlaybackFixture, TheEndCallsReachedEndAndALoopingPlaybackStartsOv
         playback.SetLoop(loop);
         playback.Play();
         host = 1.5;
-        playback.Update();
+        Frame(playback);
         EXPECT_EQ(0, reachedEnd);
         host = 2.5;
         playback.Update();
+        EXPECT_EQ(0, reachedEnd) << "the end arrives as the platform's notification";
+        Frame(playback);
         EXPECT_EQ(1, reachedEnd) << loop;
-        playback.Update();
+        Frame(playback);
         EXPECT_EQ(1, reachedEnd) << loop;
         EXPECT_EQ(loop, playback.IsPlaying());
         EXPECT_NEAR(loop ? 0.0 : playback.GetDuration(), playback.GetTime(), 1e-3) << loop;
@@ -373,16 +383,56 @@ TEST_F(PlatformPlaybackFixture, AStallSeeksToTheCurrentTimeAndAnAudioRouteLossRe
     playback->Play();
     host = 0.75;
     LogCapture log;
-    playback->GetLoader().HandleStallNotification();
+    AVFoundation::AVPostPlaybackStalled(playback->GetLoader().GetPlayerItem());
+    Frame(*playback);
     EXPECT_EQ(1, log.Count("Video playback stalled at 0.75s. Forcing resume.\n\nUnable to maintain real-time playback of clip."));
     EXPECT_DOUBLE_EQ(0.75, playback->GetTime());
-    for (int reason : {1, 2})
-        playback->GetLoader().HandleAudioHardwareRouteChanged(reason);
+    for (int64_t reason : {AVFoundation::AVAudioSessionRouteChangeReasonNewDeviceAvailable, AVFoundation::AVAudioSessionRouteChangeReasonOldDeviceUnavailable})
+        AVFoundation::AVPostAudioRouteChange(reason);
+    Frame(*playback);
     EXPECT_EQ(1, log.Count("Restarting video playback after audio device change"));
     EXPECT_TRUE(playback->IsPlaying());
     playback->Pause();
-    playback->GetLoader().HandleAudioHardwareRouteChanged(2);
+    AVFoundation::AVPostAudioRouteChange(AVFoundation::AVAudioSessionRouteChangeReasonOldDeviceUnavailable);
+    Frame(*playback);
     EXPECT_EQ(1, log.Count("Restarting video playback after audio device change")) << "only while playing";
+}
+
+TEST_F(PlatformPlaybackFixture, AFailedPlayToTheEndReportsThePlatformsErrorFromTheMainThread)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours.mp4")));
+    Open(*playback);
+    playback->Play();
+    // Posted on a platform thread; nothing reaches the playback until the run loop turns.
+    std::thread platform([&] { AVFoundation::AVPostFailedToPlayToEndTime(playback->GetLoader().GetPlayerItem(), "The media could not be read."); });
+    platform.join();
+    playback->Update();
+    EXPECT_TRUE(errors.empty());
+    Frame(*playback);
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ("Player failed to play to end \"file://" + MoviePath("colours.mp4") + "\"\nThe media could not be read.", errors[0]);
+    EXPECT_TRUE(playback->IsPlaying()) << "the playback stays alive";
+}
+
+TEST_F(PlatformPlaybackFixture, NotificationsOfAnotherOrAClosedItemReachNoPlayback)
+{
+    std::unique_ptr<VideoPlatformPlayback> first = Make(Request(MoviePath("colours.mp4")));
+    std::unique_ptr<VideoPlatformPlayback> second = Make(Request(MoviePath("colours.mp4")));
+    Open(*first);
+    Open(*second);
+    AVFoundation::AVPostFailedToPlayToEndTime(first->GetLoader().GetPlayerItem(), "first");
+    Frame(*second);
+    EXPECT_EQ(std::vector<std::string>{"Player failed to play to end \"file://" + MoviePath("colours.mp4") + "\"\nfirst"}, errors) << "only the first's loader";
+
+    errors.clear();
+    LogCapture log;
+    AVFoundation::AVPostFailedToPlayToEndTime(first->GetLoader().GetPlayerItem(), "gone");
+    first.reset();
+    AVFoundation::AVPostPlaybackStalled(second->GetLoader().GetPlayerItem());
+    second->GetLoader().Close();
+    Frame(*second);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(0, log.Count("Video playback stalled at 0.00s. Forcing resume.\n\nUnable to maintain real-time playback of clip."));
 }
 
 TEST_F(PlatformPlaybackFixture, KeysLoadedOnAPlatformThreadOpenThePlaybackAtTheNextFrames)

@@ -278,6 +278,9 @@ VideoClipPlayback* VideoPlaybackMgr::PickNextDecode()
 
 void VideoPlaybackMgr::Update()
 {
+    // Notifications the platform posted since the last frame reach the platform playbacks
+    // before they flush their update queues.
+    GetVideoNativePlaybackFactory().ProcessPlatformEvents();
     JobBatchDispatcher dispatcher;
     // Each pick consumes its playback's requests and free slots, so every playback is
     // picked at most once a frame.

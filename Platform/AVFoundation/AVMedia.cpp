@@ -12,6 +12,9 @@ extern "C" {
 
 #include "Platform/AVFoundation/AVAssetReader.h"
 #include "Platform/AVFoundation/AVAudioTapSource.h"
+#include "Platform/AVFoundation/AVNotifications.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSRunLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -887,9 +890,26 @@ AVPlayer::AVPlayer(std::shared_ptr<AVPlayerItem> item, HostClock clock)
     , m_Clock(std::move(clock))
 {
     m_BaseHostSeconds = m_Clock ? m_Clock() : 0.0;
+    NSRunLoop::currentRunLoop().addTurnObserver(this, [this] { PostEndOnceReached(); });
 }
 
-AVPlayer::~AVPlayer() = default;
+AVPlayer::~AVPlayer()
+{
+    NSRunLoop::currentRunLoop().removeTurnObservers(this);
+}
+
+void AVPlayer::PostEndOnceReached()
+{
+    if (m_EndPosted || m_Rate <= 0.0f || m_Item == nullptr || !m_Clock)
+        return;
+    const double duration = CMTimeGetSeconds(m_Item->duration());
+    if (!std::isfinite(duration) || m_BaseItemSeconds + (m_Clock() - m_BaseHostSeconds) * double(m_Rate) < duration)
+        return;
+    m_EndPosted = true;
+    // The observers may seek or pause, or let the player go: keep the item for the post.
+    const std::shared_ptr<AVPlayerItem> item = m_Item;
+    NSNotificationCenter::defaultCenter().postNotification(AVPlayerItemDidPlayToEndTimeNotification, item.get());
+}
 
 void AVPlayer::RenderAudio()
 {
@@ -949,6 +969,7 @@ void AVPlayer::setRate(float rate)
     m_BaseItemSeconds = ItemSeconds();
     m_BaseHostSeconds = m_Clock ? m_Clock() : 0.0;
     m_Rate = std::isfinite(rate) ? rate : 0.0f;
+    m_EndPosted = false;
 }
 
 void AVPlayer::seekToTime(CMTime time)
@@ -960,6 +981,7 @@ void AVPlayer::seekToTime(CMTime time)
     m_BaseHostSeconds = m_Clock ? m_Clock() : 0.0;
     m_BaseItemSeconds = ItemSeconds();
     m_AudioSeekSeconds = m_BaseItemSeconds;
+    m_EndPosted = false;
 }
 
 CMTime AVPlayer::currentTime() const

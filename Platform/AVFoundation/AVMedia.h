@@ -177,7 +177,9 @@ private:
 };
 
 // Plays an item at a rate; its time is the host clock's (seconds) since the last change,
-// scaled by the rate and kept within the item's duration.
+// scaled by the rate and kept within the item's duration. At each turn of the main run loop
+// a player playing forward that reached its item's end posts the item's did-play-to-end
+// notification, once until the next seek or rate change.
 class AVPlayer
 {
 public:
@@ -203,6 +205,7 @@ public:
 private:
     struct AudioRenderer;
     double ItemSeconds() const;
+    void PostEndOnceReached();
 
     std::vector<std::shared_ptr<AudioRenderer>> m_AudioRenderers;
     // Where the last seek went, for the next rendering; negative for none.
@@ -212,5 +215,6 @@ private:
     float m_Rate = 0.0f;
     double m_BaseItemSeconds = 0.0;
     double m_BaseHostSeconds = 0.0;
+    bool m_EndPosted = false;
 };
 } // namespace AVFoundation

@@ -22,17 +22,36 @@ void NSNotificationCenter::removeObserver(const void* observer)
         m_Registrations.end());
 }
 
+int64_t NSNotification::integerForKey(const std::string& key, int64_t fallback) const
+{
+    const auto found = userInfo.find(key);
+    return found != userInfo.end() ? found->second.integer : fallback;
+}
+
+std::string NSNotification::textForKey(const std::string& key) const
+{
+    const auto found = userInfo.find(key);
+    return found != userInfo.end() ? found->second.text : std::string();
+}
+
 void NSNotificationCenter::postNotification(const std::string& name, const void* object)
+{
+    NSNotification notification;
+    notification.name = name;
+    notification.object = object;
+    postNotification(notification);
+}
+
+void NSNotificationCenter::postNotification(const NSNotification& notification)
 {
     // The blocks run outside the lock, so a block may register, remove or post.
     std::vector<Block> blocks;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (const Registration& registration : m_Registrations)
-            if (registration.name == name && (registration.sender == nullptr || registration.sender == object))
+            if (registration.name == notification.name && (registration.sender == nullptr || registration.sender == notification.object))
                 blocks.push_back(registration.block);
     }
-    NSNotification notification{name, object};
     for (const Block& block : blocks)
         block(notification);
 }
