@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "Modules/VFX/Public/VFXEventAttribute.h"
@@ -23,11 +24,20 @@ TypeRecord VisualEffect::s_Type;
 
 struct VisualEffect::FrameScope
 {
-    dynamic_array<VFXSystem*> retired{kMemTempAlloc};
+    // Made at the first retirement: most frames retire nothing.
+    std::unique_ptr<dynamic_array<VFXSystem*>> retired;
+    size_t retiredCount = 0;
     bool effectGone = false;
 
+    void Retire(VFXSystem* system)
+    {
+        if (retired == nullptr)
+            retired = std::make_unique<dynamic_array<VFXSystem*>>(kMemTempAlloc);
+        retired->push_back(system);
+        ++retiredCount;
+    }
     // Whether work begun when retiredBefore systems were retired must stop.
-    bool CutShort(size_t retiredBefore) const { return effectGone || retired.size() != retiredBefore; }
+    bool CutShort(size_t retiredBefore) const { return effectGone || retiredCount != retiredBefore; }
 };
 
 void SeedVFXRandom(uint32_t state[4], uint32_t seed)
@@ -269,7 +279,10 @@ void VisualEffect::CreateSystems()
     const size_t count = m_CachedAsset->GetSystems().size();
     for (size_t i = 0; i < count; ++i)
         if (VFXSystem* system = VFXSystem::Create(*this, uint32_t(i)))
+        {
             m_SystemInstances.push_back(system);
+            m_SystemsReportBounds = m_SystemsReportBounds || system->ReportsBounds();
+        }
 }
 
 void VisualEffect::InitSystemsAndPlay()
@@ -397,7 +410,7 @@ bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     if (outermost)
         m_FrameScope = &ownScope;
     FrameScope& scope = *m_FrameScope;
-    const size_t retiredBefore = scope.retired.size();
+    const size_t retiredBefore = scope.retiredCount;
 
     VFXFrameData frame;
     const VFXExpressionContainer& expressions = m_CachedAsset->GetInfos().m_Expressions;
@@ -415,10 +428,14 @@ bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     frame.randomState = m_RandomState;
     frame.culled = m_Culled;
     // The main camera is searched for only when an expression reads it.
-    expressions.Evaluate(GetValueContainer(), frame, expressions.readsMainCamera ? GetVFXMainCameraData() : VFXMainCameraData(), IsVFXLinearColorSpace(),
-                         GetBakedTexture());
+    if (expressions.computesValues)
+    {
+        static const VFXMainCameraData kNoCamera;
+        expressions.Evaluate(GetValueContainer(), frame, expressions.readsMainCamera ? GetVFXMainCameraData() : kNoCamera, IsVFXLinearColorSpace(),
+                             GetBakedTexture());
+    }
 
-    if (updateBounds)
+    if (updateBounds && m_SystemsReportBounds)
         UpdateBounds();
     if (simulate)
     {
@@ -441,8 +458,9 @@ bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     {
         if (alive)
             m_FrameScope = nullptr;
-        for (VFXSystem* system : ownScope.retired)
-            delete system;
+        if (ownScope.retired != nullptr)
+            for (VFXSystem* system : *ownScope.retired)
+                delete system;
     }
     return alive;
 }
@@ -537,9 +555,10 @@ void VisualEffect::DestroySystems()
             continue;
         }
         system->Retire();
-        m_FrameScope->retired.push_back(system);
+        m_FrameScope->Retire(system);
     }
     m_SystemInstances.clear();
+    m_SystemsReportBounds = false;
     // The render list can point at the systems just freed.
     if (VFXManager* manager = GetVFXManager())
         manager->GetRenderCommands().Clear();

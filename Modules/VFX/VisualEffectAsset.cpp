@@ -14,8 +14,10 @@ void VFXExpressionContainer::CountBakes()
     curveBakeCount = 0;
     gradientBakeCount = 0;
     readsMainCamera = false;
+    computesValues = false;
     for (const VFXExpression& expression : m_Expressions)
     {
+        computesValues = computesValues || (expression.op != 0 && expression.op != 1);
         curveBakeCount += expression.op == 44 ? 1 : 0;
         gradientBakeCount += expression.op == 45 ? 1 : 0;
         readsMainCamera = readsMainCamera || (expression.op >= 64 && expression.op <= 69);
@@ -30,6 +32,7 @@ void VFXExpressionContainer::Clear()
     curveBakeCount = 0;
     gradientBakeCount = 0;
     readsMainCamera = false;
+    computesValues = true;
 }
 
 VisualEffectAsset::VisualEffectAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}

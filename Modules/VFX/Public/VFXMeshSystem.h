@@ -24,6 +24,7 @@ public:
     void CollectRenderItems(dynamic_array<VFXRenderItem>& items) override;
     VFXRenderCallback GetRenderCallback(Material* material, uint32_t taskIndex) override;
     void EncapsulateBounds(VFXBounds& bounds) override;
+    bool ReportsBounds() const override { return true; }
 
     const dynamic_array<Material*>& GetMaterials() const { return m_Materials; }
     Mesh* GetMesh() const;

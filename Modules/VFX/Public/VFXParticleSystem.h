@@ -40,6 +40,7 @@ public:
     void CollectRenderItems(dynamic_array<VFXRenderItem>& items) override;
     VFXRenderCallback GetRenderCallback(Material* material, uint32_t taskIndex) override;
     void EncapsulateBounds(VFXBounds& bounds) override;
+    bool ReportsBounds() const override { return true; }
 
     uint32_t GetSpawnedThisFrame() const { return m_NbSpawned; }
     uint32_t GetSpawnIndex() const { return m_SpawnIndex; }

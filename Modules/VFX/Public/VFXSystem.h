@@ -76,6 +76,8 @@ public:
     virtual void CollectRenderItems(dynamic_array<VFXRenderItem>&) {}
     virtual VFXRenderCallback GetRenderCallback(Material*, uint32_t) { return {}; }
     virtual void EncapsulateBounds(VFXBounds&) {}
+    // Whether EncapsulateBounds can add anything.
+    virtual bool ReportsBounds() const { return false; }
 
     const VFXSystemDesc& GetDesc() const { return m_Owner.GetAsset().GetSystem(m_SystemIndex); }
     IVFXSystemOwner& GetOwner() const { return m_Owner; }

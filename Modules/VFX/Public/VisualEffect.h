@@ -144,6 +144,8 @@ private:
     Texture2D* m_BakedTexture = nullptr;
     dynamic_array<PendingEvent> m_PendingEvents{kMemDynamicArray};
     FrameScope* m_FrameScope = nullptr;
+    // Whether any system can report bounds; without one the bounds pass has nothing to do.
+    bool m_SystemsReportBounds = false;
     bool m_RegisteredWithManager = false;
     bool m_Culled = true;
     bool m_Paused = false;

@@ -149,9 +149,11 @@ struct VFXExpressionContainer
     bool m_NeedsWorldToLocal = false;
     // Derived after every read, not stored: the curve bakes (op 44) and gradient bakes (op 45),
     // and whether any expression reads the main camera (ops 64-69), which is looked up only then.
+    // Evaluation is skipped when no expression computes anything (only values, ops 0 and 1).
     int32_t curveBakeCount = 0;
     int32_t gradientBakeCount = 0;
     bool readsMainCamera = false;
+    bool computesValues = true;
 
     void CountBakes();
     void Clear();
