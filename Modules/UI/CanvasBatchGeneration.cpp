@@ -75,18 +75,23 @@ public:
         const int32_t i1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.x / size));
         const int32_t j0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.y / size));
         const int32_t j1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.y / size));
+        // Each covered cell is looked up once; the map's nodes stay where they are while
+        // cells are added.
+        m_Covered.clear();
         int32_t depth = 0;
-        for (int64_t i = i0; i < i1; ++i)
-            for (int64_t j = j0; j < j1; ++j)
-                depth = std::max(depth, CellDepth(m_Cells[{int32_t(i), int32_t(j)}], element));
         for (int64_t i = i0; i < i1; ++i)
             for (int64_t j = j0; j < j1; ++j)
             {
                 DepthCell& cell = m_Cells[{int32_t(i), int32_t(j)}];
-                cell.elements.push_back(position);
-                cell.depths.push_back(depth);
-                cell.minForms.push_back({element.rectMinForm[0], element.rectMinForm[1], element.rectMinForm[2], element.rectMinForm[3]});
+                m_Covered.push_back(&cell);
+                depth = std::max(depth, CellDepth(cell, element));
             }
+        for (DepthCell* cell : m_Covered)
+        {
+            cell->elements.push_back(position);
+            cell->depths.push_back(depth);
+            cell->minForms.push_back({element.rectMinForm[0], element.rectMinForm[1], element.rectMinForm[2], element.rectMinForm[3]});
+        }
         return depth + m_BaseDepth;
     }
 
@@ -118,6 +123,7 @@ private:
     int32_t m_Size;
     int32_t m_BaseDepth = 0;
     std::map<std::pair<int32_t, int32_t>, DepthCell> m_Cells;
+    std::vector<DepthCell*> m_Covered;
 };
 
 // A sub-mesh larger than any draw item can hold is not drawn; its reference goes.

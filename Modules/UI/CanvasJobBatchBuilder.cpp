@@ -25,6 +25,8 @@ constexpr uint32_t kEntriesPerCollectBlock = 1024;
 struct CollectBlock
 {
     JobRange range{};
+    // The block's first element slot: each entry has as many slots as it may fill.
+    size_t firstSlot = 0;
     int32_t validCount = 0;
     uint32_t vertexSum = 0;
     uint32_t indexSum = 0;
@@ -71,7 +73,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     CanvasBatchJobShared& shared = *static_cast<CanvasBatchJobShared*>(userData);
     CollectBlock& block = shared.blocks[blockIndex];
     const uint32_t first = static_cast<uint32_t>(block.range.start);
-    CanvasBatchElement* region = shared.elements.data() + size_t(first) * kCanvasElementsPerEntry;
+    CanvasBatchElement* region = shared.elements.data() + block.firstSlot;
     int32_t count = 0;
     for (uint32_t e = first; e < first + static_cast<uint32_t>(block.range.count); ++e)
     {
@@ -103,9 +105,11 @@ void CombineElementsJob(void* userData)
     for (int b = 0; b < shared.blockCount; ++b)
     {
         const CollectBlock& block = shared.blocks[b];
-        const size_t from = size_t(block.range.start) * kCanvasElementsPerEntry;
-        for (int32_t n = 0; n < block.validCount; ++n)
-            shared.elements[size_t(total + n)] = shared.elements[from + size_t(n)];
+        // A block whose elements already follow the ones before it stays where it is.
+        const size_t from = block.firstSlot;
+        if (from != size_t(total))
+            for (int32_t n = 0; n < block.validCount; ++n)
+                shared.elements[size_t(total + n)] = shared.elements[from + size_t(n)];
         total += block.validCount;
         shared.vertexTotal += block.vertexSum;
         shared.indexTotal += block.indexSum;
@@ -260,9 +264,22 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     shared->linearColorSpace = IsShaderColorSpaceLinear();
     shared->batchData = &data;
     shared->materialLoaded.resize_initialized(entryCount, 0);
+    JobRange ranges[kMaxCollectBlocks];
+    const int blocks = CanvasCollectBlockCount(entryCount, GetJobQueueThreadCount());
+    shared->blockCount = ConfigureBlockRanges(ranges, static_cast<int>(entryCount), blocks);
+    int nextBlock = 0;
+    size_t slotTotal = 0;
     for (uint32_t e = 0; e < entryCount; ++e)
     {
         const CanvasRenderEntry& entry = entries[e];
+        if (nextBlock < shared->blockCount && ranges[nextBlock].start == static_cast<int>(e))
+        {
+            shared->blocks[nextBlock].range = ranges[nextBlock];
+            shared->blocks[nextBlock].firstSlot = slotTotal;
+            ++nextBlock;
+        }
+        // The collection fills at most this many slots of the entry.
+        slotTotal += std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
         const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)), kCanvasElementsPerEntry);
         uint8_t mask = 0;
         for (uint32_t k = 0; k < slots; ++k)
@@ -272,12 +289,7 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     }
     // Every slot the collection reads back it has filled first, so the (large) slots
     // are not constructed here.
-    shared->elements.resize_uninitialized(size_t(entryCount) * kCanvasElementsPerEntry);
-    JobRange ranges[kMaxCollectBlocks];
-    const int blocks = CanvasCollectBlockCount(entryCount, GetJobQueueThreadCount());
-    shared->blockCount = ConfigureBlockRanges(ranges, static_cast<int>(entryCount), blocks);
-    for (int b = 0; b < shared->blockCount; ++b)
-        shared->blocks[b].range = ranges[b];
+    shared->elements.resize_uninitialized(slotTotal);
 
     CanvasGeometryJobRecord* record = NuvroNew<CanvasGeometryJobRecord>(kMemCanvas);
     record->shared = shared;

@@ -145,6 +145,35 @@ TEST_P(CanvasJobBatchBuilderTest, ElementsFromManyBlocksKeepTheHierarchyOrder)
     }
 }
 
+TEST_P(CanvasJobBatchBuilderTest, EntriesWithSeveralSubMeshesAcrossBlocksKeepEveryElement)
+{
+    // Every third entry draws its quad twice, as two sub-meshes: a block's elements must
+    // not run into the next block's.
+    const int count = 3000;
+    m_Entries.reserve(count);
+    std::vector<float> quadX;
+    for (int n = 0; n < count; ++n)
+    {
+        CanvasRenderEntry& entry = Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+        quadX.push_back(20.0f * float(n % 100));
+        if (n % 3 == 0)
+        {
+            entry.drawnSubMeshCount = 2;
+            entry.subMeshes[1] = entry.subMeshes[0];
+            entry.materialIDs[1] = m_MaterialA;
+            quadX.push_back(20.0f * float(n % 100));
+        }
+    }
+    const uint32_t quads = uint32_t(quadX.size());
+    Schedule(uint32_t(count), 4 * quads, 6 * quads);
+    WaitForCanvasBatchJobs(Data());
+
+    ASSERT_EQ(1u, Data().batches.size());
+    EXPECT_EQ(quads * 4, Data().drawItems[0].range.vertexCount);
+    for (size_t quad = 0; quad < quadX.size(); ++quad)
+        ASSERT_EQ(quadX[quad], VertexX(quad * 4)) << quad;
+}
+
 TEST_P(CanvasJobBatchBuilderTest, ZeroCountsGiveNoBatches)
 {
     Add(m_MaterialA, 0, 0);
