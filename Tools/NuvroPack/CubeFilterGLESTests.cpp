@@ -1,7 +1,8 @@
 // The default bundle's cube shaders on a real OpenGL ES 3 device (Mesa's software
 // rasteriser without a display), after the player's start-up over the bundle the build
 // writes: two small cube render textures, each face cleared to its own colour, blended
-// into a third by the cube filters and read back face by face. Skips without an EGL device.
+// into a third by the cube filters, and a one-colour cube convolved into its glossy mip
+// chain, read back face by face. Skips without an EGL device.
 
 #include <gtest/gtest.h>
 
@@ -110,5 +111,28 @@ TEST_F(CubeFilterGLESTest, ABlendMixesTheTwoCubesFaceForFaceInEveryMip)
                     << "factor " << c.factor << ", mip " << mip << ", face " << face;
             }
     }
+}
+
+TEST_F(CubeFilterGLESTest, AConvolutionOfAOneColourCubeLeavesEveryMipThatColour)
+{
+    // Only mip 0 holds the colour; the smaller mips start black, so a mip the chain leaves
+    // out, reads from the wrong level or weighs wrongly shows.
+    RenderTexture* source = MakeCube(true);
+    RenderTexture* scratch = MakeCube(true);
+    const int mipCount = 3;
+    for (int mip = 0; mip < mipCount; ++mip)
+        for (int face = 0; face < 6; ++face)
+        {
+            ClearFace(source, mip, face, mip == 0 ? ColorRGBAf(0.2f, 0.6f, 1.0f, 1) : ColorRGBAf(0, 0, 0, 1));
+            ClearFace(scratch, mip, face, ColorRGBAf(0, 0, 0, 1));
+        }
+    // The reflection probes' two calls: mip 1 blurred and copied back, then the rest of the
+    // chain and the glossy rebuild.
+    EXPECT_EQ(CubemapConvolve(source, scratch, kCubemapConvolveSkipLowerMipCopy, 0x3F, 1, 1, false), 0);
+    EXPECT_EQ(CubemapConvolve(source, scratch, kCubemapConvolveSkipLowerMipCopy, 0x3F, 2, 0xFFFFFFFFu, true), 1);
+    const uint8_t want[3] = {51, 153, 255};
+    for (int mip = 0; mip < mipCount; ++mip)
+        for (int face = 0; face < 6; ++face)
+            EXPECT_EQ(FirstWrongPixel(ReadFace(source, mip, face), want), "") << "mip " << mip << ", face " << face;
 }
 } // namespace
