@@ -6,6 +6,7 @@
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeServices.h"
+#include "Runtime/GI/Enlighten/GIDebugViews.h"
 #include "Runtime/GI/Enlighten/RealtimeGIDebugOverlay.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
@@ -31,6 +32,7 @@ void StartRealtimeGI()
 {
     StartEnlightenRuntimeModule(GetEngineEnlightenRuntimeServices());
     RealtimeGIDebugOverlay::Create();
+    RealtimeGIDebugOverlay::Get()->m_Draw = &DrawGIOverlayForTarget;
     GetGlobalCallbacks().afterCleanupObjects.Unregister(&StopRealtimeGI);
     GetGlobalCallbacks().afterCleanupObjects.Register(&StopRealtimeGI);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, &UpdateRealtimeGI);

@@ -11,7 +11,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Lighting/LightmapSettings/LightmapSettingsManager.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/ScreenManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -273,4 +279,27 @@ void DrawWireBox(const AABB& bounds)
     for (const auto& edge : box.edges)
         batch(edge, 2);
     device.SetWorldMatrix(saved);
+}
+
+void DrawGIOverlayForTarget(Texture2D& texture, Object& target, int32_t textureType)
+{
+    // A mesh renderer shows its world box, a terrain its bounds around its position.
+    if (target.GetTypeInfo() == MeshRenderer::GetTypeStatic())
+        DrawWireBox(static_cast<const BaseRenderer&>(static_cast<MeshRenderer&>(target)).GetWorldAABB());
+    else if (target.IsDerivedFrom(Nuvro::Component::GetTypeStatic()))
+    {
+        GameObject* gameObject = static_cast<Nuvro::Component&>(target).GetGameObject();
+        ITerrainManager* terrains = GetITerrainManager();
+        AABB bounds;
+        if (gameObject != nullptr && terrains != nullptr && terrains->GetTerrainBounds(gameObject->GetInstanceID(), bounds))
+        {
+            if (Transform* transform = gameObject->QueryComponent<Transform>())
+                bounds.m_Center += transform->GetPosition();
+            DrawWireBox(bounds);
+        }
+    }
+    ScreenManager* screen = GetScreenManagerPtr();
+    const LightmapSettingsManager* lightmaps = GetLightmapSettingsManager();
+    const Vector4f decode = lightmaps != nullptr ? lightmaps->GetLightmapDecodeValues() : Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    DrawGITextureOverlay(&texture, 1.0f, textureType, screen != nullptr ? screen->GetWidth() : 0, screen != nullptr ? screen->GetHeight() : 0, decode);
 }

@@ -65,3 +65,9 @@ int64_t SetTextureUVPass(const Texture& texture, int32_t textureType, const Vect
 // its own size); the device's viewport and matrices are left as they were. False when
 // there is no texture or either debug material is missing (what could be drawn is drawn).
 bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureType, int32_t screenWidth, int32_t screenHeight, const Vector4f& bakedDecode);
+
+class Object;
+class Texture2D;
+// The debug overlay's drawing for its selection: the wire box of a mesh renderer's world
+// bounds or of a terrain's bounds, then the texture overlay at scale 1 on the screen.
+void DrawGIOverlayForTarget(Texture2D& texture, Object& target, int32_t textureType);

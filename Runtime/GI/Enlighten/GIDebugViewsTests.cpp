@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
@@ -150,6 +151,9 @@ protected:
     {
         MaterialTest::RegisterTestClasses();
         RegisterTextureClass();
+        RegisterTexture2DClass();
+        RegisterRendererClass();
+        RegisterMeshRendererClass();
         RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
                              &ProduceObjectOfType<TestTexture>});
     }
@@ -238,4 +242,24 @@ TEST_F(GITextureOverlayTest, WithoutItsTextureMaterialOnlyTheBorderIsDrawn)
     ASSERT_FALSE(m_Viewports.viewports.empty());
     EXPECT_EQ(m_Viewports.viewports.back(), (RectInt{0, 0, 1024, 768}));
     EXPECT_FALSE(DrawGITextureOverlay(nullptr, 1.0f, 1, 1024, 768, Vector4f(1, 1, 0, 0)));
+}
+
+TEST_F(GITextureOverlayTest, TheSelectionsDrawingBoxesAMeshRendererAndOverlaysTheTexture)
+{
+    MakeDebugShaders(true);
+    Texture2D* texture = NewObject<Texture2D>();
+    MeshRenderer* renderer = NewObject<MeshRenderer>();
+    const struct
+    {
+        Object* target;
+        int lineBatches;
+    } cases[] = {{renderer, 6}, {m_Texture, 0}};
+    for (const auto& c : cases)
+    {
+        m_Viewports.ClearCalls();
+        DrawGIOverlayForTarget(*texture, *c.target, 3);
+        EXPECT_EQ(m_Viewports.CountCalls("ImmediateBegin"), c.lineBatches + 2) << c.lineBatches;
+    }
+    Object::DestroyPersistentAware(renderer);
+    Object::DestroyPersistentAware(texture);
 }
