@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/TransientBuffers.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
@@ -134,6 +135,9 @@ TEST_F(BlitAndHaloGLESTest, AHaloGlowsAtItsCentreAndFadesToNothingAtItsRim)
     HaloView view;
     view.worldToView = Matrix4x4f(Matrix4x4f::IdentityTag{});
     manager->RenderHalos(view, GetCameraPassContext());
+    // The frame's end gives the halos' transient buffers back to the pool, which the
+    // engine's clean-up then frees.
+    RecycleTransientBuffers();
     const std::vector<uint8_t> pixels = ReadBack("halo-glow.png");
     RenderTexture::SetActive(nullptr);
 
