@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/VFX/VFXTestComputeShaders.h"
 #include "Modules/VFX/VFXTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -223,17 +224,7 @@ protected:
     }
     ComputeShader* MakeShader(const char* name, std::initializer_list<const char*> kernels)
     {
-        ComputeShader* shader = NewObject<ComputeShader>();
-        shader->SetName(name);
-        ComputeShaderVariant& variant = shader->GetVariants().emplace_back();
-        variant.targetRenderer = kGfxRendererMetal;
-        for (const char* kernel : kernels)
-        {
-            ComputeShaderKernel& entry = variant.kernels.emplace_back();
-            entry.name = GetPropertyNameID(kernel);
-            entry.code.push_back(1);
-        }
-        shader->CreateKernels();
+        ComputeShader* shader = MakeVFXTestComputeShader(name, kernels);
         m_Shaders.push_back(shader);
         return shader;
     }

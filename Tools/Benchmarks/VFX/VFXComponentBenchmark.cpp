@@ -21,6 +21,7 @@
 #include "Modules/VFX/Public/VFXSpawnerSystem.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/VFXSystemOwnerFixture.h"
+#include "Modules/VFX/VFXTestComputeShaders.h"
 #include "Modules/VFX/VisualEffectAnimationBinding.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -107,21 +108,7 @@ struct Fixture
         BuildProperties();
     }
 
-    ComputeShader* MakeShader(const char* name, std::initializer_list<const char*> kernels)
-    {
-        ComputeShader* shader = NewObject<ComputeShader>();
-        shader->SetName(name);
-        ComputeShaderVariant& variant = shader->GetVariants().emplace_back();
-        variant.targetRenderer = kGfxRendererMetal;
-        for (const char* kernel : kernels)
-        {
-            ComputeShaderKernel& entry = variant.kernels.emplace_back();
-            entry.name = GetPropertyNameID(kernel);
-            entry.code.push_back(1);
-        }
-        shader->CreateKernels();
-        return shader;
-    }
+    ComputeShader* MakeShader(const char* name, std::initializer_list<const char*> kernels) { return MakeVFXTestComputeShader(name, kernels); }
 
     // An asset of `spawners` spawner systems, each with the blocks given, playing on
     // "OnPlay", and 100 effects of it on game objects of their own.
