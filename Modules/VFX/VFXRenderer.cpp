@@ -88,14 +88,10 @@ void VFXRenderer::SetLocalBounds(const Vector3f& center, const Vector3f& extents
 
 void VFXRenderer::SetRenderItems(const dynamic_array<VFXSystem*>& systems)
 {
+    // Each system appends its items to the list.
     m_RenderItems.clear();
-    dynamic_array<VFXRenderItem> items(kMemTempAlloc);
     for (VFXSystem* system : systems)
-    {
-        items.clear();
-        system->CollectRenderItems(items);
-        m_RenderItems.insert(m_RenderItems.end(), items.begin(), items.end());
-    }
+        system->CollectRenderItems(m_RenderItems);
     std::stable_sort(m_RenderItems.begin(), m_RenderItems.end(), [](const VFXRenderItem& a, const VFXRenderItem& b) { return a.sortPriority < b.sortPriority; });
     SetMaterialCount(uint32_t(m_RenderItems.size()));
     for (size_t i = 0; i < m_RenderItems.size(); ++i)
