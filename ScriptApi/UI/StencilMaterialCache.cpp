@@ -42,7 +42,6 @@ struct Variant
     Ref<NuvroEngine::Material> baseMaterial;
     Ref<NuvroEngine::Material> customMaterial;
     int32_t referenceCount = 0;
-    bool useAlphaClip = false;
 };
 
 // The variants by request, and the same variants by their copy for the releases. Every
@@ -117,9 +116,10 @@ Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* 
     variant.customMaterial = ScriptRuntime::New<NuvroEngine::Material>(baseMaterial);
     variant.customMaterial->set_hideFlags(kVariantHideFlags);
     variant.key = key;
-    variant.useAlphaClip = operation != StencilOperation::Keep && writeMask > 0;
 
-    const std::string flag = variant.useAlphaClip ? "True" : "False";
+    // Only a copy that writes the stencil clips by alpha; read once, while it is set up.
+    const bool useAlphaClip = operation != StencilOperation::Keep && writeMask > 0;
+    const std::string flag = useAlphaClip ? "True" : "False";
     variant.customMaterial->set_name(System::String::New("Stencil Id:" + std::to_string(stencilId) + ", Op:" + std::to_string(static_cast<int32_t>(operation)) +
                                                          ", Comp:" + std::to_string(static_cast<int32_t>(compareFunction)) + ", WriteMask:" +
                                                          std::to_string(writeMask) + ", ReadMask:" + std::to_string(readMask) + ", ColorMask:" +
@@ -133,8 +133,8 @@ Ref<NuvroEngine::Material> StencilMaterialCache::Acquire(NuvroEngine::Material* 
     custom->SetInt(PropertyText(kStencilWriteMaskProperty), writeMask);
     custom->SetInt(PropertyText(kColorMaskProperty), colorWriteMask);
     if (custom->HasProperty(PropertyText(kAlphaClipProperty)))
-        custom->SetInt(PropertyText(kAlphaClipProperty), variant.useAlphaClip ? 1 : 0);
-    if (variant.useAlphaClip)
+        custom->SetInt(PropertyText(kAlphaClipProperty), useAlphaClip ? 1 : 0);
+    if (useAlphaClip)
         custom->EnableKeyword(PropertyText(kAlphaClipKeyword));
     else
         custom->DisableKeyword(PropertyText(kAlphaClipKeyword));
