@@ -122,10 +122,8 @@ void TapProcess(AVFoundation::MTAudioProcessingTapRef tap, int64_t numberFrames,
 
 bool VideoTrackHasAlpha(uint32_t mediaSubType, int32_t depth)
 {
-    constexpr uint32_t kARGB = 32;
-    constexpr uint32_t kBGRA = 0x42475241;   // 'BGRA'
     constexpr uint32_t kProRes4444 = 0x61703468; // 'ap4h'
-    return mediaSubType == kARGB || mediaSubType == kBGRA || (mediaSubType == kProRes4444 && depth == 32);
+    return mediaSubType == CoreVideo::kCVPixelFormatType_32ARGB || mediaSubType == CoreVideo::kCVPixelFormatType_32BGRA || (mediaSubType == kProRes4444 && depth == 32);
 }
 
 VideoMediaLoader::VideoMediaLoader(VideoPlayback* owner, bool hasSplitAlpha, HostClock clock)

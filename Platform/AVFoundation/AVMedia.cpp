@@ -88,11 +88,6 @@ bool IsFileURL(const std::string& url)
     return scheme == std::string::npos || url.compare(0, scheme, "file") == 0;
 }
 
-uint32_t FourCC(const char code[5])
-{
-    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
-}
-
 // The container's sample entry code read the platform's way (first letter highest); raw
 // 32-bit frames are described by their pixel layout ('BGRA', or 32 for ARGB).
 uint32_t MediaSubTypeOf(const AVCodecParameters& codec)
@@ -100,9 +95,9 @@ uint32_t MediaSubTypeOf(const AVCodecParameters& codec)
     if (codec.codec_id == AV_CODEC_ID_RAWVIDEO)
     {
         if (codec.format == AV_PIX_FMT_BGRA)
-            return FourCC("BGRA");
+            return CoreVideo::kCVPixelFormatType_32BGRA;
         if (codec.format == AV_PIX_FMT_ARGB)
-            return 32;
+            return CoreVideo::kCVPixelFormatType_32ARGB;
     }
     const uint32_t tag = codec.codec_tag;
     return (tag & 0xff) << 24 | ((tag >> 8) & 0xff) << 16 | ((tag >> 16) & 0xff) << 8 | (tag >> 24);

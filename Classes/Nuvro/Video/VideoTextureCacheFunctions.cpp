@@ -12,7 +12,6 @@ namespace
 {
 constexpr uint32_t kGLBGRA = 0x80E1;
 constexpr uint32_t kGLHalfFloatOES = 0x8D61;
-constexpr uint32_t kFormatBGRA = 0x42475241;
 constexpr uint32_t kFormatHalfDepth = 0x68646570; // 'hdep'
 
 bool UsesMetal()
@@ -161,7 +160,7 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, CoreVideo::CVPi
         sampling->cvTextureCacheTexture = nullptr;
     }
     const uint32_t format = CoreVideo::CVPixelBufferGetPixelFormatType(image);
-    if (format == kFormatBGRA)
+    if (format == CoreVideo::kCVPixelFormatType_32BGRA)
         sampling->cvTextureCacheTexture = CreateColorTextureFromImage(sampling->cvTextureCache, image, width, height);
     else if (format == kFormatHalfDepth)
         sampling->cvTextureCacheTexture = CreateHalfFloatTextureFromImage(sampling->cvTextureCache, image, width, height);
