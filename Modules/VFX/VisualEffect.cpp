@@ -170,13 +170,7 @@ VFXRenderer* VisualEffect::FindOrAddRenderer()
     Nuvro::Component* added = AddComponentByName(*gameObject, "VFXRenderer", &error);
     if (added == nullptr || !added->Is<VFXRenderer>())
     {
-        LogRecord record;
-        record.message = error.c_str();
-        record.file = __FILE__;
-        record.line = __LINE__;
-        record.mode = 4;
-        record.instanceID = GetInstanceID();
-        LogMessage(record);
+        DebugStringToFile(error.c_str(), __FILE__, __LINE__, kLogModeLog, GetInstanceID());
         return nullptr;
     }
     return static_cast<VFXRenderer*>(added);
