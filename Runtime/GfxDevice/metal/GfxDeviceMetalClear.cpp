@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr uint32_t kClearColorFlag = 1, kClearDepthFlag = 2, kClearStencilFlag = 4;
 constexpr uint8_t kCompareAlways = 8;
 constexpr uint8_t kStencilOpZero = 1;
 
@@ -137,13 +136,13 @@ void GfxDeviceMetalBase::ClearWithShader(uint32_t clearFlags, const ColorRGBAf& 
 
     GfxBlendState blend;
     for (GfxBlendTargetState& target : blend.renderTarget)
-        target.writeMask = (clearFlags & kClearColorFlag) != 0 ? 15 : 0;
+        target.writeMask = (clearFlags & kGfxClearColor) != 0 ? 15 : 0;
     GfxDepthState depth;
-    depth.depthWrite = (clearFlags & kClearDepthFlag) != 0;
+    depth.depthWrite = (clearFlags & kGfxClearDepth) != 0;
     depth.depthFunc = kCompareAlways;
     // Compare 0 leaves stencil off when the clear does not name it.
     GfxStencilState stencil;
-    stencil.stencilEnable = (clearFlags & kClearStencilFlag) != 0;
+    stencil.stencilEnable = (clearFlags & kGfxClearStencil) != 0;
     stencil.stencilFuncFront = stencil.stencilFuncBack = stencil.stencilEnable ? kCompareAlways : 0;
     if (stencil.stencilEnable)
         stencil.stencilPassOpFront = stencil.stencilPassOpBack = kStencilOpZero;
