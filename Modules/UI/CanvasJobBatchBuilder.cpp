@@ -278,9 +278,10 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
             shared->blocks[nextBlock].firstSlot = slotTotal;
             ++nextBlock;
         }
-        // The collection fills at most this many slots of the entry.
-        slotTotal += std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
         const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)), kCanvasElementsPerEntry);
+        // The collection fills at most this many slots of the entry (one even when it
+        // draws nothing).
+        slotTotal += std::max<uint32_t>(slots, 1u);
         uint8_t mask = 0;
         for (uint32_t k = 0; k < slots; ++k)
             if (Object::IDToPointer(entry.materialIDs[k]) != nullptr)
