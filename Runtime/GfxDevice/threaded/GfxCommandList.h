@@ -201,4 +201,6 @@
     X(UploadTextureDataAsync, 10212, TextureUploadRequest*, const AsyncUploadTicket*, AsyncUploadBufferSettings) \
     X(SetGpuSampleState, 10213, GpuSampleRecord*, int32_t) \
     X(BeginGpuSample, 10214, GpuSampleRecord*) \
-    X(EndGpuSample, 10215, GpuSampleRecord*)
+    X(EndGpuSample, 10215, GpuSampleRecord*) \
+    X(SetRenderSurfaceFlags, 10216, RenderSurfaceBase*, uint32_t) \
+    X(UpdateConstantBufferBindings, 10217, GfxCountedArray<ConstantBufferKey>, GfxCountedArray<uint32_t>)

@@ -210,6 +210,7 @@ public:
     void DestroySubProgram(SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override;
+    void UpdateConstantBufferBindings(const ConstantBufferKey* keys, const uint32_t* sizes, int count) override;
     void SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings) override;
     void* AllocateConstantBufferData(size_t size) override;
     void SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count) override;
@@ -288,6 +289,7 @@ public:
     void AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture) override;
     bool IsRenderTextureSizeSupported(int width, int height) const override;
     void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t mask) override;
+    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override;
     TextureID CreateTextureID() override;
     TextureID EnsureSurfaceTextureID(RenderSurfaceBase* surface) override;
     void FreeTextureID(TextureID texture) override;

@@ -482,6 +482,14 @@ void GfxDeviceClient::UpdateConstantBuffer(ConstantBufferKey key, const void* da
     else
         writer.Submit();
 }
+void GfxDeviceClient::UpdateConstantBufferBindings(const ConstantBufferKey* keys, const uint32_t* sizes, int count)
+{
+    if (keys == nullptr || sizes == nullptr || count <= 0)
+        return;
+    if (!m_Record)
+        return m_RealDevice->UpdateConstantBufferBindings(keys, sizes, count);
+    Record<kGfxCmd_UpdateConstantBufferBindings>(false, GfxCountedArray<ConstantBufferKey>{keys, uint32_t(count)}, GfxCountedArray<uint32_t>{sizes, uint32_t(count)});
+}
 void GfxDeviceClient::SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings)
 {
     if (!m_Record)
@@ -1263,6 +1271,12 @@ void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags
     if (!m_Record)
         return m_RealDevice->SetSurfaceFlags(RealSurfaceOf(surface), flags, mask);
     Record<kGfxCmd_SetSurfaceFlags>(false, surface, flags, mask);
+}
+void GfxDeviceClient::SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags)
+{
+    if (!m_Record)
+        return m_RealDevice->SetRenderSurfaceFlags(RealSurfaceOf(surface), flags);
+    Record<kGfxCmd_SetRenderSurfaceFlags>(false, surface, flags);
 }
 TextureID GfxDeviceClient::CreateTextureID() { return m_RealDevice->CreateTextureID(); }
 TextureID GfxDeviceClient::EnsureSurfaceTextureID(RenderSurfaceBase* surface) { return m_RealDevice->EnsureSurfaceTextureID(surface); }

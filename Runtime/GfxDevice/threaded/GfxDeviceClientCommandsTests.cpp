@@ -741,6 +741,35 @@ TEST_F(GfxDeviceClientTest, ConstantBufferBlocksAndBatchDrawsCrossToTheRenderThr
     delete client;
 }
 
+// The Metal-only slots cross too: a surface's flags word reaches the real surface behind
+// the proxy, and the constant-buffer sizes travel as copies of the caller's arrays.
+TEST_F(GfxDeviceClientTest, SurfaceFlagsWordsAndConstantBufferSizesReachTheRealDevice)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreadedClient})
+    {
+        GfxDeviceClient* client = CreateClient(mode);
+        UploadRecordingDevice* real = s_LastDevice;
+        RenderSurfaceHandle color = client->CreateRenderColorSurface(TextureID(), 16, 16, 1, 1, kTexDim2D, GraphicsFormat(4), 0);
+        client->Finish();
+        real->ClearCalls();
+        real->computeValues.clear();
+        client->SetRenderSurfaceFlags(color.object, 0x86);
+        ConstantBufferKey keys[2] = {0x300000002ull, 5};
+        uint32_t sizes[2] = {64, 16};
+        client->UpdateConstantBufferBindings(keys, sizes, 2);
+        keys[0] = 1;  // the caller may reuse its arrays at once
+        sizes[1] = 0;
+        client->UpdateConstantBufferBindings(keys, sizes, 0);
+        client->Finish();
+        EXPECT_EQ(real->computeValues, (std::vector<int64_t>{-1, 0x86, -1, 2, int64_t(0x300000002ull), 64, 5, 16})) << mode;
+        ASSERT_EQ(real->flaggedSurfaces.size(), 1u) << mode;
+        EXPECT_EQ(real->flaggedSurfaces[0], RealSurfaceOf(color.object)) << mode;
+        EXPECT_NE(real->flaggedSurfaces[0], color.object) << mode;
+        client->DestroyRenderSurface(color);
+        delete client;
+    }
+}
+
 namespace
 {
 struct SliceReservation

@@ -304,6 +304,19 @@ public:
     {
         NoteCompute("UpdateConstantBuffer", {int64_t(key), int64_t(length), int64_t(Sum(static_cast<const uint8_t*>(data), length))});
     }
+    void UpdateConstantBufferBindings(const ConstantBufferKey* keys, const uint32_t* sizes, int count) override
+    {
+        NoteCompute("UpdateConstantBufferBindings", {count});
+        for (int i = 0; i < count; ++i)
+            computeValues.insert(computeValues.end(), {int64_t(keys[i]), sizes[i]});
+    }
+    // The surface a flags word was set on, so a test sees that the real one was handed over.
+    std::vector<RenderSurfaceBase*> flaggedSurfaces;
+    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override
+    {
+        NoteCompute("SetRenderSurfaceFlags", {flags});
+        flaggedSurfaces.push_back(surface);
+    }
     void DrawBufferBatch(GfxBuffer*, const VertexStreamSource*, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*) override
     {
         NoteCompute("DrawBufferBatch", {streamCount, rangeCount, rangeCount > 0 ? int64_t(ranges[rangeCount - 1].indexCount) : -2});

@@ -357,6 +357,12 @@ NUVRO_GFX_EXECUTE(SetConstantBuffers)
     if (!reader.IsBroken())
         device.SetConstantBuffers(static_cast<int>(stage), static_cast<int>(bindings.size()), bindings.data());
 }
+NUVRO_GFX_EXECUTE(UpdateConstantBufferBindings)
+{
+    const auto& [keys, sizes] = values;
+    if (!reader.IsBroken() && keys.size() == sizes.size())
+        device.UpdateConstantBufferBindings(keys.data(), sizes.data(), static_cast<int>(keys.size()));
+}
 NUVRO_GFX_EXECUTE(LinkConstantBufferPair)
 {
     const auto& [left, right, shared, size] = values;
@@ -975,6 +981,12 @@ NUVRO_GFX_EXECUTE(SetSurfaceFlags)
     const auto& [proxy, flags, mask] = values;
     if (!reader.IsBroken())
         device.SetSurfaceFlags(RealSurfaceOf(proxy), flags, mask);
+}
+NUVRO_GFX_EXECUTE(SetRenderSurfaceFlags)
+{
+    const auto& [proxy, flags] = values;
+    if (!reader.IsBroken())
+        device.SetRenderSurfaceFlags(RealSurfaceOf(proxy), flags);
 }
 NUVRO_GFX_EXECUTE(ResolveColorSurface)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/TestDynamicVBO.h"
@@ -151,10 +152,12 @@ TEST(GfxDeviceWorkerRun, UnknownIdsAreReportedWithThePreviousCommandAndTheRunGoe
 {
     SteppedWorker stepped;
     LogCapture capture;
-    stepped.Run({kGfxCmd_BlendBarrier, 10050, 10000, 10216, kGfxCmd_DisableScissor, kGfxCmd_Quit});
+    // The ids in the gap, below the first and past the last command.
+    const int32_t pastLast = kGfxCmdLast + 1;
+    stepped.Run({kGfxCmd_BlendBarrier, 10050, 10000, pastLast, kGfxCmd_DisableScissor, kGfxCmd_Quit});
     EXPECT_EQ(capture.Count("Gfx command not handled: 10050 (Last command: 10007)"), 1);
     EXPECT_EQ(capture.Count("Gfx command not handled: 10000 (Last command: 10050)"), 1);
-    EXPECT_EQ(capture.Count("Gfx command not handled: 10216 (Last command: 10000)"), 1);
+    EXPECT_EQ(capture.Count("Gfx command not handled: " + std::to_string(pastLast) + " (Last command: 10000)"), 1);
     EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), 1);
     EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
 }
