@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "Modules/VFX/Public/VFXCommandList.h"
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/VFXSystemOwnerFixture.h"
@@ -15,9 +17,12 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
+#include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformTestSupport.h"
@@ -262,6 +267,42 @@ TEST_F(VFXRendererTest, WorldBoundsCarryTheLocalBoxThroughTheTransform)
     }
 }
 
+TEST_F(VFXRendererTest, ThePreviousWorldMatrixMovesOnOnlyWhenTheDispatchStampChanges)
+{
+    VFXRenderer* renderer = MakeRenderer(Vector3f(1, 0, 0));
+    Transform* transform = TransformOf(renderer->GetGameObject());
+    RendererTypeDispatch& dispatch = GetRendererTypeDispatch();
+    constexpr float kStay = -1.0f;
+    const struct
+    {
+        const char* what;
+        int advance;  // stamps the dispatch moves on before the step
+        float moveTo; // new x of the transform, kStay for none
+        bool newBounds;
+        float previousX;
+        float currentX;
+    } steps[] = {
+        {"the first update starts the history at the new matrix", 0, kStay, false, 1, 1},
+        {"a move within the stamp keeps the history", 0, 2, false, 1, 2},
+        {"so does a second one", 0, 3, false, 1, 3},
+        {"a new stamp takes the last matrix of the old one", 1, 4, false, 3, 4},
+        {"new bounds in a new stamp, no move: the history catches up", 1, kStay, true, 4, 4},
+        {"a move after skipped stamps takes the matrix held so far", 3, 6, false, 4, 6},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < step.advance; ++i)
+            dispatch.AdvanceFrame();
+        if (step.moveTo != kStay)
+            transform->SetLocalPosition(Vector3f(step.moveTo, 0, 0));
+        if (step.newBounds)
+            renderer->SetLocalBounds(Vector3f(0, 0, 0), Vector3f(float(dispatch.GetFrameIndex()), 1, 1));
+        EXPECT_FLOAT_EQ(renderer->GetWorldMatrix().GetPosition().x, step.currentX);
+        EXPECT_FLOAT_EQ(renderer->GetPreviousWorldMatrix().GetPosition().x, step.previousX);
+    }
+}
+
 namespace
 {
 class VisualEffectRendererTest : public VFXRendererTest
@@ -355,4 +396,122 @@ TEST_F(VisualEffectWithoutRendererClassTest, AFailedAddLogsTheAddsOwnTextAndTheE
         }
     EXPECT_EQ(added, 1);
     EXPECT_EQ(effect->GetCachedAsset(), m_Asset);
+}
+
+namespace
+{
+// An effect of one particle system that reports its box from two values, the centre
+// (words 0-2) and the size (words 3-5), on a game object at (10, 0, 0).
+class VisualEffectBoundsTest : public VisualEffectRendererTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        VisualEffectRendererTest::RegisterMoreTestClasses();
+        RegisterShaderClasses();
+        RegisterMaterialClass();
+    }
+    void SetUp() override
+    {
+        VisualEffectRendererTest::SetUp();
+        m_Output = NewObject<Shader>();
+        VisualEffectInfo& infos = m_Asset->GetInfos();
+        infos.m_Expressions.m_Expressions.push_back(MakeVFXExpression(1, 0, 0, 0, 0, VFXValueType::kVector3f));
+        infos.m_Expressions.m_Expressions.push_back(MakeVFXExpression(1, 3, 0, 0, 0, VFXValueType::kVector3f));
+        infos.m_Expressions.CountBakes();
+        infos.m_PropertySheet.m_Vector3f.push_back({Vector3f(1, 2, 3), 0u});
+        infos.m_PropertySheet.m_Vector3f.push_back({Vector3f(2, 4, 6), 1u});
+        VFXSystemDesc& system = m_Asset->GetSystems().emplace_back();
+        system.type = kVFXSystemParticle;
+        system.capacity = 16;
+        system.buffers.push_back(MakeVFXMapping("attributeBuffer", 0));
+        system.values.push_back(MakeVFXMapping("bounds_center", 0));
+        system.values.push_back(MakeVFXMapping("bounds_size", 1));
+        VFXTaskDesc& output = system.tasks.emplace_back();
+        output.type = kVFXTaskOutputQuad;
+        output.processor = PPtr<NamedObject>(m_Output);
+    }
+    void TearDown() override
+    {
+        DestroyCreatedGameObjects();
+        Object::DestroyPersistentAware(m_Output);
+        VisualEffectRendererTest::TearDown();
+    }
+    VisualEffect* MakeMovedEffect()
+    {
+        VisualEffect* effect = MakeEffect(m_Asset);
+        TransformOf(effect->GetGameObject())->SetLocalPosition(Vector3f(10, 0, 0));
+        return effect;
+    }
+    static void SetCenter(VisualEffect& effect, const Vector3f& center) { std::memcpy(effect.GetValueContainer().GetWords(0, 3), &center, 12); }
+    static void Frame(VisualEffect& effect)
+    {
+        VFXCommandList updates;
+        VFXCommandList renders;
+        effect.UpdateFrame(0.0f, 1.0f / 60.0f, updates, renders);
+    }
+    static void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extents)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_FLOAT_EQ(box.m_Center[axis], center[axis]) << "centre " << axis;
+            EXPECT_FLOAT_EQ(box.m_Extent[axis], extents[axis]) << "extent " << axis;
+        }
+    }
+
+    Shader* m_Output = nullptr;
+};
+} // namespace
+
+TEST_F(VisualEffectBoundsTest, TheBoxASystemReportsBecomesTheRenderersBoundsAndFollowsIt)
+{
+    LogCapture log;
+    VisualEffect* effect = MakeMovedEffect();
+    ASSERT_EQ(effect->GetSystemCount(), 1u);
+    VFXRenderer* renderer = RendererOf(effect);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetRenderItems().size(), 1u);
+
+    // The first frame of the asset takes the box at once: centre (1, 2, 3), half of size (2, 4, 6).
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(1, 2, 3), Vector3f(1, 2, 3));
+    ExpectBox(renderer->GetWorldAABB(), Vector3f(11, 2, 3), Vector3f(1, 2, 3));
+    ASSERT_TRUE(renderer->IsInScene());
+    EXPECT_EQ(m_Scene.GetWorldBounds(renderer->GetSceneHandle()), renderer->GetWorldAABB());
+
+    effect->SetCulled(false);
+    SetCenter(*effect, Vector3f(-5, 0, 1));
+    Frame(*effect);
+    ExpectBox(renderer->GetWorldAABB(), Vector3f(5, 0, 1), Vector3f(1, 2, 3));
+    EXPECT_EQ(m_Scene.GetWorldBounds(renderer->GetSceneHandle()), renderer->GetWorldAABB());
+    EXPECT_EQ(effect->GetBoundsMin(), Vector3f(-6, -2, -2));
+}
+
+TEST_F(VisualEffectBoundsTest, ACulledEffectFollowsItsBoxOnlyWhenItsCullingFlagsKeepBounds)
+{
+    const struct
+    {
+        const char* what;
+        bool culled;
+        int32_t flags;
+        bool follows;
+    } cases[] = {
+        {"seen, every flag set", false, 3, true},
+        {"culled, simulation stopped: bounds still run", true, 1, true},
+        {"culled, bounds stopped", true, 2, false},
+        {"culled, both stopped", true, 3, false},
+        {"culled, nothing stopped", true, 0, true},
+    };
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Asset->GetInfos().m_CullingFlags = c.flags;
+        VisualEffect* effect = MakeMovedEffect();
+        VFXRenderer* renderer = RendererOf(effect);
+        ASSERT_NE(renderer, nullptr);
+        effect->SetCulled(c.culled);
+        SetCenter(*effect, Vector3f(0, 7, 0));
+        Frame(*effect);
+        ExpectBox(renderer->GetWorldAABB(), c.follows ? Vector3f(10, 7, 0) : Vector3f(11, 2, 3), Vector3f(1, 2, 3));
+    }
 }
