@@ -248,6 +248,8 @@ int32_t LODTreeInstanceRenderer::AddAsRenderNode(RenderNode* nodes, const Render
     // A wind-timed renderer draws with its time sheet first, then the instance's wind.
     const bool timed = !m_WindDisabled && m_WindTimeSheet != nullptr;
     AttachSheetMeshNode(nodes[index], *data, *m_Mesh, m_WindBlock, timed ? m_WindTimeSheet : nullptr);
+    // The node's values hash is the wind block's: nodes of unequal blocks never share them.
+    nodes[index].customProperties.hash = timed && m_WindBlock != nullptr ? m_WindBlock->GetHash() : 0u;
     nodes[index].reserved0 = m_WindActive ? kTreeNodeWindMesh : kTreeNodeMesh;
     return index;
 }

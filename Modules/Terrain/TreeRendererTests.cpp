@@ -1050,6 +1050,78 @@ TEST_F(LODTreeTest, NodesAreWindMeshesWhileWindBlowsMeshesWithoutItAndBillboards
     }
 }
 
+TEST_F(LODTreeTest, ABillboardLikeLastLODDrawsItsTimeSheetThenItsBlockAndHashesAsTheBlock)
+{
+    MakeTreeShaders();
+    struct Case
+    {
+        float windQuality;
+        bool timed; // B draws with its time sheet
+    };
+    const Case cases[] = {{1.0f, true}, {0.0f, false}};
+    float time = 0.0f;
+    for (const Case& c : cases)
+    {
+        m_Trees.GetPrototypeRecords().clear();
+        m_Trees.GetTreeInstances().clear();
+        MakeLODPrefab(c.windQuality);
+        // A in LODs 0 and 1, B alone in the last LOD, drawn as a billboard-like mesh.
+        m_Group->GetLODs()[1].renderers.pop_back();
+        m_Group->GetLODs()[2].renderers.clear();
+        m_Group->GetLODs()[2].renderers.push_back(LODRenderer{PPtr<Renderer>(m_B)});
+        m_Group->SetLastLODIsBillboard(true);
+        AddTree(10, 0);
+        AddTree(30, 0);
+        m_Wind.directional = Vector3f(1, 0, 0);
+        GetSpeedTreeLocalWindManager()->Update(time += 1.0f);
+        TreeRenderer renderer(m_Trees, kSize, kPosition);
+        ASSERT_EQ(renderer.GetLODRenderers().size(), 4u);
+        dynamic_array<AABB> bounds(kMemTerrain);
+        dynamic_array<SceneNode> nodes(kMemTerrain);
+        renderer.CollectRenderNodes(bounds, nodes);
+        const int32_t visible[] = {0, 1, 2, 3};
+        dynamic_array<uint8_t> prepared(kMemTerrain);
+        prepared.assign(nodes.size(), 0);
+        TreeRenderer::PrepareVisibleRenderers(visible, 4, nodes.data(), nodes.size(), prepared);
+        PatchNodeQueue queue(4);
+        for (int32_t i = 0; i < 4; ++i)
+            ASSERT_EQ(renderer.GetLODRenderers()[size_t(i)]->AddAsRenderNode(queue.queue.nodes.data(), queue.Context(uint32_t(i))), i);
+
+        for (size_t tree = 0; tree < 2; ++tree)
+        {
+            const auto& a = LODRenderer_<LODTreeInstanceRenderer>(renderer, 2 * tree);
+            const auto& b = LODRenderer_<LODTreeInstanceRenderer>(renderer, 2 * tree + 1);
+            const RenderNode& aNode = queue.queue.nodes[2 * tree];
+            const RenderNode& bNode = queue.queue.nodes[2 * tree + 1];
+            EXPECT_EQ(aNode.customProperties.hash, 0u) << "A draws with its block alone";
+            ASSERT_NE(b.GetWindTimeSheet(), nullptr);
+            if (!c.timed)
+            {
+                EXPECT_EQ(b.GetWindBlock(), nullptr);
+                EXPECT_EQ(bNode.customProperties.hash, 0u);
+                continue;
+            }
+            // B takes the reduced set of its own instance, and its phase as the wind time.
+            const ShaderPropertySheet* block = b.GetWindBlock();
+            ASSERT_EQ(block, renderer.GetWindEntries()[tree].billboardSheet);
+            EXPECT_NE(block->GetHash(), 0u);
+            EXPECT_EQ(bNode.customProperties.hash, block->GetHash()) << tree;
+            EXPECT_EQ(a.GetWindBlock(), renderer.GetWindEntries()[tree].meshSheet);
+            const int windTime = b.GetWindTimeSheet()->FindPropertyIndex(GetPropertyNameID("_GlobalWindTime"), kShaderPropFloat);
+            ASSERT_GE(windTime, 0);
+            EXPECT_EQ(b.GetWindTimeSheet()->GetFloat(windTime), renderer.GetInstanceWind(int32_t(tree), true).phase) << tree;
+
+            m_DrawDevice.sharedSheets.clear();
+            m_DrawDevice.draws.clear();
+            bNode.draw(queue.queue, uint32_t(2 * tree + 1), ~0u, 0);
+            EXPECT_EQ(m_DrawDevice.draws.size(), 1u);
+            EXPECT_EQ(m_DrawDevice.sharedSheets, (std::vector<const ShaderPropertySheet*>{b.GetWindTimeSheet(), block})) << tree;
+        }
+        queue.queue.Cleanup(false);
+        TearDownTrees();
+    }
+}
+
 TEST_F(LODTreeTest, ARendererWhoseAssetWentAddsNoNode)
 {
     MakeTreeShaders();

@@ -38,6 +38,9 @@ struct RenderNodeCustomProperties
 {
     const GpuPropertyValues* sheet = nullptr;
     uint32_t layoutHash = 0; // of the sheet's names and layout only, not its values; 0 for none
+    // Of the values the node draws with as well (names, layout and values): nodes whose
+    // hashes differ draw with different values. 0 for none.
+    uint32_t hash = 0;
 };
 
 struct RenderNodeQueue;
