@@ -123,6 +123,8 @@ struct GraphicsCaps
     bool clearsBeforeCubeFaceDraw[2] = {false, false};
     bool hasDepthCubemaps = false;
     bool has3DTextures = true;
+    // Shaders can light objects per pixel from light probe proxy volumes' 3D SH textures.
+    bool hasLightProbeProxyVolumes = true;
     bool has3DRenderTextures = true;
     bool has2DArrayTextures = true;
     bool hasCubemapArrayTextures = false;

@@ -76,16 +76,17 @@ LightProbeCoordinates ProbeCoordinatesOf(const RenderNode& node)
     return coordinates;
 }
 
-// A node drawn through its proxy volume takes its probe lighting from the volume, unless
-// the volume falls back to interpolated probes.
+// A node drawn through its proxy volume takes its probe lighting from the volume. Without
+// a volume (none found, or the device or tier allow none) or with one that has sampled
+// nothing, the draw binds no volume, so the node keeps its interpolated probes.
 bool ProxyVolumeReplacesProbes(const RenderNode& node, const ForwardLightAssignment& input)
 {
     if (node.data.GetLightProbeUsage() != kLightProbeUsageProxyVolume)
         return false;
     const dynamic_array<LightProbeProxyVolumeRecord>* volumes = input.proxyVolumes;
     if (volumes == nullptr || node.proxyVolumeIndex < 0 || size_t(node.proxyVolumeIndex) >= volumes->size())
-        return true;
-    return (*volumes)[size_t(node.proxyVolumeIndex)].flags == 0;
+        return false;
+    return !(*volumes)[size_t(node.proxyVolumeIndex)].FallsBackToInterpolatedProbes();
 }
 
 // One vector property of the node's own sheet.

@@ -231,19 +231,41 @@ TEST_F(ForwardLightBlockTest, AProxyVolumeReplacesTheInterpolatedProbesUnlessItF
 {
     const LightProbeData probes = OneOccludingProbe();
     node.lightProbeSample.tetrahedronIndex = 0;
-    node.data.SetLightProbeUsage(kLightProbeUsageProxyVolume);
-    node.proxyVolumeIndex = 0;
     dynamic_array<LightProbeProxyVolumeRecord> volumes(kMemTempAlloc);
-    volumes.push_back(LightProbeProxyVolumeRecord());
-    for (const uint8_t fallBack : {uint8_t(0), uint8_t(1)})
+    LightProbeProxyVolumeRecord sampledInVolumeSpace;
+    sampledInVolumeSpace.texture = 11;
+    sampledInVolumeSpace.volumeSpace = true;
+    LightProbeProxyVolumeRecord sampledInWorldSpace;
+    sampledInWorldSpace.texture = 12;
+    LightProbeProxyVolumeRecord nothingSampled; // a default record: no SH texture
+    nothingSampled.volumeSpace = true;
+    volumes.push_back(sampledInVolumeSpace);
+    volumes.push_back(sampledInWorldSpace);
+    volumes.push_back(nothingSampled);
+    const struct
     {
-        volumes[0].flags = fallBack;
+        const char* name;
+        uint32_t usage;
+        int16_t volumeIndex;
+        bool drawnWithVolume; // the light block's SH stays zero
+    } cases[] = {
+        {"a volume whose box is in its own space", kLightProbeUsageProxyVolume, 0, true},
+        {"a volume whose box is in world space", kLightProbeUsageProxyVolume, 1, true},
+        {"a volume that sampled nothing", kLightProbeUsageProxyVolume, 2, false},
+        {"no volume found", kLightProbeUsageProxyVolume, -1, false},
+        {"an index beyond the records", kLightProbeUsageProxyVolume, 3, false},
+        {"a renderer on interpolated probes", 1, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        node.data.SetLightProbeUsage(c.usage);
+        node.proxyVolumeIndex = c.volumeIndex;
         ForwardLightAssignment input;
         input.flags = uint8_t(4 << kLightAssignProbeModeShift);
         input.probeData = &probes;
         input.proxyVolumes = &volumes;
         buffer.clear();
         BuildForwardLightBlock(buffer, nullptr, 0, lights, node, false, input, 0.0f);
-        EXPECT_EQ(ZeroSH(ForwardLightBlockAt(buffer, 0)), fallBack == 0) << "fall back " << int(fallBack);
+        EXPECT_EQ(ZeroSH(ForwardLightBlockAt(buffer, 0)), c.drawnWithVolume) << c.name;
     }
 }

@@ -1082,7 +1082,7 @@ TEST_F(ForwardLoopTest, ObjectsDrawWithTheirProxyVolumeOrTheDisabledDefaults)
     volume.texelSize = 0.125f;
     volume.center = Vector3f(1, 2, 3);
     volume.extents = Vector3f(1, 2, 4);
-    volume.flags = 1;
+    volume.volumeSpace = true;
     shared.proxyVolumes.push_back(volume);
     // Node 0 and 1 sample the volume, node 2 names one the scene does not have.
     shared.mainQueue.nodes[0].proxyVolumeIndex = 0;
@@ -1112,6 +1112,7 @@ TEST_F(ForwardLoopTest, AProxyVolumeIsSentOnlyWhenItsIndexOrProbeModeChanges)
     volume.texture = 7;
     volume.alternateTexture = 8;
     volumes.push_back(volume);
+    volumes.push_back(LightProbeProxyVolumeRecord()); // sampled nothing: falls back
     ProbeVolumeState state;
     state.Reset(batcher);
     const int slot = GetBuiltinVectorSlots().probeVolumeSH;
@@ -1133,6 +1134,8 @@ TEST_F(ForwardLoopTest, AProxyVolumeIsSentOnlyWhenItsIndexOrProbeModeChanges)
         {-1, 3, 0},  // no volume
         {5, 3, -1},  // beyond the list is no volume too
         {0, 3, 8},
+        {1, 3, 0},   // a volume without textures is sent as none
+        {-1, 3, -1}, // and is the same as none
     };
     for (const auto& c : cases)
     {

@@ -534,7 +534,9 @@ void ProbeVolumeState::Reset(RenderNodeBatcher& batcher)
 
 void ProbeVolumeState::Apply(const dynamic_array<LightProbeProxyVolumeRecord>& volumes, int32_t volumeIndex, int32_t probeMode)
 {
-    const bool enabled = volumeIndex >= 0 && size_t(volumeIndex) < volumes.size();
+    // A volume that falls back to interpolated probes is sent as no volume, so the
+    // shaders read the probes' SH that the light block kept for it.
+    const bool enabled = volumeIndex >= 0 && size_t(volumeIndex) < volumes.size() && !volumes[size_t(volumeIndex)].FallsBackToInterpolatedProbes();
     if (!enabled)
         volumeIndex = -1;
     if (m_Sent && volumeIndex == m_LastIndex && probeMode == m_LastMode)
@@ -553,7 +555,7 @@ void ProbeVolumeState::Write(const LightProbeProxyVolumeRecord& volume, bool ena
     const Vector3f minimum = volume.center - volume.extents;
     WriteVector(device, slots.probeVolumeMin, Vector4f(minimum.x, minimum.y, minimum.z, 0.0f));
     WriteVector(device, slots.probeVolumeSizeInv, ComputeProbeVolumeSizeInverse(volume.extents, enabled));
-    WriteVector(device, slots.probeVolumeParams, Vector4f(enabled ? 1.0f : 0.0f, volume.flags != 0 ? 1.0f : 0.0f, volume.texelSize, 0.0f));
+    WriteVector(device, slots.probeVolumeParams, Vector4f(enabled ? 1.0f : 0.0f, volume.volumeSpace ? 1.0f : 0.0f, volume.texelSize, 0.0f));
     BuiltinShaderParams& builtins = device.GetBuiltinParams();
     if (slots.probeVolumeWorldToObject >= 0)
         builtins.matrices[slots.probeVolumeWorldToObject] = volume.worldToObject;

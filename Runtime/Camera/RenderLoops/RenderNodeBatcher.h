@@ -238,7 +238,8 @@ private:
 // The light probe proxy volume of the object drawn: its bounds, world-to-object matrix,
 // parameters and SH texture (the alternate one for probe mode 3). Callers apply it per
 // draw; it is sent only when the volume index or the probe mode changes. An index naming
-// no volume (-1 or beyond the list) sends the defaults, disabled.
+// no volume (-1 or beyond the list), or a volume that falls back to interpolated probes,
+// sends the defaults, disabled.
 class ProbeVolumeState
 {
 public:

@@ -15,8 +15,8 @@ inline constexpr uint32_t kLightProbeUsageProxyVolume = 2;
 
 // What a draw reads of one volume: its two SH textures (the first of baked and real-time
 // probes together, the second of real-time probes only), texel size, bounds,
-// world-to-object matrix, a flag byte (1: the box is in the volume's space) and the
-// shaders' quality flag.
+// world-to-object matrix, whether the box is in the volume's space (the shaders then
+// take positions through the matrix first) and the shaders' quality flag.
 struct LightProbeProxyVolumeRecord
 {
     uint32_t texture = 0;
@@ -25,8 +25,13 @@ struct LightProbeProxyVolumeRecord
     Vector3f center = Vector3f(0, 0, 0);
     Vector3f extents = Vector3f(0, 0, 0);
     Matrix4x4f worldToObject{Matrix4x4f::IdentityTag()};
-    uint8_t flags = 0;
+    bool volumeSpace = false;
     bool quality = false;
+
+    // A volume that has sampled nothing yet (no SH texture: the device or the tier allow
+    // no volumes, or its textures could not be made) has nothing to light its renderers
+    // with; they take the interpolated probes instead.
+    bool FallsBackToInterpolatedProbes() const { return texture == 0; }
 };
 
 class LightProbeProxyVolumeManager

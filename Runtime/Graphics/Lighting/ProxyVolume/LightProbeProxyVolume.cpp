@@ -391,7 +391,7 @@ LightProbeProxyVolumeRecord LightProbeProxyVolume::FillRenderRecord() const
     record.center = box.m_Center;
     record.extents = box.m_Extent;
     record.worldToObject = const_cast<LightProbeProxyVolume*>(this)->GetWorldToVolumeMatrix();
-    record.flags = m_BoundingBoxMode == kProxyVolumeBoxAutomaticLocal || m_BoundingBoxMode == kProxyVolumeBoxCustom ? 1 : 0;
+    record.volumeSpace = m_BoundingBoxMode == kProxyVolumeBoxAutomaticLocal || m_BoundingBoxMode == kProxyVolumeBoxCustom;
     record.quality = m_QualityMode == 1;
     return record;
 }

@@ -1,12 +1,16 @@
 #include "Runtime/Graphics/Lighting/ProxyVolume/ProxyVolumeManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/LODGroupManager.h"
@@ -85,6 +89,11 @@ void MarkProxyVolumesDirty()
         s_ProxyVolumeManager->MarkAllDirty();
 }
 
+// The renderer ids whose shaders read proxy volumes.
+constexpr int32_t kProxyVolumeRenderers[] = {2, 18, 17, 14, 13, 21, 16, 23, 22};
+
+bool CurrentDeviceSupportsProxyVolumes() { return HasGfxDevice() && DeviceSupportsProxyVolumes(GetGfxDevice().GetRenderer(), GetGraphicsCaps()); }
+
 bool TierAllowsProxyVolumes()
 {
     const GraphicsSettings* settings = GetGraphicsSettings();
@@ -94,13 +103,19 @@ bool TierAllowsProxyVolumes()
 
 EngineLightProbeProxyVolumeManager* GetEngineLightProbeProxyVolumeManager() { return s_ProxyVolumeManager; }
 
+bool DeviceSupportsProxyVolumes(int32_t renderer, const GraphicsCaps& caps)
+{
+    const bool listed = std::find(std::begin(kProxyVolumeRenderers), std::end(kProxyVolumeRenderers), renderer) != std::end(kProxyVolumeRenderers);
+    return listed && caps.hasLightProbeProxyVolumes && caps.IsFormatSupported(kFormatR32G32B32A32_SFloat, kUsageSample, 0);
+}
+
 LightProbeProxyVolumeRecord GetDefaultProxyVolumeRecord()
 {
     LightProbeProxyVolumeRecord record;
     record.texelSize = 1.0f;
     const float infinity = std::numeric_limits<float>::infinity();
     record.extents = Vector3f(infinity, infinity, infinity);
-    record.flags = 1; // the box is in the volume's space
+    record.volumeSpace = true;
     record.quality = true;
     return record;
 }
@@ -156,7 +171,7 @@ void EngineLightProbeProxyVolumeManager::Update()
         return;
     m_Records.clear();
     LightProbes* probes = SceneLightProbes();
-    m_Enabled = probes != nullptr && GetGraphicsCaps().has3DTextures && TierAllowsProxyVolumes();
+    m_Enabled = probes != nullptr && CurrentDeviceSupportsProxyVolumes() && TierAllowsProxyVolumes();
     const bool realtimeActive = m_Enabled && IsRealtimeGIActive();
     // One copy of the probes serves every volume sampled this frame.
     LightProbeData snapshot;

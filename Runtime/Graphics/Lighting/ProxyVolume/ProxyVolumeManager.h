@@ -4,7 +4,8 @@
 // renderer update (the cameras' update-all-renderers hook, while no other owner holds it):
 // box, grid, and one render record per volume, in manager index order.
 // It is enabled while the active scene has light probes, the device can draw proxy
-// volumes (3D textures) and the graphics tier's "enableLPPV" is on. While enabled, a volume
+// volumes (DeviceSupportsProxyVolumes) and the graphics tier's "enableLPPV" is on; while
+// it is not, renderers find no volume and keep their interpolated probes. While enabled, a volume
 // whose box or grid changed, whose probes changed, that refreshes every frame, or whose
 // real-time GI state changed is sampled again into the other of its two buffers, which its
 // record then names; the buffer read before stays untouched.
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 
 class LightProbeContext;
+struct GraphicsCaps;
 class LightProbeProxyVolume;
 struct LightProbeData;
 
@@ -52,3 +54,7 @@ private:
 EngineLightProbeProxyVolumeManager* GetEngineLightProbeProxyVolumeManager();
 // The record of a volume without textures.
 LightProbeProxyVolumeRecord GetDefaultProxyVolumeRecord();
+// Proxy volumes are drawn only by the renderers whose shaders sample them (OpenGL ES is
+// not among them), on a device with the capability and sampled four-channel 32-bit float
+// textures (the SH textures' format).
+bool DeviceSupportsProxyVolumes(int32_t renderer, const GraphicsCaps& caps);

@@ -12,8 +12,14 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Camera/ForwardLightBlock.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/LODGroupManager.h"
@@ -21,6 +27,7 @@
 #include "Runtime/Graphics/Lighting/LightmapSettings/LightmapSettingsManager.h"
 #include "Runtime/Graphics/Lighting/ProxyVolume/ProxyVolumeManager.h"
 #include "Runtime/Graphics/Lighting/ProxyVolume/ProxyVolumeSampling.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Graphics/TextureArrays.h"
 
@@ -173,6 +180,11 @@ protected:
     void SetUp() override
     {
         ProxyVolumeTest::SetUp();
+        // A renderer whose shaders sample proxy volumes, with sampled float textures.
+        m_Device.SetRenderer(kGfxRendererMetal);
+        SetGfxDevice(&m_Device);
+        SetRealGfxDevice(&m_Device);
+        GetGraphicsCaps().formatUsage[kFormatR32G32B32A32_SFloat] |= 1u << kUsageSample;
         m_Graphics = MakeObject<GraphicsSettings>();
         m_Graphics->GetTierSettings(GetGraphicsCaps().activeTier).enableLPPV = true;
         SetManagerInContext(kGraphicsSettings, m_Graphics);
@@ -198,6 +210,9 @@ protected:
         SetManagerInContext(kLightmapSettings, nullptr);
         SetManagerInContext(kGraphicsSettings, nullptr);
         ProxyVolumeTest::TearDown();
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+        ResetGraphicsCaps();
     }
     static SphericalHarmonicsL2 LinearProbe(const Vector3f& position, float scale)
     {
@@ -244,6 +259,37 @@ protected:
         EXPECT_NEAR(actual.a, expected.a, 1e-5f) << what;
     }
 
+    // Whether the forward pass lights a renderer on the volume of this manager index by
+    // the volume, from the records the manager published: the light block then keeps no
+    // probe SH. Otherwise it holds the probes interpolated inside the scene's cell.
+    bool ForwardPassDrawsWithVolume(int16_t volumeIndex)
+    {
+        dynamic_array<LightProbeProxyVolumeRecord> records(kMemTempAlloc);
+        Manager().CopyVolumeRecords(records);
+        LightProbeData probes;
+        m_Probes->FillProbeData(probes);
+        RenderNode node;
+        node.data.SetLightProbeUsage(kLightProbeUsageProxyVolume);
+        node.proxyVolumeIndex = volumeIndex;
+        node.lightProbeSample.tetrahedronIndex = 0;
+        node.lightProbeSample.valid = 1;
+        for (float& weight : node.lightProbeSample.weights)
+            weight = 0.25f;
+        ForwardLightAssignment input;
+        input.flags = uint8_t(4 << kLightAssignProbeModeShift);
+        input.probeData = &probes;
+        input.proxyVolumes = &records;
+        ActiveLights lights;
+        dynamic_array<uint8_t> blocks(kMemTempAlloc);
+        BuildForwardLightBlock(blocks, nullptr, 0, lights, node, false, input, 0.0f);
+        const ForwardLightBlock& block = ForwardLightBlockAt(blocks, 0);
+        for (int i = 0; i < 6; ++i)
+            if (!(block.sh[i] == Vector4f(0, 0, 0, 0)))
+                return false;
+        return block.sh[6].x == 0 && block.sh[6].y == 0 && block.sh[6].z == 0; // w is a constant 1
+    }
+
+    RecordingGfxDevice m_Device;
     GraphicsSettings* m_Graphics = nullptr;
     LightmapSettingsManager* m_Lightmaps = nullptr;
     LightProbes* m_Probes = nullptr;
@@ -289,7 +335,7 @@ TEST_F(ProxyVolumeSamplingTest, EachGridPointHoldsItsSampledProbesInFourTexelsOf
     EXPECT_EQ(record.alternateTexture, GetBuiltinDefaultTextureID(kTexDim3D).m_ID);
     EXPECT_FLOAT_EQ(record.texelSize, 1.0f / 8);
     EXPECT_EQ(record.extents, Vector3f(1, 1, 1));
-    EXPECT_EQ(record.flags, 1) << "a custom box is in the volume's space";
+    EXPECT_TRUE(record.volumeSpace) << "a custom box is in the volume's space";
     EXPECT_TRUE(record.quality);
 }
 
@@ -450,5 +496,89 @@ TEST_F(ProxyVolumeSamplingTest, WorkerThreadsWriteTheSameTexelsAsTheMainThread)
         ASSERT_TRUE(threaded->GetPixels(0, pixels.data(), int(pixels.size())));
         for (size_t i = 0; i < pixels.size(); ++i)
             ASSERT_EQ(std::memcmp(&pixels[i], &expected[i], sizeof(ColorRGBAf)), 0) << workers << " workers, texel " << i;
+    }
+}
+
+TEST(ProxyVolumeDeviceSupport, OnlyTheRenderersThatSampleVolumesDrawThem)
+{
+    const struct
+    {
+        int32_t renderer;
+        bool capability, floatTextures;
+        bool supported;
+    } cases[] = {
+        {kGfxRendererMetal, true, true, true},
+        {kGfxRendererOpenGLCore, true, true, true},
+        {2, true, true, true},
+        {13, true, true, true},
+        {14, true, true, true},
+        {18, true, true, true},
+        {21, true, true, true},
+        {22, true, true, true},
+        {23, true, true, true},
+        {kGfxRendererOpenGLES3x, true, true, false},
+        {kGfxRendererOpenGLES20, true, true, false},
+        {kGfxRendererNull, true, true, false},
+        {15, true, true, false},
+        {kGfxRendererMetal, false, true, false}, // the device withholds the capability
+        {kGfxRendererMetal, true, false, false}, // no sampled four-channel float textures
+    };
+    for (const auto& c : cases)
+    {
+        GraphicsCaps caps;
+        caps.hasLightProbeProxyVolumes = c.capability;
+        if (c.floatTextures)
+            caps.formatUsage[kFormatR32G32B32A32_SFloat] |= 1u << kUsageSample;
+        EXPECT_EQ(DeviceSupportsProxyVolumes(c.renderer, caps), c.supported)
+            << "renderer " << c.renderer << (c.capability ? "" : " without the capability") << (c.floatTextures ? "" : " without float textures");
+    }
+}
+
+TEST_F(ProxyVolumeSamplingTest, ARendererOnASampledVolumeIsLitByItWhicheverSpaceTheBoxIsIn)
+{
+    const struct
+    {
+        int32_t boxMode;
+        bool volumeSpace;
+    } cases[] = {
+        {kProxyVolumeBoxAutomaticLocal, true},
+        {kProxyVolumeBoxAutomaticWorld, false},
+        {kProxyVolumeBoxCustom, true},
+    };
+    LightProbeProxyVolume* volume = MakeGridVolume(2, 2, 2);
+    for (const auto& c : cases)
+    {
+        volume->m_BoundingBoxMode = c.boxMode;
+        volume->SetDirty(true);
+        Manager().Update();
+        ASSERT_EQ(Manager().GetRecords().size(), 1u);
+        ASSERT_NE(Manager().GetRecords()[0].texture, 0u) << "box mode " << c.boxMode;
+        EXPECT_EQ(Manager().GetRecords()[0].volumeSpace, c.volumeSpace) << "box mode " << c.boxMode;
+        EXPECT_TRUE(ForwardPassDrawsWithVolume(0)) << "box mode " << c.boxMode;
+    }
+}
+
+TEST_F(ProxyVolumeSamplingTest, OnTheOpenGLESDeviceVolumesMakeNoTexturesAndRenderersKeepTheirInterpolatedProbes)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        bool volumes;
+    } cases[] = {
+        {kGfxRendererOpenGLES3x, false},
+        {kGfxRendererOpenGLES20, false},
+        {kGfxRendererMetal, true},
+    };
+    for (const auto& c : cases)
+    {
+        m_Device.SetRenderer(c.renderer);
+        LightProbeProxyVolume* volume = MakeGridVolume(2, 2, 2);
+        Manager().Update();
+        EXPECT_EQ(Manager().IsEnabled(), c.volumes) << "renderer " << c.renderer;
+        EXPECT_EQ(volume->GetCombinedTexture(volume->GetBufferIndex()) != nullptr, c.volumes) << "renderer " << c.renderer;
+        const int32_t index = GetLightProbeProxyVolumeIndex(kLightProbeUsageProxyVolume, volume->GetGameObject()->GetInstanceID(), 0);
+        EXPECT_EQ(index, c.volumes ? 0 : -1) << "renderer " << c.renderer;
+        EXPECT_EQ(ForwardPassDrawsWithVolume(int16_t(index)), c.volumes) << "renderer " << c.renderer;
+        DestroyGameObject(volume->GetGameObject());
     }
 }
