@@ -15,6 +15,8 @@
 
 namespace
 {
+// Bit of a kernel's built-in sampler bind point that marks a sampler declared in its source.
+constexpr uint32_t kComputeInlineSamplerBit = 0x80000000u;
 // Cache keys are compared and hashed as raw bytes: the descriptors without padding are
 // their own keys; the raster descriptor's padding is zeroed first.
 template<typename Key>
@@ -338,6 +340,15 @@ void GfxDeviceMetalBase::BindComputeResourceList(const ComputeResourceList& reso
         if (resources.textureIDs[i] != 0)
             m_Textures->SetTexture(kMetalStageCompute, resources.textureBindPoints[i],
                 resources.textureSamplerBindPoints != nullptr ? resources.textureSamplerBindPoints[i] : -1, 0, TextureID(uint32_t(resources.textureIDs[i])));
+    // Samplers a kernel declares in its source (bit 31 of the bind point) come with their
+    // own settings and have no texture behind them.
+    if (resources.builtinSamplers != nullptr && resources.builtinSamplerBindPoints != nullptr)
+        for (uint32_t i = 0; i < resources.builtinSamplerCount; ++i)
+        {
+            const uint32_t bindPoint = uint32_t(resources.builtinSamplerBindPoints[i]);
+            if ((bindPoint & kComputeInlineSamplerBit) != 0)
+                m_Textures->SetSampler(kMetalStageCompute, int(bindPoint & ~kComputeInlineSamplerBit), MetalSamplerDescriptionFromWord(resources.builtinSamplers[i]));
+        }
     for (uint32_t i = 0; i < resources.uavCount; ++i)
     {
         const uint32_t bindPoint = uint32_t(resources.uavBindPoints[i]);

@@ -812,6 +812,60 @@ TEST_F(GfxDeviceMetalTest, ComputeResourcesAreBoundOnTheDispatchEncoder)
     gfx.DestroyComputeProgram(program);
 }
 
+// A sampler the kernel declares in its source binds with the settings its word packs, at
+// the slot its bind point names; built-in samplers without the mark stay with textures.
+TEST_F(GfxDeviceMetalTest, AKernelsInlineSamplersAreBoundWithTheirOwnSettings)
+{
+    GfxDeviceMetal& gfx = Create();
+    if (!GetGraphicsCaps().hasComputeShaders)
+        GTEST_SKIP() << "the stand-in device offers compute";
+    gfx.StartFrame(nullptr, nullptr);
+    std::string source = "kernel void computeMain() {}\n";
+    std::vector<uint8_t> blob(source.begin(), source.end());
+    blob.insert(blob.end(), {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+    ComputeProgramHandle program = gfx.CreateComputeProgram(blob.data(), blob.size(), "Inline");
+    ASSERT_NE(program, 0u);
+
+    // Bilinear, clamp U, mirror V, repeat W at 4; trilinear mirror-once at 15; a plain
+    // entry at 6. Filter 3 is read as trilinear.
+    const uint32_t words[] = {0x1 | (1 << 2) | (2 << 4), 0x3 | (3 << 2) | (3 << 4) | (3 << 6), 0x1};
+    const int32_t slots[] = {int32_t(0x80000004u), int32_t(0x8000000Fu), 6};
+    ComputeResourceList resources;
+    resources.builtinSamplerCount = 3;
+    resources.builtinSamplers = words;
+    resources.builtinSamplerBindPoints = slots;
+    gfx.UpdateComputeResources(program);
+    gfx.BindComputeResourceList(resources);
+    gfx.DispatchComputeProgram(program, 1, 1, 1);
+
+    const auto* compute = dynamic_cast<const MTLComputeCommandEncoder*>(gfx.GetCommandState().GetFrameCommandBuffer()->Encoders().back().get());
+    ASSERT_NE(compute, nullptr);
+    ASSERT_EQ(compute->Dispatches().size(), 1u);
+    const MTLStageBindings& bound = compute->Dispatches()[0].bindings;
+    ASSERT_NE(bound.samplers[4], nullptr);
+    const MTLSamplerDescriptor& bilinear = bound.samplers[4]->descriptor();
+    EXPECT_EQ(bilinear.minFilter, MTLSamplerMinMagFilterLinear);
+    EXPECT_EQ(bilinear.sAddressMode, MTLSamplerAddressModeClampToEdge);
+    EXPECT_EQ(bilinear.tAddressMode, MTLSamplerAddressModeMirrorRepeat);
+    EXPECT_EQ(bilinear.rAddressMode, MTLSamplerAddressModeRepeat);
+    EXPECT_EQ(bilinear.label, "Sampler_flt1_wrap120");
+    ASSERT_NE(bound.samplers[15], nullptr);
+    EXPECT_EQ(bound.samplers[15]->label(), "Sampler_flt2_wrap333");
+    EXPECT_EQ(bound.samplers[6], nullptr) << "an unmarked entry binds nothing by itself";
+    EXPECT_TRUE(MetalValidationErrors().empty());
+
+    // The next pass starts over: the kernel's samplers are not left on the compute stage.
+    resources.builtinSamplerCount = 0;
+    gfx.UpdateComputeResources(program);
+    gfx.BindComputeResourceList(resources);
+    gfx.DispatchComputeProgram(program, 1, 1, 1);
+    const auto* next = dynamic_cast<const MTLComputeCommandEncoder*>(gfx.GetCommandState().GetFrameCommandBuffer()->Encoders().back().get());
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->Dispatches().size(), 1u);
+    EXPECT_EQ(next->Dispatches()[0].bindings.samplers[4], nullptr);
+    gfx.DestroyComputeProgram(program);
+}
+
 TEST_F(GfxDeviceMetalTest, AsyncReadbackCopiesSlicesInOrderAndCommitsTheFrameEarly)
 {
     GfxDeviceMetal& gfx = Create();

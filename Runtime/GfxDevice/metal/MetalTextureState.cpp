@@ -473,16 +473,30 @@ bool MetalTextureState::SetTexture(int stage, int textureSlot, int samplerSlot, 
             m_TextureRanges[stage].Add(textureSlot);
         }
     }
-    if (samplerSlot >= 0 && samplerSlot < kSamplerSlots)
-    {
-        if (!(m_SamplerKeys[stage][samplerSlot] == record->sampler) || m_BoundSamplers[stage][samplerSlot] == nullptr)
-        {
-            m_SamplerKeys[stage][samplerSlot] = record->sampler;
-            m_BoundSamplers[stage][samplerSlot] = GetSamplerState(record->sampler);
-            m_SamplerRanges[stage].Add(samplerSlot);
-        }
-    }
+    SetSampler(stage, samplerSlot, record->sampler);
     return true;
+}
+
+void MetalTextureState::SetSampler(int stage, int samplerSlot, const MetalSamplerDescription& description)
+{
+    if (stage < 0 || stage > 2 || samplerSlot < 0 || samplerSlot >= kSamplerSlots)
+        return;
+    if (!(m_SamplerKeys[stage][samplerSlot] == description) || m_BoundSamplers[stage][samplerSlot] == nullptr)
+    {
+        m_SamplerKeys[stage][samplerSlot] = description;
+        m_BoundSamplers[stage][samplerSlot] = GetSamplerState(description);
+        m_SamplerRanges[stage].Add(samplerSlot);
+    }
+}
+
+MetalSamplerDescription MetalSamplerDescriptionFromWord(uint32_t word)
+{
+    MetalSamplerDescription description;
+    description.filterMode = uint8_t(std::min(word & 3u, 2u));
+    description.wrapU = uint8_t((word >> 2) & 3u);
+    description.wrapV = uint8_t((word >> 4) & 3u);
+    description.wrapW = uint8_t((word >> 6) & 3u);
+    return description;
 }
 
 void MetalTextureState::ApplyStage(int stage, int encoderKind, MTLRenderCommandEncoder* render, MTLComputeCommandEncoder* compute, bool allTime)

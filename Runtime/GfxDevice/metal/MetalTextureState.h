@@ -29,6 +29,10 @@ struct MetalSamplerDescription
 };
 static_assert(sizeof(MetalSamplerDescription) == 6, "six bytes");
 
+// A sampler described by the packed word that shaders name their own samplers with
+// (filter in bits 0-1, wrap U, V and W in bits 2-3, 4-5 and 6-7); no anisotropy.
+MetalSamplerDescription MetalSamplerDescriptionFromWord(uint32_t word);
+
 struct MetalTextureRecord
 {
     MTLTextureRef texture;
@@ -105,6 +109,8 @@ public:
 
     // Bindings. Returns false when nothing was bound (id 0 without a record).
     bool SetTexture(int stage, int textureSlot, int samplerSlot, int mipLevel, TextureID id);
+    // A sampler of its own at a slot, with no texture behind it.
+    void SetSampler(int stage, int samplerSlot, const MetalSamplerDescription& description);
     void ApplyStage(int stage, int encoderKind, MTLRenderCommandEncoder* render, MTLComputeCommandEncoder* compute, bool allTime);
     void ApplyRenderStages(MTLRenderCommandEncoder& encoder);
     void ApplyComputeStage(MTLComputeCommandEncoder& encoder, int stage);
