@@ -414,6 +414,40 @@ TEST_F(PlatformPlaybackFixture, AFailedPlayToTheEndReportsThePlatformsErrorFromT
     EXPECT_TRUE(playback->IsPlaying()) << "the playback stays alive";
 }
 
+TEST_F(PlatformPlaybackFixture, AMovieCutShortPartWayReportsItsFailedPlayInsteadOfReachingItsEnd)
+{
+    // The movie's index and a little more than its first half second of frames.
+    std::vector<char> bytes = FileBytes(MoviePath("colours.mp4"));
+    ASSERT_GT(bytes.size(), 1100u);
+    bytes.resize(1100);
+    const std::string cut = ::testing::TempDir() + "PlatformPlaybackCut_" + std::to_string(::getpid()) + ".mp4";
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(cut));
+    Open(*playback);
+    EXPECT_EQ(20u, playback->GetFrameCount()) << "the index still tells the whole movie";
+    playback->Play();
+    int framesShown = 0;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Frame(*playback);
+        int64_t shown = -1;
+        if (playback->TryGetFrame(nullptr, shown))
+        {
+            ++framesShown;
+            EXPECT_STREQ("red", ColourOf(playback->GetPresentedImage())) << "frame " << shown;
+        }
+        host += frame < 25 ? 0.1 : 5.0;
+    }
+    std::remove(cut.c_str());
+    EXPECT_EQ(5, framesShown) << "the frames that are there play: 0.0 to 0.4 s";
+    ASSERT_EQ(1u, errors.size()) << "told once";
+    const std::string prefix = "Player failed to play to end \"file://" + cut + "\"\n";
+    EXPECT_EQ(prefix, errors[0].substr(0, prefix.size()));
+    EXPECT_NE(std::string::npos, errors[0].find("cut short", prefix.size())) << "the platform's reason follows: " << errors[0];
+    EXPECT_EQ(0, reachedEnd) << "a play that failed never reaches its end";
+}
+
 TEST_F(PlatformPlaybackFixture, NotificationsOfAnotherOrAClosedItemReachNoPlayback)
 {
     std::unique_ptr<VideoPlatformPlayback> first = Make(Request(MoviePath("colours.mp4")));

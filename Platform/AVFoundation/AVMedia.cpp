@@ -18,6 +18,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -61,6 +62,26 @@ struct AVMovieFile
     double durationSeconds = 0.0;
     // The demuxer's stream of each track ID.
     std::vector<std::pair<int32_t, int>> streamOfTrack;
+};
+
+// The first reason an item's media failed to read or decode while it played; shared by
+// the item with the outputs and renderers that decode for it.
+struct AVPlaybackFailure
+{
+    mutable std::mutex mutex;
+    std::string error;
+
+    void Report(const std::string& reason)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (error.empty())
+            error = reason;
+    }
+    std::string Error() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return error;
+    }
 };
 
 namespace
@@ -116,6 +137,34 @@ int32_t FormatDepthOf(const AVCodecParameters& codec)
 double SecondsOf(int64_t timestamp, AVRational timeBase)
 {
     return double(timestamp) * av_q2d(timeBase);
+}
+
+// Why the next packet of a stream that plays could not be had, empty for the end of the
+// data: a failed read, or one that came back short (the container's index promises bytes
+// the file no longer has).
+std::string ReadFailure(int readResult)
+{
+    if (readResult >= 0 || readResult == AVERROR_EOF)
+        return std::string();
+    return "The movie's data could not be read: " + FFmpegErrorText(readResult);
+}
+
+std::string PacketFailure(const AVPacket& packet, AVRational timeBase)
+{
+    if ((packet.flags & AV_PKT_FLAG_CORRUPT) == 0)
+        return std::string();
+    char seconds[32];
+    std::snprintf(seconds, sizeof(seconds), "%.3f", packet.pts != AV_NOPTS_VALUE ? SecondsOf(packet.pts, timeBase) : 0.0);
+    return std::string("The movie's data is damaged or cut short at ") + seconds + " s";
+}
+
+// A decoder's answer other than "more input" or "done" means the data was not a valid
+// stream.
+std::string DecodeFailure(int result)
+{
+    if (result >= 0 || result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+        return std::string();
+    return "The movie could not be decoded: " + FFmpegErrorText(result);
 }
 
 // Reads of a movie whose bytes the resource loader's delegate serves: each read asks for
@@ -478,6 +527,13 @@ struct AVPlayerItemVideoOutput::Decoder
     int stream = -1;
     AVRational timeBase = {0, 1};
     double frameRate = 0.0;
+    // Where the packets read since the last seek end (the seek's target before the first),
+    // and the last one's duration, in the track's time base: data that ends well before
+    // the track does was cut short.
+    int64_t readEnd = 0;
+    int64_t lastPacketDuration = 0;
+    // Why the track could not be read or decoded on; decoding stops at a failure.
+    std::string failure;
 
     ~Decoder()
     {
@@ -511,7 +567,28 @@ struct AVPlayerItemVideoOutput::Decoder
         return packet != nullptr && current != nullptr && next != nullptr;
     }
 
-    // Decodes the frame after the last one into next; false at the end of the track.
+    // Decoding goes no further; a reason makes it a failure.
+    void Stop(const std::string& reason)
+    {
+        if (failure.empty())
+            failure = reason;
+        ended = true;
+    }
+
+    // The end of the data came before the end the container gives the track, by more than
+    // half of the last frame.
+    bool EndsShort() const
+    {
+        const AVStream* videoStream = format->context->streams[stream];
+        if (videoStream->duration == AV_NOPTS_VALUE || videoStream->duration <= 0)
+            return false;
+        const int64_t start = videoStream->start_time != AV_NOPTS_VALUE ? videoStream->start_time : 0;
+        const int64_t frame = lastPacketDuration > 0 ? lastPacketDuration : 1;
+        return 2 * (start + videoStream->duration - readEnd) > frame;
+    }
+
+    // Decodes the frame after the last one into next; false at the end of the track, or at
+    // a failure to read or decode it (then failure says why).
     bool DecodeNext()
     {
         while (!ended)
@@ -526,24 +603,43 @@ struct AVPlayerItemVideoOutput::Decoder
                 hasNext = true;
                 return true;
             }
-            if (received == AVERROR_EOF)
-            {
-                ended = true;
-                break;
-            }
             if (received != AVERROR(EAGAIN))
             {
-                ended = true;
+                Stop(DecodeFailure(received));
                 break;
             }
             const int read = av_read_frame(format->context, packet);
             if (read < 0)
             {
+                std::string reason = ReadFailure(read);
+                if (reason.empty() && EndsShort())
+                    reason = "The movie's data ends before its video track does";
+                if (!reason.empty())
+                {
+                    Stop(reason);
+                    break;
+                }
                 avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (packet->stream_index == stream)
-                avcodec_send_packet(codec, packet);
+            {
+                std::string reason = PacketFailure(*packet, timeBase);
+                if (reason.empty())
+                    reason = DecodeFailure(avcodec_send_packet(codec, packet));
+                if (packet->pts != AV_NOPTS_VALUE)
+                {
+                    readEnd = std::max(readEnd, packet->pts + std::max<int64_t>(packet->duration, 0));
+                    lastPacketDuration = packet->duration;
+                }
+                av_packet_unref(packet);
+                if (!reason.empty())
+                {
+                    Stop(reason);
+                    break;
+                }
+                continue;
+            }
             av_packet_unref(packet);
         }
         hasNext = false;
@@ -556,9 +652,10 @@ struct AVPlayerItemVideoOutput::Decoder
         if (av_seek_frame(format->context, stream, target, AVSEEK_FLAG_BACKWARD) < 0)
             av_seek_frame(format->context, stream, 0, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec);
-        ended = false;
+        ended = !failure.empty();
         hasCurrent = false;
         hasNext = false;
+        readEnd = target;
     }
 
     // Makes current the frame shown at the time; false if there is none.
@@ -614,9 +711,10 @@ AVPlayerItemVideoOutput::AVPlayerItemVideoOutput(CoreVideo::OSType pixelFormat)
 
 AVPlayerItemVideoOutput::~AVPlayerItemVideoOutput() = default;
 
-void AVPlayerItemVideoOutput::Attach(const AVMovieFile* file)
+void AVPlayerItemVideoOutput::Attach(const AVMovieFile* file, std::shared_ptr<AVPlaybackFailure> failure)
 {
     m_Decoder.reset();
+    m_Failure = std::move(failure);
     m_LastCopiedKey = -1;
     if (file == nullptr || m_PixelFormat != CoreVideo::kCVPixelFormatType_32BGRA)
         return;
@@ -630,16 +728,28 @@ int64_t AVPlayerItemVideoOutput::CurrentFrameKey() const
     return m_Decoder->currentTimestamp;
 }
 
+void AVPlayerItemVideoOutput::ReportFailure()
+{
+    if (m_Failure != nullptr && !m_Decoder->failure.empty())
+        m_Failure->Report(m_Decoder->failure);
+}
+
 bool AVPlayerItemVideoOutput::hasNewPixelBufferForItemTime(CMTime itemTime)
 {
-    if (m_Decoder == nullptr || !itemTime.IsValid() || !m_Decoder->AdvanceTo(itemTime))
+    if (m_Decoder == nullptr || !itemTime.IsValid())
         return false;
-    return CurrentFrameKey() != m_LastCopiedKey;
+    const bool shown = m_Decoder->AdvanceTo(itemTime);
+    ReportFailure();
+    return shown && CurrentFrameKey() != m_LastCopiedKey;
 }
 
 CoreVideo::CVPixelBufferRef AVPlayerItemVideoOutput::copyPixelBufferForItemTime(CMTime itemTime, CMTime* displayTime)
 {
-    if (m_Decoder == nullptr || !itemTime.IsValid() || !m_Decoder->AdvanceTo(itemTime))
+    if (m_Decoder == nullptr || !itemTime.IsValid())
+        return nullptr;
+    const bool shown = m_Decoder->AdvanceTo(itemTime);
+    ReportFailure();
+    if (!shown)
         return nullptr;
     CoreVideo::CVPixelBufferRef buffer = m_Decoder->CopyCurrent();
     if (buffer == nullptr)
@@ -651,7 +761,8 @@ CoreVideo::CVPixelBufferRef AVPlayerItemVideoOutput::copyPixelBufferForItemTime(
 }
 
 AVPlayerItem::AVPlayerItem(std::shared_ptr<AVURLAsset> asset)
-    : m_Asset(std::move(asset))
+    : m_Failure(std::make_shared<AVPlaybackFailure>())
+    , m_Asset(std::move(asset))
 {
     if (m_Asset == nullptr || m_Asset->MovieFile() == nullptr)
         m_Error = "The asset's keys are not loaded or failed";
@@ -668,13 +779,18 @@ CMTime AVPlayerItem::duration() const
 void AVPlayerItem::addOutput(AVPlayerItemVideoOutput* output)
 {
     if (output != nullptr)
-        output->Attach(m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->MovieFile() : nullptr);
+        output->Attach(m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->MovieFile() : nullptr, m_Failure);
+}
+
+std::string AVPlayerItem::playbackError() const
+{
+    return m_Failure->Error();
 }
 
 void AVPlayerItem::removeOutput(AVPlayerItemVideoOutput* output)
 {
     if (output != nullptr)
-        output->Attach(nullptr);
+        output->Attach(nullptr, nullptr);
 }
 
 void AVPlayerItem::setTrackEnabled(int32_t trackID, bool enabled)
@@ -714,6 +830,8 @@ struct AVPlayer::AudioRenderer final : public AVAudioTapSource
     // The next frame to hand out.
     int64_t position = 0;
     bool ended = false;
+    // Why the track could not be read or decoded on; it ends there.
+    std::string failure;
 
     ~AudioRenderer()
     {
@@ -780,19 +898,42 @@ struct AVPlayer::AudioRenderer final : public AVAudioTapSource
             }
             if (received != AVERROR(EAGAIN))
             {
-                ended = true;
+                Stop(DecodeFailure(received));
                 break;
             }
-            if (av_read_frame(format->context, packet) < 0)
+            const int read = av_read_frame(format->context, packet);
+            if (read < 0)
             {
+                if (!ReadFailure(read).empty())
+                {
+                    Stop(ReadFailure(read));
+                    break;
+                }
                 avcodec_send_packet(codec, nullptr);
                 continue;
             }
+            std::string reason;
             if (packet->stream_index == stream)
-                avcodec_send_packet(codec, packet);
+            {
+                reason = PacketFailure(*packet, format->context->streams[stream]->time_base);
+                if (reason.empty())
+                    reason = DecodeFailure(avcodec_send_packet(codec, packet));
+            }
             av_packet_unref(packet);
+            if (!reason.empty())
+            {
+                Stop(reason);
+                break;
+            }
         }
         return false;
+    }
+
+    void Stop(const std::string& reason)
+    {
+        if (failure.empty())
+            failure = reason;
+        ended = true;
     }
 
     void StartAt(int64_t target)
@@ -803,7 +944,7 @@ struct AVPlayer::AudioRenderer final : public AVAudioTapSource
         for (std::vector<float>& plane : pending)
             plane.clear();
         pendingStart = 0;
-        ended = false;
+        ended = !failure.empty();
         position = target;
     }
 
@@ -893,8 +1034,32 @@ AVPlayer::~AVPlayer()
     NSRunLoop::currentRunLoop().removeTurnObservers(this);
 }
 
+// A play that failed ends there: the item tells why, once, and the player stops where it
+// was; it never reaches the end.
+bool AVPlayer::PostFailureOnce()
+{
+    if (m_Item == nullptr)
+        return false;
+    if (m_FailurePosted)
+        return true;
+    const std::string error = m_Item->playbackError();
+    if (error.empty())
+        return false;
+    m_FailurePosted = true;
+    setRate(0.0f);
+    NSNotification notification;
+    notification.name = AVPlayerItemFailedToPlayToEndTimeNotification;
+    notification.userInfo[AVPlayerItemFailedToPlayToEndTimeErrorKey].text = error;
+    const std::shared_ptr<AVPlayerItem> item = m_Item;
+    notification.object = item.get();
+    NSNotificationCenter::defaultCenter().postNotification(notification);
+    return true;
+}
+
 void AVPlayer::PostEndOnceReached()
 {
+    if (PostFailureOnce())
+        return;
     if (m_EndPosted || m_Rate <= 0.0f || m_Item == nullptr || !m_Clock)
         return;
     const double duration = CMTimeGetSeconds(m_Item->duration());
@@ -944,6 +1109,8 @@ void AVPlayer::RenderAudio()
         if (m_AudioSeekSeconds >= 0.0)
             renderer->StartAt(int64_t(std::floor(m_AudioSeekSeconds * renderer->rate)));
         renderer->RenderTo(int64_t(std::floor(seconds * renderer->rate)));
+        if (!renderer->failure.empty())
+            m_Item->m_Failure->Report(renderer->failure);
     }
     m_AudioSeekSeconds = -1.0;
 }
@@ -1037,7 +1204,8 @@ CMSampleBufferRef AVAssetReaderTrackOutput::copyNextSampleBuffer()
     {
         if (!decoder.DecodeNext())
         {
-            reader->m_Status = AVAssetReaderStatusCompleted;
+            reader->m_Status = decoder.failure.empty() ? AVAssetReaderStatusCompleted : AVAssetReaderStatusFailed;
+            reader->m_Error = decoder.failure;
             return nullptr;
         }
         std::swap(decoder.current, decoder.next);

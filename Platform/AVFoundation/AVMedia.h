@@ -67,6 +67,7 @@ struct AVAssetTrack
 };
 
 struct AVMovieFile;
+struct AVPlaybackFailure;
 
 // Runs work of the platform's own away from the caller: by default each job on a thread of
 // its own. Tests install their own (run at once, hold jobs, run them on a thread they
@@ -139,12 +140,15 @@ private:
     friend class AVPlayerItem;
     friend class AVAssetReaderTrackOutput;
     struct Decoder;
-    void Attach(const AVMovieFile* file);
+    void Attach(const AVMovieFile* file, std::shared_ptr<AVPlaybackFailure> failure);
+    // Hands a failure the decoder met to the item it decodes for.
+    void ReportFailure();
     // The shown frame's own timestamp, which tells frames apart.
     int64_t CurrentFrameKey() const;
 
     CoreVideo::OSType m_PixelFormat;
     std::unique_ptr<Decoder> m_Decoder;
+    std::shared_ptr<AVPlaybackFailure> m_Failure;
     int64_t m_LastCopiedKey = -1;
 };
 
@@ -168,7 +172,14 @@ public:
     void setTrackEnabled(int32_t trackID, bool enabled);
     bool isTrackEnabled(int32_t trackID) const;
 
+    // Why reading or decoding the item's media failed while it played (bytes missing, cut
+    // short or damaged), empty while all goes well. The first failure stays; its player
+    // posts failed-to-play-to-end with it. Any thread.
+    std::string playbackError() const;
+
 private:
+    friend class AVPlayer;
+    std::shared_ptr<AVPlaybackFailure> m_Failure;
     std::shared_ptr<AVURLAsset> m_Asset;
     std::shared_ptr<AVMutableAudioMix> m_AudioMix;
     std::vector<int32_t> m_DisabledTracks;
@@ -178,7 +189,9 @@ private:
 
 // Plays an item at a rate; its time is the host clock's (seconds) since the last change,
 // scaled by the rate and kept within the item's duration. At each turn of the main run loop
-// a player playing forward that reached its item's end posts the item's did-play-to-end
+// a player whose item's media failed to read or decode posts the item's
+// failed-to-play-to-end notification with the error, once, and stops; otherwise a player
+// playing forward that reached its item's end posts the item's did-play-to-end
 // notification, once until the next seek or rate change.
 class AVPlayer
 {
@@ -206,6 +219,7 @@ private:
     struct AudioRenderer;
     double ItemSeconds() const;
     void PostEndOnceReached();
+    bool PostFailureOnce();
 
     std::vector<std::shared_ptr<AudioRenderer>> m_AudioRenderers;
     // Where the last seek went, for the next rendering; negative for none.
@@ -216,5 +230,6 @@ private:
     double m_BaseItemSeconds = 0.0;
     double m_BaseHostSeconds = 0.0;
     bool m_EndPosted = false;
+    bool m_FailurePosted = false;
 };
 } // namespace AVFoundation

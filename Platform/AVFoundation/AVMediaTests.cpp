@@ -1,8 +1,16 @@
 #include "Platform/AVFoundation/AVMedia.h"
 
+#include "Platform/AVFoundation/AVAssetReader.h"
+#include "Platform/AVFoundation/AVNotifications.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSRunLoop.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -226,12 +234,14 @@ namespace AVFoundation
 namespace
 {
 // Serves a movie's bytes from memory as the delegate of a custom scheme, at once, later
-// (never: keeps the request), or not at all.
+// (never: keeps the request), or not at all. Bytes from readableUpTo on cannot be read: a
+// request is served up to there, and one starting there is refused.
 struct MemoryMovieDelegate : public AVAssetResourceLoaderDelegate
 {
     enum Answer { kServe, kKeep, kRefuse };
     std::vector<uint8_t> bytes;
     Answer answer = kServe;
+    size_t readableUpTo = SIZE_MAX;
     int requests = 0;
     int cancelled = 0;
 
@@ -248,7 +258,10 @@ struct MemoryMovieDelegate : public AVAssetResourceLoaderDelegate
         if (AVAssetResourceLoadingDataRequest* data = request.dataRequest())
         {
             const size_t offset = size_t(data->requestedOffset);
-            const size_t length = std::min(size_t(data->requestedLength), bytes.size() - std::min(offset, bytes.size()));
+            if (offset >= readableUpTo)
+                return false;
+            const size_t readable = std::min(bytes.size(), readableUpTo);
+            const size_t length = std::min(size_t(data->requestedLength), readable - std::min(offset, readable));
             request.respondWithData(bytes.data() + offset, length, nullptr, nullptr);
         }
         request.finishLoading();
@@ -520,5 +533,150 @@ TEST(AVMedia, AudioTapsGetTheirTracksDecodedSamplesUpToThePlayersTime)
     item->setAudioMix(nullptr);
     player.RenderAudio();
     EXPECT_TRUE(recorder.finalized) << "the last reference went with the mix";
+}
+} // namespace AVFoundation
+
+namespace AVFoundation
+{
+namespace
+{
+// Counts one item's did-play-to-end notifications and keeps the errors of its
+// failed-to-play-to-end ones.
+struct ItemEndWatcher
+{
+    explicit ItemEndWatcher(const AVPlayerItem* item)
+    {
+        NSNotificationCenter& center = NSNotificationCenter::defaultCenter();
+        center.addObserver(this, AVPlayerItemDidPlayToEndTimeNotification, [this](const NSNotification&) { ++ends; }, item);
+        center.addObserver(this, AVPlayerItemFailedToPlayToEndTimeNotification,
+            [this](const NSNotification& notification) { failures.push_back(notification.textForKey(AVPlayerItemFailedToPlayToEndTimeErrorKey)); }, item);
+    }
+    ~ItemEndWatcher() { NSNotificationCenter::defaultCenter().removeObserver(this); }
+    int ends = 0;
+    std::vector<std::string> failures;
+};
+
+// Where a movie's samples start: after the header of its media data box.
+size_t MediaDataStart(const std::vector<uint8_t>& bytes)
+{
+    const uint8_t name[] = {'m', 'd', 'a', 't'};
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(name), std::end(name));
+    return found == bytes.end() ? 0 : size_t(found - bytes.begin()) + 4;
+}
+
+std::string WriteMovie(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = ::testing::TempDir() + "AVMedia_" + name + ".mp4";
+    if (FILE* file = std::fopen(path.c_str(), "wb"))
+    {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+} // namespace
+
+TEST(AVMedia, MediaThatCannotBeReadOrDecodedPartWayFailsThePlayToTheEndWithItsReason)
+{
+    const std::vector<uint8_t> whole = FileBytes(FixturePath("colours.mp4"));
+    const size_t samples = MediaDataStart(whole);
+    ASSERT_GT(samples, 0u);
+    // The fixture's key frames (every fifth) take 67 bytes, the others 16: the first five
+    // frames (0.0 to 0.4 s) end here.
+    const size_t fifthFrameEnd = samples + 67 + 4 * 16;
+    struct Case
+    {
+        const char* name;
+        bool served;
+        size_t keep;          // bytes of the file kept
+        size_t damageFrom;    // bytes overwritten with noise
+        size_t damageTo;
+        size_t readableUpTo;  // served movies: bytes the delegate can read
+        const char* reason;   // null: plays to its end
+    };
+    const Case cases[] = {
+        {"whole", false, whole.size(), 0, 0, SIZE_MAX, nullptr},
+        {"cut-between-frames", false, fifthFrameEnd, 0, 0, SIZE_MAX, "ends before its video track does"},
+        {"cut-within-a-frame", false, fifthFrameEnd + 7, 0, 0, SIZE_MAX, "damaged or cut short at 0.500 s"},
+        {"damaged", false, whole.size(), samples + 100, samples + 400, SIZE_MAX, "could not be decoded"},
+        {"served-whole", true, whole.size(), 0, 0, SIZE_MAX, nullptr},
+        {"served-unreadable-part-way", true, whole.size(), 0, 0, fifthFrameEnd, "could not be read"},
+        {"served-unreadable-within-a-frame", true, whole.size(), 0, 0, fifthFrameEnd + 7, "damaged or cut short at 0.500 s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(c.keep));
+        for (size_t i = c.damageFrom; i < c.damageTo && i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i * 37);
+        MemoryMovieDelegate delegate;
+        std::shared_ptr<AVURLAsset> asset;
+        if (c.served)
+        {
+            delegate.bytes = bytes;
+            delegate.readableUpTo = c.readableUpTo;
+            asset = std::make_shared<AVURLAsset>("memvideo:///colours.mp4");
+            asset->resourceLoader().setDelegate(&delegate);
+            asset->loadValuesAsynchronouslyForKeys({"tracks", "duration", "playable"}, nullptr);
+        }
+        else
+            asset = LoadedAsset(WriteMovie(c.name, bytes));
+        // The movie's index is whole: it opens and starts as any other.
+        ASSERT_EQ(AVKeyValueStatusLoaded, asset->statusOfValueForKey("tracks", nullptr));
+        auto item = std::make_shared<AVPlayerItem>(asset);
+        ASSERT_EQ(AVPlayerItemStatusReadyToPlay, item->status());
+        AVPlayerItemVideoOutput output(CoreVideo::kCVPixelFormatType_32BGRA);
+        item->addOutput(&output);
+        double host = 0.0;
+        AVPlayer player(item, [&] { return host; });
+        ItemEndWatcher watcher(item.get());
+        player.play();
+        int framesShown = 0;
+        // Frame by frame, then well past the end: the outcome is told once.
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            host += frame < 25 ? 0.1 : 5.0;
+            if (CoreVideo::CVPixelBufferRef buffer = output.copyPixelBufferForItemTime(player.currentTime(), nullptr))
+            {
+                ++framesShown;
+                CoreVideo::CVPixelBufferRelease(buffer);
+            }
+            NSRunLoop::currentRunLoop().runUntilDate(0.0);
+        }
+        EXPECT_GE(framesShown, 1) << "frames before the failure are shown";
+        if (c.reason == nullptr)
+        {
+            EXPECT_EQ(1, watcher.ends);
+            EXPECT_TRUE(watcher.failures.empty());
+            EXPECT_EQ("", item->playbackError());
+        }
+        else
+        {
+            EXPECT_EQ(0, watcher.ends) << "a failed play never reaches its end";
+            ASSERT_EQ(1u, watcher.failures.size());
+            EXPECT_NE(std::string::npos, watcher.failures[0].find(c.reason)) << watcher.failures[0];
+            EXPECT_EQ(watcher.failures[0], item->playbackError());
+            EXPECT_EQ(0.0f, player.rate()) << "the player stops where it failed";
+        }
+        if (c.served)
+        {
+            asset->resourceLoader().setDelegate(nullptr);
+            continue;
+        }
+        // A reader of the same file fails the same way instead of completing.
+        AVAssetReader reader(asset, nullptr);
+        AVAssetReaderTrackOutput readerOutput(asset->tracksWithMediaType(AVMediaTypeVideo)[0], CoreVideo::kCVPixelFormatType_32BGRA);
+        reader.addOutput(&readerOutput);
+        ASSERT_TRUE(reader.startReading());
+        while (CMSampleBufferRef sample = readerOutput.copyNextSampleBuffer())
+            CMSampleBufferRelease(sample);
+        if (c.reason == nullptr)
+            EXPECT_EQ(AVAssetReaderStatusCompleted, reader.status());
+        else
+        {
+            EXPECT_EQ(AVAssetReaderStatusFailed, reader.status());
+            EXPECT_NE(std::string::npos, reader.error().find(c.reason)) << reader.error();
+        }
+    }
 }
 } // namespace AVFoundation

@@ -1,10 +1,10 @@
 #pragma once
 // The notifications the stand-in's player items and audio session post through the
 // default notification center. Every one is delivered on the thread that runs the main
-// run loop, at its next turn: a player watches for its item's end at the start of each
-// turn, and the conditions below, which nothing on this machine produces (a network that
-// falls behind, a decoder failing mid-play, a headset pulled out), are posted from any
-// thread and wait in the run loop until it turns.
+// run loop, at its next turn: a player watches for its item's end or failed play at the
+// start of each turn, and the conditions below, which nothing on this machine produces (a
+// network that falls behind, a headset pulled out, a failure of the platform's own), are
+// posted from any thread and wait in the run loop until it turns.
 
 #include <cstdint>
 #include <memory>
