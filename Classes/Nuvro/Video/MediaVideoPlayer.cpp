@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 
+#include "Classes/Nuvro/Video/VideoPlayerView.h"
 #include "Platform/AVFoundation/AVAssetReader.h"
+#include "Platform/AVFoundation/AVNotifications.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -97,12 +100,23 @@ void MediaVideoPlayer::prepareAsset(const std::shared_ptr<AVURLAsset>& asset, co
         reportErrorWithString("Item cannot be played", "prepareAsset");
         return;
     }
+    // The end of the item is observed with the item's field as the observer, so a new item
+    // drops the old one's registration and keeps the route change's.
+    NSNotificationCenter& center = NSNotificationCenter::defaultCenter();
+    if (m_PlayerItem != nullptr)
+    {
+        center.removeObserver(&m_PlayerItem);
+        m_PlayerItem.reset();
+    }
     m_Asset = asset;
     m_PlayerItem = std::make_shared<AVPlayerItem>(asset);
     ObserveItemStatus();
+    center.addObserver(&m_PlayerItem, AVPlayerItemDidPlayToEndTimeNotification, [this](const NSNotification&) { playerItemDidReachEnd(); }, m_PlayerItem.get());
+    if (m_Player == nullptr)
+        center.addObserver(this, AVAudioSessionRouteChangeNotification, [](const NSNotification&) { audioRouteChanged(); });
     // The stand-in's player keeps the item it was made with: a new movie gets a player of
     // its own, from the start.
-    m_Player.reset(new AVPlayer(m_PlayerItem, m_Clock));
+    m_Player = std::make_shared<AVPlayer>(m_PlayerItem, m_Clock);
     ObserveCurrentItem();
 }
 
@@ -148,6 +162,14 @@ bool MediaVideoPlayer::playVideoPlayer()
     m_LastFrameTimestamp = kZeroTime;
     m_Player->play();
     return true;
+}
+
+bool MediaVideoPlayer::playToView(VideoPlayerView& view)
+{
+    if (!m_PlayerReady)
+        return false;
+    view.setPlayer(m_Player);
+    return playVideoPlayer();
 }
 
 bool MediaVideoPlayer::playToTexture()
@@ -323,9 +345,15 @@ void MediaVideoPlayer::cleanupAssetReader()
 
 void MediaVideoPlayer::cleanupPlayer()
 {
+    NSNotificationCenter& center = NSNotificationCenter::defaultCenter();
     if (m_Player != nullptr)
+    {
+        center.removeObserver(this);
         m_Player->pause();
+    }
     m_Player.reset();
+    if (m_PlayerItem != nullptr)
+        center.removeObserver(&m_PlayerItem);
     m_PlayerItem.reset();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The shell's video player over the platform media player: it loads a movie from a URL,
-// tells its delegate once both the item and the player are ready, plays it (for the
-// system's player view) or hands out its frames as textures of the selected rendering API
-// read through an asset reader, seeks, sets the audio volume, and reports errors (printed
-// as "[category]Error: text") to the delegate. Key loads complete on the platform's
-// threads and hop to the main run loop. Main thread.
+// tells its delegate once both the item and the player are ready, plays it (into a view,
+// or for the system's player view) or hands out its frames as textures of the selected
+// rendering API read through an asset reader, seeks, sets the audio volume, and reports
+// the end of the movie and errors (printed as "[category]Error: text") to the delegate.
+// Key loads complete on the platform's threads and hop to the main run loop; the
+// platform's notifications arrive there too. Main thread.
 
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ class AVAssetReaderTrackOutput;
 struct CMSampleBuffer;
 } // namespace AVFoundation
 
+class VideoPlayerView;
+
 class MediaVideoPlayer : public VideoPlayer
 {
 public:
@@ -32,6 +35,8 @@ public:
 
     bool loadVideo(const std::string& url) override;
     bool playVideoPlayer() override;
+    // Hands the view the platform player and plays; false before the movie is ready.
+    bool playToView(VideoPlayerView& view);
     bool playToTexture();
     bool readyToPlay() const { return m_PlayerReady; }
     bool isPlaying() const override;
@@ -51,7 +56,9 @@ public:
     void* player() const override { return m_PlayerReady ? m_Player.get() : nullptr; }
     void unloadPlayer() override;
 
-    // The platform's notifications: the item played to its end; any audio route change.
+    // The platform's notifications, which the player observes while it has an item: the
+    // item played to its end (the player is neither rewound nor let go); any audio route
+    // change.
     void playerItemDidReachEnd();
     static void audioRouteChanged();
     static void ResetAudioRouteChangedForTests();
@@ -71,7 +78,8 @@ private:
     std::shared_ptr<bool> m_Alive;
     std::shared_ptr<AVFoundation::AVURLAsset> m_Asset;
     std::shared_ptr<AVFoundation::AVPlayerItem> m_PlayerItem;
-    std::unique_ptr<AVFoundation::AVPlayer> m_Player;
+    // Shared with the views it plays into.
+    std::shared_ptr<AVFoundation::AVPlayer> m_Player;
     std::unique_ptr<AVFoundation::AVAssetReader> m_Reader;
     std::unique_ptr<AVFoundation::AVAssetReaderTrackOutput> m_VideoOut;
     AVFoundation::CMSampleBuffer* m_CMSampleBuffer = nullptr;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Classes/Nuvro/Display/DisplayManager.h"
+#include "Classes/Nuvro/Video/VideoPlayerView.h"
+#include "Platform/AVFoundation/AVNotifications.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Metal/MetalResources.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
@@ -226,4 +228,82 @@ TEST_F(MediaVideoPlayerTest, PixelFormatsOtherThanColourAndHalfFloatMakeNoTextur
     CMVideoSampling_Release(&sampling);
     EXPECT_EQ(nullptr, sampling.cvTextureCache);
     EXPECT_EQ(nullptr, sampling.cvImageBuffer);
+}
+
+TEST_F(MediaVideoPlayerTest, APlayIntoAViewTellsTheDelegateOfTheEndOnceAndLeavesThePlayerThere)
+{
+    m_Player = std::make_unique<MediaVideoPlayer>(m_Delegate, [this] { return m_Host; });
+    VideoPlayerView view;
+    EXPECT_FALSE(m_Player->playToView(view)) << "not ready";
+    EXPECT_EQ(nullptr, view.player());
+    MediaVideoPlayer& player = Load("file://" + MoviePath());
+    ASSERT_TRUE(player.playToView(view));
+    EXPECT_EQ(player.player(), view.player().get());
+    EXPECT_TRUE(player.isPlaying());
+
+    struct Step { double host; int finished; };
+    const Step steps[] = {{1.5, 0}, {2.5, 1}, {3.0, 1}};
+    for (const Step& step : steps)
+    {
+        m_Host = step.host;
+        NSRunLoop::currentRunLoop().runUntilDate(0);
+        EXPECT_EQ(step.finished, m_Delegate.finished) << "at " << step.host;
+    }
+    EXPECT_TRUE(player.readyToPlay()) << "not let go";
+    EXPECT_NEAR(2.0, AVFoundation::CMTimeGetSeconds(view.player()->currentTime()), 1e-6) << "not rewound";
+
+    // Replayed after a rewind, it tells the end again.
+    player.rewind();
+    m_Host = 5.0;
+    NSRunLoop::currentRunLoop().runUntilDate(0);
+    EXPECT_EQ(2, m_Delegate.finished);
+}
+
+TEST_F(MediaVideoPlayerTest, AViewKeepsItsPlayerButAnOldOrUnloadedMovieNoLongerReachesTheDelegate)
+{
+    MediaVideoPlayer& player = Load("file://" + MoviePath());
+    VideoPlayerView firstView;
+    ASSERT_TRUE(player.playToView(firstView));
+    const std::shared_ptr<AVFoundation::AVPlayer> first = firstView.player();
+
+    // A second movie in the same player: the view still shows the first, whose end is no
+    // longer the delegate's.
+    EXPECT_TRUE(player.loadVideo("file://" + MoviePath()));
+    NSRunLoop::currentRunLoop().runUntilDate(0);
+    ASSERT_TRUE(player.readyToPlay());
+    ASSERT_NE(player.player(), first.get());
+    VideoPlayerView secondView;
+    ASSERT_TRUE(player.playToView(secondView));
+    first->seekToTime(AVFoundation::CMTimeMake(0, 1));
+    first->play();
+    m_Host = 2.5;
+    NSRunLoop::currentRunLoop().runUntilDate(0);
+    EXPECT_EQ(1, m_Delegate.finished) << "only the second movie's end";
+
+    // Unloaded, the player's view keeps a valid player whose end reaches nobody.
+    m_Delegate.finished = 0;
+    player.unloadPlayer();
+    const std::shared_ptr<AVFoundation::AVPlayer> second = secondView.player();
+    ASSERT_NE(nullptr, second);
+    second->seekToTime(AVFoundation::CMTimeMake(0, 1));
+    second->play();
+    m_Host = 5.0;
+    NSRunLoop::currentRunLoop().runUntilDate(0);
+    EXPECT_EQ(0, m_Delegate.finished);
+    EXPECT_NEAR(2.0, AVFoundation::CMTimeGetSeconds(second->currentTime()), 1e-6);
+}
+
+TEST_F(MediaVideoPlayerTest, TheAudioRouteChangeNotificationRestartsAStoppedTexturePlayback)
+{
+    MediaVideoPlayer& player = Load("file://" + MoviePath());
+    ASSERT_TRUE(player.playToTexture());
+    player.pause();
+    m_Host = 0.1;
+    AVFoundation::AVPostAudioRouteChange(AVFoundation::AVAudioSessionRouteChangeReasonNewDeviceAvailable);
+    player.curFrameTexture();
+    EXPECT_FALSE(player.isPlaying()) << "the notification waits for the run loop";
+    NSRunLoop::currentRunLoop().runUntilDate(0);
+    m_Host = 0.2;
+    player.curFrameTexture();
+    EXPECT_TRUE(player.isPlaying()) << "any reason";
 }
