@@ -109,6 +109,19 @@ NUVRO_PLAYABLE_VALUE(ScriptPlayableOutput, "ScriptPlayableOutput")
 {
     c.Field("m_Handle", &NuvroEngine::Playables::ScriptPlayableOutput::m_Handle);
 }
+NUVRO_PLAYABLE_VALUE(FrameData, "FrameData")
+{
+    using NuvroEngine::Playables::FrameData;
+    c.Field("m_FrameID", &FrameData::m_FrameID);
+    c.Field("m_DeltaTime", &FrameData::m_DeltaTime);
+    c.Field("m_Weight", &FrameData::m_Weight);
+    c.Field("m_EffectiveWeight", &FrameData::m_EffectiveWeight);
+    c.Field("m_EffectiveParentDelay", &FrameData::m_EffectiveParentDelay);
+    c.Field("m_EffectiveParentSpeed", &FrameData::m_EffectiveParentSpeed);
+    c.Field("m_EffectiveSpeed", &FrameData::m_EffectiveSpeed);
+    c.Field("m_Flags", &FrameData::m_Flags);
+    c.Field("m_Output", &FrameData::m_Output);
+}
 NUVRO_PLAYABLE_VALUE(PlayableBinding, "PlayableBinding")
 {
     c.Field("m_SourceBindingType", &NuvroEngine::Playables::PlayableBinding::m_SourceBindingType);
@@ -125,10 +138,11 @@ NUVRO_SCRIPT_INTERFACE(NuvroEngine::Playables::IPlayableBehaviourTag, "NuvroEngi
     c.AbstractMethod<void, Playable>("OnGraphStop");
     c.AbstractMethod<void, Playable>("OnPlayableCreate");
     c.AbstractMethod<void, Playable>("OnPlayableDestroy");
-    c.AbstractMethod<void, Playable, intptr_t>("OnBehaviourPlay");
-    c.AbstractMethod<void, Playable, intptr_t>("OnBehaviourPause");
-    c.AbstractMethod<void, Playable, intptr_t>("PrepareFrame");
-    c.AbstractMethod<void, Playable, intptr_t, ScriptRuntime::Ref<ScriptRuntime::Object>>("ProcessFrame");
+    using NuvroEngine::Playables::FrameData;
+    c.AbstractMethod<void, Playable, FrameData>("OnBehaviourPlay");
+    c.AbstractMethod<void, Playable, FrameData>("OnBehaviourPause");
+    c.AbstractMethod<void, Playable, FrameData>("PrepareFrame");
+    c.AbstractMethod<void, Playable, FrameData, ScriptRuntime::Ref<ScriptRuntime::Object>>("ProcessFrame");
 }
 NUVRO_SCRIPT_CLASS(NuvroEngine::Playables::PlayableBehaviour, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableBehaviour")
 {

@@ -100,6 +100,33 @@ struct PlayableBinding
     static Ref<ScriptRuntime::Array<PlayableBinding>> EmptyBindingList();
 };
 
+// What the graph tells a behaviour about the pass it prepares or processes. The engine
+// hands it over by value in exactly this layout (64 bytes), so the fields follow the
+// engine's record one for one.
+struct FrameData
+{
+    enum Flags : int32_t
+    {
+        kEvaluate = 0x1,
+        kSeekOccurred = 0x2,
+        kLooped = 0x4,
+        kReachedHoldEnd = 0x8,
+        kEffectiveDelayed = 0x10,
+        kEffectivePlaying = 0x20,
+    };
+
+    uint64_t m_FrameID;
+    double m_DeltaTime;
+    float m_Weight;
+    float m_EffectiveWeight;
+    double m_EffectiveParentDelay;
+    float m_EffectiveParentSpeed;
+    float m_EffectiveSpeed;
+    int32_t m_Flags;
+    PlayableOutput m_Output;
+};
+static_assert(sizeof(FrameData) == 64, "the engine passes the frame record by value in this layout");
+
 struct INotificationReceiverTag;
 struct IPlayableBehaviourTag;
 
@@ -108,15 +135,14 @@ struct IPlayableBehaviourTag;
 class PlayableBehaviour : public ScriptRuntime::Object
 {
 public:
-    // The frame data travel as the address of the graph's record.
     virtual void OnGraphStart(Playable) {}
     virtual void OnGraphStop(Playable) {}
     virtual void OnPlayableCreate(Playable) {}
     virtual void OnPlayableDestroy(Playable) {}
-    virtual void OnBehaviourPlay(Playable, intptr_t) {}
-    virtual void OnBehaviourPause(Playable, intptr_t) {}
-    virtual void PrepareFrame(Playable, intptr_t) {}
-    virtual void ProcessFrame(Playable, intptr_t, Ref<ScriptRuntime::Object>) {}
+    virtual void OnBehaviourPlay(Playable, FrameData) {}
+    virtual void OnBehaviourPause(Playable, FrameData) {}
+    virtual void PrepareFrame(Playable, FrameData) {}
+    virtual void ProcessFrame(Playable, FrameData, Ref<ScriptRuntime::Object>) {}
     // A member-wise copy of this behaviour, of its own class.
     Ref<ScriptRuntime::Object> Clone() const { return ScriptRuntime::MemberwiseClone<ScriptRuntime::Object>(this); }
 };
