@@ -4,8 +4,11 @@
 #include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/ScriptingClassCache.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/VR/HoloLens/WorldAnchor.h"
 #include "Runtime/VR/VRDeviceRegistry.h"
 
 namespace
@@ -29,6 +32,29 @@ void NotifyScriptsOfLoadedDevice(const core::string& loadedDeviceName)
     InvokeCachedMethod(call, nullptr);
 }
 
+// The raiser itself skips an anchor nobody listens to; a run without the VR module's
+// script assembly has nobody to tell. The raiser reads its argument as a script anchor, so
+// only a wrapper of that class is handed over: the engine makes an anchor's wrapper of the
+// nearest class its namespaces hold (the component class), and such a wrapper has no
+// listeners to read.
+void NotifyScriptsOfAnchorTracking(WorldAnchor& anchor, bool located)
+{
+    if (!ScriptRuntime::IsInitialized() || Scripting::FindClassInAssembly("NuvroEngine.VRModule.dll", "NuvroEngine.XR.WSA", "WorldAnchor") == nullptr)
+        return;
+    const VRScriptingClasses& classes = GetVRScriptingClasses();
+    if (classes.worldAnchor == nullptr || classes.worldAnchor_Internal_TriggerEventOnTrackingLost == nullptr)
+        return;
+    ScriptingObjectPtr wrapper = Scripting::GetScriptingWrapper(&anchor);
+    if (wrapper == nullptr || !ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(wrapper), classes.worldAnchor))
+        return;
+    ScriptingMethodPtr method = classes.worldAnchor_Internal_TriggerEventOnTrackingLost;
+    ScriptMethodCall call(method);
+    call.AddObject(wrapper);
+    call.AddBool(located);
+    call.contextInstanceID = anchor.GetInstanceID();
+    InvokeCachedMethod(call, nullptr);
+}
+
 const InternalCallEntry kVRCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.XR.XRSettings::get_enabled", XRSettings_get_enabled),
 };
@@ -39,6 +65,7 @@ struct VRCallsRegistrar
     {
         AddInternalCallRegistrar(&RegisterVRInternalCalls);
         InstallVRDeviceLoadedNotifier();
+        InstallWorldAnchorTrackingNotifier();
     }
 } s_VRCallsRegistrar;
 } // namespace
@@ -51,4 +78,9 @@ void RegisterVRInternalCalls()
 void InstallVRDeviceLoadedNotifier()
 {
     SetVRDeviceLoadedNotifier(&NotifyScriptsOfLoadedDevice);
+}
+
+void InstallWorldAnchorTrackingNotifier()
+{
+    SetWorldAnchorTrackingNotifier(&NotifyScriptsOfAnchorTracking);
 }

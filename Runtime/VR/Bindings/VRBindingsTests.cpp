@@ -1,6 +1,8 @@
 // The VR registry's loaded-device notice reaches the script XRDevice's listeners through
-// the VR module's class cache, once per device the registry creates; the VR and XR caches
-// find every class and raiser they name among the modules' script classes.
+// the VR module's class cache, once per device the registry creates; a world anchor's
+// tracking reports reach its script object's listeners, and XR input tracking's events the
+// script InputTracking's; the VR and XR caches find every class and raiser they name among
+// the modules' script classes.
 
 #include "Runtime/VR/Bindings/VRBindings.h"
 
@@ -12,15 +14,21 @@
 #include <vector>
 
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Modules/XR/XRTrackingEvents.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/TargetFrameRate.h"
 #include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/VR/Bindings/XRTrackingEventBindings.h"
+#include "Runtime/VR/HoloLens/WorldAnchor.h"
 #include "Runtime/VR/VRDeviceRegistry.h"
 #include "Runtime/VR/VRModule.h"
 #include "ScriptApi/VRModule/VRScripts.h"
+#include "ScriptApi/XRModule/InputTracking.h"
 
 namespace
 {
@@ -66,6 +74,11 @@ dynamic_array<core::string> Names(std::initializer_list<const char*> names)
 class VRBindingsTest : public ScriptLoopTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        ScriptLoopTest::RegisterMoreTestClasses();
+        RegisterWorldAnchorClass();
+    }
     void SetUp() override
     {
         m_MoreImages = {"NuvroEngine.VRModule.dll", "NuvroEngine.XRModule.dll"};
@@ -73,6 +86,8 @@ protected:
         s_Heard.clear();
         SetVREnabledDeviceNamesSource(&EnabledDevices);
         InstallVRDeviceLoadedNotifier();
+        InstallWorldAnchorTrackingNotifier();
+        InstallXRTrackingEventReceiver();
         ClearVRDeviceDefinitions();
         RegisterVRDeviceDefinition(Definition("Headset"));
         RegisterVRDeviceDefinition(Definition("Other"));
@@ -83,6 +98,9 @@ protected:
     void TearDown() override
     {
         XRDevice::deviceLoaded().Clear();
+        using NuvroEngine::XR::InputTracking;
+        for (InputTracking::NodeEvent* event : {&InputTracking::trackingAcquired(), &InputTracking::trackingLost(), &InputTracking::nodeAdded(), &InputTracking::nodeRemoved()})
+            event->Clear();
         CleanupVRModule();
         m_Registry.reset();
         ClearVRDeviceDefinitions();
@@ -112,6 +130,91 @@ TEST_F(VRBindingsTest, EachCreatedDeviceIsAnnouncedToTheScriptListenersByName)
     // A frame without a new device tells nobody again.
     m_Registry->Update();
     EXPECT_EQ((std::vector<std::string>{"Other", "Other"}), s_Heard);
+}
+
+using ScriptAnchor = NuvroEngine::XR::WSA::WorldAnchor;
+ScriptAnchor* s_ExpectedAnchor = nullptr;
+void HearAnchor(ScriptRuntime::Ref<ScriptAnchor> anchor, bool located)
+{
+    s_Heard.push_back(std::string(anchor.Get() == s_ExpectedAnchor ? "anchor" : "another anchor") + (located ? " located" : " lost"));
+}
+
+TEST_F(VRBindingsTest, AWorldAnchorsTrackingReportsReachItsScriptObjectsListeners)
+{
+    // An anchor whose wrapper is a script anchor, as a script's own anchor is.
+    WorldAnchor* anchor = Add<WorldAnchor>(MakeGameObject("Anchored"));
+    auto* script = static_cast<ScriptAnchor*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<ScriptAnchor>()));
+    ASSERT_EQ(script, Scripting::ConnectScriptingWrapper(script, anchor));
+    anchor->ReportTrackingChanged(true);  // nobody listens yet
+    s_ExpectedAnchor = script;
+    script->onTrackingChanged.Add(&HearAnchor);
+    script->onTrackingChanged.Add(&HearAnchor);
+
+    LogCapture log;
+    anchor->ReportTrackingChanged(false);
+    anchor->ReportTrackingChanged(true);
+    // The engine's own wrapper of an anchor is of the component class, which the raiser
+    // cannot read as an anchor: its reports reach nobody, and nothing fails.
+    WorldAnchor* plain = Add<WorldAnchor>(MakeGameObject("Elsewhere"));
+    ASSERT_NE(ScriptRuntime::ClassOf<ScriptAnchor>(), ScriptRuntime::GetObjectClass(Scripting::GetScriptingWrapper(plain)));
+    plain->ReportTrackingChanged(false);
+    EXPECT_EQ((std::vector<std::string>{"anchor lost", "anchor lost", "anchor located", "anchor located"}), s_Heard);
+    EXPECT_TRUE(log.Records().empty());
+    s_ExpectedAnchor = nullptr;
+}
+
+std::string NodeText(const char* what, const NuvroEngine::XR::XRNodeState& state)
+{
+    return std::string(what) + " " + std::to_string(int32_t(state.m_Type)) + " " + std::to_string(state.m_UniqueID) + (state.m_Tracked != 0 ? " tracked" : "");
+}
+void HearAcquired(NuvroEngine::XR::XRNodeState state)
+{
+    s_Heard.push_back(NodeText("acquired", state));
+}
+void HearLost(NuvroEngine::XR::XRNodeState state)
+{
+    s_Heard.push_back(NodeText("lost", state));
+}
+void HearAdded(NuvroEngine::XR::XRNodeState state)
+{
+    s_Heard.push_back(NodeText("added", state));
+}
+void HearRemoved(NuvroEngine::XR::XRNodeState state)
+{
+    s_Heard.push_back(NodeText("removed", state));
+}
+
+TEST_F(VRBindingsTest, TrackingEventsReachTheScriptInputTrackingListenersInOrder)
+{
+    using NuvroEngine::XR::InputTracking;
+    InputTracking::trackingAcquired().Add(&HearAcquired);
+    InputTracking::trackingLost().Add(&HearLost);
+    InputTracking::nodeAdded().Add(&HearAdded);
+    InputTracking::nodeRemoved().Add(&HearRemoved);
+    // A device handle with the top bit set: scripts see the same 64 bits as a signed id.
+    const uint64_t handle = 0x8000000000000005ull;
+    struct Event
+    {
+        int32_t type;
+        int32_t node;
+        bool tracked;
+    };
+    XRTrackingEventQueue queue;
+    for (const Event& e : {Event{XRTrackingEvent::kNodeAdded, 3, false}, Event{XRTrackingEvent::kTrackingAcquired, 3, true}, Event{7, 3, true},
+                           Event{XRTrackingEvent::kTrackingLost, 3, false}, Event{XRTrackingEvent::kNodeRemoved, 5, false}})
+    {
+        XRTrackingEvent event;
+        event.eventType = e.type;
+        event.nodeType = e.node;
+        event.deviceHandle = handle;
+        event.tracked = e.tracked;
+        queue.Queue(event);
+    }
+    LogCapture log;
+    queue.Deliver();
+    const std::string id = std::to_string(int64_t(handle));
+    EXPECT_EQ((std::vector<std::string>{"added 3 " + id, "acquired 3 " + id + " tracked", "lost 3 " + id, "removed 5 " + id}), s_Heard);
+    EXPECT_EQ(1, log.Count("ArgumentException")) << "the unknown event type is refused and logged; the events after it still go out";
 }
 
 TEST_F(VRBindingsTest, TheClassCachesFindEveryClassAndRaiserTheyName)

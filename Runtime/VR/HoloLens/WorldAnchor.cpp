@@ -5,6 +5,22 @@
 
 TypeRecord WorldAnchor::s_Type;
 
+namespace
+{
+WorldAnchorTrackingNotifier s_TrackingNotifier = nullptr;
+}
+
+void SetWorldAnchorTrackingNotifier(WorldAnchorTrackingNotifier notifier)
+{
+    s_TrackingNotifier = notifier;
+}
+
+void WorldAnchor::ReportTrackingChanged(bool located)
+{
+    if (s_TrackingNotifier != nullptr)
+        s_TrackingNotifier(*this, located);
+}
+
 template<typename Fields>
 void WorldAnchor::TransferFields(Fields& fields)
 {

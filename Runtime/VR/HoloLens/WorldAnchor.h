@@ -1,7 +1,10 @@
 #pragma once
 // WorldAnchor: a component scripts add to a game object to pin it to a spatial anchor of
 // a mixed-reality platform. It carries no data of its own: its stored form is the
-// component part (m_GameObject) with version 2.
+// component part (m_GameObject) with version 2. The platform's anchor source reports
+// through ReportTrackingChanged when it locates or loses the anchor; each report goes to
+// the installed tracking notifier (the script bindings install one that tells the
+// anchor's script object; without it nobody hears).
 
 #include "Runtime/BaseClasses/Component.h"
 
@@ -17,7 +20,13 @@ public:
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
+
+    void ReportTrackingChanged(bool located);
 };
+
+typedef void (*WorldAnchorTrackingNotifier)(WorldAnchor& anchor, bool located);
+// Null removes the notifier.
+void SetWorldAnchorTrackingNotifier(WorldAnchorTrackingNotifier notifier);
 
 inline constexpr int32_t kWorldAnchorPersistentTypeID = 362;
 

@@ -1,0 +1,38 @@
+#include "Modules/XR/XRTrackingEvents.h"
+
+namespace
+{
+XRTrackingEventReceiver* s_Receiver = nullptr;
+}
+
+void SetXRTrackingEventReceiver(XRTrackingEventReceiver* receiver)
+{
+    s_Receiver = receiver;
+}
+
+XRTrackingEventReceiver* GetXRTrackingEventReceiver()
+{
+    return s_Receiver;
+}
+
+XRTrackingEventQueue::XRTrackingEventQueue() : m_Pending(kMemVR)
+{
+}
+
+void XRTrackingEventQueue::Queue(const XRTrackingEvent& event)
+{
+    m_Pending.push_back(event);
+}
+
+void XRTrackingEventQueue::Deliver()
+{
+    if (m_Pending.empty())
+        return;
+    dynamic_array<XRTrackingEvent> events(kMemVR);
+    events.swap(m_Pending);
+    XRTrackingEventReceiver* receiver = GetXRTrackingEventReceiver();
+    if (receiver == nullptr)
+        return;
+    for (const XRTrackingEvent& event : events)
+        receiver->ReceiveTrackingEvent(event);
+}
