@@ -1,5 +1,6 @@
 // Layout nodes: freeing the native node once and never a null one, and the measure and
-// baseline answers written for the layout engine, or refused without a callback.
+// baseline answers written for the layout engine, or refused without a callback; the
+// engine's questions to a native node reach its script node's callbacks.
 
 #include "ScriptApi/UIElementsModule/LayoutNode.h"
 
@@ -9,9 +10,12 @@
 
 #include "Modules/UIElements/Bindings/UIElementsBindings.h"
 #include "Modules/UIElements/LayoutNode.h"
+#include "Modules/UIElements/LayoutNodeQuestions.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/MemoryTestSupport.h"
 
 namespace
@@ -110,5 +114,94 @@ TEST(LayoutNodeEngineCalls, FreeingANodeDetachesItAndReturnsItsMemory)
     Native::YGNodeFree(0);
     Native::YGNodeFree(reinterpret_cast<intptr_t>(parent));
     EXPECT_EQ(before, YGNodeGetInstanceCount());
+    ScriptRuntime::Shutdown();
+}
+
+namespace
+{
+struct MeasureQuestion
+{
+    LayoutNode* node = nullptr;
+    float width = 0;
+    int32_t widthMode = -1;
+    float height = 0;
+    int32_t heightMode = -1;
+};
+MeasureQuestion s_Asked;
+LayoutSize RecordMeasure(Ref<LayoutNode> node, float width, MeasureMode widthMode, float height, MeasureMode heightMode)
+{
+    s_Asked = MeasureQuestion{node.Get(), width, int32_t(widthMode), height, int32_t(heightMode)};
+    return LayoutSize{width - 1.0f, height * 2.0f};
+}
+} // namespace
+
+TEST(LayoutNodeEngineCalls, TheLayoutEnginesQuestionsReachTheScriptNodesCallbacks)
+{
+    InitializedMemoryManager();
+    ScriptRuntime::InitializeDomain("Layout node question tests");
+    RegisterUIElementsInternalCalls();
+    InstallLayoutNodeScriptHooks();
+    const int32_t before = YGNodeGetInstanceCount();
+    {
+        // A native node with its script node, as the engine keeps them.
+        YGNodeRef native = NewLayoutNode();
+        Ref<LayoutNode> script = ScriptRuntime::New<LayoutNode>();
+        script->m_Ptr = reinterpret_cast<intptr_t>(native);
+        ScriptObjectHandle::Acquire(*GetLayoutNodeScriptHandle(native), script.Get(), ScriptObjectHandle::kWeak);
+        // A node without a script node has no answer and asks nobody.
+        YGNodeRef orphan = NewLayoutNode();
+
+        LayoutNodeSize size{-1.0f, -1.0f};
+        float baseline = -1.0f;
+        {
+            LogCapture log;
+            EXPECT_FALSE(MeasureLayoutNode(native, 10.0f, 1, 20.0f, 2, size));
+            EXPECT_FALSE(GetLayoutNodeBaseline(native, 10.0f, 20.0f, baseline));
+            EXPECT_EQ(2, log.Count("InvalidOperationException")) << "no callbacks yet: each question is refused and logged";
+        }
+        EXPECT_EQ(-1.0f, size.width);
+        EXPECT_EQ(-1.0f, size.height);
+        EXPECT_EQ(-1.0f, baseline);
+
+        script->m_Measure = &RecordMeasure;
+        script->m_Baseline = &BaselineAtThreeQuarters;
+        const struct
+        {
+            float width;
+            int32_t widthMode;
+            float height;
+            int32_t heightMode;
+        } cases[] = {
+            {100.0f, 1, 50.0f, 2},
+            {0.0f, 0, 0.0f, 0},
+            {8.0f, 7, 4.0f, -3},  // modes the script enumeration does not name pass through as they are
+        };
+        for (const auto& c : cases)
+        {
+            s_Asked = MeasureQuestion();
+            ASSERT_TRUE(MeasureLayoutNode(native, c.width, c.widthMode, c.height, c.heightMode, size)) << c.widthMode;
+            EXPECT_EQ(script.Get(), s_Asked.node);
+            EXPECT_EQ(c.width, s_Asked.width);
+            EXPECT_EQ(c.widthMode, s_Asked.widthMode);
+            EXPECT_EQ(c.height, s_Asked.height);
+            EXPECT_EQ(c.heightMode, s_Asked.heightMode);
+            EXPECT_EQ(c.width - 1.0f, size.width);
+            EXPECT_EQ(c.height * 2.0f, size.height);
+        }
+        ASSERT_TRUE(GetLayoutNodeBaseline(native, 10.0f, 20.0f, baseline));
+        EXPECT_EQ(15.0f, baseline);
+
+        s_Asked = MeasureQuestion();
+        size = LayoutNodeSize{-1.0f, -1.0f};
+        EXPECT_FALSE(MeasureLayoutNode(orphan, 1.0f, 1, 1.0f, 1, size));
+        EXPECT_FALSE(MeasureLayoutNode(nullptr, 1.0f, 1, 1.0f, 1, size));
+        EXPECT_EQ(nullptr, s_Asked.node);
+        EXPECT_EQ(-1.0f, size.width);
+        FreeLayoutNode(orphan);
+        // The script node gives its native node back when it dies.
+    }
+    ScriptRuntime::CollectGarbage();
+    EXPECT_EQ(before, YGNodeGetInstanceCount());
+    SetLayoutNodeScriptHooks(LayoutNodeScriptHooks());
     ScriptRuntime::Shutdown();
 }
