@@ -4,6 +4,26 @@
 
 #include "Runtime/Memory/MemoryManager.h"
 
+namespace
+{
+TreeInstancePool* s_CurrentTreeInstancePool = nullptr;
+}
+
+TreeInstancePool* GetCurrentTreeInstancePool()
+{
+    return s_CurrentTreeInstancePool;
+}
+
+CurrentTreeInstancePoolScope::CurrentTreeInstancePoolScope(TreeInstancePool& pool) : m_Previous(s_CurrentTreeInstancePool)
+{
+    s_CurrentTreeInstancePool = &pool;
+}
+
+CurrentTreeInstancePoolScope::~CurrentTreeInstancePoolScope()
+{
+    s_CurrentTreeInstancePool = m_Previous;
+}
+
 TreeInstancePool::~TreeInstancePool()
 {
     for (Block& block : m_Blocks)

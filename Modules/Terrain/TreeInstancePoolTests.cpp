@@ -38,3 +38,19 @@ TEST(TreeInstancePoolTest, AllocationsAreAlignedTo16AndTakenFromTheNewestBlock)
     fresh.Reset();
     EXPECT_EQ(fresh.GetBlockCount(), 0u);
 }
+
+TEST(TreeInstancePoolTest, AScopePublishesItsPoolAndGivesThePreviousOneBack)
+{
+    TreeInstancePool outer, inner;
+    EXPECT_EQ(GetCurrentTreeInstancePool(), nullptr);
+    {
+        const CurrentTreeInstancePoolScope first(outer);
+        EXPECT_EQ(GetCurrentTreeInstancePool(), &outer);
+        {
+            const CurrentTreeInstancePoolScope second(inner);
+            EXPECT_EQ(GetCurrentTreeInstancePool(), &inner);
+        }
+        EXPECT_EQ(GetCurrentTreeInstancePool(), &outer);
+    }
+    EXPECT_EQ(GetCurrentTreeInstancePool(), nullptr);
+}

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "Modules/Terrain/Public/TreeInstancePool.h"
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Modules/Terrain/TerrainMeshNodes.h"
 #include "Modules/Terrain/TerrainRendererSupport.h"
@@ -81,6 +82,12 @@ bool MaterialHasWindQuality(int32_t materialID)
 TreeIntermediateRenderer::TreeIntermediateRenderer(TreeRenderer& owner, int32_t treeIndex, uint32_t rendererKind, uint32_t ownLayer)
     : m_Owner(owner), m_RendererKind(rendererKind), m_TreeIndex(treeIndex), m_OwnLayer(ownLayer)
 {
+}
+
+void* TreeIntermediateRenderer::operator new(size_t bytes) noexcept
+{
+    TreeInstancePool* pool = GetCurrentTreeInstancePool();
+    return pool != nullptr ? pool->Allocate(bytes) : nullptr;
 }
 
 uint32_t TreeIntermediateRenderer::GetLayer() const

@@ -579,6 +579,7 @@ void TreeRenderer::BuildInstanceRenderers()
     BuildPrototypeRenderData();
     const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
     m_InstanceRenderIndex.assign(instances.size(), -1);
+    const CurrentTreeInstancePoolScope published(m_InstancePool);
     for (size_t i = 0; i < instances.size(); ++i)
     {
         const int32_t prototype = instances[i].index;
@@ -679,11 +680,10 @@ void TreeRenderer::AddLegacyInstance(size_t i)
     matrix.SetTranslate(world);
     // The instance's scale reaches the shader as "_TreeInstanceScale": the matrix only moves.
     const AABB local(Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale));
-    void* memory = m_InstancePool.Allocate(sizeof(LegacyTreeInstanceRenderer));
-    if (memory == nullptr)
-        return;
     LegacyTreeInstanceRenderer* renderer =
-        new (memory) LegacyTreeInstanceRenderer(*this, int32_t(i), *prefabRenderer, m_PrototypeData[tree.index].legacyMesh, &record.materials, matrix, local);
+        new LegacyTreeInstanceRenderer(*this, int32_t(i), *prefabRenderer, m_PrototypeData[tree.index].legacyMesh, &record.materials, matrix, local);
+    if (renderer == nullptr)
+        return;
     ApplyLightProbeRange(*renderer, m_LightProbeBase, m_LightProbeCount);
     m_InstanceRenderIndex[i] = int32_t(m_LegacyRenderers.size());
     m_LegacyRenderers.push_back(renderer);
@@ -739,13 +739,12 @@ void TreeRenderer::AddLODInstance(size_t i)
         TreeIntermediateRenderer* renderer = nullptr;
         if (prefabRenderer->Is<MeshRenderer>())
         {
-            void* memory = m_InstancePool.Allocate(sizeof(LODTreeInstanceRenderer));
-            if (memory == nullptr)
-                continue;
             Matrix4x4f placed;
             MultiplyMatrices4x4(matrix, lod.localMatrix, placed);
-            auto* mesh = new (memory)
-                LODTreeInstanceRenderer(*this, int32_t(i), uint32_t(e), *prefabRenderer, &lod.materials, placed, windIndex, (lod.flags & kTreeLODBillboardMesh) != 0);
+            auto* mesh =
+                new LODTreeInstanceRenderer(*this, int32_t(i), uint32_t(e), *prefabRenderer, &lod.materials, placed, windIndex, (lod.flags & kTreeLODBillboardMesh) != 0);
+            if (mesh == nullptr)
+                continue;
             mesh->BindMesh(static_cast<Mesh*>(lod.asset));
             if (anyBakedOut && (lod.lodMask & ~1u) != 0)
                 mesh->SetStaticLightmapIndex(kTreeProbeLitLightmapIndex);
@@ -753,11 +752,10 @@ void TreeRenderer::AddLODInstance(size_t i)
         }
         else if (prefabRenderer->Is<BillboardRenderer>())
         {
-            void* memory = m_InstancePool.Allocate(sizeof(BillboardTreeInstanceRenderer));
-            if (memory == nullptr)
+            auto* billboard =
+                new BillboardTreeInstanceRenderer(*this, int32_t(i), uint32_t(e), *prefabRenderer, TreeDatabase::GetInstanceMatrixUnrotated(record, world, tree), box, windIndex);
+            if (billboard == nullptr)
                 continue;
-            auto* billboard = new (memory)
-                BillboardTreeInstanceRenderer(*this, int32_t(i), uint32_t(e), *prefabRenderer, TreeDatabase::GetInstanceMatrixUnrotated(record, world, tree), box, windIndex);
             billboard->SetBillboard(tree.widthScale * record.scale.x, tree.heightScale * record.scale.y, tree.rotation);
             billboard->BindAsset(static_cast<BillboardAsset*>(lod.asset));
             renderer = billboard;
@@ -782,11 +780,14 @@ void TreeRenderer::AddLODInstance(size_t i)
 void TreeRenderer::ReleaseInstanceRenderers()
 {
     m_InstanceRenderIndex.clear();
-    // The pool owns the memory: the renderers are only destroyed, then the pool is reset.
-    for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
-        renderer->~LegacyTreeInstanceRenderer();
-    for (TreeIntermediateRenderer* renderer : m_LODRenderers)
-        renderer->~TreeIntermediateRenderer();
+    {
+        // The pool owns the memory: deleting only destroys the renderers, then the pool is reset.
+        const CurrentTreeInstancePoolScope published(m_InstancePool);
+        for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
+            delete renderer;
+        for (TreeIntermediateRenderer* renderer : m_LODRenderers)
+            delete renderer;
+    }
     m_LegacyRenderers.clear();
     m_LODRenderers.clear();
     m_LegacyCullEntries.clear();

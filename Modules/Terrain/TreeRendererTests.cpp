@@ -12,6 +12,7 @@
 #include "Modules/Terrain/Public/Tree.h"
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/Public/TreeInstancePool.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 #include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
 #include "Modules/Terrain/PatchDrawTestSupport.h"
@@ -625,6 +626,43 @@ TEST_F(MeshTreeTest, MeshTreesGetRenderersWhoseEntriesFollowTheFrameSettings)
     EXPECT_EQ(nodes[0].renderer, renderer.GetLegacyRenderer(0));
     EXPECT_EQ(bounds[0].m_Center, Vector3f(10, 5, 0));
     EXPECT_EQ(bounds[0].m_Extent, Vector3f(1, 5, 1));
+    TearDownTrees();
+}
+
+TEST_F(MeshTreeTest, InstanceRenderersAreMadeOnlyInThePublishedPool)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    MakePrefab();
+    // More trees than one 8 KB block holds renderers for.
+    const size_t count = kTreeInstancePoolBlockBytes / sizeof(LegacyTreeInstanceRenderer) + 2;
+    for (size_t i = 0; i < count; ++i)
+        AddTree(float(i), 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    EXPECT_EQ(GetCurrentTreeInstancePool(), nullptr) << "the build publishes its pool only while it runs";
+    EXPECT_EQ(renderer.GetInstancePool().GetBlockCount(), 2u);
+    for (size_t i = 0; i < count; ++i)
+        ASSERT_NE(renderer.GetLegacyRenderer(i), nullptr) << i;
+    renderer.RebuildTrees();
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    EXPECT_EQ(GetCurrentTreeInstancePool(), nullptr) << "nor does a rebuild";
+    EXPECT_EQ(renderer.GetInstancePool().GetBlockCount(), 2u) << "the kept block and one more";
+
+    // A renderer takes its memory from the published pool, next to what the pool gave before.
+    const TreePrototypeRecord& record = m_Trees.GetPrototypeRecords()[0];
+    const MeshRenderer& prefabRenderer = *PPtr<GameObject>(record.prefabID)->QueryComponent<MeshRenderer>();
+    const Matrix4x4f identity{Matrix4x4f::IdentityTag()};
+    TreeInstancePool pool;
+    EXPECT_EQ(new LegacyTreeInstanceRenderer(renderer, 0, prefabRenderer, nullptr, &record.materials, identity, AABB()), nullptr) << "no pool published";
+    {
+        const CurrentTreeInstancePoolScope published(pool);
+        uint8_t* before = static_cast<uint8_t*>(pool.Allocate(1));
+        auto* made = new LegacyTreeInstanceRenderer(renderer, 0, prefabRenderer, nullptr, &record.materials, identity, AABB());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(made), before + kTreeInstancePoolAlignment);
+        delete made;
+    }
+    EXPECT_EQ(pool.GetBlockCount(), 1u);
     TearDownTrees();
 }
 

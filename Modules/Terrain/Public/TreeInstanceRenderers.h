@@ -3,6 +3,7 @@
 // each instance a tree renderer draws as a mesh gets an intermediate renderer of its own,
 // made when the tree renderer builds its instances and kept until it rebuilds them.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Graphics/RenderScene/IntermediateRenderer.h"
@@ -39,6 +40,12 @@ class TreeIntermediateRenderer : public IntermediateRenderer
 {
 public:
     TreeIntermediateRenderer(TreeRenderer& owner, int32_t treeIndex, uint32_t rendererKind, uint32_t ownLayer);
+
+    // Instance renderers are made in the current tree-instance pool: `new` gives null while
+    // no pool is published or the pool has no memory. The pool releases its memory all at
+    // once, so deleting one only destroys it.
+    static void* operator new(size_t bytes) noexcept;
+    static void operator delete(void*) noexcept {}
 
     // The terrain's layer, or the prefab renderer's when the terrain preserves prototype layers.
     uint32_t GetLayer() const override;
