@@ -65,7 +65,7 @@ ComputeBuffer* VFXSystem::GetBuffer(int32_t bufferIndex) const
 Object* VFXSystem::ResolveProcessor(const VFXTaskDesc& task)
 {
     if (task.cachedProcessor == nullptr && task.processor.GetInstanceID() != 0)
-        const_cast<VFXTaskDesc&>(task).cachedProcessor = Object::FindOrLoad(task.processor.GetInstanceID(), false);
+        VisualEffectAsset::CacheTaskProcessor(task, Object::FindOrLoad(task.processor.GetInstanceID(), false));
     return task.cachedProcessor;
 }
 

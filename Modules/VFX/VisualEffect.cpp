@@ -435,7 +435,7 @@ bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     {
         // Records linked in an earlier frame are gone: spawns start new chains.
         std::fill(m_BufferArgsHead.begin(), m_BufferArgsHead.end(), 0u);
-        if (ProcessEvents(frame, scope, retiredBefore))
+        if (m_PendingEvents.empty() || ProcessEvents(frame, scope, retiredBefore))
         {
             for (size_t i = 0; i < m_SystemInstances.size(); ++i)
             {
@@ -480,8 +480,6 @@ void VisualEffect::UpdateBounds()
 
 bool VisualEffect::ProcessEvents(const VFXFrameData& frame, const FrameScope& scope, size_t retiredBefore)
 {
-    if (m_PendingEvents.empty())
-        return true;
     // Events sent by callbacks while these are handled wait for the next frame.
     dynamic_array<PendingEvent> pending(kMemDynamicArray);
     pending.swap(m_PendingEvents);

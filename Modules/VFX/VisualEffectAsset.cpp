@@ -1,5 +1,7 @@
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 
+#include <atomic>
+
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/VFXTransferHelpers.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -217,11 +219,30 @@ void VisualEffectAsset::InitializeValueContainer(VFXValueContainer& values) cons
     values.InitializeFromAsset(m_Infos.m_Expressions.m_Expressions, m_Infos.m_PropertySheet);
 }
 
+namespace
+{
+// Processors cached so far by every asset. An asset that dropped its processors when the
+// count stood where it stands now holds none.
+std::atomic<uint64_t> s_ProcessorCacheCount{0};
+} // namespace
+
 void VisualEffectAsset::InvalidateTaskProcessors()
 {
+    const uint64_t cached = s_ProcessorCacheCount.load(std::memory_order_relaxed);
+    if (m_InvalidatedAtCacheCount == cached)
+        return;
     for (VFXSystemDesc& system : m_Systems)
         for (VFXTaskDesc& task : system.tasks)
             task.cachedProcessor = nullptr;
+    m_InvalidatedAtCacheCount = cached;
+}
+
+void VisualEffectAsset::CacheTaskProcessor(const VFXTaskDesc& task, Object* processor)
+{
+    if (processor == nullptr)
+        return;
+    s_ProcessorCacheCount.fetch_add(1, std::memory_order_relaxed);
+    const_cast<VFXTaskDesc&>(task).cachedProcessor = processor;
 }
 
 void VisualEffectAsset::BuildEventAttributeTemplate()

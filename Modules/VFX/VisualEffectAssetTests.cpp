@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Modules/VFX/Public/VFXSystem.h"
 #include "Modules/VFX/Public/VFXValues.h"
 #include "Modules/VFX/VFXTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -139,6 +140,58 @@ TEST_F(VisualEffectAssetTest, TruncatedBytesFailTheReadWithoutCrashing)
         LogCapture log;
         EXPECT_FALSE(ReadVFXObject(*asset, part)) << cut;
     }
+}
+
+TEST_F(VisualEffectAssetTest, DroppingProcessorsEmptiesEveryTaskCachedSinceWhicheverAssetCachedLast)
+{
+    VisualEffectAsset* processor = NewObject<VisualEffectAsset>();
+    VisualEffectAsset* first = NewObject<VisualEffectAsset>();
+    VisualEffectAsset* second = NewObject<VisualEffectAsset>();
+    for (VisualEffectAsset* asset : {first, second})
+        for (int system = 0; system < 2; ++system)
+            asset->GetSystems().emplace_back().tasks.emplace_back().processor = PPtr<NamedObject>(processor);
+    auto cached = [](const VisualEffectAsset* asset) {
+        int count = 0;
+        for (const VFXSystemDesc& system : asset->GetSystems())
+            count += system.tasks[0].cachedProcessor != nullptr ? 1 : 0;
+        return count;
+    };
+    enum Action
+    {
+        kResolveOne,
+        kDrop
+    };
+    const struct
+    {
+        const char* what;
+        Action action;
+        VisualEffectAsset* asset;
+        int firstCached, secondCached;
+    } steps[] = {
+        {"resolving caches", kResolveOne, first, 1, 0},
+        {"dropping empties", kDrop, first, 0, 0},
+        {"dropping with nothing cached", kDrop, first, 0, 0},
+        {"the other asset caches", kResolveOne, second, 0, 1},
+        {"then the first", kResolveOne, first, 1, 1},
+        {"the other drops its own only", kDrop, second, 1, 0},
+        {"the first still drops its own", kDrop, first, 0, 0},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.action == kResolveOne)
+            EXPECT_EQ(VFXSystem::ResolveProcessor(step.asset->GetSystem(1).tasks[0]), processor);
+        else
+            step.asset->InvalidateTaskProcessors();
+        EXPECT_EQ(cached(first), step.firstCached);
+        EXPECT_EQ(cached(second), step.secondCached);
+    }
+
+    // A processor destroyed after its task was dropped is not found again.
+    EXPECT_EQ(VFXSystem::ResolveProcessor(first->GetSystem(0).tasks[0]), processor);
+    first->InvalidateTaskProcessors();
+    Object::DestroyPersistentAware(processor);
+    EXPECT_EQ(VFXSystem::ResolveProcessor(first->GetSystem(0).tasks[0]), nullptr);
 }
 
 TEST(VFXAssetPropertySheetTest, EntriesArePaddedToWords)

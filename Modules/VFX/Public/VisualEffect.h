@@ -125,7 +125,8 @@ private:
     void InitSystemsAndPlay();
     // False when the effect was destroyed during the frame.
     bool ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime);
-    // False when the frame was cut short: the effect's systems were let go of during it.
+    // Handles the pending events, of which there are some. False when the frame was cut
+    // short: the effect's systems were let go of during it.
     bool ProcessEvents(const VFXFrameData& frame, const FrameScope& scope, size_t retiredBefore);
     void UpdateBounds();
     void DestroySystems();

@@ -127,7 +127,8 @@ struct VFXTaskDesc
     dynamic_array<VFXMapping> values{kMemVFX};
     dynamic_array<VFXMapping> params{kMemVFX};
     PPtr<NamedObject> processor;
-    // The resolved processor, filled on first use and dropped once per frame; not stored.
+    // The resolved processor, filled on first use through
+    // VisualEffectAsset::CacheTaskProcessor and dropped once per frame; not stored.
     Object* cachedProcessor = nullptr;
 };
 
@@ -205,7 +206,12 @@ public:
     const VFXEventAttributeData& GetEventAttributeTemplate() const { return m_EventAttributeTemplate; }
 
     void InitializeValueContainer(VFXValueContainer& values) const;
+    // Drops every task's cached processor, so that the next use resolves it again. The
+    // tasks are not walked when no processor was cached anywhere since this asset last
+    // dropped them: every effect of a shared asset calls this each frame.
     void InvalidateTaskProcessors();
+    // Stores a task's resolved processor; the one place a processor is cached.
+    static void CacheTaskProcessor(const VFXTaskDesc& task, Object* processor);
     void BuildEventAttributeTemplate();
 
 private:
@@ -215,6 +221,9 @@ private:
     VisualEffectInfo m_Infos;
     dynamic_array<VFXSystemDesc> m_Systems{kMemVFX};
     VFXEventAttributeData m_EventAttributeTemplate;
+    // The count of processors cached process-wide when this asset last dropped its own;
+    // none yet at first, so the first call walks the tasks.
+    uint64_t m_InvalidatedAtCacheCount = ~uint64_t(0);
 };
 
 void RegisterVisualEffectAssetClass();
