@@ -24,6 +24,9 @@ struct TypeRecord;
 class CullResults;
 class LODManager;
 class TerrainCullRecords;
+class Material;
+class Mesh;
+class ShaderPropertySheet;
 struct RenderNodeQueue;
 
 #define NUVRO_MODULE_INTERFACE(Name) \
@@ -652,6 +655,26 @@ public:
     {
         (void)terrainInstanceID, (void)scaleOffset;
         return false;
+    }
+    // What the realtime GI's albedo and emission drawing draws a terrain with (by the
+    // terrain's instance ID): the material (null when the ID names no terrain or it has no
+    // material), a hidden mesh standing for the terrain whose second texture coordinates
+    // span its lightmap UVs over [0, 1] (made on first use and kept by the terrain; null
+    // for none), and the custom property sheet applied to its draws (null for none).
+    virtual Material* GetTerrainMaterial(int32_t terrainInstanceID)
+    {
+        (void)terrainInstanceID;
+        return nullptr;
+    }
+    virtual Mesh* GetTerrainGIMesh(int32_t terrainInstanceID)
+    {
+        (void)terrainInstanceID;
+        return nullptr;
+    }
+    virtual ShaderPropertySheet* GetTerrainCustomPropertySheet(int32_t terrainInstanceID)
+    {
+        (void)terrainInstanceID;
+        return nullptr;
     }
     // The bounds of the terrain on the game object, relative to its position; false when
     // the game object carries no terrain.

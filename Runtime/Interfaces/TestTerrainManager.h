@@ -1,8 +1,8 @@
 #pragma once
 // Test support: a terrain manager that answers the terrain collider's questions from
 // terrain data records a test fills in, records which colliders use which data, gives the
-// realtime lightmap scale-offsets a test names, and turns the heightmap patches a shadow
-// pass asks for into render nodes.
+// realtime lightmap scale-offsets and GI drawings a test names, and turns the heightmap
+// patches a shadow pass asks for into render nodes.
 // Install it with SetITerrainManager and remove it with SetITerrainManager(nullptr).
 
 #include <algorithm>
@@ -110,6 +110,30 @@ public:
         return true;
     }
     std::map<int32_t, std::array<float, 4>> realtimeScaleOffsets;
+
+    // How the realtime GI draws the terrains a test names.
+    struct GIDrawing
+    {
+        Material* material = nullptr;
+        Mesh* mesh = nullptr;
+        ShaderPropertySheet* customProperties = nullptr;
+    };
+    Material* GetTerrainMaterial(int32_t terrainInstanceID) override
+    {
+        const auto found = giDrawings.find(terrainInstanceID);
+        return found != giDrawings.end() ? found->second.material : nullptr;
+    }
+    Mesh* GetTerrainGIMesh(int32_t terrainInstanceID) override
+    {
+        const auto found = giDrawings.find(terrainInstanceID);
+        return found != giDrawings.end() ? found->second.mesh : nullptr;
+    }
+    ShaderPropertySheet* GetTerrainCustomPropertySheet(int32_t terrainInstanceID) override
+    {
+        const auto found = giDrawings.find(terrainInstanceID);
+        return found != giDrawings.end() ? found->second.customProperties : nullptr;
+    }
+    std::map<int32_t, GIDrawing> giDrawings;
 
     SharedMaterialData* shadowPatchMaterial = nullptr;
     std::vector<AABB> shadowPatchBounds;

@@ -8,6 +8,7 @@
 #include "Platform/GIKit/GIKitBase.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeServices.h"
+#include "Runtime/GI/Enlighten/GIMetaPassRendering.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Lighting/LightProbes/LightProbes.h"
@@ -24,6 +25,7 @@ constexpr uint8_t kResendWorkerProperties = 1u << 6;
 
 EnlightenRuntimeManager* s_Manager = nullptr;
 Geo::AnsiAllocator* s_KitAllocator = nullptr;
+DeviceGIMetaPass* s_MetaPass = nullptr;
 
 // The engine's normalised light attenuation at squared distance d.
 float NormalizedAttenuation(float d)
@@ -441,6 +443,8 @@ void StartEnlightenRuntimeModule(EnlightenRuntimeServices& services)
     s_KitAllocator = new Geo::AnsiAllocator();
     Geo::SetMemoryAllocator(s_KitAllocator);
     s_Manager = new EnlightenRuntimeManager(services);
+    s_MetaPass = new DeviceGIMetaPass(services);
+    s_Manager->SetMetaPass(s_MetaPass);
     SetIEnlighten(s_Manager);
     SetRealtimeGIRuntime(s_Manager);
 }
@@ -455,6 +459,8 @@ void StopEnlightenRuntimeModule()
         SetRealtimeGIRuntime(nullptr);
     delete s_Manager;
     s_Manager = nullptr;
+    delete s_MetaPass;
+    s_MetaPass = nullptr;
     Geo::SetMemoryAllocator(nullptr);
     delete s_KitAllocator;
     s_KitAllocator = nullptr;

@@ -2,8 +2,9 @@
 // The meta pass as the realtime GI manager's full albedo update uses it: renders a
 // system's renderers with their materials' meta pass into an albedo image (8-bit RGBA per
 // texel) or an emission image (four half floats per texel) of the given size, dilated and
-// downsampled once, so the result is half the rendered size. The manager has none until
-// one is set: every full update then fails and the system keeps its previous albedo.
+// downsampled once, so the result is half the rendered size. The module gives its manager
+// the device's (DeviceGIMetaPass); without one every full update fails and the system
+// keeps its previous albedo.
 
 #include <cstddef>
 #include <cstdint>

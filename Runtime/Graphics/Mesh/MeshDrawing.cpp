@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -19,14 +20,29 @@ constexpr int kMeshDomainShaderStage = 5;
 
 void DrawMeshRaw(uint32_t channelMask, Mesh& mesh, int subMesh)
 {
+    DrawMeshSubset(channelMask, mesh, subMesh, nullptr);
+}
+
+void DrawMeshSubset(uint32_t channelMask, Mesh& mesh, int subMesh, Mesh* additionalStreams)
+{
     if (mesh.HasFlag(Mesh::kVerticesDirty) || mesh.HasFlag(Mesh::kIndicesDirty))
         mesh.CreateMeshBuffers();
+    if (additionalStreams == &mesh || (additionalStreams != nullptr && additionalStreams->GetVertexCount() != mesh.GetVertexCount()))
+        additionalStreams = nullptr;
+    if (additionalStreams != nullptr && additionalStreams->HasFlag(Mesh::kVerticesDirty))
+        additionalStreams->CreateMeshBuffers();
     MeshRenderingData data;
     data.sharedData = mesh.AcquireSharedMeshData();
     data.buffers = mesh.AcquireMeshBuffers();
+    MeshBuffers* extra = additionalStreams != nullptr ? additionalStreams->AcquireMeshBuffers() : nullptr;
+    if (extra != nullptr && extra->m_VertexFormat == nullptr)
+    {
+        extra->Release();
+        extra = nullptr;
+    }
     PreparedMeshBuffers buffers;
     const std::vector<SharedMeshSubMesh>& subMeshes = data.sharedData->subMeshes;
-    if (PrepareMeshRenderingBuffers(data, channelMask, buffers))
+    if (PrepareMeshRenderingBuffers(data, channelMask, buffers, extra))
     {
         GfxDevice& device = GetGfxDevice();
         const bool tessellation = device.IsShaderStageActive(kMeshHullShaderStage) || device.IsShaderStageActive(kMeshDomainShaderStage);
@@ -36,6 +52,8 @@ void DrawMeshRaw(uint32_t channelMask, Mesh& mesh, int subMesh)
         if (range.vertexCount != 0 && buffers.indexBuffer != nullptr)
             device.DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
     }
+    if (extra != nullptr)
+        extra->Release();
     ReleaseMeshRenderingReferences(data);
 }
 

@@ -97,4 +97,39 @@ TEST_F(MeshDrawingTest, MeshesWithoutSubMeshesOrVerticesDrawNothing)
     DrawMeshWithMatrix(kPositions, *emptyRange, Translation(1), -1);
     EXPECT_TRUE(m_Device.GetDrawnRanges().empty());
 }
+// The lightmap UVs of a renderer's extra streams mesh are read from its buffer, after the
+// mesh's own stream; a streams mesh of another vertex count is not used, and the channel
+// then comes from the device's default stream.
+TEST_F(MeshDrawingTest, ASubsetDrawReadsTheChannelsOfTheAdditionalStreams)
+{
+    Mesh* mesh = MakeTwoTriangleMesh();
+    Mesh* streams = MakeMesh();
+    streams->ResizeVertices(4, 1u << kShaderChannelTexCoord1, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    Mesh* shortStreams = MakeMesh();
+    shortStreams->ResizeVertices(3, 1u << kShaderChannelTexCoord1, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    constexpr uint32_t kPositionsAndLightmapUVs = kPositions | 1u << kShaderChannelTexCoord1;
+    struct Case
+    {
+        const char* name;
+        Mesh* additional;
+        int streamCount;
+        int defaultStreams;
+    };
+    const Case cases[] = {
+        {"alone", nullptr, 2, 1},
+        {"with streams", streams, 2, 0},
+        {"streams of another vertex count", shortStreams, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Device.ClearDrawnRanges();
+        m_Device.ClearCalls();
+        DrawMeshSubset(kPositionsAndLightmapUVs, *mesh, 1, c.additional);
+        ASSERT_EQ(1u, m_Device.GetDrawnRanges().size());
+        EXPECT_EQ(6u, m_Device.GetDrawnRanges()[0].range.firstIndexByte);
+        EXPECT_EQ(c.streamCount, m_Device.GetDrawnRanges()[0].streamCount);
+        EXPECT_EQ(c.defaultStreams, m_Device.CountCalls("GetScratchGfxBuffer"));
+    }
+}
 } // namespace

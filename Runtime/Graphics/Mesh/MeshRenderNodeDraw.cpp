@@ -76,21 +76,43 @@ bool PrepareMeshRenderNodeBuffers(const RenderNode& node, uint32_t channelMask, 
     return data != nullptr && PrepareMeshRenderingBuffers(*data, channelMask, out);
 }
 
-bool PrepareMeshRenderingBuffers(const MeshRenderingData& rendering, uint32_t channelMask, PreparedMeshBuffers& out)
+bool PrepareMeshRenderingBuffers(const MeshRenderingData& rendering, uint32_t channelMask, PreparedMeshBuffers& out, const MeshBuffers* additional)
 {
     const MeshRenderingData* data = &rendering;
     if (data->buffers == nullptr || data->buffers->m_VertexFormat == nullptr)
         return false;
     GfxDevice& device = GetGfxDevice();
     MeshVertexFormat& format = *const_cast<MeshVertexFormat*>(data->buffers->m_VertexFormat);
+    const MeshVertexFormat* second = additional != nullptr ? additional->m_VertexFormat : nullptr;
     out.indexBuffer = data->buffers->m_IndexBuffer;
-    out.streamCount = std::min(format.GetStreamCount(), int(kMaxVertexStreams));
-    for (int s = 0; s < out.streamCount; ++s)
-        out.streams[s] = VertexStreamSource{data->buffers->m_Streams[s].buffer, data->buffers->m_Streams[s].stride};
-    out.channels = format.GetAvailableChannels() & channelMask;
-    out.declaration = format.GetVertexDeclaration(device, channelMask);
+    uint32_t available = format.GetAvailableChannels();
+    if (second == nullptr)
+    {
+        out.streamCount = std::min(format.GetStreamCount(), int(kMaxVertexStreams));
+        for (int s = 0; s < out.streamCount; ++s)
+            out.streams[s] = VertexStreamSource{data->buffers->m_Streams[s].buffer, data->buffers->m_Streams[s].stride};
+    }
+    else
+    {
+        // The declaration places the second layout's streams right after the ones of the
+        // mesh that the channels use; channels pushed past the last stream are left out.
+        const int first = std::min(CountStreamsForMask(format, channelMask), int(kMaxVertexStreams));
+        out.streamCount = first;
+        for (int s = 0; s < first; ++s)
+            out.streams[s] = VertexStreamSource{data->buffers->m_Streams[s].buffer, data->buffers->m_Streams[s].stride};
+        for (int s = 0; s < second->GetStreamCount() && out.streamCount < int(kMaxVertexStreams); ++s)
+            out.streams[out.streamCount++] = VertexStreamSource{additional->m_Streams[s].buffer, additional->m_Streams[s].stride};
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            const ChannelInfo& entry = second->GetChannels().channels[c];
+            if (entry.IsValid() && entry.stream + first < int(kMaxVertexStreams))
+                available |= 1u << c;
+        }
+    }
+    out.channels = available & channelMask;
+    out.declaration = format.GetVertexDeclaration(device, channelMask, second);
     // Channels the mesh lacks are read from the device's one-element default stream.
-    if (NeedsDefaultStream(channelMask, format.GetAvailableChannels()) && out.streamCount < int(kMaxVertexStreams))
+    if (NeedsDefaultStream(channelMask, available) && out.streamCount < int(kMaxVertexStreams))
     {
         uint32_t stride = 0;
         const uint32_t vertices = data->sharedData != nullptr ? data->sharedData->vertexCount : 0;

@@ -32,7 +32,9 @@ struct MeshRenderingData
 // Drops the references a MeshRenderingData holds.
 void ReleaseMeshRenderingReferences(MeshRenderingData& data);
 // The buffers, streams and declaration that draw the referenced mesh with the channels.
-bool PrepareMeshRenderingBuffers(const MeshRenderingData& data, uint32_t channelMask, PreparedMeshBuffers& out);
+// With additional buffers (of a mesh of the same vertex count) the channels those carry
+// are read from them: their streams follow the mesh's streams the channels use.
+bool PrepareMeshRenderingBuffers(const MeshRenderingData& data, uint32_t channelMask, PreparedMeshBuffers& out, const MeshBuffers* additional = nullptr);
 // Points the node at the mesh: its body, its buffers (one reference each, kept in `data`)
 // and the mesh draw and clean-up callbacks.
 void AttachMeshToRenderNode(Mesh& mesh, MeshRenderingData& data, RenderNode& node);
