@@ -17,8 +17,6 @@ constexpr int kMaxObjectLightJobs = 16;
 constexpr uint16_t kNoBakedLightmapBelow = 0xFFFE;
 constexpr uint32_t kRendererProbeUsageBits = 7u << 15;
 constexpr int kOpaqueQueueLast = 2500;
-constexpr int kRenderPathPrepass = 3;
-constexpr int kRenderPathDeferredPasses = 4;
 
 struct ObjectLightJobData
 {
@@ -46,7 +44,7 @@ bool MaterialDrawsForward(const RenderNode& node, int renderingPath)
             queue = queries != nullptr && shader != nullptr ? queries->GetShaderRenderQueue(shader) : kDefaultShaderRenderQueue;
         if (queue > kOpaqueQueueLast)
             return true;
-        const int path = renderingPath == 2 ? kRenderPathPrepass : kRenderPathDeferredPasses;
+        const int path = renderingPath == 2 ? kSubShaderLegacyDeferred : kSubShaderDeferred;
         if (queries == nullptr || shader == nullptr || queries->GetLightingSubShader(shader, path) == -1)
             return true;
     }

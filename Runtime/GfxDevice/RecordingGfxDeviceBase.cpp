@@ -57,18 +57,22 @@ void RecordingDeviceBase<Null>::SetBlendState(const DeviceBlendState* state)
 template<class Null>
 void RecordingDeviceBase<Null>::SetRasterState(const DeviceRasterState* state)
 {
+    m_BoundRaster = state != nullptr ? state->sourceState : GfxRasterState();
     Record("SetRasterState"); Null::SetRasterState(state);
 }
 
 template<class Null>
 void RecordingDeviceBase<Null>::SetDepthState(const DeviceDepthState* state)
 {
+    m_BoundDepth = state != nullptr ? state->sourceState : GfxDepthState();
     Record("SetDepthState"); Null::SetDepthState(state);
 }
 
 template<class Null>
 void RecordingDeviceBase<Null>::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
+    m_BoundStencil = state != nullptr ? state->sourceState : GfxStencilState();
+    m_BoundStencilRef = stencilRef;
     Record("SetStencilState"); Null::SetStencilState(state, stencilRef);
 }
 

@@ -48,6 +48,14 @@ public:
     // image with what the active target would hold (the target's rectangle at left,
     // bottom to the image's at destinationX, destinationY) and return its answer.
     std::function<bool(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)> onReadback;
+    // The descriptors of the states bound last (the defaults for a null state) and the
+    // stencil reference they were bound with.
+    const GfxStencilState& GetBoundStencilState() const { return m_BoundStencil; }
+    int GetBoundStencilRef() const { return m_BoundStencilRef; }
+    const GfxDepthState& GetBoundDepthState() const { return m_BoundDepth; }
+    const GfxRasterState& GetBoundRasterState() const { return m_BoundRaster; }
+    // Called with the name of every recorded call, after the device state it sets is kept.
+    std::function<void(const char* call)> onCall;
     // The setup of the last SetRenderTargets.
     const RenderTargetSetup& GetLastRenderTargetSetup() const { return m_LastRenderTargetSetup; }
     // The last plug-in blit and texture update handed to the device.
@@ -121,9 +129,15 @@ protected:
     {
         if (m_Recording)
             m_Calls.push_back(name);
+        if (onCall)
+            onCall(name);
     }
 
     mutable std::vector<const char*> m_Calls;
+    GfxStencilState m_BoundStencil;
+    int m_BoundStencilRef = 0;
+    GfxDepthState m_BoundDepth;
+    GfxRasterState m_BoundRaster;
     GfxPluginCustomBlitParams m_LastPluginBlit;
     NativePluginRenderEventAndDataFunc m_LastPluginBlitCallback = nullptr;
     GfxPluginCustomTextureUpdateParams m_LastPluginTextureUpdate;

@@ -17,12 +17,14 @@ struct ShaderPassContext;
 
 inline constexpr int kDefaultShaderRenderQueue = 2000;
 
-// The subshaders a shader offers the forward loop, by lighting path.
+// The subshaders a shader offers the render loops, by lighting path.
 enum ShaderLightingSubShader : int
 {
     kSubShaderVertexLit = 0,            // vertex-lit, objects without a baked lightmap
     kSubShaderVertexLitLightmapped = 1, // vertex-lit, objects with one
     kSubShaderForward = 2,
+    kSubShaderLegacyDeferred = 3, // the light pre-pass's PREPASSBASE / PREPASSFINAL passes
+    kSubShaderDeferred = 4,       // DEFERRED passes
 };
 
 // Flags of a subshader the forward loop reads.

@@ -136,8 +136,9 @@ bool CreateDeferredDepthTexture(GfxDevice& device, DepthBufferFormat depthFormat
     texture->SetName("Deferred Depth");
     texture->SetFilterMode(kDeferredDepthPointFilter);
     texture->Create();
-    RenderSurfaceHandle boundColor;
-    const RenderSurfaceHandle boundDepth = device.GetActiveRenderTargets(&boundColor);
+    // The call fills one colour handle per bound target.
+    RenderSurfaceHandle boundColors[kMaxSupportedRenderTargets];
+    const RenderSurfaceHandle boundDepth = device.GetActiveRenderTargets(boundColors);
     device.ResolveDepthIntoTexture(boundDepth, RenderSurfaceHandle(texture->GetDepthSurface()));
     return true;
 }

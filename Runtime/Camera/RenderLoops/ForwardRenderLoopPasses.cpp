@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ImageFilterChain.h"
@@ -21,8 +22,8 @@ void ForwardRenderLoopPasses::DoForwardShaderRenderLoop(RenderLoopContext& conte
 
 namespace
 {
-// Until the deferred paths draw, they clear the target as their first pass would and hand
-// every object to the forward leftovers.
+// Until the legacy deferred path draws, it clears the target as its first pass would and
+// hands every object to the forward leftovers.
 void HandEverythingToForward(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
 {
     if (context.camera != nullptr)
@@ -33,7 +34,7 @@ void HandEverythingToForward(RenderLoopContext& context, dynamic_array<RenderObj
 
 void ForwardRenderLoopPasses::DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
 {
-    HandEverythingToForward(context, objects, leftovers);
+    ::DoDeferredRenderLoop(context, objects, leftovers);
 }
 
 void ForwardRenderLoopPasses::DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects,
