@@ -36,6 +36,7 @@
 #include "Runtime/GfxDevice/metal/MetalCompute.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBufferManager.h"
 #include "Runtime/GfxDevice/metal/MetalPipelineState.h"
+#include "Runtime/GfxDevice/metal/MetalRemapKey.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 
@@ -285,6 +286,21 @@ public:
     // Records the setup; the pass opens at the first clear or draw. Rebinding the same
     // surfaces keeps the discard store actions that DiscardContents gave them.
     void SetRenderTargets(const RenderTargetSetup& setup) override;
+    // Render passes with sub-passes run as one Metal pass over all their attachments: each
+    // sub-pass only changes which attachments the fragment programs write and read, through
+    // the remap key their functions are compiled with.
+    void BeginRenderPass(const RenderPassSetup& pass) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
+    // Binds every attachment but the depth one as the next colour target (with its actions
+    // and clear values), the depth one as the depth target, then remaps for the current
+    // sub-pass.
+    void BeginPassWithAttachments(const RenderPassSetup& pass);
+    // The remap key of the current sub-pass of the pass being rendered.
+    void SetSubPassRemap();
+    void ResetSubPassRemap() { m_RemapKey = kMetalIdentityRemapKey; }
+    uint64_t GetRemapKey() const { return m_RemapKey; }
+    int GetDepthAttachmentIndex() const { return m_DepthAttachmentIndex; }
     // Opens a pass on the bound setup unless one is open.
     void EnsureRenderPass();
     // Flags: 1 clear colour, 2 clear depth, 4 clear stencil, with the given values;
@@ -493,6 +509,7 @@ protected:
     uint32_t m_ClearStencil = 0;
     uint32_t m_RenderTargetChanges = 0;
     int m_DepthAttachmentIndex = -1;
+    uint64_t m_RemapKey = kMetalIdentityRemapKey;
     uint16_t m_CurrentPassIndex = 0xFFFF;
     MetalPassSignature m_CurrentPassSignature;
     std::map<std::array<uint8_t, sizeof(MetalPassSignature)>, uint16_t> m_PassSignatures;

@@ -115,7 +115,7 @@ MetalPreparedDraw GfxDeviceMetalBase::PrepareDrawState(VertexDeclaration* vertex
     key.fragmentProgram = m_FragmentProgram;
     key.declaration = static_cast<const VertexDeclarationMetal*>(vertexDeclaration);
     key.blend = m_BlendState;
-    key.fragmentRemapKey = kMetalIdentityRemapKey;
+    key.fragmentRemapKey = m_RemapKey;
     key.passIndex = m_CurrentPassIndex;
     if (m_VertexParams != nullptr)
         prepared.firstVertexBufferSlot = int(m_VertexParams->GetBufferParams().size() + m_VertexParams->GetConstantBuffers().size());

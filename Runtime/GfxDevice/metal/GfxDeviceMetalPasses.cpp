@@ -326,3 +326,87 @@ void GfxDeviceMetalBase::OpenRenderPass(uint32_t clearFlags, const ColorRGBAf& c
     if (m_ScissorEnabled)
         SetScissorRect(m_Scissor);
 }
+
+void GfxDeviceMetalBase::BeginRenderPass(const RenderPassSetup& pass)
+{
+    RenderPassSetup& state = GetRenderPassState();
+    if (&pass != &state)
+        state = pass;
+    SetCurrentSubPass(0);
+    BeginPassWithAttachments(state);
+}
+
+void GfxDeviceMetalBase::NextSubPass()
+{
+    SetSubPassRemap();
+}
+
+void GfxDeviceMetalBase::EndRenderPass()
+{
+    ResetSubPassRemap();
+    GfxDevice::EndRenderPass();
+}
+
+void GfxDeviceMetalBase::BeginPassWithAttachments(const RenderPassSetup& pass)
+{
+    const int attachmentCount = std::clamp(pass.attachmentCount, 0, kMaxRenderPassAttachments);
+    const int depthIndex = pass.depthAttachment >= 0 && pass.depthAttachment < attachmentCount ? pass.depthAttachment : -1;
+    RenderTargetSetup setup;
+    ColorRGBAf colors[kMaxSupportedRenderTargets];
+    float depth = 1.0f;
+    uint32_t stencil = 0;
+    for (int i = 0; i < attachmentCount; ++i)
+    {
+        const RenderPassAttachment& attachment = pass.attachments[i];
+        if (i == depthIndex)
+        {
+            setup.depth = attachment.surface;
+            setup.depthLoadAction = attachment.loadAction;
+            setup.depthStoreAction = attachment.storeAction;
+            depth = attachment.clearDepth;
+            stencil = attachment.clearStencil;
+            continue;
+        }
+        if (setup.colorCount >= kMaxSupportedRenderTargets)
+            continue;
+        const int slot = setup.colorCount++;
+        setup.color[slot] = attachment.surface;
+        setup.colorLoadAction[slot] = attachment.loadAction;
+        setup.colorStoreAction[slot] = attachment.storeAction;
+        colors[slot] = ColorRGBAf(attachment.clearColor[0], attachment.clearColor[1], attachment.clearColor[2], attachment.clearColor[3]);
+    }
+    // The first attachment's address: mip in bits 28-31, face in 20-27 (0xFF none), slice
+    // in 0-19 (signed).
+    if (attachmentCount > 0)
+    {
+        const uint32_t target = pass.attachments[0].target;
+        setup.mipLevel = int(target >> 28);
+        const int face = int((target >> 20) & 0xFF);
+        setup.cubemapFace = face == 0xFF ? -1 : face;
+        setup.depthSlice = int32_t(target << 12) >> 12;
+    }
+    m_DepthAttachmentIndex = depthIndex;
+    ++m_RenderTargetChanges;
+    BindRenderTargetSetup(setup, colors, &depth, &stencil);
+    SplitCommandBuffer();
+    SetSubPassRemap();
+}
+
+void GfxDeviceMetalBase::SetSubPassRemap()
+{
+    const RenderPassSetup& pass = GetRenderPassState();
+    const int index = GetCurrentSubPass();
+    if (index < 0 || index >= std::min(pass.subPassCount, kMaxRenderPassSubPasses))
+        return;
+    const RenderPassSubPass& sub = pass.subPasses[index];
+    // Attachments after the depth one sit one colour slot lower than their index.
+    const int depthIndex = m_DepthAttachmentIndex;
+    auto colorSlotOf = [depthIndex](int attachment) { return depthIndex >= 0 && attachment > depthIndex ? attachment - 1 : attachment; };
+    uint64_t key = kMetalIdentityRemapKey;
+    for (int i = 0; i < std::clamp(sub.colorCount, 0, 8); ++i)
+        key = WithMetalRemapEntry(key, true, i, colorSlotOf(sub.colors[i]));
+    // An input read from the depth attachment takes entry 7.
+    for (int i = 0; i < std::clamp(sub.inputCount, 0, 8); ++i)
+        key = WithMetalRemapEntry(key, false, i, sub.inputs[i] == depthIndex && depthIndex >= 0 ? 7 : colorSlotOf(sub.inputs[i]));
+    m_RemapKey = key;
+}

@@ -4,7 +4,9 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/RenderPass.h"
+#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
@@ -384,4 +386,117 @@ TEST_F(MetalPassTest, AClearInAPassThatHasDrawnDrawsOneQuadAndPutsTheStatesBack)
     ASSERT_EQ(encoder->Draws().size(), 3u);
     EXPECT_FALSE(encoder->Draws()[2].depthStencil->descriptor().depthWriteEnabled);
     EXPECT_EQ(encoder->Draws()[2].depthStencil->descriptor().frontFaceStencil, nullptr) << "stencil is left alone";
+}
+
+// A pass with sub-passes is one Metal pass over all its attachments (the depth one as the
+// depth target, the others as colour targets in their order); each sub-pass changes only
+// the remap key its fragment functions are compiled with.
+TEST_F(MetalPassTest, SubPassesRenderInOnePassAndRemapTheFragmentOutputsAndInputs)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& albedo = Surface(true, 8, 1);
+    RenderSurfaceMetal& depth = Surface(false, 8, 1);
+    RenderSurfaceMetal& normals = Surface(true, 8, 1);
+    RenderSurfaceMetal& lighting = Surface(true, 8, 1);
+    RenderPassSetup pass;
+    pass.attachmentCount = 4;
+    RenderSurfaceMetal* attachments[] = {&albedo, &depth, &normals, &lighting};
+    for (int i = 0; i < 4; ++i)
+        pass.attachments[i].surface = attachments[i];
+    pass.attachments[0].loadAction = kGfxRTLoadActionClear;
+    pass.attachments[0].clearColor[2] = 0.5f;
+    pass.attachments[1].loadAction = kGfxRTLoadActionClear;
+    pass.attachments[1].clearDepth = 0.25f;
+    pass.attachments[1].clearStencil = 3;
+    pass.attachments[0].target = PackRenderPassTarget(0, -1, 0);
+    pass.depthAttachment = 1;
+    pass.subPassCount = 2;
+    pass.subPasses[0].colorCount = 2;
+    pass.subPasses[0].colors[0] = 0;
+    pass.subPasses[0].colors[1] = 2;
+    pass.subPasses[1].colorCount = 2;
+    pass.subPasses[1].colors[0] = 3;
+    pass.subPasses[1].colors[1] = 0;
+    pass.subPasses[1].inputCount = 3;
+    pass.subPasses[1].inputs[0] = 2;
+    pass.subPasses[1].inputs[1] = 1;
+    pass.subPasses[1].inputs[2] = 0;
+
+    EXPECT_TRUE(GetGraphicsCaps().hasNativeRenderPass) << "a threaded client hands the pass over whole";
+    const uint32_t changes = gfx.GetRenderTargetChangeCount();
+    StartRenderPass(gfx, pass);
+    EXPECT_EQ(gfx.GetRenderTargetChangeCount(), changes + 1);
+    const RenderTargetSetup& bound = gfx.GetBoundTargets();
+    ASSERT_EQ(bound.colorCount, 3);
+    EXPECT_EQ(bound.color[0], &albedo);
+    EXPECT_EQ(bound.color[1], &normals);
+    EXPECT_EQ(bound.color[2], &lighting);
+    EXPECT_EQ(bound.depth, &depth);
+    EXPECT_EQ(bound.cubemapFace, -1);
+    EXPECT_EQ(gfx.GetDepthAttachmentIndex(), 1);
+    EXPECT_EQ(gfx.GetRemapKey(), kMetalIdentityRemapKey) << "the first sub-pass writes attachments 0 and 2: colour slots 0 and 1";
+
+    gfx.EnsureRenderPass();
+    const MTLRenderPassDescriptor& opened = OpenPass();
+    EXPECT_EQ(opened.colorAttachments[0].loadAction, MTLLoadActionClear);
+    EXPECT_DOUBLE_EQ(opened.colorAttachments[0].clearColor.blue, 0.5);
+    EXPECT_EQ(opened.colorAttachments[1].loadAction, MTLLoadActionLoad);
+    EXPECT_EQ(opened.colorAttachments[2].texture, lighting.texture);
+    EXPECT_EQ(opened.depthAttachment.loadAction, MTLLoadActionClear);
+    EXPECT_DOUBLE_EQ(opened.depthAttachment.clearDepth, 0.75) << "reversed depth";
+    EXPECT_EQ(opened.stencilAttachment.clearStencil, 3u);
+
+    // Outputs write attachments 3 and 0 (colour slots 2 and 0); inputs read attachment 2
+    // (slot 1), the depth attachment (entry 7) and attachment 0.
+    const std::shared_ptr<MTLRenderCommandEncoder> encoder = gfx.GetCommandState().GetRenderEncoder();
+    AdvanceSubPass(gfx);
+    EXPECT_EQ(gfx.GetRemapKey(), 0x2023456717034567ull);
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        const int outputs[] = {2, 0, 2, 3, 4, 5, 6, 7}, inputs[] = {1, 7, 0, 3, 4, 5, 6, 7};
+        EXPECT_EQ(MetalRemapEntry(gfx.GetRemapKey(), true, slot), outputs[slot]) << slot;
+        EXPECT_EQ(MetalRemapEntry(gfx.GetRemapKey(), false, slot), inputs[slot]) << slot;
+    }
+    EXPECT_EQ(gfx.GetCommandState().GetRenderEncoder(), encoder) << "the same Metal pass goes on";
+
+    // A draw of the second sub-pass takes a fragment function compiled for its remap.
+    static const char vertexSource[] = "vertex float4 vert(uint id [[vertex_id]]) { return float4(0); }\n";
+    static const char fragmentSource[] = "fragment half4 frag() { return half4(0); }\n";
+    GpuProgramMetal vertex, fragment;
+    MetalProgramContext context{device.get(), false};
+    ASSERT_TRUE(vertex.CreateFromSource(context, 1, vertexSource, sizeof(vertexSource) - 1, "vert"));
+    ASSERT_TRUE(fragment.CreateFromSource(context, 2, fragmentSource, sizeof(fragmentSource) - 1, "frag"));
+    GfxShaderProgramSet programs;
+    programs.programs[1] = &vertex;
+    programs.programs[2] = &fragment;
+    gfx.SetShadersThreadable(programs, nullptr, nullptr);
+    gfx.DrawProcedural(kPrimitiveTriangles, 3, 1);
+    ASSERT_EQ(encoder->Draws().size(), 1u);
+    EXPECT_EQ(fragment.GetCachedFunctionCount(), 2u);
+    EXPECT_EQ(vertex.GetCachedFunctionCount(), 1u) << "vertex functions keep the identity key";
+
+    FinishRenderPass(gfx);
+    EXPECT_EQ(gfx.GetRemapKey(), kMetalIdentityRemapKey);
+    gfx.SetShadersThreadable(GfxShaderProgramSet(), nullptr, nullptr);
+}
+
+// Without a depth attachment no attachment index moves down a slot.
+TEST_F(MetalPassTest, WithoutADepthAttachmentSubPassesRemapByAttachmentIndex)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderPassSetup pass;
+    pass.attachmentCount = 2;
+    pass.attachments[0].surface = &Surface(true, 8, 1);
+    pass.attachments[1].surface = &Surface(true, 8, 1);
+    pass.subPassCount = 1;
+    pass.subPasses[0].colorCount = 1;
+    pass.subPasses[0].colors[0] = 1;
+    pass.subPasses[0].inputCount = 1;
+    pass.subPasses[0].inputs[0] = 0;
+    StartRenderPass(gfx, pass);
+    EXPECT_EQ(gfx.GetBoundTargets().colorCount, 2);
+    EXPECT_EQ(gfx.GetBoundTargets().depth, nullptr);
+    EXPECT_EQ(gfx.GetDepthAttachmentIndex(), -1);
+    EXPECT_EQ(gfx.GetRemapKey(), 0x1123456701234567ull);
+    FinishRenderPass(gfx);
 }

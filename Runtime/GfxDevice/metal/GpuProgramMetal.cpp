@@ -144,8 +144,8 @@ MTLLibraryRef CompileMetalLibrary(MTLDevice& device, const char* source, size_t 
         int entries[16];
         for (int j = 0; j < 8; ++j)
         {
-            entries[j] = int((remapKey >> (4 * j)) & 0xF);
-            entries[8 + j] = int((remapKey >> (32 + 4 * j)) & 0xF);
+            entries[j] = MetalRemapEntry(remapKey, false, j);
+            entries[8 + j] = MetalRemapEntry(remapKey, true, j);
         }
         char defines[256];
         std::snprintf(defines, sizeof(defines), "#define XLT_REMAP_I {%d,%d,%d,%d,%d,%d,%d,%d}\n#define XLT_REMAP_O {%d,%d,%d,%d,%d,%d,%d,%d}", entries[0], entries[1],

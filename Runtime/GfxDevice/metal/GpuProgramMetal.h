@@ -26,11 +26,11 @@
 #include "Platform/Metal/Metal.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/metal/MetalRemapKey.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/MetalPipelineState.h"
 
 inline constexpr uint32_t kMetalProgramMagic = 0xF00DCAFE;
-inline constexpr uint64_t kMetalIdentityRemapKey = 0x0123456701234567ull;
 
 struct MetalProgramHeader
 {

@@ -128,8 +128,10 @@ TEST_F(GpuProgramMetalTest, OnlyOtherKeysAddTheRemapDefines)
     };
     const Case cases[] = {
         {kMetalIdentityRemapKey, nullptr},
-        {0x0123456701234576ull, "#define XLT_REMAP_I {6,7,5,4,3,2,1,0}\n#define XLT_REMAP_O {7,6,5,4,3,2,1,0}\n"},
-        {0x1023456701234567ull, "#define XLT_REMAP_I {7,6,5,4,3,2,1,0}\n#define XLT_REMAP_O {7,6,5,4,3,2,0,1}\n"},
+        // Slot 0 of each half is its most significant nibble.
+        {0x0123456701234576ull, "#define XLT_REMAP_I {0,1,2,3,4,5,7,6}\n#define XLT_REMAP_O {0,1,2,3,4,5,6,7}\n"},
+        {0x1023456701234567ull, "#define XLT_REMAP_I {0,1,2,3,4,5,6,7}\n#define XLT_REMAP_O {1,0,2,3,4,5,6,7}\n"},
+        {0x2223456771234567ull, "#define XLT_REMAP_I {7,1,2,3,4,5,6,7}\n#define XLT_REMAP_O {2,2,2,3,4,5,6,7}\n"},
     };
     for (const Case& c : cases)
     {

@@ -77,6 +77,8 @@ void InitMetalCaps(const MTLDevice& device, const MetalCapsInputs& inputs, Graph
     caps.hasShadowMaps = true;
     caps.hasShadowComparisonSampling = true;
     caps.softShadowsUnsupported = false;
+    // Passes with sub-passes reach the device whole: it renders them as one Metal pass.
+    caps.hasNativeRenderPass = true;
     metal.hasDepthResolve = metal.hasIndirectDraws = f3v1;
     metal.dropMultisampleFlagsWhenUnbound = !f3v2 && !f3v1;
     metal.isOS10OrLater = inputs.osVersion > 99999;
