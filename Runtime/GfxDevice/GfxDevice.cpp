@@ -123,6 +123,7 @@ void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 
 void GfxDevice::UpdateConstantBuffer(ConstantBufferKey, const void*, size_t) {}
 void GfxDevice::UpdateConstantBufferBindings(const ConstantBufferKey*, const uint32_t*, int) {}
+void GfxDevice::DrawBatchList(const GfxBatchList&) {}
 void GfxDevice::SetConstantBuffers(int, int, const GfxConstantBufferBinding*) {}
 void* GfxDevice::AllocateConstantBufferData(size_t size)
 {

@@ -52,6 +52,7 @@ struct GfxDynamicBatchState;
 struct GfxShaderProgramSet;
 struct ComputeKernelRecord;
 struct ComputeResourceList;
+struct GfxBatchList;
 struct ComputeProgramParameter;
 struct TextureUploadRequest;
 struct AsyncUploadRequest;
@@ -220,6 +221,8 @@ public:
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels);
     virtual GfxBuffer* GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride);
     virtual void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
+    // Draws the items of a batch list; devices without batch lists draw nothing.
+    virtual void DrawBatchList(const GfxBatchList& batch);
     virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset);
     // Dynamic geometry and shared data
     // Makes the shared chunk of a kind (0 vertices, 1 indices) hold at least count x stride

@@ -25,6 +25,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/GfxDevice/GfxBatchList.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
@@ -401,6 +402,10 @@ public:
     // they are read on the CPU when the call is made.
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology,
         VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset) override;
+    // Items of a batch list in order, each with its pass record, textures, data block
+    // and buffer; an item whose draw state cannot be prepared is skipped with its ranges
+    // and textures, and the items after it keep their own.
+    void DrawBatchList(const GfxBatchList& batch) override;
     void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) override;
     void DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount) override;

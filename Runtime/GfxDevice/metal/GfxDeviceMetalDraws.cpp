@@ -384,3 +384,94 @@ void GfxDeviceMetalBase::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, G
     }
     AfterDrawCall();
 }
+
+void GfxDeviceMetalBase::DrawBatchList(const GfxBatchList& batch)
+{
+    if (batch.items == nullptr || batch.itemCount == 0)
+        return;
+    SetInvertProjectionMatrix(GetInvertProjectionMatrix());
+    BeforeDrawCall();
+
+    // One block of the general scratch memory holds every item's data at 64-byte steps.
+    // The programs read itemReadSize bytes at each step, so the last item's block is
+    // followed by room for that many bytes.
+    const uint32_t step = (batch.itemDataSize + 63u) & ~63u;
+    MetalAllocation data;
+    const bool hasData = batch.itemData != nullptr && batch.itemDataSize > 0 && batch.dataSlots != 0;
+    if (hasData)
+    {
+        MetalScratchBuffer* scratch = m_ConstantBuffers.GetScratchBuffer();
+        const uint64_t size = uint64_t(batch.itemCount) * step + std::max(batch.itemReadSize, batch.itemDataSize);
+        uint8_t* contents = scratch != nullptr && size <= 0xFFFFFFFFu ? static_cast<uint8_t*>(scratch->Allocate(uint32_t(size), &data, 64)) : nullptr;
+        if (contents == nullptr)
+            return;
+        for (uint32_t k = 0; k < batch.itemCount; ++k)
+            std::memcpy(contents + size_t(k) * step, batch.itemData + size_t(k) * batch.itemDataSize, batch.itemDataSize);
+    }
+
+    // Reads the next `count` texture bindings; a list that runs out binds what is left.
+    uint32_t textureCursor = 0;
+    auto nextTextures = [&](int stage, uint32_t count, bool bind) {
+        const uint32_t available = std::min(count, batch.textures != nullptr ? batch.textureCount - std::min(textureCursor, batch.textureCount) : 0u);
+        if (bind && available > 0)
+            SetTextures(stage, int(available), batch.textures + textureCursor);
+        textureCursor += available;
+    };
+    auto bindAtSlot = [&](uint32_t mask, int kind, uint32_t size, const MTLBufferRef& buffer, uint32_t offset) {
+        bool bound = false;
+        if ((mask & kGfxBatchSlotVertex) != 0)
+        {
+            m_ConstantBuffers.BindExternalBuffer(kMetalBindingVertex, int((mask >> 4) & 0xF), kind, size, buffer, offset);
+            bound = true;
+        }
+        if ((mask & kGfxBatchSlotFragment) != 0)
+        {
+            m_ConstantBuffers.BindExternalBuffer(kMetalBindingFragment, int((mask >> 8) & 0xF), kind, size, buffer, offset);
+            bound = true;
+        }
+        return bound;
+    };
+
+    uint32_t rangeCursor = 0;
+    int pass = -1;
+    for (uint32_t k = 0; k < batch.itemCount; ++k)
+    {
+        const GfxBatchItem& item = batch.items[k];
+        const bool flip = (item.flags & kGfxBatchItemFlipWinding) != 0;
+        if (k == 0 || flip != ((batch.items[k - 1].flags & kGfxBatchItemFlipWinding) != 0))
+            SetObjectFlipWinding(flip);
+        nextTextures(kMetalBindingFragment, item.fragmentTextureCount, true);
+        if ((item.flags & kGfxBatchItemNextPass) != 0)
+            ++pass;
+        const uint32_t firstRange = rangeCursor;
+        const uint32_t rangeCount = batch.ranges != nullptr ? std::min(item.rangeCount, batch.rangeCount - std::min(rangeCursor, batch.rangeCount)) : 0u;
+        rangeCursor += rangeCount;
+
+        const GfxBatchPassRecord* record = pass >= 0 && uint32_t(pass) < batch.passCount && batch.passes != nullptr ? &batch.passes[pass] : nullptr;
+        const MetalPreparedDraw prepared = record != nullptr ? PrepareDrawState(record->declaration, record->streams, record->streamCount, false) : MetalPreparedDraw();
+        if (!prepared.success)
+        {
+            if ((item.flags & kGfxBatchItemBuffer) != 0)
+            {
+                nextTextures(kMetalBindingVertex, item.vertexTextureCount, false);
+                nextTextures(kMetalBindingFragment, item.secondFragmentTextureCount, false);
+            }
+            continue;
+        }
+        bool bound = false;
+        if (hasData)
+            bound |= bindAtSlot(batch.dataSlots, kMetalConstantBufferPerItem, batch.itemDataSize, data.buffer, data.offset + k * step);
+        if ((item.flags & kGfxBatchItemBuffer) != 0)
+        {
+            if (const BufferMetal* buffer = static_cast<const BufferMetal*>(item.buffer); buffer != nullptr && buffer->GetStorage().buffer != nullptr)
+                bound |= bindAtSlot(batch.bufferSlots, kMetalConstantBufferItems, uint32_t(buffer->GetBufferSize()), buffer->GetStorage().buffer, DataOffset(*buffer));
+            nextTextures(kMetalBindingVertex, item.vertexTextureCount, true);
+            nextTextures(kMetalBindingFragment, item.secondFragmentTextureCount, true);
+        }
+        if (bound)
+            m_ConstantBuffers.BindAll(m_BufferBindings);
+        if (rangeCount > 0)
+            DrawRangesMetal(prepared, record->indexBuffer, record->indexSize, record->streams, record->streamCount, batch.ranges + firstRange, int(rangeCount), 0);
+    }
+    AfterDrawCall();
+}

@@ -274,3 +274,127 @@ TEST_F(MetalDrawTest, ProceduralDrawsCountAndDoubleInstancesInInstancedStereo)
     EXPECT_EQ(Counter(kGfxStatTriangles), 2u + 3u * 6u);
     EXPECT_TRUE(MetalValidationErrors().empty());
 }
+
+// A batch list draws its items in order. Each item's data block is bound at the data
+// slot from its own 64-byte step of one scratch allocation; an item whose pass record
+// cannot be drawn (a stride no pipeline key holds) is skipped with its ranges and
+// textures, and the items after it keep their own.
+TEST_F(MetalDrawTest, ABatchListDrawsItsItemsWithTheirOwnDataBlocksAndSkipsWhatCannotDraw)
+{
+    Start();
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 512, 16, nullptr);
+    GfxBuffer* itemBuffer = Buffer(kGfxBufferTargetConstant, 96, 0, nullptr);
+    const uint8_t pixels[16] = {};
+    for (uint32_t id : {71u, 72u, 73u, 74u})
+        metal->GetTextureState().UploadTexture(TextureID(id), kTexDim2D, 4, pixels, sizeof(pixels), 8, 2, 2, 1, 1, false);
+    const VertexStreamSource good{vertices, 16}, tooWide{vertices, 300};
+    GfxBatchPassRecord passes[3];
+    passes[0].streams = passes[2].streams = &good;
+    passes[1].streams = &tooWide;
+    for (GfxBatchPassRecord& pass : passes)
+    {
+        pass.streamCount = 1;
+        pass.declaration = declaration;
+    }
+    GfxBatchItem items[3];
+    items[0].flags = kGfxBatchItemNextPass | kGfxBatchItemFlipWinding;
+    items[0].rangeCount = 1;
+    items[0].fragmentTextureCount = 1;
+    items[1].flags = kGfxBatchItemNextPass | kGfxBatchItemBuffer;
+    items[1].rangeCount = 2;
+    items[1].vertexTextureCount = 1;
+    items[2].flags = kGfxBatchItemNextPass | kGfxBatchItemBuffer;
+    items[2].rangeCount = 1;
+    items[2].buffer = itemBuffer;
+    items[2].secondFragmentTextureCount = 1;
+    DrawBuffersRange ranges[4];
+    for (int i = 0; i < 4; ++i)
+        ranges[i].vertexCount = uint32_t(3 * (i + 1));
+    GfxTextureBinding textures[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        textures[i].texture = TextureID(71 + uint32_t(i));
+        textures[i].bindPoint = i;
+    }
+    // Three 20-byte blocks, every byte of block k is k + 1.
+    uint8_t data[60];
+    for (int k = 0; k < 3; ++k)
+        std::memset(data + 20 * k, k + 1, 20);
+    GfxBatchList batch;
+    batch.items = items;
+    batch.itemCount = 3;
+    batch.ranges = ranges;
+    batch.rangeCount = 4;
+    batch.textures = textures;
+    batch.textureCount = 3;
+    batch.passes = passes;
+    batch.passCount = 3;
+    batch.itemData = data;
+    batch.itemDataSize = 20;
+    batch.itemReadSize = 32;
+    batch.dataSlots = GfxBatchSlotMask(5, -1);
+    batch.bufferSlots = GfxBatchSlotMask(6, 3);
+    metal->SetRasterState(metal->CreateRasterState(GfxRasterState()));
+    metal->DrawBatchList(batch);
+
+    MTLRenderCommandEncoder& encoder = Encoder();
+    ASSERT_EQ(encoder.Draws().size(), 2u) << "the second item cannot draw";
+    const MTLDrawRecord& first = encoder.Draws()[0];
+    const MTLDrawRecord& last = encoder.Draws()[1];
+    EXPECT_EQ(first.count, 3u);
+    EXPECT_EQ(last.count, 12u) << "the skipped item's two ranges are passed over";
+    EXPECT_NE(first.frontFacingWinding, last.frontFacingWinding) << "the winding flip follows the items";
+
+    const MTLBoundBuffer& firstData = first.vertex.buffers[5];
+    const MTLBoundBuffer& lastData = last.vertex.buffers[5];
+    ASSERT_NE(firstData.buffer, nullptr);
+    EXPECT_EQ(lastData.buffer, firstData.buffer);
+    EXPECT_EQ(lastData.offset, firstData.offset + 128) << "the third item's block, two 64-byte steps on";
+    const uint8_t* contents = static_cast<const uint8_t*>(firstData.buffer->contents());
+    EXPECT_EQ(contents[firstData.offset], 1);
+    EXPECT_EQ(contents[firstData.offset + 19], 1);
+    EXPECT_EQ(contents[lastData.offset], 3);
+    EXPECT_EQ(contents[lastData.offset + 19], 3);
+
+    // The third item's buffer at both stages' slots, its textures after the skipped item's.
+    const BufferMetal& buffer = *static_cast<BufferMetal*>(itemBuffer);
+    EXPECT_EQ(last.vertex.buffers[6].buffer, buffer.GetStorage().buffer);
+    EXPECT_EQ(last.fragment.buffers[3].buffer, buffer.GetStorage().buffer);
+    EXPECT_EQ(first.vertex.buffers[6].buffer, nullptr);
+    EXPECT_EQ(first.fragment.textures[0], metal->GetTextureState().GetRecord(TextureID(71))->texture);
+    EXPECT_EQ(last.vertex.textures[1], nullptr) << "the skipped item's vertex texture is not bound";
+    EXPECT_EQ(last.fragment.textures[2], metal->GetTextureState().GetRecord(TextureID(73))->texture);
+    EXPECT_EQ(Counter(kGfxStatDrawCalls), 2u);
+    EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
+}
+
+// Lists that run out before their items do draw what they hold and read nothing past it.
+TEST_F(MetalDrawTest, ABatchListShorterThanItsItemsDrawsOnlyWhatItHolds)
+{
+    Start();
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+    const VertexStreamSource stream{vertices, 16};
+    GfxBatchPassRecord pass;
+    pass.streams = &stream;
+    pass.streamCount = 1;
+    pass.declaration = declaration;
+    GfxBatchItem items[3];
+    items[0].flags = kGfxBatchItemNextPass;
+    items[0].rangeCount = 1;
+    items[0].fragmentTextureCount = 4;
+    items[1].flags = kGfxBatchItemNextPass;  // names a pass record the list does not have
+    items[1].rangeCount = 1;
+    items[2].rangeCount = 5;
+    DrawBuffersRange ranges[2];
+    ranges[0].vertexCount = ranges[1].vertexCount = 3;
+    GfxBatchList batch;
+    batch.items = items;
+    batch.itemCount = 3;
+    batch.ranges = ranges;
+    batch.rangeCount = 2;
+    batch.passes = &pass;
+    batch.passCount = 1;
+    metal->DrawBatchList(batch);
+    EXPECT_EQ(Encoder().Draws().size(), 1u);
+    EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
+}
