@@ -3,6 +3,7 @@
 // and the worker's reader both take them from here.
 
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/GfxDevice/GfxBatchList.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"

@@ -211,6 +211,8 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override;
     void UpdateConstantBufferBindings(const ConstantBufferKey* keys, const uint32_t* sizes, int count) override;
+    // The list travels whole: its arrays, each pass record's streams and the items' data.
+    void DrawBatchList(const GfxBatchList& batch) override;
     void SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings) override;
     void* AllocateConstantBufferData(size_t size) override;
     void SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count) override;

@@ -636,6 +636,24 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
     WriteBufferDraw<kGfxCmd_DrawBuffers>(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
+void GfxDeviceClient::DrawBatchList(const GfxBatchList& batch)
+{
+    if (!m_Threaded)
+        return m_RealDevice->DrawBatchList(batch);
+    const uint32_t itemCount = batch.items != nullptr ? batch.itemCount : 0;
+    const uint32_t passCount = batch.passes != nullptr ? batch.passCount : 0;
+    const uint32_t dataSize = batch.itemData != nullptr ? batch.itemDataSize : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand<kGfxCmd_DrawBatchList>(GfxCountedArray<GfxBatchItem>{batch.items, itemCount},
+        GfxCountedArray<DrawBuffersRange>{batch.ranges, batch.ranges != nullptr ? batch.rangeCount : 0},
+        GfxCountedArray<GfxTextureBinding>{batch.textures, batch.textures != nullptr ? batch.textureCount : 0}, passCount, dataSize, batch.itemReadSize, batch.dataSlots,
+        batch.bufferSlots);
+    writer.WriteArray(batch.passes, passCount);
+    for (uint32_t i = 0; i < passCount; ++i)
+        writer.WriteArray(batch.passes[i].streams, batch.passes[i].streams != nullptr && batch.passes[i].streamCount > 0 ? uint32_t(batch.passes[i].streamCount) : 0u);
+    writer.WriteArray(batch.itemData, static_cast<uint32_t>(uint64_t(itemCount) * dataSize));
+    writer.Submit();
+}
 template<GfxCommand Id>
 void GfxDeviceClient::WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
     VertexDeclaration* vertexDeclaration)

@@ -770,6 +770,57 @@ TEST_F(GfxDeviceClientTest, SurfaceFlagsWordsAndConstantBufferSizesReachTheRealD
     }
 }
 
+// A batch list crosses whole: the render thread gets copies of its items, ranges,
+// textures, pass records with their streams and the items' data blocks.
+TEST_F(GfxDeviceClientTest, BatchListsCrossWithCopiesOfEverythingTheyHold)
+{
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->computeValues.clear();
+    GfxBatchItem items[2];
+    items[0].flags = kGfxBatchItemNextPass;
+    items[0].rangeCount = 1;
+    items[1].flags = kGfxBatchItemBuffer;
+    items[1].rangeCount = 2;
+    DrawBuffersRange ranges[3];
+    for (int i = 0; i < 3; ++i)
+        ranges[i].vertexCount = uint32_t(10 + i);
+    GfxTextureBinding textures[1];
+    textures[0].texture = TextureID(44);
+    VertexStreamSource streams[2] = {};
+    streams[0].stride = 12;
+    streams[1].stride = 20;
+    GfxBatchPassRecord passes[2];
+    passes[0].streams = streams;
+    passes[0].streamCount = 2;
+    uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    GfxBatchList batch;
+    batch.items = items;
+    batch.itemCount = 2;
+    batch.ranges = ranges;
+    batch.rangeCount = 3;
+    batch.textures = textures;
+    batch.textureCount = 1;
+    batch.passes = passes;
+    batch.passCount = 2;
+    batch.itemData = data;
+    batch.itemDataSize = 4;
+    batch.itemReadSize = 16;
+    batch.dataSlots = GfxBatchSlotMask(3, -1);
+    batch.bufferSlots = GfxBatchSlotMask(-1, 2);
+    client->DrawBatchList(batch);
+    // The caller may reuse everything at once.
+    items[1].rangeCount = 9;
+    ranges[2].vertexCount = 99;
+    streams[1].stride = 99;
+    data[7] = 100;
+    client->Finish();
+    EXPECT_EQ(real->computeValues, (std::vector<int64_t>{-1, 2, 3, 1, 2, 4, 16, int64_t(GfxBatchSlotMask(3, -1)), int64_t(GfxBatchSlotMask(-1, 2)), 36, 2, 1, 1, 2, 10, 11, 12, 44,
+                                       2, 12, 20, 0}));
+    delete client;
+}
+
 namespace
 {
 struct SliceReservation

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxBatchList.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -309,6 +310,23 @@ public:
         NoteCompute("UpdateConstantBufferBindings", {count});
         for (int i = 0; i < count; ++i)
             computeValues.insert(computeValues.end(), {int64_t(keys[i]), sizes[i]});
+    }
+    void DrawBatchList(const GfxBatchList& batch) override
+    {
+        NoteCompute("DrawBatchList", {batch.itemCount, batch.rangeCount, batch.textureCount, batch.passCount, batch.itemDataSize, batch.itemReadSize, batch.dataSlots,
+                                         batch.bufferSlots, int64_t(Sum(batch.itemData, size_t(batch.itemCount) * batch.itemDataSize))});
+        for (uint32_t i = 0; i < batch.itemCount; ++i)
+            computeValues.insert(computeValues.end(), {batch.items[i].flags, batch.items[i].rangeCount});
+        for (uint32_t i = 0; i < batch.rangeCount; ++i)
+            computeValues.push_back(batch.ranges[i].vertexCount);
+        for (uint32_t i = 0; i < batch.textureCount; ++i)
+            computeValues.push_back(batch.textures[i].texture.m_ID);
+        for (uint32_t i = 0; i < batch.passCount; ++i)
+        {
+            computeValues.push_back(batch.passes[i].streamCount);
+            for (int j = 0; j < batch.passes[i].streamCount; ++j)
+                computeValues.push_back(batch.passes[i].streams[j].stride);
+        }
     }
     // The surface a flags word was set on, so a test sees that the real one was handed over.
     std::vector<RenderSurfaceBase*> flaggedSurfaces;

@@ -455,6 +455,38 @@ NUVRO_GFX_EXECUTE(DrawBufferBatch)
     DrawBuffersFromStream(reader, values, [&](GfxBuffer* indexBuffer, uint32_t, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                               VertexDeclaration* declaration) { device.DrawBufferBatch(indexBuffer, streams, streamCount, ranges, rangeCount, declaration); });
 }
+NUVRO_GFX_EXECUTE(DrawBatchList)
+{
+    const auto& [items, ranges, textures, passCount, dataSize, readSize, dataSlots, bufferSlots] = values;
+    std::vector<GfxBatchPassRecord> passes = reader.ReadArrayCopy<GfxBatchPassRecord>(passCount);
+    std::vector<std::vector<VertexStreamSource>> streams(passes.size());
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        const uint32_t count = passes[i].streams != nullptr && passes[i].streamCount > 0 ? uint32_t(passes[i].streamCount) : 0u;
+        streams[i] = reader.ReadArrayCopy<VertexStreamSource>(count);
+        passes[i].streams = streams[i].data();
+        passes[i].streamCount = int(streams[i].size());
+    }
+    const uint64_t dataBytes = uint64_t(items.size()) * dataSize;
+    const uint8_t* data = dataBytes <= UINT32_MAX ? reader.ReadArrayInPlace<uint8_t>(uint32_t(dataBytes)) : nullptr;
+    if (reader.IsBroken() || dataBytes > UINT32_MAX)
+        return;
+    GfxBatchList batch;
+    batch.items = items.data();
+    batch.itemCount = uint32_t(items.size());
+    batch.ranges = ranges.data();
+    batch.rangeCount = uint32_t(ranges.size());
+    batch.textures = textures.data();
+    batch.textureCount = uint32_t(textures.size());
+    batch.passes = passes.data();
+    batch.passCount = uint32_t(passes.size());
+    batch.itemData = dataBytes > 0 ? data : nullptr;
+    batch.itemDataSize = dataBytes > 0 ? dataSize : 0;
+    batch.itemReadSize = readSize;
+    batch.dataSlots = dataSlots;
+    batch.bufferSlots = bufferSlots;
+    device.DrawBatchList(batch);
+}
 NUVRO_GFX_EXECUTE(SubmitConstantBufferData)
 {
     const auto& [fence] = values;
