@@ -330,8 +330,8 @@ bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values
         case 6: r[0] = Bits(frame.deltaTime); return true;
         case 7: r[0] = Bits(frame.totalTime); return true;
         case 8: r[0] = frame.seed; return true;
-        case 9: WriteMatrix(r, frame.localToWorld); return true;
-        case 10: WriteMatrix(r, frame.worldToLocal); return true;
+        case 9: WriteMatrix(r, *frame.localToWorld); return true;
+        case 10: WriteMatrix(r, *frame.worldToLocal); return true;
         case 29:
         {
             const uint32_t* t = eval.Operand(d[0], 3);

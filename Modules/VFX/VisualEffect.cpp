@@ -407,14 +407,20 @@ bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
     const size_t retiredBefore = scope.retiredCount;
 
     VFXFrameData frame;
+    Matrix4x4f localToWorld;
+    Matrix4x4f worldToLocal;
     const VFXExpressionContainer& expressions = m_CachedAsset->GetInfos().m_Expressions;
     if (expressions.m_NeedsLocalToWorld)
     {
         GameObject* gameObject = GetGameObject();
         Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-        frame.localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        frame.localToWorld = &localToWorld;
         if (expressions.m_NeedsWorldToLocal)
-            frame.worldToLocal = VFXWorldToLocal(frame.localToWorld);
+        {
+            worldToLocal = VFXWorldToLocal(localToWorld);
+            frame.worldToLocal = &worldToLocal;
+        }
     }
     frame.deltaTime = deltaTime;
     frame.totalTime = m_TotalTime;

@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Modules/VFX/Public/VFXEventAttribute.h"
 #include "Modules/VFX/Public/VFXSpawnerSystem.h"
 #include "Modules/VFX/VFXTestSupport.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -434,6 +438,97 @@ TEST_F(VisualEffectBakedTextureTest, BakedRowsSizeTheTextureAndNoRowsDestroyIt)
     }
     effect->InitWithAsset(nullptr);
     EXPECT_EQ(effect->GetBakedTexture(), nullptr);
+}
+
+// An effect on a game object whose expressions read its two matrices: words 0-15 the
+// local-to-world matrix, 16-31 the world-to-local one.
+class VisualEffectMatricesTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterVisualEffectAssetClass();
+        RegisterVisualEffectClass();
+    }
+    void TearDown() override
+    {
+        GameObjectTest::TearDown();
+        FastPropertyName::CleanupRegistry();
+    }
+    static Matrix4x4f Words(VisualEffect& effect, int32_t first)
+    {
+        Matrix4x4f matrix;
+        std::memcpy(matrix.m_Data, effect.GetValueContainer().GetWords(first, 16), 64);
+        return matrix;
+    }
+};
+
+TEST_F(VisualEffectMatricesTest, ExpressionsReadTheTransformsMatricesOnlyWhenTheAssetAsksForThem)
+{
+    enum Expected
+    {
+        kIdentity,
+        kTransform,
+        kInverse,
+        kZero
+    };
+    const struct
+    {
+        const char* what;
+        bool needsLocalToWorld, needsWorldToLocal;
+        float scale;
+        Expected localToWorld, worldToLocal;
+    } cases[] = {
+        {"both asked for", true, true, 2.0f, kTransform, kInverse},
+        {"local-to-world alone", true, false, 2.0f, kTransform, kIdentity},
+        {"world-to-local needs both", false, true, 2.0f, kIdentity, kIdentity},
+        {"neither", false, false, 2.0f, kIdentity, kIdentity},
+        {"a tiny scale keeps its precision", true, true, 1e-12f, kTransform, kInverse},
+        {"a degenerate transform inverts to zero", true, true, 0.0f, kTransform, kZero},
+    };
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VisualEffectAsset* asset = NewObject<VisualEffectAsset>();
+        VFXExpressionContainer& expressions = asset->GetInfos().m_Expressions;
+        expressions.m_Expressions.push_back(MakeVFXExpression(9, 0, 0, 0, 0, VFXValueType::kMatrix4x4f));
+        expressions.m_Expressions.push_back(MakeVFXExpression(10, 16, 0, 0, 0, VFXValueType::kMatrix4x4f));
+        expressions.m_NeedsLocalToWorld = c.needsLocalToWorld;
+        expressions.m_NeedsWorldToLocal = c.needsWorldToLocal;
+        expressions.CountBakes();
+        GameObject* gameObject = MakeGameObject("effect");
+        Transform* transform = TransformOf(gameObject);
+        transform->SetLocalPosition(Vector3f(1, 2, 3));
+        transform->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.5f));
+        transform->SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        VisualEffect* effect = Add<VisualEffect>(gameObject);
+        effect->SetAssetInstanceID(asset->GetInstanceID());
+        gameObject->Activate();
+
+        const Matrix4x4f transformMatrix = transform->GetLocalToWorldMatrix();
+        Matrix4x4f zero;
+        zero.SetZero();
+        const Matrix4x4f localToWorld = Words(*effect, 0);
+        const Matrix4x4f worldToLocal = Words(*effect, 16);
+        const Matrix4x4f& expectedLocalToWorld = c.localToWorld == kTransform ? transformMatrix : Matrix4x4f::identity;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(localToWorld.m_Data[i], expectedLocalToWorld.m_Data[i]) << i;
+        if (c.worldToLocal == kInverse)
+        {
+            // The inverse undoes the transform: their product is the identity.
+            Matrix4x4f product;
+            MultiplyMatrices4x4(worldToLocal, transformMatrix, product);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR(product.m_Data[i], Matrix4x4f::identity.m_Data[i], 1e-5f) << i;
+        }
+        else
+        {
+            const Matrix4x4f& expected = c.worldToLocal == kZero ? zero : Matrix4x4f::identity;
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(worldToLocal.m_Data[i], expected.m_Data[i]) << i;
+        }
+    }
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 
 struct VFXFrameData
 {
-    Matrix4x4f worldToLocal = Matrix4x4f::identity;
-    Matrix4x4f localToWorld = Matrix4x4f::identity;
+    // The effect's matrices, held by whoever fills the record; the identity unless its
+    // asset's expressions need them.
+    const Matrix4x4f* worldToLocal = &Matrix4x4f::identity;
+    const Matrix4x4f* localToWorld = &Matrix4x4f::identity;
     float deltaTime = 0.0f;
     float totalTime = 0.0f;
     uint32_t seed = 0;
