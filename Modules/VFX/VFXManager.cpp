@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
@@ -133,6 +134,7 @@ void VFXManager::SetTimeSettings(float fixedTimeStep, float maxDeltaTime)
 void VFXManager::RegisterEffect(IVFXEffect* effect)
 {
     m_Effects.push_back(effect);
+    m_EffectsNeedingEndUpdate += effect->NeedsEndUpdate() ? 1 : 0;
     // Graphics start before any effect exists, so the missing capability is reported when
     // the first effect needs it, once.
     if (!m_ReportedMissingCompute && !GetGraphicsCaps().hasComputeShaders)
@@ -144,7 +146,14 @@ void VFXManager::RegisterEffect(IVFXEffect* effect)
 
 void VFXManager::UnregisterEffect(IVFXEffect* effect)
 {
-    m_Effects.erase(std::remove(m_Effects.begin(), m_Effects.end(), effect), m_Effects.end());
+    IVFXEffect** kept = std::remove(m_Effects.begin(), m_Effects.end(), effect);
+    const size_t removed = size_t(m_Effects.end() - kept);
+    m_Effects.erase(kept, m_Effects.end());
+    if (removed != 0 && effect->NeedsEndUpdate())
+    {
+        DebugAssert(m_EffectsNeedingEndUpdate >= removed);
+        m_EffectsNeedingEndUpdate -= removed;
+    }
 }
 
 void VFXManager::AddAssetHolder(IVFXEffect* effect)
@@ -273,7 +282,7 @@ void VFXManager::UpdateWithDeltaTime(float deltaTime)
     }
     m_UpdateCommands.Execute();
     m_RenderCommands.Sort();
-    for (size_t i = 0; i < m_Effects.size(); ++i)
+    for (size_t i = 0; m_EffectsNeedingEndUpdate != 0 && i < m_Effects.size(); ++i)
         if (m_Effects[i]->IsActiveInHierarchy())
             m_Effects[i]->EndUpdate();
 }

@@ -169,6 +169,7 @@ public:
         renderList.Record(0, &LogCamera, nullptr);
     }
     void EndUpdate() override { ++ended; }
+    bool NeedsEndUpdate() const override { return needsEndUpdate; }
     void ReleaseAndClearRenderer() override { ++released; }
 
     static void LogCommand(VFXSystem*, const void*) { s_Device->log.push_back("effect"); }
@@ -179,6 +180,7 @@ public:
 
     bool active = true;
     bool allocate = true;
+    bool needsEndUpdate = true;
     int32_t assetID = 0;
     uint32_t layer = 0;
     int prepared = 0;
@@ -301,6 +303,48 @@ TEST_F(VFXManagerTest, FrameRunsEffectsThenOneIndirectPassPerLayer)
 
     m_Manager->UnregisterEffect(&second);
     EXPECT_EQ(2u, m_Manager->GetEffectCount());
+}
+
+TEST_F(VFXManagerTest, TheEndPassReachesEveryEffectWhileOneThatNeedsItIsRegistered)
+{
+    InstallShaders();
+    TestEffect needing;
+    TestEffect quiet;
+    quiet.needsEndUpdate = false;
+    TestEffect stranger;
+    enum Action
+    {
+        kRegister,
+        kUnregister
+    };
+    const struct
+    {
+        const char* what;
+        Action action;
+        TestEffect* effect;
+        int needingEnds, quietEnds; // calls in the frame after the step: one per entry
+    } steps[] = {
+        {"an effect that needs it", kRegister, &needing, 1, 0},
+        {"an effect never registered leaves", kUnregister, &stranger, 1, 0},
+        {"one that does not is reached too", kRegister, &quiet, 1, 1},
+        {"the one that needs it twice", kRegister, &needing, 2, 1},
+        {"leaving takes both entries", kUnregister, &needing, 0, 0},
+        {"back once", kRegister, &needing, 1, 1},
+        {"the quiet one leaves", kUnregister, &quiet, 1, 0},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.action == kRegister)
+            m_Manager->RegisterEffect(step.effect);
+        else
+            m_Manager->UnregisterEffect(step.effect);
+        const int needingBefore = needing.ended;
+        const int quietBefore = quiet.ended;
+        m_Manager->UpdateWithDeltaTime(0.02f);
+        EXPECT_EQ(needing.ended - needingBefore, step.needingEnds);
+        EXPECT_EQ(quiet.ended - quietBefore, step.quietEnds);
+    }
 }
 
 TEST_F(VFXManagerTest, DeadListAndZeroFillUseTheCpuForSmallBuffers)

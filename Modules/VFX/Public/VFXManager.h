@@ -32,6 +32,9 @@ public:
     // The effect picks the fixed or the clamped delta from its asset's update mode.
     virtual void UpdateFrame(float fixedDelta, float clampedDelta, VFXCommandList& updateList, VFXCommandList& renderList) = 0;
     virtual void EndUpdate() = 0;
+    // False for an effect whose EndUpdate does nothing: while no registered effect needs
+    // it, the manager leaves out its last pass. The answer never changes for an effect.
+    virtual bool NeedsEndUpdate() const { return true; }
     virtual void ReleaseAndClearRenderer() = 0;
 };
 
@@ -146,6 +149,8 @@ private:
     static void RunSort(VFXSystem* system, const void* parameters);
 
     dynamic_array<IVFXEffect*> m_Effects;
+    // How many entries of m_Effects need their EndUpdate.
+    size_t m_EffectsNeedingEndUpdate = 0;
     dynamic_array<IVFXEffect*> m_AssetHolders{kMemVFX};
     VFXCommandList m_UpdateCommands;
     VFXCommandList m_RenderCommands;

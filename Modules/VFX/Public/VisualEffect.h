@@ -58,6 +58,7 @@ public:
     void PrepareUpdate() override;
     void UpdateFrame(float fixedDelta, float frameDelta, VFXCommandList& updateList, VFXCommandList& renderList) override;
     void EndUpdate() override {}
+    bool NeedsEndUpdate() const override { return false; }
     void ReleaseAndClearRenderer() override;
 
     // IVFXSystemOwner
