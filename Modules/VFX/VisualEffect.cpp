@@ -393,7 +393,9 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
 }
 } // namespace
 
-bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime)
+// Inlined into its two callers: once per frame for every effect, the call and a second
+// prologue were a sizeable share of an effect's own cost.
+[[gnu::always_inline]] inline bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime)
 {
     if (!updateBounds && !simulate)
         return true;
