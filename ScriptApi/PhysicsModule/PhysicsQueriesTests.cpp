@@ -1,5 +1,6 @@
 // The script side of the scene queries over the engine's calls: directions of no length,
-// the default masks and distances, the caller's arrays, and the hit record's objects.
+// the default masks and distances, the caller's arrays, and the hit record's objects; the
+// engine's physics class cache finds every class it names in the module's assembly.
 
 #include "ScriptApi/PhysicsModule/Physics.h"
 
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
+#include "ScriptApi/PhysicsModule/CharacterController.h"
 #include "ScriptApi/PhysicsModule/PhysicsTestFixture.h"
 
 namespace
@@ -208,5 +211,32 @@ TEST_F(PhysicsScriptTest, AColliderCastsARayAgainstItselfAlone)
     EXPECT_EQ(hit.m_Collider, 0);
     EXPECT_EQ(PhysicsScriptErrorOf([&] { Unbound<Script::BoxCollider>()->Raycast(Script::Ray::New(kAbove, kDown), hit, 5.0f); }),
               "System.NullReferenceException");
+}
+
+TEST_F(PhysicsScriptTest, TheClassCacheFindsEveryClassItNames)
+{
+    LogCapture log;
+    DestroyPhysicsScriptingClasses();
+    BuildPhysicsScriptingClasses();
+    EXPECT_EQ(0, log.Count("[NuvroEngine.PhysicsModule.dll]"));
+    const PhysicsScriptingClasses& classes = GetPhysicsScriptingClasses();
+    const struct
+    {
+        ScriptingClassPtr cached;
+        ScriptingClassPtr expected;
+        const char* name;
+    } cases[] = {
+        {classes.boxCollider, ScriptRuntime::ClassOf<Script::BoxCollider>(), "BoxCollider"},
+        {classes.capsuleCollider, ScriptRuntime::ClassOf<Script::CapsuleCollider>(), "CapsuleCollider"},
+        {classes.collider, ScriptRuntime::ClassOf<Script::Collider>(), "Collider"},
+        {classes.collision, ScriptRuntime::ClassOf<Script::Collision>(), "Collision"},
+        {classes.contactPoint, ScriptRuntime::ClassOf<Script::ContactPoint>(), "ContactPoint"},
+        {classes.controllerColliderHit, ScriptRuntime::ClassOf<Script::ControllerColliderHit>(), "ControllerColliderHit"},
+        {classes.meshCollider, ScriptRuntime::ClassOf<Script::MeshCollider>(), "MeshCollider"},
+        {classes.raycastHit, ScriptRuntime::ClassOf<Script::RaycastHit>(), "RaycastHit"},
+        {classes.sphereCollider, ScriptRuntime::ClassOf<Script::SphereCollider>(), "SphereCollider"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.cached) << c.name;
 }
 } // namespace
