@@ -137,8 +137,9 @@ status=$?
 [ "$status" -eq 139 ] || fail "fatal signal: exit status $status, not 139"
 expect "nuvro-player: fatal signal 11 (SIGSEGV), backtrace:" "fatal signal"
 # A signal sent to the process may reach another of its threads than the main one, whose
-# backtrace names the player's functions but not the launch.
-grep -q 'nuvro-player(_Z' "$dir/out" || fail "fatal signal: the backtrace names no function of the player"
+# backtrace names the player's functions but not the launch. They are in the program, or in
+# its libraries where the engine is built as shared ones.
+grep -qE '(nuvro-player|/lib[A-Za-z0-9_]+\.so)\(_Z' "$dir/out" || fail "fatal signal: the backtrace names no function of the player"
 live="$dir/crash/.local/share/nuvro/Library/Caches/com.nuvro.crashkit"
 expect "nuvro-player: the crash report goes to $live/" "fatal signal"
 expect "; the next start saves it into $dir/crash/.local/share/nuvro/Library/Caches/CrashReports" "fatal signal"

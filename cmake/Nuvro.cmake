@@ -1,6 +1,6 @@
 # Build helpers shared by every folder.
 #
-#   nuvro_module([NAME name] [GROUP group] [DEPENDS targets...] [LIBS libraries...]
+#   nuvro_module([NAME name] [GROUP group] [STATIC] [DEPENDS targets...] [LIBS libraries...]
 #                [SOURCES extra...] [TEST_SOURCES extra...] [TEST_DEPENDS ...] [TEST_LIBS ...]
 #                [TEST_SUPPORT files...])
 #     One static library from the folder's *.cpp (tests, fuzzers, benchmarks and
@@ -12,6 +12,8 @@
 #     GROUP: folders whose code calls each other both ways (the engine core's
 #     memory, log, threads and strings) put their sources into one library of
 #     that name instead; the folder's own name then stands for the group.
+#     NUVRO_SHARED_LIBS builds every library as a shared one instead (see below);
+#     STATIC keeps a module's library static even then.
 #     Test doubles (recording devices, fakes, Test* implementations of interfaces,
 #     builders only tests use) are not product: the folder's *TestSupport, Test*,
 #     Fake* and Recording* files, the writers of its fuzz seeds (*FuzzSeeds), and those
@@ -69,6 +71,18 @@ if(NUVRO_SAN_FLAGS)
   add_link_options(${NUVRO_SAN_FLAGS})
 endif()
 
+# NUVRO_SHARED_LIBS: every module's library is a shared one, so that each test program links
+# the engine by reference instead of taking its own copy of most of it. The sanitizer build
+# uses it: there each test program's copy was over a hundred megabytes, and the copies
+# together filled the disk of a small machine. Static registration needs no whole-archive
+# link then (a shared library's constructors all run when it loads), and a test-support
+# library links the module it stands beside, so that it initialises after it.
+if(NUVRO_SHARED_LIBS)
+  set(NUVRO_LIBRARY_TYPE SHARED)
+else()
+  set(NUVRO_LIBRARY_TYPE STATIC)
+endif()
+
 function(nuvro_module_name out_var)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "${rel}")
@@ -110,7 +124,11 @@ endfunction()
 
 function(nuvro_link_modules target scope)
   foreach(dep IN LISTS ARGN)
-    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    if(NUVRO_SHARED_LIBS)
+      target_link_libraries(${target} ${scope} ${dep})
+    else()
+      target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    endif()
   endforeach()
   nuvro_record_modules(${target} ${ARGN})
 endfunction()
@@ -165,11 +183,14 @@ function(nuvro_test_support_library product)
   set(compiled ${files})
   list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
   if(compiled)
-    add_library(${name} STATIC ${files})
+    add_library(${name} ${NUVRO_LIBRARY_TYPE} ${files})
     nuvro_apply_flags(${name})
     nuvro_unity_library(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE Threads::Threads)
+    if(NUVRO_SHARED_LIBS)
+      target_link_libraries(${name} PRIVATE ${product})
+    endif()
   else()
     # Header-only doubles: whoever reaches this library already links the module.
     add_library(${name} INTERFACE ${files})
@@ -185,7 +206,11 @@ function(nuvro_test_support_consumer target)
 endfunction()
 
 function(nuvro_module)
-  cmake_parse_arguments(ARG "" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT" ${ARGN})
+  set(library_type ${NUVRO_LIBRARY_TYPE})
+  if(ARG_STATIC)
+    set(library_type STATIC)
+  endif()
   if(ARG_NAME)
     set(name ${ARG_NAME})
   else()
@@ -257,10 +282,9 @@ function(nuvro_module)
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_LIBS ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_TEST_SUPPORT ${support_sources})
     add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_GROUP}>")
-    nuvro_record_modules(${name} ${ARG_GROUP})
+    nuvro_link_modules(${name} INTERFACE ${ARG_GROUP})
   elseif(lib_sources)
-    add_library(${name} STATIC ${lib_sources})
+    add_library(${name} ${library_type} ${lib_sources})
     nuvro_apply_flags(${name})
     nuvro_unity_library(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -370,7 +394,7 @@ function(nuvro_finish_groups)
     get_property(sources GLOBAL PROPERTY NUVRO_GROUP_${group}_SOURCES)
     get_property(depends GLOBAL PROPERTY NUVRO_GROUP_${group}_DEPENDS)
     get_property(libs GLOBAL PROPERTY NUVRO_GROUP_${group}_LIBS)
-    add_library(${group} STATIC ${sources})
+    add_library(${group} ${NUVRO_LIBRARY_TYPE} ${sources})
     nuvro_apply_flags(${group})
     nuvro_unity_library(${group})
     target_include_directories(${group} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -426,7 +450,8 @@ function(nuvro_finish_test_support)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-support-files.txt CONTENT "${text}\n")
   find_package(Python3 COMPONENTS Interpreter)
   find_program(NUVRO_CTAGS ctags)
-  if(TARGET nuvro-player AND Python3_Interpreter_FOUND AND NUVRO_CTAGS AND CMAKE_NM)
+  # The check reads the player's own symbols, which hold the engine only when it is linked in.
+  if(TARGET nuvro-player AND NOT NUVRO_SHARED_LIBS AND Python3_Interpreter_FOUND AND NUVRO_CTAGS AND CMAKE_NM)
     add_test(NAME player-doubles COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-player-doubles
              ${CMAKE_NM} $<TARGET_FILE:nuvro-player> ${CMAKE_BINARY_DIR}/test-support-files.txt)
   endif()
@@ -444,7 +469,7 @@ function(nuvro_finish_fuzzers)
     endif()
     list(APPEND seen ${target})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY")
+    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
       set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS ${NUVRO_FUZZ_COVERAGE_FLAGS})
     endif()
     get_property(deps GLOBAL PROPERTY NUVRO_MODULES_OF_${target})
