@@ -30,6 +30,14 @@ struct BuiltinProgramVariant
 // further light; its shadow caster's depth-only pass.
 std::vector<BuiltinProgramVariant> GetStandardForwardBasePrograms();
 std::string GetStandardForwardAddProgram();
+// Its meta pass, which the realtime GI draws a system's albedo and emission with: each
+// vertex placed at its lightmap UVs in the system's atlas (the baked ones, texture
+// coordinate 1, when "nuvro_MetaVertexControl" x is set, else the realtime ones,
+// texture coordinate 2, each through its scale-offset), coloured with the surface's
+// albedo ("_Color" times "_MainTex"), raised to "nuvro_OneOverOutputBoost" and kept
+// below "nuvro_MaxOutputValue", when "nuvro_MetaFragmentControl" x asks for albedo;
+// the lit shader emits nothing, so the emission asked for by its y is black.
+const std::string& GetStandardMetaProgram();
 const std::string& GetShadowCasterSource();
 
 // The screen-space shadow collection: the full-screen pass that turns the camera's depth

@@ -650,6 +650,7 @@ Shader* NewClearShader(const std::string& code, int renderer, uint32_t sourceMap
 constexpr uint32_t kPositionChannels = 1u << kShaderChannelVertex;
 constexpr uint32_t kPositionAndUVChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0;
 constexpr uint32_t kLitChannels = kPositionAndUVChannels | 1u << kShaderChannelNormal;
+constexpr uint32_t kMetaChannels = kPositionAndUVChannels | 1u << kShaderChannelTexCoord1 | 1u << kShaderChannelTexCoord2;
 constexpr float kBlendOne = 1.0f;
 
 void SetPassTag(SerializedPass& pass, const char* tag, const char* value)
@@ -659,7 +660,8 @@ void SetPassTag(SerializedPass& pass, const char* tag, const char* value)
 
 // The built-in lit shader: the main directional light's pass (with the shadow
 // variants the forward loop asks for: the light's own map, soft or hard, and the
-// screen-space mask), a pass added for each further light, and the shadow caster's pass.
+// screen-space mask), a pass added for each further light, the shadow caster's pass and
+// the realtime GI's meta pass.
 Shader* NewStandardShader()
 {
     Shader* shader = NewObject<Shader>();
@@ -700,6 +702,13 @@ Shader* NewStandardShader()
 
     SerializedPass& caster = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kPositionChannels, entries, GetShadowCasterSource()));
     SetPassTag(caster, "LightMode", "ShadowCaster");
+
+    // Both sides, no depth: every chart of the atlas is drawn whatever its winding.
+    SerializedPass& meta = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kMetaChannels, entries, GetStandardMetaProgram()));
+    SetPassTag(meta, "LightMode", "Meta");
+    meta.m_State.culling = SerializedShaderFloatValue(0.0f);
+    meta.m_State.zTest = SerializedShaderFloatValue(kCompareAlways);
+    meta.m_State.zWrite = SerializedShaderFloatValue(0.0f);
 
     shader->SetParsedForm(std::move(description));
     shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
