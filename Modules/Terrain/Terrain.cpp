@@ -1,5 +1,6 @@
 #include "Modules/Terrain/Public/Terrain.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Modules/Terrain/Public/SplatMaterials.h"
@@ -57,6 +58,9 @@ void Terrain::CleanupBeforeDestroy()
     if (m_QuadMesh != nullptr)
         Object::DestroyPersistentAware(m_QuadMesh);
     m_QuadMesh = nullptr;
+    if (m_GIMesh != nullptr)
+        Object::DestroyPersistentAware(m_GIMesh);
+    m_GIMesh = nullptr;
     if (m_SharedPatchBuffers != nullptr)
         m_SharedPatchBuffers->Release();
     SetCustomPropertySheet(nullptr);
@@ -103,6 +107,9 @@ void Terrain::ResetToDefaults()
     if (m_QuadMesh != nullptr)
         Object::DestroyPersistentAware(m_QuadMesh);
     m_QuadMesh = nullptr;
+    if (m_GIMesh != nullptr)
+        Object::DestroyPersistentAware(m_GIMesh);
+    m_GIMesh = nullptr;
 }
 
 void Terrain::RegisterWithManager()
@@ -481,6 +488,68 @@ Mesh* Terrain::GetQuadMesh()
     mesh->RecalculateBounds();
     m_QuadMesh = mesh;
     return mesh;
+}
+
+Mesh* Terrain::GetGIMesh()
+{
+    if (m_GIMesh != nullptr)
+        return m_GIMesh;
+    const TerrainData* data = GetTerrainData();
+    if (data == nullptr)
+        return nullptr;
+    const Heightmap& heightmap = data->GetHeightmap();
+    const Vector3f size = heightmap.GetSize();
+    constexpr int kMaxSide = 33;
+    const int side = std::max(2, std::min(kMaxSide, std::min(heightmap.GetWidth(), heightmap.GetHeight())));
+    const uint32_t vertexCount = uint32_t(side * side);
+    Mesh* mesh = NewObject<Mesh>(kMemTerrain);
+    mesh->SetHideFlags(kTerrainQuadHideFlags);
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTexCoord2);
+    mesh->ResizeVertices(vertexCount, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
+    const StrideIterator position = vertices.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator uvs[3] = {vertices.GetChannelIterator(kShaderChannelTexCoord0), vertices.GetChannelIterator(kShaderChannelTexCoord1),
+                                   vertices.GetChannelIterator(kShaderChannelTexCoord2)};
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+        {
+            const float u = float(x) / float(side - 1);
+            const float v = float(z) / float(side - 1);
+            const uint32_t index = uint32_t(z * side + x);
+            *position.As<Vector3f>(index) = Vector3f(u * size.x, heightmap.GetInterpolatedHeight(u, v), v * size.z);
+            for (const StrideIterator& uv : uvs)
+                *uv.As<Vector2f>(index) = Vector2f(u, v);
+        }
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    indices.reserve(size_t(side - 1) * size_t(side - 1) * 6);
+    for (int z = 0; z + 1 < side; ++z)
+        for (int x = 0; x + 1 < side; ++x)
+        {
+            const uint16_t corner = uint16_t(z * side + x);
+            const uint16_t quad[6] = {corner, uint16_t(corner + side), uint16_t(corner + 1), uint16_t(corner + 1), uint16_t(corner + side),
+                                      uint16_t(corner + side + 1)};
+            indices.insert(indices.end(), quad, quad + 6);
+        }
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.vertexCount = vertexCount;
+    subMesh.topology = kMeshTopologyTriangles;
+    mesh->SetIndexData(kMeshIndexFormat16, indices.data(), uint32_t(indices.size()), &subMesh, 1);
+    mesh->RecalculateBounds();
+    m_GIMesh = mesh;
+    return mesh;
+}
+
+Material* Terrain::GetGIMaterial() const
+{
+    if (m_SplatMaterials != nullptr)
+    {
+        if (Material* baseMap = m_SplatMaterials->GetBaseMapMaterial())
+            return baseMap;
+        if (!m_SplatMaterials->GetPassMaterials().empty() && m_SplatMaterials->GetPassMaterials()[0] != nullptr)
+            return m_SplatMaterials->GetPassMaterials()[0];
+    }
+    return GetMaterialTemplate();
 }
 
 TerrainSharedPatchBuffers& Terrain::GetSharedPatchBuffers()

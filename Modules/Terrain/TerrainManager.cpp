@@ -101,17 +101,48 @@ bool TerrainManager::GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds
     return terrain != nullptr && terrain->GetLocalBounds(bounds);
 }
 
-bool TerrainManager::GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4])
+namespace
+{
+bool TerrainLightmapScaleOffset(int32_t terrainInstanceID, int which, float scaleOffset[4])
 {
     const Terrain* terrain = PPtr<Terrain>(terrainInstanceID).Get();
     if (terrain == nullptr)
         return false;
-    const Vector4f st = terrain->GetLightmapTilingOffset(1);
+    const Vector4f st = terrain->GetLightmapTilingOffset(which);
     scaleOffset[0] = st.x;
     scaleOffset[1] = st.y;
     scaleOffset[2] = st.z;
     scaleOffset[3] = st.w;
     return true;
+}
+} // namespace
+
+bool TerrainManager::GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4])
+{
+    return TerrainLightmapScaleOffset(terrainInstanceID, 1, scaleOffset);
+}
+
+bool TerrainManager::GetBakedLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4])
+{
+    return TerrainLightmapScaleOffset(terrainInstanceID, 0, scaleOffset);
+}
+
+Material* TerrainManager::GetTerrainMaterial(int32_t terrainInstanceID)
+{
+    const Terrain* terrain = PPtr<Terrain>(terrainInstanceID).Get();
+    return terrain != nullptr ? terrain->GetGIMaterial() : nullptr;
+}
+
+Mesh* TerrainManager::GetTerrainGIMesh(int32_t terrainInstanceID)
+{
+    Terrain* terrain = PPtr<Terrain>(terrainInstanceID).Get();
+    return terrain != nullptr ? terrain->GetGIMesh() : nullptr;
+}
+
+ShaderPropertySheet* TerrainManager::GetTerrainCustomPropertySheet(int32_t terrainInstanceID)
+{
+    const Terrain* terrain = PPtr<Terrain>(terrainInstanceID).Get();
+    return terrain != nullptr ? terrain->GetCustomPropertySheet() : nullptr;
 }
 
 namespace

@@ -86,6 +86,40 @@ TEST_F(TerrainManagerTest, TheRealtimeLightmapScaleOffsetIsTheTerrainsDynamicOff
     EXPECT_FALSE(GetTerrainManager()->GetRealtimeLightmapScaleOffset(0, st));
 }
 
+// What the realtime GI draws a terrain with: a grid over its heightmap whose lightmap UVs
+// span the terrain, made once; its baked scale-offset; nothing for what is no terrain.
+TEST_F(TerrainManagerTest, TheGIMeshIsAGridOverTheHeightmapWithLightmapUVsOverTheTerrain)
+{
+    TerrainData* data = MakeTerrainData(33);
+    data->GetHeightmap().SetScale(Vector3f(2, 10, 3));
+    Terrain* terrain = MakeTerrain(data);
+    terrain->SetLightmapTilingOffset(Vector4f(0.5f, 0.25f, 0.125f, 0.75f), 0);
+    Mesh* mesh = GetTerrainManager()->GetTerrainGIMesh(terrain->GetInstanceID());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh, GetTerrainManager()->GetTerrainGIMesh(terrain->GetInstanceID())) << "made once";
+    ASSERT_EQ(mesh->GetVertexCount(), 33u * 33u);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
+    EXPECT_EQ(mesh->GetSharedMeshData().subMeshes[0].indexCount, 32u * 32u * 6u);
+    const VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
+    const uint32_t last = 33u * 33u - 1u;
+    EXPECT_EQ(*vertices.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(last), Vector3f(64, 0, 96));
+    for (int channel : {kShaderChannelTexCoord0, kShaderChannelTexCoord1, kShaderChannelTexCoord2})
+    {
+        EXPECT_EQ(*vertices.GetChannelIterator(channel).As<Vector2f>(last), Vector2f(1, 1)) << channel;
+        EXPECT_EQ(*vertices.GetChannelIterator(channel).As<Vector2f>(33), Vector2f(0, 1.0f / 32.0f)) << channel;
+    }
+    float st[4] = {};
+    ASSERT_TRUE(GetTerrainManager()->GetBakedLightmapScaleOffset(terrain->GetInstanceID(), st));
+    EXPECT_EQ(Vector4f(st[0], st[1], st[2], st[3]), Vector4f(0.5f, 0.25f, 0.125f, 0.75f));
+
+    const int32_t notTerrain = terrain->GetGameObject()->GetInstanceID();
+    EXPECT_EQ(GetTerrainManager()->GetTerrainGIMesh(notTerrain), nullptr);
+    EXPECT_EQ(GetTerrainManager()->GetTerrainMaterial(notTerrain), nullptr);
+    EXPECT_FALSE(GetTerrainManager()->GetBakedLightmapScaleOffset(notTerrain, st));
+    Terrain* withoutData = MakeTerrain(nullptr);
+    EXPECT_EQ(GetTerrainManager()->GetTerrainGIMesh(withoutData->GetInstanceID()), nullptr);
+}
+
 TEST_F(TerrainManagerTest, TerrainBoundsAreTheHeightmapsAroundTheTerrainPosition)
 {
     TerrainData* data = MakeTerrainData(33);

@@ -656,11 +656,18 @@ public:
         (void)terrainInstanceID, (void)scaleOffset;
         return false;
     }
+    // The terrain's baked lightmap scale-offset; false when the instance ID names no
+    // terrain.
+    virtual bool GetBakedLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4])
+    {
+        (void)terrainInstanceID, (void)scaleOffset;
+        return false;
+    }
     // What the realtime GI's albedo and emission drawing draws a terrain with (by the
     // terrain's instance ID): the material (null when the ID names no terrain or it has no
-    // material), a hidden mesh standing for the terrain whose second texture coordinates
-    // span its lightmap UVs over [0, 1] (made on first use and kept by the terrain; null
-    // for none), and the custom property sheet applied to its draws (null for none).
+    // material), a hidden mesh standing for the terrain whose lightmap UVs (texture
+    // coordinates 1 and 2) span it over [0, 1] (made on first use and kept by the terrain;
+    // null for none), and the custom property sheet applied to its draws (null for none).
     virtual Material* GetTerrainMaterial(int32_t terrainInstanceID)
     {
         (void)terrainInstanceID;

@@ -100,7 +100,7 @@ public:
         }
         return uint32_t(count);
     }
-    // The realtime lightmap scale-offsets of the terrains a test names.
+    // The realtime and baked lightmap scale-offsets of the terrains a test names.
     bool GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4]) override
     {
         const auto found = realtimeScaleOffsets.find(terrainInstanceID);
@@ -110,6 +110,15 @@ public:
         return true;
     }
     std::map<int32_t, std::array<float, 4>> realtimeScaleOffsets;
+    bool GetBakedLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4]) override
+    {
+        const auto found = bakedScaleOffsets.find(terrainInstanceID);
+        if (found == bakedScaleOffsets.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), scaleOffset);
+        return true;
+    }
+    std::map<int32_t, std::array<float, 4>> bakedScaleOffsets;
 
     // How the realtime GI draws the terrains a test names.
     struct GIDrawing

@@ -138,6 +138,14 @@ public:
     SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials; }
     // A unit quad in x and z, made once and owned by the terrain.
     Mesh* GetQuadMesh();
+    // The mesh the realtime GI draws the terrain's albedo with: a grid over the heightmap
+    // (at most 33 vertices a side) in the terrain's local space, its texture coordinates
+    // 0, 1 and 2 spanning the terrain over [0, 1]; made on first use and owned by the
+    // terrain, null without terrain data.
+    Mesh* GetGIMesh();
+    // The material the terrain's albedo is drawn with: the splat materials' base map
+    // material, else their first pass material, else the template; null for none.
+    Material* GetGIMaterial() const;
     // The grid the terrain's instanced patches are drawn from, made on first use.
     TerrainSharedPatchBuffers& GetSharedPatchBuffers();
     // Applied to every patch draw; the terrain holds one reference (null for none).
@@ -186,6 +194,7 @@ private:
     Vector4f m_DynamicUVST = Vector4f(1, 1, 0, 0);
     Vector4f m_ChunkDynamicUVST = Vector4f(1, 1, 0, 0);
     Mesh* m_QuadMesh = nullptr;
+    Mesh* m_GIMesh = nullptr;
     TerrainSharedPatchBuffers* m_SharedPatchBuffers = nullptr;
     ShaderPropertySheet* m_CustomPropertySheet = nullptr;
     bool m_AllowAutoConnect = false;

@@ -45,6 +45,10 @@ public:
     void RemapAllLightmapIndices(uint64_t lightmapRemap, uint64_t atlasRemap) override;
     bool GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds) override;
     bool GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4]) override;
+    bool GetBakedLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4]) override;
+    Material* GetTerrainMaterial(int32_t terrainInstanceID) override;
+    Mesh* GetTerrainGIMesh(int32_t terrainInstanceID) override;
+    ShaderPropertySheet* GetTerrainCustomPropertySheet(int32_t terrainInstanceID) override;
     PhysicsHeightField* GetPhysicsHeightField(int32_t terrainDataInstanceID) override;
     bool GetHeightmapScaleAndSize(int32_t terrainDataInstanceID, Vector3f& scale, Vector3f& size) override;
     bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID) override;

@@ -13,7 +13,11 @@
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Lighting/LightmapSettings/LightmapSettingsManager.h"
+#include "Runtime/Graphics/Mesh/MeshDrawing.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ScreenManager.h"
@@ -95,6 +99,7 @@ GIDebugDecode GetDebugDecodeParameters(int32_t type, const Vector4f& bakedDecode
 namespace
 {
 const ColorRGBAf kBoxBlue(0.2f, 111.0f / 255.0f, 244.0f / 255.0f, 95.0f / 255.0f);
+const ColorRGBAf kHighlightYellow(250.0f / 255.0f, 250.0f / 255.0f, 0.0f, 95.0f / 255.0f);
 
 const ColorRGBAf kBorderWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const ColorRGBAf kBorderOrange(242.0f / 255.0f, 184.0f / 255.0f, 68.0f / 255.0f, 1.0f);
@@ -126,6 +131,36 @@ Material* TextureUVMaterial()
 {
     static PPtr<Material> s_Material;
     return DebugMaterial(s_Material, "Hidden/GIDebug/TextureUV");
+}
+
+Material* UV1sAsPositionsMaterial()
+{
+    static PPtr<Material> s_Material;
+    return DebugMaterial(s_Material, "Hidden/GIDebug/UV1sAsPositions");
+}
+
+// The scale-offset of the renderer's (or terrain's) realtime lightmap UVs inside its
+// system, from the active scene mapping; false without a record.
+bool RealtimeScaleOffsetInSystem(int32_t instanceID, Vector4f& st)
+{
+    LightmapSettingsManager* lightmaps = GetLightmapSettingsManager();
+    const EnlightenRendererInformation* record = lightmaps != nullptr ? lightmaps->GetEnlightenSceneMapping().GetRendererInfo(instanceID) : nullptr;
+    if (record == nullptr)
+        return false;
+    const float* v = record->dynamicLightmapSTInSystem;
+    st = Vector4f(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+// Runs the draws in wireframe and puts the device's flag back as it was.
+template<typename Draw>
+void DrawInWireframe(Draw draw)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool saved = device.GetWireframe();
+    device.SetWireframe(true);
+    draw(device);
+    device.SetWireframe(saved);
 }
 
 // Looked up at each use rather than kept: these draws are rare, and a kept ID would
@@ -171,6 +206,77 @@ void SetLightmapSTOverride(const Vector4f& st)
     params.changed = true;
 }
 
+int64_t SetUV1sAsPositionsPass(const ColorRGBAf& colour, const Vector4f& lightmapST, bool realtimeUVs)
+{
+    Material* material = UV1sAsPositionsMaterial();
+    if (material == nullptr)
+        return -1;
+    material->SetColor(PropertyID("_Color"), colour);
+    material->SetFloat(PropertyID("_StaticUV1"), realtimeUVs ? 0.0f : 1.0f);
+    SetLightmapSTOverride(lightmapST);
+    return ApplyFirstPass(*material);
+}
+
+void DrawRendererUVLayout(int32_t textureType, MeshRenderer& renderer, bool highlight)
+{
+    if (!HasGfxDevice())
+        return;
+    const bool staticUV = IsBakedGITextureType(textureType);
+    Vector4f st(1.0f, 1.0f, 0.0f, 0.0f);
+    const RendererData& data = renderer.GetRendererData();
+    if (!staticUV)
+        RealtimeScaleOffsetInSystem(renderer.GetInstanceID(), st);
+    else if (!renderer.IsStaticBatched())
+        st = Vector4f(data.lightmapTilingOffset[0], data.lightmapTilingOffset[1], data.lightmapTilingOffset[2], data.lightmapTilingOffset[3]);
+    const int64_t channels = SetUV1sAsPositionsPass(highlight ? kHighlightYellow : kBoxBlue, st, !staticUV);
+    if (channels < 0)
+        return;
+    // The renderer alone in a queue of its own, drawn slot by slot as the render loops
+    // draw its node; the queue gives back what the node holds when it goes.
+    RenderNodeQueue queue;
+    queue.nodes.resize(1);
+    PagedScratchBuffer scratch(queue.pageAllocator);
+    scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+    RenderNodePrepareContext context;
+    context.scratch = &scratch;
+    if (renderer.AddAsRenderNode(queue.nodes.data(), context) != 0)
+        return;
+    queue.filledCount = 1;
+    const RenderNode& node = queue.nodes[0];
+    if (node.draw == nullptr)
+        return;
+    DrawInWireframe([&](GfxDevice& device) {
+        device.SetWorldMatrix(node.localToWorld);
+        const uint32_t batched = data.staticBatchSubMeshCount;
+        for (uint32_t slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+        {
+            const int subMesh = int(data.staticBatchFirstSubMesh) + int(batched != 0 && slot >= batched ? batched - 1 : slot);
+            node.draw(queue, 0, uint32_t(channels), subMesh);
+        }
+    });
+}
+
+void DrawTerrainUVLayout(int32_t textureType, Object& terrain, bool highlight)
+{
+    ITerrainManager* terrains = GetITerrainManager();
+    if (!HasGfxDevice() || terrains == nullptr)
+        return;
+    const bool staticUV = IsBakedGITextureType(textureType);
+    float values[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    if (staticUV)
+        terrains->GetBakedLightmapScaleOffset(terrain.GetInstanceID(), values);
+    else
+        terrains->GetRealtimeLightmapScaleOffset(terrain.GetInstanceID(), values);
+    Vector4f st(values[0], values[1], values[2], values[3]);
+    if (!staticUV)
+        RealtimeScaleOffsetInSystem(terrain.GetInstanceID(), st);
+    const int64_t channels = SetUV1sAsPositionsPass(highlight ? kHighlightYellow : kBoxBlue, st, !staticUV);
+    Mesh* mesh = channels >= 0 ? terrains->GetTerrainGIMesh(terrain.GetInstanceID()) : nullptr;
+    if (mesh == nullptr)
+        return;
+    DrawInWireframe([&](GfxDevice&) { DrawMeshSubset(uint32_t(channels), *mesh, 0, nullptr); });
+}
+
 int64_t SetTextureUVPass(const Texture& texture, int32_t textureType, const Vector4f& lightmapST, const Vector4f& decodeValues, float exposure)
 {
     Material* material = TextureUVMaterial();
@@ -187,7 +293,8 @@ int64_t SetTextureUVPass(const Texture& texture, int32_t textureType, const Vect
     return ApplyFirstPass(*material);
 }
 
-bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureType, int32_t screenWidth, int32_t screenHeight, const Vector4f& bakedDecode)
+bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureType, int32_t screenWidth, int32_t screenHeight, const Vector4f& bakedDecode,
+                          Object* target)
 {
     if (texture == nullptr || !HasGfxDevice())
         return false;
@@ -216,6 +323,15 @@ bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureTy
     {
         device.SetViewport(RectInt{view.texture[0], view.texture[1], view.texture[2], view.texture[3]});
         DrawUnitQuad(device, textureChannels);
+    }
+    // The selection's UV layout over the scaled texture, in the texture's viewport.
+    if (borderChannels >= 0 && textureChannels >= 0 && view.scaled && target != nullptr)
+    {
+        ITerrainManager* terrains = GetITerrainManager();
+        if (target->IsDerivedFrom(MeshRenderer::GetTypeStatic()))
+            DrawRendererUVLayout(textureType, *static_cast<MeshRenderer*>(target), true);
+        else if (terrains != nullptr && target->IsDerivedFrom(Nuvro::Component::GetTypeStatic()) && terrains->GetTerrainGIMesh(target->GetInstanceID()) != nullptr)
+            DrawTerrainUVLayout(textureType, *target, true);
     }
 
     device.SetViewport(savedViewport);
@@ -301,5 +417,5 @@ void DrawGIOverlayForTarget(Texture2D& texture, Object& target, int32_t textureT
     ScreenManager* screen = GetScreenManagerPtr();
     const LightmapSettingsManager* lightmaps = GetLightmapSettingsManager();
     const Vector4f decode = lightmaps != nullptr ? lightmaps->GetLightmapDecodeValues() : Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    DrawGITextureOverlay(&texture, 1.0f, textureType, screen != nullptr ? screen->GetWidth() : 0, screen != nullptr ? screen->GetHeight() : 0, decode);
+    DrawGITextureOverlay(&texture, 1.0f, textureType, screen != nullptr ? screen->GetWidth() : 0, screen != nullptr ? screen->GetHeight() : 0, decode, &target);
 }

@@ -61,12 +61,28 @@ void SetLightmapSTOverride(const Vector4f& st);
 // type (decode, UV set, linear conversion) and its pass 0 applied; the pass's vertex
 // channel mask, or -1 without the material or when the pass cannot be applied.
 int64_t SetTextureUVPass(const Texture& texture, int32_t textureType, const Vector4f& lightmapST, const Vector4f& decodeValues, float exposure);
-// Draws the texture in the screen's corner over its border (white when scaled, orange at
-// its own size); the device's viewport and matrices are left as they were. False when
-// there is no texture or either debug material is missing (what could be drawn is drawn).
-bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureType, int32_t screenWidth, int32_t screenHeight, const Vector4f& bakedDecode);
-
 class Object;
+class MeshRenderer;
+
+// Draws the texture in the screen's corner over its border (white when scaled, orange at
+// its own size), and when scaled the target's UV layout over it (a mesh renderer, or a
+// terrain the terrain manager has a GI mesh of; null for none); the device's viewport and
+// matrices are left as they were. False when there is no texture or either debug material
+// is missing (what could be drawn is drawn).
+bool DrawGITextureOverlay(const Texture* texture, float scale, int32_t textureType, int32_t screenWidth, int32_t screenHeight, const Vector4f& bakedDecode,
+                          Object* target = nullptr);
+
+// The "Hidden/GIDebug/UV1sAsPositions" material set to place vertices at their lightmap
+// UVs (the realtime ones, or the baked ones) through st, in the colour, and its pass 0
+// applied; the pass's vertex channel mask, or -1 without the material or when the pass
+// cannot be applied.
+int64_t SetUV1sAsPositionsPass(const ColorRGBAf& colour, const Vector4f& lightmapST, bool realtimeUVs);
+// The wireframe of an object's lightmap UVs for a texture of the type (baked types show
+// the baked UVs): a mesh renderer's material slots, each with its sub-mesh; a terrain's GI
+// mesh. Yellow when highlighted, else blue; the device's wireframe flag as it was.
+void DrawRendererUVLayout(int32_t textureType, MeshRenderer& renderer, bool highlight);
+void DrawTerrainUVLayout(int32_t textureType, Object& terrain, bool highlight);
+
 class Texture2D;
 // The debug overlay's drawing for its selection: the wire box of a mesh renderer's world
 // bounds or of a terrain's bounds, then the texture overlay at scale 1 on the screen.

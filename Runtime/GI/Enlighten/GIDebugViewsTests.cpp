@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Interfaces/TestTerrainManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
@@ -132,6 +134,16 @@ TEST_F(GIWireBoxTest, WithoutTheUnlitColourShaderTheWireBoxDrawsNothing)
 
 namespace
 {
+// A component standing for a terrain: the terrain manager knows what it is drawn with.
+class GIDebugTerrainComponent : public Nuvro::Component
+{
+public:
+    GIDebugTerrainComponent(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+};
+
 // A device that keeps every viewport it is given.
 class ViewportRecordingDevice : public RecordingGfxDevice
 {
@@ -153,13 +165,19 @@ protected:
         RegisterTextureClass();
         RegisterTexture2DClass();
         RegisterRendererClass();
+        RegisterMeshClass();
         RegisterMeshRendererClass();
+        RegisterObjectClass({&GIDebugTerrainComponent::s_Type, Nuvro::Component::GetTypeStatic(), "GIDebugTerrainComponent", "", "Core", 100043,
+                             sizeof(GIDebugTerrainComponent), &ProduceObjectOfType<GIDebugTerrainComponent>});
         RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
                              &ProduceObjectOfType<TestTexture>});
     }
     void SetUp() override
     {
         MaterialTest::SetUp();
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
         SetGfxDevice(&m_Viewports);
         m_Viewports.SetViewport(RectInt{0, 0, 1024, 768});
         m_Viewports.viewports.clear();
@@ -170,8 +188,10 @@ protected:
     void TearDown() override
     {
         Object::DestroyPersistentAware(m_Texture);
+        SetITerrainManager(nullptr);
         SetGfxDevice(&m_Device);
         MaterialTest::TearDown();
+        SetSharedMeshDataReleaser(nullptr);
     }
     void MakeDebugShaders(bool textureUV)
     {
@@ -262,4 +282,73 @@ TEST_F(GITextureOverlayTest, TheSelectionsDrawingBoxesAMeshRendererAndOverlaysTh
     }
     Object::DestroyPersistentAware(renderer);
     Object::DestroyPersistentAware(texture);
+}
+
+// Over a scaled texture the selection's lightmap UVs are drawn in wireframe in the
+// highlight colour: a renderer batched with two sub-meshes from sub-mesh 2 draws 2, 3, 3
+// for its three slots, a terrain its GI mesh's sub-mesh 0; baked texture types show the
+// baked UVs; at the texture's own size no layout is drawn; the wireframe flag is put back.
+TEST_F(GITextureOverlayTest, TheSelectionsUVLayoutIsDrawnInWireframeOverAScaledTexture)
+{
+    using namespace material_test;
+    MakeDebugShaders(true);
+    MakeShader("Hidden/GIDebug/UV1sAsPositions", {{"_Color", kColor, 0.0f}, {"_StaticUV1", kFloat, 0.0f}});
+    Mesh* mesh = NewObject<Mesh>();
+    mesh->ResizeVertices(4, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    const uint16_t indices[12] = {0, 1, 2, 1, 3, 2, 0, 1, 3, 0, 2, 3};
+    SubMesh subMeshes[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        subMeshes[i].firstByte = uint32_t(i * 6);
+        subMeshes[i].indexCount = 3;
+        subMeshes[i].vertexCount = 4;
+    }
+    mesh->SetIndexData(kMeshIndexFormat16, indices, 12, subMeshes, 4);
+    MeshRenderer* renderer = NewObject<MeshRenderer>();
+    renderer->SetMesh(mesh->GetInstanceID());
+    renderer->SetMaterialCount(3);
+    renderer->SetStaticBatchInfo(2, 2);
+    GIDebugTerrainComponent* terrain = NewObject<GIDebugTerrainComponent>();
+    TestTerrainManager terrains;
+    terrains.giDrawings[terrain->GetInstanceID()].mesh = mesh;
+    SetITerrainManager(&terrains);
+
+    const struct
+    {
+        const char* name;
+        Object* target;
+        float scale;
+        int32_t type;
+        std::vector<uint32_t> subMeshes;
+        float staticUV;
+    } cases[] = {
+        {"a renderer, realtime UVs", renderer, 1.0f, 3, {2, 3, 3}, 0.0f},
+        {"a renderer, baked UVs", renderer, 1.0f, 13, {2, 3, 3}, 1.0f},
+        {"a terrain", terrain, 1.0f, 3, {0}, 0.0f},
+        {"at its own size", renderer, 0.0f, 3, {}, -1.0f},
+        {"no selection", nullptr, 1.0f, 3, {}, -1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Viewports.ClearDrawnRanges();
+        m_Viewports.ClearCalls();
+        EXPECT_TRUE(DrawGITextureOverlay(m_Texture, c.scale, c.type, 1024, 768, Vector4f(1, 1, 0, 0), c.target));
+        std::vector<uint32_t> drawn;
+        for (const RecordingGfxDevice::DrawnRange& range : m_Viewports.GetDrawnRanges())
+            drawn.push_back(range.range.firstIndexByte / 6);
+        EXPECT_EQ(drawn, c.subMeshes);
+        EXPECT_EQ(m_Viewports.CountCalls("SetWireframe"), c.subMeshes.empty() ? 0 : 2);
+        EXPECT_FALSE(m_Viewports.GetWireframe());
+        if (c.staticUV < 0.0f)
+            continue;
+        Material* layout = MaterialOf("Hidden/GIDebug/UV1sAsPositions");
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->GetFloat(ID("_StaticUV1")), c.staticUV);
+        EXPECT_EQ(layout->GetColor(ID("_Color")), ColorRGBAf(250.0f / 255.0f, 250.0f / 255.0f, 0.0f, 95.0f / 255.0f));
+    }
+    SetITerrainManager(nullptr);
+    Object::DestroyPersistentAware(terrain);
+    Object::DestroyPersistentAware(renderer);
+    Object::DestroyPersistentAware(mesh);
 }
