@@ -113,6 +113,12 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     const float patchCount = float(m_PatchCount);
     DetailStreams streams;
     streams.positions.reserve(vertexCount);
+    streams.normals.reserve(vertexCount);
+    streams.colors.reserve(vertexCount);
+    streams.uvs.reserve(vertexCount);
+    streams.terrainUVs.reserve(vertexCount);
+    if (renderMode == kDetailBillboard)
+        streams.tangents.reserve(vertexCount);
     streams.indices.reserve(indexCount);
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     DetailPlacementRandom random;

@@ -9,6 +9,7 @@
 #include "Modules/Terrain/TerrainRendererSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/IntermediateRendererPools.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
@@ -95,6 +97,18 @@ void DestroyDetailPatchNodePool()
 FixedSizePool* GetDetailPatchNodePool()
 {
     return s_DetailPatchNodePool;
+}
+
+static_assert(sizeof(DetailPatchDraw) <= kDefaultIntermediateRendererSize, "a pool element holds one patch draw");
+
+void* DetailPatchDraw::operator new(size_t size) noexcept
+{
+    return AllocateIntermediateRenderer(kMeshIntermediateRenderer, size);
+}
+
+void DetailPatchDraw::operator delete(void* memory)
+{
+    FreeIntermediateRenderer(kMeshIntermediateRenderer, memory);
 }
 
 DetailPatchDraw::DetailPatchDraw(Mesh& mesh, ShaderPropertySheet* properties) : m_MeshID(mesh.GetInstanceID())
@@ -204,9 +218,27 @@ const DetailPatchEntry* DetailRenderer::FindPatch(int mode, int x, int z) const
     return found != m_Patches[mode].end() ? &found->second : nullptr;
 }
 
-DetailPatchEntry& DetailRenderer::GetPatch(DetailDatabase& database, int x, int z, int mode, float density)
+DetailPatchEntry& DetailRenderer::GetPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int x, int z, int mode, float density)
 {
-    DetailPatchEntry& entry = m_Patches[mode][x + z * database.GetPatchCount()];
+    DetailPatchCache& cache = m_Patches[mode];
+    const int32_t key = x + z * database.GetPatchCount();
+    while (cursor != cache.end() && cursor->first < key)
+        ++cursor;
+    if (cursor == cache.end() || cursor->first != key || !cursor->second.built)
+        return BuildPatch(database, cursor, key, x, z, mode, density);
+    DetailPatchEntry& entry = cursor->second;
+    ++cursor;
+    entry.lastUsed = m_FrameCounter;
+    return entry;
+}
+
+DetailPatchEntry& DetailRenderer::BuildPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int32_t key, int x, int z, int mode, float density)
+{
+    DetailPatchCache& cache = m_Patches[mode];
+    if (cursor == cache.end() || cursor->first != key)
+        cursor = cache.emplace_hint(cursor, key, DetailPatchEntry());
+    DetailPatchEntry& entry = cursor->second;
+    ++cursor;
     if (!entry.built)
     {
         entry.mesh = database.BuildPatchMesh(x, z, m_TerrainSize, mode, density);
@@ -263,16 +295,29 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
     const Shader* billboardShader = m_Materials[kDetailBillboard]->GetShader();
     modes[kDetailBillboard] = billboardShader != nullptr && billboardShader->IsSupported();
     const float distanceSqr = distance * distance;
+    // The visits go in key order, so each cache is walked from the first key visited with
+    // a cursor instead of being searched for every patch.
+    DetailPatchCache::iterator cursors[kDetailRenderModeCount];
+    size_t visitedCount[kDetailRenderModeCount] = {};
+    const int32_t firstKey = freeFar ? minX + minZ * patchCount : 0;
     // The visible entries of each mode in key order (the order of the visits), so that the
     // draws need not walk the caches.
     dynamic_array<DetailPatchEntry*> visibleEntries[kDetailRenderModeCount] = {
         dynamic_array<DetailPatchEntry*>(kMemTempAlloc), dynamic_array<DetailPatchEntry*>(kMemTempAlloc), dynamic_array<DetailPatchEntry*>(kMemTempAlloc)};
+    const size_t rangeCount = size_t(maxX - minX + 1) * size_t(maxZ - minZ + 1);
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        cursors[mode] = m_Patches[mode].lower_bound(firstKey);
+        if (modes[mode] && freeFar)
+            visibleEntries[mode].reserve(rangeCount);
+    }
     auto visit = [&](int x, int z) {
         for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         {
             if (!modes[mode])
                 continue;
-            DetailPatchEntry& entry = GetPatch(database, x, z, mode, density);
+            DetailPatchEntry& entry = GetPatch(database, cursors[mode], x, z, mode, density);
+            ++visitedCount[mode];
             bool visible = !entry.empty && entry.mesh != nullptr && x >= minX && x <= maxX && z >= minZ && z <= maxZ;
             if (visible)
             {
@@ -309,6 +354,8 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
             continue;
         ShaderPropertySheet* sheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
         sheet->Reserve(kDetailSheetProperties);
+        // One float and five vectors.
+        sheet->ReserveValueBytes(GetShaderPropertyElementSize(kShaderPropFloat) + 5 * GetShaderPropertyElementSize(kShaderPropVector));
         sheet->SetFloat(names.maxDistanceSqr, distanceSqr);
         sheet->SetVector(names.cameraPosition, Vector4f(r.x, r.y, r.z, distanceSqr != 0.0f ? 1.0f / distanceSqr : 0.0f));
         const float waveAmount = mode == kDetailMeshLit ? 0.0f : database.GetWavingGrassAmount() * 6.0f;
@@ -323,6 +370,8 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
             if (list == nullptr)
                 break;
             DetailPatchDraw* draw = new DetailPatchDraw(*entry->mesh, sheet);
+            if (draw == nullptr)
+                break;
             draw->Initialize(world, entry->mesh->GetLocalAABB(), m_Materials[mode]->GetInstanceID(), layer, 0, true);
             for (int which = 0; which < 2; ++which)
                 draw->SetLightmapData(which, indices[which] == 0xFFFF ? -1 : indices[which], GetLightmapTilingOffset(which));
@@ -333,7 +382,12 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
 
     if (!freeFar)
         return;
-    for (DetailPatchCache& cache : m_Patches)
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        // Each patch is visited once a frame: a cache holding only visited entries keeps them all.
+        DetailPatchCache& cache = m_Patches[mode];
+        if (cache.size() == visitedCount[mode])
+            continue;
         for (auto it = cache.begin(); it != cache.end();)
         {
             if (it->second.lastUsed < m_FrameCounter)
@@ -344,4 +398,5 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
             else
                 ++it;
         }
+    }
 }

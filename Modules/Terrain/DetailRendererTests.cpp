@@ -8,6 +8,7 @@
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/PatchDrawTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/GfxDevice/IntermediateRendererPools.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -261,6 +262,52 @@ TEST_F(DetailRendererTest, FreeFarDropsPatchesThatLeaveTheRangeAndKeepsHiddenOne
     keeping.Render(CameraAt(Vector3f(500, 0, 500)), 0, false, 80.0f, 1.0f);
     EXPECT_EQ(keeping.GetCachedPatchCount(kDetailMeshGrass), 16u * 16u);
     EXPECT_FALSE(keeping.FindPatch(kDetailMeshGrass, 0, 0)->visible);
+}
+
+TEST_F(DetailRendererTest, AMovingCameraKeepsWhatAFreshRendererWouldBuildForItsRange)
+{
+    MakeDetailShaders();
+    constexpr int kPatches = 64;
+    TerrainData* data = MakeDetailData(1000.0f, kPatches);
+    DetailRenderer moving(data->GetInstanceID(), Vector3f(0, 0, 0));
+    const int drawsBefore = GetLiveIntermediateRendererCount(kMeshIntermediateRenderer);
+    // Steps, diagonal walks and jumps both ways, and a camera off the terrain.
+    const Vector3f positions[] = {Vector3f(500, 0, 500), Vector3f(516, 0, 484), Vector3f(100, 0, 900), Vector3f(900, 0, 100),
+                                  Vector3f(890, 0, 120), Vector3f(500, 0, 500), Vector3f(-200, 0, 500), Vector3f(40, 0, 520)};
+    for (const Vector3f& position : positions)
+    {
+        m_Lists.RemoveAll();
+        moving.Render(CameraAt(position), 0, true, 80.0f, 1.0f);
+        DetailRenderCamera freshCamera = CameraAt(position);
+        freshCamera.cameraInstanceID = 78;
+        DetailRenderer fresh(data->GetInstanceID(), Vector3f(0, 0, 0));
+        fresh.Render(freshCamera, 0, true, 80.0f, 1.0f);
+        for (int mode : {int(kDetailMeshGrass), int(kDetailBillboard)})
+        {
+            EXPECT_EQ(moving.GetCachedPatchCount(mode), fresh.GetCachedPatchCount(mode)) << position.x << " " << position.z << " mode " << mode;
+            for (int z = 0; z < kPatches; ++z)
+                for (int x = 0; x < kPatches; ++x)
+                {
+                    const DetailPatchEntry* kept = moving.FindPatch(mode, x, z);
+                    const DetailPatchEntry* built = fresh.FindPatch(mode, x, z);
+                    ASSERT_EQ(kept != nullptr, built != nullptr) << position.x << " " << position.z << " patch " << x << "," << z;
+                    if (kept == nullptr)
+                        continue;
+                    EXPECT_EQ(kept->x, x);
+                    EXPECT_EQ(kept->z, z);
+                    EXPECT_EQ(kept->visible, built->visible) << x << "," << z;
+                    EXPECT_EQ(kept->lastUsed, moving.GetFrameCounter());
+                }
+        }
+        ASSERT_NE(Queued(), nullptr);
+        ASSERT_NE(m_Lists.Find(78), nullptr);
+        EXPECT_EQ(Queued()->GetCount(), m_Lists.Find(78)->GetCount()) << position.x << " " << position.z;
+        // The queued draws live in the pool of one-mesh draws until their lists are cleared.
+        EXPECT_EQ(size_t(GetLiveIntermediateRendererCount(kMeshIntermediateRenderer)), size_t(drawsBefore) + 2 * Queued()->GetCount());
+        m_Lists.Clear(78);
+    }
+    m_Lists.RemoveAll();
+    EXPECT_EQ(GetLiveIntermediateRendererCount(kMeshIntermediateRenderer), drawsBefore);
 }
 
 TEST_F(DetailRendererTest, ChangedPatchesAndHeightmapChangesDropTheirMeshes)

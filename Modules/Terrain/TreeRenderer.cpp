@@ -492,6 +492,8 @@ void TreeRenderer::DrawBillboardMesh(Mesh& mesh, uint32_t layer, ShaderPropertyS
         return;
     IntermediateRendererList& list = GetCameraIntermediateRenderers().GetOrCreate(camera.cameraInstanceID);
     DetailPatchDraw* draw = new DetailPatchDraw(mesh, properties);
+    if (draw == nullptr)
+        return;
     const uint32_t shadowsOn = 1;
     draw->Initialize(Matrix4x4f(Matrix4x4f::IdentityTag()), mesh.GetLocalAABB(), m_BillboardMaterial->GetInstanceID(), layer, shadowsOn, true);
     AddIntermediateRenderer(list, draw, kNoOwnerSceneHandle);

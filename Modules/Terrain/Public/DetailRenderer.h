@@ -95,12 +95,17 @@ private:
 
 using DetailPatchCache = std::map<int32_t, DetailPatchEntry, std::less<int32_t>, DetailPatchNodeAllocator<std::pair<const int32_t, DetailPatchEntry>>>;
 
-// One queued patch mesh: a mesh draw that applies its mode's property sheet first.
+// One queued patch mesh: a mesh draw that applies its mode's property sheet first. Made
+// for every visible patch every frame, so its memory comes from the engine's pool of
+// one-mesh intermediate draws; `new` gives null when the pool has no room.
 class DetailPatchDraw : public IntermediateRenderer
 {
 public:
     DetailPatchDraw(Mesh& mesh, ShaderPropertySheet* properties);
     ~DetailPatchDraw() override;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* memory);
 
     void SetLightmapData(int which, int32_t index, const Vector4f& scaleOffset);
     int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
@@ -148,7 +153,11 @@ public:
     float GetWaveTime() const { return m_WaveTime; }
 
 private:
-    DetailPatchEntry& GetPatch(DetailDatabase& database, int x, int z, int mode, float density);
+    // Finds or inserts the entry of (x, z) from `cursor` on, which is left just past it (keys
+    // visited in ascending order), and builds its mesh on first use.
+    DetailPatchEntry& GetPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int x, int z, int mode, float density);
+    // GetPatch for an entry not yet cached or built: kept apart from the frequent path.
+    DetailPatchEntry& BuildPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int32_t key, int x, int z, int mode, float density);
     static void DestroyEntry(DetailPatchEntry& entry);
 
     Material* m_Materials[kDetailRenderModeCount] = {};
