@@ -563,7 +563,8 @@ void BM_DetailsMovingCamera(benchmark::State& state)
             camera.cullingPlanes = view.planes;
             camera.cullingPlaneCount = 6;
             renderer.Render(camera, 0, true, kDetailDistance, 1.0f);
-            world.lists.RemoveAll();
+            // As a camera's render does: its queued draws go, its list stays.
+            world.lists.Clear(kDetailCameraID);
         };
         render();
         for (auto _ : state)
