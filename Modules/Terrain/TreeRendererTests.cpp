@@ -17,6 +17,9 @@
 #include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
 #include "Modules/Terrain/PatchDrawTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/TestCameraMaterialQueries.h"
 #include "Runtime/Graphics/BillboardAsset.h"
 #include "Runtime/Graphics/BillboardRenderer.h"
 #include "Runtime/Graphics/LODGroup.h"
@@ -717,6 +720,48 @@ TEST_F(MeshTreeTest, MeshTreesFadeInWithoutShadowsAndGetTheirInstanceValues)
     ASSERT_EQ(m_DrawDevice.sharedSheets.size(), 1u);
     EXPECT_EQ(m_DrawDevice.sharedSheets[0], &full.GetProperties());
     nodes.queue.nodes[0].cleanupCallback(nodes.queue, 0);
+    TearDownTrees();
+}
+
+TEST_F(MeshTreeTest, MeshTreesQueuedInOneRunEachDrawWithTheirOwnSheet)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    MakePrefab();
+    AddTree(10, 0);
+    AddTree(12, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    PatchNodeQueue nodes(2);
+    for (int32_t i = 0; i < 2; ++i)
+        ASSERT_EQ(renderer.GetLegacyRenderer(size_t(i))->AddAsRenderNode(nodes.queue.nodes.data(), nodes.Context(uint32_t(i))), i);
+
+    // The render loop's batcher, with a pass applied as for a material both trees share:
+    // nodes of one draw callback go to the mesh batch draw, which neither draws these
+    // nodes nor applies their sheets.
+    TestCameraMaterialQueries materials;
+    CameraMaterialQueries* const savedQueries = GetCameraMaterialQueries();
+    SetCameraMaterialQueries(&materials);
+    alignas(8) static char shaderStandIn[8];
+    Shader* const shader = reinterpret_cast<Shader*>(shaderStandIn);
+    SharedMaterialData material;
+    materials.loopMaterials[&material].shader = shader;
+    materials.loopShaders[shader] = TestLoopShader::Forward({kLightModeAlways});
+    ShaderPassContext passContext;
+    m_DrawDevice.draws.clear();
+    m_DrawDevice.sharedSheets.clear();
+    {
+        RenderNodeBatcher batcher(m_DrawDevice, passContext, nodes.queue, true, false, false);
+        EXPECT_NE(batcher.ApplyShaderPass(material, shader, 0, 0, false), kNoShaderPass);
+        batcher.Add(0, 0);
+        batcher.Add(1, 0);
+        batcher.Flush();
+    }
+    SetCameraMaterialQueries(savedQueries);
+    EXPECT_EQ(m_DrawDevice.draws.size(), 2u);
+    EXPECT_EQ(m_DrawDevice.sharedSheets,
+              (std::vector<const ShaderPropertySheet*>{&renderer.GetLegacyRenderer(0)->GetProperties(), &renderer.GetLegacyRenderer(1)->GetProperties()}));
+    nodes.queue.Cleanup(false);
     TearDownTrees();
 }
 
