@@ -2,20 +2,46 @@
 
 #include <algorithm>
 
+#include "Modules/Video/VideoTextureCacheGLES.h"
 #include "Platform/CoreVideo/CVMetalTextureCache.h"
 #include "Platform/Metal/MetalCommandBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 
 namespace
 {
-constexpr int32_t kFlushAbove = 32;
-constexpr int32_t kFinishAbove = 64;
 constexpr size_t kFirstBlockEntries = 4;
 constexpr size_t kLargestBlockEntries = 64;
 constexpr int kRendererMetal = 16;
+constexpr int kRendererOpenGLES20 = 8;
+constexpr int kRendererOpenGLES3x = 11;
+constexpr int kRendererOpenGLCore = 17;
+
+// The Metal device's own access, through the native queries it installs while it runs.
+class DeviceVideoMetalGpu final : public VideoMetalGpu
+{
+public:
+    std::shared_ptr<MTLDevice> GetDevice() override
+    {
+        const GfxNativeQueries& queries = GetGfxNativeQueries();
+        return queries.metalDevice != nullptr ? std::static_pointer_cast<MTLDevice>(queries.metalDevice()) : nullptr;
+    }
+    std::shared_ptr<MTLCommandBuffer> GetCurrentCommandBuffer() override
+    {
+        const GfxNativeQueries& queries = GetGfxNativeQueries();
+        return queries.currentCommandBuffer != nullptr ? std::static_pointer_cast<MTLCommandBuffer>(queries.currentCommandBuffer()) : nullptr;
+    }
+    void SubmitAndWait() override
+    {
+        const GfxNativeQueries& queries = GetGfxNativeQueries();
+        if (queries.submitCommandBufferAndWait != nullptr)
+            queries.submitCommandBufferAndWait();
+    }
+};
 
 VideoMetalGpu* s_MetalGpu = nullptr;
+DeviceVideoMetalGpu s_DeviceMetalGpu;
 } // namespace
 
 struct VideoTextureCache::Block
@@ -196,7 +222,7 @@ void SetVideoMetalGpu(VideoMetalGpu* gpu)
 
 VideoMetalGpu* GetVideoMetalGpu()
 {
-    return s_MetalGpu;
+    return s_MetalGpu != nullptr ? s_MetalGpu : &s_DeviceMetalGpu;
 }
 
 namespace
@@ -292,5 +318,7 @@ VideoTextureCache* CreateVideoTextureCache(int renderer)
 {
     if (renderer == kRendererMetal)
         return new VideoMetalTextureCache();
+    if (renderer == kRendererOpenGLES20 || renderer == kRendererOpenGLES3x || renderer == kRendererOpenGLCore)
+        return CreateVideoGLESTextureCache();
     return nullptr;
 }

@@ -7,7 +7,7 @@
 // than 64 wait for it (a finish).
 //
 // Threads: CreateTexture, ReleaseTexture and ScheduleAfterGPU run on the main thread;
-// release callbacks on the GPU's completion thread. A spin lock guards the frames; the
+// release callbacks on the GPU's completion thread (Metal) or the render thread (OpenGL ES). A spin lock guards the frames; the
 // release queue has one producer and one consumer.
 
 #include <atomic>
@@ -49,6 +49,10 @@ public:
     size_t GetFrameCount() const;
 
 protected:
+    // Waiting releases above which scheduling one more pushes the GPU, and waits for it.
+    static constexpr int32_t kFlushAbove = 32;
+    static constexpr int32_t kFinishAbove = 64;
+
     VideoTextureCache();
 
     struct Frame
@@ -94,8 +98,9 @@ private:
 };
 
 // What a Metal cache needs of the Metal device: its device, the command buffer the render
-// thread is filling, and a submit of that buffer that waits for the GPU. The engine's Metal
-// device installs it; without one, Metal caches have no native cache and make no textures.
+// thread is filling, and a submit of that buffer that waits for the GPU. By default the
+// running Metal device answers (through the native queries it installs); without one,
+// Metal caches have no native cache and make no textures. Tests install their own.
 class VideoMetalGpu
 {
 public:
@@ -104,8 +109,9 @@ public:
     virtual std::shared_ptr<MTLCommandBuffer> GetCurrentCommandBuffer() = 0;
     virtual void SubmitAndWait() = 0;
 };
+// Null restores the device's own.
 void SetVideoMetalGpu(VideoMetalGpu* gpu);
 VideoMetalGpu* GetVideoMetalGpu();
 
-// A cache for the renderer: Metal (16) or none for any other.
+// A cache for the renderer: Metal (16), OpenGL ES (8, 11 and 17), none for any other.
 VideoTextureCache* CreateVideoTextureCache(int renderer);

@@ -9,6 +9,7 @@
 
 #include "Modules/Video/TestVideoMetalGpu.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -142,9 +143,53 @@ TEST_F(VideoTextureCacheTest, ACacheWithoutItsPlatformCacheMakesNothingAndKeepsN
     CoreVideo::CVPixelBufferRetain(frame);
     EXPECT_EQ(0, cache->CreateTexture(frame, 16, 8));
     EXPECT_EQ(1, CoreVideo::CVPixelBufferGetRetainCount(frame));
+    // The OpenGL ES kinds without a device's main context have no platform cache either.
+    for (int renderer : {int(kGfxRendererOpenGLES20), int(kGfxRendererOpenGLES3x), int(kGfxRendererOpenGLCore)})
+    {
+        std::unique_ptr<VideoTextureCache> gles(CreateVideoTextureCache(renderer));
+        ASSERT_NE(nullptr, gles) << renderer;
+        EXPECT_FALSE(gles->IsMetal());
+        CoreVideo::CVPixelBufferRetain(frame);
+        EXPECT_EQ(0, gles->CreateTexture(frame, 16, 8)) << renderer;
+        EXPECT_EQ(1, CoreVideo::CVPixelBufferGetRetainCount(frame)) << renderer;
+    }
     CoreVideo::CVPixelBufferRelease(frame);
-    for (int renderer : {int(kGfxRendererOpenGLES20), int(kGfxRendererNull), 0})
+    for (int renderer : {int(kGfxRendererNull), 0})
         EXPECT_EQ(nullptr, CreateVideoTextureCache(renderer)) << renderer;
+}
+
+namespace
+{
+// What a running Metal device answers through the native queries.
+MTLDeviceRef s_QueriedDevice;
+std::shared_ptr<MTLCommandBuffer> s_QueriedBuffer;
+int s_QueriedSubmits = 0;
+} // namespace
+
+TEST_F(VideoTextureCacheTest, WithoutAnInstalledGpuMetalCachesUseTheRunningMetalDevice)
+{
+    s_QueriedDevice = MTLCreateSystemDefaultDevice();
+    s_QueriedBuffer = std::make_shared<MTLCommandQueue>()->commandBuffer();
+    s_QueriedSubmits = 0;
+    GfxNativeQueries queries;
+    queries.metalDevice = []() -> std::shared_ptr<void> { return s_QueriedDevice; };
+    queries.currentCommandBuffer = []() -> std::shared_ptr<void> { return s_QueriedBuffer; };
+    queries.submitCommandBufferAndWait = [] { ++s_QueriedSubmits; };
+    SetGfxNativeQueries(queries);
+    {
+        std::unique_ptr<VideoTextureCache> cache(CreateVideoTextureCache(kGfxRendererMetal));
+        CoreVideo::CVPixelBufferRef frame = MakeFrame();
+        const intptr_t texture = cache->CreateTexture(frame, 16, 8);
+        ASSERT_NE(0, texture) << "the platform cache is made with the device's own Metal device";
+        cache->ReleaseTexture(texture);
+        EXPECT_EQ(1u, cache->GetFrameCount()) << "kept until the frame's command buffer completes";
+        s_QueriedBuffer->commit();
+        EXPECT_EQ(0u, cache->GetFrameCount());
+        EXPECT_EQ(0, cache->GetPendingCount());
+    }
+    SetGfxNativeQueries(GfxNativeQueries());
+    s_QueriedBuffer.reset();
+    s_QueriedDevice.reset();
 }
 
 TEST_F(VideoTextureCacheTest, LeftoverFramesLetGoOfTheirBuffersAndReleasesRunWithoutADevice)

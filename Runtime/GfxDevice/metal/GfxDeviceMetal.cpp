@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
@@ -23,6 +24,24 @@
 namespace
 {
 GfxDeviceMetal* s_MetalDevice = nullptr;
+
+// What code above the device (the video texture caches) asks of the Metal device.
+std::shared_ptr<void> MetalDeviceOfDevice()
+{
+    return s_MetalDevice != nullptr ? s_MetalDevice->GetShell().device : nullptr;
+}
+
+std::shared_ptr<void> CurrentCommandBufferOfDevice()
+{
+    return s_MetalDevice != nullptr ? s_MetalDevice->GetCommandState().GetFrameCommandBuffer() : nullptr;
+}
+
+void SubmitCommandBufferAndWaitOnDevice()
+{
+    if (s_MetalDevice == nullptr)
+        return;
+    s_MetalDevice->SubmitAndWait();
+}
 
 // Programs of the Metal types compile on the Metal device of the process.
 GpuProgram* CreateMetalProgramOnDevice(int programType, const uint8_t* data, size_t size, GpuProgramCreateInfo&)
@@ -458,6 +477,11 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
 {
     s_MetalDevice = this;
     SetMetalGpuProgramFactory(&CreateMetalProgramOnDevice);
+    GfxNativeQueries queries;
+    queries.metalDevice = &MetalDeviceOfDevice;
+    queries.currentCommandBuffer = &CurrentCommandBufferOfDevice;
+    queries.submitCommandBufferAndWait = &SubmitCommandBufferAndWaitOnDevice;
+    SetGfxNativeQueries(queries);
     m_BufferContext.device = m_Shell.device.get();
     m_BufferContext.commandState = m_Commands.get();
     m_BufferContext.endRenderPass = [this] { EndOpenRenderPass(true); };
@@ -497,6 +521,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     {
         s_MetalDevice = nullptr;
         SetMetalGpuProgramFactory(nullptr);
+        if (GetGfxNativeQueries().metalDevice == &MetalDeviceOfDevice)
+            SetGfxNativeQueries(GfxNativeQueries());
     }
     // The back-buffer records hold textures: release them here, not in the base.
     DeallocRenderSurface(m_BackBufferColor);
@@ -673,6 +699,12 @@ BufferMetal* GfxDeviceMetal::FindBufferById(uint32_t id)
 {
     auto found = m_BufferContext.computeBuffers.find(id);
     return found != m_BufferContext.computeBuffers.end() ? found->second : nullptr;
+}
+
+void GfxDeviceMetal::SubmitAndWait()
+{
+    EndOpenRenderPass(true);
+    m_Commands->Commit(kMetalWaitCompleted);
 }
 
 MTLCommandBufferRef GfxDeviceMetal::GetCurrentCommandBuffer()

@@ -600,6 +600,9 @@ public:
     void SubmitFrame();
     // The frame command buffer, autoreleased; null between frames.
     MTLCommandBufferRef GetCurrentCommandBuffer();
+    // Ends the open pass and commits the frame's work, returning once the GPU has finished
+    // it; the next work starts a new command buffer.
+    void SubmitAndWait();
     void ResetPerFrameScratch();
 
     // Display glue: binds a display texture to the surface's texture id (a new id when it

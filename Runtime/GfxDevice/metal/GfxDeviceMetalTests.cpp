@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
@@ -417,6 +418,27 @@ TEST_F(GfxDeviceMetalTest, TheShellTakesTheFrameBufferInsideAnAutoreleaseScope)
     EXPECT_EQ(taken, gfx.GetCommandState().GetFrameCommandBuffer());
     EXPECT_EQ(MetalAutoreleasePool::DepthOnThisThread(), 0);
     EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
+// The video texture caches reach the device, the frame's command buffer and a waiting
+// submit through the native queries, which go with the device.
+TEST_F(GfxDeviceMetalTest, CodeAboveTheDeviceReachesItsFrameBufferAndAWaitingSubmitThroughTheNativeQueries)
+{
+    GfxDeviceMetal& gfx = Create();
+    const GfxNativeQueries& queries = GetGfxNativeQueries();
+    ASSERT_NE(queries.metalDevice, nullptr);
+    ASSERT_NE(queries.currentCommandBuffer, nullptr);
+    ASSERT_NE(queries.submitCommandBufferAndWait, nullptr);
+    EXPECT_EQ(queries.metalDevice().get(), gfx.GetNativeDevice());
+    EXPECT_EQ(queries.currentCommandBuffer(), nullptr) << "none between frames";
+    gfx.StartFrame(nullptr, nullptr);
+    const std::shared_ptr<void> buffer = queries.currentCommandBuffer();
+    ASSERT_EQ(buffer, gfx.GetCommandState().GetFrameCommandBuffer());
+    queries.submitCommandBufferAndWait();
+    EXPECT_EQ(static_cast<MTLCommandBuffer*>(buffer.get())->status(), MTLCommandBufferStatusCompleted) << "the submit waited for the GPU";
+    EXPECT_EQ(gfx.GetCommandState().GetFrameCommandBuffer(), nullptr);
+    metal.reset();
+    EXPECT_EQ(GetGfxNativeQueries().metalDevice, nullptr) << "taken back with the device";
 }
 
 // Plug-ins hear of the device once it is made and before it goes, with its renderer id.

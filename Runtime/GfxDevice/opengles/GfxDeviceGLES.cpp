@@ -65,6 +65,14 @@ uint32_t ColorTextureOfFramebuffer(uint32_t framebuffer)
     return api != nullptr ? api->GetForeignFramebufferColorTexture(framebuffer) : 0;
 }
 
+// The context the device was made with; the video texture caches make their textures in it.
+void* MainContextOfDevice()
+{
+    ApiLayerGLES* api = GetCurrentApiLayerGLES();
+    const NativeContextHandle context = api != nullptr ? api->GetContextHandle() : kNoNativeContext;
+    return context != kNoNativeContext ? reinterpret_cast<void*>(context) : nullptr;
+}
+
 const GLESTextureRecord* LookupTextureRecord(uint32_t id)
 {
     return id <= kGLESMaxTextureId ? static_cast<const GLESTextureRecord*>(GetNativeResource(id)) : nullptr;
@@ -155,6 +163,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level)
     ActivateContext(reinterpret_cast<void*>(kGLESCurrentContextMarker));
     GfxNativeQueries queries;
     queries.framebufferColorTexture = &ColorTextureOfFramebuffer;
+    queries.mainContext = &MainContextOfDevice;
     SetGfxNativeQueries(queries);
 
     const GraphicsCaps& caps = GetGraphicsCaps();
