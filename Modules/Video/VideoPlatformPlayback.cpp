@@ -4,8 +4,11 @@
 
 #include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoMediaLoader.h"
+#include "Modules/Video/VideoTextureCache.h"
 #include "Platform/CoreVideo/CVPixelBuffer.h"
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -68,8 +71,83 @@ VideoPlatformPlayback::~VideoPlatformPlayback()
     m_Loader->StopOutput();
     ReleaseAudioOutputs();
     m_Loader.reset();
+    ReleaseCache();
+}
+
+void VideoPlatformPlayback::ReleaseCache()
+{
+    // The wrapper lets go of the frame's native texture, and the cache goes once the GPU
+    // has finished with the frames it still holds.
     if (Texture2D* wrapper = WrapperOf(m_Wrapper))
+    {
+        if (m_WrapperBoundToCache && HasGfxDevice())
+            GetGfxDevice().UnregisterNativeTexture(wrapper->GetTextureID());
         Object::DestroyPersistentAware(wrapper);
+    }
+    m_Wrapper = 0;
+    m_WrapperBoundToCache = false;
+    VideoTextureCache::DestroyAfterGPU(m_Cache);
+    m_Cache = nullptr;
+}
+
+Texture2D* VideoPlatformPlayback::Wrapper(int width, int height)
+{
+    if (Texture2D* wrapper = WrapperOf(m_Wrapper))
+        return wrapper;
+    Texture2D* wrapper = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemVideo);
+    if (wrapper == nullptr)
+        return nullptr;
+    wrapper->SetHideFlags(kWrapperHideFlags);
+    if (!wrapper->InitializeStorage(width, height, kTexFormatRGBA32, 0u, 1, 1))
+    {
+        Object::DestroyPersistentAware(wrapper);
+        return nullptr;
+    }
+    wrapper->SetFilterMode(kTexFilterNearest);
+    wrapper->SetWrapMode(kTexWrapClamp);
+    wrapper->Apply(false, true);
+    m_Wrapper = wrapper->GetInstanceID();
+    return wrapper;
+}
+
+bool VideoPlatformPlayback::Blit(CoreVideo::CVPixelBuffer* buffer, RenderTexture* target, int width, int height)
+{
+    const int renderer = HasGfxDevice() ? GetGfxDevice().GetRenderer() : 0;
+    const bool metal = renderer == kGfxRendererMetal;
+    if (m_Cache != nullptr && m_Cache->IsMetal() != metal)
+        ReleaseCache();
+    if (m_Cache == nullptr)
+        m_Cache = CreateVideoTextureCache(renderer);
+    if (m_Cache == nullptr)
+    {
+        // No platform texture cache for this device: the wrapper gets the frame's pixels.
+        Texture2D* wrapper = Wrapper(width, height);
+        if (wrapper == nullptr || wrapper->GetDataWidth() != width || wrapper->GetDataHeight() != height)
+            return false;
+        Image whole;
+        ConvertFrame(static_cast<const uint8_t*>(CoreVideo::CVPixelBufferGetBaseAddress(buffer)), CoreVideo::CVPixelBufferGetBytesPerRow(buffer), width, height, false,
+                     whole);
+        return wrapper->UploadImageDirect(whole, 0) && BlitWithVideoDecodePass(GetBlitPass(), wrapper, target, Vector2f(1, 1), Vector2f(0, 0));
+    }
+    // The cache takes a reference of its own to the buffer, also when it makes nothing.
+    CoreVideo::CVPixelBufferRetain(buffer);
+    const intptr_t native = m_Cache->CreateTexture(buffer, width, height);
+    if (native == 0)
+        return false;
+    Texture2D* wrapper = Wrapper(width, height);
+    bool drawn = false;
+    if (wrapper != nullptr)
+    {
+        // The wrapper keeps its first size and shows each new frame's native texture.
+        GfxDevice& device = GetGfxDevice();
+        device.UnregisterNativeTexture(wrapper->GetTextureID());
+        device.RegisterNativeTexture(wrapper->GetTextureID(), native, kTexDim2D);
+        m_WrapperBoundToCache = true;
+        wrapper->ApplySettings();
+        drawn = BlitWithVideoDecodePass(GetBlitPass(), wrapper, target, Vector2f(1, 1), Vector2f(0, 0));
+    }
+    m_Cache->ReleaseTexture(native);
+    return drawn;
 }
 
 bool VideoPlatformPlayback::IsPlaying() const
@@ -248,34 +326,9 @@ bool VideoPlatformPlayback::TryGetFrame(Texture* target, int64_t& frameIndex)
     ConvertFrame(bgra, bytesPerRow, width, height, splitAlpha, m_Presented);
     if (target != nullptr && target->Is<RenderTexture>())
     {
-        // The whole frame goes to the wrapper, which keeps its first size; the decode pass
-        // joins a split frame's halves on the way into the target.
-        Texture2D* wrapper = WrapperOf(m_Wrapper);
-        if (wrapper == nullptr)
-        {
-            wrapper = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemVideo);
-            if (wrapper != nullptr)
-            {
-                wrapper->SetHideFlags(kWrapperHideFlags);
-                if (!wrapper->InitializeStorage(width, height, kTexFormatRGBA32, 0u, 1, 1))
-                {
-                    Object::DestroyPersistentAware(wrapper);
-                    wrapper = nullptr;
-                }
-                else
-                {
-                    wrapper->SetFilterMode(kTexFilterNearest);
-                    wrapper->SetWrapMode(kTexWrapClamp);
-                    wrapper->Apply(false, true);
-                    m_Wrapper = wrapper->GetInstanceID();
-                }
-            }
-        }
-        Image whole;
-        ConvertFrame(bgra, bytesPerRow, width, height, false, whole);
-        const bool drawn = wrapper != nullptr && wrapper->GetDataWidth() == width && wrapper->GetDataHeight() == height && wrapper->UploadImageDirect(whole, 0) &&
-                           BlitWithVideoDecodePass(GetBlitPass(), wrapper, static_cast<RenderTexture*>(target), Vector2f(1, 1), Vector2f(0, 0));
-        if (!drawn)
+        // The whole frame goes to the wrapper; the decode pass joins a split frame's halves
+        // on the way into the target.
+        if (!Blit(buffer, static_cast<RenderTexture*>(target), width, height))
         {
             CoreVideo::CVPixelBufferRelease(buffer);
             return false;

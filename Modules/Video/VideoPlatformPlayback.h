@@ -12,7 +12,14 @@
 #include "Modules/Video/VideoPlayback.h"
 #include "Runtime/Graphics/Image.h"
 
+class RenderTexture;
+class Texture2D;
 class VideoMediaLoader;
+class VideoTextureCache;
+namespace CoreVideo
+{
+struct CVPixelBuffer;
+}
 
 class VideoPlatformPlayback : public VideoNativePlayback
 {
@@ -62,7 +69,9 @@ public:
     void SetPlaybackRate(float rate) override;
     // Delivers the frame new at the player's time: a render texture gets it through the
     // decode shader (colour and alpha halves joined for a split-alpha clip opened from a
-    // file), a 2D texture gets the converted pixels.
+    // file), drawn from the frame's texture of the device's platform texture cache (Metal,
+    // OpenGL ES) or, on devices without one, from an upload of its pixels; a 2D texture
+    // gets the converted pixels.
     bool TryGetFrame(Texture* target, int64_t& frameIndex) override;
 
     // The RGBA pixels of the frame delivered last, as the decode pass makes them (empty
@@ -73,9 +82,19 @@ public:
     VideoMediaLoader& GetLoader() { return *m_Loader; }
 
 private:
+    // The hidden texture the decode pass draws from, made on the first blit with its size.
+    Texture2D* Wrapper(int width, int height);
+    // Draws the frame into the target through the cache of the device's renderer (made
+    // again when the renderer kind changed); false when the frame could not be drawn.
+    // Devices without a platform texture cache draw an upload of the frame instead.
+    bool Blit(CoreVideo::CVPixelBuffer* buffer, RenderTexture* target, int width, int height);
+    void ReleaseCache();
+
     std::unique_ptr<VideoMediaLoader> m_Loader;
     bool m_OpenedFromFile = false;
     int32_t m_Wrapper = 0;
+    VideoTextureCache* m_Cache = nullptr;
+    bool m_WrapperBoundToCache = false;
     Image m_Presented;
 };
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Modules/Audio/AudioSampleProvider.h"
+#include "Modules/Video/TestVideoMetalGpu.h"
 #include "Modules/Video/VideoByteRangeServing.h"
 #include "Modules/Video/VideoDecodeShader.h"
+#include "Modules/Video/VideoDecodeShaderTestFixture.h"
 #include "Modules/Video/VideoMediaLoader.h"
 #include "Platform/AVFoundation/AVMedia.h"
 #include "Platform/AVFoundation/AVNotifications.h"
@@ -577,4 +579,121 @@ TEST_F(PlatformPlaybackFixture, TracksThePlatformPlaysItselfKeepTheirVolumeAndMu
     playback->SetDirectAudioVolume(3, 0.5f);
     EXPECT_EQ(0.0f, playback->GetDirectAudioVolume(3));
     EXPECT_FALSE(playback->GetDirectAudioMute(3));
+}
+
+namespace
+{
+// A blit the decode pass hands its source to: what the source's native texture (a Metal
+// texture of the device's cache) showed in its middle, and the pass.
+struct RecordedFrameBlit
+{
+    TextureID source;
+    void* native;
+    int pass;
+    const char* colour;
+};
+std::vector<RecordedFrameBlit>* s_FrameBlits = nullptr;
+
+bool RecordFrameBlit(Texture* source, RenderTexture*, int, int32_t, int pass, uint32_t, int, const Vector2f&, const Vector2f&, const char*)
+{
+    // The recording device keeps a registered native texture as the id's native resource.
+    void* native = GetNativeResource(source->GetTextureID().m_ID);
+    const char* colour = "none";
+    if (const MTLTexture* metal = static_cast<const MTLTexture*>(native))
+    {
+        uint8_t bgra[4] = {};
+        metal->getBytes(bgra, 4, MTLRegionMake2D(32, 24, 1, 1), 0);
+        colour = bgra[2] > 230 && bgra[0] < 25 ? "red" : (bgra[0] > 230 && bgra[2] < 25 ? "blue" : "other");
+    }
+    s_FrameBlits->push_back(RecordedFrameBlit{source->GetTextureID(), native, pass, colour});
+    return true;
+}
+
+// Platform playbacks drawing into render textures on a recording device standing for
+// Metal, with the decode shader there and the blits recorded.
+class PlatformPlaybackBlitTest : public VideoDecodeShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoDecodeShaderTest::SetUp();
+        CreateGlobalFileSystem();
+        AVFoundation::SetAVDispatchFunction([](std::function<void()> job) { job(); });
+        GraphicsBlitFunctions blits = GetGraphicsBlitFunctions();
+        blits.blitWithMaterial = &RecordFrameBlit;
+        SetGraphicsBlitFunctions(blits);
+        s_FrameBlits = &m_Blits;
+        MakeFullDecodeShader();
+    }
+    void TearDown() override
+    {
+        s_FrameBlits = nullptr;
+        AVFoundation::SetAVDispatchFunction(nullptr);
+        DestroyGlobalFileSystem();
+        VideoDecodeShaderTest::TearDown();
+    }
+    std::unique_ptr<VideoPlatformPlayback> OpenPlaying(const char* movie)
+    {
+        VideoPlaybackRequest request;
+        request.path = MoviePath(movie).c_str();
+        request.kind = 0;
+        auto playback = std::make_unique<VideoPlatformPlayback>(request, [this] { return m_Host; }, &DecodeShaderThere);
+        for (int frame = 0; frame < 4 && !playback->IsReady(); ++frame)
+            playback->Update();
+        EXPECT_TRUE(playback->IsReady());
+        playback->Play();
+        return playback;
+    }
+
+    double m_Host = 0.0;
+    std::vector<RecordedFrameBlit> m_Blits;
+};
+} // namespace
+
+TEST_F(PlatformPlaybackBlitTest, FramesAreDrawnFromTheirTexturesOfTheDevicesCacheThroughOneWrapper)
+{
+    TestVideoMetalGpu gpu;
+    gpu.NewCurrentBuffer();
+    std::unique_ptr<VideoPlatformPlayback> playback = OpenPlaying("colours.mp4");
+    RenderTexture* target = MakeTarget(64, 48);
+    struct Step { double host; const char* colour; };
+    for (const Step& step : {Step{0.5, "red"}, Step{1.5, "blue"}})
+    {
+        m_Host = step.host;
+        int64_t frame = -1;
+        ASSERT_TRUE(playback->TryGetFrame(target, frame)) << step.host;
+        ASSERT_FALSE(m_Blits.empty());
+        const RecordedFrameBlit& blit = m_Blits.back();
+        EXPECT_STREQ(step.colour, blit.colour) << "the cache's texture of the frame at " << step.host;
+        EXPECT_EQ(kVideoDecodeFlipRGBAToRGBA, blit.pass);
+    }
+    ASSERT_EQ(2u, m_Blits.size());
+    EXPECT_EQ(m_Blits[0].source, m_Blits[1].source) << "one wrapper shows every frame";
+    EXPECT_NE(m_Blits[0].native, m_Blits[1].native) << "rebound to each frame's own texture";
+    EXPECT_EQ(2, m_Quads.CountCalls("RegisterNativeTexture"));
+    // Gone with its playback: the wrapper lets go of the frame, and the cache goes once the
+    // GPU has finished with the frames it holds.
+    const int unregistered = m_Quads.CountCalls("UnregisterNativeTexture");
+    playback.reset();
+    EXPECT_EQ(unregistered + 1, m_Quads.CountCalls("UnregisterNativeTexture"));
+    gpu.current->commit();
+}
+
+TEST_F(PlatformPlaybackBlitTest, WithoutItsPlatformCacheADeviceGetsNoFrameAndOneWithoutAnyGetsAnUpload)
+{
+    // A Metal device whose platform cache cannot be made (no Metal device answers): no frame.
+    std::unique_ptr<VideoPlatformPlayback> playback = OpenPlaying("colours.mp4");
+    RenderTexture* target = MakeTarget(64, 48);
+    m_Host = 0.5;
+    int64_t frame = -1;
+    EXPECT_FALSE(playback->TryGetFrame(target, frame));
+    EXPECT_TRUE(m_Blits.empty());
+
+    // A device with no platform texture cache at all draws an upload of the frame.
+    m_Quads.SetRenderer(kGfxRendererNull);
+    m_Host = 1.5;
+    ASSERT_TRUE(playback->TryGetFrame(target, frame));
+    ASSERT_EQ(1u, m_Blits.size());
+    EXPECT_EQ(0, m_Quads.CountCalls("RegisterNativeTexture")) << "no native texture is bound";
+    EXPECT_STREQ("blue", ColourOf(playback->GetPresentedImage()));
 }
