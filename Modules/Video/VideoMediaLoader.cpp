@@ -249,12 +249,24 @@ void VideoMediaLoader::Prepare(const std::shared_ptr<AVFoundation::AVURLAsset>& 
         return;
     }
     m_FailedLoadTracksAttempts = 0;
-    // The stand-in's player plays any rate itself, so no time-compressed composition is
-    // made: the item plays the asset, and rates go to the player unchanged.
+    // Rates beyond what the player handles well are reached by compressing a composition
+    // of the asset in time by a power of two: the player then plays the composition at the
+    // rate divided by it. An asset that is not playable is played as it is.
     if (!asset->isPlayable())
+    {
         WarningString("Video unsupported by hardware: may not play smoothly or play at all.");
-    m_CompositionRateMultiplier = 1;
-    m_PlayerItem = std::make_shared<AVFoundation::AVPlayerItem>(asset);
+        m_CompositionRateMultiplier = 1;
+        m_PlayerItem = std::make_shared<AVFoundation::AVPlayerItem>(asset);
+    }
+    else
+    {
+        const AVFoundation::CMTime zero = AVFoundation::CMTimeMake(0, 1);
+        m_Composition = std::make_shared<AVFoundation::AVMutableComposition>();
+        m_Composition->insertTimeRange(zero, asset->duration(), asset, zero);
+        ScaleComposition(2);
+        m_PlayerItem = std::make_shared<AVFoundation::AVPlayerItem>(m_Composition);
+        m_PlayerItem->setAudioTimePitchAlgorithm(AVFoundation::AVAudioTimePitchAlgorithmTimeDomain);
+    }
     // Observing the item's status and the player's current item reports their initial
     // values at once.
     ObserveItemStatus();
@@ -289,6 +301,10 @@ void VideoMediaLoader::ObserveItemStatus()
             m_ReadChunkSize.store(ComputeVideoReadChunkSize(track.estimatedDataRate, m_FrameRate), std::memory_order_relaxed);
             m_AssetTracksReady = true;
             m_CompositionRateMultiplier = 1;
+            if (m_Composition != nullptr)
+                ScaleComposition(1);
+            m_PlayerItem->setAudioTimePitchAlgorithm(AVFoundation::AVAudioTimePitchAlgorithmVarispeed);
+            m_PlayerItem->setAudioTimePitchAlgorithm(AVFoundation::AVAudioTimePitchAlgorithmTimeDomain);
         }
     }
     if (m_PlayerItemReady && !wereBothReady && m_AssetTracksReady)
@@ -467,8 +483,11 @@ void VideoMediaLoader::Close()
     m_Player.reset();
     m_PlayerItem.reset();
     m_Asset.reset();
+    m_Composition.reset();
     m_CompositionRateMultiplier = 0;
     m_PendingSeekTime = VideoMediaTime::Invalid();
+    m_ChangingCompositionRateMultiplier = false;
+    m_EndArrivedWhileChangingMultiplier = false;
     m_DataProvider.reset();
     m_TrackWidth = 0.0;
     m_TrackHeight = 0.0;
@@ -511,10 +530,53 @@ void VideoMediaLoader::SetLoop(bool loop)
         m_Looping = loop;
 }
 
+void VideoMediaLoader::ScaleComposition(int32_t divisor)
+{
+    if (m_Composition == nullptr || m_Asset == nullptr)
+        return;
+    const AVFoundation::CMTime assetDuration = m_Asset->duration();
+    const VideoMediaTime divided = DivideVideoMediaTime(FromPlatformTime(assetDuration), divisor);
+    m_Composition->scaleTimeRange(AVFoundation::CMTimeMake(0, 1), m_Composition->duration(),
+                                  AVFoundation::CMTimeMakeWithSeconds(divided.Seconds(), assetDuration.IsValid() ? assetDuration.timescale : 600));
+}
+
 void VideoMediaLoader::SetEffectivePlayerRate(float rate)
 {
-    if (m_Player != nullptr)
+    if (m_Player == nullptr)
+        return;
+    if (m_Composition == nullptr)
+    {
         m_Player->setRate(rate);
+        return;
+    }
+    const int32_t current = m_CompositionRateMultiplier;
+    const int32_t multiplier = ChooseVideoCompositionRateMultiplier(rate, current, m_ChangingCompositionRateMultiplier);
+    const float playerRate = rate / static_cast<float>(multiplier);
+    if (multiplier == current && m_Player->rate() == playerRate)
+        return;
+    // The player stops while its item is rescaled and the play position found again in the
+    // new item's time.
+    m_Player->pause();
+    if (!m_PendingSeekTime.IsValid())
+    {
+        VideoMediaTime now = FromPlatformTime(m_Player->currentTime());
+        now.value *= current;
+        m_PendingSeekTime = now;
+    }
+    if (multiplier != current)
+    {
+        m_CompositionRateMultiplier = multiplier;
+        m_ChangingCompositionRateMultiplier = true;
+        ScaleComposition(multiplier);
+        m_PlayerItem->setAudioTimePitchAlgorithm(AVFoundation::AVAudioTimePitchAlgorithmVarispeed);
+        m_PlayerItem->setAudioTimePitchAlgorithm(AVFoundation::AVAudioTimePitchAlgorithmTimeDomain);
+    }
+    VideoMediaTime before;
+    VideoMediaTime after;
+    ComputeVideoRateSeekTolerances(rate, multiplier, GetTimeScale(), before, after);
+    SeekTo(m_PendingSeekTime, false, nullptr, nullptr, before, after);
+    m_Player->play();
+    m_Player->setRate(playerRate);
 }
 
 void VideoMediaLoader::Play()
@@ -564,6 +626,20 @@ void VideoMediaLoader::SeekTo(const VideoMediaTime& time, bool doCallbacks, Even
     UpdateQueueAdd([this, doCallbacks] {
         m_PendingSeekTime = VideoMediaTime::Invalid();
         m_LastProducedPixelBufferTime = Now();
+        if (m_ChangingCompositionRateMultiplier)
+        {
+            m_ChangingCompositionRateMultiplier = false;
+            SetEffectivePlayerRate(m_PlaybackRate);
+            // An end that arrived meanwhile counts only when the player is still at the end
+            // of the rescaled item.
+            if (m_EndArrivedWhileChangingMultiplier)
+            {
+                m_EndArrivedWhileChangingMultiplier = false;
+                const double duration = AVFoundation::CMTimeGetSeconds(m_PlayerItem->duration());
+                if (m_Player->rate() > 0.0f && std::isfinite(duration) && AVFoundation::CMTimeGetSeconds(m_Player->currentTime()) >= duration)
+                    PlayerReachedEnd();
+            }
+        }
         if (doCallbacks && m_SeekCompletedCallback != nullptr)
             m_SeekCompletedCallback(m_SeekCompletedCallbackTarget);
     });
@@ -615,6 +691,8 @@ VideoMediaTime VideoMediaLoader::GetCurrentTime() const
 {
     if (!IsReady())
         return VideoMediaTime::Make(0, 1);
+    if (m_ChangingCompositionRateMultiplier)
+        return m_PendingSeekTime;
     VideoMediaTime time = FromPlatformTime(m_Player->currentTime());
     time.value *= m_CompositionRateMultiplier;
     return time;
@@ -672,6 +750,12 @@ CoreVideo::CVPixelBufferRef VideoMediaLoader::CopyPixelBufferForItemTime(const V
 
 void VideoMediaLoader::PlayerReachedEnd()
 {
+    // The end of an item being rescaled may be the old item's: it waits for the seek.
+    if (m_ChangingCompositionRateMultiplier)
+    {
+        m_EndArrivedWhileChangingMultiplier = true;
+        return;
+    }
     if (m_Looping)
         SeekTo(VideoMediaTime::Make(0, GetTimeScale()));
     else

@@ -32,6 +32,7 @@
 
 namespace AVFoundation
 {
+class AVMutableComposition;
 class AVURLAsset;
 class AVPlayerItem;
 class AVPlayerItemVideoOutput;
@@ -156,6 +157,8 @@ private:
     bool ConfigureAudioOutput();
     void InstallDirectAudioMix(uint16_t track);
     void SetEffectivePlayerRate(float rate);
+    // Compresses the composition to the asset's duration divided by the divisor.
+    void ScaleComposition(int32_t divisor);
     void ObserveNotifications();
     // What the platform's notifications call: the item's end, a failed play to the end with
     // the error's description, a stall, an audio route change whose reason is given.
@@ -177,8 +180,13 @@ private:
     std::shared_ptr<AVFoundation::AVPlayerItem> m_PlayerItem;
     std::unique_ptr<AVFoundation::AVPlayer> m_Player;
     std::unique_ptr<AVFoundation::AVPlayerItemVideoOutput> m_VideoOutput;
+    std::shared_ptr<AVFoundation::AVMutableComposition> m_Composition;
     int32_t m_CompositionRateMultiplier = 0;
     VideoMediaTime m_PendingSeekTime;
+    bool m_ChangingCompositionRateMultiplier = false;
+    // The item's end arrived while a multiplier change waited for its seek: it is looked
+    // at again once the seek lands.
+    bool m_EndArrivedWhileChangingMultiplier = false;
     std::unique_ptr<VideoDataFileProvider> m_DataProvider;
     Mutex m_DataProviderLock;
     VideoPlayback* m_Owner;

@@ -239,6 +239,73 @@ TEST_F(PlatformPlaybackFixture, TheEndCallsReachedEndAndALoopingPlaybackStartsOv
     }
 }
 
+TEST_F(PlatformPlaybackFixture, FastRatesCompressTheCompositionWhileTheClipTimeStaysTheClips)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours.mp4")));
+    Open(*playback);
+    const std::shared_ptr<AVFoundation::AVPlayerItem> item = playback->GetLoader().GetPlayerItem();
+    ASSERT_NE(nullptr, item->composition()) << "a playable movie plays through a composition";
+    EXPECT_NEAR(2.0, AVFoundation::CMTimeGetSeconds(item->duration()), 1e-6) << "not compressed at rate 1";
+    playback->Play();
+    host = 0.5;
+    Frame(*playback);
+    // Each rate: the item's compression, then the clip time after 0.2 s of the host clock
+    // and the frame shown there.
+    struct Step { float rate; double itemSeconds; double clipAfter; int64_t frame; const char* colour; };
+    const Step steps[] = {
+        {5.0f, 0.5, 1.5, 15, "blue"},  // multiplier 4, the player at 1.25
+        {3.0f, 0.5, 1.5 + 0.6, 0, nullptr}, // keeps 4, the player at 0.75 (past the end: not shown)
+    };
+    double clip = 0.5;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.rate);
+        playback->SetPlaybackRate(step.rate);
+        EXPECT_NEAR(step.itemSeconds, AVFoundation::CMTimeGetSeconds(item->duration()), 1e-6);
+        EXPECT_NEAR(clip, playback->GetTime(), 1e-3) << "the position is kept across the change";
+        Frame(*playback);
+        host += 0.2;
+        clip = step.clipAfter;
+        if (step.colour == nullptr)
+            break;
+        int64_t frame = -1;
+        ASSERT_TRUE(playback->TryGetFrame(nullptr, frame));
+        EXPECT_EQ(step.frame, frame);
+        EXPECT_STREQ(step.colour, ColourOf(playback->GetPresentedImage()));
+        EXPECT_NEAR(clip, playback->GetTime(), 1e-3);
+    }
+    // Back to a slow rate: 1.5 is at most half of 4, so the multiplier becomes 2.
+    host = 10.0;
+    playback->SeekToTime(nullptr, nullptr, 0.2);
+    Frame(*playback);
+    playback->SetPlaybackRate(1.5f);
+    EXPECT_NEAR(1.0, AVFoundation::CMTimeGetSeconds(item->duration()), 1e-6);
+    Frame(*playback);
+    host += 0.4;
+    EXPECT_NEAR(0.2 + 0.6, playback->GetTime(), 1e-3);
+}
+
+TEST_F(PlatformPlaybackFixture, AnEndArrivingWhileTheMultiplierChangesCountsOnceTheSeekLandedAtTheEnd)
+{
+    std::unique_ptr<VideoPlatformPlayback> playback = Make(Request(MoviePath("colours.mp4")));
+    Open(*playback);
+    playback->Play();
+    host = 1.95;
+    Frame(*playback);
+    EXPECT_EQ(0, reachedEnd);
+    // Rate 4: the item is compressed four times and its position sought again; the end
+    // comes before that seek has landed.
+    playback->SetPlaybackRate(4.0f);
+    host += 0.1;
+    Frame(*playback);
+    EXPECT_EQ(0, reachedEnd) << "not while the change waits";
+    Frame(*playback);
+    EXPECT_EQ(1, reachedEnd) << "the player was still at the end once the seek landed";
+    Frame(*playback);
+    EXPECT_EQ(1, reachedEnd);
+    EXPECT_FALSE(playback->IsPlaying());
+}
+
 TEST_F(PlatformPlaybackFixture, MoviesThePlatformCannotPlayFailWithCannotReadFileAfterTheTracksRetries)
 {
     struct Case { std::string path; const char* shown; };

@@ -27,6 +27,8 @@ namespace AVFoundation
 {
 const char* const AVMediaTypeVideo = "vide";
 const char* const AVMediaTypeAudio = "soun";
+const char* const AVAudioTimePitchAlgorithmTimeDomain = "AVAudioTimePitchAlgorithmTimeDomain";
+const char* const AVAudioTimePitchAlgorithmVarispeed = "AVAudioTimePitchAlgorithmVarispeed";
 
 CMTime CMTimeMake(int64_t value, int32_t timescale)
 {
@@ -711,10 +713,56 @@ AVPlayerItemVideoOutput::AVPlayerItemVideoOutput(CoreVideo::OSType pixelFormat)
 
 AVPlayerItemVideoOutput::~AVPlayerItemVideoOutput() = default;
 
-void AVPlayerItemVideoOutput::Attach(const AVMovieFile* file, std::shared_ptr<AVPlaybackFailure> failure)
+bool AVMutableComposition::insertTimeRange(CMTime start, CMTime duration, std::shared_ptr<AVURLAsset> asset, CMTime at)
+{
+    if (asset == nullptr || asset->MovieFile() == nullptr || m_Asset != nullptr)
+        return false;
+    const double assetSeconds = CMTimeGetSeconds(asset->duration());
+    if (CMTimeGetSeconds(start) != 0.0 || CMTimeGetSeconds(at) != 0.0 || !(assetSeconds > 0.0) || std::fabs(CMTimeGetSeconds(duration) - assetSeconds) > 1e-9)
+        return false;
+    m_Asset = std::move(asset);
+    m_AssetSeconds = assetSeconds;
+    m_Seconds.store(assetSeconds);
+    return true;
+}
+
+void AVMutableComposition::scaleTimeRange(CMTime start, CMTime duration, CMTime toDuration)
+{
+    const double seconds = m_Seconds.load();
+    const double target = CMTimeGetSeconds(toDuration);
+    if (m_Asset == nullptr || CMTimeGetSeconds(start) != 0.0 || std::fabs(CMTimeGetSeconds(duration) - seconds) > 1e-9 * std::max(1.0, seconds) || !(target > 0.0) ||
+        !std::isfinite(target))
+        return;
+    m_Seconds.store(target);
+}
+
+CMTime AVMutableComposition::duration() const
+{
+    return m_Asset != nullptr ? CMTimeMakeWithSeconds(m_Seconds.load(), 1000000) : kCMTimeInvalid;
+}
+
+double AVMutableComposition::AssetSecondsPerSecond() const
+{
+    const double seconds = m_Seconds.load();
+    return m_Asset != nullptr && seconds > 0.0 ? m_AssetSeconds / seconds : 1.0;
+}
+
+CMTime AVPlayerItemVideoOutput::AssetTimeOf(CMTime itemTime) const
+{
+    const double factor = m_Composition != nullptr ? m_Composition->AssetSecondsPerSecond() : 1.0;
+    if (factor == 1.0 || !itemTime.IsValid())
+        return itemTime;
+    const double value = std::round(double(itemTime.value) * factor);
+    if (std::fabs(value) >= 9.2e18)
+        return kCMTimeInvalid;
+    return CMTimeMake(int64_t(value), itemTime.timescale);
+}
+
+void AVPlayerItemVideoOutput::Attach(const AVMovieFile* file, std::shared_ptr<AVPlaybackFailure> failure, std::shared_ptr<const AVMutableComposition> composition)
 {
     m_Decoder.reset();
     m_Failure = std::move(failure);
+    m_Composition = std::move(composition);
     m_LastCopiedKey = -1;
     if (file == nullptr || m_PixelFormat != CoreVideo::kCVPixelFormatType_32BGRA)
         return;
@@ -736,6 +784,7 @@ void AVPlayerItemVideoOutput::ReportFailure()
 
 bool AVPlayerItemVideoOutput::hasNewPixelBufferForItemTime(CMTime itemTime)
 {
+    itemTime = AssetTimeOf(itemTime);
     if (m_Decoder == nullptr || !itemTime.IsValid())
         return false;
     const bool shown = m_Decoder->AdvanceTo(itemTime);
@@ -745,6 +794,7 @@ bool AVPlayerItemVideoOutput::hasNewPixelBufferForItemTime(CMTime itemTime)
 
 CoreVideo::CVPixelBufferRef AVPlayerItemVideoOutput::copyPixelBufferForItemTime(CMTime itemTime, CMTime* displayTime)
 {
+    itemTime = AssetTimeOf(itemTime);
     if (m_Decoder == nullptr || !itemTime.IsValid())
         return nullptr;
     const bool shown = m_Decoder->AdvanceTo(itemTime);
@@ -756,13 +806,29 @@ CoreVideo::CVPixelBufferRef AVPlayerItemVideoOutput::copyPixelBufferForItemTime(
         return nullptr;
     m_LastCopiedKey = CurrentFrameKey();
     if (displayTime != nullptr)
-        *displayTime = CMTimeMakeWithSeconds(SecondsOf(m_Decoder->currentTimestamp, m_Decoder->timeBase), 90000);
+    {
+        const double factor = m_Composition != nullptr ? m_Composition->AssetSecondsPerSecond() : 1.0;
+        *displayTime = CMTimeMakeWithSeconds(SecondsOf(m_Decoder->currentTimestamp, m_Decoder->timeBase) / factor, 90000);
+    }
     return buffer;
 }
 
 AVPlayerItem::AVPlayerItem(std::shared_ptr<AVURLAsset> asset)
     : m_Failure(std::make_shared<AVPlaybackFailure>())
     , m_Asset(std::move(asset))
+{
+    SetStatus();
+}
+
+AVPlayerItem::AVPlayerItem(std::shared_ptr<AVMutableComposition> composition)
+    : m_Failure(std::make_shared<AVPlaybackFailure>())
+    , m_Asset(composition != nullptr ? composition->asset() : nullptr)
+    , m_Composition(std::move(composition))
+{
+    SetStatus();
+}
+
+void AVPlayerItem::SetStatus()
 {
     if (m_Asset == nullptr || m_Asset->MovieFile() == nullptr)
         m_Error = "The asset's keys are not loaded or failed";
@@ -773,13 +839,15 @@ AVPlayerItem::AVPlayerItem(std::shared_ptr<AVURLAsset> asset)
 
 CMTime AVPlayerItem::duration() const
 {
-    return m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->duration() : kCMTimeInvalid;
+    if (m_Status != AVPlayerItemStatusReadyToPlay)
+        return kCMTimeInvalid;
+    return m_Composition != nullptr ? m_Composition->duration() : m_Asset->duration();
 }
 
 void AVPlayerItem::addOutput(AVPlayerItemVideoOutput* output)
 {
     if (output != nullptr)
-        output->Attach(m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->MovieFile() : nullptr, m_Failure);
+        output->Attach(m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->MovieFile() : nullptr, m_Failure, m_Composition);
 }
 
 std::string AVPlayerItem::playbackError() const
@@ -790,7 +858,7 @@ std::string AVPlayerItem::playbackError() const
 void AVPlayerItem::removeOutput(AVPlayerItemVideoOutput* output)
 {
     if (output != nullptr)
-        output->Attach(nullptr, nullptr);
+        output->Attach(nullptr, nullptr, nullptr);
 }
 
 void AVPlayerItem::setTrackEnabled(int32_t trackID, bool enabled)
@@ -1103,11 +1171,13 @@ void AVPlayer::RenderAudio()
         renderers.push_back(renderer);
     }
     m_AudioRenderers.swap(renderers);
-    const double seconds = ItemSeconds();
+    // The tracks play the asset's time.
+    const double factor = m_Item->AssetSecondsPerSecond();
+    const double seconds = ItemSeconds() * factor;
     for (const std::shared_ptr<AudioRenderer>& renderer : m_AudioRenderers)
     {
         if (m_AudioSeekSeconds >= 0.0)
-            renderer->StartAt(int64_t(std::floor(m_AudioSeekSeconds * renderer->rate)));
+            renderer->StartAt(int64_t(std::floor(m_AudioSeekSeconds * factor * renderer->rate)));
         renderer->RenderTo(int64_t(std::floor(seconds * renderer->rate)));
         if (!renderer->failure.empty())
             m_Item->m_Failure->Report(renderer->failure);

@@ -8,6 +8,7 @@
 #include "Platform/AVFoundation/AVAudioMix.h"
 #include "Platform/CoreVideo/CVPixelBuffer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,33 @@ private:
     std::shared_ptr<LoadState> m_State;
 };
 
+// A movie made of the whole time range of a loaded asset, which is compressed or
+// stretched in time as a whole: an item of it plays the asset's media at its own time
+// times the asset's duration over the composition's.
+class AVMutableComposition
+{
+public:
+    // Takes the asset's range from start for duration at the time: only the whole of a
+    // loaded asset at time zero (false, nothing inserted, otherwise).
+    bool insertTimeRange(CMTime start, CMTime duration, std::shared_ptr<AVURLAsset> asset, CMTime at);
+    // Scales the range from start for duration to the new duration: only the whole of the
+    // composition, to a positive duration (nothing happens otherwise). Any thread.
+    void scaleTimeRange(CMTime start, CMTime duration, CMTime toDuration);
+    // Invalid while empty.
+    CMTime duration() const;
+    const std::shared_ptr<AVURLAsset>& asset() const { return m_Asset; }
+    // Seconds of the asset per second of the composition (1 when unscaled). Any thread.
+    double AssetSecondsPerSecond() const;
+
+private:
+    std::shared_ptr<AVURLAsset> m_Asset;
+    double m_AssetSeconds = 0.0;
+    std::atomic<double> m_Seconds{0.0};
+};
+
+extern const char* const AVAudioTimePitchAlgorithmTimeDomain;
+extern const char* const AVAudioTimePitchAlgorithmVarispeed;
+
 enum AVPlayerItemStatus
 {
     AVPlayerItemStatusUnknown,
@@ -140,7 +168,9 @@ private:
     friend class AVPlayerItem;
     friend class AVAssetReaderTrackOutput;
     struct Decoder;
-    void Attach(const AVMovieFile* file, std::shared_ptr<AVPlaybackFailure> failure);
+    void Attach(const AVMovieFile* file, std::shared_ptr<AVPlaybackFailure> failure, std::shared_ptr<const AVMutableComposition> composition);
+    // The asset's time an item time plays.
+    CMTime AssetTimeOf(CMTime itemTime) const;
     // Hands a failure the decoder met to the item it decodes for.
     void ReportFailure();
     // The shown frame's own timestamp, which tells frames apart.
@@ -149,6 +179,7 @@ private:
     CoreVideo::OSType m_PixelFormat;
     std::unique_ptr<Decoder> m_Decoder;
     std::shared_ptr<AVPlaybackFailure> m_Failure;
+    std::shared_ptr<const AVMutableComposition> m_Composition;
     int64_t m_LastCopiedKey = -1;
 };
 
@@ -157,10 +188,19 @@ class AVPlayerItem
 public:
     // The asset's keys must have been loaded; the item fails otherwise.
     explicit AVPlayerItem(std::shared_ptr<AVURLAsset> asset);
+    // An item of the composition's asset, at the composition's time.
+    explicit AVPlayerItem(std::shared_ptr<AVMutableComposition> composition);
     AVPlayerItemStatus status() const { return m_Status; }
     const std::string& error() const { return m_Error; }
+    // The composition's duration for an item of one.
     CMTime duration() const;
     const std::shared_ptr<AVURLAsset>& asset() const { return m_Asset; }
+    const std::shared_ptr<AVMutableComposition>& composition() const { return m_Composition; }
+    // Seconds of the asset per second of the item.
+    double AssetSecondsPerSecond() const { return m_Composition != nullptr ? m_Composition->AssetSecondsPerSecond() : 1.0; }
+    // Kept, not applied: nothing is played to a device.
+    void setAudioTimePitchAlgorithm(std::string algorithm) { m_PitchAlgorithm = std::move(algorithm); }
+    const std::string& audioTimePitchAlgorithm() const { return m_PitchAlgorithm; }
     // The output stays the caller's and must outlive the item's use of it.
     void addOutput(AVPlayerItemVideoOutput* output);
     void removeOutput(AVPlayerItemVideoOutput* output);
@@ -179,8 +219,12 @@ public:
 
 private:
     friend class AVPlayer;
+    void SetStatus();
+
     std::shared_ptr<AVPlaybackFailure> m_Failure;
     std::shared_ptr<AVURLAsset> m_Asset;
+    std::shared_ptr<AVMutableComposition> m_Composition;
+    std::string m_PitchAlgorithm = "AVAudioTimePitchAlgorithmLowQualityZeroLatency";
     std::shared_ptr<AVMutableAudioMix> m_AudioMix;
     std::vector<int32_t> m_DisabledTracks;
     AVPlayerItemStatus m_Status = AVPlayerItemStatusUnknown;

@@ -680,3 +680,47 @@ TEST(AVMedia, MediaThatCannotBeReadOrDecodedPartWayFailsThePlayToTheEndWithItsRe
     }
 }
 } // namespace AVFoundation
+
+namespace AVFoundation
+{
+TEST(AVMedia, AnItemOfAScaledCompositionPlaysTheAssetCompressedInTime)
+{
+    std::shared_ptr<AVURLAsset> asset = LoadedAsset(FixturePath("colours.mp4"));
+    const CMTime zero = CMTimeMake(0, 600);
+    auto composition = std::make_shared<AVMutableComposition>();
+    EXPECT_FALSE(composition->duration().IsValid());
+    EXPECT_FALSE(composition->insertTimeRange(zero, CMTimeMake(600, 600), asset, zero)) << "only the whole asset";
+    ASSERT_TRUE(composition->insertTimeRange(zero, asset->duration(), asset, zero));
+    EXPECT_FALSE(composition->insertTimeRange(zero, asset->duration(), asset, zero)) << "once";
+    composition->scaleTimeRange(zero, CMTimeMake(300, 600), CMTimeMake(150, 600));
+    EXPECT_NEAR(2.0, CMTimeGetSeconds(composition->duration()), 1e-6) << "only the whole range is scaled";
+    // Four times faster: half a second.
+    composition->scaleTimeRange(zero, composition->duration(), CMTimeMake(300, 600));
+    EXPECT_NEAR(0.5, CMTimeGetSeconds(composition->duration()), 1e-6);
+    EXPECT_DOUBLE_EQ(4.0, composition->AssetSecondsPerSecond());
+
+    auto item = std::make_shared<AVPlayerItem>(composition);
+    ASSERT_EQ(AVPlayerItemStatusReadyToPlay, item->status());
+    EXPECT_EQ(asset, item->asset());
+    EXPECT_NEAR(0.5, CMTimeGetSeconds(item->duration()), 1e-6);
+    AVPlayerItemVideoOutput output(CoreVideo::kCVPixelFormatType_32BGRA);
+    item->addOutput(&output);
+    struct Case { double itemSeconds; Pixel colour; double shownSeconds; };
+    for (const Case& c : {Case{0.2, kRed, 0.2}, Case{0.3, kBlue, 0.3}, Case{0.24, kRed, 0.225}})
+    {
+        CMTime shown;
+        CoreVideo::CVPixelBufferRef frame = output.copyPixelBufferForItemTime(CMTimeMakeWithSeconds(c.itemSeconds, 600), &shown);
+        ASSERT_NE(nullptr, frame) << c.itemSeconds;
+        ExpectColour(c.colour, PixelAt(frame, 32, 24), std::to_string(c.itemSeconds));
+        EXPECT_NEAR(c.shownSeconds, CMTimeGetSeconds(shown), 1e-4) << "the frame's own time in the item's time";
+        CoreVideo::CVPixelBufferRelease(frame);
+    }
+
+    // Stretched back, the same item plays the asset at its own pace again.
+    composition->scaleTimeRange(zero, composition->duration(), asset->duration());
+    CoreVideo::CVPixelBufferRef frame = output.copyPixelBufferForItemTime(CMTimeMakeWithSeconds(0.3, 600), nullptr);
+    ASSERT_NE(nullptr, frame);
+    ExpectColour(kRed, PixelAt(frame, 32, 24), "0.3 s of the asset");
+    CoreVideo::CVPixelBufferRelease(frame);
+}
+} // namespace AVFoundation
