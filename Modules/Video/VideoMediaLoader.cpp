@@ -536,8 +536,7 @@ void VideoMediaLoader::ScaleComposition(int32_t divisor)
         return;
     const AVFoundation::CMTime assetDuration = m_Asset->duration();
     const VideoMediaTime divided = DivideVideoMediaTime(FromPlatformTime(assetDuration), divisor);
-    m_Composition->scaleTimeRange(AVFoundation::CMTimeMake(0, 1), m_Composition->duration(),
-                                  AVFoundation::CMTimeMakeWithSeconds(divided.Seconds(), assetDuration.IsValid() ? assetDuration.timescale : 600));
+    m_Composition->scaleTimeRange(AVFoundation::CMTimeMake(0, 1), m_Composition->duration(), ToPlatformTime(divided));
 }
 
 void VideoMediaLoader::SetEffectivePlayerRate(float rate)

@@ -18,7 +18,7 @@ namespace
 {
 constexpr double kPollIntervalSeconds = 0.010;
 
-double SteadySeconds()
+double SteadyClockSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -29,7 +29,7 @@ std::function<double()> s_PollClock;
 double PollClockNow()
 {
     std::lock_guard<std::mutex> lock(s_ClockMutex);
-    return s_PollClock ? s_PollClock() : SteadySeconds();
+    return s_PollClock ? s_PollClock() : SteadyClockSeconds();
 }
 
 // The OpenGL ES kind: textures from CoreVideo's OpenGL ES cache in the device's main

@@ -718,7 +718,9 @@ bool AVMutableComposition::insertTimeRange(CMTime start, CMTime duration, std::s
     if (asset == nullptr || asset->MovieFile() == nullptr || m_Asset != nullptr)
         return false;
     const double assetSeconds = CMTimeGetSeconds(asset->duration());
-    if (CMTimeGetSeconds(start) != 0.0 || CMTimeGetSeconds(at) != 0.0 || !(assetSeconds > 0.0) || std::fabs(CMTimeGetSeconds(duration) - assetSeconds) > 1e-9)
+    // Times match to a tick of the range's own time scale.
+    if (CMTimeGetSeconds(start) != 0.0 || CMTimeGetSeconds(at) != 0.0 || !(assetSeconds > 0.0) || !duration.IsValid() ||
+        std::fabs(CMTimeGetSeconds(duration) - assetSeconds) > 1.0 / duration.timescale)
         return false;
     m_Asset = std::move(asset);
     m_AssetSeconds = assetSeconds;
@@ -730,8 +732,8 @@ void AVMutableComposition::scaleTimeRange(CMTime start, CMTime duration, CMTime 
 {
     const double seconds = m_Seconds.load();
     const double target = CMTimeGetSeconds(toDuration);
-    if (m_Asset == nullptr || CMTimeGetSeconds(start) != 0.0 || std::fabs(CMTimeGetSeconds(duration) - seconds) > 1e-9 * std::max(1.0, seconds) || !(target > 0.0) ||
-        !std::isfinite(target))
+    if (m_Asset == nullptr || CMTimeGetSeconds(start) != 0.0 || !duration.IsValid() || std::fabs(CMTimeGetSeconds(duration) - seconds) > 1.0 / duration.timescale ||
+        !(target > 0.0) || !std::isfinite(target))
         return;
     m_Seconds.store(target);
 }
