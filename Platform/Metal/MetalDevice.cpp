@@ -138,6 +138,17 @@ MTLComputePipelineStateRef MTLDevice::newComputePipelineStateWithDescriptor(cons
             *error = std::make_shared<NSError>("Compute pipeline function is not a kernel", descriptor.function->name());
         return nullptr;
     }
+    if (descriptor.hasStageInput)
+        for (uint32_t i = 0; i < 31; ++i)
+        {
+            const MTLAttributeDescriptor& attribute = descriptor.stageInputDescriptor.attributes[i];
+            if (attribute.set && (attribute.bufferIndex > 30 || !descriptor.stageInputDescriptor.layouts[attribute.bufferIndex].set))
+            {
+                if (error != nullptr)
+                    *error = std::make_shared<NSError>("Stage input attribute " + std::to_string(i) + " reads a buffer without a layout", descriptor.functionName);
+                return nullptr;
+            }
+        }
     MTLComputePipelineDescriptor limited = descriptor;
     limited.maxTotalThreadsPerThreadgroup = m_MaxThreadsPerThreadgroup;
     return newComputePipelineStateWithDescriptor(limited);

@@ -342,6 +342,42 @@ private:
 };
 typedef std::shared_ptr<MTLRenderPipelineState> MTLRenderPipelineStateRef;
 
+enum MTLStepFunction : uint32_t
+{
+    MTLStepFunctionConstant = 0,
+    MTLStepFunctionPerVertex = 1,
+    MTLStepFunctionPerInstance = 2,
+    MTLStepFunctionPerPatch = 3,
+    MTLStepFunctionPerPatchControlPoint = 4,
+    MTLStepFunctionThreadPositionInGridX = 5,
+    MTLStepFunctionThreadPositionInGridY = 6,
+    MTLStepFunctionThreadPositionInGridXIndexed = 7,
+    MTLStepFunctionThreadPositionInGridYIndexed = 8,
+};
+
+// Stage input of a compute kernel: attributes read from buffers by thread position.
+struct MTLAttributeDescriptor
+{
+    bool set = false;
+    MTLVertexFormat format = MTLVertexFormatInvalid;
+    uint32_t offset = 0;
+    uint32_t bufferIndex = 0;
+};
+struct MTLBufferLayoutDescriptor
+{
+    bool set = false;
+    uint32_t stride = 0;
+    MTLStepFunction stepFunction = MTLStepFunctionPerVertex;
+    uint32_t stepRate = 1;
+};
+struct MTLStageInputOutputDescriptor
+{
+    MTLAttributeDescriptor attributes[31];
+    MTLBufferLayoutDescriptor layouts[31];
+    MTLIndexType indexType = MTLIndexTypeUInt16;
+    uint32_t indexBufferIndex = 0;
+};
+
 struct MTLComputePipelineDescriptor
 {
     // When set, a kernel function (checked at creation).
@@ -349,6 +385,9 @@ struct MTLComputePipelineDescriptor
     std::string functionName;
     uint32_t maxTotalThreadsPerThreadgroup = 512;
     std::string label;
+    // Checked at creation: every attribute's buffer has a layout.
+    bool hasStageInput = false;
+    MTLStageInputOutputDescriptor stageInputDescriptor;
 };
 
 class MTLComputePipelineState

@@ -13,20 +13,67 @@ uint32_t ReadWord(const uint8_t* bytes)
 }
 }
 
+MTLStageInputOutputDescriptor MakeMetalStageInputDescriptor(const MetalStageInputLayout& layout)
+{
+    MTLStageInputOutputDescriptor descriptor;
+    bool streamUsed[4] = {};
+    for (int channel = 0; channel < MetalStageInputLayout::kChannelCount; ++channel)
+    {
+        if ((layout.channelMask & (1u << channel)) == 0 || layout.streams[channel] >= 4)
+            continue;
+        const uint32_t attribute = layout.attributes[channel];
+        const uint32_t buffer = uint32_t(layout.firstSlot) + layout.streams[channel];
+        if (attribute > 30 || buffer > 30)
+            continue;
+        descriptor.attributes[attribute] = MTLAttributeDescriptor{true, MTLVertexFormat(layout.formats[channel]), layout.offsets[channel], buffer};
+        streamUsed[layout.streams[channel]] = true;
+    }
+    for (int stream = 0; stream < 4; ++stream)
+    {
+        const uint32_t buffer = uint32_t(layout.firstSlot) + uint32_t(stream);
+        if (!streamUsed[stream] || layout.strides[stream] == 255 || buffer > 30)
+            continue;
+        const uint32_t stride = layout.strides[stream];
+        if (stride == 0)
+            descriptor.layouts[buffer] = MTLBufferLayoutDescriptor{true, 16, MTLStepFunctionConstant, 0};
+        else
+            descriptor.layouts[buffer] = MTLBufferLayoutDescriptor{true, stride,
+                layout.indexType != 0 ? MTLStepFunctionThreadPositionInGridXIndexed : MTLStepFunctionThreadPositionInGridX, 1};
+    }
+    if (layout.indexType != 0)
+    {
+        descriptor.indexType = layout.indexType == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
+        descriptor.indexBufferIndex = layout.firstSlot > 0 ? uint32_t(layout.firstSlot) - 1 : 0;
+    }
+    return descriptor;
+}
+
 MTLComputePipelineStateRef MetalComputePipelines::Get(MTLDevice& device, const MTLFunctionRef& function)
 {
-    auto found = m_Pipelines.find(function);
+    MetalComputePipelineKey key;
+    key.function = function;
+    return Get(device, key);
+}
+
+MTLComputePipelineStateRef MetalComputePipelines::Get(MTLDevice& device, const MetalComputePipelineKey& key)
+{
+    auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
         return found->second;
     MTLComputePipelineDescriptor descriptor;
-    descriptor.function = function;
-    descriptor.functionName = function->name();
-    descriptor.label = function->label();
+    descriptor.function = key.function;
+    descriptor.functionName = key.function != nullptr ? key.function->name() : std::string();
+    descriptor.label = key.function != nullptr ? key.function->label() : std::string();
+    if (key.stageInput.channelMask != 0)
+    {
+        descriptor.hasStageInput = true;
+        descriptor.stageInputDescriptor = MakeMetalStageInputDescriptor(key.stageInput);
+    }
     NSErrorRef error;
     MTLComputePipelineStateRef state = device.newComputePipelineStateWithDescriptor(descriptor, &error);
     if (error != nullptr)
         PrintConsole("Metal: Error creating compute pipeline state: %s\n%s\n", error->localizedDescription().c_str(), error->localizedFailureReason().c_str());
-    m_Pipelines.emplace(function, state);
+    m_Pipelines.emplace(key, state);
     return state;
 }
 

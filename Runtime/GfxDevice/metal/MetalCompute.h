@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "Platform/Metal/Metal.h"
@@ -19,17 +20,56 @@ struct MetalComputeProgram
     uint32_t threadgroupSize[3] = {1, 1, 1};
 };
 
+// How a kernel with stage input reads its vertices: for each of the 14 vertex channels in
+// the mask, the attribute index it is read at, its stream, offset and Metal vertex format;
+// the index type (0 none, 2 16-bit, 4 32-bit), the first buffer slot of the streams and
+// the strides of four streams (255 none). Built in zero-filled storage and compared as
+// bytes; a mask of 0 is a kernel without stage input.
+struct MetalStageInputLayout
+{
+    static constexpr int kChannelCount = 14;
+    uint16_t channelMask = 0;
+    uint8_t attributes[kChannelCount] = {};
+    uint8_t streams[kChannelCount] = {};
+    uint8_t offsets[kChannelCount] = {};
+    uint8_t formats[kChannelCount] = {};
+    uint8_t indexType = 0;
+    uint8_t firstSlot = 0;
+    uint8_t strides[4] = {255, 255, 255, 255};
+};
+static_assert(sizeof(MetalStageInputLayout) == 64, "no padding");
+
+struct MetalComputePipelineKey
+{
+    MTLFunctionRef function;
+    MetalStageInputLayout stageInput;
+    bool operator<(const MetalComputePipelineKey& other) const
+    {
+        if (function != other.function)
+            return function < other.function;
+        return std::memcmp(&stageInput, &other.stageInput, sizeof(stageInput)) < 0;
+    }
+};
+
+// The stage-input descriptor of a layout: each channel's attribute in its stream's buffer
+// (first slot + stream), a layout for each stream a channel reads (16 bytes of constant
+// data for stride 0, one element per thread otherwise, through the index buffer when
+// there is one, which sits at the slot before the first).
+MTLStageInputOutputDescriptor MakeMetalStageInputDescriptor(const MetalStageInputLayout& layout);
+
 class MetalComputePipelines
 {
 public:
     // The pipeline of a kernel function, made once; null (kept) when Metal refuses it.
     MTLComputePipelineStateRef Get(MTLDevice& device, const MTLFunctionRef& function);
+    // The same for a kernel with stage input.
+    MTLComputePipelineStateRef Get(MTLDevice& device, const MetalComputePipelineKey& key);
     // Forgets every entry that holds the state.
     void Erase(const MTLComputePipelineStateRef& state);
     size_t Count() const { return m_Pipelines.size(); }
 
 private:
-    std::map<MTLFunctionRef, MTLComputePipelineStateRef> m_Pipelines;
+    std::map<MetalComputePipelineKey, MTLComputePipelineStateRef> m_Pipelines;
 };
 
 // A compute program from its blob; null (with a message) when the blob holds no kernel.

@@ -111,3 +111,89 @@ TEST(MetalDispatchArguments, ReadOnlyInsideTheBufferAndNotAllZero)
     EXPECT_FALSE(ReadMetalDispatchArguments(bytes, sizeof(words), size_t(-4), groups));
     EXPECT_FALSE(ReadMetalDispatchArguments(nullptr, 0, 0, groups));
 }
+
+// Kernels with stage input read vertices from their streams: one pipeline per function
+// and layout, whose descriptor places each channel in its stream's buffer after the first
+// slot, with the index buffer at the slot before it.
+TEST_F(MetalTest, StageInputPipelinesFollowTheirLayout)
+{
+    NSErrorRef error;
+    const MTLLibraryRef library = device->newLibraryWithSource("kernel void patchKernel() {}\n", MTLCompileOptions(), &error);
+    ASSERT_NE(library, nullptr);
+    const MTLFunctionRef kernel = library->newFunctionWithName("patchKernel");
+    ASSERT_NE(kernel, nullptr);
+    // Position (channel 0) as float3 at attribute 0 of stream 0; channel 3 as float2 at
+    // offset 4 of stream 1, read at attribute 2.
+    MetalComputePipelineKey key;
+    key.function = kernel;
+    key.stageInput.channelMask = 0x9;
+    key.stageInput.attributes[3] = 2;
+    key.stageInput.streams[3] = 1;
+    key.stageInput.offsets[3] = 4;
+    key.stageInput.formats[0] = uint8_t(MTLVertexFormatFloat3);
+    key.stageInput.formats[3] = uint8_t(MTLVertexFormatFloat2);
+    key.stageInput.firstSlot = 5;
+    key.stageInput.strides[0] = 12;
+    key.stageInput.strides[1] = 0;
+
+    struct Case
+    {
+        const char* name;
+        uint8_t indexType;
+        MTLStepFunction step;
+        MTLIndexType metalIndexType;
+        uint32_t indexBufferIndex;
+    };
+    const Case cases[] = {
+        {"16-bit indices", 2, MTLStepFunctionThreadPositionInGridXIndexed, MTLIndexTypeUInt16, 4},
+        {"32-bit indices", 4, MTLStepFunctionThreadPositionInGridXIndexed, MTLIndexTypeUInt32, 4},
+        {"no indices", 0, MTLStepFunctionThreadPositionInGridX, MTLIndexTypeUInt16, 0},
+    };
+    MetalComputePipelines pipelines;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MetalComputePipelineKey indexed = key;
+        indexed.stageInput.indexType = c.indexType;
+        const MTLComputePipelineStateRef state = pipelines.Get(*device, indexed);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(pipelines.Get(*device, indexed), state) << "made once";
+        ASSERT_TRUE(state->descriptor().hasStageInput);
+        const MTLStageInputOutputDescriptor& input = state->descriptor().stageInputDescriptor;
+        EXPECT_EQ(input.attributes[0].format, MTLVertexFormatFloat3);
+        EXPECT_EQ(input.attributes[0].bufferIndex, 5u);
+        EXPECT_EQ(input.attributes[2].format, MTLVertexFormatFloat2);
+        EXPECT_EQ(input.attributes[2].offset, 4u);
+        EXPECT_EQ(input.attributes[2].bufferIndex, 6u);
+        EXPECT_FALSE(input.attributes[1].set);
+        EXPECT_EQ(input.layouts[5].stride, 12u);
+        EXPECT_EQ(input.layouts[5].stepFunction, c.step);
+        EXPECT_EQ(input.layouts[5].stepRate, 1u);
+        EXPECT_EQ(input.layouts[6].stride, 16u) << "stride 0 reads 16 bytes of constant data";
+        EXPECT_EQ(input.layouts[6].stepFunction, MTLStepFunctionConstant);
+        EXPECT_EQ(input.layouts[6].stepRate, 0u);
+        EXPECT_FALSE(input.layouts[7].set);
+        EXPECT_EQ(input.indexType, c.metalIndexType);
+        EXPECT_EQ(input.indexBufferIndex, c.indexBufferIndex);
+    }
+    EXPECT_EQ(pipelines.Count(), 3u);
+    const MTLComputePipelineStateRef plain = pipelines.Get(*device, kernel);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->descriptor().hasStageInput);
+    EXPECT_EQ(pipelines.Count(), 4u) << "the function without stage input is a pipeline of its own";
+
+    // A stream a channel reads but that is not bound leaves its attribute without a layout:
+    // Metal refuses the pipeline once, and the refusal is kept.
+    MetalComputePipelineKey unbound = key;
+    unbound.stageInput.strides[1] = 255;
+    LogCapture log;
+    EXPECT_EQ(pipelines.Get(*device, unbound), nullptr);
+    EXPECT_NE(log.ConsoleText().find("Metal: Error creating compute pipeline state: Stage input attribute 2 reads a buffer without a layout"), std::string::npos)
+        << log.ConsoleText();
+    LogCapture again;
+    EXPECT_EQ(pipelines.Get(*device, unbound), nullptr);
+    EXPECT_TRUE(again.ConsoleText().empty());
+
+    pipelines.Erase(plain);
+    EXPECT_EQ(pipelines.Count(), 4u) << "the other entries hold other states";
+}
