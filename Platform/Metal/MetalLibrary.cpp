@@ -58,6 +58,40 @@ bool FindDirective(const std::string& text, const std::string& directive, std::s
     }
     return false;
 }
+
+MTLDataType DataTypeNamed(const std::string& name)
+{
+    static const std::pair<const char*, MTLDataType> kTypes[] = {{"float", MTLDataTypeFloat}, {"float2", MTLDataTypeFloat2}, {"float3", MTLDataTypeFloat3},
+        {"float4", MTLDataTypeFloat4}, {"half", MTLDataTypeHalf}, {"half2", MTLDataTypeHalf2}, {"half3", MTLDataTypeHalf3}, {"half4", MTLDataTypeHalf4},
+        {"int", MTLDataTypeInt}, {"int2", MTLDataTypeInt2}, {"int3", MTLDataTypeInt3}, {"int4", MTLDataTypeInt4}, {"uint", MTLDataTypeUInt},
+        {"uint2", MTLDataTypeUInt2}, {"uint3", MTLDataTypeUInt3}, {"uint4", MTLDataTypeUInt4}};
+    for (const auto& [typeName, type] : kTypes)
+        if (name == typeName)
+            return type;
+    return MTLDataTypeNone;
+}
+
+// The attribute whose "[[attribute(" starts at `at`: the type is the first word of its
+// declaration, its struct the one whose body holds it.
+MTLAttribute StageInputAttributeAt(const std::string& text, size_t at)
+{
+    MTLAttribute attribute;
+    attribute.attributeIndex = uint32_t(std::strtoul(text.c_str() + at + 12, nullptr, 10));
+    size_t start = text.find_last_of(";{(,", at);
+    start = start == std::string::npos ? 0 : start + 1;
+    attribute.attributeType = DataTypeNamed(WordAt(text, start));
+    const size_t open = text.rfind('{', at);
+    const size_t keyword = open != std::string::npos ? text.rfind("struct ", open) : std::string::npos;
+    std::string structName;
+    if (keyword != std::string::npos && text.find('}', open) > at)
+    {
+        size_t name = keyword + 7;
+        structName = WordAt(text, name);
+    }
+    attribute.patchControlPointData = !structName.empty() && text.find("patch_control_point<" + structName + ">") != std::string::npos;
+    attribute.patchData = !attribute.patchControlPointData;
+    return attribute;
+}
 }
 
 std::shared_ptr<MTLLibrary> MTLLibrary::Compile(const std::string& source, const MTLCompileOptions& options, NSErrorRef* error)
@@ -115,7 +149,10 @@ std::shared_ptr<MTLLibrary> MTLLibrary::Compile(const std::string& source, const
         }
     }
     for (size_t at = 0; (at = source.find("[[attribute(", at)) != std::string::npos; ++at)
+    {
         library->m_Attributes.push_back(uint32_t(std::strtoul(source.c_str() + at + 12, nullptr, 10)));
+        library->m_StageInput.push_back(StageInputAttributeAt(source, at));
+    }
     return library;
 }
 
@@ -130,6 +167,8 @@ MTLFunctionRef MTLLibrary::newFunctionWithName(const std::string& name) const
         function->m_ControlPoints = declared.controlPoints;
         if (declared.type == MTLFunctionTypeVertex)
             function->m_Attributes = m_Attributes;
+        if (declared.patchType != MTLPatchTypeNone)
+            function->m_StageInput = m_StageInput;
         return function;
     }
     return nullptr;

@@ -7,7 +7,10 @@
 //   - `[[patch(triangle, 3)]]` or `[[patch(quad, 4)]]` right before a vertex function makes
 //     it a post-tessellation vertex function with that patch type and control-point count;
 //   - `[[attribute(n)]]` anywhere in the text: the vertex attributes the library's vertex
-//     functions read;
+//     functions read; for post-tessellation vertex functions also their stage-input
+//     attributes, with the data type written before the field's name, as per-control-point
+//     data when the field's struct is named in a `patch_control_point<...>` and as
+//     per-patch data otherwise;
 //   - a line "#error text" fails the compile with that text; "#warning text" gives a
 //     warning object and still makes the library.
 // The compile options (fast math) are kept on the library for tests to read.
@@ -30,6 +33,24 @@ enum MTLPatchType : uint32_t
     MTLPatchTypeNone = 0,
     MTLPatchTypeTriangle = 1,
     MTLPatchTypeQuad = 2,
+};
+
+// The data types stage-input attributes are read as.
+enum MTLDataType : uint32_t
+{
+    MTLDataTypeNone = 0,
+    MTLDataTypeFloat = 3, MTLDataTypeFloat2 = 4, MTLDataTypeFloat3 = 5, MTLDataTypeFloat4 = 6,
+    MTLDataTypeHalf = 16, MTLDataTypeHalf2 = 17, MTLDataTypeHalf3 = 18, MTLDataTypeHalf4 = 19,
+    MTLDataTypeInt = 29, MTLDataTypeInt2 = 30, MTLDataTypeInt3 = 31, MTLDataTypeInt4 = 32,
+    MTLDataTypeUInt = 33, MTLDataTypeUInt2 = 34, MTLDataTypeUInt3 = 35, MTLDataTypeUInt4 = 36,
+};
+
+struct MTLAttribute
+{
+    uint32_t attributeIndex = 0;
+    MTLDataType attributeType = MTLDataTypeNone;
+    bool patchData = false;
+    bool patchControlPointData = false;
 };
 
 struct MTLCompileOptions
@@ -61,6 +82,8 @@ public:
     int32_t patchControlPointCount() const { return m_ControlPoints; }
     // The attribute indices a vertex function reads.
     const std::vector<uint32_t>& vertexAttributes() const { return m_Attributes; }
+    // The stage-input attributes of a post-tessellation vertex function, in text order.
+    const std::vector<MTLAttribute>& stageInputAttributes() const { return m_StageInput; }
     const std::string& label() const { return m_Label; }
     void setLabel(std::string label) { m_Label = std::move(label); }
 
@@ -71,6 +94,7 @@ private:
     MTLPatchType m_PatchType = MTLPatchTypeNone;
     int32_t m_ControlPoints = 0;
     std::vector<uint32_t> m_Attributes;
+    std::vector<MTLAttribute> m_StageInput;
     std::string m_Label;
 };
 typedef std::shared_ptr<MTLFunction> MTLFunctionRef;
@@ -96,6 +120,7 @@ private:
     };
     std::vector<Declared> m_Functions;
     std::vector<uint32_t> m_Attributes;
+    std::vector<MTLAttribute> m_StageInput;
     MTLCompileOptions m_Options;
     std::string m_Source;
 };

@@ -57,6 +57,42 @@ TEST(MetalLibrary, TheReaderFindsFunctionsPatchesAndAttributes)
     EXPECT_EQ(library->newFunctionWithName("vert")->vertexAttributes(), (std::vector<uint32_t>{0, 3}));
 }
 
+// A post-tessellation vertex function reads its control points and its patch's own data
+// as stage input: fields of the struct named in patch_control_point<...> per control
+// point, the other attribute fields per patch.
+TEST(MetalLibrary, PatchFunctionsReadControlPointAndPatchAttributes)
+{
+    static const char kPatchShader[] = R"(struct ControlPoint { float4 position [[attribute(0)]]; half2 uv [[attribute(4)]]; };
+struct PatchIn { patch_control_point<ControlPoint> controlPoints; float edge [[attribute(2)]]; uint3 id [[attribute(5)]]; };
+[[patch(quad, 4)]]
+vertex float4 domain(PatchIn patchIn [[stage_in]]) { return float4(0); }
+vertex float4 plain(float4 p [[attribute(1)]]) { return p; }
+)";
+    MTLDeviceRef device = MTLCreateSystemDefaultDevice();
+    NSErrorRef error;
+    MTLLibraryRef library = device->newLibraryWithSource(kPatchShader, MTLCompileOptions(), &error);
+    ASSERT_NE(library, nullptr);
+    const std::vector<MTLAttribute> attributes = library->newFunctionWithName("domain")->stageInputAttributes();
+    struct Expected
+    {
+        uint32_t index;
+        MTLDataType type;
+        bool controlPoint;
+    };
+    const Expected expected[] = {
+        {0, MTLDataTypeFloat4, true}, {4, MTLDataTypeHalf2, true}, {2, MTLDataTypeFloat, false}, {5, MTLDataTypeUInt3, false}, {1, MTLDataTypeFloat4, false}};
+    ASSERT_EQ(attributes.size(), std::size(expected));
+    for (size_t i = 0; i < attributes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(attributes[i].attributeIndex, expected[i].index);
+        EXPECT_EQ(attributes[i].attributeType, expected[i].type);
+        EXPECT_EQ(attributes[i].patchControlPointData, expected[i].controlPoint);
+        EXPECT_EQ(attributes[i].patchData, !expected[i].controlPoint);
+    }
+    EXPECT_TRUE(library->newFunctionWithName("plain")->stageInputAttributes().empty()) << "only patch functions have stage input here";
+}
+
 TEST(MetalLibrary, ErrorLinesFailTheCompileAndWarningsStillMakeALibrary)
 {
     MTLDeviceRef device = MTLCreateSystemDefaultDevice();

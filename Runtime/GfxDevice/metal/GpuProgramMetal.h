@@ -15,6 +15,7 @@
 //
 // Render thread only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,16 @@ public:
     uint64_t GetTessellationFactorStepFunction() const { return m_TessellationFactorStepFunction; }
     MTLPatchType GetPatchType() const { return m_PatchType; }
     int64_t GetControlPointsPerPatch() const { return m_ControlPointsPerPatch; }
+    // What a tessellated pipeline's vertex function reads per control point and per patch,
+    // in bytes; written when such a pipeline is made (the same for every key), read by the
+    // draws' pre-pass.
+    void SetTessellationStrides(uint32_t controlPoint, uint32_t patch)
+    {
+        m_ControlPointStride.store(controlPoint, std::memory_order_relaxed);
+        m_PatchDataStride.store(patch, std::memory_order_relaxed);
+    }
+    uint32_t GetControlPointStride() const { return m_ControlPointStride.load(std::memory_order_relaxed); }
+    uint32_t GetPatchDataStride() const { return m_PatchDataStride.load(std::memory_order_relaxed); }
     size_t GetCachedFunctionCount() const { return m_Functions.size(); }
     const std::string& GetDebugName() const { return m_DebugName; }
     void SetDebugName(std::string name) { m_DebugName = std::move(name); }
@@ -96,6 +107,8 @@ private:
     uint64_t m_TessellationFactorStepFunction = 0;
     MTLPatchType m_PatchType = MTLPatchTypeNone;
     int64_t m_ControlPointsPerPatch = -1;
+    std::atomic<uint32_t> m_ControlPointStride{0};
+    std::atomic<uint32_t> m_PatchDataStride{0};
     std::string m_Source;
     std::string m_EntryName;
     std::unordered_map<uint64_t, MTLFunctionRef> m_Functions;

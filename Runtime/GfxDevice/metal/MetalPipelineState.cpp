@@ -64,9 +64,77 @@ bool IsOpaqueDefault(const GfxBlendTargetState& entry)
            entry.writeMask == 15;
 }
 
+// The vertex format and size in bytes that a stage-input data type is read as.
+struct StageInputFormat
+{
+    MTLVertexFormat format;
+    uint32_t size;
+};
+StageInputFormat StageInputFormatOf(MTLDataType type)
+{
+    switch (type)
+    {
+        case MTLDataTypeFloat: return {MTLVertexFormatFloat, 4};
+        case MTLDataTypeFloat2: return {MTLVertexFormatFloat2, 8};
+        case MTLDataTypeFloat3: return {MTLVertexFormatFloat3, 12};
+        case MTLDataTypeFloat4: return {MTLVertexFormatFloat4, 16};
+        case MTLDataTypeHalf: return {MTLVertexFormatHalf, 2};
+        case MTLDataTypeHalf2: return {MTLVertexFormatHalf2, 4};
+        case MTLDataTypeHalf3: return {MTLVertexFormatHalf3, 6};
+        case MTLDataTypeHalf4: return {MTLVertexFormatHalf4, 8};
+        case MTLDataTypeInt: return {MTLVertexFormatInt, 4};
+        case MTLDataTypeInt2: return {MTLVertexFormatInt2, 8};
+        case MTLDataTypeInt3: return {MTLVertexFormatInt3, 12};
+        case MTLDataTypeInt4: return {MTLVertexFormatInt4, 16};
+        case MTLDataTypeUInt: return {MTLVertexFormatUInt, 4};
+        case MTLDataTypeUInt2: return {MTLVertexFormatUInt2, 8};
+        case MTLDataTypeUInt3: return {MTLVertexFormatUInt3, 12};
+        case MTLDataTypeUInt4: return {MTLVertexFormatUInt4, 16};
+        default: return {MTLVertexFormatFloat4, 16};
+    }
+}
+
+// A post-tessellation vertex function reads what the pre-pass kernel wrote: its control
+// points packed one after another in the buffer at the first index, its per-patch data in
+// the buffer after it. Returns the two strides (0 when there is no such data).
+std::pair<uint32_t, uint32_t> DescribeTessellationInput(const MetalPipeKey& key, const MTLFunction& function, MTLVertexDescriptor& vertex)
+{
+    uint32_t strides[2] = {};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool controlPoints = pass == 0;
+        const uint32_t buffer = uint32_t(key.firstBufferIndex) + uint32_t(pass);
+        uint32_t offset = 0, largest = 1;
+        for (const MTLAttribute& attribute : function.stageInputAttributes())
+        {
+            if ((controlPoints ? attribute.patchControlPointData : attribute.patchData) == false || attribute.attributeIndex > 30 || buffer > 30)
+                continue;
+            const StageInputFormat format = StageInputFormatOf(attribute.attributeType);
+            offset = (offset + format.size - 1) / format.size * format.size;
+            vertex.attributes[attribute.attributeIndex] = MTLVertexAttributeDescriptor{true, format.format, offset, buffer};
+            offset += format.size;
+            largest = std::max(largest, format.size);
+        }
+        strides[pass] = (offset + largest - 1) / largest * largest;
+        if (strides[pass] != 0 && buffer <= 30)
+            vertex.layouts[buffer] = MTLVertexBufferLayoutDescriptor{true, strides[pass],
+                controlPoints ? MTLVertexStepFunctionPerPatchControlPoint : MTLVertexStepFunctionPerPatch, 1};
+    }
+    return {strides[0], strides[1]};
+}
+
 void DescribeVertexInput(const MetalPipeKey& key, MTLRenderPipelineDescriptor& descriptor)
 {
     MTLVertexDescriptor& vertex = descriptor.vertexDescriptor;
+    if (key.tessellated != 0)
+    {
+        if (descriptor.vertexFunction != nullptr)
+        {
+            const auto [controlPointStride, patchStride] = DescribeTessellationInput(key, *descriptor.vertexFunction, vertex);
+            const_cast<GpuProgramMetal&>(*key.vertexProgram).SetTessellationStrides(controlPointStride, patchStride);
+        }
+        return;
+    }
     if (key.declaration == nullptr)
     {
         // Every attribute reads the same constant data.

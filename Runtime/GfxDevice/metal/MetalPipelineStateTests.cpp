@@ -178,6 +178,42 @@ TEST_F(MetalPipelineTest, TessellationFactorsAreCappedAtSixteen)
     EXPECT_FALSE(descriptor.tessellationFactorScaleEnabled);
 }
 
+// A tessellated pipeline's vertex function reads what the pre-pass wrote: control points
+// packed at the first buffer index (each attribute aligned to its size), per-patch data at
+// the next one; the vertex program learns both strides.
+TEST_F(MetalPipelineTest, TessellatedPipelinesReadControlPointsAndPatchDataFromThePrePass)
+{
+    static const char kDomainSource[] = R"(struct ControlPoint { half2 uv [[attribute(1)]]; float4 position [[attribute(0)]]; half edge [[attribute(3)]]; };
+struct PatchIn { patch_control_point<ControlPoint> points; float3 centre [[attribute(4)]]; };
+[[patch(triangle, 3)]]
+vertex float4 domain(PatchIn in [[stage_in]]) { return float4(0); }
+)";
+    GpuProgramMetal domain;
+    MetalProgramContext context{device.get(), true};
+    ASSERT_TRUE(domain.CreateFromSource(context, 1, kDomainSource, sizeof(kDomainSource) - 1, "domain"));
+    key.vertexProgram = &domain;
+    key.tessellated = 1;
+    key.firstBufferIndex = 3;
+    const MTLRenderPipelineDescriptor descriptor = Describe();
+    const MTLVertexDescriptor& input = descriptor.vertexDescriptor;
+    // half2 at 0, float4 at 16 (aligned to 16), half at 32; 34 rounded up to 16.
+    EXPECT_EQ(input.attributes[1].format, MTLVertexFormatHalf2);
+    EXPECT_EQ(input.attributes[1].offset, 0u);
+    EXPECT_EQ(input.attributes[0].format, MTLVertexFormatFloat4);
+    EXPECT_EQ(input.attributes[0].offset, 16u);
+    EXPECT_EQ(input.attributes[3].format, MTLVertexFormatHalf);
+    EXPECT_EQ(input.attributes[3].offset, 32u);
+    EXPECT_EQ(input.attributes[0].bufferIndex, 3u);
+    EXPECT_EQ(input.layouts[3].stride, 48u);
+    EXPECT_EQ(input.layouts[3].stepFunction, MTLVertexStepFunctionPerPatchControlPoint);
+    EXPECT_EQ(input.attributes[4].format, MTLVertexFormatFloat3);
+    EXPECT_EQ(input.attributes[4].bufferIndex, 4u);
+    EXPECT_EQ(input.layouts[4].stride, 12u);
+    EXPECT_EQ(input.layouts[4].stepFunction, MTLVertexStepFunctionPerPatch);
+    EXPECT_EQ(domain.GetControlPointStride(), 48u);
+    EXPECT_EQ(domain.GetPatchDataStride(), 12u);
+}
+
 TEST_F(MetalPipelineTest, PipelinesAreMadeOncePerKeyAndFailuresStay)
 {
     MTLRenderPipelineStateRef state = vertex.GetPipelineState(key, [&] { return CreateRenderPipelineState(*device, key, pass); });
