@@ -1,5 +1,6 @@
 #include "Runtime/Networking/TLS/TlsInterface.h"
 
+#include <mbedtls/asn1.h>
 #include <mbedtls/base64.h>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/debug.h>
@@ -100,6 +101,23 @@ void RaiseWithRaw(TlsErrorState* state, uint32_t code, int64_t raw)
 bool IsInvalid(const void* handle)
 {
     return handle == nullptr || handle == reinterpret_cast<const void*>(1);
+}
+
+// An encrypted private key in its standard form: a sequence of the encryption's algorithm
+// identifier and the encrypted bytes.
+bool IsEncryptedPrivateKeyInfo(const uint8_t* bytes, size_t length)
+{
+    unsigned char* p = const_cast<unsigned char*>(bytes);
+    const unsigned char* end = bytes + length;
+    size_t size = 0;
+    if (mbedtls_asn1_get_tag(&p, end, &size, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
+        return false;
+    end = p + size;
+    mbedtls_asn1_buf algorithm;
+    mbedtls_asn1_buf parameters;
+    if (mbedtls_asn1_get_alg(&p, end, &algorithm, &parameters) != 0)
+        return false;
+    return mbedtls_asn1_get_tag(&p, end, &size, MBEDTLS_ASN1_OCTET_STRING) == 0;
 }
 
 uint32_t ConvertVerifyFlags(uint32_t flags)
@@ -378,7 +396,11 @@ TlsKey TlsParseKeyDer(const uint8_t* bytes, size_t length, const char* password,
     {
         mbedtls_pk_free(&key->pk);
         delete key;
-        const bool password = parsed == MBEDTLS_ERR_PK_PASSWORD_REQUIRED || parsed == MBEDTLS_ERR_PK_PASSWORD_MISMATCH;
+        // A wrong pass phrase now and then decrypts into bytes whose padding checks out by
+        // chance, and the key then reads as malformed: an encrypted key that does not read
+        // with the pass phrase given had the wrong one.
+        const bool password = parsed == MBEDTLS_ERR_PK_PASSWORD_REQUIRED || parsed == MBEDTLS_ERR_PK_PASSWORD_MISMATCH ||
+                              (!passphrase.empty() && IsEncryptedPrivateKeyInfo(bytes, length));
         RaiseWithRaw(state, password ? kTlsInvalidPassword : kTlsInvalidFormat, parsed);
         return kTlsInvalidKey;
     }

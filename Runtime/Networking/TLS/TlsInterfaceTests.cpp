@@ -491,3 +491,31 @@ TEST(TlsInterface, EncryptedKeysNeedTheirPassPhrase)
     }
     TlsSetDefaultKeyPassphrase(nullptr);
 }
+
+// About one wrong pass phrase in three hundred decrypts a key into bytes whose padding checks
+// out; this key was encrypted once with "opensesame", and "wrong712" is such a phrase for it.
+TEST(TlsInterface, AWrongPassPhraseWhosePaddingChecksOutIsStillAWrongPassPhrase)
+{
+    const std::string pem = "-----BEGIN ENCRYPTED PRIVATE KEY-----\n"
+                            "MIHVMEAGCSqGSIb3DQEFDTAzMBsGCSqGSIb3DQEFDDAOBAhvpXvWt8hn8gICCAAw\n"
+                            "FAYIKoZIhvcNAwcECH3HYqiwEu9EBIGQkiaeJM2CgQHbepl6N4fvk+u0q6WXId3N\n"
+                            "5ggPnqq+SLGzLH9dYzIxQ9nYmdhMZcrvwpjpEg7RV0S+VVeVJaFvwpunpS4eHz25\n"
+                            "/evZ3SWRkMVhkZiWvfYkd7qS6nGt+Ljani+KOUxJ+k4ApvsWQl1+QnfDPTGpD4dG\n"
+                            "dkB81HuH6lM0m/yQv905qMgZPJCNHqo7\n"
+                            "-----END ENCRYPTED PRIVATE KEY-----\n";
+    for (const char* password : {"wrong712", "opensesame"})
+    {
+        SCOPED_TRACE(password);
+        TlsErrorState state = TlsCreateErrorState();
+        TlsKey key = TlsParseKeyPem(pem.data(), pem.size(), password, std::strlen(password), &state);
+        const bool right = std::strcmp(password, "opensesame") == 0;
+        EXPECT_EQ(state.code, right ? kTlsSuccess : kTlsInvalidPassword);
+        EXPECT_EQ(key == kTlsInvalidKey, !right);
+        TlsFreeKey(key);
+    }
+    // Bytes that are no key at all stay malformed whatever pass phrase comes with them.
+    const std::string garbage = "-----BEGIN PRIVATE KEY-----\nAAECAwQFBgcICQ==\n-----END PRIVATE KEY-----\n";
+    TlsErrorState state = TlsCreateErrorState();
+    EXPECT_EQ(TlsParseKeyPem(garbage.data(), garbage.size(), "wrong712", 8, &state), kTlsInvalidKey);
+    EXPECT_EQ(state.code, kTlsInvalidFormat);
+}
