@@ -58,9 +58,7 @@ void Terrain::CleanupBeforeDestroy()
     if (m_QuadMesh != nullptr)
         Object::DestroyPersistentAware(m_QuadMesh);
     m_QuadMesh = nullptr;
-    if (m_GIMesh != nullptr)
-        Object::DestroyPersistentAware(m_GIMesh);
-    m_GIMesh = nullptr;
+    ReleaseGIMesh();
     if (m_SharedPatchBuffers != nullptr)
         m_SharedPatchBuffers->Release();
     SetCustomPropertySheet(nullptr);
@@ -107,9 +105,7 @@ void Terrain::ResetToDefaults()
     if (m_QuadMesh != nullptr)
         Object::DestroyPersistentAware(m_QuadMesh);
     m_QuadMesh = nullptr;
-    if (m_GIMesh != nullptr)
-        Object::DestroyPersistentAware(m_GIMesh);
-    m_GIMesh = nullptr;
+    ReleaseGIMesh();
 }
 
 void Terrain::RegisterWithManager()
@@ -153,6 +149,7 @@ void Terrain::SetTerrainData(int32_t instanceID)
             data->AddUser(this);
     }
     m_TerrainData = PPtr<TerrainData>(instanceID);
+    ReleaseGIMesh();
     FlushRenderers();
 }
 
@@ -330,6 +327,9 @@ bool Terrain::GetWorldBounds(AABB& bounds) const
 
 void Terrain::OnTerrainChanged(uint32_t flags)
 {
+    // The GI mesh follows the heights: it is made again at its next use.
+    if ((flags & (kTerrainChangedHeightmap | kTerrainChangedFlushEverything | kTerrainChangedWillBeDestroyed)) != 0)
+        ReleaseGIMesh();
     if ((flags & kTerrainChangedDetailPatches) != 0)
         for (TerrainCameraRenderers& set : m_CameraRenderers)
             set.details->ReleaseDirtyPatches();
@@ -538,6 +538,13 @@ Mesh* Terrain::GetGIMesh()
     mesh->RecalculateBounds();
     m_GIMesh = mesh;
     return mesh;
+}
+
+void Terrain::ReleaseGIMesh()
+{
+    if (m_GIMesh != nullptr)
+        Object::DestroyPersistentAware(m_GIMesh);
+    m_GIMesh = nullptr;
 }
 
 Material* Terrain::GetGIMaterial() const

@@ -87,7 +87,8 @@ TEST_F(TerrainManagerTest, TheRealtimeLightmapScaleOffsetIsTheTerrainsDynamicOff
 }
 
 // What the realtime GI draws a terrain with: a grid over its heightmap whose lightmap UVs
-// span the terrain, made once; its baked scale-offset; nothing for what is no terrain.
+// span the terrain, made once and again after the heights change; its baked
+// scale-offset; nothing for what is no terrain.
 TEST_F(TerrainManagerTest, TheGIMeshIsAGridOverTheHeightmapWithLightmapUVsOverTheTerrain)
 {
     TerrainData* data = MakeTerrainData(33);
@@ -108,6 +109,12 @@ TEST_F(TerrainManagerTest, TheGIMeshIsAGridOverTheHeightmapWithLightmapUVsOverTh
         EXPECT_EQ(*vertices.GetChannelIterator(channel).As<Vector2f>(last), Vector2f(1, 1)) << channel;
         EXPECT_EQ(*vertices.GetChannelIterator(channel).As<Vector2f>(33), Vector2f(0, 1.0f / 32.0f)) << channel;
     }
+    // Changed heights make it again from the new heightmap.
+    data->GetHeightmap().SetSample(32, 32, 16383);
+    terrain->OnTerrainChanged(kTerrainChangedHeightmap);
+    mesh = GetTerrainManager()->GetTerrainGIMesh(terrain->GetInstanceID());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_GT(mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(last)->y, 4.0f);
     float st[4] = {};
     ASSERT_TRUE(GetTerrainManager()->GetBakedLightmapScaleOffset(terrain->GetInstanceID(), st));
     EXPECT_EQ(Vector4f(st[0], st[1], st[2], st[3]), Vector4f(0.5f, 0.25f, 0.125f, 0.75f));

@@ -141,8 +141,10 @@ public:
     // The mesh the realtime GI draws the terrain's albedo with: a grid over the heightmap
     // (at most 33 vertices a side) in the terrain's local space, its texture coordinates
     // 0, 1 and 2 spanning the terrain over [0, 1]; made on first use and owned by the
-    // terrain, null without terrain data.
+    // terrain until its heights or data change, null without terrain data.
     Mesh* GetGIMesh();
+    // Drops the GI mesh (heights or terrain data changed); the next use makes it again.
+    void ReleaseGIMesh();
     // The material the terrain's albedo is drawn with: the splat materials' base map
     // material, else their first pass material, else the template; null for none.
     Material* GetGIMaterial() const;

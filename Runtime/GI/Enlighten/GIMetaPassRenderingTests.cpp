@@ -229,14 +229,15 @@ TEST_F(GIMetaPassTest, WithoutObjectsTheImagesAreTheClearColours)
 
 // Three slots over a renderer batched with two sub-meshes from sub-mesh 2 draw 2, 3, 3;
 // everything is drawn again in wireframe, which is off again afterwards; the control
-// vectors are zero after the render, and the read-back albedo comes out in R, G, B, A
-// order.
+// vectors are zero after the render, the renderer's own property values go with each
+// draw, and the read-back albedo comes out in R, G, B, A order.
 TEST_F(GIMetaPassTest, EachSlotDrawsItsSubMeshTwiceTheSecondTimeInWireframe)
 {
     MakeMetaShader("Standard", true);
     Material* lit = Material::CreateMaterial(MakeMetaShader("Test/Lit", true), 0);
     MeshRenderer* renderer = MakeRenderer(*MakeFourSubMeshMesh(), {lit, lit, lit});
     renderer->SetStaticBatchInfo(2, 2);
+    renderer->GetWritablePropertySheet().SetFloat(ID("_Glossiness"), 0.5f);
     const MetaPassObject objects[] = {ObjectFor(*renderer, Vector4f(0.5f, 0.25f, 0.125f, 0.0f))};
     m_PaintBytes = true;
     const float paint[4] = {20.0f / 255.0f, 40.0f / 255.0f, 60.0f / 255.0f, 1.0f};
@@ -245,6 +246,7 @@ TEST_F(GIMetaPassTest, EachSlotDrawsItsSubMeshTwiceTheSecondTimeInWireframe)
 
     ASSERT_TRUE(RenderAlbedoImage(objects, 1, image, 2.0f));
     EXPECT_EQ(DrawnSubMeshes(), (std::vector<uint32_t>{2, 3, 3, 2, 3, 3}));
+    EXPECT_EQ(m_Device.CountCalls("SetShaderPropertiesShared"), 6) << "the renderer's own values go with each draw";
     // The wireframe goes on between the two rounds of draws and off after them.
     std::vector<const char*> order;
     for (const char* call : m_Device.Calls())
