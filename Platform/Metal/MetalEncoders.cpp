@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Base/Half.h"
+#include "Platform/Metal/MetalLibrary.h"
 #include "Platform/Metal/MetalRuntime.h"
 
 namespace
@@ -578,6 +579,43 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType primitive, 
     Draw(std::move(record), "drawIndexedPrimitives:");
 }
 
+void MTLRenderCommandEncoder::setTessellationFactorBuffer(const MTLBufferRef& buffer, uint32_t offset, uint32_t instanceStride)
+{
+    if (!Usable("setTessellationFactorBuffer:offset:instanceStride:"))
+        return;
+    Log(Join("setTessellationFactorBuffer:offset:instanceStride:", offset, instanceStride));
+    m_State.tessellationFactorBuffer = buffer;
+    m_State.tessellationFactorOffset = offset;
+    m_State.tessellationFactorInstanceStride = instanceStride;
+}
+
+void MTLRenderCommandEncoder::setTessellationFactorScale(float scale)
+{
+    if (!Usable("setTessellationFactorScale:"))
+        return;
+    Log("setTessellationFactorScale:");
+    m_State.tessellationFactorScale = scale;
+}
+
+void MTLRenderCommandEncoder::drawPatches(uint32_t controlPoints, uint32_t patchStart, uint32_t patchCount, const MTLBufferRef& patchIndexBuffer,
+    uint32_t patchIndexBufferOffset, uint32_t instanceCount, uint32_t baseInstance)
+{
+    const char* call = "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:";
+    if (!Usable(call))
+        return;
+    const MTLFunctionRef vertex = m_State.pipeline != nullptr ? m_State.pipeline->descriptor().vertexFunction : nullptr;
+    if (m_State.pipeline != nullptr && (vertex == nullptr || vertex->patchType() == MTLPatchTypeNone))
+        return MetalReportValidationError(std::string(call) + ": the pipeline's vertex function takes no patches");
+    if (m_State.pipeline != nullptr && m_State.tessellationFactorBuffer == nullptr)
+        return MetalReportValidationError(std::string(call) + ": no tessellation factor buffer is set");
+    MTLDrawRecord record = m_State;
+    record.patches = true;
+    record.controlPointCount = controlPoints, record.patchStart = patchStart, record.count = patchCount;
+    record.indexBuffer = patchIndexBuffer, record.indexBufferOffset = patchIndexBufferOffset;
+    record.instanceCount = instanceCount, record.baseInstance = baseInstance;
+    Draw(std::move(record), "drawPatches:");
+}
+
 namespace
 {
 bool IndirectArgumentsFit(const MTLBufferRef& buffer, uint32_t offset, uint32_t words, const char* call)
@@ -805,9 +843,18 @@ bool MTLComputeCommandEncoder::Dispatch(MTLDispatchRecord record, const char* ca
     return true;
 }
 
+void MTLComputeCommandEncoder::setStageInRegion(const MTLRegion& region)
+{
+    if (!Usable("setStageInRegion:"))
+        return;
+    Log("setStageInRegion:");
+    m_StageInRegion = region;
+}
+
 void MTLComputeCommandEncoder::dispatchThreadgroups(MTLSize threadgroups, MTLSize threadsPerThreadgroup)
 {
     MTLDispatchRecord record;
+    record.stageInRegion = m_StageInRegion;
     record.threadgroups = threadgroups, record.threadsPerThreadgroup = threadsPerThreadgroup;
     Dispatch(std::move(record), "dispatchThreadgroups:threadsPerThreadgroup:");
 }

@@ -118,6 +118,12 @@ struct MTLDrawRecord
     MTLStageBindings vertex, fragment;
     MTLViewport viewport;
     MTLScissorRect scissor;
+    // Patch draws: control points per patch, the patches, and the factor buffer they read.
+    bool patches = false;
+    uint32_t controlPointCount = 0, patchStart = 0;
+    MTLBufferRef tessellationFactorBuffer;
+    uint32_t tessellationFactorOffset = 0, tessellationFactorInstanceStride = 0;
+    float tessellationFactorScale = 1.0f;
 };
 
 class MTLRenderCommandEncoder : public MTLCommandEncoder
@@ -161,6 +167,12 @@ public:
     void drawPrimitivesIndirect(MTLPrimitiveType primitive, const MTLBufferRef& indirectBuffer, uint32_t indirectBufferOffset);
     void drawIndexedPrimitivesIndirect(MTLPrimitiveType primitive, MTLIndexType indexType, const MTLBufferRef& indexBuffer, uint32_t indexBufferOffset,
         const MTLBufferRef& indirectBuffer, uint32_t indirectBufferOffset);
+    // Tessellated draws: a pipeline whose vertex function takes patches and a factor buffer
+    // are required; `count` of the record is the patch count.
+    void setTessellationFactorBuffer(const MTLBufferRef& buffer, uint32_t offset, uint32_t instanceStride);
+    void setTessellationFactorScale(float scale);
+    void drawPatches(uint32_t controlPoints, uint32_t patchStart, uint32_t patchCount, const MTLBufferRef& patchIndexBuffer, uint32_t patchIndexBufferOffset,
+        uint32_t instanceCount, uint32_t baseInstance);
     // Deferred store actions: an attachment left at MTLStoreActionUnknown must get one
     // before the encoder ends.
     void setColorStoreAction(MTLStoreAction action, uint32_t index);
@@ -220,6 +232,8 @@ struct MTLDispatchRecord
     MTLBufferRef indirectBuffer;
     uint32_t indirectOffset = 0;
     MTLStageBindings bindings;
+    // The stage-input region set before the dispatch (all zero when none was).
+    MTLRegion stageInRegion{};
 };
 
 class MTLComputeCommandEncoder : public MTLCommandEncoder
@@ -235,6 +249,7 @@ public:
     void setTextures(const MTLTextureRef* textures, MTLRange range);
     void setSamplerState(const MTLSamplerStateRef& sampler, uint32_t index);
     void setSamplerStates(const MTLSamplerStateRef* samplers, MTLRange range);
+    void setStageInRegion(const MTLRegion& region);
     void dispatchThreadgroups(MTLSize threadgroups, MTLSize threadsPerThreadgroup);
     void dispatchThreadgroupsWithIndirectBuffer(const MTLBufferRef& buffer, uint32_t offset, MTLSize threadsPerThreadgroup);
     const std::vector<MTLDispatchRecord>& Dispatches() const { return m_Dispatches; }
@@ -244,6 +259,7 @@ private:
     bool Dispatch(MTLDispatchRecord record, const char* call);
     MTLComputePipelineStateRef m_Pipeline;
     MTLStageBindings m_Bindings;
+    MTLRegion m_StageInRegion{};
     std::vector<MTLDispatchRecord> m_Dispatches;
 };
 

@@ -415,6 +415,13 @@ public:
     MetalPreparedDraw PrepareDrawState(VertexDeclaration* vertexDeclaration, const VertexStreamSource* streams, int streamCount, bool applyBuiltins);
     void DrawRangesMetal(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount,
         const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
+    // A tessellated draw: per range a compute pre-pass (the vertex program's patch kernel
+    // over the streams as stage input) writes control points, per-patch data and factors
+    // that the patch draw reads.
+    void DrawTessellated(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount,
+        const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
+    // Where the pre-pass output goes; none on a device without its own scratch memory.
+    virtual MetalScratchBuffer* GetTessellationScratchBuffer() { return nullptr; }
     // An indirect draw with the arguments in the buffer; without indirect draws in the
     // caps (and unless forced) the arguments are read on the CPU and drawn directly.
     void DrawIndirectMetal(MTLRenderCommandEncoder& encoder, MTLPrimitiveType primitive, BufferMetal* indexBuffer, uint32_t indexSize, BufferMetal& arguments, uint32_t byteOffset,
@@ -616,6 +623,7 @@ public:
 
     MetalScratchBuffer& GetGeneralScratch() { return *m_GeneralScratch; }
     MetalScratchBuffer& GetTessellationScratch() { return *m_TessellationScratch; }
+    MetalScratchBuffer* GetTessellationScratchBuffer() override { return m_TessellationScratch.get(); }
     MetalRetiredBlocks& GetRetiredBlocks() { return m_RetiredBlocks; }
     const MetalBufferContext& GetBufferContext() const { return m_BufferContext; }
     FrameTimingManagerMetal& GetFrameTimingManagerMetal() { return *m_FrameTiming; }

@@ -153,10 +153,13 @@ void GfxDeviceMetalBase::DrawRangesMetal(const MetalPreparedDraw& prepared, GfxB
     const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
 {
     MTLRenderCommandEncoder* encoder = m_Commands->GetRenderEncoder().get();
-    // Tessellated pipelines draw through a compute pre-pass, which this device does not
-    // encode: such draws are skipped rather than drawn without their patches.
-    if (encoder == nullptr || prepared.tessellated)
+    if (encoder == nullptr)
         return;
+    if (prepared.tessellated)
+    {
+        DrawTessellated(prepared, indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, instanceShift);
+        return;
+    }
     BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
     for (int r = 0; r < rangeCount; ++r)
     {
@@ -321,7 +324,15 @@ void GfxDeviceMetalBase::DrawProceduralPasses(const std::function<void(MTLRender
 void GfxDeviceMetalBase::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
     const MetalPreparedDraw prepared = PrepareDrawState(nullptr, nullptr, 0, true);
-    if (prepared.success && !prepared.tessellated)
+    if (prepared.success && prepared.tessellated)
+    {
+        DrawBuffersRange range;
+        range.topology = topology;
+        range.vertexCount = uint32_t(std::max(vertexCount, 0));
+        range.instanceCount = uint32_t(std::max(instanceCount, 0));
+        DrawTessellated(prepared, nullptr, 2, nullptr, 0, &range, 1, GetSinglePassStereo() == kSinglePassStereoInstancing ? 1 : 0);
+    }
+    else if (prepared.success)
     {
         m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, 0, instanceCount);
         m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
@@ -352,7 +363,15 @@ void GfxDeviceMetalBase::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimit
 {
     BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
     const MetalPreparedDraw prepared = PrepareDrawState(nullptr, nullptr, 0, true);
-    if (indices != nullptr && prepared.success && !prepared.tessellated)
+    if (indices != nullptr && prepared.success && prepared.tessellated)
+    {
+        DrawBuffersRange range;
+        range.topology = topology;
+        range.indexCount = uint32_t(std::max(indexCount, 0));
+        range.instanceCount = uint32_t(std::max(instanceCount, 0));
+        DrawTessellated(prepared, indices, indices->GetStride() == 4 ? 4 : 2, nullptr, 0, &range, 1, GetSinglePassStereo() == kSinglePassStereoInstancing ? 1 : 0);
+    }
+    else if (indices != nullptr && prepared.success)
     {
         m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, 0, instanceCount);
         m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
@@ -474,4 +493,149 @@ void GfxDeviceMetalBase::DrawBatchList(const GfxBatchList& batch)
             DrawRangesMetal(prepared, record->indexBuffer, record->indexSize, record->streams, record->streamCount, batch.ranges + firstRange, int(rangeCount), 0);
     }
     AfterDrawCall();
+}
+
+namespace
+{
+uint32_t RoundUp64(uint64_t size)
+{
+    return uint32_t(std::min<uint64_t>((size + 63) & ~uint64_t(63), 0xFFFFFFC0u));
+}
+}
+
+void GfxDeviceMetalBase::DrawTessellated(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount,
+    const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
+{
+    MTLRenderCommandEncoder* encoder = m_Commands->GetRenderEncoder().get();
+    GpuProgramMetal* program = m_VertexProgram;
+    MetalScratchBuffer* tessellationScratch = GetTessellationScratchBuffer();
+    MetalScratchBuffer* generalScratch = m_ConstantBuffers.GetScratchBuffer();
+    if (encoder == nullptr || program == nullptr || tessellationScratch == nullptr || generalScratch == nullptr)
+        return;
+    const MTLFunctionRef& kernel = program->GetPatchKernel();
+    if (kernel == nullptr)
+        return;
+    const MetalProgramHeader& header = program->GetHeader();
+    const int firstSlot = header.version > 1 ? int(header.tessellationBufferIndex) : prepared.firstVertexBufferSlot;
+    const uint32_t controlPointStride = program->GetControlPointStride();
+    const uint32_t patchStride = program->GetPatchDataStride();
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    const bool quads = program->GetPatchType() == MTLPatchTypeQuad;
+    const uint32_t controlPoints = uint32_t(std::max<int64_t>(program->GetControlPointsPerPatch(), 0));
+    const uint32_t patchesPerGroup = std::max<uint32_t>(header.patchesPerThreadgroup, 1);
+
+    // The kernel reads the streams as stage input, after the slots of its outputs, the
+    // factors, its constants and the index buffer.
+    MetalComputePipelineKey key;
+    key.function = kernel;
+    MetalStageInputLayout& input = key.stageInput;
+    const VertexDeclarationMetal* declaration = prepared.key.declaration;
+    if (declaration != nullptr)
+    {
+        const VertexChannelsInfo& channels = declaration->GetChannels();
+        for (int channel = 0; channel < MetalStageInputLayout::kChannelCount && channel < kShaderChannelCount; ++channel)
+        {
+            const int32_t attribute = program->m_VertexInputs[channel];
+            const ChannelInfo& info = channels.channels[channel];
+            if (attribute < 0 || attribute > 30 || info.stream >= kMaxVertexStreams)
+                continue;
+            input.channelMask = uint16_t(input.channelMask | (1u << channel));
+            input.attributes[channel] = uint8_t(attribute);
+            input.streams[channel] = info.stream;
+            input.offsets[channel] = info.offset;
+            input.formats[channel] = uint8_t(GetMetalVertexFormat(info.format, GetChannelDimension(info)));
+        }
+    }
+    input.indexType = indices == nullptr ? 0 : (indexSize == 4 ? 4 : 2);
+    const int stageInputSlot = firstSlot + 4 - (indices == nullptr ? 1 : 0) - (controlPointStride == 0 ? 1 : 0) + (patchStride != 0 ? 1 : 0);
+    input.firstSlot = uint8_t(std::clamp(stageInputSlot, 0, 30));
+    for (int stream = 0; stream < 4; ++stream)
+        input.strides[stream] = stream < streamCount && streams != nullptr && streams[stream].buffer != nullptr ? uint8_t(std::min<uint32_t>(streams[stream].stride, 254)) : 255;
+    const MTLComputePipelineStateRef pipeline = m_ComputePipelines.Get(*m_Shell.device, key);
+    MTLComputeCommandEncoder* compute = nullptr;
+    if (pipeline != nullptr)
+        if ((compute = m_Commands->GetComputeEncoder().get()) != nullptr)
+            compute->setComputePipelineState(pipeline);
+
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = ranges[r];
+        m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, range.instanceOffset, int(range.instanceCount));
+        const uint32_t instances = GetMetalInstanceCount(range.instanceCount, instanceShift);
+        const uint32_t elements = indices != nullptr ? range.indexCount : (range.vertexCount > range.firstVertex ? range.vertexCount - range.firstVertex : 0);
+        const uint32_t patches = controlPoints > 0 ? elements / controlPoints : 0;
+
+        MetalAllocation controlPointOutput, patchOutput, factors;
+        if (controlPointStride != 0)
+            tessellationScratch->Allocate(RoundUp64(uint64_t(patches) * instances * controlPoints * controlPointStride), &controlPointOutput, 64);
+        if (patchStride != 0)
+            tessellationScratch->Allocate(RoundUp64(uint64_t(patches) * instances * patchStride), &patchOutput, 64);
+        if (program->GetTessellationFactorStepFunction() == 1)
+            tessellationScratch->Allocate(RoundUp64(uint64_t(patches) * instances * 8), &factors, 64);
+        else if (uint16_t* words = static_cast<uint16_t*>(generalScratch->Allocate(64, &factors, 64)))
+        {
+            // One set of factors for every patch: each edge and inside factor 1.0 (half).
+            for (int i = 0; i < (quads ? 6 : 4); ++i)
+                words[i] = 0x3C00;
+        }
+
+        if (compute != nullptr)
+        {
+            MetalBindingTarget target;
+            target.render = encoder;
+            target.compute = compute;
+            target.offsetCalls = m_Caps.hasSetVertexBufferOffset;
+            m_BufferBindings.SetTarget(target);
+            // The compute stage's table may describe another encoder's bindings.
+            m_BufferBindings.ClearStage(kMetalBindingCompute);
+            m_ConstantBuffers.BindForComputeStage(m_BufferBindings, kMetalBindingVertex);
+            int slot = firstSlot;
+            auto bindNext = [&](const MetalAllocation& allocation) {
+                if (allocation.buffer != nullptr && slot <= 30)
+                    m_BufferBindings.SetBufferBinding(kMetalBindingCompute, slot++, allocation.buffer, allocation.offset, false);
+            };
+            bindNext(controlPointOutput);
+            bindNext(patchOutput);
+            bindNext(factors);
+            MetalAllocation constants;
+            if (uint8_t* block = static_cast<uint8_t*>(generalScratch->Allocate(64, &constants, 64)))
+            {
+                const uint32_t patchCount = patches;
+                const uint16_t pointCount = uint16_t(controlPoints);
+                std::memcpy(block, &patchCount, 4);
+                std::memcpy(block + 4, &pointCount, 2);
+                bindNext(constants);
+            }
+            if (indices != nullptr && indices->GetStorage().buffer != nullptr && slot <= 30)
+            {
+                m_BufferBindings.SetBufferBinding(kMetalBindingCompute, slot++, indices->GetStorage().buffer, DataOffset(*indices) + range.firstIndexByte, false);
+                StampBuffer(*indices);
+            }
+            for (int stream = 0; stream < std::min(streamCount, 4); ++stream)
+            {
+                BufferMetal* buffer = streams != nullptr ? static_cast<BufferMetal*>(streams[stream].buffer) : nullptr;
+                const int streamSlot = int(input.firstSlot) + stream;
+                if (buffer == nullptr || buffer->GetStorage().buffer == nullptr || streamSlot > 30)
+                    continue;
+                m_BufferBindings.SetBufferBinding(kMetalBindingCompute, streamSlot, buffer->GetStorage().buffer, DataOffset(*buffer) + range.firstVertex * streams[stream].stride, false);
+                StampBuffer(*buffer);
+            }
+            m_BufferBindings.FlushBufferBindings(kMetalBindingCompute, kMetalBindingCompute);
+            m_Textures->ApplyComputeStage(*compute, kMetalStageVertex);
+            compute->setStageInRegion(MTLRegion{MTLOrigin{0, range.instanceOffset, 0}, MTLSize{controlPoints * patches, instances, 1}});
+            compute->dispatchThreadgroups(MTLSize{(patches + patchesPerGroup - 1) / patchesPerGroup, instances, 1}, MTLSize{std::max(controlPoints * patchesPerGroup, 1u), 1, 1});
+        }
+
+        // The patch draw reads the pre-pass output where its vertex function expects it.
+        const int drawSlot = prepared.firstVertexBufferSlot;
+        if (controlPointOutput.buffer != nullptr && drawSlot <= 30)
+            m_BufferBindings.SetBufferBinding(kMetalBindingVertex, drawSlot, controlPointOutput.buffer, controlPointOutput.offset, false);
+        if (patchOutput.buffer != nullptr && drawSlot + 1 <= 30)
+            m_BufferBindings.SetBufferBinding(kMetalBindingVertex, drawSlot + 1, patchOutput.buffer, patchOutput.offset, false);
+        encoder->setTessellationFactorBuffer(factors.buffer, factors.offset, 0);
+        m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+        encoder->setTessellationFactorScale(1.0f);
+        encoder->drawPatches(controlPoints, 0, patches * instances, nullptr, 0, 1, 0);
+        AddDrawStatistics(m_FrameStats, range.topology, indices != nullptr ? range.indexCount : range.vertexCount, range.vertexCount, instances, r == 0);
+    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
@@ -397,4 +398,111 @@ TEST_F(MetalDrawTest, ABatchListShorterThanItsItemsDrawsOnlyWhatItHolds)
     metal->DrawBatchList(batch);
     EXPECT_EQ(Encoder().Draws().size(), 1u);
     EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
+}
+
+// A tessellated draw runs the vertex program's patch kernel first, on the compute command
+// buffer: its outputs (control points, factors), its constants (patch count, control
+// points) and then the streams as stage input, one thread per control point; the patch
+// draw then reads the control points and factors the kernel wrote.
+TEST_F(MetalDrawTest, TessellatedDrawsRunThePatchKernelBeforeThePatchDraw)
+{
+    Start();
+    static const char kDomainSource[] = R"(struct ControlPoint { float4 position [[attribute(0)]]; };
+struct PatchIn { patch_control_point<ControlPoint> points; };
+[[patch(triangle, 3)]]
+vertex float4 domain(PatchIn in [[stage_in]]) { return float4(0); }
+kernel void patchKernel() {}
+)";
+    GpuProgramMetal domain;
+    MetalProgramContext context{device.get(), true};
+    ASSERT_TRUE(domain.CreateFromSource(context, 1, kDomainSource, sizeof(kDomainSource) - 1, "domain"));
+    ASSERT_NE(domain.GetPatchKernel(), nullptr);
+    domain.m_VertexInputs[0] = 0;
+    GfxShaderProgramSet programs;
+    programs.programs[1] = &domain;
+    programs.programs[2] = &fragment;
+    metal->SetShadersThreadable(programs, nullptr, nullptr);
+    VertexChannelsInfo channels;
+    channels.channels[0] = ChannelInfo{0, 0, uint8_t(kVertexFormatFloat), 3};
+    VertexDeclaration* positions = metal->GetVertexDeclaration(channels);
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 12, nullptr);
+    const VertexStreamSource stream{vertices, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 9;
+    range.instanceCount = 2;
+    metal->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, positions);
+
+    const MTLCommandBufferRef& computeBuffer = metal->GetCommandState().GetComputeCommandBuffer();
+    ASSERT_NE(computeBuffer, nullptr);
+    ASSERT_FALSE(computeBuffer->Encoders().empty());
+    const auto* compute = dynamic_cast<const MTLComputeCommandEncoder*>(computeBuffer->Encoders().back().get());
+    ASSERT_NE(compute, nullptr);
+    ASSERT_EQ(compute->Dispatches().size(), 1u);
+    const MTLDispatchRecord& dispatch = compute->Dispatches()[0];
+    // Three patches of three control points, two instances; ten patches per threadgroup.
+    EXPECT_EQ(dispatch.threadgroups.width, 1u);
+    EXPECT_EQ(dispatch.threadgroups.height, 2u);
+    EXPECT_EQ(dispatch.threadsPerThreadgroup.width, 30u);
+    EXPECT_EQ(dispatch.stageInRegion.size.width, 9u);
+    EXPECT_EQ(dispatch.stageInRegion.size.height, 2u);
+    ASSERT_TRUE(dispatch.pipeline->descriptor().hasStageInput);
+    const MTLStageInputOutputDescriptor& input = dispatch.pipeline->descriptor().stageInputDescriptor;
+    EXPECT_EQ(input.attributes[0].format, MTLVertexFormatFloat3);
+    EXPECT_EQ(input.attributes[0].bufferIndex, 3u) << "after the control points, factors and constants";
+    EXPECT_EQ(input.layouts[3].stride, 12u);
+    EXPECT_EQ(input.layouts[3].stepFunction, MTLStepFunctionThreadPositionInGridX);
+    const MTLStageBindings& bound = dispatch.bindings;
+    ASSERT_NE(bound.buffers[0].buffer, nullptr);
+    ASSERT_NE(bound.buffers[1].buffer, nullptr);
+    ASSERT_NE(bound.buffers[2].buffer, nullptr);
+    const uint8_t* constants = static_cast<const uint8_t*>(bound.buffers[2].buffer->contents()) + bound.buffers[2].offset;
+    uint32_t patchCount = 0;
+    uint16_t pointCount = 0;
+    std::memcpy(&patchCount, constants, 4);
+    std::memcpy(&pointCount, constants + 4, 2);
+    EXPECT_EQ(patchCount, 3u);
+    EXPECT_EQ(pointCount, 3u);
+    EXPECT_EQ(bound.buffers[3].buffer, static_cast<BufferMetal*>(vertices)->GetStorage().buffer);
+
+    ASSERT_EQ(Encoder().Draws().size(), 1u);
+    const MTLDrawRecord& draw = Encoder().Draws()[0];
+    EXPECT_TRUE(draw.patches);
+    EXPECT_EQ(draw.controlPointCount, 3u);
+    EXPECT_EQ(draw.count, 6u) << "patches times instances";
+    EXPECT_EQ(draw.instanceCount, 1u);
+    EXPECT_EQ(draw.vertex.buffers[0].buffer, bound.buffers[0].buffer) << "the control points the kernel wrote";
+    EXPECT_EQ(draw.vertex.buffers[0].offset, bound.buffers[0].offset);
+    EXPECT_EQ(draw.tessellationFactorBuffer, bound.buffers[1].buffer);
+    EXPECT_EQ(draw.tessellationFactorOffset, bound.buffers[1].offset);
+    EXPECT_EQ(domain.GetControlPointStride(), 16u);
+
+    // A procedural draw of six vertices is two patches.
+    metal->DrawProcedural(kPrimitiveTriangles, 6, 1);
+    ASSERT_EQ(Encoder().Draws().size(), 2u);
+    EXPECT_TRUE(Encoder().Draws()[1].patches);
+    EXPECT_EQ(Encoder().Draws()[1].count, 2u);
+    EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
+    metal->SetShadersThreadable(GfxShaderProgramSet(), nullptr, nullptr);
+}
+
+// A patch program without a patch kernel has no pre-pass to write its control points:
+// nothing is drawn.
+TEST_F(MetalDrawTest, ATessellatedDrawWithoutAPatchKernelDrawsNothing)
+{
+    Start();
+    static const char kDomainSource[] = "[[patch(quad, 4)]]\nvertex float4 domain() { return float4(0); }\n";
+    GpuProgramMetal domain;
+    MetalProgramContext context{device.get(), true};
+    ASSERT_TRUE(domain.CreateFromSource(context, 1, kDomainSource, sizeof(kDomainSource) - 1, "domain"));
+    ASSERT_EQ(domain.GetPatchKernel(), nullptr);
+    GfxShaderProgramSet programs;
+    programs.programs[1] = &domain;
+    programs.programs[2] = &fragment;
+    metal->SetShadersThreadable(programs, nullptr, nullptr);
+    DrawBuffersRange range;
+    range.vertexCount = 8;
+    metal->DrawBuffers(nullptr, 2, nullptr, 0, &range, 1, declaration);
+    EXPECT_TRUE(Encoder().Draws().empty());
+    EXPECT_EQ(metal->GetCommandState().GetComputeCommandBuffer(), nullptr);
+    metal->SetShadersThreadable(GfxShaderProgramSet(), nullptr, nullptr);
 }

@@ -91,6 +91,12 @@ void MetalBufferBindings::Clear()
         stage = Stage();
 }
 
+void MetalBufferBindings::ClearStage(int stage)
+{
+    if (stage >= 0 && stage < kMetalBindingStageCount)
+        m_Stages[stage] = Stage();
+}
+
 MTLPrimitiveType GetMetalPrimitiveType(int topology)
 {
     switch (topology)

@@ -39,6 +39,8 @@ public:
     void FlushBufferBindings(int firstStage, int lastStage);
     // Forgets every binding (a new encoder or an invalidated state).
     void Clear();
+    // Forgets one stage's bindings (its encoder is another one now).
+    void ClearStage(int stage);
     void BindConstantBuffer(int stage, int slot, const MTLBufferRef& buffer, uint32_t offset) override { SetBufferBinding(stage, slot, buffer, offset, false); }
 
     const MTLBufferRef& GetBuffer(int stage, int slot) const { return m_Stages[stage].buffers[slot]; }
