@@ -357,6 +357,25 @@ TEST_F(MetalStandInTest, EncodersFollowMetalsRules)
     ASSERT_EQ(render->Draws().size(), 1u);
     EXPECT_EQ(render->Draws()[0].vertex.buffers[30].buffer, vertices);
     EXPECT_EQ(render->Draws()[0].instanceCount, 2u);
+
+    // Patches need a vertex function that takes them and a factor buffer.
+    MetalClearValidationErrors();
+    render->drawPatches(3, 0, 1, nullptr, 0, 1, 0);
+    EXPECT_TRUE(Reported("takes no patches"));
+    NSErrorRef error;
+    MTLLibraryRef library = device->newLibraryWithSource("[[patch(triangle, 3)]]\nvertex float4 domain() { return float4(0); }\n", MTLCompileOptions(), &error);
+    ASSERT_NE(library, nullptr);
+    MTLRenderPipelineDescriptor tessellated = matching;
+    tessellated.vertexFunction = library->newFunctionWithName("domain");
+    render->setRenderPipelineState(device->newRenderPipelineStateWithDescriptor(tessellated));
+    render->drawPatches(3, 0, 1, nullptr, 0, 1, 0);
+    EXPECT_TRUE(Reported("no tessellation factor buffer"));
+    render->setTessellationFactorBuffer(vertices, 16, 0);
+    render->drawPatches(3, 0, 5, nullptr, 0, 1, 0);
+    ASSERT_EQ(render->Draws().size(), 2u);
+    EXPECT_TRUE(render->Draws()[1].patches);
+    EXPECT_EQ(render->Draws()[1].count, 5u);
+    EXPECT_EQ(render->Draws()[1].tessellationFactorOffset, 16u);
     render->endEncoding();
     render->endEncoding();
     EXPECT_TRUE(Reported("the encoder has ended"));
