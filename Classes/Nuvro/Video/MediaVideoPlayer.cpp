@@ -108,6 +108,10 @@ void MediaVideoPlayer::prepareAsset(const std::shared_ptr<AVURLAsset>& asset, co
         center.removeObserver(&m_PlayerItem);
         m_PlayerItem.reset();
     }
+    // A movie loaded over a ready one is ready only once its own item is: the delegate
+    // hears of it once more.
+    m_AssetReady = false;
+    m_PlayerReady = false;
     m_Asset = asset;
     m_PlayerItem = std::make_shared<AVPlayerItem>(asset);
     ObserveItemStatus();

@@ -271,6 +271,7 @@ TEST_F(MediaVideoPlayerTest, AViewKeepsItsPlayerButAnOldOrUnloadedMovieNoLongerR
     EXPECT_TRUE(player.loadVideo("file://" + MoviePath()));
     NSRunLoop::currentRunLoop().runUntilDate(0);
     ASSERT_TRUE(player.readyToPlay());
+    EXPECT_EQ(2, m_Delegate.ready) << "the delegate hears once that the second movie is ready";
     ASSERT_NE(player.player(), first.get());
     VideoPlayerView secondView;
     ASSERT_TRUE(player.playToView(secondView));
