@@ -233,6 +233,42 @@ void main()
     return kSource;
 }
 
+const std::string& StandardDeferredStage()
+{
+    // The surface into the G-buffer: albedo, no specular, the normal packed into 0..1, and
+    // the ambient light as the light buffer's start. An LDR light buffer holds light as
+    // 2^-light, so that lights multiplied into it add up and the final pass decodes it.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform mediump vec4 glstate_lightmodel_ambient;
+in highp vec3 vs_WORLD;
+in highp vec3 vs_NORMAL;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+layout(location = 1) out mediump vec4 SV_Target1;
+layout(location = 2) out mediump vec4 SV_Target2;
+layout(location = 3) out mediump vec4 SV_Target3;
+void main()
+{
+    mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    highp vec3 normal = normalize(vs_NORMAL);
+    SV_Target0 = vec4(albedo.rgb, 1.0);
+    SV_Target1 = vec4(0.0);
+    SV_Target2 = vec4(normal * 0.5 + 0.5, 1.0);
+    highp vec3 ambient = albedo.rgb * glstate_lightmodel_ambient.rgb;
+#if defined(NUVRO_HDR_ON)
+    SV_Target3 = vec4(ambient, 1.0);
+#else
+    SV_Target3 = vec4(exp2(-ambient), 1.0);
+#endif
+}
+#endif
+)";
+    return kSource;
+}
+
 // The text of the keywords' variant: each keyword defined after the version line.
 std::string WithKeywords(const std::vector<std::string>& keywords, const std::string& body)
 {
@@ -298,10 +334,128 @@ void main()
     }
     else
         SV_Target0 = vec4(0.0, 0.0, 0.0, 1.0);
+std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms()
+{
+    std::vector<BuiltinProgramVariant> programs;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"NUVRO_HDR_ON"}})
+        programs.push_back({keywords, WithKeywords(keywords, StandardVertexStage() + StandardDeferredStage())});
+    return programs;
+}
+
+namespace
+{
+const std::string& DeferredScreenVertexStage()
+{
+    // A light's screen quad (the device's matrices then map 0..1 onto the view and the
+    // normal carries the camera-space ray to the corner) or its volume mesh, whose ray is
+    // the vertex's own camera-space position.
+    static const std::string kSource = R"(#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixV;
+uniform highp mat4 nuvro_MatrixVP;
+uniform highp float _LightAsQuad;
+in highp vec4 in_POSITION0;
+in highp vec3 in_NORMAL0;
+out highp vec3 vs_RAY;
+void main()
+{
+    highp vec4 world = nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    gl_Position = nuvro_MatrixVP * world;
+    vs_RAY = mix((nuvro_MatrixV * world).xyz, in_NORMAL0, _LightAsQuad);
 }
 #endif
 )";
     return kSource;
+}
+
+const std::string& DeferredLightStage()
+{
+    // One light over the G-buffer pixels its stencil test lets through: the diffuse light
+    // of the albedo and normal there, from the light's direction, or for point and spot
+    // lights from its position, falling to nothing at its range (the point's position is
+    // rebuilt from the depth along the ray). Added into an HDR light buffer, multiplied
+    // into an LDR one as 2^-light.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _CameraDepthTexture;
+uniform mediump sampler2D _CameraGBufferTexture0;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 nuvro_CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform mediump vec4 _LightColor;
+in highp vec3 vs_RAY;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    mediump vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
+    highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#if defined(DIRECTIONAL) || defined(DIRECTIONAL_COOKIE)
+    highp vec3 toLight = -_LightDir.xyz;
+    highp float attenuation = 1.0;
+#else
+    highp float nearPlane = _ProjectionParams.y, farPlane = _ProjectionParams.z;
+    highp float depth = texture(_CameraDepthTexture, uv).r * 2.0 - 1.0;
+    highp float eyeDepth = 2.0 * nearPlane * farPlane / ((farPlane + nearPlane) - depth * (farPlane - nearPlane));
+    highp vec3 view = vs_RAY * (eyeDepth / max(-vs_RAY.z, 1e-6));
+    highp vec3 world = (nuvro_CameraToWorld * vec4(view, 1.0)).xyz;
+    highp vec3 toLight = _LightPos.xyz - world;
+    highp float falloff = clamp(1.0 - dot(toLight, toLight) * _LightPos.w, 0.0, 1.0);
+    highp float attenuation = falloff * falloff;
+#endif
+    highp float diffuse = max(dot(normal, normalize(toLight)), 0.0) * attenuation;
+    highp vec3 light = albedo * _LightColor.rgb * diffuse;
+#if defined(NUVRO_HDR_ON)
+    SV_Target0 = vec4(light, 0.0);
+#else
+    SV_Target0 = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& DeferredFinalStage()
+{
+    // The LDR light buffer decoded into the camera's target.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform mediump sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+in highp vec3 vs_RAY;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    highp vec3 encoded = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+    SV_Target0 = vec4(-log2(max(encoded, vec3(1.0 / 4096.0))), 1.0);
+}
+#endif
+)";
+    return kSource;
+}
+} // namespace
+
+std::vector<BuiltinProgramVariant> GetDeferredLightPrograms()
+{
+    std::vector<BuiltinProgramVariant> programs;
+    for (const char* type : {"DIRECTIONAL", "POINT", "SPOT"})
+        for (const bool hdr : {false, true})
+        {
+            std::vector<std::string> keywords = {type};
+            if (hdr)
+                keywords.push_back("NUVRO_HDR_ON");
+            programs.push_back({keywords, WithKeywords(keywords, DeferredScreenVertexStage() + DeferredLightStage())});
+        }
+    return programs;
+}
+
+std::string GetDeferredFinalProgram()
+{
+    return WithKeywords({}, DeferredScreenVertexStage() + DeferredFinalStage());
 }
 
 const std::string& GetShadowCasterSource()

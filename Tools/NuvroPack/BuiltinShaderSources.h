@@ -38,6 +38,15 @@ std::string GetStandardForwardAddProgram();
 // below "nuvro_MaxOutputValue", when "nuvro_MetaFragmentControl" x asks for albedo;
 // the lit shader emits nothing, so the emission asked for by its y is black.
 const std::string& GetStandardMetaProgram();
+// Its deferred pass: the surface into the four G-buffer targets, with the ambient light
+// as the light buffer's start (as 2^-light for LDR, linear with "NUVRO_HDR_ON").
+std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms();
+
+// The deferred shading shader ("Hidden/Internal-DeferredShading"): pass 0 lights the
+// G-buffer pixels with one light, a variant per light type keyword, each also for
+// "NUVRO_HDR_ON"; pass 1 decodes an LDR light buffer ("_LightBuffer") into the target.
+std::vector<BuiltinProgramVariant> GetDeferredLightPrograms();
+std::string GetDeferredFinalProgram();
 const std::string& GetShadowCasterSource();
 
 // The screen-space shadow collection: the full-screen pass that turns the camera's depth

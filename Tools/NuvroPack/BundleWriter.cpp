@@ -93,6 +93,7 @@ namespace
 {
 constexpr const char* kScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpaceShadows";
 constexpr const char* kHaloShaderName = "Hidden/Internal-Halo";
+constexpr const char* kDeferredShadingShaderName = "Hidden/Internal-DeferredShading";
 constexpr const char* kLensFlareShaderName = "Hidden/Internal-Flare";
 constexpr const char* kVideoDecodeShaderName = "Hidden/VideoDecode";
 constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
@@ -372,6 +373,10 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         for (Shader* shader : shaders)
             if (std::string(shader->GetName()) == kScreenSpaceShadowsShaderName)
                 settings.GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Object>(shader->GetInstanceID());
+        // Cameras on the deferred path light and finish their G-buffers with this one.
+        for (Shader* shader : shaders)
+            if (std::string(shader->GetName()) == kDeferredShadingShaderName)
+                settings.GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Shader = PPtr<Object>(shader->GetInstanceID());
         // The lights' halos and the lens flares draw with the shaders named here.
         for (Shader* shader : shaders)
         {
@@ -533,6 +538,7 @@ Shader* NewProgramShader(const std::string& name, const std::string& code, int r
 }
 
 // Render-state numbers of a stored pass: comparisons, stencil operations, blend factors.
+constexpr float kCompareEqual = 3.0f;
 constexpr float kCompareAlways = 8.0f;
 constexpr float kStencilKeep = 0.0f;
 constexpr float kStencilReplace = 2.0f;
@@ -710,6 +716,51 @@ Shader* NewStandardShader()
     meta.m_State.zTest = SerializedShaderFloatValue(kCompareAlways);
     meta.m_State.zWrite = SerializedShaderFloatValue(0.0f);
 
+    // The deferred path's G-buffer pass; the forward loop never draws it.
+    std::vector<ProgramVariant> gbuffer;
+    for (const BuiltinProgramVariant& program : GetStandardDeferredPrograms())
+        gbuffer.push_back({program.keywords, program.text});
+    SerializedPass& deferred = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kLitChannels, gbuffer, entries));
+    SetPassTag(deferred, "LightMode", "Deferred");
+
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
+
+// The deferred shading shader of the graphics settings. Pass 0 draws each light over the
+// G-buffer pixels, blended into the light buffer by "_SrcBlend" and "_DstBlend" (the
+// render loop sets the stencil, depth and culling of each light itself); pass 1, the LDR
+// final pass, decodes the light buffer into the camera's target wherever the G-buffer
+// pass drew ("_StencilNonBackground" in the stencil), over whatever is there.
+Shader* NewDeferredShadingShader()
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(kDeferredShadingShaderName);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = kDeferredShadingShaderName;
+    const ShaderProperty properties[] = {{"_SrcBlend", 2, {1.0f, 0.0f, 0.0f, 0.0f}}, {"_DstBlend", 2, {1.0f, 0.0f, 0.0f, 0.0f}}};
+    AddShaderProperties(*description, properties, std::size(properties));
+    std::vector<std::vector<uint8_t>> entries;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    constexpr uint32_t kChannels = kPositionChannels | 1u << kShaderChannelNormal;
+    std::vector<ProgramVariant> lights;
+    for (const BuiltinProgramVariant& program : GetDeferredLightPrograms())
+        lights.push_back({program.keywords, program.text});
+    SerializedPass& light = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kChannels, lights, entries));
+    light.m_State.zWrite = SerializedShaderFloatValue(0.0f);
+    for (SerializedShaderRTBlendState& target : light.m_State.rtBlend)
+    {
+        target.srcBlend.name = target.srcBlendAlpha.name = GetPropertyNameID("_SrcBlend");
+        target.destBlend.name = target.destBlendAlpha.name = GetPropertyNameID("_DstBlend");
+    }
+    SerializedPass& final = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kChannels, entries, GetDeferredFinalProgram()));
+    MakeBlitPass(final.m_State);
+    final.m_State.stencilRef.name = GetPropertyNameID("_StencilNonBackground");
+    final.m_State.stencilReadMask.name = GetPropertyNameID("_StencilNonBackground");
+    final.m_State.stencilOp.comp = SerializedShaderFloatValue(kCompareEqual);
+    final.m_State.stencilOpFront = final.m_State.stencilOp;
+    final.m_State.stencilOpBack = final.m_State.stencilOp;
     shader->SetParsedForm(std::move(description));
     shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
     return shader;
@@ -984,6 +1035,7 @@ public:
             // The deferred lights mark the stencil inside their volumes with it.
             NewLoose(NewProgramShader("Hidden/Internal-StencilWrite", GetStencilWriteShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {},
                                       &MakeStencilMarkPass)),
+            NewLoose(NewDeferredShadingShader()),
         };
         constexpr uint32_t kGlowChannels = kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
         Shader* haloShader = NewLoose(NewProgramShader(kHaloShaderName, GetHaloShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels, {}, &MakeGlowPass));

@@ -212,6 +212,11 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
                     CompileAndLink(gl, GetSpriteShaderSource(), "the built-in shader Sprites/Default", error);
     for (const BuiltinProgramVariant& program : GetStandardForwardBasePrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
+    for (const BuiltinProgramVariant& program : GetStandardDeferredPrograms())
+        compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
+    for (const BuiltinProgramVariant& program : GetDeferredLightPrograms())
+        compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/Internal-DeferredShading", error);
+    compiles = compiles && CompileAndLink(gl, GetDeferredFinalProgram(), "the built-in shader Hidden/Internal-DeferredShading", error);
     for (bool soft : {false, true})
         compiles = compiles && CompileAndLink(gl, GetScreenSpaceShadowsProgram(soft), "the built-in shader Hidden/Internal-ScreenSpaceShadows", error);
     compiles = compiles && CompileAndLink(gl, GetBlitCopyShaderSource(), "the built-in shader Hidden/BlitCopy", error);

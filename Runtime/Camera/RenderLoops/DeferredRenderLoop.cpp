@@ -47,6 +47,7 @@ constexpr uint8_t kGBufferCompareAlways = 8;
 constexpr uint8_t kGBufferStencilKeep = 0;
 constexpr uint8_t kGBufferStencilReplace = 2;
 constexpr int32_t kGBufferOddNegativeScale = 4;
+constexpr int kKeywordDeferredHDR = 23;
 constexpr int kKeywordDeferredStereoCubemap = 31;
 // Render texture binding flags: keep the viewport, colour and depth need not be loaded.
 constexpr uint32_t kBindKeepViewport = 1;
@@ -541,6 +542,11 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         loop->reflectionsActive = loop->reflectionsActive && settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode != 0;
     passContext.stencilEnabled = 0;
     loop->hdr = camera.GetHDRActive();
+    // The shaders write light linearly into an HDR buffer, encoded into an LDR one.
+    if (loop->hdr)
+        passContext.keywords.Enable(kKeywordDeferredHDR);
+    else
+        passContext.keywords.Disable(kKeywordDeferredHDR);
 
     RenderGBuffer(*loop, passContext);
     InflateReceiverBounds(loop->split);
