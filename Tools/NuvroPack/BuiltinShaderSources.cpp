@@ -293,47 +293,6 @@ std::string GetStandardForwardAddProgram()
     return WithKeywords({}, StandardVertexStage() + StandardForwardAddStage());
 }
 
-const std::string& GetStandardMetaProgram()
-{
-    static const std::string kSource = R"(#version 300 es
-#ifdef VERTEX
-uniform highp vec4 nuvro_LightmapST;
-uniform highp vec4 nuvro_DynamicLightmapST;
-uniform highp vec4 nuvro_MetaVertexControl;
-uniform highp vec4 _MainTex_ST;
-in highp vec4 in_POSITION0;
-in highp vec2 in_TEXCOORD0;
-in highp vec2 in_TEXCOORD1;
-in highp vec2 in_TEXCOORD2;
-out highp vec2 vs_TEXCOORD0;
-void main()
-{
-    highp vec2 atlas = nuvro_MetaVertexControl.x > 0.0 ? in_TEXCOORD1 * nuvro_LightmapST.xy + nuvro_LightmapST.zw
-                                                      : in_TEXCOORD2 * nuvro_DynamicLightmapST.xy + nuvro_DynamicLightmapST.zw;
-    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
-    // The atlas's unit square fills the target.
-    gl_Position = vec4(atlas * 2.0 - 1.0, 0.0, 1.0);
-}
-#endif
-#ifdef FRAGMENT
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform mediump vec4 _Color;
-uniform highp vec4 nuvro_MetaFragmentControl;
-uniform highp float nuvro_OneOverOutputBoost;
-uniform highp float nuvro_MaxOutputValue;
-in highp vec2 vs_TEXCOORD0;
-layout(location = 0) out highp vec4 SV_Target0;
-void main()
-{
-    if (nuvro_MetaFragmentControl.x > 0.0)
-    {
-        vec3 albedo = (_Color * texture(_MainTex, vs_TEXCOORD0)).rgb;
-        albedo = pow(max(albedo, vec3(0.0)), vec3(clamp(nuvro_OneOverOutputBoost, 0.0, 1.0)));
-        SV_Target0 = vec4(min(albedo, vec3(nuvro_MaxOutputValue)), 1.0);
-    }
-    else
-        SV_Target0 = vec4(0.0, 0.0, 0.0, 1.0);
 std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms()
 {
     std::vector<BuiltinProgramVariant> programs;
@@ -456,6 +415,53 @@ std::vector<BuiltinProgramVariant> GetDeferredLightPrograms()
 std::string GetDeferredFinalProgram()
 {
     return WithKeywords({}, DeferredScreenVertexStage() + DeferredFinalStage());
+}
+
+const std::string& GetStandardMetaProgram()
+{
+    static const std::string kSource = R"(#version 300 es
+#ifdef VERTEX
+uniform highp vec4 nuvro_LightmapST;
+uniform highp vec4 nuvro_DynamicLightmapST;
+uniform highp vec4 nuvro_MetaVertexControl;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+in highp vec2 in_TEXCOORD1;
+in highp vec2 in_TEXCOORD2;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    highp vec2 atlas = nuvro_MetaVertexControl.x > 0.0 ? in_TEXCOORD1 * nuvro_LightmapST.xy + nuvro_LightmapST.zw
+                                                      : in_TEXCOORD2 * nuvro_DynamicLightmapST.xy + nuvro_DynamicLightmapST.zw;
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    // The atlas's unit square fills the target.
+    gl_Position = vec4(atlas * 2.0 - 1.0, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 nuvro_MetaFragmentControl;
+uniform highp float nuvro_OneOverOutputBoost;
+uniform highp float nuvro_MaxOutputValue;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out highp vec4 SV_Target0;
+void main()
+{
+    if (nuvro_MetaFragmentControl.x > 0.0)
+    {
+        vec3 albedo = (_Color * texture(_MainTex, vs_TEXCOORD0)).rgb;
+        albedo = pow(max(albedo, vec3(0.0)), vec3(clamp(nuvro_OneOverOutputBoost, 0.0, 1.0)));
+        SV_Target0 = vec4(min(albedo, vec3(nuvro_MaxOutputValue)), 1.0);
+    }
+    else
+        SV_Target0 = vec4(0.0, 0.0, 0.0, 1.0);
+}
+#endif
+)";
+    return kSource;
 }
 
 const std::string& GetShadowCasterSource()

@@ -384,7 +384,7 @@ GfxStencilState GBufferPixelsStencil(bool afterMark)
 }
 } // namespace
 
-void SetLightCookieTexture(const SharedLightData& light, const DeferredMaterial& material, ShaderPassContext& passContext)
+void SetLightCookieTexture(const SharedLightData& light, DeferredMaterial& material, ShaderPassContext& passContext)
 {
     const int32_t name = GetPropertyNameID("_LightTexture0");
     Object* cookieObject = light.cookieID != 0 ? Object::IDToPointer(light.cookieID) : nullptr;
@@ -481,7 +481,7 @@ void RenderDeferredReflections(DeferredRenderLoop& loop, RenderSurfaceBase* ligh
     const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
     BuiltinShaderParams& builtins = device.GetBuiltinParams();
     const SharedCameraRenderData& shared = *loop.context->sharedRenderData;
-    const DeferredMaterial& material = loop.reflections;
+    DeferredMaterial& material = loop.reflections;
 
     RenderTexture* buffer =
         loop.GetTemporary(14, Camera::GetTargetTextureFormat(loop.hdr, 1, 0), 0, camera.GetUsesDynamicResolution() ? uint32_t(kTempBufferDynamicScale) : 0u);

@@ -388,41 +388,64 @@ uint32_t DeferredMaterial::Apply(int pass, ShaderPassContext& passContext) const
     return queries->ApplyMaterialPass(*data, shader, subShader, pass, passContext, nullptr);
 }
 
-void DeferredMaterial::SetFloat(int32_t name, float value, ShaderPassContext& passContext) const
+void DeferredMaterial::SetFloat(int32_t name, float value, ShaderPassContext& passContext)
 {
     if (object != nullptr && object->Is<Material>())
+    {
         static_cast<Material*>(object)->SetFloat(name, value);
+        RefreshData();
+    }
     passContext.properties.SetFloat(name, value);
 }
 
-void DeferredMaterial::SetTexture(int32_t name, int32_t textureInstanceID, uint32_t textureID, int dimension, ShaderPassContext& passContext) const
+void DeferredMaterial::SetTexture(int32_t name, int32_t textureInstanceID, uint32_t textureID, int dimension, ShaderPassContext& passContext)
 {
     if (object != nullptr && object->Is<Material>() && textureInstanceID != 0)
+    {
         static_cast<Material*>(object)->SetTexture(name, textureInstanceID);
+        RefreshData();
+    }
     passContext.properties.SetTextureWithID(name, textureID, dimension, 0);
+}
+
+void DeferredMaterial::RefreshData()
+{
+    // A material whose record was shared writes into a copy of its own: the record held
+    // here is taken again, with its render state brought up to date.
+    CameraMaterialQueries* queries = GetCameraMaterialQueries();
+    Material* handle = queries != nullptr ? queries->AsMaterial(object) : nullptr;
+    SharedMaterialData* fresh = handle != nullptr ? queries->AcquireMaterialData(*handle) : nullptr;
+    if (fresh == nullptr)
+        return;
+    ReleaseSharedMaterialData(data);
+    data = fresh;
 }
 
 DeferredTargetSurfaces GetDeferredTargetSurfaces(Camera& camera)
 {
+    // The colour the camera's own set-up binds: its current target texture, else the
+    // script's colour buffer, else the back buffer; the script's depth buffer wherever the
+    // script set the buffers.
     DeferredTargetSurfaces surfaces;
     surfaces.texture = AsDeferredTargetTexture(camera.GetCurrentTargetTexture());
     GfxDevice& device = GetGfxDevice();
-    if (camera.GetTargetBuffersFromScript())
-    {
-        surfaces.color = camera.GetTargetColorBuffer().object;
-        surfaces.depth = camera.GetTargetDepthBuffer().object;
-    }
-    else if (surfaces.texture != nullptr)
+    if (surfaces.texture != nullptr)
     {
         surfaces.texture->CreateIfNeeded();
         surfaces.color = surfaces.texture->GetColorSurface();
         surfaces.depth = surfaces.texture->GetDepthSurface();
     }
+    else if (camera.GetTargetBuffersFromScript())
+        surfaces.color = camera.GetTargetColorBuffer().object;
     else
     {
         surfaces.color = device.GetBackBufferColorSurface().object;
         surfaces.depth = device.GetBackBufferDepthSurface().object;
     }
+    if (surfaces.color == nullptr)
+        surfaces.color = device.GetBackBufferColorSurface().object;
+    if (camera.GetTargetBuffersFromScript())
+        surfaces.depth = camera.GetTargetDepthBuffer().object;
     return surfaces;
 }
 

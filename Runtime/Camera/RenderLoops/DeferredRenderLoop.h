@@ -54,8 +54,11 @@ struct DeferredMaterial
     uint32_t Apply(int pass, ShaderPassContext& passContext) const;
     // Set on the material itself (when it is one) and on the pass context, which the
     // shader reads where the material leaves the property unset.
-    void SetFloat(int32_t name, float value, ShaderPassContext& passContext) const;
-    void SetTexture(int32_t name, int32_t textureInstanceID, uint32_t textureID, int dimension, ShaderPassContext& passContext) const;
+    void SetFloat(int32_t name, float value, ShaderPassContext& passContext);
+    void SetTexture(int32_t name, int32_t textureInstanceID, uint32_t textureID, int dimension, ShaderPassContext& passContext);
+
+private:
+    void RefreshData();
 };
 
 // Where the camera renders: its colour and depth surfaces (the script's buffers, the
@@ -117,7 +120,7 @@ void RenderDeferredLighting(DeferredRenderLoop& loop, RenderSurfaceBase* lightTa
 void RenderDeferredReflections(DeferredRenderLoop& loop, RenderSurfaceBase* lightTarget, RenderTexture* lightTexture);
 
 // "_LightTexture0" on the material: the light's cookie, or the scene's default spot cookie.
-void SetLightCookieTexture(const SharedLightData& light, const DeferredMaterial& material, ShaderPassContext& passContext);
+void SetLightCookieTexture(const SharedLightData& light, DeferredMaterial& material, ShaderPassContext& passContext);
 
 // The stencil mark pass of a light volume (stencil-write material pass 0, no colour on
 // target 0, both faces, bit 4 inverted where the scene lies behind a face); the channels
