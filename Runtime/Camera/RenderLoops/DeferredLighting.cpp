@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightVolumes.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflectionsPlan.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LegacyDeferredLightBuffer.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapCache.h"
@@ -54,6 +55,8 @@ constexpr int kKeywordLightsStereoCubemap = 31;
 constexpr int kLightmapBakeMixed = 1;
 constexpr int kMixedLightingShadowmask = 2;
 constexpr float kQuadNearFactor = 1.001f;
+constexpr int kLegacyLightBufferType = 8;
+constexpr uint32_t kLegacyBindColorNotLoaded = 4;
 constexpr int kBlendOne = 1, kBlendZero = 0, kBlendDstColor = 2, kBlendSrcAlpha = 5, kBlendOneMinusSrcAlpha = 10;
 
 struct DeferredNames
@@ -188,6 +191,10 @@ struct LightingRun
     int shadowmaskMode = 0;
     ForwardShadows shadows; // the fade and cull data the shadow constants are computed from
     DeferredNames names;
+    DeferredMaterial* material = nullptr; // the shading material, or the legacy one
+    // The light pre-pass: its own light pass per HDR, no shadowmask keywords or blend
+    // floats, and a light buffer the first drawn light makes and binds once.
+    bool legacy = false;
 };
 
 // Renders (or takes from the cache) the light's shadow map and sets the constants to
@@ -223,7 +230,7 @@ Texture* SetupDeferredLightShadows(LightingRun& run, const ShadowedLightListEntr
             sampled = screen;
         SetShadowKeywords(passContext.keywords, active.type, shadowType, run.shadowProjection, screen != nullptr, shadowType == 2);
         SetupShadowSamplingParams(run.shadows, active, sampled, record.worldToShadow[0], passContext);
-        run.loop->shading.SetTexture(run.names.shadowMapTexture, sampled->GetInstanceID(), sampled->GetTextureID().m_ID, 2, passContext);
+        run.material->SetTexture(run.names.shadowMapTexture, sampled->GetInstanceID(), sampled->GetTextureID().m_ID, 2, passContext);
         shadowed = true;
         // The forward leftovers that receive shadows reuse the record.
         if (entry.cached == nullptr && run.loop->context->shadowMapCache != nullptr && run.loop->split.leftoverReceivesShadows && screen == nullptr)
@@ -233,6 +240,27 @@ Texture* SetupDeferredLightShadows(LightingRun& run, const ShadowedLightListEntr
         ClearShadowKeywords(passContext.keywords);
     device.SetObjectFlipWinding(false);
     return screen;
+}
+
+// The light pre-pass's light buffer (or its 16 x 16 stand-in), bound with the target's
+// depth and cleared to what adds or multiplies nothing.
+void CreateLegacyLightBuffer(LightingRun& run, bool anyLightDrawn = true)
+{
+    DeferredRenderLoop& loop = *run.loop;
+    GfxDevice& device = GetGfxDevice();
+    const LegacyLightBufferDesc desc = ChooseLegacyLightBuffer(loop.hdr, anyLightDrawn);
+    const RenderTextureFormat format = desc.deviceHDRFormat ? device.GetDefaultHDRRenderTextureFormat() : 0;
+    const uint32_t dynamic = loop.context->camera->GetUsesDynamicResolution() ? uint32_t(kTempBufferDynamicScale) : 0u;
+    RenderTexture* buffer = loop.GetTemporary(kLegacyLightBufferType, format, 1, dynamic, desc.width, desc.height);
+    if (buffer == nullptr)
+        return;
+    buffer->SetName(desc.name);
+    buffer->SetFilterMode(0);
+    buffer->CreateIfNeeded();
+    run.lightTexture = buffer;
+    run.lightTarget = buffer->GetColorSurface();
+    BindDeferredTargets(1, &run.lightTarget, anyLightDrawn ? loop.depth : nullptr, buffer, kLegacyBindColorNotLoaded);
+    device.Clear(kGfxClearColor, ColorRGBAf(desc.clear, desc.clear, desc.clear, desc.clear), 1.0f, 0);
 }
 
 void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, ShaderPassContext& passContext)
@@ -248,14 +276,16 @@ void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, 
     const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
 
     SetupLightTypeKeywords(light, passContext);
-    SetupShadowmask(active, run.shadowmaskMode, passContext, run.names.occlusionMaskSelector);
+    if (!run.legacy)
+        SetupShadowmask(active, run.shadowmaskMode, passContext, run.names.occlusionMaskSelector);
     Matrix4x4f worldToLight;
     if (DeferredWorldToLight(light, worldToLight) && slots.worldToLight >= 0)
     {
         builtins.matrices[slots.worldToLight] = worldToLight;
         builtins.changed = true;
     }
-    SetLightCookieTexture(light, loop.shading, passContext);
+    DeferredMaterial& material = *run.material;
+    SetLightCookieTexture(light, material, passContext);
     const uint32_t excluded = loop.split.layers.GetExcludedBits(active.cullingMask);
     DeferredLightDrawPlan plan = PlanDeferredLight(active, excluded, loop.hdr);
     passContext.properties.SetFloat(run.names.lightAsQuad, plan.quad ? 1.0f : 0.0f);
@@ -266,17 +296,27 @@ void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, 
     passContext.properties.SetVector(run.names.lightDir, Vector4f(direction.x, direction.y, direction.z, 0.0f));
     passContext.properties.SetVector(run.names.lightColor, light.shaderData.color);
     if (Texture2D* attenuation = GetAttenuationTexture())
-        loop.shading.SetTexture(run.names.lightTextureB0, attenuation->GetInstanceID(), attenuation->GetTextureID().m_ID, 2, passContext);
+        material.SetTexture(run.names.lightTextureB0, attenuation->GetInstanceID(), attenuation->GetTextureID().m_ID, 2, passContext);
 
     bool shadowed = false;
     Texture* screenShadows = SetupDeferredLightShadows(run, entry, light, passContext, shadowed);
 
-    const bool bound = device.GetActiveRenderTargetCount() == 1 && device.GetActiveRenderColorSurface(0).object == run.lightTarget &&
-                       device.GetActiveRenderDepthSurface().object == loop.depth;
-    if (!bound || shadowed)
-        BindDeferredTargets(1, &run.lightTarget, loop.depth, run.lightTexture, 0);
+    if (run.legacy && run.lightTexture == nullptr)
+        CreateLegacyLightBuffer(run);
+    else if (run.legacy)
+    {
+        if (shadowed)
+            BindDeferredTargets(1, &run.lightTarget, loop.depth, run.lightTexture, 0);
+    }
+    else
+    {
+        const bool bound = device.GetActiveRenderTargetCount() == 1 && device.GetActiveRenderColorSurface(0).object == run.lightTarget &&
+                           device.GetActiveRenderDepthSurface().object == loop.depth;
+        if (!bound || shadowed)
+            BindDeferredTargets(1, &run.lightTarget, loop.depth, run.lightTexture, 0);
+    }
 
-    const bool forcedCull = plan.quad && device.GetInvertProjectionMatrix();
+    const bool forcedCull = !run.legacy && plan.quad && device.GetInvertProjectionMatrix();
     if (forcedCull)
         device.SetForceCullMode(kRasterCullOff);
     const Matrix4x4f savedView = device.GetViewMatrix(), savedProjection = device.GetProjectionMatrix();
@@ -287,8 +327,9 @@ void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, 
         device.SetProjectionMatrix(ortho);
         device.SetViewMatrix(Matrix4x4f(Matrix4x4f::IdentityTag()));
     }
-    const bool cubemapStereo = passContext.keywords.IsEnabled(kKeywordLightsStereoCubemap);
-    passContext.keywords.Disable(kKeywordLightsStereoCubemap);
+    const bool cubemapStereo = !run.legacy && passContext.keywords.IsEnabled(kKeywordLightsStereoCubemap);
+    if (!run.legacy)
+        passContext.keywords.Disable(kKeywordLightsStereoCubemap);
 
     if (plan.markPass)
     {
@@ -315,9 +356,12 @@ void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, 
     WriteVector(builtins, slots.lightmapFade, baked ? fade : Vector4f(fade.x, fade.y, 0, 0));
     const float shadowStrength = 1.0f - light.shadowStrength;
     WriteVector(builtins, slots.lightShadowData, baked ? Vector4f(shadowStrength, fade.y, 0, 0) : Vector4f(shadowStrength, fade.y, fade.z, fade.w));
-    loop.shading.SetFloat(run.names.srcBlend, float(plan.srcBlend), passContext);
-    loop.shading.SetFloat(run.names.dstBlend, float(plan.dstBlend), passContext);
-    const uint32_t channels = loop.shading.Apply(0, passContext);
+    if (!run.legacy)
+    {
+        material.SetFloat(run.names.srcBlend, float(plan.srcBlend), passContext);
+        material.SetFloat(run.names.dstBlend, float(plan.dstBlend), passContext);
+    }
+    const uint32_t channels = material.Apply(run.legacy ? LegacyLightPass(loop.hdr) : 0, passContext);
     if (channels != kPassNotApplied)
     {
         const DeferredLightDeviceStates states = DescribeDeferredLightStates(plan);
@@ -417,15 +461,15 @@ uint32_t SetStencilVolumeMarkStates(GfxDevice& device, ShaderPassContext& passCo
 
 void RestoreColorWrites(GfxDevice& device) { device.SetBlendState(device.CreateBlendState(GfxBlendState())); }
 
-void RenderDeferredLighting(DeferredRenderLoop& loop, RenderSurfaceBase* lightTarget, RenderTexture* lightTexture)
+namespace
 {
+// Every other on-screen light, then the main light, between camera events 6 and 7.
+void RunDeferredLights(LightingRun& run)
+{
+    DeferredRenderLoop& loop = *run.loop;
     Camera& camera = *loop.context->camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetCameraPassContext();
-    LightingRun run;
-    run.loop = &loop;
-    run.lightTarget = lightTarget;
-    run.lightTexture = lightTexture;
     const QualitySetting* quality = DeferredQualitySetting();
     run.qualityShadows = quality != nullptr ? quality->shadows : 0;
     run.shadowProjection = quality != nullptr ? quality->shadowProjection : 1;
@@ -466,10 +510,39 @@ void RenderDeferredLighting(DeferredRenderLoop& loop, RenderSurfaceBase* lightTa
         if (list.main.light != nullptr)
             RenderDeferredLight(run, list.main, passContext);
         ClearShadowKeywords(passContext.keywords);
+        if (run.legacy)
+        {
+            const Vector4f& fade = loop.fade;
+            WriteVector(device.GetBuiltinParams(), GetBuiltinVectorSlots().lightmapFade, Vector4f(fade.x, fade.y, 1, 1));
+        }
         device.SetStencilState(run.disabledStencil, 0);
+        // Without a light the final pass still reads neutral light.
+        if (run.legacy && run.lightTexture == nullptr)
+            CreateLegacyLightBuffer(run, false);
         camera.InvokeRenderEvent(7, passContext);
     }
     device.SetWireframe(wireframe);
+}
+} // namespace
+
+void RenderDeferredLighting(DeferredRenderLoop& loop, RenderSurfaceBase* lightTarget, RenderTexture* lightTexture)
+{
+    LightingRun run;
+    run.loop = &loop;
+    run.lightTarget = lightTarget;
+    run.lightTexture = lightTexture;
+    run.material = &loop.shading;
+    RunDeferredLights(run);
+}
+
+RenderTexture* RenderLegacyLightBuffer(DeferredRenderLoop& loop, DeferredMaterial& legacyMaterial)
+{
+    LightingRun run;
+    run.loop = &loop;
+    run.material = &legacyMaterial;
+    run.legacy = true;
+    RunDeferredLights(run);
+    return run.lightTexture;
 }
 
 void RenderDeferredReflections(DeferredRenderLoop& loop, RenderSurfaceBase* lightTarget, RenderTexture* lightTexture)

@@ -29,6 +29,8 @@ struct DeviceStencilState;
 struct SharedLightData;
 struct ShaderPassContext;
 
+inline constexpr int kLightModePrePassBase = 6;
+inline constexpr int kLightModePrePassFinal = 7;
 inline constexpr int kLightModeDeferred = 10;
 inline constexpr int kDeferredShadingMinimumPasses = 2;
 inline constexpr int kDeferredReflectionsMinimumPasses = 1;
@@ -100,7 +102,7 @@ struct DeferredRenderLoop
 
     // A temporary of the camera's size from the rendering camera stack's built-in slot of
     // that type, else from the pool.
-    RenderTexture* GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags);
+    RenderTexture* GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags, int width = -1, int height = -1);
     void ReleaseTemporaries();
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
@@ -114,6 +116,13 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
 // target for HDR) with the shading material's pass 0; every other light first, then the
 // main light.
 void RenderDeferredLighting(DeferredRenderLoop& loop, RenderSurfaceBase* lightTarget, RenderTexture* lightTexture);
+// The legacy light pre-pass's light buffer: every light drawn with the legacy material
+// (pass 1 for HDR, 0 for LDR) into a buffer the first drawn light makes, or the 16 x 16
+// neutral stand-in when none is drawn. The loop's gbuffers[2] is the normals buffer.
+RenderTexture* RenderLegacyLightBuffer(DeferredRenderLoop& loop, DeferredMaterial& legacyMaterial);
+// The entry point of the render loop for rendering path 2.
+void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers);
+
 // The reflections buffer: the default reflection over every G-buffer pixel, then the
 // visible probes' boxes blended over it; composited into the light target when the
 // reflections shader has a second pass. The buffer is a built-in temporary of the camera.

@@ -20,18 +20,6 @@ void ForwardRenderLoopPasses::DoForwardShaderRenderLoop(RenderLoopContext& conte
     ::DoForwardShaderRenderLoop(context, objects, context.cullResults, opaque, afterDeferred, opaque && !afterDeferred, flags);
 }
 
-namespace
-{
-// Until the legacy deferred path draws, it clears the target as its first pass would and
-// hands every object to the forward leftovers.
-void HandEverythingToForward(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
-{
-    if (context.camera != nullptr)
-        context.camera->Clear();
-    leftovers.assign(objects.begin(), objects.end());
-}
-} // namespace
-
 void ForwardRenderLoopPasses::DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
 {
     ::DoDeferredRenderLoop(context, objects, leftovers);
@@ -40,7 +28,7 @@ void ForwardRenderLoopPasses::DoDeferredRenderLoop(RenderLoopContext& context, d
 void ForwardRenderLoopPasses::DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects,
                                                          dynamic_array<RenderObjectData>& leftovers)
 {
-    HandEverythingToForward(context, objects, leftovers);
+    ::DoLegacyDeferredRenderLoop(context, objects, leftovers);
 }
 
 void ForwardRenderLoopPasses::RenderDepthPass(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects)

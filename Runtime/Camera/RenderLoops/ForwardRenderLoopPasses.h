@@ -1,10 +1,9 @@
 #pragma once
 // The render loop's passes as the engine draws them: the forward loop for the forward
 // path and for what the deferred paths leave over, the depth and depth-normals passes of
-// a list and the camera's motion vectors, and the deferred shading path. The legacy
-// deferred path is not drawn yet: it hands every object to the forward leftovers. Halos go
-// to the halo manager the halo module installs (none: no halos); image effects run the
-// camera's chains.
+// a list and the camera's motion vectors, and the deferred shading and legacy light
+// pre-pass paths. Halos go to the halo manager the halo module installs (none: no halos);
+// image effects run the camera's chains.
 
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 
