@@ -64,7 +64,7 @@ void AttachSheetMeshNode(RenderNode& node, SheetMeshNodeData& data, Mesh& mesh, 
     node.rendererData = &data;
     node.draw = &DrawSheetMeshNode;
     node.cleanupCallback = &ReleaseSheetMeshNode;
-    // The sheets are applied by the node's own draw: merged into a batch it would draw
-    // without them.
+    // The sheets are applied by the node's own draw: merged into a batch, dynamic or
+    // instanced, it would draw without them.
     node.transformFlags |= kRenderNodeNoBatching;
 }

@@ -22,7 +22,7 @@ struct SheetMeshNodeData
 // Reserved before the node is made, so that a full scratch makes no node; null then.
 SheetMeshNodeData* ReserveSheetMeshNode(const RenderNodePrepareContext& context);
 // Fills the data, attaches the mesh and sets the node's draw (the sub-mesh asked for, the
-// last for one past it) and clean-up. The node is kept out of dynamic batches, which would
-// draw it without its sheets.
+// last for one past it) and clean-up. The node is kept out of dynamic and instanced
+// batches, which would draw it without its sheets.
 void AttachSheetMeshNode(RenderNode& node, SheetMeshNodeData& data, Mesh& mesh, ShaderPropertySheet* properties,
                          ShaderPropertySheet* nodeProperties = nullptr);

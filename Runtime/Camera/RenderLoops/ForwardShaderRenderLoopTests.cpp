@@ -789,6 +789,55 @@ TEST_F(InstancedBatchTest, ANodeSheetTheLayoutCannotTakeKeepsItsBatchToItself)
         node.customProperties.sheet = nullptr;
 }
 
+namespace
+{
+// The nodes drawn by their own callback and whether the pass they drew with was instanced.
+std::vector<std::pair<uint32_t, bool>> s_CallbackDraws;
+const ShaderPassContext* s_CallbackPassContext = nullptr;
+void RecordCallbackDraw(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int)
+{
+    s_CallbackDraws.emplace_back(nodeIndex, s_CallbackPassContext->keywords.IsEnabled(kKeywordInstancingOn));
+}
+void InstancedMeshDraw(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
+} // namespace
+
+TEST_F(InstancedBatchTest, NodesThatDrawThemselvesLeaveAnInstancedMaterialsBatches)
+{
+    // Nodes that draw a mesh through their own callback (applying sheets of their own) and
+    // are kept out of batches, beside a plain mesh node, all of one instanced material:
+    // each such node draws once, itself, with a pass that is not instanced.
+    RenderNodeQueue& queue = MakeNodes(3);
+    queue.nodes[0].draw = &InstancedMeshDraw;
+    for (uint32_t i : {1u, 2u})
+    {
+        queue.nodes[i].rendererType = 12;
+        queue.nodes[i].draw = &RecordCallbackDraw;
+        queue.nodes[i].transformFlags |= kRenderNodeNoBatching;
+    }
+    for (const RenderNode& node : queue.nodes)
+        ASSERT_NE(GetRenderNodeBatchFunction(node), nullptr) << "each node draws a mesh";
+    EXPECT_EQ(GetRenderNodeInstancingRequest(queue.nodes[0]), kRequestInstancing);
+    EXPECT_EQ(GetRenderNodeInstancingRequest(queue.nodes[1]), 0) << "a node kept out of batches asks for no instancing";
+
+    s_CallbackDraws.clear();
+    s_CallbackPassContext = &passContext;
+    CullResults results;
+    DoForwardShaderRenderLoop(*context, context->opaque, &results, true, false, true, 0);
+    std::sort(s_CallbackDraws.begin(), s_CallbackDraws.end());
+    EXPECT_EQ(s_CallbackDraws, (std::vector<std::pair<uint32_t, bool>>{{1u, false}, {2u, false}}));
+
+    // The batcher alone, with the pass applied as every loop applies it for such a node.
+    s_CallbackDraws.clear();
+    {
+        RenderNodeBatcher batcher(device, passContext, queue, true, true, false);
+        ASSERT_NE(batcher.ApplyShaderPass(*material, StandInShader(0), 0, 0, false, GetRenderNodeInstancingRequest(queue.nodes[1])), kNoShaderPass);
+        EXPECT_FALSE(batcher.IsInstancingSetUp());
+        batcher.Add(1, 0);
+        batcher.Add(2, 0);
+    }
+    EXPECT_EQ(s_CallbackDraws, (std::vector<std::pair<uint32_t, bool>>{{1u, false}, {2u, false}}));
+}
+
 // The nodes drawn and the nuvro_SHAr.w each saw, whether drawn alone or in a mesh batch.
 std::vector<std::pair<uint32_t, float>> s_SHSeen;
 const RenderNodeQueue* s_SHQueue = nullptr;

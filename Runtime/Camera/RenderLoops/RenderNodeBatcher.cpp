@@ -82,6 +82,10 @@ RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node)
 
 uint8_t GetRenderNodeInstancingRequest(const RenderNode& node)
 {
+    // A node kept out of batches draws through its own callback, which applies what the
+    // node needs; an instanced draw would never call it.
+    if ((node.transformFlags & kRenderNodeNoBatching) != 0)
+        return 0;
     // Sprite nodes drawn from the shared sprite geometry ask for instancing as mesh nodes
     // do; a sprite deformed on the GPU has a draw of its own and draws alone.
     return (DrawsMesh(node) || IsSpriteRenderNode(node)) && !node.staticBatched ? kRequestInstancing : 0;

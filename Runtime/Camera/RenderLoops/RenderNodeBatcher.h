@@ -67,7 +67,7 @@ enum RenderNodeInstancingRequest : uint8_t
     kRequestProceduralInstancing = 1u << 2,
 };
 // Nodes that draw a mesh of their own ask for instancing; static batches (whose meshes
-// are already combined) and nodes drawn by callbacks do not.
+// are already combined), nodes kept out of batches and nodes drawn by callbacks do not.
 uint8_t GetRenderNodeInstancingRequest(const RenderNode& node);
 
 class RenderNodeBatcher

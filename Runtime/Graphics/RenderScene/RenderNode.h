@@ -31,7 +31,7 @@ class BaseRenderer;
 enum RenderNodeTransformFlags : uint32_t
 {
     kRenderNodeNegativeScale = 1u << 1, // flips the winding
-    kRenderNodeNoBatching = 1u << 2,    // never dynamically batched
+    kRenderNodeNoBatching = 1u << 2,    // never dynamically batched nor instanced
 };
 
 struct RenderNodeCustomProperties
