@@ -23,10 +23,12 @@ enum ShaderRequirementBits : uint32_t
 {
     kShaderRequireMRT4 = 1u << 3,
     kShaderRequireMRT8 = 1u << 4,
+    kShaderRequire2DArray = 1u << 10,
     kShaderRequireInstancing = 1u << 11,
     kShaderRequireCompute = 1u << 14,
     kShaderRequireRandomWrite = 1u << 15,
     kShaderRequireTessellation = 1u << 17,
+    kShaderRequireMSAATexture = 1u << 20, // programs sample multisampled textures
 };
 
 inline constexpr uint32_t kDefaultFormatUsage = 274;  // usages 1, 4 and 8

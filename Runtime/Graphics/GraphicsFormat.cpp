@@ -28,6 +28,16 @@ size_t CheckedImageSize(int width, int height, GraphicsFormat format) { return I
 size_t CheckedMipChainSize(int width, int height, GraphicsFormat format) { return IsTableFormat(format) ? MipChainSize(width, height, format) : 0; }
 size_t CheckedExtraBytes(GraphicsFormat format) { return IsTableFormat(format) ? ExtraBytes(format) : 0; }
 
+// The graphics formats a depth buffer format (0 none, 1 16-bit, 2 24-bit with stencil)
+// may take on a device, best first, and the one it takes where the device renders none of
+// them. Render textures ask them for the formats whose sample counts bound a
+// multisampled depth.
+constexpr GraphicsFormat kDepthFormatCandidates[3][3] = {{0, 0, 0}, {90, 91, 93}, {92, 94, 92}};
+constexpr GraphicsFormat kDepthFormatDefaults[3] = {0, 90, 92};
+
+const GraphicsFormat* DepthFormatCandidatesOf(DepthBufferFormat format) { return format >= 1 && format <= 2 ? kDepthFormatCandidates[format] : nullptr; }
+GraphicsFormat DepthFormatDefaultOf(DepthBufferFormat format) { return format >= 0 && format <= 2 ? kDepthFormatDefaults[format] : 0; }
+
 StaticInitRegistration s_InstallServices([](void*) { InstallGraphicsFormatServices(GetGfxDeviceServices()); }, nullptr, 0);
 }
 
@@ -52,4 +62,6 @@ void InstallGraphicsFormatServices(GfxDeviceServices& services)
     services.calculateImageSize = &CheckedImageSize;
     services.calculateMipChainSize = &CheckedMipChainSize;
     services.getFormatExtraBytes = &CheckedExtraBytes;
+    services.getDepthFormatCandidates = &DepthFormatCandidatesOf;
+    services.getDepthFormatDefault = &DepthFormatDefaultOf;
 }

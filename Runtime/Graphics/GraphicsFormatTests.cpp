@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsFormatUtility.h"
@@ -88,6 +91,43 @@ TEST(GraphicsFormatTable, FallbackWalkThroughTheDeviceCaps)
     caps.formatUsage[52] = 1u << kUsageSample;
     EXPECT_EQ(caps.FindFallbackFormatWithUsage(48, kUsageSample), 52);
     EXPECT_EQ(caps.FindFallbackFormatWithUsage(72, kUsageSample), 8);  // 72 -> 71 -> 70 -> 8
+    GetGfxDeviceServices() = saved;
+}
+
+// A depth buffer format takes its first candidate the device renders, else its default;
+// without these a multisampled render texture with depth found no format whose sample
+// counts it could check, and was made single-sampled.
+TEST(GraphicsFormatTable, DepthBufferFormatsTakeTheirFirstRenderableCandidateElseTheirDefault)
+{
+    GfxDeviceServices saved = GetGfxDeviceServices();
+    InstallGraphicsFormatServices(GetGfxDeviceServices());
+    ResetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const struct
+    {
+        DepthBufferFormat depth;
+        std::initializer_list<GraphicsFormat> rendered;
+        GraphicsFormat chosen;
+    } cases[] = {
+        {1, {90, 91, 93}, 90}, // 16-bit: D16 first
+        {1, {91, 93}, 91},
+        {1, {93}, 93},
+        {1, {}, 90},           // nothing rendered: the default
+        {2, {92, 94}, 92},     // 24-bit with stencil: D24S8 first
+        {2, {94}, 94},
+        {2, {90, 91}, 92},     // no stencil format rendered: the default
+        {0, {90, 92}, 0},      // no depth buffer
+        {7, {90, 92}, 0},      // outside the table
+    };
+    for (const auto& c : cases)
+    {
+        for (uint32_t& usage : caps.formatUsage)
+            usage = 0;
+        for (const GraphicsFormat format : c.rendered)
+            caps.formatUsage[format] = 1u << kUsageRender;
+        EXPECT_EQ(GetDepthFormatForRenderSurface(c.depth), c.chosen) << "depth format " << c.depth << ", " << c.rendered.size() << " rendered";
+    }
+    ResetGraphicsCaps();
     GetGfxDeviceServices() = saved;
 }
 

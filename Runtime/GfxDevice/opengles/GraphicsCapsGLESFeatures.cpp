@@ -44,7 +44,7 @@ void DetectGLESShaderFeatures(GraphicsCapsGLES& gles, GLContextLevel level, uint
 
     gles.has2DArrayTextures = level > kGLContextLevelES20 && !gles.isVivante;
     if (gles.has2DArrayTextures)
-        features |= 1u << 10;
+        features |= kShaderRequire2DArray;
 
     gles.hasCubeArrayTextures = level == kGLContextLevelES31AEP || InRange(level, kGLContextLevelGL40, kGLContextLevelGL45) ||
         (level > kGLContextLevelES20 && (UsableExt(gles, kGL_ARB_texture_cube_map_array) || UsableExt(gles, kGL_OES_texture_cube_map_array) || UsableExt(gles, kGL_EXT_texture_cube_map_array)));
@@ -52,7 +52,7 @@ void DetectGLESShaderFeatures(GraphicsCapsGLES& gles, GLContextLevel level, uint
         features |= 1u << 13;
 
     if (level >= kGLContextLevelES31)
-        features |= 1u << 20;
+        features |= kShaderRequireMSAATexture;
     gles.hasES31Features = es31 || InRange(level, kGLContextLevelGL43, kGLContextLevelGL45);
 }
 
