@@ -1,5 +1,8 @@
 #include "Runtime/Camera/EngineReflectionProbeCapture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CubemapFiltering.h"
@@ -60,7 +63,11 @@ EngineReflectionProbeCapture& GetEngineReflectionProbeCapture()
 
 void EngineReflectionProbeCapture::RenderFaces(ReflectionProbe& probe, Camera& captureCamera, RenderTexture& target, uint32_t faceMask, bool occlusionCulling)
 {
-    // Planar probes are never captured here: the manager refreshes cube probes only.
+    if (probe.GetProbeType() == kReflectionProbeFlat)
+    {
+        RenderFlat(probe, captureCamera, target, occlusionCulling);
+        return;
+    }
     if (probe.GetProbeType() != kReflectionProbeCube)
         return;
     target.DiscardContents(faceMask == kReflectionProbeAllFaces, true);
@@ -76,6 +83,12 @@ void EngineReflectionProbeCapture::RenderFaces(ReflectionProbe& probe, Camera& c
     ProbeCaptureScope scope(probe.GetShadowDistance());
     // The camera sits at the probe itself; the box offset moves only the box.
     cameraTransform->SetPosition(probeTransform != nullptr ? probeTransform->GetPosition() : Vector3f(0, 0, 0));
+    ApplyProbeSettings(probe, captureCamera);
+    captureCamera.RenderToCubemap(&target, int(faceMask));
+}
+
+void EngineReflectionProbeCapture::ApplyProbeSettings(ReflectionProbe& probe, Camera& captureCamera)
+{
     captureCamera.SetNear(probe.GetNearClip());
     captureCamera.SetFar(probe.GetFarClip());
     captureCamera.SetClearFlags(probe.GetClearFlags());
@@ -83,6 +96,50 @@ void EngineReflectionProbeCapture::RenderFaces(ReflectionProbe& probe, Camera& c
     background.a = 1.0f;
     captureCamera.SetBackgroundColor(background);
     captureCamera.SetCullingMask(probe.GetCullingMask());
+}
+
+void EngineReflectionProbeCapture::RenderFlat(ReflectionProbe& probe, Camera& captureCamera, RenderTexture& target, bool occlusionCulling)
+{
+    Transform* cameraTransform = TransformOf(captureCamera);
+    Transform* probeTransform = TransformOf(probe);
+    if (cameraTransform == nullptr || probeTransform == nullptr)
+        return;
+    // Just beyond the near plane along the probe's forward axis, looking back along it over
+    // the probe's scaled rectangle: its height (half of it the orthographic size) and its
+    // width over height, neither below 0.01.
+    const Vector3f forward = probeTransform->TransformDirection(Vector3f(0, 0, 1));
+    const Vector3f scale = probeTransform->GetLossyScale();
+    constexpr float kMinimumExtent = 0.01f;
+    constexpr float kHalfTurn = 3.14159265f;
+    const float height = std::max(std::fabs(scale.y), kMinimumExtent);
+    cameraTransform->SetPosition(probeTransform->GetPosition() + forward * probe.GetNearClip());
+    cameraTransform->SetRotation(probeTransform->GetRotation() * AxisAngleToQuaternion(Vector3f(0, 1, 0), kHalfTurn));
+    captureCamera.SetOrthographic(true);
+    captureCamera.SetOrthographicSize(std::max(0.5f * height, kMinimumExtent));
+    captureCamera.SetAspect(std::max(std::fabs(scale.x) / height, kMinimumExtent));
+    captureCamera.SetOcclusionCulling(occlusionCulling);
+    captureCamera.SetHDR(IsHDRRenderTextureFormat(target.GetColorFormat()));
+    ProbeCaptureScope scope(probe.GetShadowDistance());
+    ApplyProbeSettings(probe, captureCamera);
+    captureCamera.SetTargetTexture(&target);
+    captureCamera.RenderStandalone(kRenderFlagSetupTarget);
+    captureCamera.SetTargetTexture(nullptr);
+}
+
+void EngineReflectionProbeCapture::RenderSkyboxFaces(Camera& captureCamera, RenderTexture& target, uint32_t faceMask)
+{
+    Transform* cameraTransform = TransformOf(captureCamera);
+    if (cameraTransform == nullptr)
+        return;
+    target.DiscardContents(faceMask == kReflectionProbeAllFaces, true);
+    // The sky alone, seen from the origin: the camera clears to the skybox and culls nothing.
+    cameraTransform->SetPosition(Vector3f(0, 0, 0));
+    cameraTransform->SetRotation(Quaternionf::identity());
+    captureCamera.SetOrthographic(false);
+    captureCamera.SetHDR(IsHDRRenderTextureFormat(target.GetColorFormat()));
+    captureCamera.SetClearFlags(kCameraClearSkybox);
+    captureCamera.SetCullingMask(0);
+    ProbeCaptureScope scope(GetQualitySettingsPtr() != nullptr ? GetQualitySettingsPtr()->GetShadowDistance() : 0.0f);
     captureCamera.RenderToCubemap(&target, int(faceMask));
 }
 

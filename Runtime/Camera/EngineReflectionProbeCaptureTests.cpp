@@ -18,6 +18,11 @@ namespace
 struct FaceState
 {
     Vector3f position;
+    Vector3f forward;
+    bool orthographic;
+    float orthographicSize, aspect;
+    Texture* targetTexture;
+    uint32_t clearFlags;
     float nearClip, farClip;
     ColorRGBAf background;
     uint32_t cullingMask;
@@ -52,7 +57,10 @@ protected:
         SetManagerInContext(kQualitySettings, quality);
         GetCameraRenderHooks().preRender = [](Camera& camera) {
             const Transform* transform = static_cast<Transform*>(camera.GetGameObject()->GetTransformComponent());
-            s_Faces.push_back(FaceState{const_cast<Transform*>(transform)->GetPosition(), camera.GetNear(), camera.GetFar(), camera.GetBackgroundColor(),
+            Transform* moved = const_cast<Transform*>(transform);
+            s_Faces.push_back(FaceState{moved->GetPosition(), moved->TransformDirection(Vector3f(0, 0, 1)), camera.GetOrthographic(), camera.GetOrthographicSize(),
+                                        camera.GetAspect(), camera.GetTargetTexture(), camera.GetClearFlags(), camera.GetNear(), camera.GetFar(),
+                                        camera.GetBackgroundColor(),
                                         camera.GetCullingMask(), camera.GetOcclusionCulling(), GetReflectionCubemapRenderDepth(),
                                         GetQualitySettingsPtr()->GetShadowDistance()});
         };
@@ -115,5 +123,73 @@ TEST_F(EngineReflectionProbeCaptureTest, TheCaptureCameraTakesTheProbesPlaceAndS
     }
     EXPECT_EQ(GetReflectionCubemapRenderDepth(), 0);
     EXPECT_FLOAT_EQ(quality->GetShadowDistance(), qualityShadowDistance);
+}
+// A flat probe is seen by one orthographic view into its 2D texture: from just beyond its
+// near plane along its forward axis, looking back over its scaled rectangle (half its
+// height the orthographic size, width over height the aspect), with the probe's settings;
+// the camera's own target is put back afterwards.
+TEST_F(EngineReflectionProbeCaptureTest, AFlatProbeIsCapturedByOneOrthographicViewLookingBackAlongItsForwardAxis)
+{
+    GameObject* gameObject = MakeGameObject("Mirror");
+    ReflectionProbe* probe = NewObject<ReflectionProbe>();
+    probe->ResetToDefaults();
+    probe->SetProbeType(kReflectionProbeFlat);
+    probe->SetNearClip(0.5f);
+    probe->SetFarClip(40.0f);
+    probe->SetCullingMask(0x5);
+    gameObject->AppendComponent(probe);
+    Transform* transform = static_cast<Transform*>(gameObject->GetTransformComponent());
+    transform->SetPosition(Vector3f(1, 2, 3));
+    transform->SetLocalScale(Vector3f(4, 2, 1));
+    target = NewObject<RenderTexture>();
+    target->ResetToDefaults();
+    target->SetWidth(16);
+    target->SetHeight(16);
+    target->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    Camera* camera = GetReflectionProbeUpdates()->GetCaptureCamera();
+    ASSERT_NE(camera, nullptr);
+    GetEngineReflectionProbeCapture().RenderFaces(*probe, *camera, *target, kReflectionProbeAllFaces, false);
+
+    ASSERT_EQ(s_Faces.size(), 1u);
+    const FaceState& view = s_Faces[0];
+    EXPECT_NEAR(view.position.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(view.position.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(view.position.z, 3.5f, 1e-5f);
+    EXPECT_NEAR(view.forward.z, -1.0f, 1e-5f) << "looking back along the probe's forward axis";
+    EXPECT_TRUE(view.orthographic);
+    EXPECT_FLOAT_EQ(view.orthographicSize, 1.0f);
+    EXPECT_FLOAT_EQ(view.aspect, 2.0f);
+    EXPECT_EQ(view.targetTexture, target);
+    EXPECT_EQ(view.cullingMask, 0x5u);
+    EXPECT_EQ(view.captureDepth, 1);
+    EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+    EXPECT_EQ(GetReflectionCubemapRenderDepth(), 0);
+}
+
+// The sky alone: every face of the mask from the origin, cleared to the skybox, nothing culled in.
+TEST_F(EngineReflectionProbeCaptureTest, TheSkyboxCaptureSeesOnlyTheSkyFromTheOrigin)
+{
+    GameObject* gameObject = MakeGameObject("Probe");
+    ReflectionProbe* probe = NewObject<ReflectionProbe>();
+    probe->ResetToDefaults();
+    probe->SetResolution(16);
+    gameObject->AppendComponent(probe);
+    target = probe->CreateProbeTexture(true);
+    ASSERT_NE(target, nullptr);
+    Camera* camera = GetReflectionProbeUpdates()->GetCaptureCamera();
+    ASSERT_NE(camera, nullptr);
+    static_cast<Transform*>(camera->GetGameObject()->GetTransformComponent())->SetPosition(Vector3f(7, 7, 7));
+
+    GetEngineReflectionProbeCapture().RenderSkyboxFaces(*camera, *target, kReflectionProbeAllFaces);
+
+    ASSERT_EQ(s_Faces.size(), 6u);
+    for (const FaceState& face : s_Faces)
+    {
+        EXPECT_EQ(face.position, Vector3f(0, 0, 0));
+        EXPECT_EQ(face.clearFlags, uint32_t(kCameraClearSkybox));
+        EXPECT_EQ(face.cullingMask, 0u);
+        EXPECT_EQ(face.captureDepth, 1);
+    }
 }
 } // namespace
