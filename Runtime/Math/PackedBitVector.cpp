@@ -1,10 +1,13 @@
 #include "Runtime/Math/PackedBitVector.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -75,34 +78,85 @@ inline uint64_t LoadLittleEndian64(const uint8_t* bytes)
     return word;
 }
 
-// Hands items [startItem, startItem + count) of bitSize (<= 32) bits to consume(index,
-// value), index counting from 0. Each item is cut from one unaligned 64-bit load at its
-// first byte: its at most 7 leading bits plus 32 item bits fit the word. Items whose
-// load would pass the last byte go through the byte reader, so nothing past the data is
-// read; the caller has checked that the items lie inside it.
-template <typename Consume>
-void ReadItems(const dynamic_array<uint8_t>& data, uint64_t startItem, uint64_t count, uint32_t bitSize, Consume&& consume)
+// The value of the bitSize-bit item at stream bit `bit`, assembled from its own bytes
+// only: for items near the end, where an eight-byte load would pass the data.
+inline uint32_t ReadItemAt(const uint8_t* bytes, uint64_t bit, uint32_t bitSize)
+{
+    const uint64_t first = bit / 8;
+    const uint64_t last = (bit + bitSize - 1) / 8;
+    uint64_t word = 0;
+    for (uint64_t b = first; b <= last; ++b)
+        word |= uint64_t(bytes[b]) << (8 * (b - first));
+    return uint32_t(word >> (bit % 8)) & BitWriter::MaskOf(bitSize);
+}
+
+// Writes items [startItem, startItem + count) of Bits bits to out. Eight items of Bits
+// bits fill Bits whole bytes, so from a multiple of eight on the items go eight at a
+// time, each cut from an unaligned 64-bit load at a byte and a shift the width fixes (at
+// most 7 leading bits plus 32 item bits fit the word). Items before the first multiple of
+// eight, and those whose group's loads would pass the last byte, are read one by one.
+template <uint32_t Bits>
+void ReadFixedWidth(const uint8_t* bytes, size_t size, uint64_t startItem, uint64_t count, uint32_t* out)
+{
+    constexpr uint32_t mask = Bits >= 32 ? 0xFFFFFFFFu : (1u << Bits) - 1u;
+    if constexpr (Bits == 8 || Bits == 16 || Bits == 32)
+    {
+        // Whole bytes, low byte first: a plain widening loop the compiler vectorises.
+        constexpr uint32_t kBytes = Bits / 8;
+        const uint8_t* from = bytes + startItem * kBytes;
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            uint32_t value = 0;
+            for (uint32_t b = 0; b < kBytes; ++b)
+                value |= uint32_t(from[i * kBytes + b]) << (8 * b);
+            out[i] = value;
+        }
+        return;
+    }
+    auto single = [&](uint64_t item) {
+        const uint64_t bit = item * Bits;
+        if (bit / 8 + 8 <= size)
+            return uint32_t(LoadLittleEndian64(bytes + bit / 8) >> (bit % 8)) & mask;
+        return ReadItemAt(bytes, bit, Bits);
+    };
+    uint64_t i = 0;
+    for (; i < count && (startItem + i) % 8 != 0; ++i)
+        out[i] = single(startItem + i);
+    uint64_t groupByte = (startItem + i) / 8 * Bits;
+    // The last load of a group starts at most Bits - 1 bytes into it.
+    for (; count - i >= 8 && groupByte + Bits + 8 <= size; i += 8, groupByte += Bits)
+    {
+        const uint8_t* group = bytes + groupByte;
+        uint32_t* to = out + i;
+        [&]<size_t... K>(std::index_sequence<K...>) {
+            ((to[K] = uint32_t(LoadLittleEndian64(group + K * Bits / 8) >> (K * Bits % 8)) & mask), ...);
+        }(std::make_index_sequence<8>{});
+    }
+    for (; i < count; ++i)
+        out[i] = single(startItem + i);
+}
+
+using FixedWidthReader = void (*)(const uint8_t*, size_t, uint64_t, uint64_t, uint32_t*);
+
+template <size_t... Widths>
+constexpr std::array<FixedWidthReader, sizeof...(Widths)> MakeFixedWidthReaders(std::index_sequence<Widths...>)
+{
+    return {&ReadFixedWidth<uint32_t(Widths + 1)>...};
+}
+
+// One reader per bit size 1..32.
+constexpr std::array<FixedWidthReader, 32> kFixedWidthReaders = MakeFixedWidthReaders(std::make_index_sequence<32>{});
+
+// Writes items [startItem, startItem + count) of bitSize (<= 32) bits to out; the
+// caller has checked that the items lie inside the data.
+void ReadItems(const dynamic_array<uint8_t>& data, uint64_t startItem, uint64_t count, uint32_t bitSize, uint32_t* out)
 {
     if (bitSize == 0)
     {
-        for (uint64_t i = 0; i < count; ++i)
-            consume(i, 0u);
+        std::fill(out, out + count, 0u);
         return;
     }
-    const uint8_t* bytes = data.data();
-    const uint64_t startBit = startItem * bitSize;
-    // Items starting below this bit have eight bytes from their first byte on.
-    const uint64_t wordLimit = data.size() >= 8 ? (uint64_t(data.size()) - 7) * 8 : 0;
-    const uint64_t wordCount = wordLimit > startBit ? std::min(count, (wordLimit - startBit + bitSize - 1) / bitSize) : 0;
-    const uint32_t mask = BitWriter::MaskOf(bitSize);
-    uint64_t bit = startBit;
-    for (uint64_t i = 0; i < wordCount; ++i, bit += bitSize)
-        consume(i, uint32_t(LoadLittleEndian64(bytes + bit / 8) >> (bit % 8)) & mask);
-    if (wordCount == count)
-        return;
-    BitReader reader(bytes, bit);
-    for (uint64_t i = wordCount; i < count; ++i)
-        consume(i, reader.Read(bitSize));
+    kFixedWidthReaders[bitSize - 1](data.data(), data.size(), startItem, count, out);
 }
 
 // Whether items [startItem, startItem + count) of bitSize bits lie inside the data.
@@ -202,58 +256,83 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
             writer.Write(quantise(item(chunk, i)), bits);
 }
 
+bool PackedItemsFit(const PackedFloatVector& vector, uint64_t startItem, uint64_t count)
+{
+    return startItem + count <= vector.m_NumItems && FitsData(vector.m_Data, startItem, count, vector.m_BitSize);
+}
+
 bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t startItem, int chunkCount)
 {
     if (itemsPerChunk == 0)
         return chunkCount <= 0;
     const uint32_t chunks = chunkCount == -1 ? vector.m_NumItems / itemsPerChunk : uint32_t(std::max(chunkCount, 0));
     const uint64_t count = uint64_t(chunks) * itemsPerChunk;
-    if (uint64_t(startItem) + count > vector.m_NumItems || !FitsData(vector.m_Data, startItem, count, vector.m_BitSize))
+    if (!PackedItemsFit(vector, startItem, count))
         return false;
     const uint32_t bits = vector.m_BitSize;
     const double step = bits == 0 ? double(vector.m_Range) : double(vector.m_Range) / double(MaxValueOfBits(bits));
     const double start = double(vector.m_Start);
-    const uint8_t* data = vector.m_Data.data();
     uint8_t* outBytes = reinterpret_cast<uint8_t*>(out);
-    auto put = [](uint8_t* destination, float value) { std::memcpy(destination, &value, sizeof(float)); };
-    if (uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float) && (bits == 16 || bits == 8))
-    {
-        // Whole bytes: each item read straight from its bytes, low byte first.
-        if (bits == 16)
-            for (uint64_t i = 0; i < count; ++i)
-            {
-                const uint8_t* item = data + 2 * (uint64_t(startItem) + i);
-                const uint32_t q = uint32_t(item[0]) | uint32_t(item[1]) << 8;
-                put(outBytes + i * sizeof(float), float(step * double(q) + start));
-            }
-        else
-            for (uint64_t i = 0; i < count; ++i)
-                put(outBytes + i * sizeof(float), float(step * double(data[uint64_t(startItem) + i]) + start));
-        return true;
-    }
+    const bool contiguous = uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float);
     if (bits == 0)
     {
         for (uint32_t chunk = 0; chunk < chunks; ++chunk)
             for (uint32_t i = 0; i < itemsPerChunk; ++i)
-                put(outBytes + size_t(chunk) * chunkStride + size_t(i) * sizeof(float), vector.m_Start);
+            {
+                const float value = vector.m_Start;
+                std::memcpy(outBytes + size_t(chunk) * chunkStride + size_t(i) * sizeof(float), &value, sizeof(float));
+            }
         return true;
     }
-    if (uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float))
-    {
-        ReadItems(vector.m_Data, startItem, count, bits, [&](uint64_t i, uint32_t q) { put(outBytes + i * sizeof(float), float(step * double(q) + start)); });
-        return true;
-    }
-    // Strided chunks: the items arrive in order, so the place moves on chunk by chunk.
+    // Blocks of codes, converted in a plain loop the compiler vectorises and then placed;
+    // a strided block holds whole chunks.
+    constexpr uint32_t kBlock = 512;
+    const uint32_t blockItems = itemsPerChunk <= kBlock ? kBlock / itemsPerChunk * itemsPerChunk : kBlock;
+    uint32_t codes[kBlock];
+    float values[kBlock];
     uint8_t* chunkStart = outBytes;
     uint32_t inChunk = 0;
-    ReadItems(vector.m_Data, startItem, count, bits, [&](uint64_t, uint32_t q) {
-        put(chunkStart + size_t(inChunk) * sizeof(float), float(step * double(q) + start));
-        if (++inChunk == itemsPerChunk)
+    for (uint64_t done = 0; done < count;)
+    {
+        const uint32_t n = uint32_t(std::min<uint64_t>(blockItems, count - done));
+        ReadItems(vector.m_Data, startItem + done, n, bits, codes);
+        // Codes of up to 31 bits convert through the signed form, which vectorises.
+        if (bits <= 31)
+            for (uint32_t j = 0; j < n; ++j)
+                values[j] = float(step * double(int32_t(codes[j])) + start);
+        else
+            for (uint32_t j = 0; j < n; ++j)
+                values[j] = float(step * double(codes[j]) + start);
+        if (contiguous)
+            std::memcpy(outBytes + done * sizeof(float), values, size_t(n) * sizeof(float));
+        else if (itemsPerChunk <= 4)
         {
-            inChunk = 0;
-            chunkStart += chunkStride;
+            const uint32_t blockChunks = n / itemsPerChunk;
+            auto place = [&](auto width) {
+                for (uint32_t c = 0; c < blockChunks; ++c)
+                    std::memcpy(chunkStart + size_t(c) * chunkStride, values + c * decltype(width)::value, decltype(width)::value * sizeof(float));
+            };
+            switch (itemsPerChunk)
+            {
+                case 1: place(std::integral_constant<uint32_t, 1>()); break;
+                case 2: place(std::integral_constant<uint32_t, 2>()); break;
+                case 3: place(std::integral_constant<uint32_t, 3>()); break;
+                default: place(std::integral_constant<uint32_t, 4>()); break;
+            }
+            chunkStart += size_t(blockChunks) * chunkStride;
         }
-    });
+        else
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                std::memcpy(chunkStart + size_t(inChunk) * sizeof(float), &values[j], sizeof(float));
+                if (++inChunk == itemsPerChunk)
+                {
+                    inChunk = 0;
+                    chunkStart += chunkStride;
+                }
+            }
+        done += n;
+    }
     return true;
 }
 
@@ -275,7 +354,7 @@ bool UnpackInts(const PackedIntVector& vector, uint32_t* out)
 {
     if (!FitsData(vector.m_Data, 0, vector.m_NumItems, vector.m_BitSize))
         return false;
-    ReadItems(vector.m_Data, 0, vector.m_NumItems, vector.m_BitSize, [out](uint64_t i, uint32_t value) { out[i] = value; });
+    ReadItems(vector.m_Data, 0, vector.m_NumItems, vector.m_BitSize, out);
     return true;
 }
 

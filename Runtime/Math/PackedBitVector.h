@@ -46,6 +46,10 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
 // m_NumItems / itemsPerChunk. False, writing nothing, when the items run past the data.
 bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t startItem, int chunkCount);
 
+// Whether UnpackFloats would take items [startItem, startItem + count): they lie inside
+// the item count and the data, so a caller can check a vector before it changes anything.
+bool PackedItemsFit(const PackedFloatVector& vector, uint64_t startItem, uint64_t count);
+
 void PackInts(PackedIntVector& vector, const uint32_t* values, uint32_t count);
 // Writes m_NumItems values; false, writing nothing, when they run past the data.
 bool UnpackInts(const PackedIntVector& vector, uint32_t* out);

@@ -275,3 +275,53 @@ TEST(PackedBitVector, EveryBitSizeUnpacksTheBitLayoutUpToTheLastByte)
             }
         }
 }
+
+TEST(PackedBitVector, LongStreamsUnpackTheBitLayoutFromAnyStartItem)
+{
+    // Streams long enough to go eight items at a time and to fill more than one block
+    // of floats, over bytes without a pattern: from start items on and off a multiple
+    // of eight, flat and in chunks of one to five with a gap, each value must be the
+    // stored bits, up to the last item of an exactly sized stream.
+    constexpr uint32_t kItems = 1500;
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+    {
+        PackedIntVector ints;
+        ints.m_NumItems = kItems;
+        ints.m_BitSize = uint8_t(bits);
+        ints.m_Data.resize_initialized(PackedByteCount(kItems, bits), 0);
+        for (size_t i = 0; i < ints.m_Data.size(); ++i)
+            ints.m_Data[i] = uint8_t((i * 2654435761u) >> 13);
+        std::vector<uint32_t> expected(kItems, 0);
+        for (uint32_t i = 0; i < kItems; ++i)
+            for (uint32_t b = 0; b < bits; ++b)
+            {
+                const uint64_t bit = uint64_t(i) * bits + b;
+                expected[i] |= uint32_t((ints.m_Data[bit / 8] >> (bit % 8)) & 1) << b;
+            }
+        ASSERT_EQ(Unpacked(ints), expected) << bits << " bits";
+        if (bits > 24)
+            continue;
+
+        PackedFloatVector floats;
+        floats.m_NumItems = kItems;
+        floats.m_BitSize = uint8_t(bits);
+        floats.m_Range = float((uint64_t(1) << bits) - 1);
+        floats.m_Start = -3.0f;
+        floats.m_Data = ints.m_Data;
+        for (uint32_t startItem : {0u, 5u, 8u, 611u})
+            for (uint32_t perChunk = 1; perChunk <= 5; ++perChunk)
+            {
+                const uint32_t chunks = (kItems - startItem) / perChunk;
+                const uint32_t stride = perChunk + 1;
+                std::vector<float> out(size_t(chunks) * stride, 0.5f);
+                ASSERT_TRUE(UnpackFloats(floats, out.data(), perChunk, stride * sizeof(float), startItem, int(chunks)));
+                for (uint32_t c = 0; c < chunks; ++c)
+                {
+                    for (uint32_t k = 0; k < perChunk; ++k)
+                        ASSERT_EQ(out[c * stride + k], float(expected[startItem + c * perChunk + k]) - 3.0f)
+                            << bits << " bits from " << startItem << ", chunks of " << perChunk << ", chunk " << c;
+                    ASSERT_EQ(out[c * stride + perChunk], 0.5f) << "the gap after each chunk stays untouched";
+                }
+            }
+    }
+}

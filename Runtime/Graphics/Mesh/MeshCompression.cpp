@@ -138,18 +138,17 @@ void CompleteUnitVector(float& x, float& y, float& z, bool positive)
         z = -z;
 }
 
-// Everything a record decodes to, before any of it goes into the mesh.
+// What a record decodes to before any of it goes into the mesh: the parts whose values
+// are checked or rebuilt. Positions, texture coordinates and the x, y of normals and
+// tangents are only checked against their data here and unpack straight into the
+// mesh's channels.
 struct DecodedMesh
 {
     uint32_t vertexCount = 0;
     uint32_t channelMask = 0;
     int uvDimensions[8] = {};
     bool floatColors = false;
-    dynamic_array<float> positions{kMemTempAlloc};
-    dynamic_array<float> uvs{kMemTempAlloc};
-    dynamic_array<float> normals{kMemTempAlloc};
     dynamic_array<uint32_t> normalSigns{kMemTempAlloc};
-    dynamic_array<float> tangents{kMemTempAlloc};
     dynamic_array<uint32_t> tangentSigns{kMemTempAlloc};
     dynamic_array<float> colors{kMemTempAlloc};
     dynamic_array<uint32_t> indices{kMemTempAlloc};
@@ -217,26 +216,25 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
         mask |= ShaderChannelBit(kShaderChannelBlendWeights) | ShaderChannelBit(kShaderChannelBlendIndices);
     decoded.channelMask = mask;
 
-    if (!UnpackAllFloats(compressed.m_Vertices, decoded.positions, 3 * v))
+    if (!PackedItemsFit(compressed.m_Vertices, 0, 3 * uint64_t(v)) || !PackedItemsFit(compressed.m_UV, 0, uvItems))
         return false;
-    if (!UnpackAllFloats(compressed.m_UV, decoded.uvs, uint32_t(uvItems)))
-        return false;
-    if (hasNormals && (!UnpackAllFloats(compressed.m_Normals, decoded.normals, 2 * v) || !UnpackAllInts(compressed.m_NormalSigns, decoded.normalSigns)))
+    if (hasNormals && (!PackedItemsFit(compressed.m_Normals, 0, 2 * uint64_t(v)) || !UnpackAllInts(compressed.m_NormalSigns, decoded.normalSigns)))
         return false;
     if (hasTangents &&
-        (!UnpackAllFloats(compressed.m_Tangents, decoded.tangents, 2 * v) || !UnpackAllInts(compressed.m_TangentSigns, decoded.tangentSigns)))
+        (!PackedItemsFit(compressed.m_Tangents, 0, 2 * uint64_t(v)) || !UnpackAllInts(compressed.m_TangentSigns, decoded.tangentSigns)))
         return false;
     if (hasColors && !UnpackAllFloats(compressed.m_FloatColors, decoded.colors, 4 * v))
         return false;
     if (!UnpackAllInts(compressed.m_Triangles, decoded.indices))
         return false;
-    // Every index names a decoded vertex and fits the index format.
-    // The highest index is found in one plain loop the compiler can vectorise.
+    // Every index names a decoded vertex and fits the index format. The test folds into
+    // one flag in a plain loop the compiler vectorises; a running maximum would chain
+    // every step on the one before.
     const uint32_t indexLimit = indexFormat == kMeshIndexFormat16 ? std::min<uint32_t>(v, 0x10000u) : v;
-    uint32_t highest = 0;
+    uint32_t outside = 0;
     for (uint32_t index : decoded.indices)
-        highest = std::max(highest, index);
-    if (!decoded.indices.empty() && highest >= indexLimit)
+        outside |= uint32_t(index >= indexLimit);
+    if (outside != 0)
         return false;
     if (hasWeights)
     {
@@ -395,10 +393,13 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     mesh.ResizeVertices(v, decoded.channelMask, 0, formats, mesh.GetMeshStreamsLayout(decoded.channelMask));
     const VertexData& data = mesh.GetVertexData();
 
+    // Each vector was checked against its data above, so the unpacks cannot refuse.
     if (const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3))
-        for (uint32_t i = 0; i < v; ++i)
-            std::memcpy(positions.As<float>(i), &decoded.positions[3 * size_t(i)], 3 * sizeof(float));
-    size_t uvStart = 0;
+    {
+        const bool unpacked = UnpackFloats(compressed.m_Vertices, positions.As<float>(0), 3, positions.stride, 0, int(v));
+        Assert(unpacked);
+    }
+    uint32_t uvStart = 0;
     for (int set = 0; set < 8; ++set)
     {
         const int dimension = decoded.uvDimensions[set];
@@ -406,27 +407,33 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
             continue;
         const StrideIterator uv = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, dimension);
         if (uv)
-            for (uint32_t i = 0; i < v; ++i)
-                std::memcpy(uv.As<float>(i), &decoded.uvs[uvStart + size_t(i) * uint32_t(dimension)], size_t(dimension) * sizeof(float));
-        uvStart += size_t(v) * uint32_t(dimension);
+        {
+            const bool unpacked = UnpackFloats(compressed.m_UV, uv.As<float>(0), uint32_t(dimension), uv.stride, uvStart, int(v));
+            Assert(unpacked);
+        }
+        uvStart += v * uint32_t(dimension);
     }
     if (const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3))
+    {
+        const bool unpacked = UnpackFloats(compressed.m_Normals, normals.As<float>(0), 2, normals.stride, 0, int(v));
+        Assert(unpacked);
         for (uint32_t i = 0; i < v; ++i)
         {
             float* n = normals.As<float>(i);
-            n[0] = decoded.normals[2 * size_t(i)];
-            n[1] = decoded.normals[2 * size_t(i) + 1];
             CompleteUnitVector(n[0], n[1], n[2], decoded.normalSigns[i] != 0);
         }
+    }
     if (const StrideIterator tangents = data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4))
+    {
+        const bool unpacked = UnpackFloats(compressed.m_Tangents, tangents.As<float>(0), 2, tangents.stride, 0, int(v));
+        Assert(unpacked);
         for (uint32_t i = 0; i < v; ++i)
         {
             float* t = tangents.As<float>(i);
-            t[0] = decoded.tangents[2 * size_t(i)];
-            t[1] = decoded.tangents[2 * size_t(i) + 1];
             CompleteUnitVector(t[0], t[1], t[2], decoded.tangentSigns[2 * size_t(i)] != 0);
             t[3] = decoded.tangentSigns[2 * size_t(i) + 1] != 0 ? 1.0f : -1.0f;
         }
+    }
     if (decoded.floatColors)
     {
         if (const StrideIterator colors = data.GetChannelIterator(kShaderChannelColor, kVertexFormatFloat, 4))

@@ -206,6 +206,11 @@ TEST_F(MeshCompressionTest, RecordsWhoseCountsDoNotFitAreCorruptAndLeaveTheMesh)
         {"colours not 4V", [](CompressedMesh& c) { c.m_FloatColors.m_NumItems = 12; }},
         {"texture sets beyond the items", [](CompressedMesh& c) { c.m_UVInfo |= 0x5u << 8; }},
         {"position bytes cut short", [](CompressedMesh& c) { c.m_Vertices.m_Data.resize_uninitialized(c.m_Vertices.m_Data.size() - 1); }},
+        // The mesh's texture coordinates, normals and tangents are all 0, which packs to no
+        // bytes: any bits per item run past them.
+        {"texture bits past their bytes", [](CompressedMesh& c) { c.m_UV.m_BitSize = 8; }},
+        {"normal bits past their bytes", [](CompressedMesh& c) { c.m_Normals.m_BitSize = 3; }},
+        {"tangent bits past their bytes", [](CompressedMesh& c) { c.m_Tangents.m_BitSize = 24; }},
         {"bits above an item", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 40; }},
         {"index past the vertices", [](CompressedMesh& c) {
              const uint32_t indices[] = {0, 1, 2, 0, 2, 4};
