@@ -420,6 +420,9 @@ public:
     // that the patch draw reads.
     void DrawTessellated(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount,
         const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
+    // One pass of a tessellated draw: the pre-pass and the patch draw of every range.
+    void DrawTessellatedPass(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount,
+        const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
     // Where the pre-pass output goes; none on a device without its own scratch memory.
     virtual MetalScratchBuffer* GetTessellationScratchBuffer() { return nullptr; }
     // An indirect draw with the arguments in the buffer; without indirect draws in the

@@ -507,6 +507,60 @@ void GfxDeviceMetalBase::DrawTessellated(const MetalPreparedDraw& prepared, GfxB
     const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
 {
     MTLRenderCommandEncoder* encoder = m_Commands->GetRenderEncoder().get();
+    if (encoder == nullptr || m_VertexProgram == nullptr)
+        return;
+    // Mode 1 draws the patches as lines; mode 2 draws them, then their lines over them
+    // (additive, depth always).
+    const uint32_t mode = m_VertexProgram->GetTessellationDrawMode();
+    const bool wireframe = m_Wireframe;
+    bool fillChanged = false;
+    if (mode == 1 && !wireframe)
+    {
+        encoder->setTriangleFillMode(MTLTriangleFillModeLines);
+        SetWireframe(true);
+        fillChanged = true;
+    }
+    DrawTessellatedPass(prepared, indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, instanceShift);
+    if (mode == 2)
+    {
+        const DeviceBlendState* savedBlend = m_BlendState;
+        const DeviceDepthState* savedDepth = m_DepthState;
+        GfxBlendState overlay = savedBlend != nullptr ? savedBlend->sourceState : GfxBlendState();
+        for (GfxBlendTargetState& target : overlay.renderTarget)
+        {
+            target.srcBlend = target.srcBlendAlpha = 5;
+            target.dstBlend = target.dstBlendAlpha = 1;
+            target.blendOp = target.blendOpAlpha = 0;
+        }
+        GfxDepthState always = savedDepth != nullptr ? savedDepth->sourceState : GfxDepthState();
+        always.depthFunc = 8;
+        SetBlendState(CreateBlendState(overlay));
+        SetDepthState(CreateDepthState(always));
+        if (!wireframe)
+        {
+            encoder->setTriangleFillMode(MTLTriangleFillModeLines);
+            SetWireframe(true);
+            fillChanged = true;
+        }
+        // The same declaration the draw came with; preparing reads it only.
+        VertexDeclaration* declaration = const_cast<VertexDeclarationMetal*>(prepared.key.declaration);
+        const MetalPreparedDraw lines = PrepareDrawState(declaration, streams, streamCount, false);
+        if (lines.success)
+            DrawTessellatedPass(lines, indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, instanceShift);
+        SetBlendState(savedBlend != nullptr ? CreateBlendState(savedBlend->sourceState) : nullptr);
+        SetDepthState(savedDepth != nullptr ? CreateDepthState(savedDepth->sourceState) : nullptr);
+    }
+    if (fillChanged)
+    {
+        encoder->setTriangleFillMode(wireframe ? MTLTriangleFillModeLines : MTLTriangleFillModeFill);
+        SetWireframe(wireframe);
+    }
+}
+
+void GfxDeviceMetalBase::DrawTessellatedPass(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams,
+    int streamCount, const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
+{
+    MTLRenderCommandEncoder* encoder = m_Commands->GetRenderEncoder().get();
     GpuProgramMetal* program = m_VertexProgram;
     MetalScratchBuffer* tessellationScratch = GetTessellationScratchBuffer();
     MetalScratchBuffer* generalScratch = m_ConstantBuffers.GetScratchBuffer();

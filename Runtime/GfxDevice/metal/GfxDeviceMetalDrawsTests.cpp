@@ -73,6 +73,20 @@ protected:
         return *encoder;
     }
     uint32_t Counter(GfxDrawCounter counter) { return uint32_t(metal->GetFrameStats().GetDrawCounter(counter)); }
+    // Binds a triangle-patch program with its patch kernel (position at attribute 0).
+    void BindPatchProgram(GpuProgramMetal& domain)
+    {
+        static const char kSource[] = "struct ControlPoint { float4 position [[attribute(0)]]; };\n"
+                                      "struct PatchIn { patch_control_point<ControlPoint> points; };\n"
+                                      "[[patch(triangle, 3)]]\nvertex float4 domain(PatchIn in [[stage_in]]) { return float4(0); }\n"
+                                      "kernel void patchKernel() {}\n";
+        MetalProgramContext context{device.get(), true};
+        ASSERT_TRUE(domain.CreateFromSource(context, 1, kSource, sizeof(kSource) - 1, "domain"));
+        GfxShaderProgramSet programs;
+        programs.programs[1] = &domain;
+        programs.programs[2] = &fragment;
+        metal->SetShadersThreadable(programs, nullptr, nullptr);
+    }
 
     GpuProgramMetal vertex, fragment;
     VertexDeclaration* declaration = nullptr;
@@ -504,5 +518,78 @@ TEST_F(MetalDrawTest, ATessellatedDrawWithoutAPatchKernelDrawsNothing)
     metal->DrawBuffers(nullptr, 2, nullptr, 0, &range, 1, declaration);
     EXPECT_TRUE(Encoder().Draws().empty());
     EXPECT_EQ(metal->GetCommandState().GetComputeCommandBuffer(), nullptr);
+    metal->SetShadersThreadable(GfxShaderProgramSet(), nullptr, nullptr);
+}
+
+// Draw mode 1 draws the patches as lines, mode 2 draws them and then their lines over them
+// with additive blending and depth always; both put the fill mode, wireframe, blend and
+// depth states back.
+TEST_F(MetalDrawTest, TessellationDrawModesDrawLinesOrALineOverlay)
+{
+    Start();
+    GpuProgramMetal domain;
+    BindPatchProgram(domain);
+    GfxBlendState opaque;
+    const DeviceBlendState* blend = metal->CreateBlendState(opaque);
+    const DeviceDepthState* depth = metal->CreateDepthState(GfxDepthState());
+    metal->SetBlendState(blend);
+    metal->SetDepthState(depth);
+    metal->SetRasterState(metal->CreateRasterState(GfxRasterState()));
+    RenderSurfaceMetal* depthSurface = static_cast<RenderSurfaceMetal*>(metal->AllocRenderSurface(false));
+    surfaces.push_back(depthSurface);
+    depthSurface->textureID = TextureID(301);
+    depthSurface->width = depthSurface->scaledWidth = depthSurface->height = depthSurface->scaledHeight = 8;
+    depthSurface->samples = 1;
+    ASSERT_TRUE(metal->CreateDepthSurfacePlatform(depthSurface, 2));
+    RenderTargetSetup setup;
+    setup.color[0] = surfaces[0];
+    setup.colorCount = 1;
+    setup.depth = depthSurface;
+    metal->SetRenderTargets(setup);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    metal->EnsureRenderPass();
+    struct Case
+    {
+        uint32_t mode;
+        std::vector<MTLTriangleFillMode> fills;
+    };
+    const Case cases[] = {
+        {0, {MTLTriangleFillModeFill}},
+        {1, {MTLTriangleFillModeLines}},
+        {2, {MTLTriangleFillModeFill, MTLTriangleFillModeLines}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        domain.SetTessellationDrawMode(c.mode);
+        const size_t before = Encoder().Draws().size();
+        metal->DrawBuffers(nullptr, 2, nullptr, 0, &range, 1, declaration);
+        ASSERT_EQ(Encoder().Draws().size(), before + c.fills.size());
+        for (size_t i = 0; i < c.fills.size(); ++i)
+        {
+            const MTLDrawRecord& draw = Encoder().Draws()[before + i];
+            EXPECT_TRUE(draw.patches);
+            EXPECT_EQ(draw.triangleFillMode, c.fills[i]) << i;
+        }
+        if (c.mode == 2)
+        {
+            const MTLDrawRecord& overlay = Encoder().Draws().back();
+            EXPECT_TRUE(overlay.pipeline->descriptor().colorAttachments[0].blendingEnabled);
+            EXPECT_EQ(overlay.pipeline->descriptor().colorAttachments[0].destinationRGBBlendFactor, MTLBlendFactorOne);
+            EXPECT_FALSE(Encoder().Draws()[before].pipeline->descriptor().colorAttachments[0].blendingEnabled);
+            ASSERT_NE(overlay.depthStencil, nullptr);
+            EXPECT_EQ(overlay.depthStencil->descriptor().depthCompareFunction, MTLCompareFunctionAlways);
+            EXPECT_NE(Encoder().Draws()[before].depthStencil->descriptor().depthCompareFunction, MTLCompareFunctionAlways);
+        }
+        EXPECT_EQ(Encoder().State().triangleFillMode, MTLTriangleFillModeFill) << "the fill mode is put back";
+        EXPECT_FALSE(metal->GetWireframe());
+        EXPECT_EQ(metal->GetBoundBlendState(), blend);
+    }
+    // The depth state of the next draw is the bound one again.
+    domain.SetTessellationDrawMode(0);
+    metal->DrawBuffers(nullptr, 2, nullptr, 0, &range, 1, declaration);
+    EXPECT_EQ(Encoder().Draws().back().depthStencil, Encoder().Draws().front().depthStencil);
+    EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
     metal->SetShadersThreadable(GfxShaderProgramSet(), nullptr, nullptr);
 }

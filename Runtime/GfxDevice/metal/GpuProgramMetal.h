@@ -81,7 +81,10 @@ public:
     const std::string& GetSource() const { return m_Source; }
     const std::string& GetEntryName() const { return m_EntryName; }
     uint32_t GetMetalStage() const { return m_MetalStage; }
+    // 0 draws tessellated patches in the bound fill mode, 1 as lines, 2 filled with their
+    // lines over them.
     uint32_t GetTessellationDrawMode() const { return m_TessellationDrawMode; }
+    void SetTessellationDrawMode(uint32_t mode) { m_TessellationDrawMode = mode; }
     uint64_t GetTessellationFactorStepFunction() const { return m_TessellationFactorStepFunction; }
     MTLPatchType GetPatchType() const { return m_PatchType; }
     int64_t GetControlPointsPerPatch() const { return m_ControlPointsPerPatch; }
