@@ -359,8 +359,9 @@ void main()
     highp float nearPlane = _ProjectionParams.y, farPlane = _ProjectionParams.z;
     highp float depth = texture(_CameraDepthTexture, uv).r * 2.0 - 1.0;
     highp float eyeDepth = 2.0 * nearPlane * farPlane / ((farPlane + nearPlane) - depth * (farPlane - nearPlane));
-    highp vec3 view = vs_RAY * (eyeDepth / max(-vs_RAY.z, 1e-6));
-    highp vec3 world = (nuvro_CameraToWorld * vec4(view, 1.0)).xyz;
+    // The camera-to-world matrix takes camera space with z pointing forward.
+    highp vec3 camera = vec3(vs_RAY.xy * (eyeDepth / max(abs(vs_RAY.z), 1e-6)), eyeDepth);
+    highp vec3 world = (nuvro_CameraToWorld * vec4(camera, 1.0)).xyz;
     highp vec3 toLight = _LightPos.xyz - world;
     highp float falloff = clamp(1.0 - dot(toLight, toLight) * _LightPos.w, 0.0, 1.0);
     highp float attenuation = falloff * falloff;

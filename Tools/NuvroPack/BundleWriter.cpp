@@ -1171,6 +1171,13 @@ public:
             resources.objects.push_back({NewLoose(NewPrimitiveMesh(primitive.meshName, BuildPrimitiveMeshGeometry(type))),
                                          GetBuiltinResourceLocalIdentifier(primitive.resourceName, Mesh::GetTypeStatic()->persistentTypeID)});
         }
+        // The deferred lights' volumes.
+        for (int kind = 0; kind < kLightVolumeMeshCount; ++kind)
+        {
+            const PrimitiveMeshInfo& volume = GetLightVolumeMeshInfo(kind);
+            resources.objects.push_back({NewLoose(NewPrimitiveMesh(volume.meshName, BuildLightVolumeGeometry(kind))),
+                                         GetBuiltinResourceLocalIdentifier(volume.resourceName, Mesh::GetTypeStatic()->persistentTypeID)});
+        }
         AddDefaultFont(resources, *textShader, defaultFontFace);
     }
 

@@ -274,9 +274,10 @@ protected:
         std::vector<int64_t> builtin;
         GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/nuvro default resources").c_str(), builtin);
         // The error and clear shaders, the primitive meshes (sphere, capsule, cylinder,
-        // cube, plane, quad) and the default font's shader, atlas, material and font,
-        // where the engine's resource table looks for them.
-        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 10207, 10208, 10206, 10202, 10209, 10210, 10101, 10103, 10100, 10102}));
+        // cube, plane, quad), the deferred lights' volumes (icosahedron, icosphere,
+        // pyramid) and the default font's shader, atlas, material and font, where the
+        // engine's resource table looks for them.
+        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 10207, 10208, 10206, 10202, 10209, 10210, 10212, 10211, 10213, 10101, 10103, 10100, 10102}));
         EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
     }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,11 +57,27 @@ protected:
         return pixels;
     }
 
+    // Renders the first scene's cube under the named lights, forward and deferred, and
+    // compares the frames.
+    void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name);
+
     Camera* m_Camera = nullptr;
     int32_t m_Target = 0;
 };
 
 TEST_F(DeferredShadingGLESTest, TheLitCubeDrawnDeferredMatchesTheForwardFrame)
+{
+    CompareUnderLights({"Sun"}, "Sun");
+}
+
+// The lamp is drawn as its volume: marked in the stencil first, then lit where the mark
+// and the G-buffer let it, from the position rebuilt out of the depth.
+TEST_F(DeferredShadingGLESTest, ThePointLightsVolumeLightsTheCubeAsTheForwardPassDoes)
+{
+    CompareUnderLights({"Sun", "Lamp"}, "SunAndLamp");
+}
+
+void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name)
 {
     const std::string data = std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data";
     ASSERT_TRUE(PlayerLoadFirstScene(data.c_str()));
@@ -83,7 +100,7 @@ TEST_F(DeferredShadingGLESTest, TheLitCubeDrawnDeferredMatchesTheForwardFrame)
     for (Object* object : found)
     {
         Light& light = *static_cast<Light*>(object);
-        light.SetEnabled(std::string(light.GetGameObject()->GetName()) == "Sun");
+        light.SetEnabled(std::find(lightsOn.begin(), lightsOn.end(), std::string(light.GetGameObject()->GetName())) != lightsOn.end());
     }
     for (QualitySetting& level : GetQualitySettings().GetLevels())
         level.shadows = 0;
@@ -109,8 +126,8 @@ TEST_F(DeferredShadingGLESTest, TheLitCubeDrawnDeferredMatchesTheForwardFrame)
     GetGraphicsCaps().hasDeferredFinishSecond = true;
     m_Camera->SetAllowMSAA(false);
 
-    const std::vector<uint8_t> forward = RenderOnPath(kRenderPathForward, "DeferredShadingForward.png");
-    const std::vector<uint8_t> deferred = RenderOnPath(kRenderPathDeferredShading, "DeferredShadingDeferred.png");
+    const std::vector<uint8_t> deferred = RenderOnPath(kRenderPathDeferredShading, ("DeferredShadingDeferred" + name + ".png").c_str());
+    const std::vector<uint8_t> forward = RenderOnPath(kRenderPathForward, ("DeferredShadingForward" + name + ".png").c_str());
 
     // The light buffer holds 2^-light in 8 or 10 bits: the decoded light is off by a few
     // steps at most.

@@ -198,6 +198,84 @@ PrimitiveMeshGeometry BuildPrimitiveMeshGeometry(int type)
 }
 
 // A mesh of one submesh over the geometry's positions, normals and UVs.
+namespace
+{
+constexpr PrimitiveMeshInfo kLightVolumeMeshes[kLightVolumeMeshCount] = {
+    {"icosahedron", "icosahedron.fbx"}, {"icosphere", "icosphere.fbx"}, {"pyramid", "pyramid.fbx"}};
+
+// A flat-shaded triangle, three vertices each with the face's normal: the cross product of
+// its first two edges, which points out of the volume as the other primitives' do.
+void AddFlatTriangle(PrimitiveMeshGeometry& mesh, const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    const Vector3f normal = Normalize(Cross(b - a, c - a));
+    AddTriangle(mesh, AddVertex(mesh, a, normal, Vector2f(0, 0)), AddVertex(mesh, b, normal, Vector2f(0, 1)), AddVertex(mesh, c, normal, Vector2f(1, 0)));
+}
+
+PrimitiveMeshGeometry BuildSphereVolume(int subdivisions)
+{
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::vector<Vector3f> corners = {{-1, t, 0}, {1, t, 0},   {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (Vector3f& corner : corners)
+        corner = Normalize(corner);
+    struct Face
+    {
+        Vector3f a, b, c;
+    };
+    const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                              {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},   {4, 9, 5}, {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    std::vector<Face> triangles;
+    for (const auto& f : faces)
+        triangles.push_back({corners[size_t(f[0])], corners[size_t(f[1])], corners[size_t(f[2])]});
+    for (int level = 0; level < subdivisions; ++level)
+    {
+        std::vector<Face> finer;
+        for (const Face& f : triangles)
+        {
+            const Vector3f ab = Normalize(f.a + f.b), bc = Normalize(f.b + f.c), ca = Normalize(f.c + f.a);
+            finer.push_back({f.a, ab, ca});
+            finer.push_back({f.b, bc, ab});
+            finer.push_back({f.c, ca, bc});
+            finer.push_back({ab, bc, ca});
+        }
+        triangles.swap(finer);
+    }
+    // Grown until the nearest face plane lies at 1: the volume covers the whole unit sphere.
+    float nearest = 1.0f;
+    for (const Face& f : triangles)
+        nearest = std::min(nearest, std::fabs(Dot(Normalize(Cross(f.b - f.a, f.c - f.a)), f.a)));
+    const float grow = 1.0f / nearest;
+    PrimitiveMeshGeometry mesh;
+    for (const Face& f : triangles)
+        AddFlatTriangle(mesh, f.a * grow, f.b * grow, f.c * grow);
+    return mesh;
+}
+
+PrimitiveMeshGeometry BuildPyramidVolume()
+{
+    const Vector3f apex(0, 0, 0);
+    const Vector3f base[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    PrimitiveMeshGeometry mesh;
+    for (int i = 0; i < 4; ++i)
+        AddFlatTriangle(mesh, apex, base[(i + 1) % 4], base[i]);
+    AddFlatTriangle(mesh, base[0], base[1], base[2]);
+    AddFlatTriangle(mesh, base[0], base[2], base[3]);
+    return mesh;
+}
+} // namespace
+
+const PrimitiveMeshInfo& GetLightVolumeMeshInfo(int kind) { return kLightVolumeMeshes[kind]; }
+
+PrimitiveMeshGeometry BuildLightVolumeGeometry(int kind)
+{
+    switch (kind)
+    {
+    case 0: return BuildSphereVolume(0);
+    case 1: return BuildSphereVolume(2);
+    default: return BuildPyramidVolume();
+    }
+}
+
 Mesh* NewPrimitiveMesh(const char* name, const PrimitiveMeshGeometry& geometry)
 {
     Mesh* mesh = NewObject<Mesh>();

@@ -35,6 +35,16 @@ struct PrimitiveMeshGeometry
     std::vector<uint16_t> indices; // three per triangle
 };
 PrimitiveMeshGeometry BuildPrimitiveMeshGeometry(int type);
+
+// The deferred lights' volume meshes, in the built-in resources by these names: a coarse
+// sphere "icosahedron.fbx" (the icosahedron) and a fine one "icosphere.fbx" (it twice
+// subdivided), each enclosing the unit sphere (every face at least 1 from the centre), and
+// "pyramid.fbx", the apex at the origin over the base from (-1, -1, 1) to (1, 1, 1).
+// Triangles are wound clockwise as seen from outside.
+inline constexpr int kLightVolumeMeshCount = 3;
+const PrimitiveMeshInfo& GetLightVolumeMeshInfo(int kind);
+PrimitiveMeshGeometry BuildLightVolumeGeometry(int kind);
+
 // A new mesh object of that name holding the geometry as its one submesh, its bounds
 // computed; the caller owns it.
 Mesh* NewPrimitiveMesh(const char* name, const PrimitiveMeshGeometry& geometry);

@@ -74,4 +74,43 @@ TEST(PrimitiveMeshes, EachPrimitiveHasItsSizeAndClosedAreaWithOutwardWinding)
         EXPECT_NEAR(area, c.area, c.area * c.tolerance);
     }
 }
+// The light volumes cover what they light: every face of a sphere lies at least 1 from the
+// centre (a face nearer would leave lit pixels outside the volume), every face of the
+// pyramid faces away from its inside, and each is wound as the other primitives are.
+TEST(PrimitiveMeshes, TheLightVolumesEncloseTheirUnitShapesWithOutwardWinding)
+{
+    const struct
+    {
+        const char* resource;
+        bool sphere;
+        size_t triangles;
+    } cases[] = {{"icosahedron.fbx", true, 20}, {"icosphere.fbx", true, 320}, {"pyramid.fbx", false, 6}};
+    static_assert(std::size(cases) == kLightVolumeMeshCount);
+    for (int kind = 0; kind < kLightVolumeMeshCount; ++kind)
+    {
+        const auto& c = cases[kind];
+        SCOPED_TRACE(c.resource);
+        EXPECT_STREQ(GetLightVolumeMeshInfo(kind).resourceName, c.resource);
+        const PrimitiveMeshGeometry mesh = BuildLightVolumeGeometry(kind);
+        ASSERT_EQ(mesh.indices.size(), c.triangles * 3);
+        const Vector3f inside = c.sphere ? Vector3f(0, 0, 0) : Vector3f(0, 0, 0.5f);
+        float nearest = 1e9f;
+        int inward = 0;
+        for (size_t t = 0; t < mesh.indices.size(); t += 3)
+        {
+            const Vector3f& a = mesh.positions[mesh.indices[t]];
+            const Vector3f& b = mesh.positions[mesh.indices[t + 1]];
+            const Vector3f& d = mesh.positions[mesh.indices[t + 2]];
+            const Vector3f face = Normalize(Cross(b - a, d - a));
+            if (!(Dot(face, a - inside) > 0.0f) || !(Dot(face, mesh.normals[mesh.indices[t]]) > 0.999f))
+                ++inward;
+            nearest = std::min(nearest, Dot(face, a));
+        }
+        EXPECT_EQ(inward, 0);
+        if (c.sphere)
+        {
+            EXPECT_GE(nearest, 1.0f - 1e-5f);
+        }
+    }
+}
 } // namespace

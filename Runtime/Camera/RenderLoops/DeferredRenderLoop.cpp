@@ -423,20 +423,21 @@ void DeferredMaterial::RefreshData()
 
 DeferredTargetSurfaces GetDeferredTargetSurfaces(Camera& camera)
 {
-    // The colour the camera's own set-up binds: its current target texture, else the
-    // script's colour buffer, else the back buffer; the script's depth buffer wherever the
-    // script set the buffers.
     DeferredTargetSurfaces surfaces;
     surfaces.texture = AsDeferredTargetTexture(camera.GetCurrentTargetTexture());
     GfxDevice& device = GetGfxDevice();
-    if (surfaces.texture != nullptr)
+    if (camera.GetTargetBuffersFromScript())
+    {
+        surfaces.color = camera.GetTargetColorBuffer().object;
+        surfaces.depth = camera.GetTargetDepthBuffer().object;
+        surfaces.texture = nullptr;
+    }
+    else if (surfaces.texture != nullptr)
     {
         surfaces.texture->CreateIfNeeded();
         surfaces.color = surfaces.texture->GetColorSurface();
         surfaces.depth = surfaces.texture->GetDepthSurface();
     }
-    else if (camera.GetTargetBuffersFromScript())
-        surfaces.color = camera.GetTargetColorBuffer().object;
     else
     {
         surfaces.color = device.GetBackBufferColorSurface().object;
@@ -444,8 +445,6 @@ DeferredTargetSurfaces GetDeferredTargetSurfaces(Camera& camera)
     }
     if (surfaces.color == nullptr)
         surfaces.color = device.GetBackBufferColorSurface().object;
-    if (camera.GetTargetBuffersFromScript())
-        surfaces.depth = camera.GetTargetDepthBuffer().object;
     return surfaces;
 }
 
