@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/GI/Enlighten/GIMeshTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -293,17 +294,7 @@ TEST_F(GITextureOverlayTest, TheSelectionsUVLayoutIsDrawnInWireframeOverAScaledT
     using namespace material_test;
     MakeDebugShaders(true);
     MakeShader("Hidden/GIDebug/UV1sAsPositions", {{"_Color", kColor, 0.0f}, {"_StaticUV1", kFloat, 0.0f}});
-    Mesh* mesh = NewObject<Mesh>();
-    mesh->ResizeVertices(4, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
-    const uint16_t indices[12] = {0, 1, 2, 1, 3, 2, 0, 1, 3, 0, 2, 3};
-    SubMesh subMeshes[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        subMeshes[i].firstByte = uint32_t(i * 6);
-        subMeshes[i].indexCount = 3;
-        subMeshes[i].vertexCount = 4;
-    }
-    mesh->SetIndexData(kMeshIndexFormat16, indices, 12, subMeshes, 4);
+    Mesh* mesh = gi_test::MakeFourSubMeshMesh();
     MeshRenderer* renderer = NewObject<MeshRenderer>();
     renderer->SetMesh(mesh->GetInstanceID());
     renderer->SetMaterialCount(3);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/GIKit/GIKitBase.h"
+#include "Runtime/GI/Enlighten/GIMeshTestSupport.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -147,22 +148,6 @@ protected:
         m_Device.SetRenderer(kGfxRendererMetal);
         return rendered;
     }
-    // Four sub-meshes, one triangle each; sub-mesh i starts at byte 6 i.
-    Mesh* MakeFourSubMeshMesh()
-    {
-        Mesh* mesh = NewObject<Mesh>();
-        mesh->ResizeVertices(4, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
-        const uint16_t indices[12] = {0, 1, 2, 1, 3, 2, 0, 1, 3, 0, 2, 3};
-        SubMesh subMeshes[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            subMeshes[i].firstByte = uint32_t(i * 6);
-            subMeshes[i].indexCount = 3;
-            subMeshes[i].vertexCount = 4;
-        }
-        mesh->SetIndexData(kMeshIndexFormat16, indices, 12, subMeshes, 4);
-        return mesh;
-    }
     MeshRenderer* MakeRenderer(Mesh& mesh, std::initializer_list<Material*> materials)
     {
         MeshRenderer* renderer = NewObject<MeshRenderer>();
@@ -235,7 +220,7 @@ TEST_F(GIMetaPassTest, EachSlotDrawsItsSubMeshTwiceTheSecondTimeInWireframe)
 {
     MakeMetaShader("Standard", true);
     Material* lit = Material::CreateMaterial(MakeMetaShader("Test/Lit", true), 0);
-    MeshRenderer* renderer = MakeRenderer(*MakeFourSubMeshMesh(), {lit, lit, lit});
+    MeshRenderer* renderer = MakeRenderer(*gi_test::MakeFourSubMeshMesh(), {lit, lit, lit});
     renderer->SetStaticBatchInfo(2, 2);
     renderer->GetWritablePropertySheet().SetFloat(ID("_Glossiness"), 0.5f);
     const MetaPassObject objects[] = {ObjectFor(*renderer, Vector4f(0.5f, 0.25f, 0.125f, 0.0f))};
@@ -278,7 +263,7 @@ TEST_F(GIMetaPassTest, EmissionDrawsOnlyRealtimeEmissiveMaterials)
     black->SetLightmapFlags(5);
     Material* glowing = Material::CreateMaterial(lit, 0);
     glowing->SetLightmapFlags(1);
-    MeshRenderer* renderer = MakeRenderer(*MakeFourSubMeshMesh(), {black, glowing});
+    MeshRenderer* renderer = MakeRenderer(*gi_test::MakeFourSubMeshMesh(), {black, glowing});
     const MetaPassObject objects[] = {ObjectFor(*renderer)};
     m_PaintHalf = true;
     m_Paint[0] = 2.0f, m_Paint[3] = 1.0f;
@@ -304,7 +289,7 @@ protected:
     {
         MakeMetaShader("Standard", standardHasMeta);
         Material* plain = Material::CreateMaterial(MakeMetaShader("Test/Plain", false), 0);
-        MeshRenderer* renderer = MakeRenderer(*MakeFourSubMeshMesh(), {plain});
+        MeshRenderer* renderer = MakeRenderer(*gi_test::MakeFourSubMeshMesh(), {plain});
         const MetaPassObject objects[] = {ObjectFor(*renderer)};
         Image image(4, 4, 5);
         EXPECT_TRUE(RenderAlbedoImage(objects, 1, image));
@@ -337,7 +322,7 @@ TEST_F(GIMetaPassTest, ATerrainDrawsItsManagersMaterialOverItsGIMesh)
     Material* terrainMaterial = Material::CreateMaterial(MakeMetaShader("Test/Terrain", true), 0);
     TestTerrainComponent* terrain = NewObject<TestTerrainComponent>();
     TestTerrainComponent* unknown = NewObject<TestTerrainComponent>();
-    m_Terrains.giDrawings[terrain->GetInstanceID()] = {terrainMaterial, MakeFourSubMeshMesh(), nullptr};
+    m_Terrains.giDrawings[terrain->GetInstanceID()] = {terrainMaterial, gi_test::MakeFourSubMeshMesh(), nullptr};
     MetaPassObject objects[] = {ObjectFor(*terrain), ObjectFor(*unknown)};
     objects[0].mainTextureScale[0] = 4.0f, objects[0].mainTextureOffset[1] = 0.5f;
     Image image(4, 4, 5);
