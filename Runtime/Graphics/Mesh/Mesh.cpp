@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -60,6 +59,17 @@ uint32_t ReadIndex(const uint8_t* indices, uint32_t i, uint32_t indexSize)
 }
 
 AABB BoundsOf(const MinMaxAABB& box) { return box.ToAABB(); }
+
+AABB PositionBoundsOf(const MinMaxAABB& box, bool any, bool hasNaN)
+{
+    // Without readable float positions nothing was encapsulated; the box would be
+    // infinite with a NaN centre, so it is empty instead.
+    AABB bounds = any ? BoundsOf(box) : AABB();
+    // Min and max skip NaN components; the centre carries them so the upload rejects the mesh.
+    if (hasNaN)
+        bounds.m_Center.x = std::numeric_limits<float>::quiet_NaN();
+    return bounds;
+}
 } // namespace
 
 Mesh::Mesh(MemLabelId label, int creationMode)
@@ -543,15 +553,35 @@ void Mesh::RecalculateBounds()
                 box.Encapsulate(Vector3f(p[0], p[1], p[2]) + shape.vertex);
             }
     }
-    // Without readable float positions nothing was encapsulated; the box would be
-    // infinite with a NaN centre, so it is empty instead.
-    m_LocalAABB = count != 0 && positions ? BoundsOf(box) : AABB();
-    // Min and max skip NaN components; the centre carries them so the upload rejects the mesh.
-    if (hasNaN)
-        m_LocalAABB.m_Center.x = std::numeric_limits<float>::quiet_NaN();
+    m_LocalAABB = PositionBoundsOf(box, count != 0 && positions, hasNaN);
     for (uint32_t i = 0; i < GetSubMeshCount(); ++i)
         RecalculateSubMeshBounds(i);
     NotifyBoundsChanged();
+}
+
+void Mesh::SetBoundsOfPositions(const MinMaxAABB& box, bool hasNaN)
+{
+    UnshareMeshData();
+    m_LocalAABB = PositionBoundsOf(box, GetVertexCount() != 0 && GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3), hasNaN);
+    NotifyBoundsChanged();
+}
+
+AABB Mesh::BoundsOfMarkedVertices(const uint8_t* flags, uint32_t count) const
+{
+    const StrideIterator positions = GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+    if (!positions)
+        return AABB();
+    Assert(count <= GetVertexCount());
+    MinMaxAABB box;
+    bool any = false;
+    for (uint32_t v = 0; v < count; ++v)
+        if (flags[v] != 0)
+        {
+            const float* p = positions.As<float>(v);
+            box.Encapsulate(Vector3f(p[0], p[1], p[2]));
+            any = true;
+        }
+    return any ? BoundsOf(box) : AABB();
 }
 
 void Mesh::RecalculateSubMeshBounds(uint32_t index)
@@ -582,29 +612,30 @@ void Mesh::RecalculateSubMeshBounds(uint32_t index)
     // A vertex counts once however many indices name it. Where the indices are many
     // beside the vertices, the named vertices are marked first and each is taken once, in
     // vertex order, instead of reading a position for every index.
+    // A byte per vertex: marking is a plain store, where bits of one word would chain
+    // every index on the one before.
     auto encapsulateMarked = [&](auto size) {
-        dynamic_array<uint64_t> marked(kMemTempAlloc);
-        marked.resize_zeroed(size_t((vertexCount + 63) / 64));
-        uint64_t* words = marked.data();
+        dynamic_array<uint8_t> marked(kMemTempAlloc);
+        marked.resize_zeroed(size_t(vertexCount));
+        uint8_t* flags = marked.data();
         for (uint32_t i = 0; i < indexCount; ++i)
         {
             const uint64_t vertex = uint64_t(ReadIndex(indices, i, size)) + baseVertex;
             if (vertex < vertexCount)
-                words[vertex / 64] |= uint64_t(1) << (vertex % 64);
+                flags[vertex] = 1;
         }
-        for (size_t word = 0; word < marked.size(); ++word)
-            for (uint64_t bits = words[word]; bits != 0; bits &= bits - 1)
-            {
-                const float* p = positions.As<float>(static_cast<uint32_t>(word * 64 + uint32_t(std::countr_zero(bits))));
-                box.Encapsulate(Vector3f(p[0], p[1], p[2]));
-                any = true;
-            }
+        return BoundsOfMarkedVertices(flags, uint32_t(vertexCount));
     };
-    const bool mark = uint64_t(indexCount) * 4 >= vertexCount;
+    if (positions && SubMeshBoundsMarkVertices(indexCount, uint32_t(vertexCount)))
+    {
+        subMesh.localAABB = indexSize == 2 ? encapsulateMarked(std::integral_constant<uint32_t, 2>())
+                                           : encapsulateMarked(std::integral_constant<uint32_t, 4>());
+        return;
+    }
     if (positions && indexSize == 2)
-        mark ? encapsulateMarked(std::integral_constant<uint32_t, 2>()) : encapsulate(std::integral_constant<uint32_t, 2>());
+        encapsulate(std::integral_constant<uint32_t, 2>());
     else if (positions)
-        mark ? encapsulateMarked(std::integral_constant<uint32_t, 4>()) : encapsulate(std::integral_constant<uint32_t, 4>());
+        encapsulate(std::integral_constant<uint32_t, 4>());
     subMesh.localAABB = any ? BoundsOf(box) : AABB();
 }
 

@@ -187,7 +187,20 @@ public:
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& bounds);
     void RecalculateBounds();
+    // What RecalculateBounds sets the mesh's own bounds to, from a box that took every
+    // position (and blend-shape vertex) in vertex order and whether any position had a NaN
+    // component, for a caller that went over the positions already; notifies as
+    // SetLocalAABB does and leaves the sub-mesh bounds as they are.
+    void SetBoundsOfPositions(const MinMaxAABB& box, bool hasNaN);
     void RecalculateSubMeshBounds(uint32_t index);
+    // The bounds of the first `count` vertices whose flag is not 0, taken once each in
+    // vertex order, as RecalculateSubMeshBounds takes the vertices of a sub-mesh with many
+    // indices; empty without positions or flags.
+    AABB BoundsOfMarkedVertices(const uint8_t* flags, uint32_t count) const;
+    // Whether RecalculateSubMeshBounds marks the vertices of a sub-mesh of indexCount
+    // indices into vertexCount vertices (and takes each once in vertex order) rather than
+    // reading a position for every index.
+    static bool SubMeshBoundsMarkVertices(uint32_t indexCount, uint32_t vertexCount) { return uint64_t(indexCount) * 4 >= vertexCount; }
     void RecalculateSubMeshVertexRange(uint32_t index);
     BlendShapeData& GetBlendShapes() { return m_Shapes; }
 

@@ -181,7 +181,89 @@ StrideIterator SourceChannel(const Mesh& mesh, int channel, uint8_t format, int 
     return converted;
 }
 
-void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedLayout& layout, Mesh& destination, bool useMatrices)
+// The component count of a texture set's copy, fixed for the common widths so that
+// each vertex is one small copy.
+template<typename Copy>
+void WithComponentCount(int count, Copy&& copy)
+{
+    switch (count)
+    {
+        case 1: copy(std::integral_constant<int, 1>()); break;
+        case 2: copy(std::integral_constant<int, 2>()); break;
+        case 3: copy(std::integral_constant<int, 3>()); break;
+        default: copy(std::integral_constant<int, 4>()); break;
+    }
+}
+
+// The box of every combined position in vertex order, and whether one had a NaN
+// component: what the mesh's bounds are made from.
+struct PositionBox
+{
+    MinMaxAABB box;
+    bool hasNaN = false;
+};
+
+// Positions, normals and tangents of one instance in one pass over its vertices: each
+// vertex is read once, placed, written and taken into the box.
+template<bool UseMatrices, bool HasNormals, bool HasTangents>
+void PlaceDirections(const CombineInstance& instance, uint32_t count, const StrideIterator& sourcePositionsAt, const StrideIterator& sourceNormalsAt,
+                     const StrideIterator& sourceTangentsAt, const StrideIterator& positionsAt, const StrideIterator& normalsAt,
+                     const StrideIterator& tangentsAt, uint32_t at, PositionBox& bounds)
+{
+    // Copies: the vertex stores cannot alias them, so their pointers stay in registers.
+    const StrideIterator sourcePositions = sourcePositionsAt, sourceNormals = sourceNormalsAt, sourceTangents = sourceTangentsAt;
+    const StrideIterator positions = positionsAt, normals = normalsAt, tangents = tangentsAt;
+    const DirectionTransform normalTransform = DirectionTransformOf(instance.transform, true);
+    const DirectionTransform tangentTransform = DirectionTransformOf(instance.transform, false);
+    // A copy the stores below cannot alias, so it stays in registers.
+    const Matrix4x4f transform = instance.transform;
+    MinMaxAABB box = bounds.box;
+    bool hasNaN = bounds.hasNaN;
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        const float* s = sourcePositions.As<float>(v);
+        Vector3f p(s[0], s[1], s[2]);
+        if constexpr (UseMatrices)
+            p = transform.MultiplyPoint3(p);
+        *positions.As<Vector3f>(at + v) = p;
+        box.Encapsulate(p);
+        hasNaN |= p.x != p.x || p.y != p.y || p.z != p.z;
+        if constexpr (HasNormals)
+        {
+            const float* n = sourceNormals.As<float>(v);
+            Vector3f normal(n[0], n[1], n[2]);
+            if constexpr (UseMatrices)
+                normal = normalTransform.Apply(normal);
+            *normals.As<Vector3f>(at + v) = normal;
+        }
+        if constexpr (HasTangents)
+        {
+            const float* t = sourceTangents.As<float>(v);
+            Vector3f direction(t[0], t[1], t[2]);
+            if constexpr (UseMatrices)
+                direction = tangentTransform.Apply(direction);
+            float* out = tangents.As<float>(at + v);
+            out[0] = direction.x;
+            out[1] = direction.y;
+            out[2] = direction.z;
+            out[3] = t[3];
+        }
+    }
+    bounds.box = box;
+    bounds.hasNaN = hasNaN;
+}
+
+using PlaceDirectionsFunction = void (*)(const CombineInstance&, uint32_t, const StrideIterator&, const StrideIterator&, const StrideIterator&,
+                                         const StrideIterator&, const StrideIterator&, const StrideIterator&, uint32_t, PositionBox&);
+
+// Indexed by useMatrices * 4 + normals * 2 + tangents.
+constexpr PlaceDirectionsFunction kPlaceDirections[] = {
+    &PlaceDirections<false, false, false>, &PlaceDirections<false, false, true>, &PlaceDirections<false, true, false>,
+    &PlaceDirections<false, true, true>,   &PlaceDirections<true, false, false>,  &PlaceDirections<true, false, true>,
+    &PlaceDirections<true, true, false>,   &PlaceDirections<true, true, true>,
+};
+
+PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedLayout& layout, Mesh& destination, bool useMatrices)
 {
     VertexChannelsLayout formats = DefaultChannelsLayout;
     for (int set = 0; set < kTexCoordSets; ++set)
@@ -195,7 +277,10 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
     const StrideIterator tangents = data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4);
     const StrideIterator colors = data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4);
 
-    dynamic_array<float> floats(kMemTempAlloc);
+    PositionBox bounds;
+    // One scratch array per channel: a channel converted from another format stays valid
+    // while the others are read.
+    dynamic_array<float> positionScratch(kMemTempAlloc), normalScratch(kMemTempAlloc), tangentScratch(kMemTempAlloc), floats(kMemTempAlloc);
     dynamic_array<uint32_t> words(kMemTempAlloc);
     uint32_t at = 0;
     for (const CombineInstance& instance : kept)
@@ -204,62 +289,30 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
         const uint32_t first = subMesh.firstVertex;
         const uint32_t count = subMesh.vertexCount;
 
-        const StrideIterator sourcePositions = SourceChannel(*instance.mesh, kShaderChannelVertex, kVertexFormatFloat, 3, first, floats);
-        for (uint32_t v = 0; v < count && positions; ++v)
+        if (positions)
         {
-            const float* s = sourcePositions.As<float>(v);
-            Vector3f p(s[0], s[1], s[2]);
-            if (useMatrices)
-                p = instance.transform.MultiplyPoint3(p);
-            *positions.As<Vector3f>(at + v) = p;
-        }
-
-        if (normals)
-        {
-            const bool has = SourceHas(instance, kShaderChannelNormal);
-            const DirectionTransform transform = DirectionTransformOf(instance.transform, true);
-            const StrideIterator source =
-                has ? SourceChannel(SourceOf(instance, kShaderChannelNormal), kShaderChannelNormal, kVertexFormatFloat, 3, first, floats)
+            const StrideIterator sourcePositions =
+                SourceChannel(*instance.mesh, kShaderChannelVertex, kVertexFormatFloat, 3, first, positionScratch);
+            const bool hasNormals = normals && SourceHas(instance, kShaderChannelNormal);
+            const bool hasTangents = tangents && SourceHas(instance, kShaderChannelTangent);
+            const StrideIterator sourceNormals =
+                hasNormals ? SourceChannel(SourceOf(instance, kShaderChannelNormal), kShaderChannelNormal, kVertexFormatFloat, 3, first, normalScratch)
+                           : StrideIterator();
+            const StrideIterator sourceTangents =
+                hasTangents
+                    ? SourceChannel(SourceOf(instance, kShaderChannelTangent), kShaderChannelTangent, kVertexFormatFloat, 4, first, tangentScratch)
                     : StrideIterator();
-            for (uint32_t v = 0; v < count; ++v)
-            {
-                Vector3f n(0, 1, 0);
-                if (has)
-                {
-                    const float* s = source.As<float>(v);
-                    n = Vector3f(s[0], s[1], s[2]);
-                    if (useMatrices)
-                        n = transform.Apply(n);
-                }
-                *normals.As<Vector3f>(at + v) = n;
-            }
-        }
-
-        if (tangents)
-        {
-            const bool has = SourceHas(instance, kShaderChannelTangent);
-            const DirectionTransform transform = DirectionTransformOf(instance.transform, false);
-            const StrideIterator source =
-                has ? SourceChannel(SourceOf(instance, kShaderChannelTangent), kShaderChannelTangent, kVertexFormatFloat, 4, first, floats)
-                    : StrideIterator();
-            for (uint32_t v = 0; v < count; ++v)
-            {
-                float* t = tangents.As<float>(at + v);
-                if (!has)
+            kPlaceDirections[(useMatrices ? 4 : 0) + (hasNormals ? 2 : 0) + (hasTangents ? 1 : 0)](
+                instance, count, sourcePositions, sourceNormals, sourceTangents, positions, normals, tangents, at, bounds);
+            if (normals && !hasNormals)
+                for (uint32_t v = 0; v < count; ++v)
+                    *normals.As<Vector3f>(at + v) = Vector3f(0, 1, 0);
+            if (tangents && !hasTangents)
+                for (uint32_t v = 0; v < count; ++v)
                 {
                     const float none[] = {1, 0, 0, 1};
-                    std::memcpy(t, none, sizeof(none));
-                    continue;
+                    std::memcpy(tangents.As<float>(at + v), none, sizeof(none));
                 }
-                const float* s = source.As<float>(v);
-                Vector3f direction(s[0], s[1], s[2]);
-                if (useMatrices)
-                    direction = transform.Apply(direction);
-                t[0] = direction.x;
-                t[1] = direction.y;
-                t[2] = direction.z;
-                t[3] = s[3];
-            }
         }
 
         for (int set = 0; set < kTexCoordSets; ++set)
@@ -280,6 +333,14 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
             const int copied = std::min(fromDimension, dimension);
             const Vector4f scaleOffset = set == 1 ? instance.lightmapScaleOffset : set == 2 ? instance.realtimeLightmapScaleOffset : Vector4f(1, 1, 0, 0);
             const bool place = dimension > 1 && !IsIdentityScaleOffset(scaleOffset);
+            if (copied == dimension && !place)
+            {
+                WithComponentCount(dimension, [&](auto components) {
+                    for (uint32_t v = 0; v < count; ++v)
+                        std::memcpy(out.As<float>(at + v), source.As<float>(v), components.value * sizeof(float));
+                });
+                continue;
+            }
             for (uint32_t v = 0; v < count; ++v)
             {
                 float* uv = out.As<float>(at + v);
@@ -309,7 +370,7 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
     }
 
     if (!layout.skinned)
-        return;
+        return bounds;
     dynamic_array<BoneWeights4> weights(kMemTempAlloc);
     weights.resize_initialized(layout.vertexCount, BoneWeights4());
     dynamic_array<Matrix4x4f>& bindPoses = destination.GetBindPoses();
@@ -341,16 +402,53 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
     }
     destination.SetBoneWeightsCore(weights.data(), layout.vertexCount);
     destination.SetRootBoneNameHash(kept[0].mesh->GetRootBoneNameHash());
+    return bounds;
+}
+
+// Appends the instance's triangle indices, moved by offset (and cut to 16 bits for a
+// narrow result), to out in order or reversed, widening low and high to their range and
+// marking the vertices they name below vertexCount.
+// Appends the instance's triangle indices, moved by offset (and cut to 16 bits for a
+// narrow result), to out in order or reversed, widening low and high to their range: a
+// plain loop the compiler vectorises.
+template<bool Reverse, typename Read, typename Index>
+void MoveIndices(Read&& read, size_t n, uint32_t offset, Index* out, uint32_t& low, uint32_t& high)
+{
+    uint32_t lowest = low, highest = high;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Index moved = Index(read(i) + offset);
+        out[Reverse ? n - 1 - i : i] = moved;
+        lowest = std::min<uint32_t>(lowest, moved);
+        highest = std::max<uint32_t>(highest, moved);
+    }
+    low = lowest;
+    high = highest;
+}
+
+// Flags the vertices below vertexCount that the written indices name.
+template<typename Index>
+void MarkIndexedVertices(const Index* indices, size_t n, uint8_t* flags, uint32_t vertexCount)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (indices[i] < vertexCount)
+            flags[indices[i]] = 1;
 }
 
 void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide)
 {
     const uint32_t indexSize = wide ? 4 : 2;
+    const uint32_t vertexCount = destination.GetVertexCount();
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     dynamic_array<uint32_t> triangles(kMemTempAlloc);
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
     // The lowest and highest stored index of each sub-mesh, for its vertex range.
     dynamic_array<uint32_t> lowest(kMemTempAlloc), highest(kMemTempAlloc);
+    // A flag per vertex the merged sub-mesh names, for its bounds.
+    dynamic_array<uint8_t> marked(kMemTempAlloc);
+    marked.resize_zeroed(mergeSubMeshes ? size_t(vertexCount) : 1);
+    uint8_t* marks = marked.data();
+    const uint32_t markLimit = mergeSubMeshes ? vertexCount : 0;
     uint32_t running = 0;
     size_t written = 0;
     // Triangle lists keep their index count; strips and quads grow the buffer as they go.
@@ -361,11 +459,6 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
     for (const CombineInstance& instance : kept)
     {
         const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
-        triangles.clear();
-        instance.mesh->AppendSubMeshTriangles(uint32_t(instance.subMeshIndex), triangles);
-        // A mirroring placement turns every triangle inside out: reversed, they face out again.
-        if (Determinant3(instance.transform) < 0.0f)
-            std::reverse(triangles.begin(), triangles.end());
         if (!mergeSubMeshes || subMeshes.empty())
         {
             SubMesh record;
@@ -375,33 +468,61 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
             lowest.push_back(UINT32_MAX);
             highest.push_back(0);
         }
-        subMeshes.back().indexCount += uint32_t(triangles.size());
-        bytes.resize_uninitialized((written + triangles.size()) * indexSize, false);
-        uint8_t* out = bytes.data() + written * indexSize;
-        // Moved in place, then bounded, then stored: three plain loops the compiler can
-        // vectorise, where one loop storing bytes would reload the source on every index.
+        // A mirroring placement turns every triangle inside out: reversed, they face out again.
+        const bool reverse = Determinant3(instance.transform) < 0.0f;
         const uint32_t offset = running - subMesh.firstVertex;
-        uint32_t* moved = triangles.data();
-        const size_t n = triangles.size();
-        for (size_t i = 0; i < n; ++i)
-            moved[i] = wide ? moved[i] + offset : uint16_t(moved[i] + offset);
-        uint32_t low = lowest.back(), high = highest.back();
-        for (size_t i = 0; i < n; ++i)
+        // Triangle lists are read straight from the source's index bytes; strips and quads
+        // are converted to triangles first.
+        const SharedMeshData& source = instance.mesh->GetSharedMeshData();
+        const uint32_t sourceIndexSize = source.GetIndexSize();
+        size_t n = 0;
+        const uint8_t* sourceBytes = nullptr;
+        if (subMesh.topology == kMeshTopologyTriangles)
         {
-            low = std::min(low, moved[i]);
-            high = std::max(high, moved[i]);
+            const uint64_t available =
+                subMesh.firstByte < source.m_IndexBuffer.size() ? (source.m_IndexBuffer.size() - subMesh.firstByte) / sourceIndexSize : 0;
+            const uint32_t held = uint32_t(std::min<uint64_t>(subMesh.indexCount, available));
+            n = held - held % 3;
+            sourceBytes = n != 0 ? source.m_IndexBuffer.data() + subMesh.firstByte : nullptr;
         }
-        if (wide)
-            std::memcpy(out, moved, n * 4);
         else
-            for (size_t i = 0; i < n; ++i)
-            {
-                const uint16_t narrow = uint16_t(moved[i]);
-                std::memcpy(out + 2 * i, &narrow, 2);
-            }
-        lowest.back() = low;
-        highest.back() = high;
-        written += triangles.size();
+        {
+            triangles.clear();
+            instance.mesh->AppendSubMeshTriangles(uint32_t(instance.subMeshIndex), triangles);
+            n = triangles.size();
+        }
+        subMeshes.back().indexCount += uint32_t(n);
+        bytes.resize_uninitialized((written + n) * indexSize, false);
+        uint8_t* out = bytes.data() + written * indexSize;
+        const uint32_t base = subMesh.baseVertex;
+        auto move = [&](auto read) {
+            auto to = [&](auto* indices) {
+                if (reverse)
+                    MoveIndices<true>(read, n, offset, indices, lowest.back(), highest.back());
+                else
+                    MoveIndices<false>(read, n, offset, indices, lowest.back(), highest.back());
+                MarkIndexedVertices(indices, n, marks, markLimit);
+            };
+            if (wide)
+                to(reinterpret_cast<uint32_t*>(out));
+            else
+                to(reinterpret_cast<uint16_t*>(out));
+        };
+        if (sourceBytes == nullptr)
+            move([&](size_t i) { return triangles[i]; });
+        else if (sourceIndexSize == 2)
+            move([&](size_t i) {
+                uint16_t value;
+                std::memcpy(&value, sourceBytes + 2 * i, 2);
+                return uint32_t(value) + base;
+            });
+        else
+            move([&](size_t i) {
+                uint32_t value;
+                std::memcpy(&value, sourceBytes + 4 * i, 4);
+                return value + base;
+            });
+        written += n;
         running += subMesh.vertexCount;
     }
     if (mergeSubMeshes && subMeshes.empty())
@@ -418,8 +539,15 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
             subMeshes[s].firstVertex = lowest[s];
             subMeshes[s].vertexCount = highest[s] - lowest[s] + 1;
         }
+    // The merged sub-mesh's bounds come from the vertices marked while its indices were
+    // written, as the mesh would take them; other sub-meshes are bounded by the mesh.
+    const bool marksBound = mergeSubMeshes && Mesh::SubMeshBoundsMarkVertices(subMeshes[0].indexCount, vertexCount);
+    if (marksBound)
+        subMeshes[0].localAABB = destination.BoundsOfMarkedVertices(marks, vertexCount);
     destination.SetIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes.data(), uint32_t(written), subMeshes.data(),
                              uint32_t(subMeshes.size()));
+    for (uint32_t s = marksBound ? 1 : 0; s < destination.GetSubMeshCount(); ++s)
+        destination.RecalculateSubMeshBounds(s);
 }
 } // namespace
 
@@ -475,8 +603,10 @@ void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destina
     // Indices past 65535 need 32 bits, whatever the sources had.
     wide |= layout.vertexCount > 0x10000u;
     destination.Clear(false);
-    CombineVertices(kept, layout, destination, useMatrices);
+    const PositionBox bounds = CombineVertices(kept, layout, destination, useMatrices);
     CombineIndices(kept, destination, mergeSubMeshes, wide);
-    destination.RecalculateBounds();
+    // The bounds the mesh would recalculate, from the box taken while the positions were
+    // written instead of a second pass over them.
+    destination.SetBoundsOfPositions(bounds.box, bounds.hasNaN);
     destination.AdaptMeshToDevice();
 }

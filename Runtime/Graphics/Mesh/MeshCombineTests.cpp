@@ -259,3 +259,67 @@ TEST_F(MeshCombineTest, RefusedDestinationsStayAndRefusedInstancesAreLeftOut)
     EXPECT_EQ(4, log.CountOfType(kLogTypeWarning)) << log.ConsoleText();
     EXPECT_EQ(3u, destination->GetVertexCount()) << "only the good instance";
 }
+
+// Combining takes the bounds while it writes the vertices and indices; they must be the
+// very bits a recalculation over the result gives: the mesh's box over every vertex,
+// each sub-mesh's over the vertices its indices name (not a far vertex none names), a
+// NaN position marking the centre, and signed zeros taken in the same order.
+TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
+{
+    // Two triangles and a far vertex no index names.
+    Mesh* spread = MakeMesh({{0, 0, 0}, {-0.0f, 2, 0}, {3, -0.0f, 1}, {1, 1, -0.0f}, {100, -50, 7}});
+    SetIndices(*spread, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
+    spread->RecalculateSubMeshVertexRange(0);
+    spread->GetSharedMeshData().subMeshes[0].vertexCount = 5;
+    // Many vertices beside its indices, so its sub-mesh is bounded index by index.
+    std::vector<Vector3f> many;
+    for (int v = 0; v < 40; ++v)
+        many.push_back(Vector3f(float(v), float(-v), v % 2 ? 0.0f : -0.0f));
+    Mesh* sparse = MakeMesh(many);
+    SetIndices(*sparse, {7, 3, 39}, kMeshTopologyTriangles);
+    sparse->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+    sparse->GetSharedMeshData().subMeshes[0].vertexCount = 40;
+    Mesh* broken = Triangle("Broken", 2);
+    *broken->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(1) = Vector3f(NAN, 1, 1);
+
+    CombineInstance mirrored = Instance(spread);
+    mirrored.transform.SetScale(Vector3f(-1, 2, 1));
+    mirrored.transform.Get(0, 3) = 4;
+    const struct
+    {
+        const char* name;
+        std::vector<CombineInstance> instances;
+    } cases[] = {
+        {"one spread mesh", {Instance(spread)}},
+        {"spread, placed and mirrored", {Instance(spread), mirrored, Instance(spread)}},
+        {"a sparse mesh among others", {Instance(spread), Instance(sparse), mirrored}},
+        {"a NaN position", {Instance(spread), Instance(broken)}},
+    };
+    for (const auto& c : cases)
+        for (bool merge : {true, false})
+            for (bool useMatrices : {true, false})
+            {
+                Mesh* destination = MakeMesh();
+                CombineMeshes(c.instances.data(), c.instances.size(), *destination, merge, useMatrices);
+                const AABB combined = destination->GetLocalAABB();
+                std::vector<AABB> subMeshes;
+                for (uint32_t s = 0; s < destination->GetSubMeshCount(); ++s)
+                    subMeshes.push_back(destination->GetSubMesh(s).localAABB);
+                destination->RecalculateBounds();
+                const AABB recalculated = destination->GetLocalAABB();
+                EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << c.name << ", merge " << merge << ", matrices " << useMatrices;
+                ASSERT_EQ(subMeshes.size(), destination->GetSubMeshCount()) << c.name;
+                for (uint32_t s = 0; s < destination->GetSubMeshCount(); ++s)
+                {
+                    const AABB again = destination->GetSubMesh(s).localAABB;
+                    EXPECT_EQ(0, std::memcmp(&subMeshes[s], &again, sizeof(AABB)))
+                        << c.name << ", merge " << merge << ", matrices " << useMatrices << ", sub-mesh " << s;
+                }
+            }
+    // The far vertex is in the mesh's box but in no sub-mesh's.
+    Mesh* destination = MakeMesh();
+    const CombineInstance one = Instance(spread);
+    CombineMeshes(&one, 1, *destination, true, false);
+    EXPECT_FLOAT_EQ(100.0f, destination->GetLocalAABB().GetMax().x);
+    EXPECT_FLOAT_EQ(3.0f, destination->GetSubMesh(0).localAABB.GetMax().x);
+}
