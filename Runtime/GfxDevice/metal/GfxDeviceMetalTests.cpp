@@ -58,6 +58,17 @@ protected:
         }
     }
 
+    // Binds the resources for one dispatch of the program and gives the compute encoder that
+    // recorded it, or null when the dispatch went elsewhere or not at all.
+    static const MTLComputeCommandEncoder* DispatchOnce(GfxDeviceMetal& gfx, ComputeProgramHandle program, const ComputeResourceList& resources)
+    {
+        gfx.UpdateComputeResources(program);
+        gfx.BindComputeResourceList(resources);
+        gfx.DispatchComputeProgram(program, 1, 1, 1);
+        const auto* compute = dynamic_cast<const MTLComputeCommandEncoder*>(gfx.GetCommandState().GetFrameCommandBuffer()->Encoders().back().get());
+        return compute != nullptr && compute->Dispatches().size() == 1 ? compute : nullptr;
+    }
+
     MTLCommandQueueRef mainQueue, secondQueue;
     MetalShell shell;
     std::unique_ptr<GfxDeviceMetal> metal;
@@ -814,13 +825,8 @@ TEST_F(GfxDeviceMetalTest, ComputeResourcesAreBoundOnTheDispatchEncoder)
     resources.uavBufferHandles = uavBuffers;
     resources.uavTextureIDs = uavTextures;
     resources.uavBindPoints = uavSlots;
-    gfx.UpdateComputeResources(program);
-    gfx.BindComputeResourceList(resources);
-    gfx.DispatchComputeProgram(program, 1, 1, 1);
-
-    const auto* compute = dynamic_cast<const MTLComputeCommandEncoder*>(gfx.GetCommandState().GetFrameCommandBuffer()->Encoders().back().get());
-    ASSERT_NE(compute, nullptr);
-    ASSERT_EQ(compute->Dispatches().size(), 1u);
+    const MTLComputeCommandEncoder* compute = DispatchOnce(gfx, program, resources);
+    ASSERT_NE(compute, nullptr) << "one dispatch on a compute encoder";
     const MTLStageBindings& bound = compute->Dispatches()[0].bindings;
     EXPECT_EQ(bound.textures[3], gfx.GetTextureState().GetRecord(TextureID(70))->texture);
     EXPECT_EQ(bound.textures[0], nullptr) << "texture id 0 binds nothing";
@@ -856,13 +862,8 @@ TEST_F(GfxDeviceMetalTest, AKernelsInlineSamplersAreBoundWithTheirOwnSettings)
     resources.builtinSamplerCount = 3;
     resources.builtinSamplers = words;
     resources.builtinSamplerBindPoints = slots;
-    gfx.UpdateComputeResources(program);
-    gfx.BindComputeResourceList(resources);
-    gfx.DispatchComputeProgram(program, 1, 1, 1);
-
-    const auto* compute = dynamic_cast<const MTLComputeCommandEncoder*>(gfx.GetCommandState().GetFrameCommandBuffer()->Encoders().back().get());
-    ASSERT_NE(compute, nullptr);
-    ASSERT_EQ(compute->Dispatches().size(), 1u);
+    const MTLComputeCommandEncoder* compute = DispatchOnce(gfx, program, resources);
+    ASSERT_NE(compute, nullptr) << "one dispatch on a compute encoder";
     const MTLStageBindings& bound = compute->Dispatches()[0].bindings;
     ASSERT_NE(bound.samplers[4], nullptr);
     const MTLSamplerDescriptor& bilinear = bound.samplers[4]->descriptor();
@@ -878,12 +879,8 @@ TEST_F(GfxDeviceMetalTest, AKernelsInlineSamplersAreBoundWithTheirOwnSettings)
 
     // The next pass starts over: the kernel's samplers are not left on the compute stage.
     resources.builtinSamplerCount = 0;
-    gfx.UpdateComputeResources(program);
-    gfx.BindComputeResourceList(resources);
-    gfx.DispatchComputeProgram(program, 1, 1, 1);
-    const auto* next = dynamic_cast<const MTLComputeCommandEncoder*>(gfx.GetCommandState().GetFrameCommandBuffer()->Encoders().back().get());
-    ASSERT_NE(next, nullptr);
-    ASSERT_EQ(next->Dispatches().size(), 1u);
+    const MTLComputeCommandEncoder* next = DispatchOnce(gfx, program, resources);
+    ASSERT_NE(next, nullptr) << "one dispatch on a compute encoder";
     EXPECT_EQ(next->Dispatches()[0].bindings.samplers[4], nullptr);
     gfx.DestroyComputeProgram(program);
 }
