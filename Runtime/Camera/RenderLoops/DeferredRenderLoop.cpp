@@ -166,7 +166,10 @@ void GBufferRenderJob(GfxRenderJob& job, void* userData)
             const bool same = havePrevious && current.material == previous.material && current.shader == previous.shader &&
                               current.subShader == previous.subShader && current.pass == previous.pass && current.reference == previous.reference &&
                               current.lightmapWord == previous.lightmapWord && current.negative == previous.negative && current.lodFade == previous.lodFade;
-            if (!same)
+            // An instanced pass draws only nodes that ask for instancing; a node that draws
+            // through its own callback needs the pass applied again without it.
+            const bool leavesInstancing = batcher.IsInstancingSetUp() && (GetRenderNodeInstancingRequest(node) & kRequestInstancing) == 0;
+            if (!same || leavesInstancing)
             {
                 batcher.Flush();
                 previous = current;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -67,5 +72,51 @@ TEST_F(DeferredRenderLoopTest, AShadingShaderWithOnePassDrawsNothing)
     EXPECT_EQ(log.Count("This custom render path shader needs to have at least 2 passes."), 1);
     EXPECT_TRUE(leftovers.empty());
     EXPECT_TRUE(s_Log.empty());
+}
+
+void InstancedGBufferMeshDraw(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
+
+// A mesh node of an instanced material followed by a node of the same material that is
+// kept out of batches and draws through its own callback (as terrain patches and trees
+// do): the G-buffer pass leaves the instanced pass for it, so its callback draws it.
+TEST_F(DeferredRenderLoopTest, ANodeThatDrawsItselfAfterAnInstancedNodeOfItsMaterialDrawsItself)
+{
+    GetInstancingCaps().flags = kInstancingSupported | kInstancingInConstantBuffers | kInstancingExactSize;
+    GetInstancingCaps().maxBufferBytes = 65536;
+    GpuProgramParamSet params;
+    const int buffer = params.AddConstantBuffer("NuvroInstancingProps", 8 * 64, 0, kGpuConstantBufferInstancing, nullptr);
+    const int array = params.AddStruct(buffer, "props", 0, 64, 8);
+    params.AddMatrixParam(GetBuiltinInstancedArray(kInstancedObjectToWorld).arrayName, 0, 0, 0, 4, 4, buffer, array, 1, nullptr);
+    SharedMaterialData* instanced = MakeMaterial(0, true);
+    materials.loopMaterials[instanced].instancing = true;
+    TestLoopShader& shader = materials.loopShaders[DeferredStandInShader(0)];
+    shader.subShaders[0][0].hasInstancingVariant = true;
+    shader.programs.stages[1] = &params;
+
+    RenderLoopContext& context = MakeContext({instanced, instanced});
+    RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
+    SharedMeshData mesh;
+    for (RenderNode& node : queue.nodes)
+        node.mesh = &mesh;
+    queue.nodes[0].draw = &InstancedGBufferMeshDraw;
+    queue.nodes[1].transformFlags |= kRenderNodeNoBatching;
+    EXPECT_EQ(GetRenderNodeInstancingRequest(queue.nodes[0]), kRequestInstancing);
+
+    dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+    GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+    EXPECT_TRUE(leftovers.empty());
+    const std::vector<std::string> passesAndDraws = [] {
+        std::vector<std::string> lines;
+        for (const std::string& line : s_Log)
+            if (line.rfind("object pass", 0) == 0 || line.rfind("node ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }();
+    // The instanced node draws through the instanced batch; the other applies the pass
+    // again, without instancing, and draws itself.
+    EXPECT_EQ(passesAndDraws, (std::vector<std::string>{"object pass 0", "object pass 0", "node 1 targets 4"}));
+    for (RenderNode& node : queue.nodes)
+        node.mesh = nullptr;
+    GetInstancingCaps() = InstancingCaps();
 }
 } // namespace
