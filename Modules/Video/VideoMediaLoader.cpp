@@ -268,8 +268,10 @@ void VideoMediaLoader::Prepare(const std::shared_ptr<AVFoundation::AVURLAsset>& 
         m_PlayerItem->setAudioTimePitchAlgorithm(AVFoundation::AVAudioTimePitchAlgorithmTimeDomain);
     }
     // Observing the item's status and the player's current item reports their initial
-    // values at once.
+    // values at once; a later change of the status (a play that failed) comes on the main
+    // thread.
     ObserveItemStatus();
+    m_PlayerItem->addStatusObserver(this, [this] { ObserveItemStatus(); });
     ObserveNotifications();
     m_Player.reset(new AVFoundation::AVPlayer(m_PlayerItem, m_Clock));
     ObserveCurrentItem(m_Player->currentItem() != nullptr);
@@ -471,6 +473,7 @@ void VideoMediaLoader::Close()
         m_Asset->resourceLoader().setDelegate(nullptr);
     if (m_PlayerItem != nullptr)
     {
+        m_PlayerItem->removeStatusObserver(this);
         m_PlayerItem->removeOutput(m_VideoOutput.get());
         m_PlayerItem->setAudioMix(nullptr);
     }

@@ -510,11 +510,18 @@ TEST_F(PlatformPlaybackFixture, AMovieCutShortPartWayReportsItsFailedPlayInstead
     }
     std::remove(cut.c_str());
     EXPECT_EQ(5, framesShown) << "the frames that are there play: 0.0 to 0.4 s";
-    ASSERT_EQ(1u, errors.size()) << "told once";
+    // The item's status turning failed is heard first, then the failed play's notification;
+    // each is told once.
+    ASSERT_EQ(2u, errors.size());
+    const std::string statusPrefix = "Error decoding file://" + cut + "\n";
+    EXPECT_EQ(statusPrefix, errors[0].substr(0, statusPrefix.size()));
+    EXPECT_NE(std::string::npos, errors[0].find("cut short", statusPrefix.size())) << "the item's error follows: " << errors[0];
     const std::string prefix = "Player failed to play to end \"file://" + cut + "\"\n";
-    EXPECT_EQ(prefix, errors[0].substr(0, prefix.size()));
-    EXPECT_NE(std::string::npos, errors[0].find("cut short", prefix.size())) << "the platform's reason follows: " << errors[0];
+    EXPECT_EQ(prefix, errors[1].substr(0, prefix.size()));
+    EXPECT_NE(std::string::npos, errors[1].find("cut short", prefix.size())) << "the platform's reason follows: " << errors[1];
     EXPECT_EQ(0, reachedEnd) << "a play that failed never reaches its end";
+    EXPECT_EQ(AVFoundation::AVPlayerItemStatusFailed, playback->GetLoader().GetPlayerItem()->status()) << "the item is left failed";
+    EXPECT_FALSE(playback->GetLoader().CanStep()) << "a failed item no longer steps";
 }
 
 TEST_F(PlatformPlaybackFixture, NotificationsOfAnotherOrAClosedItemReachNoPlayback)

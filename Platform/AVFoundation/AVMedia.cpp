@@ -836,12 +836,51 @@ void AVPlayerItem::SetStatus()
         m_Error = "The asset's keys are not loaded or failed";
     else if (!m_Asset->isPlayable())
         m_Error = "The asset has no video track that can be decoded";
-    m_Status = m_Error.empty() ? AVPlayerItemStatusReadyToPlay : AVPlayerItemStatusFailed;
+    m_Playable = m_Error.empty();
+    m_Status.store(m_Playable ? AVPlayerItemStatusReadyToPlay : AVPlayerItemStatusFailed, std::memory_order_release);
+}
+
+std::string AVPlayerItem::error() const
+{
+    std::lock_guard<std::mutex> lock(m_ErrorLock);
+    return m_Error;
+}
+
+void AVPlayerItem::addStatusObserver(const void* observer, std::function<void()> callback)
+{
+    removeStatusObserver(observer);
+    if (observer != nullptr && callback)
+        m_StatusObservers.emplace_back(observer, std::move(callback));
+}
+
+void AVPlayerItem::removeStatusObserver(const void* observer)
+{
+    std::erase_if(m_StatusObservers, [observer](const auto& entry) { return entry.first == observer; });
+}
+
+void AVPlayerItem::FailPlay(const std::string& error)
+{
+    if (status() == AVPlayerItemStatusFailed)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_ErrorLock);
+        m_Error = error;
+    }
+    m_Status.store(AVPlayerItemStatusFailed, std::memory_order_release);
+    // An observer may remove itself or others while it hears the change: each one still
+    // registered is told once.
+    const std::vector<std::pair<const void*, std::function<void()>>> observers = m_StatusObservers;
+    for (const auto& [observer, callback] : observers)
+    {
+        const bool stillObserving = std::any_of(m_StatusObservers.begin(), m_StatusObservers.end(), [observer](const auto& entry) { return entry.first == observer; });
+        if (stillObserving)
+            callback();
+    }
 }
 
 CMTime AVPlayerItem::duration() const
 {
-    if (m_Status != AVPlayerItemStatusReadyToPlay)
+    if (!m_Playable)
         return kCMTimeInvalid;
     return m_Composition != nullptr ? m_Composition->duration() : m_Asset->duration();
 }
@@ -849,7 +888,7 @@ CMTime AVPlayerItem::duration() const
 void AVPlayerItem::addOutput(AVPlayerItemVideoOutput* output)
 {
     if (output != nullptr)
-        output->Attach(m_Status == AVPlayerItemStatusReadyToPlay ? m_Asset->MovieFile() : nullptr, m_Failure, m_Composition);
+        output->Attach(m_Playable ? m_Asset->MovieFile() : nullptr, m_Failure, m_Composition);
 }
 
 std::string AVPlayerItem::playbackError() const
@@ -1117,10 +1156,13 @@ bool AVPlayer::PostFailureOnce()
         return false;
     m_FailurePosted = true;
     setRate(0.0f);
+    // The observers may let the player go: keep the item for the change and the post, and
+    // touch no member after the item's observers ran.
+    const std::shared_ptr<AVPlayerItem> item = m_Item;
+    item->FailPlay(error);
     NSNotification notification;
     notification.name = AVPlayerItemFailedToPlayToEndTimeNotification;
     notification.userInfo[AVPlayerItemFailedToPlayToEndTimeErrorKey].text = error;
-    const std::shared_ptr<AVPlayerItem> item = m_Item;
     notification.object = item.get();
     NSNotificationCenter::defaultCenter().postNotification(notification);
     return true;

@@ -190,8 +190,16 @@ public:
     explicit AVPlayerItem(std::shared_ptr<AVURLAsset> asset);
     // An item of the composition's asset, at the composition's time.
     explicit AVPlayerItem(std::shared_ptr<AVMutableComposition> composition);
-    AVPlayerItemStatus status() const { return m_Status; }
-    const std::string& error() const { return m_Error; }
+    // Failed from the start when it cannot play, or later when a play fails (see
+    // playbackError); any thread.
+    AVPlayerItemStatus status() const { return m_Status.load(std::memory_order_acquire); }
+    // Why the item failed, empty while it has not.
+    std::string error() const;
+    // Key-value observation of the status: the callback runs on the thread that turns the
+    // main run loop each time the status changes after the item was made (its initial
+    // value is read with status()). One callback per observer; a second replaces the first.
+    void addStatusObserver(const void* observer, std::function<void()> callback);
+    void removeStatusObserver(const void* observer);
     // The composition's duration for an item of one.
     CMTime duration() const;
     const std::shared_ptr<AVURLAsset>& asset() const { return m_Asset; }
@@ -220,6 +228,8 @@ public:
 private:
     friend class AVPlayer;
     void SetStatus();
+    // A play that failed leaves the item failed with its reason; its observers hear it.
+    void FailPlay(const std::string& error);
 
     std::shared_ptr<AVPlaybackFailure> m_Failure;
     std::shared_ptr<AVURLAsset> m_Asset;
@@ -227,8 +237,12 @@ private:
     std::string m_PitchAlgorithm = "AVAudioTimePitchAlgorithmLowQualityZeroLatency";
     std::shared_ptr<AVMutableAudioMix> m_AudioMix;
     std::vector<int32_t> m_DisabledTracks;
-    AVPlayerItemStatus m_Status = AVPlayerItemStatusUnknown;
+    std::atomic<AVPlayerItemStatus> m_Status{AVPlayerItemStatusUnknown};
+    // Whether the item was made with media to play: a failed play keeps its duration.
+    bool m_Playable = false;
+    mutable std::mutex m_ErrorLock;
     std::string m_Error;
+    std::vector<std::pair<const void*, std::function<void()>>> m_StatusObservers;
 };
 
 // Plays an item at a rate; its time is the host clock's (seconds) since the last change,

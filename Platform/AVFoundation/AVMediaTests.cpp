@@ -630,6 +630,13 @@ TEST(AVMedia, MediaThatCannotBeReadOrDecodedPartWayFailsThePlayToTheEndWithItsRe
         double host = 0.0;
         AVPlayer player(item, [&] { return host; });
         ItemEndWatcher watcher(item.get());
+        // The status as its observer saw it, and how many failures had been posted then.
+        std::vector<std::pair<AVPlayerItemStatus, size_t>> statusChanges;
+        item->addStatusObserver(&statusChanges, [&] { statusChanges.emplace_back(item->status(), watcher.failures.size()); });
+        int removedObserverCalls = 0;
+        item->addStatusObserver(&removedObserverCalls, [&] { ++removedObserverCalls; });
+        item->removeStatusObserver(&removedObserverCalls);
+        const CMTime duration = item->duration();
         player.play();
         int framesShown = 0;
         // Frame by frame, then well past the end: the outcome is told once.
@@ -649,6 +656,8 @@ TEST(AVMedia, MediaThatCannotBeReadOrDecodedPartWayFailsThePlayToTheEndWithItsRe
             EXPECT_EQ(1, watcher.ends);
             EXPECT_TRUE(watcher.failures.empty());
             EXPECT_EQ("", item->playbackError());
+            EXPECT_EQ(AVPlayerItemStatusReadyToPlay, item->status());
+            EXPECT_TRUE(statusChanges.empty());
         }
         else
         {
@@ -657,7 +666,14 @@ TEST(AVMedia, MediaThatCannotBeReadOrDecodedPartWayFailsThePlayToTheEndWithItsRe
             EXPECT_NE(std::string::npos, watcher.failures[0].find(c.reason)) << watcher.failures[0];
             EXPECT_EQ(watcher.failures[0], item->playbackError());
             EXPECT_EQ(0.0f, player.rate()) << "the player stops where it failed";
+            EXPECT_EQ(AVPlayerItemStatusFailed, item->status()) << "the item is left failed";
+            EXPECT_EQ(watcher.failures[0], item->error()) << "with the play's reason";
+            using Change = std::pair<AVPlayerItemStatus, size_t>;
+            EXPECT_EQ((std::vector<Change>{{AVPlayerItemStatusFailed, 0u}}), statusChanges) << "observed once, before the failure's post";
+            EXPECT_DOUBLE_EQ(CMTimeGetSeconds(duration), CMTimeGetSeconds(item->duration())) << "a failed play keeps the item's duration";
         }
+        EXPECT_EQ(0, removedObserverCalls);
+        item->removeStatusObserver(&statusChanges);
         if (c.served)
         {
             asset->resourceLoader().setDelegate(nullptr);

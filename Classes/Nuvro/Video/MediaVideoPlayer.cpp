@@ -106,6 +106,7 @@ void MediaVideoPlayer::prepareAsset(const std::shared_ptr<AVURLAsset>& asset, co
     if (m_PlayerItem != nullptr)
     {
         center.removeObserver(&m_PlayerItem);
+        m_PlayerItem->removeStatusObserver(this);
         m_PlayerItem.reset();
     }
     // A movie loaded over a ready one is ready only once its own item is: the delegate
@@ -115,6 +116,7 @@ void MediaVideoPlayer::prepareAsset(const std::shared_ptr<AVURLAsset>& asset, co
     m_Asset = asset;
     m_PlayerItem = std::make_shared<AVPlayerItem>(asset);
     ObserveItemStatus();
+    m_PlayerItem->addStatusObserver(this, [this] { ObserveItemStatus(); });
     center.addObserver(&m_PlayerItem, AVPlayerItemDidPlayToEndTimeNotification, [this](const NSNotification&) { playerItemDidReachEnd(); }, m_PlayerItem.get());
     if (m_Player == nullptr)
         center.addObserver(this, AVAudioSessionRouteChangeNotification, [](const NSNotification&) { audioRouteChanged(); });
@@ -357,7 +359,10 @@ void MediaVideoPlayer::cleanupPlayer()
     }
     m_Player.reset();
     if (m_PlayerItem != nullptr)
+    {
         center.removeObserver(&m_PlayerItem);
+        m_PlayerItem->removeStatusObserver(this);
+    }
     m_PlayerItem.reset();
 }
 
