@@ -41,13 +41,14 @@ CVReturn CVMetalTextureCacheCreateTextureFromImage(CVMetalTextureCacheRef cache,
     *textureOut = nullptr;
     if (cache == nullptr || buffer == nullptr || plane != 0)
         return kCVReturnInvalidArgument;
-    if (format != MTLPixelFormatBGRA8Unorm || CVPixelBufferGetPixelFormatType(buffer) != kCVPixelFormatType_32BGRA)
+    // A BGRA buffer is viewed as 8-bit BGRA, plain or sRGB-encoded.
+    if ((format != MTLPixelFormatBGRA8Unorm && format != MTLPixelFormatBGRA8Unorm_sRGB) || CVPixelBufferGetPixelFormatType(buffer) != kCVPixelFormatType_32BGRA)
         return kCVReturnInvalidPixelFormat;
     if (width != CVPixelBufferGetWidth(buffer) || height != CVPixelBufferGetHeight(buffer) || width == 0 || height == 0 ||
         width > kMTLMaxTextureDimension2D || height > kMTLMaxTextureDimension2D)
         return kCVReturnInvalidSize;
     MTLTextureDescriptor descriptor;
-    descriptor.pixelFormat = MTLPixelFormatBGRA8Unorm;
+    descriptor.pixelFormat = format;
     descriptor.width = static_cast<uint32_t>(width);
     descriptor.height = static_cast<uint32_t>(height);
     MTLTextureRef texture = cache->device->newTextureWithDescriptor(descriptor);

@@ -24,6 +24,7 @@ TEST(CVMetalTextureCache, TexturesCopyTheirBuffersPixelsAndHoldTheBufferUntilRel
     struct Refusal { MTLPixelFormat format; size_t width, height, plane; CVReturn result; };
     const Refusal refusals[] = {
         {MTLPixelFormatRGBA8Unorm, 4, 2, 0, kCVReturnInvalidPixelFormat},
+        {MTLPixelFormatBGR10_XR, 4, 2, 0, kCVReturnInvalidPixelFormat},
         {MTLPixelFormatBGRA8Unorm, 8, 2, 0, kCVReturnInvalidSize},
         {MTLPixelFormatBGRA8Unorm, 4, 2, 1, kCVReturnInvalidArgument},
     };

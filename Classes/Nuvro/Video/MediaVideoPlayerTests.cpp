@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "Classes/Nuvro/Display/DisplayManager.h"
+#include "Classes/Nuvro/Display/MetalHelper.h"
+#include "Classes/Nuvro/Display/NuvroView.h"
+#include "Classes/Nuvro/Video/VideoTextureCacheFunctions.h"
 #include "Classes/Nuvro/Video/VideoPlayerView.h"
 #include "Platform/AVFoundation/AVNotifications.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Metal/MetalResources.h"
+#include "Platform/UIKit/DeviceProfile.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -307,4 +317,86 @@ TEST_F(MediaVideoPlayerTest, TheAudioRouteChangeNotificationRestartsAStoppedText
     m_Host = 0.2;
     player.curFrameTexture();
     EXPECT_TRUE(player.isPlaying()) << "any reason";
+}
+
+// The main screen's Metal surface, built as the shell builds it, whose colour format the
+// colour frames follow.
+class VideoTextureCacheDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DeviceProfile profile;
+        profile.screenWidth = 375.0f;
+        profile.screenHeight = 667.0f;
+        profile.scale = 2.0f;
+        SetDeviceProfile(profile);
+        ResetIosScreenState();
+        ResetDisplayListForTests();
+        NuvroSetSelectedRenderingAPI(apiMetal);
+        NuvroRenderingView::InitializeForAPI(apiMetal);
+        SetRealGfxDevice(&m_Device);
+        m_Manager = &DisplayManager::Initialize();
+        m_Window = std::make_unique<UIView>(CGRect{0.0f, 0.0f, 375.0f, 667.0f});
+        m_View = NuvroView::initFromMainScreen();
+        m_Manager->mainDisplay()->createWithWindow(m_Window.get(), m_View.get());
+        SetupRenderingMTL();
+        NuvroGfxInitedCallback();
+        m_View->recreateRenderingSurface();
+    }
+    void TearDown() override
+    {
+        UIScreen::DisconnectAllScreensForTests();
+        DisplayManager::DestroyForTests();
+        m_View.reset();
+        m_Window.reset();
+        ResetRenderingBridgeForTests();
+        SetDisplayDeviceSupport(false, false);
+        SetRealGfxDevice(nullptr);
+        NuvroSetSelectedRenderingAPI(0);
+        NuvroRenderingView::InitializeForAPI(0);
+        ResetDeviceProfile();
+        ResetIosScreenState();
+        ResetDisplayListForTests();
+    }
+
+    RecordingGfxDevice m_Device;
+    DisplayManager* m_Manager = nullptr;
+    std::unique_ptr<UIView> m_Window;
+    std::unique_ptr<NuvroView> m_View;
+};
+
+TEST_F(VideoTextureCacheDisplayTest, ColourFramesTakeTheMainSurfacesColourFormatIn8BitsAChannel)
+{
+    struct Case { int32_t wideColor, srgb; uint32_t surfaceFormat; MTLPixelFormat frameFormat; };
+    const Case cases[] = {
+        {0, 0, MTLPixelFormatBGRA8Unorm, MTLPixelFormatBGRA8Unorm},
+        {0, 1, MTLPixelFormatBGRA8Unorm_sRGB, MTLPixelFormatBGRA8Unorm_sRGB},
+        // Wide-colour formats cannot view 8-bit frames: their 8-bit form of the same encoding.
+        {1, 0, MTLPixelFormatBGR10_XR, MTLPixelFormatBGRA8Unorm},
+        {1, 1, MTLPixelFormatBGR10_XR_sRGB, MTLPixelFormatBGRA8Unorm_sRGB},
+    };
+    SetDisplayDeviceSupport(true, true);
+    CoreVideo::CVPixelBufferRef image = nullptr;
+    ASSERT_EQ(CoreVideo::kCVReturnSuccess, CoreVideo::CVPixelBufferCreate(8, 4, CoreVideo::kCVPixelFormatType_32BGRA, &image));
+    void* cache = CreateVideoTextureCache();
+    ASSERT_NE(nullptr, cache);
+    for (const Case& c : cases)
+    {
+        // The screen's surface built again in that format, as a change of its colour
+        // settings builds it.
+        NuvroDisplaySurfaceMTL* surface = m_Manager->mainDisplay()->surfaceMTL();
+        ASSERT_NE(nullptr, surface);
+        surface->wideColor = c.wideColor;
+        surface->srgb = c.srgb;
+        ReleaseSystemSurfaceMTL(surface);
+        BuildSystemSurfaceMTL(surface);
+        ASSERT_EQ(c.surfaceFormat, surface->colorFormat) << c.wideColor << c.srgb;
+        void* texture = CreateColorTextureFromImage(cache, image, 8, 4);
+        ASSERT_NE(nullptr, texture) << c.wideColor << c.srgb;
+        EXPECT_EQ(c.frameFormat, reinterpret_cast<const MTLTexture*>(GetTextureFromCVTextureCache(texture))->pixelFormat()) << c.wideColor << c.srgb;
+        ReleaseVideoCacheTexture(texture);
+    }
+    ReleaseVideoTextureCache(cache);
+    CoreVideo::CVPixelBufferRelease(image);
 }

@@ -18,6 +18,27 @@ bool UsesMetal()
 {
     return NuvroSelectedRenderingAPI() == apiMetal;
 }
+
+// Colour frames take the main display surface's colour format, so they are read as the
+// screen is (sRGB or not). The frames' buffers hold 8 bits a channel: a wide-colour surface
+// gets the 8-bit format of the same encoding, since its own formats cannot view them. No
+// main surface yet: plain BGRA8.
+MTLPixelFormat MainDisplayColorFormat()
+{
+    const DisplayManager* manager = DisplayManager::InstanceIfCreated();
+    const DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+    const NuvroDisplaySurfaceMTL* surface = main != nullptr ? main->surfaceMTL() : nullptr;
+    if (surface == nullptr)
+        return MTLPixelFormatBGRA8Unorm;
+    switch (surface->colorFormat)
+    {
+        case MTLPixelFormatBGRA8Unorm_sRGB:
+        case MTLPixelFormatBGR10_XR_sRGB:
+            return MTLPixelFormatBGRA8Unorm_sRGB;
+        default:
+            return MTLPixelFormatBGRA8Unorm;
+    }
+}
 } // namespace
 
 void* CreateVideoTextureCache()
@@ -88,7 +109,7 @@ void* CreateTexture(void* cache, CoreVideo::CVPixelBufferRef image, int width, i
 
 void* CreateColorTextureFromImage(void* cache, CoreVideo::CVPixelBufferRef image, int width, int height)
 {
-    return CreateTexture(cache, image, width, height, MTLPixelFormatBGRA8Unorm, GL_RGBA, kGLBGRA, GL_UNSIGNED_BYTE);
+    return CreateTexture(cache, image, width, height, UsesMetal() ? MainDisplayColorFormat() : MTLPixelFormatBGRA8Unorm, GL_RGBA, kGLBGRA, GL_UNSIGNED_BYTE);
 }
 
 void* CreateHalfFloatTextureFromImage(void* cache, CoreVideo::CVPixelBufferRef image, int width, int height)
