@@ -69,6 +69,8 @@ void AudioModule::Initialize()
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateVideoTextures, &UpdateVideoTexturesSystem);
     if (PlayableGraphManager* graphs = GetPlayableGraphManagerPtr())
         graphs->SetAudioClock(&s_DirectorClock);
+    // A class looked up in an earlier script runtime is not this one's.
+    ForgetAudioSettingsScriptClass();
     GetGlobalCallbacks().beforeDomainUnload.Register(&ForgetAudioSettingsScriptClass);
 }
 
@@ -82,6 +84,7 @@ void AudioModule::Cleanup()
     if (PlayableGraphManager* graphs = GetPlayableGraphManagerPtr())
         graphs->SetAudioClock(nullptr);
     GetGlobalCallbacks().beforeDomainUnload.Unregister(&ForgetAudioSettingsScriptClass);
+    ForgetAudioSettingsScriptClass();
     SetIAudio(nullptr);
     NuvroDelete(s_AudioModule, kMemAudio);
     s_AudioModule = nullptr;
