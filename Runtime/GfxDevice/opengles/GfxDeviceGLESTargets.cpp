@@ -233,6 +233,9 @@ static bool CreateSurfaceResourcesGLES(GfxDeviceGLES& device, RenderSurfaceBase*
             record->name = api.GenTexture();
             record->target = TargetOfSurface(*surface);
         }
+        // A multisampled texture is attached to framebuffers as one.
+        if (record->target == GL_TEXTURE_2D_MULTISAMPLE && GetGraphicsCapsGLES().hasMultisampleTextures)
+            gl.flags1 |= kGLESSurfaceMultisampleTexture;
         record->format = format;
         record->internalFormat = api.GetTables().Format(format).internalFormat;
         // The VR device may make a texture it owns; a name of its own replaces the one made here.

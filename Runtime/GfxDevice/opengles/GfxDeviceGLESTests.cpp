@@ -1433,6 +1433,24 @@ TEST_F(GfxDeviceGLESTest, AMultisampledTargetResolvesIntoATexture)
         EXPECT_EQ((std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 4)), (std::vector<uint8_t>{0, 255, 0, 255})) << i;
 }
 
+// A multisampled target made with its texture (one that programs sample) is attached as a
+// multisampled texture: as a plain 2D texture its framebuffer would be incomplete and the
+// clear would reach nothing.
+TEST_F(GfxDeviceGLESTest, AMultisampledTextureTargetIsAttachedAsOneAndResolves)
+{
+    RenderSurfaceBase* multisampled = MakeColorTarget(4, 8, 4, true);
+    RenderSurfaceBase* resolved = MakeColorTarget(4, 8, 1, true);
+    ASSERT_GT(multisampled->samples, 1);
+    BindTarget(multisampled);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    device->ResolveColorSurface(RenderSurfaceHandle(multisampled), RenderSurfaceHandle(resolved));
+    BindTarget(resolved);
+    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        EXPECT_EQ((std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 4)), (std::vector<uint8_t>{0, 255, 0, 255})) << i;
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Pixels read back into images of other formats, from one-sample and multisampled
 // targets of bytes and of half floats.
 TEST_F(GfxDeviceGLESTest, ReadbackConvertsIntoTheImageFormat)

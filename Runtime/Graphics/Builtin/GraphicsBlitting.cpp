@@ -287,6 +287,12 @@ Material* GetBuiltinBlitMaterial(int kind)
         ErrorString("Unable to blit. Shader is not yet initialized!");
         return nullptr;
     }
+    // A kind whose programs this device cannot run (the multisampled kinds below OpenGL
+    // ES 3.1) would draw with the error shader in their place, writing its colour or
+    // depth into the target: such a blit draws nothing instead. Loading the shader has
+    // already reported it unsupported.
+    if (!shader->IsSupported())
+        return nullptr;
     Material* material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
     s_BlitMaterials[kind] = material != nullptr ? material->GetInstanceID() : 0;
     return material;

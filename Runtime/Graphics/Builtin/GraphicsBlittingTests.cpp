@@ -143,6 +143,27 @@ TEST_F(GraphicsBlitTest, BuiltinMaterialsAreMadeOnceTheirShaderExists)
     EXPECT_EQ(capture.Count("Unable to blit. Shader is not yet initialized!"), 2);
 }
 
+// A kind whose shader the device cannot run gets no material: one made on the error
+// shader's programs would write their colour, or depth, into the blit's target.
+TEST_F(GraphicsBlitTest, AKindWhoseShaderTheDeviceCannotRunGetsNoMaterial)
+{
+    Shader* shader = AddShader("Hidden/BlitToDepth_MSAA");
+    SerializedSubShader& subShader = shader->GetParsedForm()->m_SubShaders.emplace_back();
+    AddPass(subShader, "PASS", 0, false, true);
+    {
+        LogCapture capture;
+        shader->SetNeedsParse();
+        shader->EnsureRuntimeShader();
+    }
+    ASSERT_FALSE(shader->IsSupported());
+    LogCapture capture;
+    EXPECT_EQ(GetBuiltinBlitMaterial(kBlitMaterialToDepthMSAA), nullptr);
+    EXPECT_EQ(capture.Count("Unable to blit. Shader is not yet initialized!"), 0);
+    RenderTexture* target = MakeTarget(8, 8);
+    EXPECT_FALSE(BlitTextureWithBuiltinMaterial(target, Vector2f(0, 0), Vector2f(1, 1), nullptr, Vector2f(0, 0), Vector2f(1, 1), false,
+                                                kBlitMaterialToDepthMSAA, 0.0f, 0.0f));
+}
+
 // A device without a dynamic vertex buffer (a real device before it has one) has no quad
 // to draw: the blit gives up quietly, as does a custom texture's initialisation blit.
 TEST_F(GraphicsBlitTest, WithoutADynamicVertexBufferABlitGivesUpQuietly)
