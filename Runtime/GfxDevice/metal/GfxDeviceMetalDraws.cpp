@@ -616,7 +616,9 @@ void GfxDeviceMetalBase::DrawTessellatedPass(const MetalPreparedDraw& prepared, 
         const DrawBuffersRange& range = ranges[r];
         m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, range.instanceOffset, int(range.instanceCount));
         const uint32_t instances = GetMetalInstanceCount(range.instanceCount, instanceShift);
-        const uint32_t elements = indices != nullptr ? range.indexCount : (range.vertexCount > range.firstVertex ? range.vertexCount - range.firstVertex : 0);
+        // The streams are bound past the range's first vertex, so its vertex count is what
+        // the stage input reads.
+        const uint32_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
         const uint32_t patches = controlPoints > 0 ? elements / controlPoints : 0;
 
         MetalAllocation controlPointOutput, patchOutput, factors;

@@ -495,6 +495,17 @@ kernel void patchKernel() {}
     ASSERT_EQ(Encoder().Draws().size(), 2u);
     EXPECT_TRUE(Encoder().Draws()[1].patches);
     EXPECT_EQ(Encoder().Draws()[1].count, 2u);
+
+    // A range past the first vertex reads its own vertex count from the streams bound there.
+    DrawBuffersRange later;
+    later.firstVertex = 3;
+    later.vertexCount = 6;
+    metal->DrawBuffers(nullptr, 2, &stream, 1, &later, 1, positions);
+    ASSERT_EQ(compute->Dispatches().size(), 3u) << "after the procedural draw's";
+    EXPECT_EQ(compute->Dispatches()[2].stageInRegion.size.width, 6u);
+    EXPECT_EQ(compute->Dispatches()[2].bindings.buffers[3].offset, static_cast<BufferMetal*>(vertices)->GetStorage().offset + 36) << "three vertices of 12 bytes further";
+    ASSERT_EQ(Encoder().Draws().size(), 3u);
+    EXPECT_EQ(Encoder().Draws()[2].count, 2u) << "two patches of three control points";
     EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
     metal->SetShadersThreadable(GfxShaderProgramSet(), nullptr, nullptr);
 }
