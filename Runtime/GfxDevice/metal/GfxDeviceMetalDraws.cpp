@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
@@ -603,8 +604,8 @@ void GfxDeviceMetalBase::DrawTessellatedPass(const MetalPreparedDraw& prepared, 
     input.indexType = indices == nullptr ? 0 : (indexSize == 4 ? 4 : 2);
     const int stageInputSlot = firstSlot + 4 - (indices == nullptr ? 1 : 0) - (controlPointStride == 0 ? 1 : 0) + (patchStride != 0 ? 1 : 0);
     input.firstSlot = uint8_t(std::clamp(stageInputSlot, 0, 30));
-    for (int stream = 0; stream < 4; ++stream)
-        input.strides[stream] = stream < streamCount && streams != nullptr && streams[stream].buffer != nullptr ? uint8_t(std::min<uint32_t>(streams[stream].stride, 254)) : 255;
+    // The stage input reads the streams the draw's pipeline was keyed with.
+    std::copy(std::begin(prepared.key.strides), std::end(prepared.key.strides), std::begin(input.strides));
     const MTLComputePipelineStateRef pipeline = m_ComputePipelines.Get(*m_Shell.device, key);
     MTLComputeCommandEncoder* compute = nullptr;
     if (pipeline != nullptr)
