@@ -132,13 +132,14 @@ const char* NameOrNA(const Object* object)
     return object != nullptr && object->GetName() != nullptr ? object->GetName() : "N/A";
 }
 
-// Packs the image's rows (texelBytes each texel) into one buffer.
-std::vector<uint8_t> PackedTexels(const ImageReference& image, size_t texelBytes)
+// Packs the image's rows (four components a texel) into one buffer of components.
+template<typename Component>
+std::vector<Component> PackedTexels(const ImageReference& image)
 {
-    const size_t rowBytes = size_t(image.GetWidth()) * texelBytes;
-    std::vector<uint8_t> texels(rowBytes * size_t(image.GetHeight()));
+    const size_t rowComponents = size_t(image.GetWidth()) * 4;
+    std::vector<Component> texels(rowComponents * size_t(image.GetHeight()));
     for (int y = 0; y < image.GetHeight(); ++y)
-        std::memcpy(texels.data() + size_t(y) * rowBytes, image.GetRowPtr(y), rowBytes);
+        std::memcpy(texels.data() + size_t(y) * rowComponents, image.GetRowPtr(y), rowComponents * sizeof(Component));
     return texels;
 }
 
@@ -324,7 +325,7 @@ bool RenderGIAlbedo(int32_t width, int32_t height, const MetaPassObject* objects
     Image image(width, height, kARGB32Image, kMemTempAlloc);
     if (image.GetImageData() == nullptr || !RenderMetaPass(kMetaPassAlbedo, objects, count, flags, image, true, albedoBoost))
         return false;
-    const std::vector<uint8_t> texels = PackedTexels(image, 4);
+    const std::vector<uint8_t> texels = PackedTexels<uint8_t>(image);
     if (postProcess)
         PostProcessAlbedo(texels.data(), width, height, downsampleCount, std::max(dilateCount, 0), destination, ChartsFor(chartMap, width, height));
     else
@@ -337,20 +338,18 @@ bool RenderGIEmission(int32_t width, int32_t height, const MetaPassObject* objec
 {
     if (destination == nullptr || !ValidRenderSize(width, height, downsampleCount, postProcess))
         return false;
-    Image image(width, height, flags & (kMetaPassOutputRealtimeEmission | kMetaPassOutputBakedEmission) ? kRGBAHalfImage : kARGB32Image, kMemTempAlloc);
+    // Emission is kept in half floats: without an emission output asked for there is
+    // nothing to hand on, so nothing is rendered.
+    if ((flags & (kMetaPassOutputRealtimeEmission | kMetaPassOutputBakedEmission)) == 0)
+        return false;
+    Image image(width, height, kRGBAHalfImage, kMemTempAlloc);
     if (image.GetImageData() == nullptr || !RenderMetaPass(kMetaPassEmission, objects, count, flags, image, false, albedoBoost))
         return false;
-    // Emission is kept in half floats: an image of bytes (no emission output asked for)
-    // has nothing to hand on.
-    if (image.GetFormat() != kRGBAHalfImage)
-        return false;
-    const std::vector<uint8_t> bytes = PackedTexels(image, 8);
-    std::vector<uint16_t> texels(bytes.size() / 2);
-    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    const std::vector<uint16_t> texels = PackedTexels<uint16_t>(image);
     if (postProcess)
         PostProcessEmission(texels.data(), width, height, downsampleCount, std::max(dilateCount, 0), destination, ChartsFor(chartMap, width, height));
     else
-        std::memcpy(destination, texels.data(), bytes.size());
+        std::memcpy(destination, texels.data(), texels.size() * sizeof(uint16_t));
     return true;
 }
 

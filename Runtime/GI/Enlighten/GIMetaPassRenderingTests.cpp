@@ -333,7 +333,8 @@ TEST_F(GIMetaPassTest, ATerrainDrawsItsManagersMaterialOverItsGIMesh)
 }
 
 // Failures: no device that renders (an error, albedo only), a failed read-back (the
-// device's state put back, false), and sizes the passes cannot halve.
+// device's state put back, false), sizes the passes cannot halve, and emission without an
+// emission output.
 TEST_F(GIMetaPassTest, FailuresReturnFalseAndLeaveTheDeviceAsItWas)
 {
     MakeMetaShader("Standard", true);
@@ -357,5 +358,7 @@ TEST_F(GIMetaPassTest, FailuresReturnFalseAndLeaveTheDeviceAsItWas)
     m_ReadFormats.clear();
     EXPECT_FALSE(RenderGIAlbedo(5, 4, nullptr, 0, albedo.data(), 1, 1, kMetaPassOutputAlbedo, true, nullptr, 1.0f)) << "an odd width";
     EXPECT_FALSE(RenderGIAlbedo(0, 4, nullptr, 0, albedo.data(), 1, 1, kMetaPassOutputAlbedo, true, nullptr, 1.0f));
+    EXPECT_FALSE(RenderGIEmission(4, 4, nullptr, 0, emission.data(), 1, 1, kMetaPassOutputAlbedo, true, nullptr, 1.0f))
+        << "no emission output asked for: nothing to hand on, so nothing is rendered";
     EXPECT_TRUE(m_ReadFormats.empty());
 }
