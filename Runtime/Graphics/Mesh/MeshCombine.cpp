@@ -406,9 +406,6 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
 }
 
 // Appends the instance's triangle indices, moved by offset (and cut to 16 bits for a
-// narrow result), to out in order or reversed, widening low and high to their range and
-// marking the vertices they name below vertexCount.
-// Appends the instance's triangle indices, moved by offset (and cut to 16 bits for a
 // narrow result), to out in order or reversed, widening low and high to their range: a
 // plain loop the compiler vectorises.
 template<bool Reverse, typename Read, typename Index>
@@ -444,11 +441,12 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
     // The lowest and highest stored index of each sub-mesh, for its vertex range.
     dynamic_array<uint32_t> lowest(kMemTempAlloc), highest(kMemTempAlloc);
-    // A flag per vertex the merged sub-mesh names, for its bounds.
+    // A flag per vertex the merged sub-mesh names, for its bounds; separate sub-meshes
+    // are bounded by the mesh and mark nothing.
     dynamic_array<uint8_t> marked(kMemTempAlloc);
-    marked.resize_zeroed(mergeSubMeshes ? size_t(vertexCount) : 1);
+    if (mergeSubMeshes)
+        marked.resize_zeroed(size_t(vertexCount));
     uint8_t* marks = marked.data();
-    const uint32_t markLimit = mergeSubMeshes ? vertexCount : 0;
     uint32_t running = 0;
     size_t written = 0;
     // Triangle lists keep their index count; strips and quads grow the buffer as they go.
@@ -501,7 +499,8 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
                     MoveIndices<true>(read, n, offset, indices, lowest.back(), highest.back());
                 else
                     MoveIndices<false>(read, n, offset, indices, lowest.back(), highest.back());
-                MarkIndexedVertices(indices, n, marks, markLimit);
+                if (mergeSubMeshes)
+                    MarkIndexedVertices(indices, n, marks, vertexCount);
             };
             if (wide)
                 to(reinterpret_cast<uint32_t*>(out));
