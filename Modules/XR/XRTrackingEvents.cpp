@@ -30,9 +30,14 @@ void XRTrackingEventQueue::Deliver()
         return;
     dynamic_array<XRTrackingEvent> events(kMemVR);
     events.swap(m_Pending);
-    XRTrackingEventReceiver* receiver = GetXRTrackingEventReceiver();
-    if (receiver == nullptr)
-        return;
-    for (const XRTrackingEvent& event : events)
-        receiver->ReceiveTrackingEvent(event);
+    if (XRTrackingEventReceiver* receiver = GetXRTrackingEventReceiver())
+        for (const XRTrackingEvent& event : events)
+            receiver->ReceiveTrackingEvent(event);
+    // The emptied storage goes back to the queue unless the receiver queued into a new
+    // one, so that the next update's events need no fresh allocation.
+    if (m_Pending.empty())
+    {
+        events.clear();
+        m_Pending.swap(events);
+    }
 }
