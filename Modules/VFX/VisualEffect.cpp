@@ -268,6 +268,7 @@ void VisualEffect::CreateBuffers()
 void VisualEffect::CreateSystems()
 {
     DestroySystems();
+    m_SystemsRunScripts = false;
     if (m_CachedAsset == nullptr)
         return;
     const size_t count = m_CachedAsset->GetSystems().size();
@@ -277,6 +278,10 @@ void VisualEffect::CreateSystems()
             m_SystemInstances.push_back(system);
             m_SystemsReportBounds = m_SystemsReportBounds || system->ReportsBounds();
         }
+    // Script blocks are the only code a system runs that can destroy the effect.
+    for (const VFXSystemDesc& desc : m_CachedAsset->GetSystems())
+        for (const VFXTaskDesc& task : desc.tasks)
+            m_SystemsRunScripts = m_SystemsRunScripts || task.type == kVFXSpawnerCustomCallback;
 }
 
 void VisualEffect::InitSystemsAndPlay()
@@ -399,15 +404,6 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
 {
     if (!updateBounds && !simulate)
         return true;
-    // A frame processed from inside another (a callback re-initialising the effect) shares
-    // the outer frame's scope, which frees what was let go of when the outer frame ends.
-    FrameScope ownScope;
-    const bool outermost = m_FrameScope == nullptr;
-    if (outermost)
-        m_FrameScope = &ownScope;
-    FrameScope& scope = *m_FrameScope;
-    const size_t retiredBefore = scope.retiredCount;
-
     VFXFrameData frame;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
@@ -439,18 +435,40 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
 
     if (updateBounds && m_SystemsReportBounds)
         UpdateBounds();
-    if (simulate)
+    if (!simulate)
+        return true;
+    // Records linked in an earlier frame are gone: spawns start new chains.
+    std::fill(m_BufferArgsHead.begin(), m_BufferArgsHead.end(), 0u);
+
+    // Without script callbacks nothing in the frame can destroy the effect or let go of its
+    // systems, so the systems run without a scope.
+    if (!m_SystemsRunScripts && m_FrameScope == nullptr)
     {
-        // Records linked in an earlier frame are gone: spawns start new chains.
-        std::fill(m_BufferArgsHead.begin(), m_BufferArgsHead.end(), 0u);
-        if (m_PendingEvents.empty() || ProcessEvents(frame, scope, retiredBefore))
+        if (!m_PendingEvents.empty())
         {
-            for (size_t i = 0; i < m_SystemInstances.size(); ++i)
-            {
-                m_SystemInstances[i]->Update(frame, *updateList, *renderList);
-                if (scope.CutShort(retiredBefore))
-                    break;
-            }
+            FrameScope unused;
+            ProcessEvents(frame, unused, 0);
+        }
+        for (VFXSystem* system : m_SystemInstances)
+            system->Update(frame, *updateList, *renderList);
+        return true;
+    }
+
+    // A frame processed from inside another (a callback re-initialising the effect) shares
+    // the outer frame's scope, which frees what was let go of when the outer frame ends.
+    FrameScope ownScope;
+    const bool outermost = m_FrameScope == nullptr;
+    if (outermost)
+        m_FrameScope = &ownScope;
+    FrameScope& scope = *m_FrameScope;
+    const size_t retiredBefore = scope.retiredCount;
+    if (m_PendingEvents.empty() || ProcessEvents(frame, scope, retiredBefore))
+    {
+        for (size_t i = 0; i < m_SystemInstances.size(); ++i)
+        {
+            m_SystemInstances[i]->Update(frame, *updateList, *renderList);
+            if (scope.CutShort(retiredBefore))
+                break;
         }
     }
 

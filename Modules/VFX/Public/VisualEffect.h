@@ -148,6 +148,8 @@ private:
     FrameScope* m_FrameScope = nullptr;
     // Whether any system can report bounds; without one the bounds pass has nothing to do.
     bool m_SystemsReportBounds = false;
+    // Whether a system may run a script callback, which can destroy the effect mid-frame.
+    bool m_SystemsRunScripts = false;
     bool m_RegisteredWithManager = false;
     bool m_Culled = true;
     bool m_Paused = false;
