@@ -86,6 +86,11 @@ CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(CVOpenGLESTextureCacheRef 
         }
     }
 
+    // An error left behind by earlier work is not this upload's: it is taken off first, so
+    // the check after the upload sees only the upload's own.
+    for (int pending = 0; pending < 16 && glGetError() != GL_NO_ERROR; ++pending)
+    {
+    }
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     GLint previousAlignment = 4;
