@@ -3,16 +3,24 @@
 // writes, with graphics, finds "Hidden/VideoDecode" through the script mapper; decoded
 // plane sets and platform frames go through the video module's blits into a render
 // texture, which is read back and compared with the software conversion of the same
-// planes; the composite pass blends a frame onto a target. Skips without an EGL device.
+// planes; the composite pass blends a frame onto a target; a platform playback draws its
+// frames through the OpenGL ES frame texture cache. Skips without an EGL device.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoFrameConversion.h"
+#include "Modules/Video/VideoPlatformPlayback.h"
+#include "Modules/Video/VideoTextureCache.h"
+#include "Modules/Video/VideoTextureCacheGLES.h"
+#include "Platform/AVFoundation/AVMedia.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -318,4 +326,72 @@ TEST_F(VideoDecodeShaderGLESTest, TheCompositeBlendsTheFrameByItsAlphaTimesThePl
             EXPECT_NEAR(pixels[size_t(12 + channel)], c.right[size_t(channel)], 1) << "right, channel " << channel;
         }
     }
+}
+
+namespace
+{
+// The platform media stand-in's test movie: 64 x 48 at 10 frames a second, 1 s red then
+// 1 s blue.
+std::string PlatformMoviePath()
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/Tools/NuvroPack/")) + "/Platform/AVFoundation/TestData/colours.mp4";
+}
+
+// The colour of the pixel at the middle of a read-back 64 x 48 target.
+const char* MiddleColour(const PixelBytes& pixels)
+{
+    const size_t middle = (size_t(24) * 64 + 32) * 4;
+    if (pixels.size() < middle + 4)
+        return "none";
+    const uint8_t red = pixels[middle], blue = pixels[middle + 2];
+    return red > 230 && blue < 25 ? "red" : blue > 230 && red < 25 ? "blue" : "other";
+}
+} // namespace
+
+// A platform playback on this device makes its frames' textures through the OpenGL ES
+// frame texture cache in the device's context and draws them with the flipping decode
+// pass into the render texture, which reads back as the frame's colours; the cache's
+// releases pass their fences at the run loop's polls, and the cache goes with the playback.
+TEST_F(VideoDecodeShaderGLESTest, APlatformPlaybackDrawsItsFramesThroughTheDevicesTextureCache)
+{
+    LogCapture log;
+    ASSERT_NE(nullptr, std::unique_ptr<VideoTextureCache>(CreateVideoTextureCache(GetGfxDevice().GetRenderer()))) << "this device has a platform frame texture cache";
+    double now = 100.0;
+    SetVideoTextureCachePollClock([&now] { return now; });
+    AVFoundation::SetAVDispatchFunction([](std::function<void()> job) { job(); });
+    double host = 0.0;
+    VideoPlaybackRequest request;
+    const std::string path = PlatformMoviePath();
+    request.path = path.c_str();
+    request.kind = 0;
+    auto playback = std::make_unique<VideoPlatformPlayback>(request, [&host] { return host; }, &IsVideoDecodeAvailable);
+    for (int frame = 0; frame < 4 && !playback->IsReady(); ++frame)
+        playback->Update();
+    ASSERT_TRUE(playback->IsReady()) << log.ConsoleText();
+    playback->Play();
+    RenderTexture* target = MakeTarget(64, 48);
+    struct Step { double host; const char* colour; };
+    for (const Step& step : {Step{0.5, "red"}, Step{1.5, "blue"}})
+    {
+        host = step.host;
+        int64_t frame = -1;
+        ASSERT_TRUE(playback->TryGetFrame(target, frame)) << step.host;
+        EXPECT_STREQ(step.colour, MiddleColour(ReadBack(target))) << "the frame at " << step.host;
+        // The frame's texture goes back to the cache once the GPU passed its fence.
+        for (int turn = 0; turn < 10; ++turn)
+        {
+            now += 0.010;
+            NSRunLoop::currentRunLoop().runUntilDate(0.0);
+        }
+    }
+    playback.reset();
+    for (int turn = 0; turn < 10; ++turn)
+    {
+        now += 0.010;
+        NSRunLoop::currentRunLoop().runUntilDate(0.0);
+    }
+    AVFoundation::SetAVDispatchFunction(nullptr);
+    SetVideoTextureCachePollClock(nullptr);
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
 }
