@@ -870,11 +870,12 @@ void AVPlayerItem::FailPlay(const std::string& error)
     // An observer may remove itself or others while it hears the change: each one still
     // registered is told once.
     const std::vector<std::pair<const void*, std::function<void()>>> observers = m_StatusObservers;
-    for (const auto& [observer, callback] : observers)
+    for (const auto& heard : observers)
     {
+        const void* observer = heard.first;
         const bool stillObserving = std::any_of(m_StatusObservers.begin(), m_StatusObservers.end(), [observer](const auto& entry) { return entry.first == observer; });
         if (stillObserving)
-            callback();
+            heard.second();
     }
 }
 
