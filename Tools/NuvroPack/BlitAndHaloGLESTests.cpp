@@ -2,7 +2,8 @@
 // software rasteriser without a display), after the player's start-up over the bundle the
 // build writes: a blit copies a four-colour texture quadrant for quadrant into a render
 // texture, and a halo glows brightest at its centre, fading to nothing at its rim. Read
-// back pixel for pixel; skips without an EGL device.
+// back pixel for pixel; a multisampled depth goes through the to-depth blit into a plain
+// depth texture. Skips without an EGL device.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Builtin/GraphicsBlitting.h"
 #include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
@@ -21,6 +24,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/TransientBuffers.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
@@ -55,6 +59,34 @@ protected:
         target->ResetToDefaults();
         target->SetWidth(kFrameSize);
         target->SetHeight(kFrameSize);
+        target->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        EXPECT_TRUE(target->Create());
+        return target;
+    }
+    // A depth-only target.
+    RenderTexture* MakeDepthTarget()
+    {
+        RenderTexture* target = Keep(NewObject<RenderTexture>());
+        target->ResetToDefaults();
+        target->SetWidth(kFrameSize);
+        target->SetHeight(kFrameSize);
+        target->SetFormat(kRTFormatDepth);
+        target->SetDepthFormat(2);
+        target->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        EXPECT_TRUE(target->Create());
+        return target;
+    }
+    // Colour and depth of four samples, both bound as multisampled textures.
+    RenderTexture* MakeMultisampledTarget()
+    {
+        RenderTexture* target = Keep(NewObject<RenderTexture>());
+        target->ResetToDefaults();
+        target->SetWidth(kFrameSize);
+        target->SetHeight(kFrameSize);
+        target->SetDepthFormat(2);
+        target->SetAntiAliasing(4);
+        target->SetBindTextureMS(true);
+        target->SetFlags(kRTFlagSampleableDepth, true);
         target->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
         EXPECT_TRUE(target->Create());
         return target;
@@ -106,6 +138,63 @@ TEST_F(BlitAndHaloGLESTest, ABlitCopiesEachQuadrantOfItsSourceIntoTheTarget)
         }
     EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
 }
+
+// The to-depth blit of multisampled sources on a device of each OpenGL ES level. From 3.1
+// on, the left half of a four-sample depth at 0.25 and the right at 0.75 go into a plain
+// depth texture, which the depth copy then shows as grey; at 3.0 programs cannot sample
+// multisampled textures, so the blit draws nothing and the plain depth stays at 1.
+class MultisampledDepthBlitGLESTest : public BlitAndHaloGLESTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int RenderingAPI() const override { return GetParam(); }
+};
+
+TEST_P(MultisampledDepthBlitGLESTest, AMultisampledDepthGoesIntoAPlainDepthTextureWhereProgramsCanSampleIt)
+{
+    const bool sampled = GetParam() >= 4;
+    EXPECT_EQ((GetGraphicsCaps().shaderCaps & kShaderRequireMSAATexture) != 0, sampled) << "rendering API " << GetParam();
+    RenderTexture* depth = MakeDepthTarget();
+    RenderTexture::SetActive(depth);
+    m_Device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    RenderTexture* source = depth;
+    if (sampled)
+    {
+        source = MakeMultisampledTarget();
+        ASSERT_GT(source->GetAntiAliasing(), 1);
+        RenderTexture::SetActive(source);
+        m_Device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 0), 0.75f, 0);
+        m_Device->SetScissorRect(RectInt{0, 0, kFrameSize / 2, kFrameSize});
+        m_Device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 0), 0.25f, 0);
+        m_Device->DisableScissor();
+    }
+    {
+        // The shader is read when the blit first asks for it, so a device that cannot run
+        // it says so then, never at start-up.
+        LogCapture capture;
+        EXPECT_EQ(BlitTextureWithBuiltinMaterial(source, Vector2f(0, 0), Vector2f(1, 1), depth, Vector2f(0, 0), Vector2f(1, 1), false,
+                                                 kBlitMaterialToDepthMSAA, 0.0f, 0.0f),
+                  sampled);
+        EXPECT_EQ(capture.ConsoleText().find("Unsupported: 'Hidden/BlitToDepth_MSAA'") != std::string::npos, !sampled) << capture.ConsoleText();
+    }
+
+    RenderTexture* shown = MakeTarget();
+    RenderTexture::SetActive(shown);
+    m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    ASSERT_TRUE(GetGraphicsBlitFunctions().blitTexture(depth, shown, 0, Vector2f(1, 1), Vector2f(0, 0), kBlitSetRenderTarget));
+    RenderTexture::SetActive(shown);
+    const std::vector<uint8_t> pixels = ReadBack(sampled ? "blit-multisampled-depth.png" : "blit-multisampled-depth-unsampled.png");
+    RenderTexture::SetActive(nullptr);
+    for (int y = 0; y < kFrameSize; y += 5)
+        for (int x = 0; x < kFrameSize; ++x)
+        {
+            const uint8_t* p = At(pixels, x, y);
+            const int want = !sampled ? 255 : x < kFrameSize / 2 ? 64 : 191;
+            ASSERT_NEAR(p[0], want, 2) << x << "," << y;
+            ASSERT_EQ(p[1], p[0]) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenGLESLevels, MultisampledDepthBlitGLESTest, ::testing::Values(3, 4, 5));
 
 TEST_F(BlitAndHaloGLESTest, AHaloGlowsAtItsCentreAndFadesToNothingAtItsRim)
 {

@@ -703,6 +703,50 @@ void main()
 
 namespace
 {
+// The blit's quad for programs that read multisampled textures: OpenGL ES 3.1 and later.
+std::string BlitVertexStageAtVersion(const char* version)
+{
+    const std::string stage = kBlitVertexStage;
+    return std::string("#version ") + version + stage.substr(stage.find('\n'));
+}
+} // namespace
+
+const std::string& GetBlitToDepthMSAAShaderSource()
+{
+    // A depth cannot be averaged: the first sample of the texel under the point is taken.
+    static const std::string kSource = BlitVertexStageAtVersion("310 es") + R"(#ifdef FRAGMENT
+uniform highp sampler2DMS _MainTex;
+in highp vec2 vs_TEXCOORD0;
+void main()
+{
+    highp ivec2 size = textureSize(_MainTex);
+    highp ivec2 texel = clamp(ivec2(vs_TEXCOORD0 * vec2(size)), ivec2(0), size - 1);
+    gl_FragDepth = texelFetch(_MainTex, texel, 0).r;
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetBlitTexArraySliceToDepthMSAAShaderSource()
+{
+    static const std::string kSource = BlitVertexStageAtVersion("320 es") + R"(#ifdef FRAGMENT
+uniform highp sampler2DMSArray _MainTex;
+uniform highp float _ArraySliceIndex;
+in highp vec2 vs_TEXCOORD0;
+void main()
+{
+    highp ivec2 size = textureSize(_MainTex).xy;
+    highp ivec2 texel = clamp(ivec2(vs_TEXCOORD0 * vec2(size)), ivec2(0), size - 1);
+    gl_FragDepth = texelFetch(_MainTex, ivec3(texel, int(_ArraySliceIndex + 0.5)), 0).r;
+}
+#endif
+)";
+    return kSource;
+}
+
+namespace
+{
 // A quad through the device's orthographic matrices whose three-component texture
 // coordinates are the directions into the cube map.
 const char* const kCubeFaceVertexStage = R"(#version 300 es

@@ -72,6 +72,11 @@ const std::string& GetConvertTextureShaderSource();
 const std::string& GetBlitToDepthShaderSource();
 const std::string& GetBlitTexArraySliceShaderSource();
 const std::string& GetBlitTexArraySliceToDepthShaderSource();
+// The to-depth kinds of multisampled sources, which need OpenGL ES 3.1 (a multisampled
+// texture; "Hidden/BlitToDepth_MSAA") or 3.2 (a multisampled texture array;
+// "Hidden/VR/BlitTexArraySliceToDepth_MSAA"): the first sample of each texel as depth.
+const std::string& GetBlitToDepthMSAAShaderSource();
+const std::string& GetBlitTexArraySliceToDepthMSAAShaderSource();
 
 // The reflection probes' cube work, one face of one mip per quad whose texture coordinates
 // are the face's corner directions: "Hidden/CubeCopy" reads "_MainTex" at the mip

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -58,6 +59,11 @@ protected:
         ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()));
         m_Engine = true;
         InstallGfxDeviceGLES();
+        // The format services are installed once at start-up; an earlier test's clean-up
+        // reset them with the rest of the device services.
+        InstallGraphicsFormatServices(GetGfxDeviceServices());
+        s_RenderingAPI = RenderingAPI();
+        s_RendererChosen = false;
         GetGfxDeviceServices().getSelectedRenderingAPI = &SelectedRenderingAPI;
         m_Device = InitializeGfxDevice();
         ASSERT_NE(m_Device, nullptr);
@@ -91,11 +97,25 @@ protected:
         }
     }
     virtual void ReleaseBeforeEngineCleanup() {}
+    // The level the OpenGL ES 3 device asks the shell's selection for, as the selected
+    // rendering API: 3 OpenGL ES 3.0, 4 OpenGL ES 3.1, 5 OpenGL ES 3.1 with the extension
+    // pack. The device layer's choice of renderer, asked first, always gets OpenGL ES 3.
+    virtual int RenderingAPI() const { return 3; }
 
     GfxDevice* m_Device = nullptr;
 
 private:
-    static int SelectedRenderingAPI() { return 3; }
+    static int SelectedRenderingAPI()
+    {
+        if (!s_RendererChosen)
+        {
+            s_RendererChosen = true;
+            return 3;
+        }
+        return s_RenderingAPI;
+    }
+    static inline int s_RenderingAPI = 3;
+    static inline bool s_RendererChosen = false;
 
     bool m_FileSystem = false;
     bool m_Scripting = false;

@@ -33,6 +33,7 @@
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -100,6 +101,8 @@ constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
 // DejaVu Sans of the fonts-dejavu-core package: the built-in default font's face.
 constexpr const char* kDefaultFontFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int32_t kDefaultFontSize = 16;
+// Where the multisampled to-depth blit shaders sit in the engine's own resources.
+constexpr int64_t kMultisampledBlitResourceIdentifier = 20000;
 
 struct PlannedObject
 {
@@ -534,6 +537,18 @@ Shader* NewProgramShader(const std::string& name, const std::string& code, int r
         adjust(subShader.m_Passes.back().m_State);
     shader->SetParsedForm(std::move(description));
     shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob(entries)}});
+    return shader;
+}
+
+// A shader whose programs need device features beyond OpenGL ES 3.0: a device without
+// them makes none of its programs, so its passes draw nothing there.
+Shader* RequiringFeatures(Shader* shader, uint32_t requirements)
+{
+    for (SerializedSubShader& subShader : shader->GetParsedForm()->m_SubShaders)
+        for (SerializedPass& pass : subShader.m_Passes)
+            for (SerializedProgram& program : pass.m_Programs)
+                for (SerializedSubProgram& variant : program.m_SubPrograms)
+                    variant.m_ShaderRequirements = int32_t(uint32_t(variant.m_ShaderRequirements) | requirements);
     return shader;
 }
 
@@ -1037,6 +1052,21 @@ public:
                                       &MakeStencilMarkPass)),
             NewLoose(NewDeferredShadingShader()),
         };
+        // The to-depth kinds of multisampled sources, whose programs only a device that
+        // samples multisampled textures makes. They sit among the engine's own resources,
+        // which are read object by object as they are first asked for: a device without
+        // the feature finds them unsupported only when such a blit is asked of it.
+        Shader* multisampledBlitKinds[] = {
+            NewLoose(RequiringFeatures(NewProgramShader("Hidden/BlitToDepth_MSAA", GetBlitToDepthMSAAShaderSource(), kGfxRendererOpenGLES3x,
+                                                        kPositionAndUVChannels, {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeDepthBlitPass),
+                                       kShaderRequireMSAATexture)),
+            NewLoose(RequiringFeatures(NewProgramShader("Hidden/VR/BlitTexArraySliceToDepth_MSAA", GetBlitTexArraySliceToDepthMSAAShaderSource(),
+                                                        kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                                        {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}, kTexDim2DArray},
+                                                         {"_ArraySliceIndex", 2, {0.0f, 0.0f, 0.0f, 0.0f}}},
+                                                        &MakeDepthBlitPass),
+                                       kShaderRequireMSAATexture | kShaderRequire2DArray)),
+        };
         constexpr uint32_t kGlowChannels = kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
         Shader* haloShader = NewLoose(NewProgramShader(kHaloShaderName, GetHaloShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels, {}, &MakeGlowPass));
         Shader* flareShader = NewLoose(NewProgramShader(kLensFlareShaderName, GetLensFlareShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels,
@@ -1052,6 +1082,7 @@ public:
             if (shader != nullptr)
                 shaders.push_back(shader);
         shaders.insert(shaders.end(), std::begin(blitKinds), std::end(blitKinds));
+        shaders.insert(shaders.end(), std::begin(multisampledBlitKinds), std::end(multisampledBlitKinds));
 
         PlannedFile& managers = AddFile("globalgamemanagers");
         for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -1165,6 +1196,10 @@ public:
         const int32_t shaderClass = Shader::GetTypeStatic()->persistentTypeID;
         resources.objects.push_back({errorShader, GetBuiltinResourceLocalIdentifier("Internal-ErrorShader.shader", shaderClass)});
         resources.objects.push_back({clearShader, GetBuiltinResourceLocalIdentifier("Internal-Clear.shader", shaderClass)});
+        // Beyond the identifiers of the built-in resource table: only the script mapper names them.
+        int64_t multisampledBlitIdentifier = kMultisampledBlitResourceIdentifier;
+        for (Shader* shader : multisampledBlitKinds)
+            resources.objects.push_back({shader, multisampledBlitIdentifier++});
         for (int type = 0; type < kPrimitiveMeshCount; ++type)
         {
             const PrimitiveMeshInfo& primitive = GetPrimitiveMeshInfo(type);

@@ -276,8 +276,9 @@ protected:
         // The error and clear shaders, the primitive meshes (sphere, capsule, cylinder,
         // cube, plane, quad), the deferred lights' volumes (icosahedron, icosphere,
         // pyramid) and the default font's shader, atlas, material and font, where the
-        // engine's resource table looks for them.
-        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 10207, 10208, 10206, 10202, 10209, 10210, 10212, 10211, 10213, 10101, 10103, 10100, 10102}));
+        // engine's resource table looks for them; the multisampled to-depth blit shaders
+        // (20000, 20001) beyond the table, named only by the script mapper.
+        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 20000, 20001, 10207, 10208, 10206, 10202, 10209, 10210, 10212, 10211, 10213, 10101, 10103, 10100, 10102}));
         EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
     }
 
@@ -1167,14 +1168,14 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear",
                              "GUI/Text Shader", "Hidden/BlitCopy", "Hidden/Internal-Halo", "Hidden/Internal-Flare", "UI/Default", "UI/DefaultETC1",
                              "Hidden/VideoDecode", "Hidden/BlitCopyDepth", "Hidden/ConvertTexture", "Hidden/BlitToDepth", "Hidden/VR/BlitTexArraySlice",
-                             "Hidden/VR/BlitTexArraySliceToDepth", "Hidden/CubeCopy", "Hidden/CubeBlur",
-                             "Hidden/CubeBlend", "Hidden/Internal-StencilWrite", "Hidden/Internal-DeferredShading"})
+                             "Hidden/VR/BlitTexArraySliceToDepth", "Hidden/BlitToDepth_MSAA", "Hidden/VR/BlitTexArraySliceToDepth_MSAA",
+                             "Hidden/CubeCopy", "Hidden/CubeBlur", "Hidden/CubeBlend", "Hidden/Internal-StencilWrite", "Hidden/Internal-DeferredShading"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 22u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 24u);
     // The graphics settings name the halo and flare shaders the lights draw with, and the
     // deferred shading shader of cameras on the deferred path.
     GraphicsSettings* settings = Load<GraphicsSettings>(data + "/globalgamemanagers", kGraphicsSettings + 1);

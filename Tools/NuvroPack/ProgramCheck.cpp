@@ -25,6 +25,7 @@ struct CompilerCalls
     PFNGLGETPROGRAMIVPROC getProgramiv;
     PFNGLGETPROGRAMINFOLOGPROC getProgramInfoLog;
     PFNGLDELETEPROGRAMPROC deleteProgram;
+    PFNGLGETINTEGERVPROC getIntegerv;
 };
 
 template<typename Function>
@@ -39,7 +40,17 @@ bool ResolveCalls(CompilerCalls& gl)
     return Resolve(gl.createShader, "glCreateShader") && Resolve(gl.shaderSource, "glShaderSource") && Resolve(gl.compileShader, "glCompileShader") &&
            Resolve(gl.getShaderiv, "glGetShaderiv") && Resolve(gl.getShaderInfoLog, "glGetShaderInfoLog") && Resolve(gl.deleteShader, "glDeleteShader") &&
            Resolve(gl.createProgram, "glCreateProgram") && Resolve(gl.attachShader, "glAttachShader") && Resolve(gl.linkProgram, "glLinkProgram") &&
-           Resolve(gl.getProgramiv, "glGetProgramiv") && Resolve(gl.getProgramInfoLog, "glGetProgramInfoLog") && Resolve(gl.deleteProgram, "glDeleteProgram");
+           Resolve(gl.getProgramiv, "glGetProgramiv") && Resolve(gl.getProgramInfoLog, "glGetProgramInfoLog") && Resolve(gl.deleteProgram, "glDeleteProgram") &&
+           Resolve(gl.getIntegerv, "glGetIntegerv");
+}
+
+// The context's OpenGL ES version as major x 10 + minor.
+int ContextVersion(const CompilerCalls& gl)
+{
+    GLint major = 0, minor = 0;
+    gl.getIntegerv(GL_MAJOR_VERSION, &major);
+    gl.getIntegerv(GL_MINOR_VERSION, &minor);
+    return int(major) * 10 + int(minor);
 }
 
 // The line of a compiler's log that names the fault: the first that says "error", else the
@@ -225,6 +236,13 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     compiles = compiles && CompileAndLink(gl, GetBlitToDepthShaderSource(), "the built-in shader Hidden/BlitToDepth", error);
     compiles = compiles && CompileAndLink(gl, GetBlitTexArraySliceShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySlice", error);
     compiles = compiles && CompileAndLink(gl, GetBlitTexArraySliceToDepthShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySliceToDepth", error);
+    // The multisampled kinds need OpenGL ES 3.1 and 3.2; a context below that never runs them.
+    const int version = ContextVersion(gl);
+    if (version >= 31)
+        compiles = compiles && CompileAndLink(gl, GetBlitToDepthMSAAShaderSource(), "the built-in shader Hidden/BlitToDepth_MSAA", error);
+    if (version >= 32)
+        compiles = compiles &&
+                   CompileAndLink(gl, GetBlitTexArraySliceToDepthMSAAShaderSource(), "the built-in shader Hidden/VR/BlitTexArraySliceToDepth_MSAA", error);
     compiles = compiles && CompileAndLink(gl, GetCubeCopyShaderSource(), "the built-in shader Hidden/CubeCopy", error);
     compiles = compiles && CompileAndLink(gl, GetCubeBlurShaderSource(), "the built-in shader Hidden/CubeBlur", error);
     compiles = compiles && CompileAndLink(gl, GetCubeBlendShaderSource(), "the built-in shader Hidden/CubeBlend", error);
