@@ -203,10 +203,21 @@ void main()
     return kSource;
 }
 
+// The spot light's edge, shared by the forward and the deferred lights so that both
+// paths draw the same cone: full light out to 3/4 of the cone's radius, fading to nothing
+// at its edge (r is the distance from the cone's axis, 1 at the edge).
+std::string SpotConeEdgeSource()
+{
+    return "float SpotConeEdge(highp float r) { return clamp((1.0 - r) * 4.0, 0.0, 1.0); }\n";
+}
+
 const std::string& StandardForwardAddStage()
 {
     // One more light added over the base: a point light whose strength falls from its
-    // position to nothing at its range (the light matrix scales the range to one).
+    // position to nothing at its range (the light matrix scales the range to one), or a
+    // spot light, whose light also keeps inside its cone: the light matrix's w is
+    // 2 z / cot(half angle), so x / w and y / w lie within the circle of radius one half
+    // in front of the light.
     static const std::string kSource = R"(#ifdef FRAGMENT
 precision highp float;
 uniform lowp sampler2D _MainTex;
@@ -218,6 +229,7 @@ in highp vec3 vs_WORLD;
 in highp vec3 vs_NORMAL;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out mediump vec4 SV_Target0;
+)" + SpotConeEdgeSource() + R"(
 void main()
 {
     mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
@@ -226,6 +238,10 @@ void main()
     highp vec3 lightSpace = (nuvro_WorldToLight * vec4(vs_WORLD, 1.0)).xyz;
     float falloff = clamp(1.0 - dot(lightSpace, lightSpace), 0.0, 1.0);
     float diffuse = max(dot(normal, normalize(toLight)), 0.0) * falloff * falloff;
+#if defined(SPOT)
+    highp vec4 cone = nuvro_WorldToLight * vec4(vs_WORLD, 1.0);
+    diffuse *= cone.w > 0.0 ? SpotConeEdge(2.0 * length(cone.xy / cone.w)) : 0.0;
+#endif
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
 }
 #endif
@@ -288,9 +304,12 @@ std::vector<BuiltinProgramVariant> GetStandardForwardBasePrograms()
     return programs;
 }
 
-std::string GetStandardForwardAddProgram()
+std::vector<BuiltinProgramVariant> GetStandardForwardAddPrograms()
 {
-    return WithKeywords({}, StandardVertexStage() + StandardForwardAddStage());
+    std::vector<BuiltinProgramVariant> programs;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"SPOT"}})
+        programs.push_back({keywords, WithKeywords(keywords, StandardVertexStage() + StandardForwardAddStage())});
+    return programs;
 }
 
 std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms()
@@ -332,8 +351,10 @@ const std::string& DeferredLightStage()
     // One light over the G-buffer pixels its stencil test lets through: the diffuse light
     // of the albedo and normal there, from the light's direction, or for point and spot
     // lights from its position, falling to nothing at its range (the point's position is
-    // rebuilt from the depth along the ray). Added into an HDR light buffer, multiplied
-    // into an LDR one as 2^-light.
+    // rebuilt from the depth along the ray); a spot light's light also keeps inside its
+    // cone, whose projection the light matrix is (x / w and y / w within 0..1, the axis at
+    // one half) in front of the light. Added into an HDR light buffer, multiplied into an
+    // LDR one as 2^-light.
     static const std::string kSource = R"(#ifdef FRAGMENT
 precision highp float;
 uniform highp sampler2D _CameraDepthTexture;
@@ -345,8 +366,10 @@ uniform highp mat4 nuvro_CameraToWorld;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform mediump vec4 _LightColor;
+uniform highp mat4 nuvro_WorldToLight;
 in highp vec3 vs_RAY;
 layout(location = 0) out mediump vec4 SV_Target0;
+)" + SpotConeEdgeSource() + R"(
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
@@ -365,6 +388,10 @@ void main()
     highp vec3 toLight = _LightPos.xyz - world;
     highp float falloff = clamp(1.0 - dot(toLight, toLight) * _LightPos.w, 0.0, 1.0);
     highp float attenuation = falloff * falloff;
+#if defined(SPOT)
+    highp vec4 cone = nuvro_WorldToLight * vec4(world, 1.0);
+    attenuation *= dot(world - _LightPos.xyz, _LightDir.xyz) > 0.0 ? SpotConeEdge(length(cone.xy / cone.w * 2.0 - 1.0)) : 0.0;
+#endif
 #endif
     highp float diffuse = max(dot(normal, normalize(toLight)), 0.0) * attenuation;
     highp vec3 light = albedo * _LightColor.rgb * diffuse;

@@ -27,9 +27,10 @@ struct BuiltinProgramVariant
 // The built-in lit shader ("Standard"): its main directional light's pass in a variant
 // without shadows and one for each way the forward loop hands it the light's shadow
 // (the light's own depth map, hard or soft, or the screen-space mask); its pass for each
-// further light; its shadow caster's depth-only pass.
+// further light, with a variant for spot lights that keeps their light inside the cone;
+// its shadow caster's depth-only pass.
 std::vector<BuiltinProgramVariant> GetStandardForwardBasePrograms();
-std::string GetStandardForwardAddProgram();
+std::vector<BuiltinProgramVariant> GetStandardForwardAddPrograms();
 // Its meta pass, which the realtime GI draws a system's albedo and emission with: each
 // vertex placed at its lightmap UVs in the system's atlas (the baked ones, texture
 // coordinate 1, when "nuvro_MetaVertexControl" x is set, else the realtime ones,

@@ -711,8 +711,10 @@ Shader* NewStandardShader()
     SerializedPass& forwardBase = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kLitChannels, base, entries));
     SetPassTag(forwardBase, "LightMode", "ForwardBase");
 
-    SerializedPass& forwardAdd = subShader.m_Passes.emplace_back(
-        MakeProgramPass(kGfxRendererOpenGLES3x, kLitChannels, entries, GetStandardForwardAddProgram()));
+    std::vector<ProgramVariant> add;
+    for (const BuiltinProgramVariant& program : GetStandardForwardAddPrograms())
+        add.push_back({program.keywords, program.text});
+    SerializedPass& forwardAdd = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kLitChannels, add, entries));
     SetPassTag(forwardAdd, "LightMode", "ForwardAdd");
     // Added onto the base's colour, over the depth the base wrote.
     forwardAdd.m_State.zWrite = SerializedShaderFloatValue(0.0f);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
 
 namespace
@@ -59,7 +62,8 @@ protected:
 
     // Renders the first scene's cube under the named lights, forward and deferred, and
     // compares the frames.
-    void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name);
+    // Each light switched on may be changed first.
+    void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change = nullptr);
 
     Camera* m_Camera = nullptr;
     int32_t m_Target = 0;
@@ -77,7 +81,24 @@ TEST_F(DeferredShadingGLESTest, ThePointLightsVolumeLightsTheCubeAsTheForwardPas
     CompareUnderLights({"Sun", "Lamp"}, "SunAndLamp");
 }
 
-void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name)
+// The lamp made a narrow spot light aimed at the cube's front face: drawn as its pyramid,
+// it lights the disc of its cone there, fading at the edge, as the forward pass does.
+TEST_F(DeferredShadingGLESTest, TheSpotLightsConeLightsTheCubeAsTheForwardPassDoes)
+{
+    CompareUnderLights({"Sun", "Lamp"}, "SunAndSpot", [](Light& light) {
+        if (std::string(light.GetGameObject()->GetName()) != "Lamp")
+            return;
+        Transform& transform = *light.GetGameObject()->QueryComponent<Transform>();
+        const Vector3f position(0.2f, 0.3f, -2.5f);
+        transform.SetPosition(position);
+        transform.SetRotation(QuaternionLookRotation(Vector3f(0.1f, 0.0f, 0.75f) - position, Vector3f(0, 1, 0)));
+        light.SetType(kLightSpot);
+        light.SetSpotAngle(30.0f);
+        light.SetRange(4.0f);
+    });
+}
+
+void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change)
 {
     const std::string data = std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data";
     ASSERT_TRUE(PlayerLoadFirstScene(data.c_str()));
@@ -100,7 +121,10 @@ void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>&
     for (Object* object : found)
     {
         Light& light = *static_cast<Light*>(object);
-        light.SetEnabled(std::find(lightsOn.begin(), lightsOn.end(), std::string(light.GetGameObject()->GetName())) != lightsOn.end());
+        const bool on = std::find(lightsOn.begin(), lightsOn.end(), std::string(light.GetGameObject()->GetName())) != lightsOn.end();
+        if (on && change)
+            change(light);
+        light.SetEnabled(on);
     }
     for (QualitySetting& level : GetQualitySettings().GetLevels())
         level.shadows = 0;
