@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CubemapFiltering.h"
 #include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
@@ -145,7 +146,26 @@ void EngineReflectionProbeCapture::RenderSkyboxFaces(Camera& captureCamera, Rend
 
 void EngineReflectionProbeCapture::Convolve(RenderTexture& cube, RenderTexture& scratch, uint32_t firstMip, uint32_t lastMip, bool glossyChain)
 {
+    // A flat probe's capture is a 2D texture, which the cube blur cannot read or draw into:
+    // it is taken as it was rendered.
+    if (cube.GetDimension() != kTexDimCUBE || scratch.GetDimension() != kTexDimCUBE)
+        return;
     CubemapConvolve(&cube, &scratch, kCubemapConvolveSkipLowerMipCopy, kReflectionProbeAllFaces, firstMip, lastMip, glossyChain);
 }
 
-void EngineReflectionProbeCapture::CopyCube(RenderTexture& source, RenderTexture& destination) { CubemapBlend(&source, &source, &destination, 1.0f); }
+void EngineReflectionProbeCapture::CopyCube(RenderTexture& source, RenderTexture& destination)
+{
+    // A flat probe's result goes into its 2D texture as a plain texture copy (both are made
+    // alike by the probe); the cube blend draws cube faces.
+    if (source.GetDimension() != kTexDimCUBE || destination.GetDimension() != kTexDimCUBE)
+    {
+        if (source.GetDimension() == kTexDim2D && destination.GetDimension() == kTexDim2D && HasGfxDevice())
+        {
+            source.CreateIfNeeded();
+            destination.CreateIfNeeded();
+            GetGfxDevice().CopyTexture(source.GetTextureID(), destination.GetTextureID());
+        }
+        return;
+    }
+    CubemapBlend(&source, &source, &destination, 1.0f);
+}

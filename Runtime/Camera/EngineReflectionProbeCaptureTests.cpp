@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -165,6 +166,40 @@ TEST_F(EngineReflectionProbeCaptureTest, AFlatProbeIsCapturedByOneOrthographicVi
     EXPECT_EQ(view.captureDepth, 1);
     EXPECT_EQ(camera->GetTargetTexture(), nullptr);
     EXPECT_EQ(GetReflectionCubemapRenderDepth(), 0);
+}
+
+// A realtime flat probe refreshed at run time: its one orthographic view goes into a 2D
+// working texture, which is copied into the probe's own 2D texture as it is (no cube
+// blur, no cube faces drawn).
+TEST_F(EngineReflectionProbeCaptureTest, ARealtimeFlatProbeIsRefreshedIntoItsOwnFlatTexture)
+{
+    GameObject* gameObject = MakeGameObject("Mirror");
+    ReflectionProbe* probe = NewObject<ReflectionProbe>();
+    probe->ResetToDefaults();
+    probe->SetProbeType(kReflectionProbeFlat);
+    probe->SetResolution(16);
+    gameObject->AppendComponent(probe);
+    gameObject->SetActive(true);
+    probe->SetMode(kReflectionProbeRealtime);
+    probe->SetRefreshMode(kReflectionProbeRefreshOnRequest);
+    quality->GetLevels()[size_t(quality->GetCurrentIndex())].realtimeReflectionProbes = true;
+    GetSceneLightingFunctions().getReflectionBounces = [] { return 1; };
+    ReflectionProbeUpdates& manager = *GetReflectionProbeUpdates();
+    manager.RequestRefresh(*probe, kReflectionProbeSliceNone, 0, false);
+    device.ClearCalls();
+    manager.BuiltinUpdate();
+
+    ASSERT_EQ(s_Faces.size(), 1u);
+    EXPECT_TRUE(s_Faces[0].orthographic);
+    ASSERT_NE(s_Faces[0].targetTexture, nullptr);
+    EXPECT_EQ(s_Faces[0].targetTexture->GetDimension(), kTexDim2D);
+    EXPECT_TRUE(probe->HasRealtimeResult());
+    ASSERT_NE(probe->GetRealtimeTexture(), nullptr);
+    EXPECT_EQ(probe->GetRealtimeTexture()->GetDimension(), kTexDim2D);
+    EXPECT_EQ(device.CountCalls("CopyTexture"), 1);
+    probe->ReleaseRealtimeTexture();
+    manager.PurgeRenderData(true);
+    ResetSceneLightingFunctions();
 }
 
 // The sky alone: every face of the mask from the origin, cleared to the skybox, nothing culled in.
