@@ -458,6 +458,10 @@ public:
     RenderLoop* GetRenderLoop();
     ShadowMapCache& GetShadowMapCache();
     bool GetUseJitteredProjectionForTransparent() const { return m_UseJitteredProjectionForTransparent; }
+    // While set, the deferred paths clear the stencil to 0 after lighting (nothing in the
+    // engine sets it).
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
+    void SetClearStencilAfterLighting(bool clear) { m_ClearStencilAfterLighting = clear; }
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
     bool GetTransparencySortFromSettings() const { return m_TransparencySortFromSettings; }
 
@@ -574,6 +578,7 @@ private:
     bool m_HDRActive = false;
     bool m_LayerCullSpherical = false;
     bool m_UseJitteredProjectionForTransparent = true;
+    bool m_ClearStencilAfterLighting = false;
     bool m_TargetBuffersFromScript = false;
     float m_LayerCullDistances[32] = {};
     Shader* m_ReplacementShader = nullptr;

@@ -620,6 +620,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         passContext.keywords.Enable(kKeywordDeferredStereoCubemap);
 
     BindDeferredTargets(1, &loop->target.color, loop->depth, loop->target.texture, 0);
+    if (camera.GetClearStencilAfterLighting())
+        device.Clear(kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetObjectFlipWinding(false);
     SetWorldTransformParamsW(device.GetBuiltinParams(), false);

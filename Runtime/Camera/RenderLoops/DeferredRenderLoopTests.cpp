@@ -74,6 +74,37 @@ TEST_F(DeferredRenderLoopTest, AShadingShaderWithOnePassDrawsNothing)
     EXPECT_TRUE(s_Log.empty());
 }
 
+// A camera that asks for it gets its stencil cleared to 0 after lighting, on both deferred
+// paths: the G-buffer path's last clear, over the camera's target, and one clear more on
+// the light pre-pass path.
+TEST_F(DeferredRenderLoopTest, TheStencilIsClearedAfterLightingOnlyWhenTheCameraAsks)
+{
+    SharedMaterialData* deferred = MakeMaterial(0, true);
+    SharedMaterialData* prePass = MakePrePassMaterial(1);
+    for (const bool legacy : {false, true})
+    {
+        int clears[2] = {0, 0};
+        for (const bool on : {false, true})
+        {
+            camera->SetClearStencilAfterLighting(on);
+            RenderLoopContext& context = MakeContext({legacy ? prePass : deferred});
+            dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+            device.ClearCalls();
+            if (legacy)
+                GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+            else
+                GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+            clears[on ? 1 : 0] = device.CountCalls("Clear");
+            if (!legacy)
+            {
+                EXPECT_EQ(device.GetLastClearFlags() == uint32_t(kGfxClearStencil), on) << "the G-buffer path's last clear";
+                EXPECT_EQ(device.GetLastClearStencil(), 0u);
+            }
+        }
+        EXPECT_EQ(clears[1], clears[0] + 1) << (legacy ? "light pre-pass" : "G-buffer path");
+    }
+}
+
 void InstancedGBufferMeshDraw(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
 
 // A mesh node of an instanced material followed by a node of the same material that is

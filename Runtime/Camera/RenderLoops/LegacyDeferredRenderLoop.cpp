@@ -205,6 +205,8 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
         lightBuffer = RenderLegacyLightBuffer(*loop, legacy);
     legacy.Release();
     passContext.stencilEnabled = 1;
+    if (camera.GetClearStencilAfterLighting())
+        device.Clear(kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
 
     // The final pass over the camera's target.
     device.SetObjectFlipWinding(false);
