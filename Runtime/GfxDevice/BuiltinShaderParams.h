@@ -43,6 +43,9 @@ struct BuiltinShaderParams
     // Everything zero except the light positions' first component (1.0); each texture
     // entry (0, 1, 0xFFFFFFFF00000000); not changed.
     void SetDefaults();
+    // Writes one vector and marks the values changed; a negative slot, which no bound
+    // program reads, writes nothing.
+    void SetVector(int slot, const Vector4f& value);
     Matrix4x4f& GetMatrix(int index) { return matrices[index]; }
     const Matrix4x4f& GetMatrix(int index) const { return matrices[index]; }
 };

@@ -35,6 +35,17 @@ void BuiltinShaderParams::SetDefaults()
     }
 }
 
+void BuiltinShaderParams::SetVector(int slot, const Vector4f& value)
+{
+    if (slot < 0)
+        return;
+    vectors[slot][0] = value.x;
+    vectors[slot][1] = value.y;
+    vectors[slot][2] = value.z;
+    vectors[slot][3] = value.w;
+    changed = true;
+}
+
 // --- Frame statistics --------------------------------------------------------------------
 
 GfxFrameStats::GfxFrameStats()

@@ -78,17 +78,6 @@ struct DeferredNames
 // Looked up per run: the name registry may restart between runs.
 DeferredNames DeferredPropertyNames() { return DeferredNames(); }
 
-void WriteVector(BuiltinShaderParams& builtins, int slot, const Vector4f& value)
-{
-    if (slot < 0)
-        return;
-    builtins.vectors[slot][0] = value.x;
-    builtins.vectors[slot][1] = value.y;
-    builtins.vectors[slot][2] = value.z;
-    builtins.vectors[slot][3] = value.w;
-    builtins.changed = true;
-}
-
 void WriteCube(BuiltinShaderParams& builtins, int slot, uint32_t texture)
 {
     if (slot < 0)
@@ -160,7 +149,7 @@ void SetupShadowmask(const ActiveLight& active, int qualityShadowmaskMode, Shade
     }
     int index = -1;
     if (FindBuiltinVectorParam("nuvro_OcclusionMaskSelector", &index))
-        WriteVector(GetGfxDevice().GetBuiltinParams(), index, selector);
+        GetGfxDevice().GetBuiltinParams().SetVector(index, selector);
     else
         passContext.properties.SetVector(selectorName, selector);
     const bool area = active.type == kLightRectangle || active.type == kLightDisc;
@@ -353,9 +342,9 @@ void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, 
 
     const bool baked = active.runtimeBakeState != kLightRealtime;
     const Vector4f& fade = loop.fade;
-    WriteVector(builtins, slots.lightmapFade, baked ? fade : Vector4f(fade.x, fade.y, 0, 0));
+    builtins.SetVector(slots.lightmapFade, baked ? fade : Vector4f(fade.x, fade.y, 0, 0));
     const float shadowStrength = 1.0f - light.shadowStrength;
-    WriteVector(builtins, slots.lightShadowData, baked ? Vector4f(shadowStrength, fade.y, 0, 0) : Vector4f(shadowStrength, fade.y, fade.z, fade.w));
+    builtins.SetVector(slots.lightShadowData, baked ? Vector4f(shadowStrength, fade.y, 0, 0) : Vector4f(shadowStrength, fade.y, fade.z, fade.w));
     if (!run.legacy)
     {
         material.SetFloat(run.names.srcBlend, float(plan.srcBlend), passContext);
@@ -513,7 +502,7 @@ void RunDeferredLights(LightingRun& run)
         if (run.legacy)
         {
             const Vector4f& fade = loop.fade;
-            WriteVector(device.GetBuiltinParams(), GetBuiltinVectorSlots().lightmapFade, Vector4f(fade.x, fade.y, 1, 1));
+            device.GetBuiltinParams().SetVector(GetBuiltinVectorSlots().lightmapFade, Vector4f(fade.x, fade.y, 1, 1));
         }
         device.SetStencilState(run.disabledStencil, 0);
         // Without a light the final pass still reads neutral light.
@@ -600,11 +589,11 @@ void RenderDeferredReflections(DeferredRenderLoop& loop, RenderSurfaceBase* ligh
     if (defaultRecord.texture != 0 && defaultRecord.texture != GetBlackCubeTextureID().m_ID)
     {
         WriteCube(builtins, slots.specCubeTexture[0], defaultRecord.texture);
-        WriteVector(builtins, slots.specCubeHDR[0], defaultRecord.hdrDecodeValues);
-        WriteVector(builtins, slots.specCubeBoxMax[0], Vector4f(kInfinity, kInfinity, kInfinity, 1));
-        WriteVector(builtins, slots.specCubeBoxMin[0], Vector4f(-kInfinity, -kInfinity, -kInfinity, 1));
-        WriteVector(builtins, slots.specCubeProbePosition[0], Vector4f(0, 0, 0, 0));
-        WriteVector(builtins, slots.specCubeProbePosition[1], Vector4f(0, 0, 0, 1));
+        builtins.SetVector(slots.specCubeHDR[0], defaultRecord.hdrDecodeValues);
+        builtins.SetVector(slots.specCubeBoxMax[0], Vector4f(kInfinity, kInfinity, kInfinity, 1));
+        builtins.SetVector(slots.specCubeBoxMin[0], Vector4f(-kInfinity, -kInfinity, -kInfinity, 1));
+        builtins.SetVector(slots.specCubeProbePosition[0], Vector4f(0, 0, 0, 0));
+        builtins.SetVector(slots.specCubeProbePosition[1], Vector4f(0, 0, 0, 1));
         passContext.properties.SetFloat(names.lightAsQuad, 1.0f);
         material.SetFloat(names.srcBlend, float(kBlendOne), passContext);
         material.SetFloat(names.dstBlend, float(kBlendZero), passContext);
@@ -638,11 +627,11 @@ void RenderDeferredReflections(DeferredRenderLoop& loop, RenderSurfaceBase* ligh
         const Vector3f boxMax = center + extents, boxMin = center - extents;
         const Vector3f probePosition = probe.record.probeMatrix.GetPosition();
         WriteCube(builtins, slots.specCubeTexture[0], probe.record.texture);
-        WriteVector(builtins, slots.specCubeHDR[0], probe.record.hdrDecodeValues);
-        WriteVector(builtins, slots.specCubeBoxMax[0], Vector4f(boxMax.x, boxMax.y, boxMax.z, 1));
-        WriteVector(builtins, slots.specCubeBoxMin[0], Vector4f(boxMin.x, boxMin.y, boxMin.z, 1));
-        WriteVector(builtins, slots.specCubeProbePosition[0], Vector4f(probePosition.x, probePosition.y, probePosition.z, probe.record.boxProjection ? 1.0f : 0.0f));
-        WriteVector(builtins, slots.specCubeProbePosition[1], Vector4f(0, 0, 0, shape.blendDistance));
+        builtins.SetVector(slots.specCubeHDR[0], probe.record.hdrDecodeValues);
+        builtins.SetVector(slots.specCubeBoxMax[0], Vector4f(boxMax.x, boxMax.y, boxMax.z, 1));
+        builtins.SetVector(slots.specCubeBoxMin[0], Vector4f(boxMin.x, boxMin.y, boxMin.z, 1));
+        builtins.SetVector(slots.specCubeProbePosition[0], Vector4f(probePosition.x, probePosition.y, probePosition.z, probe.record.boxProjection ? 1.0f : 0.0f));
+        builtins.SetVector(slots.specCubeProbePosition[1], Vector4f(0, 0, 0, shape.blendDistance));
         SavedMatrices saved(device);
         if (shape.quad)
             LoadQuadProjection(device, farPlane);

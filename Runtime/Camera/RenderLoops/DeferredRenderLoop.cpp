@@ -539,24 +539,15 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     const ShadowCullData* cullData = results != nullptr ? results->shadowCullData : nullptr;
     const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
     BuiltinShaderParams& builtins = device.GetBuiltinParams();
-    auto writeVector = [&builtins](int slot, const Vector4f& value) {
-        if (slot < 0)
-            return;
-        builtins.vectors[slot][0] = value.x;
-        builtins.vectors[slot][1] = value.y;
-        builtins.vectors[slot][2] = value.z;
-        builtins.vectors[slot][3] = value.w;
-        builtins.changed = true;
-    };
     if (cullData != nullptr)
     {
         Vector4f center;
         float distance = 0.0f, range = 0.0f;
         GetShadowFadeCenterAndRange(*cullData, center, distance, range);
-        writeVector(slots.shadowFadeCenterAndType, center);
+        builtins.SetVector(slots.shadowFadeCenterAndType, center);
         CalculateShadowFadeParameters(cullData->cameraFar, loop->fade, 1.0f, distance, range);
     }
-    writeVector(slots.lightmapFade, Vector4f(loop->fade.x, loop->fade.y, 1.0f, 1.0f));
+    builtins.SetVector(slots.lightmapFade, Vector4f(loop->fade.x, loop->fade.y, 1.0f, 1.0f));
     if (void (*setupAmbient)(GfxDevice&) = GetSceneLightingFunctions().setupAmbient)
         setupAmbient(device);
 
@@ -602,7 +593,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     {
         if (loop->reflectionsActive)
             RenderDeferredReflections(*loop, lightTarget, lightTexture);
-        writeVector(slots.lightmapFade, loop->fade);
+        builtins.SetVector(slots.lightmapFade, loop->fade);
         RenderDeferredLighting(*loop, lightTarget, lightTexture);
     }
 
