@@ -194,6 +194,11 @@ protected:
     }
     RenderLoopContext& MakeContext(const std::vector<SharedMaterialData*>& nodeMaterials)
     {
+        // The context made before goes first: its nodes' material entries are the ones
+        // refilled below, so it must give back the materials it acquired, not the new ones.
+        if (slot != nullptr)
+            slot->Release();
+        slot = nullptr;
         SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
         data->mainQueue.nodes.resize(nodeMaterials.size());
         data->mainQueue.filledCount = uint32_t(nodeMaterials.size());
