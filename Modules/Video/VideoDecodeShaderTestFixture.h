@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureGraphicsTestSupport.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 
 inline GpuProgram* MakeDecodeTestProgram(int, const uint8_t*, size_t, GpuProgramCreateInfo&) { return new GpuProgram(); }
@@ -62,13 +63,7 @@ protected:
         m_Quads.SetRenderer(kGfxRendererMetal);
         SetGfxDevice(&m_Quads);
         SetRealGfxDevice(&m_Quads);
-        ResetTextureIDRegistry();
-        ResetRenderTextureRegistries();
-        Texture::InitializeClass();
-        InstallGraphicsFormatServices(GetGfxDeviceServices());
-        GetGraphicsCaps().maxRenderTextureSize = 4096;
-        for (uint32_t& word : GetGraphicsCaps().formatUsage)
-            word = (1u << kUsageSample) | (1u << kUsageLinear) | (1u << kUsageRender);
+        PrepareTexturesForDrawingTests();
         SetDynamicVBOFactory(&TestDynamicVBO::Create);
         SetMetalGpuProgramFactory(&MakeDecodeTestProgram);
         InstallGraphicsBlitFunctions();

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureGraphicsTestSupport.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -97,13 +98,7 @@ protected:
         m_Device.SetRenderer(kGfxRendererMetal);
         SetGfxDevice(&m_Device);
         SetRealGfxDevice(&m_Device);
-        ResetTextureIDRegistry();
-        ResetRenderTextureRegistries();
-        Texture::InitializeClass();
-        InstallGraphicsFormatServices(GetGfxDeviceServices());
-        GetGraphicsCaps().maxRenderTextureSize = 4096;
-        for (uint32_t& word : GetGraphicsCaps().formatUsage)
-            word = (1u << kUsageSample) | (1u << kUsageLinear) | (1u << kUsageRender);
+        PrepareTexturesForDrawingTests();
         SetDynamicVBOFactory(&TestDynamicVBO::Create);
         SetMetalGpuProgramFactory(&MakeDrawTestProgram);
         ShaderPassContext::CreateGlobal();

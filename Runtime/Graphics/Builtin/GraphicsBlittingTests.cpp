@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureGraphicsTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 
@@ -45,13 +46,7 @@ protected:
     void SetUp() override
     {
         MaterialTest::SetUp();
-        ResetTextureIDRegistry();
-        ResetRenderTextureRegistries();
-        Texture::InitializeClass();
-        InstallGraphicsFormatServices(GetGfxDeviceServices());
-        GetGraphicsCaps().maxRenderTextureSize = 4096;
-        for (uint32_t& word : GetGraphicsCaps().formatUsage)
-            word = (1u << kUsageSample) | (1u << kUsageLinear) | (1u << kUsageRender);
+        PrepareTexturesForDrawingTests();
         m_BackColor = m_Device.AllocRenderSurface(true);
         m_BackDepth = m_Device.AllocRenderSurface(false);
         m_BackColor->width = m_BackDepth->width = 640;
