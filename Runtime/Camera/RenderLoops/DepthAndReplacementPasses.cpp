@@ -45,10 +45,7 @@ float ViewSpaceDepth(const Matrix4x4f& view, const RenderNode& node)
 
 uint32_t DrawSubMesh(const RenderNode& node, uint32_t slot)
 {
-    const uint32_t count = node.data.staticBatchSubMeshCount;
-    if (count != 0 && slot >= count)
-        slot = count - 1;
-    return node.data.staticBatchFirstSubMesh + slot;
+    return node.data.SubMeshOfSlot(slot);
 }
 
 int MaterialRenderQueue(CameraMaterialQueries& queries, const RenderNode& node, int slot, const SharedMaterialData& material)

@@ -203,9 +203,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
 
             const bool instancing = queries != nullptr && entry.material != nullptr && queries->IsInstancingEnabled(*entry.material);
             const uint32_t batchingIndex = queries != nullptr && entry.material != nullptr ? queries->GetBatchingIndex(*entry.material) : 0;
-            const uint16_t subMesh = uint16_t(node.data.staticBatchSubMeshCount != 0 && uint32_t(slot) >= node.data.staticBatchSubMeshCount
-                                                  ? node.data.staticBatchFirstSubMesh + node.data.staticBatchSubMeshCount - 1
-                                                  : node.data.staticBatchFirstSubMesh + slot);
+            const uint16_t subMesh = uint16_t(node.data.SubMeshOfSlot(uint32_t(slot)));
             RenderObjectData data;
             data.shader = shader;
             data.batchKey = (batchingIndex << 20) | (instancing ? 0u : ((entry.keyWord >> 1) & 0xFFFFFu));

@@ -247,12 +247,8 @@ void DrawRendererUVLayout(int32_t textureType, MeshRenderer& renderer, bool high
         return;
     DrawInWireframe([&](GfxDevice& device) {
         device.SetWorldMatrix(node.localToWorld);
-        const uint32_t batched = data.staticBatchSubMeshCount;
         for (uint32_t slot = 0; slot < renderer.GetMaterialCount(); ++slot)
-        {
-            const int subMesh = int(data.staticBatchFirstSubMesh) + int(batched != 0 && slot >= batched ? batched - 1 : slot);
-            node.draw(queue, 0, uint32_t(channels), subMesh);
-        }
+            node.draw(queue, 0, uint32_t(channels), int(data.SubMeshOfSlot(slot)));
     });
 }
 

@@ -93,13 +93,8 @@ void CollectMeshRenderer(MeshRenderer& renderer, MetaPassDraws& draws)
 {
     draws.world = LocalToWorld(renderer);
     const RendererData& data = renderer.GetRendererData();
-    const int32_t first = data.staticBatchFirstSubMesh;
-    const uint32_t batched = data.staticBatchSubMeshCount;
     for (uint32_t i = 0; i < renderer.GetMaterialCount(); ++i)
-    {
-        const int32_t subMesh = batched != 0 && i >= batched ? first + int32_t(batched - 1) : first + int32_t(i);
-        draws.pairs.emplace_back(PPtr<Material>(renderer.GetMaterialID(i)).Get(), subMesh);
-    }
+        draws.pairs.emplace_back(PPtr<Material>(renderer.GetMaterialID(i)).Get(), int32_t(data.SubMeshOfSlot(i)));
     draws.mesh = renderer.GetCachedMesh();
     draws.additionalStreams = renderer.GetCachedAdditionalVertexStreams();
     draws.customProperties = renderer.GetPropertySheet();

@@ -35,4 +35,11 @@ struct RendererData
     uint32_t GetLightProbeUsage() const { return (flags >> kRendererLightProbeShift) & 7; }
     uint32_t GetReflectionProbeUsage() const { return (flags >> kRendererReflectionProbeShift) & 3; }
     void SetLightProbeUsage(uint32_t usage) { flags = (flags & ~(7u << kRendererLightProbeShift)) | ((usage & 7) << kRendererLightProbeShift); }
+    // The sub-mesh a material slot draws: a statically batched renderer's slots past its
+    // batched sub-meshes draw the last of them.
+    uint32_t SubMeshOfSlot(uint32_t slot) const
+    {
+        const uint32_t batched = staticBatchSubMeshCount;
+        return uint32_t(staticBatchFirstSubMesh) + (batched != 0 && slot >= batched ? batched - 1 : slot);
+    }
 };
