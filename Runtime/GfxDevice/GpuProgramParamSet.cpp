@@ -249,6 +249,23 @@ const void* BuiltinValues(const BuiltinShaderParams* builtins, int nameId, int s
     return nullptr;
 }
 
+// The texture of a built-in texture entry, when the name is one and the entry holds one
+// (the entry's first field is the texture id).
+bool BuiltinTexture(const BuiltinShaderParams* builtins, int nameId, TextureID& texture)
+{
+    if (builtins == nullptr || (uint32_t(nameId) & 0xC0000000u) != 0xC0000000u)
+        return false;
+    const int index = int(uint32_t(nameId) & 0x3FFFFFFFu);
+    if (index >= kBuiltinTextureCount)
+        return false;
+    int32_t id = 0;
+    std::memcpy(&id, &builtins->textures[index], sizeof(id));
+    if (id == 0)
+        return false;
+    texture = TextureID(uint32_t(id));
+    return true;
+}
+
 struct PatchTarget
 {
     GpuPatchList* list = nullptr;
@@ -373,7 +390,9 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
     {
         TextureID texture;
         int dimension = 0;
-        const bool fromFirst = first != nullptr && first->FindTexture(parameter.nameId, texture, dimension);
+        // A built-in texture (a reflection probe's cube) is the device's own entry, set
+        // for this draw; no sheet carries it.
+        const bool fromFirst = BuiltinTexture(builtins, parameter.nameId, texture) || (first != nullptr && first->FindTexture(parameter.nameId, texture, dimension));
         if (!fromFirst)
         {
             const bool fromSecond = second != nullptr && second->FindTexture(parameter.nameId, texture, dimension);

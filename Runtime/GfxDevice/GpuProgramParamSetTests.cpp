@@ -169,6 +169,28 @@ TEST_F(GpuProgramParamSetTest, BuiltinNamesReadTheDevicesBlock)
     EXPECT_EQ(Words(out)[1], Bits(3.0f));
 }
 
+// A built-in texture id (top bits 11), such as a reflection probe's cube, binds the
+// texture of the device's entry; an empty entry binds none.
+TEST_F(GpuProgramParamSetTest, BuiltinTexturesBindTheDevicesEntry)
+{
+    GpuProgramParamSet set;
+    GetGfxDeviceServices().getPropertyNameID = [](const char*) { return int(0xC0000000u | 21u); };
+    set.AddTextureParam("nuvro_SpecCube0", 2, -1, false, 4, nullptr);
+    set.MakeReady();
+    for (const uint32_t entry : {69u, 0u})
+    {
+        BuiltinShaderParams builtins;
+        const int32_t fields[2] = {int32_t(entry), 4};
+        std::memcpy(&builtins.textures[21], fields, sizeof(fields));
+        FakeValues sheet;
+        dynamic_array<uint8_t> out;
+        set.WriteAllValues(&sheet, nullptr, &builtins, out);
+        const std::vector<uint32_t> words = Words(out);
+        ASSERT_GE(words.size(), 6u);
+        EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.begin() + 6), (std::vector<uint32_t>{1, entry, 2, 0xFFFFFFFFu, 4})) << entry;
+    }
+}
+
 TEST_F(GpuProgramParamSetTest, ValuesNotAnsweredByTheFirstSheetArePatchedAtTheirPositions)
 {
     GpuProgramParamSet set;

@@ -251,13 +251,15 @@ void main()
 
 const std::string& StandardDeferredStage()
 {
-    // The surface into the G-buffer: albedo, no specular, the normal packed into 0..1, and
+    // The surface into the G-buffer: albedo, the specular colour the reflections are
+    // tinted by ("_SpecColor", none by default), the normal packed into 0..1, and
     // the ambient light as the light buffer's start. An LDR light buffer holds light as
     // 2^-light, so that lights multiplied into it add up and the final pass decodes it.
     static const std::string kSource = R"(#ifdef FRAGMENT
 precision highp float;
 uniform lowp sampler2D _MainTex;
 uniform mediump vec4 _Color;
+uniform mediump vec4 _SpecColor;
 uniform mediump vec4 glstate_lightmodel_ambient;
 in highp vec3 vs_WORLD;
 in highp vec3 vs_NORMAL;
@@ -271,7 +273,7 @@ void main()
     mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     highp vec3 normal = normalize(vs_NORMAL);
     SV_Target0 = vec4(albedo.rgb, 1.0);
-    SV_Target1 = vec4(0.0);
+    SV_Target1 = _SpecColor;
     SV_Target2 = vec4(normal * 0.5 + 0.5, 1.0);
     highp vec3 ambient = albedo.rgb * glstate_lightmodel_ambient.rgb;
 #if defined(NUVRO_HDR_ON)
@@ -443,6 +445,101 @@ std::vector<BuiltinProgramVariant> GetDeferredLightPrograms()
 std::string GetDeferredFinalProgram()
 {
     return WithKeywords({}, DeferredScreenVertexStage() + DeferredFinalStage());
+}
+
+namespace
+{
+const std::string& DeferredReflectionStage()
+{
+    // One reflection over the G-buffer pixels its stencil test lets through: the cube
+    // "nuvro_SpecCube0" seen along the view ray mirrored about the surface's normal (from
+    // where the ray would leave the box when the probe projects onto it, "_ProbePosition"
+    // w), decoded by its decode values and tinted by the surface's specular colour. The
+    // alpha weighs the probe over what lies under it: one deep inside its box, falling to
+    // nothing over the blend distance ("nuvro_SpecCube1_ProbePosition" w) at the box's faces.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _CameraDepthTexture;
+uniform mediump sampler2D _CameraGBufferTexture1;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 nuvro_CameraToWorld;
+uniform highp samplerCube nuvro_SpecCube0;
+uniform highp vec4 nuvro_SpecCube0_HDR;
+uniform highp vec4 nuvro_SpecCube0_BoxMax;
+uniform highp vec4 nuvro_SpecCube0_BoxMin;
+uniform highp vec4 nuvro_SpecCube0_ProbePosition;
+uniform highp vec4 nuvro_SpecCube1_ProbePosition;
+in highp vec3 vs_RAY;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    mediump vec3 specular = texture(_CameraGBufferTexture1, uv).rgb;
+    highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+    highp float nearPlane = _ProjectionParams.y, farPlane = _ProjectionParams.z;
+    highp float depth = texture(_CameraDepthTexture, uv).r * 2.0 - 1.0;
+    highp float eyeDepth = 2.0 * nearPlane * farPlane / ((farPlane + nearPlane) - depth * (farPlane - nearPlane));
+    highp vec3 camera = vec3(vs_RAY.xy * (eyeDepth / max(abs(vs_RAY.z), 1e-6)), eyeDepth);
+    highp vec3 world = (nuvro_CameraToWorld * vec4(camera, 1.0)).xyz;
+    highp vec3 eye = (nuvro_CameraToWorld * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    highp vec3 direction = reflect(normalize(world - eye), normal);
+    if (nuvro_SpecCube0_ProbePosition.w > 0.0)
+    {
+        highp vec3 safe = mix(vec3(-1e-6), vec3(1e-6), step(0.0, direction)) + direction;
+        highp vec3 exits = (mix(nuvro_SpecCube0_BoxMin.xyz, nuvro_SpecCube0_BoxMax.xyz, step(0.0, direction)) - world) / safe;
+        highp float along = min(min(exits.x, exits.y), exits.z);
+        direction = world + direction * along - nuvro_SpecCube0_ProbePosition.xyz;
+    }
+    highp vec4 encoded = textureLod(nuvro_SpecCube0, direction, 0.0);
+    highp float scale = nuvro_SpecCube0_HDR.w == 1.0 ? pow(max(encoded.a, 0.0), nuvro_SpecCube0_HDR.y) : 1.0;
+    highp vec3 reflection = specular * encoded.rgb * (nuvro_SpecCube0_HDR.x * scale);
+    highp vec3 inside = min(world - nuvro_SpecCube0_BoxMin.xyz, nuvro_SpecCube0_BoxMax.xyz - world);
+    highp float weight = clamp(min(min(inside.x, inside.y), inside.z) / nuvro_SpecCube1_ProbePosition.w, 0.0, 1.0);
+    SV_Target0 = vec4(reflection, weight);
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& DeferredReflectionCompositeStage()
+{
+    // The reflections buffer added to the light: into an HDR light buffer as it is, into
+    // an LDR one (which holds 2^-light and is multiplied into) as 2^-reflection.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform mediump sampler2D _CameraReflectionsTexture;
+uniform highp vec4 _ScreenParams;
+in highp vec3 vs_RAY;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    highp vec3 reflection = texture(_CameraReflectionsTexture, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+#if defined(NUVRO_HDR_ON)
+    SV_Target0 = vec4(reflection, 0.0);
+#else
+    SV_Target0 = vec4(exp2(-reflection), 1.0);
+#endif
+}
+#endif
+)";
+    return kSource;
+}
+} // namespace
+
+std::string GetDeferredReflectionProgram()
+{
+    return WithKeywords({}, DeferredScreenVertexStage() + DeferredReflectionStage());
+}
+
+std::vector<BuiltinProgramVariant> GetDeferredReflectionCompositePrograms()
+{
+    std::vector<BuiltinProgramVariant> programs;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"NUVRO_HDR_ON"}})
+        programs.push_back({keywords, WithKeywords(keywords, DeferredScreenVertexStage() + DeferredReflectionCompositeStage())});
+    return programs;
 }
 
 const std::string& GetStandardMetaProgram()

@@ -39,8 +39,9 @@ std::vector<BuiltinProgramVariant> GetStandardForwardAddPrograms();
 // below "nuvro_MaxOutputValue", when "nuvro_MetaFragmentControl" x asks for albedo;
 // the lit shader emits nothing, so the emission asked for by its y is black.
 const std::string& GetStandardMetaProgram();
-// Its deferred pass: the surface into the four G-buffer targets, with the ambient light
-// as the light buffer's start (as 2^-light for LDR, linear with "NUVRO_HDR_ON").
+// Its deferred pass: the surface into the four G-buffer targets (its specular colour
+// "_SpecColor" into the second), with the ambient light as the light buffer's start (as
+// 2^-light for LDR, linear with "NUVRO_HDR_ON").
 std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms();
 
 // The deferred shading shader ("Hidden/Internal-DeferredShading"): pass 0 lights the
@@ -48,6 +49,11 @@ std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms();
 // "NUVRO_HDR_ON"; pass 1 decodes an LDR light buffer ("_LightBuffer") into the target.
 std::vector<BuiltinProgramVariant> GetDeferredLightPrograms();
 std::string GetDeferredFinalProgram();
+// The deferred reflections shader ("Hidden/Internal-DeferredReflections"): pass 0 draws
+// one reflection (the default one or a probe's box) into the reflections buffer, weighted
+// in its alpha; pass 1 adds that buffer to the light buffer, also for "NUVRO_HDR_ON".
+std::string GetDeferredReflectionProgram();
+std::vector<BuiltinProgramVariant> GetDeferredReflectionCompositePrograms();
 const std::string& GetShadowCasterSource();
 
 // The screen-space shadow collection: the full-screen pass that turns the camera's depth

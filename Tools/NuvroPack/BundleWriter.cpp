@@ -95,6 +95,7 @@ namespace
 constexpr const char* kScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpaceShadows";
 constexpr const char* kHaloShaderName = "Hidden/Internal-Halo";
 constexpr const char* kDeferredShadingShaderName = "Hidden/Internal-DeferredShading";
+constexpr const char* kDeferredReflectionsShaderName = "Hidden/Internal-DeferredReflections";
 constexpr const char* kLensFlareShaderName = "Hidden/Internal-Flare";
 constexpr const char* kVideoDecodeShaderName = "Hidden/VideoDecode";
 constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
@@ -376,10 +377,15 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         for (Shader* shader : shaders)
             if (std::string(shader->GetName()) == kScreenSpaceShadowsShaderName)
                 settings.GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Object>(shader->GetInstanceID());
-        // Cameras on the deferred path light and finish their G-buffers with this one.
+        // Cameras on the deferred path light and finish their G-buffers with these, and
+        // draw the reflections of their G-buffers with the second.
         for (Shader* shader : shaders)
+        {
             if (std::string(shader->GetName()) == kDeferredShadingShaderName)
                 settings.GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Shader = PPtr<Object>(shader->GetInstanceID());
+            if (std::string(shader->GetName()) == kDeferredReflectionsShaderName)
+                settings.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Object>(shader->GetInstanceID());
+        }
         // The lights' halos and the lens flares draw with the shaders named here.
         for (Shader* shader : shaders)
         {
@@ -702,6 +708,10 @@ Shader* NewStandardShader()
             stored.m_DefTexture.m_TexDim = kTexDim2D;
         }
     }
+    // The specular colour that tints the reflections of a surface drawn deferred; none
+    // unless a material asks.
+    const ShaderProperty specular[] = {{"_SpecColor", 0, {0.0f, 0.0f, 0.0f, 0.0f}}};
+    AddShaderProperties(*description, specular, std::size(specular));
     std::vector<std::vector<uint8_t>> entries;
     SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
 
@@ -778,6 +788,40 @@ Shader* NewDeferredShadingShader()
     final.m_State.stencilOp.comp = SerializedShaderFloatValue(kCompareEqual);
     final.m_State.stencilOpFront = final.m_State.stencilOp;
     final.m_State.stencilOpBack = final.m_State.stencilOp;
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
+
+// The deferred reflections shader of the graphics settings. Pass 0 draws one reflection
+// into the reflections buffer, blended by "_SrcBlend" and "_DstBlend" (the render loop
+// sets the stencil, depth and culling of the default reflection and of each probe's box);
+// pass 1 adds the buffer to the light buffer, blended the same way.
+Shader* NewDeferredReflectionsShader()
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(kDeferredReflectionsShaderName);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = kDeferredReflectionsShaderName;
+    const ShaderProperty properties[] = {{"_SrcBlend", 2, {1.0f, 0.0f, 0.0f, 0.0f}}, {"_DstBlend", 2, {0.0f, 0.0f, 0.0f, 0.0f}}};
+    AddShaderProperties(*description, properties, std::size(properties));
+    std::vector<std::vector<uint8_t>> entries;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    constexpr uint32_t kChannels = kPositionChannels | 1u << kShaderChannelNormal;
+    subShader.m_Passes.push_back(MakeProgramPass(kGfxRendererOpenGLES3x, kChannels, entries, GetDeferredReflectionProgram()));
+    std::vector<ProgramVariant> composites;
+    for (const BuiltinProgramVariant& program : GetDeferredReflectionCompositePrograms())
+        composites.push_back({program.keywords, program.text});
+    subShader.m_Passes.push_back(MakeVariantPass(kGfxRendererOpenGLES3x, kChannels, composites, entries));
+    for (SerializedPass& pass : subShader.m_Passes)
+    {
+        pass.m_State.zWrite = SerializedShaderFloatValue(0.0f);
+        for (SerializedShaderRTBlendState& target : pass.m_State.rtBlend)
+        {
+            target.srcBlend.name = target.srcBlendAlpha.name = GetPropertyNameID("_SrcBlend");
+            target.destBlend.name = target.destBlendAlpha.name = GetPropertyNameID("_DstBlend");
+        }
+    }
     shader->SetParsedForm(std::move(description));
     shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
     return shader;
@@ -1053,6 +1097,7 @@ public:
             NewLoose(NewProgramShader("Hidden/Internal-StencilWrite", GetStencilWriteShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {},
                                       &MakeStencilMarkPass)),
             NewLoose(NewDeferredShadingShader()),
+            NewLoose(NewDeferredReflectionsShader()),
         };
         // The to-depth kinds of multisampled sources, whose programs only a device that
         // samples multisampled textures makes. They sit among the engine's own resources,

@@ -1007,9 +1007,9 @@ TEST_P(BundleSplashTest, TheSplashShaderIsFoundByNameWhereTheSplashShows)
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
     // Preload data, the copy blit's and the blit's five other kinds, the cube copy, blur and
-    // blend, the stencil marks, the deferred shading, halo, flare, the two canvas shaders
-    // and the video decode shader, and the splash's shader when it is shown.
-    EXPECT_EQ(managerAssets.size(), show ? 18u : 17u);
+    // blend, the stencil marks, the deferred shading and reflections, halo, flare, the two
+    // canvas shaders and the video decode shader, and the splash's shader when it is shown.
+    EXPECT_EQ(managerAssets.size(), show ? 19u : 18u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownAndNot, BundleSplashTest, ::testing::Bool());
@@ -1055,9 +1055,9 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
     // Preload data, script, the splash's shader, the copy blit's and the blit's five other
-    // kinds, the cube copy, blur and blend, the stencil marks, the deferred shading, halo,
-    // flare, the two canvas shaders and the video decode shader.
-    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    // kinds, the cube copy, blur and blend, the stencil marks, the deferred shading and
+    // reflections, halo, flare, the two canvas shaders and the video decode shader.
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
 
     // Game object, Transform, behaviour.
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
@@ -1169,21 +1169,24 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
                              "GUI/Text Shader", "Hidden/BlitCopy", "Hidden/Internal-Halo", "Hidden/Internal-Flare", "UI/Default", "UI/DefaultETC1",
                              "Hidden/VideoDecode", "Hidden/BlitCopyDepth", "Hidden/ConvertTexture", "Hidden/BlitToDepth", "Hidden/VR/BlitTexArraySlice",
                              "Hidden/VR/BlitTexArraySliceToDepth", "Hidden/BlitToDepth_MSAA", "Hidden/VR/BlitTexArraySliceToDepth_MSAA",
-                             "Hidden/CubeCopy", "Hidden/CubeBlur", "Hidden/CubeBlend", "Hidden/Internal-StencilWrite", "Hidden/Internal-DeferredShading"})
+                             "Hidden/CubeCopy", "Hidden/CubeBlur", "Hidden/CubeBlend", "Hidden/Internal-StencilWrite", "Hidden/Internal-DeferredShading",
+                             "Hidden/Internal-DeferredReflections"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 24u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 25u);
     // The graphics settings name the halo and flare shaders the lights draw with, and the
-    // deferred shading shader of cameras on the deferred path.
+    // deferred shading and reflections shaders of cameras on the deferred path.
     GraphicsSettings* settings = Load<GraphicsSettings>(data + "/globalgamemanagers", kGraphicsSettings + 1);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader.GetInstanceID(), mapper->FindShader("Hidden/Internal-Halo")->GetInstanceID());
     EXPECT_EQ(settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader.GetInstanceID(), mapper->FindShader("Hidden/Internal-Flare")->GetInstanceID());
     EXPECT_EQ(settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Shader.GetInstanceID(),
               mapper->FindShader("Hidden/Internal-DeferredShading")->GetInstanceID());
+    EXPECT_EQ(settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader.GetInstanceID(),
+              mapper->FindShader("Hidden/Internal-DeferredReflections")->GetInstanceID());
     FileSystem::SetCurrentDirectory("");
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
@@ -24,6 +27,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
 
@@ -32,6 +37,9 @@ namespace
 constexpr int kDeferredFrameSize = 48;
 constexpr int kRenderPathForward = 1;
 constexpr int kRenderPathDeferredShading = 3;
+// The light buffer holds 2^-light in 8 or 10 bits: light decoded from it is off by a few
+// steps at most.
+constexpr int kLightBufferTolerance = 6;
 
 class DeferredShadingGLESTest : public BundleGraphicsTest
 {
@@ -42,6 +50,19 @@ protected:
             m_Camera->SetTargetBuffers(RenderSurfaceHandle(), RenderSurfaceHandle());
         if (Object* target = Object::IDToPointer(m_Target))
             Object::DestroyPersistentAware(target);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                Object::DestroyPersistentAware(object);
+    }
+
+    static Renderer* FindCubeRenderer()
+    {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Renderer::GetTypeStatic(), found, true);
+        for (Object* object : found)
+            if (std::string(static_cast<Renderer*>(object)->GetGameObject()->GetName()) == "Cube")
+                return static_cast<Renderer*>(object);
+        return nullptr;
     }
 
     // The camera's pixels after a render on the path, rows from the bottom.
@@ -64,9 +85,14 @@ protected:
     // compares the frames.
     // Each light switched on may be changed first.
     void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change = nullptr);
+    // The first scene with only its cube drawn, under the named lights, without shadows,
+    // into an LDR render texture of the frame's size.
+    void PrepareScene(const std::vector<std::string>& lightsOn, const std::function<void(Light&)>& change = nullptr);
 
     Camera* m_Camera = nullptr;
     int32_t m_Target = 0;
+    // What a test made, destroyed last made first.
+    std::vector<int32_t> m_Objects;
 };
 
 TEST_F(DeferredShadingGLESTest, TheLitCubeDrawnDeferredMatchesTheForwardFrame)
@@ -98,7 +124,121 @@ TEST_F(DeferredShadingGLESTest, TheSpotLightsConeLightsTheCubeAsTheForwardPassDo
     });
 }
 
+// The cube made a little glossy, under no light but the ambient, with a probe whose box
+// reaches over the cube's right half (world x from 0) and whose cube map is one colour.
+// The deferred frame with the probe differs from the frame without it by the specular
+// colour times the probe's colour wherever the box holds the cube's surface, and nowhere
+// else; the box is drawn marked in the stencil (in front of the camera), from its back
+// faces (around the camera) and as a screen quad (reaching past the far plane).
+TEST_F(DeferredShadingGLESTest, AReflectionProbeAddsItsReflectionOnlyInsideItsBox)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f center, size;
+    } cases[] = {
+        {"InFrontOfTheCamera", Vector3f(1.5f, 0.0f, 0.0f), Vector3f(3.0f, 3.0f, 3.0f)},
+        {"AroundTheCamera", Vector3f(1.5f, 1.0f, -1.5f), Vector3f(3.0f, 6.0f, 7.0f)},
+        {"PastTheFarPlane", Vector3f(100.0f, 0.0f, 0.0f), Vector3f(200.0f, 400.0f, 400.0f)},
+    };
+    const ColorRGBAf specular(0.25f, 0.25f, 0.25f, 0.0f), probeColor(0.8f, 0.4f, 0.2f, 1.0f);
+    const int expected[3] = {int(std::lround(255 * specular.r * probeColor.r)), int(std::lround(255 * specular.g * probeColor.g)),
+                             int(std::lround(255 * specular.b * probeColor.b))};
+    ASSERT_NO_FATAL_FAILURE(PrepareScene({}));
+    Renderer* cube = FindCubeRenderer();
+    ASSERT_NE(cube, nullptr);
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(cube->GetMaterialID(0)));
+    ASSERT_NE(material, nullptr);
+    material->SetColor(GetPropertyNameID("_SpecColor"), specular);
+    const std::vector<uint8_t> without = RenderOnPath(kRenderPathDeferredShading, "DeferredReflectionsWithoutProbe.png");
+
+    RenderTexture* texture = NewObject<RenderTexture>();
+    m_Objects.push_back(texture->GetInstanceID());
+    texture->ResetToDefaults();
+    texture->SetWidth(4);
+    texture->SetHeight(4);
+    texture->SetDimension(kTexDimCUBE);
+    texture->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_TRUE(texture->Create());
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(texture, 0, face);
+        m_Device->Clear(kGfxClearColor, probeColor, 1.0f, 0);
+    }
+    RenderTexture::SetActive(nullptr);
+    GameObject* gameObject = NewObject<GameObject>();
+    m_Objects.push_back(gameObject->GetInstanceID());
+    gameObject->ResetToDefaults();
+    gameObject->SetName("Probe");
+    gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Transform* transform = NewObject<Transform>();
+    transform->ResetToDefaults();
+    gameObject->InsertComponentFirst(transform);
+    ReflectionProbe* probe = NewObject<ReflectionProbe>();
+    probe->ResetToDefaults();
+    probe->SetMode(kReflectionProbeCustom);
+    probe->SetCustomBakedTextureID(texture->GetInstanceID());
+    probe->SetBlendDistance(0.0f);
+    gameObject->AppendComponent(probe);
+    gameObject->SetActive(true);
+    ASSERT_NE(GetReflectionProbes(), nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transform->SetPosition(c.center);
+        probe->SetBoxSize(c.size);
+        GetReflectionProbes()->UpdateCullingData();
+        const std::vector<uint8_t> with = RenderOnPath(kRenderPathDeferredShading, (std::string("DeferredReflections") + c.name + ".png").c_str());
+        int reflecting = 0, unchanged = 0, wrong = 0, firstWrong = -1;
+        for (size_t i = 0; i < with.size(); i += 4)
+        {
+            bool same = true, reflected = true;
+            for (size_t k = 0; k < 3; ++k)
+            {
+                const int difference = int(with[i + k]) - int(without[i + k]);
+                same = same && std::abs(difference) <= kLightBufferTolerance;
+                reflected = reflected && std::abs(difference - expected[k]) <= kLightBufferTolerance;
+            }
+            const bool background = without[i] == 51 && without[i + 1] == 102 && without[i + 2] == 153;
+            reflecting += reflected && !background ? 1 : 0;
+            unchanged += same && !background ? 1 : 0;
+            if ((!same && !reflected) || (background && !same))
+            {
+                ++wrong;
+                firstWrong = firstWrong < 0 ? int(i / 4) : firstWrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at pixel " << firstWrong;
+        EXPECT_GT(reflecting, kDeferredFrameSize * kDeferredFrameSize / 20) << "the cube's right half reflects the probe";
+        EXPECT_GT(unchanged, kDeferredFrameSize * kDeferredFrameSize / 40) << "its left half lies outside the box";
+        const size_t centre = (size_t(kDeferredFrameSize / 2) * kDeferredFrameSize + kDeferredFrameSize / 2) * 4;
+        EXPECT_NEAR(int(with[centre]) - int(without[centre]), expected[0], kLightBufferTolerance) << "the frame's centre lies right of x = 0";
+    }
+}
+
 void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareScene(lightsOn, change));
+    const std::vector<uint8_t> deferred = RenderOnPath(kRenderPathDeferredShading, ("DeferredShadingDeferred" + name + ".png").c_str());
+    const std::vector<uint8_t> forward = RenderOnPath(kRenderPathForward, ("DeferredShadingForward" + name + ".png").c_str());
+
+    int differing = 0, cubePixels = 0, worst = 0;
+    for (size_t i = 0; i < forward.size(); i += 4)
+    {
+        int difference = 0;
+        for (size_t c = 0; c < 3; ++c)
+            difference = std::max(difference, std::abs(int(forward[i + c]) - int(deferred[i + c])));
+        worst = std::max(worst, difference);
+        differing += difference > kLightBufferTolerance ? 1 : 0;
+        // The background is (51, 102, 153); the cube is lit warm white and orange.
+        cubePixels += forward[i] > 120 ? 1 : 0;
+    }
+    EXPECT_GT(cubePixels, kDeferredFrameSize * kDeferredFrameSize / 20) << "the cube fills part of the frame";
+    EXPECT_EQ(differing, 0) << "the largest difference is " << worst;
+}
+
+void DeferredShadingGLESTest::PrepareScene(const std::vector<std::string>& lightsOn, const std::function<void(Light&)>& change)
 {
     const std::string data = std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data";
     ASSERT_TRUE(PlayerLoadFirstScene(data.c_str()));
@@ -149,25 +289,5 @@ void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>&
     // path out only for want of the shader-level flags the phones report.
     GetGraphicsCaps().hasDeferredFinishSecond = true;
     m_Camera->SetAllowMSAA(false);
-
-    const std::vector<uint8_t> deferred = RenderOnPath(kRenderPathDeferredShading, ("DeferredShadingDeferred" + name + ".png").c_str());
-    const std::vector<uint8_t> forward = RenderOnPath(kRenderPathForward, ("DeferredShadingForward" + name + ".png").c_str());
-
-    // The light buffer holds 2^-light in 8 or 10 bits: the decoded light is off by a few
-    // steps at most.
-    constexpr int kTolerance = 6;
-    int differing = 0, cubePixels = 0, worst = 0;
-    for (size_t i = 0; i < forward.size(); i += 4)
-    {
-        int difference = 0;
-        for (size_t c = 0; c < 3; ++c)
-            difference = std::max(difference, std::abs(int(forward[i + c]) - int(deferred[i + c])));
-        worst = std::max(worst, difference);
-        differing += difference > kTolerance ? 1 : 0;
-        // The background is (51, 102, 153); the cube is lit warm white and orange.
-        cubePixels += forward[i] > 120 ? 1 : 0;
-    }
-    EXPECT_GT(cubePixels, kDeferredFrameSize * kDeferredFrameSize / 20) << "the cube fills part of the frame";
-    EXPECT_EQ(differing, 0) << "the largest difference is " << worst;
 }
 } // namespace

@@ -229,6 +229,9 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     for (const BuiltinProgramVariant& program : GetDeferredLightPrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/Internal-DeferredShading", error);
     compiles = compiles && CompileAndLink(gl, GetDeferredFinalProgram(), "the built-in shader Hidden/Internal-DeferredShading", error);
+    compiles = compiles && CompileAndLink(gl, GetDeferredReflectionProgram(), "the built-in shader Hidden/Internal-DeferredReflections", error);
+    for (const BuiltinProgramVariant& program : GetDeferredReflectionCompositePrograms())
+        compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/Internal-DeferredReflections", error);
     for (bool soft : {false, true})
         compiles = compiles && CompileAndLink(gl, GetScreenSpaceShadowsProgram(soft), "the built-in shader Hidden/Internal-ScreenSpaceShadows", error);
     compiles = compiles && CompileAndLink(gl, GetBlitCopyShaderSource(), "the built-in shader Hidden/BlitCopy", error);
