@@ -26,11 +26,13 @@
 #include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/ObjectReflectionProbes.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
@@ -76,6 +78,18 @@ const SharedMaterialData* GBufferMaterialAtSlot(const RenderNode& node, int slot
     return static_cast<const SharedMaterialData*>(node.materials);
 }
 
+// The scene's probes as the loop's snapshot holds them, for the objects' probe modes.
+class SnapshotLightProbes : public LightProbeContext
+{
+public:
+    explicit SnapshotLightProbes(const LightProbeData* data) : m_Data(data) {}
+    bool HasProbes() const override { return m_Data != nullptr && !m_Data->baked.empty(); }
+    bool HasTetrahedra() const override { return m_Data != nullptr && !m_Data->tetrahedra.empty(); }
+
+private:
+    const LightProbeData* m_Data;
+};
+
 struct GBufferJobScratch
 {
     ShaderPassContext* passContext = nullptr;
@@ -102,10 +116,22 @@ void GBufferRenderJob(GfxRenderJob& job, void* userData)
     LODFadeState lodFade;
     ReflectionProbeState reflectionProbes;
     ProbeVolumeState probeVolume;
+    PerObjectProbeState probeSH;
+    ProbeOcclusionState probeOcclusion;
     lightmapST.Reset(batcher);
     lodFade.Reset(batcher);
     reflectionProbes.Reset(batcher);
     probeVolume.Reset(batcher);
+    probeSH.Reset(batcher);
+    probeOcclusion.Reset(batcher);
+    const SnapshotLightProbes probeContext(loop.probeData);
+    PerObjectProbeSources probeSources;
+    probeSources.probes = loop.probeData;
+    probeSources.ambient = loop.ambientSH;
+    probeSources.volumes = &shared.proxyVolumes;
+    // In G-buffer shadowmask mode the objects write their shadowmask into G-buffer 4: a
+    // lightmapped one from its baked mask, the others from their probes' occlusion.
+    const bool shadowmaskInGBuffer = loop.shadowmask == kDeferredShadowmaskInGBuffer;
     // With screen-space reflections the objects carry none of their own: both probes stay
     // at the zero (black) blend Reset wrote.
     if (!loop.reflectionsActive)
@@ -121,6 +147,7 @@ void GBufferRenderJob(GfxRenderJob& job, void* userData)
         uint32_t lightmapWord = 0;
         bool negative = false;
         bool lodFade = false;
+        bool probeSH = false; // "LIGHTPROBE_SH" picks the pass's programs
     } previous;
     bool havePrevious = false;
 
@@ -144,9 +171,13 @@ void GBufferRenderJob(GfxRenderJob& job, void* userData)
             GetObjectReflectionProbeData(shared.reflectionProbeData, shared.reflectionProbes, shared.objectReflectionProbes, node, object.nodeIndex, probes);
             reflectionProbes.Apply(probes);
         }
+        const int32_t probeMode = GetNodeLightingMode(&probeContext, node, true);
         if (shared.lightingSettings.hasLightProbes)
-            probeVolume.Apply(shared.proxyVolumes, node.proxyVolumeIndex, int32_t(node.data.GetLightProbeUsage()));
-        const uint32_t reference = GBufferStencilReference(loop.split.layers, node.layer, node.data.GetLightProbeUsage(), node.data.lightmapIndex);
+            probeVolume.Apply(shared.proxyVolumes, node.proxyVolumeIndex, probeMode);
+        probeSH.Apply(node, probeMode, probeSources);
+        probeOcclusion.Set(ComputeRenderNodeProbesOcclusion(node, probeMode, shadowmaskInGBuffer && node.data.lightmapIndex == kNoLightmapIndex, loop.probeData));
+        const uint32_t reference = GBufferStencilReference(loop.split.layers, node.layer, uint32_t(probeMode), node.data.lightmapIndex);
+        const bool shEnabled = probeMode != 0 || ProxyVolumeReplacesProbes(node, &shared.proxyVolumes);
         const int passCount = queries->GetSubShaderPassCount(object.shader, subShader);
         for (int p = 0; p < passCount; ++p)
         {
@@ -163,9 +194,11 @@ void GBufferRenderJob(GfxRenderJob& job, void* userData)
             current.lightmapWord = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.lightmapIndexDynamic) << 16);
             current.negative = (node.transformType & kGBufferOddNegativeScale) != 0;
             current.lodFade = node.lodFade > 0.0f;
+            current.probeSH = shEnabled;
             const bool same = havePrevious && current.material == previous.material && current.shader == previous.shader &&
                               current.subShader == previous.subShader && current.pass == previous.pass && current.reference == previous.reference &&
-                              current.lightmapWord == previous.lightmapWord && current.negative == previous.negative && current.lodFade == previous.lodFade;
+                              current.lightmapWord == previous.lightmapWord && current.negative == previous.negative && current.lodFade == previous.lodFade &&
+                              current.probeSH == previous.probeSH;
             // An instanced pass draws only nodes that ask for instancing; a node that draws
             // through its own callback needs the pass applied again without it.
             const bool leavesInstancing = batcher.IsInstancingSetUp() && (GetRenderNodeInstancingRequest(node) & kRequestInstancing) == 0;
@@ -181,6 +214,8 @@ void GBufferRenderJob(GfxRenderJob& job, void* userData)
                 SetWorldTransformParamsW(device.GetBuiltinParams(), current.negative);
                 if (lightmapState.setupLightmapKeywords != nullptr)
                     lightmapState.setupLightmapKeywords(node, passContext);
+                if (shadowmaskInGBuffer && lightmapState.setupObjectShadowmask != nullptr)
+                    lightmapState.setupObjectShadowmask(node, device, passContext);
                 batcher.ApplyShaderPass(*material, object.shader, subShader, p, false, GetRenderNodeInstancingRequest(node));
                 device.SetStencilState(loop.gbufferStencil, int(reference | device.GetStencilRefBits()));
             }
@@ -548,8 +583,17 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         CalculateShadowFadeParameters(cullData->cameraFar, loop->fade, 1.0f, distance, range);
     }
     builtins.SetVector(slots.lightmapFade, Vector4f(loop->fade.x, loop->fade.y, 1.0f, 1.0f));
-    if (void (*setupAmbient)(GfxDevice&) = GetSceneLightingFunctions().setupAmbient)
+    const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
+    if (void (*setupAmbient)(GfxDevice&) = lighting.setupAmbient)
         setupAmbient(device);
+    // The probes and ambient the objects' SH come from, taken once for every job.
+    if (lighting.getLightProbeData != nullptr && shared.lightingSettings.hasLightProbes)
+        loop->probeData = lighting.getLightProbeData();
+    const SphericalHarmonicsL2* ambient = shared.lightingSettings.hasAmbientProbe ? &shared.lightingSettings.ambientProbe
+                                          : lighting.getAmbientProbe != nullptr                ? lighting.getAmbientProbe()
+                                                                                               : nullptr;
+    if (ambient != nullptr)
+        ambient->GetShaderConstants(loop->ambientSH);
 
     loop->target = GetDeferredTargetSurfaces(camera);
     loop->depth = loop->target.depth;

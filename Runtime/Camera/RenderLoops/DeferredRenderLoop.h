@@ -26,6 +26,7 @@ class RenderTexture;
 class Shader;
 class SharedMaterialData;
 struct DeviceStencilState;
+struct LightProbeData;
 struct SharedLightData;
 struct ShaderPassContext;
 
@@ -95,6 +96,10 @@ struct DeferredRenderLoop
     RenderTexture* gbuffers[5] = {};
     int gbufferCount = 0;
     Vector4f fade = Vector4f(0, 0, 0, 0);
+    // What the G-buffer objects are lit with besides the lights: the scene's probes (null
+    // without probe data) and the ambient probe's seven SH vectors.
+    const LightProbeData* probeData = nullptr;
+    Vector4f ambientSH[7] = {};
     DeferredMaterial shading;
     DeferredMaterial reflections;
     // Temporaries taken from the pool because no camera stack renders; handed back at the end.

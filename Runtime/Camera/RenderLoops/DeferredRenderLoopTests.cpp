@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
+#include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
+#include "Runtime/Graphics/Lighting/LightmapShaderState.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 
 namespace
 {
@@ -149,5 +159,130 @@ TEST_F(DeferredRenderLoopTest, ANodeThatDrawsItselfAfterAnInstancedNodeOfItsMate
     for (RenderNode& node : queue.nodes)
         node.mesh = nullptr;
     GetInstancingCaps() = InstancingCaps();
+}
+
+// What a G-buffer object was drawn with: "LIGHTPROBE_SH" as its pass saw it, the first SH
+// vector, the probe occlusion and the stencil reference, by node.
+struct GBufferProbeDraw
+{
+    bool keyword = false;
+    Vector4f sh0, occlusion;
+    int reference = -1;
+    int shadowmaskLightmap = -1; // the lightmap index whose shadowmask state was set up last
+};
+inline std::map<uint32_t, GBufferProbeDraw> s_GBufferProbeDraws;
+inline bool s_GBufferPassKeyword = false;
+inline int s_GBufferShadowmaskLightmap = -1;
+inline const LightProbeData* s_GBufferProbeData = nullptr;
+inline RecordingGfxDevice* s_GBufferProbeDevice = nullptr;
+
+void RecordGBufferProbeDraw(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int)
+{
+    const BuiltinShaderParams& builtins = GetGfxDevice().GetBuiltinParams();
+    const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+    GBufferProbeDraw& draw = s_GBufferProbeDraws[nodeIndex];
+    draw.keyword = s_GBufferPassKeyword;
+    std::memcpy(&draw.sh0.x, builtins.vectors[slots.sh[0]], sizeof(float) * 4);
+    std::memcpy(&draw.occlusion.x, builtins.vectors[slots.probesOcclusion], sizeof(float) * 4);
+    draw.shadowmaskLightmap = s_GBufferShadowmaskLightmap;
+    draw.reference = s_GBufferProbeDevice->GetBoundStencilRef();
+}
+
+// Each G-buffer object gets its own SH by its probe mode (none when lightmapped, the
+// ambient probe, the scene's probes, its own custom data, zero with the keyword on when
+// its proxy volume lights it), and, only while the shadowmask goes to G-buffer 4, the
+// probes' occlusion when it has no baked lightmap and its baked shadowmask state.
+TEST_F(DeferredRenderLoopTest, EachGBufferObjectIsDrawnWithItsOwnProbeLightingAndShadowmask)
+{
+    LightProbeData probes;
+    probes.tetrahedra.push_back(LightProbeTetrahedron{{0, 0, 0, -1}});
+    SphericalHarmonicsL2 baked;
+    baked.SetZero();
+    baked.GetCoefficient(0, 0) = 2.0f;
+    probes.baked.push_back(baked);
+    LightProbeOcclusion occlusion;
+    occlusion.lightIds[0] = 3;
+    occlusion.factors[0] = 0.25f;
+    occlusion.channels[0] = 1;
+    probes.occlusion.push_back(occlusion);
+    s_GBufferProbeData = &probes;
+    GetSceneLightingFunctions().getLightProbeData = [] { return s_GBufferProbeData; };
+    const LightmapShaderStateFunctions savedLightmapState = GetLightmapShaderStateFunctions();
+    GetLightmapShaderStateFunctions().setupObjectShadowmask = [](const RenderNode& node, GfxDevice&, ShaderPassContext&) { s_GBufferShadowmaskLightmap = node.data.lightmapIndex; };
+    materials.onApply = [](const ShaderPassContext& context, int) { s_GBufferPassKeyword = context.keywords.IsEnabled(kKeywordLightProbeSH); };
+    s_GBufferProbeDevice = &device;
+    GetGraphicsCaps().maxMRTs = 8;
+    TestGpuPropertyValues custom;
+    custom.Set(GetPropertyNameID("nuvro_SHAr"), 1, {5, 6, 7, 8});
+    custom.Set(GetPropertyNameID("nuvro_ProbesOcclusion"), 1, {0.1f, 0.2f, 0.3f, 0.4f});
+
+    SphericalHarmonicsL2 ambient;
+    ambient.SetZero();
+    ambient.GetCoefficient(0, 0) = 1.0f;
+    Vector4f ambientSH[7], probeSH[7];
+    ambient.GetShaderConstants(ambientSH);
+    baked.GetShaderConstants(probeSH);
+    const Vector4f zero(0, 0, 0, 0), whole(1, 1, 1, 1), probed(1, 0.25f, 1, 1), customOcclusion(0.1f, 0.2f, 0.3f, 0.4f);
+
+    const struct
+    {
+        const char* name;
+        uint32_t probeUsage;
+        uint16_t lightmap;
+        bool customSheet, volume;
+        bool keyword;
+        Vector4f sh0, occlusion; // the occlusion while the shadowmask is in G-buffer 4
+        int reference;
+    } cases[] = {
+        {"lightmapped", 1, 0, false, false, false, zero, whole, 128},
+        {"probes off: the ambient probe", 0, 0xFFFF, false, false, true, ambientSH[0], whole, 192},
+        {"blended probes", 1, 0xFFFF, false, false, true, probeSH[0], probed, 128},
+        {"custom probe data", 4, 0xFFFF, true, false, true, Vector4f(5, 6, 7, 8), customOcclusion, 128},
+        {"lit by its proxy volume", 2, 0xFFFF, false, true, true, zero, probed, 128},
+    };
+    // One material: what differs between the objects is their per-object state alone.
+    const std::vector<SharedMaterialData*> nodeMaterials(std::size(cases), MakeMaterial(0, true));
+    for (const bool shadowmask : {true, false})
+    {
+        RenderLoopContext& context = MakeContext(nodeMaterials);
+        SharedCameraRenderData& shared = *context.sharedRenderData;
+        shared.lightingSettings.hasLightProbes = true;
+        shared.lightingSettings.hasAmbientProbe = true;
+        shared.lightingSettings.ambientProbe = ambient;
+        shared.lights.directionalMixedMode2 = shadowmask ? 1 : 0;
+        LightProbeProxyVolumeRecord volume;
+        volume.texture = 9;
+        shared.proxyVolumes.push_back(volume);
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            RenderNode& node = shared.mainQueue.nodes[i];
+            node.draw = &RecordGBufferProbeDraw;
+            node.data.SetLightProbeUsage(cases[i].probeUsage);
+            node.data.lightmapIndex = cases[i].lightmap;
+            node.customProperties.sheet = cases[i].customSheet ? &custom : nullptr;
+            node.proxyVolumeIndex = cases[i].volume ? 0 : -1;
+            node.lightProbeSample.tetrahedronIndex = 0; // probe 0 alone
+        }
+        s_GBufferProbeDraws.clear();
+        s_GBufferShadowmaskLightmap = -1;
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        EXPECT_TRUE(leftovers.empty());
+        ASSERT_EQ(s_GBufferProbeDraws.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            const auto& c = cases[i];
+            const GBufferProbeDraw& draw = s_GBufferProbeDraws[uint32_t(i)];
+            EXPECT_EQ(draw.keyword, c.keyword) << c.name;
+            EXPECT_EQ(draw.sh0, c.sh0) << c.name;
+            EXPECT_EQ(draw.occlusion, shadowmask ? c.occlusion : whole) << c.name << " shadowmask " << shadowmask;
+            EXPECT_EQ(draw.shadowmaskLightmap, shadowmask ? int(c.lightmap) : -1) << c.name << ": its baked shadowmask state, only in G-buffer 4";
+            EXPECT_EQ(draw.reference, c.reference) << c.name;
+        }
+    }
+    GetLightmapShaderStateFunctions() = savedLightmapState;
+    GetSceneLightingFunctions().getLightProbeData = nullptr;
+    for (RenderNode& node : slot->sharedRenderData->mainQueue.nodes)
+        node.customProperties.sheet = nullptr;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/Camera/ObjectLightLists.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
@@ -64,52 +65,6 @@ float NeighbourFade(const LightEntry* entries, int count, int at)
         return -1.0f;
     return std::clamp((entries[at].importance - entries[at + 1].importance) / (gap + 0.001f), 0.0f, 1.0f);
 }
-constexpr int kProbeModeCustom = 5;
-
-// Where the node sits among the scene's probes, as its render node was filled.
-LightProbeCoordinates ProbeCoordinatesOf(const RenderNode& node)
-{
-    LightProbeCoordinates coordinates;
-    std::memcpy(coordinates.weights, node.lightProbeSample.weights, sizeof(coordinates.weights));
-    coordinates.index = node.lightProbeSample.tetrahedronIndex;
-    coordinates.inside = node.lightProbeSample.valid != 0 ? 1 : 0;
-    return coordinates;
-}
-
-// A node drawn through its proxy volume takes its probe lighting from the volume. Without
-// a volume (none found, or the device or tier allow none) or with one that has sampled
-// nothing, the draw binds no volume, so the node keeps its interpolated probes.
-bool ProxyVolumeReplacesProbes(const RenderNode& node, const ForwardLightAssignment& input)
-{
-    if (node.data.GetLightProbeUsage() != kLightProbeUsageProxyVolume)
-        return false;
-    const dynamic_array<LightProbeProxyVolumeRecord>* volumes = input.proxyVolumes;
-    if (volumes == nullptr || node.proxyVolumeIndex < 0 || size_t(node.proxyVolumeIndex) >= volumes->size())
-        return false;
-    return !(*volumes)[size_t(node.proxyVolumeIndex)].FallsBackToInterpolatedProbes();
-}
-
-// One vector property of the node's own sheet.
-bool FindSheetVector(const GpuPropertyValues* sheet, int32_t nameId, Vector4f& out)
-{
-    const void* elements = nullptr;
-    int count = 0;
-    if (sheet == nullptr || !sheet->FindValues(nameId, 1, elements, count) || count < 1)
-        return false;
-    std::memcpy(&out.x, elements, sizeof(float) * 4);
-    return true;
-}
-
-// The seven SH vectors a node with custom probe data carries in its own sheet.
-void CustomSHVectors(const GpuPropertyValues* sheet, Vector4f out[7])
-{
-    static const int32_t s_Names[7] = {GetPropertyNameID("nuvro_SHAr"), GetPropertyNameID("nuvro_SHAg"), GetPropertyNameID("nuvro_SHAb"),
-                                       GetPropertyNameID("nuvro_SHBr"), GetPropertyNameID("nuvro_SHBg"), GetPropertyNameID("nuvro_SHBb"),
-                                       GetPropertyNameID("nuvro_SHC")};
-    for (int i = 0; i < 7; ++i)
-        if (!FindSheetVector(sheet, s_Names[i], out[i]))
-            out[i] = Vector4f(0, 0, 0, 0);
-}
 
 // A light's occlusion at the object: from the node's own probe occlusion (mode 5), from the
 // scene's probes (modes 2 and above, when asked), else 1.
@@ -117,7 +72,7 @@ float LightOcclusion(const ActiveLight* light, const RenderNode& node, const For
 {
     static const int32_t s_ProbesOcclusion = GetPropertyNameID("nuvro_ProbesOcclusion");
     Vector4f custom;
-    if (probeMode == kProbeModeCustom && FindSheetVector(node.customProperties.sheet, s_ProbesOcclusion, custom))
+    if (probeMode == kProbeModeCustom && FindRenderNodeSheetVector(node, s_ProbesOcclusion, custom))
     {
         const int32_t channel = light != nullptr ? light->occlusionMaskChannel : -1;
         const float value = channel >= 0 && channel < 4 ? (&custom.x)[channel] : 1.0f;
@@ -126,7 +81,7 @@ float LightOcclusion(const ActiveLight* light, const RenderNode& node, const For
     if (probeMode >= 2 && input.probeOcclusion && input.probeData != nullptr)
     {
         const int32_t lightId = light != nullptr ? light->probeOcclusionLightIndex : -1;
-        return std::clamp(GetProbeOcclusionForLight(*input.probeData, ProbeCoordinatesOf(node), lightId) + shadowFade, 0.0f, 1.0f);
+        return std::clamp(GetProbeOcclusionForLight(*input.probeData, GetRenderNodeProbeCoordinates(node), lightId) + shadowFade, 0.0f, 1.0f);
     }
     return 1.0f;
 }
@@ -264,10 +219,10 @@ void BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const LightEntry* en
                     vertexFade = vertexWeight;
             }
         }
-        if (probeMode >= 2 && probeMode <= 4 && input.probeData != nullptr && !ProxyVolumeReplacesProbes(node, input))
+        if (probeMode >= 2 && probeMode <= 4 && input.probeData != nullptr && !ProxyVolumeReplacesProbes(node, input.proxyVolumes))
         {
             SphericalHarmonicsL2 probes;
-            InterpolateProbeSH(*input.probeData, ProbeCoordinatesOf(node), probeMode, probes);
+            InterpolateProbeSH(*input.probeData, GetRenderNodeProbeCoordinates(node), probeMode, probes);
             sh += probes;
         }
     }
@@ -278,7 +233,7 @@ void BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const LightEntry* en
     ForwardLightBlock header;
     std::memset(&header, 0, sizeof(header));
     if (probeMode == kProbeModeCustom)
-        CustomSHVectors(node.customProperties.sheet, header.sh);
+        GetRenderNodeCustomSH(node, header.sh);
     else
         sh.GetShaderConstants(header.sh);
     header.probeMode = probeMode;

@@ -29,7 +29,6 @@ constexpr uint32_t kDrawFlagLODFade = 1u << 16;
 constexpr uint32_t kDrawFlagReceivesShadows = 1u << 17;
 constexpr uint32_t kRendererReceivesShadows = 1u << 8;
 constexpr int32_t kTransformOddNegativeScale = 4;
-constexpr int kKeywordLightProbeSH = 16;
 
 struct ForwardDrawState
 {

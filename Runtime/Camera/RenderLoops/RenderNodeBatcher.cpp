@@ -9,7 +9,10 @@
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
@@ -433,6 +436,102 @@ void ProbeOcclusionState::Set(const Vector4f& occlusion)
     m_Batcher->Flush();
     m_Last = occlusion;
     WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().probesOcclusion, occlusion);
+}
+
+LightProbeCoordinates GetRenderNodeProbeCoordinates(const RenderNode& node)
+{
+    LightProbeCoordinates coordinates;
+    std::memcpy(coordinates.weights, node.lightProbeSample.weights, sizeof(coordinates.weights));
+    coordinates.index = node.lightProbeSample.tetrahedronIndex;
+    coordinates.inside = node.lightProbeSample.valid != 0 ? 1 : 0;
+    return coordinates;
+}
+
+bool FindRenderNodeSheetVector(const RenderNode& node, int32_t nameId, Vector4f& out)
+{
+    const GpuPropertyValues* sheet = node.customProperties.sheet;
+    const void* elements = nullptr;
+    int count = 0;
+    if (sheet == nullptr || !sheet->FindValues(nameId, 1, elements, count) || count < 1)
+        return false;
+    std::memcpy(&out.x, elements, sizeof(float) * 4);
+    return true;
+}
+
+void GetRenderNodeCustomSH(const RenderNode& node, Vector4f out[7])
+{
+    static const int32_t s_Names[7] = {GetPropertyNameID("nuvro_SHAr"), GetPropertyNameID("nuvro_SHAg"), GetPropertyNameID("nuvro_SHAb"),
+                                       GetPropertyNameID("nuvro_SHBr"), GetPropertyNameID("nuvro_SHBg"), GetPropertyNameID("nuvro_SHBb"),
+                                       GetPropertyNameID("nuvro_SHC")};
+    for (int i = 0; i < 7; ++i)
+        if (!FindRenderNodeSheetVector(node, s_Names[i], out[i]))
+            out[i] = Vector4f(0, 0, 0, 0);
+}
+
+bool ProxyVolumeReplacesProbes(const RenderNode& node, const dynamic_array<LightProbeProxyVolumeRecord>* volumes)
+{
+    if (node.data.GetLightProbeUsage() != kLightProbeUsageProxyVolume)
+        return false;
+    if (volumes == nullptr || node.proxyVolumeIndex < 0 || size_t(node.proxyVolumeIndex) >= volumes->size())
+        return false;
+    return !(*volumes)[size_t(node.proxyVolumeIndex)].FallsBackToInterpolatedProbes();
+}
+
+Vector4f ComputeRenderNodeProbesOcclusion(const RenderNode& node, int32_t probeMode, bool asked, const LightProbeData* probes)
+{
+    if (!asked || probeMode < 2)
+        return Vector4f(1, 1, 1, 1);
+    static const int32_t s_ProbesOcclusion = GetPropertyNameID("nuvro_ProbesOcclusion");
+    Vector4f custom;
+    if (probeMode == kProbeModeCustom && FindRenderNodeSheetVector(node, s_ProbesOcclusion, custom))
+        return custom;
+    return probes != nullptr ? GetProbesOcclusion(*probes, GetRenderNodeProbeCoordinates(node)) : Vector4f(1, 1, 1, 1);
+}
+
+void PerObjectProbeState::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    const Vector4f zero[7] = {};
+    Send(zero, false);
+}
+
+void PerObjectProbeState::Apply(const RenderNode& node, int32_t probeMode, const PerObjectProbeSources& sources)
+{
+    Vector4f sh[7] = {};
+    bool enabled = probeMode != 0;
+    if (ProxyVolumeReplacesProbes(node, sources.volumes))
+        enabled = true;
+    else if (probeMode >= 2 && probeMode <= 4)
+    {
+        SphericalHarmonicsL2 probes;
+        probes.SetZero();
+        if (sources.probes != nullptr)
+            InterpolateProbeSH(*sources.probes, GetRenderNodeProbeCoordinates(node), probeMode, probes);
+        probes.GetShaderConstants(sh);
+    }
+    else if (probeMode == kProbeModeCustom)
+        GetRenderNodeCustomSH(node, sh);
+    else if (probeMode == 1 && sources.ambient != nullptr)
+        std::copy(sources.ambient, sources.ambient + 7, sh);
+    if (enabled == m_LastEnabled && std::memcmp(sh, m_Last, sizeof(m_Last)) == 0)
+        return;
+    if (!m_Batcher->InstancesSH())
+        m_Batcher->Flush();
+    Send(sh, enabled);
+}
+
+void PerObjectProbeState::Send(const Vector4f sh[7], bool enabled)
+{
+    std::copy(sh, sh + 7, m_Last);
+    m_LastEnabled = enabled;
+    GfxDevice& device = m_Batcher->GetDevice();
+    const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+    for (int i = 0; i < 7; ++i)
+        WriteVector(device, slots.sh[i], sh[i]);
+    if (enabled)
+        m_Batcher->GetPassContext().keywords.Enable(kKeywordLightProbeSH);
+    else
+        m_Batcher->GetPassContext().keywords.Disable(kKeywordLightProbeSH);
 }
 
 void ReflectionProbeState::Reset(RenderNodeBatcher& batcher)

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/Graphics/RenderScene/ObjectReflectionProbes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
@@ -36,6 +37,9 @@ struct RenderNodeQueue;
 struct ShaderPassContext;
 
 inline constexpr int32_t kNoShaderPass = -1;
+inline constexpr uint32_t kKeywordLightProbeSH = 16;
+// The probe mode of a renderer that brings its own probe data.
+inline constexpr int32_t kProbeModeCustom = 5;
 inline constexpr uint32_t kKeywordLODFadeCrossfade = 24;
 inline constexpr uint32_t kKeywordInstancingOn = 25;
 inline constexpr uint32_t kKeywordProceduralInstancingOn = 26;
@@ -254,6 +258,50 @@ private:
     int32_t m_LastIndex = -1;
     int32_t m_LastMode = -1;
     bool m_Sent = false;
+};
+
+// Where the node sits among the scene's probes, as its render node was filled.
+LightProbeCoordinates GetRenderNodeProbeCoordinates(const RenderNode& node);
+// A vector of the node's own property sheet (its custom probe data); false without one.
+bool FindRenderNodeSheetVector(const RenderNode& node, int32_t nameId, Vector4f& out);
+// The seven SH vectors of the node's own sheet; zero where the sheet has none.
+void GetRenderNodeCustomSH(const RenderNode& node, Vector4f out[7]);
+// A node drawn through its proxy volume takes its probe lighting from the volume. Without
+// a volume (none found, or the device or tier allow none) or with one that has sampled
+// nothing, the draw binds no volume, so the node keeps its interpolated probes.
+bool ProxyVolumeReplacesProbes(const RenderNode& node, const dynamic_array<LightProbeProxyVolumeRecord>* volumes);
+
+// nuvro_ProbesOcclusion of a node: (1, 1, 1, 1) unless asked for and its probe mode is 2
+// or more; then a custom-probe node's own value when its sheet has one, else the scene
+// probes' occlusion at its coordinates.
+Vector4f ComputeRenderNodeProbesOcclusion(const RenderNode& node, int32_t probeMode, bool asked, const LightProbeData* probes);
+
+// What a deferred loop's objects take their SH from.
+struct PerObjectProbeSources
+{
+    const LightProbeData* probes = nullptr;                              // null without probe data
+    const Vector4f* ambient = nullptr;                                   // the ambient probe's seven vectors
+    const dynamic_array<LightProbeProxyVolumeRecord>* volumes = nullptr; // by the nodes' volume index
+};
+
+// nuvro_SHAr .. nuvro_SHC and "LIGHTPROBE_SH" of the object a deferred loop draws, by its
+// probe mode: zero SH with the keyword on when its proxy volume lights it, else its
+// interpolated probes (modes 2-4), its own custom SH (5), the ambient probe (1) or zero
+// SH with the keyword off (0). Sent only when the vectors or the keyword change; a
+// pending batch is flushed first unless the batch keeps SH per instance.
+class PerObjectProbeState
+{
+public:
+    // Zero SH, keyword off, sent.
+    void Reset(RenderNodeBatcher& batcher);
+    void Apply(const RenderNode& node, int32_t probeMode, const PerObjectProbeSources& sources);
+
+private:
+    void Send(const Vector4f sh[7], bool enabled);
+
+    RenderNodeBatcher* m_Batcher = nullptr;
+    Vector4f m_Last[7];
+    bool m_LastEnabled = false;
 };
 
 // nuvro_WorldTransformParams.w: -1 for a negatively scaled object, else 1.

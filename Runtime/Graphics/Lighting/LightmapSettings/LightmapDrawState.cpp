@@ -80,6 +80,17 @@ void SetupActiveShadowmaskChannel(bool noShadowmask, const SharedLightData& ligh
     if (HasGfxDevice())
         SetupOcclusionMaskAndMixing(!noShadowmask, light, context.keywords, GetGfxDevice());
 }
+// The G-buffer objects' shadowmask: the keyword stays on for every object, because the
+// pass writes the mask target for all of them (probe-lit ones from their occlusion).
+void SetupActiveObjectShadowmask(const RenderNode& node, GfxDevice& device, ShaderPassContext& context)
+{
+    const LightmapSettingsManager* settings = GetLightmapSettingsManager();
+    if (settings == nullptr)
+        return;
+    const uint16_t index = node.data.lightmapIndex;
+    SetShadowMaskTexture(index <= kLastLightmapIndex, settings->GetSharedData(), index, context.keywords, false, device);
+    SetKeyword(context.keywords, "SHADOWS_SHADOWMASK", true);
+}
 } // namespace
 
 void SetupLightmapsForRenderer(const SharedLightmapSettingsData& table, uint16_t staticIndex, uint16_t dynamicIndex, ShaderKeywordSet& keywords,
@@ -171,6 +182,7 @@ void InstallLightmapShaderState()
     functions.setLightmapDecodeProperties = &SetActiveDecodeValues;
     functions.setupLightmapKeywords = &SetupActiveLightmapKeywords;
     functions.setupShadowmaskChannel = &SetupActiveShadowmaskChannel;
+    functions.setupObjectShadowmask = &SetupActiveObjectShadowmask;
 }
 
 void UninstallLightmapShaderState()
