@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Runtime/BaseClasses/EventEntryPool.h"
+#include "Runtime/BaseClasses/ScriptWrapperCallScope.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -141,7 +142,25 @@ void Object::SetScriptWrapper(ScriptingObjectPtr wrapper)
     if (!m_ScriptObject.HasTarget())
         return;
     Scripting::SetCachedPtr(m_ScriptObject.Resolve(), nullptr);
+    // A script call running on the wrapper keeps it until the call is over.
+    if (ScriptWrapperCallScope::TakeRelease(m_ScriptObject))
+        return;
     ScriptObjectHandle::Release(m_ScriptObject);
+}
+
+bool ScriptWrapperCallScope::TakeReleaseIntoOpenScope(ScriptObjectHandle& handle)
+{
+    const ScriptingObjectPtr wrapper = handle.Resolve();
+    ScriptWrapperCallScope* outermost = nullptr;
+    for (ScriptWrapperCallScope* scope = t_Innermost; scope != nullptr; scope = scope->m_Outer)
+        if (scope->m_Wrapper == wrapper)
+            outermost = scope;
+    // A scope that already keeps a handle of its wrapper pins it: a second one may go.
+    if (outermost == nullptr || wrapper == nullptr || outermost->m_Deferred.HasTarget())
+        return false;
+    outermost->m_Deferred = handle;
+    handle = ScriptObjectHandle();
+    return true;
 }
 
 void Object::ForgetAllScriptWrappers()

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/BaseClasses/ScriptWrapperCallScope.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -401,7 +402,11 @@ void NovaBehaviour::RunUpdateMessage(int slot)
     ScriptingMethodPtr method = GetMethod(slot);
     if (method == nullptr || !IsActiveGameObject())
         return;
-    Scripting::CallWithoutArguments<void>(instance, method, GetInstanceID());
+    // The behaviour's own handle holds the instance for the call: a call that destroys
+    // the behaviour leaves that handle to the scope, which lets it go after the call.
+    const int32_t instanceID = GetInstanceID();
+    ScriptWrapperCallScope hold(instance);
+    Scripting::CallWithoutArgumentsOnHeldTarget<void>(instance, method, instanceID);
 }
 
 bool NovaBehaviour::IsScriptAsset() const

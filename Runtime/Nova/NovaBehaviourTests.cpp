@@ -88,6 +88,29 @@ public:
     static inline std::function<void()> s_Spawn;
 };
 
+// Destroys a game object from its Update (its own while s_Victim is null), then notes
+// whether its own instance is still bound; each instance notes when it is freed.
+class DestroysInUpdate : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    ~DestroysInUpdate() override { Note(m_Name + " freed"); }
+    void Awake() { m_Name = HostOf(this)->GetName(); }
+    void Update()
+    {
+        if (!s_Destroying)
+            return;
+        s_Destroying = false;
+        Note(m_Name + " destroys");
+        GameObject* victim = s_Victim != nullptr ? s_Victim : HostOf(this)->GetGameObject();
+        s_Victim = nullptr;
+        DestroyObjectImmediate(victim);
+        Note(m_Name + (m_CachedPtr == nullptr ? " unbound" : " bound"));
+    }
+    std::string m_Name;
+    static inline bool s_Destroying = false;
+    static inline GameObject* s_Victim = nullptr;
+};
+
 class DestroysItselfInOnDestroy : public Probe
 {
 public:
@@ -163,6 +186,11 @@ NUVRO_SCRIPT_CLASS(StartsACoroutine, Probe, kGameImage, "Game", "StartsACoroutin
 NUVRO_SCRIPT_CLASS(Spawner, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "Spawner")
 {
     c.Method("Update", &Spawner::Update);
+}
+NUVRO_SCRIPT_CLASS(DestroysInUpdate, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "DestroysInUpdate")
+{
+    c.Method("Awake", &DestroysInUpdate::Awake);
+    c.Method("Update", &DestroysInUpdate::Update);
 }
 NUVRO_SCRIPT_CLASS(DestroysItselfInOnDestroy, Probe, kGameImage, "Game", "DestroysItselfInOnDestroy")
 {
@@ -352,6 +380,38 @@ TEST_F(NovaBehaviourLifecycleTest, DestroyingFromItsOwnOnDestroyIsRefused)
     EXPECT_EQ(1, log.Count("DestroyImmediate should not be called on the same game object when destroying a NovaBehaviour"));
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
     EXPECT_EQ(Calls{}, Frame());
+}
+
+// An Update that destroys its own behaviour runs to its end on a live instance, which
+// goes right after the call; another behaviour's instance goes at once.
+TEST_F(NovaBehaviourLifecycleTest, AnInstanceDestroyedByItsOwnUpdateLivesUntilTheCallEnds)
+{
+    struct Row
+    {
+        const char* name;
+        bool ownObject;
+        Calls calls;
+    };
+    const Row rows[] = {
+        {"its own", true, {"first destroys", "first unbound", "first freed"}},
+        {"another's", false, {"first destroys", "second freed", "first bound"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* first = MakeActiveGameObject("first");
+        GameObject* second = MakeActiveGameObject("second");
+        AddScript<DestroysInUpdate>(first);
+        AddScript<DestroysInUpdate>(second);
+        Frame();
+        s_Calls.clear();
+        DestroysInUpdate::s_Destroying = true;
+        DestroysInUpdate::s_Victim = row.ownObject ? nullptr : second;
+        EXPECT_EQ(row.calls, Frame());
+        EXPECT_EQ(Calls{}, Frame());
+        DestroyObjectImmediate(row.ownObject ? second : first);
+        s_Calls.clear();
+    }
 }
 
 TEST_F(NovaBehaviourLifecycleTest, EngineMessagesReachEnabledOrAnyBehaviourByTheirOptions)

@@ -1,0 +1,47 @@
+#pragma once
+// Keeps an object's script wrapper alive for a script call on it without touching the
+// wrapper's reference count, which costs two atomic operations per call. While a scope
+// is open on a thread, an object's release of the scope's wrapper on that thread (the
+// call destroys its own object, or replaces its script) hands the wrapper's strong
+// handle to the scope instead of freeing it; the scope frees it when it closes, after
+// the call. The wrapper's native pointer is cleared at once all the same, so script code
+// sees its object destroyed.
+//
+//   ScriptWrapperCallScope hold(instance);
+//   Scripting::CallWithoutArgumentsOnHeldTarget<void>(instance, update, instanceID);
+//
+// Scopes nest; a release goes to the outermost open scope of the wrapper, so that an
+// inner call on the same wrapper cannot free it under an outer one.
+
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+
+class ScriptWrapperCallScope
+{
+public:
+    explicit ScriptWrapperCallScope(ScriptingObjectPtr wrapper) : m_Wrapper(wrapper), m_Outer(t_Innermost) { t_Innermost = this; }
+    ~ScriptWrapperCallScope()
+    {
+        t_Innermost = m_Outer;
+        if (m_Deferred.HasTarget()) [[unlikely]]
+            ScriptObjectHandle::Release(m_Deferred);
+    }
+    ScriptWrapperCallScope(const ScriptWrapperCallScope&) = delete;
+    ScriptWrapperCallScope& operator=(const ScriptWrapperCallScope&) = delete;
+
+    // Moves the handle into the outermost open scope of its wrapper and answers true;
+    // false, leaving the handle as it is, when no open scope calls that wrapper.
+    static bool TakeRelease(ScriptObjectHandle& handle)
+    {
+        if (t_Innermost == nullptr) [[likely]]
+            return false;
+        return TakeReleaseIntoOpenScope(handle);
+    }
+
+private:
+    static bool TakeReleaseIntoOpenScope(ScriptObjectHandle& handle);
+
+    ScriptingObjectPtr m_Wrapper;
+    ScriptWrapperCallScope* m_Outer;
+    ScriptObjectHandle m_Deferred;
+    static inline thread_local constinit ScriptWrapperCallScope* t_Innermost = nullptr;
+};
