@@ -1,7 +1,8 @@
 #pragma once
 // What the render loops ask of shadow rendering: the casters of a light for a set of
 // receivers, the light's shadow map rendered from them, the screen-space shadow texture
-// of a cascaded directional light, and the return of temporary textures. The shadow
+// of a cascaded directional light, its cascade constants, and the return of temporary
+// textures. The shadow
 // system installs the real one; without it no light gets casters, so nothing is rendered
 // and objects draw unshadowed. TestShadowRendering.h holds a test implementation.
 
@@ -14,6 +15,7 @@
 class Texture;
 struct ActiveLight;
 struct CachedShadowMap;
+struct ShaderPassContext;
 struct ShadowCullData;
 
 // The casters of one light for one set of receivers; counted, shared by the loop's
@@ -39,6 +41,9 @@ public:
     // The screen-space shadows of a cascaded directional light from its shadow map; a
     // temporary texture the caller gives back with ReleaseTemporaryTexture.
     virtual Texture* CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection) = 0;
+    // The cascade constants of a directional light's map (its further matrices, split
+    // spheres and distances, "SHADOWS_SINGLE_CASCADE"), for a pass that samples the map.
+    virtual void SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext& passContext) = 0;
     virtual void ReleaseTemporaryTexture(Texture* texture) = 0;
     virtual void ReleaseShadowCasterData(ShadowCasterData* casters) = 0;
 };

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightSetup.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightStates.h"
@@ -27,6 +28,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -186,49 +188,98 @@ struct LightingRun
     bool legacy = false;
 };
 
-// Renders (or takes from the cache) the light's shadow map and sets the constants to
-// sample it; the screen-space texture to give back after the light, when one was made.
-Texture* SetupDeferredLightShadows(LightingRun& run, const ShadowedLightListEntry& entry, const SharedLightData& light, ShaderPassContext& passContext,
-                                   bool& shadowed)
+// What a light's shadows leave to do once it is drawn: whether it samples a shadow map,
+// and the temporaries (its map, its screen-space shadows) that go back then.
+struct DeferredLightShadows
 {
-    shadowed = false;
+    bool shadowed = false;
+    Texture* releaseAfter[2] = {nullptr, nullptr};
+};
+
+bool TierUsesCascadedShadowMaps()
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    return settings == nullptr || settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps;
+}
+
+// Renders (or takes from the cache) the light's shadow map and sets the constants to
+// sample it. A map rendered here is kept in the camera's cache for the forward leftovers
+// that receive shadows (a mono camera's directional light keeps its screen-space shadows
+// there instead); a map nobody reuses goes back after the light.
+DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedLightListEntry& entry, const SharedLightData& light, ShaderPassContext& passContext)
+{
+    DeferredLightShadows result;
     const ActiveLight& active = *entry.light;
     ShadowRendering* rendering = GetShadowRendering();
     if (run.qualityShadows == 0 || (entry.cached == nullptr && entry.casters == nullptr))
     {
         ClearShadowKeywords(passContext.keywords);
-        return nullptr;
+        return result;
     }
-    Camera& camera = *run.loop->context->camera;
+    RenderLoopContext& context = *run.loop->context;
+    Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
+    const bool stereo = camera.GetStereoEnabled();
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetStencilState(run.disabledStencil, 0);
     CachedShadowMap record;
     if (entry.cached != nullptr)
         record = *entry.cached;
-    else if (rendering == nullptr || !rendering->RenderShadowMap(active, *entry.casters, record))
-        record.shadowMap = nullptr;
-    Texture* screen = nullptr;
-    const int shadowType = DeferredLightShadowType(light.shadowType, run.qualityShadows);
-    if (record.shadowMap != nullptr)
+    else if (rendering != nullptr)
     {
-        Texture* sampled = record.shadowMap;
-        if (active.type == kLightDirectional && entry.cached == nullptr && rendering != nullptr)
-            screen = rendering->CollectScreenSpaceShadows(active, record, shadowType, run.shadowProjection);
-        if (screen != nullptr)
-            sampled = screen;
-        SetShadowKeywords(passContext.keywords, active.type, shadowType, run.shadowProjection, screen != nullptr, shadowType == 2);
-        SetupShadowSamplingParams(run.shadows, active, sampled, record.worldToShadow[0], passContext);
-        run.material->SetTexture(run.names.shadowMapTexture, sampled->GetInstanceID(), sampled->GetTextureID().m_ID, 2, passContext);
-        shadowed = true;
-        // The forward leftovers that receive shadows reuse the record.
-        if (entry.cached == nullptr && run.loop->context->shadowMapCache != nullptr && run.loop->split.leftoverReceivesShadows && screen == nullptr)
-            run.loop->context->shadowMapCache->Insert(record, light.instanceID);
+        // A stereo camera's map covers both eyes: it renders from their combined view.
+        if (stereo)
+        {
+            camera.SaveMatrixState();
+            camera.SetWorldToCameraMatrix(context.stereoCullingView);
+            camera.SetProjectionMatrix(context.stereoCullingProjection);
+        }
+        if (!rendering->RenderShadowMap(active, *entry.casters, record))
+            record.shadowMap = nullptr;
+        if (stereo)
+            camera.RestoreMatrixState();
     }
-    else
+    if (record.shadowMap == nullptr || rendering == nullptr)
+    {
         ClearShadowKeywords(passContext.keywords);
+        device.SetObjectFlipWinding(false);
+        return result;
+    }
+    const bool directional = active.type == kLightDirectional;
+    const int shadowType = DeferredLightShadowType(light.shadowType, run.qualityShadows);
+    Texture* screen = nullptr;
+    if (directional && (stereo || entry.cached == nullptr))
+        screen = rendering->CollectScreenSpaceShadows(active, record, shadowType, run.shadowProjection);
+    Texture* sampled = screen != nullptr ? screen : record.shadowMap;
+    SetShadowKeywords(passContext.keywords, active.type, shadowType, run.shadowProjection, screen != nullptr, shadowType == 2);
+    if (directional)
+        rendering->SetupCascadeConstants(record, passContext);
+    SetupShadowSamplingParams(run.shadows, active, sampled, record.worldToShadow[0], passContext);
+    run.material->SetTexture(run.names.shadowMapTexture, sampled->GetInstanceID(), sampled->GetTextureID().m_ID, 2, passContext);
+    result.shadowed = true;
+
+    if (entry.cached == nullptr)
+    {
+        const bool reused = run.loop->split.leftoverReceivesShadows && (!directional || TierUsesCascadedShadowMaps());
+        if ((reused || stereo) && context.shadowMapCache != nullptr)
+        {
+            CachedShadowMap kept = record;
+            if (directional && !stereo && screen != nullptr)
+            {
+                // The leftovers sample the screen-space shadows; the map has served.
+                kept.shadowMap = screen;
+                result.releaseAfter[0] = record.shadowMap;
+                screen = nullptr;
+            }
+            context.shadowMapCache->Insert(kept, light.instanceID);
+        }
+        else
+            result.releaseAfter[0] = record.shadowMap;
+    }
+    // The screen-space shadows not kept in the cache serve this light alone.
+    result.releaseAfter[1] = screen;
     device.SetObjectFlipWinding(false);
-    return screen;
+    return result;
 }
 
 // The light pre-pass's light buffer (or its 16 x 16 stand-in), bound with the target's
@@ -287,8 +338,8 @@ void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, 
     if (Texture2D* attenuation = GetAttenuationTexture())
         material.SetTexture(run.names.lightTextureB0, attenuation->GetInstanceID(), attenuation->GetTextureID().m_ID, 2, passContext);
 
-    bool shadowed = false;
-    Texture* screenShadows = SetupDeferredLightShadows(run, entry, light, passContext, shadowed);
+    const DeferredLightShadows shadows = SetupDeferredLightShadows(run, entry, light, passContext);
+    const bool shadowed = shadows.shadowed;
 
     if (run.legacy && run.lightTexture == nullptr)
         CreateLegacyLightBuffer(run);
@@ -366,9 +417,10 @@ void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, 
     device.SetProjectionMatrix(savedProjection);
     if (forcedCull)
         device.SetForceCullMode(-1);
-    if (screenShadows != nullptr)
-        if (ShadowRendering* rendering = GetShadowRendering())
-            rendering->ReleaseTemporaryTexture(screenShadows);
+    if (ShadowRendering* rendering = GetShadowRendering())
+        for (Texture* texture : shadows.releaseAfter)
+            if (texture != nullptr)
+                rendering->ReleaseTemporaryTexture(texture);
 }
 
 const QualitySetting* DeferredQualitySetting()

@@ -301,6 +301,18 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     const bool wireframe = device.GetWireframe();
 
     context->viewMatrix = camera.GetWorldToCameraMatrix();
+    if (camera.GetStereoEnabled())
+    {
+        context->stereoCullingView = context->viewMatrix;
+        context->stereoCullingProjection = camera.GetProjectionMatrix();
+        float stereoValue = 0.0f;
+        Matrix4x4f view, projection;
+        if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->GetCullingMatrices(camera, view, projection, stereoValue))
+        {
+            context->stereoCullingView = view;
+            context->stereoCullingProjection = projection;
+        }
+    }
     context->cameraPosition = camera.GetPosition();
     context->pixelViewport = camera.GetPixelRect();
     context->cameraType = camera.GetCameraType();

@@ -58,6 +58,11 @@ struct RenderLoopContext
     SharedCameraRenderData* sharedRenderData = nullptr;
     const RenderNode* nodes = nullptr;
     Matrix4x4f viewMatrix;
+    // A stereo camera's view and projection that take in both eyes (the VR device's
+    // culling matrices, else the camera's own): the deferred lights render their shadow
+    // maps from them.
+    Matrix4x4f stereoCullingView = Matrix4x4f(Matrix4x4f::IdentityTag());
+    Matrix4x4f stereoCullingProjection = Matrix4x4f(Matrix4x4f::IdentityTag());
     Rectf pixelViewport;
     Vector3f cameraPosition;
     int32_t transparencySortMode = kTransparencySortPerspective;

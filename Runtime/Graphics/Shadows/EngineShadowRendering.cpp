@@ -85,6 +85,11 @@ Texture* EngineShadowRendering::CollectScreenSpaceShadows(const ActiveLight& lig
     return RenderScreenSpaceShadowMask(request, passContext);
 }
 
+void EngineShadowRendering::SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext& passContext)
+{
+    SetCascadedShadowConstants(record.worldToShadow, record.cascadeCount, record.splitDistances, record.splitSpheres, passContext);
+}
+
 void EngineShadowRendering::ReleaseTemporaryTexture(Texture* texture)
 {
     RenderBufferManager* pool = GetRenderBufferManager();

@@ -16,6 +16,7 @@ public:
                                         const Vector3f& receiverMax) override;
     bool RenderShadowMap(const ActiveLight& light, ShadowCasterData& casters, CachedShadowMap& out) override;
     Texture* CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection) override;
+    void SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext& passContext) override;
     void ReleaseTemporaryTexture(Texture* texture) override;
     void ReleaseShadowCasterData(ShadowCasterData* casters) override;
 

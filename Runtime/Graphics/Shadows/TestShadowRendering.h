@@ -1,8 +1,10 @@
 #pragma once
 // Test implementation of shadow rendering: every light in `casting` gets caster data, a
 // rendered map is the given texture with a translation matrix, the screen-space texture
-// is another given texture; every call is counted and released textures are listed.
+// is another given texture; every call is counted, released textures are listed, and a
+// test may look at the world while a map renders.
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -26,6 +28,8 @@ public:
     bool RenderShadowMap(const ActiveLight&, ShadowCasterData&, CachedShadowMap& out) override
     {
         ++renderCount;
+        if (onRender)
+            onRender();
         out.shadowMap = shadowMap;
         out.worldToShadow[0].SetTranslate(Vector3f(1, 2, 3));
         out.cascadeCount = cascades;
@@ -35,6 +39,11 @@ public:
     {
         ++collectCount;
         return screenSpace;
+    }
+    void SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext&) override
+    {
+        ++cascadeSetupCount;
+        lastCascadeCount = record.cascadeCount;
     }
     void ReleaseTemporaryTexture(Texture* texture) override { released.push_back(texture); }
     void ReleaseShadowCasterData(ShadowCasterData* casters) override
@@ -50,7 +59,8 @@ public:
     Texture* shadowMap = nullptr;
     Texture* screenSpace = nullptr;
     int cascades = 1;
-    int cullCount = 0, renderCount = 0, collectCount = 0, liveCasterData = 0;
+    int cullCount = 0, renderCount = 0, collectCount = 0, cascadeSetupCount = 0, lastCascadeCount = 0, liveCasterData = 0;
+    std::function<void()> onRender;
     Vector3f lastReceiverMin, lastReceiverMax;
     std::vector<Texture*> released;
 };

@@ -1,0 +1,175 @@
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
+#include "Runtime/Camera/ShadowMapCache.h"
+#include "Runtime/Camera/ShadowedLights.h"
+#include "Runtime/Graphics/Shadows/TestShadowRendering.h"
+#include "Runtime/Interfaces/TestStereoVRDevice.h"
+#include "Runtime/Misc/QualitySettings.h"
+
+namespace
+{
+constexpr uint32_t kReceivesShadows = 1u << 8;
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b) { return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0; }
+
+// The deferred path with shadows on: a quality level with all shadows, the test shadow
+// rendering with a map and a screen-space texture to hand out, and the camera's cache.
+class DeferredLightShadowsTest : public DeferredRenderLoopTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        DeferredRenderLoopTest::RegisterMoreTestClasses();
+        RegisterQualitySettingsClass();
+    }
+    void SetUp() override
+    {
+        DeferredRenderLoopTest::SetUp();
+        quality = MakeObject<QualitySettings>();
+        quality->ResetToDefaults();
+        quality->GetLevels()[size_t(quality->GetCurrentIndex())].shadows = 2;
+        SetManagerInContext(kQualitySettings, quality);
+        map = MakeObject<RenderTexture>();
+        screen = MakeObject<RenderTexture>();
+        rendering.shadowMap = map;
+        rendering.screenSpace = screen;
+        SetShadowRendering(&rendering);
+        materials.onApply = [this](const ShaderPassContext& context, int pass) {
+            if (materials.appliedPasses.back().material == shadingData && pass == 0)
+                lightKeywords = {context.keywords.IsEnabled(kKeywordShadowsDepth), context.keywords.IsEnabled(kKeywordShadowsScreen)};
+        };
+    }
+    void TearDown() override
+    {
+        cache.ReleaseAll();
+        SetShadowRendering(nullptr);
+        SetManagerInContext(kQualitySettings, nullptr);
+        for (SharedLightData* light : lights)
+            light->Release();
+        DeferredRenderLoopTest::TearDown();
+    }
+    // One G-buffer object and one forward-only object (receiving shadows when asked), lit
+    // by one shadowed light of the type.
+    RenderLoopContext& MakeShadowedScene(int lightType, bool leftoverReceives)
+    {
+        RenderLoopContext& context = MakeContext({MakeMaterial(0, true), MakeMaterial(1, false)});
+        SharedCameraRenderData& shared = *context.sharedRenderData;
+        shared.mainQueue.nodes[1].data.flags |= leftoverReceives ? kReceivesShadows : 0u;
+        context.shadowDistance = 100.0f;
+        context.shadowMapCache = &cache;
+        shared.lights.hasMainLight = lightType == kLightDirectional ? 1 : 0;
+        ActiveLight& light = AddLight(shared, lightType, false, false);
+        light.shadowedLightIndex = 0;
+        light.castsShadows = 1;
+        light.light->shadowType = 1;
+        light.light->instanceID = 42;
+        lights.push_back(light.light);
+        rendering.casting.insert(light.light);
+        return context;
+    }
+
+    QualitySettings* quality = nullptr;
+    TestShadowRendering rendering;
+    ShadowMapCache cache;
+    RenderTexture* map = nullptr;
+    RenderTexture* screen = nullptr;
+    std::vector<SharedLightData*> lights;
+    std::pair<bool, bool> lightKeywords; // SHADOWS_DEPTH, SHADOWS_SCREEN of the light's pass
+};
+
+// Where a deferred light's shadows come from and where its textures go: a map rendered
+// now is kept in the camera's cache for forward leftovers that receive shadows (a mono
+// camera's directional light keeps its screen-space shadows there instead), else it goes
+// back after the light; a stereo camera always keeps the map and resolves its directional
+// light to screen space each time, even from the cache; a cached map of a mono camera is
+// sampled through its cascades.
+TEST_F(DeferredLightShadowsTest, AShadowedLightsMapIsKeptForTheLeftoversOrGivenBackAfterTheLight)
+{
+    enum Kept { kNothing, kMap, kScreen };
+    const struct
+    {
+        const char* name;
+        int type;
+        bool stereo, cached, leftoverReceives, tierCascades;
+        int renders, collects, cascadeSetups;
+        Kept kept;
+        std::vector<int> released; // 0 the map, 1 the screen-space shadows
+        bool screenKeyword;
+    } cases[] = {
+        {"sun, reused", kLightDirectional, false, false, true, true, 1, 1, 1, kScreen, {0}, true},
+        {"sun, no receiving leftover", kLightDirectional, false, false, false, true, 1, 1, 1, kNothing, {0, 1}, true},
+        {"sun, the tier has no cascades", kLightDirectional, false, false, true, false, 1, 1, 1, kNothing, {0, 1}, true},
+        {"sun, from the cache", kLightDirectional, false, true, true, true, 0, 0, 1, kMap, {}, false},
+        {"stereo sun", kLightDirectional, true, false, false, true, 1, 1, 1, kMap, {1}, true},
+        {"stereo sun from the cache", kLightDirectional, true, true, false, true, 0, 1, 1, kMap, {1}, true},
+        {"spot, reused", kLightSpot, false, false, true, true, 1, 0, 0, kMap, {}, false},
+        {"spot, no receiving leftover", kLightSpot, false, false, false, true, 1, 0, 0, kNothing, {0}, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<TestStereoVRDevice> vr = c.stereo ? std::make_unique<TestStereoVRDevice>() : nullptr;
+        ASSERT_EQ(camera->GetStereoEnabled(), c.stereo) << c.name;
+        settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps = c.tierCascades;
+        RenderLoopContext& context = MakeShadowedScene(c.type, c.leftoverReceives);
+        cache.ReleaseAll();
+        if (c.cached)
+        {
+            CachedShadowMap record;
+            record.shadowMap = map;
+            record.cascadeCount = 2;
+            cache.Insert(record, 42);
+        }
+        rendering.renderCount = rendering.collectCount = rendering.cascadeSetupCount = 0;
+        rendering.released.clear();
+        lightKeywords = {false, false};
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+
+        EXPECT_EQ(rendering.renderCount, c.renders) << c.name;
+        EXPECT_EQ(rendering.collectCount, c.collects) << c.name;
+        EXPECT_EQ(rendering.cascadeSetupCount, c.cascadeSetups) << c.name;
+        const CachedShadowMap* kept = cache.Find(42);
+        EXPECT_EQ(kept == nullptr ? nullptr : kept->shadowMap, c.kept == kMap ? static_cast<Texture*>(map) : c.kept == kScreen ? screen : nullptr) << c.name;
+        std::vector<Texture*> released;
+        for (const int texture : c.released)
+            released.push_back(texture == 0 ? static_cast<Texture*>(map) : screen);
+        EXPECT_EQ(rendering.released, released) << c.name;
+        EXPECT_EQ(lightKeywords, std::make_pair(!c.screenKeyword, c.screenKeyword)) << c.name;
+        // The cache's records are not the test's to give back.
+        if (c.cached || c.kept != kNothing)
+            cache = ShadowMapCache();
+    }
+}
+
+// A stereo camera's map renders from the combined view of both eyes, and the camera gets
+// its own matrices back afterwards.
+TEST_F(DeferredLightShadowsTest, AStereoCamerasMapRendersFromTheCombinedViewOfBothEyes)
+{
+    TestStereoVRDevice vr;
+    RenderLoopContext& context = MakeShadowedScene(kLightSpot, false);
+    context.stereoCullingView.SetTranslate(Vector3f(0, 0, -7));
+    context.stereoCullingProjection.SetOrtho(-3, 3, -3, 3, 0.5f, 50.0f);
+    const Matrix4x4f view = camera->GetWorldToCameraMatrix(), projection = camera->GetProjectionMatrix();
+    std::vector<Matrix4x4f> atRender;
+    rendering.onRender = [&] {
+        atRender.push_back(camera->GetWorldToCameraMatrix());
+        atRender.push_back(camera->GetProjectionMatrix());
+    };
+    dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+    GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+    ASSERT_EQ(atRender.size(), 2u);
+    EXPECT_TRUE(SameMatrix(atRender[0], context.stereoCullingView));
+    EXPECT_TRUE(SameMatrix(atRender[1], context.stereoCullingProjection));
+    EXPECT_TRUE(SameMatrix(camera->GetWorldToCameraMatrix(), view));
+    EXPECT_TRUE(SameMatrix(camera->GetProjectionMatrix(), projection));
+    cache = ShadowMapCache();
+}
+} // namespace
