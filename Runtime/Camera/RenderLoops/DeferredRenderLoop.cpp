@@ -15,6 +15,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightVolumes.h"
+#include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -653,6 +654,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         DeferredFinalPass(*loop, loop->gbuffers[3], passContext);
     if (cubemapStereo)
         passContext.keywords.Enable(kKeywordDeferredStereoCubemap);
+    if ((camera.GetDepthTextureMode() & kDepthTextureDepthNormals) != 0)
+        context.deferredDepthNormalsTexture = CombineDepthNormals();
 
     BindDeferredTargets(1, &loop->target.color, loop->depth, loop->target.texture, 0);
     if (camera.GetClearStencilAfterLighting())

@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/TolerantSort.h"
 
@@ -26,6 +36,24 @@ constexpr uint32_t kDepthDrawSubShaderMask = 0x7FFFu;
 constexpr uint32_t kDepthDrawNegativeScale = 1u << 15;
 constexpr uint32_t kDepthDrawLODFade = 1u << 16;
 constexpr uint32_t kDepthEntriesPerJob = 256;
+constexpr int kDepthNormalsBuiltinType = 4;
+constexpr RenderTextureFormat kDepthNormalsColorFormat = 0;
+constexpr int kDepthNormalsPointFilter = 0;
+constexpr uint32_t kCombineMaterialHideFlags = 61;
+int32_t s_CombineDepthNormalsMaterial = 0;
+
+// The combine shader's hidden material, made the first time the shader is found.
+Material* CombineDepthNormalsMaterial()
+{
+    Object* cached = s_CombineDepthNormalsMaterial != 0 ? Object::IDToPointer(s_CombineDepthNormalsMaterial) : nullptr;
+    if (cached != nullptr && cached->Is<Material>())
+        return static_cast<Material*>(cached);
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
+    Material* material = shader != nullptr ? Material::CreateMaterial(shader, kCombineMaterialHideFlags) : nullptr;
+    s_CombineDepthNormalsMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
 
 uint32_t DepthFloatBits(float value)
 {
@@ -476,4 +504,27 @@ void RenderReplacementPassForObjects(const dynamic_array<RenderObjectData>& obje
     AddObjects(*pass, objects, shared.mainQueue, ReplacementSelection{replacementShader, tag});
     ScheduleEntrySort(*pass);
     ExecutePassJobs(pass, &ReplacementPassJob, keywords);
+}
+
+RenderTexture* CombineDepthNormals()
+{
+    Material* material = CombineDepthNormalsMaterial();
+    RenderManager* manager = GetRenderManager();
+    CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentStackState() : nullptr;
+    if (material == nullptr || stack == nullptr)
+        return nullptr;
+    RenderTexture* texture = stack->GetTemporaryBuiltinRenderTexture(kDepthNormalsBuiltinType, -1, -1, 0, kDepthNormalsColorFormat, 0, 0, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("Camera DepthNormals");
+    texture->SetFilterMode(kDepthNormalsPointFilter);
+    RenderTexture::SetActive(texture);
+    GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
+    if (const auto blit = GetGraphicsBlitFunctions().blitWithMaterial)
+        blit(nullptr, texture, 0, material->GetInstanceID(), 0, 0, -1, Vector2f(1, 1), Vector2f(0, 0), nullptr);
+    ShaderPassContext& passContext = GetCameraPassContext();
+    const TextureShaderSource source(*texture);
+    passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_CameraDepthNormalsTexture")), &source);
+    passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_LastCameraDepthNormalsTexture")), &source);
+    return texture;
 }

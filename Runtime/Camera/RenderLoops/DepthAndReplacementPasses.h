@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxDevice;
+class RenderTexture;
 class Shader;
 class SharedMaterialData;
 struct RenderNode;
@@ -131,3 +132,11 @@ void RenderReplacementPassForObjects(const dynamic_array<RenderObjectData>& obje
 
 // The material of a node's slot, or null.
 const SharedMaterialData* GetDepthPassSlotMaterial(const RenderNode& node, int slot);
+
+// The depth-normals texture of a camera whose opaque objects were drawn deferred:
+// "Camera DepthNormals", cleared to the normal facing the camera at the far plane, then
+// filled from the depth and the G-buffer normals by pass 0 of the combine shader and
+// published as "_CameraDepthNormalsTexture" and "_LastCameraDepthNormalsTexture". Null,
+// with nothing published, while that shader is missing (it is looked for again on the
+// next call) and when no camera stack renders to lend the texture.
+RenderTexture* CombineDepthNormals();

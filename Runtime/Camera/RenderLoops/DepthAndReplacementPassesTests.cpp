@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
 #include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
@@ -338,5 +342,169 @@ TEST_F(DepthPassTest, ObjectListsTakeTheirSlotsSubMeshesAndNothingWhenEmpty)
     ASSERT_EQ(s_DepthDraws.size(), 1u);
     EXPECT_EQ(s_DepthDraws[0].node, 1u);
     EXPECT_EQ(s_DepthDraws[0].subMesh, 5);
+}
+} // namespace
+
+namespace
+{
+// What the depth-normals combine drew: the material and pass, the texture it went into,
+// whether that texture was the bound target, and the colour it had been cleared to.
+struct CombineBlit
+{
+    int32_t material;
+    int pass;
+    RenderTexture* destination;
+    bool destinationBound;
+    float clear[4];
+};
+std::vector<CombineBlit> s_CombineBlits;
+
+bool RecordCombineBlit(Texture*, RenderTexture* destination, int, int32_t material, int pass, uint32_t, int, const Vector2f&, const Vector2f&, const char*)
+{
+    RecordingGfxDevice& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+    CombineBlit blit{material, pass, destination, destination != nullptr && device.GetLastRenderTargetSetup().color[0] == destination->GetColorSurface(), {}};
+    std::copy(device.GetLastClearColor(), device.GetLastClearColor() + 4, blit.clear);
+    s_CombineBlits.push_back(blit);
+    return true;
+}
+
+// Notes the targets bound when the depth-normals of a list are drawn.
+class TargetNotingPasses : public ForwardRenderLoopPasses
+{
+public:
+    void RenderDepthNormalsPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override
+    {
+        bound = static_cast<RecordingGfxDevice&>(GetGfxDevice()).GetLastRenderTargetSetup();
+    }
+    RenderTargetSetup bound;
+};
+
+// Both deferred paths under a camera stack, with a script mapper that finds the combine
+// shader once the test adds it.
+class CombineDepthNormalsTest : public DeferredRenderLoopTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        DeferredRenderLoopTest::RegisterMoreTestClasses();
+        RegisterScriptMapperClass();
+    }
+    void SetUp() override
+    {
+        DeferredRenderLoopTest::SetUp();
+        s_CombineBlits.clear();
+        savedBlits = GetGraphicsBlitFunctions();
+        GraphicsBlitFunctions blits;
+        blits.blitWithMaterial = &RecordCombineBlit;
+        SetGraphicsBlitFunctions(blits);
+        mapper = MakeObject<ScriptMapper>();
+        SetManagerInContext(kScriptMapper, mapper);
+        stack.InitForCamera(*camera);
+        GetRenderManager()->SetCurrentStackState(&stack);
+    }
+    void TearDown() override
+    {
+        GetRenderManager()->SetCurrentStackState(nullptr);
+        stack.ReleaseStackTargets();
+        SetManagerInContext(kScriptMapper, nullptr);
+        SetGraphicsBlitFunctions(savedBlits);
+        DeferredRenderLoopTest::TearDown();
+    }
+    // One run of the path over a deferred object (G-buffer path) or a pre-pass object.
+    RenderLoopContext& Run(bool legacy)
+    {
+        RenderLoopContext& context = MakeContext({legacy ? MakePrePassMaterial(1) : MakeMaterial(0, true)});
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        if (legacy)
+            GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+        else
+            GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        return context;
+    }
+    static bool GlobalTextureSet(const char* name) { return GetCameraPassContext().properties.FindTextureValueOffset(GetPropertyNameID(name)) >= 0; }
+
+    GraphicsBlitFunctions savedBlits;
+    ScriptMapper* mapper = nullptr;
+    CameraStackRenderingState stack;
+};
+
+// Without the combine shader neither path makes a depth-normals texture nor touches the
+// globals; once the shader is there (looked for again) the next render combines into
+// "Camera DepthNormals", cleared to (0.5, 0.5, 1, 1), with the shader's pass 0, and
+// publishes it; a camera that does not ask gets none.
+TEST_F(CombineDepthNormalsTest, DeferredCamerasCombineTheirDepthNormalsOnlyWithTheCombineShader)
+{
+    for (const bool legacy : {false, true})
+    {
+        SCOPED_TRACE(legacy ? "light pre-pass" : "G-buffer path");
+        SetManagerInContext(kScriptMapper, nullptr);
+        mapper = MakeObject<ScriptMapper>();
+        SetManagerInContext(kScriptMapper, mapper);
+        GetCameraPassContext().properties.Clear(false);
+        s_CombineBlits.clear();
+        camera->SetDepthTextureMode(kDepthTextureDepthNormals);
+
+        RenderLoopContext* context = &Run(legacy);
+        EXPECT_EQ(context->deferredDepthNormalsTexture, nullptr);
+        EXPECT_TRUE(s_CombineBlits.empty());
+        EXPECT_EQ(stack.GetBuiltinRenderTexture(4), nullptr);
+        EXPECT_FALSE(GlobalTextureSet("_CameraDepthNormalsTexture"));
+        EXPECT_FALSE(GlobalTextureSet("_LastCameraDepthNormalsTexture"));
+
+        Shader* combine = MakeObject<Shader>();
+        combine->SetName("Hidden/Internal-CombineDepthNormals");
+        mapper->AddShader(*combine);
+        camera->SetDepthTextureMode(kDepthTextureDepth);
+        context = &Run(legacy);
+        EXPECT_EQ(context->deferredDepthNormalsTexture, nullptr) << "the camera asks for no depth-normals";
+        EXPECT_TRUE(s_CombineBlits.empty());
+
+        camera->SetDepthTextureMode(kDepthTextureDepthNormals);
+        context = &Run(legacy);
+        RenderTexture* texture = stack.GetBuiltinRenderTexture(4);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(context->deferredDepthNormalsTexture, texture);
+        EXPECT_STREQ(texture->GetName(), "Camera DepthNormals");
+        EXPECT_EQ(texture->GetColorFormat(), 0);
+        ASSERT_EQ(s_CombineBlits.size(), 1u);
+        const CombineBlit& blit = s_CombineBlits[0];
+        const Object* material = Object::IDToPointer(blit.material);
+        ASSERT_TRUE(material != nullptr && material->Is<Material>());
+        EXPECT_EQ(static_cast<const Material*>(material)->GetShader(), combine);
+        EXPECT_EQ(blit.pass, 0);
+        EXPECT_EQ(blit.destination, texture);
+        EXPECT_TRUE(blit.destinationBound);
+        EXPECT_EQ(std::vector<float>(blit.clear, blit.clear + 4), (std::vector<float>{0.5f, 0.5f, 1.0f, 1.0f}));
+        for (const char* name : {"_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture"})
+        {
+            const ShaderPropertySheet& globals = GetCameraPassContext().properties;
+            const int index = globals.FindPropertyIndex(GetPropertyNameID(name), kShaderPropTexture);
+            ASSERT_GE(index, 0) << name;
+            EXPECT_EQ(globals.GetTextureValue(index)->textureID, texture->GetTextureID().m_ID) << name;
+        }
+        // The camera's target is bound again after the combine.
+        ASSERT_NE(texture->GetColorSurface(), nullptr);
+        EXPECT_NE(device.GetLastRenderTargetSetup().color[0], texture->GetColorSurface());
+
+        // The objects handed back draw their depth-normals into it against the camera
+        // target's depth, as it has none of its own.
+        RenderTexture* target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+        ASSERT_NE(target, nullptr);
+        target->CreateIfNeeded();
+        camera->SetCurrentTargetTexture(target);
+        TargetNotingPasses passes;
+        SetRenderLoopPasses(&passes);
+        RenderDepthTexturesForList(*context, nullptr, texture, context->opaque, false, true, true);
+        SetRenderLoopPasses(&GetForwardRenderLoopPasses());
+        camera->SetCurrentTargetTexture(nullptr);
+        EXPECT_EQ(passes.bound.color[0], texture->GetColorSurface());
+        EXPECT_EQ(passes.bound.depth, target->GetDepthSurface());
+        EXPECT_NE(passes.bound.depth, nullptr);
+        pool.ReleaseTempBuffer(target);
+        stack.ReleaseStackTargets();
+        stack.InitForCamera(*camera);
+        // The next path starts without the material this one made.
+        Object::DestroyPersistentAware(Object::IDToPointer(blit.material));
+    }
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -225,6 +226,11 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
         setDecode(passContext);
     DrawPrePassObjects(*loop, kLightModePrePassFinal, nullptr, passContext);
     camera.InvokeRenderEvent(9, passContext);
+    if ((camera.GetDepthTextureMode() & kDepthTextureDepthNormals) != 0)
+    {
+        context.deferredDepthNormalsTexture = CombineDepthNormals();
+        BindDeferredTargets(1, &loop->target.color, loop->depth, loop->target.texture, 0);
+    }
 
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetObjectFlipWinding(false);

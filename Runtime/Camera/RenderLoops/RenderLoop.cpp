@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
@@ -91,6 +93,16 @@ void RenderCameraDepthPass(SharedCameraRenderData& shared, const Shader* replace
     RenderDepthPass(shared, ReplacementSelection{replacement, tag}, false, keywords);
 }
 
+// A deferred path's own depth textures stand in for the camera's.
+Texture* CameraOrDeferredDepthTexture(const RenderLoopContext& context)
+{
+    return context.deferredDepthTexture != nullptr ? context.deferredDepthTexture : context.camera->GetDepthTexture();
+}
+
+Texture* CameraOrDeferredDepthNormalsTexture(const RenderLoopContext& context)
+{
+    return context.deferredDepthNormalsTexture != nullptr ? context.deferredDepthNormalsTexture : context.camera->GetDepthNormalsTexture();
+}
 } // namespace
 
 void RenderLoopContext::Release()
@@ -268,7 +280,15 @@ void RenderDepthTexturesForList(RenderLoopContext& context, Texture* depthTextur
     }
     if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureDepthNormals) != 0)
     {
-        if (hooks.activateRenderTexture != nullptr)
+        // The deferred paths' combined texture has no depth of its own: the objects are
+        // tested against the camera target's.
+        RenderTexture* combined = depthNormalsTexture->Is<RenderTexture>() ? static_cast<RenderTexture*>(depthNormalsTexture) : nullptr;
+        if (combined != nullptr && combined->GetDepthFormat() == 0)
+        {
+            RenderSurfaceBase* color = combined->GetColorSurface();
+            BindDeferredTargets(1, &color, GetDeferredTargetSurfaces(camera).depth, combined, 0);
+        }
+        else if (hooks.activateRenderTexture != nullptr)
             hooks.activateRenderTexture(depthNormalsTexture, GetGfxDevice());
         passes->RenderDepthNormalsPass(context, objects);
         camera.SetupRender(passContext, camera.ExtractRenderState(), setupFlags);
@@ -334,6 +354,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     BuildRenderObjectLists(*context, results.replacementShader, results.replacementTag);
 
     RenderLoopPasses* passes = GetRenderLoopPasses();
+    context->deferredDepthTexture = nullptr;
+    context->deferredDepthNormalsTexture = nullptr;
+    context->deferredDepthTextureWasCopied = false;
     if (passes != nullptr)
     {
         if (renderingPath == kRenderPathDeferred || renderingPath == kRenderPathLegacyDeferred)
@@ -343,7 +366,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
                 passes->DoDeferredRenderLoop(*context, context->opaque, leftovers);
             else
                 passes->DoLegacyDeferredRenderLoop(*context, context->opaque, leftovers);
-            RenderForwardLeftovers(renderingPath, *context, results, leftovers, camera.GetDepthTexture(), camera.GetDepthNormalsTexture());
+            RenderForwardLeftovers(renderingPath, *context, results, leftovers, CameraOrDeferredDepthTexture(*context),
+                                   CameraOrDeferredDepthNormalsTexture(*context));
         }
         else
             passes->DoForwardShaderRenderLoop(*context, context->opaque, kForwardLoopOpaque, 0);
@@ -360,7 +384,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     LoadCameraMatrices(camera, camera.GetUseJitteredProjectionForTransparent());
     if (passes != nullptr)
         passes->DoForwardShaderRenderLoop(*context, context->transparent, kForwardLoopTransparent, 0);
-    RenderDepthTexturesForList(*context, camera.GetDepthTexture(), camera.GetDepthNormalsTexture(), context->transparent, false, false, false);
+    RenderDepthTexturesForList(*context, CameraOrDeferredDepthTexture(*context), CameraOrDeferredDepthNormalsTexture(*context), context->transparent,
+                               context->deferredDepthTextureWasCopied, false, false);
     LoadCameraMatrices(camera, true);
     device.SetWireframe(wireframe);
     context->cullResults = nullptr;

@@ -73,6 +73,11 @@ struct RenderLoopContext
     ShadowMapCache* shadowMapCache = nullptr;
     // The results of this render while the loop runs (lights, shadow data); null after.
     const CullResults* cullResults = nullptr;
+    // The depth textures a deferred path made for this render, which the objects it hands
+    // back and the transparent objects are drawn into; null where it made none.
+    Texture* deferredDepthTexture = nullptr;
+    Texture* deferredDepthNormalsTexture = nullptr;
+    bool deferredDepthTextureWasCopied = false;
     dynamic_array<RenderObjectData> opaque{kMemTempJobAlloc};
     dynamic_array<RenderObjectData> transparent{kMemTempJobAlloc};
     RenderLoopContext** ownerSlot = nullptr;
