@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/VFX/Public/VFXValues.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/VFXValueBinding.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -135,6 +136,7 @@ void VFXManager::RegisterEffect(IVFXEffect* effect)
 {
     m_Effects.push_back(effect);
     m_EffectsNeedingEndUpdate += effect->NeedsEndUpdate() ? 1 : 0;
+    m_EffectsPreparingMore += effect->PreparesOnlyObjectsAndProcessors() ? 0 : 1;
     // Graphics start before any effect exists, so the missing capability is reported when
     // the first effect needs it, once.
     if (!m_ReportedMissingCompute && !GetGraphicsCaps().hasComputeShaders)
@@ -153,6 +155,11 @@ void VFXManager::UnregisterEffect(IVFXEffect* effect)
     {
         DebugAssert(m_EffectsNeedingEndUpdate >= removed);
         m_EffectsNeedingEndUpdate -= removed;
+    }
+    if (removed != 0 && !effect->PreparesOnlyObjectsAndProcessors())
+    {
+        DebugAssert(m_EffectsPreparingMore >= removed);
+        m_EffectsPreparingMore -= removed;
     }
 }
 
@@ -228,14 +235,16 @@ bool VFXManager::CheckComputeSupport() const
 
 bool VFXManager::PrepareComputeKernels()
 {
-    ComputeShader* shaders[kVFXKernelCount] = {m_IndirectShader, m_CopyBufferShader, m_SortShader, m_SortShader, m_SortShader,
-                                               m_SortShader,     m_SortShader,       m_SortShader, m_CopyBufferShader, m_CopyBufferShader};
+    // The shaders are resolved only for kernels not looked up yet: every frame asks.
+    const PPtr<ComputeShader>* shaders[kVFXKernelCount] = {&m_IndirectShader, &m_CopyBufferShader, &m_SortShader, &m_SortShader,       &m_SortShader,
+                                                           &m_SortShader,     &m_SortShader,       &m_SortShader, &m_CopyBufferShader, &m_CopyBufferShader};
     for (int k = 0; k < kVFXKernelCount; ++k)
     {
         if (m_KernelIndex[k] == kNotLookedUp)
         {
             const int32_t name = NameID(kKernelNames[k]);
-            m_KernelIndex[k] = shaders[k] != nullptr && shaders[k]->HasKernel(name) ? shaders[k]->FindKernel(name) : -1;
+            ComputeShader* shader = *shaders[k];
+            m_KernelIndex[k] = shader != nullptr && shader->HasKernel(name) ? shader->FindKernel(name) : -1;
         }
         if (k < kRequiredKernels && m_KernelIndex[k] < 0)
             return false;
@@ -266,7 +275,10 @@ void VFXManager::UpdateWithDeltaTime(float deltaTime)
     m_IndirectArgs.ResetCount();
 
     // Effects may unregister while they update; the walks go by index over the live list.
-    for (size_t i = 0; i < m_Effects.size(); ++i)
+    // Preparing resolves object references and drops cached processors: with neither held
+    // anywhere, it changes nothing for effects that do only that.
+    const bool prepare = m_EffectsPreparingMore != 0 || VFXValueContainer::GetCountHoldingObjects() != 0 || VFXCachedProcessor::GetFilledCount() != 0;
+    for (size_t i = 0; prepare && i < m_Effects.size(); ++i)
         if (m_Effects[i]->IsActiveInHierarchy())
             m_Effects[i]->PrepareUpdate();
     for (size_t i = 0; i < m_Effects.size(); ++i)

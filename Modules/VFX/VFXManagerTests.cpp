@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Modules/VFX/Public/VFXSystem.h"
+#include "Modules/VFX/Public/VFXValues.h"
+#include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/VFXTestComputeShaders.h"
 #include "Modules/VFX/VFXTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -170,6 +174,7 @@ public:
     }
     void EndUpdate() override { ++ended; }
     bool NeedsEndUpdate() const override { return needsEndUpdate; }
+    bool PreparesOnlyObjectsAndProcessors() const override { return preparesOnlyObjectsAndProcessors; }
     void ReleaseAndClearRenderer() override { ++released; }
 
     static void LogCommand(VFXSystem*, const void*) { s_Device->log.push_back("effect"); }
@@ -181,6 +186,7 @@ public:
     bool active = true;
     bool allocate = true;
     bool needsEndUpdate = true;
+    bool preparesOnlyObjectsAndProcessors = false;
     int32_t assetID = 0;
     uint32_t layer = 0;
     int prepared = 0;
@@ -345,6 +351,54 @@ TEST_F(VFXManagerTest, TheEndPassReachesEveryEffectWhileOneThatNeedsItIsRegister
         EXPECT_EQ(needing.ended - needingBefore, step.needingEnds);
         EXPECT_EQ(quiet.ended - quietBefore, step.quietEnds);
     }
+}
+
+TEST_F(VFXManagerTest, ThePreparationPassRunsOnlyWhileAnEffectCouldChangeAnythingInIt)
+{
+    InstallShaders();
+    ASSERT_EQ(VFXValueContainer::GetCountHoldingObjects(), 0u);
+    ASSERT_EQ(VFXCachedProcessor::GetFilledCount(), 0u);
+    TestEffect plain;
+    plain.preparesOnlyObjectsAndProcessors = true;
+    TestEffect other;
+    VFXValueContainer values;
+    values.GetWordArray().resize_initialized(2, 0u);
+    VisualEffectAsset* processor = NewObject<VisualEffectAsset>();
+    VisualEffectAsset* asset = NewObject<VisualEffectAsset>();
+    asset->GetSystems().emplace_back().tasks.emplace_back().processor = PPtr<NamedObject>(processor);
+    m_Manager->RegisterEffect(&plain);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        int plainPrepared, otherPrepared; // in the frame after the change
+    } steps[] = {
+        {"nothing held anywhere", [] {}, 0, 0},
+        {"a container gains an object reference", [&] { values.SetObject(0, processor->GetInstanceID()); }, 1, 0},
+        {"a reference to nothing still is one", [&] { values.SetObject(0, 0); }, 1, 0},
+        {"the container lets its references go", [&] { values.Clear(); }, 0, 0},
+        {"a task caches its processor", [&] { VFXSystem::ResolveProcessor(asset->GetSystem(0).tasks[0]); }, 1, 0},
+        {"the asset drops it", [&] { asset->InvalidateTaskProcessors(); }, 0, 0},
+        {"an effect that prepares more joins", [&] { m_Manager->RegisterEffect(&other); }, 1, 1},
+        {"and leaves", [&] { m_Manager->UnregisterEffect(&other); }, 0, 0},
+        {"an asset destroyed while it holds a processor", [&] {
+             VFXSystem::ResolveProcessor(asset->GetSystem(0).tasks[0]);
+             Object::DestroyPersistentAware(asset);
+         }, 0, 0},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int plainBefore = plain.prepared;
+        const int otherBefore = other.prepared;
+        const size_t updatesBefore = plain.deltas.size();
+        m_Manager->UpdateWithDeltaTime(0.02f);
+        EXPECT_EQ(plain.prepared - plainBefore, step.plainPrepared);
+        EXPECT_EQ(other.prepared - otherBefore, step.otherPrepared);
+        EXPECT_EQ(plain.deltas.size(), updatesBefore + 1);
+    }
+    Object::DestroyPersistentAware(processor);
 }
 
 TEST_F(VFXManagerTest, DeadListAndZeroFillUseTheCpuForSmallBuffers)

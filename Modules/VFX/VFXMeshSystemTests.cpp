@@ -68,6 +68,7 @@ protected:
     {
         m_System.reset();
         m_Owner.reset();
+        Object::DestroyPersistentAware(m_Asset);
         Object::DestroyPersistentAware(m_Mesh);
         MaterialTest::TearDown();
         SetGfxDevice(nullptr);

@@ -114,6 +114,7 @@ protected:
     {
         m_System.reset();
         m_Owner.reset();
+        Object::DestroyPersistentAware(m_Asset);
         m_Manager->ReleaseGraphicsResources();
         SetManagerInContext(kVFXManager, nullptr);
         Object::DestroyPersistentAware(m_Manager);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -11,10 +12,15 @@
 #include "Modules/VFX/Public/VFXCommandList.h"
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VisualEffect.h"
+#include "Modules/VFX/Public/VFXValues.h"
 #include "Modules/VFX/VFXSystemOwnerFixture.h"
+#include "Modules/VFX/VFXTestComputeShaders.h"
 #include "Modules/VFX/VFXTestSupport.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
@@ -87,6 +93,7 @@ protected:
     {
         DestroyCreatedGameObjects();
         m_Owner.reset();
+        Object::DestroyPersistentAware(m_Asset);
         SetManagerInContext(kVFXManager, nullptr);
         Object::DestroyPersistentAware(m_Manager);
         GameObjectTest::TearDown();
@@ -514,4 +521,84 @@ TEST_F(VisualEffectBoundsTest, ACulledEffectFollowsItsBoxOnlyWhenItsCullingFlags
         Frame(*effect);
         ExpectBox(renderer->GetWorldAABB(), c.follows ? Vector3f(10, 7, 0) : Vector3f(11, 2, 3), Vector3f(1, 2, 3));
     }
+}
+
+namespace
+{
+// Effects on game objects driven through the manager's frame, with compute ready.
+class VisualEffectManagerFrameTest : public VisualEffectRendererTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        VisualEffectRendererTest::RegisterMoreTestClasses();
+        RegisterComputeShaderClass();
+    }
+    void SetUp() override
+    {
+        VisualEffectRendererTest::SetUp();
+        ResetGraphicsCaps();
+        GetGraphicsCaps().hasComputeShaders = true;
+        m_Device.SetRenderer(kGfxRendererMetal);
+        SetGfxDevice(&m_Device);
+        SetRealGfxDevice(&m_Device);
+        m_Manager->SetShaders(MakeVFXTestComputeShader("Indirect", {"CSVFXIndirectArgs"}), MakeVFXTestComputeShader("Copy", {"CSVFXCopyBuffer"}),
+                              MakeVFXTestComputeShader("Sort", {"BitonicSort128", "BitonicSort1024", "BitonicSort4096", "BitonicPrePass", "MergePass", "MergeFinalPass"}));
+    }
+    void TearDown() override
+    {
+        m_Manager->ReleaseGraphicsResources();
+        VisualEffectRendererTest::TearDown();
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        ResetGraphicsCaps();
+    }
+
+    RecordingGfxDevice m_Device;
+};
+} // namespace
+
+TEST_F(VisualEffectManagerFrameTest, AReferenceTheValuesGainAfterPlainFramesIsResolvedAgainEachFrame)
+{
+    // Two words of plain values: nothing to resolve at first.
+    m_Asset->GetInfos().m_Expressions.m_Expressions.push_back(MakeVFXExpression(1, 0, 0, 0, 0, VFXValueType::kVector2f));
+    m_Asset->GetInfos().m_Expressions.CountBakes();
+    LogCapture log;
+    VisualEffect* effect = MakeEffect(m_Asset);
+    effect->SetCulled(false);
+    ASSERT_EQ(VFXValueContainer::GetCountHoldingObjects(), 0u);
+    ASSERT_EQ(VFXCachedProcessor::GetFilledCount(), 0u);
+    m_Manager->UpdateWithDeltaTime(1.0f / 60.0f);
+
+    VisualEffectAsset* target = NewObject<VisualEffectAsset>();
+    VFXValueContainer& values = effect->GetValueContainer();
+    ASSERT_EQ(values.SetObject(0, target->GetInstanceID()), target);
+    Object* const scribbled = reinterpret_cast<Object*>(uintptr_t(0x5A5A5A5A5A5A5A5Aull));
+    const struct
+    {
+        const char* what;
+        bool culled;
+        bool destroyTarget;
+        Object* expected;
+    } steps[] = {
+        {"the reference is written anew", false, false, target},
+        {"a culled effect with both flags is left alone", true, false, scribbled},
+        {"seen again", false, false, target},
+        {"its object destroyed", false, true, nullptr},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        effect->SetCulled(step.culled);
+        std::memcpy(values.GetWords(0, 2), &scribbled, sizeof(scribbled));
+        if (step.destroyTarget)
+            Object::DestroyPersistentAware(target);
+        m_Manager->UpdateWithDeltaTime(1.0f / 60.0f);
+        EXPECT_EQ(values.GetObject(0), step.expected);
+    }
+
+    // Played again from its asset, the effect holds no reference any more.
+    effect->SetEnabled(false);
+    effect->SetEnabled(true);
+    EXPECT_EQ(VFXValueContainer::GetCountHoldingObjects(), 0u);
 }

@@ -1,6 +1,8 @@
 #include "Modules/VFX/Public/VFXValues.h"
 
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "Modules/VFX/Public/VFXPropertySheet.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -71,7 +73,67 @@ int32_t VFXExpression::GetValueType(int32_t op, const int32_t data[4])
     }
 }
 
+namespace
+{
+std::atomic<size_t> s_ContainersHoldingObjects{0};
+
+// Keeps the count of holding containers as one of them goes from holding to not or back.
+void CountHolding(bool before, bool after)
+{
+    if (before == after)
+        return;
+    if (after)
+        s_ContainersHoldingObjects.fetch_add(1, std::memory_order_relaxed);
+    else
+        s_ContainersHoldingObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+} // namespace
+
 VFXValueContainer::VFXValueContainer() : m_Words(kMemVFX), m_Curves(kMemVFX), m_Gradients(kMemVFX), m_Objects(kMemVFX) {}
+
+VFXValueContainer::VFXValueContainer(const VFXValueContainer& other) : VFXValueContainer()
+{
+    *this = other;
+}
+
+VFXValueContainer::VFXValueContainer(VFXValueContainer&& other) noexcept : VFXValueContainer()
+{
+    *this = std::move(other);
+}
+
+VFXValueContainer& VFXValueContainer::operator=(const VFXValueContainer& other)
+{
+    const bool held = !m_Objects.empty();
+    m_Words = other.m_Words;
+    m_Curves = other.m_Curves;
+    m_Gradients = other.m_Gradients;
+    m_Objects = other.m_Objects;
+    CountHolding(held, !m_Objects.empty());
+    return *this;
+}
+
+VFXValueContainer& VFXValueContainer::operator=(VFXValueContainer&& other) noexcept
+{
+    const bool held = !m_Objects.empty();
+    const bool otherHeld = !other.m_Objects.empty();
+    m_Words = std::move(other.m_Words);
+    m_Curves = std::move(other.m_Curves);
+    m_Gradients = std::move(other.m_Gradients);
+    m_Objects = std::move(other.m_Objects);
+    CountHolding(held, !m_Objects.empty());
+    CountHolding(otherHeld, !other.m_Objects.empty());
+    return *this;
+}
+
+VFXValueContainer::~VFXValueContainer()
+{
+    CountHolding(!m_Objects.empty(), false);
+}
+
+size_t VFXValueContainer::GetCountHoldingObjects()
+{
+    return s_ContainersHoldingObjects.load(std::memory_order_relaxed);
+}
 
 uint32_t VFXValueContainer::GetRequiredWordCount(const dynamic_array<VFXExpression>& expressions)
 {
@@ -98,6 +160,7 @@ void VFXValueContainer::Clear()
     m_Words.clear();
     m_Curves.clear();
     m_Gradients.clear();
+    CountHolding(!m_Objects.empty(), false);
     m_Objects.clear();
 }
 
@@ -208,7 +271,10 @@ Object* VFXValueContainer::SetObject(int32_t valueIndex, int32_t instanceID)
         }
     }
     if (!found)
+    {
+        CountHolding(!m_Objects.empty(), true);
         m_Objects.push_back({valueIndex, instanceID});
+    }
     Object* object = instanceID != 0 ? Object::FindOrLoad(instanceID, false) : nullptr;
     WriteObject(valueIndex, object);
     return object;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "Modules/VFX/Public/VFXPropertySheet.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -139,4 +142,41 @@ TEST(VFXValueContainerTest, ObjectReferencesKeepOneEntryPerValue)
     EXPECT_EQ(0, values.GetObjectInstanceID(2));
     EXPECT_EQ(nullptr, values.SetObject(7, 0)); // two words do not fit at 7
     EXPECT_EQ(1u, values.GetObjectReferences().size());
+}
+
+TEST(VFXValueContainerTest, ContainersHoldingObjectsAreCountedThroughCopiesMovesAndClears)
+{
+    const size_t before = VFXValueContainer::GetCountHoldingObjects();
+    VFXValueContainer a;
+    VFXValueContainer b;
+    a.GetWordArray().resize_initialized(4, 0u);
+    b.GetWordArray().resize_initialized(4, 0u);
+    std::unique_ptr<VFXValueContainer> c;
+    std::unique_ptr<VFXValueContainer> d;
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        size_t holding;
+    } steps[] = {
+        {"a reference", [&] { a.SetObject(0, 0); }, 1},
+        {"a second one in the same container", [&] { a.SetObject(2, 0); }, 1},
+        {"a refused reference", [&] { b.SetObject(3, 0); }, 1},
+        {"a copy", [&] { c = std::make_unique<VFXValueContainer>(a); }, 2},
+        {"a move takes the copy's references", [&] { d = std::make_unique<VFXValueContainer>(std::move(*c)); }, 2},
+        {"the emptied copy goes", [&] { c.reset(); }, 2},
+        {"copied over an empty one", [&] { b = a; }, 3},
+        {"an empty one moved over it", [&] { b = VFXValueContainer(); }, 2},
+        {"moved over another holding one", [&] { a = std::move(*d); }, 1},
+        {"cleared", [&] { a.Clear(); }, 0},
+        {"cleared again", [&] { a.Clear(); }, 0},
+        {"a reference after clearing", [&] { a.GetWordArray().resize_initialized(2, 0u); a.SetObject(0, 0); }, 1},
+        {"destroyed while holding", [&] { d = std::make_unique<VFXValueContainer>(a); d.reset(); }, 1},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(VFXValueContainer::GetCountHoldingObjects(), before + step.holding);
+    }
 }

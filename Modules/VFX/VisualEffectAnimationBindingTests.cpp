@@ -61,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        Object::DestroyPersistentAware(m_Effect);
+        Object::DestroyPersistentAware(m_Asset);
         CleanupVisualEffectAnimationBinding();
         SetIAnimation(nullptr);
         KolvexAnimation::SetPropertyBindingRegistrar(nullptr);

@@ -173,7 +173,7 @@ void TransferSystems(Fields& fields, dynamic_array<VFXSystemDesc>& systems)
                     TransferMappings(fields, "params", task.params);
                     fields.Reference("processor", task.processor, "NamedObject");
                     if constexpr (Fields::kReading)
-                        task.cachedProcessor = nullptr;
+                        task.cachedProcessor.Reset();
                 });
             });
             fields.Align();
@@ -224,7 +224,26 @@ namespace
 // Processors cached so far by every asset. An asset that dropped its processors when the
 // count stood where it stands now holds none.
 std::atomic<uint64_t> s_ProcessorCacheCount{0};
+// Task slots holding a processor at present.
+std::atomic<size_t> s_FilledProcessorSlots{0};
 } // namespace
+
+void VFXCachedProcessor::Set(Object* object)
+{
+    if ((m_Object == nullptr) != (object == nullptr))
+    {
+        if (object != nullptr)
+            s_FilledProcessorSlots.fetch_add(1, std::memory_order_relaxed);
+        else
+            s_FilledProcessorSlots.fetch_sub(1, std::memory_order_relaxed);
+    }
+    m_Object = object;
+}
+
+size_t VFXCachedProcessor::GetFilledCount()
+{
+    return s_FilledProcessorSlots.load(std::memory_order_relaxed);
+}
 
 void VisualEffectAsset::InvalidateTaskProcessors()
 {
@@ -233,7 +252,7 @@ void VisualEffectAsset::InvalidateTaskProcessors()
         return;
     for (VFXSystemDesc& system : m_Systems)
         for (VFXTaskDesc& task : system.tasks)
-            task.cachedProcessor = nullptr;
+            task.cachedProcessor.Reset();
     m_InvalidatedAtCacheCount = cached;
 }
 
@@ -242,7 +261,7 @@ void VisualEffectAsset::CacheTaskProcessor(const VFXTaskDesc& task, Object* proc
     if (processor == nullptr)
         return;
     s_ProcessorCacheCount.fetch_add(1, std::memory_order_relaxed);
-    const_cast<VFXTaskDesc&>(task).cachedProcessor = processor;
+    const_cast<VFXTaskDesc&>(task).cachedProcessor.Set(processor);
 }
 
 void VisualEffectAsset::BuildEventAttributeTemplate()

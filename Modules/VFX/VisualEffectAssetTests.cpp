@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "Modules/VFX/Public/VFXSystem.h"
 #include "Modules/VFX/Public/VFXValues.h"
 #include "Modules/VFX/VFXTestSupport.h"
@@ -192,6 +195,55 @@ TEST_F(VisualEffectAssetTest, DroppingProcessorsEmptiesEveryTaskCachedSinceWhich
     first->InvalidateTaskProcessors();
     Object::DestroyPersistentAware(processor);
     EXPECT_EQ(VFXSystem::ResolveProcessor(first->GetSystem(0).tasks[0]), nullptr);
+}
+
+TEST_F(VisualEffectAssetTest, FilledProcessorSlotsAreCountedAndCopiesOfATaskStartEmpty)
+{
+    const size_t before = VFXCachedProcessor::GetFilledCount();
+    VisualEffectAsset* processor = NewObject<VisualEffectAsset>();
+    VisualEffectAsset* asset = NewObject<VisualEffectAsset>();
+    const int32_t assetID = asset->GetInstanceID();
+    for (int system = 0; system < 2; ++system)
+        asset->GetSystems().emplace_back().tasks.emplace_back().processor = PPtr<NamedObject>(processor);
+    auto task = [&](int system) -> VFXTaskDesc& { return asset->GetSystems()[system].tasks[0]; };
+    dynamic_array<VFXSystemDesc> copies(kMemVFX);
+    VFXTaskDesc moved;
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        size_t filled;
+        bool firstHolds;
+    } steps[] = {
+        {"one task resolves", [&] { VFXSystem::ResolveProcessor(task(0)); }, 1, true},
+        {"resolving again fills nothing more", [&] { VFXSystem::ResolveProcessor(task(0)); }, 1, true},
+        {"the other task resolves", [&] { VFXSystem::ResolveProcessor(task(1)); }, 2, true},
+        {"copied descriptions hold nothing", [&] { copies = asset->GetSystems(); }, 2, true},
+        {"nor do descriptions copied over them", [&] { copies[0].tasks[0] = task(1); }, 2, true},
+        {"growing moves the descriptions along",
+         [&] {
+             asset->GetSystems().reserve(64);
+             for (VFXSystemDesc& system : asset->GetSystems())
+                 system.tasks.reserve(64);
+         },
+         2, true},
+        {"a task moved out takes its processor", [&] { moved = std::move(task(0)); }, 2, false},
+        {"the asset drops its own", [&] { asset->InvalidateTaskProcessors(); }, 1, false},
+        {"the moved task goes", [&] { moved = VFXTaskDesc(); }, 0, false},
+        {"one resolves again", [&] { VFXSystem::ResolveProcessor(task(1)); }, 1, false},
+        {"the asset is destroyed holding it", [&] { Object::DestroyPersistentAware(asset); }, 0, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(VFXCachedProcessor::GetFilledCount(), before + step.filled);
+        if (Object::IDToPointer(assetID) != nullptr)
+        {
+            EXPECT_EQ(task(0).cachedProcessor != nullptr, step.firstHolds);
+        }
+        EXPECT_EQ(copies.empty() ? nullptr : static_cast<Object*>(copies[0].tasks[0].cachedProcessor), nullptr);
+    }
 }
 
 TEST(VFXAssetPropertySheetTest, EntriesArePaddedToWords)

@@ -29,6 +29,12 @@ public:
     virtual bool IsActiveInHierarchy() const = 0;
     virtual int32_t GetAssetInstanceID() const = 0;
     virtual void PrepareUpdate() = 0;
+    // True for an effect whose PrepareUpdate does no more than resolve its values' object
+    // references and drop its asset's cached task processors. While every registered
+    // effect answers true and no value container holds an object reference and no task a
+    // processor, the manager leaves out the preparation pass: it would change nothing.
+    // The answer never changes for an effect.
+    virtual bool PreparesOnlyObjectsAndProcessors() const { return false; }
     // The effect picks the fixed or the clamped delta from its asset's update mode.
     virtual void UpdateFrame(float fixedDelta, float clampedDelta, VFXCommandList& updateList, VFXCommandList& renderList) = 0;
     virtual void EndUpdate() = 0;
@@ -151,6 +157,8 @@ private:
     dynamic_array<IVFXEffect*> m_Effects;
     // How many entries of m_Effects need their EndUpdate.
     size_t m_EffectsNeedingEndUpdate = 0;
+    // How many entries of m_Effects prepare more than objects and processors.
+    size_t m_EffectsPreparingMore = 0;
     dynamic_array<IVFXEffect*> m_AssetHolders{kMemVFX};
     VFXCommandList m_UpdateCommands;
     VFXCommandList m_RenderCommands;

@@ -7,6 +7,7 @@
 // by every store and cleared when the evaluator bakes it), a Bool as the first byte of
 // its word. The container addresses values by word index (an expression's valueIndex).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Math/AnimationCurve.h"
@@ -88,6 +89,15 @@ public:
     static constexpr uint32_t kMaxWords = 1u << 22;
 
     VFXValueContainer();
+    VFXValueContainer(const VFXValueContainer& other);
+    VFXValueContainer(VFXValueContainer&& other) noexcept;
+    VFXValueContainer& operator=(const VFXValueContainer& other);
+    VFXValueContainer& operator=(VFXValueContainer&& other) noexcept;
+    ~VFXValueContainer();
+
+    // The containers holding at least one object reference now, process-wide. While there
+    // are none, resolving objects has nothing to do anywhere.
+    static size_t GetCountHoldingObjects();
 
     // The words that hold every expression's result: the largest valueIndex + word count.
     // Expressions with an invalid type or a negative or oversized index are left out.

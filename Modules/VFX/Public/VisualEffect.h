@@ -56,6 +56,7 @@ public:
     bool IsActiveInHierarchy() const override;
     int32_t GetAssetInstanceID() const override { return m_Asset.GetInstanceID(); }
     void PrepareUpdate() override;
+    bool PreparesOnlyObjectsAndProcessors() const override { return true; }
     void UpdateFrame(float fixedDelta, float frameDelta, VFXCommandList& updateList, VFXCommandList& renderList) override;
     void EndUpdate() override {}
     bool NeedsEndUpdate() const override { return false; }

@@ -11,6 +11,7 @@
 // Only runtime version 5 is kept; any other version empties the compiled data after the
 // read.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Modules/VFX/Public/VFXEventAttribute.h"
@@ -120,6 +121,49 @@ enum VFXTaskType : int32_t
     kVFXTaskOutputMesh = 0x40000004,
 };
 
+// A task's resolved processor, filled on first use through
+// VisualEffectAsset::CacheTaskProcessor and dropped once per frame; not stored. A copy
+// starts empty and resolves again on first use. The filled slots are counted process-wide,
+// so that the VFX manager can leave out its preparation pass while none holds anything.
+class VFXCachedProcessor
+{
+public:
+    VFXCachedProcessor() = default;
+    VFXCachedProcessor(const VFXCachedProcessor&) {}
+    VFXCachedProcessor(VFXCachedProcessor&& other) noexcept : m_Object(other.m_Object) { other.m_Object = nullptr; }
+    VFXCachedProcessor& operator=(const VFXCachedProcessor& other)
+    {
+        if (this != &other)
+            Reset();
+        return *this;
+    }
+    VFXCachedProcessor& operator=(VFXCachedProcessor&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset();
+            m_Object = other.m_Object;
+            other.m_Object = nullptr;
+        }
+        return *this;
+    }
+    ~VFXCachedProcessor() { Reset(); }
+
+    operator Object*() const { return m_Object; }
+    void Set(Object* object);
+    void Reset()
+    {
+        if (m_Object != nullptr)
+            Set(nullptr);
+    }
+
+    // The slots holding a processor now, in every asset.
+    static size_t GetFilledCount();
+
+private:
+    Object* m_Object = nullptr;
+};
+
 struct VFXTaskDesc
 {
     int32_t type = 0;
@@ -127,9 +171,7 @@ struct VFXTaskDesc
     dynamic_array<VFXMapping> values{kMemVFX};
     dynamic_array<VFXMapping> params{kMemVFX};
     PPtr<NamedObject> processor;
-    // The resolved processor, filled on first use through
-    // VisualEffectAsset::CacheTaskProcessor and dropped once per frame; not stored.
-    Object* cachedProcessor = nullptr;
+    VFXCachedProcessor cachedProcessor;
 };
 
 struct VFXSystemDesc
