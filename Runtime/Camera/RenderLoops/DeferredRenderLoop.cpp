@@ -611,6 +611,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
 
     RenderGBuffer(*loop, passContext);
     InflateReceiverBounds(loop->split);
+    RenderDeferredLeftoversDepth(*loop, leftovers);
 
     // Devices that cannot sample the depth they render with copy it for the lights.
     RenderTexture* copiedDepth = nullptr;

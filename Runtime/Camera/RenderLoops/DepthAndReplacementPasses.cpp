@@ -5,16 +5,21 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraStackRenderingState.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsBlit.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
@@ -36,6 +41,7 @@ constexpr uint32_t kDepthDrawSubShaderMask = 0x7FFFu;
 constexpr uint32_t kDepthDrawNegativeScale = 1u << 15;
 constexpr uint32_t kDepthDrawLODFade = 1u << 16;
 constexpr uint32_t kDepthEntriesPerJob = 256;
+constexpr uint32_t kDepthReceiveShadows = 1u << 8;
 constexpr int kDepthNormalsBuiltinType = 4;
 constexpr RenderTextureFormat kDepthNormalsColorFormat = 0;
 constexpr int kDepthNormalsPointFilter = 0;
@@ -527,4 +533,40 @@ RenderTexture* CombineDepthNormals()
     passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_CameraDepthNormalsTexture")), &source);
     passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_LastCameraDepthNormalsTexture")), &source);
     return texture;
+}
+
+void RenderForwardObjectsDepth(RenderLoopContext& context, RenderTexture* depthTexture, const dynamic_array<RenderObjectData>& objects,
+                               RenderSurfaceBase* color, RenderSurfaceBase* depth, bool allObjects)
+{
+    if (context.sharedRenderData == nullptr || objects.empty())
+        return;
+    const dynamic_array<RenderObjectData>* drawn = &objects;
+    dynamic_array<RenderObjectData> receivers(kMemTempJobAlloc);
+    if (!allObjects)
+    {
+        CameraMaterialQueries* queries = GetCameraMaterialQueries();
+        const RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
+        for (const RenderObjectData& object : objects)
+            if (queries != nullptr && object.nodeIndex < queue.GetNodeCount() && (queue.nodes[object.nodeIndex].data.flags & kDepthReceiveShadows) != 0 &&
+                object.shader != nullptr && queries->GetLightingSubShader(object.shader, kSubShaderForward) >= 0)
+                receivers.push_back(object);
+        if (receivers.empty())
+            return;
+        drawn = &receivers;
+    }
+    BindDeferredTargets(1, &color, depth, depthTexture, 0);
+    RenderDepthPassForObjects(*drawn, *context.sharedRenderData, ReplacementSelection{}, true, GetCameraPassContext());
+}
+
+void RenderDeferredLeftoversDepth(DeferredRenderLoop& loop, const dynamic_array<RenderObjectData>& leftovers)
+{
+    RenderLoopContext& context = *loop.context;
+    if (!GetGraphicsCaps().hasDepthTextures || context.camera == nullptr || context.sharedRenderData == nullptr)
+        return;
+    const ActiveLights& lights = context.sharedRenderData->lights;
+    const bool mainLightShadows = lights.hasMainLight != 0 && !lights.lights.empty() && lights.lights[0].light != nullptr &&
+                                  lights.lights[0].light->shadowType != 0 && lights.lights[0].castsShadows != 0;
+    const bool depthTexture = (context.camera->GetDepthTextureMode() & kDepthTextureDepth) != 0;
+    if (depthTexture || mainLightShadows)
+        RenderForwardObjectsDepth(context, loop.target.texture, leftovers, loop.target.color, loop.depth, depthTexture);
 }

@@ -18,6 +18,8 @@
 class GfxDevice;
 class RenderTexture;
 class Shader;
+struct DeferredRenderLoop;
+struct RenderSurfaceBase;
 class SharedMaterialData;
 struct RenderNode;
 struct ShaderPassContext;
@@ -140,3 +142,15 @@ const SharedMaterialData* GetDepthPassSlotMaterial(const RenderNode& node, int s
 // with nothing published, while that shader is missing (it is looked for again on the
 // next call) and when no camera stack renders to lend the texture.
 RenderTexture* CombineDepthNormals();
+
+// The objects a deferred path hands back to the forward loop, drawn with their shadow
+// casters into the camera target's depth (bound with `color` and the texture the surfaces
+// belong to) before the lights, so that the depth the lights, the screen-space shadows and
+// the later passes read holds them too: all of them, or, without allObjects, only those
+// that receive shadows and draw forward, which is all the shadows need.
+void RenderForwardObjectsDepth(RenderLoopContext& context, RenderTexture* depthTexture, const dynamic_array<RenderObjectData>& objects,
+                               RenderSurfaceBase* color, RenderSurfaceBase* depth, bool allObjects);
+// The deferred paths' call of it, after their G-buffer or normals pass: on a device that
+// samples its depth buffer, when the camera asks for a depth texture (then every object
+// handed back) or the main directional light casts shadows.
+void RenderDeferredLeftoversDepth(DeferredRenderLoop& loop, const dynamic_array<RenderObjectData>& leftovers);

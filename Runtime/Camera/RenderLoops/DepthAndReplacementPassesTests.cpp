@@ -508,3 +508,94 @@ TEST_F(CombineDepthNormalsTest, DeferredCamerasCombineTheirDepthNormalsOnlyWithT
     }
 }
 } // namespace
+
+namespace
+{
+// Where the depth of an object handed back went: the depth surface bound when it drew.
+std::vector<RenderSurfaceBase*> s_LeftoverDepths;
+void RecordLeftoverDraw(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t subMesh, int pass)
+{
+    LogNodeDraw(queue, nodeIndex, subMesh, pass);
+    s_LeftoverDepths.push_back(static_cast<RecordingGfxDevice&>(GetGfxDevice()).GetLastRenderTargetSetup().depth);
+}
+
+class DeferredLeftoversDepthTest : public DeferredRenderLoopTest
+{
+protected:
+    void TearDown() override
+    {
+        camera->SetCurrentTargetTexture(nullptr);
+        if (target != nullptr)
+            pool.ReleaseTempBuffer(target);
+        DeferredRenderLoopTest::TearDown();
+    }
+    RenderTexture* target = nullptr;
+};
+
+// The object a deferred path hands back (forward only, with a shadow caster) is drawn into
+// the camera target's depth between the G-buffer or normals pass and the lights when the
+// camera asks for a depth texture, or when the main light casts shadows and the object
+// receives them; otherwise, or on a device that cannot sample its depth, not at all.
+TEST_F(DeferredLeftoversDepthTest, ObjectsHandedBackJoinTheDepthBeforeTheLights)
+{
+    target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+    ASSERT_NE(target, nullptr);
+    target->CreateIfNeeded();
+    camera->SetCurrentTargetTexture(target);
+    SharedMaterialData* forwardOnly = new SharedMaterialData();
+    materialsMade.push_back(forwardOnly);
+    materials.loopMaterials[forwardOnly].shader = DeferredStandInShader(1);
+    materials.loopShaders[DeferredStandInShader(1)] = TestLoopShader::Forward({kLightModeForwardBase, kShaderPassLightModeShadowCaster});
+    const struct
+    {
+        int depthTextureMode;
+        bool mainLightShadows;
+        bool receives;
+        bool samplesDepth;
+        bool drawn;
+    } cases[] = {
+        {kDepthTextureDepth, false, false, true, true},  {0, true, true, true, true},   {0, true, false, true, false},
+        {0, false, true, true, false},                  {kDepthTextureDepth, true, true, false, false},
+    };
+    for (const bool legacy : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(legacy ? "light pre-pass" : "G-buffer path") + " mode " + std::to_string(c.depthTextureMode) + " shadows " +
+                         std::to_string(c.mainLightShadows) + " receives " + std::to_string(c.receives) + " samples depth " +
+                         std::to_string(c.samplesDepth));
+            GetGraphicsCaps().hasDepthTextures = c.samplesDepth;
+            camera->SetDepthTextureMode(c.depthTextureMode);
+            RenderLoopContext& context = MakeContext({legacy ? MakePrePassMaterial(0) : MakeMaterial(0, true), forwardOnly});
+            SharedCameraRenderData& shared = *context.sharedRenderData;
+            RenderNode& leftover = shared.mainQueue.nodes[1];
+            leftover.draw = &RecordLeftoverDraw;
+            leftover.data.flags = c.receives ? 1u << 8 : 0u;
+            ActiveLight& sun = AddLight(shared, kLightDirectional, false, false);
+            shared.lights.hasMainLight = 1;
+            sun.light->shadowType = c.mainLightShadows ? 1 : 0;
+            sun.castsShadows = c.mainLightShadows ? 1 : 0;
+            s_Log.clear();
+            s_LeftoverDepths.clear();
+            dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+            if (legacy)
+                GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+            else
+                GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+            ASSERT_EQ(leftovers.size(), 1u);
+            EXPECT_EQ(leftovers[0].nodeIndex, 1u);
+            const auto at = [](const std::string& line) { return std::find(s_Log.begin(), s_Log.end(), line) - s_Log.begin(); };
+            const auto drawnAt = std::find_if(s_Log.begin(), s_Log.end(), [](const std::string& line) { return line.rfind("node 1 ", 0) == 0; }) - s_Log.begin();
+            if (!c.drawn)
+            {
+                EXPECT_TRUE(s_LeftoverDepths.empty());
+                continue;
+            }
+            ASSERT_EQ(s_LeftoverDepths.size(), 1u);
+            EXPECT_EQ(s_LeftoverDepths[0], target->GetDepthSurface());
+            EXPECT_GT(drawnAt, at("event 5"));
+            EXPECT_LT(drawnAt, at("event 6"));
+            // Its shadow caster pass, its second.
+            EXPECT_EQ(s_Log[size_t(drawnAt) - 1], "object pass 1");
+        }
+}
+} // namespace

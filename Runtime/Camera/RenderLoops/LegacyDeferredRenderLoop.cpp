@@ -184,6 +184,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
     DrawPrePassObjects(*loop, kLightModePrePassBase, stencilState, passContext);
     camera.InvokeRenderEvent(5, passContext);
     InflateReceiverBounds(loop->split);
+    RenderDeferredLeftoversDepth(*loop, leftovers);
     if (normals != nullptr)
     {
         const TextureShaderSource source(*normals);
