@@ -231,7 +231,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, const Geometr
                 instruction.data->vertices = vertices;
                 instruction.data->indices = indices;
             }
-            ScheduleChainedJob(entry.jobs, function, instruction.data);
+            ScheduleChainedJob(entry.jobs, function, instruction.data, instruction.dependsOn);
         });
     }
 }

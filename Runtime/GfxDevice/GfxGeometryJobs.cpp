@@ -8,13 +8,21 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Memory/MemoryManager.h"
 
-void ScheduleChainedJob(JobFence& fence, JobFunc function, void* data)
+void ScheduleChainedJob(JobFence& fence, JobFunc function, void* data, const JobFence& dependsOn)
 {
+    JobFence after = fence;
+    if (after.IsEmpty())
+        after = dependsOn;
+    else if (!dependsOn.IsEmpty())
+    {
+        const JobFence both[2] = {fence, dependsOn};
+        CombineFences(after, nullptr, both, 2);
+    }
     JobFence next;
-    if (fence.IsEmpty())
+    if (after.IsEmpty())
         ScheduleJob(next, function, data);
     else
-        ScheduleJobDepends(next, function, data, fence);
+        ScheduleJobDepends(next, function, data, after);
     fence = next;
 }
 

@@ -42,6 +42,9 @@ struct GeometryJobInstruction
     GfxBuffer* indexBuffer = nullptr;
     uint32_t indexOffset = 0;
     uint32_t indexSize = 0;
+    // Jobs whose results the geometry job reads: it starts once they are done instead of
+    // taking a worker to wait for them (empty: it may start at once).
+    JobFence dependsOn;
 };
 
 // The start of the data of a compute-buffer job: the transfer memory the job fills.
@@ -168,9 +171,10 @@ private:
     std::atomic<uint32_t> m_EndOfJobsCPUFence{0};
 };
 
-// Schedules a job after the jobs of `fence` (when it has any) and makes `fence` the
-// new job's: jobs that share one geometry-job fence run one after another.
-void ScheduleChainedJob(JobFence& fence, JobFunc function, void* data);
+// Schedules a job after the jobs of `fence` (when it has any) and after `dependsOn`
+// (when not empty), and makes `fence` the new job's: jobs that share one geometry-job
+// fence run one after another.
+void ScheduleChainedJob(JobFence& fence, JobFunc function, void* data, const JobFence& dependsOn = JobFence());
 
 // Schedules jobs that fill transfer memory for compute buffers; `fenceCallback` gets
 // the fence of each scheduled job.

@@ -139,8 +139,8 @@ TEST_F(GeometryJobsTest, JobsWriteIntoTheMappedRangesWhichAreUnmappedWhenTheirFe
     jobs[1].value = 0x20;
     jobs[1].vertexBytes = 8;
     GeometryJobInstruction instructions[2];
-    instructions[0] = {3, &jobs[0].mapped, vertices, 8, 16, indices, 4, 8};
-    instructions[1] = {200, &jobs[1].mapped, vertices, 40, 8, nullptr, 0, 0};
+    instructions[0] = {3, &jobs[0].mapped, vertices, 8, 16, indices, 4, 8, JobFence()};
+    instructions[1] = {200, &jobs[1].mapped, vertices, 40, 8, nullptr, 0, 0, JobFence()};
     device.ScheduleGeometryJobs(&RunFillJob, instructions, 2);
     EXPECT_GE(GfxGeometryJobs::Get().GetCapacity(), 201u);
     EXPECT_EQ(jobs[1].mapped.indices, nullptr);
@@ -165,6 +165,64 @@ TEST_F(GeometryJobsTest, JobsWriteIntoTheMappedRangesWhichAreUnmappedWhenTheirFe
         ASSERT_EQ(x[i], i >= 4 && i < 12 ? 0x11 : 0) << i;
     device.DeleteBuffer(vertices);
     device.DeleteBuffer(indices);
+}
+
+// A job that holds on until the test lets it go (or a bounded number of polls passes),
+// and a geometry job that notes whether that job had finished when it started.
+struct HeldJob
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> finished{false};
+};
+void RunHeldJob(void* data)
+{
+    HeldJob& job = *static_cast<HeldJob*>(data);
+    job.started.store(true, std::memory_order_release);
+    for (uint64_t polls = 0; !job.released.load(std::memory_order_acquire) && polls < (uint64_t(1) << 28); ++polls)
+    {
+    }
+    job.finished.store(true, std::memory_order_release);
+}
+struct AfterHeldJob
+{
+    GeometryJobData mapped;
+    HeldJob* held = nullptr;
+    bool sawFinished = false;
+};
+void RunAfterHeldJob(void* data)
+{
+    AfterHeldJob& job = *static_cast<AfterHeldJob*>(data);
+    job.sawFinished = job.held->finished.load(std::memory_order_acquire);
+}
+
+TEST_F(GeometryJobsTest, AGeometryJobWithADependencyStartsOnlyOnceItIsDone)
+{
+    GeometryJobDevice device;
+    GfxGeometryJobs::Get().Reserve(1);
+    HeldJob held;
+    JobFence heldFence;
+    ScheduleJob(heldFence, &RunHeldJob, &held);
+    for (uint64_t polls = 0; !held.started.load(std::memory_order_acquire) && polls < (uint64_t(1) << 28); ++polls)
+    {
+    }
+    AfterHeldJob after;
+    after.held = &held;
+    GeometryJobInstruction instruction;
+    instruction.fence = 0;
+    instruction.data = &after.mapped;
+    instruction.dependsOn = heldFence;
+    device.ScheduleGeometryJobs(&RunAfterHeldJob, &instruction, 1);
+    // While the held job runs on a worker, nothing else may be ready: a geometry job that
+    // ignored its dependency would run here, on this thread.
+    for (int tries = 0; tries < 4 && ExecuteOneQueuedJob(); ++tries)
+    {
+    }
+    held.released.store(true, std::memory_order_release);
+    GeometryJobFence fence = 0;
+    device.WaitOnGeometryJobFence(fence);
+    EXPECT_TRUE(after.sawFinished);
+    heldFence.Sync();
 }
 
 // Writes the record index into every byte of its vertices and indices.
