@@ -1,15 +1,12 @@
 #include "Modules/UI/CanvasBatchGeneration.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <utility>
-#include <vector>
 
 #include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasDepthSort.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -29,103 +26,6 @@ bool ClipRectsDiffer(const Rectf& a, const Rectf& b)
            std::fabs(a.height - b.height) > kClipRectTolerance;
 }
 
-// Strict overlap of two canvas-plane rectangles: every lane of the new one's second form
-// exceeds the same lane of the placed one's first form.
-bool RectsOverlap(const float* placedMinForm, const float* addedMaxForm)
-{
-    return addedMaxForm[0] > placedMinForm[0] && addedMaxForm[1] > placedMinForm[1] && addedMaxForm[2] > placedMinForm[2] &&
-           addedMaxForm[3] > placedMinForm[3];
-}
-
-// Cell coordinates of a plane coordinate, kept inside int32 (NaN gives 0: it covers no
-// cell, as floor and ceil then agree).
-int32_t CellCoordinate(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    value = std::clamp(value, -2147483520.0, 2147483520.0);
-    return static_cast<int32_t>(value);
-}
-
-struct DepthCell
-{
-    std::vector<int32_t> elements;  // positions in the element list
-    std::vector<int32_t> depths;
-    // Each placed element's first rectangle form, beside the others so that the overlap
-    // scan does not walk the (large) elements themselves.
-    std::vector<std::array<float, 4>> minForms;
-};
-
-class DepthGrid
-{
-public:
-    DepthGrid(const CanvasBatchElement* elements, int32_t bucketSize) : m_Elements(elements), m_Size(bucketSize > 0 ? bucketSize : 1) {}
-
-    void Clear(int32_t baseDepth)
-    {
-        m_Cells.clear();
-        m_BaseDepth = baseDepth;
-    }
-
-    int32_t Assign(int32_t position)
-    {
-        const CanvasBatchElement& element = m_Elements[position];
-        const double size = m_Size;
-        const int32_t i0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.x / size));
-        const int32_t i1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.x / size));
-        const int32_t j0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.y / size));
-        const int32_t j1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.y / size));
-        // Each covered cell is looked up once; the map's nodes stay where they are while
-        // cells are added.
-        m_Covered.clear();
-        int32_t depth = 0;
-        for (int64_t i = i0; i < i1; ++i)
-            for (int64_t j = j0; j < j1; ++j)
-            {
-                DepthCell& cell = m_Cells[{int32_t(i), int32_t(j)}];
-                m_Covered.push_back(&cell);
-                depth = std::max(depth, CellDepth(cell, element));
-            }
-        for (DepthCell* cell : m_Covered)
-        {
-            cell->elements.push_back(position);
-            cell->depths.push_back(depth);
-            cell->minForms.push_back({element.rectMinForm[0], element.rectMinForm[1], element.rectMinForm[2], element.rectMinForm[3]});
-        }
-        return depth + m_BaseDepth;
-    }
-
-private:
-    int32_t CellDepth(const DepthCell& cell, const CanvasBatchElement& element) const
-    {
-        int32_t highest = -1;
-        bool breaks = false;
-        for (size_t n = 0; n < cell.elements.size(); ++n)
-        {
-            if (!RectsOverlap(cell.minForms[n].data(), element.rectMaxForm))
-                continue;
-            const CanvasBatchElement& placed = m_Elements[cell.elements[n]];
-            const int32_t depth = cell.depths[n];
-            if (depth > highest)
-            {
-                highest = depth;
-                breaks = false;
-            }
-            if (depth == highest && GetBatchBreakReasons(placed, element) != 0)
-                breaks = true;
-        }
-        if (highest < 0)
-            return 0;
-        return breaks ? highest + 1 : highest;
-    }
-
-    const CanvasBatchElement* m_Elements;
-    int32_t m_Size;
-    int32_t m_BaseDepth = 0;
-    std::map<std::pair<int32_t, int32_t>, DepthCell> m_Cells;
-    std::vector<DepthCell*> m_Covered;
-};
-
 // A sub-mesh larger than any draw item can hold is not drawn; its reference goes.
 void LeaveOut(CanvasBatchElement& element, CanvasGeometryItem& geometry)
 {
@@ -134,8 +34,6 @@ void LeaveOut(CanvasBatchElement& element, CanvasGeometryItem& geometry)
     element.meshData = nullptr;
     geometry.valid = false;
 }
-
-bool IsFlatElement(const CanvasBatchElement& element) { return element.flat != 0 && element.nestedCanvas == 0; }
 
 bool JoinsDrawItem(const CanvasBatchElement& first, const CanvasBatchElement& next)
 {
@@ -175,8 +73,9 @@ void SetDrawProperties(ShaderPropertySheet& sheet, const CanvasDrawPropertyNames
 
 uint8_t ToByte(float value)
 {
-    // fmax/fmin drop NaN, so nothing unconvertible reaches the cast.
-    return static_cast<uint8_t>(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f + 0.5f);
+    // NaN fails both tests and becomes 0, so nothing unconvertible reaches the cast.
+    const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
 
 } // namespace
@@ -234,12 +133,31 @@ bool IsMeshFullyTransparent(const SharedMeshData& mesh)
     return true;
 }
 
+namespace
+{
+bool IsDrawableSubMesh(const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
+{
+    if (entry.cull != 0 || entry.meshData == nullptr || k >= static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)) || k >= kCanvasElementsPerEntry)
+        return false;
+    if (screenSpace)
+        for (int lane = 0; lane < 4; ++lane)
+            if (entry.rectMinForm[lane] >= entry.rectMaxForm[lane])
+                return false;
+    if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
+        return false;
+    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
+    if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || materialLoaded == 0)
+        return false;
+    return entry.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*entry.meshData);
+}
+} // namespace
+
 void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
 {
-    element = CanvasBatchElement();
-    element.nestedCanvas = entry.nestedCanvas;
     if (entry.nestedCanvas != 0)
     {
+        element = CanvasBatchElement();
+        element.nestedCanvas = entry.nestedCanvas;
         element.valid = 1;
         element.matrix = entry.matrix;
         element.canvasBounds = entry.canvasBounds;
@@ -251,26 +169,19 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
         element.flat = entry.flat;
         return;
     }
-    if (entry.cull != 0 || entry.meshData == nullptr || k >= static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)) || k >= kCanvasElementsPerEntry)
+    if (!IsDrawableSubMesh(entry, k, screenSpace, materialLoaded))
+    {
+        element = CanvasBatchElement();
         return;
-    if (screenSpace)
-        for (int lane = 0; lane < 4; ++lane)
-            if (entry.rectMinForm[lane] >= entry.rectMaxForm[lane])
-                return;
-    if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
-        return;
-    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
-    if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || materialLoaded == 0)
-        return;
-    if (entry.cullTransparentMesh != 0 && IsMeshFullyTransparent(*entry.meshData))
-        return;
-    element.valid = 1;
-    element.subMesh = subMesh;
+    }
+    // Every field is written here, so the element is not cleared first.
     element.materialID = entry.materialIDs[k];
     element.textureID = entry.textureID;
     element.alphaTextureID = entry.alphaTextureID;
     element.texelSize = entry.texelSize;
-    element.alpha8Texture = entry.alpha8Texture;
+    element.meshData = entry.meshData;
+    element.subMesh = entry.subMeshes[k];
+    element.elementIndex = 0;
     element.entryIndex = entry.entryIndex;
     element.matrix = entry.matrix;
     std::memcpy(element.rectMinForm, entry.rectMinForm, sizeof(element.rectMinForm));
@@ -278,10 +189,12 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
     element.canvasBounds = entry.canvasBounds;
     element.color = entry.color;
     element.inheritedAlpha = entry.inheritedAlpha;
-    element.rectClipping = entry.rectClipping;
     element.clipRect = entry.clipRect;
+    element.alpha8Texture = entry.alpha8Texture;
+    element.rectClipping = entry.rectClipping;
+    element.nestedCanvas = 0;
     element.flat = entry.flat;
-    element.meshData = entry.meshData;
+    element.valid = 1;
     element.meshData->AddRef();
 }
 
@@ -319,58 +232,13 @@ int32_t CanvasBoundsBucketSize(const MinMaxAABB& bounds, int32_t elementCount, f
 void SortCanvasElements(const CanvasBatchElement* elements, int32_t count, int32_t bucketSize, dynamic_array<CanvasBatchElement>& sorted,
                         dynamic_array<int32_t>* depthsOut)
 {
-    struct SortRecord
-    {
-        int32_t element;
-        int32_t depth;
-        int32_t material;
-        uint32_t texture;
-    };
-    std::vector<SortRecord> records(static_cast<size_t>(std::max(count, 0)));
-    DepthGrid grid(elements, bucketSize);
-    int32_t highest = 0;
-    int32_t i = 0;
-    while (i < count)
-    {
-        if (IsFlatElement(elements[i]))
-        {
-            const int32_t depth = grid.Assign(i);
-            records[i] = SortRecord{i, depth, elements[i].materialID, static_cast<uint32_t>(elements[i].textureID)};
-            highest = std::max(highest, depth);
-            ++i;
-            continue;
-        }
-        // A run of elements that cannot share a depth: each takes the next one, and
-        // nothing after the run may move before it.
-        int32_t depth = highest + 1;
-        while (i < count && !IsFlatElement(elements[i]))
-        {
-            records[i] = SortRecord{i, depth, elements[i].materialID, static_cast<uint32_t>(elements[i].textureID)};
-            highest = std::max(highest, depth);
-            ++depth;
-            ++i;
-        }
-        grid.Clear(depth);
-    }
-    std::sort(records.begin(), records.end(), [](const SortRecord& a, const SortRecord& b) {
-        if (a.depth != b.depth)
-            return a.depth < b.depth;
-        if (a.material != b.material)
-            return a.material < b.material;
-        if (a.texture != b.texture)
-            return a.texture < b.texture;
-        return a.element < b.element;
-    });
+    CanvasDepthSorter sorter;
+    dynamic_array<int32_t> order(kMemCanvas);
+    sorter.Sort(elements, count, bucketSize, order, depthsOut);
     sorted.clear();
-    sorted.reserve(records.size());
-    if (depthsOut != nullptr)
-        depthsOut->clear();
-    for (const SortRecord& record : records)
-    {
-        sorted.push_back(elements[record.element]);
-        if (depthsOut != nullptr)
-            depthsOut->push_back(record.depth);
-    }
+    sorted.reserve(order.size());
+    for (int32_t position : order)
+        sorted.push_back(elements[position]);
 }
 
 CanvasDrawPropertyNames CanvasDrawPropertyNames::Intern()
@@ -396,15 +264,16 @@ float CanvasGammaToLinear(float c)
     return std::pow(c, 2.2f);
 }
 
-void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
-                           CanvasBatchData& batchData, CanvasGeometryItem* geometry)
+void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
+                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry)
 {
+    auto sorted = [&](int32_t n) -> CanvasBatchElement& { return elements[order != nullptr ? order[n] : n]; };
     uint32_t verticesWritten = 0;
     uint32_t indicesWritten = 0;
     int32_t i = 0;
     while (i < count)
     {
-        if (sorted[i].nestedCanvas != 0)
+        if (sorted(i).nestedCanvas != 0)
         {
             CanvasBatch batch;
             batch.nestedCanvas = 1;
@@ -415,20 +284,20 @@ void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const Canv
             continue;
         }
         CanvasBatch batch;
-        batch.materialID = sorted[i].materialID;
+        batch.materialID = sorted(i).materialID;
         batch.firstDrawItem = batchData.drawItemsInUse;
-        while (i < count && sorted[i].nestedCanvas == 0 && sorted[i].materialID == batch.materialID)
+        while (i < count && sorted(i).nestedCanvas == 0 && sorted(i).materialID == batch.materialID)
         {
-            if (sorted[i].subMesh.vertexCount > kMaxCanvasDrawItemVertices)
+            if (sorted(i).subMesh.vertexCount > kMaxCanvasDrawItemVertices)
             {
-                LeaveOut(sorted[i], geometry[i]);
+                LeaveOut(sorted(i), geometry[i]);
                 ++i;
                 continue;
             }
             if (batchData.drawItemsInUse == static_cast<int32_t>(batchData.drawItems.size()))
                 batchData.drawItems.emplace_back();
             CanvasDrawItem& item = batchData.drawItems[static_cast<size_t>(batchData.drawItemsInUse++)];
-            const CanvasBatchElement& first = sorted[i];
+            const CanvasBatchElement& first = sorted(i);
             SetDrawProperties(*TakeDrawItemSheet(item), names, first);
             item.range = DrawBuffersRange();
             item.range.topology = kPrimitiveTriangles;
@@ -437,9 +306,9 @@ void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const Canv
             item.range.firstVertex = 0;
             uint32_t itemVertices = 0;
             uint32_t itemIndices = 0;
-            while (i < count && JoinsDrawItem(first, sorted[i]))
+            while (i < count && JoinsDrawItem(first, sorted(i)))
             {
-                CanvasBatchElement& element = sorted[i];
+                CanvasBatchElement& element = sorted(i);
                 if (element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
                 {
                     LeaveOut(element, geometry[i]);
@@ -481,20 +350,82 @@ void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const Canv
     }
 }
 
-void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
-                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
+                           CanvasBatchData& batchData, CanvasGeometryItem* geometry)
+{
+    GenerateCanvasBatches(sorted, nullptr, count, names, linearColorSpace, batchData, geometry);
+}
+
+namespace
+{
+// A vertex channel of the given format with at least minimumDimension components,
+// from firstVertex on; null when the mesh has none such (as VertexData's look-up).
+StrideIterator FindChannel(const VertexData& data, int channel, uint8_t format, int minimumDimension, uint32_t firstVertex)
+{
+    const ChannelInfo& info = data.GetChannel(channel);
+    StrideIterator it;
+    if (info.format != format || GetChannelDimension(info) < minimumDimension || data.GetData() == nullptr || !data.HasChannel(channel))
+        return it;
+    const StreamInfo& stream = data.GetStream(info.stream);
+    it.pointer = const_cast<uint8_t*>(data.GetData()) + stream.offset + info.offset + static_cast<size_t>(firstVertex) * stream.stride;
+    it.stride = stream.stride;
+    return it;
+}
+
+// Items are written in order, each from a mesh of its own: the mesh records a few items
+// ahead, and the vertices and indices of the next ones, are fetched while this one is
+// written.
+constexpr int32_t kPrefetchMeshesAhead = 6;
+constexpr int32_t kPrefetchVerticesAhead = 3;
+
+void PrefetchItemMesh(const CanvasGeometryItem& item)
+{
+    const SharedMeshData* mesh = item.meshData;
+    if (mesh == nullptr)
+        return;
+    const char* vertexData = reinterpret_cast<const char*>(&mesh->m_VertexData);
+    __builtin_prefetch(vertexData, 0, 3);
+    __builtin_prefetch(vertexData + 64, 0, 3);
+    __builtin_prefetch(&mesh->m_IndexBuffer, 0, 3);
+    // The index format sits beside the reference count, which is dropped after the write.
+    __builtin_prefetch(&mesh->m_IndexFormat, 1, 3);
+}
+
+void PrefetchItemData(const CanvasGeometryItem& item)
+{
+    const SharedMeshData* mesh = item.meshData;
+    if (mesh == nullptr || mesh->m_VertexData.GetData() == nullptr)
+        return;
+    const uint8_t* vertices = mesh->m_VertexData.GetData() + size_t(item.firstVertex) * mesh->m_VertexData.GetVertexSize();
+    __builtin_prefetch(vertices, 0, 3);
+    __builtin_prefetch(vertices + 64, 0, 3);
+    if (mesh->m_IndexBuffer.data() != nullptr)
+        __builtin_prefetch(mesh->m_IndexBuffer.data() + item.indexStartByte, 0, 3);
+}
+
+void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
+                        uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace, CanvasGeometryItem* release)
 {
     const uint32_t stride = CanvasVertexStride(channelFlags);
     const bool withNormal = (channelFlags & kCanvasShaderChannelNormal) != 0;
     const bool withTangent = (channelFlags & kCanvasShaderChannelTangent) != 0;
     const int extraUVs[3] = {channelFlags & kCanvasShaderChannelTexCoord1, channelFlags & kCanvasShaderChannelTexCoord2, channelFlags & kCanvasShaderChannelTexCoord3};
+    const bool plainLayout = !withNormal && !withTangent && extraUVs[0] == 0 && extraUVs[1] == 0 && extraUVs[2] == 0;
     uint32_t vertexCursor = 0;
     uint32_t indexCursor = 0;
     for (int32_t n = 0; n < count; ++n)
     {
+        if (n + kPrefetchMeshesAhead < count)
+            PrefetchItemMesh(items[n + kPrefetchMeshesAhead]);
+        if (n + kPrefetchVerticesAhead < count)
+            PrefetchItemData(items[n + kPrefetchVerticesAhead]);
         const CanvasGeometryItem& item = items[n];
         if (!item.valid || item.meshData == nullptr)
+        {
+            if (release != nullptr)
+                ReleaseCanvasGeometryItems(release + n, 1);
             continue;
+        }
         const SharedMeshData& mesh = *item.meshData;
         const VertexData& data = mesh.m_VertexData;
         const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(item.indexCount) * 2;
@@ -505,83 +436,101 @@ void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t
                           uint64_t(indexCursor) + item.indexCount <= indexCapacity && (item.indexStartByte & 1u) == 0;
         if (fits && vertices != nullptr && indices != nullptr)
         {
-            const StrideIterator position = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
+            const StrideIterator position = FindChannel(data, kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
             // Channels the layout leaves out are not looked up.
-            const StrideIterator normal = withNormal ? data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
-            const StrideIterator tangent = withTangent ? data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
-            const StrideIterator floatColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
-            StrideIterator byteColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4, item.firstVertex);
+            const StrideIterator normal = withNormal ? FindChannel(data, kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
+            const StrideIterator tangent = withTangent ? FindChannel(data, kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
+            const StrideIterator floatColor = FindChannel(data, kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
+            StrideIterator byteColor = FindChannel(data, kShaderChannelColor, kVertexFormatColor, 4, item.firstVertex);
             if (!byteColor)
-                byteColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatUNorm8, 4, item.firstVertex);
+                byteColor = FindChannel(data, kShaderChannelColor, kVertexFormatUNorm8, 4, item.firstVertex);
             StrideIterator uvs[4];
             for (int set = 0; set < 4; ++set)
                 if (set == 0 || extraUVs[set - 1] != 0)
-                    uvs[set] = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
+                    uvs[set] = FindChannel(data, kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
             const Matrix4x4f& m = item.matrix;
             // Without a colour channel every vertex is white: its colour is the item's.
             const uint8_t white[4] = {ToByte(item.color.r), ToByte(item.color.g), ToByte(item.color.b), ToByte(item.color.a)};
-            for (uint32_t v = 0; v < item.vertexCount; ++v)
+            if (plainLayout && !floatColor && !byteColor)
             {
-                uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
-                const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
-                const Vector3f transformed = m.MultiplyPoint3(p);
-                std::memcpy(out, &transformed, 12);
-                out += 12;
-                if (withNormal)
+                // Position, the item's colour and the first uv set: the layout of most
+                // canvas content.
+                uint8_t* out = vertices + size_t(vertexCursor) * stride;
+                for (uint32_t v = 0; v < item.vertexCount; ++v, out += stride)
                 {
-                    const Vector3f value = normal ? m.MultiplyVector3(*normal.As<Vector3f>(v)) : Vector3f(0, 0, -1);
-                    std::memcpy(out, &value, 12);
-                    out += 12;
-                }
-                if (withTangent)
-                {
-                    float value[4] = {1, 0, 0, -1};
-                    if (tangent)
-                    {
-                        const float* t = tangent.As<float>(v);
-                        const Vector3f xyz = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
-                        value[0] = xyz.x, value[1] = xyz.y, value[2] = xyz.z, value[3] = t[3];
-                    }
-                    std::memcpy(out, value, 16);
-                    out += 16;
-                }
-                if (!floatColor && !byteColor)
-                    std::memcpy(out, white, 4);
-                else
-                {
-                    uint8_t rgba[4];
-                    if (floatColor)
-                    {
-                        const float* c = floatColor.As<float>(v);
-                        for (int ch = 0; ch < 4; ++ch)
-                            rgba[ch] = ToByte(c[ch]);
-                    }
-                    else
-                        std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
-                    float channels[4];
-                    for (int ch = 0; ch < 4; ++ch)
-                    {
-                        channels[ch] = rgba[ch] / 255.0f;
-                        if (linearColorSpace && ch < 3)
-                            channels[ch] = CanvasGammaToLinear(channels[ch]);
-                    }
-                    out[0] = ToByte(channels[0] * item.color.r);
-                    out[1] = ToByte(channels[1] * item.color.g);
-                    out[2] = ToByte(channels[2] * item.color.b);
-                    out[3] = ToByte(channels[3] * item.color.a);
-                }
-                out += 4;
-                for (int set = 0; set < 4; ++set)
-                {
-                    if (set > 0 && extraUVs[set - 1] == 0)
-                        continue;
+                    const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
+                    const Vector3f transformed = m.MultiplyPoint3(p);
+                    std::memcpy(out, &transformed, 12);
+                    std::memcpy(out + 12, white, 4);
                     float uv[2] = {0, 0};
-                    if (uvs[set])
-                        std::memcpy(uv, uvs[set].As<float>(v), 8);
-                    std::memcpy(out, uv, 8);
-                    out += 8;
+                    if (uvs[0])
+                        std::memcpy(uv, uvs[0].As<float>(v), 8);
+                    std::memcpy(out + 16, uv, 8);
                 }
             }
+            else
+                for (uint32_t v = 0; v < item.vertexCount; ++v)
+                {
+                    uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
+                    const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
+                    const Vector3f transformed = m.MultiplyPoint3(p);
+                    std::memcpy(out, &transformed, 12);
+                    out += 12;
+                    if (withNormal)
+                    {
+                        const Vector3f value = normal ? m.MultiplyVector3(*normal.As<Vector3f>(v)) : Vector3f(0, 0, -1);
+                        std::memcpy(out, &value, 12);
+                        out += 12;
+                    }
+                    if (withTangent)
+                    {
+                        float value[4] = {1, 0, 0, -1};
+                        if (tangent)
+                        {
+                            const float* t = tangent.As<float>(v);
+                            const Vector3f xyz = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
+                            value[0] = xyz.x, value[1] = xyz.y, value[2] = xyz.z, value[3] = t[3];
+                        }
+                        std::memcpy(out, value, 16);
+                        out += 16;
+                    }
+                    if (!floatColor && !byteColor)
+                        std::memcpy(out, white, 4);
+                    else
+                    {
+                        uint8_t rgba[4];
+                        if (floatColor)
+                        {
+                            const float* c = floatColor.As<float>(v);
+                            for (int ch = 0; ch < 4; ++ch)
+                                rgba[ch] = ToByte(c[ch]);
+                        }
+                        else
+                            std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
+                        float channels[4];
+                        for (int ch = 0; ch < 4; ++ch)
+                        {
+                            channels[ch] = rgba[ch] / 255.0f;
+                            if (linearColorSpace && ch < 3)
+                                channels[ch] = CanvasGammaToLinear(channels[ch]);
+                        }
+                        out[0] = ToByte(channels[0] * item.color.r);
+                        out[1] = ToByte(channels[1] * item.color.g);
+                        out[2] = ToByte(channels[2] * item.color.b);
+                        out[3] = ToByte(channels[3] * item.color.a);
+                    }
+                    out += 4;
+                    for (int set = 0; set < 4; ++set)
+                    {
+                        if (set > 0 && extraUVs[set - 1] == 0)
+                            continue;
+                        float uv[2] = {0, 0};
+                        if (uvs[set])
+                            std::memcpy(uv, uvs[set].As<float>(v), 8);
+                        std::memcpy(out, uv, 8);
+                        out += 8;
+                    }
+                }
             const uint8_t* source = mesh.m_IndexBuffer.data() + item.indexStartByte;
             const int64_t offset = int64_t(vertexCursor) - int64_t(item.drawItemBaseVertex) - int64_t(item.firstVertex);
             for (uint32_t k = 0; k < item.indexCount; ++k)
@@ -593,7 +542,22 @@ void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t
         }
         vertexCursor += item.vertexCount;
         indexCursor += item.indexCount;
+        if (release != nullptr)
+            ReleaseCanvasGeometryItems(release + n, 1);
     }
+}
+} // namespace
+
+void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
+                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+{
+    WriteGeometryItems(items, count, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, nullptr);
+}
+
+void WriteAndReleaseCanvasGeometry(CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
+                                   uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+{
+    WriteGeometryItems(items, count, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, items);
 }
 
 void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count)

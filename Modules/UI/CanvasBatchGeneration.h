@@ -112,6 +112,10 @@ struct CanvasDrawPropertyNames
 // reference dropped.
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
                            CanvasBatchData& batchData, CanvasGeometryItem* geometry);
+// The same over elements taken in the given order (positions into elements); geometry
+// item n belongs to the n-th element of the order.
+void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
+                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry);
 
 // sRGB to linear for 0..1, c^2.2 above 1.
 float CanvasGammaToLinear(float c);
@@ -121,6 +125,10 @@ float CanvasGammaToLinear(float c);
 // buffer's capacity (in vertices and indices) are left out.
 void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
                          uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
+
+// The same, dropping each item's mesh data reference once it is written (or left out).
+void WriteAndReleaseCanvasGeometry(CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
+                                   uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
 
 // Drops the mesh data references of the valid geometry items.
 void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count);

@@ -4,6 +4,7 @@
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchGeneration.h"
+#include "Modules/UI/CanvasDepthSort.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -21,8 +22,10 @@ namespace
 {
 constexpr int kMaxCollectBlocks = 16;
 constexpr uint32_t kEntriesPerCollectBlock = 1024;
+constexpr uint32_t kPrefetchEntriesAhead = 6;
+} // namespace
 
-struct CollectBlock
+struct CanvasCollectBlock
 {
     JobRange range{};
     // The block's first element slot: each entry has as many slots as it may fill.
@@ -33,8 +36,21 @@ struct CollectBlock
     MinMaxAABB bounds;
 };
 
-// Everything one schedule's jobs share; the geometry job frees it.
-struct CanvasBatchJobShared
+// The device stores the mapped pointers at the start of a geometry job's data.
+struct CanvasGeometryJobRecord
+{
+    GeometryJobData mapped;
+    CanvasBatchJobState* shared = nullptr;
+    JobFence batchJobFence;
+    uint32_t vertexCapacity = 0;
+    uint32_t indexCapacity = 0;
+    int32_t channelFlags = 0;
+};
+
+// Everything the jobs of one schedule share. It stays with its canvas between builds, so
+// its arrays keep their capacity; a schedule waits for both fences of the previous one
+// before it touches any of it.
+struct CanvasBatchJobState
 {
     const CanvasRenderEntry* entries = nullptr;
     uint32_t entryCount = 0;
@@ -46,37 +62,40 @@ struct CanvasBatchJobShared
     bool linearColorSpace = false;
     CanvasBatchData* batchData = nullptr;
 
-    CollectBlock blocks[kMaxCollectBlocks];
+    CanvasCollectBlock blocks[kMaxCollectBlocks];
     int blockCount = 0;
+    // Element slots; only the first validCount hold elements once they are combined.
+    // Their mesh data references pass to the geometry items as the batches are built.
     dynamic_array<CanvasBatchElement> elements{kMemCanvas};
-    dynamic_array<CanvasBatchElement> sorted{kMemCanvas};
+    // Positions into elements in draw order.
+    dynamic_array<int32_t> order{kMemCanvas};
+    CanvasDepthSorter sorter;
+    // Every item is empty (no mesh data, not valid) between builds.
     dynamic_array<CanvasGeometryItem> geometry{kMemCanvas};
     int32_t validCount = 0;
     uint32_t vertexTotal = 0;
     uint32_t indexTotal = 0;
     MinMaxAABB bounds;
+    CanvasGeometryJobRecord record;
 };
 
-// The device stores the mapped pointers at the start of a geometry job's data.
-struct CanvasGeometryJobRecord
+namespace
 {
-    GeometryJobData mapped;
-    CanvasBatchJobShared* shared = nullptr;
-    JobFence batchJobFence;
-    uint32_t vertexCapacity = 0;
-    uint32_t indexCapacity = 0;
-    int32_t channelFlags = 0;
-};
-
 void CollectElementsJob(void* userData, uint32_t blockIndex)
 {
-    CanvasBatchJobShared& shared = *static_cast<CanvasBatchJobShared*>(userData);
-    CollectBlock& block = shared.blocks[blockIndex];
+    CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
+    CanvasCollectBlock& block = shared.blocks[blockIndex];
     const uint32_t first = static_cast<uint32_t>(block.range.start);
     CanvasBatchElement* region = shared.elements.data() + block.firstSlot;
     int32_t count = 0;
-    for (uint32_t e = first; e < first + static_cast<uint32_t>(block.range.count); ++e)
+    const uint32_t end = first + static_cast<uint32_t>(block.range.count);
+    for (uint32_t e = first; e < end; ++e)
     {
+        // Each entry's mesh data is a record of its own: its reference count (taken by
+        // every element) is fetched a few entries ahead.
+        if (e + kPrefetchEntriesAhead < end)
+            if (const SharedMeshData* mesh = shared.entries[e + kPrefetchEntriesAhead].meshData)
+                __builtin_prefetch(&mesh->m_IndexFormat, 1, 3);
         const CanvasRenderEntry& entry = shared.entries[e];
         const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
         for (uint32_t k = 0; k < slots; ++k)
@@ -100,11 +119,11 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
 
 void CombineElementsJob(void* userData)
 {
-    CanvasBatchJobShared& shared = *static_cast<CanvasBatchJobShared*>(userData);
+    CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
     int32_t total = 0;
     for (int b = 0; b < shared.blockCount; ++b)
     {
-        const CollectBlock& block = shared.blocks[b];
+        const CanvasCollectBlock& block = shared.blocks[b];
         // A block whose elements already follow the ones before it stays where it is.
         const size_t from = block.firstSlot;
         if (from != size_t(total))
@@ -124,36 +143,38 @@ void CombineElementsJob(void* userData)
         shared.elements[size_t(n)].elementIndex = n;
 }
 
-void SortElementsJob(void* userData)
+// Depths and draw order, then batches and draw items; one job, as the second needs all
+// of the first.
+void SortAndBuildBatchesJob(void* userData)
 {
-    CanvasBatchJobShared& shared = *static_cast<CanvasBatchJobShared*>(userData);
+    CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
     const int32_t boundsSize = CanvasBoundsBucketSize(shared.bounds, shared.validCount, shared.settings.normalizedBucketSize);
     const int32_t bucketSize = std::max(shared.settings.rectBucketSize, boundsSize);
-    SortCanvasElements(shared.elements.data(), shared.validCount, bucketSize, shared.sorted);
-    shared.elements.clear_dealloc();
+    shared.sorter.Sort(shared.elements.data(), shared.validCount, bucketSize, shared.order);
+    shared.geometry.resize(shared.order.size());
+    GenerateCanvasBatches(shared.elements.data(), shared.order.data(), static_cast<int32_t>(shared.order.size()), shared.names, shared.linearColorSpace,
+                          *shared.batchData, shared.geometry.data());
 }
 
-void BuildBatchesJob(void* userData)
+// With a single collection block every step runs in one job.
+void CollectSortAndBuildBatchesJob(void* userData)
 {
-    CanvasBatchJobShared& shared = *static_cast<CanvasBatchJobShared*>(userData);
-    shared.geometry.resize(shared.sorted.size());
-    GenerateCanvasBatches(shared.sorted.data(), static_cast<int32_t>(shared.sorted.size()), shared.names, shared.linearColorSpace, *shared.batchData,
-                          shared.geometry.data());
-    shared.sorted.clear_dealloc();
+    CollectElementsJob(userData, 0);
+    CombineElementsJob(userData);
+    SortAndBuildBatchesJob(userData);
 }
 
 void WriteGeometryJob(void* jobData)
 {
     CanvasGeometryJobRecord* record = static_cast<CanvasGeometryJobRecord*>(jobData);
     record->batchJobFence.Wait();
-    CanvasBatchJobShared* shared = record->shared;
+    CanvasBatchJobState* shared = record->shared;
     if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr)
-        WriteCanvasGeometry(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()), static_cast<uint8_t*>(record->mapped.vertices),
-                            record->vertexCapacity, static_cast<uint16_t*>(record->mapped.indices), record->indexCapacity, record->channelFlags,
-                            shared->linearColorSpace);
-    ReleaseCanvasGeometryItems(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()));
-    NuvroDelete(shared, kMemCanvas);
-    NuvroDelete(record, kMemCanvas);
+        WriteAndReleaseCanvasGeometry(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()), static_cast<uint8_t*>(record->mapped.vertices),
+                                      record->vertexCapacity, static_cast<uint16_t*>(record->mapped.indices), record->indexCapacity,
+                                      record->channelFlags, shared->linearColorSpace);
+    else
+        ReleaseCanvasGeometryItems(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()));
 }
 
 GfxBuffer* CreateCanvasBuffer(GfxDevice& device, uint32_t target, size_t bytes, uint32_t stride)
@@ -256,19 +277,31 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     if (entryCount == 0 || totalVertexCount == 0 || totalIndexCount == 0)
         return;
 
-    CanvasBatchJobShared* shared = NuvroNew<CanvasBatchJobShared>(kMemCanvas);
+    if (data.jobState == nullptr)
+        data.jobState = NuvroNew<CanvasBatchJobState>(kMemCanvas);
+    CanvasBatchJobState* shared = data.jobState;
     shared->entries = entries;
     shared->entryCount = entryCount;
     shared->settings = settings;
     shared->names = CanvasDrawPropertyNames::Intern();
     shared->linearColorSpace = IsShaderColorSpaceLinear();
     shared->batchData = &data;
-    shared->materialLoaded.resize_initialized(entryCount, 0);
+    shared->validCount = 0;
+    shared->vertexTotal = 0;
+    shared->indexTotal = 0;
+    shared->bounds = MinMaxAABB();
+    shared->materialLoaded.resize_uninitialized(entryCount);
     JobRange ranges[kMaxCollectBlocks];
     const int blocks = CanvasCollectBlockCount(entryCount, GetJobQueueThreadCount());
     shared->blockCount = ConfigureBlockRanges(ranges, static_cast<int>(entryCount), blocks);
+    for (int b = 0; b < shared->blockCount; ++b)
+        shared->blocks[b] = CanvasCollectBlock();
     int nextBlock = 0;
     size_t slotTotal = 0;
+    // Neighbouring entries mostly share their material: its look-up is kept.
+    int32_t lastMaterial = 0;
+    bool lastMaterialLoaded = false;
+    bool haveLastMaterial = false;
     for (uint32_t e = 0; e < entryCount; ++e)
     {
         const CanvasRenderEntry& entry = entries[e];
@@ -284,15 +317,25 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         slotTotal += std::max<uint32_t>(slots, 1u);
         uint8_t mask = 0;
         for (uint32_t k = 0; k < slots; ++k)
-            if (Object::IDToPointer(entry.materialIDs[k]) != nullptr)
+        {
+            const int32_t material = entry.materialIDs[k];
+            if (!haveLastMaterial || material != lastMaterial)
+            {
+                lastMaterial = material;
+                lastMaterialLoaded = Object::IDToPointer(material) != nullptr;
+                haveLastMaterial = true;
+            }
+            if (lastMaterialLoaded)
                 mask |= static_cast<uint8_t>(1u << k);
+        }
         shared->materialLoaded[e] = mask;
     }
     // Every slot the collection reads back it has filled first, so the (large) slots
     // are not constructed here.
     shared->elements.resize_uninitialized(slotTotal);
 
-    CanvasGeometryJobRecord* record = NuvroNew<CanvasGeometryJobRecord>(kMemCanvas);
+    CanvasGeometryJobRecord* record = &shared->record;
+    *record = CanvasGeometryJobRecord();
     record->shared = shared;
     record->vertexCapacity = totalVertexCount;
     record->indexCapacity = totalIndexCount;
@@ -309,8 +352,7 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         for (int b = 0; b < shared->blockCount; ++b)
             CollectElementsJob(shared, static_cast<uint32_t>(b));
         CombineElementsJob(shared);
-        SortElementsJob(shared);
-        BuildBatchesJob(shared);
+        SortAndBuildBatchesJob(shared);
         record->mapped.vertices = vertexBuffer != nullptr ? device.BeginBufferWrite(vertexBuffer, 0, vertexBytes) : nullptr;
         record->mapped.indices = indexBuffer != nullptr ? device.BeginBufferWrite(indexBuffer, 0, indexBytes) : nullptr;
         const bool vertices = record->mapped.vertices != nullptr;
@@ -323,11 +365,14 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         return;
     }
 
-    JobFence collected;
-    ScheduleJobForEach(collected, &CollectElementsJob, shared, static_cast<uint32_t>(shared->blockCount), &CombineElementsJob);
-    JobFence sortedFence;
-    ScheduleJobDepends(sortedFence, &SortElementsJob, shared, collected);
-    ScheduleJobDepends(data.batchJobFence, &BuildBatchesJob, shared, sortedFence);
+    if (shared->blockCount == 1)
+        ScheduleJob(data.batchJobFence, &CollectSortAndBuildBatchesJob, shared);
+    else
+    {
+        JobFence collected;
+        ScheduleJobForEach(collected, &CollectElementsJob, shared, static_cast<uint32_t>(shared->blockCount), &CombineElementsJob);
+        ScheduleJobDepends(data.batchJobFence, &SortAndBuildBatchesJob, shared, collected);
+    }
     record->batchJobFence = data.batchJobFence;
     data.geometryJobFence = GfxGeometryJobs::Get().CreateFence();
     GeometryJobInstruction instruction;
@@ -337,6 +382,9 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     instruction.vertexSize = vertexBuffer != nullptr ? vertexBytes : 0;
     instruction.indexBuffer = indexBuffer;
     instruction.indexSize = indexBuffer != nullptr ? indexBytes : 0;
+    // The geometry job starts once the batches are built instead of holding a worker
+    // while it waits for them.
+    instruction.dependsOn = data.batchJobFence;
     device.ScheduleGeometryJobs(&WriteGeometryJob, &instruction, 1);
 }
 
@@ -361,6 +409,9 @@ void CanvasJobBatchBuilder::ReleaseBatchData(Canvas& canvas)
     if (data.bufferPair != nullptr)
         data.bufferPair->Release();
     data.bufferPair = nullptr;
+    if (data.jobState != nullptr)
+        NuvroDelete(data.jobState, kMemCanvas);
+    data.jobState = nullptr;
 }
 
 CanvasJobBatchBuilder& GetCanvasJobBatchBuilder()

@@ -174,6 +174,79 @@ TEST_P(CanvasJobBatchBuilderTest, EntriesWithSeveralSubMeshesAcrossBlocksKeepEve
         ASSERT_EQ(quadX[quad], VertexX(quad * 4)) << quad;
 }
 
+TEST_P(CanvasJobBatchBuilderTest, ACanvasBuiltAgainAfterItsContentChangedMatchesAFreshBuild)
+{
+    // The jobs keep their arrays and depth grid with the canvas from build to build; each
+    // later build, larger or smaller, must come out as it would on a canvas never built.
+    struct Scene
+    {
+        int quads;
+        int materialEvery;     // every n-th quad takes material B (0: none)
+        float step;            // below 10 the quads overlap
+        int transparentEvery;  // every n-th quad is transparent (0: none)
+    } scenes[] = {
+        {3000, 0, 20, 0}, {40, 3, 6, 0}, {3000, 5, 7, 11}, {1, 0, 20, 0}, {1500, 2, 20, 4},
+    };
+    Canvas* fresh = MakeCanvas("fresh");
+    for (const Scene& scene : scenes)
+    {
+        for (CanvasRenderEntry& entry : m_Entries)
+            entry.ReleaseMeshData();
+        m_Entries.clear();
+        m_Entries.reserve(size_t(scene.quads));
+        for (int n = 0; n < scene.quads; ++n)
+        {
+            const bool b = scene.materialEvery != 0 && n % scene.materialEvery == 0;
+            CanvasRenderEntry& entry = Add(b ? m_MaterialB : m_MaterialA, scene.step * float(n % 100), scene.step * float(n / 100));
+            if (scene.transparentEvery != 0 && n % scene.transparentEvery == 0)
+                entry.color.a = 0.0f;
+        }
+        ScheduleAll();
+        CanvasBatchSettings settings;
+        settings.screenSpace = true;
+        const uint32_t count = uint32_t(m_Entries.size());
+        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*fresh, m_Entries.data(), count, 4 * count, 6 * count, settings, 1.0f);
+        WaitForCanvasBatchJobs(Data());
+        CanvasBatchData& expected = fresh->GetBatchData();
+        WaitForCanvasBatchJobs(expected);
+
+        ASSERT_EQ(expected.batches.size(), Data().batches.size()) << scene.quads;
+        for (size_t b = 0; b < expected.batches.size(); ++b)
+        {
+            EXPECT_EQ(expected.batches[b].materialID, Data().batches[b].materialID) << scene.quads << " batch " << b;
+            EXPECT_EQ(expected.batches[b].firstDrawItem, Data().batches[b].firstDrawItem) << scene.quads << " batch " << b;
+            EXPECT_EQ(expected.batches[b].drawItemCount, Data().batches[b].drawItemCount) << scene.quads << " batch " << b;
+        }
+        ASSERT_EQ(expected.drawItemsInUse, Data().drawItemsInUse) << scene.quads;
+        // Only what the draw items cover is written; a reused buffer keeps older bytes
+        // past it.
+        size_t drawnVertices = 0;
+        size_t drawnIndices = 0;
+        for (int d = 0; d < expected.drawItemsInUse; ++d)
+        {
+            drawnVertices += expected.drawItems[size_t(d)].range.vertexCount;
+            drawnIndices += expected.drawItems[size_t(d)].range.indexCount;
+            EXPECT_EQ(expected.drawItems[size_t(d)].range.baseVertex, Data().drawItems[size_t(d)].range.baseVertex) << scene.quads << " item " << d;
+            EXPECT_EQ(expected.drawItems[size_t(d)].range.vertexCount, Data().drawItems[size_t(d)].range.vertexCount) << scene.quads << " item " << d;
+            EXPECT_EQ(expected.drawItems[size_t(d)].range.indexCount, Data().drawItems[size_t(d)].range.indexCount) << scene.quads << " item " << d;
+        }
+        EXPECT_EQ(expected.bounds.m_Min, Data().bounds.m_Min) << scene.quads;
+        EXPECT_EQ(expected.bounds.m_Max, Data().bounds.m_Max) << scene.quads;
+        const std::vector<uint8_t>& expectedVertices = static_cast<NullGfxBuffer*>(expected.bufferPair->vertexBuffer)->Contents();
+        const std::vector<uint8_t>& expectedIndices = static_cast<NullGfxBuffer*>(expected.bufferPair->indexBuffer)->Contents();
+        const std::vector<uint8_t>& indices = static_cast<NullGfxBuffer*>(Data().bufferPair->indexBuffer)->Contents();
+        const size_t vertexBytes = size_t(24) * drawnVertices;
+        const size_t indexBytes = size_t(2) * drawnIndices;
+        EXPECT_EQ(0, std::memcmp(expectedVertices.data(), VertexBytes().data(), vertexBytes)) << scene.quads;
+        EXPECT_EQ(0, std::memcmp(expectedIndices.data(), indices.data(), indexBytes)) << scene.quads;
+        GetCanvasJobBatchBuilder().ReleaseBatchData(*fresh);
+        fresh->GetBatchData() = CanvasBatchData();
+    }
+    // Every reference the jobs took is returned: the test's and its entry's are left.
+    for (size_t m = m_Meshes.size() - m_Entries.size(); m < m_Meshes.size(); ++m)
+        ASSERT_EQ(2, m_Meshes[m]->RefCount()) << m;
+}
+
 TEST_P(CanvasJobBatchBuilderTest, ZeroCountsGiveNoBatches)
 {
     Add(m_MaterialA, 0, 0);

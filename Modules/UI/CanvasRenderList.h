@@ -23,6 +23,7 @@ class ShaderPropertySheet;
 namespace UI
 {
 struct CanvasRenderList;
+struct CanvasBatchJobState;
 
 // A canvas draws at most this many sub-meshes of one renderer's mesh.
 inline constexpr int kMaxCanvasSubMeshes = 8;
@@ -147,5 +148,8 @@ struct CanvasBatchData
     CanvasBufferPair* bufferPair = nullptr;
     JobFence batchJobFence;
     uint32_t geometryJobFence = 0xFFFFFFFFu;
+    // What the batch builder keeps from one build of this canvas to the next (its arrays
+    // keep their capacity); the builder frees it when the batch data is released.
+    CanvasBatchJobState* jobState = nullptr;
 };
 } // namespace UI

@@ -5,7 +5,8 @@
 //   16-bit index into the canvas's buffers on the null device;
 //   vs a bare loop over the same quads that transforms each vertex by its quad's matrix
 //   and writes the same 24-byte vertices (position, colour, uv) and rebased indices.
-// After the usual table, a summary prints each pair's times and their ratio.
+// After timing, the loop's vertices and indices are checked against what the batch jobs
+// wrote. After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -171,6 +172,14 @@ void BM_BareVertexTransform(benchmark::State& state)
         benchmark::DoNotOptimize(indices.data());
         benchmark::ClobberMemory();
     }
+    // Both sides must have produced the same bytes.
+    scene.Build();
+    const UI::CanvasBufferPair* pair = scene.canvas->GetBatchData().bufferPair;
+    const std::vector<uint8_t>& jobVertices = static_cast<const NullGfxBuffer*>(pair->vertexBuffer)->Contents();
+    const std::vector<uint8_t>& jobIndices = static_cast<const NullGfxBuffer*>(pair->indexBuffer)->Contents();
+    if (jobVertices.size() < out.size() * sizeof(PlainVertex) || std::memcmp(jobVertices.data(), out.data(), out.size() * sizeof(PlainVertex)) != 0 ||
+        jobIndices.size() < indices.size() * 2 || std::memcmp(jobIndices.data(), indices.data(), indices.size() * 2) != 0)
+        state.SkipWithError("the loop's vertices or indices differ from the batch jobs'");
     state.SetItemsProcessed(state.iterations() * quads);
 }
 BENCHMARK(BM_BareVertexTransform)->ArgName("quads")->Arg(1000)->Arg(10000);

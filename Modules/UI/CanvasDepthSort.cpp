@@ -1,0 +1,288 @@
+#include "Modules/UI/CanvasDepthSort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Modules/UI/CanvasBatchGeneration.h"
+
+namespace UI
+{
+namespace
+{
+// Placed elements are kept in chunks of a fixed width, their first rectangle forms lane
+// by lane, so that the overlap scan of a chunk is one fixed-length loop the compiler can
+// run several elements at a time. Unused slots hold +infinity, which nothing exceeds.
+constexpr int kChunkWidth = 16;
+
+struct CellChunk
+{
+    float minForm[4][kChunkWidth];
+    int32_t depth[kChunkWidth];
+    int32_t element[kChunkWidth];
+    int32_t count;
+    int32_t next;  // -1 ends the cell's chain
+};
+
+struct Cell
+{
+    int32_t firstChunk;
+    int32_t lastChunk;
+};
+
+bool IsFlatElement(const CanvasBatchElement& element) { return element.flat != 0 && element.nestedCanvas == 0; }
+
+// Cell coordinates of a plane coordinate, kept inside int32 (NaN gives 0: it covers no
+// cell, as floor and ceil then agree).
+int32_t CellCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    value = std::clamp(value, -2147483520.0, 2147483520.0);
+    return static_cast<int32_t>(value);
+}
+
+// The highest depth among the chunk's elements that strictly overlap the rectangle
+// whose second form is maxForm; -1 when none does.
+int32_t HighestOverlappingDepth(const CellChunk& chunk, const float* maxForm)
+{
+    const float x = maxForm[0], y = maxForm[1], negMinX = maxForm[2], negMinY = maxForm[3];
+    int32_t highest = -1;
+    for (int n = 0; n < kChunkWidth; ++n)
+    {
+        const bool overlaps = (x > chunk.minForm[0][n]) & (y > chunk.minForm[1][n]) & (negMinX > chunk.minForm[2][n]) & (negMinY > chunk.minForm[3][n]);
+        const int32_t depth = overlaps ? chunk.depth[n] : -1;
+        highest = depth > highest ? depth : highest;
+    }
+    return highest;
+}
+
+bool Overlaps(const CellChunk& chunk, int n, const float* maxForm)
+{
+    return maxForm[0] > chunk.minForm[0][n] && maxForm[1] > chunk.minForm[1][n] && maxForm[2] > chunk.minForm[2][n] && maxForm[3] > chunk.minForm[3][n];
+}
+} // namespace
+
+// Cells found by their coordinates through an open-addressed table; a table slot belongs
+// to the current grid only when its stamp is the grid's generation, so emptying the grid
+// touches none of the slots.
+struct CanvasDepthSorter::Grid
+{
+    const CanvasBatchElement* elements = nullptr;
+    double size = 1;
+    int32_t baseDepth = 0;
+    uint32_t generation = 0;
+    uint32_t slotMask = 0;
+    dynamic_array<uint64_t> slotKeys{kMemCanvas};
+    dynamic_array<int32_t> slotCells{kMemCanvas};
+    dynamic_array<uint32_t> slotStamps{kMemCanvas};
+    dynamic_array<Cell> cells{kMemCanvas};
+    dynamic_array<CellChunk> chunks{kMemCanvas};
+    dynamic_array<int32_t> covered{kMemCanvas};
+
+    void Begin(const CanvasBatchElement* placed, int32_t bucketSize)
+    {
+        elements = placed;
+        size = bucketSize > 0 ? bucketSize : 1;
+        Clear(0);
+    }
+
+    void Clear(int32_t newBaseDepth)
+    {
+        baseDepth = newBaseDepth;
+        cells.resize_uninitialized(0);
+        chunks.resize_uninitialized(0);
+        if (++generation == 0)
+        {
+            // The stamps wrapped: none may look current.
+            std::fill(slotStamps.begin(), slotStamps.end(), 0u);
+            generation = 1;
+        }
+    }
+
+    static uint32_t Hash(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32); }
+
+    void Rehash(size_t slotCount)
+    {
+        dynamic_array<uint64_t> keys{kMemCanvas};
+        dynamic_array<int32_t> cellsOf{kMemCanvas};
+        keys.swap(slotKeys);
+        cellsOf.swap(slotCells);
+        dynamic_array<uint32_t> stamps{kMemCanvas};
+        stamps.swap(slotStamps);
+        slotKeys.resize_uninitialized(slotCount);
+        slotCells.resize_uninitialized(slotCount);
+        slotStamps.resize_uninitialized(slotCount);
+        std::fill(slotStamps.begin(), slotStamps.end(), 0u);
+        slotMask = static_cast<uint32_t>(slotCount - 1);
+        for (size_t s = 0; s < stamps.size(); ++s)
+            if (stamps[s] == generation)
+                Insert(keys[s], cellsOf[s]);
+    }
+
+    void Insert(uint64_t key, int32_t cell)
+    {
+        uint32_t slot = Hash(key) & slotMask;
+        while (slotStamps[slot] == generation)
+            slot = (slot + 1) & slotMask;
+        slotKeys[slot] = key;
+        slotCells[slot] = cell;
+        slotStamps[slot] = generation;
+    }
+
+    int32_t FindOrAddCell(int32_t i, int32_t j)
+    {
+        const uint64_t key = (uint64_t(uint32_t(i)) << 32) | uint32_t(j);
+        if (!slotStamps.empty())
+        {
+            uint32_t slot = Hash(key) & slotMask;
+            while (slotStamps[slot] == generation)
+            {
+                if (slotKeys[slot] == key)
+                    return slotCells[slot];
+                slot = (slot + 1) & slotMask;
+            }
+        }
+        // At most half the slots are taken, so every probe ends at a free one.
+        if ((cells.size() + 1) * 2 > slotStamps.size())
+            Rehash(std::max<size_t>(64, slotStamps.size() * 2));
+        const int32_t cell = static_cast<int32_t>(cells.size());
+        cells.push_back(Cell{-1, -1});
+        Insert(key, cell);
+        return cell;
+    }
+
+    void Append(int32_t cellIndex, int32_t position, int32_t depth, const float* minForm)
+    {
+        Cell& cell = cells[size_t(cellIndex)];
+        if (cell.lastChunk < 0 || chunks[size_t(cell.lastChunk)].count == kChunkWidth)
+        {
+            const int32_t fresh = static_cast<int32_t>(chunks.size());
+            chunks.resize_uninitialized(chunks.size() + 1, false);
+            CellChunk& chunk = chunks[size_t(fresh)];
+            for (auto& lane : chunk.minForm)
+                std::fill(lane, lane + kChunkWidth, std::numeric_limits<float>::infinity());
+            chunk.count = 0;
+            chunk.next = -1;
+            if (cell.lastChunk < 0)
+                cell.firstChunk = fresh;
+            else
+                chunks[size_t(cell.lastChunk)].next = fresh;
+            cell.lastChunk = fresh;
+        }
+        CellChunk& chunk = chunks[size_t(cell.lastChunk)];
+        const int n = chunk.count++;
+        for (int lane = 0; lane < 4; ++lane)
+            chunk.minForm[lane][n] = minForm[lane];
+        chunk.depth[n] = depth;
+        chunk.element[n] = position;
+    }
+
+    // The depth within the grid of one element from its covered cells: among the placed
+    // elements that overlap it, the highest depth, one more when any of those at that
+    // depth may not share it; 0 when nothing overlaps. (Taking the highest per cell and
+    // then the highest of the cells gives the same.)
+    int32_t Assign(int32_t position)
+    {
+        const CanvasBatchElement& element = elements[position];
+        const int32_t i0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.x / size));
+        const int32_t i1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.x / size));
+        const int32_t j0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.y / size));
+        const int32_t j1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.y / size));
+        covered.resize_uninitialized(0);
+        for (int64_t i = i0; i < i1; ++i)
+            for (int64_t j = j0; j < j1; ++j)
+                covered.push_back(FindOrAddCell(int32_t(i), int32_t(j)));
+
+        int32_t highest = -1;
+        for (int32_t cell : covered)
+            for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = chunks[size_t(c)].next)
+                highest = std::max(highest, HighestOverlappingDepth(chunks[size_t(c)], element.rectMaxForm));
+        int32_t depth = 0;
+        if (highest >= 0)
+        {
+            bool breaks = false;
+            for (size_t k = 0; k < covered.size() && !breaks; ++k)
+                for (int32_t c = cells[size_t(covered[k])].firstChunk; c >= 0 && !breaks; c = chunks[size_t(c)].next)
+                {
+                    const CellChunk& chunk = chunks[size_t(c)];
+                    for (int n = 0; n < chunk.count; ++n)
+                        if (chunk.depth[n] == highest && Overlaps(chunk, n, element.rectMaxForm) &&
+                            GetBatchBreakReasons(elements[chunk.element[n]], element) != 0)
+                        {
+                            breaks = true;
+                            break;
+                        }
+                }
+            depth = breaks ? highest + 1 : highest;
+        }
+        for (int32_t cell : covered)
+            Append(cell, position, depth, element.rectMinForm);
+        return depth + baseDepth;
+    }
+};
+
+CanvasDepthSorter::CanvasDepthSorter() : m_Grid(NuvroNew<Grid>(kMemCanvas)), m_Records(kMemCanvas) {}
+
+CanvasDepthSorter::~CanvasDepthSorter() { NuvroDelete(m_Grid, kMemCanvas); }
+
+void CanvasDepthSorter::Sort(const CanvasBatchElement* elements, int32_t count, int32_t bucketSize, dynamic_array<int32_t>& order,
+                             dynamic_array<int32_t>* depths)
+{
+    const size_t total = static_cast<size_t>(std::max(count, 0));
+    m_Records.resize_uninitialized(total);
+    Grid& grid = *m_Grid;
+    grid.Begin(elements, bucketSize);
+    auto record = [&](int32_t i, int32_t depth) {
+        m_Records[size_t(i)] = SortRecord{i, depth, elements[i].materialID, static_cast<uint32_t>(elements[i].textureID)};
+    };
+    int32_t highest = 0;
+    int32_t i = 0;
+    while (i < count)
+    {
+        if (IsFlatElement(elements[i]))
+        {
+            const int32_t depth = grid.Assign(i);
+            record(i, depth);
+            highest = std::max(highest, depth);
+            ++i;
+            continue;
+        }
+        // A run of elements that cannot share a depth: each takes the next one, and
+        // nothing after the run may move before it.
+        int32_t depth = highest + 1;
+        while (i < count && !IsFlatElement(elements[i]))
+        {
+            record(i, depth);
+            highest = std::max(highest, depth);
+            ++depth;
+            ++i;
+        }
+        grid.Clear(depth);
+    }
+    grid.elements = nullptr;
+
+    auto less = [](const SortRecord& a, const SortRecord& b) {
+        if (a.depth != b.depth)
+            return a.depth < b.depth;
+        if (a.material != b.material)
+            return a.material < b.material;
+        if (a.texture != b.texture)
+            return a.texture < b.texture;
+        return a.element < b.element;
+    };
+    // Canvases often come out in order already (one depth and material); the positions
+    // make the order total, so skipping the sort then changes nothing.
+    if (!std::is_sorted(m_Records.begin(), m_Records.end(), less))
+        std::sort(m_Records.begin(), m_Records.end(), less);
+    order.resize_uninitialized(total);
+    for (size_t n = 0; n < total; ++n)
+        order[n] = m_Records[n].element;
+    if (depths != nullptr)
+    {
+        depths->resize_uninitialized(total);
+        for (size_t n = 0; n < total; ++n)
+            (*depths)[n] = m_Records[n].depth;
+    }
+}
+} // namespace UI
