@@ -34,7 +34,13 @@ void DelayedCallManager::CleanupBeforeDestroy()
 uint32_t DelayedCallManager::Insert(const DelayedCall& call)
 {
     uint32_t slot;
-    if (m_FreeRecords.empty())
+    const bool takesOverRunning = m_RunningSlot != kNoRecord && m_Records[m_RunningSlot].call.objectInstanceID == call.objectInstanceID;
+    if (takesOverRunning)
+    {
+        slot = m_RunningSlot;
+        m_RunningSlot = kNoRecord;
+    }
+    else if (m_FreeRecords.empty())
     {
         slot = uint32_t(m_Records.size());
         m_Records.emplace_back();
@@ -53,6 +59,19 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
     ++bucket->second.live;
     ++m_PendingCount;
+
+    if (takesOverRunning)
+    {
+        // Still linked to its object: the object's calls are put in order when they are
+        // collected, so its place in the links does not matter.
+        Record& record = m_Records[slot];
+        record.call = call;
+        record.key = key;
+        record.bucket = bucket;
+        record.insertion = m_InsertionCount++;
+        record.pending = true;
+        return slot;
+    }
 
     const uint32_t objectIndex = ObjectEntryFor(slot, call.objectInstanceID);
     Record& record = m_Records[slot];
@@ -180,6 +199,18 @@ void DelayedCallManager::ReleaseEmptiedObjects()
 
 void DelayedCallManager::Erase(uint32_t slot)
 {
+    TakeOutOfSet(slot);
+    FreeRecord(slot);
+}
+
+void DelayedCallManager::FreeRecord(uint32_t slot)
+{
+    UnlinkFromObject(slot);
+    m_FreeRecords.push_back(slot);
+}
+
+void DelayedCallManager::TakeOutOfSet(uint32_t slot)
+{
     Record& record = m_Records[slot];
     record.pending = false;
     --m_PendingCount;
@@ -191,8 +222,6 @@ void DelayedCallManager::Erase(uint32_t slot)
         bucket.queued = true;
         m_BucketsToSweep.push_back(record.key);
     }
-    UnlinkFromObject(slot);
-    m_FreeRecords.push_back(slot);
 }
 
 template<typename Test>
@@ -202,8 +231,9 @@ void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test,
     const auto found = m_ByObject.find(objectInstanceID);
     if (found == m_ByObject.end())
         return;
+    // A record out of the set (the call a run is making) is no longer the object's call.
     for (uint32_t slot = m_Objects[found->second].first; slot != kNoRecord; slot = m_Records[slot].nextOfObject)
-        if (test(m_Records[slot].call))
+        if (m_Records[slot].pending && test(m_Records[slot].call))
             slots.push_back(slot);
     std::sort(slots.begin(), slots.end(), [this](uint32_t a, uint32_t b) {
         const Record& first = m_Records[a];
@@ -304,8 +334,18 @@ void DelayedCallManager::Update(uint32_t modeMask)
             }
             else
             {
-                Erase(slot);
-                if (record.call(object, record.userData) == 1 && record.cleanup != nullptr)
+                TakeOutOfSet(slot);
+                const uint32_t outerRunning = m_RunningSlot;
+                m_RunningSlot = slot;
+                const int result = record.call(object, record.userData);
+                const bool takenOver = m_RunningSlot != slot;
+                // A clearing during the call has freed every record already, an outer
+                // call's too.
+                const bool cleared = clearings != m_Clearings;
+                m_RunningSlot = cleared ? kNoRecord : outerRunning;
+                if (!takenOver && !cleared)
+                    FreeRecord(slot);
+                if (result == 1 && record.cleanup != nullptr)
                     record.cleanup(record.userData);
             }
         }
@@ -379,6 +419,7 @@ bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFun
 void DelayedCallManager::ClearAll()
 {
     ++m_Clearings;
+    m_RunningSlot = kNoRecord;
     // Always the first call in the set's order, also one that an earlier call's
     // clean-up scheduled.
     while (m_PendingCount != 0)

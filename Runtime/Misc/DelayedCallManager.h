@@ -122,6 +122,10 @@ private:
 
     uint32_t Insert(const DelayedCall& call);
     void Erase(uint32_t slot);
+    // Erase in two halves: the call leaves the set (it is no longer pending), then its
+    // record leaves its object and is freed.
+    void TakeOutOfSet(uint32_t slot);
+    void FreeRecord(uint32_t slot);
     bool Matches(const BucketEntry& entry) const
     {
         const Record& record = m_Records[entry.slot];
@@ -161,6 +165,11 @@ private:
     std::vector<uint32_t> m_EmptiedObjects;
     uint64_t m_InsertionCount = 0;
     int32_t m_RunCounter = 0;
+    // The record of the one-shot call a run is making, out of the set but still its
+    // object's: a call of the same object scheduled during it (a coroutine's next resume)
+    // takes the record over, keeping its link and its object's entry. kNoRecord once
+    // taken over, and outside a call.
+    uint32_t m_RunningSlot = kNoRecord;
 };
 
 // Manager slot 8; null while no delayed call manager exists.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
@@ -513,4 +515,89 @@ TEST_F(DelayedCallTest, ACallThatClearsEveryCallEndsTheRun)
     Step(0.1);
     s_Manager->Update(kRunDynamicFrameRate);
     EXPECT_EQ(s_Log.back(), "afterwards");
+}
+
+namespace
+{
+// Run once by the next RunAction call, with its object's instance ID.
+std::function<void(int32_t)> s_DuringRun;
+int RunAction(Object* object, void* userData)
+{
+    s_Log.push_back(Text(userData));
+    if (std::function<void(int32_t)> action = std::exchange(s_DuringRun, nullptr))
+        action(object->GetInstanceID());
+    return 0;
+}
+} // namespace
+
+// What a one-shot call does to its own object's calls while it runs: the running call is
+// out of the set, and a call of its object scheduled meanwhile is an ordinary pending
+// call, whatever else happened in the call.
+TEST_F(DelayedCallTest, ARunningCallIsGoneForItsObjectWhileTheNextOneItSchedulesIsPending)
+{
+    auto again = [](int32_t id) { s_Manager->CallDelayed(&RunAction, id, const_cast<char*>("again"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f); };
+    auto has = [](int32_t id) { s_Log.push_back(s_Manager->HasDelayedCall(id, &RunAction, nullptr, nullptr) ? "has" : "has not"); };
+    struct Row
+    {
+        const char* name;
+        std::function<void(int32_t)> action;
+        std::vector<std::string> run;
+        size_t pending;
+        std::vector<std::string> nextRun;
+    };
+    CallTarget* other = NewObject<CallTarget>();
+    const int32_t otherID = other->GetInstanceID();
+    const std::vector<Row> rows = {
+        {"asks for itself", has, {"first", "has not"}, 0, {}},
+        {"schedules its next call and asks", [&](int32_t id) { again(id); has(id); }, {"first", "has"}, 1, {"again"}},
+        {"schedules its next call and cancels it",
+         [&](int32_t id) {
+             again(id);
+             s_Manager->CancelCallDelayed(id, &RunAction, nullptr, nullptr);
+             has(id);
+         },
+         {"first", "cleanup again", "has not"}, 0, {}},
+        {"schedules another object's call, then its own",
+         [&](int32_t id) {
+             s_Manager->CallDelayed(&RunAction, otherID, const_cast<char*>("other"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+             again(id);
+         },
+         {"first"}, 2, {"other", "again"}},
+        {"clears every call, then schedules its next",
+         [&](int32_t id) {
+             s_Manager->ClearAll();
+             again(id);
+         },
+         {"first", "cleanup second"}, 1, {"again"}},
+        {"destroys its object, then schedules its next",
+         [&](int32_t id) {
+             Object::DestroyPersistentAware(Object::IDToPointer(id));
+             again(id);
+         },
+         {"first"}, 1, {"cleanup again"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CallTarget* target = NewObject<CallTarget>();
+        const int32_t id = target->GetInstanceID();
+        s_Log.clear();
+        s_DuringRun = row.action;
+        s_Manager->CallDelayed(&RunAction, id, const_cast<char*>("first"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+        // A later call of another object, so that a clearing has a call to clean up.
+        s_Manager->CallDelayed(&Record, otherID, const_cast<char*>("second"), &Cleanup, kRunDynamicFrameRate, 1.0f, 0.0f);
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(row.run, s_Log);
+        s_Manager->CancelCallDelayed(otherID, &Record, nullptr, nullptr);
+        EXPECT_EQ(row.pending, s_Manager->GetPendingCount());
+        s_Log.clear();
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(row.nextRun, s_Log);
+        EXPECT_EQ(0u, s_Manager->GetPendingCount());
+        if (Object::IDToPointer(id) != nullptr)
+            Object::DestroyPersistentAware(target);
+    }
+    Object::DestroyPersistentAware(other);
 }
