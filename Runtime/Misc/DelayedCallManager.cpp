@@ -55,7 +55,8 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     // never due: its record waits after every other at +infinity, where it cannot break
     // the set's order.
     const double key = std::isfinite(call.time) ? call.time : std::numeric_limits<double>::infinity();
-    const CallSet::iterator bucket = BucketFor(key);
+    // Most insertions go to the bucket of the one before (the resumes of one frame).
+    const CallSet::iterator bucket = m_LastBucket != m_Calls.end() && m_LastBucket->first == key ? m_LastBucket : BucketFor(key);
     bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
     ++bucket->second.live;
     ++m_PendingCount;
@@ -209,7 +210,7 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
     m_FreeRecords.push_back(slot);
 }
 
-void DelayedCallManager::TakeOutOfSet(uint32_t slot)
+inline void DelayedCallManager::TakeOutOfSet(uint32_t slot)
 {
     Record& record = m_Records[slot];
     record.pending = false;
