@@ -101,16 +101,26 @@ void ReadFixedWidth(const uint8_t* bytes, size_t size, uint64_t startItem, uint6
     constexpr uint32_t mask = Bits >= 32 ? 0xFFFFFFFFu : (1u << Bits) - 1u;
     if constexpr (Bits == 8 || Bits == 16 || Bits == 32)
     {
-        // Whole bytes, low byte first: a plain widening loop the compiler vectorises.
+        // Whole bytes, low byte first: a plain widening loop the compiler vectorises. On a
+        // little-endian host the items are the host's own integers.
         constexpr uint32_t kBytes = Bits / 8;
+        using Item = std::conditional_t<Bits == 8, uint8_t, std::conditional_t<Bits == 16, uint16_t, uint32_t>>;
         const uint8_t* from = bytes + startItem * kBytes;
-        for (uint64_t i = 0; i < count; ++i)
-        {
-            uint32_t value = 0;
-            for (uint32_t b = 0; b < kBytes; ++b)
-                value |= uint32_t(from[i * kBytes + b]) << (8 * b);
-            out[i] = value;
-        }
+        if constexpr (std::endian::native == std::endian::little)
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                Item value;
+                std::memcpy(&value, from + i * kBytes, kBytes);
+                out[i] = value;
+            }
+        else
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                uint32_t value = 0;
+                for (uint32_t b = 0; b < kBytes; ++b)
+                    value |= uint32_t(from[i * kBytes + b]) << (8 * b);
+                out[i] = value;
+            }
         return;
     }
     auto single = [&](uint64_t item) {
@@ -355,6 +365,39 @@ bool UnpackInts(const PackedIntVector& vector, uint32_t* out)
     if (!FitsData(vector.m_Data, 0, vector.m_NumItems, vector.m_BitSize))
         return false;
     ReadItems(vector.m_Data, 0, vector.m_NumItems, vector.m_BitSize, out);
+    return true;
+}
+
+bool UnpackInts(const PackedIntVector& vector, uint16_t* out, uint64_t startItem, uint64_t count)
+{
+    if (vector.m_BitSize > 16 || count > vector.m_NumItems || startItem > vector.m_NumItems - count ||
+        !FitsData(vector.m_Data, startItem, count, vector.m_BitSize))
+        return false;
+    if (vector.m_BitSize == 16 && std::endian::native == std::endian::little)
+    {
+        // The stored items are the host's own 16-bit integers.
+        if (count != 0)
+            std::memcpy(out, vector.m_Data.data() + startItem * 2, size_t(count) * 2);
+        return true;
+    }
+    constexpr uint64_t kBlock = 512;
+    uint32_t codes[kBlock];
+    for (uint64_t done = 0; done < count;)
+    {
+        const uint64_t n = std::min(kBlock, count - done);
+        ReadItems(vector.m_Data, startItem + done, n, vector.m_BitSize, codes);
+        for (uint64_t j = 0; j < n; ++j)
+            out[done + j] = uint16_t(codes[j]);
+        done += n;
+    }
+    return true;
+}
+
+bool UnpackInts(const PackedIntVector& vector, uint32_t* out, uint64_t startItem, uint64_t count)
+{
+    if (count > vector.m_NumItems || startItem > vector.m_NumItems - count || !FitsData(vector.m_Data, startItem, count, vector.m_BitSize))
+        return false;
+    ReadItems(vector.m_Data, startItem, count, vector.m_BitSize, out);
     return true;
 }
 

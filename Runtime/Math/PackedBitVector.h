@@ -53,6 +53,11 @@ bool PackedItemsFit(const PackedFloatVector& vector, uint64_t startItem, uint64_
 void PackInts(PackedIntVector& vector, const uint32_t* values, uint32_t count);
 // Writes m_NumItems values; false, writing nothing, when they run past the data.
 bool UnpackInts(const PackedIntVector& vector, uint32_t* out);
+// Writes items [startItem, startItem + count), so a long vector can be read in blocks;
+// false, writing nothing, when they run past the item count or the data.
+bool UnpackInts(const PackedIntVector& vector, uint32_t* out, uint64_t startItem, uint64_t count);
+// The same as 16-bit integers, for vectors of at most 16 bits per item (false for wider).
+bool UnpackInts(const PackedIntVector& vector, uint16_t* out, uint64_t startItem, uint64_t count);
 
 void PackQuats(PackedQuatVector& vector, const Quaternionf* quaternions, uint32_t count);
 // Writes m_NumItems rotations. A stored triple whose squares sum above 1 gives the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -299,6 +300,29 @@ TEST(PackedBitVector, LongStreamsUnpackTheBitLayoutFromAnyStartItem)
                 expected[i] |= uint32_t((ints.m_Data[bit / 8] >> (bit % 8)) & 1) << b;
             }
         ASSERT_EQ(Unpacked(ints), expected) << bits << " bits";
+        // A range of the items, read as 32-bit and (up to 16 bits) as 16-bit integers;
+        // a range past the items or the data, or 16-bit reads of wider items, are refused
+        // and write nothing.
+        for (uint32_t startItem : {0u, 5u, 8u, 611u})
+        {
+            const uint32_t count = kItems - startItem;
+            std::vector<uint32_t> wide(count + 1, 7u);
+            ASSERT_TRUE(UnpackInts(ints, wide.data(), startItem, count)) << bits << " bits from " << startItem;
+            ASSERT_TRUE(std::equal(wide.begin(), wide.end() - 1, expected.begin() + startItem)) << bits << " bits from " << startItem;
+            ASSERT_EQ(7u, wide.back());
+            std::vector<uint16_t> narrow(count + 1, 7u);
+            ASSERT_EQ(bits <= 16, UnpackInts(ints, narrow.data(), startItem, count)) << bits << " bits from " << startItem;
+            for (uint32_t i = 0; i < count && bits <= 16; ++i)
+                ASSERT_EQ(expected[startItem + i], narrow[i]) << bits << " bits from " << startItem << ", item " << i;
+            ASSERT_EQ(7u, narrow.back());
+            std::fill(wide.begin(), wide.end(), 7u);
+            std::fill(narrow.begin(), narrow.end(), 7u);
+            EXPECT_FALSE(UnpackInts(ints, wide.data(), startItem, count + 1));
+            EXPECT_FALSE(UnpackInts(ints, narrow.data(), startItem, count + 1));
+            EXPECT_FALSE(UnpackInts(ints, wide.data(), uint64_t(-1), 2)) << "a start that wraps around";
+            EXPECT_TRUE(std::all_of(wide.begin(), wide.end(), [](uint32_t w) { return w == 7u; }));
+            EXPECT_TRUE(std::all_of(narrow.begin(), narrow.end(), [](uint16_t w) { return w == 7u; }));
+        }
         if (bits > 24)
             continue;
 

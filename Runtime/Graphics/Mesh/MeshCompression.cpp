@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -121,21 +122,79 @@ bool UnpackAllInts(const PackedIntVector& vector, dynamic_array<uint32_t>& out)
     return vector.m_NumItems == 0 || UnpackInts(vector, out.data());
 }
 
-// z of a unit vector from x and y; a pair too long for one is normalised and gets z 0.
-void CompleteUnitVector(float& x, float& y, float& z, bool positive)
+// Vertices decoded at a time: their bytes, and the pairs and results of their directions,
+// stay in the first-level cache.
+constexpr uint32_t kVertexBlock = 256;
+
+// a where the mask is all ones, b where it is 0, bit by bit. A select the compiler would
+// turn into a branch: that would keep the loop below off vectors, as a square root or a
+// quotient taken on one path only may not be taken on both.
+inline float SelectBits(uint32_t mask, float a, float b)
 {
-    const float radicand = 1.0f - x * x - y * y;
-    if (radicand >= 0.0f)
-        z = std::sqrt(radicand);
-    else
+    uint32_t aBits, bBits;
+    std::memcpy(&aBits, &a, sizeof(a));
+    std::memcpy(&bBits, &b, sizeof(b));
+    const uint32_t bits = (aBits & mask) | (bBits & ~mask);
+    float result;
+    std::memcpy(&result, &bits, sizeof(result));
+    return result;
+}
+
+// Unit directions of a block of vertices, one component per array.
+struct DirectionBlock
+{
+    float x[kVertexBlock];
+    float y[kVertexBlock];
+    float z[kVertexBlock];
+};
+
+// Unit directions from the packed x, y of vertices [first, first + count) and one sign
+// each (z >= 0 when non-zero): z = sqrt(1 - x*x - y*y), and a pair too long for a unit
+// vector is normalised and gets z 0. Both forms are computed for every vertex and the
+// fitting one picked, over arrays of one component each, so the loop runs on vectors;
+// square roots and quotients round as the single-precision operations do, element by
+// element.
+void CompleteUnitVectors(const PackedFloatVector& pairs, uint32_t first, uint32_t count, const uint32_t* signs, uint32_t signStride,
+                         DirectionBlock& out)
+{
+    Assert(count <= kVertexBlock);
+    float xy[2 * kVertexBlock];
+    const bool unpacked = UnpackFloats(pairs, xy, 2 * count, 2 * count * sizeof(float), 2 * first, 1);
+    Assert(unpacked);
+    uint32_t positive[kVertexBlock];
+    for (uint32_t j = 0; j < count; ++j)
     {
-        const float length = std::sqrt(x * x + y * y);
-        x /= length;
-        y /= length;
-        z = 0.0f;
+        out.x[j] = xy[2 * j];
+        out.y[j] = xy[2 * j + 1];
+        positive[j] = signs[size_t(j) * signStride];
     }
-    if (!positive)
-        z = -z;
+    // Pairs of unit vectors fit, but quantised ones may be a little too long: where all
+    // of a block fit (the common case) only their square roots are taken.
+    uint32_t tooLong = 0;
+    for (uint32_t j = 0; j < count; ++j)
+        tooLong |= uint32_t(1.0f - out.x[j] * out.x[j] - out.y[j] * out.y[j] < 0.0f);
+    if (tooLong == 0)
+    {
+        for (uint32_t j = 0; j < count; ++j)
+        {
+            const float z = std::sqrt(1.0f - out.x[j] * out.x[j] - out.y[j] * out.y[j]);
+            out.z[j] = SelectBits(0u - uint32_t(positive[j] != 0), z, -z);
+        }
+        return;
+    }
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const float x = out.x[j];
+        const float y = out.y[j];
+        const float radicand = 1.0f - x * x - y * y;
+        const float length = std::sqrt(x * x + y * y);
+        const float root = std::sqrt(radicand);
+        const uint32_t fits = 0u - uint32_t(radicand >= 0.0f);
+        const float z = SelectBits(fits, root, 0.0f);
+        out.x[j] = SelectBits(fits, x, x / length);
+        out.y[j] = SelectBits(fits, y, y / length);
+        out.z[j] = SelectBits(0u - uint32_t(positive[j] != 0), z, -z);
+    }
 }
 
 // What a record decodes to before any of it goes into the mesh: the parts whose values
@@ -144,6 +203,8 @@ void CompleteUnitVector(float& x, float& y, float& z, bool positive)
 // mesh's channels.
 struct DecodedMesh
 {
+    explicit DecodedMesh(MemLabelId indexLabel) : indexBytes(indexLabel) {}
+
     uint32_t vertexCount = 0;
     uint32_t channelMask = 0;
     int uvDimensions[8] = {};
@@ -151,9 +212,57 @@ struct DecodedMesh
     dynamic_array<uint32_t> normalSigns{kMemTempAlloc};
     dynamic_array<uint32_t> tangentSigns{kMemTempAlloc};
     dynamic_array<float> colors{kMemTempAlloc};
-    dynamic_array<uint32_t> indices{kMemTempAlloc};
+    // The index buffer as the mesh keeps it, under the mesh's label so that it can be
+    // handed over whole: 16- or 32-bit items (32 for an unknown format, which keeps none).
+    dynamic_array<uint8_t> indexBytes;
     dynamic_array<BoneWeights4> boneWeights{kMemTempAlloc};
 };
+
+// The packed indices as 16-bit (narrow) or 32-bit items; false when one is limit or
+// more. Read in blocks that stay in cache, each stored in its final form; a block's test
+// folds into one flag in a plain loop the compiler vectorises (a running maximum would
+// chain every step on the one before). Items of at most 16 bits for a narrow buffer are
+// read as 16-bit integers, straight into it.
+bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow, dynamic_array<uint8_t>& out)
+{
+    const uint32_t count = triangles.m_NumItems;
+    out.resize_uninitialized(size_t(count) * (narrow ? 2 : 4));
+    uint8_t* bytes = out.data();
+    constexpr uint32_t kBlock = 1024;
+    uint32_t codes[kBlock];
+    uint16_t narrowed[kBlock];
+    const bool direct = narrow && triangles.m_BitSize <= 16;
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t n = std::min(kBlock, count - done);
+        uint32_t outside = 0;
+        if (direct)
+        {
+            if (!UnpackInts(triangles, narrowed, done, n))
+                return false;
+            for (uint32_t j = 0; j < n; ++j)
+                outside |= uint32_t(narrowed[j] >= limit);
+        }
+        else
+        {
+            if (!UnpackInts(triangles, codes, done, n))
+                return false;
+            for (uint32_t j = 0; j < n; ++j)
+                outside |= uint32_t(codes[j] >= limit);
+            if (narrow)
+                for (uint32_t j = 0; j < n; ++j)
+                    narrowed[j] = uint16_t(codes[j]);
+        }
+        if (outside != 0)
+            return false;
+        if (narrow)
+            std::memcpy(bytes + size_t(done) * 2, narrowed, size_t(n) * 2);
+        else
+            std::memcpy(bytes + size_t(done) * 4, codes, size_t(n) * 4);
+        done += n;
+    }
+    return true;
+}
 
 bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& decoded)
 {
@@ -225,16 +334,8 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
         return false;
     if (hasColors && !UnpackAllFloats(compressed.m_FloatColors, decoded.colors, 4 * v))
         return false;
-    if (!UnpackAllInts(compressed.m_Triangles, decoded.indices))
-        return false;
-    // Every index names a decoded vertex and fits the index format. The test folds into
-    // one flag in a plain loop the compiler vectorises; a running maximum would chain
-    // every step on the one before.
     const uint32_t indexLimit = indexFormat == kMeshIndexFormat16 ? std::min<uint32_t>(v, 0x10000u) : v;
-    uint32_t outside = 0;
-    for (uint32_t index : decoded.indices)
-        outside |= uint32_t(index >= indexLimit);
-    if (outside != 0)
+    if (!DecodeIndices(compressed.m_Triangles, indexLimit, indexFormat == kMeshIndexFormat16, decoded.indexBytes))
         return false;
     if (hasWeights)
     {
@@ -352,7 +453,7 @@ void CompressMesh(CompressedMesh& compressed, Mesh& mesh, const MeshCompressionB
 bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
 {
     const int32_t indexFormat = mesh.GetIndexFormat();
-    DecodedMesh decoded;
+    DecodedMesh decoded(mesh.GetMemoryLabel());
     if (!Decode(compressed, indexFormat, decoded))
     {
         ErrorString("Corrupt compressed mesh");
@@ -363,20 +464,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     const uint32_t v = decoded.vertexCount;
 
     if (indexFormat == kMeshIndexFormat16 || indexFormat == kMeshIndexFormat32)
-    {
-        const uint32_t count = uint32_t(decoded.indices.size());
-        body.m_IndexBuffer.resize_uninitialized(size_t(count) * (indexFormat == kMeshIndexFormat16 ? 2 : 4));
-        uint8_t* bytes = body.m_IndexBuffer.data();
-        const uint32_t* indices = decoded.indices.data();
-        if (indexFormat == kMeshIndexFormat16)
-            for (uint32_t i = 0; i < count; ++i)
-            {
-                const uint16_t value = uint16_t(indices[i]);
-                std::memcpy(bytes + 2 * size_t(i), &value, 2);
-            }
-        else if (count != 0)
-            std::memcpy(bytes, indices, size_t(count) * 4);
-    }
+        body.m_IndexBuffer.swap(decoded.indexBytes);
     else
         ReportUnknownIndexFormat(indexFormat);
 
@@ -393,57 +481,78 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     mesh.ResizeVertices(v, decoded.channelMask, 0, formats, mesh.GetMeshStreamsLayout(decoded.channelMask));
     const VertexData& data = mesh.GetVertexData();
 
-    // Each vector was checked against its data above, so the unpacks cannot refuse.
-    if (const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3))
-    {
-        const bool unpacked = UnpackFloats(compressed.m_Vertices, positions.As<float>(0), 3, positions.stride, 0, int(v));
-        Assert(unpacked);
-    }
+    const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+    StrideIterator uvs[8];
+    uint32_t uvStarts[8] = {};
     uint32_t uvStart = 0;
     for (int set = 0; set < 8; ++set)
     {
         const int dimension = decoded.uvDimensions[set];
         if (dimension == 0)
             continue;
-        const StrideIterator uv = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, dimension);
-        if (uv)
-        {
-            const bool unpacked = UnpackFloats(compressed.m_UV, uv.As<float>(0), uint32_t(dimension), uv.stride, uvStart, int(v));
-            Assert(unpacked);
-        }
+        uvs[set] = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, dimension);
+        uvStarts[set] = uvStart;
         uvStart += v * uint32_t(dimension);
     }
-    if (const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3))
+    const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3);
+    const StrideIterator tangents = data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4);
+    const StrideIterator floatColors = decoded.floatColors ? data.GetChannelIterator(kShaderChannelColor, kVertexFormatFloat, 4) : StrideIterator();
+    const StrideIterator byteColors = decoded.floatColors ? StrideIterator() : data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4);
+
+    // A block of vertices at a time, every channel of the block before the next: the
+    // block's bytes stay in cache while each channel writes its part of them, where one
+    // channel after another over the whole mesh would bring every vertex in once per
+    // channel. Each vector was checked against its data above, so the unpacks cannot
+    // refuse.
+    DirectionBlock directions;
+    for (uint32_t first = 0; first < v; first += kVertexBlock)
     {
-        const bool unpacked = UnpackFloats(compressed.m_Normals, normals.As<float>(0), 2, normals.stride, 0, int(v));
-        Assert(unpacked);
-        for (uint32_t i = 0; i < v; ++i)
+        const uint32_t n = std::min(kVertexBlock, v - first);
+        if (positions)
         {
-            float* n = normals.As<float>(i);
-            CompleteUnitVector(n[0], n[1], n[2], decoded.normalSigns[i] != 0);
+            const bool unpacked = UnpackFloats(compressed.m_Vertices, positions.As<float>(first), 3, positions.stride, 3 * first, int(n));
+            Assert(unpacked);
         }
-    }
-    if (const StrideIterator tangents = data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4))
-    {
-        const bool unpacked = UnpackFloats(compressed.m_Tangents, tangents.As<float>(0), 2, tangents.stride, 0, int(v));
-        Assert(unpacked);
-        for (uint32_t i = 0; i < v; ++i)
+        for (int set = 0; set < 8; ++set)
+            if (uvs[set])
+            {
+                const uint32_t dimension = uint32_t(decoded.uvDimensions[set]);
+                const bool unpacked =
+                    UnpackFloats(compressed.m_UV, uvs[set].As<float>(first), dimension, uvs[set].stride, uvStarts[set] + first * dimension, int(n));
+                Assert(unpacked);
+            }
+        if (normals)
         {
-            float* t = tangents.As<float>(i);
-            CompleteUnitVector(t[0], t[1], t[2], decoded.tangentSigns[2 * size_t(i)] != 0);
-            t[3] = decoded.tangentSigns[2 * size_t(i) + 1] != 0 ? 1.0f : -1.0f;
+            CompleteUnitVectors(compressed.m_Normals, first, n, decoded.normalSigns.data() + first, 1, directions);
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                float* normal = normals.As<float>(first + j);
+                normal[0] = directions.x[j];
+                normal[1] = directions.y[j];
+                normal[2] = directions.z[j];
+            }
         }
+        if (tangents)
+        {
+            const uint32_t* signs = decoded.tangentSigns.data() + 2 * size_t(first);
+            CompleteUnitVectors(compressed.m_Tangents, first, n, signs, 2, directions);
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                float* tangent = tangents.As<float>(first + j);
+                tangent[0] = directions.x[j];
+                tangent[1] = directions.y[j];
+                tangent[2] = directions.z[j];
+                tangent[3] = signs[2 * size_t(j) + 1] != 0 ? 1.0f : -1.0f;
+            }
+        }
+        if (floatColors)
+            for (uint32_t i = first; i < first + n; ++i)
+                std::memcpy(floatColors.As<float>(i), &decoded.colors[4 * size_t(i)], 4 * sizeof(float));
+        if (byteColors)
+            for (uint32_t i = first; i < first + n; ++i)
+                for (int c = 0; c < 4; ++c)
+                    byteColors.As<uint8_t>(i)[c] = FloatToUNorm8(decoded.colors[4 * size_t(i) + size_t(c)]);
     }
-    if (decoded.floatColors)
-    {
-        if (const StrideIterator colors = data.GetChannelIterator(kShaderChannelColor, kVertexFormatFloat, 4))
-            for (uint32_t i = 0; i < v; ++i)
-                std::memcpy(colors.As<float>(i), &decoded.colors[4 * size_t(i)], 4 * sizeof(float));
-    }
-    else if (const StrideIterator colors = data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4))
-        for (uint32_t i = 0; i < v; ++i)
-            for (int c = 0; c < 4; ++c)
-                colors.As<uint8_t>(i)[c] = FloatToUNorm8(decoded.colors[4 * size_t(i) + size_t(c)]);
     if (!decoded.boneWeights.empty())
         mesh.SetBoneWeightsCore(decoded.boneWeights.data(), v);
 

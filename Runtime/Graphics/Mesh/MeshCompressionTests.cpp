@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -192,6 +193,71 @@ TEST_F(MeshCompressionTest, NormalsTooLongForAUnitVectorAreNormalisedAndColoursO
     EXPECT_EQ(0.0f, normal[2]);
     EXPECT_EQ(kVertexFormatFloat, mesh->GetVertexData().GetChannel(kShaderChannelColor).format);
     EXPECT_NEAR(2.0f, mesh->GetChannel(kShaderChannelColor, kVertexFormatFloat, 4).As<float>(0)[1], 1e-2f);
+}
+
+// Directions are completed a block of vertices at a time, on vectors. Each must carry the
+// bits of the rule taken one vertex at a time: z = sqrt(1 - x*x - y*y) with the stored
+// sign, or a pair too long for a unit vector divided by its length with z 0. Blocks where
+// every pair fits, blocks with a single long pair among fitting ones, zeros of both
+// signs, and a pair right on the unit circle.
+TEST_F(MeshCompressionTest, DecodedDirectionsCarryTheBitsOfTheRuleTakenVertexByVertex)
+{
+    const uint32_t v = 1300;
+    std::vector<float> pairs(2 * v), positions(3 * v, 0.0f);
+    std::vector<uint32_t> normalSigns(v), tangentSigns(2 * v);
+    for (uint32_t i = 0; i < v; ++i)
+    {
+        // Within the unit circle up to vertex 600, then the whole square.
+        const float spread = i < 600 ? 0.7f : 1.0f;
+        pairs[2 * i] = spread * std::sin(float(i) * 0.37f);
+        pairs[2 * i + 1] = spread * std::cos(float(i) * 0.91f);
+        normalSigns[i] = i % 3 != 0;
+        tangentSigns[2 * i] = i % 2;
+        tangentSigns[2 * i + 1] = i % 5 != 0;
+    }
+    pairs[2 * 300] = 0.99f; // one long pair in a block that otherwise fits
+    pairs[2 * 300 + 1] = 0.99f;
+    pairs[2 * 10] = 0.0f;
+    pairs[2 * 10 + 1] = -0.0f;
+    pairs[2 * 11] = 1.0f;
+    pairs[2 * 11 + 1] = 0.0f;
+    positions[0] = 1.0f;
+    CompressedMesh compressed;
+    PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, 16, false);
+    for (PackedFloatVector* packed : {&compressed.m_Normals, &compressed.m_Tangents})
+        PackFloats(*packed, pairs.data(), 2, 8, v, 24, false);
+    PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+    PackInts(compressed.m_TangentSigns, tangentSigns.data(), 2 * v);
+    std::vector<float> stored(2 * v);
+    ASSERT_TRUE(UnpackFloats(compressed.m_Normals, stored.data(), 2, 8, 0, -1));
+
+    Mesh* mesh = MakeMesh();
+    ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+    const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+    const StrideIterator tangents = mesh->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4);
+    ASSERT_TRUE(normals && tangents);
+    int tooLong = 0;
+    for (uint32_t i = 0; i < v; ++i)
+    {
+        float x = stored[2 * i], y = stored[2 * i + 1], z = 0.0f;
+        const float radicand = 1.0f - x * x - y * y;
+        if (radicand >= 0.0f)
+            z = std::sqrt(radicand);
+        else
+        {
+            const float length = std::sqrt(x * x + y * y);
+            x /= length;
+            y /= length;
+            ++tooLong;
+        }
+        const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
+        const float tangent[] = {x, y, tangentSigns[2 * i] != 0 ? z : -z, tangentSigns[2 * i + 1] != 0 ? 1.0f : -1.0f};
+        EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
+        EXPECT_EQ(0, std::memcmp(tangent, tangents.As<float>(i), sizeof(tangent))) << "tangent " << i;
+    }
+    // Both forms were taken.
+    EXPECT_GT(tooLong, 100);
+    EXPECT_LT(tooLong, int(v) - 600);
 }
 
 // Each damage on a sound record of two triangles over four vertices: the error, and
