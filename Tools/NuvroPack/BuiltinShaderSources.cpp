@@ -356,12 +356,17 @@ const std::string& DeferredLightStage()
     // rebuilt from the depth along the ray); a spot light's light also keeps inside its
     // cone, whose projection the light matrix is (x / w and y / w within 0..1, the axis at
     // one half) in front of the light. Added into an HDR light buffer, multiplied into an
-    // LDR one as 2^-light.
+    // LDR one as 2^-light. The light pre-pass (NUVRO_LIGHT_PREPASS) lights white from the
+    // normals buffer: its objects' final pass multiplies the light by their albedo.
     static const std::string kSource = R"(#ifdef FRAGMENT
 precision highp float;
 uniform highp sampler2D _CameraDepthTexture;
+#if defined(NUVRO_LIGHT_PREPASS)
+uniform mediump sampler2D _CameraNormalsTexture;
+#else
 uniform mediump sampler2D _CameraGBufferTexture0;
 uniform mediump sampler2D _CameraGBufferTexture2;
+#endif
 uniform highp vec4 _ScreenParams;
 uniform highp vec4 _ProjectionParams;
 uniform highp mat4 nuvro_CameraToWorld;
@@ -375,8 +380,13 @@ layout(location = 0) out mediump vec4 SV_Target0;
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+#if defined(NUVRO_LIGHT_PREPASS)
+    mediump vec3 albedo = vec3(1.0);
+    highp vec3 normal = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
+#else
     mediump vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
     highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#endif
 #if defined(DIRECTIONAL) || defined(DIRECTIONAL_COOKIE)
     highp vec3 toLight = -_LightDir.xyz;
     highp float attenuation = 1.0;
@@ -445,6 +455,16 @@ std::vector<BuiltinProgramVariant> GetDeferredLightPrograms()
 std::string GetDeferredFinalProgram()
 {
     return WithKeywords({}, DeferredScreenVertexStage() + DeferredFinalStage());
+}
+
+std::vector<BuiltinProgramVariant> GetPrePassLightPrograms(bool hdr)
+{
+    // The pass, not a keyword, tells HDR from LDR here.
+    const std::string defines = std::string("#define NUVRO_LIGHT_PREPASS 1\n") + (hdr ? "#define NUVRO_HDR_ON 1\n" : "");
+    std::vector<BuiltinProgramVariant> programs;
+    for (const char* type : {"DIRECTIONAL", "POINT", "SPOT"})
+        programs.push_back({{type}, WithKeywords({type}, defines + DeferredScreenVertexStage() + DeferredLightStage())});
+    return programs;
 }
 
 namespace

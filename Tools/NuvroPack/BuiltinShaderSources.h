@@ -49,6 +49,11 @@ std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms();
 // "NUVRO_HDR_ON"; pass 1 decodes an LDR light buffer ("_LightBuffer") into the target.
 std::vector<BuiltinProgramVariant> GetDeferredLightPrograms();
 std::string GetDeferredFinalProgram();
+// The light pre-pass's light shader ("Hidden/Internal-PrePassLighting"): one light from
+// the normals buffer and the depth, white (the objects' final pass brings the albedo), a
+// variant per light type keyword; multiplied into an LDR light buffer as 2^-light (pass
+// 0), added into an HDR one (pass 1).
+std::vector<BuiltinProgramVariant> GetPrePassLightPrograms(bool hdr);
 // The deferred reflections shader ("Hidden/Internal-DeferredReflections"): pass 0 draws
 // one reflection (the default one or a probe's box) into the reflections buffer, weighted
 // in its alpha; pass 1 adds that buffer to the light buffer, also for "NUVRO_HDR_ON".

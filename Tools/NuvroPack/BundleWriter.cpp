@@ -96,6 +96,7 @@ constexpr const char* kScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpa
 constexpr const char* kHaloShaderName = "Hidden/Internal-Halo";
 constexpr const char* kDeferredShadingShaderName = "Hidden/Internal-DeferredShading";
 constexpr const char* kDeferredReflectionsShaderName = "Hidden/Internal-DeferredReflections";
+constexpr const char* kPrePassLightingShaderName = "Hidden/Internal-PrePassLighting";
 constexpr const char* kLensFlareShaderName = "Hidden/Internal-Flare";
 constexpr const char* kVideoDecodeShaderName = "Hidden/VideoDecode";
 constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
@@ -378,13 +379,16 @@ void FillManager(Object& manager, const BundleDescription& description, const st
             if (std::string(shader->GetName()) == kScreenSpaceShadowsShaderName)
                 settings.GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Object>(shader->GetInstanceID());
         // Cameras on the deferred path light and finish their G-buffers with these, and
-        // draw the reflections of their G-buffers with the second.
+        // draw the reflections of their G-buffers with the second; cameras on the light
+        // pre-pass path light their light buffers with the third.
         for (Shader* shader : shaders)
         {
             if (std::string(shader->GetName()) == kDeferredShadingShaderName)
                 settings.GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Shader = PPtr<Object>(shader->GetInstanceID());
             if (std::string(shader->GetName()) == kDeferredReflectionsShaderName)
                 settings.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Object>(shader->GetInstanceID());
+            if (std::string(shader->GetName()) == kPrePassLightingShaderName)
+                settings.GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Object>(shader->GetInstanceID());
         }
         // The lights' halos and the lens flares draw with the shaders named here.
         for (Shader* shader : shaders)
@@ -679,6 +683,8 @@ constexpr uint32_t kPositionAndUVChannels = 1u << kShaderChannelVertex | 1u << k
 constexpr uint32_t kLitChannels = kPositionAndUVChannels | 1u << kShaderChannelNormal;
 constexpr uint32_t kMetaChannels = kPositionAndUVChannels | 1u << kShaderChannelTexCoord1 | 1u << kShaderChannelTexCoord2;
 constexpr float kBlendOne = 1.0f;
+constexpr float kBlendZero = 0.0f;
+constexpr float kBlendDestColor = 2.0f;
 
 void SetPassTag(SerializedPass& pass, const char* tag, const char* value)
 {
@@ -820,6 +826,36 @@ Shader* NewDeferredReflectionsShader()
         {
             target.srcBlend.name = target.srcBlendAlpha.name = GetPropertyNameID("_SrcBlend");
             target.destBlend.name = target.destBlendAlpha.name = GetPropertyNameID("_DstBlend");
+        }
+    }
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
+
+// The light pre-pass's light shader of the graphics settings: pass 0 multiplies one light
+// into an LDR light buffer, pass 1 adds it into an HDR one (the render loop sets the
+// stencil, depth and culling of each light itself).
+Shader* NewPrePassLightingShader()
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(kPrePassLightingShaderName);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = kPrePassLightingShaderName;
+    std::vector<std::vector<uint8_t>> entries;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    constexpr uint32_t kChannels = kPositionChannels | 1u << kShaderChannelNormal;
+    for (const bool hdr : {false, true})
+    {
+        std::vector<ProgramVariant> lights;
+        for (const BuiltinProgramVariant& program : GetPrePassLightPrograms(hdr))
+            lights.push_back({program.keywords, program.text});
+        SerializedPass& pass = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kChannels, lights, entries));
+        pass.m_State.zWrite = SerializedShaderFloatValue(0.0f);
+        for (SerializedShaderRTBlendState& target : pass.m_State.rtBlend)
+        {
+            target.srcBlend = target.srcBlendAlpha = SerializedShaderFloatValue(hdr ? kBlendOne : kBlendDestColor);
+            target.destBlend = target.destBlendAlpha = SerializedShaderFloatValue(hdr ? kBlendOne : kBlendZero);
         }
     }
     shader->SetParsedForm(std::move(description));
@@ -1098,6 +1134,7 @@ public:
                                       &MakeStencilMarkPass)),
             NewLoose(NewDeferredShadingShader()),
             NewLoose(NewDeferredReflectionsShader()),
+            NewLoose(NewPrePassLightingShader()),
         };
         // The to-depth kinds of multisampled sources, whose programs only a device that
         // samples multisampled textures makes. They sit among the engine's own resources,

@@ -3,7 +3,8 @@
 // sun once forward and once deferred (the G-buffer pass of the built-in lit shader, the
 // sun drawn over it with the deferred shading shader, the LDR final pass), into a render
 // texture read back after each; the two frames agree within the rounding of the light
-// buffer. Skips without an EGL device.
+// buffer. A reflection probe's box is drawn over the deferred frame as well. Skips without
+// an EGL device.
 
 #include <gtest/gtest.h>
 

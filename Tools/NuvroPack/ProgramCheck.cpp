@@ -230,6 +230,9 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/Internal-DeferredShading", error);
     compiles = compiles && CompileAndLink(gl, GetDeferredFinalProgram(), "the built-in shader Hidden/Internal-DeferredShading", error);
     compiles = compiles && CompileAndLink(gl, GetDeferredReflectionProgram(), "the built-in shader Hidden/Internal-DeferredReflections", error);
+    for (bool hdr : {false, true})
+        for (const BuiltinProgramVariant& program : GetPrePassLightPrograms(hdr))
+            compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/Internal-PrePassLighting", error);
     for (const BuiltinProgramVariant& program : GetDeferredReflectionCompositePrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/Internal-DeferredReflections", error);
     for (bool soft : {false, true})

@@ -28,6 +28,7 @@ struct DeferredObjectLess
     const RenderObjectData* objects;
     const RenderNode* nodes;
     bool sortByDistance;
+    bool nodeTieBreak;
 
     bool operator()(uint32_t ia, uint32_t ib) const
     {
@@ -59,6 +60,8 @@ struct DeferredObjectLess
             const uint32_t distanceA = SortOrderedFloatKey(a.distanceKey), distanceB = SortOrderedFloatKey(b.distanceKey);
             if (distanceA != distanceB)
                 return distanceA > distanceB;
+            if (nodeTieBreak && na.reservedHalf != nb.reservedHalf)
+                return na.reservedHalf > nb.reservedHalf;
         }
         else
         {
@@ -170,12 +173,13 @@ GBufferLayout ChooseGBufferLayout(bool hdr, DeferredShadowmaskMode shadowmask)
     return layout;
 }
 
-void SortDeferredObjects(const dynamic_array<RenderObjectData>& objects, const RenderNode* nodes, bool sortByDistance, dynamic_array<uint32_t>& order)
+void SortDeferredObjects(const dynamic_array<RenderObjectData>& objects, const RenderNode* nodes, bool sortByDistance, dynamic_array<uint32_t>& order,
+                         bool nodeTieBreak)
 {
     order.resize_uninitialized(objects.size());
     for (size_t i = 0; i < objects.size(); ++i)
         order[i] = uint32_t(i);
-    TolerantSort(order.begin(), order.end(), DeferredObjectLess{objects.data(), nodes, sortByDistance});
+    TolerantSort(order.begin(), order.end(), DeferredObjectLess{objects.data(), nodes, sortByDistance, nodeTieBreak});
 }
 
 void PrepareGBufferObjects(const dynamic_array<RenderObjectData>& objects, const dynamic_array<uint32_t>& order, const RenderNode* nodes,

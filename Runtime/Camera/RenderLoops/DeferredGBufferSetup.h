@@ -70,8 +70,11 @@ GBufferLayout ChooseGBufferLayout(bool hdr, DeferredShadowmaskMode shadowmask);
 // The deferred opaque order: sorting key, render queue, (with distance sorting) the top
 // byte of the distance key, statically batched first, then the lightmap pair, batch key,
 // instancing key (descending) and distance (nearer first); statically batched objects by
-// batch key, batch value and first sub-mesh; the object index settles every tie.
-void SortDeferredObjects(const dynamic_array<RenderObjectData>& objects, const RenderNode* nodes, bool sortByDistance, dynamic_array<uint32_t>& order);
+// batch key, batch value and first sub-mesh; the object index settles every tie. The
+// light pre-pass's order (nodeTieBreak) lets the nodes' tie-break word (descending)
+// decide between objects not statically batched at equal distance, before the index.
+void SortDeferredObjects(const dynamic_array<RenderObjectData>& objects, const RenderNode* nodes, bool sortByDistance, dynamic_array<uint32_t>& order,
+                         bool nodeTieBreak = false);
 
 // The split of the sorted objects between the G-buffer and the forward leftovers.
 struct GBufferSplitSettings

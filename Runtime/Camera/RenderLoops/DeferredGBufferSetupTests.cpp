@@ -240,4 +240,31 @@ TEST(DeferredGBuffer, TheSortGroupsStaticBatchesAndLightmapsAndSettlesTiesByInde
     SortDeferredObjects(list.objects, list.nodes.data(), false, order);
     EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.end()), (std::vector<uint32_t>{0, 2, 1, 3, 4}));
 }
+
+// Objects alike in every key but the nodes' tie-break word: the deferred order keeps the
+// index order, the light pre-pass's puts the larger word first; a nearer object still
+// goes before a farther one whatever its word, and equal words fall back to the index.
+TEST(DeferredGBuffer, TheLightPrePassOrderBreaksDistanceTiesByTheNodesWordThenByIndex)
+{
+    GBufferObjectList list;
+    list.Add(0, 5.0f).reservedHalf = 1;  // 0
+    list.Add(0, 5.0f).reservedHalf = 7;  // 1
+    list.Add(0, 5.0f).reservedHalf = 7;  // 2: a full tie with 1
+    list.Add(0, 2.0f).reservedHalf = 0;  // 3: nearer than all
+    list.Add(0, 5.0f).reservedHalf = 3;  // 4
+    const struct
+    {
+        bool nodeTieBreak;
+        std::vector<uint32_t> order;
+    } cases[] = {
+        {false, {3, 0, 1, 2, 4}},
+        {true, {3, 1, 2, 4, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        dynamic_array<uint32_t> order(kMemTempAlloc);
+        SortDeferredObjects(list.objects, list.nodes.data(), false, order, c.nodeTieBreak);
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.end()), c.order) << c.nodeTieBreak;
+    }
+}
 } // namespace

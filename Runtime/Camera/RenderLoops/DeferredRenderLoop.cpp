@@ -495,13 +495,14 @@ void BindDeferredTargets(int colorCount, RenderSurfaceBase* const* colors, Rende
     RenderTexture::SetActiveSetup(colorCount, colors, depth, texture, 0, -1, slice, flags);
 }
 
-RenderTexture* DeferredRenderLoop::GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags, int width, int height)
+RenderTexture* DeferredRenderLoop::GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags, int width, int height,
+                                                DepthBufferFormat depthFormat)
 {
     RenderManager* manager = GetRenderManager();
     if (CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentStackState() : nullptr)
-        return stack->GetTemporaryBuiltinRenderTexture(builtinType, width, height, 0, format, readWrite, requestFlags, 1);
+        return stack->GetTemporaryBuiltinRenderTexture(builtinType, width, height, depthFormat, format, readWrite, requestFlags, 1);
     RenderBufferManager* pool = GetRenderBufferManager();
-    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, readWrite, requestFlags, 1) : nullptr;
+    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, format, readWrite, requestFlags, 1) : nullptr;
     if (texture != nullptr)
         pooled.push_back(texture);
     return texture;

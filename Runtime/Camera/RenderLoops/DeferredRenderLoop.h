@@ -106,8 +106,9 @@ struct DeferredRenderLoop
     dynamic_array<RenderTexture*> pooled{kMemTempJobAlloc};
 
     // A temporary of the camera's size from the rendering camera stack's built-in slot of
-    // that type, else from the pool.
-    RenderTexture* GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags, int width = -1, int height = -1);
+    // that type, else from the pool; without a depth buffer unless one is asked for.
+    RenderTexture* GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags, int width = -1, int height = -1,
+                                DepthBufferFormat depthFormat = 0);
     void ReleaseTemporaries();
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }

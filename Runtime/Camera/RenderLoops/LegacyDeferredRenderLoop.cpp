@@ -37,6 +37,8 @@ namespace
 {
 constexpr int kLegacyMinimumPasses = 2;
 constexpr int kNormalsBufferType = 7;
+constexpr int kBasePassDepthType = 6;
+constexpr DepthBufferFormat kBasePassDepthBuffer = 2;
 constexpr int32_t kLegacyOddNegativeScale = 4;
 constexpr uint8_t kLegacyCompareAlways = 8;
 constexpr uint8_t kLegacyStencilReplace = 2;
@@ -119,6 +121,54 @@ bool HasPrePassSubShader(const Shader* shader)
     CameraMaterialQueries* queries = GetCameraMaterialQueries();
     return queries != nullptr && queries->GetLightingSubShader(shader, kSubShaderLegacyDeferred) >= 0;
 }
+
+// A device that cannot sample its depth buffer (OpenGL ES 2.0) reads the lights' depth
+// from a texture the objects' PREPASSBASE passes draw once more: a camera-sized
+// temporary with a depth buffer of its own, cleared first. Every object whose shader has
+// a pre-pass subshader is drawn, one node at a time.
+RenderTexture* RenderDeferredBasePassDepth(DeferredRenderLoop& loop, ShaderPassContext& passContext)
+{
+    Camera& camera = *loop.context->camera;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* texture = loop.GetTemporary(kBasePassDepthType, 0, 1, camera.GetUsesDynamicResolution() ? uint32_t(kTempBufferDynamicScale) : 0u, -1, -1,
+                                               kBasePassDepthBuffer);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("Deferred BasePassDepth");
+    texture->SetFilterMode(0);
+    texture->CreateIfNeeded();
+    RenderTexture::SetActive(texture);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    device.SetViewMatrix(loop.context->viewMatrix);
+    CameraMaterialQueries* queries = GetCameraMaterialQueries();
+    const RenderNodeQueue& queue = loop.context->sharedRenderData->mainQueue;
+    const uint32_t nodeCount = queue.GetNodeCount();
+    RenderNodeBatcher batcher(device, passContext, queue, false, true, false);
+    LODFadeState lodFade;
+    lodFade.Reset(batcher);
+    for (size_t i = 0; i < loop.order.size() && queries != nullptr; ++i)
+    {
+        const RenderObjectData& object = loop.objects[loop.order[i]];
+        if (object.nodeIndex >= nodeCount || object.shader == nullptr)
+            continue;
+        const int subShader = queries->GetLightingSubShader(object.shader, kSubShaderLegacyDeferred);
+        const RenderNode& node = queue.nodes[object.nodeIndex];
+        const SharedMaterialData* material = LegacyMaterialAtSlot(node, object.materialSlot >> 1);
+        if (subShader < 0 || material == nullptr)
+            continue;
+        lodFade.Set(node.lodFade);
+        SetWorldTransformParamsW(device.GetBuiltinParams(), (node.transformType & kLegacyOddNegativeScale) != 0);
+        const int passCount = queries->GetSubShaderPassCount(object.shader, subShader);
+        for (int p = 0; p < passCount; ++p)
+        {
+            ShaderPassDescription pass;
+            if (queries->GetPassDescription(object.shader, subShader, p, pass) && pass.lightMode == kLightModePrePassBase)
+                batcher.RenderSingle(*material, object.shader, subShader, p, object.nodeIndex, object.subMeshIndex);
+        }
+    }
+    batcher.Flush();
+    return texture;
+}
 } // namespace
 
 void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
@@ -135,7 +185,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
     loop->objects.assign(objects.begin(), objects.end());
     const int sortMode = camera.GetOpaqueSortMode();
     const bool sortByDistance = sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().hasHiddenSurfaceRemovalGPU);
-    SortDeferredObjects(loop->objects, context.nodes, sortByDistance, loop->order);
+    SortDeferredObjects(loop->objects, context.nodes, sortByDistance, loop->order, true);
 
     // Every object with a pre-pass subshader takes part; the stencil bits go to the
     // layers some light leaves out, whichever objects use them.
@@ -192,7 +242,10 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
         passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_LastCameraNormalsTexture")), &source);
     }
     RenderTexture* copiedDepth = nullptr;
-    CreateDeferredDepthTexture(device, 2, copiedDepth);
+    if (device.GetRenderer() == kGfxRendererOpenGLES20)
+        copiedDepth = RenderDeferredBasePassDepth(*loop, passContext);
+    else
+        CreateDeferredDepthTexture(device, 2, copiedDepth);
     if (Texture* depthTexture = copiedDepth != nullptr ? static_cast<Texture*>(copiedDepth) : camera.GetDepthTexture())
     {
         const TextureShaderSource source(*depthTexture);

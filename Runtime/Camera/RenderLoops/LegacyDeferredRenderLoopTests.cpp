@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
 
 namespace
 {
@@ -67,5 +68,67 @@ TEST_F(LegacyDeferredRenderLoopTest, WithoutLightsTheFinalPassReadsTheSmallNeutr
     const std::vector<std::string> expected = {"object pass 0", "stencil ref 192 read 255 write 207 func 8 pass 2 zfail 0", "node 0 targets 1",
                                                "stencil off", "Fake Light Buffer 16 cleared 1111", "object pass 1", "node 0 targets 1"};
     EXPECT_EQ(s_Log, expected);
+}
+
+// A device that cannot sample its depth buffer (OpenGL ES 2.0) gets the lights' depth from
+// the pre-pass object's PREPASSBASE pass drawn once more into the "Deferred BasePassDepth"
+// temporary, which has a depth buffer of its own and is the lights' "_CameraDepthTexture";
+// the object without a pre-pass subshader is not drawn into it. Other devices draw the
+// pass once.
+TEST_F(LegacyDeferredRenderLoopTest, TheBasePassDepthIsDrawnOnlyWhereTheDeviceCannotSampleItsDepth)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        std::vector<std::string> basePassDepth;
+    } cases[] = {
+        {kGfxRendererOpenGLES20, {"object pass 0 into Deferred BasePassDepth with depth", "node 0 targets 1", "lights read it"}},
+        {kGfxRendererOpenGLES3x, {}},
+    };
+    static uint32_t s_BasePassDepth = 0;
+    const auto logApply = materials.onApply;
+    materials.onApply = [logApply](const ShaderPassContext& context, int pass) {
+        logApply(context, pass);
+        RenderTexture* active = RenderTexture::GetActive();
+        if (active != nullptr && std::string(active->GetName()) == "Deferred BasePassDepth")
+        {
+            s_BasePassDepth = active->GetTextureID().m_ID;
+            s_Log.back() += std::string(" into Deferred BasePassDepth") + (active->GetDepthFormat() != 0 ? " with depth" : " without depth");
+        }
+    };
+    GetCameraRenderHooks().runCommandBuffers = [](Camera&, int event) {
+        TexturePropertyValue depth;
+        if (event == 6 && s_BasePassDepth != 0 &&
+            FindTexturePropertyValue(GetCameraPassContext().properties, GetPropertyNameID("_CameraDepthTexture"), kShaderTexDimAny, depth) &&
+            depth.textureID == s_BasePassDepth)
+            s_Log.push_back("lights read it");
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.renderer));
+        s_Log.clear();
+        s_BasePassDepth = 0;
+        device.SetRenderer(c.renderer);
+        SharedMaterialData* prePass = MakePrePassMaterial(0);
+        SharedMaterialData* forwardOnly = MakeMaterial(1, false);
+        RenderLoopContext& context = MakeContext({prePass, forwardOnly});
+        AddLight(*context.sharedRenderData, kLightDirectional, false, false);
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+
+        // The lines from the base-pass depth's pass up to the lights.
+        std::vector<std::string> drawn;
+        bool inside = false;
+        for (const std::string& line : s_Log)
+        {
+            inside = inside || line.find("BasePassDepth") != std::string::npos;
+            if (inside && line.rfind("stencil", 0) != 0)
+                drawn.push_back(line);
+            if (line == "lights read it")
+                break;
+        }
+        EXPECT_EQ(drawn, c.basePassDepth);
+        ASSERT_EQ(leftovers.size(), 1u);
+    }
 }
 } // namespace
