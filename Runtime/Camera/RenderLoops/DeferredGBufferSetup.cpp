@@ -88,9 +88,10 @@ bool IsReceiverInRange(const RenderObjectData& object, const RenderNode& node, c
     return object.viewDepth - reach <= settings.shadowDistance;
 }
 
-void GrowBounds(GBufferSplit& split, const RenderNode& node)
+void GrowBounds(GBufferSplit& split, const RenderNode& node, bool useCustomBounds)
 {
-    const Vector3f low = node.worldAABB.GetMin(), high = node.worldAABB.GetMax();
+    const AABB& bounds = useCustomBounds && node.hasCustomBounds ? node.customBounds : node.worldAABB;
+    const Vector3f low = bounds.GetMin(), high = bounds.GetMax();
     split.receiverMin = Vector3f(std::min(split.receiverMin.x, low.x), std::min(split.receiverMin.y, low.y), std::min(split.receiverMin.z, low.z));
     split.receiverMax = Vector3f(std::max(split.receiverMax.x, high.x), std::max(split.receiverMax.y, high.y), std::max(split.receiverMax.z, high.z));
 }
@@ -199,13 +200,14 @@ void PrepareGBufferObjects(const dynamic_array<RenderObjectData>& objects, const
         const RenderObjectData& object = objects[order[i]];
         const RenderNode& node = nodes[object.nodeIndex];
         const bool receiver = IsReceiverInRange(object, node, settings);
-        if (receiver)
-            GrowBounds(split, node);
         const uint16_t lightmap = node.data.lightmapIndex;
         const bool noDeferredPass = object.subShaderIndex == -1 && (settings.hasDeferredSubShader == nullptr || !settings.hasDeferredSubShader(object.shader));
         const bool subtractiveForward = settings.mainLightSubtractive && (lightmap <= kLastBakedLightmapIndex || node.data.GetLightProbeUsage() >= 2);
         const bool shadowmaskForward = settings.shadowmask == kDeferredShadowmaskForward && lightmap != kNoLightmapIndex;
-        if (noDeferredPass || subtractiveForward || shadowmaskForward)
+        const bool handedBack = noDeferredPass || subtractiveForward || shadowmaskForward;
+        if (receiver)
+            GrowBounds(split, node, handedBack || !settings.customBoundsOnlyForLeftovers);
+        if (handedBack)
         {
             // Nothing of it reaches the G-buffer: the render loop draws it forward.
             split.forward[i] = 1;

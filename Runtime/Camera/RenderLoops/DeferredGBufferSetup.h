@@ -87,6 +87,9 @@ struct GBufferSplitSettings
     uint32_t excludedLayers = 0;
     float shadowDistance = 0.0f;
     Vector3f viewDepthAxis = Vector3f(0, 0, 1); // the camera's forward in world space
+    // Receivers grow the receiver bounds by their nodes' custom bounds where those carry
+    // them: every receiver, or (the light pre-pass) only those handed back.
+    bool customBoundsOnlyForLeftovers = false;
 };
 struct GBufferSplit
 {

@@ -225,6 +225,42 @@ TEST(DeferredGBuffer, ReceiverBoundsGrowOnlyByReceiversWithinTheShadowDistance)
     EXPECT_TRUE(std::isinf(split.receiverMin.x) && split.receiverMin.x > 0) << "left at its start value";
 }
 
+// Receivers that carry custom bounds grow the receiver bounds by those instead of their
+// own: all of them on the G-buffer path, only those handed back on the light pre-pass.
+TEST(DeferredGBuffer, ReceiversWithCustomBoundsGrowTheReceiverBoundsByThem)
+{
+    GBufferObjectList list;
+    list.Add(0, 5.0f); // drawn into the G-buffer; own bounds z 4..6
+    list.Add(0, 7.0f); // handed back; own bounds z 6..8
+    list.Add(0, 3.0f); // no custom bounds: its own, x -1..1
+    for (RenderNode& node : list.nodes)
+        node.data.flags = kGBufferReceiveShadows;
+    list.nodes[0].customBounds = AABB(Vector3f(-20, 0, 5), Vector3f(1, 1, 1));
+    list.nodes[0].hasCustomBounds = true;
+    list.nodes[1].customBounds = AABB(Vector3f(30, 0, 7), Vector3f(1, 1, 1));
+    list.nodes[1].hasCustomBounds = true;
+    list.objects[1].shader = GBufferForwardOnlyShader();
+    list.objects[1].subShaderIndex = -1;
+    const struct
+    {
+        bool onlyLeftovers;
+        float minX, maxX;
+    } cases[] = {{false, -21.0f, 31.0f}, {true, -1.0f, 31.0f}};
+    for (const auto& c : cases)
+    {
+        GBufferSplitSettings settings;
+        settings.hasDeferredSubShader = &GBufferHasDeferredSubShader;
+        settings.shadowDistance = 100.0f;
+        settings.customBoundsOnlyForLeftovers = c.onlyLeftovers;
+        GBufferSplit split;
+        PrepareGBufferObjects(list.objects, list.Order(), list.nodes.data(), settings, split);
+        EXPECT_FLOAT_EQ(split.receiverMin.x, c.minX) << c.onlyLeftovers;
+        EXPECT_FLOAT_EQ(split.receiverMax.x, c.maxX) << c.onlyLeftovers;
+        EXPECT_FLOAT_EQ(split.receiverMin.z, 2.0f) << c.onlyLeftovers;
+        EXPECT_FLOAT_EQ(split.receiverMax.z, 8.0f) << c.onlyLeftovers;
+    }
+}
+
 TEST(DeferredGBuffer, TheSortGroupsStaticBatchesAndLightmapsAndSettlesTiesByIndex)
 {
     GBufferObjectList list;

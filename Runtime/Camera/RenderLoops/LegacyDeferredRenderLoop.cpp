@@ -198,6 +198,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
     split.excludedLayers = LayersExcludedByLights(cullingMasks.data(), cullingMasks.size());
     split.shadowDistance = context.shadowDistance;
     split.viewDepthAxis = -camera.GetCameraToWorldMatrix().GetAxis(2);
+    split.customBoundsOnlyForLeftovers = true;
     loop->split.leftovers = &leftovers;
     PrepareGBufferObjects(loop->objects, loop->order, context.nodes, split, loop->split);
     loop->split.layers.Build(split.excludedLayers);

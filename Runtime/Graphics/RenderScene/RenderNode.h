@@ -72,6 +72,10 @@ struct RenderNode
     Matrix4x4f previousLocalToWorld;
     AABB worldAABB;
     AABB localAABB;
+    // World bounds the renderer keeps apart from its geometry's; where they are set
+    // (hasCustomBounds) the deferred paths grow their shadow receiver bounds by them.
+    AABB customBounds;
+    bool hasCustomBounds = false;
     int32_t transformType = 0;
     RendererData data;
     uint32_t reserved0 = 0;
