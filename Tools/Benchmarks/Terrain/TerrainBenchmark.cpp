@@ -15,7 +15,9 @@
 //   view test of every tree's box)
 //   DetailsMovingCamera (the detail renderer of 64 × 64 patches for a camera walking one
 //   unit a frame: meshes built as patches come into range, dropped as they leave, visible
-//   ones queued) vs DetailPatchLoop (the distance and view test of every patch box in range)
+//   ones queued) vs DetailPatchLoop (the same patches' vertices written into plain arrays as
+//   they come into range and freed as they leave, and the distance and view test of every
+//   patch box in range)
 //   CullAllTerrains (the terrain manager's cull of 16 neighbouring 513² terrains) vs
 //   GridSelectLOD (the LOD selection, neighbours and levels of the same 16 heightmaps)
 // After the usual table, a summary prints each pair's times and their ratio.
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
+#include "Modules/Terrain/Public/DetailPlacement.h"
 #include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainCullRecords.h"
@@ -64,7 +67,9 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -465,7 +470,7 @@ BENCHMARK(BM_TreeBoxLoop)->Unit(benchmark::kMicrosecond);
 
 // The detail renderer of a terrain of 64 × 64 detail patches (16 units each) whose
 // patches hold four small grass objects, for a camera walking along x at one unit a frame
-// with a detail distance of 80: every frame visits the 15 × 15 patches in range, builds the
+// with a detail distance of 80: every frame visits the 13 × 13 patches in range, builds the
 // meshes of the column that came into range (every 16th frame), drops the one that left,
 // tests each patch's box and queues the visible ones.
 constexpr int kDetailPatches = 64;
@@ -555,7 +560,8 @@ void BM_DetailsMovingCamera(benchmark::State& state)
     {
         DetailRenderer renderer(world.data->GetInstanceID(), Vector3f(0, 0, 0));
         int frame = 0;
-        auto render = [&] {
+        // Out of line, so that a profiler counts one frame.
+        auto render = [&]() __attribute__((noinline)) {
             ForestCamera view(DetailCameraPosition(frame++));
             DetailRenderCamera camera;
             camera.cameraInstanceID = kDetailCameraID;
@@ -573,34 +579,201 @@ void BM_DetailsMovingCamera(benchmark::State& state)
 }
 BENCHMARK(BM_DetailsMovingCamera)->Unit(benchmark::kMicrosecond);
 
-// The plain loop beside it: for the same walking camera, the box of every patch within
-// range tested against the distance and the view.
-void BM_DetailPatchLoop(benchmark::State& state)
+// The plain work beside it, on the same terrain data: the vertices of a grass patch (each
+// cell's objects placed, sized, turned and coloured as the detail meshes are) written into
+// plain arrays when the patch comes into range, freed when it leaves, and the box of every
+// patch in range tested against the distance and the view.
+struct PlainDetailVertex
 {
-    const float patchSize = kDetailTerrainSize / float(kDetailPatches);
-    std::vector<AABB> boxes;
+    Vector3f position, normal;
+    ColorRGBA32 color;
+    Vector2f uv, terrainUV;
+};
+
+struct PlainDetailPatch
+{
+    std::vector<PlainDetailVertex> vertices;
+    std::vector<uint16_t> indices;
+    AABB bounds;
+    bool built = false;
+    bool visible = false;
+};
+
+uint8_t PlainColorByte(float value)
+{
+    const float clamped = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+
+uint8_t PlainModulate(uint8_t instance, uint8_t vertex)
+{
+    return uint8_t(((uint32_t(instance) + 1) * vertex) >> 8);
+}
+
+void BuildPlainDetailPatch(const DetailDatabase& details, const Heightmap& map, const Vector3f& size, int column, int row, PlainDetailPatch& out)
+{
+    const DetailPatch& patch = details.GetPatches()[size_t(row * details.GetPatchCount() + column)];
+    const int samples = details.GetPatchSamples();
+    const float patchCount = float(details.GetPatchCount());
+    const size_t cells = size_t(samples) * size_t(samples);
+    // Each cell holds its count plus the dither, cut to whole objects.
+    auto objectsOf = [&](size_t k, int c, int r) {
+        const uint8_t count = patch.numberOfObjects[k * cells + size_t(r * samples + c)];
+        return count == 0 ? 0 : int(std::trunc(float(count) + DetailDitherOffset(c, r)));
+    };
+    size_t vertexCount = 0, indexCount = 0;
+    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
+    {
+        const DetailPrototype& prototype = details.GetDetailPrototypes()[patch.layerIndices[k]];
+        for (int r = 0; r < samples; ++r)
+            for (int c = 0; c < samples; ++c)
+            {
+                vertexCount += size_t(objectsOf(k, c, r)) * prototype.vertices.size();
+                indexCount += size_t(objectsOf(k, c, r)) * prototype.triangles.size();
+            }
+    }
+    out.vertices.reserve(vertexCount);
+    out.indices.reserve(indexCount);
+    MinMaxAABB box;
+    DetailPlacementRandom random;
+    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
+    {
+        const DetailPrototype& prototype = details.GetDetailPrototypes()[patch.layerIndices[k]];
+        for (int r = 0; r < samples; ++r)
+            for (int c = 0; c < samples; ++c)
+            {
+                const int objects = objectsOf(k, c, r);
+                if (objects == 0)
+                    continue;
+                random.Seed(DetailCellSeed(column, row, details.GetPatchCount(), samples, int(k), c, r));
+                for (int o = 0; o < objects; ++o)
+                {
+                    const float u = float(column) / patchCount + (float(c) + random.NextFloat()) / (patchCount * float(samples));
+                    const float v = float(row) / patchCount + (float(r) + random.NextFloat()) / (patchCount * float(samples));
+                    const Vector3f position(u * size.x, map.GetInterpolatedHeight(u, v), v * size.z);
+                    const float blend = (PerlinNoise(prototype.noiseSpread * position.x, prototype.noiseSpread * position.z) + 0.69f) / 1.483f;
+                    const ColorRGBAf mixed = prototype.healthyColor * blend + prototype.dryColor * (1.0f - blend);
+                    const uint8_t tint[4] = {PlainColorByte(mixed.r), PlainColorByte(mixed.g), PlainColorByte(mixed.b), PlainColorByte(mixed.a)};
+                    const Vector3f normal = map.GetInterpolatedNormal(u, v);
+                    const float turn = random.NextFloat() * 3.14159265358979323846f;
+                    const Quaternionf rotation(0, std::sin(turn), 0, std::cos(turn));
+                    const float width = prototype.minWidth * (1.0f - blend) + prototype.maxWidth * blend;
+                    const float height = prototype.minHeight * (1.0f - blend) + prototype.maxHeight * blend;
+                    const Vector3f scale(width, height, width);
+                    const uint16_t base = uint16_t(out.vertices.size());
+                    for (size_t i = 0; i < prototype.vertices.size(); ++i)
+                    {
+                        PlainDetailVertex& vertex = out.vertices.emplace_back();
+                        vertex.position = position + RotateVectorByQuat(rotation, Scale(scale, prototype.vertices[i]));
+                        vertex.normal = normal;
+                        const ColorRGBA32& own = prototype.colors[i];
+                        vertex.color = ColorRGBA32(PlainModulate(tint[0], own.r), PlainModulate(tint[1], own.g), PlainModulate(tint[2], own.b), PlainModulate(tint[3], own.a));
+                        vertex.uv = prototype.uvs[i];
+                        vertex.terrainUV = Vector2f(u, v);
+                        box.Encapsulate(vertex.position);
+                    }
+                    for (uint16_t index : prototype.triangles)
+                        out.indices.push_back(uint16_t(base + index));
+                }
+            }
+    }
+    out.bounds = box.ToAABB();
+    out.built = true;
+}
+
+// Whether the plain patches of the range hold what the detail renderer builds and shows for
+// the same camera: the same patches, vertices, indices, bounds and visibility.
+bool PlainPatchesMatchTheRenderer(DetailWorld& world, const std::vector<PlainDetailPatch>& patches, int frame)
+{
+    DetailRenderer renderer(world.data->GetInstanceID(), Vector3f(0, 0, 0));
+    const ForestCamera view(DetailCameraPosition(frame));
+    DetailRenderCamera camera;
+    camera.cameraInstanceID = kDetailCameraID;
+    camera.position = view.camera.position;
+    camera.cullingPlanes = view.planes;
+    camera.cullingPlaneCount = 6;
+    renderer.Render(camera, 0, true, kDetailDistance, 1.0f);
+    world.lists.Clear(kDetailCameraID);
+    size_t built = 0;
     for (int z = 0; z < kDetailPatches; ++z)
         for (int x = 0; x < kDetailPatches; ++x)
-            boxes.push_back(AABB(Vector3f((float(x) + 0.5f) * patchSize, 10.0f, (float(z) + 0.5f) * patchSize), Vector3f(patchSize * 0.5f, 10.0f, patchSize * 0.5f)));
+        {
+            const PlainDetailPatch& plain = patches[size_t(z * kDetailPatches + x)];
+            const DetailPatchEntry* entry = renderer.FindPatch(kDetailMeshGrass, x, z);
+            if (!plain.built)
+            {
+                if (entry != nullptr)
+                    return false;
+                continue;
+            }
+            ++built;
+            if (entry == nullptr || entry->mesh == nullptr || entry->visible != plain.visible || !(entry->mesh->GetLocalAABB() == plain.bounds))
+                return false;
+            const Mesh& mesh = *entry->mesh;
+            if (mesh.GetVertexCount() != plain.vertices.size() || mesh.GetSubMesh(0).indexCount != plain.indices.size() ||
+                std::memcmp(mesh.GetSubMeshIndexPointer(0), plain.indices.data(), plain.indices.size() * sizeof(uint16_t)) != 0)
+                return false;
+            const VertexData& vertices = mesh.GetVertexData();
+            const StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
+            const StrideIterator normals = vertices.GetChannelIterator(kShaderChannelNormal);
+            const StrideIterator colors = vertices.GetChannelIterator(kShaderChannelColor);
+            const StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0);
+            const StrideIterator terrainUVs = vertices.GetChannelIterator(kShaderChannelTexCoord1);
+            for (uint32_t i = 0; i < mesh.GetVertexCount(); ++i)
+            {
+                const PlainDetailVertex& vertex = plain.vertices[i];
+                const ColorRGBA32& color = *colors.As<ColorRGBA32>(i);
+                if (!(*positions.As<Vector3f>(i) == vertex.position) || !(*normals.As<Vector3f>(i) == vertex.normal) || color.r != vertex.color.r ||
+                    color.g != vertex.color.g || color.b != vertex.color.b || color.a != vertex.color.a || !(*uvs.As<Vector2f>(i) == vertex.uv) ||
+                    !(*terrainUVs.As<Vector2f>(i) == vertex.terrainUV))
+                    return false;
+            }
+        }
+    return built == renderer.GetCachedPatchCount(kDetailMeshGrass);
+}
+
+void BM_DetailPatchLoop(benchmark::State& state)
+{
+    DetailWorld world;
+    const DetailDatabase& details = world.data->GetDetailDatabase();
+    const Heightmap& map = world.data->GetHeightmap();
+    const Vector3f size = map.GetSize();
+    std::vector<PlainDetailPatch> patches(size_t(kDetailPatches) * kDetailPatches);
+    const float patchSize = size.x / float(kDetailPatches);
     const int reach = int(std::ceil(kDetailDistance / patchSize)) + 1;
     const float sqrDistance = kDetailDistance * kDetailDistance;
     int frame = 0, visible = 0;
-    for (auto _ : state)
-    {
+    int lowX = 0, highX = -1, lowZ = 0, highZ = -1;
+    // Out of line, so that a profiler counts one frame.
+    auto render = [&]() __attribute__((noinline)) {
         const ForestCamera view(DetailCameraPosition(frame++));
         const Vector3f& eye = view.camera.position;
         const int cx = int(std::floor(eye.x / patchSize + 0.5f)), cz = int(std::floor(eye.z / patchSize + 0.5f));
+        const int minX = std::max(cx - reach, 0), maxX = std::min(cx + reach, kDetailPatches - 1);
+        const int minZ = std::max(cz - reach, 0), maxZ = std::min(cz + reach, kDetailPatches - 1);
         visible = 0;
-        for (int z = std::max(cz - reach, 0); z <= std::min(cz + reach, kDetailPatches - 1); ++z)
-            for (int x = std::max(cx - reach, 0); x <= std::min(cx + reach, kDetailPatches - 1); ++x)
+        for (int z = minZ; z <= maxZ; ++z)
+            for (int x = minX; x <= maxX; ++x)
             {
-                const AABB& box = boxes[size_t(z * kDetailPatches + x)];
-                if (CalculateSqrDistance(eye, box) <= sqrDistance && TestPlanesAABBCount(box, view.planes, 6))
-                    ++visible;
+                PlainDetailPatch& patch = patches[size_t(z * kDetailPatches + x)];
+                if (!patch.built)
+                    BuildPlainDetailPatch(details, map, size, x, z, patch);
+                patch.visible = CalculateSqrDistance(eye, patch.bounds) <= sqrDistance && TestPlanesAABBCount(patch.bounds, view.planes, 6);
+                visible += patch.visible;
             }
-        benchmark::DoNotOptimize(visible);
-    }
+        // The patches of the last range that are outside this one give their vertices back.
+        for (int z = lowZ; z <= highZ; ++z)
+            for (int x = lowX; x <= highX; ++x)
+                if (x < minX || x > maxX || z < minZ || z > maxZ)
+                    patches[size_t(z * kDetailPatches + x)] = PlainDetailPatch();
+        lowX = minX, highX = maxX, lowZ = minZ, highZ = maxZ;
+    };
+    render();
+    for (auto _ : state)
+        render();
     state.counters["visible"] = double(visible);
+    if (!PlainPatchesMatchTheRenderer(world, patches, frame - 1))
+        state.SkipWithError("the plain patches differ from the detail renderer's");
 }
 BENCHMARK(BM_DetailPatchLoop)->Unit(benchmark::kMicrosecond);
 
