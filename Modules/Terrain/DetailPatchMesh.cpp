@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector4.h"
@@ -35,17 +36,6 @@ ColorRGBA32 ModulateDetailColor(const ColorRGBA32& instance, const ColorRGBA32& 
     return ColorRGBA32(uint8_t(((uint32_t(instance.r) + 1) * vertex.r) >> 8), uint8_t(((uint32_t(instance.g) + 1) * vertex.g) >> 8),
                        uint8_t(((uint32_t(instance.b) + 1) * vertex.b) >> 8), uint8_t(((uint32_t(instance.a) + 1) * vertex.a) >> 8));
 }
-
-struct DetailStreams
-{
-    dynamic_array<Vector3f> positions{kMemTempAlloc};
-    dynamic_array<Vector3f> normals{kMemTempAlloc};
-    dynamic_array<ColorRGBA32> colors{kMemTempAlloc};
-    dynamic_array<Vector2f> uvs{kMemTempAlloc};
-    dynamic_array<Vector2f> terrainUVs{kMemTempAlloc};
-    dynamic_array<Vector4f> tangents{kMemTempAlloc};
-    dynamic_array<uint16_t> indices{kMemTempAlloc};
-};
 } // namespace
 
 void DetailDatabase::PlanPatch(const DetailPatch& patch, int renderMode, float density, dynamic_array<DetailLayerPlan>& plans, uint32_t& vertexCount,
@@ -111,15 +101,34 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     const DetailPatch& patch = *GetPatch(column, row);
     const int samples = m_PatchSamples;
     const float patchCount = float(m_PatchCount);
-    DetailStreams streams;
-    streams.positions.reserve(vertexCount);
-    streams.normals.reserve(vertexCount);
-    streams.colors.reserve(vertexCount);
-    streams.uvs.reserve(vertexCount);
-    streams.terrainUVs.reserve(vertexCount);
+    // The plan gives the vertex count exactly, so the vertices are written straight into the
+    // mesh (a new one, without vertices yet) and the bounds taken as they are written.
+    uint32_t channels = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor) |
+                        ShaderChannelBit(kShaderChannelTexCoord0) | ShaderChannelBit(kShaderChannelTexCoord1);
     if (renderMode == kDetailBillboard)
-        streams.tangents.reserve(vertexCount);
-    streams.indices.reserve(indexCount);
+        channels |= ShaderChannelBit(kShaderChannelTangent);
+    mesh.ResizeVertices(vertexCount, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    const VertexData& vertices = mesh.GetVertexData();
+    const StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator normals = vertices.GetChannelIterator(kShaderChannelNormal);
+    const StrideIterator colors = vertices.GetChannelIterator(kShaderChannelColor);
+    const StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0);
+    const StrideIterator terrainUVs = vertices.GetChannelIterator(kShaderChannelTexCoord1);
+    const StrideIterator tangents = renderMode == kDetailBillboard ? vertices.GetChannelIterator(kShaderChannelTangent) : StrideIterator();
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    indices.reserve(indexCount);
+    MinMaxAABB box;
+    bool hasNaN = false;
+    uint32_t written = 0;
+    auto writePosition = [&](uint32_t vertex, const Vector3f& position) {
+        *positions.As<Vector3f>(vertex) = position;
+        box.Encapsulate(position);
+        hasNaN |= position.x != position.x || position.y != position.y || position.z != position.z;
+    };
+    // Whether the triangles of every object name each of its vertices and only those: then
+    // the sub-mesh spans every vertex and shares the mesh's box.
+    bool everyVertexNamed = true;
+    dynamic_array<uint8_t> named(kMemTempAlloc);
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     DetailPlacementRandom random;
     for (size_t k = 0; k < plans.size(); ++k)
@@ -128,7 +137,22 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
         if (plan.objects == 0)
             continue;
         const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[k]];
-        const size_t perObject = prototype.vertices.size();
+        const uint32_t perObject = uint32_t(prototype.vertices.size());
+        if (everyVertexNamed)
+        {
+            named.resize_initialized(perObject, 0);
+            std::fill(named.begin(), named.end(), uint8_t(0));
+            for (uint16_t index : prototype.triangles)
+            {
+                if (index >= perObject)
+                {
+                    everyVertexNamed = false;
+                    break;
+                }
+                named[index] = 1;
+            }
+            everyVertexNamed = everyVertexNamed && std::find(named.begin(), named.end(), uint8_t(0)) == named.end();
+        }
         if (renderMode == kDetailMeshLit && prototype.normals.empty())
             ErrorStringObject(
                 FormatString("Terrain detail prototype '%s' has the mode of Mesh Vertex Lit but has no mesh normal.", GetPrototypeName(prototype)).c_str(),
@@ -154,7 +178,8 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                     const ColorRGBAf mixed = prototype.healthyColor * blend + prototype.dryColor * (1.0f - blend);
                     const ColorRGBA32 color(DetailColorByte(mixed.r), DetailColorByte(mixed.g), DetailColorByte(mixed.b), DetailColorByte(mixed.a));
                     const Vector3f groundNormal = m_Heightmap != nullptr ? m_Heightmap->GetInterpolatedNormal(u, v) : Vector3f(0, 1, 0);
-                    const uint32_t base = uint32_t(streams.positions.size());
+                    const uint32_t base = written;
+                    Assert(base + perObject <= vertexCount);
                     if (renderMode == kDetailBillboard)
                     {
                         const float halfWidth = prototype.minWidth * 0.5f + (prototype.maxWidth - prototype.minWidth) * 0.5f * blend;
@@ -163,12 +188,12 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         largestHeight = std::max(largestHeight, objectHeight);
                         const Vector2f corners[4] = {Vector2f(-halfWidth, 0), Vector2f(-halfWidth, objectHeight), Vector2f(halfWidth, objectHeight),
                                                      Vector2f(halfWidth, 0)};
-                        for (size_t i = 0; i < perObject; ++i)
+                        for (uint32_t i = 0; i < perObject; ++i)
                         {
-                            streams.positions.push_back(position);
-                            streams.normals.push_back(groundNormal);
+                            writePosition(base + i, position);
+                            *normals.As<Vector3f>(base + i) = groundNormal;
                             const Vector2f corner = i < 4 ? corners[i] : Vector2f(0, 0);
-                            streams.tangents.push_back(Vector4f(corner.x, corner.y, 0, 0));
+                            *tangents.As<Vector4f>(base + i) = Vector4f(corner.x, corner.y, 0, 0);
                         }
                     }
                     else
@@ -178,60 +203,41 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         const float width = prototype.minWidth * (1.0f - blend) + prototype.maxWidth * blend;
                         const float objectHeight = prototype.minHeight * (1.0f - blend) + prototype.maxHeight * blend;
                         const Vector3f scale(width, objectHeight, width);
-                        for (size_t i = 0; i < perObject; ++i)
+                        for (uint32_t i = 0; i < perObject; ++i)
                         {
-                            streams.positions.push_back(position + RotateVectorByQuat(rotation, Scale(scale, prototype.vertices[i])));
+                            writePosition(base + i, position + RotateVectorByQuat(rotation, Scale(scale, prototype.vertices[i])));
                             if (renderMode == kDetailMeshGrass)
-                                streams.normals.push_back(groundNormal);
+                                *normals.As<Vector3f>(base + i) = groundNormal;
                             else
-                                streams.normals.push_back(i < prototype.normals.size() ? RotateVectorByQuat(rotation, prototype.normals[i]) : Vector3f(0, 0, 0));
+                                *normals.As<Vector3f>(base + i) = i < prototype.normals.size() ? RotateVectorByQuat(rotation, prototype.normals[i]) : Vector3f(0, 0, 0);
                         }
                     }
-                    for (size_t i = 0; i < perObject; ++i)
+                    for (uint32_t i = 0; i < perObject; ++i)
                     {
-                        streams.uvs.push_back(i < prototype.uvs.size() ? prototype.uvs[i] : Vector2f(0, 0));
-                        streams.terrainUVs.push_back(Vector2f(u, v));
-                        streams.colors.push_back(i < prototype.colors.size() ? ModulateDetailColor(color, prototype.colors[i]) : ColorRGBA32(255, 255, 255, 255));
+                        *uvs.As<Vector2f>(base + i) = i < prototype.uvs.size() ? prototype.uvs[i] : Vector2f(0, 0);
+                        *terrainUVs.As<Vector2f>(base + i) = Vector2f(u, v);
+                        *colors.As<ColorRGBA32>(base + i) = i < prototype.colors.size() ? ModulateDetailColor(color, prototype.colors[i]) : ColorRGBA32(255, 255, 255, 255);
                     }
                     for (uint16_t index : prototype.triangles)
-                        streams.indices.push_back(uint16_t(base + index));
+                        indices.push_back(uint16_t(base + index));
+                    written += perObject;
                 }
             }
     }
+    Assert(written == vertexCount);
 
-    const uint32_t count = uint32_t(streams.positions.size());
-    uint32_t channels = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor) |
-                        ShaderChannelBit(kShaderChannelTexCoord0) | ShaderChannelBit(kShaderChannelTexCoord1);
-    if (renderMode == kDetailBillboard)
-        channels |= ShaderChannelBit(kShaderChannelTangent);
-    mesh.Clear(false);
-    mesh.ResizeVertices(count, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
-    VertexData& vertices = mesh.GetSharedMeshData().m_VertexData;
-    const StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
-    const StrideIterator normals = vertices.GetChannelIterator(kShaderChannelNormal);
-    const StrideIterator colors = vertices.GetChannelIterator(kShaderChannelColor);
-    const StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0);
-    const StrideIterator terrainUVs = vertices.GetChannelIterator(kShaderChannelTexCoord1);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        *positions.As<Vector3f>(i) = streams.positions[i];
-        *normals.As<Vector3f>(i) = streams.normals[i];
-        *colors.As<ColorRGBA32>(i) = streams.colors[i];
-        *uvs.As<Vector2f>(i) = streams.uvs[i];
-        *terrainUVs.As<Vector2f>(i) = streams.terrainUVs[i];
-    }
-    if (renderMode == kDetailBillboard)
-    {
-        const StrideIterator tangents = vertices.GetChannelIterator(kShaderChannelTangent);
-        for (uint32_t i = 0; i < count; ++i)
-            *tangents.As<Vector4f>(i) = streams.tangents[i];
-    }
     SubMesh subMesh;
-    subMesh.indexCount = uint32_t(streams.indices.size());
+    subMesh.indexCount = uint32_t(indices.size());
     subMesh.topology = kMeshTopologyTriangles;
-    mesh.SetIndexData(kMeshIndexFormat16, streams.indices.data(), subMesh.indexCount, &subMesh, 1);
+    // Without NaN positions the box does not depend on the order the vertices are taken in.
+    const bool subMeshIsWhole = everyVertexNamed && !hasNaN && written != 0;
+    if (subMeshIsWhole)
+        subMesh.localAABB = box.ToAABB();
+    mesh.SetIndexData(kMeshIndexFormat16, indices.data(), subMesh.indexCount, &subMesh, 1);
     mesh.SetChannelsDirty(channels, true);
-    mesh.RecalculateBounds();
+    mesh.SetBoundsOfPositions(box, hasNaN);
+    if (!subMeshIsWhole)
+        mesh.RecalculateSubMeshBounds(0);
     if (renderMode == kDetailBillboard)
     {
         // Billboards grow around their foot point on the camera's side: room for the

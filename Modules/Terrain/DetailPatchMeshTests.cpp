@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
@@ -148,4 +150,41 @@ TEST_F(DetailPatchMeshTest, TheSamePatchBuildsTheSameMeshAndReportsMissingStream
     const StrideIterator colors = first->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelColor);
     EXPECT_EQ(*colors.As<ColorRGBA32>(0), ColorRGBA32(255, 255, 255, 255));
     EXPECT_EQ(first->GetHideFlags(), 61u);
+}
+
+TEST_F(DetailPatchMeshTest, TheBoundsAreWhatTheMeshWorksOutFromItsVerticesAndIndices)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> triangles;
+        Vector3f firstVertex;
+    };
+    // The sub-mesh takes only the vertices its indices name; a NaN position marks the mesh's box.
+    const Case cases[] = {
+        {"every vertex named", {0, 1, 2, 2, 1, 3}, Vector3f(0, 0, 0)},
+        {"the top vertex unnamed", {0, 1, 2, 0, 2, 1}, Vector3f(0, 0, 0)},
+        {"an index into the next object", {0, 1, 2, 2, 1, 5}, Vector3f(0, 0, 0)},
+        {"a NaN position", {0, 1, 2, 2, 1, 3}, Vector3f(nan, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        DetailDatabase details(0, &m_Trees);
+        DetailPrototype grass;
+        grass.renderMode = kDetailMeshGrass;
+        grass.vertices = dynamic_array<Vector3f>{c.firstVertex, Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 3, 0)};
+        grass.uvs.resize_initialized(4, Vector2f(0, 0));
+        grass.colors.resize_initialized(4, ColorRGBA32(255, 255, 255, 255));
+        for (uint16_t index : c.triangles)
+            grass.triangles.push_back(index);
+        details.GetDetailPrototypes().push_back(grass);
+        FillPatch(details, 2, 2);
+        Mesh* mesh = Build(details, kDetailMeshGrass, 1.0f);
+        ASSERT_NE(mesh, nullptr) << c.name;
+        const AABB built = mesh->GetLocalAABB(), builtSubMesh = mesh->GetSubMesh(0).localAABB;
+        mesh->RecalculateBounds();
+        EXPECT_EQ(std::memcmp(&built, &mesh->GetLocalAABB(), sizeof(AABB)), 0) << c.name;
+        EXPECT_EQ(std::memcmp(&builtSubMesh, &mesh->GetSubMesh(0).localAABB, sizeof(AABB)), 0) << c.name;
+    }
 }

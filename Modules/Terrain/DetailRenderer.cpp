@@ -47,24 +47,6 @@ int32_t DetailPropertyID(const char* name)
     return id;
 }
 
-struct DetailPropertyNames
-{
-    int32_t maxDistanceSqr = DetailPropertyID("_maxDistanceSqr");
-    int32_t cameraPosition = DetailPropertyID("_CameraPosition");
-    int32_t waveAndDistance = DetailPropertyID("_WaveAndDistance");
-    int32_t wavingTint = DetailPropertyID("_WavingTint");
-    int32_t cameraRight = DetailPropertyID("_CameraRight");
-    int32_t cameraUp = DetailPropertyID("_CameraUp");
-    int32_t mainTex = DetailPropertyID("_MainTex");
-    int32_t cutoff = DetailPropertyID("_Cutoff");
-};
-
-// Interned afresh each time: tests clear the name registry between runs.
-DetailPropertyNames GetDetailPropertyNames()
-{
-    return DetailPropertyNames();
-}
-
 Shader* FindDetailShader(const TerrainData* data, const char* name)
 {
     if (data != nullptr)
@@ -146,7 +128,14 @@ int32_t DetailPatchDraw::AddAsRenderNode(RenderNode* nodes, const RenderNodePrep
 DetailRenderer::DetailRenderer(int32_t terrainDataID, const Vector3f& position) : m_TerrainDataID(terrainDataID), m_Position(position)
 {
     const TerrainData* data = PPtr<TerrainData>(terrainDataID).Get();
-    const int32_t cutoff = GetDetailPropertyNames().cutoff;
+    m_Names.maxDistanceSqr = DetailPropertyID("_maxDistanceSqr");
+    m_Names.cameraPosition = DetailPropertyID("_CameraPosition");
+    m_Names.waveAndDistance = DetailPropertyID("_WaveAndDistance");
+    m_Names.wavingTint = DetailPropertyID("_WavingTint");
+    m_Names.cameraRight = DetailPropertyID("_CameraRight");
+    m_Names.cameraUp = DetailPropertyID("_CameraUp");
+    m_Names.mainTex = DetailPropertyID("_MainTex");
+    const int32_t cutoff = DetailPropertyID("_Cutoff");
     bool fellBack = false;
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
     {
@@ -218,13 +207,14 @@ const DetailPatchEntry* DetailRenderer::FindPatch(int mode, int x, int z) const
     return found != m_Patches[mode].end() ? &found->second : nullptr;
 }
 
-DetailPatchEntry& DetailRenderer::GetPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int x, int z, int mode, float density)
+// Inlined into the visits: it runs for every patch in range, every frame.
+[[gnu::always_inline]] inline DetailPatchEntry& DetailRenderer::GetPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int32_t key, int x, int z,
+                                                                         int mode, float density)
 {
-    DetailPatchCache& cache = m_Patches[mode];
-    const int32_t key = x + z * database.GetPatchCount();
-    while (cursor != cache.end() && cursor->first < key)
+    const DetailPatchCache::iterator end = m_Patches[mode].end();
+    while (cursor != end && cursor->first < key)
         ++cursor;
-    if (cursor == cache.end() || cursor->first != key || !cursor->second.built)
+    if (cursor == end || cursor->first != key || !cursor->second.built)
         return BuildPatch(database, cursor, key, x, z, mode, density);
     DetailPatchEntry& entry = cursor->second;
     ++cursor;
@@ -232,7 +222,7 @@ DetailPatchEntry& DetailRenderer::GetPatch(DetailDatabase& database, DetailPatch
     return entry;
 }
 
-DetailPatchEntry& DetailRenderer::BuildPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int32_t key, int x, int z, int mode, float density)
+[[gnu::noinline]] DetailPatchEntry& DetailRenderer::BuildPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int32_t key, int x, int z, int mode, float density)
 {
     DetailPatchCache& cache = m_Patches[mode];
     if (cursor == cache.end() || cursor->first != key)
@@ -243,6 +233,8 @@ DetailPatchEntry& DetailRenderer::BuildPatch(DetailDatabase& database, DetailPat
     {
         entry.mesh = database.BuildPatchMesh(x, z, m_TerrainSize, mode, density);
         entry.empty = entry.mesh == nullptr;
+        if (entry.mesh != nullptr)
+            entry.bounds = entry.mesh->GetLocalAABB();
         entry.x = x;
         entry.z = z;
         entry.built = true;
@@ -268,11 +260,14 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
         return;
 
     database.RefreshPrototypesIfDirty();
-    const DetailPropertyNames names = GetDetailPropertyNames();
-    if (Texture2D* atlas = database.GetAtlas())
+    // The materials are the renderer's own: the atlas is set again only when it changes.
+    if (Texture2D* atlas = database.GetAtlas(); atlas != nullptr && atlas->GetInstanceID() != m_AtlasID)
+    {
+        m_AtlasID = atlas->GetInstanceID();
         for (Material* material : m_Materials)
-            if (material->HasProperty(names.mainTex))
-                material->SetTexture(names.mainTex, atlas->GetInstanceID());
+            if (material->HasProperty(m_Names.mainTex))
+                material->SetTexture(m_Names.mainTex, m_AtlasID);
+    }
 
     // The patch under the camera and the patches within the distance to either side.
     const Vector3f r = camera.position - m_Position;
@@ -291,63 +286,36 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
         range(r.z, m_TerrainSize.z, minZ, maxZ);
     }
 
-    bool modes[kDetailRenderModeCount] = {true, true, true};
-    const Shader* billboardShader = m_Materials[kDetailBillboard]->GetShader();
-    modes[kDetailBillboard] = billboardShader != nullptr && billboardShader->IsSupported();
+    // The modes drawn. A mode no prototype is drawn in has nothing in any patch (each patch
+    // of it would be built empty), so it is not visited, and with free-far what it kept is
+    // dropped below. Billboards need their shader supported.
+    bool modes[kDetailRenderModeCount] = {};
+    for (const DetailPrototype& prototype : database.GetDetailPrototypes())
+        if (prototype.renderMode >= 0 && prototype.renderMode < kDetailRenderModeCount && !prototype.vertices.empty())
+            modes[prototype.renderMode] = true;
+    if (modes[kDetailBillboard])
+    {
+        const Shader* billboardShader = m_Materials[kDetailBillboard]->GetShader();
+        modes[kDetailBillboard] = billboardShader != nullptr && billboardShader->IsSupported();
+    }
     const float distanceSqr = distance * distance;
-    // The visits go in key order, so each cache is walked from the first key visited with
-    // a cursor instead of being searched for every patch.
-    DetailPatchCache::iterator cursors[kDetailRenderModeCount];
     size_t visitedCount[kDetailRenderModeCount] = {};
-    const int32_t firstKey = freeFar ? minX + minZ * patchCount : 0;
-    // The visible entries of each mode in key order (the order of the visits), so that the
-    // draws need not walk the caches.
-    dynamic_array<DetailPatchEntry*> visibleEntries[kDetailRenderModeCount] = {
-        dynamic_array<DetailPatchEntry*>(kMemTempAlloc), dynamic_array<DetailPatchEntry*>(kMemTempAlloc), dynamic_array<DetailPatchEntry*>(kMemTempAlloc)};
-    const size_t rangeCount = size_t(maxX - minX + 1) * size_t(maxZ - minZ + 1);
-    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
-    {
-        cursors[mode] = m_Patches[mode].lower_bound(firstKey);
-        if (modes[mode] && freeFar)
-            visibleEntries[mode].reserve(rangeCount);
-    }
-    auto visit = [&](int x, int z) {
-        for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
-        {
-            if (!modes[mode])
-                continue;
-            DetailPatchEntry& entry = GetPatch(database, cursors[mode], x, z, mode, density);
-            ++visitedCount[mode];
-            bool visible = !entry.empty && entry.mesh != nullptr && x >= minX && x <= maxX && z >= minZ && z <= maxZ;
-            if (visible)
-            {
-                const AABB& local = entry.mesh->GetLocalAABB();
-                visible = CalculateSqrDistance(r, local) <= distanceSqr &&
-                          TestPlanesAABBCount(AABB(local.m_Center + m_Position, local.m_Extent), camera.cullingPlanes, camera.cullingPlaneCount);
-            }
-            entry.visible = visible;
-            if (visible)
-                visibleEntries[mode].push_back(&entry);
-        }
-    };
-    if (freeFar)
-    {
-        for (int z = minZ; z <= maxZ; ++z)
-            for (int x = minX; x <= maxX; ++x)
-                visit(x, z);
-    }
-    else
-    {
-        for (int z = 0; z < patchCount; ++z)
-            for (int x = 0; x < patchCount; ++x)
-                if (!database.IsPatchEmpty(x, z))
-                    visit(x, z);
-    }
 
     Matrix4x4f world{Matrix4x4f::IdentityTag()};
     world.SetTranslate(m_Position);
     const Vector4f tint = ColorInColorSpace(database.GetWavingGrassTint());
-    const int32_t indices[2] = {int32_t(m_LightmapIndices & 0xFFFF), int32_t(m_LightmapIndices >> 16)};
+    // A new draw has no lightmap and the identity scale-offset: only other values are set.
+    int32_t lightmapIndices[2] = {int32_t(m_LightmapIndices & 0xFFFF), int32_t(m_LightmapIndices >> 16)};
+    bool setLightmap[2] = {};
+    for (int which = 0; which < 2; ++which)
+    {
+        if (lightmapIndices[which] == 0xFFFF)
+            lightmapIndices[which] = -1;
+        const Vector4f& scaleOffset = GetLightmapTilingOffset(which);
+        setLightmap[which] = lightmapIndices[which] != -1 || !(scaleOffset == Vector4f(1, 1, 0, 0));
+    }
+    IntermediateRendererList* list = camera.cameraInstanceID != 0 ? &GetCameraIntermediateRenderers().GetOrCreate(camera.cameraInstanceID) : nullptr;
+    const int32_t firstKey = freeFar ? minX + minZ * patchCount : 0;
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
     {
         if (!modes[mode])
@@ -356,26 +324,61 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
         sheet->Reserve(kDetailSheetProperties);
         // One float and five vectors.
         sheet->ReserveValueBytes(GetShaderPropertyElementSize(kShaderPropFloat) + 5 * GetShaderPropertyElementSize(kShaderPropVector));
-        sheet->SetFloat(names.maxDistanceSqr, distanceSqr);
-        sheet->SetVector(names.cameraPosition, Vector4f(r.x, r.y, r.z, distanceSqr != 0.0f ? 1.0f / distanceSqr : 0.0f));
+        sheet->SetFloat(m_Names.maxDistanceSqr, distanceSqr);
+        sheet->SetVector(m_Names.cameraPosition, Vector4f(r.x, r.y, r.z, distanceSqr != 0.0f ? 1.0f / distanceSqr : 0.0f));
         const float waveAmount = mode == kDetailMeshLit ? 0.0f : database.GetWavingGrassAmount() * 6.0f;
-        sheet->SetVector(names.waveAndDistance, Vector4f(m_WaveTime, database.GetWavingGrassStrength() * 0.4f, waveAmount, distanceSqr));
-        sheet->SetVector(names.wavingTint, tint);
-        sheet->SetVector(names.cameraRight, Vector4f(camera.right.x, camera.right.y, camera.right.z, 0.0f));
-        sheet->SetVector(names.cameraUp, Vector4f(camera.up.x, camera.up.y, camera.up.z, 0.0f));
+        sheet->SetVector(m_Names.waveAndDistance, Vector4f(m_WaveTime, database.GetWavingGrassStrength() * 0.4f, waveAmount, distanceSqr));
+        sheet->SetVector(m_Names.wavingTint, tint);
+        sheet->SetVector(m_Names.cameraRight, Vector4f(camera.right.x, camera.right.y, camera.right.z, 0.0f));
+        sheet->SetVector(m_Names.cameraUp, Vector4f(camera.up.x, camera.up.y, camera.up.z, 0.0f));
         sheet->ComputeHash();
-        IntermediateRendererList* list = camera.cameraInstanceID != 0 ? &GetCameraIntermediateRenderers().GetOrCreate(camera.cameraInstanceID) : nullptr;
-        for (DetailPatchEntry* entry : visibleEntries[mode])
-        {
-            if (list == nullptr)
-                break;
-            DetailPatchDraw* draw = new DetailPatchDraw(*entry->mesh, sheet);
+        const int32_t materialID = m_Materials[mode]->GetInstanceID();
+        bool queueing = list != nullptr;
+        // The visits go in key order, so the cache is walked from the first key visited with
+        // a cursor instead of being searched for every patch.
+        DetailPatchCache::iterator cursor = m_Patches[mode].lower_bound(firstKey);
+        const Vector3f position = m_Position;
+        const Plane* planes = camera.cullingPlanes;
+        const int planeCount = camera.cullingPlaneCount;
+        auto visit = [&](int x, int z, int32_t key) {
+            DetailPatchEntry& entry = GetPatch(database, cursor, key, x, z, mode, density);
+            bool visible = !entry.empty && entry.mesh != nullptr && (freeFar || (x >= minX && x <= maxX && z >= minZ && z <= maxZ));
+            if (visible)
+                visible = CalculateSqrDistance(r, entry.bounds) <= distanceSqr &&
+                          TestPlanesAABBCount(AABB(entry.bounds.m_Center + position, entry.bounds.m_Extent), planes, planeCount);
+            entry.visible = visible;
+            if (!visible || !queueing)
+                return;
+            DetailPatchDraw* draw = new DetailPatchDraw(*entry.mesh, sheet);
             if (draw == nullptr)
-                break;
-            draw->Initialize(world, entry->mesh->GetLocalAABB(), m_Materials[mode]->GetInstanceID(), layer, 0, true);
+            {
+                // The pool of draws is full: the rest of this mode is not queued.
+                queueing = false;
+                return;
+            }
+            draw->Initialize(world, entry.bounds, materialID, layer, 0, true);
             for (int which = 0; which < 2; ++which)
-                draw->SetLightmapData(which, indices[which] == 0xFFFF ? -1 : indices[which], GetLightmapTilingOffset(which));
+                if (setLightmap[which])
+                    draw->SetLightmapData(which, lightmapIndices[which], GetLightmapTilingOffset(which));
             AddIntermediateRenderer(*list, draw, kNoOwnerSceneHandle);
+        };
+        size_t& visited = visitedCount[mode];
+        if (freeFar)
+        {
+            for (int z = minZ; z <= maxZ; ++z)
+                for (int x = minX, key = minX + z * patchCount; x <= maxX; ++x, ++key)
+                    visit(x, z, key);
+            visited = size_t(maxX - minX + 1) * size_t(maxZ - minZ + 1);
+        }
+        else
+        {
+            for (int z = 0; z < patchCount; ++z)
+                for (int x = 0; x < patchCount; ++x)
+                    if (!database.IsPatchEmpty(x, z))
+                    {
+                        visit(x, z, x + z * patchCount);
+                        ++visited;
+                    }
         }
         sheet->Release();
     }

@@ -176,6 +176,8 @@ TEST_F(DetailRendererTest, VisiblePatchesAreQueuedWithTheModesSheetAndDraw)
         EXPECT_EQ(draw->GetLightmapIndex(0), 0xFFFF);
         EXPECT_EQ(draw->GetLightmapIndex(1), 3);
         EXPECT_EQ(draw->GetMeshID(), renderer.FindPatch(mode, 0, 0)->mesh->GetInstanceID());
+        EXPECT_EQ(draw->GetLocalAABB(), renderer.FindPatch(mode, 0, 0)->mesh->GetLocalAABB());
+        EXPECT_EQ(draw->GetWorldAABB().m_Center, draw->GetLocalAABB().m_Center + position);
         const ShaderPropertySheet* sheet = draw->GetCustomProperties();
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->GetPropertyCount(), 6);
@@ -364,4 +366,55 @@ TEST_F(DetailRendererTest, APatchThatEmptiedIsNotDrawnFromItsLastVisibility)
     renderer.Render(CameraAt(Vector3f(25, 5, 25)), 0, false, 200.0f, 1.0f);
     ASSERT_NE(Queued(), nullptr);
     EXPECT_EQ(Queued()->GetCount(), 6u);
+}
+
+TEST_F(DetailRendererTest, AModeNoPrototypeIsDrawnInKeepsNoPatchesAndDropsWhatItHad)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 2);
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    EXPECT_EQ(renderer.GetCachedPatchCount(kDetailMeshLit), 0u) << "no vertex-lit prototype";
+    ASSERT_EQ(renderer.GetCachedPatchCount(kDetailBillboard), 4u);
+    const int32_t billboardMesh = renderer.FindPatch(kDetailBillboard, 0, 0)->mesh->GetInstanceID();
+
+    // The billboard prototype turns into grass: nothing is drawn as a billboard any more, and
+    // the billboard meshes go although their patches stay in range.
+    data->GetDetailDatabase().GetDetailPrototypes()[1].renderMode = kDetailMeshGrass;
+    data->GetDetailDatabase().SetPrototypesDirty();
+    m_Lists.RemoveAll();
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    EXPECT_EQ(renderer.GetCachedPatchCount(kDetailBillboard), 0u);
+    EXPECT_EQ(Object::IDToPointer(billboardMesh), nullptr);
+    ASSERT_NE(Queued(), nullptr);
+    for (size_t i = 0; i < Queued()->GetCount(); ++i)
+        EXPECT_NE(static_cast<BaseRenderer*>(Queued()->nodes[i].renderer)->GetMaterialID(0), renderer.GetMaterial(kDetailBillboard)->GetInstanceID()) << i;
+}
+
+TEST_F(DetailRendererTest, TheMaterialsTakeTheAtlasAgainOnlyWhenItIsANewOne)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 1);
+    DetailDatabase& details = data->GetDetailDatabase();
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    const int32_t mainTex = GetPropertyNameID("_MainTex");
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    ASSERT_NE(details.GetAtlas(), nullptr);
+    const int32_t first = details.GetAtlas()->GetInstanceID();
+    for (int mode : {int(kDetailBillboard), int(kDetailMeshGrass)})
+        EXPECT_EQ(renderer.GetMaterial(mode)->GetTexture(mainTex), first) << mode;
+
+    // A texture set on the renderer's own material by hand stays while the atlas is the same.
+    renderer.GetMaterial(kDetailMeshGrass)->SetTexture(mainTex, 0);
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    EXPECT_EQ(renderer.GetMaterial(kDetailMeshGrass)->GetTexture(mainTex), 0);
+
+    details.DestroyAtlas();
+    details.SetPrototypesDirty();
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    ASSERT_NE(details.GetAtlas(), nullptr);
+    const int32_t second = details.GetAtlas()->GetInstanceID();
+    EXPECT_NE(second, first);
+    for (int mode : {int(kDetailBillboard), int(kDetailMeshGrass)})
+        EXPECT_EQ(renderer.GetMaterial(mode)->GetTexture(mainTex), second) << mode;
 }

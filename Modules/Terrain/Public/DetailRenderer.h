@@ -15,6 +15,7 @@
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRenderer.h"
 #include "Runtime/Math/Vector3.h"
@@ -47,6 +48,7 @@ struct DetailPatchEntry
     bool built = false;
     uint32_t lastUsed = 0;
     int32_t x = 0, z = 0;
+    AABB bounds; // the mesh's, kept here so that the cull need not reach the mesh
 };
 
 // The cache nodes of every detail renderer come from one shared pool, made with the
@@ -155,12 +157,20 @@ public:
 private:
     // Finds or inserts the entry of (x, z) from `cursor` on, which is left just past it (keys
     // visited in ascending order), and builds its mesh on first use.
-    DetailPatchEntry& GetPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int x, int z, int mode, float density);
+    DetailPatchEntry& GetPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int32_t key, int x, int z, int mode, float density);
     // GetPatch for an entry not yet cached or built: kept apart from the frequent path.
     DetailPatchEntry& BuildPatch(DetailDatabase& database, DetailPatchCache::iterator& cursor, int32_t key, int x, int z, int mode, float density);
     static void DestroyEntry(DetailPatchEntry& entry);
 
+    // The ids of the property names the renderer sets, interned when it is made.
+    struct PropertyIDs
+    {
+        int32_t maxDistanceSqr, cameraPosition, waveAndDistance, wavingTint, cameraRight, cameraUp, mainTex;
+    };
+
     Material* m_Materials[kDetailRenderModeCount] = {};
+    PropertyIDs m_Names = {};
+    int32_t m_AtlasID = 0; // the atlas the materials were last given
     int32_t m_TerrainDataID;
     Vector3f m_TerrainSize = Vector3f(0, 0, 0);
     uint32_t m_LightmapIndices = 0xFFFFFFFFu;
