@@ -172,6 +172,8 @@ void DetailRenderer::DestroyEntry(DetailPatchEntry& entry)
 
 void DetailRenderer::ReleaseAllPatches()
 {
+    for (VisitList& visits : m_Visits)
+        visits.valid = false;
     for (DetailPatchCache& cache : m_Patches)
     {
         for (auto& [key, entry] : cache)
@@ -186,6 +188,8 @@ void DetailRenderer::ReleaseDirtyPatches()
     if (data == nullptr)
         return;
     const DetailDatabase& database = data->GetDetailDatabase();
+    for (VisitList& visits : m_Visits)
+        visits.valid = false;
     for (DetailPatchCache& cache : m_Patches)
         for (auto it = cache.begin(); it != cache.end();)
         {
@@ -315,11 +319,14 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
         setLightmap[which] = lightmapIndices[which] != -1 || !(scaleOffset == Vector4f(1, 1, 0, 0));
     }
     IntermediateRendererList* list = camera.cameraInstanceID != 0 ? &GetCameraIntermediateRenderers().GetOrCreate(camera.cameraInstanceID) : nullptr;
-    const int32_t firstKey = freeFar ? minX + minZ * patchCount : 0;
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
     {
         if (!modes[mode])
+        {
+            // What it kept is dropped below; its visits start again from the cache.
+            m_Visits[mode].valid = false;
             continue;
+        }
         ShaderPropertySheet* sheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
         sheet->Reserve(kDetailSheetProperties);
         // One float and five vectors.
@@ -334,15 +341,12 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
         sheet->ComputeHash();
         const int32_t materialID = m_Materials[mode]->GetInstanceID();
         bool queueing = list != nullptr;
-        // The visits go in key order, so the cache is walked from the first key visited with
-        // a cursor instead of being searched for every patch.
-        DetailPatchCache::iterator cursor = m_Patches[mode].lower_bound(firstKey);
         const Vector3f position = m_Position;
         const Plane* planes = camera.cullingPlanes;
         const int planeCount = camera.cullingPlaneCount;
-        auto visit = [&](int x, int z, int32_t key) {
-            DetailPatchEntry& entry = GetPatch(database, cursor, key, x, z, mode, density);
-            bool visible = !entry.empty && entry.mesh != nullptr && (freeFar || (x >= minX && x <= maxX && z >= minZ && z <= maxZ));
+        // The cull of a visited entry, and the draw queued when it is visible.
+        auto cull = [&](DetailPatchEntry& entry, bool inRange) {
+            bool visible = inRange && !entry.empty && entry.mesh != nullptr;
             if (visible)
                 visible = CalculateSqrDistance(r, entry.bounds) <= distanceSqr &&
                           TestPlanesAABBCount(AABB(entry.bounds.m_Center + position, entry.bounds.m_Extent), planes, planeCount);
@@ -363,20 +367,47 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
             AddIntermediateRenderer(*list, draw, kNoOwnerSceneHandle);
         };
         size_t& visited = visitedCount[mode];
-        if (freeFar)
+        VisitList& visits = m_Visits[mode];
+        if (freeFar && visits.valid && visits.minX == minX && visits.maxX == maxX && visits.minZ == minZ && visits.maxZ == maxZ &&
+            visits.patchCount == patchCount)
         {
+            // The same range over an unchanged cache: the entries are those of last frame, all built.
+            for (DetailPatchEntry* entry : visits.entries)
+            {
+                entry->lastUsed = m_FrameCounter;
+                cull(*entry, true);
+            }
+            visited = visits.entries.size();
+        }
+        else if (freeFar)
+        {
+            // The visits go in key order, so the cache is walked from the first key visited with
+            // a cursor instead of being searched for every patch.
+            DetailPatchCache::iterator cursor = m_Patches[mode].lower_bound(minX + minZ * patchCount);
+            visits.entries.clear();
+            visits.entries.reserve(size_t(maxX - minX + 1) * size_t(maxZ - minZ + 1));
             for (int z = minZ; z <= maxZ; ++z)
                 for (int x = minX, key = minX + z * patchCount; x <= maxX; ++x, ++key)
-                    visit(x, z, key);
-            visited = size_t(maxX - minX + 1) * size_t(maxZ - minZ + 1);
+                {
+                    DetailPatchEntry& entry = GetPatch(database, cursor, key, x, z, mode, density);
+                    visits.entries.push_back(&entry);
+                    cull(entry, true);
+                }
+            visited = visits.entries.size();
+            visits.minX = minX, visits.maxX = maxX, visits.minZ = minZ, visits.maxZ = maxZ;
+            visits.patchCount = patchCount;
+            visits.valid = true;
         }
         else
         {
+            visits.valid = false;
+            DetailPatchCache::iterator cursor = m_Patches[mode].begin();
             for (int z = 0; z < patchCount; ++z)
                 for (int x = 0; x < patchCount; ++x)
                     if (!database.IsPatchEmpty(x, z))
                     {
-                        visit(x, z, x + z * patchCount);
+                        DetailPatchEntry& entry = GetPatch(database, cursor, x + z * patchCount, x, z, mode, density);
+                        cull(entry, x >= minX && x <= maxX && z >= minZ && z <= maxZ);
                         ++visited;
                     }
         }

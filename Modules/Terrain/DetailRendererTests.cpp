@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
@@ -417,4 +419,55 @@ TEST_F(DetailRendererTest, TheMaterialsTakeTheAtlasAgainOnlyWhenItIsANewOne)
     EXPECT_NE(second, first);
     for (int mode : {int(kDetailBillboard), int(kDetailMeshGrass)})
         EXPECT_EQ(renderer.GetMaterial(mode)->GetTexture(mainTex), second) << mode;
+}
+
+TEST_F(DetailRendererTest, AFrameOverTheSameRangeBuildsAgainWhatWasReleasedSinceTheLastOne)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(1000.0f, 64);
+    DetailDatabase& details = data->GetDetailDatabase();
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    const DetailRenderCamera camera = CameraAt(Vector3f(500, 0, 500));
+    auto render = [&] {
+        m_Lists.RemoveAll();
+        renderer.Render(camera, 0, true, 80.0f, 1.0f);
+        return Queued() != nullptr ? Queued()->GetCount() : 0u;
+    };
+    const size_t queued = render();
+    const size_t cached = renderer.GetCachedPatchCount(kDetailMeshGrass);
+    ASSERT_GT(queued, 0u);
+    EXPECT_EQ(render(), queued) << "an unchanged frame";
+    EXPECT_EQ(renderer.FindPatch(kDetailMeshGrass, 32, 32)->lastUsed, renderer.GetFrameCounter());
+
+    // Each way of dropping patches between two frames over one range.
+    const std::function<void()> drops[] = {
+        [&] {
+            details.GetPatches()[32 * 64 + 32].dirty = true;
+            renderer.ReleaseDirtyPatches();
+            details.GetPatches()[32 * 64 + 32].dirty = false;
+        },
+        [&] { renderer.ReleaseAllPatches(); },
+        [&] {
+            // The billboards stop for a frame, which drops their patches, and come back.
+            details.GetDetailPrototypes()[1].renderMode = kDetailMeshGrass;
+            details.SetPrototypesDirty();
+            render();
+            EXPECT_EQ(renderer.GetCachedPatchCount(kDetailBillboard), 0u);
+            details.GetDetailPrototypes()[1].renderMode = kDetailBillboard;
+            details.SetPrototypesDirty();
+        },
+    };
+    for (size_t i = 0; i < std::size(drops); ++i)
+    {
+        const int32_t before = renderer.FindPatch(kDetailBillboard, 32, 32)->mesh->GetInstanceID();
+        drops[i]();
+        EXPECT_EQ(render(), queued) << i;
+        for (int mode : {int(kDetailMeshGrass), int(kDetailBillboard)})
+            EXPECT_EQ(renderer.GetCachedPatchCount(mode), cached) << i << " mode " << mode;
+        const DetailPatchEntry* rebuilt = renderer.FindPatch(kDetailBillboard, 32, 32);
+        ASSERT_NE(rebuilt, nullptr) << i;
+        ASSERT_NE(rebuilt->mesh, nullptr) << i;
+        EXPECT_NE(rebuilt->mesh->GetInstanceID(), before) << i;
+        EXPECT_EQ(rebuilt->lastUsed, renderer.GetFrameCounter()) << i;
+    }
 }

@@ -177,6 +177,17 @@ private:
     Vector4f m_LightmapTilingOffset = Vector4f(1, 1, 0, 0);
     Vector4f m_LightmapTilingOffsetDynamic = Vector4f(1, 1, 0, 0);
     DetailPatchCache m_Patches[kDetailRenderModeCount];
+    // The entries one mode visited in the last frame with free-far, in visit order, and the
+    // range they cover. Until the range moves or patches are released, a frame visits the same
+    // entries, all built, and walks them instead of the cache.
+    struct VisitList
+    {
+        dynamic_array<DetailPatchEntry*> entries{kMemTerrain};
+        int minX = 0, maxX = -1, minZ = 0, maxZ = -1;
+        int32_t patchCount = 0;
+        bool valid = false;
+    };
+    VisitList m_Visits[kDetailRenderModeCount];
     Vector3f m_Position;
     uint32_t m_FrameCounter = 0;
     float m_WaveTime = 0.0f;
