@@ -155,6 +155,12 @@ DetailRenderer::DetailRenderer(int32_t terrainDataID, const Vector3f& position) 
 DetailRenderer::~DetailRenderer()
 {
     ReleaseAllPatches();
+    for (ShaderPropertySheet*& sheet : m_Sheets)
+    {
+        if (sheet != nullptr)
+            sheet->Release();
+        sheet = nullptr;
+    }
     for (Material*& material : m_Materials)
     {
         if (material != nullptr)
@@ -327,10 +333,21 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
             m_Visits[mode].valid = false;
             continue;
         }
-        ShaderPropertySheet* sheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
-        sheet->Reserve(kDetailSheetProperties);
-        // One float and five vectors.
-        sheet->ReserveValueBytes(GetShaderPropertyElementSize(kShaderPropFloat) + 5 * GetShaderPropertyElementSize(kShaderPropVector));
+        // The mode's sheet is filled again in place once no queued draw holds it any more;
+        // draws still queued keep the one they were given.
+        ShaderPropertySheet*& sheet = m_Sheets[mode];
+        if (sheet != nullptr && sheet->GetRefCount() != 1)
+        {
+            sheet->Release();
+            sheet = nullptr;
+        }
+        if (sheet == nullptr)
+        {
+            sheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
+            sheet->Reserve(kDetailSheetProperties);
+            // One float and five vectors.
+            sheet->ReserveValueBytes(GetShaderPropertyElementSize(kShaderPropFloat) + 5 * GetShaderPropertyElementSize(kShaderPropVector));
+        }
         sheet->SetFloat(m_Names.maxDistanceSqr, distanceSqr);
         sheet->SetVector(m_Names.cameraPosition, Vector4f(r.x, r.y, r.z, distanceSqr != 0.0f ? 1.0f / distanceSqr : 0.0f));
         const float waveAmount = mode == kDetailMeshLit ? 0.0f : database.GetWavingGrassAmount() * 6.0f;
@@ -411,7 +428,6 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
                         ++visited;
                     }
         }
-        sheet->Release();
     }
 
     if (!freeFar)

@@ -471,3 +471,42 @@ TEST_F(DetailRendererTest, AFrameOverTheSameRangeBuildsAgainWhatWasReleasedSince
         EXPECT_EQ(rebuilt->lastUsed, renderer.GetFrameCounter()) << i;
     }
 }
+
+TEST_F(DetailRendererTest, DrawsStillQueuedKeepTheSheetOfTheirFrame)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 1);
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    auto grassSheet = [&](size_t first) {
+        for (size_t i = first; i < Queued()->GetCount(); ++i)
+        {
+            DetailPatchDraw* draw = static_cast<DetailPatchDraw*>(static_cast<BaseRenderer*>(Queued()->nodes[i].renderer));
+            if (draw->GetMaterialID(0) == renderer.GetMaterial(kDetailMeshGrass)->GetInstanceID())
+                return draw->GetCustomProperties();
+        }
+        return static_cast<ShaderPropertySheet*>(nullptr);
+    };
+    renderer.Render(CameraAt(Vector3f(20, 5, 30)), 0, true, 200.0f, 1.0f);
+    ASSERT_NE(Queued(), nullptr);
+    const size_t perFrame = Queued()->GetCount();
+    ShaderPropertySheet* first = grassSheet(0);
+    ASSERT_NE(first, nullptr);
+
+    // The first frame's draws are still queued: the second frame gets a sheet of its own.
+    renderer.Render(CameraAt(Vector3f(40, 5, 30)), 0, true, 200.0f, 1.0f);
+    ASSERT_EQ(Queued()->GetCount(), 2 * perFrame);
+    ShaderPropertySheet* second = grassSheet(perFrame);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(SheetVector(*first, "_CameraPosition").x, 20.0f);
+    EXPECT_EQ(SheetVector(*second, "_CameraPosition").x, 40.0f);
+
+    // Once no draw holds a sheet, the next frame fills it with its own values.
+    m_Lists.ClearAll();
+    renderer.Render(CameraAt(Vector3f(60, 5, 30)), 0, true, 200.0f, 1.0f);
+    ShaderPropertySheet* third = grassSheet(0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetPropertyCount(), 6);
+    EXPECT_EQ(SheetVector(*third, "_CameraPosition").x, 60.0f);
+    EXPECT_EQ(SheetVector(*third, "_WaveAndDistance"), Vector4f(renderer.GetWaveTime(), 0.5f * 0.4f, 0.5f * 6.0f, 40000));
+}

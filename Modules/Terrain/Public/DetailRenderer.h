@@ -169,6 +169,7 @@ private:
     };
 
     Material* m_Materials[kDetailRenderModeCount] = {};
+    ShaderPropertySheet* m_Sheets[kDetailRenderModeCount] = {}; // one reference each
     PropertyIDs m_Names = {};
     int32_t m_AtlasID = 0; // the atlas the materials were last given
     int32_t m_TerrainDataID;
