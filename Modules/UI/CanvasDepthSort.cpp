@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Modules/UI/CanvasBatchGeneration.h"
@@ -20,9 +21,22 @@ struct CellChunk
     float minForm[4][kChunkWidth];
     int32_t depth[kChunkWidth];
     int32_t element[kChunkWidth];
+    // The first form of the rectangle around the chunk's elements (lane by lane the
+    // smallest, NaN left out) and their highest depth: an element that misses the
+    // rectangle overlaps none of them, and a chunk whose depths are all below what was
+    // found cannot change it.
+    float unionMinForm[4];
+    int32_t highestDepth;
     int32_t count;
     int32_t next;  // -1 ends the cell's chain
 };
+
+// Whether the rectangle whose second form is maxForm may overlap one of the chunk's.
+bool MayOverlap(const CellChunk& chunk, const float* maxForm)
+{
+    return maxForm[0] > chunk.unionMinForm[0] && maxForm[1] > chunk.unionMinForm[1] && maxForm[2] > chunk.unionMinForm[2] &&
+           maxForm[3] > chunk.unionMinForm[3];
+}
 
 struct Cell
 {
@@ -42,19 +56,38 @@ int32_t CellCoordinate(double value)
     return static_cast<int32_t>(value);
 }
 
+typedef float FloatLanes __attribute__((vector_size(16)));
+typedef int32_t IntLanes __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+static_assert(kChunkWidth % kLanes == 0, "a chunk is scanned four slots at a time");
+
+FloatLanes LoadLanes(const float* values)
+{
+    FloatLanes lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
+
 // The highest depth among the chunk's elements that strictly overlap the rectangle
-// whose second form is maxForm; -1 when none does.
+// whose second form is maxForm; -1 when none does. Four slots are compared at once.
 int32_t HighestOverlappingDepth(const CellChunk& chunk, const float* maxForm)
 {
-    const float x = maxForm[0], y = maxForm[1], negMinX = maxForm[2], negMinY = maxForm[3];
-    int32_t highest = -1;
-    for (int n = 0; n < kChunkWidth; ++n)
+    const FloatLanes x = {maxForm[0], maxForm[0], maxForm[0], maxForm[0]};
+    const FloatLanes y = {maxForm[1], maxForm[1], maxForm[1], maxForm[1]};
+    const FloatLanes negMinX = {maxForm[2], maxForm[2], maxForm[2], maxForm[2]};
+    const FloatLanes negMinY = {maxForm[3], maxForm[3], maxForm[3], maxForm[3]};
+    IntLanes highest = {-1, -1, -1, -1};
+    for (int n = 0; n < kChunkWidth; n += kLanes)
     {
-        const bool overlaps = (x > chunk.minForm[0][n]) & (y > chunk.minForm[1][n]) & (negMinX > chunk.minForm[2][n]) & (negMinY > chunk.minForm[3][n]);
-        const int32_t depth = overlaps ? chunk.depth[n] : -1;
+        const IntLanes overlaps = (x > LoadLanes(chunk.minForm[0] + n)) & (y > LoadLanes(chunk.minForm[1] + n)) &
+                                  (negMinX > LoadLanes(chunk.minForm[2] + n)) & (negMinY > LoadLanes(chunk.minForm[3] + n));
+        IntLanes depth;
+        std::memcpy(&depth, chunk.depth + n, sizeof(depth));
+        // Slots that do not overlap count as -1 (all bits set).
+        depth |= ~overlaps;
         highest = depth > highest ? depth : highest;
     }
-    return highest;
+    return std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
 }
 
 bool Overlaps(const CellChunk& chunk, int n, const float* maxForm)
@@ -162,6 +195,8 @@ struct CanvasDepthSorter::Grid
             CellChunk& chunk = chunks[size_t(fresh)];
             for (auto& lane : chunk.minForm)
                 std::fill(lane, lane + kChunkWidth, std::numeric_limits<float>::infinity());
+            std::fill(chunk.unionMinForm, chunk.unionMinForm + 4, std::numeric_limits<float>::infinity());
+            chunk.highestDepth = -1;
             chunk.count = 0;
             chunk.next = -1;
             if (cell.lastChunk < 0)
@@ -173,7 +208,13 @@ struct CanvasDepthSorter::Grid
         CellChunk& chunk = chunks[size_t(cell.lastChunk)];
         const int n = chunk.count++;
         for (int lane = 0; lane < 4; ++lane)
+        {
             chunk.minForm[lane][n] = minForm[lane];
+            // A NaN lane fails the test and leaves the rectangle as it was.
+            if (minForm[lane] < chunk.unionMinForm[lane])
+                chunk.unionMinForm[lane] = minForm[lane];
+        }
+        chunk.highestDepth = std::max(chunk.highestDepth, depth);
         chunk.depth[n] = depth;
         chunk.element[n] = position;
     }
@@ -197,7 +238,11 @@ struct CanvasDepthSorter::Grid
         int32_t highest = -1;
         for (int32_t cell : covered)
             for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = chunks[size_t(c)].next)
-                highest = std::max(highest, HighestOverlappingDepth(chunks[size_t(c)], element.rectMaxForm));
+            {
+                const CellChunk& chunk = chunks[size_t(c)];
+                if (chunk.highestDepth > highest && MayOverlap(chunk, element.rectMaxForm))
+                    highest = std::max(highest, HighestOverlappingDepth(chunk, element.rectMaxForm));
+            }
         int32_t depth = 0;
         if (highest >= 0)
         {
@@ -206,6 +251,8 @@ struct CanvasDepthSorter::Grid
                 for (int32_t c = cells[size_t(covered[k])].firstChunk; c >= 0 && !breaks; c = chunks[size_t(c)].next)
                 {
                     const CellChunk& chunk = chunks[size_t(c)];
+                    if (chunk.highestDepth < highest || !MayOverlap(chunk, element.rectMaxForm))
+                        continue;
                     for (int n = 0; n < chunk.count; ++n)
                         if (chunk.depth[n] == highest && Overlaps(chunk, n, element.rectMaxForm) &&
                             GetBatchBreakReasons(elements[chunk.element[n]], element) != 0)

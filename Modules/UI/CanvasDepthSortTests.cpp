@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "Modules/UI/CanvasBatchGeneration.h"
+#include "Modules/UI/CanvasDepthSort.h"
+
+using namespace UI;
+
+namespace
+{
+CanvasBatchElement MakeElement(float x, float y, float width, float height, int32_t material, int32_t texture)
+{
+    CanvasBatchElement element;
+    element.materialID = material;
+    element.textureID = texture;
+    element.canvasBounds = MinMaxAABB(Vector3f(x, y, 0), Vector3f(x + width, y + height, 0));
+    const float minForm[4] = {x, y, -(x + width), -(y + height)};
+    const float maxForm[4] = {x + width, y + height, -x, -y};
+    std::copy(minForm, minForm + 4, element.rectMinForm);
+    std::copy(maxForm, maxForm + 4, element.rectMaxForm);
+    element.valid = 1;
+    return element;
+}
+
+struct CellRange
+{
+    double i0, i1, j0, j1;
+};
+
+CellRange CellsOf(const CanvasBatchElement& e, int32_t bucket)
+{
+    const double size = bucket > 0 ? bucket : 1;
+    return {std::floor(e.canvasBounds.m_Min.x / size), std::ceil(e.canvasBounds.m_Max.x / size), std::floor(e.canvasBounds.m_Min.y / size),
+            std::ceil(e.canvasBounds.m_Max.y / size)};
+}
+
+bool ShareACell(const CellRange& a, const CellRange& b)
+{
+    return std::max(a.i0, b.i0) < std::min(a.i1, b.i1) && std::max(a.j0, b.j0) < std::min(a.j1, b.j1);
+}
+
+bool StrictlyOverlap(const CanvasBatchElement& placed, const CanvasBatchElement& added)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        if (!(added.rectMaxForm[lane] > placed.rectMinForm[lane]))
+            return false;
+    return true;
+}
+
+// Depths straight from their definition: a flat element sits on the highest depth of the
+// earlier elements since the last non-flat run that overlap it and share a grid cell with
+// it, one higher when any of those at that depth may not share it; every other element
+// takes the next depth after everything so far and empties the grid.
+std::vector<int32_t> ReferenceDepths(const std::vector<CanvasBatchElement>& elements, int32_t bucket)
+{
+    std::vector<int32_t> depths(elements.size());
+    std::vector<int32_t> gridDepth(elements.size(), -1);
+    size_t gridStart = 0;
+    int32_t base = 0;
+    int32_t highestSoFar = 0;
+    for (size_t n = 0; n < elements.size(); ++n)
+    {
+        const CanvasBatchElement& e = elements[n];
+        if (e.flat == 0 || e.nestedCanvas != 0)
+        {
+            const bool runContinues = n > 0 && (elements[n - 1].flat == 0 || elements[n - 1].nestedCanvas != 0);
+            depths[n] = runContinues ? depths[n - 1] + 1 : highestSoFar + 1;
+            highestSoFar = std::max(highestSoFar, depths[n]);
+            gridStart = n + 1;
+            base = depths[n] + 1;
+            continue;
+        }
+        const CellRange cells = CellsOf(e, bucket);
+        int32_t highest = -1;
+        bool breaks = false;
+        for (size_t p = gridStart; p < n; ++p)
+        {
+            if (!ShareACell(CellsOf(elements[p], bucket), cells) || !StrictlyOverlap(elements[p], e))
+                continue;
+            if (gridDepth[p] > highest)
+            {
+                highest = gridDepth[p];
+                breaks = false;
+            }
+            if (gridDepth[p] == highest && GetBatchBreakReasons(elements[p], e) != 0)
+                breaks = true;
+        }
+        // An element that covers no cell is placed nowhere and sees nothing.
+        const bool coversACell = cells.i0 < cells.i1 && cells.j0 < cells.j1;
+        gridDepth[n] = !coversACell || highest < 0 ? 0 : highest + (breaks ? 1 : 0);
+        if (!coversACell)
+            gridDepth[n] = -2;  // never found by a later element
+        depths[n] = std::max(gridDepth[n], 0) + base;
+        highestSoFar = std::max(highestSoFar, depths[n]);
+    }
+    return depths;
+}
+
+TEST(CanvasDepthSorter, DepthsAndOrderMatchTheirDefinitionOverManyCellsAndChunks)
+{
+    // Crowded, overlapping rectangles (some of zero size, some not numbers, some not flat
+    // or nested canvases) against cell sizes from one unit to the whole canvas; one sorter
+    // serves every case, as a canvas's does from build to build.
+    struct Case
+    {
+        uint32_t seed;
+        int count;
+        int32_t bucket;
+        float extent;
+    } cases[] = {
+        {1, 400, 1000, 300}, {2, 400, 50, 300}, {3, 300, 7, 120}, {4, 200, 1, 40}, {5, 600, 100, 2000}, {6, 50, 120, 60},
+    };
+    CanvasDepthSorter sorter;
+    for (const Case& c : cases)
+    {
+        std::mt19937 random(c.seed);
+        std::uniform_real_distribution<float> position(0.0f, c.extent);
+        std::uniform_real_distribution<float> size(0.0f, c.extent / 8);
+        std::uniform_int_distribution<int> pick(0, 99);
+        std::vector<CanvasBatchElement> elements;
+        for (int n = 0; n < c.count; ++n)
+        {
+            const int kind = pick(random);
+            const float width = kind < 4 ? 0.0f : size(random);
+            CanvasBatchElement e = MakeElement(position(random), position(random), width, size(random), 1 + pick(random) % 2, 3 + pick(random) % 2);
+            if (kind >= 4 && kind < 6)
+            {
+                // Not a number in the rectangle; the first also in the bounds, so that it
+                // covers no cell, the second still placed in its cells.
+                if (kind == 4)
+                    e.canvasBounds.m_Max.x = std::numeric_limits<float>::quiet_NaN();
+                e.rectMaxForm[0] = std::numeric_limits<float>::quiet_NaN();
+                e.rectMinForm[2] = std::numeric_limits<float>::quiet_NaN();
+            }
+            if (kind == 6 || kind == 7)
+                e.flat = 0;
+            if (kind == 8)
+                e.nestedCanvas = 1;
+            e.elementIndex = n;
+            elements.push_back(e);
+        }
+        const std::vector<int32_t> depths = ReferenceDepths(elements, c.bucket);
+        std::vector<int32_t> expectedOrder(elements.size());
+        for (size_t n = 0; n < elements.size(); ++n)
+            expectedOrder[n] = int32_t(n);
+        std::sort(expectedOrder.begin(), expectedOrder.end(), [&](int32_t a, int32_t b) {
+            if (depths[a] != depths[b])
+                return depths[a] < depths[b];
+            if (elements[a].materialID != elements[b].materialID)
+                return elements[a].materialID < elements[b].materialID;
+            if (elements[a].textureID != elements[b].textureID)
+                return uint32_t(elements[a].textureID) < uint32_t(elements[b].textureID);
+            return a < b;
+        });
+
+        dynamic_array<int32_t> order(kMemCanvas);
+        dynamic_array<int32_t> sortedDepths(kMemCanvas);
+        sorter.Sort(elements.data(), c.count, c.bucket, order, &sortedDepths);
+        ASSERT_EQ(elements.size(), order.size()) << "seed " << c.seed;
+        for (size_t n = 0; n < order.size(); ++n)
+        {
+            ASSERT_EQ(expectedOrder[n], order[n]) << "seed " << c.seed << ", position " << n;
+            ASSERT_EQ(depths[size_t(expectedOrder[n])], sortedDepths[n]) << "seed " << c.seed << ", position " << n;
+        }
+    }
+}
+} // namespace
