@@ -21,10 +21,15 @@ struct CellChunk
     float minForm[4][kChunkWidth];
     int32_t depth[kChunkWidth];
     int32_t element[kChunkWidth];
-    // The first form of the rectangle around the chunk's elements (lane by lane the
-    // smallest, NaN left out) and their highest depth: an element that misses the
-    // rectangle overlaps none of them, and a chunk whose depths are all below what was
-    // found cannot change it.
+};
+
+// What a cell's walk reads of each chunk, kept apart from the chunks so that the walk
+// stays within a few cache lines: the first form of the rectangle around the chunk's
+// elements (lane by lane the smallest, NaN left out) and their highest depth. An element
+// that misses the rectangle overlaps none of them, and a chunk whose depths are all below
+// what was found cannot change it.
+struct ChunkSummary
+{
     float unionMinForm[4];
     int32_t highestDepth;
     int32_t count;
@@ -32,7 +37,7 @@ struct CellChunk
 };
 
 // Whether the rectangle whose second form is maxForm may overlap one of the chunk's.
-bool MayOverlap(const CellChunk& chunk, const float* maxForm)
+bool MayOverlap(const ChunkSummary& chunk, const float* maxForm)
 {
     return maxForm[0] > chunk.unionMinForm[0] && maxForm[1] > chunk.unionMinForm[1] && maxForm[2] > chunk.unionMinForm[2] &&
            maxForm[3] > chunk.unionMinForm[3];
@@ -111,6 +116,7 @@ struct CanvasDepthSorter::Grid
     dynamic_array<uint32_t> slotStamps{kMemCanvas};
     dynamic_array<Cell> cells{kMemCanvas};
     dynamic_array<CellChunk> chunks{kMemCanvas};
+    dynamic_array<ChunkSummary> summaries{kMemCanvas};
     dynamic_array<int32_t> covered{kMemCanvas};
 
     void Begin(const CanvasBatchElement* placed, int32_t bucketSize)
@@ -125,6 +131,7 @@ struct CanvasDepthSorter::Grid
         baseDepth = newBaseDepth;
         cells.resize_uninitialized(0);
         chunks.resize_uninitialized(0);
+        summaries.resize_uninitialized(0);
         if (++generation == 0)
         {
             // The stamps wrapped: none may look current.
@@ -188,33 +195,36 @@ struct CanvasDepthSorter::Grid
     void Append(int32_t cellIndex, int32_t position, int32_t depth, const float* minForm)
     {
         Cell& cell = cells[size_t(cellIndex)];
-        if (cell.lastChunk < 0 || chunks[size_t(cell.lastChunk)].count == kChunkWidth)
+        if (cell.lastChunk < 0 || summaries[size_t(cell.lastChunk)].count == kChunkWidth)
         {
             const int32_t fresh = static_cast<int32_t>(chunks.size());
             chunks.resize_uninitialized(chunks.size() + 1, false);
+            summaries.resize_uninitialized(summaries.size() + 1, false);
             CellChunk& chunk = chunks[size_t(fresh)];
             for (auto& lane : chunk.minForm)
                 std::fill(lane, lane + kChunkWidth, std::numeric_limits<float>::infinity());
-            std::fill(chunk.unionMinForm, chunk.unionMinForm + 4, std::numeric_limits<float>::infinity());
-            chunk.highestDepth = -1;
-            chunk.count = 0;
-            chunk.next = -1;
+            ChunkSummary& summary = summaries[size_t(fresh)];
+            std::fill(summary.unionMinForm, summary.unionMinForm + 4, std::numeric_limits<float>::infinity());
+            summary.highestDepth = -1;
+            summary.count = 0;
+            summary.next = -1;
             if (cell.lastChunk < 0)
                 cell.firstChunk = fresh;
             else
-                chunks[size_t(cell.lastChunk)].next = fresh;
+                summaries[size_t(cell.lastChunk)].next = fresh;
             cell.lastChunk = fresh;
         }
         CellChunk& chunk = chunks[size_t(cell.lastChunk)];
-        const int n = chunk.count++;
+        ChunkSummary& summary = summaries[size_t(cell.lastChunk)];
+        const int n = summary.count++;
         for (int lane = 0; lane < 4; ++lane)
         {
             chunk.minForm[lane][n] = minForm[lane];
             // A NaN lane fails the test and leaves the rectangle as it was.
-            if (minForm[lane] < chunk.unionMinForm[lane])
-                chunk.unionMinForm[lane] = minForm[lane];
+            if (minForm[lane] < summary.unionMinForm[lane])
+                summary.unionMinForm[lane] = minForm[lane];
         }
-        chunk.highestDepth = std::max(chunk.highestDepth, depth);
+        summary.highestDepth = std::max(summary.highestDepth, depth);
         chunk.depth[n] = depth;
         chunk.element[n] = position;
     }
@@ -237,23 +247,24 @@ struct CanvasDepthSorter::Grid
 
         int32_t highest = -1;
         for (int32_t cell : covered)
-            for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = chunks[size_t(c)].next)
+            for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = summaries[size_t(c)].next)
             {
-                const CellChunk& chunk = chunks[size_t(c)];
-                if (chunk.highestDepth > highest && MayOverlap(chunk, element.rectMaxForm))
-                    highest = std::max(highest, HighestOverlappingDepth(chunk, element.rectMaxForm));
+                const ChunkSummary& summary = summaries[size_t(c)];
+                if (summary.highestDepth > highest && MayOverlap(summary, element.rectMaxForm))
+                    highest = std::max(highest, HighestOverlappingDepth(chunks[size_t(c)], element.rectMaxForm));
             }
         int32_t depth = 0;
         if (highest >= 0)
         {
             bool breaks = false;
             for (size_t k = 0; k < covered.size() && !breaks; ++k)
-                for (int32_t c = cells[size_t(covered[k])].firstChunk; c >= 0 && !breaks; c = chunks[size_t(c)].next)
+                for (int32_t c = cells[size_t(covered[k])].firstChunk; c >= 0 && !breaks; c = summaries[size_t(c)].next)
                 {
-                    const CellChunk& chunk = chunks[size_t(c)];
-                    if (chunk.highestDepth < highest || !MayOverlap(chunk, element.rectMaxForm))
+                    const ChunkSummary& summary = summaries[size_t(c)];
+                    if (summary.highestDepth < highest || !MayOverlap(summary, element.rectMaxForm))
                         continue;
-                    for (int n = 0; n < chunk.count; ++n)
+                    const CellChunk& chunk = chunks[size_t(c)];
+                    for (int n = 0; n < summary.count; ++n)
                         if (chunk.depth[n] == highest && Overlaps(chunk, n, element.rectMaxForm) &&
                             GetBatchBreakReasons(elements[chunk.element[n]], element) != 0)
                         {
