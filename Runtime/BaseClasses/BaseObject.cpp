@@ -165,6 +165,7 @@ bool ScriptWrapperCallScope::TakeReleaseIntoOpenScope(ScriptObjectHandle& handle
 
 void Object::ForgetAllScriptWrappers()
 {
+    ScriptWrapperCallScope::ForgetKeptHandles();
     if (s_Registry == nullptr)
         return;
     Mutex::AutoLock lock(s_Registry->lock);

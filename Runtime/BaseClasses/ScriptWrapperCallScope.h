@@ -37,6 +37,14 @@ public:
         return TakeReleaseIntoOpenScope(handle);
     }
 
+    // The open scopes of this thread forget the handles they keep without releasing them
+    // (the runtime is about to free every handle).
+    static void ForgetKeptHandles()
+    {
+        for (ScriptWrapperCallScope* scope = t_Innermost; scope != nullptr; scope = scope->m_Outer)
+            scope->m_Deferred = ScriptObjectHandle();
+    }
+
 private:
     static bool TakeReleaseIntoOpenScope(ScriptObjectHandle& handle);
 

@@ -141,4 +141,18 @@ TEST_F(ScriptWrapperCallScopeTest, DestroyingTheObjectDuringTheCallFreesItsHandl
     }
     EXPECT_EQ((std::vector<ScriptingGCHandle>{1}), s_Freed);
 }
+// A runtime that stops frees every handle itself: a kept one is forgotten, not freed.
+TEST_F(ScriptWrapperCallScopeTest, AKeptHandleIsForgottenWhenTheObjectsForgetTheirWrappers)
+{
+    FakeWrapper wrapper;
+    WrappedThing* thing = MakeWrapped(wrapper);
+    {
+        ScriptWrapperCallScope hold(wrapper.Get());
+        thing->SetScriptWrapper(nullptr);
+        Object::ForgetAllScriptWrappers();
+    }
+    EXPECT_TRUE(s_Freed.empty());
+    Object::DestroyPersistentAware(thing);
+    EXPECT_TRUE(s_Freed.empty());
+}
 } // namespace
