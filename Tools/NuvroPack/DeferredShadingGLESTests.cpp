@@ -38,6 +38,7 @@ namespace
 constexpr int kDeferredFrameSize = 48;
 constexpr int kRenderPathForward = 1;
 constexpr int kRenderPathDeferredShading = 3;
+constexpr RenderTextureFormat kHalfFloatTargetFormat = 2;
 // The light buffer holds 2^-light in 8 or 10 bits: light decoded from it is off by a few
 // steps at most.
 constexpr int kLightBufferTolerance = 6;
@@ -48,7 +49,10 @@ protected:
     void ReleaseBeforeEngineCleanup() override
     {
         if (m_Camera != nullptr)
+        {
             m_Camera->SetTargetBuffers(RenderSurfaceHandle(), RenderSurfaceHandle());
+            m_Camera->SetTargetTexture(nullptr);
+        }
         if (Object* target = Object::IDToPointer(m_Target))
             Object::DestroyPersistentAware(target);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
@@ -87,11 +91,13 @@ protected:
     // Each light switched on may be changed first.
     void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change = nullptr);
     // The first scene with only its cube drawn, under the named lights, without shadows,
-    // into an LDR render texture of the frame's size.
+    // into a render texture of the frame's size: an LDR one the camera draws into as its
+    // buffers, or with m_HDR a half-float one that is the camera's target texture.
     void PrepareScene(const std::vector<std::string>& lightsOn, const std::function<void(Light&)>& change = nullptr);
 
     Camera* m_Camera = nullptr;
     int32_t m_Target = 0;
+    bool m_HDR = false;
     // What a test made, destroyed last made first.
     std::vector<int32_t> m_Objects;
 };
@@ -123,6 +129,16 @@ TEST_F(DeferredShadingGLESTest, TheSpotLightsConeLightsTheCubeAsTheForwardPassDo
         light.SetSpotAngle(30.0f);
         light.SetRange(4.0f);
     });
+}
+
+// An HDR camera lights into its half-float target itself: the G-buffer pass writes the
+// ambient there as the first light, each light is added over it (one, one) and no final
+// pass decodes anything; the frame matches the forward frame of the same target.
+TEST_F(DeferredShadingGLESTest, AnHDRCameraAddsItsLightsIntoItsTargetAsTheForwardPassLightsIt)
+{
+    m_HDR = true;
+    CompareUnderLights({"Sun", "Lamp"}, "HDR");
+    EXPECT_TRUE(m_Camera->GetHDRActive()) << "the half-float target makes the camera light in HDR";
 }
 
 // The cube made a little glossy, under no light but the ambient, with a probe whose box
@@ -280,12 +296,17 @@ void DeferredShadingGLESTest::PrepareScene(const std::vector<std::string>& light
     target->ResetToDefaults();
     target->SetWidth(kDeferredFrameSize);
     target->SetHeight(kDeferredFrameSize);
+    if (m_HDR)
+        target->SetFormat(kHalfFloatTargetFormat);
     target->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
     ASSERT_TRUE(target->Create());
     // Bound once as a render texture before the camera binds its surfaces as buffers.
     RenderTexture::SetActive(target);
-    m_Camera->SetTargetBuffers(RenderSurfaceHandle(target->GetColorSurface()), RenderSurfaceHandle(target->GetDepthSurface()));
-    m_Camera->SetHDR(false);
+    if (m_HDR)
+        m_Camera->SetTargetTexture(target);
+    else
+        m_Camera->SetTargetBuffers(RenderSurfaceHandle(target->GetColorSurface()), RenderSurfaceHandle(target->GetDepthSurface()));
+    m_Camera->SetHDR(m_HDR);
     // The software rasteriser renders four targets at once; its caps leave the deferred
     // path out only for want of the shader-level flags the phones report.
     GetGraphicsCaps().hasDeferredFinishSecond = true;

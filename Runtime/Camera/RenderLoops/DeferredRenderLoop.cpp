@@ -252,16 +252,13 @@ void RenderGBuffer(DeferredRenderLoop& loop, ShaderPassContext& passContext)
 
     const GBufferLayout layout = ChooseGBufferLayout(loop.hdr, loop.shadowmask);
     const uint32_t dynamicFlag = camera.GetUsesDynamicResolution() ? uint32_t(kTempBufferDynamicScale) : 0u;
+    // The cleared set is the temporaries 0..3 (0..2 in HDR); the objects draw into those,
+    // the camera target standing for G-buffer 3 in HDR, and G-buffer 4 when made.
     RenderSurfaceBase* colors[5] = {};
     int mrtCount = 0;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 4; ++i)
     {
-        if (i == 3 && layout.cameraTargetIsGBuffer3)
-        {
-            colors[mrtCount++] = loop.target.color;
-            continue;
-        }
-        if (layout.formats[i] < 0)
+        if (layout.formats[i] < 0 || (i == 3 && layout.cameraTargetIsGBuffer3))
             continue;
         RenderTexture* texture = loop.GetTemporary(kGBufferBuiltinTypes[i], RenderTextureFormat(layout.formats[i]), layout.linear[i] ? 1 : 0, dynamicFlag);
         if (texture == nullptr)
@@ -270,11 +267,19 @@ void RenderGBuffer(DeferredRenderLoop& loop, ShaderPassContext& passContext)
         texture->SetFilterMode(kPointFilter);
         texture->CreateIfNeeded();
         loop.gbuffers[i] = texture;
-        if (i < 4)
-            colors[mrtCount++] = texture->GetColorSurface();
+        colors[mrtCount++] = texture->GetColorSurface();
     }
-    // The G-buffers written by the objects: 0..3, the camera target standing for 3 in HDR.
     int targetCount = mrtCount;
+    if (layout.cameraTargetIsGBuffer3)
+        colors[targetCount++] = loop.target.color;
+    if (layout.formats[4] >= 0)
+        if (RenderTexture* texture = loop.GetTemporary(kGBufferBuiltinTypes[4], RenderTextureFormat(layout.formats[4]), layout.linear[4] ? 1 : 0, dynamicFlag))
+        {
+            texture->SetName("Deferred GBuffer");
+            texture->SetFilterMode(kPointFilter);
+            texture->CreateIfNeeded();
+            loop.gbuffers[4] = texture;
+        }
     loop.gbufferCount = loop.gbuffers[4] != nullptr ? 5 : 4;
 
     const bool keepsContents = camera.GetClearFlags() == kCameraClearNothing;
@@ -301,8 +306,10 @@ void RenderGBuffer(DeferredRenderLoop& loop, ShaderPassContext& passContext)
     BindDeferredTargets(mrtCount, colors, loop.depth, loop.gbuffers[0], bindFlags);
     if (device.GetSinglePassStereo() != kSinglePassStereoSideBySide)
         device.Clear(clearFlags, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    // What was just cleared (the HDR camera target's background, G-buffer 4, the depth and
+    // stencil) is kept: only the viewport flag goes with this binding.
     if (targetCount != mrtCount)
-        BindDeferredTargets(targetCount, colors, loop.depth, loop.gbuffers[0], bindFlags);
+        BindDeferredTargets(targetCount, colors, loop.depth, loop.gbuffers[0], kBindKeepViewport);
 
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     camera.InvokeRenderEvent(4, passContext);

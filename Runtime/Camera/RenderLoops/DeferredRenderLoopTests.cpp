@@ -285,4 +285,89 @@ TEST_F(DeferredRenderLoopTest, EachGBufferObjectIsDrawnWithItsOwnProbeLightingAn
     for (RenderNode& node : slot->sharedRenderData->mainQueue.nodes)
         node.customProperties.sheet = nullptr;
 }
+
+// The clears and bindings up to camera event 4, each described once it has been carried
+// out (the recording device reports a call before it makes it).
+struct GBufferSetupLog
+{
+    static inline RecordingGfxDevice* device = nullptr;
+    static inline RenderSurfaceBase* cameraColor = nullptr;
+    static inline std::vector<std::string> lines;
+    static inline std::string pending;
+    static inline bool open = true;
+
+    static void Describe()
+    {
+        if (pending.empty())
+            return;
+        int cameraAt = -1;
+        for (int i = 0; i < device->GetActiveRenderTargetCount(); ++i)
+            if (device->GetActiveRenderColorSurface(i).object == cameraColor)
+                cameraAt = i;
+        const std::string withCamera = cameraAt >= 0 ? " with the camera target" : "";
+        if (pending == "Clear")
+            lines.push_back("clear " + std::to_string(device->GetActiveRenderTargetCount()) + withCamera +
+                            (device->GetLastClearColor()[0] == 0.25f ? " to the background" : ""));
+        else
+        {
+            const RenderTargetSetup& setup = device->GetLastRenderTargetSetup();
+            bool kept = setup.depthLoadAction != kGfxRTLoadActionDontCare;
+            for (int i = 0; i < setup.colorCount; ++i)
+                kept = kept && setup.colorLoadAction[i] != kGfxRTLoadActionDontCare;
+            lines.push_back("bind " + std::to_string(setup.colorCount) + withCamera + (kept ? " kept" : ""));
+        }
+        pending.clear();
+    }
+    static void OnCall(const char* call)
+    {
+        const std::string name = call;
+        if (!open || (name != "Clear" && name != "SetRenderTargets"))
+            return;
+        Describe();
+        pending = name;
+    }
+    static void OnEvent(Camera&, int event)
+    {
+        if (open && event == 4)
+        {
+            Describe();
+            open = false;
+        }
+    }
+};
+
+// Around the G-buffer clears: an HDR camera's target (G-buffer 3 itself) is cleared to its
+// background alone and then bound with the G-buffers keeping that colour, never cleared
+// with them; with the shadowmask in G-buffer 4 the binding of all five targets keeps the
+// depth and stencil just cleared.
+TEST_F(DeferredRenderLoopTest, TheGBufferBindingsKeepWhatTheClearsWrote)
+{
+    GetGraphicsCaps().maxMRTs = 8;
+    GetCameraRenderHooks().isHDRTexture = [](const Texture*) { return true; };
+    RenderTexture* hdrTarget = MakeObject<RenderTexture>();
+    camera->SetBackgroundColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    for (const bool hdr : {true, false})
+    {
+        camera->SetCurrentTargetTexture(hdr ? hdrTarget : nullptr);
+        camera->SetupRender(GetCameraPassContext(), camera->ExtractRenderState(), 0);
+        ASSERT_EQ(camera->GetHDRActive(), hdr);
+        RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
+        context.sharedRenderData->lights.directionalMixedMode2 = hdr ? 0 : 1; // LDR: G-buffer 4
+        GBufferSetupLog::device = &device;
+        GBufferSetupLog::cameraColor = GetDeferredTargetSurfaces(*camera).color;
+        GBufferSetupLog::lines.clear();
+        GBufferSetupLog::pending.clear();
+        GBufferSetupLog::open = true;
+        device.onCall = &GBufferSetupLog::OnCall;
+        GetCameraRenderHooks().runCommandBuffers = &GBufferSetupLog::OnEvent;
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        device.onCall = nullptr;
+        const std::vector<std::string> expected = hdr ? std::vector<std::string>{"bind 1 with the camera target", "clear 1 with the camera target to the background",
+                                                                                  "bind 3", "clear 3", "bind 4 with the camera target kept"}
+                                                      : std::vector<std::string>{"bind 1", "clear 1", "bind 4", "clear 4", "bind 5 kept"};
+        EXPECT_EQ(GBufferSetupLog::lines, expected) << (hdr ? "HDR" : "LDR with G-buffer 4");
+    }
+    camera->SetCurrentTargetTexture(nullptr);
+}
 } // namespace
