@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSortKeys.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Utilities/TolerantSort.h"
@@ -145,9 +146,9 @@ DeferredShadowmaskMode ChooseDeferredShadowmaskMode(bool shadowmaskLights, int m
     return maxRenderTargets < 5 ? kDeferredShadowmaskForward : kDeferredShadowmaskInGBuffer;
 }
 
-uint32_t GBufferStencilReference(const LayerStencilMap& map, uint32_t layer, uint32_t lightProbeUsage, uint16_t lightmapIndex)
+uint32_t GBufferStencilReference(const LayerStencilMap& map, uint32_t layer, uint32_t probeMode, uint16_t lightmapIndex)
 {
-    const bool unlitByBake = lightProbeUsage < 2 && lightmapIndex > kLastBakedLightmapIndex;
+    const bool unlitByBake = probeMode < 2 && lightmapIndex > kLastBakedLightmapIndex;
     return map.GetLayerBit(layer) | (unlitByBake ? kGBufferStencilPixel | kGBufferStencilUnlitByBake : kGBufferStencilPixel);
 }
 
@@ -202,7 +203,7 @@ void PrepareGBufferObjects(const dynamic_array<RenderObjectData>& objects, const
         const bool receiver = IsReceiverInRange(object, node, settings);
         const uint16_t lightmap = node.data.lightmapIndex;
         const bool noDeferredPass = object.subShaderIndex == -1 && (settings.hasDeferredSubShader == nullptr || !settings.hasDeferredSubShader(object.shader));
-        const bool subtractiveForward = settings.mainLightSubtractive && (lightmap <= kLastBakedLightmapIndex || node.data.GetLightProbeUsage() >= 2);
+        const bool subtractiveForward = settings.mainLightSubtractive && (lightmap <= kLastBakedLightmapIndex || GetNodeLightingMode(settings.probes, node, true) >= 2);
         const bool shadowmaskForward = settings.shadowmask == kDeferredShadowmaskForward && lightmap != kNoLightmapIndex;
         const bool handedBack = noDeferredPass || subtractiveForward || shadowmaskForward;
         if (receiver)

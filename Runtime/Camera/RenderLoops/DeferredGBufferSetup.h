@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class LightProbeContext;
 class Shader;
 struct RenderNode;
 struct RenderObjectData;
@@ -52,7 +53,7 @@ DeferredShadowmaskMode ChooseDeferredShadowmaskMode(bool shadowmaskLights, int m
 
 // The reference a G-buffer object writes: its layer's bit, with 192 for an object that is
 // neither baked-lightmapped nor probe-lit beyond the ambient (probe mode below 2), else 128.
-uint32_t GBufferStencilReference(const LayerStencilMap& map, uint32_t layer, uint32_t lightProbeUsage, uint16_t lightmapIndex);
+uint32_t GBufferStencilReference(const LayerStencilMap& map, uint32_t layer, uint32_t probeMode, uint16_t lightmapIndex);
 
 // The temporary G-buffer targets of one render: formats per target (render-texture format
 // codes; -1 for a target not created), with G-buffer 3 being the camera target itself in
@@ -83,6 +84,8 @@ struct GBufferSplitSettings
     // subshader index is -1 consult it).
     bool (*hasDeferredSubShader)(const Shader* shader) = nullptr;
     bool mainLightSubtractive = false;
+    // The scene's probes the objects' probe modes are read against (null: none).
+    const LightProbeContext* probes = nullptr;
     DeferredShadowmaskMode shadowmask = kDeferredShadowmaskNone;
     uint32_t excludedLayers = 0;
     float shadowDistance = 0.0f;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ TEST(DeferredGBuffer, StencilReferencesAndTheLightsExcludedLayers)
     map.Build(0b0100);
     const struct
     {
-        uint32_t layer, probeUsage;
+        uint32_t layer, probeMode;
         uint16_t lightmap;
         uint32_t expected;
     } cases[] = {
@@ -89,7 +90,7 @@ TEST(DeferredGBuffer, StencilReferencesAndTheLightsExcludedLayers)
         {1, 2, 0xFFFF, 128},     // probe lit, a layer without a bit
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GBufferStencilReference(map, c.layer, c.probeUsage, c.lightmap), c.expected) << c.layer << " " << c.probeUsage << " " << c.lightmap;
+        EXPECT_EQ(GBufferStencilReference(map, c.layer, c.probeMode, c.lightmap), c.expected) << c.layer << " " << c.probeMode << " " << c.lightmap;
 
     const uint32_t masks[] = {0xFFFFFFFFu, 0, ~0b0110u, ~0b1000u};
     EXPECT_EQ(LayersExcludedByLights(masks, 4), 0b1110u);
@@ -127,7 +128,8 @@ TEST(DeferredGBuffer, TheTargetsFollowHDRShadowmaskAndTheTenBitFormat)
 }
 
 // Which objects the G-buffer cannot take: no deferred pass, lightmapped or probe-lit under
-// a subtractive main light, lightmapped when the shadowmask has no target of its own.
+// a subtractive main light, lightmapped when the shadowmask has no target of its own. An
+// object is probe-lit by its probe mode in a scene with probes, whatever its probe usage.
 TEST(DeferredGBuffer, ObjectsTheGBufferCannotTakeAreHandedBack)
 {
     struct Object
@@ -144,6 +146,7 @@ TEST(DeferredGBuffer, ObjectsTheGBufferCannotTakeAreHandedBack)
         {GBufferDeferredShader(), -1, 3, 0},         // 3: lightmapped
         {GBufferDeferredShader(), -1, 0xFFFF, 2},    // 4: probe-lit
         {GBufferDeferredShader(), -1, 0xFFFE, 0},    // 5: realtime lightmap only
+        {GBufferDeferredShader(), -1, 0xFFFF, 1},    // 6: blended probes
     };
     const struct
     {
@@ -151,10 +154,10 @@ TEST(DeferredGBuffer, ObjectsTheGBufferCannotTakeAreHandedBack)
         DeferredShadowmaskMode shadowmask;
         std::vector<uint8_t> forward;
     } cases[] = {
-        {false, kDeferredShadowmaskNone, {0, 1, 0, 0, 0, 0}},
-        {true, kDeferredShadowmaskNone, {0, 1, 0, 1, 1, 0}},
-        {false, kDeferredShadowmaskForward, {0, 1, 0, 1, 0, 1}},
-        {false, kDeferredShadowmaskInGBuffer, {0, 1, 0, 0, 0, 0}},
+        {false, kDeferredShadowmaskNone, {0, 1, 0, 0, 0, 0, 0}},
+        {true, kDeferredShadowmaskNone, {0, 1, 0, 1, 1, 0, 1}},
+        {false, kDeferredShadowmaskForward, {0, 1, 0, 1, 0, 1, 0}},
+        {false, kDeferredShadowmaskInGBuffer, {0, 1, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)
     {
@@ -172,6 +175,8 @@ TEST(DeferredGBuffer, ObjectsTheGBufferCannotTakeAreHandedBack)
         settings.hasDeferredSubShader = &GBufferHasDeferredSubShader;
         settings.mainLightSubtractive = c.subtractive;
         settings.shadowmask = c.shadowmask;
+        const FixedLightProbeContext probes;
+        settings.probes = &probes;
         GBufferSplit split;
         split.leftovers = &leftovers;
         PrepareGBufferObjects(list.objects, list.Order(), list.nodes.data(), settings, split);

@@ -567,8 +567,16 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     for (const ActiveLight& light : lights.lights)
         cullingMasks.push_back(light.cullingMask);
 
+    // The probes the objects' probe modes and SH come from, taken once for the split and
+    // every job.
+    const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
+    if (lighting.getLightProbeData != nullptr && shared.lightingSettings.hasLightProbes)
+        loop->probeData = lighting.getLightProbeData();
+    const SnapshotLightProbes probeContext(loop->probeData);
+
     GBufferSplitSettings split;
     split.hasDeferredSubShader = &HasDeferredSubShader;
+    split.probes = &probeContext;
     split.mainLightSubtractive = loop->mainLightSubtractive;
     split.shadowmask = loop->shadowmask;
     split.excludedLayers = LayersExcludedByLights(cullingMasks.data(), cullingMasks.size());
@@ -592,12 +600,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         CalculateShadowFadeParameters(cullData->cameraFar, loop->fade, 1.0f, distance, range);
     }
     builtins.SetVector(slots.lightmapFade, Vector4f(loop->fade.x, loop->fade.y, 1.0f, 1.0f));
-    const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
     if (void (*setupAmbient)(GfxDevice&) = lighting.setupAmbient)
         setupAmbient(device);
-    // The probes and ambient the objects' SH come from, taken once for every job.
-    if (lighting.getLightProbeData != nullptr && shared.lightingSettings.hasLightProbes)
-        loop->probeData = lighting.getLightProbeData();
     const SphericalHarmonicsL2* ambient = shared.lightingSettings.hasAmbientProbe ? &shared.lightingSettings.ambientProbe
                                           : lighting.getAmbientProbe != nullptr                ? lighting.getAmbientProbe()
                                                                                                : nullptr;
