@@ -398,33 +398,21 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
 }
 } // namespace
 
-// Inlined into its two callers: once per frame for every effect, the call and a second
-// prologue were a sizeable share of an effect's own cost.
-[[gnu::always_inline]] inline bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime)
+void VisualEffect::EvaluateFrameValues(VFXFrameData& frame, Matrix4x4f (&matrices)[2])
 {
-    if (!updateBounds && !simulate)
-        return true;
-    VFXFrameData frame;
-    Matrix4x4f localToWorld;
-    Matrix4x4f worldToLocal;
     const VFXExpressionContainer& expressions = m_CachedAsset->GetInfos().m_Expressions;
     if (expressions.m_NeedsLocalToWorld)
     {
         GameObject* gameObject = GetGameObject();
         Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-        localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
-        frame.localToWorld = &localToWorld;
+        matrices[0] = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        frame.localToWorld = &matrices[0];
         if (expressions.m_NeedsWorldToLocal)
         {
-            worldToLocal = VFXWorldToLocal(localToWorld);
-            frame.worldToLocal = &worldToLocal;
+            matrices[1] = VFXWorldToLocal(matrices[0]);
+            frame.worldToLocal = &matrices[1];
         }
     }
-    frame.deltaTime = deltaTime;
-    frame.totalTime = m_TotalTime;
-    frame.seed = m_CurrentSeed;
-    frame.randomState = m_RandomState;
-    frame.culled = m_Culled;
     // The main camera is searched for only when an expression reads it.
     if (expressions.computesValues)
     {
@@ -432,6 +420,26 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
         expressions.Evaluate(GetValueContainer(), frame, expressions.readsMainCamera ? GetVFXMainCameraData() : kNoCamera, IsVFXLinearColorSpace(),
                              GetBakedTexture());
     }
+}
+
+// Inlined into its two callers: once per frame for every effect, the call and a second
+// prologue were a sizeable share of an effect's own cost. What most frames skip (matrices,
+// evaluation, the scoped run of script-driven systems) is kept out of line, so that the
+// common path stays short.
+[[gnu::always_inline]] inline bool VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime)
+{
+    if (!updateBounds && !simulate)
+        return true;
+    VFXFrameData frame;
+    frame.deltaTime = deltaTime;
+    frame.totalTime = m_TotalTime;
+    frame.seed = m_CurrentSeed;
+    frame.randomState = m_RandomState;
+    frame.culled = m_Culled;
+    Matrix4x4f matrices[2]; // local-to-world and world-to-local, when the expressions need them
+    const VFXExpressionContainer& expressions = m_CachedAsset->GetInfos().m_Expressions;
+    if (expressions.m_NeedsLocalToWorld || expressions.computesValues)
+        EvaluateFrameValues(frame, matrices);
 
     if (updateBounds && m_SystemsReportBounds)
         UpdateBounds();
@@ -442,18 +450,20 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
 
     // Without script callbacks nothing in the frame can destroy the effect or let go of its
     // systems, so the systems run without a scope.
-    if (!m_SystemsRunScripts && m_FrameScope == nullptr)
+    if (m_SystemsRunScripts || m_FrameScope != nullptr)
+        return UpdateSystemsInScope(frame, *updateList, *renderList);
+    if (!m_PendingEvents.empty())
     {
-        if (!m_PendingEvents.empty())
-        {
-            FrameScope unused;
-            ProcessEvents(frame, unused, 0);
-        }
-        for (VFXSystem* system : m_SystemInstances)
-            system->Update(frame, *updateList, *renderList);
-        return true;
+        FrameScope unused;
+        ProcessEvents(frame, unused, 0);
     }
+    for (VFXSystem* system : m_SystemInstances)
+        system->Update(frame, *updateList, *renderList);
+    return true;
+}
 
+bool VisualEffect::UpdateSystemsInScope(const VFXFrameData& frame, VFXCommandList& updateList, VFXCommandList& renderList)
+{
     // A frame processed from inside another (a callback re-initialising the effect) shares
     // the outer frame's scope, which frees what was let go of when the outer frame ends.
     FrameScope ownScope;
@@ -466,7 +476,7 @@ Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
     {
         for (size_t i = 0; i < m_SystemInstances.size(); ++i)
         {
-            m_SystemInstances[i]->Update(frame, *updateList, *renderList);
+            m_SystemInstances[i]->Update(frame, updateList, renderList);
             if (scope.CutShort(retiredBefore))
                 break;
         }

@@ -127,6 +127,12 @@ private:
     void InitSystemsAndPlay();
     // False when the effect was destroyed during the frame.
     bool ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime);
+    // The matrices the expressions need (into matrices, pointed at by the frame) and the
+    // expressions' evaluation.
+    void EvaluateFrameValues(VFXFrameData& frame, Matrix4x4f (&matrices)[2]);
+    // The pending events and the systems' updates inside the frame scope; false when the
+    // effect was destroyed during them.
+    bool UpdateSystemsInScope(const VFXFrameData& frame, VFXCommandList& updateList, VFXCommandList& renderList);
     // Handles the pending events, of which there are some. False when the frame was cut
     // short: the effect's systems were let go of during it.
     bool ProcessEvents(const VFXFrameData& frame, const FrameScope& scope, size_t retiredBefore);
