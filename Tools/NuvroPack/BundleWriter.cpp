@@ -86,6 +86,7 @@
 #include "Tools/NuvroPack/BundleContent.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BuiltinShaderSources.h"
+#include "Tools/NuvroPack/CombineDepthNormalsShader.h"
 #include "Tools/NuvroPack/SceneFigure.h"
 #include "Tools/NuvroPack/PrimitiveMeshes.h"
 #include "Tools/NuvroPack/ToneClip.h"
@@ -1135,6 +1136,9 @@ public:
             NewLoose(NewDeferredShadingShader()),
             NewLoose(NewDeferredReflectionsShader()),
             NewLoose(NewPrePassLightingShader()),
+            // A deferred camera's depth-normals, combined from its depth and G-buffer normals.
+            NewLoose(NewProgramShader("Hidden/Internal-CombineDepthNormals", GetCombineDepthNormalsShaderSource(), kGfxRendererOpenGLES3x,
+                                      kPositionAndUVChannels, {}, &MakeBlitPass)),
         };
         // The to-depth kinds of multisampled sources, whose programs only a device that
         // samples multisampled textures makes. They sit among the engine's own resources,

@@ -1008,9 +1008,9 @@ TEST_P(BundleSplashTest, TheSplashShaderIsFoundByNameWhereTheSplashShows)
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
     // Preload data, the copy blit's and the blit's five other kinds, the cube copy, blur and
     // blend, the stencil marks, the deferred shading and reflections, the light pre-pass's
-    // lights, halo, flare, the two canvas shaders and the video decode shader, and the
-    // splash's shader when it is shown.
-    EXPECT_EQ(managerAssets.size(), show ? 20u : 19u);
+    // lights, the depth-normals combine, halo, flare, the two canvas shaders and the video
+    // decode shader, and the splash's shader when it is shown.
+    EXPECT_EQ(managerAssets.size(), show ? 21u : 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownAndNot, BundleSplashTest, ::testing::Bool());
@@ -1057,9 +1057,9 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
     // Preload data, script, the splash's shader, the copy blit's and the blit's five other
     // kinds, the cube copy, blur and blend, the stencil marks, the deferred shading and
-    // reflections, the light pre-pass's lights, halo, flare, the two canvas shaders and
-    // the video decode shader.
-    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
+    // reflections, the light pre-pass's lights, the depth-normals combine, halo, flare, the
+    // two canvas shaders and the video decode shader.
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
 
     // Game object, Transform, behaviour.
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
@@ -1172,13 +1172,13 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
                              "Hidden/VideoDecode", "Hidden/BlitCopyDepth", "Hidden/ConvertTexture", "Hidden/BlitToDepth", "Hidden/VR/BlitTexArraySlice",
                              "Hidden/VR/BlitTexArraySliceToDepth", "Hidden/BlitToDepth_MSAA", "Hidden/VR/BlitTexArraySliceToDepth_MSAA",
                              "Hidden/CubeCopy", "Hidden/CubeBlur", "Hidden/CubeBlend", "Hidden/Internal-StencilWrite", "Hidden/Internal-DeferredShading",
-                             "Hidden/Internal-DeferredReflections", "Hidden/Internal-PrePassLighting"})
+                             "Hidden/Internal-DeferredReflections", "Hidden/Internal-PrePassLighting", "Hidden/Internal-CombineDepthNormals"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 26u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 27u);
     // The graphics settings name the halo and flare shaders the lights draw with, the
     // deferred shading and reflections shaders of cameras on the deferred path and the
     // light shader of the light pre-pass.

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Tools/NuvroPack/BuiltinShaderSources.h"
+#include "Tools/NuvroPack/CombineDepthNormalsShader.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 
 namespace
@@ -254,6 +255,7 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     compiles = compiles && CompileAndLink(gl, GetCubeBlurShaderSource(), "the built-in shader Hidden/CubeBlur", error);
     compiles = compiles && CompileAndLink(gl, GetCubeBlendShaderSource(), "the built-in shader Hidden/CubeBlend", error);
     compiles = compiles && CompileAndLink(gl, GetStencilWriteShaderSource(), "the built-in shader Hidden/Internal-StencilWrite", error);
+    compiles = compiles && CompileAndLink(gl, GetCombineDepthNormalsShaderSource(), "the built-in shader Hidden/Internal-CombineDepthNormals", error);
     compiles = compiles && CompileAndLink(gl, GetHaloShaderSource(), "the built-in shader Hidden/Internal-Halo", error);
     compiles = compiles && CompileAndLink(gl, GetLensFlareShaderSource(), "the built-in shader Hidden/Internal-Flare", error);
     for (const BuiltinNamedProgram& program : GetVideoDecodePrograms())
