@@ -256,6 +256,13 @@ void WaitForCanvasBatchJobs(CanvasBatchData& data)
     {
         if (GfxDevice* device = GetUncheckedGfxDevice())
             device->WaitOnGeometryJobFence(data.geometryJobFence);
+        else
+            // Without a device nothing ends the fence, but its job still reads the job
+            // state that the canvas keeps and may free after this.
+            GfxGeometryJobs::Get().WithEntry(data.geometryJobFence, [](GfxGeometryJobs::Entry& entry) {
+                if (!entry.jobs.IsEmpty())
+                    entry.jobs.Wait();
+            });
         data.geometryJobFence = kNoGeometryJobFence;
     }
 }

@@ -301,6 +301,26 @@ TEST_P(CanvasJobBatchBuilderTest, ReleasingTheBatchDataLetsGoOfSheetsAndBuffers)
     EXPECT_EQ(2, m_Meshes[0]->RefCount());
 }
 
+TEST_P(CanvasJobBatchBuilderTest, ReleasingAfterTheDeviceIsGoneStillWaitsForTheGeometryJob)
+{
+    // The geometry job reads the job state the canvas keeps; releasing the batch data
+    // frees that state, so it must wait for the job even when no device is left to end
+    // the job's fence.
+    const int count = 3000;
+    m_Entries.reserve(count);
+    for (int n = 0; n < count; ++n)
+        Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+    ScheduleAll();
+    SetGfxDevice(nullptr);
+    GetCanvasJobBatchBuilder().ReleaseBatchData(*m_Canvas);
+    SetGfxDevice(&m_Device);
+    EXPECT_EQ(kNoGeometryJobFence, Data().geometryJobFence);
+    EXPECT_EQ(nullptr, Data().jobState);
+    // Every reference the jobs took has been returned.
+    for (SharedMeshData* mesh : m_Meshes)
+        ASSERT_EQ(2, mesh->RefCount());
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, CanvasJobBatchBuilderTest, ::testing::Values(0, 2));
 
 TEST(CanvasJobBatchBlocks, BlockCountFollowsWorkersAndEntries)
