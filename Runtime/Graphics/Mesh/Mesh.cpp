@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/PositionLanes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -419,6 +420,22 @@ void Mesh::SetIndexData(int32_t indexFormat, const void* indices, uint32_t index
     body.m_IndexBuffer.resize_uninitialized(bytes);
     if (bytes != 0)
         std::memcpy(body.m_IndexBuffer.data(), indices, bytes);
+    SetSubMeshRecords(subMeshes, subMeshCount);
+}
+
+void Mesh::SwapIndexData(int32_t indexFormat, dynamic_array<uint8_t>& bytes, const SubMesh* subMeshes, uint32_t subMeshCount)
+{
+    UnshareMeshData();
+    SharedMeshData& body = *m_SharedMeshData;
+    body.m_IndexFormat = indexFormat == kMeshIndexFormat32 ? kMeshIndexFormat32 : kMeshIndexFormat16;
+    Assert(bytes.size() % body.GetIndexSize() == 0);
+    body.m_IndexBuffer.swap(bytes);
+    SetSubMeshRecords(subMeshes, subMeshCount);
+}
+
+void Mesh::SetSubMeshRecords(const SubMesh* subMeshes, uint32_t subMeshCount)
+{
+    SharedMeshData& body = *m_SharedMeshData;
     body.subMeshes.clear();
     for (uint32_t i = 0; i < subMeshCount; ++i)
     {
@@ -572,16 +589,15 @@ AABB Mesh::BoundsOfMarkedVertices(const uint8_t* flags, uint32_t count) const
     if (!positions)
         return AABB();
     Assert(count <= GetVertexCount());
-    MinMaxAABB box;
+    LaneBox box{MinMaxAABB()};
     bool any = false;
     for (uint32_t v = 0; v < count; ++v)
         if (flags[v] != 0)
         {
-            const float* p = positions.As<float>(v);
-            box.Encapsulate(Vector3f(p[0], p[1], p[2]));
+            box.Encapsulate(LoadThree(positions.As<float>(v)));
             any = true;
         }
-    return any ? BoundsOf(box) : AABB();
+    return any ? BoundsOf(box.Box()) : AABB();
 }
 
 void Mesh::RecalculateSubMeshBounds(uint32_t index)

@@ -180,6 +180,10 @@ public:
     const uint8_t* GetSubMeshIndexPointer(uint32_t index) const;
     // Replaces the indices of the whole mesh with one submesh per entry (16- or 32-bit).
     void SetIndexData(int32_t indexFormat, const void* indices, uint32_t indexCount, const SubMesh* subMeshes, uint32_t subMeshCount);
+    // The same with an index buffer the caller filled, taken over without a copy: the
+    // mesh's buffer becomes `bytes` (whose size must be a whole number of indices of the
+    // format) and `bytes` receives the old one.
+    void SwapIndexData(int32_t indexFormat, dynamic_array<uint8_t>& bytes, const SubMesh* subMeshes, uint32_t subMeshCount);
     uint32_t GetPrimitiveCount() const;
     void SwapIndexEndianness();
 
@@ -282,6 +286,8 @@ public:
 private:
     void ReleaseGPUResources();
     void ClearSkinCaches();
+    // The sub-mesh records of new index data, and the marks that the indices changed.
+    void SetSubMeshRecords(const SubMesh* subMeshes, uint32_t subMeshCount);
     // The per-channel vertex arrays of the oldest stored layouts (MeshTransfer.cpp).
     void AdoptLegacyVertexArrays(const void* storedArrays);
     // After a read: checks the stream data's path and the layout the bytes must fill.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/PositionLanes.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
@@ -14,6 +15,8 @@ namespace
 {
 constexpr int kTexCoordSets = 8;
 constexpr float kScaleEpsilon = 1e-5f;
+// How far ahead of the bytes being read the next ones are asked for.
+constexpr uint32_t kPrefetchDistance = 1024;
 
 bool IsIdentityScaleOffset(const Vector4f& scaleOffset)
 {
@@ -203,8 +206,45 @@ struct PositionBox
     bool hasNaN = false;
 };
 
+// The matrix's columns as lanes: column c holds (m[0][c], m[1][c], m[2][c]).
+struct LaneColumns
+{
+    Lanes c[4];
+
+    // ((c0 x + c1 y) + c2 z): the order in which the matrix sums each component.
+    Lanes Apply(const Lanes& v) const { return c[0] * v[0] + c[1] * v[1] + c[2] * v[2]; }
+};
+
+LaneColumns ColumnsOf(const Matrix4x4f& matrix)
+{
+    LaneColumns columns;
+    for (int column = 0; column < 4; ++column)
+        columns.c[column] = Lanes{matrix.Get(0, column), matrix.Get(1, column), matrix.Get(2, column), 0.0f};
+    return columns;
+}
+
+LaneColumns ColumnsOf(const DirectionTransform& transform)
+{
+    LaneColumns columns;
+    for (int column = 0; column < 3; ++column)
+        columns.c[column] = Lanes{transform.m[0][column], transform.m[1][column], transform.m[2][column], 0.0f};
+    columns.c[3] = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+    return columns;
+}
+
+// A direction placed by its transform, normalised one component at a time where the
+// transform asks for it.
+inline Lanes PlaceDirection(const DirectionTransform& transform, const LaneColumns& columns, const Lanes& direction)
+{
+    if (!transform.normalise)
+        return columns.Apply(direction);
+    const Vector3f placed = transform.Apply(AsVector(direction));
+    return Lanes{placed.x, placed.y, placed.z, 0.0f};
+}
+
 // Positions, normals and tangents of one instance in one pass over its vertices: each
-// vertex is read once, placed, written and taken into the box.
+// vertex is read once, placed on lanes, written and taken into the box in vertex order,
+// as a recalculation takes it.
 template<bool UseMatrices, bool HasNormals, bool HasTangents>
 void PlaceDirections(const CombineInstance& instance, uint32_t count, const StrideIterator& sourcePositionsAt, const StrideIterator& sourceNormalsAt,
                      const StrideIterator& sourceTangentsAt, const StrideIterator& positionsAt, const StrideIterator& normalsAt,
@@ -215,42 +255,45 @@ void PlaceDirections(const CombineInstance& instance, uint32_t count, const Stri
     const StrideIterator positions = positionsAt, normals = normalsAt, tangents = tangentsAt;
     const DirectionTransform normalTransform = DirectionTransformOf(instance.transform, true);
     const DirectionTransform tangentTransform = DirectionTransformOf(instance.transform, false);
-    // A copy the stores below cannot alias, so it stays in registers.
-    const Matrix4x4f transform = instance.transform;
-    MinMaxAABB box = bounds.box;
-    bool hasNaN = bounds.hasNaN;
+    const LaneColumns transform = ColumnsOf(instance.transform);
+    const LaneColumns normalColumns = ColumnsOf(normalTransform);
+    const LaneColumns tangentColumns = ColumnsOf(tangentTransform);
+    LaneBox box(bounds.box);
+    LaneMask nan = {0, 0, 0, 0};
     for (uint32_t v = 0; v < count; ++v)
     {
-        const float* s = sourcePositions.As<float>(v);
-        Vector3f p(s[0], s[1], s[2]);
+        // Each source mesh is read once, from far caches: its next bytes are asked for
+        // early enough to arrive before they are needed.
+        __builtin_prefetch(sourcePositions.As<uint8_t>(v) + kPrefetchDistance);
+        if constexpr (HasNormals)
+            __builtin_prefetch(sourceNormals.As<uint8_t>(v) + kPrefetchDistance);
+        Lanes p = LoadThree(sourcePositions.As<float>(v));
         if constexpr (UseMatrices)
-            p = transform.MultiplyPoint3(p);
-        *positions.As<Vector3f>(at + v) = p;
+            p = transform.Apply(p) + transform.c[3];
+        StoreThree(positions.As<float>(at + v), p);
         box.Encapsulate(p);
-        hasNaN |= p.x != p.x || p.y != p.y || p.z != p.z;
+        nan |= p != p;
         if constexpr (HasNormals)
         {
-            const float* n = sourceNormals.As<float>(v);
-            Vector3f normal(n[0], n[1], n[2]);
+            Lanes normal = LoadThree(sourceNormals.As<float>(v));
             if constexpr (UseMatrices)
-                normal = normalTransform.Apply(normal);
-            *normals.As<Vector3f>(at + v) = normal;
+                normal = PlaceDirection(normalTransform, normalColumns, normal);
+            StoreThree(normals.As<float>(at + v), normal);
         }
         if constexpr (HasTangents)
         {
             const float* t = sourceTangents.As<float>(v);
-            Vector3f direction(t[0], t[1], t[2]);
+            Lanes direction = LoadThree(t);
             if constexpr (UseMatrices)
-                direction = tangentTransform.Apply(direction);
+                direction = PlaceDirection(tangentTransform, tangentColumns, direction);
             float* out = tangents.As<float>(at + v);
-            out[0] = direction.x;
-            out[1] = direction.y;
-            out[2] = direction.z;
+            StoreThree(out, direction);
             out[3] = t[3];
         }
     }
-    bounds.box = box;
-    bounds.hasNaN = hasNaN;
+    bounds.box = box.Box();
+    // The unread lane may hold a NaN of its own (0 times an infinity).
+    bounds.hasNaN |= (nan[0] | nan[1] | nan[2]) != 0;
 }
 
 using PlaceDirectionsFunction = void (*)(const CombineInstance&, uint32_t, const StrideIterator&, const StrideIterator&, const StrideIterator&,
@@ -406,37 +449,60 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
 }
 
 // Appends the instance's triangle indices, moved by offset (and cut to 16 bits for a
-// narrow result), to out in order or reversed, widening low and high to their range: a
-// plain loop the compiler vectorises.
+// narrow result), to out in order or reversed, widening low and high to their range.
+// Eight running ranges over the eight positions of each group, merged at the end:
+// a range is the same in any order, and the groups go on vectors whose steps do not
+// wait on one another, where one running range would chain every step on the last.
 template<bool Reverse, typename Read, typename Index>
 void MoveIndices(Read&& read, size_t n, uint32_t offset, Index* out, uint32_t& low, uint32_t& high)
 {
-    uint32_t lowest = low, highest = high;
-    for (size_t i = 0; i < n; ++i)
+    constexpr size_t kGroup = 8;
+    uint32_t lows[kGroup], highs[kGroup];
+    for (size_t k = 0; k < kGroup; ++k)
+    {
+        lows[k] = low;
+        highs[k] = high;
+    }
+    size_t i = 0;
+    for (; i + kGroup <= n; i += kGroup)
+        for (size_t k = 0; k < kGroup; ++k)
+        {
+            const Index moved = Index(read(i + k) + offset);
+            out[Reverse ? n - 1 - (i + k) : i + k] = moved;
+            lows[k] = std::min<uint32_t>(lows[k], moved);
+            highs[k] = std::max<uint32_t>(highs[k], moved);
+        }
+    for (; i < n; ++i)
     {
         const Index moved = Index(read(i) + offset);
         out[Reverse ? n - 1 - i : i] = moved;
-        lowest = std::min<uint32_t>(lowest, moved);
-        highest = std::max<uint32_t>(highest, moved);
+        lows[0] = std::min<uint32_t>(lows[0], moved);
+        highs[0] = std::max<uint32_t>(highs[0], moved);
     }
-    low = lowest;
-    high = highest;
+    for (size_t k = 1; k < kGroup; ++k)
+    {
+        lows[0] = std::min(lows[0], lows[k]);
+        highs[0] = std::max(highs[0], highs[k]);
+    }
+    low = lows[0];
+    high = highs[0];
 }
 
-// Flags the vertices below vertexCount that the written indices name.
+// Flags the vertices below vertexCount that the written indices name; an index past
+// them flags the spare flag at vertexCount, so the loop stores without a branch.
 template<typename Index>
 void MarkIndexedVertices(const Index* indices, size_t n, uint8_t* flags, uint32_t vertexCount)
 {
     for (size_t i = 0; i < n; ++i)
-        if (indices[i] < vertexCount)
-            flags[indices[i]] = 1;
+        flags[std::min<uint32_t>(indices[i], vertexCount)] = 1;
 }
 
 void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide)
 {
     const uint32_t indexSize = wide ? 4 : 2;
     const uint32_t vertexCount = destination.GetVertexCount();
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    // Under the mesh's label: the buffer becomes the mesh's own.
+    dynamic_array<uint8_t> bytes(destination.GetMemoryLabel());
     dynamic_array<uint32_t> triangles(kMemTempAlloc);
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
     // The lowest and highest stored index of each sub-mesh, for its vertex range.
@@ -445,7 +511,7 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
     // are bounded by the mesh and mark nothing.
     dynamic_array<uint8_t> marked(kMemTempAlloc);
     if (mergeSubMeshes)
-        marked.resize_zeroed(size_t(vertexCount));
+        marked.resize_zeroed(size_t(vertexCount) + 1);
     uint8_t* marks = marked.data();
     uint32_t running = 0;
     size_t written = 0;
@@ -543,8 +609,8 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
     const bool marksBound = mergeSubMeshes && Mesh::SubMeshBoundsMarkVertices(subMeshes[0].indexCount, vertexCount);
     if (marksBound)
         subMeshes[0].localAABB = destination.BoundsOfMarkedVertices(marks, vertexCount);
-    destination.SetIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes.data(), uint32_t(written), subMeshes.data(),
-                             uint32_t(subMeshes.size()));
+    Assert(bytes.size() == written * indexSize);
+    destination.SwapIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes, subMeshes.data(), uint32_t(subMeshes.size()));
     for (uint32_t s = marksBound ? 1 : 0; s < destination.GetSubMeshCount(); ++s)
         destination.RecalculateSubMeshBounds(s);
 }

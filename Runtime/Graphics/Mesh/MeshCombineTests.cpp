@@ -135,6 +135,72 @@ TEST_F(MeshCombineTest, MatricesPlaceVerticesAndAMirrorReversesTheIndices)
     }
 }
 
+// Vertices are placed a vertex at a time on vectors. Each result must carry the bits of
+// the matrix applied one component at a time: positions by the whole matrix for a
+// rotation with a translation, a non-uniform scale and a shear; normals and tangents by
+// its 3x3 part for the rotation (which has no scale to take out). Zeros of both signs,
+// infinities and a NaN go through as the sums make them.
+TEST_F(MeshCombineTest, PlacedVerticesCarryTheBitsOfTheMatrixAppliedComponentByComponent)
+{
+    std::vector<Vector3f> positions;
+    std::vector<float> normals, tangents;
+    for (int v = 0; v < 40; ++v)
+    {
+        positions.push_back(Vector3f(std::sin(float(v)) * 7.3f, float(v) * 0.37f - 5.0f, std::cos(float(v) * 1.7f) * 1e3f));
+        const Vector3f n = Normalize(Vector3f(std::sin(float(v) * 0.3f), std::cos(float(v) * 0.7f), 0.25f));
+        normals.insert(normals.end(), {n.x, n.y, n.z});
+        tangents.insert(tangents.end(), {n.y, -n.x, 0.5f, v % 2 ? 1.0f : -1.0f});
+    }
+    positions[3] = Vector3f(0.0f, -0.0f, 0.0f);
+    positions[4] = Vector3f(INFINITY, 1, -INFINITY);
+    positions[5] = Vector3f(NAN, 2, 3);
+    Mesh* source = MakeMesh(positions);
+    source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTangent));
+    SetFloats(*source, kShaderChannelNormal, 3, normals);
+    SetFloats(*source, kShaderChannelTangent, 4, tangents);
+    SubMesh all;
+    all.indexCount = 3;
+    all.vertexCount = 40;
+    const uint16_t triangle[] = {0, 1, 2};
+    source->SetIndexData(kMeshIndexFormat16, triangle, 3, &all, 1);
+
+    Matrix4x4f rotated;
+    rotated.SetTR(Vector3f(1.5f, -2.25f, 1e-3f), Quaternionf(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f));
+    Matrix4x4f scaled;
+    scaled.SetScale(Vector3f(2.5f, -0.75f, 3.0f));
+    scaled.Get(0, 3) = -4.0f;
+    Matrix4x4f sheared = Matrix4x4f::identity;
+    sheared.Get(0, 1) = 0.3f;
+    sheared.Get(2, 0) = -0.6f;
+    sheared.Get(1, 2) = 0.1f;
+    const struct { const char* name; Matrix4x4f matrix; bool directions; } cases[] = {
+        {"rotated and moved", rotated, true},
+        {"scaled unevenly", scaled, false},
+        {"sheared", sheared, false},
+    };
+    auto same = [](const float* expected, const float* actual, size_t count) { return std::memcmp(expected, actual, count * sizeof(float)) == 0; };
+    for (const auto& c : cases)
+    {
+        CombineInstance instance = Instance(source);
+        instance.transform = c.matrix;
+        Mesh* destination = MakeMesh();
+        CombineMeshes(&instance, 1, *destination, true, true);
+        ASSERT_EQ(40u, destination->GetVertexCount()) << c.name;
+        for (uint32_t v = 0; v < 40; ++v)
+        {
+            const Vector3f expected = c.matrix.MultiplyPoint3(positions[v]);
+            EXPECT_TRUE(same(&expected.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(v), 3)) << c.name << ", vertex " << v;
+            if (!c.directions)
+                continue;
+            const Vector3f normal = c.matrix.MultiplyVector3(Vector3f(normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]));
+            const Vector3f direction = c.matrix.MultiplyVector3(Vector3f(tangents[4 * v], tangents[4 * v + 1], tangents[4 * v + 2]));
+            const float tangent[] = {direction.x, direction.y, direction.z, tangents[4 * v + 3]};
+            EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(v), 3)) << c.name << ", normal " << v;
+            EXPECT_TRUE(same(tangent, destination->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4).As<float>(v), 4)) << c.name << ", tangent " << v;
+        }
+    }
+}
+
 TEST_F(MeshCombineTest, ALightmapScaleOffsetMakesTheSecondSetFromTheFirst)
 {
     Mesh* source = Triangle("Source");
@@ -282,6 +348,11 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
     Mesh* broken = Triangle("Broken", 2);
     *broken->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(1) = Vector3f(NAN, 1, 1);
 
+    // A last instance whose indices name a vertex it does not have: past every combined one.
+    Mesh* beyond = MakeMesh({{1, 2, 3}, {4, 5, 6}, {-7, 8, 9}});
+    SetIndices(*beyond, {0, 1, 2, 0, 2, 7}, kMeshTopologyTriangles);
+    beyond->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+    beyond->GetSharedMeshData().subMeshes[0].vertexCount = 3;
     CombineInstance mirrored = Instance(spread);
     mirrored.transform.SetScale(Vector3f(-1, 2, 1));
     mirrored.transform.Get(0, 3) = 4;
@@ -294,6 +365,7 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
         {"spread, placed and mirrored", {Instance(spread), mirrored, Instance(spread)}},
         {"a sparse mesh among others", {Instance(spread), Instance(sparse), mirrored}},
         {"a NaN position", {Instance(spread), Instance(broken)}},
+        {"an index past the last vertex", {Instance(spread), Instance(beyond)}},
     };
     for (const auto& c : cases)
         for (bool merge : {true, false})

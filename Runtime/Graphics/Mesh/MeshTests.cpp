@@ -203,6 +203,38 @@ TEST_F(MeshTest, AcquiredBodySurvivesEdits)
     Mesh::ReleaseSharedMeshData(snapshot);
 }
 
+// A filled index buffer is taken over as it is: the mesh keeps the very bytes, in the
+// new format and with the new sub-meshes, and the caller gets the old buffer back. A
+// body acquired before keeps its own indices.
+TEST_F(MeshTest, IndexDataTakenOverWithoutACopyLeavesAnAcquiredBodyAlone)
+{
+    Mesh* mesh = MakeMesh({Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9)});
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    SharedMeshData* snapshot = mesh->AcquireSharedMeshData();
+    const uint32_t indices[] = {2, 1, 0, 0, 0, 1};
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(sizeof(indices));
+    std::memcpy(bytes.data(), indices, sizeof(indices));
+    const uint8_t* filled = bytes.data();
+    SubMesh two[2];
+    two[0].indexCount = 3;
+    two[1].firstByte = 12;
+    two[1].indexCount = 3;
+    two[1].topology = kMeshTopologyTriangles;
+    mesh->SwapIndexData(kMeshIndexFormat32, bytes, two, 2);
+
+    const SharedMeshData& body = mesh->GetSharedMeshData();
+    EXPECT_EQ(filled, body.m_IndexBuffer.data());
+    EXPECT_EQ(0, std::memcmp(indices, body.m_IndexBuffer.data(), sizeof(indices)));
+    EXPECT_EQ(kMeshIndexFormat32, mesh->GetIndexFormat());
+    ASSERT_EQ(2u, mesh->GetSubMeshCount());
+    EXPECT_EQ(12u, mesh->GetSubMesh(1).firstByte);
+    EXPECT_EQ(6u, bytes.size()) << "the old three 16-bit indices come back";
+    ASSERT_EQ(6u, snapshot->m_IndexBuffer.size());
+    EXPECT_EQ(kMeshIndexFormat16, snapshot->m_IndexFormat);
+    Mesh::ReleaseSharedMeshData(snapshot);
+}
+
 TEST_F(MeshTest, PrimitiveCountsByTopology)
 {
     const struct { int32_t topology; std::initializer_list<uint16_t> indices; uint32_t primitives; } cases[] = {
