@@ -203,21 +203,13 @@ void main()
     return kSource;
 }
 
-// The spot light's edge, shared by the forward and the deferred lights so that both
-// paths draw the same cone: full light out to 3/4 of the cone's radius, fading to nothing
-// at its edge (r is the distance from the cone's axis, 1 at the edge).
-std::string SpotConeEdgeSource()
-{
-    return "float SpotConeEdge(highp float r) { return clamp((1.0 - r) * 4.0, 0.0, 1.0); }\n";
-}
-
 const std::string& StandardForwardAddStage()
 {
     // One more light added over the base: a point light whose strength falls from its
     // position to nothing at its range (the light matrix scales the range to one), or a
-    // spot light, whose light also keeps inside its cone: the light matrix's w is
-    // 2 z / cot(half angle), so x / w and y / w lie within the circle of radius one half
-    // in front of the light.
+    // spot light, whose light also keeps inside its cone with the soft spot's edge: the
+    // light matrix's w is 2 z / cot(half angle), so x / w and y / w lie within the circle
+    // of radius one half in front of the light.
     static const std::string kSource = R"(#ifdef FRAGMENT
 precision highp float;
 uniform lowp sampler2D _MainTex;
@@ -229,7 +221,9 @@ in highp vec3 vs_WORLD;
 in highp vec3 vs_NORMAL;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out mediump vec4 SV_Target0;
-)" + SpotConeEdgeSource() + R"(
+// The soft spot's edge, the one the engine's spot cookie holds: full light out to 3/4 of
+// the cone's radius, fading to nothing at its edge (r is 1 there).
+float SpotConeEdge(highp float r) { return clamp((1.0 - r) * 4.0, 0.0, 1.0); }
 void main()
 {
     mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
@@ -354,8 +348,9 @@ const std::string& DeferredLightStage()
     // of the albedo and normal there, from the light's direction, or for point and spot
     // lights from its position, falling to nothing at its range (the point's position is
     // rebuilt from the depth along the ray); a spot light's light also keeps inside its
-    // cone, whose projection the light matrix is (x / w and y / w within 0..1, the axis at
-    // one half) in front of the light. Added into an HDR light buffer, multiplied into an
+    // cone, shaped by its cookie ("_LightTexture0", the scene's soft spot when it has none
+    // of its own) over the cone's projection, which the light matrix is (x / w and y / w
+    // within 0..1, the axis at one half) in front of the light. Added into an HDR light buffer, multiplied into an
     // LDR one as 2^-light. The light pre-pass (NUVRO_LIGHT_PREPASS) lights white from the
     // normals buffer: its objects' final pass multiplies the light by their albedo.
     static const std::string kSource = R"(#ifdef FRAGMENT
@@ -374,9 +369,11 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform mediump vec4 _LightColor;
 uniform highp mat4 nuvro_WorldToLight;
+#if defined(SPOT)
+uniform lowp sampler2D _LightTexture0;
+#endif
 in highp vec3 vs_RAY;
 layout(location = 0) out mediump vec4 SV_Target0;
-)" + SpotConeEdgeSource() + R"(
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
@@ -402,7 +399,7 @@ void main()
     highp float attenuation = falloff * falloff;
 #if defined(SPOT)
     highp vec4 cone = nuvro_WorldToLight * vec4(world, 1.0);
-    attenuation *= dot(world - _LightPos.xyz, _LightDir.xyz) > 0.0 ? SpotConeEdge(length(cone.xy / cone.w * 2.0 - 1.0)) : 0.0;
+    attenuation *= dot(world - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture(_LightTexture0, cone.xy / cone.w).a : 0.0;
 #endif
 #endif
     highp float diffuse = max(dot(normal, normalize(toLight)), 0.0) * attenuation;

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include <plist/plist.h>
 
@@ -1043,6 +1046,31 @@ Texture2D* NewCheckerTexture(const float (&colors)[2][4], bool bilinear, bool mi
     return texture;
 }
 
+// The scene's default spot cookie ("Soft.psd" among the engine's resources): a soft disc
+// that spot lights without a cookie of their own are shaped by, full out to three
+// quarters of the cone's radius and fading to nothing at its edge, in every channel;
+// bilinear and clamped, so that past the edge it stays dark.
+Texture2D* NewSpotCookieTexture()
+{
+    constexpr int kSize = 64;
+    Texture2D* texture = NewObject<Texture2D>();
+    texture->SetName("Soft");
+    texture->InitializeStorage(kSize, kSize, kTexFormatRGBA32, 0u, 1, 1);
+    std::vector<ColorRGBA32> texels(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float u = (float(x) + 0.5f) / float(kSize) * 2.0f - 1.0f, v = (float(y) + 0.5f) / float(kSize) * 2.0f - 1.0f;
+            const float r = std::sqrt(u * u + v * v);
+            const uint8_t value = uint8_t(std::lround(255.0f * std::clamp((1.0f - r) * 4.0f, 0.0f, 1.0f)));
+            texels[size_t(y) * kSize + size_t(x)] = ColorRGBA32(value, value, value, value);
+        }
+    texture->SetPixels32(0, texels.data(), int(texels.size()));
+    texture->SetFilterMode(kTexFilterBilinear);
+    texture->SetWrapMode(kTexWrapClamp);
+    return texture;
+}
+
 // The objects of every file, created for writing and destroyed afterwards.
 class BundleObjects
 {
@@ -1301,6 +1329,8 @@ public:
             resources.objects.push_back({NewLoose(NewPrimitiveMesh(volume.meshName, BuildLightVolumeGeometry(kind))),
                                          GetBuiltinResourceLocalIdentifier(volume.resourceName, Mesh::GetTypeStatic()->persistentTypeID)});
         }
+        resources.objects.push_back(
+            {NewLoose(NewSpotCookieTexture()), GetBuiltinResourceLocalIdentifier("Soft.psd", Texture2D::GetTypeStatic()->persistentTypeID)});
         AddDefaultFont(resources, *textShader, defaultFontFace);
     }
 

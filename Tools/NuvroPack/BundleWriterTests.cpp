@@ -275,10 +275,12 @@ protected:
         GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/nuvro default resources").c_str(), builtin);
         // The error and clear shaders, the primitive meshes (sphere, capsule, cylinder,
         // cube, plane, quad), the deferred lights' volumes (icosahedron, icosphere,
-        // pyramid) and the default font's shader, atlas, material and font, where the
-        // engine's resource table looks for them; the multisampled to-depth blit shaders
-        // (20000, 20001) beyond the table, named only by the script mapper.
-        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 20000, 20001, 10207, 10208, 10206, 10202, 10209, 10210, 10212, 10211, 10213, 10101, 10103, 10100, 10102}));
+        // pyramid), the default spot cookie and the default font's shader, atlas, material
+        // and font, where the engine's resource table looks for them; the multisampled
+        // to-depth blit shaders (20000, 20001) beyond the table, named only by the script
+        // mapper.
+        EXPECT_EQ(builtin,
+                  (std::vector<int64_t>{17, 68, 20000, 20001, 10207, 10208, 10206, 10202, 10209, 10210, 10212, 10211, 10213, 10001, 10101, 10103, 10100, 10102}));
         EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
     }
 
@@ -1224,6 +1226,42 @@ TEST_F(BundleWriterTest, ThePrimitiveMeshesAreFoundAmongTheBuiltinResources)
         EXPECT_NEAR(extent.x, c.extent.x, 1e-5f);
         EXPECT_NEAR(extent.y, c.extent.y, 1e-5f);
         EXPECT_NEAR(extent.z, c.extent.z, 1e-5f);
+    }
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    ReleaseTheBuiltinResources();
+}
+
+// The default spot cookie stands where the render settings look for it: a 64 x 64 soft
+// disc, full out to three quarters of its radius, dark past its edge and in the corners,
+// bilinear and clamped.
+TEST_F(BundleWriterTest, TheDefaultSpotCookieIsASoftDiscAmongTheBuiltinResources)
+{
+    ASSERT_NO_FATAL_FAILURE(RegisterTheResourcesOfAWrittenBundle());
+    LogCapture log;
+    Texture2D* cookie = GetBuiltinResourceRegistry().GetResource<Texture2D>("Soft.psd");
+    ASSERT_NE(cookie, nullptr);
+    const int size = cookie->GetDataWidth();
+    ASSERT_EQ(size, 64);
+    EXPECT_EQ(cookie->GetSettings().m_FilterMode, kTexFilterBilinear);
+    EXPECT_EQ(cookie->GetWrapMode(), kTexWrapClamp);
+    // Texels by their distance r from the centre (1 at the disc's edge): full out to
+    // r = 3/4, then (1 - r) * 4.
+    const struct
+    {
+        int x, y;
+        float alpha;
+    } cases[] = {
+        {32, 32, 1.0f},    // r = 0.016
+        {54, 32, 1.0f},    // r = 0.703
+        {60, 32, 0.437f},  // r = 0.891
+        {63, 32, 0.062f},  // r = 0.984
+        {0, 0, 0.0f},      // a corner, past the edge
+    };
+    for (const auto& c : cases)
+    {
+        const ColorRGBAf texel = cookie->GetPixel(0, c.x, c.y);
+        EXPECT_NEAR(texel.a, c.alpha, 0.01f) << c.x << " " << c.y;
+        EXPECT_FLOAT_EQ(texel.r, texel.a);
     }
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
     ReleaseTheBuiltinResources();

@@ -23,7 +23,9 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
@@ -114,21 +116,69 @@ TEST_F(DeferredShadingGLESTest, ThePointLightsVolumeLightsTheCubeAsTheForwardPas
     CompareUnderLights({"Sun", "Lamp"}, "SunAndLamp");
 }
 
-// The lamp made a narrow spot light aimed at the cube's front face: drawn as its pyramid,
-// it lights the disc of its cone there, fading at the edge, as the forward pass does.
+// The lamp made a narrow spot light aimed at the cube's front face.
+void AimTheLampAsASpot(Light& light)
+{
+    if (std::string(light.GetGameObject()->GetName()) != "Lamp")
+        return;
+    Transform& transform = *light.GetGameObject()->QueryComponent<Transform>();
+    const Vector3f position(0.2f, 0.3f, -2.5f);
+    transform.SetPosition(position);
+    transform.SetRotation(QuaternionLookRotation(Vector3f(0.1f, 0.0f, 0.75f) - position, Vector3f(0, 1, 0)));
+    light.SetType(kLightSpot);
+    light.SetSpotAngle(30.0f);
+    light.SetRange(4.0f);
+}
+
+// The spot drawn as its pyramid lights the disc of its cone on the cube's front face,
+// shaped by the soft spot cookie, as the forward pass does with the same edge.
 TEST_F(DeferredShadingGLESTest, TheSpotLightsConeLightsTheCubeAsTheForwardPassDoes)
 {
-    CompareUnderLights({"Sun", "Lamp"}, "SunAndSpot", [](Light& light) {
-        if (std::string(light.GetGameObject()->GetName()) != "Lamp")
-            return;
-        Transform& transform = *light.GetGameObject()->QueryComponent<Transform>();
-        const Vector3f position(0.2f, 0.3f, -2.5f);
-        transform.SetPosition(position);
-        transform.SetRotation(QuaternionLookRotation(Vector3f(0.1f, 0.0f, 0.75f) - position, Vector3f(0, 1, 0)));
-        light.SetType(kLightSpot);
-        light.SetSpotAngle(30.0f);
-        light.SetRange(4.0f);
-    });
+    CompareUnderLights({"Sun", "Lamp"}, "SunAndSpot", &AimTheLampAsASpot);
+}
+
+// A spot drawn deferred without a cookie of its own is shaped by the soft spot among the
+// engine's resources; given a black cookie it lights nothing: the frame is the one the sun
+// alone draws, while with the soft spot it is not.
+TEST_F(DeferredShadingGLESTest, TheDeferredSpotLightIsShapedByItsCookie)
+{
+    Light* lamp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PrepareScene({"Sun", "Lamp"}, [&lamp](Light& light) {
+        AimTheLampAsASpot(light);
+        if (std::string(light.GetGameObject()->GetName()) == "Lamp")
+            lamp = &light;
+    }));
+    ASSERT_NE(lamp, nullptr);
+    Texture* (*getDefault)() = GetSceneLightingFunctions().getDefaultSpotCookie;
+    ASSERT_NE(getDefault, nullptr);
+    Texture* soft = getDefault();
+    ASSERT_NE(soft, nullptr) << "the engine's resources carry the soft spot";
+    EXPECT_STREQ(soft->GetName(), "Soft");
+
+    Texture2D* black = NewObject<Texture2D>();
+    m_Objects.push_back(black->GetInstanceID());
+    black->InitializeStorage(4, 4, kTexFormatRGBA32, 0u, 1, 1);
+    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(0, 0, 0, 0));
+    black->SetPixels32(0, texels.data(), int(texels.size()));
+    black->SetWrapMode(kTexWrapClamp);
+    black->Apply(false, false);
+
+    auto largestDifference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+        return worst;
+    };
+    lamp->SetCookie(0);
+    const std::vector<uint8_t> softSpot = RenderOnPath(kRenderPathDeferredShading, "SpotCookieSoft.png");
+    lamp->SetCookie(black->GetInstanceID());
+    const std::vector<uint8_t> blackSpot = RenderOnPath(kRenderPathDeferredShading, "SpotCookieBlack.png");
+    lamp->SetEnabled(false);
+    const std::vector<uint8_t> sunOnly = RenderOnPath(kRenderPathDeferredShading, "SpotCookieSunOnly.png");
+    lamp->SetEnabled(true);
+    EXPECT_LE(largestDifference(blackSpot, sunOnly), 1) << "a black cookie lets no light through";
+    EXPECT_GT(largestDifference(softSpot, sunOnly), 40) << "the soft spot lights its disc";
+    lamp->SetCookie(0);
 }
 
 // An HDR camera lights into its half-float target itself: the G-buffer pass writes the

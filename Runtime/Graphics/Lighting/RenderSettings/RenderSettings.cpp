@@ -142,9 +142,10 @@ const SphericalHarmonicsL2* GetActiveAmbientProbe()
 
 Texture* GetActiveSpotCookie()
 {
+    // Dereferenced, so that a cookie still in its file (the engine's soft spot, which is
+    // read only when first asked for) is loaded.
     const RenderSettings* settings = GetRenderSettings();
-    Object* object = settings != nullptr ? Object::IDToPointer(settings->m_SpotCookie.GetInstanceID()) : nullptr;
-    return object != nullptr && object->IsDerivedFrom(Texture::GetTypeStatic()) ? static_cast<Texture*>(object) : nullptr;
+    return settings != nullptr ? PPtr<Texture>(settings->m_SpotCookie.GetInstanceID()).Get() : nullptr;
 }
 
 void SetupActiveAmbient(GfxDevice& device)
