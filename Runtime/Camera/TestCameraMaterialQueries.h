@@ -144,6 +144,8 @@ public:
 
     int GetLightingSubShader(const Shader* shader, int path) override
     {
+        if (onLightingSubShader)
+            onLightingSubShader(path);
         const TestLoopShader* found = FindShader(shader);
         return found != nullptr && path >= 0 && path < 6 ? found->pathSubShaders[path] : -1;
     }
@@ -222,6 +224,8 @@ public:
     std::vector<TestAppliedPass> appliedPasses;
     // Runs at each applied pass with the context it was applied with.
     std::function<void(const ShaderPassContext&, int pass)> onApply;
+    // Called by every lighting subshader query, on the thread that asks.
+    std::function<void(int path)> onLightingSubShader;
     std::map<const SharedMaterialData*, TestLoopMaterial> loopMaterials;
     std::map<int, int> replacementQueues;
 

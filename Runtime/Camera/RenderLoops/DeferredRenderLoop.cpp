@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
@@ -235,7 +236,44 @@ void RunGBufferJob(GfxRenderJob& job, void* userData)
     static_cast<DeferredRenderLoop*>(userData)->context->Release();
 }
 
-void RenderGBuffer(DeferredRenderLoop& loop, ShaderPassContext& passContext)
+// The sort of the copied objects and their split between the G-buffer and the forward
+// leftovers, run as two jobs (the split after the sort) while the main thread sets up the
+// targets; without a job system both run at once on the calling thread.
+struct DeferredObjectJobs
+{
+    DeferredRenderLoop* loop = nullptr;
+    bool sortByDistance = false;
+    GBufferSplitSettings settings;
+    JobFence sort, split;
+};
+
+void SortDeferredObjectsJob(void* userData)
+{
+    DeferredObjectJobs& jobs = *static_cast<DeferredObjectJobs*>(userData);
+    SortDeferredObjects(jobs.loop->objects, jobs.loop->context->nodes, jobs.sortByDistance, jobs.loop->order);
+}
+
+void PrepareGBufferObjectsJob(void* userData)
+{
+    DeferredObjectJobs& jobs = *static_cast<DeferredObjectJobs*>(userData);
+    PrepareGBufferObjects(jobs.loop->objects, jobs.loop->order, jobs.loop->context->nodes, jobs.settings, jobs.loop->split);
+}
+
+void ScheduleDeferredObjectJobs(DeferredObjectJobs& jobs)
+{
+    if (!JobSystemExists())
+    {
+        SortDeferredObjectsJob(&jobs);
+        PrepareGBufferObjectsJob(&jobs);
+        return;
+    }
+    ScheduleJob(jobs.sort, &SortDeferredObjectsJob, &jobs);
+    ScheduleJobDepends(jobs.split, &PrepareGBufferObjectsJob, &jobs, jobs.sort);
+}
+
+// `split` is the split job's fence: the G-buffer jobs read the order and the forward
+// flags, so they start after it.
+void RenderGBuffer(DeferredRenderLoop& loop, ShaderPassContext& passContext, JobFence& split)
 {
     Camera& camera = *loop.context->camera;
     GfxDevice& device = GetGfxDevice();
@@ -317,7 +355,8 @@ void RenderGBuffer(DeferredRenderLoop& loop, ShaderPassContext& passContext)
         loop.context->sharedRenderData->objectReflectionProbes.Sync();
 
     // Ranges of max(minimum per job, n / jobs + 1) positions of the order; at least one.
-    const uint32_t n = uint32_t(loop.order.size());
+    // The order is the sort job's still: its length is the objects'.
+    const uint32_t n = uint32_t(loop.objects.size());
     const uint32_t jobs = uint32_t(std::max(device.GetParallelRenderJobCount(), 1));
     const uint32_t size = std::max(uint32_t(std::max(device.GetMinRenderNodesPerJob(), 1)), n / jobs + 1);
     dynamic_array<GBufferJobScratch> scratches(kMemTempJobAlloc);
@@ -332,6 +371,8 @@ void RenderGBuffer(DeferredRenderLoop& loop, ShaderPassContext& passContext)
         if (n == 0)
             break;
     }
+    if (!split.IsEmpty())
+        SyncFences(&split, 1);
     dynamic_array<GfxRenderJob> renderJobs(kMemTempJobAlloc);
     for (GBufferJobScratch& scratch : scratches)
     {
@@ -556,8 +597,9 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     loop->objects.assign(objects.begin(), objects.end());
 
     const int sortMode = camera.GetOpaqueSortMode();
-    const bool sortByDistance = sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().hasHiddenSurfaceRemovalGPU);
-    SortDeferredObjects(loop->objects, context.nodes, sortByDistance, loop->order);
+    DeferredObjectJobs objectJobs;
+    objectJobs.loop = loop;
+    objectJobs.sortByDistance = sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().hasHiddenSurfaceRemovalGPU);
 
     const SharedCameraRenderData& shared = *context.sharedRenderData;
     const ActiveLights& lights = shared.lights;
@@ -574,7 +616,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         loop->probeData = lighting.getLightProbeData();
     const SnapshotLightProbes probeContext(loop->probeData);
 
-    GBufferSplitSettings split;
+    GBufferSplitSettings& split = objectJobs.settings;
     split.hasDeferredSubShader = &HasDeferredSubShader;
     split.probes = &probeContext;
     split.mainLightSubtractive = loop->mainLightSubtractive;
@@ -582,8 +624,10 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     split.excludedLayers = LayersExcludedByLights(cullingMasks.data(), cullingMasks.size());
     split.shadowDistance = context.shadowDistance;
     split.viewDepthAxis = -camera.GetCameraToWorldMatrix().GetAxis(2);
+    // The leftovers and the receiver bounds are the split job's until the G-buffer pass
+    // has waited for it.
     loop->split.leftovers = &leftovers;
-    PrepareGBufferObjects(loop->objects, loop->order, context.nodes, split, loop->split);
+    ScheduleDeferredObjectJobs(objectJobs);
 
     // The shadow fade during the G-buffer pass keeps realtime shadows whole; the lights get
     // the camera's fade.
@@ -621,7 +665,9 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     else
         passContext.keywords.Disable(kKeywordDeferredHDR);
 
-    RenderGBuffer(*loop, passContext);
+    RenderGBuffer(*loop, passContext, objectJobs.split);
+    if (!objectJobs.sort.IsEmpty())
+        SyncFences(&objectJobs.sort, 1);
     InflateReceiverBounds(loop->split);
     RenderDeferredLeftoversDepth(*loop, leftovers);
 

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
@@ -369,5 +375,98 @@ TEST_F(DeferredRenderLoopTest, TheGBufferBindingsKeepWhatTheClearsWrote)
         EXPECT_EQ(GBufferSetupLog::lines, expected) << (hdr ? "HDR" : "LDR with G-buffer 4");
     }
     camera->SetCurrentTargetTexture(nullptr);
+}
+
+// The sort and the split of the opaque list run as jobs while the main thread sets up the
+// G-buffer: a split that a worker takes up waits here (a bounded wait) until camera event
+// 4 has run, and the G-buffer pass waits for it in turn, so no split query comes before
+// the event on the main thread. With no job system both run at once. With any number of
+// workers the G-buffer draws the same objects in the same order and hands back the same
+// leftovers.
+struct SplitBeforeSetup
+{
+    static inline std::mutex mutex;
+    static inline std::condition_variable event4;
+    static inline bool event4Ran = false;
+    static inline std::atomic<bool> askedOnMainBefore{false};
+    static inline std::atomic<bool> workerWaitedTooLong{false};
+};
+
+TEST_F(DeferredRenderLoopTest, TheSortAndSplitAsJobsGiveOneOrderWithAnyNumberOfWorkers)
+{
+    SharedMaterialData* deferred = MakeMaterial(0, true);
+    SharedMaterialData* forwardOnly = MakeMaterial(1, false);
+    std::vector<SharedMaterialData*> nodeMaterials;
+    for (int i = 0; i < 240; ++i)
+        nodeMaterials.push_back(i % 3 == 0 ? forwardOnly : deferred);
+    materials.onLightingSubShader = [](int path) {
+        if (path != kSubShaderDeferred)
+            return;
+        std::unique_lock<std::mutex> lock(SplitBeforeSetup::mutex);
+        if (SplitBeforeSetup::event4Ran)
+            return;
+        if (CurrentThreadIsMainThread())
+            SplitBeforeSetup::askedOnMainBefore = true;
+        else if (!SplitBeforeSetup::event4.wait_for(lock, std::chrono::seconds(20), [] { return SplitBeforeSetup::event4Ran; }))
+            SplitBeforeSetup::workerWaitedTooLong = true;
+    };
+    GetCameraRenderHooks().runCommandBuffers = [](Camera&, int event) {
+        s_Log.push_back("event " + std::to_string(event));
+        if (event != 4)
+            return;
+        std::lock_guard<std::mutex> lock(SplitBeforeSetup::mutex);
+        SplitBeforeSetup::event4Ran = true;
+        SplitBeforeSetup::event4.notify_all();
+    };
+    std::vector<std::string> firstDraws;
+    std::vector<uint32_t> firstLeftovers;
+    for (const int workers : {-1, 0, 2}) // -1: no job system
+    {
+        SCOPED_TRACE(workers);
+        if (workers >= 0)
+        {
+            SetJobWorkerCountOverride(workers);
+            InitJobSystem();
+        }
+        RenderLoopContext& context = MakeContext(nodeMaterials);
+        for (size_t i = 0; i < context.opaque.size(); ++i)
+        {
+            // Distances in no order, and no subshader picked, so the split asks the shader.
+            context.opaque[i].distanceKey = -float((i * 7) % 31);
+            context.opaque[i].subShaderIndex = -1;
+        }
+        s_Log.clear();
+        SplitBeforeSetup::event4Ran = false;
+        SplitBeforeSetup::askedOnMainBefore = false;
+        SplitBeforeSetup::workerWaitedTooLong = false;
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        if (workers >= 0)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            EXPECT_FALSE(SplitBeforeSetup::askedOnMainBefore) << "the split ran before the G-buffer's set-up, on the main thread";
+            EXPECT_FALSE(SplitBeforeSetup::workerWaitedTooLong);
+        }
+        std::vector<std::string> draws;
+        for (const std::string& line : s_Log)
+            if (line.rfind("node ", 0) == 0)
+                draws.push_back(line);
+        std::vector<uint32_t> handedBack;
+        for (const RenderObjectData& object : leftovers)
+            handedBack.push_back(object.nodeIndex);
+        EXPECT_EQ(draws.size(), 160u);
+        EXPECT_EQ(handedBack.size(), 80u);
+        if (firstDraws.empty())
+        {
+            firstDraws = draws;
+            firstLeftovers = handedBack;
+            continue;
+        }
+        EXPECT_EQ(draws, firstDraws);
+        EXPECT_EQ(handedBack, firstLeftovers);
+    }
+    SetJobWorkerCountOverride(-1);
+    materials.onLightingSubShader = nullptr;
 }
 } // namespace
