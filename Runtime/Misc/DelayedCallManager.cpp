@@ -51,36 +51,19 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
         m_FreeRecords.pop_back();
     }
 
-    // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
-    // never due: its record waits after every other at +infinity, where it cannot break
-    // the set's order.
-    const double key = std::isfinite(call.time) ? call.time : std::numeric_limits<double>::infinity();
-    // Most insertions go to the bucket of the one before (the resumes of one frame).
-    const CallSet::iterator bucket = m_LastBucket != m_Calls.end() && m_LastBucket->first == key ? m_LastBucket : BucketFor(key);
-    bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
-    ++bucket->second.live;
-    ++m_PendingCount;
-
     if (takesOverRunning)
     {
         // Still linked to its object: the object's calls are put in order when they are
         // collected, so its place in the links does not matter.
-        Record& record = m_Records[slot];
-        record.call = call;
-        record.key = key;
-        record.bucket = bucket;
-        record.insertion = m_InsertionCount++;
-        record.pending = true;
+        m_Records[slot].call = call;
+        PlaceInSet(slot);
         return slot;
     }
 
     const uint32_t objectIndex = ObjectEntryFor(slot, call.objectInstanceID);
     Record& record = m_Records[slot];
     record.call = call;
-    record.key = key;
-    record.bucket = bucket;
-    record.insertion = m_InsertionCount++;
-    record.pending = true;
+    PlaceInSet(slot);
     record.objectIndex = objectIndex;
     record.nextOfObject = kNoRecord;
     ObjectCalls& calls = m_Objects[objectIndex];
@@ -91,6 +74,40 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
         m_Records[calls.last].nextOfObject = slot;
     calls.last = slot;
     return slot;
+}
+
+void DelayedCallManager::PlaceInSet(uint32_t slot)
+{
+    Record& record = m_Records[slot];
+    // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
+    // never due: its record waits after every other at +infinity, where it cannot break
+    // the set's order.
+    const double key = std::isfinite(record.call.time) ? record.call.time : std::numeric_limits<double>::infinity();
+    // Most insertions go to the bucket of the one before (the resumes of one frame).
+    const CallSet::iterator bucket = m_LastBucket != m_Calls.end() && m_LastBucket->first == key ? m_LastBucket : BucketFor(key);
+    bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
+    ++bucket->second.live;
+    ++m_PendingCount;
+    record.key = key;
+    record.bucket = bucket;
+    record.insertion = m_InsertionCount++;
+    record.pending = true;
+}
+
+void DelayedCallManager::ScheduleAgain(uint32_t slot, const DelayedCall& ran)
+{
+    if (m_RunningSlot != slot)
+    {
+        Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
+        return;
+    }
+    // The record the call left is still its own: only its time changes.
+    m_RunningSlot = kNoRecord;
+    DelayedCall& call = m_Records[slot].call;
+    call.time = DueTime(call.mode, 0.0f);
+    call.frame = DueFrame(call.mode);
+    call.runStamp = m_RunCounter;
+    PlaceInSet(slot);
 }
 
 DelayedCallManager::CallSet::iterator DelayedCallManager::BucketFor(double key)
@@ -248,7 +265,12 @@ void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test,
 void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode,
                                      float delay, float repeatRate)
 {
-    TimeManager& time = GetTimeManager();
+    Insert(MakeCall(call, objectInstanceID, userData, cleanup, mode, delay, repeatRate));
+}
+
+double DelayedCallManager::DueTime(uint32_t mode, float delay)
+{
+    const TimeManager& time = GetTimeManager();
     double base = DBL_MAX;
     if (mode & kRunFixedFrameRate)
         base = time.GetFixedTime();
@@ -256,10 +278,20 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectIns
         base = base < time.GetDynamicTime() ? base : time.GetDynamicTime();
     if ((mode & (kRunFixedFrameRate | kRunDynamicFrameRate)) == 0)
         base = time.GetCurTime();
+    return base + double(delay);
+}
 
+int32_t DelayedCallManager::DueFrame(uint32_t mode)
+{
+    return (mode & kWaitForNextFrame) ? GetTimeManager().GetFrameCount() + 1 : -1;
+}
+
+DelayedCall DelayedCallManager::MakeCall(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode,
+                                         float delay, float repeatRate) const
+{
     DelayedCall record;
-    record.time = base + double(delay);
-    record.frame = (mode & kWaitForNextFrame) ? time.GetFrameCount() + 1 : -1;
+    record.time = DueTime(mode, delay);
+    record.frame = DueFrame(mode);
     record.repeatRate = repeatRate;
     record.repeat = repeatRate != 0.0f;
     record.userData = userData;
@@ -268,7 +300,7 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectIns
     record.objectInstanceID = objectInstanceID;
     record.mode = mode;
     record.runStamp = m_RunCounter;
-    Insert(record);
+    return record;
 }
 
 Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
@@ -339,6 +371,9 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 const uint32_t outerRunning = m_RunningSlot;
                 m_RunningSlot = slot;
                 const int result = record.call(object, record.userData);
+                // Scheduled while the record may still be taken over.
+                if (result == kDelayedCallRunAgain)
+                    ScheduleAgain(slot, record);
                 const bool takenOver = m_RunningSlot != slot;
                 // A clearing during the call has freed every record already, an outer
                 // call's too.

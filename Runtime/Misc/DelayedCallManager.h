@@ -12,7 +12,11 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/HashMap.h"
 
+// A one-shot call answers 1 for its clean-up to run after it, 0 to keep its data, or
+// kDelayedCallRunAgain to be scheduled again with its mode and no delay, keeping its data:
+// the same as scheduling itself anew as its last act, without the work of a new call.
 typedef int (*DelayedCallFunction)(Object* object, void* userData);
+inline constexpr int kDelayedCallRunAgain = 2;
 typedef void (*DelayedCallCleanupFunction)(void* userData);
 typedef bool (*DelayedCallMatchFunction)(void* userData, void* matchData);
 
@@ -121,6 +125,16 @@ private:
     };
 
     uint32_t Insert(const DelayedCall& call);
+    // Puts the call in the slot's record into the set after every call of its time.
+    void PlaceInSet(uint32_t slot);
+    // A call the run made in the slot, which answered kDelayedCallRunAgain, scheduled anew.
+    void ScheduleAgain(uint32_t slot, const DelayedCall& ran);
+    // When a call of the mode is due after the delay, from now.
+    static double DueTime(uint32_t mode, float delay);
+    static int32_t DueFrame(uint32_t mode);
+    // A call of the mode due after the delay, from now.
+    DelayedCall MakeCall(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode, float delay,
+                         float repeatRate) const;
     void Erase(uint32_t slot);
     // Erase in two halves: the call leaves the set (it is no longer pending), then its
     // record leaves its object and is freed.

@@ -601,3 +601,59 @@ TEST_F(DelayedCallTest, ARunningCallIsGoneForItsObjectWhileTheNextOneItSchedules
     }
     Object::DestroyPersistentAware(other);
 }
+
+namespace
+{
+// Answers that it runs again while s_RunsAgain counts down, after the action of its run.
+int s_RunsAgain = 0;
+int RunAgainWhileCounting(Object* object, void* userData)
+{
+    RunAction(object, userData);
+    return s_RunsAgain-- > 0 ? kDelayedCallRunAgain : 0;
+}
+} // namespace
+
+// A call that answers it runs again is due at once with its mode (the next frame for a
+// call waiting for it), keeps its data and joins the calls of its time after those it
+// scheduled itself, whatever else its run did.
+TEST_F(DelayedCallTest, ACallThatRunsAgainIsScheduledAfterItsRunWithItsModeAndData)
+{
+    struct Row
+    {
+        const char* name;
+        uint32_t mode;
+        std::function<void(int32_t)> action;
+        std::vector<std::vector<std::string>> runs;
+    };
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    auto other = [](int32_t id) { s_Manager->CallDelayed(&Record, id, const_cast<char*>("scheduled by it"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f); };
+    const std::vector<Row> rows = {
+        {"runs again twice", kRunDynamicFrameRate, nullptr, {{"again"}, {"again"}, {"again"}, {}}},
+        {"waits for the next frame", nextFrame, nullptr, {{"again"}, {}, {"again"}, {}, {"again"}, {}}},
+        {"schedules a call of its object first", kRunDynamicFrameRate, other, {{"again"}, {"scheduled by it", "again"}, {"again"}, {}}},
+        {"clears every call", kRunDynamicFrameRate, [](int32_t) { s_Manager->ClearAll(); }, {{"again"}, {"again"}, {"again"}, {}}},
+        {"destroys its object", kRunDynamicFrameRate, [](int32_t id) { Object::DestroyPersistentAware(Object::IDToPointer(id)); },
+         {{"again"}, {"cleanup again"}, {}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CallTarget* target = NewObject<CallTarget>();
+        const int32_t id = target->GetInstanceID();
+        s_RunsAgain = 2;
+        s_DuringRun = row.action;
+        s_Manager->CallDelayed(&RunAgainWhileCounting, id, const_cast<char*>("again"), &Cleanup, row.mode, 0.0f, 0.0f);
+        // Two runs a frame, so that a call waiting for the next frame is seen to skip one.
+        for (size_t run = 0; run < row.runs.size(); ++run)
+        {
+            if (run % 2 == 0 || row.mode != nextFrame)
+                Step(0.1);
+            s_Log.clear();
+            s_Manager->Update(kRunDynamicFrameRate);
+            EXPECT_EQ(row.runs[run], s_Log) << "run " << run;
+        }
+        EXPECT_EQ(0u, s_Manager->GetPendingCount());
+        if (Object::IDToPointer(id) != nullptr)
+            Object::DestroyPersistentAware(target);
+    }
+}

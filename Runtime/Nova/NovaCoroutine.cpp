@@ -71,6 +71,7 @@ void ScheduleResume(Coroutine* record, uint32_t mode, float delay, bool held = f
     }
     if (!held)
         record->Retain();
+    record->m_ResumeMode = mode;
     delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? record->m_BehaviourInstanceID : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
                          mode, delay, 0.0f);
 }
@@ -123,7 +124,7 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 // The operation's waiter: its clean-up (the reference taken for the wait) always follows.
 void ResumeFromAsyncOperation(Object* behaviour, void* record)
 {
-    Coroutine::ContinueCoroutine(behaviour, record);
+    Coroutine::Continue(behaviour, static_cast<Coroutine*>(record), false);
 }
 } // namespace
 
@@ -227,15 +228,25 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     return before != 1;
 }
 
-int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+int Coroutine::Continue(Object* behaviour, Coroutine* record, bool mayRunAgain)
 {
-    Coroutine* record = static_cast<Coroutine*>(userData);
     if (record->m_Behaviour != behaviour)
     {
         ErrorString("Coroutine continue failure");
         return 1;
     }
-    return RunCoroutineStep(record, nullptr) ? 1 : 0;
+    // Running again keeps the resume's mode: only a resume for the next frame may.
+    record->m_NextFrame = mayRunAgain && record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
+    if (!RunCoroutineStep(record, nullptr))
+        return 0;
+    const bool again = record->m_NextFrame == kNextFrameRequested;
+    record->m_NextFrame = kNextFrameByNewResume;
+    return again ? kDelayedCallRunAgain : 1;
+}
+
+int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+{
+    return Continue(behaviour, static_cast<Coroutine*>(userData), true);
 }
 
 void Coroutine::ProcessCurrent()
@@ -254,7 +265,12 @@ void Coroutine::ProcessCurrent()
 
     if (current == nullptr)
     {
-        ScheduleResume(this, kNextFrameMode, 0.0f);
+        // Resumed by its delayed call, the record has that call run again next frame.
+        // (Unless the call stopped it: its resume then goes to no object, as a new one would.)
+        if (m_NextFrame == kNextFrameByRunningAgain && m_Behaviour != nullptr)
+            m_NextFrame = kNextFrameRequested;
+        else
+            ScheduleResume(this, kNextFrameMode, 0.0f);
         return;
     }
     const CoreModuleHostEntries entries = GetCoreModuleHostEntries();
@@ -311,7 +327,7 @@ void Coroutine::ProcessCurrent()
         if (other == nullptr || other->m_Finished)
         {
             Retain();
-            if (ContinueCoroutine(&behaviour, this) == 1)
+            if (Continue(&behaviour, this, false) == 1)
                 ReleaseCoroutineRef(this);
             return;
         }

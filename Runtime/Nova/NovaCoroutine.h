@@ -48,6 +48,17 @@ struct Coroutine
     Coroutine* m_WaitsFor = nullptr;
     AsyncOperation* m_AsyncOperation = nullptr;
     bool m_Nested = false;
+    // How a step that yields null gets its next frame: a resume of its own, or (in a step
+    // its delayed call runs) that call run again, which the step then asks for.
+    enum NextFrame : uint8_t
+    {
+        kNextFrameByNewResume,
+        kNextFrameByRunningAgain,
+        kNextFrameRequested,
+    };
+    NextFrame m_NextFrame = kNextFrameByNewResume;
+    // The mode of the last resume scheduled, the one a delayed call runs.
+    uint32_t m_ResumeMode = 0;
 
     // Takes one reference.
     void Retain() { ++m_RefCount; }
@@ -55,8 +66,13 @@ struct Coroutine
     static bool ReleaseCoroutineRef(Coroutine* record);
     // Runs one step; false when the record was stopped and freed during it.
     static bool RunCoroutineStep(Coroutine* record, bool* threw);
-    // The delayed-call resume and its clean-up.
+    // The delayed-call resume and its clean-up. A resume whose step yields null has its
+    // delayed call run again next frame (kDelayedCallRunAgain), keeping its reference.
     static int ContinueCoroutine(Object* behaviour, void* record);
+    // One step from a resume; 1 when the caller's reference is to be released. With
+    // mayRunAgain, a step that yields null asks for kDelayedCallRunAgain instead of
+    // scheduling a resume of its own.
+    static int Continue(Object* behaviour, Coroutine* record, bool mayRunAgain);
     static void ReleaseCoroutineRefCallback(void* record);
     // Unlinks a stopped record from its behaviour and its partners.
     static void StopCoroutineRecord(Coroutine* record);

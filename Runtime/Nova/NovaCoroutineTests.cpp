@@ -112,8 +112,31 @@ public:
         Note("resumed after stop");
     }
 
+    // Waits as s_FirstWait says, then yields null twice.
+    IEnumerator WaitThenEveryFrame()
+    {
+        if (s_FirstWait == kFixedStep)
+            co_yield New<NovaTestClasses::WaitForFixedUpdate>();
+        else if (s_FirstWait == kEndOfFrame)
+            co_yield New<NovaTestClasses::WaitForEndOfFrame>();
+        else
+            co_yield New<NovaTestClasses::WaitForSeconds>(0.0f);
+        Note("woken");
+        co_yield nullptr;
+        Note("next frame 1");
+        co_yield nullptr;
+        Note("next frame 2");
+    }
+
     int32_t m_AfterStop;
     static inline Ref<NovaTestClasses::CoroutineObject> s_Shared;
+    enum FirstWait
+    {
+        kFixedStep,
+        kEndOfFrame,
+        kZeroSeconds,
+    };
+    static inline FirstWait s_FirstWait = kZeroSeconds;
 };
 
 // Starts the named coroutine from its first Update.
@@ -154,6 +177,7 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("Parent", &Yielder::Parent);
     c.Method("WaitFor", &Yielder::WaitFor);
     c.Method("StopsItself", &Yielder::StopsItself);
+    c.Method("WaitThenEveryFrame", &Yielder::WaitThenEveryFrame);
 }
 NUVRO_SCRIPT_CLASS(StartsInUpdate, Yielder, NovaTestClasses::kGameImage, "Game", "StartsInUpdate")
 {
@@ -221,6 +245,39 @@ TEST_F(NovaCoroutineTest, WaitsResumeInTheFrameTheyBecomeDue)
         TakeCalls();
         for (const CoroutineCalls& frame : row.frames)
             EXPECT_EQ(frame, Frame(row.secondsPerFrame));
+        DestroyObjectImmediate(behaviour->GetGameObject());
+    }
+}
+
+// Whatever woke a coroutine, its yields of null resume it once a frame after the updates:
+// never in a fixed step or at the end of a frame, like the wait that woke it.
+TEST_F(NovaCoroutineTest, YieldingNullAfterAnotherWaitResumesInTheNextFramesUpdatePass)
+{
+    struct Row
+    {
+        const char* name;
+        Yielder::FirstWait firstWait;
+        CoroutineCalls wokenFrame;
+    };
+    const Row rows[] = {
+        {"after a fixed step", Yielder::kFixedStep, {"woken", "Update", "LateUpdate"}},
+        {"after the end of a frame", Yielder::kEndOfFrame, {"Update", "LateUpdate", "woken"}},
+        {"after zero seconds", Yielder::kZeroSeconds, {"Update", "woken", "LateUpdate"}},
+    };
+    SetPlayerRenderingEnabled(true);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NovaBehaviour* behaviour = ReadyYielder();
+        Yielder::s_FirstWait = row.firstWait;
+        Run(behaviour, &Yielder::WaitThenEveryFrame);
+        TakeCalls();
+        // Frames of five fixed steps each.
+        EXPECT_EQ(row.wokenFrame, Frame(0.1));
+        EXPECT_EQ((CoroutineCalls{"Update", "next frame 1", "LateUpdate"}), Frame(0.1));
+        EXPECT_EQ((CoroutineCalls{"Update", "next frame 2", "LateUpdate"}), Frame(0.1));
+        EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame(0.1));
+        EXPECT_EQ(0u, behaviour->GetCoroutineCount());
         DestroyObjectImmediate(behaviour->GetGameObject());
     }
 }
