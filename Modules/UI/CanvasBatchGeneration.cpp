@@ -180,7 +180,8 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
     element.alphaTextureID = entry.alphaTextureID;
     element.texelSize = entry.texelSize;
     element.meshData = entry.meshData;
-    element.subMesh = entry.subMeshes[k];
+    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
+    element.subMesh = CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
     element.elementIndex = 0;
     element.entryIndex = entry.entryIndex;
     element.matrix = entry.matrix;

@@ -31,6 +31,15 @@ inline constexpr uint32_t kCanvasElementsPerEntry = kMaxCanvasSubMeshes;
 uint32_t CanvasVertexChannelMask(int32_t channelFlags);
 uint32_t CanvasVertexStride(int32_t channelFlags);
 
+// The part of a sub-mesh descriptor that batching and the geometry read.
+struct CanvasElementRange
+{
+    uint32_t firstByte = 0;  // of its first index in the index data
+    uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
 struct CanvasBatchElement
 {
     int32_t materialID = 0;
@@ -38,7 +47,7 @@ struct CanvasBatchElement
     int32_t alphaTextureID = 0;
     Vector4f texelSize = Vector4f(0, 0, 0, 0);
     SharedMeshData* meshData = nullptr;  // one reference while valid
-    SharedMeshSubMesh subMesh;
+    CanvasElementRange subMesh;
     int32_t elementIndex = 0;
     int32_t entryIndex = 0;
     Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
