@@ -1,6 +1,6 @@
 #pragma once
-// Test support: an active VR device whose eye view and projection matrices, eye textures
-// and eye-texture descriptor a test sets, so that stereo cameras render with known eyes;
+// Test support: an active VR device whose eye view and projection matrices, culling
+// matrices (when given), eye textures and eye-texture descriptor a test sets, so that stereo cameras render with known eyes;
 // it notes the stack targets handed to it and the frames it finished. Installed for the
 // object's lifetime.
 
@@ -25,6 +25,16 @@ public:
     bool GetEyeProjectionMatrix(const Camera&, int eye, Matrix4x4f& out) override
     {
         out = eyeProjections[eye == 1 ? 1 : 0];
+        return true;
+    }
+
+    bool GetCullingMatrices(const Camera&, Matrix4x4f& view, Matrix4x4f& projection, float& stereoValue) override
+    {
+        if (!hasCullingMatrices)
+            return false;
+        view = cullingView;
+        projection = cullingProjection;
+        stereoValue = 0.0f;
         return true;
     }
 
@@ -58,6 +68,9 @@ public:
     Camera* cameraTold = nullptr;
     Matrix4x4f eyeViews[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
     Matrix4x4f eyeProjections[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
+    bool hasCullingMatrices = false;
+    Matrix4x4f cullingView = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    Matrix4x4f cullingProjection = Matrix4x4f(Matrix4x4f::IdentityTag{});
 
 private:
     IVRDevice* m_Previous;

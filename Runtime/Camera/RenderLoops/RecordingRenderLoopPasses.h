@@ -1,8 +1,9 @@
 #pragma once
 // Test implementation of the render loop's passes: every call is appended to a log as
 // "<pass> <object count>" (with the mode for forward loops), and the deferred paths can
-// hand back a chosen number of leftovers. An optional device lets a test place the calls
-// among the device's own.
+// hand back a chosen number of leftovers, keeping the stereo culling matrices of the
+// context they were given. An optional device lets a test place the calls among the
+// device's own.
 
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@ public:
                (flags & kForwardLoopAfterDeferred ? " leftovers" : ""));
         lastObjects.assign(objects.begin(), objects.end());
     }
-    void DoDeferredRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers) override
+    void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers) override
     {
         Record("deferred " + std::to_string(objects.size()));
+        deferredStereoCullingView = context.stereoCullingView;
+        deferredStereoCullingProjection = context.stereoCullingProjection;
         HandBack(objects, leftovers);
     }
     void DoLegacyDeferredRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers) override
@@ -48,6 +51,8 @@ public:
     };
     std::vector<Entry> log;
     std::vector<RenderObjectData> lastObjects;
+    Matrix4x4f deferredStereoCullingView = Matrix4x4f(Matrix4x4f::IdentityTag());
+    Matrix4x4f deferredStereoCullingProjection = Matrix4x4f(Matrix4x4f::IdentityTag());
     RecordingGfxDevice* device = nullptr;
     size_t leftoversToHandBack = 0;
     bool clearBeforeOpaque = true;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/RenderLoops/RecordingRenderLoopPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
+#include "Runtime/Interfaces/TestStereoVRDevice.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -167,6 +169,29 @@ TEST_F(RenderLoopTest, DeferredPathsRunForwardLeftoversOnlyWhenThereAreAny)
         results.renderingPath = c.path;
         camera->Render(results, passContext, nullptr, kRenderFlagSetupTarget, Camera::GetDefaultPerformRenderFunction());
         EXPECT_EQ(passes.Calls(), c.calls) << "path " << c.path << " leftovers " << c.leftovers;
+    }
+}
+
+// A stereo camera's loop context carries the view and projection that take in both eyes:
+// the VR device's culling matrices, or without them the camera's own.
+TEST_F(RenderLoopTest, AStereoCamerasContextCarriesTheCullingViewOfBothEyes)
+{
+    TestStereoVRDevice vr;
+    Camera* camera = MakeRenderCamera();
+    ASSERT_TRUE(camera->GetStereoEnabled());
+    vr.cullingView.SetTranslate(Vector3f(0, 0, -4));
+    vr.cullingProjection.SetOrtho(-2, 2, -2, 2, 0.5f, 40.0f);
+    for (const bool deviceMatrices : {true, false})
+    {
+        vr.hasCullingMatrices = deviceMatrices;
+        CullResults results;
+        camera->Cull(results);
+        results.renderingPath = kRenderPathDeferred;
+        camera->Render(results, passContext, nullptr, kRenderFlagSetupTarget, Camera::GetDefaultPerformRenderFunction());
+        const Matrix4x4f& view = deviceMatrices ? vr.cullingView : camera->GetWorldToCameraMatrix();
+        const Matrix4x4f& projection = deviceMatrices ? vr.cullingProjection : camera->GetProjectionMatrix();
+        EXPECT_EQ(std::memcmp(passes.deferredStereoCullingView.GetPtr(), view.GetPtr(), sizeof(float) * 16), 0) << deviceMatrices;
+        EXPECT_EQ(std::memcmp(passes.deferredStereoCullingProjection.GetPtr(), projection.GetPtr(), sizeof(float) * 16), 0) << deviceMatrices;
     }
 }
 
