@@ -15,9 +15,9 @@
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Runtime/Geometry/Plane.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRenderer.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Memory/FixedSizePool.h"
