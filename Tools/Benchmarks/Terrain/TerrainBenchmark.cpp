@@ -577,7 +577,6 @@ void BM_DetailsMovingCamera(benchmark::State& state)
             render();
     }
 }
-BENCHMARK(BM_DetailsMovingCamera)->Unit(benchmark::kMicrosecond);
 
 // The plain work beside it, on the same terrain data: the vertices of a grass patch (each
 // cell's objects placed, sized, turned and coloured as the detail meshes are) written into
@@ -775,7 +774,6 @@ void BM_DetailPatchLoop(benchmark::State& state)
     if (!PlainPatchesMatchTheRenderer(world, patches, frame - 1))
         state.SkipWithError("the plain patches differ from the detail renderer's");
 }
-BENCHMARK(BM_DetailPatchLoop)->Unit(benchmark::kMicrosecond);
 
 // Sixteen terrains of 513² samples (512 units each) on a 4 × 4 grid, each the neighbour of
 // the ones beside it, drawing their heightmaps only, for a camera above the middle.
@@ -900,6 +898,9 @@ BENCHMARK(BM_GridSelectLOD)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // The details pair runs in turns: a frame of a few microseconds is easily shaken by the
+    // load of a shared machine, so each side stands for the median of its rounds.
+    RegisterAlternatingRounds({{"BM_DetailsMovingCamera", &BM_DetailsMovingCamera}, {"BM_DetailPatchLoop", &BM_DetailPatchLoop}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_PatchData", "BM_HeightsPass");
