@@ -36,11 +36,27 @@ struct ChunkSummary
     int32_t next;  // -1 ends the cell's chain
 };
 
-// Whether the rectangle whose second form is maxForm may overlap one of the chunk's.
-bool MayOverlap(const ChunkSummary& chunk, const float* maxForm)
+typedef float FloatLanes __attribute__((vector_size(16)));
+typedef int32_t IntLanes __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+static_assert(kChunkWidth % kLanes == 0, "a chunk is scanned four slots at a time");
+
+FloatLanes LoadLanes(const float* values)
 {
-    return maxForm[0] > chunk.unionMinForm[0] && maxForm[1] > chunk.unionMinForm[1] && maxForm[2] > chunk.unionMinForm[2] &&
-           maxForm[3] > chunk.unionMinForm[3];
+    FloatLanes lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
+
+// Whether the rectangle whose second form is maxForm may overlap one of the chunk's: all
+// four lanes compared at once.
+bool MayOverlap(const ChunkSummary& chunk, FloatLanes maxForm)
+{
+    const IntLanes exceeds = maxForm > LoadLanes(chunk.unionMinForm);
+    uint64_t low, high;
+    std::memcpy(&low, &exceeds, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&exceeds) + 8, 8);
+    return (low & high) == ~uint64_t(0);
 }
 
 struct Cell
@@ -59,18 +75,6 @@ int32_t CellCoordinate(double value)
         return 0;
     value = std::clamp(value, -2147483520.0, 2147483520.0);
     return static_cast<int32_t>(value);
-}
-
-typedef float FloatLanes __attribute__((vector_size(16)));
-typedef int32_t IntLanes __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
-static_assert(kChunkWidth % kLanes == 0, "a chunk is scanned four slots at a time");
-
-FloatLanes LoadLanes(const float* values)
-{
-    FloatLanes lanes;
-    std::memcpy(&lanes, values, sizeof(lanes));
-    return lanes;
 }
 
 // The highest depth among the chunk's elements that strictly overlap the rectangle
@@ -245,12 +249,13 @@ struct CanvasDepthSorter::Grid
             for (int64_t j = j0; j < j1; ++j)
                 covered.push_back(FindOrAddCell(int32_t(i), int32_t(j)));
 
+        const FloatLanes maxForm = LoadLanes(element.rectMaxForm);
         int32_t highest = -1;
         for (int32_t cell : covered)
             for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = summaries[size_t(c)].next)
             {
                 const ChunkSummary& summary = summaries[size_t(c)];
-                if (summary.highestDepth > highest && MayOverlap(summary, element.rectMaxForm))
+                if (summary.highestDepth > highest && MayOverlap(summary, maxForm))
                     highest = std::max(highest, HighestOverlappingDepth(chunks[size_t(c)], element.rectMaxForm));
             }
         int32_t depth = 0;
@@ -261,7 +266,7 @@ struct CanvasDepthSorter::Grid
                 for (int32_t c = cells[size_t(covered[k])].firstChunk; c >= 0 && !breaks; c = summaries[size_t(c)].next)
                 {
                     const ChunkSummary& summary = summaries[size_t(c)];
-                    if (summary.highestDepth < highest || !MayOverlap(summary, element.rectMaxForm))
+                    if (summary.highestDepth < highest || !MayOverlap(summary, maxForm))
                         continue;
                     const CellChunk& chunk = chunks[size_t(c)];
                     for (int n = 0; n < summary.count; ++n)
