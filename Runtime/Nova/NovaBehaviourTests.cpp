@@ -97,6 +97,15 @@ public:
     void Awake() { m_Name = HostOf(this)->GetName(); }
     void Update()
     {
+        if (s_Replacing)
+        {
+            s_Replacing = false;
+            Note(m_Name + " replaces its script");
+            NovaBehaviour* host = HostOf(this);
+            host->GetManagedReference().SetScriptByClass(*host, ScriptRuntime::ClassOf<DestroysInUpdate>(), nullptr);
+            Note(m_Name + (m_CachedPtr == nullptr ? " unbound" : " bound"));
+            return;
+        }
         if (!s_Destroying)
             return;
         s_Destroying = false;
@@ -108,6 +117,7 @@ public:
     }
     std::string m_Name;
     static inline bool s_Destroying = false;
+    static inline bool s_Replacing = false;
     static inline GameObject* s_Victim = nullptr;
 };
 
@@ -382,19 +392,26 @@ TEST_F(NovaBehaviourLifecycleTest, DestroyingFromItsOwnOnDestroyIsRefused)
     EXPECT_EQ(Calls{}, Frame());
 }
 
-// An Update that destroys its own behaviour runs to its end on a live instance, which
-// goes right after the call; another behaviour's instance goes at once.
+// An Update that destroys its own behaviour, or replaces its script, runs to its end on a
+// live instance, which goes right after the call; another behaviour's instance goes at once.
 TEST_F(NovaBehaviourLifecycleTest, AnInstanceDestroyedByItsOwnUpdateLivesUntilTheCallEnds)
 {
+    enum Act
+    {
+        kDestroyOwn,
+        kDestroyOther,
+        kReplaceScript,
+    };
     struct Row
     {
         const char* name;
-        bool ownObject;
+        Act act;
         Calls calls;
     };
     const Row rows[] = {
-        {"its own", true, {"first destroys", "first unbound", "first freed"}},
-        {"another's", false, {"first destroys", "second freed", "first bound"}},
+        {"its own", kDestroyOwn, {"first destroys", "first unbound", "first freed"}},
+        {"another's", kDestroyOther, {"first destroys", "second freed", "first bound"}},
+        {"its script replaced", kReplaceScript, {"first replaces its script", "first unbound", "first freed"}},
     };
     for (const Row& row : rows)
     {
@@ -405,11 +422,15 @@ TEST_F(NovaBehaviourLifecycleTest, AnInstanceDestroyedByItsOwnUpdateLivesUntilTh
         AddScript<DestroysInUpdate>(second);
         Frame();
         s_Calls.clear();
-        DestroysInUpdate::s_Destroying = true;
-        DestroysInUpdate::s_Victim = row.ownObject ? nullptr : second;
+        DestroysInUpdate::s_Destroying = row.act != kReplaceScript;
+        DestroysInUpdate::s_Replacing = row.act == kReplaceScript;
+        DestroysInUpdate::s_Victim = row.act == kDestroyOther ? second : nullptr;
         EXPECT_EQ(row.calls, Frame());
         EXPECT_EQ(Calls{}, Frame());
-        DestroyObjectImmediate(row.ownObject ? second : first);
+        if (row.act != kDestroyOwn)
+            DestroyObjectImmediate(first);
+        if (row.act != kDestroyOther)
+            DestroyObjectImmediate(second);
         s_Calls.clear();
     }
 }
