@@ -368,10 +368,14 @@ bool UnpackInts(const PackedIntVector& vector, uint32_t* out)
     return true;
 }
 
+bool PackedItemsFit(const PackedIntVector& vector, uint64_t startItem, uint64_t count)
+{
+    return count <= vector.m_NumItems && startItem <= vector.m_NumItems - count && FitsData(vector.m_Data, startItem, count, vector.m_BitSize);
+}
+
 bool UnpackInts(const PackedIntVector& vector, uint16_t* out, uint64_t startItem, uint64_t count)
 {
-    if (vector.m_BitSize > 16 || count > vector.m_NumItems || startItem > vector.m_NumItems - count ||
-        !FitsData(vector.m_Data, startItem, count, vector.m_BitSize))
+    if (vector.m_BitSize > 16 || !PackedItemsFit(vector, startItem, count))
         return false;
     if (vector.m_BitSize == 16 && std::endian::native == std::endian::little)
     {
@@ -395,7 +399,7 @@ bool UnpackInts(const PackedIntVector& vector, uint16_t* out, uint64_t startItem
 
 bool UnpackInts(const PackedIntVector& vector, uint32_t* out, uint64_t startItem, uint64_t count)
 {
-    if (count > vector.m_NumItems || startItem > vector.m_NumItems - count || !FitsData(vector.m_Data, startItem, count, vector.m_BitSize))
+    if (!PackedItemsFit(vector, startItem, count))
         return false;
     ReadItems(vector.m_Data, startItem, count, vector.m_BitSize, out);
     return true;

@@ -56,6 +56,8 @@ bool UnpackInts(const PackedIntVector& vector, uint32_t* out);
 // Writes items [startItem, startItem + count), so a long vector can be read in blocks;
 // false, writing nothing, when they run past the item count or the data.
 bool UnpackInts(const PackedIntVector& vector, uint32_t* out, uint64_t startItem, uint64_t count);
+// Whether UnpackInts would take items [startItem, startItem + count).
+bool PackedItemsFit(const PackedIntVector& vector, uint64_t startItem, uint64_t count);
 // The same as 16-bit integers, for vectors of at most 16 bits per item (false for wider).
 bool UnpackInts(const PackedIntVector& vector, uint16_t* out, uint64_t startItem, uint64_t count);
 

@@ -209,8 +209,6 @@ struct DecodedMesh
     uint32_t channelMask = 0;
     int uvDimensions[8] = {};
     bool floatColors = false;
-    dynamic_array<uint32_t> normalSigns{kMemTempAlloc};
-    dynamic_array<uint32_t> tangentSigns{kMemTempAlloc};
     dynamic_array<float> colors{kMemTempAlloc};
     // The index buffer as the mesh keeps it, under the mesh's label so that it can be
     // handed over whole: 16- or 32-bit items (32 for an unknown format, which keeps none).
@@ -222,26 +220,24 @@ struct DecodedMesh
 // more. Read in blocks that stay in cache, each stored in its final form; a block's test
 // folds into one flag in a plain loop the compiler vectorises (a running maximum would
 // chain every step on the one before). Items of at most 16 bits for a narrow buffer are
-// read as 16-bit integers, straight into it.
+// read as 16-bit integers straight into it, and tested there.
 bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow, dynamic_array<uint8_t>& out)
 {
     const uint32_t count = triangles.m_NumItems;
     out.resize_uninitialized(size_t(count) * (narrow ? 2 : 4));
-    uint8_t* bytes = out.data();
     constexpr uint32_t kBlock = 1024;
     uint32_t codes[kBlock];
-    uint16_t narrowed[kBlock];
-    const bool direct = narrow && triangles.m_BitSize <= 16;
     for (uint32_t done = 0; done < count;)
     {
         const uint32_t n = std::min(kBlock, count - done);
         uint32_t outside = 0;
-        if (direct)
+        if (narrow && triangles.m_BitSize <= 16)
         {
-            if (!UnpackInts(triangles, narrowed, done, n))
+            uint16_t* indices = reinterpret_cast<uint16_t*>(out.data()) + done;
+            if (!UnpackInts(triangles, indices, done, n))
                 return false;
             for (uint32_t j = 0; j < n; ++j)
-                outside |= uint32_t(narrowed[j] >= limit);
+                outside |= uint32_t(indices[j] >= limit);
         }
         else
         {
@@ -250,15 +246,16 @@ bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow
             for (uint32_t j = 0; j < n; ++j)
                 outside |= uint32_t(codes[j] >= limit);
             if (narrow)
+            {
+                uint16_t* indices = reinterpret_cast<uint16_t*>(out.data()) + done;
                 for (uint32_t j = 0; j < n; ++j)
-                    narrowed[j] = uint16_t(codes[j]);
+                    indices[j] = uint16_t(codes[j]);
+            }
+            else
+                std::memcpy(out.data() + size_t(done) * 4, codes, size_t(n) * 4);
         }
         if (outside != 0)
             return false;
-        if (narrow)
-            std::memcpy(bytes + size_t(done) * 2, narrowed, size_t(n) * 2);
-        else
-            std::memcpy(bytes + size_t(done) * 4, codes, size_t(n) * 4);
         done += n;
     }
     return true;
@@ -327,10 +324,10 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
 
     if (!PackedItemsFit(compressed.m_Vertices, 0, 3 * uint64_t(v)) || !PackedItemsFit(compressed.m_UV, 0, uvItems))
         return false;
-    if (hasNormals && (!PackedItemsFit(compressed.m_Normals, 0, 2 * uint64_t(v)) || !UnpackAllInts(compressed.m_NormalSigns, decoded.normalSigns)))
+    if (hasNormals && (!PackedItemsFit(compressed.m_Normals, 0, 2 * uint64_t(v)) || !PackedItemsFit(compressed.m_NormalSigns, 0, v)))
         return false;
     if (hasTangents &&
-        (!PackedItemsFit(compressed.m_Tangents, 0, 2 * uint64_t(v)) || !UnpackAllInts(compressed.m_TangentSigns, decoded.tangentSigns)))
+        (!PackedItemsFit(compressed.m_Tangents, 0, 2 * uint64_t(v)) || !PackedItemsFit(compressed.m_TangentSigns, 0, 2 * uint64_t(v))))
         return false;
     if (hasColors && !UnpackAllFloats(compressed.m_FloatColors, decoded.colors, 4 * v))
         return false;
@@ -505,6 +502,8 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     // channel. Each vector was checked against its data above, so the unpacks cannot
     // refuse.
     DirectionBlock directions;
+    // The signs of a block's directions: one per normal, two (z and w) per tangent.
+    uint32_t signs[2 * kVertexBlock];
     for (uint32_t first = 0; first < v; first += kVertexBlock)
     {
         const uint32_t n = std::min(kVertexBlock, v - first);
@@ -523,7 +522,9 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
             }
         if (normals)
         {
-            CompleteUnitVectors(compressed.m_Normals, first, n, decoded.normalSigns.data() + first, 1, directions);
+            const bool unpacked = UnpackInts(compressed.m_NormalSigns, signs, first, n);
+            Assert(unpacked);
+            CompleteUnitVectors(compressed.m_Normals, first, n, signs, 1, directions);
             for (uint32_t j = 0; j < n; ++j)
             {
                 float* normal = normals.As<float>(first + j);
@@ -534,7 +535,8 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
         }
         if (tangents)
         {
-            const uint32_t* signs = decoded.tangentSigns.data() + 2 * size_t(first);
+            const bool unpacked = UnpackInts(compressed.m_TangentSigns, signs, 2 * uint64_t(first), 2 * uint64_t(n));
+            Assert(unpacked);
             CompleteUnitVectors(compressed.m_Tangents, first, n, signs, 2, directions);
             for (uint32_t j = 0; j < n; ++j)
             {

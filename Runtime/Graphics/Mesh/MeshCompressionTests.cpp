@@ -277,6 +277,9 @@ TEST_F(MeshCompressionTest, RecordsWhoseCountsDoNotFitAreCorruptAndLeaveTheMesh)
         {"texture bits past their bytes", [](CompressedMesh& c) { c.m_UV.m_BitSize = 8; }},
         {"normal bits past their bytes", [](CompressedMesh& c) { c.m_Normals.m_BitSize = 3; }},
         {"tangent bits past their bytes", [](CompressedMesh& c) { c.m_Tangents.m_BitSize = 24; }},
+        // No normal or tangent points along +z, so their signs are all 0 and take no bytes.
+        {"normal sign bits past their bytes", [](CompressedMesh& c) { c.m_NormalSigns.m_BitSize = 8; }},
+        {"tangent sign bits past their bytes", [](CompressedMesh& c) { c.m_TangentSigns.m_BitSize = 2; }},
         {"bits above an item", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 40; }},
         {"index past the vertices", [](CompressedMesh& c) {
              const uint32_t indices[] = {0, 1, 2, 0, 2, 4};
