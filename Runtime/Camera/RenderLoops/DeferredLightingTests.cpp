@@ -52,8 +52,6 @@ protected:
         cache.ReleaseAll();
         SetShadowRendering(nullptr);
         SetManagerInContext(kQualitySettings, nullptr);
-        for (SharedLightData* light : lights)
-            light->Release();
         DeferredRenderLoopTest::TearDown();
     }
     // One G-buffer object and one forward-only object (receiving shadows when asked), lit
@@ -71,7 +69,6 @@ protected:
         light.castsShadows = 1;
         light.light->shadowType = 1;
         light.light->instanceID = 42;
-        lights.push_back(light.light);
         rendering.casting.insert(light.light);
         return context;
     }
@@ -81,7 +78,6 @@ protected:
     ShadowMapCache cache;
     RenderTexture* map = nullptr;
     RenderTexture* screen = nullptr;
-    std::vector<SharedLightData*> lights;
     std::pair<bool, bool> lightKeywords; // SHADOWS_DEPTH, SHADOWS_SCREEN of the light's pass
 };
 

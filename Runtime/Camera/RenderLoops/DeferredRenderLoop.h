@@ -21,7 +21,7 @@
 class Camera;
 class GfxDevice;
 class Object;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 class RenderTexture;
 class Shader;
 class SharedMaterialData;
