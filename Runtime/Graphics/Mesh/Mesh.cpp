@@ -335,6 +335,14 @@ void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t keep
     m_StateFlags |= kVerticesDirty;
 }
 
+void Mesh::ResizeVerticesForOverwrite(uint32_t vertexCount, uint32_t channels, const VertexChannelsLayout& formats, const VertexStreamsLayout& streams)
+{
+    UnshareMeshData();
+    m_SharedMeshData->m_VertexData.ResetForOverwrite(vertexCount, channels, streams, formats);
+    m_SharedMeshData->RefreshView();
+    m_StateFlags |= kVerticesDirty;
+}
+
 VertexStreamsLayout Mesh::GetMeshStreamsLayout(uint32_t channels) const
 {
     if ((channels & (1u << kShaderChannelBlendIndices)) == 0 && m_Shapes.channels.empty())

@@ -162,6 +162,10 @@ public:
     // ---- layout ----
     void ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t keepChannels, const VertexChannelsLayout& formats,
                         const VertexStreamsLayout& streams);
+    // A new layout of vertexCount vertices with these channels, for a caller that writes
+    // every channel of every vertex before anything reads them: the old vertices go and
+    // the new bytes are not zeroed first.
+    void ResizeVerticesForOverwrite(uint32_t vertexCount, uint32_t channels, const VertexChannelsLayout& formats, const VertexStreamsLayout& streams);
     VertexStreamsLayout GetMeshStreamsLayout(uint32_t channels) const;
     void AddChannels(uint32_t mask);
     void SetChannelFormat(int channel, uint8_t format, int dimension);

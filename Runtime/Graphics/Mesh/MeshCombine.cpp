@@ -313,7 +313,8 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
         if (layout.texCoordDimensions[set] != 0)
             formats.Set(kShaderChannelTexCoord0 + set, kVertexFormatFloat, uint8_t(layout.texCoordDimensions[set]));
     formats.Set(kShaderChannelColor, kVertexFormatColor, 4);
-    destination.ResizeVertices(layout.vertexCount, layout.channels, 0, formats, destination.GetMeshStreamsLayout(layout.channels));
+    // Every channel of every vertex is written below (a stand-in where a source lacks it).
+    destination.ResizeVerticesForOverwrite(layout.vertexCount, layout.channels, formats, destination.GetMeshStreamsLayout(layout.channels));
     const VertexData& data = destination.GetVertexData();
     const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
     const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3);

@@ -473,9 +473,17 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
         formats.Set(kShaderChannelColor, kVertexFormatFloat, 4);
     else
         formats.Set(kShaderChannelColor, kVertexFormatColor, 4);
-    // Laid out anew: channels the mesh had before go, whatever their formats were.
-    mesh.ResizeVertices(0, 0, 0, DefaultChannelsLayout, DefaultStreamsLayout);
-    mesh.ResizeVertices(v, decoded.channelMask, 0, formats, mesh.GetMeshStreamsLayout(decoded.channelMask));
+    // Laid out anew: channels the mesh had before go, whatever their formats were. The
+    // loop below writes every channel of every vertex but the skin's, whose bytes the
+    // bone weights may leave as they are: with a skin the block starts zeroed.
+    const uint32_t skin = ShaderChannelBit(kShaderChannelBlendWeights) | ShaderChannelBit(kShaderChannelBlendIndices);
+    if ((decoded.channelMask & skin) == 0)
+        mesh.ResizeVerticesForOverwrite(v, decoded.channelMask, formats, mesh.GetMeshStreamsLayout(decoded.channelMask));
+    else
+    {
+        mesh.ResizeVertices(0, 0, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        mesh.ResizeVertices(v, decoded.channelMask, 0, formats, mesh.GetMeshStreamsLayout(decoded.channelMask));
+    }
     const VertexData& data = mesh.GetVertexData();
 
     const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);

@@ -240,6 +240,34 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t addMask, uint32_t removeM
     }
 }
 
+void VertexData::ResetForOverwrite(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels)
+{
+    FreeData();
+    SetLayout(vertexCount, channelMask, kAllShaderChannelsMask, streams, channels);
+    if (m_VertexCount == 0 || m_DataSize == 0)
+        return;
+    m_Data = static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(m_DataSize) + kVertexDataSpareBytes, kMemVertexData, kVertexDataAlignment, __FILE__, __LINE__));
+    if (m_Data == nullptr)
+    {
+        EmptyAfterFailedAllocation();
+        return;
+    }
+#if NUVRO_DEBUG_ASSERTIONS
+    // A byte the caller forgets to write shows as a pattern, not as a zero that passes.
+    std::memset(m_Data, 0xCD, static_cast<size_t>(m_DataSize));
+#endif
+    // Streams lie in offset order; what no stream covers is zeroed.
+    uint64_t covered = 0;
+    for (const StreamInfo& stream : m_Streams)
+    {
+        if (stream.stride == 0)
+            continue;
+        std::memset(m_Data + covered, 0, static_cast<size_t>(stream.offset - covered));
+        covered = stream.offset + static_cast<uint64_t>(m_VertexCount) * stream.stride;
+    }
+    std::memset(m_Data + covered, 0, static_cast<size_t>(m_DataSize + kVertexDataSpareBytes - covered));
+}
+
 void VertexData::InitSingleChannel(uint32_t vertexCount, int channel, uint8_t format, int dimension)
 {
     Assert(channel >= 0 && channel < kShaderChannelCount);

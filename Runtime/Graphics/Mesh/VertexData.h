@@ -55,6 +55,11 @@ public:
     void UpdateStreams();
     void SetLayout(uint32_t vertexCount, uint32_t addMask, uint32_t removeMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
     void Resize(uint32_t vertexCount, uint32_t addMask, uint32_t removeMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
+    // Drops the data and lays out channelMask anew for a caller that writes every channel
+    // of every vertex next: the vertex bytes are left as the allocation gives them (a
+    // pattern when debug assertions are on), only the gaps between streams and the spare
+    // bytes are zeroed, so a 2 MB block is not written twice.
+    void ResetForOverwrite(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
     // One channel at stream 0, offset 0; the caller sets the data pointer.
     void InitSingleChannel(uint32_t vertexCount, int channel, uint8_t format, int dimension);
 

@@ -121,6 +121,33 @@ TEST(VertexData, ResizeKeepsDataAndZeroFillsGrowth)
     EXPECT_EQ(1u, data.GetChannelIterator(kShaderChannelVertex).stride);
 }
 
+// A block laid out for overwriting drops the old channels and gets the layout Resize
+// would give; the bytes between the streams and the spare bytes after them are zero.
+TEST(VertexData, ALayoutForOverwritingZeroesOnlyWhatNoStreamCovers)
+{
+    const uint32_t channels = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0);
+    const VertexStreamsLayout streams = StreamsOf({0x00, 0x14});
+    VertexData resized;
+    resized.Resize(3, channels, 0, streams, DefaultChannelsLayout);
+    VertexData data;
+    data.Resize(5, ShaderChannelBit(kShaderChannelColor) | ShaderChannelBit(kShaderChannelNormal), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    std::memset(data.GetData(), 0xAB, size_t(data.GetDataSize()));
+    data.ResetForOverwrite(3, channels, streams, DefaultChannelsLayout);
+    EXPECT_TRUE(data.SameLayoutAs(resized));
+    EXPECT_EQ(channels, data.GetChannelMask());
+    ASSERT_EQ(72u, data.GetDataSize());
+    ASSERT_NE(nullptr, data.GetData());
+    // Stream 0 ends at 36 bytes, stream 1 starts at 48 and ends at 72.
+    for (size_t b = 36; b < 48; ++b)
+        EXPECT_EQ(0, data.GetData()[b]) << "gap byte " << b;
+    for (size_t b = 72; b < 72 + kVertexDataSpareBytes; ++b)
+        EXPECT_EQ(0, data.GetData()[b]) << "spare byte " << b;
+
+    data.ResetForOverwrite(0, channels, streams, DefaultChannelsLayout);
+    EXPECT_EQ(nullptr, data.GetData());
+    EXPECT_EQ(0u, data.GetVertexCount());
+}
+
 TEST(VertexData, FillVerticesWritesOpaqueWhiteForColorOnly)
 {
     VertexData data;
