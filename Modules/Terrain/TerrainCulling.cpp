@@ -426,7 +426,7 @@ void TerrainManager::PrepareVisibleTreeRenderers(void* cullResults)
     TreeRenderer::PrepareVisibleRenderers(visible.indices, size_t(visible.count), nodes.data(), nodes.size(), manager->m_PreparedTreeRenderers);
 }
 
-void TerrainManager::RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)
+void TerrainManager::CollectTreeCustomCullers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)
 {
     if (slots == nullptr)
         return;

@@ -685,7 +685,7 @@ TEST_F(TerrainCullingTest, TheCullListsTheMeshTreesOfTreeDrawingTerrains)
         // The tree renderer's LOD groups take their own slot of the camera's LOD managers.
         dynamic_array<LODManager*> slots(kMemTempAlloc);
         slots.resize_initialized(size_t(GetLODManagerSlots().slotCount), nullptr);
-        GetTerrainManager()->RegisterTreeLODManagers(*results.terrainRecords, slots.data(), int32_t(slots.size()));
+        GetTerrainManager()->CollectTreeCustomCullers(*results.terrainRecords, slots.data(), int32_t(slots.size()));
         const TreeLODGroupRegistry* registry = terrain->GetCameraRenderers(m_Camera->GetInstanceID())->trees->GetLODGroupRegistry();
         ASSERT_NE(registry, nullptr);
         ASSERT_LT(size_t(registry->GetRegistryIndex()), slots.size());

@@ -341,7 +341,7 @@ void Camera::ComputeCameraLODs(CullResults& results)
     slots.resize_initialized(size_t(slotCount), nullptr);
     slots[0] = registry.sceneManager;
     if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && results.terrainRecords != nullptr)
-        terrains->RegisterTreeLODManagers(*results.terrainRecords, slots.data(), slotCount);
+        terrains->CollectTreeCustomCullers(*results.terrainRecords, slots.data(), slotCount);
     const TimeManager* timeManager = GetTimeManagerPtr();
     const double time = timeManager != nullptr ? timeManager->GetCurTime() : 0.0;
     results.lodData.clear();

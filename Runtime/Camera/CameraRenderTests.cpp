@@ -955,7 +955,7 @@ class TreeLODTerrainManager : public OneTerrainManager
 public:
     void AddTreeRenderers(TerrainCullRecords&, dynamic_array<AABB>&, dynamic_array<SceneNode>&) override {}
     void AddTerrainPatches(TerrainCullRecords&, uint64_t, dynamic_array<AABB>&, dynamic_array<SceneNode>&) override {}
-    void RegisterTreeLODManagers(TerrainCullRecords&, LODManager** slots, int32_t slotCount) override
+    void CollectTreeCustomCullers(TerrainCullRecords&, LODManager** slots, int32_t slotCount) override
     {
         givenSlots = slotCount;
         sceneSlot = slots[0];

@@ -708,9 +708,9 @@ public:
     {
         (void)records, (void)sceneMask, (void)bounds, (void)nodes;
     }
-    // Puts the tree LOD manager of each prepared terrain into its slot of `slots`
+    // Puts the custom culler of each prepared terrain's trees, its tree LOD manager, into its slot of `slots`
     // (`slotCount` entries; slot 0 is the scene's LOD group manager).
-    virtual void RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)
+    virtual void CollectTreeCustomCullers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)
     {
         (void)records, (void)slots, (void)slotCount;
     }

@@ -75,7 +75,7 @@ public:
     static void PrepareVisibleTreeRenderers(void* cullResults);
     const dynamic_array<uint8_t>& GetPreparedTreeRenderers() const { return m_PreparedTreeRenderers; }
     // The LOD group registry of every tree-drawing terrain's tree renderer, in its own slot.
-    void RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount) override;
+    void CollectTreeCustomCullers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount) override;
     void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;
     void CollectVisiblePatches(TerrainCullRecords& records, CullResults& results) override;
     void ReleaseCullRecords(TerrainCullRecords* records) override;
