@@ -14,10 +14,19 @@
 // SmallBlockHeap instead (the same header, without padding), whose per-thread lists
 // take no lock, while its address range lasts; its statistics are added to the
 // allocator's own.
+//
+// Over the system allocator, regions of blocks up to 32 KiB are sized by class (four
+// classes per doubling above 256 bytes) and a freed one is kept on the freeing thread's
+// list of its class, up to 512 KiB a thread, for the next block of its class at
+// alignment 16 or less: the block is taken out of the bitmap and the figures as when it
+// is given back to the system, so only the system allocator's own work is saved. A
+// thread's regions go back to the system when it cleans up or ends, and all of them with
+// the allocator.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
 #include "Runtime/Memory/SmallBlockHeap.h"
+#include "Runtime/Memory/ThreadSlots.h"
 
 #include <type_traits>
 
@@ -68,6 +77,10 @@ public:
     size_t GetPeakAllocatedMemorySize() const override;
     size_t GetBookKeepingMemorySize() const override;
     int32_t GetNumberOfAllocations() const override;
+    // Gives the calling thread's kept regions back to the system.
+    void ThreadCleanup() override;
+    // Bytes of regions the calling thread keeps for reuse, counted as each class's region.
+    size_t GetThreadCachedRegionBytes() const;
 
     // The small-block heap whose thread lists the manager's inline paths may use in place
     // of Allocate and TryDeallocate for small blocks at alignment 16; null without one.
@@ -82,6 +95,12 @@ public:
 #else
     static constexpr bool kSmallBlocks = std::is_same_v<LLAllocator, LowLevelAllocator>;
 #endif
+    // Freed regions are kept for reuse on the same terms as small blocks: over the system
+    // allocator and not under the address sanitizer, which must see every free.
+    static constexpr bool kRegionCache = kSmallBlocks;
+    static constexpr size_t kLargestCachedSize = 32768;
+    static constexpr size_t kCachedBytesPerThread = 512 * 1024;
+    static constexpr int kRegionClassCount = 44;
 #if NUVRO_SANITIZER_HEAP
     // A sanitizer's heap keeps every size class in its own region tens of GiB from the
     // next, so a process touches far more windows than with the system allocator.
@@ -91,6 +110,35 @@ public:
 #endif
 
 private:
+    // A thread's kept regions, one list per class linked through their first bytes, with
+    // their bytes as RegionBytes counts them. Touched only by the thread holding it, and
+    // by the allocator's destructor.
+    struct RegionCache
+    {
+        void* lists[kRegionClassCount] = {};
+        size_t bytes = 0;
+        bool owned = false; // under m_Lock
+        RegionCache* next = nullptr;
+    };
+    typedef ThreadSlots<NuvroDefaultAllocator, RegionCache, 4> RegionSlots;
+    friend RegionSlots;
+    // For RegionSlots.
+    uint32_t SlotIdentifier() const { return GetAllocatorIdentifier(); }
+    RegionCache* TakeThreadState();
+    void ReturnThreadState(RegionCache* cache);
+    // Sizes 1 to kLargestCachedSize: 16-byte classes up to 256, then four per doubling.
+    static int RegionClassOf(size_t size);
+    static size_t RegionClassCapacity(int regionClass);
+    // The region a block of `size` bytes at `alignment` gets: a class's capacity when
+    // regions are kept, so that any block of the class fits a kept one.
+    static size_t RegionBytes(size_t size, size_t alignment);
+    // A kept region of the class from the calling thread's list, or null.
+    void* TakeCachedRegion(int regionClass);
+    // Keeps a region whose block is already out of the bookkeeping; false when the
+    // thread has no list or no room left.
+    bool CacheRegion(void* region, int regionClass);
+    void FreeCachedRegions(RegionCache& cache);
+
     struct LeafNode;
     struct Level3Node;
     struct Level2Node;
@@ -147,6 +195,9 @@ private:
     size_t m_SpareNodeCounts[4] = {};
     SmallBlockHeap m_SmallBlocks;
     std::atomic<uint64_t> m_CombinedPeak{0};
+    // Every region cache made for a thread, owned or given back; under m_Lock.
+    RegionCache* m_RegionCaches = nullptr;
+    ThreadSlotsLink<NuvroDefaultAllocator> m_SlotsLink;
 };
 
 extern template class NuvroDefaultAllocator<LowLevelAllocator>;

@@ -2,9 +2,12 @@
 // Member definitions of NuvroDefaultAllocator; included by its one instantiation and
 // by tests that instantiate it over a test low-level allocator.
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/NuvroDefaultAllocator.h"
 
@@ -83,11 +86,27 @@ template<typename LLAllocator>
 NuvroDefaultAllocator<LLAllocator>::NuvroDefaultAllocator(const char* name)
     : BaseAllocator(name)
 {
+    if constexpr (kRegionCache)
+        RegionSlots::AddLive(this);
 }
 
 template<typename LLAllocator>
 NuvroDefaultAllocator<LLAllocator>::~NuvroDefaultAllocator()
 {
+    if constexpr (kRegionCache)
+    {
+        // No thread hands a cache back once the allocator has left the live list.
+        RegionSlots::RemoveLive(this);
+        for (RegionCache* cache = m_RegionCaches; cache != nullptr;)
+        {
+            FreeCachedRegions(*cache);
+            RegionCache* next = cache->next;
+            cache->~RegionCache();
+            std::free(cache);
+            cache = next;
+        }
+        m_RegionCaches = nullptr;
+    }
     // Blocks still live stay with the system allocator; only the bitmap goes.
     for (Window& window : m_Windows)
     {
@@ -406,9 +425,146 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateSmall(size_t size)
 }
 
 template<typename LLAllocator>
+int NuvroDefaultAllocator<LLAllocator>::RegionClassOf(size_t size)
+{
+    DebugAssert(size != 0 && size <= kLargestCachedSize);
+    if (size <= 256)
+        return static_cast<int>((size - 1) >> 4);
+    // 2^(width - 1) < size <= 2^width; each doubling is cut in four steps of 2^(width - 3).
+    const int width = std::bit_width(size - 1);
+    return 16 + (width - 9) * 4 + static_cast<int>(((size - 1) >> (width - 3)) - 4);
+}
+
+template<typename LLAllocator>
+size_t NuvroDefaultAllocator<LLAllocator>::RegionClassCapacity(int regionClass)
+{
+    DebugAssert(regionClass >= 0 && regionClass < kRegionClassCount);
+    if (regionClass < 16)
+        return static_cast<size_t>(regionClass + 1) * 16;
+    const int width = (regionClass - 16) / 4 + 9;
+    const size_t steps = static_cast<size_t>((regionClass - 16) % 4 + 5);
+    return steps << (width - 3);
+}
+
+template<typename LLAllocator>
+size_t NuvroDefaultAllocator<LLAllocator>::RegionBytes(size_t size, size_t alignment)
+{
+    // Sizes 0 and above the largest kept wrap or pass the bound: their regions fit exactly.
+    if (!kRegionCache || size - 1 >= kLargestCachedSize)
+        return size + alignment + 7;
+    // A kept region is reused at alignment 16 or less, so it has room for at least that
+    // much padding whatever alignment it was made for.
+    return RegionClassCapacity(RegionClassOf(size)) + (alignment > 16 ? alignment : 16) + 7;
+}
+
+template<typename LLAllocator>
+typename NuvroDefaultAllocator<LLAllocator>::RegionCache* NuvroDefaultAllocator<LLAllocator>::TakeThreadState()
+{
+    SpinLock::AutoLock lock(m_Lock);
+    for (RegionCache* cache = m_RegionCaches; cache != nullptr; cache = cache->next)
+    {
+        if (!cache->owned)
+        {
+            cache->owned = true;
+            return cache;
+        }
+    }
+    // System memory: the engine's own allocators may sit behind operator new.
+    void* memory = std::malloc(sizeof(RegionCache));
+    if (memory == nullptr)
+        return nullptr;
+    RegionCache* cache = new (memory) RegionCache();
+    cache->owned = true;
+    cache->next = m_RegionCaches;
+    m_RegionCaches = cache;
+    return cache;
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::ReturnThreadState(RegionCache* cache)
+{
+    FreeCachedRegions(*cache);
+    SpinLock::AutoLock lock(m_Lock);
+    cache->owned = false;
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::FreeCachedRegions(RegionCache& cache)
+{
+    for (int regionClass = 0; regionClass < kRegionClassCount; ++regionClass)
+    {
+        void* region = cache.lists[regionClass];
+        while (region != nullptr)
+        {
+            void* next;
+            std::memcpy(&next, region, sizeof(next));
+            LLAllocator::Free(region, RegionClassCapacity(regionClass));
+            region = next;
+        }
+        cache.lists[regionClass] = nullptr;
+    }
+    cache.bytes = 0;
+}
+
+template<typename LLAllocator>
+void* NuvroDefaultAllocator<LLAllocator>::TakeCachedRegion(int regionClass)
+{
+    RegionCache* cache = RegionSlots::Find(SlotIdentifier());
+    if (cache == nullptr)
+        return nullptr;
+    void* region = cache->lists[regionClass];
+    if (region == nullptr)
+        return nullptr;
+    std::memcpy(&cache->lists[regionClass], region, sizeof(void*));
+    cache->bytes -= RegionBytes(RegionClassCapacity(regionClass), 16);
+    return region;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::CacheRegion(void* region, int regionClass)
+{
+    RegionCache* cache = RegionSlots::Find(SlotIdentifier());
+    if (cache == nullptr && (cache = RegionSlots::Acquire(*this)) == nullptr)
+        return false;
+    const size_t bytes = RegionBytes(RegionClassCapacity(regionClass), 16);
+    if (cache->bytes + bytes > kCachedBytesPerThread)
+        return false;
+    std::memcpy(region, &cache->lists[regionClass], sizeof(void*));
+    cache->lists[regionClass] = region;
+    cache->bytes += bytes;
+    return true;
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::ThreadCleanup()
+{
+    if constexpr (kRegionCache)
+    {
+        if (RegionCache* cache = RegionSlots::Find(SlotIdentifier()))
+            FreeCachedRegions(*cache);
+    }
+}
+
+template<typename LLAllocator>
+inline size_t NuvroDefaultAllocator<LLAllocator>::GetThreadCachedRegionBytes() const
+{
+    if constexpr (kRegionCache)
+    {
+        if (const RegionCache* cache = RegionSlots::Find(SlotIdentifier()))
+            return cache->bytes;
+    }
+    return 0;
+}
+
+template<typename LLAllocator>
 void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t alignment)
 {
-    void* region = LLAllocator::Malloc(size + alignment + 7);
+    const size_t regionBytes = RegionBytes(size, alignment);
+    void* region = nullptr;
+    if (kRegionCache && alignment <= 16 && size - 1 < kLargestCachedSize)
+        region = TakeCachedRegion(RegionClassOf(size));
+    if (region == nullptr)
+        region = LLAllocator::Malloc(regionBytes);
     if (region == nullptr)
         return nullptr;
     size_t padding = DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), alignment);
@@ -423,7 +579,7 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t
         ErrorString("Using memoryadresses from more that 16GB of memory");
     if (!registered)
     {
-        LLAllocator::Free(region, size + alignment + 7);
+        LLAllocator::Free(region, regionBytes);
         return nullptr;
     }
     return block;
@@ -451,7 +607,10 @@ bool NuvroDefaultAllocator<LLAllocator>::ReleaseRegistered(void* pointer)
             return false;
     }
     size_t padding = DefaultAllocatorLayout::ReadPadding(pointer);
-    LLAllocator::Free(static_cast<char*>(pointer) - 8 - padding, size);
+    char* region = static_cast<char*>(pointer) - 8 - padding;
+    if (kRegionCache && size - 1 < kLargestCachedSize && CacheRegion(region, RegionClassOf(size)))
+        return true;
+    LLAllocator::Free(region, size);
     return true;
 }
 
@@ -501,7 +660,7 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
     size_t kept = oldSize < size ? oldSize : size;
     // The kept bytes still sit at the old offset after realloc, so the new region must
     // reach past them even when the old padding exceeds the new alignment.
-    size_t regionSize = size + alignment + 7;
+    size_t regionSize = RegionBytes(size, alignment);
     if (oldPadding + 8 + kept > regionSize)
         regionSize = oldPadding + 8 + kept;
     char* oldRegion = static_cast<char*>(pointer) - 8 - oldPadding;
