@@ -559,6 +559,8 @@ inline size_t NuvroDefaultAllocator<LLAllocator>::GetThreadCachedRegionBytes() c
 template<typename LLAllocator>
 void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t alignment)
 {
+    // The bitmap marks 16-byte granules: every block starts on one, whatever was asked.
+    alignment = alignment > 16 ? alignment : 16;
     const size_t regionBytes = RegionBytes(size, alignment);
     void* region = nullptr;
     if (kRegionCache && alignment <= 16 && size - 1 < kLargestCachedSize)
@@ -657,6 +659,7 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
         return nullptr;
     }
 
+    alignment = alignment > 16 ? alignment : 16;
     size_t kept = oldSize < size ? oldSize : size;
     // The kept bytes still sit at the old offset after realloc, so the new region must
     // reach past them even when the old padding exceeds the new alignment.

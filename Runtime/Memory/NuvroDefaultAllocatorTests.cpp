@@ -387,6 +387,29 @@ TEST(NuvroDefaultAllocatorTest, FreedBlocksAreReportedWhenFreedOrReallocatedAgai
     }
 }
 
+// The bitmap marks granules: a block asked for at a smaller alignment still starts one,
+// or it could never be found again to be freed.
+TEST(NuvroDefaultAllocatorTest, BlocksAtAlignmentsBelowSixteenStayFreeable)
+{
+    for (size_t alignment : {size_t(1), size_t(2), size_t(4), size_t(8)})
+    {
+        SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+        LogCapture capture;
+        char* block = static_cast<char*>(allocator.Allocate(1000, alignment));
+        ASSERT_NE(nullptr, block) << alignment;
+        EXPECT_TRUE(IsAligned(block, 16)) << alignment;
+        EXPECT_TRUE(allocator.Contains(block)) << alignment;
+        block = static_cast<char*>(allocator.Reallocate(block, 3000, alignment));
+        ASSERT_NE(nullptr, block) << alignment;
+        EXPECT_TRUE(IsAligned(block, 16)) << alignment;
+        EXPECT_TRUE(allocator.Contains(block)) << alignment;
+        allocator.Deallocate(block);
+        EXPECT_EQ(0, capture.Count(kUnownedBlockMessage)) << alignment;
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations()) << alignment;
+        EXPECT_EQ(0u, allocator.GetReservedMemorySize()) << alignment;
+    }
+}
+
 TEST(NuvroDefaultAllocatorTest, ReallocateKeepsTheBytesAcrossBlockSizes)
 {
     struct Case
