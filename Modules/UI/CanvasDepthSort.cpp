@@ -15,6 +15,8 @@ namespace
 // by lane, so that the overlap scan of a chunk is one fixed-length loop the compiler can
 // run several elements at a time. Unused slots hold +infinity, which nothing exceeds.
 constexpr int kChunkWidth = 16;
+// An element covering more cells than this is compared with every placed element.
+constexpr int64_t kMaxCoveredCells = 1024;
 
 struct CellChunk
 {
@@ -122,6 +124,8 @@ struct CanvasDepthSorter::Grid
     dynamic_array<CellChunk> chunks{kMemCanvas};
     dynamic_array<ChunkSummary> summaries{kMemCanvas};
     dynamic_array<int32_t> covered{kMemCanvas};
+    // The cell of the elements that cover too many cells to be placed in them (-1: none).
+    int32_t oversizedCell = -1;
 
     void Begin(const CanvasBatchElement* placed, int32_t bucketSize)
     {
@@ -134,6 +138,7 @@ struct CanvasDepthSorter::Grid
     {
         baseDepth = newBaseDepth;
         cells.resize_uninitialized(0);
+        oversizedCell = -1;
         chunks.resize_uninitialized(0);
         summaries.resize_uninitialized(0);
         if (++generation == 0)
@@ -245,39 +250,74 @@ struct CanvasDepthSorter::Grid
         const int32_t j0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.y / size));
         const int32_t j1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.y / size));
         covered.resize_uninitialized(0);
-        for (int64_t i = i0; i < i1; ++i)
-            for (int64_t j = j0; j < j1; ++j)
-                covered.push_back(FindOrAddCell(int32_t(i), int32_t(j)));
+        const int64_t columns = int64_t(i1) - i0;
+        const int64_t rows = int64_t(j1) - j0;
+        const bool coversCells = columns > 0 && rows > 0;
+        // Huge or infinite bounds would cover billions of cells: such an element is kept
+        // apart and compared with every placed element instead, and every element that
+        // covers a cell compares itself with those kept apart. Overlapping rectangles
+        // always share a cell, so the depths come out the same.
+        const bool oversized = coversCells && (columns > kMaxCoveredCells || rows > kMaxCoveredCells || columns * rows > kMaxCoveredCells);
+        if (coversCells && !oversized)
+            for (int64_t i = i0; i < i1; ++i)
+                for (int64_t j = j0; j < j1; ++j)
+                    covered.push_back(FindOrAddCell(int32_t(i), int32_t(j)));
+        // Calls visit(chunk) for every chunk that may hold an element sharing a cell with
+        // this one, until it returns false.
+        auto forEachCandidateChunk = [&](auto&& visit) {
+            if (oversized)
+            {
+                for (int32_t c = 0; c < static_cast<int32_t>(summaries.size()); ++c)
+                    if (!visit(c))
+                        return;
+                return;
+            }
+            for (int32_t cell : covered)
+                for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = summaries[size_t(c)].next)
+                    if (!visit(c))
+                        return;
+            if (coversCells && oversizedCell >= 0)
+                for (int32_t c = cells[size_t(oversizedCell)].firstChunk; c >= 0; c = summaries[size_t(c)].next)
+                    if (!visit(c))
+                        return;
+        };
 
         const FloatLanes maxForm = LoadLanes(element.rectMaxForm);
         int32_t highest = -1;
-        for (int32_t cell : covered)
-            for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = summaries[size_t(c)].next)
-            {
-                const ChunkSummary& summary = summaries[size_t(c)];
-                if (summary.highestDepth > highest && MayOverlap(summary, maxForm))
-                    highest = std::max(highest, HighestOverlappingDepth(chunks[size_t(c)], element.rectMaxForm));
-            }
+        forEachCandidateChunk([&](int32_t c) {
+            const ChunkSummary& summary = summaries[size_t(c)];
+            if (summary.highestDepth > highest && MayOverlap(summary, maxForm))
+                highest = std::max(highest, HighestOverlappingDepth(chunks[size_t(c)], element.rectMaxForm));
+            return true;
+        });
         int32_t depth = 0;
         if (highest >= 0)
         {
             bool breaks = false;
-            for (size_t k = 0; k < covered.size() && !breaks; ++k)
-                for (int32_t c = cells[size_t(covered[k])].firstChunk; c >= 0 && !breaks; c = summaries[size_t(c)].next)
-                {
-                    const ChunkSummary& summary = summaries[size_t(c)];
-                    if (summary.highestDepth < highest || !MayOverlap(summary, maxForm))
-                        continue;
-                    const CellChunk& chunk = chunks[size_t(c)];
-                    for (int n = 0; n < summary.count; ++n)
-                        if (chunk.depth[n] == highest && Overlaps(chunk, n, element.rectMaxForm) &&
-                            GetBatchBreakReasons(elements[chunk.element[n]], element) != 0)
-                        {
-                            breaks = true;
-                            break;
-                        }
-                }
+            forEachCandidateChunk([&](int32_t c) {
+                const ChunkSummary& summary = summaries[size_t(c)];
+                if (summary.highestDepth < highest || !MayOverlap(summary, maxForm))
+                    return true;
+                const CellChunk& chunk = chunks[size_t(c)];
+                for (int n = 0; n < summary.count; ++n)
+                    if (chunk.depth[n] == highest && Overlaps(chunk, n, element.rectMaxForm) &&
+                        GetBatchBreakReasons(elements[chunk.element[n]], element) != 0)
+                    {
+                        breaks = true;
+                        return false;
+                    }
+                return true;
+            });
             depth = breaks ? highest + 1 : highest;
+        }
+        if (oversized)
+        {
+            if (oversizedCell < 0)
+            {
+                oversizedCell = static_cast<int32_t>(cells.size());
+                cells.push_back(Cell{-1, -1});
+            }
+            Append(oversizedCell, position, depth, element.rectMinForm);
         }
         for (int32_t cell : covered)
             Append(cell, position, depth, element.rectMinForm);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Modules/UI/CanvasBatchGeneration.h"
@@ -101,11 +102,70 @@ std::vector<int32_t> ReferenceDepths(const std::vector<CanvasBatchElement>& elem
     return depths;
 }
 
+// Crowded, overlapping rectangles (some of zero size, some not numbers, some not flat or
+// nested canvases) over [0, extent).
+std::vector<CanvasBatchElement> RandomElements(uint32_t seed, int count, float extent)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> position(0.0f, extent);
+    std::uniform_real_distribution<float> size(0.0f, extent / 8);
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::vector<CanvasBatchElement> elements;
+    for (int n = 0; n < count; ++n)
+    {
+        const int kind = pick(random);
+        const float width = kind < 4 ? 0.0f : size(random);
+        CanvasBatchElement e = MakeElement(position(random), position(random), width, size(random), 1 + pick(random) % 2, 3 + pick(random) % 2);
+        if (kind >= 4 && kind < 6)
+        {
+            // Not a number in the rectangle; the first also in the bounds, so that it
+            // covers no cell, the second still placed in its cells.
+            if (kind == 4)
+                e.canvasBounds.m_Max.x = std::numeric_limits<float>::quiet_NaN();
+            e.rectMaxForm[0] = std::numeric_limits<float>::quiet_NaN();
+            e.rectMinForm[2] = std::numeric_limits<float>::quiet_NaN();
+        }
+        if (kind == 6 || kind == 7)
+            e.flat = 0;
+        if (kind == 8)
+            e.nestedCanvas = 1;
+        e.elementIndex = n;
+        elements.push_back(e);
+    }
+    return elements;
+}
+
+// Sorts with the given sorter and compares the order and depths with the definition.
+void ExpectSortedAsDefined(CanvasDepthSorter& sorter, const std::vector<CanvasBatchElement>& elements, int32_t bucket, const char* label)
+{
+    const std::vector<int32_t> depths = ReferenceDepths(elements, bucket);
+    std::vector<int32_t> expectedOrder(elements.size());
+    for (size_t n = 0; n < elements.size(); ++n)
+        expectedOrder[n] = int32_t(n);
+    std::sort(expectedOrder.begin(), expectedOrder.end(), [&](int32_t a, int32_t b) {
+        if (depths[a] != depths[b])
+            return depths[a] < depths[b];
+        if (elements[a].materialID != elements[b].materialID)
+            return elements[a].materialID < elements[b].materialID;
+        if (elements[a].textureID != elements[b].textureID)
+            return uint32_t(elements[a].textureID) < uint32_t(elements[b].textureID);
+        return a < b;
+    });
+    dynamic_array<int32_t> order(kMemCanvas);
+    dynamic_array<int32_t> sortedDepths(kMemCanvas);
+    sorter.Sort(elements.data(), int32_t(elements.size()), bucket, order, &sortedDepths);
+    ASSERT_EQ(elements.size(), order.size()) << label;
+    for (size_t n = 0; n < order.size(); ++n)
+    {
+        ASSERT_EQ(expectedOrder[n], order[n]) << label << ", position " << n;
+        ASSERT_EQ(depths[size_t(expectedOrder[n])], sortedDepths[n]) << label << ", position " << n;
+    }
+}
+
 TEST(CanvasDepthSorter, DepthsAndOrderMatchTheirDefinitionOverManyCellsAndChunks)
 {
-    // Crowded, overlapping rectangles (some of zero size, some not numbers, some not flat
-    // or nested canvases) against cell sizes from one unit to the whole canvas; one sorter
-    // serves every case, as a canvas's does from build to build.
+    // Cell sizes from one unit to the whole canvas; one sorter serves every case, as a
+    // canvas's does from build to build.
     struct Case
     {
         uint32_t seed;
@@ -117,56 +177,43 @@ TEST(CanvasDepthSorter, DepthsAndOrderMatchTheirDefinitionOverManyCellsAndChunks
     };
     CanvasDepthSorter sorter;
     for (const Case& c : cases)
-    {
-        std::mt19937 random(c.seed);
-        std::uniform_real_distribution<float> position(0.0f, c.extent);
-        std::uniform_real_distribution<float> size(0.0f, c.extent / 8);
-        std::uniform_int_distribution<int> pick(0, 99);
-        std::vector<CanvasBatchElement> elements;
-        for (int n = 0; n < c.count; ++n)
-        {
-            const int kind = pick(random);
-            const float width = kind < 4 ? 0.0f : size(random);
-            CanvasBatchElement e = MakeElement(position(random), position(random), width, size(random), 1 + pick(random) % 2, 3 + pick(random) % 2);
-            if (kind >= 4 && kind < 6)
-            {
-                // Not a number in the rectangle; the first also in the bounds, so that it
-                // covers no cell, the second still placed in its cells.
-                if (kind == 4)
-                    e.canvasBounds.m_Max.x = std::numeric_limits<float>::quiet_NaN();
-                e.rectMaxForm[0] = std::numeric_limits<float>::quiet_NaN();
-                e.rectMinForm[2] = std::numeric_limits<float>::quiet_NaN();
-            }
-            if (kind == 6 || kind == 7)
-                e.flat = 0;
-            if (kind == 8)
-                e.nestedCanvas = 1;
-            e.elementIndex = n;
-            elements.push_back(e);
-        }
-        const std::vector<int32_t> depths = ReferenceDepths(elements, c.bucket);
-        std::vector<int32_t> expectedOrder(elements.size());
-        for (size_t n = 0; n < elements.size(); ++n)
-            expectedOrder[n] = int32_t(n);
-        std::sort(expectedOrder.begin(), expectedOrder.end(), [&](int32_t a, int32_t b) {
-            if (depths[a] != depths[b])
-                return depths[a] < depths[b];
-            if (elements[a].materialID != elements[b].materialID)
-                return elements[a].materialID < elements[b].materialID;
-            if (elements[a].textureID != elements[b].textureID)
-                return uint32_t(elements[a].textureID) < uint32_t(elements[b].textureID);
-            return a < b;
-        });
+        ExpectSortedAsDefined(sorter, RandomElements(c.seed, c.count, c.extent), c.bucket, ("seed " + std::to_string(c.seed)).c_str());
+}
 
-        dynamic_array<int32_t> order(kMemCanvas);
-        dynamic_array<int32_t> sortedDepths(kMemCanvas);
-        sorter.Sort(elements.data(), c.count, c.bucket, order, &sortedDepths);
-        ASSERT_EQ(elements.size(), order.size()) << "seed " << c.seed;
-        for (size_t n = 0; n < order.size(); ++n)
+TEST(CanvasDepthSorter, ElementsOverTooManyCellsAreComparedWithEveryOther)
+{
+    // Infinite, huge and merely large rectangles would cover billions of cells (or more
+    // than a canvas should walk): they must neither hang the sort nor change a depth.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Large
+    {
+        float x, y, width, height;
+    } larges[] = {
+        {-kInf, -kInf, kInf, kInf}, {-3e38f, -3e38f, 3e38f, 3e38f}, {-50, -50, 5000, 5000}, {100, 100, 0, 1e9f},
+    };
+    CanvasDepthSorter sorter;
+    for (int32_t bucket : {1, 10, 2147483520})
+    {
+        std::vector<CanvasBatchElement> elements = RandomElements(7, 300, 300);
+        // Spread among the others: before any, in between and last.
+        size_t at = 0;
+        for (const Large& large : larges)
         {
-            ASSERT_EQ(expectedOrder[n], order[n]) << "seed " << c.seed << ", position " << n;
-            ASSERT_EQ(depths[size_t(expectedOrder[n])], sortedDepths[n]) << "seed " << c.seed << ", position " << n;
+            CanvasBatchElement e = MakeElement(large.x, large.y, large.width, large.height, 1 + int32_t(at % 2), 3);
+            if (large.x == -kInf)
+            {
+                e.canvasBounds = MinMaxAABB(Vector3f(-kInf, -kInf, 0), Vector3f(kInf, kInf, 0));
+                const float minForm[4] = {-kInf, -kInf, -kInf, -kInf};
+                const float maxForm[4] = {kInf, kInf, kInf, kInf};
+                std::copy(minForm, minForm + 4, e.rectMinForm);
+                std::copy(maxForm, maxForm + 4, e.rectMaxForm);
+            }
+            elements.insert(elements.begin() + std::min(at, elements.size()), e);
+            at += 100;
         }
+        for (size_t n = 0; n < elements.size(); ++n)
+            elements[n].elementIndex = int32_t(n);
+        ExpectSortedAsDefined(sorter, elements, bucket, ("bucket " + std::to_string(bucket)).c_str());
     }
 }
 } // namespace
