@@ -234,6 +234,9 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
             camera.SetWorldToCameraMatrix(context.stereoCullingView);
             camera.SetProjectionMatrix(context.stereoCullingProjection);
         }
+        // The map binds targets of its own; the threaded device forgets what the bound
+        // surfaces held so it does not keep them for a load they will not get.
+        device.MarkActiveTargetsClean();
         if (!rendering->RenderShadowMap(active, *entry.casters, record))
             record.shadowMap = nullptr;
         if (stereo)

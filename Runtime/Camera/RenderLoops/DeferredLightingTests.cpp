@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
@@ -168,4 +169,32 @@ TEST_F(DeferredLightShadowsTest, AStereoCamerasMapRendersFromTheCombinedViewOfBo
     EXPECT_TRUE(SameMatrix(camera->GetProjectionMatrix(), projection));
     cache = ShadowMapCache();
 }
+// A map rendered for a light binds targets of its own: the device is told, right before,
+// that the bound surfaces need not be kept for it. A map from the cache binds nothing.
+TEST_F(DeferredLightShadowsTest, TheBoundSurfacesStartFreshRightBeforeALightsMapRenders)
+{
+    for (const bool cached : {false, true})
+    {
+        RenderLoopContext& context = MakeShadowedScene(kLightSpot, false);
+        cache.ReleaseAll();
+        if (cached)
+        {
+            CachedShadowMap record;
+            record.shadowMap = map;
+            cache.Insert(record, 42);
+        }
+        std::string lastCallBeforeRender;
+        rendering.onRender = [&] { lastCallBeforeRender = device.Calls().empty() ? "" : device.Calls().back(); };
+        device.ClearCalls();
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        const auto& calls = device.Calls();
+        const long marks = std::count_if(calls.begin(), calls.end(), [](const char* call) { return std::string(call) == "MarkActiveTargetsClean"; });
+        EXPECT_EQ(marks, cached ? 0 : 1) << cached;
+        EXPECT_EQ(lastCallBeforeRender, cached ? "" : "MarkActiveTargetsClean") << cached;
+        rendering.onRender = nullptr;
+        cache = ShadowMapCache();
+    }
+}
+
 } // namespace
