@@ -9,6 +9,13 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#define NUVRO_PACKED_SSE2 1
+#include <emmintrin.h>
+#else
+#define NUVRO_PACKED_SSE2 0
+#endif
+
 namespace
 {
 // Appends items to a zeroed byte array through a 64-bit accumulator.
@@ -186,39 +193,149 @@ uint32_t MaxValueOfBits(uint32_t bits)
 {
     return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
 }
+
+// The smallest and largest of a run of floats as the running comparisons `value <
+// minimum` and `value > maximum` find them: NaN is never taken. Lanes compare the same
+// way (the min and max instructions keep their second operand for NaN), but which of two
+// equal zeros a lane kept depends on the lanes; the caller settles zeros afterwards.
+struct FloatRange
+{
+    float minimum = std::numeric_limits<float>::infinity();
+    float maximum = -std::numeric_limits<float>::infinity();
+
+    void Extend(float value)
+    {
+        if (value < minimum)
+            minimum = value;
+        if (value > maximum)
+            maximum = value;
+    }
+};
+
+void ExtendRange(FloatRange& range, const uint8_t* bytes, uint64_t count)
+{
+    uint64_t i = 0;
+#if NUVRO_PACKED_SSE2
+    if (count >= 8)
+    {
+        __m128 low0 = _mm_set1_ps(range.minimum), low1 = low0;
+        __m128 high0 = _mm_set1_ps(range.maximum), high1 = high0;
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * sizeof(float)));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + (i + 4) * sizeof(float)));
+            low0 = _mm_min_ps(a, low0);
+            low1 = _mm_min_ps(b, low1);
+            high0 = _mm_max_ps(a, high0);
+            high1 = _mm_max_ps(b, high1);
+        }
+        float lows[4], highs[4];
+        _mm_storeu_ps(lows, _mm_min_ps(low0, low1));
+        _mm_storeu_ps(highs, _mm_max_ps(high0, high1));
+        for (int k = 0; k < 4; ++k)
+        {
+            if (lows[k] < range.minimum)
+                range.minimum = lows[k];
+            if (highs[k] > range.maximum)
+                range.maximum = highs[k];
+        }
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        float value;
+        std::memcpy(&value, bytes + i * sizeof(float), sizeof(float));
+        range.Extend(value);
+    }
+}
+
+// The code of each of count floats: maxValue * clamp((value - start) * scale, 0, 1)
+// rounded half up, NaN as 0, at most maxValue (< 2^24, so the signed conversion is exact).
+void QuantiseRun(const uint8_t* bytes, uint32_t count, float start, float scale, uint32_t maxValue, uint32_t* codes)
+{
+    uint32_t i = 0;
+#if NUVRO_PACKED_SSE2
+    const __m128 startLanes = _mm_set1_ps(start);
+    const __m128 scaleLanes = _mm_set1_ps(scale);
+    const __m128 maxLanes = _mm_set1_ps(float(maxValue));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i maxCode = _mm_set1_epi32(int32_t(maxValue));
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + size_t(i) * sizeof(float)));
+        // max(x, 0) is `x > 0 ? x : 0` and min(x, 1) is `x < 1 ? x : 1`, NaN going to 0.
+        const __m128 unit = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(value, startLanes), scaleLanes), zero), one);
+        const __m128i code = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(maxLanes, unit), half));
+        const __m128i over = _mm_cmpgt_epi32(code, maxCode);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i), _mm_or_si128(_mm_and_si128(over, maxCode), _mm_andnot_si128(over, code)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        float value;
+        std::memcpy(&value, bytes + size_t(i) * sizeof(float), sizeof(float));
+        const float scaled = float(maxValue) * Clamp01NaNAsZero((value - start) * scale) + 0.5f;
+        codes[i] = std::min(uint32_t(scaled), maxValue);
+    }
+}
+
+// Stores count codes below 2^16 as 16-bit little-endian items.
+void StoreCodes16(const uint32_t* codes, uint32_t count, uint8_t* out)
+{
+    uint32_t i = 0;
+#if NUVRO_PACKED_SSE2
+    // The signed saturating pack keeps codes shifted into the signed range whole.
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    const __m128i unbias = _mm_set1_epi16(int16_t(0x8000));
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i)), bias);
+        const __m128i b = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i + 4)), bias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 2), _mm_xor_si128(_mm_packs_epi32(a, b), unbias));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        out[2 * size_t(i)] = uint8_t(codes[i]);
+        out[2 * size_t(i) + 1] = uint8_t(codes[i] >> 8);
+    }
+}
 } // namespace
 
 void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t chunkCount, int bitSize, bool adjustBitSize)
 {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
-    auto item = [&](uint32_t chunk, uint32_t index) {
-        float value;
-        std::memcpy(&value, bytes + size_t(chunk) * chunkStride + size_t(index) * sizeof(float), sizeof(float));
-        return value;
-    };
     // Chunks that follow each other without a gap read as one run of items.
     const bool contiguous = uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float);
     const uint64_t itemCount = uint64_t(chunkCount) * itemsPerChunk;
-    auto flatItem = [&](uint64_t index) {
-        float value;
-        std::memcpy(&value, bytes + index * sizeof(float), sizeof(float));
-        return value;
-    };
-    float minimum = std::numeric_limits<float>::infinity();
-    float maximum = -std::numeric_limits<float>::infinity();
-    auto extend = [&](float value) {
-        if (value < minimum)
-            minimum = value;
-        if (value > maximum)
-            maximum = value;
-    };
+    auto chunkBytes = [&](uint64_t chunk) { return bytes + size_t(chunk) * chunkStride; };
+    FloatRange range;
     if (contiguous)
-        for (uint64_t i = 0; i < itemCount; ++i)
-            extend(flatItem(i));
+        ExtendRange(range, bytes, itemCount);
     else
         for (uint32_t chunk = 0; chunk < chunkCount; ++chunk)
-            for (uint32_t i = 0; i < itemsPerChunk; ++i)
-                extend(item(chunk, i));
+            ExtendRange(range, chunkBytes(chunk), itemsPerChunk);
+    if (range.minimum == 0.0f || range.maximum == 0.0f)
+    {
+        // Of equal zeros the running comparisons keep the first in item order.
+        for (uint64_t n = 0; n < itemCount; ++n)
+        {
+            float value;
+            std::memcpy(&value, chunkBytes(n / itemsPerChunk) + size_t(n % itemsPerChunk) * sizeof(float), sizeof(float));
+            if (value == 0.0f)
+            {
+                if (range.minimum == 0.0f)
+                    range.minimum = value;
+                if (range.maximum == 0.0f)
+                    range.maximum = value;
+                break;
+            }
+        }
+    }
+    const float minimum = range.minimum;
+    const float maximum = range.maximum;
     vector.m_Range = maximum - minimum;
     if (adjustBitSize && vector.m_Range > 0)
     {
@@ -229,8 +346,8 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
     vector.m_Start = minimum;
     vector.m_NumItems = chunkCount * itemsPerChunk;
     vector.m_BitSize = minimum == maximum ? 0 : uint8_t(std::clamp(bitSize, 0, 24));
-    vector.m_Data.clear();
-    vector.m_Data.resize_initialized(PackedByteCount(vector.m_NumItems, vector.m_BitSize), 0);
+    // Every byte is written below, the high bits of the last one as zeros.
+    vector.m_Data.resize_uninitialized(PackedByteCount(vector.m_NumItems, vector.m_BitSize));
     if (vector.m_BitSize == 0)
         return;
     // Locals: the output bytes could alias the vector's own fields for the compiler.
@@ -238,32 +355,46 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
     const float start = vector.m_Start;
     const float scale = vector.m_Range > 0 ? 1.0f / vector.m_Range : 0.0f;
     const uint32_t maxValue = MaxValueOfBits(bits);
-    auto quantise = [&](float value) {
-        const float scaled = float(maxValue) * Clamp01NaNAsZero((value - start) * scale) + 0.5f;
-        return std::min(uint32_t(scaled), maxValue);
-    };
     uint8_t* out = vector.m_Data.data();
-    if (contiguous && bits == 16)
-    {
-        // Whole bytes, low byte first, as the bit writer lays them out.
-        for (uint64_t i = 0; i < itemCount; ++i)
-        {
-            const uint32_t q = quantise(flatItem(i));
-            out[2 * i] = uint8_t(q);
-            out[2 * i + 1] = uint8_t(q >> 8);
-        }
-        return;
-    }
-    if (contiguous && bits == 8)
-    {
-        for (uint64_t i = 0; i < itemCount; ++i)
-            out[i] = uint8_t(quantise(flatItem(i)));
-        return;
-    }
+    // Blocks of items in item order: gathered from their chunks when there are gaps,
+    // quantised together, then stored as whole bytes or through the bit writer.
+    constexpr uint32_t kBlock = 512;
+    uint32_t codes[kBlock];
+    float gathered[kBlock];
     BitWriter writer(out);
-    for (uint32_t chunk = 0; chunk < chunkCount; ++chunk)
-        for (uint32_t i = 0; i < itemsPerChunk; ++i)
-            writer.Write(quantise(item(chunk, i)), bits);
+    uint64_t chunk = 0;
+    uint32_t inChunk = 0;
+    for (uint64_t done = 0; done < itemCount;)
+    {
+        const uint32_t n = uint32_t(std::min<uint64_t>(kBlock, itemCount - done));
+        const uint8_t* source = bytes + done * sizeof(float);
+        if (!contiguous)
+        {
+            for (uint32_t j = 0; j < n;)
+            {
+                const uint32_t take = std::min(itemsPerChunk - inChunk, n - j);
+                std::memcpy(gathered + j, chunkBytes(chunk) + size_t(inChunk) * sizeof(float), size_t(take) * sizeof(float));
+                j += take;
+                inChunk += take;
+                if (inChunk == itemsPerChunk)
+                {
+                    inChunk = 0;
+                    ++chunk;
+                }
+            }
+            source = reinterpret_cast<const uint8_t*>(gathered);
+        }
+        QuantiseRun(source, n, start, scale, maxValue, codes);
+        if (bits == 16)
+            StoreCodes16(codes, n, out + done * 2);
+        else if (bits == 8)
+            for (uint32_t j = 0; j < n; ++j)
+                out[done + j] = uint8_t(codes[j]);
+        else
+            for (uint32_t j = 0; j < n; ++j)
+                writer.Write(codes[j], bits);
+        done += n;
+    }
 }
 
 bool PackedItemsFit(const PackedFloatVector& vector, uint64_t startItem, uint64_t count)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Math/PackedBitVector.h"
@@ -347,5 +348,118 @@ TEST(PackedBitVector, LongStreamsUnpackTheBitLayoutFromAnyStartItem)
                     ASSERT_EQ(out[c * stride + perChunk], 0.5f) << "the gap after each chunk stays untouched";
                 }
             }
+    }
+}
+
+TEST(PackedBitVector, PackingInBlocksKeepsTheItemByItemRule)
+{
+    // Each item on its own: the range from running comparisons in item order (NaN never
+    // taken, the first of equal zeros kept), then maxValue * clamp01((value - start) /
+    // range) + 0.5 truncated, NaN as 0. Packing many items together must give the same
+    // start, range and codes from any source alignment, flat and in chunks with gaps.
+    struct Case
+    {
+        const char* name;
+        std::vector<float> values;
+    };
+    std::vector<float> mixed(1037);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] = float(int((i * 2654435761u) >> 20) % 1000 - 500) / 10.0f;
+    mixed[7] = NAN;
+    mixed[512] = NAN;
+    mixed[1036] = -NAN;
+    std::vector<float> negativeZeroFirst(40, 3.0f), positiveZeroFirst(40, 3.0f), zeroMaximum(40, -2.0f);
+    negativeZeroFirst[13] = -0.0f;
+    negativeZeroFirst[22] = 0.0f;
+    positiveZeroFirst[6] = 0.0f;
+    positiveZeroFirst[9] = -0.0f;
+    positiveZeroFirst[30] = -0.0f;
+    zeroMaximum[17] = -0.0f;
+    zeroMaximum[18] = 0.0f;
+    std::vector<float> withInfinity(25, 1.0f);
+    withInfinity[11] = INFINITY;
+    withInfinity[12] = 0.5f;
+    std::vector<float> allNaN(12, NAN);
+    const Case cases[] = {
+        {"mixed", mixed},
+        {"negative zero first", negativeZeroFirst},
+        {"positive zero first", positiveZeroFirst},
+        {"zero maximum", zeroMaximum},
+        {"infinity", withInfinity},
+        {"all NaN", allNaN},
+        {"short", {0.25f, -1.0f, 4.0f, 0.0f, 2.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t count = uint32_t(c.values.size());
+        float minimum = INFINITY, maximum = -INFINITY;
+        for (float value : c.values)
+        {
+            if (value < minimum)
+                minimum = value;
+            if (value > maximum)
+                maximum = value;
+        }
+        const float range = maximum - minimum;
+        for (int bits : {16, 8, 12, 5, 24})
+        {
+            const uint32_t expectedBits = minimum == maximum ? 0u : uint32_t(bits);
+            const uint32_t maxValue = (1u << expectedBits) - 1u;
+            const float scale = range > 0 ? 1.0f / range : 0.0f;
+            std::vector<uint32_t> expected;
+            for (float value : c.values)
+            {
+                float unit = (value - minimum) * scale;
+                unit = unit > 0.0f ? unit : 0.0f;
+                unit = unit < 1.0f ? unit : 1.0f;
+                expected.push_back(std::min(uint32_t(float(maxValue) * unit + 0.5f), maxValue));
+            }
+            for (size_t offset : {0, 1, 2, 3})
+                for (uint32_t perChunk : {1u, 3u})
+                {
+                    // perChunk 1 packs the items end to end; 3 packs chunks of three with a
+                    // one-float gap after each.
+                    const uint32_t chunks = count / perChunk;
+                    const uint32_t stride = perChunk == 1 ? 1 : perChunk + 1;
+                    std::vector<uint8_t> storage(offset + size_t(chunks) * stride * sizeof(float), 0xAB);
+                    for (uint32_t i = 0; i < chunks * perChunk; ++i)
+                        std::memcpy(storage.data() + offset + (size_t(i / perChunk) * stride + i % perChunk) * sizeof(float), &c.values[i], sizeof(float));
+                    const float* source = reinterpret_cast<const float*>(storage.data() + offset);
+                    // Bytes left over from an earlier, longer pack must all be overwritten.
+                    PackedFloatVector vector;
+                    vector.m_Data.resize_initialized(4096, 0xFF);
+                    PackFloats(vector, source, perChunk, stride * sizeof(float), chunks, bits, false);
+                    const std::string where = std::string(c.name) + ", " + std::to_string(bits) + " bits, offset " + std::to_string(offset) + ", chunks of " + std::to_string(perChunk);
+                    if (perChunk == 1)
+                    {
+                        uint32_t startBits, expectedStartBits;
+                        std::memcpy(&startBits, &vector.m_Start, 4);
+                        std::memcpy(&expectedStartBits, &minimum, 4);
+                        EXPECT_EQ(expectedStartBits, startBits) << where;
+                        uint32_t rangeBits, expectedRangeBits;
+                        std::memcpy(&rangeBits, &vector.m_Range, 4);
+                        std::memcpy(&expectedRangeBits, &range, 4);
+                        EXPECT_EQ(expectedRangeBits, rangeBits) << where;
+                    }
+                    ASSERT_EQ(expectedBits, vector.m_BitSize) << where;
+                    ASSERT_EQ(PackedByteCount(chunks * perChunk, expectedBits), vector.m_Data.size()) << where;
+                    if (perChunk == 1)
+                        EXPECT_EQ(expected, Codes(vector)) << where;
+                    else
+                    {
+                        // The same items packed end to end (fewer than count when it is not
+                        // a multiple of three).
+                        PackedFloatVector flat;
+                        PackFloats(flat, c.values.data(), 1, sizeof(float), chunks * perChunk, bits, false);
+                        EXPECT_EQ(Codes(flat), Codes(vector)) << where;
+                        EXPECT_EQ(std::vector<uint8_t>(flat.m_Data.begin(), flat.m_Data.end()), std::vector<uint8_t>(vector.m_Data.begin(), vector.m_Data.end())) << where;
+                    }
+                    const uint32_t lastByteBits = chunks * perChunk * expectedBits % 8;
+                    if (lastByteBits != 0)
+                    {
+                        EXPECT_EQ(0, vector.m_Data.back() >> lastByteBits) << where << ": the unused high bits of the last byte are 0";
+                    }
+                }
+        }
     }
 }
