@@ -674,6 +674,10 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     // Devices that cannot sample the depth they render with copy it for the lights.
     RenderTexture* copiedDepth = nullptr;
     CreateDeferredDepthTexture(device, 2, copiedDepth);
+    // The copy is the depth texture of the rest of the render: the objects handed back and
+    // the transparent ones draw into it whole.
+    context.deferredDepthTexture = copiedDepth;
+    context.deferredDepthTextureWasCopied = copiedDepth != nullptr;
     Texture* depthTexture = copiedDepth != nullptr ? static_cast<Texture*>(copiedDepth) : camera.GetDepthTexture();
     if (depthTexture != nullptr)
     {

@@ -376,7 +376,11 @@ public:
     {
         bound = static_cast<RecordingGfxDevice&>(GetGfxDevice()).GetLastRenderTargetSetup();
     }
-    RenderTargetSetup bound;
+    void RenderDepthPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override
+    {
+        boundForDepth = static_cast<RecordingGfxDevice&>(GetGfxDevice()).GetLastRenderTargetSetup();
+    }
+    RenderTargetSetup bound, boundForDepth;
 };
 
 // Both deferred paths under a camera stack, with a script mapper that finds the combine
@@ -506,6 +510,56 @@ TEST_F(CombineDepthNormalsTest, DeferredCamerasCombineTheirDepthNormalsOnlyWithT
         // The next path starts without the material this one made.
         Object::DestroyPersistentAware(Object::IDToPointer(blit.material));
     }
+}
+
+// The depth texture a deferred path hands on: on a device that cannot sample the depth it
+// renders with, the copy ("Deferred Depth", or the light pre-pass's base-pass depth on
+// OpenGL ES 2), marked as copied; elsewhere none. The later lists draw into a copied depth
+// texture whole, and into any other one against the camera target's depth.
+TEST_F(CombineDepthNormalsTest, TheDeferredPathsHandOnTheDepthTextureTheyCopied)
+{
+    const struct
+    {
+        bool legacy;
+        GfxDeviceRenderer renderer;
+        const char* copy; // null for none
+    } cases[] = {
+        {false, kGfxRendererOpenGLES3x, "Deferred Depth"}, {false, GfxDeviceRenderer(17), "Deferred Depth"}, {false, kGfxRendererMetal, nullptr},
+        {true, kGfxRendererOpenGLES3x, "Deferred Depth"},  {true, kGfxRendererOpenGLES20, "Deferred BasePassDepth"}, {true, kGfxRendererMetal, nullptr},
+    };
+    RenderTexture* target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+    ASSERT_NE(target, nullptr);
+    target->CreateIfNeeded();
+    camera->SetDepthTextureMode(kDepthTextureDepth);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.legacy ? "light pre-pass " : "G-buffer path ") + std::to_string(int(c.renderer)));
+        device.SetRenderer(c.renderer);
+        RenderLoopContext& context = Run(c.legacy);
+        Texture* handed = context.deferredDepthTexture;
+        EXPECT_EQ(context.deferredDepthTextureWasCopied, c.copy != nullptr);
+        if (c.copy == nullptr)
+            EXPECT_EQ(handed, nullptr);
+        else
+        {
+            ASSERT_NE(handed, nullptr);
+            EXPECT_STREQ(handed->GetName(), c.copy);
+            RenderTexture* copy = static_cast<RenderTexture*>(handed);
+            camera->SetCurrentTargetTexture(target);
+            TargetNotingPasses passes;
+            SetRenderLoopPasses(&passes);
+            RenderDepthTexturesForList(context, copy, nullptr, context.opaque, true, false, false);
+            EXPECT_EQ(passes.boundForDepth.depth, copy->GetDepthSurface()) << "a copy is drawn into whole";
+            RenderDepthTexturesForList(context, copy, nullptr, context.opaque, false, false, false);
+            EXPECT_EQ(passes.boundForDepth.color[0], copy->GetColorSurface());
+            EXPECT_EQ(passes.boundForDepth.depth, target->GetDepthSurface()) << "any other depth texture against the target's depth";
+            SetRenderLoopPasses(&GetForwardRenderLoopPasses());
+            camera->SetCurrentTargetTexture(nullptr);
+        }
+        stack.ReleaseStackTargets();
+        stack.InitForCamera(*camera);
+    }
+    pool.ReleaseTempBuffer(target);
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 // Camera events: 4/5 around the normals pass, 6/7 around the lights, 8/9 around the final
 // pass.
 
+#include <algorithm>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
@@ -247,6 +249,13 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
         copiedDepth = RenderDeferredBasePassDepth(*loop, passContext);
     else
         CreateDeferredDepthTexture(device, 2, copiedDepth);
+    // A copy the loop took from the pool itself (no camera stack) goes back when the loop
+    // ends, so only the stack's copy is handed on.
+    if (copiedDepth != nullptr && std::find(loop->pooled.begin(), loop->pooled.end(), copiedDepth) == loop->pooled.end())
+    {
+        context.deferredDepthTexture = copiedDepth;
+        context.deferredDepthTextureWasCopied = true;
+    }
     if (Texture* depthTexture = copiedDepth != nullptr ? static_cast<Texture*>(copiedDepth) : camera.GetDepthTexture())
     {
         const TextureShaderSource source(*depthTexture);

@@ -263,7 +263,6 @@ void RenderImageEffects(RenderLoop& loop, bool opaqueOnly)
 void RenderDepthTexturesForList(RenderLoopContext& context, Texture* depthTexture, Texture* depthNormalsTexture, dynamic_array<RenderObjectData>& objects,
                                 bool depthTextureWasCopied, bool skipDepth, bool leftovers)
 {
-    (void)depthTextureWasCopied;
     RenderLoopPasses* passes = GetRenderLoopPasses();
     if (objects.empty() || passes == nullptr || (depthTexture == nullptr && depthNormalsTexture == nullptr))
         return;
@@ -273,7 +272,16 @@ void RenderDepthTexturesForList(RenderLoopContext& context, Texture* depthTextur
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
     if (!skipDepth && depthTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureDepth) != 0)
     {
-        if (hooks.activateRenderTexture != nullptr)
+        // A deferred path's copy carries the depth it was taken from; any other depth
+        // texture is drawn against the camera target's depth.
+        RenderTexture* texture = depthTexture->Is<RenderTexture>() ? static_cast<RenderTexture*>(depthTexture) : nullptr;
+        if (texture != nullptr && !depthTextureWasCopied)
+        {
+            texture->CreateIfNeeded();
+            RenderSurfaceBase* color = texture->GetColorSurface();
+            BindDeferredTargets(1, &color, GetDeferredTargetSurfaces(camera).depth, texture, 0);
+        }
+        else if (hooks.activateRenderTexture != nullptr)
             hooks.activateRenderTexture(depthTexture, GetGfxDevice());
         passes->RenderDepthPass(context, objects);
         camera.SetupRender(passContext, camera.ExtractRenderState(), setupFlags);
