@@ -45,6 +45,135 @@ inline float4 AlignRotation(float4 rotation, float4 reference)
     return Dot(rotation, reference) < 0 ? rotation * -1.0f : rotation;
 }
 
+// The vector kinds are blended as four-lane vectors: each lane computes what the
+// component-wise float4 operators do, in the same order, so the results are the same
+// bits; only the loads, products and stores are done four components at a time.
+#if defined(__GNUC__)
+typedef float Lanes __attribute__((vector_size(16)));
+
+KOLVEX_VECTOR_INLINE Lanes Load(const float4& value)
+{
+    Lanes lanes;
+    __builtin_memcpy(&lanes, &value, sizeof(lanes));
+    return lanes;
+}
+
+KOLVEX_VECTOR_INLINE void Store(float4& destination, Lanes lanes)
+{
+    __builtin_memcpy(&destination, &lanes, sizeof(lanes));
+}
+
+KOLVEX_VECTOR_INLINE Lanes Broadcast(float value)
+{
+    return Lanes{value, value, value, value};
+}
+
+KOLVEX_VECTOR_INLINE float Dot(Lanes a, Lanes b)
+{
+    const Lanes products = a * b;
+    return products[0] + products[1] + products[2] + products[3];
+}
+#else
+typedef float4 Lanes;
+
+inline Lanes Load(const float4& value) { return value; }
+inline void Store(float4& destination, Lanes lanes) { destination = lanes; }
+inline Lanes Broadcast(float value) { return float4{value, value, value, value}; }
+#endif
+
+// Aligns the rotation with the reference as AlignRotation does.
+KOLVEX_VECTOR_INLINE Lanes AlignLanes(Lanes rotation, Lanes reference)
+{
+    return Dot(rotation, reference) < 0 ? rotation * Broadcast(-1.0f) : rotation;
+}
+
+// QuatNormalize on lanes: a zero or non-finite length gives the identity.
+KOLVEX_VECTOR_INLINE Lanes NormalizeLanes(Lanes rotation)
+{
+    const float lengthSquared = Dot(rotation, rotation);
+    if (!(lengthSquared > 0) || !std::isfinite(lengthSquared))
+        return Load(kIdentityQuaternion);
+    return rotation * Broadcast(1.0f / std::sqrt(lengthSquared));
+}
+
+// Whether every flag of the range holds the value (flags are stored as bytes 0 and 1).
+bool AllFlags(const bool* flags, uint32_t begin, uint32_t end, bool value)
+{
+    return begin >= end || std::memchr(flags + begin, value ? 0 : 1, end - begin) == nullptr;
+}
+
+template<bool kRotations>
+KOLVEX_VECTOR_INLINE Lanes AddContribution(Lanes sum, Lanes value, Lanes weights)
+{
+    if constexpr (kRotations)
+        value = AlignLanes(value, sum);
+    return sum + value * weights;
+}
+
+template<bool kRotations>
+void AccumulateVectors(const float4* values, const bool* written, float weight, float4* sums, bool* accumulatedWritten, float* accumulatedWeight,
+                       uint32_t begin, uint32_t end)
+{
+    const Lanes weights = Broadcast(weight);
+    if (AllFlags(written, begin, end, true))
+    {
+        // Every value contributes: when none or all of them were written before, the
+        // loops need no flag per value (the usual case of every input of a mixer).
+        if (AllFlags(accumulatedWritten, begin, end, true))
+        {
+            for (uint32_t i = begin; i < end; ++i)
+                Store(sums[i], AddContribution<kRotations>(Load(sums[i]), Load(values[i]), weights));
+            for (uint32_t i = begin; i < end; ++i)
+                accumulatedWeight[i] += weight;
+            return;
+        }
+        if (AllFlags(accumulatedWritten, begin, end, false))
+        {
+            // The first contribution starts from a zero sum and a zero weight.
+            for (uint32_t i = begin; i < end; ++i)
+                Store(sums[i], AddContribution<kRotations>(Broadcast(0.0f), Load(values[i]), weights));
+            for (uint32_t i = begin; i < end; ++i)
+                accumulatedWeight[i] = 0.0f + weight;
+            if (begin < end)
+                std::memset(accumulatedWritten + begin, 1, end - begin);
+            return;
+        }
+    }
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        if (!written[i])
+            continue;
+        const bool first = !accumulatedWritten[i];
+        const Lanes sum = first ? Broadcast(0.0f) : Load(sums[i]);
+        const float total = first ? 0.0f : accumulatedWeight[i];
+        Store(sums[i], AddContribution<kRotations>(sum, Load(values[i]), weights));
+        accumulatedWeight[i] = total + weight;
+        accumulatedWritten[i] = true;
+    }
+}
+
+template<bool kRotations>
+void CompleteVectors(const float4* defaults, const bool* written, const float* weights, float4* values, uint32_t begin, uint32_t end)
+{
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        if (!written[i])
+            continue;
+        const float missing = 1.0f - weights[i];
+        Lanes value = Load(values[i]);
+        if (missing > 0)
+        {
+            Lanes fallback = Load(defaults[i]);
+            if constexpr (kRotations)
+                fallback = AlignLanes(fallback, value);
+            value = value + fallback * Broadcast(missing);
+        }
+        if constexpr (kRotations)
+            value = NormalizeLanes(value);
+        Store(values[i], value);
+    }
+}
+
 // The smallest count of the kind among the records.
 template<typename... Counts>
 uint32_t CommonCount(int kind, const ValueArrayCounts& first, const Counts&... rest)
@@ -260,28 +389,10 @@ void AccumulateValues(const ValueArray& input, const ValueArrayMask& inputMask, 
                 sums[i] += weight * values[i];
             }
         }
+        else if (kind == kValueRotation)
+            AccumulateVectors<true>(input.rotations, written, weight, accumulated.rotations, accumulatedWritten, accumulatedWeight, begin, end);
         else
-        {
-            const float4* values = input.Vectors(kind);
-            float4* sums = accumulated.Vectors(kind);
-            const bool rotations = kind == kValueRotation;
-            for (uint32_t i = begin; i < end; ++i)
-            {
-                if (!written[i])
-                    continue;
-                if (!accumulatedWritten[i])
-                {
-                    accumulatedWritten[i] = true;
-                    accumulatedWeight[i] = 0;
-                    sums[i] = float4{0, 0, 0, 0};
-                }
-                accumulatedWeight[i] += weight;
-                float4 value = values[i];
-                if (rotations)
-                    value = AlignRotation(value, sums[i]);
-                sums[i] = sums[i] + value * weight;
-            }
-        }
+            AccumulateVectors<false>(input.Vectors(kind), written, weight, accumulated.Vectors(kind), accumulatedWritten, accumulatedWeight, begin, end);
     }
 }
 
@@ -294,26 +405,21 @@ void CompleteValues(const ValueArray& defaults, const ValueArrayMask& accumulate
         selection.Range(kind, CommonCount(kind, defaults.counts, accumulatedMask.counts, weights.counts, values.counts), begin, end);
         const bool* written = accumulatedMask.kinds[kind];
         const float* weight = weights.kinds[kind];
-        for (uint32_t i = begin; i < end; ++i)
+        if (kind == kValueFloat)
         {
-            if (!written[i])
-                continue;
-            const float missing = 1.0f - weight[i];
-            if (kind == kValueFloat)
+            for (uint32_t i = begin; i < end; ++i)
             {
+                if (!written[i])
+                    continue;
+                const float missing = 1.0f - weight[i];
                 if (missing > 0)
                     values.floats[i] += missing * defaults.floats[i];
-                continue;
             }
-            float4& value = values.Vectors(kind)[i];
-            if (missing > 0)
-            {
-                const float4 fallback = defaults.Vectors(kind)[i];
-                value = value + (kind == kValueRotation ? AlignRotation(fallback, value) : fallback) * missing;
-            }
-            if (kind == kValueRotation)
-                value = QuatNormalize(value);
         }
+        else if (kind == kValueRotation)
+            CompleteVectors<true>(defaults.rotations, written, weight, values.rotations, begin, end);
+        else
+            CompleteVectors<false>(defaults.Vectors(kind), written, weight, values.Vectors(kind), begin, end);
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
 #include "Runtime/Animation/Evaluation/ClipTime.h"
 #include "Runtime/Animation/Evaluation/ValueArray.h"
 
@@ -140,6 +144,166 @@ TEST_F(ValueArrayTest, RootSelectionTouchesOnlyTheRootTrio)
     SetValueMask(mask, true, ValueSelection::Floats());
     EXPECT_TRUE(mask.kinds[kValueFloat][1]);
     EXPECT_FALSE(mask.kinds[kValueInteger][0]);
+}
+
+namespace
+{
+// The accumulation and completion rules written value by value, as the header states
+// them, so that the four-lane loops can be held to the same bits.
+float4 Scaled(float4 v, float s)
+{
+    return float4{v.x * s, v.y * s, v.z * s, v.w * s};
+}
+
+float4 Added(float4 a, float4 b)
+{
+    return float4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+
+float4 Aligned(float4 rotation, float4 reference)
+{
+    const float dot = rotation.x * reference.x + rotation.y * reference.y + rotation.z * reference.z + rotation.w * reference.w;
+    return dot < 0 ? Scaled(rotation, -1.0f) : rotation;
+}
+
+void ReferenceAccumulate(int kind, const float4& value, bool inputWritten, float weight, float4& sum, bool& written, float& total)
+{
+    if (!inputWritten)
+        return;
+    if (!written)
+    {
+        written = true;
+        total = 0;
+        sum = float4{0, 0, 0, 0};
+    }
+    total += weight;
+    sum = Added(sum, Scaled(kind == kValueRotation ? Aligned(value, sum) : value, weight));
+}
+
+void ReferenceComplete(int kind, const float4& fallback, bool written, float total, float4& value)
+{
+    if (!written)
+        return;
+    const float missing = 1.0f - total;
+    if (missing > 0)
+        value = Added(value, Scaled(kind == kValueRotation ? Aligned(fallback, value) : fallback, missing));
+    if (kind == kValueRotation)
+        value = QuatNormalize(value);
+}
+
+bool SameBits(const float4& a, const float4& b)
+{
+    return std::memcmp(&a, &b, sizeof(float4)) == 0;
+}
+} // namespace
+
+// Mixer-like passes over vectors whose input masks are full, empty or mixed and whose sums
+// start unwritten, written or mixed: every value, weight and flag has the reference's bits,
+// signed zeros, opposite hemispheres, zero-length rotations and NaN included.
+TEST_F(ValueArrayTest, AccumulatedVectorsMatchTheValueByValueRules)
+{
+    constexpr uint32_t kCount = 37;
+    m_Counts = ValueArrayCounts{{kCount, kCount, kCount, 0, 0}};
+    enum Pattern
+    {
+        kNone,
+        kEvery,
+        kMixed,
+    };
+    const struct
+    {
+        Pattern inputs[3];
+        Pattern before;
+        float weights[3];
+        ValueSelection selection;
+    } cases[] = {
+        {{kEvery, kEvery, kEvery}, kNone, {0.25f, 0.5f, 0.25f}, ValueSelection::All()},
+        {{kEvery, kEvery, kEvery}, kNone, {0.2f, 0.3f, 0.1f}, ValueSelection::All()}, // defaults fill the rest
+        {{kEvery, kMixed, kEvery}, kNone, {0.4f, 0.4f, 0.4f}, ValueSelection::All()},
+        {{kMixed, kEvery, kNone}, kNone, {0.6f, -0.0f, 0.3f}, ValueSelection::All()},
+        {{kEvery, kEvery, kEvery}, kMixed, {0.3f, 0.3f, 0.3f}, ValueSelection::All()},
+        {{kEvery, kEvery, kEvery}, kEvery, {0.1f, 0.2f, 1.5f}, ValueSelection::All()},
+        {{kNone, kNone, kNone}, kNone, {1, 1, 1}, ValueSelection::All()},
+        {{kEvery, kNone, kNone}, kNone, {-0.0f, 1, 1}, ValueSelection::All()}, // the sums start from +0
+        {{kEvery, kNone, kNone}, kNone, {0.5f, 1, 1}, ValueSelection::All()},
+        {{kEvery, kEvery, kEvery}, kNone, {0.5f, 0.5f, 0.5f}, ValueSelection::Root(3, 36, 0)},
+        {{kEvery, kEvery, kEvery}, kNone, {0.5f, 0.5f, 0.5f}, ValueSelection::Floats()},
+    };
+    auto flag = [](Pattern pattern, uint32_t i, uint32_t salt) { return pattern == kEvery || (pattern == kMixed && (i * 7 + salt) % 3 != 0); };
+    auto sample = [](uint32_t input, uint32_t kind, uint32_t i) {
+        const uint32_t n = input * 131 + kind * 17 + i;
+        switch (n % 11)
+        {
+            case 0:
+                return float4{-0.0f, 0.0f, -0.0f, -0.0f};
+            case 1:
+                return float4{0, 0, 0, -1};
+            case 2:
+                return float4{std::nanf(""), 1, 2, 3};
+            default:
+                return float4{float(n % 5) - 2.5f, float(n % 7) * 0.3f - 1, 0.125f * float(n % 3), float(n % 13) * -0.2f + 1};
+        }
+    };
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        ValueArray& defaults = Values();
+        ValueArray& sum = Values();
+        ValueArrayMask& accumulated = Mask(false);
+        ValueArrayWeights& weights = Weights();
+        float4 expected[3][kCount];
+        bool expectedWritten[3][kCount];
+        float expectedWeights[3][kCount];
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            for (uint32_t i = 0; i < kCount; ++i)
+            {
+                defaults.Vectors(kind)[i] = sample(9, uint32_t(kind), i);
+                sum.Vectors(kind)[i] = expected[kind][i] = sample(7, uint32_t(kind), i);
+                accumulated.kinds[kind][i] = expectedWritten[kind][i] = flag(cases[c].before, i, 5);
+                weights.kinds[kind][i] = expectedWeights[kind][i] = 0.1f * float(i % 4);
+            }
+        }
+        uint32_t begin[3], end[3];
+        for (int kind = 0; kind < 3; ++kind)
+            cases[c].selection.Range(kind, kCount, begin[kind], end[kind]);
+        for (uint32_t input = 0; input < 3; ++input)
+        {
+            ValueArray& values = Values();
+            ValueArrayMask& mask = Mask(false);
+            for (int kind = 0; kind < 3; ++kind)
+            {
+                for (uint32_t i = 0; i < kCount; ++i)
+                {
+                    values.Vectors(kind)[i] = sample(input, uint32_t(kind), i);
+                    mask.kinds[kind][i] = flag(cases[c].inputs[input], i, input);
+                    if (i >= begin[kind] && i < end[kind])
+                        ReferenceAccumulate(kind, values.Vectors(kind)[i], mask.kinds[kind][i], cases[c].weights[input], expected[kind][i],
+                                            expectedWritten[kind][i], expectedWeights[kind][i]);
+                }
+            }
+            AccumulateValues(values, mask, cases[c].weights[input], sum, accumulated, weights, cases[c].selection);
+        }
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            for (uint32_t i = begin[kind]; i < end[kind]; ++i)
+                ReferenceComplete(kind, defaults.Vectors(kind)[i], expectedWritten[kind][i], expectedWeights[kind][i], expected[kind][i]);
+        }
+        CompleteValues(defaults, accumulated, weights, sum, cases[c].selection);
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            for (uint32_t i = 0; i < kCount; ++i)
+            {
+                const float4 got = sum.Vectors(kind)[i];
+                EXPECT_TRUE(SameBits(expected[kind][i], got))
+                    << "case " << c << " kind " << kind << " value " << i << ": " << got.x << " " << got.y << " " << got.z << " " << got.w;
+                EXPECT_EQ(expectedWritten[kind][i], accumulated.kinds[kind][i]) << "case " << c << " kind " << kind << " value " << i;
+                EXPECT_EQ(0, std::memcmp(&expectedWeights[kind][i], &weights.kinds[kind][i], sizeof(float)))
+                    << "case " << c << " kind " << kind << " value " << i;
+            }
+        }
+        DestroyValueArrayWeights(m_Weights, m_Allocator);
+        m_Weights = nullptr;
+    }
 }
 
 TEST(ClipTime, LoopingClampingAndReversedPlayback)

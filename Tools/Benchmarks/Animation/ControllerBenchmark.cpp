@@ -2,7 +2,9 @@
 //   one state-machine step of a layer whose state blends 9 clips by a freeform cartesian
 //   tree (conditions tested, the state timed, every tree evaluated) vs computing the same
 //   tree's weights and the state's time in a plain loop;
-//   accumulating 4 value arrays of 100 bones into one vs a plain weighted sum;
+//   accumulating 4 value arrays of 100 bones into one and completing it vs a plain
+//   weighted sum of the same values (rotations sign-aligned and normalised; the result is
+//   checked to be the same bits once, outside the timing);
 //   the one-block copy of a controller's memory vs a memcpy of as many bytes.
 // After the usual table, a summary prints each pair's times and their ratio.
 
@@ -201,53 +203,138 @@ BENCHMARK(BM_PlainBlendWeights);
 constexpr uint32_t kBones = 100;
 constexpr int kInputs = 4;
 
-void BM_AccumulateValueArrays(benchmark::State& state)
+// The inputs of both accumulation figures: positions, rotations (some in the opposite
+// hemisphere) and scales that differ per input and per bone.
+float4 InputValue(int input, int kind, uint32_t bone)
 {
-    memory::HeapAllocator heap(kMemAnimation);
+    const float t = float(bone % 17) * 0.05f + float(input) * 0.1f;
+    if (kind == kValueRotation)
+    {
+        const float sign = (bone + uint32_t(input)) % 3 == 0 ? -1.0f : 1.0f;
+        return float4{0.1f * t * sign, 0.2f * sign, -0.3f * t * sign, (1 - 0.1f * t) * sign};
+    }
+    return float4{t, 1 - t, 0.5f * t, kind == kValueScale ? 1.0f : 0.0f};
+}
+
+// Accumulates the inputs with weight 0.25 each and completes them, as a mixer of four
+// inputs does; returns the result's rotations for the check beside the plain sum.
+struct Accumulation
+{
+    memory::HeapAllocator heap{kMemAnimation};
     ValueArrayCounts counts;
-    counts.count[kValuePosition] = counts.count[kValueRotation] = counts.count[kValueScale] = kBones;
     std::vector<kolvex::ValueArray*> inputs;
-    ValueArrayMask* inputMask = CreateValueArrayMask(counts, heap);
-    SetValueMask(*inputMask, true);
-    for (int i = 0; i < kInputs; ++i)
-        inputs.push_back(kolvex::CreateValueArray(counts, heap));
-    kolvex::ValueArray* result = kolvex::CreateValueArray(counts, heap);
-    ValueArrayMask* resultMask = CreateValueArrayMask(counts, heap);
-    ValueArrayWeights* weights = CreateValueArrayWeights(counts, heap);
-    kolvex::ValueArray* defaults = kolvex::CreateValueArray(counts, heap);
-    for (auto _ : state)
+    ValueArrayMask* inputMask = nullptr;
+    kolvex::ValueArray* result = nullptr;
+    ValueArrayMask* resultMask = nullptr;
+    ValueArrayWeights* weights = nullptr;
+    kolvex::ValueArray* defaults = nullptr;
+
+    Accumulation()
+    {
+        counts.count[kValuePosition] = counts.count[kValueRotation] = counts.count[kValueScale] = kBones;
+        inputMask = CreateValueArrayMask(counts, heap);
+        SetValueMask(*inputMask, true);
+        for (int i = 0; i < kInputs; ++i)
+        {
+            inputs.push_back(kolvex::CreateValueArray(counts, heap));
+            for (int kind = 0; kind < 3; ++kind)
+                for (uint32_t b = 0; b < kBones; ++b)
+                    inputs.back()->Vectors(kind)[b] = InputValue(i, kind, b);
+        }
+        result = kolvex::CreateValueArray(counts, heap);
+        resultMask = CreateValueArrayMask(counts, heap);
+        weights = CreateValueArrayWeights(counts, heap);
+        defaults = kolvex::CreateValueArray(counts, heap);
+    }
+    ~Accumulation()
+    {
+        for (kolvex::ValueArray* input : inputs)
+            DestroyValueArray(input, heap);
+        DestroyValueArray(result, heap);
+        DestroyValueArray(defaults, heap);
+        DestroyValueArrayMask(inputMask, heap);
+        DestroyValueArrayMask(resultMask, heap);
+        DestroyValueArrayWeights(weights, heap);
+    }
+    void Run()
     {
         SetValueMask(*resultMask, false);
         for (int i = 0; i < kInputs; ++i)
             AccumulateValues(*inputs[i], *inputMask, 0.25f, *result, *resultMask, *weights);
         CompleteValues(*defaults, *resultMask, *weights, *result);
-        benchmark::DoNotOptimize(result->positions);
     }
-    for (kolvex::ValueArray* input : inputs)
-        DestroyValueArray(input, heap);
-    DestroyValueArray(result, heap);
-    DestroyValueArray(defaults, heap);
-    DestroyValueArrayMask(inputMask, heap);
-    DestroyValueArrayMask(resultMask, heap);
-    DestroyValueArrayWeights(weights, heap);
-}
-BENCHMARK(BM_AccumulateValueArrays);
+};
 
-void BM_PlainWeightedSum(benchmark::State& state)
+// The same sums over flat arrays: each rotation turned to the running sum's hemisphere,
+// the summed rotations normalised at the end (the weights add up to one, so no default
+// is blended in), in the operation order of the engine's rules.
+struct PlainSum
 {
-    std::vector<float4> inputs(size_t(kInputs) * kBones * 3, float4{0.5f, 0.25f, 0.125f, 1});
-    std::vector<float4> result(size_t(kBones) * 3);
-    for (auto _ : state)
+    std::vector<float4> inputs;
+    std::vector<float4> result;
+
+    PlainSum() : inputs(size_t(kInputs) * kBones * 3), result(size_t(kBones) * 3)
+    {
+        for (int i = 0; i < kInputs; ++i)
+            for (int kind = 0; kind < 3; ++kind)
+                for (uint32_t b = 0; b < kBones; ++b)
+                    inputs[(size_t(i) * 3 + size_t(kind)) * kBones + b] = InputValue(i, kind, b);
+    }
+    void Run()
     {
         for (float4& value : result)
             value = float4{0, 0, 0, 0};
         for (int i = 0; i < kInputs; ++i)
         {
             const float4* input = inputs.data() + size_t(i) * kBones * 3;
-            for (size_t v = 0; v < result.size(); ++v)
+            for (size_t v = 0; v < kBones; ++v)
+                result[v] = result[v] + input[v] * 0.25f;
+            for (size_t v = kBones; v < 2 * kBones; ++v)
+            {
+                const float4 value = input[v], sum = result[v];
+                const float sign = value.x * sum.x + value.y * sum.y + value.z * sum.z + value.w * sum.w < 0 ? -1.0f : 1.0f;
+                result[v] = sum + (value * sign) * 0.25f;
+            }
+            for (size_t v = 2 * kBones; v < 3 * kBones; ++v)
                 result[v] = result[v] + input[v] * 0.25f;
         }
-        benchmark::DoNotOptimize(result.data());
+        for (size_t v = kBones; v < 2 * kBones; ++v)
+        {
+            const float4 q = result[v];
+            result[v] = q * (1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w));
+        }
+    }
+};
+
+void BM_AccumulateValueArrays(benchmark::State& state)
+{
+    Accumulation accumulation;
+    PlainSum plain;
+    accumulation.Run();
+    plain.Run();
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        if (std::memcmp(accumulation.result->Vectors(kind), plain.result.data() + size_t(kind) * kBones, kBones * sizeof(float4)) != 0)
+        {
+            state.SkipWithError("the accumulation and the plain sum disagree");
+            return;
+        }
+    }
+    for (auto _ : state)
+    {
+        accumulation.Run();
+        benchmark::DoNotOptimize(accumulation.result->positions);
+    }
+}
+BENCHMARK(BM_AccumulateValueArrays);
+
+void BM_PlainWeightedSum(benchmark::State& state)
+{
+    PlainSum plain;
+    for (auto _ : state)
+    {
+        plain.Run();
+        benchmark::DoNotOptimize(plain.result.data());
     }
 }
 BENCHMARK(BM_PlainWeightedSum);
