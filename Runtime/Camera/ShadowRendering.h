@@ -39,8 +39,11 @@ public:
     // cascades); false when nothing could be rendered.
     virtual bool RenderShadowMap(const ActiveLight& light, ShadowCasterData& casters, CachedShadowMap& out) = 0;
     // The screen-space shadows of a cascaded directional light from its shadow map; a
-    // temporary texture the caller gives back with ReleaseTemporaryTexture.
-    virtual Texture* CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection) = 0;
+    // temporary texture the caller gives back with ReleaseTemporaryTexture. The collection
+    // reads the camera's textures (its depth) and the light's constants from the caller's
+    // pass context, and leaves there the shadow keywords of the pass that samples it.
+    virtual Texture* CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection,
+                                               ShaderPassContext& passContext) = 0;
     // The cascade constants of a directional light's map (its further matrices, split
     // spheres and distances, "SHADOWS_SINGLE_CASCADE"), for a pass that samples the map.
     virtual void SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext& passContext) = 0;

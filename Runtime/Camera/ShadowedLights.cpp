@@ -49,7 +49,7 @@ Texture* RenderLightShadowMap(ForwardShadows& shadows, const CachedShadowMap& re
         return nullptr;
     SetupShadowSamplingParams(shadows, light, record.shadowMap, record.worldToShadow[0], passContext);
     SetupForwardAddLight(*light.light, passContext, LightTexture(), GetDefaultSpotCookie(), GetLightAttenuationTexture(), 1.0f);
-    return rendering->CollectScreenSpaceShadows(light, record, light.light->shadowType, shadows.shadowProjection);
+    return rendering->CollectScreenSpaceShadows(light, record, light.light->shadowType, shadows.shadowProjection, passContext);
 }
 } // namespace
 

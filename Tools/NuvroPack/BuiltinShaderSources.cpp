@@ -350,8 +350,10 @@ const std::string& DeferredLightStage()
     // rebuilt from the depth along the ray); a spot light's light also keeps inside its
     // cone, shaped by its cookie ("_LightTexture0", the scene's soft spot when it has none
     // of its own) over the cone's projection, which the light matrix is (x / w and y / w
-    // within 0..1, the axis at one half) in front of the light. Added into an HDR light buffer, multiplied into an
-    // LDR one as 2^-light. The light pre-pass (NUVRO_LIGHT_PREPASS) lights white from the
+    // within 0..1, the axis at one half) in front of the light. A shadowed directional light
+    // (SHADOWS_SCREEN) takes its light at each pixel from the screen-space shadows collected
+    // for it, which hold 1 where lit and the shadow's strength where not. Added into an HDR
+    // light buffer, multiplied into an LDR one as 2^-light. The light pre-pass (NUVRO_LIGHT_PREPASS) lights white from the
     // normals buffer: its objects' final pass multiplies the light by their albedo.
     static const std::string kSource = R"(#ifdef FRAGMENT
 precision highp float;
@@ -372,6 +374,9 @@ uniform highp mat4 nuvro_WorldToLight;
 #if defined(SPOT)
 uniform lowp sampler2D _LightTexture0;
 #endif
+#if defined(SHADOWS_SCREEN)
+uniform mediump sampler2D _ShadowMapTexture;
+#endif
 in highp vec3 vs_RAY;
 layout(location = 0) out mediump vec4 SV_Target0;
 void main()
@@ -387,6 +392,9 @@ void main()
 #if defined(DIRECTIONAL) || defined(DIRECTIONAL_COOKIE)
     highp vec3 toLight = -_LightDir.xyz;
     highp float attenuation = 1.0;
+#if defined(SHADOWS_SCREEN)
+    attenuation = texture(_ShadowMapTexture, uv).r;
+#endif
 #else
     highp float nearPlane = _ProjectionParams.y, farPlane = _ProjectionParams.z;
     highp float depth = texture(_CameraDepthTexture, uv).r * 2.0 - 1.0;
@@ -438,10 +446,13 @@ void main()
 std::vector<BuiltinProgramVariant> GetDeferredLightPrograms()
 {
     std::vector<BuiltinProgramVariant> programs;
-    for (const char* type : {"DIRECTIONAL", "POINT", "SPOT"})
+    // The sun's shadows come as the screen-space mask; soft or hard, the mask is sampled alike.
+    const std::vector<std::vector<std::string>> lights = {
+        {"DIRECTIONAL"}, {"DIRECTIONAL", "SHADOWS_SCREEN"}, {"DIRECTIONAL", "SHADOWS_SCREEN", "SHADOWS_SOFT"}, {"POINT"}, {"SPOT"}};
+    for (const std::vector<std::string>& light : lights)
         for (const bool hdr : {false, true})
         {
-            std::vector<std::string> keywords = {type};
+            std::vector<std::string> keywords = light;
             if (hdr)
                 keywords.push_back("NUVRO_HDR_ON");
             programs.push_back({keywords, WithKeywords(keywords, DeferredScreenVertexStage() + DeferredLightStage())});
@@ -633,7 +644,8 @@ void main()
 std::string GetScreenSpaceShadowsProgram(bool soft)
 {
     // The collection's full-screen quad: texture coordinate 0 is the screen position,
-    // 1 the ray to the far plane's corner in view space. Each pixel's view-space point is
+    // 1 the ray to the far plane's corner in view space, z forward as the camera-to-world
+    // matrix takes it (the split distances count along that z). Each pixel's view-space point is
     // the ray scaled by the camera depth's linear distance; the cascade is the one whose
     // split range holds its depth; the result is the light's shadow strength where the
     // point is in shadow, 1 where lit. SHADOWS_SOFT averages four taps.
@@ -676,8 +688,8 @@ void main()
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec4 view = vec4(vs_TEXCOORD1 * linear01, 1.0);
     highp vec3 world = (nuvro_CameraToWorld * view).xyz;
-    highp vec4 near = vec4(greaterThanEqual(vec4(-view.z), _LightSplitsNear));
-    highp vec4 far = vec4(lessThan(vec4(-view.z), _LightSplitsFar));
+    highp vec4 near = vec4(greaterThanEqual(vec4(view.z), _LightSplitsNear));
+    highp vec4 far = vec4(lessThan(vec4(view.z), _LightSplitsFar));
     highp vec4 weights = near * far;
     highp vec4 coord = nuvro_WorldToShadow[0] * vec4(world, 1.0) * weights.x + nuvro_WorldToShadow[1] * vec4(world, 1.0) * weights.y +
                        nuvro_WorldToShadow[2] * vec4(world, 1.0) * weights.z + nuvro_WorldToShadow[3] * vec4(world, 1.0) * weights.w;

@@ -3,7 +3,7 @@
 // sun once forward and once deferred (the G-buffer pass of the built-in lit shader, the
 // sun drawn over it with the deferred shading shader, the LDR final pass), into a render
 // texture read back after each; the two frames agree within the rounding of the light
-// buffer. A reflection probe's box is drawn over the deferred frame as well. Skips without
+// buffer, also with the sun's shadow of the cube on the ground. A reflection probe's box is drawn over the deferred frame as well. Skips without
 // an EGL device.
 
 #include <gtest/gtest.h>
@@ -92,14 +92,16 @@ protected:
     // compares the frames.
     // Each light switched on may be changed first.
     void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change = nullptr);
-    // The first scene with only its cube drawn, under the named lights, without shadows,
-    // into a render texture of the frame's size: an LDR one the camera draws into as its
+    // The first scene with only its cube drawn (with m_Shadows its ground too, under the
+    // scene's own shadow settings), under the named lights, otherwise without shadows, into
+    // a render texture of the frame's size: an LDR one the camera draws into as its
     // buffers, or with m_HDR a half-float one that is the camera's target texture.
     void PrepareScene(const std::vector<std::string>& lightsOn, const std::function<void(Light&)>& change = nullptr);
 
     Camera* m_Camera = nullptr;
     int32_t m_Target = 0;
     bool m_HDR = false;
+    bool m_Shadows = false;
     // What a test made, destroyed last made first.
     std::vector<int32_t> m_Objects;
 };
@@ -189,6 +191,36 @@ TEST_F(DeferredShadingGLESTest, AnHDRCameraAddsItsLightsIntoItsTargetAsTheForwar
     m_HDR = true;
     CompareUnderLights({"Sun", "Lamp"}, "HDR");
     EXPECT_TRUE(m_Camera->GetHDRActive()) << "the half-float target makes the camera light in HDR";
+}
+
+// The sun's soft shadow of the cube on the ground: drawn deferred, the sun samples the
+// screen-space shadows collected from the camera's depth and the sun's map, and the frame
+// matches the forward frame, whose lit shader samples the map itself. The shadow is really
+// there: with shadows switched off part of the ground is lit brighter.
+TEST_F(DeferredShadingGLESTest, TheShadowedSunDrawnDeferredCastsTheCubesShadowAsTheForwardPassDoes)
+{
+    m_Shadows = true;
+    CompareUnderLights({"Sun"}, "ShadowedSun");
+    const std::vector<uint8_t> shadowed = RenderOnPath(kRenderPathDeferredShading, "ShadowedSunDeferredAgain.png");
+    std::vector<int> saved;
+    for (QualitySetting& level : GetQualitySettings().GetLevels())
+    {
+        saved.push_back(level.shadows);
+        level.shadows = 0;
+    }
+    GetQualitySettings().ApplySettings();
+    const std::vector<uint8_t> unshadowed = RenderOnPath(kRenderPathDeferredShading, "UnshadowedSunDeferred.png");
+    for (size_t i = 0; i < saved.size(); ++i)
+        GetQualitySettings().GetLevels()[i].shadows = saved[i];
+    GetQualitySettings().ApplySettings();
+    int darkened = 0, brightened = 0;
+    for (size_t i = 0; i < shadowed.size(); i += 4)
+    {
+        darkened += int(unshadowed[i]) - int(shadowed[i]) > 30 ? 1 : 0;
+        brightened += int(shadowed[i]) - int(unshadowed[i]) > kLightBufferTolerance ? 1 : 0;
+    }
+    EXPECT_GT(darkened, kDeferredFrameSize * kDeferredFrameSize / 50) << "the cube's shadow darkens the ground";
+    EXPECT_EQ(brightened, 0) << "a shadow only takes light away";
 }
 
 // The cube made a little glossy, under no light but the ambient, with a probe whose box
@@ -310,17 +342,18 @@ void DeferredShadingGLESTest::PrepareScene(const std::vector<std::string>& light
     const std::string data = std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data";
     ASSERT_TRUE(PlayerLoadFirstScene(data.c_str()));
 
-    // Only the cube and the sun take part: every other renderer and light is switched off,
-    // and the sun casts no shadow (the deferred lights here sample none).
+    // Only the cube (and the ground it shadows) and the named lights take part: every other
+    // renderer and light is switched off, and without m_Shadows nothing casts a shadow.
     dynamic_array<Object*> found(kMemTempAlloc);
     Object::FindAllDerivedObjects(Renderer::GetTypeStatic(), found, true);
     bool cube = false;
     for (Object* object : found)
     {
         Renderer& renderer = *static_cast<Renderer*>(object);
-        const bool isCube = std::string(renderer.GetGameObject()->GetName()) == "Cube";
+        const std::string name = renderer.GetGameObject()->GetName();
+        const bool isCube = name == "Cube";
         cube = cube || isCube;
-        renderer.SetEnabled(isCube);
+        renderer.SetEnabled(isCube || (m_Shadows && name == "Ground"));
     }
     ASSERT_TRUE(cube);
     found.clear();
@@ -333,9 +366,12 @@ void DeferredShadingGLESTest::PrepareScene(const std::vector<std::string>& light
             change(light);
         light.SetEnabled(on);
     }
-    for (QualitySetting& level : GetQualitySettings().GetLevels())
-        level.shadows = 0;
-    GetQualitySettings().ApplySettings();
+    if (!m_Shadows)
+    {
+        for (QualitySetting& level : GetQualitySettings().GetLevels())
+            level.shadows = 0;
+        GetQualitySettings().ApplySettings();
+    }
     found.clear();
     Object::FindAllDerivedObjects(Camera::GetTypeStatic(), found, true);
     ASSERT_EQ(found.size(), 1u);

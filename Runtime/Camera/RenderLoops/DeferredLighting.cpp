@@ -251,12 +251,19 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
     const bool directional = active.type == kLightDirectional;
     const int shadowType = DeferredLightShadowType(light.shadowType, run.qualityShadows);
     Texture* screen = nullptr;
-    if (directional && (stereo || entry.cached == nullptr))
-        screen = rendering->CollectScreenSpaceShadows(active, record, shadowType, run.shadowProjection);
+    if (directional)
+    {
+        // The collection looks the cascades up through the light's matrices and shades with
+        // its strength: both are set before it runs, from the map.
+        rendering->SetupCascadeConstants(record, passContext);
+        if (stereo || entry.cached == nullptr)
+        {
+            SetupShadowSamplingParams(run.shadows, active, record.shadowMap, record.worldToShadow[0], passContext);
+            screen = rendering->CollectScreenSpaceShadows(active, record, shadowType, run.shadowProjection, passContext);
+        }
+    }
     Texture* sampled = screen != nullptr ? screen : record.shadowMap;
     SetShadowKeywords(passContext.keywords, active.type, shadowType, run.shadowProjection, screen != nullptr, shadowType == 2);
-    if (directional)
-        rendering->SetupCascadeConstants(record, passContext);
     SetupShadowSamplingParams(run.shadows, active, sampled, record.worldToShadow[0], passContext);
     run.material->SetTexture(run.names.shadowMapTexture, sampled->GetInstanceID(), sampled->GetTextureID().m_ID, 2, passContext);
     result.shadowed = true;

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Graphics/Shadows/TestShadowRendering.h"
 #include "Runtime/Interfaces/TestStereoVRDevice.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
 
 namespace
 {
@@ -144,6 +146,62 @@ TEST_F(DeferredLightShadowsTest, AShadowedLightsMapIsKeptForTheLeftoversOrGivenB
         if (c.cached || c.kept != kNothing)
             cache = ShadowMapCache();
     }
+}
+
+// The sun's screen-space shadows are collected with what the collection reads set
+// already: the map's first matrix and the cascade constants, the light's shadow strength,
+// and the loop's pass context with the camera's depth the lights read.
+TEST_F(DeferredLightShadowsTest, TheSunsShadowsAreCollectedWithItsMapsConstantsAndTheCamerasDepth)
+{
+    RenderLoopContext& context = MakeShadowedScene(kLightDirectional, false);
+    ActiveLight& light = context.sharedRenderData->lights.lights.back();
+    light.light->shadowStrength = 0.75f;
+    const int32_t depthName = GetPropertyNameID("_CameraDepthTexture");
+    const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+    ASSERT_GE(slots.worldToShadow0, 0);
+    ASSERT_GE(slots.lightShadowData, 0);
+    BuiltinShaderParams& builtins = device.GetBuiltinParams();
+    builtins.matrices[slots.worldToShadow0].SetIdentity();
+    std::memset(builtins.vectors[slots.lightShadowData], 0, sizeof(float) * 4);
+    struct
+    {
+        int collects = 0, cascadeSetups = -1;
+        Matrix4x4f worldToShadow0;
+        float shadowStrength = 0.0f;
+        uint32_t depth = 0;
+    } seen;
+    rendering.onCollect = [&](ShaderPassContext& passContext) {
+        ++seen.collects;
+        seen.cascadeSetups = rendering.cascadeSetupCount;
+        seen.worldToShadow0 = builtins.matrices[slots.worldToShadow0];
+        seen.shadowStrength = 1.0f - builtins.vectors[slots.lightShadowData][0];
+        TexturePropertyValue value;
+        if (FindTexturePropertyValue(passContext.properties, depthName, kShaderTexDimAny, value))
+            seen.depth = value.textureID;
+    };
+    uint32_t lightPassDepth = 0;
+    const auto logKeywords = materials.onApply;
+    materials.onApply = [&](const ShaderPassContext& passContext, int pass) {
+        logKeywords(passContext, pass);
+        TexturePropertyValue value;
+        if (materials.appliedPasses.back().material == shadingData && FindTexturePropertyValue(passContext.properties, depthName, kShaderTexDimAny, value))
+            lightPassDepth = value.textureID;
+    };
+    Matrix4x4f expected;
+    expected.SetTranslate(Vector3f(1, 2, 3));
+    // The recording device keeps no depth texture of its own: the camera's context carries one.
+    constexpr uint32_t kDepthTextureID = 7001;
+    GetCameraPassContext().properties.SetTextureWithID(depthName, kDepthTextureID, 2, 0);
+    dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+    GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+    GetCameraPassContext().properties.ClearTextureID(kDepthTextureID);
+    ASSERT_EQ(seen.collects, 1);
+    EXPECT_EQ(seen.cascadeSetups, 1) << "the cascade constants are set before the collection";
+    EXPECT_TRUE(SameMatrix(seen.worldToShadow0, expected));
+    EXPECT_FLOAT_EQ(seen.shadowStrength, 0.75f);
+    ASSERT_EQ(lightPassDepth, kDepthTextureID) << "the light pass reads the camera's depth";
+    EXPECT_EQ(seen.depth, kDepthTextureID);
+    EXPECT_EQ(lightKeywords, std::make_pair(false, true)) << "the light samples the screen-space shadows";
 }
 
 // A stereo camera's map renders from the combined view of both eyes, and the camera gets

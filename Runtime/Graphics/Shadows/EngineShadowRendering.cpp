@@ -67,12 +67,17 @@ bool EngineShadowRendering::RenderShadowMap(const ActiveLight&, ShadowCasterData
     return true;
 }
 
-Texture* EngineShadowRendering::CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection)
+Texture* EngineShadowRendering::CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection,
+                                                          ShaderPassContext& passContext)
 {
     if (m_LastRendered == nullptr || m_LastRendered->light != light.light)
         return nullptr;
-    ShaderPassContext passContext;
-    SetCascadedShadowConstants(record.worldToShadow, record.cascadeCount, record.splitDistances, record.splitSpheres, passContext);
+    // The collection reads the camera's depth and the light's constants the loop set; its
+    // own "_ShadowMapTexture" (the cascades) stays in a copy, so that the pass that samples
+    // the mask does not find the map there. Only the keywords it chose go back.
+    ShaderPassContext collection;
+    collection.CopyFrom(passContext);
+    SetCascadedShadowConstants(record.worldToShadow, record.cascadeCount, record.splitDistances, record.splitSpheres, collection);
     ScreenSpaceShadowRequest request;
     request.camera = &m_LastRendered->camera;
     request.light = light.light;
@@ -82,7 +87,10 @@ Texture* EngineShadowRendering::CollectScreenSpaceShadows(const ActiveLight& lig
     const CullResults* results = m_LastRendered->camera.cullResults;
     if (Camera* camera = results != nullptr ? dynamic_cast<Camera*>(Object::IDToPointer(results->cameraInstanceID)) : nullptr)
         DescribeCamera(*camera, request);
-    return RenderScreenSpaceShadowMask(request, passContext);
+    RenderTexture* mask = RenderScreenSpaceShadowMask(request, collection);
+    if (mask != nullptr)
+        passContext.keywords = collection.keywords;
+    return mask;
 }
 
 void EngineShadowRendering::SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext& passContext)

@@ -15,7 +15,8 @@ public:
     ShadowCasterData* CullShadowCasters(const ActiveLight& light, const ShadowCullData* cullData, const Vector3f& receiverMin,
                                         const Vector3f& receiverMax) override;
     bool RenderShadowMap(const ActiveLight& light, ShadowCasterData& casters, CachedShadowMap& out) override;
-    Texture* CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection) override;
+    Texture* CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection,
+                                       ShaderPassContext& passContext) override;
     void SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext& passContext) override;
     void ReleaseTemporaryTexture(Texture* texture) override;
     void ReleaseShadowCasterData(ShadowCasterData* casters) override;

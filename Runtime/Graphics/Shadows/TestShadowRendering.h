@@ -2,7 +2,7 @@
 // Test implementation of shadow rendering: every light in `casting` gets caster data, a
 // rendered map is the given texture with a translation matrix, the screen-space texture
 // is another given texture; every call is counted, released textures are listed, and a
-// test may look at the world while a map renders.
+// test may look at the world while a map renders or the screen-space shadows collect.
 
 #include <functional>
 #include <set>
@@ -35,9 +35,11 @@ public:
         out.cascadeCount = cascades;
         return shadowMap != nullptr;
     }
-    Texture* CollectScreenSpaceShadows(const ActiveLight&, const CachedShadowMap&, int, int) override
+    Texture* CollectScreenSpaceShadows(const ActiveLight&, const CachedShadowMap&, int, int, ShaderPassContext& passContext) override
     {
         ++collectCount;
+        if (onCollect)
+            onCollect(passContext);
         return screenSpace;
     }
     void SetupCascadeConstants(const CachedShadowMap& record, ShaderPassContext&) override
@@ -61,6 +63,7 @@ public:
     int cascades = 1;
     int cullCount = 0, renderCount = 0, collectCount = 0, cascadeSetupCount = 0, lastCascadeCount = 0, liveCasterData = 0;
     std::function<void()> onRender;
+    std::function<void(ShaderPassContext&)> onCollect;
     Vector3f lastReceiverMin, lastReceiverMax;
     std::vector<Texture*> released;
 };
