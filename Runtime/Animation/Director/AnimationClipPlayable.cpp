@@ -17,6 +17,64 @@ constexpr size_t kMotionWorkspaceSize = 256;
 // Curves a value of each kind reads: three for positions and scales, four for rotations.
 constexpr uint32_t kCurvesPerValue[kolvex::kValueKindCount] = {3, 4, 3, 1, 1};
 
+// What one kind's write of a clip's sample reads, the same for every value of the kind.
+struct KindWrite
+{
+    const float* curves = nullptr;
+    uint32_t sampleCount = 0;
+    const int32_t* curveIndices = nullptr;
+    const int32_t* eulerCurveIndices = nullptr;
+    const uint8_t* eulerRotationOrders = nullptr;
+    // Only floats honour a requested mask.
+    const bool* requested = nullptr;
+    uint32_t requestedCount = 0;
+    bool* written = nullptr;
+    bool writeDefaults = false;
+};
+
+// Writes the sampled value of each bound value of the kind, or the source's value where
+// no curve is bound; each kind has its own loop so no value tests the kind again.
+template<int kKind, typename Value>
+void WriteKind(const KindWrite& write, const Value* source, Value* destination, uint32_t begin, uint32_t end)
+{
+    constexpr uint32_t curvesPerValue = kCurvesPerValue[kKind];
+    const float* curves = write.curves;
+    const uint32_t sampleCount = write.sampleCount;
+    const int32_t* curveIndices = write.curveIndices;
+    bool* written = write.written;
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        if (write.requested != nullptr && (i >= write.requestedCount || !write.requested[i]))
+            continue;
+        const int32_t curve = curveIndices != nullptr && int32_t(i) >= 0 ? curveIndices[i] : -1;
+        const bool animated = curve >= 0 && uint32_t(curve) + curvesPerValue <= sampleCount;
+        if constexpr (kKind == kolvex::kValueRotation)
+        {
+            if (!animated)
+            {
+                const int32_t euler = write.eulerCurveIndices != nullptr && int32_t(i) >= 0 ? write.eulerCurveIndices[i] : -1;
+                if (euler >= 0 && uint32_t(euler) + 3 <= sampleCount)
+                {
+                    const uint8_t order = write.eulerRotationOrders != nullptr ? write.eulerRotationOrders[i] : uint8_t(kolvex::kEulerZXY);
+                    destination[i] = kolvex::EulerToQuaternion(kolvex::float4{curves[euler], curves[euler + 1], curves[euler + 2], 0}, order);
+                    written[i] = true;
+                    continue;
+                }
+            }
+        }
+        if constexpr (kKind == kolvex::kValueFloat)
+            destination[i] = animated ? curves[curve] : source[i];
+        else if constexpr (kKind == kolvex::kValueInteger)
+            destination[i] = animated ? kolvex::FloatToIntegerValue(curves[curve]) : source[i];
+        else if constexpr (kKind == kolvex::kValueRotation)
+            destination[i] = animated ? kolvex::QuatNormalize(kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], curves[curve + 3]}) : source[i];
+        else
+            destination[i] = animated ? kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kKind == kolvex::kValueScale ? 1.0f : 0.0f}
+                                      : source[i];
+        written[i] = animated || !write.writeDefaults;
+    }
+}
+
 bool AnyIndexBound(const kolvex::ClipMuscleConstant& constant, int begin, int end)
 {
     for (int i = begin; i < end; ++i)
@@ -215,8 +273,6 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
                                         ValueSelection selection, PlayableEvalOutput& output) const
 {
     const kolvex::ClipOutput* sample = m_Memory.currentOutput;
-    const uint32_t sampleCount = sample != nullptr ? sample->m_Values.m_Count : 0;
-    const float* curves = sample != nullptr ? sample->m_Values.begin() : nullptr;
     kolvex::ValueArray& values = *output.values;
     const kolvex::ClipBindingRecord* binding = m_Memory.binding;
     for (int kind = 0; kind < kolvex::kValueKindCount; ++kind)
@@ -224,55 +280,36 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
         uint32_t begin, end;
         const uint32_t count = std::min({values.counts.count[kind], source.counts.count[kind], output.mask->counts.count[kind], constant.counts.count[kind]});
         selection.Range(kind, count, begin, end);
-        const bool* requested = kind == kolvex::kValueFloat && input.requestedMask != nullptr ? input.requestedMask->kinds[kind] : nullptr;
-        const uint32_t requestedCount = requested != nullptr ? input.requestedMask->counts.count[kind] : 0;
-        bool* written = output.mask->kinds[kind];
-        // The kind's arrays and curve indices in locals, read once for the whole kind.
-        const int32_t* curveIndices = binding != nullptr ? binding->curveIndices[kind] : nullptr;
-        const int32_t* eulerCurveIndices = binding != nullptr && kind == kolvex::kValueRotation ? binding->eulerCurveIndices : nullptr;
-        const uint32_t curvesPerValue = kCurvesPerValue[kind];
-        const bool writeDefaults = m_WriteDefaultValues;
-        float* floats = values.floats;
-        const float* sourceFloats = source.floats;
-        int32_t* integers = values.integers;
-        const int32_t* sourceIntegers = source.integers;
-        kolvex::float4* vectors = kind < kolvex::kValueFloat ? values.Vectors(kind) : nullptr;
-        const kolvex::float4* sourceVectors = kind < kolvex::kValueFloat ? source.Vectors(kind) : nullptr;
-        for (uint32_t i = begin; i < end; ++i)
+        KindWrite write;
+        write.curves = sample != nullptr ? sample->m_Values.begin() : nullptr;
+        write.sampleCount = sample != nullptr ? sample->m_Values.m_Count : 0;
+        write.curveIndices = binding != nullptr ? binding->curveIndices[kind] : nullptr;
+        write.written = output.mask->kinds[kind];
+        write.writeDefaults = m_WriteDefaultValues;
+        switch (kind)
         {
-            if (requested != nullptr && (i >= requestedCount || !requested[i]))
-                continue;
-            const int32_t curve = curveIndices != nullptr && int32_t(i) >= 0 ? curveIndices[i] : -1;
-            bool animated = curve >= 0 && uint32_t(curve) + curvesPerValue <= sampleCount;
-            if (kind == kolvex::kValueRotation && !animated)
-            {
-                const int32_t euler = eulerCurveIndices != nullptr && int32_t(i) >= 0 ? eulerCurveIndices[i] : -1;
-                if (euler >= 0 && uint32_t(euler) + 3 <= sampleCount)
+            case kolvex::kValuePosition:
+                WriteKind<kolvex::kValuePosition>(write, source.positions, values.positions, begin, end);
+                break;
+            case kolvex::kValueRotation:
+                write.eulerCurveIndices = binding != nullptr ? binding->eulerCurveIndices : nullptr;
+                write.eulerRotationOrders = binding != nullptr ? binding->eulerRotationOrders : nullptr;
+                WriteKind<kolvex::kValueRotation>(write, source.rotations, values.rotations, begin, end);
+                break;
+            case kolvex::kValueScale:
+                WriteKind<kolvex::kValueScale>(write, source.scales, values.scales, begin, end);
+                break;
+            case kolvex::kValueFloat:
+                if (input.requestedMask != nullptr)
                 {
-                    const uint8_t order = binding->eulerRotationOrders != nullptr ? binding->eulerRotationOrders[i] : uint8_t(kolvex::kEulerZXY);
-                    vectors[i] = kolvex::EulerToQuaternion(kolvex::float4{curves[euler], curves[euler + 1], curves[euler + 2], 0}, order);
-                    written[i] = true;
-                    continue;
+                    write.requested = input.requestedMask->kinds[kind];
+                    write.requestedCount = input.requestedMask->counts.count[kind];
                 }
-            }
-            switch (kind)
-            {
-                case kolvex::kValueFloat:
-                    floats[i] = animated ? curves[curve] : sourceFloats[i];
-                    break;
-                case kolvex::kValueInteger:
-                    integers[i] = animated ? kolvex::FloatToIntegerValue(curves[curve]) : sourceIntegers[i];
-                    break;
-                case kolvex::kValueRotation:
-                    vectors[i] = animated ? kolvex::QuatNormalize(kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], curves[curve + 3]})
-                                          : sourceVectors[i];
-                    break;
-                default:
-                    vectors[i] = animated ? kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kind == kolvex::kValueScale ? 1.0f : 0.0f}
-                                          : sourceVectors[i];
-                    break;
-            }
-            written[i] = animated || !writeDefaults;
+                WriteKind<kolvex::kValueFloat>(write, source.floats, values.floats, begin, end);
+                break;
+            default:
+                WriteKind<kolvex::kValueInteger>(write, source.integers, values.integers, begin, end);
+                break;
         }
     }
 }

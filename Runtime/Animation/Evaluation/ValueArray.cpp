@@ -174,6 +174,71 @@ void CompleteVectors(const float4* defaults, const bool* written, const float* w
     }
 }
 
+enum class LayerMode
+{
+    kAdditive,
+    kReplace,
+    kBlend,
+};
+
+struct LayerVectors
+{
+    const float4* defaults;
+    const float4* layer;
+    const bool* layerWritten;
+    float4* accumulated;
+    bool* written;
+    float weight;
+    uint32_t begin;
+    uint32_t end;
+};
+
+// One vector kind blended as a layer in one mode, value by value as the rules say.
+template<bool kRotations, LayerMode kMode>
+void BlendLayerVectors(const LayerVectors& v)
+{
+    const float weight = v.weight;
+    const Lanes weights = Broadcast(weight);
+    for (uint32_t i = v.begin; i < v.end; ++i)
+    {
+        if (!v.layerWritten[i])
+            continue;
+        const float4& baseValue = v.written[i] ? v.accumulated[i] : v.defaults[i];
+        if constexpr (kMode == LayerMode::kReplace)
+            v.accumulated[i] = v.layer[i];
+        else if constexpr (kRotations && kMode == LayerMode::kAdditive)
+        {
+            const float4 value = v.layer[i];
+            v.accumulated[i] = QuatNormalize(QuatMultiply(baseValue, QuatNormalize(float4{value.x * weight, value.y * weight, value.z * weight, value.w})));
+        }
+        else
+        {
+            const Lanes base = Load(baseValue);
+            Lanes value = Load(v.layer[i]);
+            if constexpr (kMode == LayerMode::kAdditive)
+                Store(v.accumulated[i], base + value * weights);
+            else if constexpr (kRotations)
+            {
+                value = AlignLanes(value, base);
+                Store(v.accumulated[i], NormalizeLanes(base + (value - base) * weights));
+            }
+            else
+                Store(v.accumulated[i], base + (value - base) * weights);
+        }
+        v.written[i] = true;
+    }
+}
+
+template<typename Value>
+void CopyWritten(const Value* source, Value* destination, const bool* written, uint32_t begin, uint32_t end)
+{
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        if (written[i])
+            destination[i] = source[i];
+    }
+}
+
 // The smallest count of the kind among the records.
 template<typename... Counts>
 uint32_t CommonCount(int kind, const ValueArrayCounts& first, const Counts&... rest)
@@ -252,17 +317,12 @@ void CopyValueArray(const ValueArray& source, ValueArray& destination, const Val
     {
         selection.Range(kind, CommonCount(kind, source.counts, destination.counts, mask.counts), begin, end);
         const bool* written = mask.kinds[kind];
-        for (uint32_t i = begin; i < end; ++i)
-        {
-            if (!written[i])
-                continue;
-            if (kind == kValueFloat)
-                destination.floats[i] = source.floats[i];
-            else if (kind == kValueInteger)
-                destination.integers[i] = source.integers[i];
-            else
-                destination.Vectors(kind)[i] = source.Vectors(kind)[i];
-        }
+        if (kind == kValueFloat)
+            CopyWritten(source.floats, destination.floats, written, begin, end);
+        else if (kind == kValueInteger)
+            CopyWritten(source.integers, destination.integers, written, begin, end);
+        else
+            CopyWritten(source.Vectors(kind), destination.Vectors(kind), written, begin, end);
     }
 }
 
@@ -305,7 +365,7 @@ void OrValueMask(const ValueArrayMask& source, ValueArrayMask& destination, Valu
     {
         selection.Range(kind, CommonCount(kind, source.counts, destination.counts), begin, end);
         for (uint32_t i = begin; i < end; ++i)
-            destination.kinds[kind][i] = destination.kinds[kind][i] || source.kinds[kind][i];
+            destination.kinds[kind][i] = destination.kinds[kind][i] | source.kinds[kind][i];
     }
 }
 
@@ -316,7 +376,7 @@ void AndValueMask(const ValueArrayMask& source, ValueArrayMask& destination, Val
     {
         selection.Range(kind, CommonCount(kind, source.counts, destination.counts), begin, end);
         for (uint32_t i = begin; i < end; ++i)
-            destination.kinds[kind][i] = destination.kinds[kind][i] && source.kinds[kind][i];
+            destination.kinds[kind][i] = destination.kinds[kind][i] & source.kinds[kind][i];
     }
 }
 
@@ -437,46 +497,53 @@ void NormalizeWrittenRotations(const ValueArrayMask& mask, ValueArray& values, V
 void BlendValuesAsLayer(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask, bool additive, float weight,
                         ValueArray& accumulated, ValueArrayMask& accumulatedMask, ValueSelection selection)
 {
+    // The mode is the same for every value of a call: each kind and mode has its own loop.
+    const LayerMode mode = additive ? LayerMode::kAdditive : weight >= 1 ? LayerMode::kReplace : LayerMode::kBlend;
     uint32_t begin, end;
     for (int kind = 0; kind < kValueKindCount; ++kind)
     {
         selection.Range(kind, CommonCount(kind, defaults.counts, layer.counts, layerMask.counts, accumulated.counts, accumulatedMask.counts), begin, end);
         const bool* layerWritten = layerMask.kinds[kind];
         bool* written = accumulatedMask.kinds[kind];
-        for (uint32_t i = begin; i < end; ++i)
+        if (kind == kValueInteger)
         {
-            if (!layerWritten[i])
-                continue;
-            if (kind == kValueInteger)
+            for (uint32_t i = begin; i < end; ++i)
             {
+                if (!layerWritten[i])
+                    continue;
                 const int32_t base = written[i] ? accumulated.integers[i] : defaults.integers[i];
                 accumulated.integers[i] = weight > 0.5f ? layer.integers[i] : base;
+                written[i] = true;
             }
-            else if (kind == kValueFloat)
+        }
+        else if (kind == kValueFloat)
+        {
+            for (uint32_t i = begin; i < end; ++i)
             {
+                if (!layerWritten[i])
+                    continue;
                 const float base = written[i] ? accumulated.floats[i] : defaults.floats[i];
                 const float value = layer.floats[i];
                 accumulated.floats[i] = additive ? base + weight * value : weight >= 1 ? value : base + weight * (value - base);
+                written[i] = true;
             }
-            else
+        }
+        else
+        {
+            const LayerVectors vectors{defaults.Vectors(kind), layer.Vectors(kind), layerWritten, accumulated.Vectors(kind), written, weight, begin, end};
+            const bool rotations = kind == kValueRotation;
+            switch (mode)
             {
-                const float4 base = written[i] ? accumulated.Vectors(kind)[i] : defaults.Vectors(kind)[i];
-                float4 value = layer.Vectors(kind)[i];
-                float4 result;
-                if (kind != kValueRotation)
-                    result = additive ? base + value * weight : weight >= 1 ? value : base + (value - base) * weight;
-                else if (additive)
-                    result = QuatNormalize(QuatMultiply(base, QuatNormalize(float4{value.x * weight, value.y * weight, value.z * weight, value.w})));
-                else if (weight >= 1)
-                    result = value;
-                else
-                {
-                    value = AlignRotation(value, base);
-                    result = QuatNormalize(base + (value - base) * weight);
-                }
-                accumulated.Vectors(kind)[i] = result;
+                case LayerMode::kAdditive:
+                    rotations ? BlendLayerVectors<true, LayerMode::kAdditive>(vectors) : BlendLayerVectors<false, LayerMode::kAdditive>(vectors);
+                    break;
+                case LayerMode::kReplace:
+                    rotations ? BlendLayerVectors<true, LayerMode::kReplace>(vectors) : BlendLayerVectors<false, LayerMode::kReplace>(vectors);
+                    break;
+                case LayerMode::kBlend:
+                    rotations ? BlendLayerVectors<true, LayerMode::kBlend>(vectors) : BlendLayerVectors<false, LayerMode::kBlend>(vectors);
+                    break;
             }
-            written[i] = true;
         }
     }
 }

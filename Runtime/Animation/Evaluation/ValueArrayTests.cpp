@@ -306,6 +306,86 @@ TEST_F(ValueArrayTest, AccumulatedVectorsMatchTheValueByValueRules)
     }
 }
 
+// Vector layers in every mode over bases written or not and layers with gaps: every value
+// and flag has the bits of the value-by-value rules, and a masked copy moves only the
+// written values.
+TEST_F(ValueArrayTest, LayeredVectorsMatchTheValueByValueRules)
+{
+    constexpr uint32_t kCount = 23;
+    m_Counts = ValueArrayCounts{{kCount, kCount, kCount, 0, 0}};
+    const struct
+    {
+        bool additive;
+        float weight;
+    } cases[] = {{false, 1.0f}, {false, 2.0f}, {false, 0.5f}, {false, 0.0f}, {true, 0.5f}, {true, 1.0f}, {true, -0.25f}};
+    auto sample = [](uint32_t salt, uint32_t kind, uint32_t i) {
+        const uint32_t n = salt * 131 + kind * 17 + i;
+        switch (n % 9)
+        {
+            case 0:
+                return float4{-0.0f, 0.0f, -0.0f, -0.0f};
+            case 1:
+                return float4{0.1f, 0, 0, -1};
+            default:
+                return float4{float(n % 5) - 2.5f, float(n % 7) * 0.3f - 1, 0.125f * float(n % 3), float(n % 13) * -0.2f + 1};
+        }
+    };
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        const float weight = cases[c].weight;
+        ValueArray& defaults = Values();
+        ValueArray& layer = Values();
+        ValueArray& result = Values();
+        ValueArrayMask& layerMask = Mask(false);
+        ValueArrayMask& resultMask = Mask(false);
+        float4 expected[3][kCount];
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            for (uint32_t i = 0; i < kCount; ++i)
+            {
+                defaults.Vectors(kind)[i] = sample(1, uint32_t(kind), i);
+                layer.Vectors(kind)[i] = sample(2, uint32_t(kind), i);
+                result.Vectors(kind)[i] = expected[kind][i] = sample(3, uint32_t(kind), i);
+                layerMask.kinds[kind][i] = i % 4 != 1;
+                resultMask.kinds[kind][i] = i % 3 != 0;
+                if (!layerMask.kinds[kind][i])
+                    continue;
+                const float4 base = resultMask.kinds[kind][i] ? result.Vectors(kind)[i] : defaults.Vectors(kind)[i];
+                const float4 value = layer.Vectors(kind)[i];
+                if (kind != kValueRotation)
+                    expected[kind][i] = cases[c].additive ? Added(base, Scaled(value, weight)) : weight >= 1 ? value : Added(base, Scaled(Added(value, Scaled(base, -1.0f)), weight));
+                else if (cases[c].additive)
+                    expected[kind][i] = QuatNormalize(QuatMultiply(base, QuatNormalize(float4{value.x * weight, value.y * weight, value.z * weight, value.w})));
+                else if (weight >= 1)
+                    expected[kind][i] = value;
+                else
+                {
+                    const float4 aligned = Aligned(value, base);
+                    const float4 difference{aligned.x - base.x, aligned.y - base.y, aligned.z - base.z, aligned.w - base.w};
+                    expected[kind][i] = QuatNormalize(Added(base, Scaled(difference, weight)));
+                }
+            }
+        }
+        BlendValuesAsLayer(defaults, layer, layerMask, cases[c].additive, weight, result, resultMask);
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            for (uint32_t i = 0; i < kCount; ++i)
+            {
+                EXPECT_TRUE(SameBits(expected[kind][i], result.Vectors(kind)[i])) << "case " << c << " kind " << kind << " value " << i;
+                EXPECT_EQ(i % 4 != 1 || i % 3 != 0, resultMask.kinds[kind][i]) << "case " << c << " kind " << kind << " value " << i;
+            }
+        }
+        ValueArray& copy = Values();
+        CopyValueArray(result, copy, layerMask);
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            const float4 untouched = kind == kValueRotation ? kIdentityQuaternion : kind == kValueScale ? float4{1, 1, 1, 1} : float4{0, 0, 0, 0};
+            for (uint32_t i = 0; i < kCount; ++i)
+                EXPECT_TRUE(SameBits(layerMask.kinds[kind][i] ? result.Vectors(kind)[i] : untouched, copy.Vectors(kind)[i])) << "kind " << kind << " value " << i;
+        }
+    }
+}
+
 TEST(ClipTime, LoopingClampingAndReversedPlayback)
 {
     const struct
