@@ -126,11 +126,15 @@ int Playable::FindInputPort(const Playable* input) const
 
 void Playable::PrepareData(const PlayableTraversalNode& node)
 {
-    InvokeFrameCallback(kScriptCallbackPrepareData, node, true, nullptr);
+    if (MayHaveScriptCallbacks())
+        InvokeFrameCallback(kScriptCallbackPrepareData, node, true, nullptr);
 }
 
 void Playable::PrepareFrame(const PlayableTraversalNode& node)
 {
+    // Most playables of a large graph are native ones without a script object.
+    if (!MayHaveScriptCallbacks())
+        return;
     if (m_ScriptCallbacksIndex != 0 && m_NativeJob != nullptr && m_NativeJob->prepareFrame != nullptr)
         m_NativeJob->prepareFrame(m_NativeJob, GetScriptObject(), float(m_Time));
     InvokeFrameCallback(kScriptCallbackPrepareFrame, node, true, nullptr);
@@ -138,7 +142,8 @@ void Playable::PrepareFrame(const PlayableTraversalNode& node)
 
 void Playable::ProcessFrame(const PlayableTraversalNode& node)
 {
-    InvokeFrameCallback(kScriptCallbackProcessFrame, node, false, node.frameInfo->playerData);
+    if (MayHaveScriptCallbacks())
+        InvokeFrameCallback(kScriptCallbackProcessFrame, node, false, node.frameInfo->playerData);
 }
 
 void Playable::SetLeadTime(float seconds)
@@ -180,7 +185,10 @@ void Playable::AdvanceTime(double deltaTime)
         m_PreviousTime = m_Time;
         if (m_WrapMode == kPlayableWrapNone)
         {
-            m_Time = std::fmin(m_Time + deltaTime, m_Duration);
+            // The smaller, or the number where one is NaN, as fmin gives it without its
+            // library call.
+            const double advanced = m_Time + deltaTime;
+            m_Time = advanced < m_Duration || std::isnan(m_Duration) ? advanced : m_Duration;
             if (std::fabs(m_Time - m_Duration) <= 1e-30)
                 m_Flags |= kPlayableDone;
         }

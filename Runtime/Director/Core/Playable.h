@@ -130,6 +130,12 @@ public:
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject.Resolve(); }
     bool HasScriptObject() const { return m_ScriptObject.HasTarget(); }
     int16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
+    // False when no callback can be found: no class record looked up yet and no script
+    // object to look one up for (the record's own rule for resolving to null).
+    bool MayHaveScriptCallbacks() const
+    {
+        return m_ScriptCallbacksIndex != 0 || m_ScriptObject.kind == ScriptObjectHandle::kStrong || m_ScriptObject.handle != ScriptObjectHandle::kNoHandle;
+    }
     // Recomputes the index when it is 0 and a script object is held.
     int16_t RefreshScriptCallbacksIndex();
     void ReleaseScriptObject();

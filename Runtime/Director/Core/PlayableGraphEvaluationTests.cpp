@@ -23,6 +23,9 @@ TEST_F(DirectorTest, AdvanceTimeFollowsTheWrapMode)
         {kPlayableWrapHold, 2.0, 0.5, 1.0, 1.5, 0},
         {kPlayableWrapNone, 2.0, 1.5, 1.0, 2.0, kPlayableDone},
         {kPlayableWrapNone, 2.0, 0.5, 1.0, 1.5, 0},
+        // Where the sum or the duration is NaN, the clamp keeps the other number.
+        {kPlayableWrapNone, NAN, 0.5, 1.0, 1.5, 0},
+        {kPlayableWrapNone, 2.0, 1.5, NAN, 2.0, kPlayableDone},
     };
     PlayableGraph& graph = NewGraph();
     for (const auto& c : cases)
