@@ -3,13 +3,16 @@
 //   preparing one playing graph of 1,000 playables (a root, 10 mixers of 99 inputs
 //   each) through the director's update phase, inline and with the job system on two
 //   workers, vs a plain recursive walk of the same tree that advances each node's time;
-//   packing and unpacking 100,000 floats in 16 bits vs a memcpy of them.
+//   packing and unpacking 100,000 floats in 16 bits vs a memcpy of them, and vs plain
+//   loops doing the same quantisation both ways.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -160,6 +163,42 @@ void BM_MemcpyFloats(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemcpyFloats);
+
+// The same quantisation written as plain loops over the same data: the range by running
+// comparisons, 16-bit codes rounded half up from the clamped unit value (NaN as 0), and
+// the values back through double precision, as the packed vector defines them; without
+// the packed vector's bit stream, chunk shapes, start item or checks.
+void BM_PlainQuantiseFloats(benchmark::State& state)
+{
+    const std::vector<float> values = PackedSource();
+    std::vector<uint16_t> codes(kPackedValues);
+    std::vector<float> out(kPackedValues);
+    for (auto _ : state)
+    {
+        float minimum = INFINITY, maximum = -INFINITY;
+        for (float value : values)
+        {
+            minimum = value < minimum ? value : minimum;
+            maximum = value > maximum ? value : maximum;
+        }
+        const float range = maximum - minimum;
+        const float scale = range > 0 ? 1.0f / range : 0.0f;
+        for (int i = 0; i < kPackedValues; ++i)
+        {
+            float unit = (values[i] - minimum) * scale;
+            unit = unit > 0.0f ? unit : 0.0f;
+            unit = unit < 1.0f ? unit : 1.0f;
+            codes[i] = uint16_t(int32_t(65535.0f * unit + 0.5f));
+        }
+        benchmark::DoNotOptimize(codes.data());
+        const double step = double(range) / 65535.0;
+        for (int i = 0; i < kPackedValues; ++i)
+            out[i] = float(step * double(codes[i]) + double(minimum));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainQuantiseFloats);
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,5 +208,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
         reporter.PrintPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
         reporter.PrintPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
+        reporter.PrintPair("BM_PackUnpackFloats", "BM_PlainQuantiseFloats");
     });
 }
