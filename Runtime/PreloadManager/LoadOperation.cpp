@@ -14,6 +14,11 @@ namespace
 LoadOperationUploadHooks s_UploadHooks;
 
 const char* const kEarlyIntegrationClassNames[] = {"AnimationClip", "Texture", "AudioClip", "Mesh"};
+
+// The most objects integrated between two readings of the clock, and the share of the
+// budget under which the objects since the last reading count as quick.
+constexpr int kMaxClockStride = 32;
+constexpr int kQuickClockFraction = 64;
 } // namespace
 
 void SetLoadOperationUploadHooks(const LoadOperationUploadHooks& hooks)
@@ -113,8 +118,27 @@ bool LoadOperation::IntegrateStep(int budgetMs)
         m_UploadQueue->Pop();
         manager->IntegratePendingObject(instanceID);
     }
-    while (PreloadMillisecondsSince(start) < budgetMs)
+    // Reading the clock costs about as much as integrating a small object, so while
+    // objects integrate quickly the clock is read only every few objects: the stride
+    // doubles while the objects since the last reading took under 1/64 of the budget,
+    // and falls back to every object as soon as they take more.
+    uint64_t lastReading = start;
+    // Objects between two readings; 0 until the first one.
+    int stride = 0;
+    int untilReading = 0;
+    while (true)
     {
+        if (untilReading == 0)
+        {
+            const uint64_t now = GetPreloadTicks();
+            if (PreloadWholeMilliseconds(now - start) >= budgetMs)
+                break;
+            const bool quick = PreloadTicksToMilliseconds(now - lastReading) * double(kQuickClockFraction) < double(budgetMs);
+            stride = stride != 0 && quick ? std::min(stride * 2, kMaxClockStride) : 1;
+            lastReading = now;
+            untilReading = stride;
+        }
+        --untilReading;
         const int32_t* instanceID = m_ReadyQueue->Front();
         if (instanceID == nullptr)
             break;

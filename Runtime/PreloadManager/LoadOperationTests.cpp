@@ -28,6 +28,14 @@ constexpr int32_t kPlainClassID = 100990;
 constexpr int32_t kMeshClassID = 43;
 constexpr int32_t kScriptClassID = 115;
 
+// A clock that stands still except while an object's after-load hook runs.
+uint64_t s_TestTicks = 0;
+uint64_t s_TicksPerLoad = 0;
+uint64_t TestTicks()
+{
+    return s_TestTicks;
+}
+
 template<int Tag>
 class LoadTestAsset : public NamedObject
 {
@@ -36,7 +44,11 @@ public:
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    void OnLoaded(int) override { s_Loaded.push_back(GetName()); }
+    void OnLoaded(int) override
+    {
+        s_Loaded.push_back(GetName());
+        s_TestTicks += s_TicksPerLoad;
+    }
     void ReadFromStream(StreamReadTransfer& transfer) override
     {
         NamedObject::ReadFromStream(transfer);
@@ -186,6 +198,54 @@ TEST_F(LoadOperationTest, StepsIntegrateEarlyClassesFirstAndEachObjectOnce)
         EXPECT_NE(Object::IDToPointer(IDOf(file, pathID)), nullptr) << pathID;
     operation->FinishOnMainThread();
     operation->Release();
+}
+
+TEST_F(LoadOperationTest, AStepEndsOnceItsBudgetIsSpent)
+{
+    struct Case
+    {
+        int objectCount;
+        uint64_t millisecondsPerObject;
+        int budgetMs;
+        size_t integratedInFirstStep;
+    };
+    const Case cases[] = {
+        {100, 0, 1, 100}, // quick objects all fit, however many
+        {6, 2, 5, 3},     // the third object ends past the budget
+        {3, 10, 1, 1},    // a slow first object ends the step alone
+        {3, 10, 0, 0},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<Stored> stored;
+        std::vector<std::string> names;
+        for (int i = 0; i < test.objectCount; ++i)
+            names.push_back("object " + std::to_string(i));
+        for (int i = 0; i < test.objectCount; ++i)
+            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
+        const std::string file = Write(("budget" + std::to_string(test.objectCount) + "-" + std::to_string(test.budgetMs)).c_str(), stored);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < test.objectCount; ++i)
+            ids.push_back(IDOf(file, i + 1));
+        LoadOperation* operation = Loaded(ids);
+
+        PreloadManagerHooks hooks = GetPreloadManagerHooks();
+        hooks.ticks = &TestTicks;
+        SetPreloadManagerHooks(hooks);
+        s_TestTicks = 0;
+        s_TicksPerLoad = test.millisecondsPerObject * 1000000u;
+        PlainAsset::s_Loaded.clear();
+        const bool done = operation->IntegrateStep(test.budgetMs);
+        EXPECT_EQ(PlainAsset::s_Loaded.size(), test.integratedInFirstStep) << test.objectCount << " objects, budget " << test.budgetMs;
+        EXPECT_EQ(done, test.integratedInFirstStep == size_t(test.objectCount));
+        s_TicksPerLoad = 0;
+        EXPECT_TRUE(operation->IntegrateStep(1000));
+        EXPECT_EQ(PlainAsset::s_Loaded.size(), size_t(test.objectCount));
+        hooks.ticks = nullptr;
+        SetPreloadManagerHooks(hooks);
+        operation->FinishOnMainThread();
+        operation->Release();
+    }
 }
 
 TEST_F(LoadOperationTest, AnUnpassedFenceEndsTheStepAndHoldsBackWhatFollows)

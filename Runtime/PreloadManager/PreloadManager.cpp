@@ -45,10 +45,15 @@ double PreloadTicksToMilliseconds(uint64_t ticks)
     return TicksToSeconds(ticks) * 1000.0;
 }
 
+int PreloadWholeMilliseconds(uint64_t ticks)
+{
+    const double elapsed = PreloadTicksToMilliseconds(ticks);
+    return elapsed >= double(INT_MAX) ? INT_MAX : int(elapsed);
+}
+
 int PreloadMillisecondsSince(uint64_t since)
 {
-    const double elapsed = PreloadTicksToMilliseconds(GetPreloadTicks() - since);
-    return elapsed >= double(INT_MAX) ? INT_MAX : int(elapsed);
+    return PreloadWholeMilliseconds(GetPreloadTicks() - since);
 }
 
 PreloadManager::PreloadManager() : m_Pending(kMemDynamicArray), m_Integration(kMemDynamicArray)

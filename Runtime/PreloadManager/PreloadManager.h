@@ -87,6 +87,8 @@ void SetPreloadManagerHooks(const PreloadManagerHooks& hooks);
 const PreloadManagerHooks& GetPreloadManagerHooks();
 uint64_t GetPreloadTicks();
 double PreloadTicksToMilliseconds(uint64_t ticks);
+// Whole milliseconds in a span of preload ticks, capped at INT_MAX.
+int PreloadWholeMilliseconds(uint64_t ticks);
 // Whole milliseconds since `since` (preload ticks), capped at INT_MAX.
 int PreloadMillisecondsSince(uint64_t since);
 
