@@ -223,6 +223,14 @@ TEST_F(DeferredShadingGLESTest, TheShadowedSunDrawnDeferredCastsTheCubesShadowAs
     EXPECT_EQ(brightened, 0) << "a shadow only takes light away";
 }
 
+// In HDR the collected shadows scale the sun's light added into the half-float target.
+TEST_F(DeferredShadingGLESTest, AnHDRCamerasShadowedSunMatchesTheForwardFrame)
+{
+    m_HDR = true;
+    m_Shadows = true;
+    CompareUnderLights({"Sun", "Lamp"}, "HDRShadowedSun");
+}
+
 // The cube made a little glossy, under no light but the ambient, with a probe whose box
 // reaches over the cube's right half (world x from 0) and whose cube map is one colour.
 // The deferred frame with the probe differs from the frame without it by the specular
