@@ -20,6 +20,7 @@ struct ShaderPassContext;
 struct SharedCameraRenderData;
 class Material;
 class Texture;
+struct RenderSurfaceBase;
 
 struct CameraRenderHooks
 {
@@ -55,6 +56,9 @@ struct CameraRenderHooks
     bool (*hasFlaggedCommandBuffers)(Camera& camera) = nullptr;
     // Binds a render texture's colour and depth surfaces; false when it has none.
     bool (*activateRenderTexture)(Texture* texture, GfxDevice& device) = nullptr;
+    // Binds a render texture's colour surface with another depth surface; false when it
+    // has no colour.
+    bool (*activateColorWithDepth)(Texture* texture, RenderSurfaceBase* depth, GfxDevice& device) = nullptr;
     bool (*isHDRTexture)(const Texture* texture) = nullptr;
     // The scene's sky material (render settings), or null.
     Material* (*getSceneSkybox)() = nullptr;

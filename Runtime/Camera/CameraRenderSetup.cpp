@@ -120,6 +120,12 @@ bool Camera::SetupRenderTarget()
     GfxDevice& device = GetGfxDevice();
     if (m_CurrentTargetTexture != nullptr)
     {
+        // Buffers set from script keep their depth under the current target's colour.
+        if (m_TargetBuffersFromScript && GetCameraRenderHooks().activateColorWithDepth != nullptr)
+        {
+            GetCameraRenderHooks().activateColorWithDepth(m_CurrentTargetTexture, m_TargetDepthBuffer.object, device);
+            return false;
+        }
         if (GetCameraRenderHooks().activateRenderTexture != nullptr)
             GetCameraRenderHooks().activateRenderTexture(m_CurrentTargetTexture, device);
         return false;

@@ -61,6 +61,16 @@ bool ActivateCameraRenderTexture(Texture* texture, GfxDevice&)
     return renderTexture->IsCreated();
 }
 
+bool ActivateCameraColorWithDepth(Texture* texture, RenderSurfaceBase* depth, GfxDevice&)
+{
+    RenderTexture* renderTexture = AsRenderTexture(texture);
+    if (renderTexture == nullptr || renderTexture->CreateIfNeeded() == nullptr)
+        return false;
+    RenderSurfaceBase* color = renderTexture->GetColorSurface();
+    RenderTexture::SetActiveSetup(1, &color, depth, renderTexture, 0, -1, 0, 0);
+    return color != nullptr;
+}
+
 bool IsHDRRenderTexture(const Texture* texture)
 {
     return texture != nullptr && texture->Is<RenderTexture>() && IsHDRRenderTextureFormat(static_cast<const RenderTexture*>(texture)->GetColorFormat());
@@ -111,5 +121,6 @@ void InstallCameraRenderTargetFunctions()
     SetRenderTargetCameraFunctions(functions);
     CameraRenderHooks& hooks = GetCameraRenderHooks();
     hooks.activateRenderTexture = &ActivateCameraRenderTexture;
+    hooks.activateColorWithDepth = &ActivateCameraColorWithDepth;
     hooks.isHDRTexture = &IsHDRRenderTexture;
 }

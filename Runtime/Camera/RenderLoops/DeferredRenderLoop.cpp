@@ -515,9 +515,17 @@ DeferredTargetSurfaces GetDeferredTargetSurfaces(Camera& camera)
     GfxDevice& device = GetGfxDevice();
     if (camera.GetTargetBuffersFromScript())
     {
-        surfaces.color = camera.GetTargetColorBuffer().object;
+        // The script's depth serves every pass; the colour goes to the camera's current
+        // target (the stack's intermediate, copied to the script's colour at the end) or,
+        // without one, straight to the script's colour.
         surfaces.depth = camera.GetTargetDepthBuffer().object;
-        surfaces.texture = nullptr;
+        if (surfaces.texture != nullptr)
+        {
+            surfaces.texture->CreateIfNeeded();
+            surfaces.color = surfaces.texture->GetColorSurface();
+        }
+        else
+            surfaces.color = camera.GetTargetColorBuffer().object;
     }
     else if (surfaces.texture != nullptr)
     {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
@@ -375,6 +377,57 @@ TEST_F(DeferredRenderLoopTest, TheGBufferBindingsKeepWhatTheClearsWrote)
         EXPECT_EQ(GBufferSetupLog::lines, expected) << (hdr ? "HDR" : "LDR with G-buffer 4");
     }
     camera->SetCurrentTargetTexture(nullptr);
+}
+
+// A camera whose buffers come from script draws into its current target (the stack's
+// intermediate, which the stack copies into the script's colour at the end) with the
+// script's depth: every binding of the path uses that depth, the final one binds the
+// current target's colour, and the camera's own set-up binds the same pair. Without a
+// current target the path draws straight into the script's colour.
+namespace
+{
+std::vector<RenderSurfaceBase*> s_BoundDepths;
+}
+
+TEST_F(DeferredRenderLoopTest, BuffersFromScriptLendTheirDepthToTheCurrentTarget)
+{
+    RenderTexture* script = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+    RenderTexture* intermediate = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+    ASSERT_TRUE(script != nullptr && intermediate != nullptr);
+    script->CreateIfNeeded();
+    intermediate->CreateIfNeeded();
+    camera->SetTargetBuffers(RenderSurfaceHandle(script->GetColorSurface()), RenderSurfaceHandle(script->GetDepthSurface()));
+    for (const bool withCurrentTarget : {true, false})
+    {
+        SCOPED_TRACE(withCurrentTarget ? "with a current target" : "without one");
+        camera->SetCurrentTargetTexture(withCurrentTarget ? intermediate : nullptr);
+        RenderSurfaceBase* expectedColor = withCurrentTarget ? intermediate->GetColorSurface() : script->GetColorSurface();
+        const DeferredTargetSurfaces surfaces = GetDeferredTargetSurfaces(*camera);
+        EXPECT_EQ(surfaces.color, expectedColor);
+        EXPECT_EQ(surfaces.depth, script->GetDepthSurface());
+        EXPECT_EQ(surfaces.texture, withCurrentTarget ? intermediate : nullptr);
+
+        camera->SetupRenderTarget();
+        EXPECT_EQ(device.GetLastRenderTargetSetup().color[0], expectedColor);
+        EXPECT_EQ(device.GetLastRenderTargetSetup().depth, script->GetDepthSurface());
+
+        RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
+        s_BoundDepths.clear();
+        device.onCall = [this](const char* call) {
+            if (std::string(call) == "SetRenderTargets")
+                s_BoundDepths.push_back(device.GetLastRenderTargetSetup().depth);
+        };
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        device.onCall = nullptr;
+        ASSERT_FALSE(s_BoundDepths.empty());
+        EXPECT_EQ(std::count(s_BoundDepths.begin(), s_BoundDepths.end(), script->GetDepthSurface()), long(s_BoundDepths.size()));
+        EXPECT_EQ(device.GetLastRenderTargetSetup().color[0], expectedColor);
+    }
+    camera->SetCurrentTargetTexture(nullptr);
+    camera->SetTargetBuffers(RenderSurfaceHandle(), RenderSurfaceHandle());
+    pool.ReleaseTempBuffer(script);
+    pool.ReleaseTempBuffer(intermediate);
 }
 
 // The sort and the split of the opaque list run as jobs while the main thread sets up the

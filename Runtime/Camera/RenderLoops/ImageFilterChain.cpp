@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureRegistry.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 
@@ -186,6 +187,44 @@ void RenderImageFilterChain(Camera& camera, RenderTexture* source, RenderTexture
 
 namespace
 {
+// The stack's output for a camera whose buffers come from script: the chain (if any) ends
+// in a temporary like the source, which is then drawn into the script's colour and depth
+// over the camera's pixel rectangle.
+void CopyIntoScriptBuffers(Camera& camera, RenderTexture* source, const std::vector<Camera::ImageFilter>& filters)
+{
+    if (GetGraphicsCaps().renderTextureSupport == 0 || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* result = source;
+    if (!filters.empty())
+    {
+        const bool hdr = IsHDRRenderTextureFormat(source->GetColorFormat()) || source->GetColorFormat() == kRTFormatDefaultHDR;
+        result = TakeTemporaryLike(*source, hdr, false, false);
+        if (result == nullptr)
+            return;
+        RenderImageFilterChain(camera, source, result, filters, true);
+    }
+    const RectInt viewport = device.GetViewport();
+    // Bound with the texture that owns it. A texture drawn upside down (like the stack's
+    // target) holds its rows in that order: the copy into another such texture keeps them,
+    // and only a copy between a flipped and an unflipped target turns them over.
+    RenderSurfaceBase* color = camera.GetTargetColorBuffer().object;
+    RenderTexture* owner = FindRenderTextureBySurface(color);
+    RenderTexture::SetActiveSetup(1, &color, camera.GetTargetDepthBuffer().object, owner, 0, -1, 0, RenderTexture::kActivateKeepViewport);
+    const Rectf rect = camera.GetPixelRect();
+    device.SetViewport(RectInt{int(rect.x), int(rect.y), int(rect.width), int(rect.height)});
+    float texelWidth = 0.0f, texelHeight = 0.0f;
+    result->GetTexelSize(texelWidth, texelHeight);
+    const bool sourceFlipped = texelHeight < 0.0f;
+    const bool turnOver = sourceFlipped != RenderTexture::NeedsProjectionFlip(owner);
+    result->CorrectVerticalTexelSize(!turnOver);
+    Blit(result, nullptr, 0, kBlitKeepViewport);
+    result->CorrectVerticalTexelSize(!sourceFlipped);
+    device.SetViewport(viewport);
+    if (result != source)
+        Release(result);
+}
+
 CameraStackRenderingState* CurrentStackState()
 {
     RenderManager* manager = GetRenderManager();
@@ -217,6 +256,11 @@ RenderTexture* RenderImageEffects(Camera& camera)
         RenderImageFilterChain(camera, source, output, camera.GetImageFilters(), true);
         return output;
     }
-    RenderImageFilterChain(camera, stack->GetCurrentTarget(), stack->GetOutputTarget(), camera.GetImageFilters(), stack->IsLastCamera());
+    RenderTexture* source = stack->GetCurrentTarget();
+    RenderTexture* output = stack->GetOutputTarget();
+    if (stack->IsLastCamera() && output == nullptr && source != nullptr && camera.GetTargetBuffersFromScript() && camera.GetTargetColorBuffer().IsValid())
+        CopyIntoScriptBuffers(camera, source, camera.GetImageFilters());
+    else
+        RenderImageFilterChain(camera, source, output, camera.GetImageFilters(), stack->IsLastCamera());
     return stack->IsLastCamera() ? stack->GetFinalTarget() : stack->GetOrCreateStackTarget();
 }

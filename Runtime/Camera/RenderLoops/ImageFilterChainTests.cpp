@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/ImageFilterChain.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -28,6 +29,8 @@ struct BlitCall
     Texture* source;
     RenderTexture* destination;
     uint32_t flags;
+    RenderTargetSetup bound;   // what the device had bound when the blit ran
+    bool sourceFlipped = false; // whether the blit read its source upside down
 };
 std::vector<EffectCall> s_EffectCalls;
 std::vector<BlitCall> s_BlitCalls;
@@ -40,7 +43,10 @@ void RecordEffect(Behaviour& behaviour, RenderTexture* source, RenderTexture* de
 
 bool RecordBlit(Texture* source, RenderTexture* destination, int, const Vector2f&, const Vector2f&, uint32_t flags)
 {
-    s_BlitCalls.push_back({source, destination, flags});
+    float texelWidth = 0.0f, texelHeight = 0.0f;
+    if (source != nullptr)
+        source->GetTexelSize(texelWidth, texelHeight);
+    s_BlitCalls.push_back({source, destination, flags, static_cast<RecordingGfxDevice&>(GetGfxDevice()).GetLastRenderTargetSetup(), texelHeight < 0.0f});
     return true;
 }
 
@@ -203,3 +209,72 @@ TEST_F(ImageFilterChainTest, TheCameraListsRunFromItsCurrentTargetToItsOutput)
     EXPECT_EQ(s_EffectCalls[1].source, target);
     EXPECT_EQ(s_EffectCalls[1].destination, nullptr);
 }
+
+namespace
+{
+// A stack that renders into its intermediate for a camera whose buffers come from script
+// (the buffers of a flipped render texture) ends by drawing the intermediate, or the last
+// effect's result, into the script's colour and depth: bound before the copy, read in its
+// own row order (both are drawn upside down), the intermediate's orientation kept. The
+// camera goes on in its own buffers.
+TEST_F(ImageFilterChainTest, AStackEndsInTheBuffersAScriptGaveItsCamera)
+{
+    for (uint32_t& usage : GetGraphicsCaps().formatUsage)
+        usage = ~0u;
+    RenderTexture* script = MakeTarget(64, 32, 0);
+    script->SetRenderTextureDescriptor([&] {
+        RenderTextureDesc desc = script->GetDesc();
+        desc.flags |= kRTFlagFlip;
+        return desc;
+    }());
+    ASSERT_NE(script->CreateIfNeeded(), nullptr);
+    camera->SetTargetBuffers(RenderSurfaceHandle(script->GetColorSurface()), RenderSurfaceHandle(script->GetDepthSurface()));
+    for (const bool withEffect : {false, true})
+    {
+        SCOPED_TRACE(withEffect ? "one effect" : "no effect");
+        CameraStack stack;
+        stack.cameras = {camera->GetInstanceID()};
+        stack.key = CameraStackKey::FromCamera(*camera);
+        stack.deferred = true;
+        CameraStackRenderingState state;
+        state.InitForStack(stack, true);
+        GetRenderManager()->SetCurrentStackState(&state);
+        state.SetCurrentCamera(camera);
+        ASSERT_EQ(state.GetTargetType(), kStackTargetIntermediate);
+        RenderTexture* intermediate = state.GetOrCreateStackTarget();
+        ASSERT_NE(intermediate, nullptr);
+        float texelWidth = 0.0f, texelHeight = 0.0f;
+        intermediate->GetTexelSize(texelWidth, texelHeight);
+        ASSERT_LT(texelHeight, 0.0f) << "the intermediate is drawn upside down";
+        camera->SetCurrentTargetTexture(intermediate);
+        if (withEffect)
+            camera->AddImageFilter(Effect(1));
+        s_BlitCalls.clear();
+        s_EffectCalls.clear();
+
+        EXPECT_EQ(RenderImageEffects(*camera), nullptr);
+        ASSERT_EQ(s_BlitCalls.size(), 1u);
+        const BlitCall& copy = s_BlitCalls[0];
+        if (withEffect)
+        {
+            ASSERT_EQ(s_EffectCalls.size(), 1u);
+            EXPECT_EQ(s_EffectCalls[0].source, intermediate);
+            EXPECT_STREQ(s_EffectCalls[0].destinationName.c_str(), "ImageEffects Temp");
+            EXPECT_EQ(copy.source, s_EffectCalls[0].destination);
+        }
+        else
+            EXPECT_EQ(copy.source, intermediate);
+        EXPECT_EQ(copy.destination, nullptr);
+        EXPECT_EQ(copy.flags & kBlitSetRenderTarget, 0u) << "the copy draws into the buffers bound for it";
+        EXPECT_EQ(copy.bound.color[0], script->GetColorSurface());
+        EXPECT_EQ(copy.bound.depth, script->GetDepthSurface());
+        EXPECT_FALSE(copy.sourceFlipped) << "the rows are copied in their order";
+        intermediate->GetTexelSize(texelWidth, texelHeight);
+        EXPECT_LT(texelHeight, 0.0f) << "the intermediate keeps its orientation";
+        camera->SetCurrentTargetTexture(nullptr);
+        GetRenderManager()->SetCurrentStackState(nullptr);
+        state.ReleaseStackTargets();
+    }
+    camera->SetTargetBuffers(RenderSurfaceHandle(), RenderSurfaceHandle());
+}
+} // namespace
