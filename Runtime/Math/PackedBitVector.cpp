@@ -249,35 +249,108 @@ void ExtendRange(FloatRange& range, const uint8_t* bytes, uint64_t count)
     }
 }
 
+#if NUVRO_PACKED_SSE2
+// The lanes of QuantiseRun before the clamp to maxValue, which only 24-bit codes need:
+// below 2^24 the product stays at most maxValue and adding 0.5 is exact.
+struct QuantiseLanes
+{
+    QuantiseLanes(float start, float scale, uint32_t maxValue)
+        : start(_mm_set1_ps(start)), scale(_mm_set1_ps(scale)), maxValue(_mm_set1_ps(float(maxValue)))
+    {
+    }
+    __m128i operator()(const uint8_t* bytes) const
+    {
+        const __m128 value = _mm_loadu_ps(reinterpret_cast<const float*>(bytes));
+        // max(x, 0) is `x > 0 ? x : 0` and min(x, 1) is `x < 1 ? x : 1`, NaN going to 0.
+        const __m128 unit = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(value, start), scale), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(maxValue, unit), _mm_set1_ps(0.5f)));
+    }
+    __m128 start, scale, maxValue;
+};
+#endif
+
+uint32_t QuantiseOne(const uint8_t* bytes, float start, float scale, uint32_t maxValue)
+{
+    float value;
+    std::memcpy(&value, bytes, sizeof(float));
+    const float scaled = float(maxValue) * Clamp01NaNAsZero((value - start) * scale) + 0.5f;
+    return std::min(uint32_t(scaled), maxValue);
+}
+
 // The code of each of count floats: maxValue * clamp((value - start) * scale, 0, 1)
 // rounded half up, NaN as 0, at most maxValue (< 2^24, so the signed conversion is exact).
 void QuantiseRun(const uint8_t* bytes, uint32_t count, float start, float scale, uint32_t maxValue, uint32_t* codes)
 {
     uint32_t i = 0;
 #if NUVRO_PACKED_SSE2
-    const __m128 startLanes = _mm_set1_ps(start);
-    const __m128 scaleLanes = _mm_set1_ps(scale);
-    const __m128 maxLanes = _mm_set1_ps(float(maxValue));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
+    const QuantiseLanes lanes(start, scale, maxValue);
     const __m128i maxCode = _mm_set1_epi32(int32_t(maxValue));
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 value = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + size_t(i) * sizeof(float)));
-        // max(x, 0) is `x > 0 ? x : 0` and min(x, 1) is `x < 1 ? x : 1`, NaN going to 0.
-        const __m128 unit = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(value, startLanes), scaleLanes), zero), one);
-        const __m128i code = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(maxLanes, unit), half));
+        const __m128i code = lanes(bytes + size_t(i) * sizeof(float));
         const __m128i over = _mm_cmpgt_epi32(code, maxCode);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i), _mm_or_si128(_mm_and_si128(over, maxCode), _mm_andnot_si128(over, code)));
     }
 #endif
     for (; i < count; ++i)
+        codes[i] = QuantiseOne(bytes + size_t(i) * sizeof(float), start, scale, maxValue);
+}
+
+#if NUVRO_PACKED_SSE2
+// Two registers of codes below 2^16 as eight 16-bit little-endian items: the signed
+// saturating pack keeps codes shifted into the signed range whole.
+inline void StoreEight16(__m128i low, __m128i high, uint8_t* out)
+{
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(low, bias), _mm_sub_epi32(high, bias));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000))));
+}
+#endif
+
+// QuantiseRun for 16-bit codes, stored straight as little-endian items.
+void QuantiseRun16(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
+{
+    constexpr uint32_t maxValue = 0xFFFF;
+    uint64_t i = 0;
+#if NUVRO_PACKED_SSE2
+    const QuantiseLanes lanes(start, scale, maxValue);
+    for (; i + 8 <= count; i += 8)
+        StoreEight16(lanes(bytes + i * sizeof(float)), lanes(bytes + (i + 4) * sizeof(float)), out + i * 2);
+#endif
+    for (; i < count; ++i)
     {
-        float value;
-        std::memcpy(&value, bytes + size_t(i) * sizeof(float), sizeof(float));
-        const float scaled = float(maxValue) * Clamp01NaNAsZero((value - start) * scale) + 0.5f;
-        codes[i] = std::min(uint32_t(scaled), maxValue);
+        const uint32_t code = QuantiseOne(bytes + i * sizeof(float), start, scale, maxValue);
+        out[2 * i] = uint8_t(code);
+        out[2 * i + 1] = uint8_t(code >> 8);
+    }
+}
+
+// The values step * code + start, rounded once from double, of count 16-bit
+// little-endian codes at from, stored as floats at to (any alignment).
+void ConvertCodes16(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
+{
+    uint64_t i = 0;
+#if NUVRO_PACKED_SSE2
+    const __m128d stepLanes = _mm_set1_pd(step);
+    const __m128d startLanes = _mm_set1_pd(start);
+    auto four = [&](__m128i codes) {
+        const __m128d low = _mm_add_pd(_mm_mul_pd(stepLanes, _mm_cvtepi32_pd(codes)), startLanes);
+        const __m128d high = _mm_add_pd(_mm_mul_pd(stepLanes, _mm_cvtepi32_pd(_mm_shuffle_epi32(codes, _MM_SHUFFLE(1, 0, 3, 2)))), startLanes);
+        return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2));
+        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), four(_mm_unpacklo_epi16(codes, zero)));
+        _mm_storeu_ps(reinterpret_cast<float*>(to + (i + 4) * sizeof(float)), four(_mm_unpackhi_epi16(codes, zero)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const uint32_t code = uint32_t(from[2 * i]) | uint32_t(from[2 * i + 1]) << 8;
+        const float value = float(step * double(int32_t(code)) + start);
+        std::memcpy(to + i * sizeof(float), &value, sizeof(float));
     }
 }
 
@@ -286,15 +359,8 @@ void StoreCodes16(const uint32_t* codes, uint32_t count, uint8_t* out)
 {
     uint32_t i = 0;
 #if NUVRO_PACKED_SSE2
-    // The signed saturating pack keeps codes shifted into the signed range whole.
-    const __m128i bias = _mm_set1_epi32(0x8000);
-    const __m128i unbias = _mm_set1_epi16(int16_t(0x8000));
     for (; i + 8 <= count; i += 8)
-    {
-        const __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i)), bias);
-        const __m128i b = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i + 4)), bias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 2), _mm_xor_si128(_mm_packs_epi32(a, b), unbias));
-    }
+        StoreEight16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i + 4)), out + size_t(i) * 2);
 #endif
     for (; i < count; ++i)
     {
@@ -356,6 +422,11 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
     const float scale = vector.m_Range > 0 ? 1.0f / vector.m_Range : 0.0f;
     const uint32_t maxValue = MaxValueOfBits(bits);
     uint8_t* out = vector.m_Data.data();
+    if (contiguous && bits == 16)
+    {
+        QuantiseRun16(bytes, itemCount, start, scale, out);
+        return;
+    }
     // Blocks of items in item order: gathered from their chunks when there are gaps,
     // quantised together, then stored as whole bytes or through the bit writer.
     constexpr uint32_t kBlock = 512;
@@ -425,6 +496,12 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
             }
         return true;
     }
+    const uint8_t* data = vector.m_Data.data();
+    if (bits == 16 && contiguous)
+    {
+        ConvertCodes16(data + size_t(startItem) * 2, count, step, start, outBytes);
+        return true;
+    }
     // Blocks of codes, converted in a plain loop the compiler vectorises and then placed;
     // a strided block holds whole chunks.
     constexpr uint32_t kBlock = 512;
@@ -436,14 +513,19 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
     for (uint64_t done = 0; done < count;)
     {
         const uint32_t n = uint32_t(std::min<uint64_t>(blockItems, count - done));
-        ReadItems(vector.m_Data, startItem + done, n, bits, codes);
-        // Codes of up to 31 bits convert through the signed form, which vectorises.
-        if (bits <= 31)
-            for (uint32_t j = 0; j < n; ++j)
-                values[j] = float(step * double(int32_t(codes[j])) + start);
+        if (bits == 16)
+            ConvertCodes16(data + size_t(startItem + done) * 2, n, step, start, reinterpret_cast<uint8_t*>(values));
         else
-            for (uint32_t j = 0; j < n; ++j)
-                values[j] = float(step * double(codes[j]) + start);
+        {
+            ReadItems(vector.m_Data, startItem + done, n, bits, codes);
+            // Codes of up to 31 bits convert through the signed form, which vectorises.
+            if (bits <= 31)
+                for (uint32_t j = 0; j < n; ++j)
+                    values[j] = float(step * double(int32_t(codes[j])) + start);
+            else
+                for (uint32_t j = 0; j < n; ++j)
+                    values[j] = float(step * double(codes[j]) + start);
+        }
         if (contiguous)
             std::memcpy(outBytes + done * sizeof(float), values, size_t(n) * sizeof(float));
         else if (itemsPerChunk <= 4)

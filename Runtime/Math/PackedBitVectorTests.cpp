@@ -463,3 +463,43 @@ TEST(PackedBitVector, PackingInBlocksKeepsTheItemByItemRule)
         }
     }
 }
+
+TEST(PackedBitVector, UnpackingInBlocksKeepsTheItemByItemRule)
+{
+    // Each value is float(range / maxValue * code + start) computed in double. Streams
+    // long enough for the block paths, read from start items on and off a multiple of
+    // eight into outputs at every byte alignment, end to end and in chunks of three with
+    // a gap, must give those values bit for bit.
+    constexpr uint32_t kItems = 1037;
+    for (uint32_t bits : {16u, 8u, 12u})
+    {
+        PackedFloatVector vector;
+        vector.m_NumItems = kItems;
+        vector.m_BitSize = uint8_t(bits);
+        vector.m_Range = 7.3f;
+        vector.m_Start = -2.1f;
+        vector.m_Data.resize_initialized(PackedByteCount(kItems, bits), 0);
+        for (size_t i = 0; i < vector.m_Data.size(); ++i)
+            vector.m_Data[i] = uint8_t((i * 2654435761u) >> 11);
+        const std::vector<uint32_t> codes = Codes(vector);
+        const double step = double(vector.m_Range) / double((1u << bits) - 1u);
+        for (uint32_t startItem : {0u, 1u, 5u, 8u, 611u})
+            for (size_t offset : {0, 1, 2, 3})
+                for (uint32_t perChunk : {1u, 3u})
+                {
+                    const uint32_t chunks = (kItems - startItem) / perChunk;
+                    const uint32_t stride = perChunk == 1 ? 1 : perChunk + 1;
+                    std::vector<uint8_t> storage(offset + size_t(chunks) * stride * sizeof(float) + 4, 0xAB);
+                    ASSERT_TRUE(UnpackFloats(vector, reinterpret_cast<float*>(storage.data() + offset), perChunk, stride * sizeof(float), startItem, int(chunks)));
+                    for (uint32_t i = 0; i < chunks * perChunk; ++i)
+                    {
+                        float value;
+                        std::memcpy(&value, storage.data() + offset + (size_t(i / perChunk) * stride + i % perChunk) * sizeof(float), sizeof(float));
+                        const float expected = float(step * double(codes[startItem + i]) + double(vector.m_Start));
+                        ASSERT_EQ(0, std::memcmp(&expected, &value, sizeof(float)))
+                            << bits << " bits from " << startItem << ", offset " << offset << ", chunks of " << perChunk << ", item " << i << ": " << value << " vs " << expected;
+                    }
+                    EXPECT_EQ(0xAB, storage.back()) << "nothing is written past the last chunk";
+                }
+    }
+}
