@@ -24,6 +24,24 @@ TEST(ScriptThreadStorage, ReadsTakeBothValuesAndPutThemBackPerThread)
     EXPECT_EQ(&first, storage.GetFirst());
     EXPECT_EQ(&second, storage.GetSecond());
 
+    // Values that were null before the read are null again after it, whatever it set.
+    storage.SetFirst(nullptr);
+    {
+        ScriptThreadValuesCleared cleared;
+        int nested = 4;
+        storage.SetFirst(&nested);
+        storage.SetSecond(&nested);
+    }
+    EXPECT_EQ(nullptr, storage.GetFirst());
+    EXPECT_EQ(&second, storage.GetSecond());
+    storage.SetSecond(nullptr);
+    {
+        ScriptThreadValuesCleared cleared;
+        int nested = 5;
+        storage.SetSecond(&nested);
+    }
+    EXPECT_EQ(nullptr, storage.GetSecond());
+
     // Another thread has its own values.
     void* seenByOther = &first;
     std::thread other([&] { seenByOther = storage.GetFirst(); });

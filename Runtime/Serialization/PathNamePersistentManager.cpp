@@ -662,7 +662,10 @@ Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lo
 void PathNamePersistentManager::NoteReadBounds(int32_t instanceID, bool inBounds)
 {
     if (inBounds)
-        m_OutOfBoundsReads.erase(instanceID);
+    {
+        if (!m_OutOfBoundsReads.empty())
+            m_OutOfBoundsReads.erase(instanceID);
+    }
     else
         m_OutOfBoundsReads.insert(instanceID);
 }
@@ -847,6 +850,8 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         // the registry are locked once for the whole pass (in the order the object
         // production takes them) rather than once per object.
         Mutex::AutoLock integration(m_IntegrationMutex);
+        m_Remapper->ReserveForNewIDs(size_t(count));
+        ReserveEntries(m_Pending, size_t(count));
         const bool registry = IsObjectModelInitialized();
         if (registry)
             InstanceIDMap::Lock();

@@ -46,14 +46,24 @@ int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
         }
         return int32_t(int64_t(m_RangeStart) + 2 * id.pathID);
     }
-    auto found = m_ByID.find(id);
-    if (found != m_ByID.end())
-        return found->second;
+    // One probe finds the ID or makes its slot.
+    auto [entry, inserted] = m_ByID.insert(id, 0);
+    if (!inserted)
+        return entry->second;
     if (!ReserveInstanceIDs(2))
+    {
+        m_ByID.erase(entry);
         return 0;
-    m_ByID.insert(id, m_Highest);
+    }
+    entry->second = m_Highest;
     m_ByInstance.insert(m_Highest, id);
     return m_Highest;
+}
+
+void Remapper::ReserveForNewIDs(size_t count)
+{
+    ReserveEntries(m_ByID, count);
+    ReserveEntries(m_ByInstance, count);
 }
 
 bool Remapper::GetPersistentObjectID(int32_t instanceID, PersistentObjectID& id) const

@@ -4,6 +4,7 @@
 // created at run time. A file loaded whole may take a preallocated range instead,
 // where path ID p has range start + 2 * p and nothing enters the maps.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Utilities/HashMap.h"
@@ -30,6 +31,20 @@ struct PersistentObjectIDHash
     }
 };
 
+// Grows an open-addressing map once so that `count` more entries fit without a rehash;
+// a map with room enough is left as it is.
+template<typename Map>
+void ReserveEntries(Map& map, size_t count)
+{
+    if (map.free_slots() >= count)
+        return;
+    const uint64_t entries = uint64_t(map.size()) + count;
+    // Two thirds of the buckets are usable.
+    const uint64_t buckets = entries + entries / 2 + 1;
+    if (buckets <= 0x40000000u)
+        map.resize(uint32_t(buckets));
+}
+
 class Remapper
 {
 public:
@@ -45,6 +60,9 @@ public:
     bool PreallocateRange(int32_t fileIndex, int64_t largestPathID);
     void ClearRange();
     void Remove(int32_t instanceID);
+    // Makes room in both maps for `count` more IDs, so that a pass giving many objects
+    // their IDs does not grow the maps step by step.
+    void ReserveForNewIDs(size_t count);
 
     int32_t GetHighestInstanceID() const { return m_Highest; }
     int32_t GetRangeStart() const { return m_RangeStart; }

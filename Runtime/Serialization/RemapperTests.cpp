@@ -68,5 +68,33 @@ TEST(Remapper, ExhaustionStopsThroughTheHookAndCraftedRangesAreRefused)
     EXPECT_FALSE(remapper.ReserveInstanceIDs(2));
     EXPECT_EQ(s_Exhausted, 1);
     EXPECT_TRUE(log.Contains("The highest instance ID in the Remapper has overflown. The application will now exit."));
+
+    // A stored object met once the IDs are out gets none, and keeps none for later.
+    EXPECT_EQ(remapper.GetInstanceID({2, 9}), 0);
+    EXPECT_EQ(remapper.GetInstanceID({2, 9}), 0);
+    EXPECT_EQ(s_Exhausted, 3);
+    PersistentObjectID id;
+    EXPECT_FALSE(remapper.GetPersistentObjectID(0, id));
     SetInstanceIDExhaustedHook(nullptr);
+}
+
+TEST(Remapper, RoomMadeForNewIDsKeepsTheMappedOnes)
+{
+    Remapper remapper;
+    for (int64_t pathID = 1; pathID <= 100; ++pathID)
+        remapper.GetInstanceID({0, pathID});
+    for (size_t count : {size_t(0), size_t(10), size_t(5000)})
+    {
+        remapper.ReserveForNewIDs(count);
+        for (int64_t pathID = 1; pathID <= 100; ++pathID)
+        {
+            EXPECT_EQ(remapper.GetInstanceID({0, pathID}), 2 * pathID) << count;
+            PersistentObjectID id;
+            ASSERT_TRUE(remapper.GetPersistentObjectID(int32_t(2 * pathID), id));
+            EXPECT_EQ(id, (PersistentObjectID{0, pathID}));
+        }
+    }
+    for (int64_t pathID = 1; pathID <= 5000; ++pathID)
+        EXPECT_EQ(remapper.GetInstanceID({1, pathID}), 200 + 2 * pathID);
+    EXPECT_EQ(remapper.GetHighestInstanceID(), 10200);
 }

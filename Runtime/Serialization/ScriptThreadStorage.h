@@ -29,18 +29,24 @@ public:
     void SetFirst(void* value) { m_First.SetValue(value); }
     void SetSecond(void* value) { m_Second.SetValue(value); }
 
-    // Both of the calling thread's values, leaving both null.
+    // Both of the calling thread's values, leaving both null. A slot is written only when
+    // its value changes: reads take and restore them once per object, and a write costs
+    // several times a read.
     ScriptThreadValues Take()
     {
         const ScriptThreadValues values{m_First.GetValue(), m_Second.GetValue()};
-        m_First.SetValue(nullptr);
-        m_Second.SetValue(nullptr);
+        if (values.first != nullptr)
+            m_First.SetValue(nullptr);
+        if (values.second != nullptr)
+            m_Second.SetValue(nullptr);
         return values;
     }
     void Restore(const ScriptThreadValues& values)
     {
-        m_First.SetValue(values.first);
-        m_Second.SetValue(values.second);
+        if (m_First.GetValue() != values.first)
+            m_First.SetValue(values.first);
+        if (m_Second.GetValue() != values.second)
+            m_Second.SetValue(values.second);
     }
     // Every thread reads null again (the slots are made anew).
     void Reset()
