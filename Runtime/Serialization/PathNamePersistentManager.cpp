@@ -552,7 +552,6 @@ Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& fil
 
 Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const PersistentObjectID& id, SerializedFile* file, bool persistent)
 {
-    Mutex::AutoLock lock(m_MainMutex);
     if (file == nullptr)
         file = FileForObject(id);
     if (file == nullptr)

@@ -225,6 +225,8 @@ private:
     // Gives the hosts produced before the script asset was read their script.
     void AttachScriptToWaitingHosts(int32_t scriptID, Object* script);
     Object* GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
+    // The caller holds the main mutex (every load path takes it first, and once per
+    // object it cost as much as the object's read).
     Object* LoadPendingObject(int32_t instanceID, const PersistentObjectID& id, SerializedFile* file, bool persistent);
     bool IsPendingOrRegistered(int32_t instanceID);
     // Under the integration mutex.
