@@ -2,7 +2,8 @@
 //   both evaluation passes of a mixer of 8 clip inputs, and of a layer mixer of 4 layers
 //   (one clip each, layers 1 to 3 at weight 0.5, layer 3 additive), over 100 bones
 //   (a position, a rotation and a scale each), vs a plain weighted sum of the same
-//   arrays (8 inputs, and 4 inputs blended in sequence).
+//   clips' curves read through the same maps (8 inputs, and 4 inputs blended in
+//   sequence); each result is checked against the plain one once, outside the timing.
 //   A controller of the same 4 layers (each a state machine of one looping state playing
 //   its clip through a one-leaf tree), one state-machine step and both evaluation passes
 //   per iteration, vs the same plain layered blend.
@@ -12,6 +13,7 @@
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -102,6 +104,105 @@ struct Scene
     }
 };
 
+// The plain competitor reads the same curve values through the same maps: each clip's
+// 1,000 curves gathered into 100 positions, rotations (normalised, as a sampled rotation
+// is) and scales, then summed or blended with the rules the result needs (rotations
+// turned to the hemisphere of the sum or the base and normalised; the additive layer's
+// rotation scaled and composed).
+struct PlainClips
+{
+    std::vector<std::vector<float>> curves;
+    std::vector<kolvex::float4> gathered;
+    std::vector<kolvex::float4> result;
+
+    explicit PlainClips(int count) : curves(size_t(count)), gathered(kBones * 3), result(kBones * 3)
+    {
+        for (int c = 0; c < count; ++c)
+        {
+            for (uint32_t i = 0; i < kBones * kCurvesPerBone; ++i)
+                curves[size_t(c)].push_back(float((i * 31 + uint32_t(c) * 7) % 17) * 0.1f + 0.1f);
+        }
+    }
+    void Gather(int clip)
+    {
+        const float* values = curves[size_t(clip)].data();
+        for (uint32_t b = 0; b < kBones; ++b)
+        {
+            const float* p = values + b * kCurvesPerBone;
+            const float* q = p + 3;
+            const float* s = p + 7;
+            gathered[b] = kolvex::float4{p[0], p[1], p[2], 0};
+            gathered[kBones + b] = kolvex::QuatNormalize(kolvex::float4{q[0], q[1], q[2], q[3]});
+            gathered[2 * kBones + b] = kolvex::float4{s[0], s[1], s[2], 1};
+        }
+    }
+    static float Dot(kolvex::float4 a, kolvex::float4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+    void WeightedSum(float weight)
+    {
+        for (kolvex::float4& value : result)
+            value = kolvex::float4{0, 0, 0, 0};
+        for (size_t clip = 0; clip < curves.size(); ++clip)
+        {
+            Gather(int(clip));
+            for (uint32_t v = 0; v < kBones; ++v)
+                result[v] = result[v] + gathered[v] * weight;
+            for (uint32_t v = kBones; v < 2 * kBones; ++v)
+            {
+                const kolvex::float4 value = gathered[v], sum = result[v];
+                result[v] = sum + (Dot(value, sum) < 0 ? value * -1.0f : value) * weight;
+            }
+            for (uint32_t v = 2 * kBones; v < 3 * kBones; ++v)
+                result[v] = result[v] + gathered[v] * weight;
+        }
+        for (uint32_t v = kBones; v < 2 * kBones; ++v)
+            result[v] = kolvex::QuatNormalize(result[v]);
+    }
+    // Layer 0 in full, layers 1 to 2 over it at the weight, the last one added at the weight.
+    void LayeredBlend(float weight)
+    {
+        Gather(0);
+        result = gathered;
+        for (size_t layer = 1; layer < curves.size(); ++layer)
+        {
+            Gather(int(layer));
+            const bool additive = layer + 1 == curves.size();
+            for (uint32_t v = 0; v < kBones; ++v)
+                result[v] = additive ? result[v] + gathered[v] * weight : result[v] + (gathered[v] - result[v]) * weight;
+            for (uint32_t v = 2 * kBones; v < 3 * kBones; ++v)
+                result[v] = additive ? result[v] + gathered[v] * weight : result[v] + (gathered[v] - result[v]) * weight;
+            for (uint32_t v = kBones; v < 2 * kBones; ++v)
+            {
+                const kolvex::float4 base = result[v], value = gathered[v];
+                if (additive)
+                    result[v] = kolvex::QuatNormalize(kolvex::QuatMultiply(base, kolvex::QuatNormalize(kolvex::float4{value.x * weight, value.y * weight, value.z * weight, value.w})));
+                else
+                {
+                    const kolvex::float4 aligned = Dot(value, base) < 0 ? value * -1.0f : value;
+                    result[v] = kolvex::QuatNormalize(base + (aligned - base) * weight);
+                }
+            }
+        }
+    }
+};
+
+// Whether the engine's output holds the plain result (to a few units in the last place:
+// the plain code need not repeat the engine's every operation order).
+bool SameResult(const kolvex::ValueArray& values, const std::vector<kolvex::float4>& plain)
+{
+    for (uint32_t v = 0; v < kBones * 3; ++v)
+    {
+        const kolvex::float4 a = values.Vectors(int(v / kBones))[v % kBones], b = plain[v];
+        const float components[4][2] = {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}, {a.w, b.w}};
+        for (const auto& pair : components)
+        {
+            if (!(std::fabs(pair[0] - pair[1]) <= 1e-5f))
+                return false;
+        }
+    }
+    return true;
+}
+
 void BM_MixerOfEightClips(benchmark::State& state)
 {
     Scene scene(8);
@@ -110,6 +211,14 @@ void BM_MixerOfEightClips(benchmark::State& state)
     {
         ConnectPlayables(CreateAnimationPlayable<AnimationClipPlayable>(*scene.graph, scene.clips[i]), mixer, 0, -1);
         mixer->SetInputWeight(i, 0.125f);
+    }
+    scene.Run(*mixer);
+    PlainClips plain(8);
+    plain.WeightedSum(0.125f);
+    if (!SameResult(*scene.output.values, plain.result))
+    {
+        state.SkipWithError("the mixer and the plain weighted sum disagree");
+        return;
     }
     for (auto _ : state)
     {
@@ -129,6 +238,14 @@ void BM_LayerMixerOfFourLayers(benchmark::State& state)
         layers->SetInputWeight(i, i == 0 ? 1.0f : 0.5f);
     }
     layers->SetLayerAdditive(3, true);
+    scene.Run(*layers);
+    PlainClips plain(4);
+    plain.LayeredBlend(0.5f);
+    if (!SameResult(*scene.output.values, plain.result))
+    {
+        state.SkipWithError("the layer mixer and the plain layered blend disagree");
+        return;
+    }
     for (auto _ : state)
     {
         scene.Run(*layers);
@@ -199,6 +316,13 @@ void BM_ControllerOfFourLayers(benchmark::State& state)
         state.SkipWithError("the controller did not build or played no clip");
         return;
     }
+    PlainClips plain(4);
+    plain.LayeredBlend(0.5f);
+    if (!SameResult(*scene.output.values, plain.result))
+    {
+        state.SkipWithError("the controller and the plain layered blend disagree");
+        return;
+    }
     for (auto _ : state)
     {
         controller->UpdateStateMachines(1.0f / 60.0f);
@@ -209,45 +333,24 @@ void BM_ControllerOfFourLayers(benchmark::State& state)
 }
 BENCHMARK(BM_ControllerOfFourLayers);
 
-struct PlainArrays
-{
-    std::vector<std::vector<kolvex::float4>> inputs;
-    std::vector<kolvex::float4> result;
-
-    explicit PlainArrays(int count) : inputs(size_t(count), std::vector<kolvex::float4>(kBones * 3, kolvex::float4{0.5f, 0.25f, 0.125f, 1})),
-                                      result(kBones * 3) {}
-};
-
 void BM_PlainWeightedSumOfEight(benchmark::State& state)
 {
-    PlainArrays arrays(8);
+    PlainClips clips(8);
     for (auto _ : state)
     {
-        for (kolvex::float4& value : arrays.result)
-            value = kolvex::float4{0, 0, 0, 0};
-        for (const std::vector<kolvex::float4>& input : arrays.inputs)
-        {
-            for (size_t v = 0; v < input.size(); ++v)
-                arrays.result[v] = arrays.result[v] + input[v] * 0.125f;
-        }
-        benchmark::DoNotOptimize(arrays.result.data());
+        clips.WeightedSum(0.125f);
+        benchmark::DoNotOptimize(clips.result.data());
     }
 }
 BENCHMARK(BM_PlainWeightedSumOfEight);
 
 void BM_PlainLayeredBlendOfFour(benchmark::State& state)
 {
-    PlainArrays arrays(4);
+    PlainClips clips(4);
     for (auto _ : state)
     {
-        arrays.result = arrays.inputs[0];
-        for (size_t layer = 1; layer < arrays.inputs.size(); ++layer)
-        {
-            const std::vector<kolvex::float4>& input = arrays.inputs[layer];
-            for (size_t v = 0; v < input.size(); ++v)
-                arrays.result[v] = arrays.result[v] + (input[v] - arrays.result[v]) * 0.5f;
-        }
-        benchmark::DoNotOptimize(arrays.result.data());
+        clips.LayeredBlend(0.5f);
+        benchmark::DoNotOptimize(clips.result.data());
     }
 }
 BENCHMARK(BM_PlainLayeredBlendOfFour);
