@@ -317,6 +317,9 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
 void AnimationClipPlayable::SubtractReferencePose(const PlayableEvalConstant& constant, ValueSelection selection, PlayableEvalOutput& output) const
 {
     const kolvex::CountedArray<float>& reference = m_Memory.constant->m_ValueArrayReferencePose;
+    // A clip without a reference pose subtracts nothing (no curve fits in it).
+    if (reference.m_Count == 0)
+        return;
     kolvex::ValueArray& values = *output.values;
     for (int kind = 0; kind < kolvex::kValueKindCount; ++kind)
     {

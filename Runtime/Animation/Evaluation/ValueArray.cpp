@@ -232,6 +232,12 @@ void BlendLayerVectors(const LayerVectors& v)
 template<typename Value>
 void CopyWritten(const Value* source, Value* destination, const bool* written, uint32_t begin, uint32_t end)
 {
+    if (AllFlags(written, begin, end, true))
+    {
+        if (begin < end)
+            std::memmove(static_cast<void*>(destination + begin), source + begin, (end - begin) * sizeof(Value));
+        return;
+    }
     for (uint32_t i = begin; i < end; ++i)
     {
         if (written[i])
