@@ -238,6 +238,8 @@ void CopyWritten(const Value* source, Value* destination, const bool* written, u
             std::memmove(static_cast<void*>(destination + begin), source + begin, (end - begin) * sizeof(Value));
         return;
     }
+    if (AllFlags(written, begin, end, false))
+        return;
     for (uint32_t i = begin; i < end; ++i)
     {
         if (written[i])

@@ -386,6 +386,50 @@ TEST_F(ValueArrayTest, LayeredVectorsMatchTheValueByValueRules)
     }
 }
 
+// A masked copy over full, empty and mixed masks of every kind moves exactly the written
+// values, also when source and destination are the same record.
+TEST_F(ValueArrayTest, MaskedCopyMovesOnlyWrittenValues)
+{
+    constexpr uint32_t kCount = 9;
+    m_Counts = ValueArrayCounts{{kCount, kCount, kCount, kCount, kCount}};
+    const struct
+    {
+        const char* name;
+        bool (*written)(uint32_t);
+    } cases[] = {
+        {"full", [](uint32_t) { return true; }},
+        {"empty", [](uint32_t) { return false; }},
+        {"mixed", [](uint32_t i) { return i % 3 == 1; }},
+        {"last only", [](uint32_t i) { return i == kCount - 1; }},
+    };
+    for (const auto& c : cases)
+    {
+        ValueArray& source = Values();
+        ValueArray& destination = Values();
+        ValueArrayMask& mask = Mask(false);
+        for (uint32_t i = 0; i < kCount; ++i)
+        {
+            for (int kind = 0; kind < 3; ++kind)
+                source.Vectors(kind)[i] = float4{float(i), float(kind), 0.5f, -1};
+            source.floats[i] = float(i) + 0.25f;
+            source.integers[i] = int32_t(i) + 100;
+            for (int kind = 0; kind < kValueKindCount; ++kind)
+                mask.kinds[kind][i] = c.written(i);
+        }
+        CopyValueArray(source, destination, mask);
+        CopyValueArray(destination, destination, mask);
+        for (uint32_t i = 0; i < kCount; ++i)
+        {
+            const bool written = c.written(i);
+            EXPECT_EQ(written ? source.positions[i] : (float4{0, 0, 0, 0}), destination.positions[i]) << c.name << " " << i;
+            EXPECT_EQ(written ? source.rotations[i] : kIdentityQuaternion, destination.rotations[i]) << c.name << " " << i;
+            EXPECT_EQ(written ? source.scales[i] : (float4{1, 1, 1, 1}), destination.scales[i]) << c.name << " " << i;
+            EXPECT_EQ(written ? source.floats[i] : 0.0f, destination.floats[i]) << c.name << " " << i;
+            EXPECT_EQ(written ? source.integers[i] : 0, destination.integers[i]) << c.name << " " << i;
+        }
+    }
+}
+
 TEST(ClipTime, LoopingClampingAndReversedPlayback)
 {
     const struct
