@@ -15,6 +15,13 @@
 #else
 #define NUVRO_PACKED_SSE2 0
 #endif
+#if NUVRO_PACKED_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#define NUVRO_PACKED_AVX2 1
+#include <immintrin.h>
+#define NUVRO_PACKED_WIDE __attribute__((target("avx2")))
+#else
+#define NUVRO_PACKED_AVX2 0
+#endif
 
 namespace
 {
@@ -212,11 +219,93 @@ struct FloatRange
     }
 };
 
+#if NUVRO_PACKED_AVX2
+bool s_WideLanesAllowed = true;
+
+// Eight-lane forms of the kernels below for processors that have them: each lane runs the
+// same single IEEE operation as a four-lane one, so the bits are the same. Each takes the
+// items of whole groups and returns how many it took.
+bool UseWideLanes()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && s_WideLanesAllowed;
+}
+
+NUVRO_PACKED_WIDE uint64_t ExtendRangeWide(FloatRange& range, const uint8_t* bytes, uint64_t count)
+{
+    uint64_t i = 0;
+    __m256 low0 = _mm256_set1_ps(range.minimum), low1 = low0;
+    __m256 high0 = _mm256_set1_ps(range.maximum), high1 = high0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + i * sizeof(float)));
+        const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + (i + 8) * sizeof(float)));
+        low0 = _mm256_min_ps(a, low0);
+        low1 = _mm256_min_ps(b, low1);
+        high0 = _mm256_max_ps(a, high0);
+        high1 = _mm256_max_ps(b, high1);
+    }
+    float lows[8], highs[8];
+    _mm256_storeu_ps(lows, _mm256_min_ps(low0, low1));
+    _mm256_storeu_ps(highs, _mm256_max_ps(high0, high1));
+    for (int k = 0; k < 8; ++k)
+    {
+        if (lows[k] < range.minimum)
+            range.minimum = lows[k];
+        if (highs[k] > range.maximum)
+            range.maximum = highs[k];
+    }
+    return i;
+}
+
+NUVRO_PACKED_WIDE uint64_t QuantiseRun16Wide(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
+{
+    const __m256 startLanes = _mm256_set1_ps(start);
+    const __m256 scaleLanes = _mm256_set1_ps(scale);
+    const __m256 maxLanes = _mm256_set1_ps(65535.0f);
+    uint64_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        __m256i codes[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m256 value = _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + (i + 8 * half) * sizeof(float)));
+            const __m256 unit = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(value, startLanes), scaleLanes), _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+            codes[half] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(maxLanes, unit), _mm256_set1_ps(0.5f)));
+        }
+        // The pack works within each 128-bit half: restore the item order across them.
+        const __m256i packed = _mm256_packus_epi32(codes[0], codes[1]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 2), _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
+}
+
+NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
+{
+    const __m256d stepLanes = _mm256_set1_pd(step);
+    const __m256d startLanes = _mm256_set1_pd(start);
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i codes = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2)));
+        const __m256d low = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_castsi256_si128(codes))), startLanes);
+        const __m256d high = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_extracti128_si256(codes, 1))), startLanes);
+        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), _mm256_cvtpd_ps(low));
+        _mm_storeu_ps(reinterpret_cast<float*>(to + (i + 4) * sizeof(float)), _mm256_cvtpd_ps(high));
+    }
+    return i;
+}
+#endif
+
 void ExtendRange(FloatRange& range, const uint8_t* bytes, uint64_t count)
 {
     uint64_t i = 0;
+#if NUVRO_PACKED_AVX2
+    if (UseWideLanes())
+        i = ExtendRangeWide(range, bytes, count);
+#endif
 #if NUVRO_PACKED_SSE2
-    if (count >= 8)
+    if (count - i >= 8)
     {
         __m128 low0 = _mm_set1_ps(range.minimum), low1 = low0;
         __m128 high0 = _mm_set1_ps(range.maximum), high1 = high0;
@@ -312,6 +401,10 @@ void QuantiseRun16(const uint8_t* bytes, uint64_t count, float start, float scal
 {
     constexpr uint32_t maxValue = 0xFFFF;
     uint64_t i = 0;
+#if NUVRO_PACKED_AVX2
+    if (UseWideLanes())
+        i = QuantiseRun16Wide(bytes, count, start, scale, out);
+#endif
 #if NUVRO_PACKED_SSE2
     const QuantiseLanes lanes(start, scale, maxValue);
     for (; i + 8 <= count; i += 8)
@@ -330,6 +423,10 @@ void QuantiseRun16(const uint8_t* bytes, uint64_t count, float start, float scal
 void ConvertCodes16(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
 {
     uint64_t i = 0;
+#if NUVRO_PACKED_AVX2
+    if (UseWideLanes())
+        i = ConvertCodes16Wide(from, count, step, start, to);
+#endif
 #if NUVRO_PACKED_SSE2
     const __m128d stepLanes = _mm_set1_pd(step);
     const __m128d startLanes = _mm_set1_pd(start);
@@ -682,4 +779,13 @@ bool UnpackQuats(const PackedQuatVector& vector, Quaternionf* out)
         out[n] = q;
     }
     return true;
+}
+
+void AllowPackedVectorWideLanes(bool allowed)
+{
+#if NUVRO_PACKED_AVX2
+    s_WideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
 }

@@ -66,6 +66,10 @@ void PackQuats(PackedQuatVector& vector, const Quaternionf* quaternions, uint32_
 // normalised rotation with the dropped component 0.
 bool UnpackQuats(const PackedQuatVector& vector, Quaternionf* out);
 
+// Whether packing and unpacking may use the processor's eight-lane instructions where it
+// has them (on by default). Both widths give the same bits; tests run each.
+void AllowPackedVectorWideLanes(bool allowed);
+
 // Bytes a stream of count items of bitSize bits needs.
 inline size_t PackedByteCount(uint64_t count, uint32_t bitSize)
 {

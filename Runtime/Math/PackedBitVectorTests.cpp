@@ -351,7 +351,17 @@ TEST(PackedBitVector, LongStreamsUnpackTheBitLayoutFromAnyStartItem)
     }
 }
 
-TEST(PackedBitVector, PackingInBlocksKeepsTheItemByItemRule)
+// The block checks run with the eight-lane kernels allowed and with the four-lane ones
+// only, so both are tested on a processor that has the wider ones.
+class PackedBitVectorLanes : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { AllowPackedVectorWideLanes(GetParam()); }
+    void TearDown() override { AllowPackedVectorWideLanes(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Widths, PackedBitVectorLanes, ::testing::Values(true, false), [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Narrow"; });
+
+TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
 {
     // Each item on its own: the range from running comparisons in item order (NaN never
     // taken, the first of equal zeros kept), then maxValue * clamp01((value - start) /
@@ -464,7 +474,7 @@ TEST(PackedBitVector, PackingInBlocksKeepsTheItemByItemRule)
     }
 }
 
-TEST(PackedBitVector, UnpackingInBlocksKeepsTheItemByItemRule)
+TEST_P(PackedBitVectorLanes, UnpackingInBlocksKeepsTheItemByItemRule)
 {
     // Each value is float(range / maxValue * code + start) computed in double. Streams
     // long enough for the block paths, read from start items on and off a multiple of
