@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -57,9 +58,11 @@ protected:
         }
         if (Object* target = Object::IDToPointer(m_Target))
             Object::DestroyPersistentAware(target);
+        // A game object goes with its components, each deactivated first, so that a probe
+        // leaves the probe manager before it is freed.
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object* object = Object::IDToPointer(*it))
-                Object::DestroyPersistentAware(object);
+                DestroyObjectImmediateUnchecked(object);
     }
 
     static Renderer* FindCubeRenderer()
