@@ -27,6 +27,9 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
@@ -325,6 +328,110 @@ TEST_F(DeferredShadingGLESTest, AReflectionProbeAddsItsReflectionOnlyInsideItsBo
         const size_t centre = (size_t(kDeferredFrameSize / 2) * kDeferredFrameSize + kDeferredFrameSize / 2) * 4;
         EXPECT_NEAR(int(with[centre]) - int(without[centre]), expected[0], kLightBufferTolerance) << "the frame's centre lies right of x = 0";
     }
+}
+
+// OpenGL ES cannot read a stencil buffer back, so each reference value is read through a
+// stencil-tested full-screen triangle of a plain white shader: the pixels it covers are
+// those whose stencil equals the value. After the deferred frame the cube's pixels carry
+// the G-buffer mark with the "not lightmapped, probe mode below 2" bit (192) and no layer
+// bits (the sun lights every layer), the background none, and no light's scratch bit is
+// left behind.
+TEST_F(DeferredShadingGLESTest, TheGBufferPassMarksTheCubesPixelsInTheStencil)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareScene({"Sun"}));
+    const std::vector<uint8_t> frame = RenderOnPath(kRenderPathDeferredShading, "DeferredShadingStencilFrame.png");
+    std::vector<bool> cube(frame.size() / 4);
+    int cubePixels = 0;
+    for (size_t i = 0; i < cube.size(); ++i)
+    {
+        cube[i] = !(frame[i * 4] == 51 && frame[i * 4 + 1] == 102 && frame[i * 4 + 2] == 153);
+        cubePixels += cube[i] ? 1 : 0;
+    }
+    ASSERT_GT(cubePixels, kDeferredFrameSize * kDeferredFrameSize / 20);
+
+    // The target is still bound from the read; the test draws on it with the driver alone
+    // and reads it back through the device.
+    ApiLayerGLES& api = static_cast<GfxDeviceGLES*>(m_Device)->GetApi();
+    const char* const vertexSource = R"(#version 300 es
+in vec4 in_POSITION0;
+void main() { gl_Position = in_POSITION0; }
+)";
+    const char* const fragmentSource = R"(#version 300 es
+precision mediump float;
+out vec4 result;
+void main() { result = vec4(1.0); }
+)";
+    GLuint program = api.glCreateProgram();
+    for (const auto& [stage, text] : {std::make_pair(int(kGlslStageVertex), vertexSource), std::make_pair(int(kGlslStageFragment), fragmentSource)})
+    {
+        GLuint shader = CompileGlslShader(api, stage, text);
+        ASSERT_TRUE(CheckGlslCompileStatus(api, shader)) << text;
+        api.glAttachShader(program, shader);
+        DeleteGlslShader(api, shader);
+    }
+    api.glBindAttribLocation(program, 0, "in_POSITION0");
+    api.glLinkProgram(program);
+    ASSERT_TRUE(CheckGlslLinkStatus(api, program));
+    api.UseProgram(program);
+    GLESContextObject vertexArray = api.GenVertexArray();
+    api.BindVertexArray(vertexArray);
+    const float corners[12] = {-1, -1, 0, 1, 3, -1, 0, 1, -1, 3, 0, 1};
+    GLuint vertices = api.CreateBuffer(kGLESBufferVertex, GLsizeiptr(sizeof(corners)), corners, GL_STATIC_DRAW);
+    api.SetVertexAttribute(0, vertices, 0, 4, 16, 0);
+    // The new vertex array starts with every attribute off, whatever the cache believes.
+    api.glEnableVertexAttribArray(0);
+    api.glDisable(GL_CULL_FACE);
+    api.glDisable(GL_DEPTH_TEST);
+    api.glDisable(GL_BLEND);
+    api.glDisable(GL_SCISSOR_TEST);
+    api.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    api.glViewport(0, 0, kDeferredFrameSize, kDeferredFrameSize);
+    api.glStencilMask(0);
+    api.glStencilOpSeparate(GL_FRONT_AND_BACK, GL_KEEP, GL_KEEP, GL_KEEP);
+
+    // Reference -1 draws without the stencil test: the triangle covers the whole frame.
+    const struct
+    {
+        int reference;
+        bool onCube, onBackground;
+    } cases[] = {{-1, true, true}, {192, true, false}, {0, false, true}, {128, false, false}, {208, false, false}, {64, false, false}};
+    for (const auto& c : cases)
+    {
+        api.glClearColor(0, 0, 0, 0);
+        api.glClear(GL_COLOR_BUFFER_BIT);
+        if (c.reference < 0)
+            api.glDisable(GL_STENCIL_TEST);
+        else
+            api.glEnable(GL_STENCIL_TEST);
+        api.glStencilFuncSeparate(GL_FRONT_AND_BACK, GL_EQUAL, c.reference, 0xFF);
+        api.DrawArrays(kPrimitiveTriangles, 0, 3, 1);
+        EXPECT_TRUE(GLES_CHECK(api, "stencil-tested draw"));
+        std::vector<uint8_t> pixels(frame.size(), 0xCD);
+        ImageReference image(kDeferredFrameSize, kDeferredFrameSize, kDeferredFrameSize * 4, kTexFormatRGBA32, pixels.data());
+        EXPECT_TRUE(m_Device->ReadPixelsIntoImage(image, 0, 0, kDeferredFrameSize, kDeferredFrameSize));
+        int wrong = 0, firstWrong = -1;
+        for (size_t i = 0; i < cube.size(); ++i)
+        {
+            const bool expected = cube[i] ? c.onCube : c.onBackground;
+            if ((pixels[i * 4] == 255) != expected)
+            {
+                ++wrong;
+                firstWrong = firstWrong < 0 ? int(i) : firstWrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "reference " << c.reference << ", first at pixel " << firstWrong;
+    }
+
+    api.glDisable(GL_STENCIL_TEST);
+    api.glStencilMask(0xFF);
+    api.DisableVertexAttribute(0);
+    api.BindVertexArray(GLESContextObject{0, api.GetContextHandle()});
+    api.DeleteVertexArray(vertexArray);
+    api.DeleteBuffer(vertices);
+    api.UseProgram(0);
+    DeleteGlslProgram(api, program);
+    // The device's cached state no longer matches what the driver has.
+    m_Device->InvalidateState();
 }
 
 void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change)
