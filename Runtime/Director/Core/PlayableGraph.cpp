@@ -41,6 +41,18 @@ struct PrepareVisitor
             playable.SendGraphStop();
     }
 
+    // NotifyPlayState without the call where it would do nothing: a playback pass over a
+    // playable whose state was already notified (the case of nearly every node and frame).
+    static void NotifyPlayStateIfChanged(PlayableTraversalNode& node)
+    {
+        const Playable& playable = *node.playable;
+        const PlayableFrameInfo& info = *node.frameInfo;
+        if (info.evaluationType == kPlayableEvaluationPlayback && info.effectiveState == playable.GetLastNotifiedEffectiveState() &&
+            info.effectiveState == playable.GetLastNotifiedState())
+            return;
+        NotifyPlayState(node);
+    }
+
     bool Visit(PlayableTraversalNode& node)
     {
         Playable& playable = *node.playable;
@@ -72,20 +84,20 @@ struct PrepareVisitor
         }
         if (info.parentEffectiveState == kPlayStateDelayed || playable.GetDelay() > 0)
         {
-            NotifyPlayState(node);
+            NotifyPlayStateIfChanged(node);
             if (playable.GetLeadTime() >= playable.GetDelay())
                 playable.PrepareData(node);
         }
         else if (info.effectiveState != kPlayStatePlaying)
         {
-            NotifyPlayState(node);
+            NotifyPlayStateIfChanged(node);
         }
         else
         {
             playable.AdvanceTime(node.localDeltaTime * info.effectiveSpeed);
             if (node.parent == nullptr)
                 info.rootTime = playable.GetTime();
-            NotifyPlayState(node);
+            NotifyPlayStateIfChanged(node);
             playable.PrepareFrame(node);
         }
         if (playable.HasFlag(kPlayableConnectionsChanged))

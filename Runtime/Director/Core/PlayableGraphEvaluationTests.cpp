@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Director/Core/DirectorTestSupport.h"
@@ -86,6 +87,37 @@ TEST_F(DirectorTest, ADelayedPlayableCountsDownThenPreparesDataWithinItsLeadTime
     }
     EXPECT_EQ(0.0, child->GetDelay());
     EXPECT_EQ(kPlayStatePlaying, child->GetPlayState());
+}
+
+TEST_F(DirectorTest, PlaybackPassesNotifyAPlayStateOnlyWhenItChanges)
+{
+    // Frame by frame: what the child is told after the change made before the frame.
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* root = NewPlayable(graph, "root");
+    RecordingPlayable* child = NewPlayable(graph, "child");
+    ASSERT_TRUE(ConnectPlayables(child, root, 0, -1));
+    RecordingOutput::Create(graph)->SetSourcePlayable(root);
+    const struct
+    {
+        void (*change)(Playable& child);
+        std::vector<std::string> journal;
+    } frames[] = {
+        {[](Playable&) {}, {"root.OnPlay", "root.PrepareFrame", "child.OnPlay", "child.PrepareFrame"}},
+        {[](Playable&) {}, {"root.PrepareFrame", "child.PrepareFrame"}},
+        {[](Playable& p) { p.Pause(); }, {"root.PrepareFrame", "child.OnPause"}},
+        {[](Playable&) {}, {"root.PrepareFrame"}},
+        {[](Playable& p) { p.Play(); }, {"root.PrepareFrame", "child.OnPlay", "child.PrepareFrame"}},
+        {[](Playable& p) { p.SetDelay(1.0); }, {"root.PrepareFrame", "child.OnDelay"}},
+        {[](Playable&) {}, {"root.PrepareFrame"}},
+    };
+    for (size_t frame = 0; frame < std::size(frames); ++frame)
+    {
+        frames[frame].change(*child);
+        m_Journal.clear();
+        graph.IncrementFrameCounter();
+        graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.125);
+        EXPECT_EQ(frames[frame].journal, m_Journal) << "frame " << frame + 1;
+    }
 }
 
 TEST_F(DirectorTest, EffectiveValuesMultiplyDownTheTree)
