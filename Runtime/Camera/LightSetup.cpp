@@ -66,6 +66,18 @@ LightTexture GetDefaultSpotCookie()
     return GetLightTexture(lighting.getDefaultSpotCookie != nullptr ? lighting.getDefaultSpotCookie() : nullptr);
 }
 
+LightTexture GetLightCookieTexture(const SharedLightData& light)
+{
+    LightTexture result;
+    if (light.hasCookie == 0)
+        return result;
+    int32_t words[2];
+    std::memcpy(words, light.cookie.bytes, sizeof(words));
+    result.id = uint32_t(words[0]);
+    result.dimension = words[1];
+    return result;
+}
+
 LightTexture GetLightAttenuationTexture()
 {
     const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
@@ -286,7 +298,7 @@ void SetupForwardBaseLights(const ForwardLightBlock& block, ShaderPassContext& p
             builtins.changed = true;
         }
         SetupLightTypeKeywords(light, passContext);
-        SetupLightColorAndTexture(light, passContext, LightTexture(), defaultSpot, defaultPoint, block.mainLightOcclusion);
+        SetupLightColorAndTexture(light, passContext, GetLightCookieTexture(light), defaultSpot, defaultPoint, block.mainLightOcclusion);
     }
     else
     {

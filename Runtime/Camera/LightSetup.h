@@ -42,6 +42,10 @@ struct LightTexture
 // the scene's default spot cookie and the built-in attenuation ramp.
 LightTexture GetLightTexture(const Texture* texture);
 LightTexture GetDefaultSpotCookie();
+// The light's own cookie as its description recorded it on the main thread (id 0 for a
+// light without one), so that a render job on a worker binds it without resolving the
+// texture object.
+LightTexture GetLightCookieTexture(const SharedLightData& light);
 LightTexture GetLightAttenuationTexture();
 
 // x = squared distance / squared range: 1 / (1 + 25x), fading linearly to 0 from 0.64 to 1.

@@ -252,7 +252,7 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
                 if (active.light == nullptr)
                     continue;
                 const float weight = block.GetOcclusion()[j] * (j == block.pixelLightCount - 1 ? block.pixelFade : 1.0f);
-                SetupForwardAddLight(*active.light, passContext, LightTexture(), loop.defaultSpotCookie, loop.attenuationTexture, weight);
+                SetupForwardAddLight(*active.light, passContext, GetLightCookieTexture(*active.light), loop.defaultSpotCookie, loop.attenuationTexture, weight);
                 if (lightmapState.setupShadowmaskChannel != nullptr)
                     lightmapState.setupShadowmaskChannel(scratch.noShadowmask, *active.light, passContext);
                 // The object's volume serves only lights that cast shadows.

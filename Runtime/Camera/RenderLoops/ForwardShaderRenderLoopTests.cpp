@@ -1027,6 +1027,59 @@ TEST_F(ForwardLoopTest, LightsDrawWithTheSceneCookieAndAttenuationTexturesAndObj
     EXPECT_GT(baseAmbient, 0.0f) << "the base pass draws with the ambient probe";
 }
 
+// Each light with a cookie of its own is drawn with that cookie, not the scene's: the main
+// directional light in the base pass, a spot and a point light (a cube cookie) each in its
+// additive pass; the job reads the cookie from the light's description alone.
+TEST_F(ForwardLoopTest, LightsWithCookiesOfTheirOwnDrawWithThem)
+{
+    TestTexture* sceneCookie = MakeTexture(8, 8);
+    static Texture* s_SceneCookie;
+    s_SceneCookie = sceneCookie;
+    const struct
+    {
+        int type;
+        uint32_t cookieID;
+        int dimension;
+    } lights[] = {{kLightDirectional, 901, kTexDim2D}, {kLightSpot, 902, kTexDim2D}, {kLightPoint, 903, kTexDimCUBE}};
+
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
+    materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd;
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    float priority = 1003.0f;
+    for (const auto& light : lights)
+    {
+        ActiveLight& active = shared.lights.Append();
+        active.light = new SharedLightData();
+        active.light->type = light.type;
+        active.light->hasCookie = 1;
+        const int32_t words[2] = {int32_t(light.cookieID), light.dimension};
+        std::memcpy(active.light->cookie.bytes, words, sizeof(words));
+        active.type = light.type;
+        active.renderMode = kLightRenderModeImportant;
+        active.cullingMask = 0xFFFFFFFFu;
+        active.screenRects[0] = Rectf(0, 0, 1, 1);
+        shared.objectLights.entries.push_back(LightEntry{int(&light - lights), priority});
+        priority -= 1.0f;
+    }
+    shared.objectLights.offsets.push_back(0);
+    shared.objectLights.offsets.push_back(3);
+    const int32_t lightTexture = GetPropertyNameID("_LightTexture0");
+    std::vector<std::pair<int, uint32_t>> drawn;
+    materials.onApply = [&](const ShaderPassContext& applied, int pass) {
+        const int index = applied.properties.FindPropertyIndex(lightTexture, kShaderPropTexture);
+        drawn.emplace_back(pass, index >= 0 ? applied.properties.GetTextureValue(index)->textureID : 0u);
+    };
+    GetSceneLightingFunctions().getDefaultSpotCookie = [] { return s_SceneCookie; };
+    CullResults results;
+    device.SetViewport(RectInt{0, 0, 100, 100});
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    ResetSceneLightingFunctions();
+    materials.onApply = nullptr;
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, uint32_t>>{{0, 901u}, {1, 902u}, {1, 903u}}));
+    EXPECT_NE(sceneCookie->GetTextureID().m_ID, 902u);
+}
+
 TEST_F(ForwardLoopTest, AForwardBaseObjectWithoutAMainLightDrawsWithTheShadowmaskKeywordCleared)
 {
     SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
