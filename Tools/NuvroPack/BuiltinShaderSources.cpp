@@ -281,6 +281,55 @@ void main()
     return kSource;
 }
 
+const std::string& StandardPrePassBaseStage()
+{
+    // The surface's normal, packed into 0..1, for the light pre-pass's lights; no specular.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+in highp vec3 vs_WORLD;
+in highp vec3 vs_NORMAL;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = vec4(normalize(vs_NORMAL) * 0.5 + 0.5, 0.0);
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& StandardPrePassFinalStage()
+{
+    // The albedo lit by the ambient light and by the light the pre-pass gathered at the
+    // pixel: stored as 2^-light in an LDR light buffer, as is with NUVRO_HDR_ON.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform mediump vec4 glstate_lightmodel_ambient;
+uniform mediump sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+in highp vec3 vs_WORLD;
+in highp vec3 vs_NORMAL;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    highp vec3 stored = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+#if defined(NUVRO_HDR_ON)
+    highp vec3 light = stored;
+#else
+    highp vec3 light = -log2(max(stored, vec3(1.0 / 4096.0)));
+#endif
+    SV_Target0 = vec4(albedo.rgb * (glstate_lightmodel_ambient.rgb + light), albedo.a);
+}
+#endif
+)";
+    return kSource;
+}
+
 // The text of the keywords' variant: each keyword defined after the version line.
 std::string WithKeywords(const std::vector<std::string>& keywords, const std::string& body)
 {
@@ -313,6 +362,19 @@ std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms()
     std::vector<BuiltinProgramVariant> programs;
     for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"NUVRO_HDR_ON"}})
         programs.push_back({keywords, WithKeywords(keywords, StandardVertexStage() + StandardDeferredStage())});
+    return programs;
+}
+
+std::string GetStandardPrePassBaseProgram()
+{
+    return WithKeywords({}, StandardVertexStage() + StandardPrePassBaseStage());
+}
+
+std::vector<BuiltinProgramVariant> GetStandardPrePassFinalPrograms()
+{
+    std::vector<BuiltinProgramVariant> programs;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"NUVRO_HDR_ON"}})
+        programs.push_back({keywords, WithKeywords(keywords, StandardVertexStage() + StandardPrePassFinalStage())});
     return programs;
 }
 

@@ -43,6 +43,11 @@ const std::string& GetStandardMetaProgram();
 // "_SpecColor" into the second), with the ambient light as the light buffer's start (as
 // 2^-light for LDR, linear with "NUVRO_HDR_ON").
 std::vector<BuiltinProgramVariant> GetStandardDeferredPrograms();
+// Its light pre-pass passes: the base pass writes the normal packed into 0..1 to the
+// normals buffer; the final pass lights the albedo with the ambient light and the light
+// buffer ("_LightBuffer", 2^-light for LDR, linear with "NUVRO_HDR_ON").
+std::string GetStandardPrePassBaseProgram();
+std::vector<BuiltinProgramVariant> GetStandardPrePassFinalPrograms();
 
 // The deferred shading shader ("Hidden/Internal-DeferredShading"): pass 0 lights the
 // G-buffer pixels with one light, a variant per light type keyword, each also for

@@ -697,8 +697,8 @@ void SetPassTag(SerializedPass& pass, const char* tag, const char* value)
 
 // The built-in lit shader: the main directional light's pass (with the shadow
 // variants the forward loop asks for: the light's own map, soft or hard, and the
-// screen-space mask), a pass added for each further light, the shadow caster's pass and
-// the realtime GI's meta pass.
+// screen-space mask), a pass added for each further light, the shadow caster's pass, the
+// realtime GI's meta pass, the G-buffer pass and the light pre-pass's two passes.
 Shader* NewStandardShader()
 {
     Shader* shader = NewObject<Shader>();
@@ -759,6 +759,17 @@ Shader* NewStandardShader()
         gbuffer.push_back({program.keywords, program.text});
     SerializedPass& deferred = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kLitChannels, gbuffer, entries));
     SetPassTag(deferred, "LightMode", "Deferred");
+
+    // The light pre-pass: the normals first, then the surface lit from the light buffer
+    // over the depth the normals pass wrote.
+    SerializedPass& prePassBase =
+        subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kLitChannels, entries, GetStandardPrePassBaseProgram()));
+    SetPassTag(prePassBase, "LightMode", "PrePassBase");
+    std::vector<ProgramVariant> prePassFinal;
+    for (const BuiltinProgramVariant& program : GetStandardPrePassFinalPrograms())
+        prePassFinal.push_back({program.keywords, program.text});
+    SerializedPass& final = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kLitChannels, prePassFinal, entries));
+    SetPassTag(final, "LightMode", "PrePassFinal");
 
     shader->SetParsedForm(std::move(description));
     shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});

@@ -519,12 +519,14 @@ TEST_F(BundleWriterTest, TheLitSceneLoadsWithItsGroundLightsAndShaders)
     EXPECT_STREQ(standard->GetName(), "Standard");
     ASSERT_TRUE(standard->IsSupported());
     const RuntimeSubShader& passes = standard->GetRuntimeShader()->GetSubShader(standard->GetActiveSubShaderIndex());
-    ASSERT_EQ(passes.GetPassCount(), 4);
+    ASSERT_EQ(passes.GetPassCount(), 6);
     const ShaderTagID lightMode = ShaderTag::GetTagID("LightMode");
     EXPECT_EQ(passes.GetPass(0).GetTag(lightMode), ShaderTag::GetTagID("ForwardBase"));
     EXPECT_EQ(passes.GetPass(1).GetTag(lightMode), ShaderTag::GetTagID("ForwardAdd"));
     EXPECT_EQ(passes.GetPass(2).GetTag(lightMode), ShaderTag::GetTagID("ShadowCaster"));
     EXPECT_EQ(passes.GetPass(3).GetTag(lightMode), ShaderTag::GetTagID("Meta"));
+    EXPECT_EQ(passes.GetPass(4).GetTag(lightMode), ShaderTag::GetTagID("PrePassBase"));
+    EXPECT_EQ(passes.GetPass(5).GetTag(lightMode), ShaderTag::GetTagID("PrePassFinal"));
     Texture2D* checker = PPtr<Texture2D>(boxMaterial->GetSavedProperties().m_TexEnvs.at(GetPropertyNameID("_MainTex")).m_Texture).Get();
     ASSERT_NE(checker, nullptr);
     EXPECT_EQ(checker->GetSettings().m_FilterMode, kTexFilterBilinear);

@@ -43,6 +43,7 @@ namespace
 {
 constexpr int kDeferredFrameSize = 48;
 constexpr int kRenderPathForward = 1;
+constexpr int kRenderPathLightPrePass = 2;
 constexpr int kRenderPathDeferredShading = 3;
 constexpr RenderTextureFormat kHalfFloatTargetFormat = 2;
 // The light buffer holds 2^-light in 8 or 10 bits: light decoded from it is off by a few
@@ -97,7 +98,8 @@ protected:
     // Renders the first scene's cube under the named lights, forward and deferred, and
     // compares the frames.
     // Each light switched on may be changed first.
-    void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change = nullptr);
+    void CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change = nullptr,
+                            int path = kRenderPathDeferredShading);
     // The first scene with only its cube drawn (with m_Shadows its ground too, under the
     // scene's own shadow settings), under the named lights, otherwise without shadows, into
     // a render texture of the frame's size: an LDR one the camera draws into as its
@@ -235,6 +237,26 @@ TEST_F(DeferredShadingGLESTest, AnHDRCamerasShadowedSunMatchesTheForwardFrame)
     m_HDR = true;
     m_Shadows = true;
     CompareUnderLights({"Sun", "Lamp"}, "HDRShadowedSun");
+}
+
+// The light pre-pass: the cube's normals into a pooled buffer, the sun and the lamp's
+// volume lit white from them into the light buffer, then the cube's final pass into the
+// camera's own target multiplies that light by its albedo over the depth the normals pass
+// wrote; in LDR and in HDR the frame matches the forward frame, so both passes drew the
+// cube's near faces whichever target each had.
+TEST_F(DeferredShadingGLESTest, TheLightPrePassDrawsTheLitCubeAsTheForwardPassDoes)
+{
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_HDR = hdr;
+        CompareUnderLights({"Sun", "Lamp"}, hdr ? "LightPrePassHDR" : "LightPrePass", nullptr, kRenderPathLightPrePass);
+        m_Camera->SetRenderingPath(kRenderPathLightPrePass);
+        EXPECT_EQ(m_Camera->CalculateRenderingPath(), kRenderPathLightPrePass) << "the device keeps the light pre-pass";
+        ReleaseBeforeEngineCleanup();
+        m_Objects.clear();
+        m_Target = 0;
+    }
 }
 
 // The cube made a little glossy, under no light but the ambient, with a probe whose box
@@ -434,10 +456,11 @@ void main() { result = vec4(1.0); }
     m_Device->InvalidateState();
 }
 
-void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change)
+void DeferredShadingGLESTest::CompareUnderLights(const std::vector<std::string>& lightsOn, const std::string& name, const std::function<void(Light&)>& change,
+                                                 int path)
 {
     ASSERT_NO_FATAL_FAILURE(PrepareScene(lightsOn, change));
-    const std::vector<uint8_t> deferred = RenderOnPath(kRenderPathDeferredShading, ("DeferredShadingDeferred" + name + ".png").c_str());
+    const std::vector<uint8_t> deferred = RenderOnPath(path, ("DeferredShadingDeferred" + name + ".png").c_str());
     const std::vector<uint8_t> forward = RenderOnPath(kRenderPathForward, ("DeferredShadingForward" + name + ".png").c_str());
 
     int differing = 0, cubePixels = 0, worst = 0;
@@ -511,9 +534,10 @@ void DeferredShadingGLESTest::PrepareScene(const std::vector<std::string>& light
     else
         m_Camera->SetTargetBuffers(RenderSurfaceHandle(target->GetColorSurface()), RenderSurfaceHandle(target->GetDepthSurface()));
     m_Camera->SetHDR(m_HDR);
-    // The software rasteriser renders four targets at once; its caps leave the deferred
-    // path out only for want of the shader-level flags the phones report.
+    // The software rasteriser renders four targets at once; its caps leave both deferred
+    // paths out only for want of the shader-level flags the phones report.
     GetGraphicsCaps().hasDeferredFinishSecond = true;
+    GetGraphicsCaps().hasDeferredFinishFirst = true;
     m_Camera->SetAllowMSAA(false);
 }
 } // namespace

@@ -227,6 +227,9 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
     for (const BuiltinProgramVariant& program : GetStandardDeferredPrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
+    compiles = compiles && CompileAndLink(gl, GetStandardPrePassBaseProgram(), "the built-in shader Standard", error);
+    for (const BuiltinProgramVariant& program : GetStandardPrePassFinalPrograms())
+        compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
     for (const BuiltinProgramVariant& program : GetDeferredLightPrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/Internal-DeferredShading", error);
     compiles = compiles && CompileAndLink(gl, GetDeferredFinalProgram(), "the built-in shader Hidden/Internal-DeferredShading", error);

@@ -546,9 +546,18 @@ DeferredTargetSurfaces GetDeferredTargetSurfaces(Camera& camera)
 void BindDeferredTargets(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, RenderTexture* texture, uint32_t flags)
 {
     // Instanced and multiview stereo draw both eyes into the slices of one target.
-    const int singlePass = GetGfxDevice().GetSinglePassStereo();
+    GfxDevice& device = GetGfxDevice();
+    const int singlePass = device.GetSinglePassStereo();
     const int slice = singlePass == kSinglePassStereoInstancing || singlePass == kSinglePassStereoMultiview ? -1 : 0;
+    const bool wasInverted = device.GetInvertProjectionMatrix();
     RenderTexture::SetActiveSetup(colorCount, colors, depth, texture, 0, -1, slice, flags);
+    // A target with the other projection flip state: the device projection is derived anew
+    // from the current projection under the new state. Where clip depth runs -1..1 setting a
+    // projection never flips it, but the flip switch negates the current one, so without this
+    // the passes after a switch between a pooled buffer and the camera's own target would
+    // draw mirrored with their culling reversed (the far faces, failing their depth test).
+    if (device.GetInvertProjectionMatrix() != wasInverted)
+        device.SetProjectionMatrix(device.GetProjectionMatrix());
 }
 
 RenderTexture* DeferredRenderLoop::GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags, int width, int height,
