@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Texture.h"
 
 ShaderTextureID TextureShaderSource::GetStoredTextureID() const { return m_Texture.GetStoredTextureID().m_ID; }
@@ -33,6 +34,13 @@ Vector4f TextureShaderSource::GetHDRDecodeValues(bool projectIsLinear) const
     const TextureDecodeValues values = GetTextureDecodeValues(m_Texture.GetUsageMode(), projectIsLinear && m_Texture.GetColorSpace() == 1, projectIsLinear, 1.0f);
     return Vector4f(values.x, values.y, values.z, values.w);
 }
+
+ShaderTextureID DepthSurfaceShaderSource::GetStoredTextureID() const { return m_Surface.textureID.m_ID; }
+int DepthSurfaceShaderSource::GetDimension() const { return m_Surface.dim; }
+int DepthSurfaceShaderSource::GetDataWidth() const { return m_Surface.width; }
+int DepthSurfaceShaderSource::GetDataHeight() const { return m_Surface.height; }
+float DepthSurfaceShaderSource::GetTexelSizeX() const { return m_Surface.width > 0 ? 1.0f / float(m_Surface.width) : 0.0f; }
+float DepthSurfaceShaderSource::GetTexelSizeY() const { return m_Surface.height > 0 ? 1.0f / float(m_Surface.height) : 0.0f; }
 
 const ShaderTextureSource* ResolveTextureShaderSource(int32_t instanceID)
 {

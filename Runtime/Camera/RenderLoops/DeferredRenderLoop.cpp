@@ -560,6 +560,26 @@ void BindDeferredTargets(int colorCount, RenderSurfaceBase* const* colors, Rende
         device.SetProjectionMatrix(device.GetProjectionMatrix());
 }
 
+void BindDeferredDepthTexture(Texture* depthTexture, const RenderSurfaceBase* targetDepth, ShaderPassContext& passContext)
+{
+    const TexturePropertyName names[2] = {TexturePropertyName(GetPropertyNameID("_CameraDepthTexture")),
+                                          TexturePropertyName(GetPropertyNameID("_LastCameraDepthTexture"))};
+    if (depthTexture != nullptr)
+    {
+        const TextureShaderSource source(*depthTexture);
+        for (const TexturePropertyName& name : names)
+            passContext.properties.SetTexture(name, &source);
+    }
+    else if (GetGraphicsCaps().hasDepthTextures && targetDepth != nullptr && !targetDepth->backBuffer)
+    {
+        // No copy was made: the combine, the reflections and the lights read the target's
+        // own depth.
+        const DepthSurfaceShaderSource source(*targetDepth);
+        for (const TexturePropertyName& name : names)
+            passContext.properties.SetTexture(name, &source);
+    }
+}
+
 RenderTexture* DeferredRenderLoop::GetTemporary(int builtinType, RenderTextureFormat format, int readWrite, uint32_t requestFlags, int width, int height,
                                                 DepthBufferFormat depthFormat)
 {
@@ -696,12 +716,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     context.deferredDepthTexture = copiedDepth;
     context.deferredDepthTextureWasCopied = copiedDepth != nullptr;
     Texture* depthTexture = copiedDepth != nullptr ? static_cast<Texture*>(copiedDepth) : camera.GetDepthTexture();
-    if (depthTexture != nullptr)
-    {
-        const TextureShaderSource source(*depthTexture);
-        passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_CameraDepthTexture")), &source);
-        passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_LastCameraDepthTexture")), &source);
-    }
+    BindDeferredDepthTexture(depthTexture, loop->depth, passContext);
     static const char* const kGBufferNames[5] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2", "_CameraGBufferTexture3",
                                                  "_CameraGBufferTexture4"};
     for (int i = 0; i < 5; ++i)

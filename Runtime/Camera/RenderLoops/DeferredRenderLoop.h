@@ -75,6 +75,10 @@ struct DeferredTargetSurfaces
 DeferredTargetSurfaces GetDeferredTargetSurfaces(Camera& camera);
 // Binds the colours with the depth (binding flags of the render texture setup).
 void BindDeferredTargets(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, RenderTexture* texture, uint32_t flags);
+// "_CameraDepthTexture" and "_LastCameraDepthTexture" for the lights: the depth texture
+// when there is one (a copy, or the camera's), else the target's own depth surface on a
+// device that samples its depth in place; nothing for the back buffer's depth.
+void BindDeferredDepthTexture(Texture* depthTexture, const RenderSurfaceBase* targetDepth, ShaderPassContext& passContext);
 
 // One run of the path, shared by the G-buffer jobs, the lights and the reflections.
 struct DeferredRenderLoop

@@ -256,12 +256,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<Render
         context.deferredDepthTexture = copiedDepth;
         context.deferredDepthTextureWasCopied = true;
     }
-    if (Texture* depthTexture = copiedDepth != nullptr ? static_cast<Texture*>(copiedDepth) : camera.GetDepthTexture())
-    {
-        const TextureShaderSource source(*depthTexture);
-        passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_CameraDepthTexture")), &source);
-        passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID("_LastCameraDepthTexture")), &source);
-    }
+    BindDeferredDepthTexture(copiedDepth != nullptr ? static_cast<Texture*>(copiedDepth) : camera.GetDepthTexture(), loop->depth, passContext);
 
     // The light buffer, from the legacy material when the settings name one.
     DeferredMaterial legacy;
