@@ -421,7 +421,9 @@ void RecordingGfxDevice::MarkActiveTargetsClean()
 
 void RecordingGfxDevice::MarkSurfaceClean(RenderSurfaceHandle handle)
 {
-    Record("MarkSurfaceClean"); NullGfxDevice::MarkSurfaceClean(handle);
+    Record("MarkSurfaceClean");
+    cleanedSurfaces.push_back(handle.object);
+    NullGfxDevice::MarkSurfaceClean(handle);
 }
 
 RenderSurfaceHandle RecordingGfxDevice::GetActiveRenderTargets(RenderSurfaceHandle* outColor) const

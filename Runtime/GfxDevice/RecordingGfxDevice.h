@@ -190,6 +190,8 @@ public:
     void ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void MarkActiveTargetsClean() override;
     void MarkSurfaceClean(RenderSurfaceHandle handle) override;
+    // The surfaces MarkSurfaceClean was given, in order.
+    std::vector<RenderSurfaceBase*> cleanedSurfaces;
     RenderSurfaceHandle GetActiveRenderTargets(RenderSurfaceHandle* outColor) const override;
     int GetCurrentTargetWidth() const override;
     int GetCurrentTargetHeight() const override;

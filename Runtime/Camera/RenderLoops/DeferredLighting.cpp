@@ -311,6 +311,9 @@ void CreateLegacyLightBuffer(LightingRun& run, bool anyLightDrawn = true)
     run.lightTarget = buffer->GetColorSurface();
     BindDeferredTargets(1, &run.lightTarget, anyLightDrawn ? loop.depth : nullptr, buffer, kLegacyBindColorNotLoaded);
     device.Clear(kGfxClearColor, ColorRGBAf(desc.clear, desc.clear, desc.clear, desc.clear), 1.0f, 0);
+    // The stand-in binds no depth: the threaded device need not keep the target's for it.
+    if (!anyLightDrawn && loop.depth != nullptr)
+        device.MarkSurfaceClean(RenderSurfaceHandle(loop.depth));
 }
 
 void RenderDeferredLight(LightingRun& run, const ShadowedLightListEntry& entry, ShaderPassContext& passContext)

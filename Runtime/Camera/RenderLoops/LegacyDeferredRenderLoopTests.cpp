@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 
@@ -68,6 +72,41 @@ TEST_F(LegacyDeferredRenderLoopTest, WithoutLightsTheFinalPassReadsTheSmallNeutr
     const std::vector<std::string> expected = {"object pass 0", "stencil ref 192 read 255 write 207 func 8 pass 2 zfail 0", "node 0 targets 1",
                                                "stencil off", "Fake Light Buffer 16 cleared 1111", "object pass 1", "node 0 targets 1"};
     EXPECT_EQ(s_Log, expected);
+}
+
+// The stand-in light buffer binds no depth: the device is told once, after its clear,
+// that the camera target's depth need not be kept for it. A light drawn into the real
+// light buffer tells nothing.
+TEST_F(LegacyDeferredRenderLoopTest, TheStandInLightBufferLetsTheTargetsDepthStartFresh)
+{
+    RenderTexture* target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+    ASSERT_NE(target, nullptr);
+    target->CreateIfNeeded();
+    camera->SetCurrentTargetTexture(target);
+    ASSERT_NE(target->GetDepthSurface(), nullptr);
+    for (const bool withLight : {false, true})
+    {
+        SCOPED_TRACE(withLight ? "a light" : "no light");
+        RenderLoopContext& context = MakeContext({MakePrePassMaterial(0)});
+        if (withLight)
+            AddLight(*context.sharedRenderData, kLightDirectional, false, false);
+        device.ClearCalls();
+        device.cleanedSurfaces.clear();
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+        const std::vector<RenderSurfaceBase*> expected = withLight ? std::vector<RenderSurfaceBase*>{}
+                                                                   : std::vector<RenderSurfaceBase*>{target->GetDepthSurface()};
+        EXPECT_EQ(device.cleanedSurfaces, expected);
+        if (withLight)
+            continue;
+        const auto& calls = device.Calls();
+        const auto marked = std::find_if(calls.begin(), calls.end(), [](const char* call) { return std::string(call) == "MarkSurfaceClean"; });
+        ASSERT_NE(marked, calls.end());
+        ASSERT_NE(marked, calls.begin());
+        EXPECT_STREQ(*(marked - 1), "Clear") << "right after the stand-in's clear";
+    }
+    camera->SetCurrentTargetTexture(nullptr);
+    pool.ReleaseTempBuffer(target);
 }
 
 // A device that cannot sample its depth buffer (OpenGL ES 2.0) gets the lights' depth from
