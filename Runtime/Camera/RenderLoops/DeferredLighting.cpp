@@ -746,6 +746,7 @@ void RenderDeferredReflections(DeferredRenderLoop& loop, RenderSurfaceBase* ligh
     SetTextureProperty(passContext, names.reflectionsTexture, buffer);
     passContext.properties.SetFloat(names.lightAsQuad, 1.0f);
     BindDeferredTargets(1, &lightTarget, loop.depth, lightTexture, 0);
+    device.MarkActiveTargetsClean();
     SavedMatrices saved(device);
     LoadQuadProjection(device, farPlane);
     const uint32_t channels = material.Apply(1, passContext);

@@ -430,6 +430,38 @@ TEST_F(DeferredRenderLoopTest, BuffersFromScriptLendTheirDepthToTheCurrentTarget
     pool.ReleaseTempBuffer(intermediate);
 }
 
+// The reflections' composite binds the light target and tells the device right after
+// that its surfaces start fresh; without reflections nothing is told (no light casts
+// shadows here).
+TEST_F(DeferredRenderLoopTest, TheReflectionsCompositeLetsTheLightTargetStartFresh)
+{
+    for (const int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        BuiltinShaderSettings& reflections = settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections);
+        reflections.m_Shader = PPtr<Object>(shadingShader->GetInstanceID());
+        reflections.m_Mode = mode;
+        RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
+        device.ClearCalls();
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        const auto& calls = device.Calls();
+        const long marks = std::count_if(calls.begin(), calls.end(), [](const char* call) { return std::string(call) == "MarkActiveTargetsClean"; });
+        EXPECT_EQ(marks, mode);
+        const auto marked = std::find_if(calls.begin(), calls.end(), [](const char* call) { return std::string(call) == "MarkActiveTargetsClean"; });
+        if (mode == 1 && marked != calls.end())
+        {
+            // Between the binding and the mark nothing is drawn.
+            auto bound = marked;
+            while (bound != calls.begin() && std::string(*bound) != "SetRenderTargets")
+                --bound;
+            EXPECT_STREQ(*bound, "SetRenderTargets");
+            EXPECT_TRUE(std::none_of(bound, marked, [](const char* call) { return std::string(call).rfind("Draw", 0) == 0 || std::string(call) == "ImmediateEnd"; }));
+        }
+        reflections.m_Shader = PPtr<Object>();
+    }
+}
+
 // The sort and the split of the opaque list run as jobs while the main thread sets up the
 // G-buffer: a split that a worker takes up waits here (a bounded wait) until camera event
 // 4 has run, and the G-buffer pass waits for it in turn, so no split query comes before
