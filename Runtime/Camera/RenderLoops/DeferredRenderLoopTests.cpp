@@ -557,8 +557,8 @@ TEST_F(DeferredRenderLoopTest, TheSortAndSplitAsJobsGiveOneOrderWithAnyNumberOfW
 } // namespace
 
 // A device that samples its depth in place makes no copy of it: with no depth texture of
-// the camera's, the lights read the camera target's own depth surface as
-// "_CameraDepthTexture"; a device that cannot sample depth binds none.
+// the camera's, the lights of either deferred path read the camera target's own depth
+// surface as "_CameraDepthTexture"; a device that cannot sample depth binds none.
 TEST_F(DeferredRenderLoopTest, WithoutACopyTheLightsReadTheTargetsOwnDepth)
 {
     RenderTexture* target = MakeObject<RenderTexture>();
@@ -568,30 +568,35 @@ TEST_F(DeferredRenderLoopTest, WithoutACopyTheLightsReadTheTargetsOwnDepth)
     target->GetDepthSurface()->textureID.m_ID = 7001;
     camera->SetCurrentTargetTexture(target);
     const int32_t depthName = GetPropertyNameID("_CameraDepthTexture");
-    for (const bool samplesDepth : {false, true})
-    {
-        SCOPED_TRACE(samplesDepth ? "samples depth" : "cannot sample depth");
-        GetGraphicsCaps().hasDepthTextures = samplesDepth;
-        // Nothing an earlier render bound stays behind.
-        GetCameraPassContext().properties.Clear(true);
-        camera->SetupRender(GetCameraPassContext(), camera->ExtractRenderState(), 0);
-        RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
-        context.sharedRenderData->lights.hasMainLight = 1;
-        AddLight(*context.sharedRenderData, kLightDirectional, false, false);
-        std::vector<int64_t> bound;
-        const auto logging = materials.onApply;
-        materials.onApply = [&](const ShaderPassContext& applied, int pass) {
-            logging(applied, pass);
-            if (materials.appliedPasses.back().material != shadingData || pass != 0)
-                return;
-            const int index = applied.properties.FindPropertyIndex(depthName, kShaderPropTexture);
-            bound.push_back(index >= 0 ? int64_t(applied.properties.GetTextureValue(index)->textureID) : -1);
-        };
-        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
-        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
-        materials.onApply = logging;
-        EXPECT_EQ(bound, std::vector<int64_t>{samplesDepth ? 7001 : -1});
-    }
+    for (const bool legacy : {false, true})
+        for (const bool samplesDepth : {false, true})
+        {
+            SCOPED_TRACE(std::string(legacy ? "light pre-pass, " : "G-buffer, ") + (samplesDepth ? "samples depth" : "cannot sample depth"));
+            GetGraphicsCaps().hasDepthTextures = samplesDepth;
+            // Nothing an earlier render bound stays behind.
+            GetCameraPassContext().properties.Clear(true);
+            camera->SetupRender(GetCameraPassContext(), camera->ExtractRenderState(), 0);
+            RenderLoopContext& context = MakeContext({legacy ? MakePrePassMaterial(0) : MakeMaterial(0, true)});
+            context.sharedRenderData->lights.hasMainLight = 1;
+            AddLight(*context.sharedRenderData, kLightDirectional, false, false);
+            std::vector<int64_t> bound;
+            const auto logging = materials.onApply;
+            const SharedMaterialData* lightMaterial = legacy ? legacyData : shadingData;
+            materials.onApply = [&](const ShaderPassContext& applied, int pass) {
+                logging(applied, pass);
+                if (materials.appliedPasses.back().material != lightMaterial || pass != 0)
+                    return;
+                const int index = applied.properties.FindPropertyIndex(depthName, kShaderPropTexture);
+                bound.push_back(index >= 0 ? int64_t(applied.properties.GetTextureValue(index)->textureID) : -1);
+            };
+            dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+            if (legacy)
+                GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+            else
+                GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+            materials.onApply = logging;
+            EXPECT_EQ(bound, std::vector<int64_t>{samplesDepth ? 7001 : -1});
+        }
     GetGraphicsCaps().hasDepthTextures = true;
     camera->SetCurrentTargetTexture(nullptr);
 }
