@@ -554,6 +554,20 @@ Vector3f DetailCameraPosition(int frame)
 
 constexpr int32_t kDetailCameraID = 5;
 
+// One frame of the walking camera through the renderer; its queued draws go afterwards,
+// as a camera's render lets them go, while its list stays.
+void RenderDetailFrame(DetailRenderer& renderer, DetailWorld& world, int frame)
+{
+    const ForestCamera view(DetailCameraPosition(frame));
+    DetailRenderCamera camera;
+    camera.cameraInstanceID = kDetailCameraID;
+    camera.position = view.camera.position;
+    camera.cullingPlanes = view.planes;
+    camera.cullingPlaneCount = 6;
+    renderer.Render(camera, 0, true, kDetailDistance, 1.0f);
+    world.lists.Clear(kDetailCameraID);
+}
+
 void BM_DetailsMovingCamera(benchmark::State& state)
 {
     DetailWorld world;
@@ -561,17 +575,7 @@ void BM_DetailsMovingCamera(benchmark::State& state)
         DetailRenderer renderer(world.data->GetInstanceID(), Vector3f(0, 0, 0));
         int frame = 0;
         // Out of line, so that a profiler counts one frame.
-        auto render = [&]() __attribute__((noinline)) {
-            ForestCamera view(DetailCameraPosition(frame++));
-            DetailRenderCamera camera;
-            camera.cameraInstanceID = kDetailCameraID;
-            camera.position = view.camera.position;
-            camera.cullingPlanes = view.planes;
-            camera.cullingPlaneCount = 6;
-            renderer.Render(camera, 0, true, kDetailDistance, 1.0f);
-            // As a camera's render does: its queued draws go, its list stays.
-            world.lists.Clear(kDetailCameraID);
-        };
+        auto render = [&]() __attribute__((noinline)) { RenderDetailFrame(renderer, world, frame++); };
         render();
         for (auto _ : state)
             render();
@@ -685,14 +689,7 @@ void BuildPlainDetailPatch(const DetailDatabase& details, const Heightmap& map, 
 bool PlainPatchesMatchTheRenderer(DetailWorld& world, const std::vector<PlainDetailPatch>& patches, int frame)
 {
     DetailRenderer renderer(world.data->GetInstanceID(), Vector3f(0, 0, 0));
-    const ForestCamera view(DetailCameraPosition(frame));
-    DetailRenderCamera camera;
-    camera.cameraInstanceID = kDetailCameraID;
-    camera.position = view.camera.position;
-    camera.cullingPlanes = view.planes;
-    camera.cullingPlaneCount = 6;
-    renderer.Render(camera, 0, true, kDetailDistance, 1.0f);
-    world.lists.Clear(kDetailCameraID);
+    RenderDetailFrame(renderer, world, frame);
     size_t built = 0;
     for (int z = 0; z < kDetailPatches; ++z)
         for (int x = 0; x < kDetailPatches; ++x)
