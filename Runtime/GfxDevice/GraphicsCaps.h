@@ -146,6 +146,10 @@ struct GraphicsCaps
     bool prefersColorCubeShadowMaps = false;
     bool hasBilinearShadowSampling = false;
     bool doublesShadowBias = false;
+    // Depth drawn a second time over a depth buffer a deferred pass already filled (the
+    // objects handed back to forward rendering) can fight the first draw; such a device
+    // asks for a global depth bias of one during that pass.
+    bool needsLeftoversDepthBias = false;
     bool hasMultiSample2DArray = false;
     bool hasBindMultisampledTexture = false;
     bool hasBindMultisampledTexture2DArray = false;

@@ -555,7 +555,12 @@ void RenderForwardObjectsDepth(RenderLoopContext& context, RenderTexture* depthT
         drawn = &receivers;
     }
     BindDeferredTargets(1, &color, depth, depthTexture, 0);
+    const bool biased = GetGraphicsCaps().needsLeftoversDepthBias;
+    if (biased)
+        GetGfxDevice().SetGlobalDepthBias(1.0f, 0.0f);
     RenderDepthPassForObjects(*drawn, *context.sharedRenderData, ReplacementSelection{}, true, GetCameraPassContext());
+    if (biased)
+        GetGfxDevice().SetGlobalDepthBias(0.0f, 0.0f);
 }
 
 void RenderDeferredLeftoversDepth(DeferredRenderLoop& loop, const dynamic_array<RenderObjectData>& leftovers)

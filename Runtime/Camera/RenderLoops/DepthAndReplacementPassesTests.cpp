@@ -567,10 +567,15 @@ namespace
 {
 // Where the depth of an object handed back went: the depth surface bound when it drew.
 std::vector<RenderSurfaceBase*> s_LeftoverDepths;
+// The global depth bias and slope bias in force when it drew.
+std::vector<std::pair<float, float>> s_LeftoverBiases;
 void RecordLeftoverDraw(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t subMesh, int pass)
 {
     LogNodeDraw(queue, nodeIndex, subMesh, pass);
     s_LeftoverDepths.push_back(static_cast<RecordingGfxDevice&>(GetGfxDevice()).GetLastRenderTargetSetup().depth);
+    std::pair<float, float> bias;
+    GetGfxDevice().GetGlobalDepthBias(bias.first, bias.second);
+    s_LeftoverBiases.push_back(bias);
 }
 
 class DeferredLeftoversDepthTest : public DeferredRenderLoopTest
@@ -651,5 +656,54 @@ TEST_F(DeferredLeftoversDepthTest, ObjectsHandedBackJoinTheDepthBeforeTheLights)
             // Its shadow caster pass, its second.
             EXPECT_EQ(s_Log[size_t(drawnAt) - 1], "object pass 1");
         }
+}
+
+// A device that asks for it draws the objects handed back with a global depth bias of one
+// (no slope), and the bias is cleared again once they are drawn; other devices draw them
+// unbiased. A bias the caller set before is not what the pass leaves behind.
+TEST_F(DeferredLeftoversDepthTest, ObjectsHandedBackDrawWithTheDepthBiasTheDeviceAsksFor)
+{
+    target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+    ASSERT_NE(target, nullptr);
+    target->CreateIfNeeded();
+    camera->SetCurrentTargetTexture(target);
+    SharedMaterialData* forwardOnly = new SharedMaterialData();
+    materialsMade.push_back(forwardOnly);
+    materials.loopMaterials[forwardOnly].shader = DeferredStandInShader(1);
+    materials.loopShaders[DeferredStandInShader(1)] = TestLoopShader::Forward({kLightModeForwardBase, kShaderPassLightModeShadowCaster});
+    camera->SetDepthTextureMode(kDepthTextureDepth);
+    const struct
+    {
+        bool legacy;
+        bool needsBias;
+        float drawnBias;
+    } cases[] = {{false, true, 1.0f}, {true, true, 1.0f}, {false, false, 0.0f}, {true, false, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.legacy ? "light pre-pass" : "G-buffer path") + (c.needsBias ? " biased" : " unbiased"));
+        GetGraphicsCaps().needsLeftoversDepthBias = c.needsBias;
+        GetGfxDevice().SetGlobalDepthBias(0.0f, 0.0f);
+        RenderLoopContext& context = MakeContext({c.legacy ? MakePrePassMaterial(0) : MakeMaterial(0, true), forwardOnly});
+        context.sharedRenderData->mainQueue.nodes[1].draw = &RecordLeftoverDraw;
+        s_Log.clear();
+        s_LeftoverDepths.clear();
+        s_LeftoverBiases.clear();
+        auto& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+        device.ClearCalls();
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        if (c.legacy)
+            GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+        else
+            GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        ASSERT_EQ(s_LeftoverBiases.size(), 1u);
+        EXPECT_EQ(s_LeftoverBiases[0].first, c.drawnBias);
+        EXPECT_EQ(s_LeftoverBiases[0].second, 0.0f);
+        float bias = -1.0f;
+        float slope = -1.0f;
+        device.GetGlobalDepthBias(bias, slope);
+        EXPECT_EQ(bias, 0.0f);
+        EXPECT_EQ(slope, 0.0f);
+        EXPECT_EQ(device.CountCalls("SetGlobalDepthBias"), c.needsBias ? 2 : 0);
+    }
 }
 } // namespace
