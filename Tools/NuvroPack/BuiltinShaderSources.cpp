@@ -414,7 +414,9 @@ const std::string& DeferredLightStage()
     // of its own) over the cone's projection, which the light matrix is (x / w and y / w
     // within 0..1, the axis at one half) in front of the light. A shadowed directional light
     // (SHADOWS_SCREEN) takes its light at each pixel from the screen-space shadows collected
-    // for it, which hold 1 where lit and the shadow's strength where not. Added into an HDR
+    // for it, which hold 1 where lit and the shadow's strength where not. A shadowed spot
+    // light (SHADOWS_DEPTH) compares the point's depth in its shadow map by hand, over four
+    // taps when SHADOWS_SOFT asks for soft edges, as the forward base pass does. Added into an HDR
     // light buffer, multiplied into an LDR one as 2^-light. The light pre-pass (NUVRO_LIGHT_PREPASS) lights white from the
     // normals buffer: its objects' final pass multiplies the light by their albedo.
     static const std::string kSource = R"(#ifdef FRAGMENT
@@ -439,8 +441,32 @@ uniform lowp sampler2D _LightTexture0;
 #if defined(SHADOWS_SCREEN)
 uniform mediump sampler2D _ShadowMapTexture;
 #endif
+#if defined(SHADOWS_DEPTH)
+uniform highp mat4 nuvro_WorldToShadow0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _ShadowOffsets[4];
+uniform highp vec4 _LightShadowData;
+#endif
 in highp vec3 vs_RAY;
 layout(location = 0) out mediump vec4 SV_Target0;
+#if defined(SHADOWS_DEPTH)
+float ShadowTap(highp vec3 coord)
+{
+    return coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+}
+float DepthShadow(highp vec3 world)
+{
+    highp vec4 coord = nuvro_WorldToShadow0 * vec4(world, 1.0);
+    highp vec3 point = coord.xyz / coord.w;
+#if defined(SHADOWS_SOFT)
+    float lit = 0.25 * (ShadowTap(point + _ShadowOffsets[0].xyz) + ShadowTap(point + _ShadowOffsets[1].xyz) + ShadowTap(point + _ShadowOffsets[2].xyz) +
+                        ShadowTap(point + _ShadowOffsets[3].xyz));
+#else
+    float lit = ShadowTap(point);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+}
+#endif
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
@@ -470,6 +496,9 @@ void main()
 #if defined(SPOT)
     highp vec4 cone = nuvro_WorldToLight * vec4(world, 1.0);
     attenuation *= dot(world - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture(_LightTexture0, cone.xy / cone.w).a : 0.0;
+#endif
+#if defined(SHADOWS_DEPTH)
+    attenuation *= DepthShadow(world);
 #endif
 #endif
     highp float diffuse = max(dot(normal, normalize(toLight)), 0.0) * attenuation;
@@ -509,8 +538,10 @@ std::vector<BuiltinProgramVariant> GetDeferredLightPrograms()
 {
     std::vector<BuiltinProgramVariant> programs;
     // The sun's shadows come as the screen-space mask; soft or hard, the mask is sampled alike.
+    // A spot light's come as its own depth map.
     const std::vector<std::vector<std::string>> lights = {
-        {"DIRECTIONAL"}, {"DIRECTIONAL", "SHADOWS_SCREEN"}, {"DIRECTIONAL", "SHADOWS_SCREEN", "SHADOWS_SOFT"}, {"POINT"}, {"SPOT"}};
+        {"DIRECTIONAL"}, {"DIRECTIONAL", "SHADOWS_SCREEN"}, {"DIRECTIONAL", "SHADOWS_SCREEN", "SHADOWS_SOFT"}, {"POINT"}, {"SPOT"},
+        {"SPOT", "SHADOWS_DEPTH"},       {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}};
     for (const std::vector<std::string>& light : lights)
         for (const bool hdr : {false, true})
         {

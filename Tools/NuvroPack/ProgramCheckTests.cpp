@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Platform/EGL/EGLContext.h"
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Tools/NuvroPack/BuiltinShaderSources.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 
 namespace
@@ -114,6 +117,33 @@ TEST_F(ProgramCheckTest, TheBundlesProgramsAreCheckedUnderTheirFileNames)
         ASSERT_TRUE(ParseBundleDescription(std::string("scene = Assets/Main.nuvro\n") + c.lines, description, error, folder)) << error;
         EXPECT_EQ(CheckBundlePrograms(description, error), c.result) << error;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+// A shadowed spot light drawn deferred turns on its depth-map shadows, soft or hard, in LDR
+// and HDR: the deferred light shader has a program for exactly that keyword set, which
+// samples the light's map and compiles.
+TEST_F(ProgramCheckTest, TheDeferredLightShaderHasCompilingVariantsForShadowedSpotLights)
+{
+    const std::vector<BuiltinProgramVariant> programs = GetDeferredLightPrograms();
+    const std::vector<std::vector<std::string>> cases = {
+        {"SPOT", "SHADOWS_DEPTH"},
+        {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"},
+        {"SPOT", "SHADOWS_DEPTH", "NUVRO_HDR_ON"},
+        {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT", "NUVRO_HDR_ON"},
+    };
+    for (const std::vector<std::string>& keywords : cases)
+    {
+        std::string name;
+        for (const std::string& keyword : keywords)
+            name += keyword + " ";
+        SCOPED_TRACE(name);
+        const auto found = std::find_if(programs.begin(), programs.end(), [&](const BuiltinProgramVariant& program) {
+            return std::is_permutation(program.keywords.begin(), program.keywords.end(), keywords.begin(), keywords.end());
+        });
+        ASSERT_NE(found, programs.end());
+        std::string error;
+        EXPECT_EQ(CheckGlslProgram(found->text, "DeferredLight.glsl", error), kProgramsCompile) << error;
     }
 }
 } // namespace
