@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -270,7 +271,7 @@ void RenderDepthTexturesForList(RenderLoopContext& context, Texture* depthTextur
     ShaderPassContext& passContext = GetCameraPassContext();
     const uint32_t setupFlags = leftovers ? kRenderFlagSetupTarget : kRenderFlagSetupTarget | 0x20;
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
-    if (!skipDepth && depthTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureDepth) != 0)
+    if (!skipDepth && depthTexture != nullptr && GetGraphicsCaps().hasDepthTextures && (camera.GetDepthTextureMode() & kDepthTextureDepth) != 0)
     {
         // A deferred path's copy carries the depth it was taken from; any other depth
         // texture is drawn against the camera target's depth.

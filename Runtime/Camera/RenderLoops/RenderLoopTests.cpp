@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/RecordingRenderLoopPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Interfaces/TestStereoVRDevice.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -271,5 +272,33 @@ TEST_F(RenderLoopTest, DepthTexturePassesNeedObjectsATextureAndTheCameraAsking)
                                    c.skipDepth, false);
         EXPECT_EQ(passes.Calls(), c.calls) << "mode " << c.mode << " skip " << c.skipDepth;
     }
+}
+
+// A device that cannot sample its depth buffer gets no depth pass over the list; the
+// depth-normals pass draws its own depth and still runs.
+TEST_F(RenderLoopTest, TheDepthPassNeedsADeviceThatSamplesItsDepth)
+{
+    Camera* camera = MakeRenderCamera();
+    TestTexture* depth = MakeTexture(4, 4);
+    TestTexture* depthNormals = MakeTexture(4, 4);
+    RenderLoopContext context;
+    context.camera = camera;
+    dynamic_array<RenderObjectData> objects(kMemTempJobAlloc);
+    objects.push_back(RenderObjectData());
+    camera->SetDepthTextureMode(kDepthTextureDepth | kDepthTextureDepthNormals);
+    const struct
+    {
+        bool samplesDepth;
+        std::vector<std::string> calls;
+    } cases[] = {{true, {"depth 1", "depth normals 1"}}, {false, {"depth normals 1"}}};
+    const bool before = GetGraphicsCaps().hasDepthTextures;
+    for (const auto& c : cases)
+    {
+        passes.log.clear();
+        GetGraphicsCaps().hasDepthTextures = c.samplesDepth;
+        RenderDepthTexturesForList(context, depth, depthNormals, objects, false, false, false);
+        EXPECT_EQ(passes.Calls(), c.calls) << "samples depth " << c.samplesDepth;
+    }
+    GetGraphicsCaps().hasDepthTextures = before;
 }
 } // namespace
