@@ -17,6 +17,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
 #include "Runtime/Transform/Transform.h"
@@ -27,6 +28,7 @@ namespace
 {
 ReflectionProbeUpdates* s_ReflectionProbeUpdates = nullptr;
 ReflectionProbeCapture* s_ReflectionProbeCapture = nullptr;
+RealtimeGIUpToDateQuery s_RealtimeGIUpToDate = nullptr;
 constexpr uint32_t kCaptureCameraHideFlags = 61;
 constexpr int32_t kCaptureCameraType = 16;
 constexpr uint32_t kAllMips = 0xFFFFFFFFu;
@@ -110,6 +112,17 @@ void RemoveTasksOf(Tasks& tasks, const ReflectionProbe& probe)
 ReflectionProbeCapture* GetReflectionProbeCapture() { return s_ReflectionProbeCapture; }
 void SetReflectionProbeCapture(ReflectionProbeCapture* capture) { s_ReflectionProbeCapture = capture; }
 ReflectionProbeUpdates* GetReflectionProbeUpdates() { return s_ReflectionProbeUpdates; }
+void SetRealtimeGIUpToDateQuery(RealtimeGIUpToDateQuery query) { s_RealtimeGIUpToDate = query; }
+RealtimeGIUpToDateQuery GetRealtimeGIUpToDateQuery() { return s_RealtimeGIUpToDate; }
+
+namespace
+{
+void PurgeProbeRenderDataOnSceneChange(int, int)
+{
+    if (s_ReflectionProbeUpdates != nullptr)
+        s_ReflectionProbeUpdates->PurgeRenderData(true);
+}
+} // namespace
 
 void InstallReflectionProbeUpdates()
 {
@@ -117,6 +130,7 @@ void InstallReflectionProbeUpdates()
         return;
     s_ReflectionProbeUpdates = new ReflectionProbeUpdates();
     SetReflectionProbes(s_ReflectionProbeUpdates);
+    GetGlobalCallbacks().activeSceneChanged.Register(&PurgeProbeRenderDataOnSceneChange);
     if (s_ReflectionProbeCapture == nullptr)
         s_ReflectionProbeCapture = &GetEngineReflectionProbeCapture();
 }
@@ -127,6 +141,8 @@ void UninstallReflectionProbeUpdates()
         s_ReflectionProbeCapture = nullptr;
     if (GetReflectionProbes() == s_ReflectionProbeUpdates)
         SetReflectionProbes(nullptr);
+    if (s_ReflectionProbeUpdates != nullptr)
+        GetGlobalCallbacks().activeSceneChanged.Unregister(&PurgeProbeRenderDataOnSceneChange);
     delete s_ReflectionProbeUpdates;
     s_ReflectionProbeUpdates = nullptr;
 }
@@ -325,9 +341,15 @@ bool ReflectionProbeUpdates::ProcessTasks()
         return false;
     m_CanSchedule = false;
     GfxDevice* device = GetUncheckedGfxDevice();
+    const bool giConverging = s_RealtimeGIUpToDate != nullptr && !s_RealtimeGIUpToDate();
     for (size_t i = 0; i < m_ImmediateTasks.size();)
     {
         const ReflectionProbeTask task = m_ImmediateTasks[i];
+        if (giConverging && task.probe->GetRefreshMode() == kReflectionProbeRefreshOnLoad)
+        {
+            ++i;
+            continue;
+        }
         m_ImmediateTasks.erase(m_ImmediateTasks.begin() + i);
         ExecuteTask(task);
         if (device != nullptr)

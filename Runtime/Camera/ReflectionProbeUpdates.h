@@ -117,5 +117,14 @@ private:
 
 // The engine's manager while it is installed (the probe module's start-up), else null.
 ReflectionProbeUpdates* GetReflectionProbeUpdates();
+// Installing the manager also registers the purge of its render data (textures
+// destroyed) on the active-scene change; uninstalling unregisters it.
 void InstallReflectionProbeUpdates();
 void UninstallReflectionProbeUpdates();
+
+// Whether real-time GI has converged in all its systems. The GI module installs the query
+// while it runs; a RefreshOnLoad probe's immediate refresh waits while it answers false,
+// so the probe captures the lit scene. With no query installed nothing waits.
+using RealtimeGIUpToDateQuery = bool (*)();
+void SetRealtimeGIUpToDateQuery(RealtimeGIUpToDateQuery query);
+RealtimeGIUpToDateQuery GetRealtimeGIUpToDateQuery();

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/QualitySettings.h"
 
 namespace
@@ -53,6 +54,7 @@ protected:
             probe->ReleaseRealtimeTexture();
         manager->PurgeRenderData(true);
         UninstallReflectionProbeUpdates();
+        SetRealtimeGIUpToDateQuery(nullptr);
         ResetSceneLightingFunctions();
         SetManagerInContext(kQualitySettings, nullptr);
         GetGraphicsCaps() = GraphicsCaps();
@@ -226,6 +228,72 @@ TEST_F(ReflectionProbeUpdatesTest, RealtimeProbesOffInTheQualityLevelKeepTheTask
     EXPECT_FALSE(manager->BuiltinUpdate());
     EXPECT_EQ(manager->GetSlicedTasks().size(), 3u);
     EXPECT_TRUE(capture->calls.empty());
+}
+
+// A probe refreshed on load waits for real-time GI to converge, so it captures the lit
+// scene; probes of the other refresh modes do not wait, and without GI nothing waits.
+TEST_F(ReflectionProbeUpdatesTest, ARefreshOnLoadWaitsUntilRealtimeGIIsUpToDate)
+{
+    static bool s_UpToDate = false;
+    s_UpToDate = false;
+    SetRealtimeGIUpToDateQuery([] { return s_UpToDate; });
+    ReflectionProbe* onLoad = MakeProbe("OnLoad", kReflectionProbeRealtime, kReflectionProbeRefreshOnLoad, kReflectionProbeSliceNone);
+    ReflectionProbe* onRequest = MakeProbe("OnRequest", kReflectionProbeRealtime, kReflectionProbeRefreshOnRequest, kReflectionProbeSliceNone);
+    manager->RequestRefresh(*onLoad, kReflectionProbeSliceNone, 0, false);
+    manager->RequestRefresh(*onRequest, kReflectionProbeSliceNone, 0, false);
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        manager->BuiltinUpdate();
+        EXPECT_FALSE(onLoad->HasRealtimeResult()) << "tick " << tick;
+        EXPECT_TRUE(onLoad->IsRefreshPending()) << "tick " << tick;
+        ASSERT_EQ(manager->GetImmediateTasks().size(), 1u);
+        EXPECT_EQ(manager->GetImmediateTasks()[0].probe, onLoad);
+    }
+    EXPECT_TRUE(onRequest->HasRealtimeResult());
+    s_UpToDate = true;
+    manager->BuiltinUpdate();
+    EXPECT_TRUE(onLoad->HasRealtimeResult());
+    EXPECT_FALSE(onLoad->IsRefreshPending());
+    EXPECT_TRUE(manager->GetImmediateTasks().empty());
+
+    ReflectionProbe* withoutGI = MakeProbe("WithoutGI", kReflectionProbeRealtime, kReflectionProbeRefreshOnLoad, kReflectionProbeSliceNone);
+    SetRealtimeGIUpToDateQuery(nullptr);
+    manager->RequestRefresh(*withoutGI, kReflectionProbeSliceNone, 0, false);
+    manager->BuiltinUpdate();
+    EXPECT_TRUE(withoutGI->HasRealtimeResult());
+}
+
+// A change of the active scene drops the free working cubes and their textures; cubes in
+// use stay. The purge leaves the scene-change list with the manager.
+TEST_F(ReflectionProbeUpdatesTest, ChangingTheActiveSceneDropsTheFreeRenderData)
+{
+    ReflectionProbe* done = MakeProbe("Done", kReflectionProbeRealtime, kReflectionProbeRefreshOnRequest, kReflectionProbeSliceNone);
+    ReflectionProbe* busy = MakeProbe("Busy", kReflectionProbeRealtime, kReflectionProbeRefreshOnRequest, kReflectionProbeSliceAllFacesTogether);
+    manager->RequestRefresh(*done, kReflectionProbeSliceNone, 0, false);
+    manager->BuiltinUpdate();
+    busy->SetResolution(32);
+    manager->RequestRefresh(*busy, kReflectionProbeSliceAllFacesTogether, 0, false);
+    manager->BuiltinUpdate();
+    ASSERT_EQ(manager->GetRenderDataPool().size(), 2u);
+    ReflectionProbeRenderData* freeEntry = manager->GetRenderDataPool()[0]->free ? manager->GetRenderDataPool()[0] : manager->GetRenderDataPool()[1];
+    ASSERT_TRUE(freeEntry->free);
+    const int32_t freeTexture = freeEntry->result->GetInstanceID();
+
+    GetGlobalCallbacks().activeSceneChanged.Invoke(1, 2);
+    ASSERT_EQ(manager->GetRenderDataPool().size(), 1u);
+    EXPECT_FALSE(manager->GetRenderDataPool()[0]->free);
+    EXPECT_EQ(Object::IDToPointer(freeTexture), nullptr);
+
+    const uint32_t registered = GetGlobalCallbacks().activeSceneChanged.Count();
+    manager->PurgeRenderData(true);
+    for (ReflectionProbe* probe : probes)
+        probe->ReleaseRealtimeTexture();
+    probes.clear();
+    UninstallReflectionProbeUpdates();
+    EXPECT_EQ(GetGlobalCallbacks().activeSceneChanged.Count(), registered - 1);
+    InstallReflectionProbeUpdates();
+    manager = GetReflectionProbeUpdates();
+    EXPECT_EQ(GetGlobalCallbacks().activeSceneChanged.Count(), registered);
 }
 
 // Scripts hear of each probe the manager takes in and lets go, once each.

@@ -4,6 +4,7 @@
 // of the irradiance format once the graphics caps are known, and the debug overlay; all
 // of it leaves again after the objects are cleaned up at shutdown.
 
+#include "Runtime/Camera/ReflectionProbeUpdates.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeServices.h"
 #include "Runtime/GI/Enlighten/GIDebugViews.h"
@@ -20,8 +21,17 @@ void UpdateRealtimeGI()
         manager->Update();
 }
 
+// Reflection probes refreshed on load wait for the lighting to converge.
+bool RealtimeGIUpToDate()
+{
+    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
+    return manager == nullptr || manager->AreAllSystemsUpToDate();
+}
+
 void StopRealtimeGI()
 {
+    if (GetRealtimeGIUpToDateQuery() == &RealtimeGIUpToDate)
+        SetRealtimeGIUpToDateQuery(nullptr);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, nullptr);
     GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&ChooseRealtimeGIOutputFormat);
     RealtimeGIDebugOverlay::Destroy();
@@ -33,6 +43,7 @@ void StartRealtimeGI()
     StartEnlightenRuntimeModule(GetEngineEnlightenRuntimeServices());
     RealtimeGIDebugOverlay::Create();
     RealtimeGIDebugOverlay::Get()->m_Draw = &DrawGIOverlayForTarget;
+    SetRealtimeGIUpToDateQuery(&RealtimeGIUpToDate);
     GetGlobalCallbacks().afterCleanupObjects.Unregister(&StopRealtimeGI);
     GetGlobalCallbacks().afterCleanupObjects.Register(&StopRealtimeGI);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, &UpdateRealtimeGI);
