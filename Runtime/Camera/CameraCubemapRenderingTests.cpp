@@ -71,11 +71,11 @@ protected:
         made.push_back(texture);
         return texture;
     }
-    Cubemap* MakeCubemap(TextureFormat format, bool readable)
+    Cubemap* MakeCubemap(TextureFormat format, bool readable, int size = 8)
     {
         Cubemap* cubemap = NewObject<Cubemap>(kMemTexture);
         cubemap->ResetToDefaults();
-        cubemap->InitializeStorage(8, 8, format, 0);
+        cubemap->InitializeStorage(size, size, format, 0);
         cubemap->SetIsReadable(readable);
         made.push_back(cubemap);
         return cubemap;
@@ -107,6 +107,8 @@ TEST_F(CameraCubemapTest, TexturesItCannotRenderIntoFailWithTheirError)
         {"unreadable cubemap", MakeCubemap(4, false), "Unable to render to cubemap for camera with name 'Main Camera'. Make sure it's marked as 'Readable'."},
         {"alpha cubemap", MakeCubemap(1, true),
          "Unsupported texture format while rendering to cubemap for camera with name 'Main Camera'. Needs to be RGBA32, ARGB32, RGB24, RGBAFloat or RGBAHalf."},
+        // Faces of no size: the pool has no temporary texture to give.
+        {"empty cubemap", MakeCubemap(4, true, 0), "Error while rendering to cubemap for camera with name 'Main Camera'. Failed to get temporary render texture."},
     };
     for (const Case& c : cases)
     {

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -31,6 +32,9 @@ protected:
         RegisterRenderTextureClass();
         RegisterReflectionProbeClass();
         RegisterQualitySettingsClass();
+        RegisterTexture2DClass();
+        RegisterCubemapClass();
+        RegisterTextureArrayClasses();
     }
     void SetUp() override
     {
@@ -343,6 +347,14 @@ TEST_F(ReflectionProbeUpdatesTest, CullingDataHoldsTheEnabledCubesAndTwoInfinite
     cube->SetBoxOffset(Vector3f(0, 1, 0));
     // A baked texture that no longer exists reflects the black cube.
     cube->SetBakedTextureID(987654);
+    CreateBuiltinTextures();
+    struct BuiltinsGuard
+    {
+        ~BuiltinsGuard() { ReleaseBuiltinTextures(); }
+    } builtins;
+    const Cubemap* blackCube = GetBlackCubeTexture();
+    ASSERT_NE(blackCube, nullptr);
+    EXPECT_EQ(std::string(blackCube->GetName()), "NuvroBlackCube");
     manager->UpdateCullingData();
     ASSERT_EQ(data.GetProbeCount(), 1u);
     EXPECT_EQ(cube->GetCullingIndex(), 0);
@@ -350,7 +362,8 @@ TEST_F(ReflectionProbeUpdatesTest, CullingDataHoldsTheEnabledCubesAndTwoInfinite
     EXPECT_EQ(data.records[0].probeInstanceID, cube->GetInstanceID());
     EXPECT_EQ(data.records[0].importance, 4);
     EXPECT_EQ(data.records[0].textureInstanceID, 0);
-    EXPECT_EQ(data.records[0].texture, GetBlackCubeTexture() != nullptr ? GetBlackCubeTexture()->GetTextureID().m_ID : 0u);
+    EXPECT_NE(blackCube->GetTextureID().m_ID, 0u);
+    EXPECT_EQ(data.records[0].texture, blackCube->GetTextureID().m_ID);
     EXPECT_EQ(data.boxes[0].m_Center, Vector3f(0, 1, 0));
     int32_t probeID = 0, index = -1, importance = 0;
     EXPECT_TRUE(manager->FindCubeProbeWithCullingIndex(cube->GetGameObject()->GetInstanceID(), probeID, index, importance));
