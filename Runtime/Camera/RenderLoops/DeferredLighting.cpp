@@ -490,8 +490,12 @@ void SetLightCookieTexture(const SharedLightData& light, DeferredMaterial& mater
     if (cookie == nullptr)
         if (Texture* (*getDefault)() = GetSceneLightingFunctions().getDefaultSpotCookie)
             cookie = getDefault();
+    // Without any cookie the slot is emptied, so the light does not sample the cookie of
+    // the light drawn before it.
     if (cookie != nullptr)
         material.SetTexture(name, cookie->GetInstanceID(), cookie->GetTextureID().m_ID, int(cookie->GetDimension()), passContext);
+    else
+        material.SetTexture(name, 0, 0, kTexDim2D, passContext);
 }
 
 uint32_t SetStencilVolumeMarkStates(GfxDevice& device, ShaderPassContext& passContext, uint32_t excludedBits, uint32_t reference)

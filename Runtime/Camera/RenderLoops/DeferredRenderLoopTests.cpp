@@ -72,6 +72,49 @@ TEST_F(DeferredRenderLoopTest, TheGBufferThenTheLightsThenTheFinalPassWithThePla
     EXPECT_EQ(s_Log, expected);
 }
 
+// A deferred spot light samples its own cookie as "_LightTexture0", and one without a
+// cookie the scene's default spot cookie (nothing while the scene has none).
+TEST_F(DeferredRenderLoopTest, SpotLightsWithoutACookieTakeTheScenesDefaultSpotCookie)
+{
+    static Texture* s_DefaultCookie = nullptr;
+    TestTexture* defaultCookie = MakeTexture(8, 8);
+    TestTexture* ownCookie = MakeTexture(4, 4);
+    s_DefaultCookie = defaultCookie;
+    RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    AddLight(shared, kLightSpot, true, true);
+    AddLight(shared, kLightSpot, true, true).light->cookieID = ownCookie->GetInstanceID();
+    const int32_t lightTexture = GetPropertyNameID("_LightTexture0");
+    std::vector<uint32_t> cookies;
+    materials.onApply = [&](const ShaderPassContext& applied, int pass) {
+        if (materials.appliedPasses.back().material != shadingData || pass != 0)
+            return;
+        const int index = applied.properties.FindPropertyIndex(lightTexture, kShaderPropTexture);
+        cookies.push_back(index >= 0 ? applied.properties.GetTextureValue(index)->textureID : 0u);
+    };
+    struct Case
+    {
+        bool sceneHasCookie;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {true, {defaultCookie->GetTextureID().m_ID, ownCookie->GetTextureID().m_ID}},
+        {false, {0u, ownCookie->GetTextureID().m_ID}},
+    };
+    for (const Case& c : cases)
+    {
+        ResetSceneLightingFunctions();
+        if (c.sceneHasCookie)
+            GetSceneLightingFunctions().getDefaultSpotCookie = [] { return s_DefaultCookie; };
+        cookies.clear();
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        EXPECT_EQ(cookies, c.expected) << "scene cookie " << c.sceneHasCookie;
+    }
+    ResetSceneLightingFunctions();
+    EXPECT_NE(defaultCookie->GetTextureID().m_ID, 0u);
+}
+
 // A deferred shading shader of one pass gives no material: nothing is drawn, nothing is
 // handed back.
 TEST_F(DeferredRenderLoopTest, AShadingShaderWithOnePassDrawsNothing)
