@@ -17,7 +17,9 @@
 //
 // Over the system allocator, regions of blocks up to 32 KiB are sized by class (four
 // classes per doubling above 256 bytes) and a freed one is kept on the freeing thread's
-// list of its class, up to 512 KiB a thread, for the next block of its class at
+// list of its class (unless the block's padding reaches 64 bytes, as that of a large
+// alignment's block does: the region is then far larger than its class), up to 512 KiB
+// a thread, for the next block of its class at
 // alignment 16 or less: the block is taken out of the bitmap and the figures as when it
 // is given back to the system, so only the system allocator's own work is saved. A
 // thread's regions go back to the system when it cleans up or ends, and all of them with
@@ -101,6 +103,8 @@ public:
     static constexpr size_t kLargestCachedSize = 32768;
     static constexpr size_t kCachedBytesPerThread = 512 * 1024;
     static constexpr int kRegionClassCount = 44;
+    // Regions whose block's padding reaches this were made for a larger alignment: not kept.
+    static constexpr size_t kLargestCachedPadding = 64;
 #if NUVRO_SANITIZER_HEAP
     // A sanitizer's heap keeps every size class in its own region tens of GiB from the
     // next, so a process touches far more windows than with the system allocator.

@@ -610,7 +610,12 @@ bool NuvroDefaultAllocator<LLAllocator>::ReleaseRegistered(void* pointer)
     }
     size_t padding = DefaultAllocatorLayout::ReadPadding(pointer);
     char* region = static_cast<char*>(pointer) - 8 - padding;
-    if (kRegionCache && size - 1 < kLargestCachedSize && CacheRegion(region, RegionClassOf(size)))
+    // A kept region counts against the thread's bound as one made at alignment 16. One made
+    // for a large alignment holds about that alignment more, which its padding shows unless
+    // the system's address happened to fit, so such regions go back to the system rather
+    // than keep many times the bound alive.
+    if (kRegionCache && size - 1 < kLargestCachedSize && padding < kLargestCachedPadding
+        && CacheRegion(region, RegionClassOf(size)))
         return true;
     LLAllocator::Free(region, size);
     return true;

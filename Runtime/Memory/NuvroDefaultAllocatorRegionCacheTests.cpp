@@ -11,6 +11,7 @@
 
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/NuvroDefaultAllocator.h"
+#include "Runtime/Memory/NuvroDefaultAllocatorImpl.h"
 
 namespace
 {
@@ -71,6 +72,35 @@ TEST_F(RegionCacheTest, ABlockTakesAKeptRegionOnlyOfItsOwnClass)
         }
         EXPECT_TRUE(allocator.Contains(next));
         allocator.Deallocate(next);
+    }
+}
+
+// A region made for a large alignment holds about that alignment beyond its class, so
+// keeping it under its class's count would let a thread hold many times its bound: such
+// a region goes back to the system whenever its block sits far into it.
+TEST_F(RegionCacheTest, RegionsOfLargeAlignmentsAreNotKeptUnderTheirClass)
+{
+    for (size_t alignment : {size_t(64), size_t(4096), size_t(65536)})
+    {
+        CachingAllocator allocator("ALLOC_DEFAULT");
+        std::vector<void*> blocks;
+        for (int i = 0; i < 32; ++i)
+            blocks.push_back(allocator.Allocate(16, alignment));
+        size_t farIntoTheirRegion = 0;
+        for (void* block : blocks)
+        {
+            ASSERT_NE(nullptr, block);
+            const size_t before = allocator.GetThreadCachedRegionBytes();
+            const bool far = DefaultAllocatorLayout::ReadPadding(block) >= CachingAllocator::kLargestCachedPadding;
+            farIntoTheirRegion += far ? 1 : 0;
+            allocator.Deallocate(block);
+            EXPECT_EQ(!far, allocator.GetThreadCachedRegionBytes() > before) << alignment;
+        }
+        if (alignment == 64)
+            EXPECT_EQ(0u, farIntoTheirRegion) << "a region of a cache-line alignment stays reusable";
+        else
+            EXPECT_GT(farIntoTheirRegion, 0u) << alignment;
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
     }
 }
 
