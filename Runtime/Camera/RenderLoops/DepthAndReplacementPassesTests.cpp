@@ -588,7 +588,21 @@ protected:
             pool.ReleaseTempBuffer(target);
         DeferredRenderLoopTest::TearDown();
     }
+    // The camera draws into a pooled target with depth; `forwardOnly` is the material of a
+    // forward-only shader with a shadow caster, which the deferred paths hand back.
+    void PrepareTargetAndForwardOnlyMaterial()
+    {
+        target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
+        ASSERT_NE(target, nullptr);
+        target->CreateIfNeeded();
+        camera->SetCurrentTargetTexture(target);
+        forwardOnly = new SharedMaterialData();
+        materialsMade.push_back(forwardOnly);
+        materials.loopMaterials[forwardOnly].shader = DeferredStandInShader(1);
+        materials.loopShaders[DeferredStandInShader(1)] = TestLoopShader::Forward({kLightModeForwardBase, kShaderPassLightModeShadowCaster});
+    }
     RenderTexture* target = nullptr;
+    SharedMaterialData* forwardOnly = nullptr;
 };
 
 // The object a deferred path hands back (forward only, with a shadow caster) is drawn into
@@ -597,14 +611,7 @@ protected:
 // receives them; otherwise, or on a device that cannot sample its depth, not at all.
 TEST_F(DeferredLeftoversDepthTest, ObjectsHandedBackJoinTheDepthBeforeTheLights)
 {
-    target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
-    ASSERT_NE(target, nullptr);
-    target->CreateIfNeeded();
-    camera->SetCurrentTargetTexture(target);
-    SharedMaterialData* forwardOnly = new SharedMaterialData();
-    materialsMade.push_back(forwardOnly);
-    materials.loopMaterials[forwardOnly].shader = DeferredStandInShader(1);
-    materials.loopShaders[DeferredStandInShader(1)] = TestLoopShader::Forward({kLightModeForwardBase, kShaderPassLightModeShadowCaster});
+    ASSERT_NO_FATAL_FAILURE(PrepareTargetAndForwardOnlyMaterial());
     const struct
     {
         int depthTextureMode;
@@ -663,14 +670,7 @@ TEST_F(DeferredLeftoversDepthTest, ObjectsHandedBackJoinTheDepthBeforeTheLights)
 // unbiased. A bias the caller set before is not what the pass leaves behind.
 TEST_F(DeferredLeftoversDepthTest, ObjectsHandedBackDrawWithTheDepthBiasTheDeviceAsksFor)
 {
-    target = pool.GetTempBuffer(64, 64, 2, 0, 0, 0, 1);
-    ASSERT_NE(target, nullptr);
-    target->CreateIfNeeded();
-    camera->SetCurrentTargetTexture(target);
-    SharedMaterialData* forwardOnly = new SharedMaterialData();
-    materialsMade.push_back(forwardOnly);
-    materials.loopMaterials[forwardOnly].shader = DeferredStandInShader(1);
-    materials.loopShaders[DeferredStandInShader(1)] = TestLoopShader::Forward({kLightModeForwardBase, kShaderPassLightModeShadowCaster});
+    ASSERT_NO_FATAL_FAILURE(PrepareTargetAndForwardOnlyMaterial());
     camera->SetDepthTextureMode(kDepthTextureDepth);
     const struct
     {
