@@ -612,6 +612,12 @@ void DeferredRenderLoop::Release()
     NuvroDelete(this, memoryLabel);
 }
 
+void ForgetDeferredMaterials()
+{
+    s_DeferredShadingMaterial = 0;
+    s_DeferredReflectionsMaterial = 0;
+}
+
 void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
 {
     leftovers.clear();

@@ -119,6 +119,12 @@ struct DeferredRenderLoop
     void Release();
 };
 
+// The deferred paths keep the instance IDs of the built-in materials they make (shading,
+// reflections, the light pre-pass's lighting); these forget them, so that a later engine
+// run, whose objects may take the same IDs, makes its own.
+void ForgetDeferredMaterials();
+void ForgetLegacyDeferredMaterial();
+
 // The entry point of the render loop for rendering path 3.
 void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers);
 

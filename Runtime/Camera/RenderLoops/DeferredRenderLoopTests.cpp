@@ -478,10 +478,12 @@ TEST_F(DeferredRenderLoopTest, BuffersFromScriptLendTheirDepthToTheCurrentTarget
 // shadows here).
 TEST_F(DeferredRenderLoopTest, TheReflectionsCompositeLetsTheLightTargetStartFresh)
 {
+    // The graphics settings outlive the test: what it sets is put back.
+    BuiltinShaderSettings& reflections = settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections);
+    const BuiltinShaderSettings before = reflections;
     for (const int mode : {0, 1})
     {
         SCOPED_TRACE(mode);
-        BuiltinShaderSettings& reflections = settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections);
         reflections.m_Shader = PPtr<Object>(shadingShader->GetInstanceID());
         reflections.m_Mode = mode;
         RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
@@ -501,8 +503,8 @@ TEST_F(DeferredRenderLoopTest, TheReflectionsCompositeLetsTheLightTargetStartFre
             EXPECT_STREQ(*bound, "SetRenderTargets");
             EXPECT_TRUE(std::none_of(bound, marked, [](const char* call) { return std::string(call).rfind("Draw", 0) == 0 || std::string(call) == "ImmediateEnd"; }));
         }
-        reflections.m_Shader = PPtr<Object>();
     }
+    reflections = before;
 }
 
 // The sort and the split of the opaque list run as jobs while the main thread sets up the

@@ -512,6 +512,11 @@ void RenderReplacementPassForObjects(const dynamic_array<RenderObjectData>& obje
     ExecutePassJobs(pass, &ReplacementPassJob, keywords);
 }
 
+void ForgetCombineDepthNormalsMaterial()
+{
+    s_CombineDepthNormalsMaterial = 0;
+}
+
 RenderTexture* CombineDepthNormals()
 {
     Material* material = CombineDepthNormalsMaterial();

@@ -142,6 +142,8 @@ const SharedMaterialData* GetDepthPassSlotMaterial(const RenderNode& node, int s
 // with nothing published, while that shader is missing (it is looked for again on the
 // next call) and when no camera stack renders to lend the texture.
 RenderTexture* CombineDepthNormals();
+// Forgets the instance ID of the combine material it made (a later engine run makes its own).
+void ForgetCombineDepthNormalsMaterial();
 
 // The objects a deferred path hands back to the forward loop, drawn with their shadow
 // casters into the camera target's depth (bound with `color` and the texture the surfaces

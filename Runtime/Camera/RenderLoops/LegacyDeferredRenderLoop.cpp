@@ -173,6 +173,11 @@ RenderTexture* RenderDeferredBasePassDepth(DeferredRenderLoop& loop, ShaderPassC
 }
 } // namespace
 
+void ForgetLegacyDeferredMaterial()
+{
+    s_LegacyDeferredMaterial = 0;
+}
+
 void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
 {
     leftovers.clear();

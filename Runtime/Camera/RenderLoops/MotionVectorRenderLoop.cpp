@@ -209,6 +209,11 @@ void MotionVectorRenderLoop::Release()
     NuvroDelete(this, memoryLabel);
 }
 
+void ForgetMotionVectorMaterial()
+{
+    s_MotionVectorMaterial = 0;
+}
+
 bool IsMotionVectorRenderingSupported()
 {
     return GetEnabledBuiltinShader(kBuiltinShaderMotionVectors) != nullptr && GetGraphicsCaps().IsFormatSupported(kMotionVectorGraphicsFormat, kUsageRender, 0);

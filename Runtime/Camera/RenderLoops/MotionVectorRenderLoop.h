@@ -89,6 +89,8 @@ struct MotionVectorRenderLoopScratch
 // The built-in motion vector shader is on, names a shader, and the device renders the
 // motion vector colour format.
 bool IsMotionVectorRenderingSupported();
+// Forgets the instance ID of the motion vector material it made (a later engine run makes its own).
+void ForgetMotionVectorMaterial();
 Matrix4x4f CalculateNonJitteredViewProjection(Camera& camera, int eye);
 void SetupMotionVectorMatrices(Camera& camera, MotionVectorMatrices& matrices);
 void StoreMotionVectorMatrices(Camera& camera, const MotionVectorMatrices& matrices);

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
@@ -428,4 +429,9 @@ void UninstallCameraRenderLoops()
     hooks.renderReplacementPass = nullptr;
     if (RenderManager* manager = GetRenderManager())
         manager->SetRenderCameraFunction(nullptr, nullptr);
+    // The built-in materials the loops made are objects of this engine run.
+    ForgetDeferredMaterials();
+    ForgetLegacyDeferredMaterial();
+    ForgetCombineDepthNormalsMaterial();
+    ForgetMotionVectorMaterial();
 }
