@@ -57,6 +57,25 @@ protected:
         return data;
     }
 
+    // A render camera's context, its two depth textures and a list of one object, as the
+    // depth texture passes over a list take them.
+    struct DepthListInputs
+    {
+        Camera* camera = nullptr;
+        TestTexture* depth = nullptr;
+        TestTexture* depthNormals = nullptr;
+        RenderLoopContext context;
+        dynamic_array<RenderObjectData> objects{kMemTempJobAlloc};
+    };
+    void PrepareDepthListInputs(DepthListInputs& inputs)
+    {
+        inputs.camera = MakeRenderCamera();
+        inputs.depth = MakeTexture(4, 4);
+        inputs.depthNormals = MakeTexture(4, 4);
+        inputs.context.camera = inputs.camera;
+        inputs.objects.push_back(RenderObjectData());
+    }
+
     RecordingRenderLoopPasses passes;
     std::vector<RenderNodeMaterialEntry> entries;
 };
@@ -241,13 +260,10 @@ TEST_F(RenderLoopTest, OneCameraAndOneRendererSetUpClearDrawTheOpaqueObjectThenT
 
 TEST_F(RenderLoopTest, DepthTexturePassesNeedObjectsATextureAndTheCameraAsking)
 {
-    Camera* camera = MakeRenderCamera();
-    TestTexture* depth = MakeTexture(4, 4);
-    TestTexture* depthNormals = MakeTexture(4, 4);
-    RenderLoopContext context;
-    context.camera = camera;
-    dynamic_array<RenderObjectData> objects(kMemTempJobAlloc);
-    objects.push_back(RenderObjectData());
+    DepthListInputs inputs;
+    PrepareDepthListInputs(inputs);
+    Camera* camera = inputs.camera;
+    RenderLoopContext& context = inputs.context;
     dynamic_array<RenderObjectData> none(kMemTempJobAlloc);
     struct Case
     {
@@ -268,7 +284,7 @@ TEST_F(RenderLoopTest, DepthTexturePassesNeedObjectsATextureAndTheCameraAsking)
     {
         passes.log.clear();
         camera->SetDepthTextureMode(c.mode);
-        RenderDepthTexturesForList(context, c.withTextures ? depth : nullptr, c.withTextures ? depthNormals : nullptr, c.empty ? none : objects, false,
+        RenderDepthTexturesForList(context, c.withTextures ? inputs.depth : nullptr, c.withTextures ? inputs.depthNormals : nullptr, c.empty ? none : inputs.objects, false,
                                    c.skipDepth, false);
         EXPECT_EQ(passes.Calls(), c.calls) << "mode " << c.mode << " skip " << c.skipDepth;
     }
@@ -278,13 +294,10 @@ TEST_F(RenderLoopTest, DepthTexturePassesNeedObjectsATextureAndTheCameraAsking)
 // depth-normals pass draws its own depth and still runs.
 TEST_F(RenderLoopTest, TheDepthPassNeedsADeviceThatSamplesItsDepth)
 {
-    Camera* camera = MakeRenderCamera();
-    TestTexture* depth = MakeTexture(4, 4);
-    TestTexture* depthNormals = MakeTexture(4, 4);
-    RenderLoopContext context;
-    context.camera = camera;
-    dynamic_array<RenderObjectData> objects(kMemTempJobAlloc);
-    objects.push_back(RenderObjectData());
+    DepthListInputs inputs;
+    PrepareDepthListInputs(inputs);
+    Camera* camera = inputs.camera;
+    RenderLoopContext& context = inputs.context;
     camera->SetDepthTextureMode(kDepthTextureDepth | kDepthTextureDepthNormals);
     const struct
     {
@@ -296,7 +309,7 @@ TEST_F(RenderLoopTest, TheDepthPassNeedsADeviceThatSamplesItsDepth)
     {
         passes.log.clear();
         GetGraphicsCaps().hasDepthTextures = c.samplesDepth;
-        RenderDepthTexturesForList(context, depth, depthNormals, objects, false, false, false);
+        RenderDepthTexturesForList(context, inputs.depth, inputs.depthNormals, inputs.objects, false, false, false);
         EXPECT_EQ(passes.Calls(), c.calls) << "samples depth " << c.samplesDepth;
     }
     GetGraphicsCaps().hasDepthTextures = before;
