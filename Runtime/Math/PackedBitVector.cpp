@@ -473,6 +473,17 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
     // Chunks that follow each other without a gap read as one run of items.
     const bool contiguous = uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float);
     const uint64_t itemCount = uint64_t(chunkCount) * itemsPerChunk;
+    if (itemCount > std::numeric_limits<uint32_t>::max())
+    {
+        // The vector counts its items in 32 bits: a larger count would size the data for
+        // the wrapped count and then write every item past it, so it packs nothing.
+        vector.m_NumItems = 0;
+        vector.m_Range = 0;
+        vector.m_Start = 0;
+        vector.m_BitSize = 0;
+        vector.m_Data.clear();
+        return;
+    }
     auto chunkBytes = [&](uint64_t chunk) { return bytes + size_t(chunk) * chunkStride; };
     FloatRange range;
     if (contiguous)
@@ -507,7 +518,7 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
         bitSize += needed >= 32.0f ? 32 : std::max(0, int(needed));
     }
     vector.m_Start = minimum;
-    vector.m_NumItems = chunkCount * itemsPerChunk;
+    vector.m_NumItems = uint32_t(itemCount);
     vector.m_BitSize = minimum == maximum ? 0 : uint8_t(std::clamp(bitSize, 0, 24));
     // Every byte is written below, the high bits of the last one as zeros.
     vector.m_Data.resize_uninitialized(PackedByteCount(vector.m_NumItems, vector.m_BitSize));

@@ -40,7 +40,8 @@ struct PackedQuatVector
 };
 
 // Packs chunkCount chunks of itemsPerChunk floats whose chunks start chunkStride bytes
-// apart in data. adjustBitSize adds the bits the range needs above 1.
+// apart in data. adjustBitSize adds the bits the range needs above 1. More than 2^32 - 1
+// items in all leave the vector empty.
 void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t chunkCount, int bitSize, bool adjustBitSize);
 // Unpacks into chunks of the same shape from item startItem on; chunkCount -1 means
 // m_NumItems / itemsPerChunk. False, writing nothing, when the items run past the data.

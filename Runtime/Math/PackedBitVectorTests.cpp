@@ -102,6 +102,21 @@ TEST(PackedBitVector, ChunksAreStridedAndUnpackFromAStartItem)
     EXPECT_FALSE(UnpackFloats(vector, out, 2, 2 * sizeof(float), 2, 3)) << "past the items";
 }
 
+TEST(PackedBitVector, MoreFloatsThanTheItemCountHoldsPackNothing)
+{
+    // A zero stride reads one chunk again and again, so the counts need no real data.
+    std::vector<float> chunk(65536, 1.0f);
+    chunk[7] = 3.0f;
+    PackedFloatVector vector;
+    PackFloats(vector, chunk.data(), 65536, 0, 4, 8, false);
+    ASSERT_EQ(262144u, vector.m_NumItems) << "a count that fits packs as ever";
+    PackFloats(vector, chunk.data(), 65536, 0, 65537, 8, false);
+    EXPECT_EQ(0u, vector.m_NumItems) << "65,537 chunks of 65,536 items wrap the 32-bit count";
+    EXPECT_EQ(0, vector.m_BitSize);
+    EXPECT_EQ(0.0f, vector.m_Range);
+    EXPECT_TRUE(vector.m_Data.empty());
+}
+
 TEST(PackedBitVector, IntsTakeTheBitsOfTheLargest)
 {
     const struct
