@@ -7,6 +7,11 @@
 // before it writes (copy-on-write), so a held record never changes under its holder.
 // Acquire and release are one atomic operation each; the holder that releases the last
 // reference destroys the record, on whatever thread it runs.
+//
+// The copies a material makes before a write come from CreateCopy: their last release
+// hands them to a small pool instead of freeing them, and the next copy takes one from
+// there and copies into the storage it already has, so writing a material while draws
+// hold its record costs no allocation once the pool has a record of the right size.
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +42,14 @@ public:
     SharedMaterialData(const SharedMaterialData& other);
     SharedMaterialData& operator=(const SharedMaterialData&) = delete;
     ~SharedMaterialData();
+
+    // A copy of other with a reference count of 1, in a record from the pool when one waits
+    // there under other's memory label; the copy goes back to the pool when released.
+    static SharedMaterialData* CreateCopy(const SharedMaterialData& other);
+    // Frees the records waiting in the pool (when the engine cleans up its objects).
+    static void FreePooledRecords();
+    // Records waiting in the pool, for tests.
+    static int GetPooledRecordCount();
 
     // Records live in the materials' memory, whoever creates them.
     static void* operator new(size_t size);
@@ -88,6 +101,9 @@ public:
 
 private:
     static void Destroy(SharedMaterialData* data);
+    static void ReturnToPool(SharedMaterialData* data);
+    // Every value of other except its label, reference count and destroy function.
+    void AssignContents(const SharedMaterialData& other);
 
     MemLabelId m_Label;
     std::atomic<int32_t> m_RefCount{1};

@@ -103,7 +103,7 @@ void Material::MakeSharedDataUnique()
 {
     if (m_SharedData == nullptr || m_SharedData->GetRefCount() == 1)
         return;
-    SharedMaterialData* copy = new SharedMaterialData(*m_SharedData);
+    SharedMaterialData* copy = SharedMaterialData::CreateCopy(*m_SharedData);
     m_SharedData->Release();
     m_SharedData = copy;
 }

@@ -10,12 +10,14 @@
 #include "Runtime/Shaders/Material/EngineMaterialAccess.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Material/ShaderVariantCollection.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
 {
 void ForgetMaterialsAtCleanup()
 {
     Material::ForgetBuiltinMaterials();
+    SharedMaterialData::FreePooledRecords();
 }
 
 void RegisterMaterialClasses(ModuleCallbackRegistry&)

@@ -52,6 +52,7 @@ protected:
         for (Object* material : materials)
             Object::DestroyPersistentAware(material);
         Material::ForgetBuiltinMaterials();
+        SharedMaterialData::FreePooledRecords();
         SetShaderTextureResolver(nullptr);
         GetLastSetPassState() = LastSetPassState();
         ShaderPassContext::DestroyGlobal();

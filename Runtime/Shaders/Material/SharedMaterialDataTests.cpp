@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,138 @@ TEST(SharedMaterialDataRecord, ACopyKeepsEverythingButTheCount)
     ASSERT_EQ(1u, copy.disabledPasses.size());
     EXPECT_EQ(31, copy.GetTagOverride(30));
     record.Release();
+}
+
+// A record filled with values that differ from a default record's in every field.
+void FillRecord(SharedMaterialData& record, float value, int passes, int tags)
+{
+    record.SetReady(true);
+    record.SetFlag(SharedMaterialData::kInstancingEnabled, passes % 2 == 1);
+    record.properties.SetFloat(7, value);
+    record.keywords.Enable(40 + passes);
+    record.stateKey = uint32_t(9 + passes);
+    record.shadowCasterKey = uint32_t(10 + tags);
+    record.ownerMaterial = -8 - passes;
+    for (int i = 0; i < passes; ++i)
+        record.disabledPasses.push_back(33 + i);
+    for (int i = 0; i < tags; ++i)
+        record.SetTagOverride(30 + i, 31 + i);
+}
+
+void ExpectSameContents(const SharedMaterialData& expected, const SharedMaterialData& actual, const char* step)
+{
+    EXPECT_EQ(expected.flags, actual.flags) << step;
+    EXPECT_EQ(SheetFloat(expected, 7), SheetFloat(actual, 7)) << step;
+    EXPECT_EQ(expected.properties.GetPropertyCount(), actual.properties.GetPropertyCount()) << step;
+    EXPECT_EQ(expected.keywords, actual.keywords) << step;
+    EXPECT_EQ(expected.stateKey, actual.stateKey) << step;
+    EXPECT_EQ(expected.shadowCasterKey, actual.shadowCasterKey) << step;
+    EXPECT_EQ(expected.ownerMaterial, actual.ownerMaterial) << step;
+    EXPECT_EQ(std::vector<int32_t>(expected.disabledPasses.begin(), expected.disabledPasses.end()),
+              std::vector<int32_t>(actual.disabledPasses.begin(), actual.disabledPasses.end()))
+        << step;
+    EXPECT_EQ(std::vector<SharedMaterialData::TagOverride>(expected.tagOverrides.begin(), expected.tagOverrides.end()),
+              std::vector<SharedMaterialData::TagOverride>(actual.tagOverrides.begin(), actual.tagOverrides.end()))
+        << step;
+}
+
+// A released copy is reused by the next copy, which must take every value of its new
+// source and none of its old one: longer and shorter lists, other keys and keywords.
+TEST(SharedMaterialDataRecord, AReusedCopyTakesEveryValueOfItsNewSource)
+{
+    SharedMaterialData::FreePooledRecords();
+    const struct
+    {
+        const char* step;
+        float value;
+        int passes;
+        int tags;
+    } steps[] = {
+        {"first copy", 2.0f, 1, 1},
+        {"longer lists", 3.0f, 4, 3},
+        {"shorter lists", 4.0f, 0, 1},
+        {"empty lists", 5.0f, 0, 0},
+    };
+    SharedMaterialData* previous = nullptr;
+    for (const auto& step : steps)
+    {
+        SharedMaterialData source;
+        FillRecord(source, step.value, step.passes, step.tags);
+        SharedMaterialData* copy = SharedMaterialData::CreateCopy(source);
+        if (previous != nullptr)
+        {
+            EXPECT_EQ(previous, copy) << step.step << ": the released copy is reused";
+        }
+        EXPECT_EQ(1, copy->GetRefCount()) << step.step;
+        ExpectSameContents(source, *copy, step.step);
+        previous = copy;
+        copy->Release();
+        EXPECT_EQ(1, SharedMaterialData::GetPooledRecordCount()) << step.step;
+    }
+    SharedMaterialData::FreePooledRecords();
+    EXPECT_EQ(0, SharedMaterialData::GetPooledRecordCount());
+}
+
+TEST(SharedMaterialDataRecord, ThePoolKeepsSixteenRecordsAndOnlyReusesOnesOfTheSameLabel)
+{
+    SharedMaterialData::FreePooledRecords();
+    SharedMaterialData source;
+    FillRecord(source, 1.0f, 2, 2);
+    std::vector<SharedMaterialData*> copies;
+    for (int i = 0; i < 17; ++i)
+        copies.push_back(SharedMaterialData::CreateCopy(source));
+    for (SharedMaterialData* copy : copies)
+        copy->Release();
+    EXPECT_EQ(16, SharedMaterialData::GetPooledRecordCount()) << "the seventeenth is freed";
+
+    SharedMaterialData other(kMemShader);
+    FillRecord(other, 6.0f, 1, 0);
+    SharedMaterialData* copy = SharedMaterialData::CreateCopy(other);
+    EXPECT_EQ(16, SharedMaterialData::GetPooledRecordCount()) << "no pooled record has that label";
+    EXPECT_EQ(kMemShader, copy->GetMemoryLabel());
+    ExpectSameContents(other, *copy, "another label");
+    copy->Release();
+    EXPECT_EQ(16, SharedMaterialData::GetPooledRecordCount()) << "a full pool frees what comes back";
+
+    copy = SharedMaterialData::CreateCopy(source);
+    EXPECT_EQ(15, SharedMaterialData::GetPooledRecordCount());
+    ExpectSameContents(source, *copy, "same label");
+    copy->Release();
+    SharedMaterialData::FreePooledRecords();
+    EXPECT_EQ(0, SharedMaterialData::GetPooledRecordCount());
+}
+
+// Writes while draws hold two records at once and while they hold one: every held record
+// keeps the value it was acquired with, whether the copy came from the pool or not.
+TEST_F(SharedMaterialDataTest, HeldRecordsKeepTheirValuesWhileCopiesAreReused)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Reuse", {{"_Glossiness", material_test::kFloat, 0.0f}}), 0);
+    const int32_t name = ID("_Glossiness");
+    std::vector<std::pair<SharedMaterialData*, float>> held;
+    for (int i = 1; i <= 12; ++i)
+    {
+        held.emplace_back(material->AcquireSharedData(), float(i - 1));
+        material->SetFloat(name, float(i));
+        // Every third write lets the two oldest draws finish, so later copies reuse them.
+        if (i % 3 == 0)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                EXPECT_EQ(held.front().second, SheetFloat(*held.front().first, name)) << i;
+                held.front().first->Release();
+                held.erase(held.begin());
+            }
+        }
+        for (const auto& draw : held)
+            EXPECT_EQ(draw.second, SheetFloat(*draw.first, name)) << i;
+        EXPECT_EQ(float(i), SheetFloat(*material->PeekSharedData(), name)) << i;
+        EXPECT_EQ(1, material->PeekSharedData()->GetRefCount()) << i;
+    }
+    for (const auto& draw : held)
+    {
+        EXPECT_EQ(draw.second, SheetFloat(*draw.first, name));
+        draw.first->Release();
+    }
 }
 
 // Draws on other threads read and release the records the main thread handed them while
