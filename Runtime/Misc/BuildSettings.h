@@ -52,6 +52,12 @@ public:
     bool HasShadows() const { return m_HasShadows; }
     bool HasSoftShadows() const { return m_HasSoftShadows; }
     bool HasLocalLightShadows() const { return m_HasLocalLightShadows; }
+    void SetShadowsBuilt(bool shadows, bool softShadows, bool localLightShadows)
+    {
+        m_HasShadows = shadows;
+        m_HasSoftShadows = softShadows;
+        m_HasLocalLightShadows = localLightShadows;
+    }
     bool GetEnableDynamicBatching() const { return m_EnableDynamicBatching; }
     bool IsDebugBuild() const { return m_IsDebugBuild; }
     bool GetUsesOnMouseEvents() const { return m_UsesOnMouseEvents; }

@@ -37,6 +37,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
@@ -180,6 +181,10 @@ struct LightingRun
     int qualityShadows = 0;
     int shadowProjection = 1;
     int shadowmaskMode = 0;
+    // What the build and the device allow: soft edges, and shadows of lights other than
+    // directional ones.
+    bool softShadows = true;
+    bool localLightShadows = true;
     ForwardShadows shadows; // the fade and cull data the shadow constants are computed from
     DeferredNames names;
     DeferredMaterial* material = nullptr; // the shading material, or the legacy one
@@ -196,6 +201,9 @@ struct DeferredLightShadows
     Texture* releaseAfter[2] = {nullptr, nullptr};
 };
 
+// A build without local-light shadows draws spot and point lights unshadowed.
+bool CastsDeferredShadows(const LightingRun& run, const ActiveLight& light) { return light.type == kLightDirectional || run.localLightShadows; }
+
 bool TierUsesCascadedShadowMaps()
 {
     const GraphicsSettings* settings = GetGraphicsSettings();
@@ -211,7 +219,7 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
     DeferredLightShadows result;
     const ActiveLight& active = *entry.light;
     ShadowRendering* rendering = GetShadowRendering();
-    if (run.qualityShadows == 0 || (entry.cached == nullptr && entry.casters == nullptr))
+    if (run.qualityShadows == 0 || (entry.cached == nullptr && entry.casters == nullptr) || !CastsDeferredShadows(run, active))
     {
         ClearShadowKeywords(passContext.keywords);
         return result;
@@ -249,7 +257,9 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
         return result;
     }
     const bool directional = active.type == kLightDirectional;
-    const int shadowType = DeferredLightShadowType(light.shadowType, run.qualityShadows);
+    int shadowType = DeferredLightShadowType(light.shadowType, run.qualityShadows);
+    if (shadowType == 2 && !run.softShadows)
+        shadowType = 1;
     Texture* screen = nullptr;
     if (directional)
     {
@@ -532,6 +542,11 @@ void RunDeferredLights(LightingRun& run)
     run.qualityShadows = quality != nullptr ? quality->shadows : 0;
     run.shadowProjection = quality != nullptr ? quality->shadowProjection : 1;
     run.shadowmaskMode = quality != nullptr ? quality->shadowmaskMode : 0;
+    const BuildSettings* build = GetBuildSettings();
+    const bool shadowsBuilt = build == nullptr || build->HasShadows();
+    run.softShadows = shadowsBuilt && (build == nullptr || build->HasSoftShadows()) && !GetGraphicsCaps().softShadowsUnsupported && run.qualityShadows > 1 &&
+                      quality != nullptr && quality->shadowDistance > 0.0f;
+    run.localLightShadows = build == nullptr || build->HasLocalLightShadows();
     const CullResults* results = loop.context->cullResults;
     run.shadows.cullData = results != nullptr ? results->shadowCullData : nullptr;
     if (run.shadows.cullData != nullptr)
@@ -557,12 +572,13 @@ void RunDeferredLights(LightingRun& run)
         ShadowedLightList list;
         list.Build(loop.context->sharedRenderData->lights);
         const bool shadowsOn = run.qualityShadows != 0;
+        // Lights that may not cast get no casters culled for them.
         for (ShadowedLightListEntry& entry : list.entries)
-            ShadowedLightList::Fill(entry, *entry.light, run.shadows.cullData, loop.context->shadowMapCache, shadowsOn, loop.split.receiverMin,
-                                    loop.split.receiverMax);
+            ShadowedLightList::Fill(entry, *entry.light, run.shadows.cullData, loop.context->shadowMapCache, shadowsOn && CastsDeferredShadows(run, *entry.light),
+                                    loop.split.receiverMin, loop.split.receiverMax);
         if (list.main.light != nullptr)
-            ShadowedLightList::Fill(list.main, *list.main.light, run.shadows.cullData, loop.context->shadowMapCache, shadowsOn, loop.split.receiverMin,
-                                    loop.split.receiverMax);
+            ShadowedLightList::Fill(list.main, *list.main.light, run.shadows.cullData, loop.context->shadowMapCache,
+                                    shadowsOn && CastsDeferredShadows(run, *list.main.light), loop.split.receiverMin, loop.split.receiverMax);
         for (const ShadowedLightListEntry& entry : list.entries)
             RenderDeferredLight(run, entry, passContext);
         if (list.main.light != nullptr)

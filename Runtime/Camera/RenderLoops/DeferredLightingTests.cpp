@@ -14,6 +14,7 @@
 #include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Graphics/Shadows/TestShadowRendering.h"
 #include "Runtime/Interfaces/TestStereoVRDevice.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 
@@ -32,6 +33,7 @@ protected:
     {
         DeferredRenderLoopTest::RegisterMoreTestClasses();
         RegisterQualitySettingsClass();
+        RegisterBuildSettingsClass();
     }
     void SetUp() override
     {
@@ -55,6 +57,7 @@ protected:
         cache.ReleaseAll();
         SetShadowRendering(nullptr);
         SetManagerInContext(kQualitySettings, nullptr);
+        SetManagerInContext(kBuildSettings, nullptr);
         DeferredRenderLoopTest::TearDown();
     }
     // One G-buffer object and one forward-only object (receiving shadows when asked), lit
@@ -202,6 +205,76 @@ TEST_F(DeferredLightShadowsTest, TheSunsShadowsAreCollectedWithItsMapsConstantsA
     ASSERT_EQ(lightPassDepth, kDepthTextureID) << "the light pass reads the camera's depth";
     EXPECT_EQ(seen.depth, kDepthTextureID);
     EXPECT_EQ(lightKeywords, std::make_pair(false, true)) << "the light samples the screen-space shadows";
+}
+
+// Which lights may cast on the deferred path and whether their edges are soft: a build
+// without local-light shadows draws spot and point lights unshadowed (no casters culled,
+// no map rendered) but keeps the sun's; soft edges need the build's soft shadows, a device
+// that allows them and a quality level with all shadows, else a soft light samples hard.
+TEST_F(DeferredLightShadowsTest, TheBuildAndTheDeviceChooseWhichLightsCastAndHowSoftly)
+{
+    const struct
+    {
+        const char* name;
+        int type;
+        bool softBuilt, localBuilt, softUnsupported;
+        int qualityShadows;
+        bool renders;
+        int mapKeyword; // the shadow keyword of the light's pass, -1 for none
+        bool soft;
+    } cases[] = {
+        {"soft spot", kLightSpot, true, true, false, 2, true, kKeywordShadowsDepth, true},
+        {"soft spot, build without soft shadows", kLightSpot, false, true, false, 2, true, kKeywordShadowsDepth, false},
+        {"soft spot, device without soft shadows", kLightSpot, true, true, true, 2, true, kKeywordShadowsDepth, false},
+        {"soft spot, hard shadows only", kLightSpot, true, true, false, 1, true, kKeywordShadowsDepth, false},
+        {"soft point", kLightPoint, true, true, false, 2, true, kKeywordShadowsCube, true},
+        {"spot, build without local-light shadows", kLightSpot, true, false, false, 2, false, -1, false},
+        {"point, build without local-light shadows", kLightPoint, true, false, false, 2, false, -1, false},
+        {"soft sun, build without local-light shadows", kLightDirectional, true, false, false, 2, true, kKeywordShadowsScreen, true},
+        {"soft sun, build without soft shadows", kLightDirectional, false, true, false, 2, true, kKeywordShadowsScreen, false},
+    };
+    BuildSettings* build = MakeObject<BuildSettings>();
+    build->ResetToDefaults();
+    SetManagerInContext(kBuildSettings, build);
+    QualitySetting& level = quality->GetLevels()[size_t(quality->GetCurrentIndex())];
+    std::vector<int> keywords;
+    materials.onApply = [&](const ShaderPassContext& context, int pass) {
+        if (materials.appliedPasses.back().material != shadingData || pass != 0)
+            return;
+        keywords.clear();
+        for (int keyword : {int(kKeywordShadowsDepth), int(kKeywordShadowsScreen), int(kKeywordShadowsCube), int(kKeywordShadowsSoft)})
+            if (context.keywords.IsEnabled(keyword))
+                keywords.push_back(keyword);
+    };
+    for (const auto& c : cases)
+    {
+        build->SetShadowsBuilt(true, c.softBuilt, c.localBuilt);
+        GetGraphicsCaps().softShadowsUnsupported = c.softUnsupported;
+        level.shadows = c.qualityShadows;
+        RenderLoopContext& context = MakeShadowedScene(c.type, false);
+        context.sharedRenderData->lights.lights.back().light->shadowType = 2;
+        cache.ReleaseAll();
+        rendering.cullCount = rendering.renderCount = 0;
+        rendering.lastCollectShadowType = -1;
+        keywords = {-2};
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+
+        EXPECT_EQ(rendering.cullCount, c.renders ? 1 : 0) << c.name;
+        EXPECT_EQ(rendering.renderCount, c.renders ? 1 : 0) << c.name;
+        std::vector<int> expected;
+        if (c.mapKeyword >= 0)
+            expected.push_back(c.mapKeyword);
+        if (c.soft)
+            expected.push_back(kKeywordShadowsSoft);
+        EXPECT_EQ(keywords, expected) << c.name;
+        if (c.type == kLightDirectional)
+        {
+            EXPECT_EQ(rendering.lastCollectShadowType, c.soft ? 2 : 1) << c.name << ": the collection's shadow type";
+        }
+        cache = ShadowMapCache();
+    }
+    GetGraphicsCaps().softShadowsUnsupported = false;
 }
 
 // A stereo camera's map renders from the combined view of both eyes, and the camera gets

@@ -35,9 +35,10 @@ public:
         out.cascadeCount = cascades;
         return shadowMap != nullptr;
     }
-    Texture* CollectScreenSpaceShadows(const ActiveLight&, const CachedShadowMap&, int, int, ShaderPassContext& passContext) override
+    Texture* CollectScreenSpaceShadows(const ActiveLight&, const CachedShadowMap&, int shadowType, int, ShaderPassContext& passContext) override
     {
         ++collectCount;
+        lastCollectShadowType = shadowType;
         if (onCollect)
             onCollect(passContext);
         return screenSpace;
@@ -62,6 +63,7 @@ public:
     Texture* screenSpace = nullptr;
     int cascades = 1;
     int cullCount = 0, renderCount = 0, collectCount = 0, cascadeSetupCount = 0, lastCascadeCount = 0, liveCasterData = 0;
+    int lastCollectShadowType = -1;
     std::function<void()> onRender;
     std::function<void(ShaderPassContext&)> onCollect;
     Vector3f lastReceiverMin, lastReceiverMax;
