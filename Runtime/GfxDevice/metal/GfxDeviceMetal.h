@@ -434,6 +434,8 @@ public:
     void ApplyPackedShaderValues(int stage, const GpuProgramParamSet& params, const uint8_t* packed, size_t size);
     // The compute buffer with the id at a stage's slot, from its chunk's start.
     void BindBufferById(uint32_t id, int slot, int stage, bool writtenByGpu);
+    // Binds the random-write targets for the next draw (the fragment stage's).
+    void BindRandomWriteTargets();
     MetalBufferBindings& GetBufferBindings() { return m_BufferBindings; }
     GpuProgramMetal* GetBoundVertexProgram() const { return m_VertexProgram; }
 

@@ -80,7 +80,26 @@ void GfxDeviceMetalBase::BeforeDrawCall()
                 m_ConstantBuffers.WriteConstantBuffer(matrix.binding[stage], uint32_t(matrix.offset[stage]), matrices[slot]->GetPtr(), sizeof(Matrix4x4f));
     }
     ClearMatrixChangedBits();
+    GetStereoSupport().BeforeDraw();
+    BindRandomWriteTargets();
     m_ConstantBuffers.BindAll(m_BufferBindings);
+}
+
+void GfxDeviceMetalBase::BindRandomWriteTargets()
+{
+    // The fragment stage writes into the targets bound at their own indices.
+    for (int index = 0; index <= m_RandomWriteTargets.GetHighest(); ++index)
+    {
+        if (const TextureID texture = m_RandomWriteTargets.GetTexture(index); texture.IsValid())
+        {
+            GfxTextureBinding binding;
+            binding.texture = texture;
+            binding.bindPoint = index;
+            SetTextures(kMetalBindingFragment, 1, &binding);
+        }
+        else if (const uint64_t buffer = m_RandomWriteTargets.GetBuffer(index); buffer != 0)
+            BindBufferById(uint32_t(buffer), index, kMetalBindingFragment, true);
+    }
 }
 
 void GfxDeviceMetalBase::AfterDrawCall()
@@ -282,8 +301,14 @@ void GfxDeviceMetalBase::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t in
     if (vertexDeclaration == nullptr || arguments == nullptr)
         return;
     const MetalPreparedDraw prepared = PrepareDrawState(vertexDeclaration, vertexStreams, streamCount, true);
-    if (!prepared.success || prepared.tessellated)
+    if (!prepared.success)
         return;
+    if (prepared.tessellated)
+    {
+        // Prepared but not drawn: what the preparation set up for the stereo eyes is put back.
+        AfterDrawCall();
+        return;
+    }
     for (int stream = 0; stream < streamCount && prepared.firstVertexBufferSlot + stream < MetalBufferBindings::kSlotCount; ++stream)
     {
         BufferMetal* buffer = static_cast<BufferMetal*>(vertexStreams[stream].buffer);
@@ -424,7 +449,11 @@ void GfxDeviceMetalBase::DrawBatchList(const GfxBatchList& batch)
         const uint64_t size = uint64_t(batch.itemCount) * step + std::max(batch.itemReadSize, batch.itemDataSize);
         uint8_t* contents = scratch != nullptr && size <= 0xFFFFFFFFu ? static_cast<uint8_t*>(scratch->Allocate(uint32_t(size), &data, 64)) : nullptr;
         if (contents == nullptr)
+        {
+            // Nothing is drawn, but what the draw set up for the stereo eyes is put back.
+            AfterDrawCall();
             return;
+        }
         for (uint32_t k = 0; k < batch.itemCount; ++k)
             std::memcpy(contents + size_t(k) * step, batch.itemData + size_t(k) * batch.itemDataSize, batch.itemDataSize);
     }

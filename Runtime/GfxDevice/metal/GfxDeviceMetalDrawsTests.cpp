@@ -414,6 +414,78 @@ TEST_F(MetalDrawTest, ABatchListShorterThanItsItemsDrawsOnlyWhatItHolds)
     EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
 }
 
+// Random-write targets take effect at the next draw, at the fragment stage's index of
+// each: a texture as its texture, a compute buffer at its buffer slot, marked as written
+// by the GPU. A buffer deleted while still named binds nothing.
+TEST_F(MetalDrawTest, RandomWriteTargetsAreBoundForTheFragmentStageAtTheNextDraw)
+{
+    Start();
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+    const VertexStreamSource stream{vertices, 16};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    const uint8_t pixels[16] = {};
+    metal->GetTextureState().UploadTexture(TextureID(81), kTexDim2D, 4, pixels, sizeof(pixels), 8, 2, 2, 1, 1, false);
+    GfxBuffer* written = Buffer(kGfxBufferTargetStructured, 64, 16, nullptr, ComputeBufferID(21));
+    GfxBufferDesc goneDesc;
+    goneDesc.size = 64;
+    goneDesc.stride = 16;
+    goneDesc.target = kGfxBufferTargetStructured;
+    goneDesc.id = ComputeBufferID(22);
+    GfxBuffer* gone = metal->CreateBuffer(goneDesc);
+    metal->InitializeBuffer(gone, nullptr, 0);
+    metal->SetRandomWriteTarget(1, TextureID(81), 0);
+    metal->SetRandomWriteTargetBuffer(3, written);
+    metal->SetRandomWriteTargetBuffer(5, gone);
+    metal->DeleteBuffer(gone);
+    ASSERT_TRUE(metal->HasRandomWriteTargets());
+    metal->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+
+    const std::vector<MTLDrawRecord>& draws = Encoder().Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].fragment.textures[1], metal->GetTextureState().GetRecord(TextureID(81))->texture);
+    const BufferMetal& buffer = *static_cast<BufferMetal*>(written);
+    EXPECT_EQ(draws[0].fragment.buffers[3].buffer, buffer.GetStorage().buffer);
+    EXPECT_TRUE(buffer.IsGpuWritePending());
+    EXPECT_EQ(draws[0].fragment.buffers[5].buffer, nullptr) << "the deleted buffer";
+    metal->ClearRandomWriteTargets();
+    EXPECT_FALSE(metal->HasRandomWriteTargets());
+    EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
+}
+
+// Instanced stereo drawing one eye hides the other for the draw and shows it again after;
+// draws that prepare and then cannot draw show it again too.
+TEST_F(MetalDrawTest, DrawsThatCannotDrawPutBackTheHiddenEye)
+{
+    Start();
+    GfxBatchItem item;
+    item.flags = kGfxBatchItemNextPass;
+    const uint8_t data[16] = {};
+    GfxBatchList batch;
+    batch.items = &item;
+    batch.itemCount = 1u << 26;  // 2^26 blocks of 64 bytes: more than one allocation may hold
+    batch.itemData = data;
+    batch.itemDataSize = 16;
+    batch.itemReadSize = 16;
+    batch.dataSlots = GfxBatchSlotMask(5, -1);
+    metal->SetSinglePassStereo(kSinglePassStereoInstancing);
+    metal->SetStereoActiveEye(1);
+    metal->DrawBatchList(batch);
+    EXPECT_TRUE(metal->GetStereoSupport().GetInstanceDoubling()) << "the batch list";
+
+    const uint32_t arguments[4] = {3, 1, 0, 0};
+    Buffer(kGfxBufferTargetIndirectArgs | kGfxBufferTargetRaw, sizeof(arguments), 4, arguments, ComputeBufferID(6));
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+    const VertexStreamSource stream{vertices, 16};
+    GpuProgramMetal domain;
+    BindPatchProgram(domain);
+    metal->DrawBuffersIndirect(nullptr, 2, &stream, 1, kPrimitiveTriangles, declaration, ComputeBufferID(6), 0);
+    EXPECT_TRUE(metal->GetStereoSupport().GetInstanceDoubling()) << "an indirect draw of a tessellated program";
+    metal->SetStereoActiveEye(3);
+    metal->SetSinglePassStereo(kSinglePassStereoNone);
+    EXPECT_TRUE(Encoder().Draws().empty());
+}
+
 // A tessellated draw runs the vertex program's patch kernel first, on the compute command
 // buffer: its outputs (control points, factors), its constants (patch count, control
 // points) and then the streams as stage input, one thread per control point; the patch

@@ -279,7 +279,8 @@ void GfxDeviceMetalBase::SetRandomWriteTarget(int index, TextureID texture, int)
 
 void GfxDeviceMetalBase::SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer)
 {
-    m_RandomWriteTargets.SetBuffer(index, uint64_t(reinterpret_cast<uintptr_t>(buffer)));
+    // Kept by its id, so a buffer deleted while still named binds nothing at the next draw.
+    m_RandomWriteTargets.SetBuffer(index, buffer != nullptr ? uint64_t(buffer->GetDesc().id) : 0);
 }
 
 ComputeProgramHandle GfxDeviceMetalBase::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label)
