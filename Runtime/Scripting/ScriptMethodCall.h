@@ -13,7 +13,8 @@
 //   ScriptingObjectPtr result = call.Invoke(&exception);
 //
 // Value arguments live in the call's own slots, so their addresses stay valid for the
-// whole call; reference arguments are passed as they are. A method that is missing
+// whole call; reference arguments are passed as they are. Only the first
+// GetArgumentCount() argument pointers are set. A method that is missing
 // logs "Failed to call function because it was null" and the call answers null, 0 or
 // false. A method with more parameters than the call has arguments is not run: the
 // call raises System.Reflection.TargetParameterCountException into the slot instead.
@@ -130,14 +131,10 @@ public:
     bool logExceptions = true;
 
 private:
-    void Clear()
-    {
-        // Two pointers per store: one memset of the whole array becomes a string
-        // instruction whose start-up costs more than the call it prepares.
-        for (int i = 0; i < kMaxArguments; i += 2)
-            std::memset(&m_ArgumentPointers[i], 0, 2 * sizeof(void*));
-        m_ArgumentCount = 0;
-    }
+    // Only the count: the slots past it are never read (a method with more parameters
+    // than the call has arguments is refused before it runs), so a call prepared every
+    // frame does not pay for clearing twelve of them.
+    void Clear() { m_ArgumentCount = 0; }
     // The error of a thirteenth argument.
     [[gnu::cold]] static void RefuseArgument();
     // Invoke without a method, or with boxed arguments.

@@ -196,6 +196,36 @@ TEST_F(ScriptMethodCallTest, TooFewArgumentsRaiseAParameterCountExceptionInstead
     EXPECT_EQ(nullptr, exception);
 }
 
+// A call that once held more arguments keeps their old pointers past its count: none
+// of them may reach a method whose parameters outnumber the arguments now held.
+TEST_F(ScriptMethodCallTest, ArgumentsForgottenByACopyAreNeverPassed)
+{
+    struct Case
+    {
+        const char* name;
+        bool convertArguments;
+    } const cases[] = {{"prepared arguments", false}, {"boxed arguments", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t one = 1;
+        ScriptMethodCall shorter(Method("Add"));
+        if (c.convertArguments)
+            shorter.AddObject(ScriptRuntime::Box(ScriptRuntime::ClassOf<int32_t>(), &one));
+        else
+            shorter.AddInt(one);
+        ScriptMethodCall call(Method("Add"));
+        call.AddInt(20);
+        call.AddInt(22);
+        call.CopyArguments(shorter);
+        call.logExceptions = false;
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_EQ(0, call.InvokeReturningInt(&exception, c.convertArguments));
+        ASSERT_NE(nullptr, exception);
+        EXPECT_STREQ("TargetParameterCountException", Scripting::GetClassName(Scripting::GetObjectClass(exception)));
+    }
+}
+
 TEST_F(ScriptMethodCallTest, AnEmptyMethodLogsAndAnswersNullZeroOrFalse)
 {
     LogCapture log;
