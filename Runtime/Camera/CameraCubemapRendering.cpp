@@ -200,8 +200,9 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, void (*renderCallba
                     ErrorStringObject(FormatString(poolError, GetName()).c_str(), GetInstanceID());
                     continue;
                 }
+                // The large render is still bound: the blit binds the face-sized texture.
                 if (GetGraphicsBlitFunctions().blitTexture != nullptr)
-                    GetGraphicsBlitFunctions().blitTexture(temporary, downsampled, 0, Vector2f(1, 1), Vector2f(0, 0), 0);
+                    GetGraphicsBlitFunctions().blitTexture(temporary, downsampled, 0, Vector2f(1, 1), Vector2f(0, 0), kBlitSetRenderTarget);
                 source = downsampled;
             }
             RenderTexture::SetActive(source);

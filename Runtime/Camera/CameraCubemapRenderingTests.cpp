@@ -6,7 +6,9 @@
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -17,6 +19,7 @@ struct FaceRender
 {
     int targetWidth;
     Matrix4x4f view;
+    const Texture* target;
 };
 std::vector<FaceRender> s_FaceRenders;
 
@@ -42,7 +45,7 @@ protected:
         InstallCameraRenderTargetFunctions();
         GetCameraRenderHooks().preRender = [](Camera& camera) {
             Texture* target = camera.GetCurrentTargetTexture();
-            s_FaceRenders.push_back(FaceRender{target != nullptr ? target->GetDataWidth() : 0, camera.GetWorldToCameraMatrix()});
+            s_FaceRenders.push_back(FaceRender{target != nullptr ? target->GetDataWidth() : 0, camera.GetWorldToCameraMatrix(), target});
         };
         camera = MakeRenderCamera();
         camera->GetGameObject()->SetActive(true);
@@ -158,5 +161,117 @@ TEST_F(CameraCubemapTest, EachFaceOfTheMaskRendersWithItsRotationAtTheSupersampl
     // The +x face looks along +x: its view maps +x in front of the camera (negative z).
     const Vector3f ahead = GetCubemapFaceViewRotation(0).MultiplyPoint3(Vector3f(1, 0, 0));
     EXPECT_FLOAT_EQ(ahead.z, -1.0f);
+}
+
+// What a copy blit did: its source and destination, and the target and cube face it drew
+// into (the destination when it binds it, else whatever was bound).
+struct CopyBlit
+{
+    const Texture* source;
+    const RenderTexture* destination;
+    const RenderTexture* drawnInto;
+    int drawnFace;
+};
+std::vector<CopyBlit> s_CopyBlits;
+RecordingGfxDevice* s_BlitDevice = nullptr;
+
+bool RecordCopyBlit(Texture* source, RenderTexture* destination, int, const Vector2f&, const Vector2f&, uint32_t flags)
+{
+    const bool bindsDestination = (flags & kBlitSetRenderTarget) != 0;
+    s_CopyBlits.push_back(CopyBlit{source, destination, bindsDestination ? destination : RenderTexture::GetActive(),
+                                   bindsDestination ? -1 : s_BlitDevice->GetLastRenderTargetSetup().cubemapFace});
+    return true;
+}
+
+// A face read back into a cubemap: the target it was read from and the rectangle.
+struct FaceReadback
+{
+    const RenderTexture* from;
+    int left, bottom, width, height;
+};
+
+// Supersampled faces come back to the face size: into a cubemap each face's large render
+// is blitted into a texture of the face size, which is then read into the face; into a cube
+// render texture it is blitted straight into the bound face. Without supersampling a
+// cubemap reads the face's render itself.
+TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
+{
+    const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
+    GraphicsBlitFunctions blits;
+    blits.blitTexture = &RecordCopyBlit;
+    SetGraphicsBlitFunctions(blits);
+    s_BlitDevice = &device;
+    std::vector<FaceReadback> readbacks;
+    device.onReadback = [&readbacks](ImageReference&, int left, int bottom, int width, int height, int, int) {
+        readbacks.push_back(FaceReadback{RenderTexture::GetActive(), left, bottom, width, height});
+        return true;
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool cubemap;
+        int supersampling;
+    };
+    const Case cases[] = {
+        {"cubemap, supersampled", true, 2},
+        {"cubemap", true, 1},
+        {"cube render texture, supersampled", false, 2},
+    };
+    const int faces[] = {0, 5};
+    constexpr int kFaceSize = 8;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        s_FaceRenders.clear();
+        s_CopyBlits.clear();
+        readbacks.clear();
+        Texture* texture = c.cubemap ? static_cast<Texture*>(MakeCubemap(4, true, kFaceSize)) : MakeRenderTexture(4, kFaceSize);
+        ASSERT_TRUE(camera->RenderToCubemap(texture, 0x21, nullptr, nullptr, c.supersampling));
+        ASSERT_EQ(s_FaceRenders.size(), 2u);
+        const bool downsampled = c.supersampling >= 2;
+        ASSERT_EQ(s_CopyBlits.size(), c.cubemap && !downsampled ? 0u : 2u);
+        ASSERT_EQ(readbacks.size(), c.cubemap ? 2u : 0u);
+        for (size_t i = 0; i < s_FaceRenders.size(); ++i)
+        {
+            const Texture* render = s_FaceRenders[i].target;
+            ASSERT_NE(render, nullptr);
+            EXPECT_EQ(render->GetDataWidth(), kFaceSize * c.supersampling);
+            const RenderTexture* faceSized = render->Is<RenderTexture>() ? static_cast<const RenderTexture*>(render) : nullptr;
+            if (!s_CopyBlits.empty())
+            {
+                const CopyBlit& blit = s_CopyBlits[i];
+                EXPECT_EQ(blit.source, render) << "face " << faces[i];
+                if (c.cubemap)
+                {
+                    ASSERT_NE(blit.destination, nullptr);
+                    EXPECT_NE(blit.destination, render);
+                    EXPECT_EQ(blit.destination->GetDataWidth(), kFaceSize);
+                    EXPECT_EQ(blit.destination->GetDataHeight(), kFaceSize);
+                    EXPECT_EQ(blit.drawnInto, blit.destination) << "face " << faces[i] << ": the blit draws into the face-sized texture";
+                }
+                else
+                {
+                    EXPECT_EQ(blit.destination, texture);
+                    EXPECT_EQ(blit.drawnInto, texture) << "face " << faces[i];
+                    EXPECT_EQ(blit.drawnFace, faces[i]) << "the blit draws into the face bound for it";
+                }
+                faceSized = blit.destination;
+            }
+            if (c.cubemap)
+            {
+                const FaceReadback& read = readbacks[i];
+                EXPECT_EQ(read.from, faceSized) << "face " << faces[i] << ": read from the face-sized texture";
+                EXPECT_EQ(read.left, 0);
+                EXPECT_EQ(read.bottom, 0);
+                EXPECT_EQ(read.width, kFaceSize);
+                EXPECT_EQ(read.height, kFaceSize);
+            }
+        }
+        ExpectCameraRestored();
+        EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+    }
+    device.onReadback = nullptr;
+    SetGraphicsBlitFunctions(savedBlits);
 }
 } // namespace

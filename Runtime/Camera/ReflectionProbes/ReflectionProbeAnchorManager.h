@@ -29,7 +29,9 @@ public:
     };
 
     static constexpr uint32_t kChangeKinds = 1;
-    static constexpr uint32_t kHierarchyKinds = 0x28;
+    // Destroyed and cleared storages, and a new parent: each makes the anchor pending, so
+    // that the next Update finds its transform again where it now is.
+    static constexpr uint32_t kHierarchyKinds = kHierarchyChangeParent | kHierarchyChangeDestroyed | kHierarchyChangeCleared;
 
     // Registers both change systems; Shutdown unregisters them.
     static void Initialize();

@@ -126,6 +126,39 @@ TEST_F(ReflectionProbeAnchorManagerTest, MovedAndReparentedAnchorsKeepTheirWorld
     m_Manager->RemoveRef(anchor->GetInstanceID());
 }
 
+// A tracked anchor given a new parent stops being followed and waits on the pending list,
+// keeping its old position; the next update tracks it again at its new world position,
+// and from then on its moves are followed again.
+TEST_F(ReflectionProbeAnchorManagerTest, AReparentedAnchorIsPendingUntilTheNextUpdate)
+{
+    Transform* parent = MakeAnchor(Vector3f(10, 0, 0));
+    Transform* anchor = MakeAnchor(Vector3f(1, 0, 0));
+    const int32_t id = anchor->GetInstanceID();
+    m_Manager->AddRef(id);
+    ASSERT_FALSE(m_Manager->IsPending(id));
+    ASSERT_TRUE(Interested(*anchor));
+
+    anchor->SetParent(parent, Transform::kLocalPositionStays);
+    EXPECT_TRUE(m_Manager->IsPending(id));
+    EXPECT_EQ(1, m_Manager->FindAnchor(id)->needsResolve);
+    EXPECT_EQ(1, m_Manager->FindAnchor(id)->refCount);
+    EXPECT_FALSE(Interested(*anchor));
+    EXPECT_EQ(Vector3f(1, 0, 0), m_Manager->GetAnchorPosition(*anchor));
+
+    m_Manager->Update();
+    EXPECT_FALSE(m_Manager->IsPending(id));
+    EXPECT_EQ(0, m_Manager->FindAnchor(id)->needsResolve);
+    EXPECT_TRUE(Interested(*anchor));
+    EXPECT_EQ(Vector3f(11, 0, 0), m_Manager->GetAnchorPosition(*anchor));
+
+    anchor->SetLocalPosition(Vector3f(2, 0, 0));
+    m_Manager->Update();
+    EXPECT_EQ(Vector3f(12, 0, 0), m_Manager->GetAnchorPosition(*anchor));
+    m_Manager->RemoveRef(id);
+    EXPECT_EQ(0u, m_Manager->GetAnchorCount());
+    EXPECT_FALSE(m_Manager->IsPending(id));
+}
+
 TEST_F(ReflectionProbeAnchorManagerTest, DestroyedAnchorWaitsOnThePendingList)
 {
     GameObject* gameObject = MakeGameObject("Anchor");
