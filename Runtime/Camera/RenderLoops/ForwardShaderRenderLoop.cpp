@@ -107,6 +107,79 @@ int CompareBatchGroups(const ForwardSortContext& context, const ForwardRenderPas
     return order(a.objectIndex, b.objectIndex);
 }
 
+// The opaque order as one key per entry, compared word by word: the fields of
+// CompareForwardOpaque in its order, each mapped to an unsigned field that sorts the same
+// way (signed values with their sign bit flipped, descending ones inverted). Batched and
+// unbatched entries part in the first word, so each kind packs its own fields into the
+// rest. The last word ends with the entry's list position, so entries the comparator finds
+// equal keep their list order and every run gives the same order.
+struct OpaqueSortKey
+{
+    uint64_t words[5];
+    bool operator<(const OpaqueSortKey& other) const
+    {
+        for (int i = 0; i < 5; ++i)
+            if (words[i] != other.words[i])
+                return words[i] < other.words[i];
+        return false;
+    }
+};
+
+uint32_t FlipSign(int32_t value) { return uint32_t(value) ^ 0x80000000u; }
+
+OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& context, const ForwardRenderPassEntry& entry, uint32_t position, int32_t shaderOrder)
+{
+    const RenderObjectData& object = context.objects[entry.objectIndex];
+    const RenderNode& node = context.nodes[object.nodeIndex];
+    const bool batched = node.data.staticBatchSubMeshCount != 0;
+    const uint64_t notFirst = (entry.passFlags & kForwardEntryFirstPass) != 0 ? 0u : 1u;
+    const uint64_t bucket = context.sortByDistance ? SortFloatBits(object.distanceKey) >> 24 : 0u;
+    OpaqueSortKey key;
+    key.words[0] = uint64_t(object.sortingKey) << 32 | uint64_t(uint16_t(object.renderQueue) ^ 0x8000u) << 16 | notFirst << 15 | bucket << 7 |
+                   uint64_t(batched ? 0u : 1u) << 6;
+    if (batched)
+    {
+        key.words[1] = uint64_t(object.batchKey) << 32 | FlipSign(int32_t(node.staticBatchId));
+        key.words[2] = uint64_t(node.data.staticBatchFirstSubMesh) << 48;
+        key.words[3] = 0;
+    }
+    else
+    {
+        const uint32_t instancing = ~object.instancingKey;
+        key.words[1] = uint64_t(LightmapWord(node)) << 32 | FlipSign(shaderOrder);
+        key.words[2] = uint64_t(object.batchKey) << 32 | uint64_t(uint32_t(entry.GetPassIndex())) << 24 | instancing >> 8;
+        key.words[3] = uint64_t(instancing & 0xFFu) << 56 | uint64_t(~SortOrderedFloatKey(object.distanceKey)) << 24 | uint64_t(uint16_t(~node.reservedHalf)) << 8;
+    }
+    key.words[4] = uint64_t(entry.objectIndex) << 32 | position;
+    return key;
+}
+
+// Sorts the entries as the opaque comparator orders them, ties in list order.
+void SortOpaqueEntries(ForwardShaderRenderLoop& loop, const ForwardSortContext& context)
+{
+    const size_t count = loop.entries.size();
+    CameraMaterialQueries* queries = GetCameraMaterialQueries();
+    dynamic_array<OpaqueSortKey> keys(kMemTempJobAlloc);
+    keys.resize_uninitialized(count);
+    // Neighbouring entries mostly share a shader: ask for its order once per run of them.
+    const Shader* lastShader = nullptr;
+    int32_t lastOrder = ShaderOrder(queries, nullptr);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Shader* shader = context.objects[loop.entries[i].objectIndex].shader;
+        if (shader != lastShader)
+        {
+            lastShader = shader;
+            lastOrder = ShaderOrder(queries, shader);
+        }
+        keys[i] = MakeOpaqueSortKey(context, loop.entries[i], uint32_t(i), lastOrder);
+    }
+    std::sort(keys.begin(), keys.end());
+    const dynamic_array<ForwardRenderPassEntry> unsorted(loop.entries.begin(), loop.entries.end(), kMemTempJobAlloc);
+    for (size_t i = 0; i < count; ++i)
+        loop.entries[i] = unsorted[uint32_t(keys[i].words[4])];
+}
+
 struct SortJobData
 {
     ForwardShaderRenderLoop* loop;
@@ -120,8 +193,7 @@ void SortEntries(ForwardShaderRenderLoop& loop, bool opaque, bool sortByDistance
     // The transparent rule that orders two entries of one node by material slot decides only
     // some pairs, so the comparisons can disagree: the sort must tolerate that.
     if (opaque)
-        TolerantSort(loop.entries.begin(), loop.entries.end(),
-                     [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardOpaque(context, a, b); });
+        SortOpaqueEntries(loop, context);
     else
         TolerantSort(loop.entries.begin(), loop.entries.end(),
                      [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardTransparent(context, a, b); });

@@ -429,6 +429,82 @@ TEST_F(ForwardLoopTest, TheSortGivesTheSameOrderWithZeroOneAndTwoWorkers)
     EXPECT_EQ(orders[2], orders[0]);
 }
 
+TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOrder)
+{
+    // Every field the comparator reads, mostly its pool's first value and otherwise any
+    // of them, so that each step of the comparator both decides some pairs and ties
+    // others; the sorted list must equal a stable sort by the comparator, with and
+    // without distance buckets.
+    const int32_t shaderOrders[4] = {3, -7, 3, int32_t(0x80000001u)};
+    for (int s = 0; s < 4; ++s)
+        materials.loopShaders[StandInShader(s)].order = shaderOrders[s];
+    constexpr uint32_t kObjects = 600;
+    std::vector<RenderNode> nodes(kObjects);
+    std::vector<RenderObjectData> objects(kObjects);
+    uint32_t seed = 12345u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    auto pick = [&next](const auto& pool) { return next(4) != 0 ? pool[0] : pool[next(uint32_t(std::size(pool)))]; };
+    const float distances[] = {-1.0f, -0.0f, 0.0f, -1.5f, -300.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()};
+    const uint32_t words[] = {0u, 1u, 0x100u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    const uint16_t halves[] = {0, 1, 0x8000u, 0xFFFFu};
+    const uint16_t lightmaps[] = {kNoLightmapIndex, 0, 1, 0xFFF0u};
+    const int16_t queues[] = {2000, 2450, -2};
+    const Shader* shaders[] = {StandInShader(0), StandInShader(1), StandInShader(2), StandInShader(3), nullptr};
+    for (uint32_t i = 0; i < kObjects; ++i)
+    {
+        RenderNode& node = nodes[i];
+        node.data.staticBatchSubMeshCount = uint16_t(next(4) == 0 ? 1 + next(2) : 0);
+        node.staticBatchId = pick(words);
+        node.data.staticBatchFirstSubMesh = pick(halves);
+        node.data.lightmapIndex = pick(lightmaps);
+        node.data.lightmapIndexDynamic = pick(lightmaps);
+        node.reservedHalf = pick(halves);
+        RenderObjectData& object = objects[i];
+        object = RenderObjectData{};
+        object.shader = const_cast<Shader*>(pick(shaders));
+        object.nodeIndex = i;
+        object.sortingKey = pick(words);
+        object.renderQueue = pick(queues);
+        object.distanceKey = pick(distances);
+        object.batchKey = pick(words);
+        object.instancingKey = pick(words);
+    }
+    // Entries list objects in a shuffled order, some objects with several passes.
+    std::vector<ForwardRenderPassEntry> unsorted;
+    for (uint32_t i = 0; i < kObjects; ++i)
+    {
+        const uint32_t object = (i * 151u) % kObjects;
+        const uint32_t passes = 1 + next(3);
+        for (uint32_t p = 0; p < passes; ++p)
+            unsorted.push_back(ForwardRenderPassEntry{&objects[object], object, (p == 0 ? kForwardEntryFirstPass : 0u) | next(3) | (next(6) << kForwardEntryLightModeShift)});
+    }
+    RenderLoopContext context;
+    context.nodes = nodes.data();
+    for (bool sortByDistance : {false, true})
+    {
+        ForwardShaderRenderLoop loop;
+        loop.context = &context;
+        loop.objects.assign(objects.begin(), objects.end());
+        loop.entries.assign(unsorted.begin(), unsorted.end());
+        const JobFence fence = ScheduleForwardSort(loop, true, sortByDistance);
+        if (!fence.IsEmpty())
+            SyncFences(&fence, 1);
+        const ForwardSortContext sortContext{unsorted.data(), objects.data(), nodes.data(), sortByDistance};
+        std::vector<ForwardRenderPassEntry> expected = unsorted;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardOpaque(sortContext, a, b); });
+        ASSERT_EQ(loop.entries.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(loop.entries[i].objectIndex, expected[i].objectIndex) << "position " << i << " by distance " << sortByDistance;
+            EXPECT_EQ(loop.entries[i].passFlags, expected[i].passFlags) << "position " << i << " by distance " << sortByDistance;
+        }
+    }
+}
+
 TEST_F(ForwardLoopTest, CallbackNodesRunAtTheirQueuePositionsAndTheRestInTheLastJob)
 {
     SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});

@@ -96,7 +96,7 @@ uint8_t GetRenderNodeInstancingRequest(const RenderNode& node)
 
 RenderNodeBatcher::RenderNodeBatcher(GfxDevice& device, ShaderPassContext& passContext, const RenderNodeQueue& queue, bool dynamicBatching,
                                      bool instancingRequested, bool motionVectorMode)
-    : m_Device(device), m_PassContext(passContext), m_Queue(queue), m_Pending(kMemTempJobAlloc), m_DynamicBatching(dynamicBatching),
+    : m_Device(device), m_PassContext(passContext), m_Queue(queue), m_Pending(kMemTempJobAlloc), m_Alone(kMemTempJobAlloc), m_DynamicBatching(dynamicBatching),
       m_InstancingAvailable(instancingRequested && !motionVectorMode && IsInstancingSupported()), m_MotionVectors(motionVectorMode)
 {
     m_Pending.reserve(kReservedPendingDraws);
@@ -210,9 +210,9 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subMesh)
     if (!CanBatch(node))
     {
         Flush();
-        dynamic_array<RenderNodeRunEntry> alone(kMemTempAlloc);
-        AppendDraw(alone, node, nodeIndex, subMesh);
-        RenderNodes(alone.data(), uint32_t(alone.size()));
+        m_Alone.clear();
+        AppendDraw(m_Alone, node, nodeIndex, subMesh);
+        RenderNodes(m_Alone.data(), uint32_t(m_Alone.size()));
         return;
     }
     if (m_Pending.empty())
@@ -298,9 +298,9 @@ void RenderNodeBatcher::RenderSingle(const SharedMaterialData& material, const S
 {
     if (ApplyShaderPass(material, shader, subShader, pass, true, instancingRequest, perInstanceSH) == kNoShaderPass || nodeIndex >= m_Queue.nodes.size())
         return;
-    dynamic_array<RenderNodeRunEntry> draw(kMemTempAlloc);
-    AppendDraw(draw, m_Queue.nodes[nodeIndex], nodeIndex, subMesh);
-    RenderNodes(draw.data(), uint32_t(draw.size()));
+    m_Alone.clear();
+    AppendDraw(m_Alone, m_Queue.nodes[nodeIndex], nodeIndex, subMesh);
+    RenderNodes(m_Alone.data(), uint32_t(m_Alone.size()));
 }
 
 // --- per-draw caches ------------------------------------------------------------------------

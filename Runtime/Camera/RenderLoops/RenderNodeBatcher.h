@@ -140,6 +140,8 @@ private:
     ShaderPassContext& m_PassContext;
     const RenderNodeQueue& m_Queue;
     dynamic_array<RenderNodeRunEntry> m_Pending;
+    // The draw of a node drawn alone, kept so that such draws allocate nothing.
+    dynamic_array<RenderNodeRunEntry> m_Alone;
     const void* m_PendingDraw = nullptr;
     RenderNodeBatchFunction m_PendingBatch = nullptr;
     uint32_t m_PendingWords[2] = {0, 0};
