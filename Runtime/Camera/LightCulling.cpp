@@ -236,6 +236,8 @@ void LightCullingJob(LightCullJobData& job, int rangeIndex)
     const ShadowCullData& data = *job.shadowCullData;
     const GatheredLights& gathered = *job.gathered;
     const int eyes = data.isStereo != 0 ? 2 : 1;
+    PlaneBlock planeBlocks[(kMaxCullingPlanes + 3) / 4];
+    const int planeCount = PrepareOptimizedPlanes(parameters.cullingPlanes, std::min(parameters.cullingPlaneCount, kMaxCullingPlanes), planeBlocks);
     int32_t visible = 0, faded = 0;
     for (int32_t j = range.start; j < range.start + range.count; ++j)
     {
@@ -243,7 +245,7 @@ void LightCullingJob(LightCullJobData& job, int rangeIndex)
         const Vector4f& sphere = gathered.spheres[j];
         // The smallest violation over the planes the centre is outside of: a light outside
         // a frustum corner may count as visible although it touches no plane's inside.
-        const float d = DistanceOutsidePlanes(Vector3f(sphere.x, sphere.y, sphere.z), parameters.cullingPlanes, parameters.cullingPlaneCount);
+        const float d = DistanceOutsidePlaneBlocks(Vector3f(sphere.x, sphere.y, sphere.z), planeBlocks, planeCount);
         const float r = sphere.w;
         if (d < r)
         {
@@ -321,10 +323,43 @@ void ScheduleLightCullingJob(JobFence& fence, const JobFence& dependsOn, LightCu
     ScheduleJobForEachDepends(fence, LightCullingJobEntry, &job, static_cast<uint32_t>(job.rangeCount), LightCullingJobCombineEntry, dependsOn);
 }
 
-void CalculateLightScreenRects(const ShadowCullData& data, const SharedLightData& light, Rectf rects[2], int32_t& mask)
+namespace
 {
-    Vector3f vertices[24];
-    int counts[6];
+// The distinct corners of a light's volume in the order they first appear among the
+// faces below; 0 when they cannot stand for the faces.
+int LightVolumeCorners(const SharedLightData& light, Vector3f corners[8])
+{
+    if (light.type == kLightPoint)
+    {
+        // Each face corner is the centre moved by the range along every axis, the same bits
+        // whichever face builds it, as long as the range is not zero (the sign of a zero
+        // would depend on the order of the additions).
+        const Vector3f c = light.GetPosition();
+        const float r = light.range;
+        if (!(r != 0.0f))
+            return 0;
+        const float x[2] = {c.x - r, c.x + r}, y[2] = {c.y - r, c.y + r}, z[2] = {c.z - r, c.z + r};
+        static const int kOrder[8][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}};
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vector3f(x[kOrder[i][0]], y[kOrder[i][1]], z[kOrder[i][2]]);
+        return 8;
+    }
+    if (light.type == kLightSpot)
+    {
+        // The base corners come first (the base face), then the apex.
+        Vector3f pyramid[5];
+        CalculateSpotLightCorners(light.lightToWorld, light.range, light.cotanHalfSpotAngle, pyramid);
+        for (int i = 0; i < 4; ++i)
+            corners[i] = pyramid[1 + i];
+        corners[4] = pyramid[0];
+        return 5;
+    }
+    return 0;
+}
+
+// The faces of a point light's cube or a spot light's pyramid as polygons.
+int LightVolumePolygons(const SharedLightData& light, Vector3f vertices[24], int counts[6])
+{
     int polygonCount = 0;
     if (light.type == kLightPoint)
     {
@@ -362,13 +397,30 @@ void CalculateLightScreenRects(const ShadowCullData& data, const SharedLightData
             counts[polygonCount++] = 3;
         }
     }
+    return polygonCount;
+}
+} // namespace
+
+void CalculateLightScreenRects(const ShadowCullData& data, const SharedLightData& light, Rectf rects[2], int32_t& mask)
+{
+    Vector3f corners[8];
+    const int cornerCount = LightVolumeCorners(light, corners);
+    Vector3f vertices[24];
+    int counts[6];
+    int polygonCount = -1; // the faces are built only when a volume must be clipped
     mask = 0;
     const int eyes = data.isStereo != 0 ? 2 : 1;
     for (int eye = 0; eye < eyes; ++eye)
     {
+        const Matrix4x4f& worldToClip = data.isStereo != 0 ? data.stereoWorldToClip[eye] : data.worldToClip;
         MinMaxAABB bounds;
-        if (polygonCount > 0)
-            CalculateProjectedBounds(vertices, counts, polygonCount, data.isStereo != 0 ? data.stereoWorldToClip[eye] : data.worldToClip, bounds);
+        if (cornerCount == 0 || !CalculateProjectedPointBounds(corners, cornerCount, worldToClip, bounds))
+        {
+            if (polygonCount < 0)
+                polygonCount = LightVolumePolygons(light, vertices, counts);
+            if (polygonCount > 0)
+                CalculateProjectedBounds(vertices, counts, polygonCount, worldToClip, bounds);
+        }
         if (!bounds.IsValid())
         {
             rects[eye] = Rectf();

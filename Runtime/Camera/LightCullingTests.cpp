@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -374,4 +378,92 @@ TEST(LightCulling, ACameraHandsTheRealtimeGIManagerTheLightsItGathered)
     SetLightManager(nullptr);
     ASSERT_EQ(gi.calls.size(), 1u);
     EXPECT_EQ(gi.calls[0], (std::vector<SharedLightData*>{&sun, &point}));
+}
+
+TEST(LightCulling, ScreenRectsAreThoseOfTheLightVolumesFacesBitForBit)
+{
+    // Point lights' cubes and spot lights' pyramids in front of, around and behind the
+    // camera, for one eye and for two: the rectangles and masks are those of the volumes'
+    // faces projected and clipped one polygon at a time.
+    LightCullingTestCamera camera;
+    ShadowCullData stereo = camera.data;
+    stereo.isStereo = 1;
+    stereo.stereoWorldToClip[0].SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    stereo.stereoWorldToClip[1].SetPerspective(70.0f, 1.2f, 0.5f, 80.0f);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> coordinate(-20, 20), range(0.2f, 9), angle(5, 150), unit(-1, 1);
+    LightCullingTestLights lights;
+    for (int i = 0; i < 600; ++i)
+    {
+        SharedLightData& light = lights.Add(i % 2 == 0 ? kLightPoint : kLightSpot, Vector3f(coordinate(random), coordinate(random), coordinate(random) - 10.0f), range(random));
+        if (light.type == kLightSpot)
+        {
+            light.spotAngle = angle(random);
+            light.cotanHalfSpotAngle = 1.0f / std::tan(light.spotAngle * 0.5f * 3.14159265f / 180.0f);
+            const Vector3f z = Normalize(Vector3f(unit(random), unit(random), unit(random)));
+            const Vector3f x = Normalize(Cross(std::fabs(z.y) < 0.9f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0), z));
+            light.lightToWorld.SetPositionAndOrthoNormalBasis(light.GetPosition(), x, Cross(z, x), z);
+        }
+    }
+    lights.Add(kLightPoint, Vector3f(0, 0, -5), 0.0f); // a cube of no size
+    lights.Add(kLightPoint, Vector3f(0, 0, 0), 2.0f);  // around the eye
+
+    int empty = 0, shown = 0;
+    for (size_t i = 0; i < lights.Size(); ++i)
+    {
+        const SharedLightData& light = *lights.Data()[i];
+        Vector3f vertices[24];
+        int counts[6];
+        int polygons = 0;
+        if (light.type == kLightPoint)
+        {
+            const Vector3f c = light.GetPosition();
+            const float r = light.range;
+            const Vector3f lo = c - Vector3f(r, r, r), hi = c + Vector3f(r, r, r);
+            const Vector3f cube[8] = {lo, Vector3f(lo.x, hi.y, lo.z), Vector3f(lo.x, hi.y, hi.z), Vector3f(lo.x, lo.y, hi.z),
+                                      Vector3f(hi.x, lo.y, lo.z), Vector3f(hi.x, hi.y, lo.z), hi, Vector3f(hi.x, lo.y, hi.z)};
+            static const int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1}, {3, 7, 6, 2}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+            for (int f = 0; f < 6; ++f)
+            {
+                for (int k = 0; k < 4; ++k)
+                    vertices[f * 4 + k] = cube[kFaces[f][k]];
+                counts[polygons++] = 4;
+            }
+        }
+        else
+        {
+            Vector3f pyramid[5];
+            CalculateSpotLightCorners(light.lightToWorld, light.range, light.cotanHalfSpotAngle, pyramid);
+            const int faces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
+            int next = 0;
+            for (const auto& face : faces)
+            {
+                const int n = face[3] < 0 ? 3 : 4;
+                for (int k = 0; k < n; ++k)
+                    vertices[next++] = pyramid[face[k]];
+                counts[polygons++] = n;
+            }
+        }
+        for (const ShadowCullData* data : {&camera.data, &stereo})
+        {
+            Rectf expected[2] = {Rectf(), Rectf()}, actual[2] = {Rectf(), Rectf()};
+            int32_t expectedMask = 0, actualMask = -1;
+            for (int eye = 0; eye < (data->isStereo != 0 ? 2 : 1); ++eye)
+            {
+                MinMaxAABB bounds;
+                CalculateProjectedBounds(vertices, counts, polygons, data->isStereo != 0 ? data->stereoWorldToClip[eye] : data->worldToClip, bounds);
+                if (!bounds.IsValid())
+                    continue;
+                expected[eye] = Rectf((bounds.m_Min.x + 1.0f) * 0.5f, (bounds.m_Min.y + 1.0f) * 0.5f, (bounds.m_Max.x - bounds.m_Min.x) * 0.5f,
+                                      (bounds.m_Max.y - bounds.m_Min.y) * 0.5f);
+                expectedMask |= 1 << eye;
+            }
+            CalculateLightScreenRects(*data, light, actual, actualMask);
+            EXPECT_EQ(actualMask, expectedMask) << "light " << i;
+            EXPECT_EQ(std::memcmp(expected, actual, sizeof(expected)), 0) << "light " << i;
+            (expectedMask == 0 ? empty : shown)++;
+        }
+    }
+    EXPECT_GT(empty, 50);
+    EXPECT_GT(shown, 50);
 }

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -251,6 +256,24 @@ void ClipAll(const ClipPolygons& in, ClipPolygons& out, Distance distance)
             out.vertexCount = first;
     }
 }
+
+// Empty when the bounds miss the clip cube on some axis, else cut to it.
+void ClampProjectedBounds(MinMaxAABB& bounds)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (bounds.m_Min[axis] > 1.0f || bounds.m_Max[axis] < -1.0f)
+        {
+            bounds.MakeEmpty();
+            break;
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        bounds.m_Min[axis] = std::max(bounds.m_Min[axis], -1.0f);
+        bounds.m_Max[axis] = std::min(bounds.m_Max[axis], 1.0f);
+    }
+}
 }
 
 void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int polygonCount, const Matrix4x4f& m, MinMaxAABB& result)
@@ -292,18 +315,55 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
         float inverseW = 1.0f / v.w;
         bounds.Encapsulate(Vector3f(v.x * inverseW, v.y * inverseW, v.z * inverseW));
     }
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (bounds.m_Min[axis] > 1.0f || bounds.m_Max[axis] < -1.0f)
-        {
-            bounds.MakeEmpty();
-            break;
-        }
-    }
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        bounds.m_Min[axis] = std::max(bounds.m_Min[axis], -1.0f);
-        bounds.m_Max[axis] = std::min(bounds.m_Max[axis], 1.0f);
-    }
+    ClampProjectedBounds(bounds);
     result = bounds;
+}
+
+// A vertex repeated in several polygons projects to the same bits each time, and taking
+// the smallest and largest values keeps the first of equal ones and passes over NaN, so
+// the distinct points in their first order give the same bounds as every vertex does.
+bool CalculateProjectedPointBounds(const Vector3f* points, int count, const Matrix4x4f& m, MinMaxAABB& result)
+{
+    MinMaxAABB bounds;
+#if defined(__SSE2__)
+    // One lane per clip coordinate, in the scalar path's order of operations.
+    const __m128 column0 = _mm_loadu_ps(m.GetPtr()), column1 = _mm_loadu_ps(m.GetPtr() + 4);
+    const __m128 column2 = _mm_loadu_ps(m.GetPtr() + 8), column3 = _mm_loadu_ps(m.GetPtr() + 12);
+    __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& p = points[i];
+        __m128 clip = _mm_add_ps(_mm_mul_ps(column0, _mm_set1_ps(p.x)), _mm_mul_ps(column1, _mm_set1_ps(p.y)));
+        clip = _mm_add_ps(_mm_add_ps(clip, _mm_mul_ps(column2, _mm_set1_ps(p.z))), column3);
+        alignas(16) float v[4];
+        _mm_store_ps(v, clip);
+        if (!(v[3] >= 0.0f && v[2] + v[3] >= 0.0f))
+            return false;
+        const __m128 normalized = _mm_mul_ps(clip, _mm_set1_ps(1.0f / v[3]));
+        // minps and maxps keep their second operand on ties and NaN, as std::min and
+        // std::max keep their first.
+        smallest = _mm_min_ps(normalized, smallest);
+        largest = _mm_max_ps(normalized, largest);
+    }
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, smallest);
+    _mm_store_ps(high, largest);
+    bounds.m_Min = Vector3f(low[0], low[1], low[2]);
+    bounds.m_Max = Vector3f(high[0], high[1], high[2]);
+#else
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& p = points[i];
+        const Vector4f v(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                         m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]);
+        if (!(v.w >= 0.0f && v.z + v.w >= 0.0f))
+            return false;
+        const float inverseW = 1.0f / v.w;
+        bounds.Encapsulate(Vector3f(v.x * inverseW, v.y * inverseW, v.z * inverseW));
+    }
+#endif
+    ClampProjectedBounds(bounds);
+    result = bounds;
+    return true;
 }

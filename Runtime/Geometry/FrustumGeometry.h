@@ -32,3 +32,8 @@ constexpr int kProjectedBoundsMaxVertices = 64;
 // [-1, 1]; empty when nothing is in front of the camera. Input beyond the limits above
 // is cut off at the limits.
 void CalculateProjectedBounds(const Vector3f* vertices, const int* polygonVertexCounts, int polygonCount, const Matrix4x4f& worldToClip, MinMaxAABB& result);
+// The same bounds for polygons made of these points (each distinct vertex once, in the
+// order it first appears in the polygons) when every point lies in front of the eye and
+// of the near plane, so that no clipping is needed: fewer points to project. False, with
+// result untouched, when a point is not in front; the polygons must then be clipped.
+bool CalculateProjectedPointBounds(const Vector3f* points, int count, const Matrix4x4f& worldToClip, MinMaxAABB& result);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -167,4 +169,76 @@ TEST(FrustumGeometry, PolygonClippingKeepsTheInsideAndReportsNewPoints)
     dynamic_array<Vector3f> segment{Vector3f(0, 0, 0), Vector3f(1, 0, 0)};
     ClipPolygonByPlane(segment, Plane(Vector3f(1, 0, 0), 5), out, created);
     EXPECT_TRUE(out.empty());
+}
+
+namespace
+{
+bool SameBits(const MinMaxAABB& a, const MinMaxAABB& b)
+{
+    return std::memcmp(&a.m_Min, &b.m_Min, sizeof(Vector3f)) == 0 && std::memcmp(&a.m_Max, &b.m_Max, sizeof(Vector3f)) == 0;
+}
+}
+
+TEST(FrustumGeometry, ProjectedPointBoundsAreThoseOfThePolygonsBitForBit)
+{
+    // Boxes as six quads, their eight corners in the order the quads first use them.
+    const Matrix4x4f projection = Projection();
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-12, 12), size(0.1f, 4);
+    int inFront = 0, needClipping = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Vector3f c(coordinate(random), coordinate(random), coordinate(random) - 6.0f);
+        const Vector3f e(size(random), size(random), size(random));
+        Vector3f corners[8];
+        for (int k = 0; k < 8; ++k)
+            corners[k] = Vector3f(k < 4 ? c.x - e.x : c.x + e.x, (k & 3) == 1 || (k & 3) == 2 ? c.y + e.y : c.y - e.y, (k & 3) >= 2 ? c.z + e.z : c.z - e.z);
+        static const int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1}, {3, 7, 6, 2}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+        Vector3f vertices[24];
+        const int counts[6] = {4, 4, 4, 4, 4, 4};
+        for (int f = 0; f < 6; ++f)
+            for (int k = 0; k < 4; ++k)
+                vertices[f * 4 + k] = corners[kFaces[f][k]];
+        MinMaxAABB expected, actual;
+        CalculateProjectedBounds(vertices, counts, 6, projection, expected);
+        actual.m_Min = Vector3f(7, 7, 7);
+        if (CalculateProjectedPointBounds(corners, 8, projection, actual))
+        {
+            ++inFront;
+            EXPECT_TRUE(SameBits(expected, actual)) << i;
+        }
+        else
+        {
+            ++needClipping;
+            EXPECT_EQ(actual.m_Min, Vector3f(7, 7, 7)) << "left untouched";
+        }
+    }
+    EXPECT_GT(inFront, 100);
+    EXPECT_GT(needClipping, 100);
+}
+
+TEST(FrustumGeometry, ProjectedPointBoundsKeepTheFirstOfEqualValues)
+{
+    // Clip x is the point's x (x + -0 keeps a negative zero), w is 1: the two points give
+    // x = +0 and x = -0, which compare equal; the polygons keep the first they meet.
+    Matrix4x4f m(Matrix4x4f::IdentityTag{});
+    m[12] = -0.0f;
+    m[13] = -0.0f;
+    m[14] = -0.0f;
+    const Vector3f positiveZero(0.0f, -0.5f, -0.5f), negativeZero(-0.0f, -0.5f, -0.5f);
+    const int count[1] = {3};
+    for (bool positiveFirst : {true, false})
+    {
+        const Vector3f points[2] = {positiveFirst ? positiveZero : negativeZero, positiveFirst ? negativeZero : positiveZero};
+        const Vector3f triangle[3] = {points[0], points[1], points[0]};
+        MinMaxAABB expected, actual;
+        CalculateProjectedBounds(triangle, count, 1, m, expected);
+        ASSERT_TRUE(CalculateProjectedPointBounds(points, 2, m, actual));
+        EXPECT_TRUE(SameBits(expected, actual)) << positiveFirst;
+        EXPECT_EQ(std::signbit(actual.m_Min.x), !positiveFirst);
+    }
+    // No point: the empty bounds, as for no polygon.
+    MinMaxAABB none;
+    EXPECT_TRUE(CalculateProjectedPointBounds(nullptr, 0, m, none));
+    EXPECT_FALSE(none.IsValid());
 }

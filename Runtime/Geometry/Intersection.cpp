@@ -1,5 +1,6 @@
 #include "Runtime/Geometry/Intersection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -155,6 +156,54 @@ float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int coun
     }
     return anyNegative ? -closest : 0.0f;
 }
+
+#if defined(__SSE2__)
+float DistanceOutsidePlaneBlocks(const Vector3f& point, const PlaneBlock* blocks, int planeCount)
+{
+    const __m128 x = _mm_set1_ps(point.x), y = _mm_set1_ps(point.y), z = _mm_set1_ps(point.z);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 closest = none;
+    int negative = 0;
+    for (int i = 0; i < planeCount; i += 4)
+    {
+        const PlaneBlock& b = blocks[i / 4];
+        __m128 d = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&b.normalX.x), x), _mm_mul_ps(_mm_loadu_ps(&b.normalY.x), y));
+        d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(_mm_loadu_ps(&b.normalZ.x), z)), _mm_loadu_ps(&b.distance.x));
+        // Lanes at or above zero (and NaN) take no part, as in the plane-by-plane loop.
+        const __m128 below = _mm_cmplt_ps(d, zero);
+        negative |= _mm_movemask_ps(below);
+        closest = _mm_max_ps(closest, _mm_or_ps(_mm_and_ps(below, d), _mm_andnot_ps(below, none)));
+    }
+    if (negative == 0)
+        return 0.0f;
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, closest);
+    // The largest of negative values: no ties of different bits, so the order is free.
+    return -std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+#else
+float DistanceOutsidePlaneBlocks(const Vector3f& point, const PlaneBlock* blocks, int planeCount)
+{
+    bool anyNegative = false;
+    float closest = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < planeCount; i += 4)
+    {
+        const PlaneBlock& b = blocks[i / 4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            float d = b.normalX[lane] * point.x + b.normalY[lane] * point.y + b.normalZ[lane] * point.z + b.distance[lane];
+            if (d < 0.0f)
+            {
+                anyNegative = true;
+                if (d > closest)
+                    closest = d;
+            }
+        }
+    }
+    return anyNegative ? -closest : 0.0f;
+}
+#endif
 
 bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry, float& exit)
 {

@@ -31,6 +31,9 @@ bool IntersectSpherePlaneBlocks(const Vector4f& sphere, const PlaneBlock* blocks
 // 0 when the point is inside every plane; otherwise how far it is outside the plane it
 // is least outside of.
 float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int count);
+// The same for planes prepared into blocks (planeCount a multiple of 4): a repeated plane
+// changes nothing.
+float DistanceOutsidePlaneBlocks(const Vector3f& point, const PlaneBlock* blocks, int planeCount);
 
 // Slab test; entry is negative when the origin is inside the box.
 bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry, float& exit);

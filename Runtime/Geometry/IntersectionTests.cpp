@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -120,6 +121,42 @@ TEST(PlaneTests, SphereAgainstBlocksAndDistanceOutside)
     EXPECT_FLOAT_EQ(DistanceOutsidePlanes(Vector3f(7, 3, 0), planes.data(), 6), 1.0f);
     EXPECT_FLOAT_EQ(DistanceOutsidePlanes(Vector3f(1, 1, 1), planes.data(), 6), 0.0f);
     EXPECT_FLOAT_EQ(DistanceOutsidePlanes(Vector3f(70, 3, 0), planes.data(), 0), 0.0f);
+}
+
+TEST(PlaneTests, DistanceOutsideBlocksIsThePlaneLoopsBitForBit)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-8, 8), direction(-1, 1);
+    std::vector<Plane> planes;
+    for (int i = 0; i < 10; ++i)
+        planes.push_back(Plane(Normalize(Vector3f(direction(random), direction(random), direction(random))), coordinate(random)));
+    std::vector<Vector3f> points = {Vector3f(0, 0, 0), Vector3f(-0.0f, -0.0f, -0.0f), Vector3f(std::numeric_limits<float>::quiet_NaN(), 0, 0),
+                                    Vector3f(std::numeric_limits<float>::infinity(), 0, 0)};
+    for (int i = 0; i < 2000; ++i)
+        points.push_back(Vector3f(coordinate(random), coordinate(random), coordinate(random)));
+    // Counts below, at and above a block's width, and the most a culling pass holds.
+    for (int count : {0, 1, 4, 5, 6, 10})
+    {
+        PlaneBlock blocks[3];
+        const int prepared = PrepareOptimizedPlanes(planes.data(), count, blocks);
+        int differences = 0, outside = 0;
+        for (const Vector3f& point : points)
+        {
+            const float expected = DistanceOutsidePlanes(point, planes.data(), count);
+            const float actual = DistanceOutsidePlaneBlocks(point, blocks, prepared);
+            differences += std::memcmp(&expected, &actual, sizeof(float)) != 0;
+            outside += expected > 0.0f;
+        }
+        EXPECT_EQ(differences, 0) << count << " planes";
+        if (count > 0)
+        {
+            EXPECT_GT(outside, 0) << count << " planes";
+        }
+    }
+    // A point on a plane is not outside it.
+    const Plane onlyPlane(Vector3f(1, 0, 0), -2.0f);
+    PlaneBlock block;
+    EXPECT_EQ(DistanceOutsidePlaneBlocks(Vector3f(2, 5, 5), &block, PrepareOptimizedPlanes(&onlyPlane, 1, &block)), 0.0f);
 }
 
 TEST(RayTests, RayAgainstBox)
