@@ -184,20 +184,61 @@ bool IsBuiltinName(int nameId)
     return nameId != -1 && (uint32_t(nameId) & 0xC0000000u) != 0;
 }
 
-void AppendWord(dynamic_array<uint8_t>& out, uint32_t word)
+// Appends to a byte buffer through a plain cursor: the writers reserve the packed size
+// once, so an append is a bounds test and a copy; the buffer's size is set when the
+// writer finishes. Falls back to growing the buffer, as appending one by one would,
+// when the reservation falls short (a parameter list changed after MakeReady).
+class PackWriter
 {
-    const size_t at = out.size();
-    out.resize_uninitialized(at + 4, false);
-    std::memcpy(out.data() + at, &word, 4);
-}
+public:
+    explicit PackWriter(dynamic_array<uint8_t>& out) : m_Out(out), m_Position(out.size()), m_Capacity(out.capacity()) {}
+    PackWriter(const PackWriter&) = delete;
+    PackWriter& operator=(const PackWriter&) = delete;
+    ~PackWriter() { m_Out.resize_uninitialized(m_Position, false); }
 
-void AppendBytes(dynamic_array<uint8_t>& out, const void* bytes, size_t size)
+    size_t Position() const { return m_Position; }
+    uint8_t* At(size_t position) { return m_Out.data() + position; }
+    // Room for `bytes` more bytes at the end; returns where they go.
+    uint8_t* Take(size_t bytes)
+    {
+        if (bytes > m_Capacity - m_Position)
+            Grow(bytes);
+        uint8_t* at = m_Out.data() + m_Position;
+        m_Position += bytes;
+        return at;
+    }
+    void Word(uint32_t word) { std::memcpy(Take(4), &word, 4); }
+    void Bytes(const void* bytes, size_t size)
+    {
+        if (size != 0)
+            std::memcpy(Take(size), bytes, size);
+    }
+
+private:
+    [[gnu::noinline]] void Grow(size_t bytes)
+    {
+        // The bytes written so far count as elements, so a reallocation keeps them.
+        m_Out.resize_uninitialized(m_Position, false);
+        m_Out.reserve(m_Position + bytes, false);
+        m_Capacity = m_Out.capacity();
+    }
+
+    dynamic_array<uint8_t>& m_Out;
+    size_t m_Position;
+    size_t m_Capacity;
+};
+
+// The elements of one value: the usual single float, vector and matrix as fixed-size
+// copies, the rest through memcpy.
+void CopyElements(uint8_t* to, const void* from, size_t bytes)
 {
-    if (size == 0)
-        return;
-    const size_t at = out.size();
-    out.resize_uninitialized(at + size, false);
-    std::memcpy(out.data() + at, bytes, size);
+    switch (bytes)
+    {
+    case 4: std::memcpy(to, from, 4); break;
+    case 16: std::memcpy(to, from, 16); break;
+    case 64: std::memcpy(to, from, 64); break;
+    default: std::memcpy(to, from, bytes); break;
+    }
 }
 
 // Sorted by rows, then columns, then matrix flag (non-matrix first); stable, so values of
@@ -288,9 +329,10 @@ struct PatchTarget
 };
 
 void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues* first, const GpuPropertyValues* second,
-    const BuiltinShaderParams* builtins, dynamic_array<uint8_t>& out, const PatchTarget& patches)
+    const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches)
 {
-    for (size_t position = 0; position < values.size(); ++position)
+    const size_t valueCount = values.size();
+    for (size_t position = 0; position < valueCount; ++position)
     {
         const GpuValueParameter& value = values[position];
         const int shape = ShapeOf(value);
@@ -308,25 +350,24 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
         const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
         // The header word and the value's elements, the copied ones and then zeros, in one
         // step of the buffer.
-        const size_t header = out.size();
         const size_t bytes = size_t(count) * size_t(elementSize);
         const size_t copiedBytes = size_t(copied) * size_t(elementSize);
-        out.resize_uninitialized(header + 4 + bytes, false);
-        uint8_t* at = out.data() + header;
+        const size_t header = out.Position();
+        uint8_t* at = out.Take(4 + bytes);
         const uint32_t word = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
         std::memcpy(at, &word, 4);
         if (copiedBytes != 0)
-            std::memcpy(at + 4, elements, copiedBytes);
+            CopyElements(at + 4, elements, copiedBytes);
         if (copiedBytes != bytes)
             std::memset(at + 4 + copiedBytes, 0, bytes - copiedBytes);
         // Values the first sheet did not answer are refreshed at each replay.
         if (!fromFirst)
             patches.Add(shape, header + 4, uint32_t(value.nameId), copied, count);
     }
-    AppendWord(out, kBlockEnd);
+    out.Word(kBlockEnd);
 }
 
-void WriteSheetBlock(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out)
+void WriteSheetBlock(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues& sheet, PackWriter& out)
 {
     for (size_t position = 0; position < values.size(); ++position)
     {
@@ -337,10 +378,13 @@ void WriteSheetBlock(const dynamic_array<GpuValueParameter>& values, const GpuPr
         if (!sheet.FindValues(value.nameId, shape, elements, available) || elements == nullptr || available <= 0)
             continue;
         const int count = std::min(available, std::max(value.arraySize, 1));
-        AppendWord(out, (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu));
-        AppendBytes(out, elements, size_t(count) * size_t(kElementSizes[shape]));
+        const size_t bytes = size_t(count) * size_t(kElementSizes[shape]);
+        uint8_t* at = out.Take(4 + bytes);
+        const uint32_t word = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
+        std::memcpy(at, &word, 4);
+        CopyElements(at + 4, elements, bytes);
     }
-    AppendWord(out, kBlockEnd);
+    out.Word(kBlockEnd);
 }
 
 GfxTextureBinding MakeTextureBinding(const GpuTextureParameter& parameter, TextureID texture)
@@ -373,19 +417,20 @@ void GpuProgramParamSet::MakeReady()
 }
 
 void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
-    dynamic_array<uint8_t>& out, uint64_t baseOffset, GpuPatchList* patchList, bool* needsPatch) const
+    dynamic_array<uint8_t>& buffer, uint64_t baseOffset, GpuPatchList* patchList, bool* needsPatch) const
 {
     const PatchTarget patches{patchList, baseOffset};
-    out.reserve(out.size() + size_t(m_PackedValuesSize));
+    buffer.reserve(buffer.size() + size_t(m_PackedValuesSize));
+    PackWriter out(buffer);
     WriteBlockFrom(m_Values, first, second, builtins, out, patches);
-    for (const GpuConstantBufferParameter& buffer : m_ConstantBuffers)
+    for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
     {
-        if (buffer.kind != kGpuConstantBufferPlain)
-            AppendWord(out, kBlockEnd); // instancing and stereo buffers are filled elsewhere
+        if (constantBuffer.kind != kGpuConstantBufferPlain)
+            out.Word(kBlockEnd); // instancing and stereo buffers are filled elsewhere
         else
-            WriteBlockFrom(buffer.values, first, second, builtins, out, patches);
+            WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
     }
-    AppendWord(out, uint32_t(m_Textures.size()));
+    out.Word(uint32_t(m_Textures.size()));
     for (const GpuTextureParameter& parameter : m_Textures)
     {
         TextureID texture;
@@ -403,10 +448,10 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
                 if (needsPatch != nullptr)
                     *needsPatch = true;
             }
-            patches.Add(kGpuPatchTexture, out.size(), uint32_t(parameter.nameId), 1, 1, uint32_t(parameter.index), uint32_t(parameter.samplerIndex));
+            patches.Add(kGpuPatchTexture, out.Position(), uint32_t(parameter.nameId), 1, 1, uint32_t(parameter.index), uint32_t(parameter.samplerIndex));
         }
         const GfxTextureBinding binding = MakeTextureBinding(parameter, texture);
-        AppendBytes(out, &binding, sizeof(binding));
+        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
     }
     for (size_t j = 0; j < m_UAVs.size(); ++j)
     {
@@ -414,28 +459,29 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
         const bool fromFirst = first != nullptr && first->FindBuffer(m_UAVs[j].nameId, handle);
         if (!fromFirst && !(second != nullptr && second->FindBuffer(m_UAVs[j].nameId, handle)))
             handle = 0;
-        AppendWord(out, uint32_t(j));
+        out.Word(uint32_t(j));
         if (!fromFirst)
-            patches.Add(kGpuPatchUAV, out.size(), uint32_t(m_UAVs[j].nameId), 1, 1);
-        AppendWord(out, handle);
+            patches.Add(kGpuPatchUAV, out.Position(), uint32_t(m_UAVs[j].nameId), 1, 1);
+        out.Word(handle);
     }
-    AppendWord(out, kUAVListEnd);
-    AppendWord(out, uint32_t(m_Samplers.size()));
-    AppendBytes(out, m_Samplers.data(), m_Samplers.size() * sizeof(GfxSamplerBinding));
+    out.Word(kUAVListEnd);
+    out.Word(uint32_t(m_Samplers.size()));
+    out.Bytes(m_Samplers.data(), m_Samplers.size() * sizeof(GfxSamplerBinding));
 }
 
-void GpuProgramParamSet::WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out) const
+void GpuProgramParamSet::WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& buffer) const
 {
+    PackWriter out(buffer);
     WriteSheetBlock(m_Values, sheet, out);
-    for (const GpuConstantBufferParameter& buffer : m_ConstantBuffers)
+    for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
     {
-        if (buffer.kind == kGpuConstantBufferStereo)
-            AppendWord(out, kBlockEnd);
+        if (constantBuffer.kind == kGpuConstantBufferStereo)
+            out.Word(kBlockEnd);
         else
-            WriteSheetBlock(buffer.values, sheet, out);
+            WriteSheetBlock(constantBuffer.values, sheet, out);
     }
-    const size_t countAt = out.size();
-    AppendWord(out, 0);
+    const size_t countAt = out.Position();
+    out.Word(0);
     uint32_t written = 0;
     for (const GpuTextureParameter& parameter : m_Textures)
     {
@@ -447,20 +493,20 @@ void GpuProgramParamSet::WriteSheetValues(const GpuPropertyValues& sheet, dynami
         if (parameter.dimension != 1 && parameter.dimension != dimension)
             continue;
         const GfxTextureBinding binding = MakeTextureBinding(parameter, texture);
-        AppendBytes(out, &binding, sizeof(binding));
+        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
         ++written;
     }
-    std::memcpy(out.data() + countAt, &written, 4);
+    std::memcpy(out.At(countAt), &written, 4);
     for (size_t j = 0; j < m_UAVs.size(); ++j)
     {
         uint32_t handle = 0;
         if (!sheet.FindBuffer(m_UAVs[j].nameId, handle))
             continue;
-        AppendWord(out, uint32_t(j));
-        AppendWord(out, handle);
+        out.Word(uint32_t(j));
+        out.Word(handle);
     }
-    AppendWord(out, kUAVListEnd);
-    AppendWord(out, 0); // no samplers
+    out.Word(kUAVListEnd);
+    out.Word(0); // no samplers
 }
 
 const uint8_t* ApplyPackedTextures(const uint8_t* position, GfxDevice& device, int shaderStage)

@@ -246,3 +246,73 @@ TEST_F(GpuProgramParamSetTest, ValuesNotAnsweredByTheFirstSheetArePatchedAtTheir
     set.WriteAllValues(&first, &second, nullptr, plain);
     EXPECT_EQ(Words(plain), Words(out));
 }
+
+// Both writers append after what the buffer holds, and keep every byte when they write
+// more than the reserved packed size (a parameter added after MakeReady): the result is
+// what a set readied with the same parameters writes, after the same prefix.
+TEST_F(GpuProgramParamSetTest, WritersAppendAfterThePrefixAndGrowPastAShortReservation)
+{
+    FakeValues sheet;
+    sheet.Set("_V", 1, {1, 2, 3, 4});
+    std::vector<float> matrices(16 * 8);
+    for (size_t i = 0; i < matrices.size(); ++i)
+        matrices[i] = float(i);
+    sheet.Set("_Ms", 2, matrices);
+    sheet.SetTexture("_Tex", 7, 2);
+
+    auto addValues = [](GpuProgramParamSet& set) {
+        set.AddVectorParam("_V", 0, 0, 0, 4, -1, -1, nullptr);
+        set.AddTextureParam("_Tex", 0, 0, false, 2, nullptr);
+    };
+    GpuProgramParamSet readied;
+    addValues(readied);
+    readied.AddMatrixParam("_Ms", 1, 8, 0, 4, 4, -1, -1, 1, nullptr);
+    readied.MakeReady();
+    GpuProgramParamSet stale;
+    addValues(stale);
+    stale.MakeReady();
+    stale.AddMatrixParam("_Ms", 1, 8, 0, 4, 4, -1, -1, 1, nullptr); // after its size was counted
+    ASSERT_LT(stale.GetPackedValuesSize(), readied.GetPackedValuesSize());
+
+    const struct
+    {
+        const char* name;
+        size_t prefix;
+        bool sheetWriter;
+    } cases[] = {
+        {"all values, empty buffer", 0, false},
+        {"all values after 6 bytes", 6, false},
+        {"all values after 1000 bytes", 1000, false},
+        {"sheet values, empty buffer", 0, true},
+        {"sheet values after 6 bytes", 6, true},
+    };
+    for (const auto& c : cases)
+    {
+        dynamic_array<uint8_t> expected, actual;
+        for (dynamic_array<uint8_t>* out : {&expected, &actual})
+        {
+            out->resize_uninitialized(c.prefix);
+            for (size_t i = 0; i < c.prefix; ++i)
+                (*out)[i] = uint8_t(0xA0 + i);
+        }
+        if (c.sheetWriter)
+        {
+            readied.WriteSheetValues(sheet, expected);
+            stale.WriteSheetValues(sheet, actual);
+        }
+        else
+        {
+            readied.WriteAllValues(&sheet, nullptr, nullptr, expected);
+            stale.WriteAllValues(&sheet, nullptr, nullptr, actual);
+        }
+        ASSERT_EQ(expected.size(), actual.size()) << c.name;
+        EXPECT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size())) << c.name;
+        for (size_t i = 0; i < c.prefix; ++i)
+            ASSERT_EQ(uint8_t(0xA0 + i), actual[i]) << c.name;
+        // The last matrix element's last float lands where the layout puts it.
+        float last = 0.0f;
+        const size_t lastAt = c.prefix + 4 + 16 + 4 + 8 * 64 - 4;
+        std::memcpy(&last, actual.data() + lastAt, 4);
+        EXPECT_EQ(float(16 * 8 - 1), last) << c.name;
+    }
+}

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -206,16 +208,95 @@ void BM_PackedMemcpy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PackedMemcpy)->Name("Memcpy/PackValues");
+
+// The same packed bytes from a plain loop: each parameter's values asked of the sheet by
+// name, then its header and elements (or zeros) appended, the textures likewise, into a
+// buffer reserved for the packed size. It does the engine's lookups, without its built-in
+// names, second source, patch records or growth past the reservation.
+void PlainPack(const GpuProgramParamSet& set, const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out)
+{
+    static const int kElementSizes[3] = {4, 16, 64};
+    uint8_t* at = out.data();
+    auto word = [&at](uint32_t value) {
+        std::memcpy(at, &value, 4);
+        at += 4;
+    };
+    const dynamic_array<GpuValueParameter>& values = set.GetValueParams();
+    for (size_t position = 0; position < values.size(); ++position)
+    {
+        const GpuValueParameter& value = values[position];
+        const int shape = (value.flags & 1) != 0 ? 2 : (value.columns == 1 && value.rows == 1 ? 0 : 1);
+        const int count = value.arraySize > 1 ? value.arraySize : 1;
+        const size_t bytes = size_t(count) * size_t(kElementSizes[shape]);
+        const void* elements = nullptr;
+        int available = 0;
+        word((uint32_t(count) << 16) | uint32_t(position));
+        size_t copied = 0;
+        if (sheet.FindValues(value.nameId, shape, elements, available) && elements != nullptr && available > 0)
+            copied = std::min(bytes, size_t(available) * size_t(kElementSizes[shape]));
+        if (copied != 0)
+            std::memcpy(at, elements, copied);
+        std::memset(at + copied, 0, bytes - copied);
+        at += bytes;
+    }
+    word(0xFFFF);
+    word(uint32_t(set.GetTextureParams().size()));
+    for (const GpuTextureParameter& parameter : set.GetTextureParams())
+    {
+        GfxTextureBinding binding;
+        int dimension = 0;
+        if (!sheet.FindTexture(parameter.nameId, binding.texture, dimension))
+            binding.texture = TextureID();
+        binding.bindPoint = parameter.index;
+        binding.samplerBindPoint = parameter.samplerIndex;
+        binding.dimension = parameter.dimension;
+        std::memcpy(at, &binding, sizeof(binding));
+        at += sizeof(binding);
+    }
+    word(0xFFFFFFFFu);
+    word(0);
+    out.resize_uninitialized(size_t(at - out.data()));
+}
+
+void BM_PlainPack(benchmark::State& state)
+{
+    PackFixture f;
+    f.out.resize_uninitialized(f.source.size());
+    for (auto _ : state)
+    {
+        PlainPack(f.set, f.sheet, f.out);
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainPack)->Name("Plain/PackValues");
+
+// The plain loop's bytes are the engine's, checked once outside the timing.
+bool PlainPackMatches()
+{
+    PackFixture f;
+    dynamic_array<uint8_t> plain;
+    plain.resize_uninitialized(size_t(f.set.GetPackedValuesSize()));
+    PlainPack(f.set, f.sheet, plain);
+    f.set.WriteAllValues(&f.sheet, nullptr, nullptr, f.out);
+    return plain.size() == f.out.size() && std::memcmp(plain.data(), f.out.data(), plain.size()) == 0;
+}
 }
 
 int main(int argc, char** argv)
 {
     InitFloatToHalfTable();
+    if (!PlainPackMatches())
+    {
+        std::fprintf(stderr, "the plain packing loop does not write the engine's bytes\n");
+        return 1;
+    }
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("Engine/InstanceFill/1000", "Memcpy/InstanceFill/1000");
         reporter.PrintPair("Engine/InstanceFill/10000", "Memcpy/InstanceFill/10000");
         reporter.PrintPair("Engine/BatchTransform", "Plain/BatchTransform");
         reporter.PrintPair("Engine/PackValues", "Memcpy/PackValues");
+        reporter.PrintPair("Engine/PackValues", "Plain/PackValues");
     });
 }
