@@ -414,6 +414,9 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t*
     const bool plainLayout = !withNormal && !withTangent && extraUVs[0] == 0 && extraUVs[1] == 0 && extraUVs[2] == 0;
     uint32_t vertexCursor = 0;
     uint32_t indexCursor = 0;
+    // The colour whose bytes white holds; NaN so that the first item sets them.
+    ColorRGBAf whiteOf(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
+    uint8_t white[4] = {};
     for (int32_t n = 0; n < count; ++n)
     {
         if (n + kPrefetchMeshesAhead < count)
@@ -441,21 +444,43 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t*
             // Channels the layout leaves out are not looked up.
             const StrideIterator normal = withNormal ? FindChannel(data, kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
             const StrideIterator tangent = withTangent ? FindChannel(data, kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
-            const StrideIterator floatColor = FindChannel(data, kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
-            StrideIterator byteColor = FindChannel(data, kShaderChannelColor, kVertexFormatColor, 4, item.firstVertex);
-            if (!byteColor)
-                byteColor = FindChannel(data, kShaderChannelColor, kVertexFormatUNorm8, 4, item.firstVertex);
+            // A colour channel has one format: only the look-up of that format can find it.
+            StrideIterator floatColor, byteColor;
+            if (data.HasChannel(kShaderChannelColor))
+            {
+                const uint8_t colorFormat = data.GetChannel(kShaderChannelColor).format;
+                if (colorFormat == kVertexFormatFloat)
+                    floatColor = FindChannel(data, kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
+                else if (colorFormat == kVertexFormatColor || colorFormat == kVertexFormatUNorm8)
+                    byteColor = FindChannel(data, kShaderChannelColor, colorFormat, 4, item.firstVertex);
+            }
             StrideIterator uvs[4];
             for (int set = 0; set < 4; ++set)
                 if (set == 0 || extraUVs[set - 1] != 0)
                     uvs[set] = FindChannel(data, kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
             const Matrix4x4f& m = item.matrix;
             // Without a colour channel every vertex is white: its colour is the item's.
-            const uint8_t white[4] = {ToByte(item.color.r), ToByte(item.color.g), ToByte(item.color.b), ToByte(item.color.a)};
-            if (plainLayout && !floatColor && !byteColor)
+            // Neighbouring items mostly share their colour, so its bytes are kept.
+            if (std::memcmp(&item.color, &whiteOf, sizeof(whiteOf)) != 0)
+            {
+                whiteOf = item.color;
+                white[0] = ToByte(item.color.r), white[1] = ToByte(item.color.g), white[2] = ToByte(item.color.b), white[3] = ToByte(item.color.a);
+            }
+            if (plainLayout && !floatColor && !byteColor && position && uvs[0])
             {
                 // Position, the item's colour and the first uv set: the layout of most
                 // canvas content.
+                uint8_t* out = vertices + size_t(vertexCursor) * stride;
+                for (uint32_t v = 0; v < item.vertexCount; ++v, out += stride)
+                {
+                    const Vector3f transformed = m.MultiplyPoint3(*position.As<Vector3f>(v));
+                    std::memcpy(out, &transformed, 12);
+                    std::memcpy(out + 12, white, 4);
+                    std::memcpy(out + 16, uvs[0].As<float>(v), 8);
+                }
+            }
+            else if (plainLayout && !floatColor && !byteColor)
+            {
                 uint8_t* out = vertices + size_t(vertexCursor) * stride;
                 for (uint32_t v = 0; v < item.vertexCount; ++v, out += stride)
                 {
@@ -533,12 +558,26 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t*
                     }
                 }
             const uint8_t* source = mesh.m_IndexBuffer.data() + item.indexStartByte;
-            const int64_t offset = int64_t(vertexCursor) - int64_t(item.drawItemBaseVertex) - int64_t(item.firstVertex);
-            for (uint32_t k = 0; k < item.indexCount; ++k)
+            // Rebasing is done in 16 bits, as the low 16 bits of a sum depend only on the
+            // low 16 bits of its terms: four indices at a time in one 64-bit word, each
+            // lane's carry kept out of the next one.
+            const uint16_t offset = static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex);
+            uint16_t* outIndices = indices + indexCursor;
+            constexpr uint64_t kLaneHighBits = 0x8000800080008000ull;
+            const uint64_t offsetLanes = uint64_t(offset) * 0x0001000100010001ull;
+            uint32_t k = 0;
+            for (; k + 4 <= item.indexCount; k += 4)
+            {
+                uint64_t word;
+                std::memcpy(&word, source + size_t(k) * 2, 8);
+                const uint64_t sum = ((word & ~kLaneHighBits) + (offsetLanes & ~kLaneHighBits)) ^ ((word ^ offsetLanes) & kLaneHighBits);
+                std::memcpy(outIndices + k, &sum, 8);
+            }
+            for (; k < item.indexCount; ++k)
             {
                 uint16_t index;
                 std::memcpy(&index, source + size_t(k) * 2, 2);
-                indices[indexCursor + k] = static_cast<uint16_t>(int64_t(index) + offset);
+                outIndices[k] = static_cast<uint16_t>(index + offset);
             }
         }
         vertexCursor += item.vertexCount;

@@ -550,3 +550,81 @@ TEST_F(CanvasGeometryTest, AnItemPastTheMappedBuffersIsNotWritten)
     EXPECT_EQ(0xEE, vertices[24 * 4]);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CanvasGeometryTest, IndicesAreRebasedModulo65536WhereverTheOffsetTakesThem)
+{
+    // Each case writes a three-quad item (18 indices) after an item that is not written but
+    // moves the cursors by `skipped` vertices; the expected indices come from the plain
+    // definition, index + cursor - draw item base - first vertex, cut to 16 bits.
+    struct Case
+    {
+        uint32_t skipped;
+        uint32_t baseVertex;
+        uint32_t firstVertex;
+    } cases[] = {
+        {0, 0, 0},         // written as stored
+        {4, 0, 0},         // moved up
+        {0, 0, 8},         // below zero: wraps to the top of the range
+        {0x7FF8, 0, 0},    // crossing 0x8000 inside a group of four
+        {0xFFF8, 0, 0},    // passing 0xFFFF inside a group of four
+        {0x8000, 0x10, 4}, // every term at once
+    };
+    for (const Case& c : cases)
+    {
+        SharedMeshData* mesh = MakeTestQuadMesh(3);
+        CanvasGeometryItem skipped = Item(MakeTestQuadMesh(1), 0);
+        skipped.vertexCount = c.skipped;  // more than its mesh has: left out, cursors advance
+        skipped.indexCount = 0;
+        CanvasGeometryItem item = Item(mesh, c.baseVertex);
+        item.firstVertex = c.firstVertex;
+        item.vertexCount = 4;
+        const std::vector<CanvasGeometryItem> items = {skipped, item};
+        const uint32_t vertexCapacity = c.skipped + 4;
+        std::vector<uint8_t> vertices(size_t(24) * vertexCapacity, 0);
+        std::vector<uint16_t> indices(18, 0xEEEE);
+        WriteCanvasGeometry(items.data(), 2, vertices.data(), vertexCapacity, indices.data(), 18, 0, false);
+        std::vector<uint16_t> expected(18);
+        for (size_t k = 0; k < 18; ++k)
+        {
+            uint16_t stored;
+            std::memcpy(&stored, mesh->m_IndexBuffer.data() + k * 2, 2);
+            expected[k] = static_cast<uint16_t>(int64_t(stored) + int64_t(c.skipped) - int64_t(c.baseVertex) - int64_t(c.firstVertex));
+        }
+        EXPECT_EQ(expected, indices) << c.skipped << " " << c.baseVertex << " " << c.firstVertex;
+    }
+}
+
+TEST_F(CanvasGeometryTest, EachItemWithoutVertexColoursTakesItsOwnColour)
+{
+    // Runs of equal and differing colours; a NaN colour gives 0 in every channel.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        ColorRGBAf color;
+        uint8_t expected[4];
+    } cases[] = {
+        {ColorRGBAf(nan, 0, 0, 0), {0, 0, 0, 0}},
+        {ColorRGBAf(1, 0.5f, 0, 1), {255, 128, 0, 255}},
+        {ColorRGBAf(1, 0.5f, 0, 1), {255, 128, 0, 255}},
+        {ColorRGBAf(0, 0, 1, 0.5f), {0, 0, 255, 128}},
+        {ColorRGBAf(1, 0.5f, 0, 1), {255, 128, 0, 255}},
+        {ColorRGBAf(nan, nan, 1, 1), {0, 0, 255, 255}},
+    };
+    constexpr size_t kCount = sizeof(cases) / sizeof(cases[0]);
+    std::vector<CanvasGeometryItem> items;
+    for (const Case& c : cases)
+    {
+        items.push_back(Item(MakeTestQuadMesh(1), 0));
+        items.back().color = c.color;
+    }
+    std::vector<uint8_t> vertices(24 * 4 * kCount, 0xEE);
+    std::vector<uint16_t> indices(6 * kCount, 0);
+    WriteCanvasGeometry(items.data(), int32_t(kCount), vertices.data(), uint32_t(4 * kCount), indices.data(), uint32_t(6 * kCount), 0, false);
+    for (size_t n = 0; n < kCount; ++n)
+        for (size_t v = 0; v < 4; ++v)
+            for (size_t ch = 0; ch < 4; ++ch)
+                EXPECT_EQ(cases[n].expected[ch], vertices[(n * 4 + v) * 24 + 12 + ch]) << "item " << n << " vertex " << v << " channel " << ch;
+}
+} // namespace

@@ -126,6 +126,10 @@ struct CanvasDepthSorter::Grid
     dynamic_array<int32_t> covered{kMemCanvas};
     // The cell of the elements that cover too many cells to be placed in them (-1: none).
     int32_t oversizedCell = -1;
+    // The cell found last and its key: neighbouring elements mostly lie in the same cell.
+    // Cells keep their indices until the grid is emptied.
+    uint64_t lastKey = 0;
+    int32_t lastCell = -1;
 
     void Begin(const CanvasBatchElement* placed, int32_t bucketSize)
     {
@@ -139,6 +143,7 @@ struct CanvasDepthSorter::Grid
         baseDepth = newBaseDepth;
         cells.resize_uninitialized(0);
         oversizedCell = -1;
+        lastCell = -1;
         chunks.resize_uninitialized(0);
         summaries.resize_uninitialized(0);
         if (++generation == 0)
@@ -182,13 +187,16 @@ struct CanvasDepthSorter::Grid
     int32_t FindOrAddCell(int32_t i, int32_t j)
     {
         const uint64_t key = (uint64_t(uint32_t(i)) << 32) | uint32_t(j);
+        if (lastCell >= 0 && key == lastKey)
+            return lastCell;
+        lastKey = key;
         if (!slotStamps.empty())
         {
             uint32_t slot = Hash(key) & slotMask;
             while (slotStamps[slot] == generation)
             {
                 if (slotKeys[slot] == key)
-                    return slotCells[slot];
+                    return lastCell = slotCells[slot];
                 slot = (slot + 1) & slotMask;
             }
         }
@@ -198,7 +206,7 @@ struct CanvasDepthSorter::Grid
         const int32_t cell = static_cast<int32_t>(cells.size());
         cells.push_back(Cell{-1, -1});
         Insert(key, cell);
-        return cell;
+        return lastCell = cell;
     }
 
     void Append(int32_t cellIndex, int32_t position, int32_t depth, const float* minForm)
