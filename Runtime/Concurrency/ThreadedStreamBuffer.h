@@ -66,6 +66,15 @@ public:
         return m_Writer.buffer + position;
     }
     void PublishWrite();
+    // Publishes what was written once at least `batch` bytes wait unpublished, so a run of
+    // small commands pays one publish (and one hand-over of the counter's cache line) per
+    // batch instead of one each. Only a threaded ring publishes; the caller must be between
+    // whole commands, since the reader may start on anything published.
+    void PublishWriteBatched(uint32_t batch)
+    {
+        if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_WriteCounter.load(std::memory_order_relaxed) >= batch)
+            PublishWrite();
+    }
     // Null (with an error) when a read-only stream has fewer bytes left.
     const void* ReserveRead(uint32_t size)
     {
@@ -134,9 +143,12 @@ private:
     Semaphore* m_ReaderSemaphore = nullptr;
     Semaphore* m_WriterSemaphore = nullptr;
 
-    alignas(64) std::atomic<uint32_t> m_ReadCounter{0};
-    std::atomic<uint32_t> m_WriteCounter{0};
+    // A side's counter shares its cache line with the other side's sleep flag, the one
+    // flag a publish looks at: the publish stores and then reads one line it already
+    // holds, and the two sides' counters never share a line.
+    alignas(64) std::atomic<uint32_t> m_WriteCounter{0};
     std::atomic<int32_t> m_ReaderSleeping{0};
+    alignas(64) std::atomic<uint32_t> m_ReadCounter{0};
     std::atomic<int32_t> m_WriterSleeping{0};
     Side m_Reader;
     Side m_Writer;

@@ -35,6 +35,58 @@ TEST(ThreadedStreamBuffer, ABlockThatWouldPassTheEndStartsAtOffsetZero)
     stream.PublishRead();
 }
 
+// A batched publish makes the written bytes visible only once `batch` of them wait, counts
+// from the last publish of either kind, and after a wrap counts the gap the wrap skipped;
+// streams without a second thread never publish through it.
+TEST(ThreadedStreamBuffer, ABatchedPublishWaitsForAWholeBatch)
+{
+    const struct
+    {
+        ThreadedStreamBuffer::Mode mode;
+        uint32_t publishedFirst;  // bytes written and published before the test's writes
+        uint32_t written;
+        uint32_t batch;
+        uint32_t expectedPublished;
+    } cases[] = {
+        {ThreadedStreamBuffer::kModeThreaded, 0, 0, 64, 0},         // nothing written
+        {ThreadedStreamBuffer::kModeThreaded, 0, 60, 64, 0},        // 4 short of a batch
+        {ThreadedStreamBuffer::kModeThreaded, 0, 64, 64, 64},       // exactly a batch
+        {ThreadedStreamBuffer::kModeThreaded, 0, 100, 64, 100},     // more: all of it goes
+        {ThreadedStreamBuffer::kModeThreaded, 200, 60, 64, 200},    // counted from the last publish
+        {ThreadedStreamBuffer::kModeThreaded, 200, 64, 64, 264},
+        {ThreadedStreamBuffer::kModeThreaded, 0, 4, 0, 4},          // a batch of 0 always publishes
+        {ThreadedStreamBuffer::kModeGrowable, 0, 100, 64, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.publishedFirst << " + " << c.written << " / " << c.batch);
+        ThreadedStreamBuffer stream(c.mode, 1024, kMemDefault);
+        if (c.publishedFirst > 0)
+        {
+            stream.ReserveWrite(c.publishedFirst);
+            stream.PublishWrite();
+        }
+        const uint32_t before = stream.GetPublishedWriteCount();
+        if (c.written > 0)
+            stream.ReserveWrite(c.written);
+        stream.PublishWriteBatched(c.batch);
+        EXPECT_EQ(stream.GetPublishedWriteCount(), c.mode == ThreadedStreamBuffer::kModeThreaded ? c.expectedPublished : before);
+    }
+
+    // A block that wrapped to the start leaves a gap the reader skips: it counts as written.
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
+    stream.ReserveWrite(200);
+    stream.PublishWrite();
+    ASSERT_NE(stream.ReserveRead(200), nullptr);
+    stream.PublishRead();
+    stream.ReserveWrite(80);  // 200 + 80 passes the end: it lies at 0, the 56 bytes after 200 are skipped
+    ASSERT_EQ(stream.GetWriteBase(), 256u);
+    stream.PublishWriteBatched(137);
+    EXPECT_EQ(stream.GetPublishedWriteCount(), 200u);
+    stream.PublishWriteBatched(136);
+    EXPECT_EQ(stream.GetPublishedWriteCount(), 336u);
+}
+
 TEST(ThreadedStreamBuffer, AGrowableBufferDoublesOrTakesWhatTheBlockNeeds)
 {
     const struct

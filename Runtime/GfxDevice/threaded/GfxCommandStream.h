@@ -21,6 +21,7 @@
 
 #include "Runtime/Concurrency/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandList.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 enum GfxCommand : int32_t
@@ -63,6 +64,16 @@ struct GfxCommandPayload;
 inline constexpr uint32_t kGfxStreamChunkSize = 4096;
 
 inline uint32_t RoundUpToMultiple(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+// The bytes from `position` to the next multiple of `alignment` (4 or 8, so a mask).
+inline uint32_t SlotPadding(uint32_t position, uint32_t alignment)
+{
+    DebugAssert(alignment == 4 || alignment == 8);
+    return (0u - position) & (alignment - 1);
+}
+
+// Commands that need not reach the render thread at once are published once this many
+// bytes of them wait: a run of draws or state changes then costs one publish per batch.
+inline constexpr uint32_t kGfxPublishBatchSize = 2048;
 
 // The slot alignment of a value: 8 for pointers, 64-bit values and records holding them,
 // 4 for everything else (matrices are sixteen floats and need no more).
@@ -82,7 +93,7 @@ public:
     // Reserves one slot of `size` bytes at `alignment` and returns where the value goes.
     void* ReserveSlot(uint32_t size, uint32_t alignment)
     {
-        const uint32_t padding = (alignment - m_Stream.GetWritePosition() % alignment) % alignment;
+        const uint32_t padding = SlotPadding(m_Stream.GetWritePosition(), alignment);
         uint8_t* slot = static_cast<uint8_t*>(m_Stream.ReserveWrite(padding + RoundUpToMultiple(size, 4)));
         return slot + padding;
     }
@@ -90,6 +101,8 @@ public:
     template<GfxCommand Id, typename... Values>
     void WriteCommand(const Values&... values)
     {
+        // Everything before this command is whole, so the render thread may take it.
+        SubmitBatched();
         Write<int32_t>(Id);
         static_assert(GfxCommandPayload<Id>::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
         GfxCommandPayload<Id>::Write(*this, values...);
@@ -129,7 +142,11 @@ public:
     }
     // A data block: by reference, in place or streamed (see the top of this file).
     void WriteBufferData(const void* data, uint32_t size, bool byReference);
+    // Makes everything written so far visible to the reader and wakes it if it sleeps.
     void Submit() { m_Stream.PublishWrite(); }
+    // Submits once a batch of written commands waits (kGfxPublishBatchSize); only between
+    // whole commands.
+    void SubmitBatched() { m_Stream.PublishWriteBatched(kGfxPublishBatchSize); }
     ThreadedStreamBuffer& GetStream() { return m_Stream; }
 
 private:
@@ -148,7 +165,7 @@ public:
     {
         if (m_Broken)
             return nullptr;
-        const uint32_t padding = (alignment - m_Stream->GetReadPosition() % alignment) % alignment;
+        const uint32_t padding = SlotPadding(m_Stream->GetReadPosition(), alignment);
         const uint8_t* slot = static_cast<const uint8_t*>(m_Stream->ReserveRead(padding + RoundUpToMultiple(size, 4)));
         if (slot == nullptr)
         {

@@ -662,7 +662,8 @@ void GfxDeviceClient::WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize
     writer.WriteCommand<Id>(indexBuffer, indexSize, uint32_t(streamCount), uint32_t(rangeCount), vertexDeclaration);
     writer.WriteArray(vertexStreams, static_cast<uint32_t>(streamCount));
     writer.WriteArray(ranges, static_cast<uint32_t>(rangeCount));
-    writer.Submit();
+    // Published with its batch, or by the next submit.
+    writer.SubmitBatched();
 }
 void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset)
 {

@@ -98,6 +98,14 @@ public:
         return RecordingGfxThreadableDevice::ReserveDynamicBufferSpace(bufferKind, count, stride);
     }
     std::vector<uint32_t> jobValues;
+    // The index count of each draw's first range, in the order the draws ran.
+    std::vector<uint32_t> drawnIndexCounts;
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+        VertexDeclaration* declaration) override
+    {
+        RecordingGfxThreadableDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+        drawnIndexCounts.push_back(rangeCount > 0 ? ranges[0].indexCount : 0);
+    }
     void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs&, const DrawBuffersRange* ranges, int rangeCount) override
     {
         Record("DrawBuffersAfterGeometryJobs");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <semaphore>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -364,6 +365,52 @@ TEST_F(GfxDeviceClientTest, UnsubmittedStateCallsThatFillASmallRingAllArrive)
             client->Finish();
         EXPECT_EQ(real->CountCalls("SetViewport"), c.viewports);
         EXPECT_EQ(real->GetViewport(), (RectInt{c.viewports, 0, 10, 20}));
+        delete client;
+    }
+}
+
+// Draws are published a batch at a time, not one by one: a short run waits for the next
+// submit, a longer one goes out in batches while it is written (also through a small ring
+// that wraps many times), and every draw runs once, in order.
+TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
+{
+    const struct
+    {
+        uint32_t ringSize;
+        int draws;
+    } cases[] = {
+        {GfxDeviceClient::kMainRingSize, 1},
+        {GfxDeviceClient::kMainRingSize, 10},
+        {GfxDeviceClient::kMainRingSize, 500},
+        {16 * 1024, 3000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ringSize << " bytes, " << c.draws << " draws");
+        GfxDeviceClient* client = MakeThreadedClientWithRing(c.ringSize);
+        UploadRecordingDevice* real = s_LastDevice;
+        ASSERT_NE(real, nullptr);
+        const ThreadedStreamBuffer& stream = *client->GetMainStream();
+        const uint32_t publishedBefore = stream.GetPublishedWriteCount();
+        const uint32_t writtenBefore = stream.GetWriteBase() + stream.GetWritePosition();
+        VertexStreamSource streams[2];
+        DrawBuffersRange range;
+        for (int i = 0; i < c.draws; ++i)
+        {
+            range.indexCount = uint32_t(i + 1);
+            client->DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+        }
+        const uint32_t written = stream.GetWriteBase() + stream.GetWritePosition() - writtenBefore;
+        const uint32_t unpublished = stream.GetWriteBase() + stream.GetWritePosition() - stream.GetPublishedWriteCount();
+        if (written < kGfxPublishBatchSize)
+        {
+            EXPECT_EQ(stream.GetPublishedWriteCount(), publishedBefore);
+        }
+        EXPECT_LT(unpublished, kGfxPublishBatchSize);
+        client->Finish();
+        std::vector<uint32_t> expected(size_t(c.draws));
+        std::iota(expected.begin(), expected.end(), 1u);
+        EXPECT_EQ(real->drawnIndexCounts, expected);
         delete client;
     }
 }

@@ -209,6 +209,22 @@ void GfxDeviceWorker::WaitForFence(uint32_t fence)
         m_FenceSemaphore.Wait();
 }
 
+void GfxDeviceWorker::WaitForCompletion()
+{
+    for (int spin = 1; spin <= ThreadedStreamBuffer::kSpinCount; ++spin)
+    {
+        if (m_CompletionSemaphore.TryWait())
+            return;
+        // Now and then the processor is offered to others: the render thread may be
+        // waiting for this very core.
+        if (spin % kCompletionSpinsPerYield == 0)
+            Thread::YieldProcessor();
+        else
+            Thread::SpinPause();
+    }
+    m_CompletionSemaphore.Wait();
+}
+
 void GfxDeviceWorker::QueueProgramCreation(GfxProgramCreationJob* job)
 {
     AtomicNode* node = AtomicQueue::AllocateNode(kMemGfxThread);

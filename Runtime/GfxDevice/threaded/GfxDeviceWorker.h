@@ -39,6 +39,9 @@ public:
     static constexpr size_t kTempAllocatorSize = 0x40000;
     // Consumed ring space is handed back to the writer at least this often.
     static constexpr int kCommandsPerRelease = 64;
+    // A caller waiting for a synchronous command yields its processor after this many
+    // spins, before it sleeps after ThreadedStreamBuffer::kSpinCount of them.
+    static constexpr int kCompletionSpinsPerYield = 64;
 
     explicit GfxDeviceWorker(ThreadedStreamBuffer* mainStream);
     virtual ~GfxDeviceWorker();
@@ -67,7 +70,9 @@ public:
     uint32_t GetPassedFence() const { return m_PassedFence.load(std::memory_order_acquire); }
     static bool FencePassed(uint32_t fence, uint32_t passed) { return static_cast<int32_t>(fence - passed) <= 0; }
     void WaitForFence(uint32_t fence);
-    void WaitForCompletion() { m_CompletionSemaphore.Wait(); }
+    // Waits for the completion signal of a synchronous command; spins a while first,
+    // since the render thread mostly answers sooner than a sleeping thread is woken.
+    void WaitForCompletion();
     void WaitForPresent() { m_PresentSemaphore.Wait(); }
     uint32_t GetLastPresentedFrame() const { return m_LastPresentedFrame.load(std::memory_order_acquire); }
     int32_t GetLastCommand() const { return m_LastCommand; }
@@ -101,7 +106,7 @@ private:
     std::vector<uint8_t> m_Scratch;
     Semaphore m_PresentSemaphore;
     Semaphore m_FenceSemaphore;
-    Semaphore m_CompletionSemaphore;
+    CountingSemaphore m_CompletionSemaphore;
     std::atomic<uint32_t> m_PassedFence{0};
     std::atomic<uint32_t> m_LastPresentedFrame{0};
     Mutex m_StatsLock;
