@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,16 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 
@@ -645,3 +650,213 @@ TEST_F(DeferredRenderLoopTest, WithoutACopyTheLightsReadTheTargetsOwnDepth)
     GetGraphicsCaps().hasDepthTextures = true;
     camera->SetCurrentTargetTexture(nullptr);
 }
+
+namespace
+{
+// The deferred reflections with a shader of their own (one pass or two), the built-in
+// textures (the black cube among them), and one line per reflections pass applied: the
+// pass, the target it draws into, its quad and blend floats, and the cube, box and blend
+// distance the device holds for it, or for the composite whether it reads the buffer.
+int32_t s_ReflectionsShader = 0;
+int32_t s_ReflectionsMaterialObject = 0;
+int s_ReflectionsPassCount = 2;
+const RenderTexture* s_ReflectionsBuffer = nullptr;
+
+class DeferredReflectionsTest : public DeferredRenderLoopTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        DeferredRenderLoopTest::RegisterMoreTestClasses();
+        RegisterTexture2DClass();
+        RegisterCubemapClass();
+        RegisterTextureArrayClasses();
+    }
+    void SetUp() override
+    {
+        DeferredRenderLoopTest::SetUp();
+        CreateBuiltinTextures();
+        ASSERT_NE(GetBlackCubeTexture(), nullptr);
+
+        reflectionsShader = MakeObject<Shader>();
+        s_ReflectionsShader = reflectionsShader->GetInstanceID();
+        reflectionsData = new SharedMaterialData();
+        materials.loopMaterials[reflectionsData].shader = reflectionsShader;
+        reflectionsMaterial.sharedData = reflectionsData;
+        GameObject* materialObject = MakeGameObject("deferred reflections material");
+        materials.skyObjects[materialObject] = &reflectionsMaterial;
+        s_ReflectionsMaterialObject = materialObject->GetInstanceID();
+        SetReflectionsPassCount(2);
+        BuiltinShaderMaterialServices services;
+        services.getActivePassCount = [](int32_t shader) { return shader == s_ReflectionsShader ? s_ReflectionsPassCount : 2; };
+        services.createMaterial = [](int32_t shader) {
+            return shader == s_ReflectionsShader ? s_ReflectionsMaterialObject : shader == s_LegacyShader ? s_LegacyMaterialObject : s_ShadingMaterialObject;
+        };
+        SetBuiltinShaderMaterialServices(services);
+        BuiltinShaderSettings& reflections = settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections);
+        savedReflections = reflections;
+        reflections.m_Shader = PPtr<Object>(s_ReflectionsShader);
+        reflections.m_Mode = 1;
+
+        cubeNames[GetBlackCubeTextureID().m_ID] = "black";
+        const auto logging = materials.onApply;
+        materials.onApply = [this, logging](const ShaderPassContext& context, int pass) {
+            if (materials.appliedPasses.back().material == reflectionsData)
+                s_Log.push_back(DescribeReflectionsPass(context, pass));
+            else
+                logging(context, pass);
+        };
+        // Camera event 21 runs with the reflections buffer bound.
+        GetCameraRenderHooks().runCommandBuffers = [](Camera&, int event) {
+            if (event == 21)
+                s_ReflectionsBuffer = RenderTexture::GetActive();
+            s_Log.push_back("event " + std::to_string(event));
+        };
+        s_ReflectionsBuffer = nullptr;
+    }
+    void TearDown() override
+    {
+        settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections) = savedReflections;
+        ReleaseSharedMaterialData(reflectionsData);
+        ReleaseBuiltinTextures();
+        DeferredRenderLoopTest::TearDown();
+    }
+    void SetReflectionsPassCount(int count)
+    {
+        s_ReflectionsPassCount = count;
+        materials.loopShaders[reflectionsShader] = TestLoopShader::Forward(std::vector<int>(size_t(count), 0));
+    }
+    static std::string Number(float value)
+    {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    }
+    std::string DescribeReflectionsPass(const ShaderPassContext& context, int pass)
+    {
+        const RenderTexture* active = RenderTexture::GetActive();
+        std::string line = "reflections pass " + std::to_string(pass) + " into " +
+                           (active == nullptr ? std::string("the back buffer") : active == s_ReflectionsBuffer ? std::string("the buffer") : std::string("the light target")) +
+                           " quad " + std::to_string(int(SheetFloat(context, "_LightAsQuad"))) + " blend " + std::to_string(int(SheetFloat(context, "_SrcBlend"))) + "/" +
+                           std::to_string(int(SheetFloat(context, "_DstBlend")));
+        if (pass == 1)
+        {
+            const int index = context.properties.FindPropertyIndex(GetPropertyNameID("_CameraReflectionsTexture"), kShaderPropTexture);
+            const bool readsBuffer = index >= 0 && s_ReflectionsBuffer != nullptr &&
+                                     context.properties.GetTextureValue(index)->textureID == s_ReflectionsBuffer->GetTextureID().m_ID;
+            return line + (readsBuffer ? " reads the buffer" : " reads no buffer");
+        }
+        const BuiltinShaderParams& builtins = device.GetBuiltinParams();
+        const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+        uint32_t cube = 0;
+        std::memcpy(&cube, &builtins.textures[slots.specCubeTexture[0]], sizeof(cube));
+        const auto named = cubeNames.find(cube);
+        return line + " cube " + (named != cubeNames.end() ? named->second : std::to_string(cube)) + " box max " +
+               Number(builtins.vectors[slots.specCubeBoxMax[0]][0]) + " blend distance " + Number(builtins.vectors[slots.specCubeProbePosition[1]][3]);
+    }
+    // The log from camera event 21 up to the lights (event 6).
+    static std::vector<std::string> ReflectionsLog()
+    {
+        const auto first = std::find(s_Log.begin(), s_Log.end(), "event 21");
+        return std::vector<std::string>(first, std::find(first, s_Log.end(), "event 6"));
+    }
+    VisibleReflectionProbe MakeVisibleProbe(const Vector3f& center, float extent, float blendDistance, int importance, const char* name)
+    {
+        VisibleReflectionProbe probe;
+        probe.box = AABB(center, Vector3f(extent, extent, extent));
+        probe.record.texture = MakeTexture(4, 4)->GetTextureID().m_ID;
+        probe.record.blendDistance = blendDistance;
+        probe.record.importance = importance;
+        probe.record.probeMatrix.SetTranslate(center);
+        cubeNames[probe.record.texture] = name;
+        return probe;
+    }
+
+    Shader* reflectionsShader = nullptr;
+    SharedMaterialData* reflectionsData = nullptr;
+    TestSkyMaterial reflectionsMaterial;
+    BuiltinShaderSettings savedReflections;
+    std::map<uint32_t, std::string> cubeNames;
+};
+
+const char* const kReflectionsStencil = "stencil ref 128 read 128 write 255 func 3 pass 0 zfail 0";
+
+// With no visible probe the buffer holds the default reflection alone: the sky's cube
+// over every G-buffer pixel as a quad (blend one, zero; an infinite box), composited into
+// the light target with the second pass. When the default is the black cube, or there is
+// none, nothing is drawn into the buffer. A reflections shader of one pass renders the
+// buffer but never composites it.
+TEST_F(DeferredReflectionsTest, WithoutProbesTheBufferHoldsTheDefaultReflectionAlone)
+{
+    const uint32_t sky = MakeTexture(8, 8)->GetTextureID().m_ID;
+    cubeNames[sky] = "sky";
+    const uint32_t black = GetBlackCubeTextureID().m_ID;
+    const std::vector<std::string> skyPass = {"reflections pass 0 into the buffer quad 1 blend 1/0 cube sky box max inf blend distance 1", kReflectionsStencil,
+                                              "quad"};
+    const std::vector<std::string> composite = {"reflections pass 1 into the light target quad 1 blend 2/0 reads the buffer", "quad"};
+    struct Case
+    {
+        const char* what;
+        uint32_t defaultCube;
+        int passes;
+        bool drawsSky, composites;
+    };
+    const Case cases[] = {
+        {"the sky", sky, 2, true, true},
+        {"the black cube", black, 2, false, true},
+        {"no default reflection", 0, 2, false, true},
+        {"the sky, a shader of one pass", sky, 1, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetReflectionsPassCount(c.passes);
+        RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
+        context.sharedRenderData->reflectionProbeData.defaultBlock = MakeDefaultReflectionBlock(c.defaultCube, Vector4f(1, 1, 0, 0));
+        s_Log.clear();
+        device.ClearCalls();
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+
+        std::vector<std::string> expected = {"event 21", "stencil off"};
+        if (c.drawsSky)
+            expected.insert(expected.end(), skyPass.begin(), skyPass.end());
+        expected.insert(expected.end(), {"stencil off", "event 22"});
+        if (c.composites)
+            expected.insert(expected.end(), composite.begin(), composite.end());
+        EXPECT_EQ(ReflectionsLog(), expected);
+        ASSERT_NE(s_ReflectionsBuffer, nullptr);
+        EXPECT_STREQ(s_ReflectionsBuffer->GetName(), "Deferred Reflections");
+        EXPECT_EQ(device.CountCalls("MarkActiveTargetsClean"), c.composites ? 1 : 0);
+    }
+}
+
+// Every visible probe draws over the default reflection, less important ones first, with
+// its own cube and box; a blend distance of 0 reaches the shader as 0.001, a larger one
+// as it is. Both boxes reach from before the near plane beyond the far one: each is
+// drawn as a quad.
+TEST_F(DeferredReflectionsTest, EachProbeHandsItsCubeAndBlendDistanceToTheShader)
+{
+    const uint32_t sky = MakeTexture(8, 8)->GetTextureID().m_ID;
+    cubeNames[sky] = "sky";
+    RenderLoopContext& context = MakeContext({MakeMaterial(0, true)});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    shared.reflectionProbeData.defaultBlock = MakeDefaultReflectionBlock(sky, Vector4f(1, 1, 0, 0));
+    const Vector3f ahead = camera->GetPosition() - 20.0f * camera->GetCameraToWorldMatrix().GetAxis(2);
+    const float far = camera->GetFar();
+    shared.reflectionProbes.push_back(MakeVisibleProbe(ahead, 4 * far, 0.5f, 1, "blended"));
+    shared.reflectionProbes.push_back(MakeVisibleProbe(ahead, 3 * far, 0.0f, 0, "sharp"));
+    dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+    GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+
+    const std::vector<std::string> expected = {
+        "event 21", "stencil off",
+        "reflections pass 0 into the buffer quad 1 blend 1/0 cube sky box max inf blend distance 1", kReflectionsStencil, "quad",
+        "reflections pass 0 into the buffer quad 1 blend 5/10 cube sharp box max " + Number(ahead.x + 3 * far) + " blend distance 0.001", kReflectionsStencil, "quad",
+        "reflections pass 0 into the buffer quad 1 blend 5/10 cube blended box max " + Number(ahead.x + 4 * far) + " blend distance 0.5", kReflectionsStencil, "quad",
+        "stencil off", "event 22",
+        "reflections pass 1 into the light target quad 1 blend 2/0 reads the buffer", "quad",
+    };
+    EXPECT_EQ(ReflectionsLog(), expected);
+}
+} // namespace
