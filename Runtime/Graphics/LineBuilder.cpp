@@ -14,10 +14,28 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
+// std::fmax and std::fmin with their exact results, inline: ordered operands take the
+// processor's max and min (the second operand wins a tie such as -0 and +0, as the C
+// library's does on this target), NaN operands go to the library. The builder clamps a
+// dozen times per point, and a call each time spills every float register.
+inline float MaxFloat(float x, float y)
+{
+    if (__builtin_expect(std::isunordered(x, y), 0))
+        return std::fmax(x, y);
+    return x > y ? x : y;
+}
+
+inline float MinFloat(float x, float y)
+{
+    if (__builtin_expect(std::isunordered(x, y), 0))
+        return std::fmin(x, y);
+    return x < y ? x : y;
+}
+
 // NaN goes to the low bound, so a degenerate slope never survives as NaN.
 float ClampFloat(float value, float low, float high)
 {
-    return std::fmin(std::fmax(value, low), high);
+    return MinFloat(MaxFloat(value, low), high);
 }
 
 // The 2D vector scaled to unit length; a zero vector is left as it is.
@@ -43,7 +61,7 @@ void Rotate(const float n[2], float angle, float out[2])
 // The signed value pushed at least 0.01 away from zero; zero counts as positive.
 float AwayFromZero(float value)
 {
-    return std::copysign(std::fmax(std::fabs(value), 0.01f), value);
+    return std::copysign(MaxFloat(std::fabs(value), 0.01f), value);
 }
 
 Vector3f PointXYZ(const LinePoints& line, int32_t i)
@@ -51,18 +69,46 @@ Vector3f PointXYZ(const LinePoints& line, int32_t i)
     return Vector3f(line.points[i][0], line.points[i][1], line.points[i][2]);
 }
 
-void WritePair(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& first, const Vector3f& second, float vFirst, float vSecond, float u,
-               ColorRGBA32 color, bool lit, const float pairVector[2])
+// The two vertex layouts, inlined into the emitters: a pair is the builder's unit of work.
+[[gnu::always_inline]] inline void WritePlainVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
+{
+    const Vector3f p = output.MultiplyPoint3(position);
+    const float uv[2] = {u, v};
+    std::memcpy(cursor, &p.x, 12);
+    std::memcpy(cursor + 12, &color, 4);
+    std::memcpy(cursor + 16, uv, 8);
+    cursor += kLineVertexSize;
+}
+
+[[gnu::always_inline]] inline void WriteLitVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v,
+                                                  const float pairVector[2])
+{
+    const Vector3f p = output.MultiplyPoint3(position);
+    const Vector3f normal = output.GetAxis(2);
+    const Vector3f tangent = output.MultiplyVector3(Vector3f(pairVector[1], -pairVector[0], 0.0f));
+    const float tangentW = 1.0f;
+    const float uv[2] = {u, v};
+    std::memcpy(cursor, &p.x, 12);
+    std::memcpy(cursor + 12, &normal.x, 12);
+    std::memcpy(cursor + 24, &tangent.x, 12);
+    std::memcpy(cursor + 36, &tangentW, 4);
+    std::memcpy(cursor + 40, &color, 4);
+    std::memcpy(cursor + 44, uv, 8);
+    cursor += kLineVertexLitSize;
+}
+
+[[gnu::always_inline]] inline void WritePair(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& first, const Vector3f& second, float vFirst,
+                                             float vSecond, float u, ColorRGBA32 color, bool lit, const float pairVector[2])
 {
     if (lit)
     {
-        LineBuilder::WriteVertexLit(cursor, output, first, color, u, vFirst, pairVector);
-        LineBuilder::WriteVertexLit(cursor, output, second, color, u, vSecond, pairVector);
+        WriteLitVertex(cursor, output, first, color, u, vFirst, pairVector);
+        WriteLitVertex(cursor, output, second, color, u, vSecond, pairVector);
     }
     else
     {
-        LineBuilder::WriteVertex(cursor, output, first, color, u, vFirst);
-        LineBuilder::WriteVertex(cursor, output, second, color, u, vSecond);
+        WritePlainVertex(cursor, output, first, color, u, vFirst);
+        WritePlainVertex(cursor, output, second, color, u, vSecond);
     }
 }
 } // namespace
@@ -162,7 +208,7 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
         {
             float* previous = line.normals[i - 1];
             const float mean[2] = {(previous[0] + normal[0]) * 0.5f, (previous[1] + normal[1]) * 0.5f};
-            const float s = 2.0f * std::fmax(line.widthRatios[i] - 0.5f, 0.0f);
+            const float s = 2.0f * MaxFloat(line.widthRatios[i] - 0.5f, 0.0f);
             for (float* n : {previous, normal})
             {
                 float bent[2] = {mean[0] + (n[0] - mean[0]) * s, mean[1] + (n[1] - mean[1]) * s};
@@ -183,7 +229,7 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
         {
             const float* a = line.normals[k + 1];
             const float* b = line.normals[k + 2];
-            const float limit = std::fmax(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
+            const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
             const float sa = ClampFloat(-a[0] / a[1], -100000.0f, 100000.0f);
             const float sb = ClampFloat(-b[0] / b[1], -100000.0f, 100000.0f);
             float* offset = line.cornerOffsets[k];
@@ -199,7 +245,7 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
                 const float meet[2] = {x, ca + sa * x};
                 const float dx = b[0] - a[0], dy = b[1] - a[1];
                 const float sx = a[0] + b[0], sy = a[1] + b[1];
-                const float f = std::fmin(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+                const float f = MinFloat(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
                 offset[0] = -a[0] + f * (meet[0] + a[0]);
                 offset[1] = -a[1] + f * (meet[1] + a[1]);
             }
@@ -212,34 +258,18 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
             }
         }
     }
-    return std::fmax(total, 1e-6f);
+    return MaxFloat(total, 1e-6f);
 }
 
 void LineBuilder::WriteVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
 {
-    const Vector3f p = output.MultiplyPoint3(position);
-    const float uv[2] = {u, v};
-    std::memcpy(cursor, &p.x, 12);
-    std::memcpy(cursor + 12, &color, 4);
-    std::memcpy(cursor + 16, uv, 8);
-    cursor += kLineVertexSize;
+    WritePlainVertex(cursor, output, position, color, u, v);
 }
 
 void LineBuilder::WriteVertexLit(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v,
                                  const float pairVector[2])
 {
-    const Vector3f p = output.MultiplyPoint3(position);
-    const Vector3f normal = output.GetAxis(2);
-    const Vector3f tangent = output.MultiplyVector3(Vector3f(pairVector[1], -pairVector[0], 0.0f));
-    const float tangentW = 1.0f;
-    const float uv[2] = {u, v};
-    std::memcpy(cursor, &p.x, 12);
-    std::memcpy(cursor + 12, &normal.x, 12);
-    std::memcpy(cursor + 24, &tangent.x, 12);
-    std::memcpy(cursor + 36, &tangentW, 4);
-    std::memcpy(cursor + 40, &color, 4);
-    std::memcpy(cursor + 44, uv, 8);
-    cursor += kLineVertexLitSize;
+    WriteLitVertex(cursor, output, position, color, u, v, pairVector);
 }
 
 void LineBuilder::EmitCorner(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
@@ -362,19 +392,38 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     float distance = 0.0f;
     for (int32_t i = 0; i < firstPoint; ++i)
         distance += line.segmentLengths[i];
-    for (int32_t i = firstPoint; i < endPoint; ++i)
+    const Gradient& gradient = parameters.colorGradient;
+    const bool stepped = gradient.m_Mode != kGradientModeBlend;
+    // Four points at a time, so that the gradient places four times in one walk of its keys.
+    for (int32_t start = firstPoint; start < endPoint; start += 4)
     {
-        distance += line.segmentLengths[i];
-        const float t = perSegment ? float(i) / float(e - 1) : distance / scale;
-        const float clamped = ClampFloat(t, 0.0f, 1.0f);
-        const float u = scaled ? t * scale : t;
-        const ColorRGBA32 color = ColorRGBA32::FromColorRGBAf(parameters.colorGradient.Evaluate(clamped));
-        // Point i of a loop stands for position i - 1, the closing point for position 0.
-        const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
-        const float factor = widths != nullptr ? widths[position] : 1.0f;
-        const float width = parameters.widthCurve.EvaluateUncached(clamped) * widthMultiplier * factor;
-        line.points[i][2] += width * depthBias;
-        EmitPoint(i, cursor, outputMatrix, line, width, u, color, lit);
+        const int32_t lanes = std::min<int32_t>(4, endPoint - start);
+        float clamped[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float us[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int32_t lane = 0; lane < lanes; ++lane)
+        {
+            const int32_t i = start + lane;
+            distance += line.segmentLengths[i];
+            const float t = perSegment ? float(i) / float(e - 1) : distance / scale;
+            clamped[lane] = ClampFloat(t, 0.0f, 1.0f);
+            us[lane] = scaled ? t * scale : t;
+        }
+        ColorRGBAf colors[4];
+        if (stepped)
+            Gradient::EvaluateFixed4(gradient, clamped, colors);
+        else
+            Gradient::EvaluateBlend4(gradient, clamped, colors);
+        for (int32_t lane = 0; lane < lanes; ++lane)
+        {
+            const int32_t i = start + lane;
+            const ColorRGBA32 color = ColorRGBA32::FromColorRGBAf(colors[lane]);
+            // Point i of a loop stands for position i - 1, the closing point for position 0.
+            const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
+            const float factor = widths != nullptr ? widths[position] : 1.0f;
+            const float width = parameters.widthCurve.EvaluateUncached(clamped[lane]) * widthMultiplier * factor;
+            line.points[i][2] += width * depthBias;
+            EmitPoint(i, cursor, outputMatrix, line, width, us[lane], color, lit);
+        }
     }
     FreeLabeled(block, kMemTempAlloc);
     return vertexCount;

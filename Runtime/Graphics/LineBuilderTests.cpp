@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Graphics/LineParameters.h"
@@ -247,4 +248,56 @@ TEST(LineBuilder, LitVerticesCarryTheOutputZAxisAsNormalAndATangent)
     EXPECT_NEAR(1.0f, line.Float(0, 24), kTolerance);
     EXPECT_NEAR(0.0f, line.Float(0, 28), kTolerance);
     EXPECT_EQ(1.0f, line.Float(0, 36));
+}
+
+// Each point's pair carries the gradient's colour and the curve's width at the point's
+// place on the line, for blended and stepped gradients and for every count of points left
+// over after the builder's blocks of four. A point at NaN makes the total length NaN,
+// which takes the length floor: the point before it lies far past the end (clamped to
+// 1), the points from it on at NaN places (clamped to the start).
+TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
+{
+    const struct
+    {
+        int32_t gradientMode;
+        int count;
+        bool nanPoint;
+    } cases[] = {
+        {kGradientModeBlend, 2, false}, {kGradientModeBlend, 3, false}, {kGradientModeBlend, 4, false},
+        {kGradientModeBlend, 5, false}, {kGradientModeBlend, 9, false}, {kGradientModeFixed, 6, false},
+        {kGradientModeFixed, 7, false}, {kGradientModeBlend, 6, true},
+    };
+    for (const auto& c : cases)
+    {
+        LineParameters parameters = UnitLine();
+        parameters.widthCurve = AnimationCurve();
+        parameters.widthCurve.AddKey(AnimationCurve::Keyframe(0.0f, 2.0f));
+        parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
+        const GradientColorKey colors[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.3f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
+        parameters.colorGradient.SetColorKeys(colors, 3);
+        parameters.colorGradient.m_Mode = c.gradientMode;
+        parameters.textureMode = c.nanPoint ? kLineTextureStretch : kLineTextureDistributePerSegment;
+        std::vector<Vector3f> points;
+        for (int i = 0; i < c.count; ++i)
+            points.push_back(Vector3f(float(i), 0, 0));
+        if (c.nanPoint)
+            points[2].y = std::numeric_limits<float>::quiet_NaN();
+        const BuiltLine line = Build(parameters, points, false);
+        for (int i = 0; i < c.count; ++i)
+        {
+            const float t = c.nanPoint ? (i == 1 ? 1.0f : 0.0f) : float(i) / float(c.count - 1);
+            const ColorRGBA32 expected = ColorRGBA32::FromColorRGBAf(parameters.colorGradient.Evaluate(t));
+            for (uint32_t vertex : {uint32_t(i * 2), uint32_t(i * 2 + 1)})
+            {
+                ColorRGBA32 color;
+                std::memcpy(&color, line.bytes.data() + vertex * line.stride + 12, 4);
+                EXPECT_EQ(0, std::memcmp(&expected, &color, 4)) << c.count << " points, mode " << c.gradientMode << ", point " << i;
+            }
+            if (i == 0 || i == c.count - 1 || c.nanPoint)
+                continue;
+            // A straight interior pair lies one half width either side of its point.
+            const float width = parameters.widthCurve.EvaluateUncached(t);
+            EXPECT_NEAR(width, std::fabs(line.Position(uint32_t(i * 2)).y - line.Position(uint32_t(i * 2 + 1)).y), kTolerance) << c.count << " points, point " << i;
+        }
+    }
 }
