@@ -203,21 +203,78 @@ void main()
     return kSource;
 }
 
+// The shadow of a spot or point light at a world position, 1 where lit and the light's
+// shadow strength ("_LightShadowData" x) where not. A spot light (SHADOWS_DEPTH) compares
+// the point's depth in its map by hand; a point light (SHADOWS_CUBE) compares the point's
+// distance from the light, over the range and shortened by the bias factor
+// ("_LightProjectionParams" w), with the distance its cube holds in that direction. With
+// SHADOWS_SOFT four taps around the point are averaged: a texel apart in the spot's map,
+// a hundredth of the distance apart around the cube's direction.
+const char* const kLocalLightShadowFunctions = R"(#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+uniform highp vec4 _LightShadowData;
+#endif
+#if defined(SHADOWS_DEPTH)
+uniform highp mat4 nuvro_WorldToShadow0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _ShadowOffsets[4];
+float ShadowTap(highp vec3 coord)
+{
+    return coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+}
+#endif
+#if defined(SHADOWS_CUBE)
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightProjectionParams;
+float CubeShadowTap(highp vec3 direction, highp float distance)
+{
+    return distance <= texture(_ShadowMapTexture, direction).r ? 1.0 : 0.0;
+}
+#endif
+float LocalLightShadow(highp vec3 world)
+{
+#if defined(SHADOWS_DEPTH)
+    highp vec4 coord = nuvro_WorldToShadow0 * vec4(world, 1.0);
+    highp vec3 point = coord.xyz / coord.w;
+#if defined(SHADOWS_SOFT)
+    float lit = 0.25 * (ShadowTap(point + _ShadowOffsets[0].xyz) + ShadowTap(point + _ShadowOffsets[1].xyz) + ShadowTap(point + _ShadowOffsets[2].xyz) +
+                        ShadowTap(point + _ShadowOffsets[3].xyz));
+#else
+    float lit = ShadowTap(point);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#elif defined(SHADOWS_CUBE)
+    highp vec3 direction = world - _LightPositionRange.xyz;
+    highp float distance = length(direction) * _LightPositionRange.w * _LightProjectionParams.w;
+#if defined(SHADOWS_SOFT)
+    highp float apart = 0.01 * length(direction);
+    float lit = 0.25 * (CubeShadowTap(direction + vec3(apart, apart, apart), distance) + CubeShadowTap(direction + vec3(-apart, -apart, apart), distance) +
+                        CubeShadowTap(direction + vec3(-apart, apart, -apart), distance) + CubeShadowTap(direction + vec3(apart, -apart, -apart), distance));
+#else
+    float lit = CubeShadowTap(direction, distance);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#else
+    return 1.0;
+#endif
+}
+)";
+
 const std::string& StandardForwardAddStage()
 {
     // One more light added over the base: a point light whose strength falls from its
     // position to nothing at its range (the light matrix scales the range to one), or a
     // spot light, whose light also keeps inside its cone with the soft spot's edge: the
     // light matrix's w is 2 z / cot(half angle), so x / w and y / w lie within the circle
-    // of radius one half in front of the light.
-    static const std::string kSource = R"(#ifdef FRAGMENT
+    // of radius one half in front of the light. A shadowed light's shadow scales its light.
+    static const std::string kSource = std::string(R"(#ifdef FRAGMENT
 precision highp float;
 uniform lowp sampler2D _MainTex;
 uniform mediump vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
 uniform highp mat4 nuvro_WorldToLight;
-in highp vec3 vs_WORLD;
+)") + kLocalLightShadowFunctions + R"(in highp vec3 vs_WORLD;
 in highp vec3 vs_NORMAL;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out mediump vec4 SV_Target0;
@@ -236,6 +293,7 @@ void main()
     highp vec4 cone = nuvro_WorldToLight * vec4(vs_WORLD, 1.0);
     diffuse *= cone.w > 0.0 ? SpotConeEdge(2.0 * length(cone.xy / cone.w)) : 0.0;
 #endif
+    diffuse *= LocalLightShadow(vs_WORLD);
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
 }
 #endif
@@ -352,7 +410,12 @@ std::vector<BuiltinProgramVariant> GetStandardForwardBasePrograms()
 std::vector<BuiltinProgramVariant> GetStandardForwardAddPrograms()
 {
     std::vector<BuiltinProgramVariant> programs;
-    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"SPOT"}})
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{},
+                                                                                          {"SPOT"},
+                                                                                          {"SHADOWS_CUBE"},
+                                                                                          {"SHADOWS_CUBE", "SHADOWS_SOFT"},
+                                                                                          {"SPOT", "SHADOWS_DEPTH"},
+                                                                                          {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}})
         programs.push_back({keywords, WithKeywords(keywords, StandardVertexStage() + StandardForwardAddStage())});
     return programs;
 }
@@ -416,10 +479,12 @@ const std::string& DeferredLightStage()
     // (SHADOWS_SCREEN) takes its light at each pixel from the screen-space shadows collected
     // for it, which hold 1 where lit and the shadow's strength where not. A shadowed spot
     // light (SHADOWS_DEPTH) compares the point's depth in its shadow map by hand, over four
-    // taps when SHADOWS_SOFT asks for soft edges, as the forward base pass does. Added into an HDR
+    // taps when SHADOWS_SOFT asks for soft edges, as the forward base pass does; a shadowed
+    // point light (SHADOWS_CUBE) compares its distance with the one its cube holds, as the
+    // pass for further lights does. Added into an HDR
     // light buffer, multiplied into an LDR one as 2^-light. The light pre-pass (NUVRO_LIGHT_PREPASS) lights white from the
     // normals buffer: its objects' final pass multiplies the light by their albedo.
-    static const std::string kSource = R"(#ifdef FRAGMENT
+    static const std::string kSource = std::string(R"(#ifdef FRAGMENT
 precision highp float;
 uniform highp sampler2D _CameraDepthTexture;
 #if defined(NUVRO_LIGHT_PREPASS)
@@ -441,32 +506,8 @@ uniform lowp sampler2D _LightTexture0;
 #if defined(SHADOWS_SCREEN)
 uniform mediump sampler2D _ShadowMapTexture;
 #endif
-#if defined(SHADOWS_DEPTH)
-uniform highp mat4 nuvro_WorldToShadow0;
-uniform highp sampler2D _ShadowMapTexture;
-uniform highp vec4 _ShadowOffsets[4];
-uniform highp vec4 _LightShadowData;
-#endif
-in highp vec3 vs_RAY;
+)") + kLocalLightShadowFunctions + R"(in highp vec3 vs_RAY;
 layout(location = 0) out mediump vec4 SV_Target0;
-#if defined(SHADOWS_DEPTH)
-float ShadowTap(highp vec3 coord)
-{
-    return coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
-}
-float DepthShadow(highp vec3 world)
-{
-    highp vec4 coord = nuvro_WorldToShadow0 * vec4(world, 1.0);
-    highp vec3 point = coord.xyz / coord.w;
-#if defined(SHADOWS_SOFT)
-    float lit = 0.25 * (ShadowTap(point + _ShadowOffsets[0].xyz) + ShadowTap(point + _ShadowOffsets[1].xyz) + ShadowTap(point + _ShadowOffsets[2].xyz) +
-                        ShadowTap(point + _ShadowOffsets[3].xyz));
-#else
-    float lit = ShadowTap(point);
-#endif
-    return mix(_LightShadowData.x, 1.0, lit);
-}
-#endif
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
@@ -497,9 +538,7 @@ void main()
     highp vec4 cone = nuvro_WorldToLight * vec4(world, 1.0);
     attenuation *= dot(world - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture(_LightTexture0, cone.xy / cone.w).a : 0.0;
 #endif
-#if defined(SHADOWS_DEPTH)
-    attenuation *= DepthShadow(world);
-#endif
+    attenuation *= LocalLightShadow(world);
 #endif
     highp float diffuse = max(dot(normal, normalize(toLight)), 0.0) * attenuation;
     highp vec3 light = albedo * _LightColor.rgb * diffuse;
@@ -532,17 +571,24 @@ void main()
 )";
     return kSource;
 }
+
+// The light types and the ways their shadows come: the sun's as the screen-space mask
+// (soft or hard, the mask is sampled alike), a spot light's as its own depth map, a point
+// light's as its distance cube.
+const std::vector<std::vector<std::string>>& DeferredLightKeywordSets()
+{
+    static const std::vector<std::vector<std::string>> kSets = {
+        {"DIRECTIONAL"}, {"DIRECTIONAL", "SHADOWS_SCREEN"}, {"DIRECTIONAL", "SHADOWS_SCREEN", "SHADOWS_SOFT"},
+        {"POINT"},       {"POINT", "SHADOWS_CUBE"},         {"POINT", "SHADOWS_CUBE", "SHADOWS_SOFT"},
+        {"SPOT"},        {"SPOT", "SHADOWS_DEPTH"},         {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}};
+    return kSets;
+}
 } // namespace
 
 std::vector<BuiltinProgramVariant> GetDeferredLightPrograms()
 {
     std::vector<BuiltinProgramVariant> programs;
-    // The sun's shadows come as the screen-space mask; soft or hard, the mask is sampled alike.
-    // A spot light's come as its own depth map.
-    const std::vector<std::vector<std::string>> lights = {
-        {"DIRECTIONAL"}, {"DIRECTIONAL", "SHADOWS_SCREEN"}, {"DIRECTIONAL", "SHADOWS_SCREEN", "SHADOWS_SOFT"}, {"POINT"}, {"SPOT"},
-        {"SPOT", "SHADOWS_DEPTH"},       {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}};
-    for (const std::vector<std::string>& light : lights)
+    for (const std::vector<std::string>& light : DeferredLightKeywordSets())
         for (const bool hdr : {false, true})
         {
             std::vector<std::string> keywords = light;
@@ -563,8 +609,8 @@ std::vector<BuiltinProgramVariant> GetPrePassLightPrograms(bool hdr)
     // The pass, not a keyword, tells HDR from LDR here.
     const std::string defines = std::string("#define NUVRO_LIGHT_PREPASS 1\n") + (hdr ? "#define NUVRO_HDR_ON 1\n" : "");
     std::vector<BuiltinProgramVariant> programs;
-    for (const char* type : {"DIRECTIONAL", "POINT", "SPOT"})
-        programs.push_back({{type}, WithKeywords({type}, defines + DeferredScreenVertexStage() + DeferredLightStage())});
+    for (const std::vector<std::string>& light : DeferredLightKeywordSets())
+        programs.push_back({light, WithKeywords(light, defines + DeferredScreenVertexStage() + DeferredLightStage())});
     return programs;
 }
 
@@ -710,28 +756,46 @@ void main()
     return kSource;
 }
 
-const std::string& GetShadowCasterSource()
+std::vector<BuiltinProgramVariant> GetShadowCasterPrograms()
 {
-    // Depth only, from the light's camera the map rendering sets.
-    static const std::string kSource = R"(#version 300 es
-#ifdef VERTEX
+    // From the light's camera the map rendering sets: depth only, or for a point light's
+    // cube (SHADOWS_CUBE) the distance from the light, pushed away by the light's bias
+    // ("nuvro_LightShadowBias" x) and over its range ("_LightPositionRange" w), which is
+    // what the light's shaders compare with; the cube is cleared to 1, as far as the range.
+    static const std::string kSource = R"(#ifdef VERTEX
 uniform highp mat4 nuvro_ObjectToWorld;
 uniform highp mat4 nuvro_MatrixVP;
 in highp vec4 in_POSITION0;
+out highp vec3 vs_WORLD;
 void main()
 {
-    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+    highp vec4 world = nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_WORLD = world.xyz;
+    gl_Position = nuvro_MatrixVP * world;
 }
 #endif
 #ifdef FRAGMENT
-layout(location = 0) out lowp vec4 SV_Target0;
+precision highp float;
+#if defined(SHADOWS_CUBE)
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 nuvro_LightShadowBias;
+#endif
+in highp vec3 vs_WORLD;
+layout(location = 0) out highp vec4 SV_Target0;
 void main()
 {
+#if defined(SHADOWS_CUBE)
+    SV_Target0 = vec4((length(vs_WORLD - _LightPositionRange.xyz) + nuvro_LightShadowBias.x) * _LightPositionRange.w);
+#else
     SV_Target0 = vec4(0.0);
+#endif
 }
 #endif
 )";
-    return kSource;
+    std::vector<BuiltinProgramVariant> programs;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"SHADOWS_CUBE"}})
+        programs.push_back({keywords, WithKeywords(keywords, kSource)});
+    return programs;
 }
 
 std::string GetScreenSpaceShadowsProgram(bool soft)

@@ -27,8 +27,10 @@ struct BuiltinProgramVariant
 // The built-in lit shader ("Standard"): its main directional light's pass in a variant
 // without shadows and one for each way the forward loop hands it the light's shadow
 // (the light's own depth map, hard or soft, or the screen-space mask); its pass for each
-// further light, with a variant for spot lights that keeps their light inside the cone;
-// its shadow caster's depth-only pass.
+// further light, with a variant for spot lights that keeps their light inside the cone,
+// and variants for the shadows of spot lights (SHADOWS_DEPTH) and point lights
+// (SHADOWS_CUBE), hard or soft;
+// its shadow caster's pass, depth only or a point light's distance (SHADOWS_CUBE).
 std::vector<BuiltinProgramVariant> GetStandardForwardBasePrograms();
 std::vector<BuiltinProgramVariant> GetStandardForwardAddPrograms();
 // Its meta pass, which the realtime GI draws a system's albedo and emission with: each
@@ -50,21 +52,24 @@ std::string GetStandardPrePassBaseProgram();
 std::vector<BuiltinProgramVariant> GetStandardPrePassFinalPrograms();
 
 // The deferred shading shader ("Hidden/Internal-DeferredShading"): pass 0 lights the
-// G-buffer pixels with one light, a variant per light type keyword, each also for
-// "NUVRO_HDR_ON"; pass 1 decodes an LDR light buffer ("_LightBuffer") into the target.
+// G-buffer pixels with one light, a variant per light type keyword and way its shadows
+// come (the sun's screen-space mask, a spot light's depth map, a point light's distance
+// cube, hard or soft), each also for "NUVRO_HDR_ON"; pass 1 decodes an LDR light buffer
+// ("_LightBuffer") into the target.
 std::vector<BuiltinProgramVariant> GetDeferredLightPrograms();
 std::string GetDeferredFinalProgram();
 // The light pre-pass's light shader ("Hidden/Internal-PrePassLighting"): one light from
 // the normals buffer and the depth, white (the objects' final pass brings the albedo), a
-// variant per light type keyword; multiplied into an LDR light buffer as 2^-light (pass
-// 0), added into an HDR one (pass 1).
+// variant per light type keyword and way its shadows come, as the deferred shading
+// shader has them; multiplied into an LDR light buffer as 2^-light (pass 0), added into
+// an HDR one (pass 1).
 std::vector<BuiltinProgramVariant> GetPrePassLightPrograms(bool hdr);
 // The deferred reflections shader ("Hidden/Internal-DeferredReflections"): pass 0 draws
 // one reflection (the default one or a probe's box) into the reflections buffer, weighted
 // in its alpha; pass 1 adds that buffer to the light buffer, also for "NUVRO_HDR_ON".
 std::string GetDeferredReflectionProgram();
 std::vector<BuiltinProgramVariant> GetDeferredReflectionCompositePrograms();
-const std::string& GetShadowCasterSource();
+std::vector<BuiltinProgramVariant> GetShadowCasterPrograms();
 
 // The screen-space shadow collection: the full-screen pass that turns the camera's depth
 // and a directional light's cascaded map into a mask of the light's shadow, with one

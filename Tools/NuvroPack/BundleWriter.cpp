@@ -743,7 +743,10 @@ Shader* NewStandardShader()
     forwardAdd.m_State.rtBlend[0].srcBlendAlpha = SerializedShaderFloatValue(kBlendOne);
     forwardAdd.m_State.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(kBlendOne);
 
-    SerializedPass& caster = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kPositionChannels, entries, GetShadowCasterSource()));
+    std::vector<ProgramVariant> casters;
+    for (const BuiltinProgramVariant& program : GetShadowCasterPrograms())
+        casters.push_back({program.keywords, program.text});
+    SerializedPass& caster = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kPositionChannels, casters, entries));
     SetPassTag(caster, "LightMode", "ShadowCaster");
 
     // Both sides, no depth: every chart of the atlas is drawn whatever its winding.

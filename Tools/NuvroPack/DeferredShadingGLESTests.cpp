@@ -239,6 +239,76 @@ TEST_F(DeferredShadingGLESTest, AnHDRCamerasShadowedSunMatchesTheForwardFrame)
     CompareUnderLights({"Sun", "Lamp"}, "HDRShadowedSun");
 }
 
+// A light's shadows made of the kind given.
+void SetShadowType(Light& light, int shadowType)
+{
+    light.EditSharedData().shadowType = shadowType;
+    light.NotifyChanged();
+    light.RefreshDerivedState();
+}
+
+// The lamp raised above the cube's left, reaching the ground to the cube's right, and
+// casting shadows of the kind asked for; the sun casts none.
+void RaiseTheLampWithShadows(Light& light, int shadowType)
+{
+    const std::string name = light.GetGameObject()->GetName();
+    if (name == "Sun")
+        SetShadowType(light, 0);
+    if (name != "Lamp")
+        return;
+    light.GetGameObject()->QueryComponent<Transform>()->SetPosition(Vector3f(-2.0f, 1.5f, -0.5f));
+    light.SetRange(9.0f);
+    SetShadowType(light, shadowType);
+}
+
+// The lamp's shadow of the cube on the ground, hard and soft, in LDR and HDR: drawn
+// deferred the lamp compares each pixel's distance with the one its cube map holds, which
+// the cube's shadow caster wrote face by face, and the frame matches the forward frame,
+// whose pass for further lights samples the same cube. The shadow is really there: with
+// the lamp's shadows off part of the ground is lit brighter, and nowhere darker.
+TEST_F(DeferredShadingGLESTest, TheShadowedLampDrawnDeferredCastsTheCubesShadowAsTheForwardPassDoes)
+{
+    const struct
+    {
+        const char* name;
+        int shadowType;
+        bool hdr;
+        int path;
+    } cases[] = {
+        {"HardShadowedLamp", 1, false, kRenderPathDeferredShading},
+        {"SoftShadowedLamp", 2, false, kRenderPathDeferredShading},
+        {"HDRSoftShadowedLamp", 2, true, kRenderPathDeferredShading},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Shadows = true;
+        m_HDR = c.hdr;
+        Light* lamp = nullptr;
+        CompareUnderLights({"Sun", "Lamp"}, c.name, [&](Light& light) {
+            RaiseTheLampWithShadows(light, c.shadowType);
+            if (std::string(light.GetGameObject()->GetName()) == "Lamp")
+                lamp = &light;
+        }, c.path);
+        ASSERT_NE(lamp, nullptr);
+        const std::vector<uint8_t> shadowed = RenderOnPath(c.path, (std::string(c.name) + "Again.png").c_str());
+        SetShadowType(*lamp, 0);
+        const std::vector<uint8_t> unshadowed = RenderOnPath(c.path, (std::string(c.name) + "Off.png").c_str());
+        int darkened = 0, brightened = 0;
+        for (size_t i = 0; i < shadowed.size(); i += 4)
+            for (size_t channel = 0; channel < 3; ++channel)
+            {
+                darkened += int(unshadowed[i + channel]) - int(shadowed[i + channel]) > 30 ? 1 : 0;
+                brightened += int(shadowed[i + channel]) - int(unshadowed[i + channel]) > kLightBufferTolerance ? 1 : 0;
+            }
+        EXPECT_GT(darkened, kDeferredFrameSize * kDeferredFrameSize / 50) << "the cube's shadow darkens the ground";
+        EXPECT_EQ(brightened, 0) << "a shadow only takes light away";
+        ReleaseBeforeEngineCleanup();
+        m_Objects.clear();
+        m_Target = 0;
+    }
+}
+
 // The light pre-pass: the cube's normals into a pooled buffer, the sun and the lamp's
 // volume lit white from them into the light buffer, then the cube's final pass into the
 // camera's own target multiplies that light by its albedo over the depth the normals pass

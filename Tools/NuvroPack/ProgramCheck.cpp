@@ -219,11 +219,12 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     bool compiles = CompileAndLink(gl, GetErrorShaderSource(), "the built-in shader Hidden/InternalErrorShader", error) &&
                     CompileAndLink(gl, GetClearShaderSource(), "the built-in shader Hidden/InternalClear", error) &&
                     CompileAndLink(gl, GetGUITextureShaderSource(), "the built-in shader Hidden/Internal-GUITexture", error) &&
-                    CompileAndLink(gl, GetShadowCasterSource(), "the built-in shader Standard", error) &&
                     CompileAndLink(gl, GetSpriteShaderSource(), "the built-in shader Sprites/Default", error);
     for (const BuiltinProgramVariant& program : GetStandardForwardBasePrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
     for (const BuiltinProgramVariant& program : GetStandardForwardAddPrograms())
+        compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
+    for (const BuiltinProgramVariant& program : GetShadowCasterPrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
     for (const BuiltinProgramVariant& program : GetStandardDeferredPrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);

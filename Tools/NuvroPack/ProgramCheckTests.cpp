@@ -146,4 +146,45 @@ TEST_F(ProgramCheckTest, TheDeferredLightShaderHasCompilingVariantsForShadowedSp
         EXPECT_EQ(CheckGlslProgram(found->text, "DeferredLight.glsl", error), kProgramsCompile) << error;
     }
 }
+// Each shadowed light keyword set the loops turn on has a program of exactly that set in
+// the shader that draws it, which compiles: a point light's distance cube, hard or soft,
+// drawn deferred (LDR and HDR), by the light pre-pass (both passes) and by the lit
+// shader's pass for further lights, with the caster's variant that writes the distances;
+// the pre-pass's sun and spot lights with their shadows too.
+TEST_F(ProgramCheckTest, EveryShadowedLightKeywordSetHasACompilingProgram)
+{
+    using Sets = std::vector<std::vector<std::string>>;
+    const Sets deferred = {{"POINT", "SHADOWS_CUBE"}, {"POINT", "SHADOWS_CUBE", "SHADOWS_SOFT"}, {"POINT", "SHADOWS_CUBE", "NUVRO_HDR_ON"},
+                           {"POINT", "SHADOWS_CUBE", "SHADOWS_SOFT", "NUVRO_HDR_ON"}};
+    const Sets prePass = {{"POINT", "SHADOWS_CUBE"}, {"POINT", "SHADOWS_CUBE", "SHADOWS_SOFT"}, {"SPOT", "SHADOWS_DEPTH"},
+                          {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}, {"DIRECTIONAL", "SHADOWS_SCREEN"}, {"DIRECTIONAL", "SHADOWS_SCREEN", "SHADOWS_SOFT"}};
+    const Sets forwardAdd = {{"SHADOWS_CUBE"}, {"SHADOWS_CUBE", "SHADOWS_SOFT"}, {"SPOT", "SHADOWS_DEPTH"}, {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}};
+    const Sets caster = {{}, {"SHADOWS_CUBE"}};
+    const struct
+    {
+        const char* shader;
+        std::vector<BuiltinProgramVariant> programs;
+        Sets sets;
+    } cases[] = {
+        {"deferred shading", GetDeferredLightPrograms(), deferred},
+        {"light pre-pass, LDR pass", GetPrePassLightPrograms(false), prePass},
+        {"light pre-pass, HDR pass", GetPrePassLightPrograms(true), prePass},
+        {"further lights", GetStandardForwardAddPrograms(), forwardAdd},
+        {"shadow caster", GetShadowCasterPrograms(), caster},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& keywords : c.sets)
+        {
+            std::string name = std::string(c.shader) + ":";
+            for (const std::string& keyword : keywords)
+                name += " " + keyword;
+            SCOPED_TRACE(name);
+            const auto found = std::find_if(c.programs.begin(), c.programs.end(), [&](const BuiltinProgramVariant& program) {
+                return std::is_permutation(program.keywords.begin(), program.keywords.end(), keywords.begin(), keywords.end());
+            });
+            ASSERT_NE(found, c.programs.end());
+            std::string error;
+            EXPECT_EQ(CheckGlslProgram(found->text, "ShadowedLight.glsl", error), kProgramsCompile) << error;
+        }
+}
 } // namespace

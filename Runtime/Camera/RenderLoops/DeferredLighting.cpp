@@ -34,6 +34,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshDrawing.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
@@ -186,6 +187,9 @@ struct LightingRun
     bool softShadows = true;
     bool localLightShadows = true;
     ForwardShadows shadows; // the fade and cull data the shadow constants are computed from
+    // The device's view and projection as the lighting found them; a light whose map is
+    // rendered gets them back afterwards, since the map leaves its own cameras set.
+    Matrix4x4f view, projection;
     DeferredNames names;
     DeferredMaterial* material = nullptr; // the shading material, or the legacy one
     // The light pre-pass: its own light pass per HDR, no shadowmask keywords or blend
@@ -249,6 +253,9 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
             record.shadowMap = nullptr;
         if (stereo)
             camera.RestoreMatrixState();
+        device.SetProjectionMatrix(run.projection);
+        device.SetViewMatrix(run.view);
+        RefreshCameraClipPlanes(device);
     }
     if (record.shadowMap == nullptr || rendering == nullptr)
     {
@@ -275,7 +282,7 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
     Texture* sampled = screen != nullptr ? screen : record.shadowMap;
     SetShadowKeywords(passContext.keywords, active.type, shadowType, run.shadowProjection, screen != nullptr, shadowType == 2);
     SetupShadowSamplingParams(run.shadows, active, sampled, record.worldToShadow[0], passContext);
-    run.material->SetTexture(run.names.shadowMapTexture, sampled->GetInstanceID(), sampled->GetTextureID().m_ID, 2, passContext);
+    run.material->SetTexture(run.names.shadowMapTexture, sampled->GetInstanceID(), sampled->GetTextureID().m_ID, int(sampled->GetDimension()), passContext);
     result.shadowed = true;
 
     if (entry.cached == nullptr)
@@ -567,6 +574,8 @@ void RunDeferredLights(LightingRun& run)
     run.disabledStencil = CreateDisabledStencil(device);
     {
         SavedMatrices saved(device);
+        run.view = saved.view;
+        run.projection = saved.projection;
         device.SetWorldMatrix(Matrix4x4f(Matrix4x4f::IdentityTag()));
         camera.InvokeRenderEvent(6, passContext);
         ShadowedLightList list;

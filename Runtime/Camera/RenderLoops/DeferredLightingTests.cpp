@@ -277,6 +277,39 @@ TEST_F(DeferredLightShadowsTest, TheBuildAndTheDeviceChooseWhichLightsCastAndHow
     GetGraphicsCaps().softShadowsUnsupported = false;
 }
 
+// A map rendered for a spot or point light leaves its own cameras on the device; the
+// light's volume is drawn with the view and projection the lighting had again, so that it
+// covers the pixels the light reaches rather than where the map's last camera puts it.
+TEST_F(DeferredLightShadowsTest, ALightsVolumeIsDrawnWithTheLightingsMatricesAfterItsMapRenders)
+{
+    for (const int type : {int(kLightSpot), int(kLightPoint)})
+    {
+        RenderLoopContext& context = MakeShadowedScene(type, false);
+        cache.ReleaseAll();
+        Matrix4x4f mapView, mapProjection;
+        mapView.SetTranslate(Vector3f(5, 6, 7));
+        mapProjection.SetOrtho(-1, 1, -1, 1, 0.1f, 3.0f);
+        std::vector<Matrix4x4f> beforeMap, atLightPass;
+        rendering.onRender = [&] {
+            beforeMap = {device.GetViewMatrix(), device.GetProjectionMatrix()};
+            device.SetViewMatrix(mapView);
+            device.SetProjectionMatrix(mapProjection);
+        };
+        materials.onApply = [&](const ShaderPassContext&, int pass) {
+            if (materials.appliedPasses.back().material == shadingData && pass == 0)
+                atLightPass = {device.GetViewMatrix(), device.GetProjectionMatrix()};
+        };
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+        rendering.onRender = nullptr;
+        ASSERT_EQ(beforeMap.size(), 2u) << type << ": the map was rendered";
+        ASSERT_EQ(atLightPass.size(), 2u) << type;
+        EXPECT_TRUE(SameMatrix(atLightPass[0], beforeMap[0])) << type << ": the view";
+        EXPECT_TRUE(SameMatrix(atLightPass[1], beforeMap[1])) << type << ": the projection";
+        cache = ShadowMapCache();
+    }
+}
+
 // A stereo camera's map renders from the combined view of both eyes, and the camera gets
 // its own matrices back afterwards.
 TEST_F(DeferredLightShadowsTest, AStereoCamerasMapRendersFromTheCombinedViewOfBothEyes)

@@ -30,6 +30,8 @@ constexpr uint32_t kShadowMapTargetFlags = 12;
 constexpr int kSinglePassStereoKeyword = 27;
 constexpr int kStereoInstancingKeyword = 29;
 constexpr int kStereoMultiviewKeyword = 30;
+constexpr int kShadowsDepthKeyword = 5;
+constexpr int kShadowsCubeKeyword = 7;
 
 // One drawing job of a pass: a private pass context and views into the header.
 struct ShadowMapJobHeaderScratch
@@ -84,6 +86,11 @@ void DrawShadowPass(ShadowMapJobHeader& header, GfxDevice& device, ShaderPassCon
     copy.CopyFrom(passContext);
     copy.keywords.Disable(kStereoInstancingKeyword);
     copy.keywords.Disable(kStereoMultiviewKeyword);
+    // The casters write what the light's shaders read back: a point light's cube holds
+    // distances from the light, every other map depth.
+    const bool cube = header.lightType == kLightPoint;
+    copy.keywords.Disable(cube ? kShadowsDepthKeyword : kShadowsCubeKeyword);
+    copy.keywords.Enable(cube ? kShadowsCubeKeyword : kShadowsDepthKeyword);
     dynamic_array<ShadowMapJobHeaderScratch*> scratches(kMemTempJobAlloc);
     dynamic_array<GfxRenderJob> jobs(kMemTempJobAlloc);
     int start = 0;

@@ -411,4 +411,76 @@ TEST_F(ShadowMapRenderingTest, AVRDeviceMayAskForPlainDepthOnDevicesThatKeepTheH
     SetIVRDevice(nullptr);
     logging.SetRenderer(saved);
 }
+// The casters draw with the keyword of what the map holds, whatever the caller's pass
+// context has on: a point light's cube SHADOWS_CUBE (the distances from the light, with
+// its position and range set), every other map SHADOWS_DEPTH. The caller's keywords stay.
+TEST_F(ShadowMapRenderingTest, TheCastersDrawWithTheKeywordOfWhatTheMapHolds)
+{
+    constexpr int kDepth = 5, kCube = 7;
+    TestTerrainManager terrains;
+    SetITerrainManager(&terrains);
+    SharedMaterialData* patchMaterial = new SharedMaterialData();
+    Shader* patchShader = reinterpret_cast<Shader*>(uintptr_t(0x6000));
+    materials.loopShaders[patchShader] = TestLoopShader::Forward({8});
+    materials.loopMaterials[patchMaterial].shader = patchShader;
+    terrains.shadowPatchMaterial = patchMaterial;
+    terrains.shadowPatchBounds = {caster};
+    CullResults results;
+    alignas(8) static char s_Records[8];
+    results.terrainRecords = reinterpret_cast<TerrainCullRecords*>(s_Records);
+    const int positionRange = GetBuiltinVectorSlots().lightPositionRange;
+    ASSERT_GE(positionRange, 0);
+
+    const struct
+    {
+        const char* name;
+        int type;
+        int callersKeyword; // on in the caller's context beforehand
+        int drawnKeyword, offKeyword;
+    } cases[] = {
+        {"point light", kLightPoint, kDepth, kCube, kDepth},
+        {"spot light", kLightSpot, kCube, kDepth, kCube},
+    };
+    for (const auto& c : cases)
+    {
+        SharedLightData* light = Light(c.type);
+        ShadowMapJobHeader* header = Projected(light, 256, 1);
+        header->cullResults = &results;
+        if (c.type == kLightPoint)
+        {
+            header->cube = true;
+            header->textureFormat = kShadowMapFormatRHalf;
+        }
+        context.keywords.Reset();
+        context.keywords.Enable(c.callersKeyword);
+        std::vector<std::pair<bool, bool>> drawn; // the drawn keyword on, the other off
+        std::vector<Vector4f> drawnPositionRange;
+        materials.onApply = [&](const ShaderPassContext& passContext, int) {
+            drawn.push_back({passContext.keywords.IsEnabled(c.drawnKeyword), !passContext.keywords.IsEnabled(c.offKeyword)});
+            const float* v = logging.GetBuiltinParams().vectors[positionRange];
+            drawnPositionRange.push_back(Vector4f(v[0], v[1], v[2], v[3]));
+        };
+        RenderTexture* map = RenderShadowMap(*header, context, 0);
+        materials.onApply = nullptr;
+        ASSERT_NE(map, nullptr) << c.name;
+        ASSERT_FALSE(drawn.empty()) << c.name << ": the patch was drawn";
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            EXPECT_EQ(drawn[i], std::make_pair(true, true)) << c.name << ", draw " << i;
+            if (c.type == kLightPoint)
+            {
+                EXPECT_EQ(drawnPositionRange[i], Vector4f(0, 10, 0, 1.0f / 20.0f)) << c.name << ", draw " << i;
+            }
+        }
+        EXPECT_TRUE(context.keywords.IsEnabled(c.callersKeyword)) << c.name << ": the caller's keywords stay";
+        EXPECT_FALSE(context.keywords.IsEnabled(c.drawnKeyword)) << c.name;
+        pool.ReleaseTempBuffer(map);
+        header->queue.Cleanup(false);
+    }
+    context.keywords.Reset();
+    results.terrainRecords = nullptr;
+    SetITerrainManager(nullptr);
+    delete patchMaterial;
+}
+
 } // namespace
