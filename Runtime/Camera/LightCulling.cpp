@@ -236,16 +236,21 @@ void LightCullingJob(LightCullJobData& job, int rangeIndex)
     const ShadowCullData& data = *job.shadowCullData;
     const GatheredLights& gathered = *job.gathered;
     const int eyes = data.isStereo != 0 ? 2 : 1;
-    PlaneBlock planeBlocks[(kMaxCullingPlanes + 3) / 4];
-    const int planeCount = PrepareOptimizedPlanes(parameters.cullingPlanes, std::min(parameters.cullingPlaneCount, kMaxCullingPlanes), planeBlocks);
+    const int planeCount = std::min(parameters.cullingPlaneCount, kMaxCullingPlanes);
+    // The spheres' distances outside the planes, a batch at a time.
+    constexpr int32_t kBatch = 64;
+    float distances[kBatch];
     int32_t visible = 0, faded = 0;
     for (int32_t j = range.start; j < range.start + range.count; ++j)
     {
+        const int32_t slot = (j - range.start) % kBatch;
+        if (slot == 0)
+            DistancesOutsidePlanes(&gathered.spheres[j], std::min(kBatch, range.start + range.count - j), parameters.cullingPlanes, planeCount, distances);
         job.rectMasks[j] = 0;
         const Vector4f& sphere = gathered.spheres[j];
         // The smallest violation over the planes the centre is outside of: a light outside
         // a frustum corner may count as visible although it touches no plane's inside.
-        const float d = DistanceOutsidePlaneBlocks(Vector3f(sphere.x, sphere.y, sphere.z), planeBlocks, planeCount);
+        const float d = distances[slot];
         const float r = sphere.w;
         if (d < r)
         {

@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 // The box is fully outside when even its corner furthest along the normal is behind
@@ -204,6 +205,36 @@ float DistanceOutsidePlaneBlocks(const Vector3f& point, const PlaneBlock* blocks
     return anyNegative ? -closest : 0.0f;
 }
 #endif
+
+void DistancesOutsidePlanes(const Vector4f* points, int count, const Plane* planes, int planeCount, float* distances)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (; i + 4 <= count; i += 4)
+    {
+        // One point per lane.
+        __m128 x = _mm_loadu_ps(&points[i].x), y = _mm_loadu_ps(&points[i + 1].x);
+        __m128 z = _mm_loadu_ps(&points[i + 2].x), w = _mm_loadu_ps(&points[i + 3].x);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        __m128 closest = none, anyBelow = zero;
+        for (int p = 0; p < planeCount; ++p)
+        {
+            const Plane& plane = planes[p];
+            __m128 d = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(plane.normal.x), x), _mm_mul_ps(_mm_set1_ps(plane.normal.y), y));
+            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(_mm_set1_ps(plane.normal.z), z)), _mm_set1_ps(plane.distance));
+            const __m128 below = _mm_cmplt_ps(d, zero);
+            anyBelow = _mm_or_ps(anyBelow, below);
+            closest = _mm_max_ps(closest, _mm_or_ps(_mm_and_ps(below, d), _mm_andnot_ps(below, none)));
+        }
+        _mm_storeu_ps(distances + i, _mm_and_ps(anyBelow, _mm_xor_ps(closest, sign)));
+    }
+#endif
+    for (; i < count; ++i)
+        distances[i] = DistanceOutsidePlanes(Vector3f(points[i].x, points[i].y, points[i].z), planes, planeCount);
+}
 
 bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry, float& exit)
 {

@@ -34,6 +34,9 @@ float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int coun
 // The same for planes prepared into blocks (planeCount a multiple of 4): a repeated plane
 // changes nothing.
 float DistanceOutsidePlaneBlocks(const Vector3f& point, const PlaneBlock* blocks, int planeCount);
+// DistanceOutsidePlanes of each of count points (x, y, z of each; w is not read), four
+// points at a time.
+void DistancesOutsidePlanes(const Vector4f* points, int count, const Plane* planes, int planeCount, float* distances);
 
 // Slab test; entry is negative when the origin is inside the box.
 bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry, float& exit);

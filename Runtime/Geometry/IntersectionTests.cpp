@@ -139,15 +139,25 @@ TEST(PlaneTests, DistanceOutsideBlocksIsThePlaneLoopsBitForBit)
     {
         PlaneBlock blocks[3];
         const int prepared = PrepareOptimizedPlanes(planes.data(), count, blocks);
-        int differences = 0, outside = 0;
+        // The batched form over all points, a count that leaves three past the last four.
+        std::vector<Vector4f> batch;
         for (const Vector3f& point : points)
+            batch.push_back(Vector4f(point.x, point.y, point.z, 1.0f));
+        batch.resize(batch.size() - 1);
+        std::vector<float> batched(batch.size());
+        DistancesOutsidePlanes(batch.data(), int(batch.size()), planes.data(), count, batched.data());
+        int differences = 0, batchDifferences = 0, outside = 0;
+        for (size_t i = 0; i < points.size(); ++i)
         {
-            const float expected = DistanceOutsidePlanes(point, planes.data(), count);
-            const float actual = DistanceOutsidePlaneBlocks(point, blocks, prepared);
+            const float expected = DistanceOutsidePlanes(points[i], planes.data(), count);
+            const float actual = DistanceOutsidePlaneBlocks(points[i], blocks, prepared);
             differences += std::memcmp(&expected, &actual, sizeof(float)) != 0;
+            if (i < batched.size())
+                batchDifferences += std::memcmp(&expected, &batched[i], sizeof(float)) != 0;
             outside += expected > 0.0f;
         }
         EXPECT_EQ(differences, 0) << count << " planes";
+        EXPECT_EQ(batchDifferences, 0) << count << " planes";
         if (count > 0)
         {
             EXPECT_GT(outside, 0) << count << " planes";
