@@ -33,7 +33,30 @@ float SqrDistance(const Vector3f& a, const Vector3f& b)
 
 bool IsBoxOutsidePlane(const AABB& box, const Plane& plane)
 {
-    return !TestPlanesAABBCount(box, &plane, 1);
+    return IsAABBOutsidePlane(box, plane);
+}
+
+// The node tests of IsNodeVisible, inlined into the culling loops.
+[[gnu::always_inline]] inline bool PassesNodeTests(const SceneNode& node, const CullingParameters& parameters, const LODVisibility* lodVisibility)
+{
+    if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0)
+        return false;
+    if ((node.sceneHandle & parameters.sceneMask) == 0)
+        return false;
+    if (node.renderer == nullptr)
+        return false;
+    if ((node.flags & kSceneNodePendingRemoval) != 0)
+        return false;
+    const uint32_t lodGroup = node.flags & kSceneNodeLODGroupMask;
+    if (lodGroup == 0)
+        return true;
+    // Without LOD data for the node's slot and group this pass does not cull by LOD.
+    if (lodVisibility == nullptr || int32_t(node.lodClear) >= parameters.lodVisibilityCount)
+        return true;
+    const LODVisibility& visibility = lodVisibility[node.lodClear];
+    if (visibility.activeMasks == nullptr || lodGroup >= visibility.groupCount)
+        return true;
+    return (visibility.activeMasks[lodGroup] & node.lodMask) != 0;
 }
 
 Plane GetLayerCullPlane(const CullingParameters& parameters, uint32_t layer)
@@ -47,11 +70,13 @@ template<int BlockCount, int Mode>
 int32_t CullRangeByPlaneBlocks(int32_t* out, const CullingParameters& parameters, const LODVisibility* lodVisibility,
                                const SceneNode* nodes, const AABB* bounds, int32_t first, int32_t end, const PlaneBlock* blocks)
 {
+    // The node and layer tests first, then the plane tests over the survivors: the same
+    // entries in the same order as testing each node completely in turn.
     int32_t count = 0;
     for (int32_t index = first; index < end; ++index)
     {
         const SceneNode& node = nodes[index];
-        if (!IsNodeVisible(node, parameters, lodVisibility))
+        if (!PassesNodeTests(node, parameters, lodVisibility))
             continue;
         const AABB& box = bounds[index];
         if constexpr (Mode == kLayerCullPlanar)
@@ -64,11 +89,9 @@ int32_t CullRangeByPlaneBlocks(int32_t* out, const CullingParameters& parameters
             if (IsBeyondLayerCullSphere(node.layer, box.m_Center, parameters))
                 continue;
         }
-        if (!IntersectAABBPlaneBlocks(box, blocks, BlockCount * 4))
-            continue;
         out[count++] = index;
     }
-    return count;
+    return KeepIndicesInsidePlaneBlocks(out, count, bounds, blocks, BlockCount * 4);
 }
 
 template<int BlockCount>
@@ -120,24 +143,7 @@ uint64_t GetGameObjectSceneCullingMask(const GameObject* gameObject)
 
 bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters, const LODVisibility* lodVisibility)
 {
-    if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0)
-        return false;
-    if ((node.sceneHandle & parameters.sceneMask) == 0)
-        return false;
-    if (node.renderer == nullptr)
-        return false;
-    if ((node.flags & kSceneNodePendingRemoval) != 0)
-        return false;
-    const uint32_t lodGroup = node.flags & kSceneNodeLODGroupMask;
-    if (lodGroup == 0)
-        return true;
-    // Without LOD data for the node's slot and group this pass does not cull by LOD.
-    if (lodVisibility == nullptr || int32_t(node.lodClear) >= parameters.lodVisibilityCount)
-        return true;
-    const LODVisibility& visibility = lodVisibility[node.lodClear];
-    if (visibility.activeMasks == nullptr || lodGroup >= visibility.groupCount)
-        return true;
-    return (visibility.activeMasks[lodGroup] & node.lodMask) != 0;
+    return PassesNodeTests(node, parameters, lodVisibility);
 }
 
 bool IsBeyondLayerCullSphere(uint32_t layer, const Vector3f& center, const CullingParameters& parameters)
@@ -177,7 +183,7 @@ void FrustumCullIndexList(const CullingParameters& parameters, const AABB* bound
 {
     PlaneBlock blocks[(kMaxCullingPlanes + 3) / 4];
     const int planeCount = PrepareOptimizedPlanes(parameters.cullingPlanes, parameters.cullingPlaneCount, blocks);
-    CompactIndexList(list, [&](int32_t index) { return IntersectAABBPlaneBlocks(bounds[index], blocks, planeCount); });
+    list.count = KeepIndicesInsidePlaneBlocks(list.indices, list.count, bounds, blocks, planeCount);
 }
 
 void CullIndexListByLayerDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, IndexList& list)

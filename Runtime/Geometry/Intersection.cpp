@@ -11,15 +11,6 @@
 #include <xmmintrin.h>
 #endif
 
-// The box is fully outside when even its corner furthest along the normal is behind
-// the plane.
-static inline bool BoxOutsidePlane(const AABB& box, const Plane& plane)
-{
-    const Vector3f& n = plane.normal;
-    float sum = Dot(n, box.m_Center) + plane.distance + std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
-    return sum < 0.0f;
-}
-
 bool TestPlanesAABBMask(const AABB& box, const Plane* planes, unsigned mask)
 {
     if (mask >> kMaxMaskedPlanes)
@@ -30,7 +21,7 @@ bool TestPlanesAABBMask(const AABB& box, const Plane* planes, unsigned mask)
     int index = 0;
     for (unsigned bit = 1; bit <= mask; bit <<= 1, ++index)
     {
-        if ((mask & bit) && BoxOutsidePlane(box, planes[index]))
+        if ((mask & bit) && IsAABBOutsidePlane(box, planes[index]))
             return false;
     }
     return true;
@@ -40,7 +31,7 @@ bool TestPlanesAABBCount(const AABB& box, const Plane* planes, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (BoxOutsidePlane(box, planes[i]))
+        if (IsAABBOutsidePlane(box, planes[i]))
             return false;
     }
     return true;
@@ -125,6 +116,18 @@ bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int pla
     return true;
 }
 #endif
+
+int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB* bounds, const PlaneBlock* blocks, int planeCount)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t index = indices[i];
+        if (IntersectAABBPlaneBlocks(bounds[index], blocks, planeCount))
+            indices[kept++] = index;
+    }
+    return kept;
+}
 
 bool IntersectSpherePlaneBlocks(const Vector4f& sphere, const PlaneBlock* blocks, int planeCount)
 {

@@ -3,6 +3,9 @@
 // function is pure and safe on any thread; none allocates. Comparisons are as
 // documented per function: where "strict" is said, touching does not count.
 
+#include <cmath>
+#include <cstdint>
+
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/AABB.h"
@@ -21,11 +24,23 @@ inline bool TestFrustumAABB(const AABB& box, const Plane planes[6]) { return Tes
 // (and false).
 bool TestPlanesAABB(const Plane* planes, int count, const AABB& box);
 
+// The box is fully outside when even its corner furthest along the normal is behind the
+// plane.
+inline bool IsAABBOutsidePlane(const AABB& box, const Plane& plane)
+{
+    const Vector3f& n = plane.normal;
+    const float sum = Dot(n, box.m_Center) + plane.distance + std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+    return sum < 0.0f;
+}
+
 // Writes (count + 3) / 4 blocks, repeating the last plane in a partly filled block, and
 // returns the plane count rounded up to a multiple of 4 (0 for count <= 0).
 int PrepareOptimizedPlanes(const Plane* planes, int count, PlaneBlock* blocks);
 // planeCount is a multiple of 4; true for planeCount <= 0.
 bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int planeCount);
+// Keeps, in order, the indices whose boxes (bounds[index]) IntersectAABBPlaneBlocks
+// accepts; returns how many it kept.
+int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB* bounds, const PlaneBlock* blocks, int planeCount);
 // sphere = (centre, radius).
 bool IntersectSpherePlaneBlocks(const Vector4f& sphere, const PlaneBlock* blocks, int planeCount);
 // 0 when the point is inside every plane; otherwise how far it is outside the plane it

@@ -97,15 +97,32 @@ TEST(PlaneTests, BlockFormAgreesWithTheScalarFormOnRandomBoxes)
     {
         int prepared = PrepareOptimizedPlanes(planes.data(), count, blocks);
         int disagreements = 0, outside = 0;
+        std::vector<AABB> boxes;
+        std::vector<int32_t> inside;
         for (int i = 0; i < 5000; ++i)
         {
             AABB box(Vector3f(coordinate(random), coordinate(random), coordinate(random)), Vector3f(size(random), size(random), size(random)));
             bool scalar = TestPlanesAABBCount(box, planes.data(), count);
             disagreements += scalar != IntersectAABBPlaneBlocks(box, blocks, prepared);
             outside += !scalar;
+            boxes.push_back(box);
+            if (scalar)
+                inside.push_back(i);
         }
         EXPECT_EQ(disagreements, 0);
         EXPECT_GT(outside, 0);
+
+        // Kept in order, from a list that names the boxes backwards and then forwards.
+        std::vector<int32_t> indices;
+        for (int32_t i = 4999; i >= 0; --i)
+            indices.push_back(i);
+        for (int32_t i = 0; i < 5000; ++i)
+            indices.push_back(i);
+        std::vector<int32_t> expected(inside.rbegin(), inside.rend());
+        expected.insert(expected.end(), inside.begin(), inside.end());
+        const int32_t kept = KeepIndicesInsidePlaneBlocks(indices.data(), int32_t(indices.size()), boxes.data(), blocks, prepared);
+        EXPECT_EQ(std::vector<int32_t>(indices.begin(), indices.begin() + kept), expected);
+        EXPECT_EQ(KeepIndicesInsidePlaneBlocks(indices.data(), 0, boxes.data(), blocks, prepared), 0);
     }
 }
 
