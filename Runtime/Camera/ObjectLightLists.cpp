@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ObjectLightLists.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
@@ -10,6 +11,11 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
+#include "Runtime/Utilities/TolerantSort.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -29,6 +35,20 @@ struct ObjectLightJobData
     int jobCount = 0;
     dynamic_array<LightEntry> jobEntries[kMaxObjectLightJobs];
     dynamic_array<uint32_t> offsets{kMemTempJobAlloc};
+    // The directional lights most important first (their importance does not depend on
+    // the renderer), so that a renderer's list starts nearly sorted.
+    dynamic_array<LightEntry> directional{kMemTempJobAlloc};
+    // The bounding spheres of the point lights, one array per coordinate, so that one
+    // renderer's box is tested against many of them in one loop.
+    dynamic_array<float> sphereX{kMemTempJobAlloc}, sphereY{kMemTempJobAlloc}, sphereZ{kMemTempJobAlloc}, sphereRadiusSquared{kMemTempJobAlloc};
+};
+
+struct MoreImportant
+{
+    bool operator()(const LightEntry& a, const LightEntry& b) const
+    {
+        return a.importance != b.importance ? a.importance > b.importance : a.lightIndex < b.lightIndex;
+    }
 };
 
 bool MaterialDrawsForward(const RenderNode& node, int renderingPath)
@@ -70,27 +90,90 @@ void MarkRenderers(ObjectLightJobData& job, int renderingPath, bool mainLightMix
     }
 }
 
-bool PointLightTouches(const ActiveLight& light, uint32_t layerBit, bool lightmapped, const RenderNode& node)
-{
-    if ((light.cullingMask & layerBit) == 0 || (lightmapped && light.runtimeBakeState != kLightRealtime))
-        return false;
-    if (!IntersectAABBSphere(node.worldAABB, light.boundingSphere))
-        return false;
-    const Vector3f center(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
-    return IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, center, light.boundingSphere.w);
-}
-
-void AddLightsOfRange(const ActiveLights& lights, size_t first, size_t count, uint32_t layerBit, bool lightmapped, const RenderNode& node, bool spots,
-                      dynamic_array<LightEntry>& entries)
+void AddSpotLightsOfRange(const ActiveLights& lights, size_t first, size_t count, uint32_t layerBit, bool lightmapped, const RenderNode& node,
+                          dynamic_array<LightEntry>& entries)
 {
     for (size_t i = first; i < first + count && i < lights.lights.size(); ++i)
-    {
-        const ActiveLight& light = lights.lights[i];
-        const bool touches =
-            spots ? !IsSpotLightCulledForObject(light, layerBit, lightmapped, node.worldAABB, node.localAABB, node) : PointLightTouches(light, layerBit, lightmapped, node);
-        if (touches)
+        if (!IsSpotLightCulledForObject(lights.lights[i], layerBit, lightmapped, node.worldAABB, node.localAABB, node))
             CalculateObjectLightImportance(lights, node.worldAABB.m_Center, int32_t(i), entries);
+}
+
+bool LightReaches(const ActiveLight& light, uint32_t layerBit, bool lightmapped)
+{
+    return (light.cullingMask & layerBit) != 0 && !(lightmapped && light.runtimeBakeState != kLightRealtime);
+}
+
+// Bit k tells that sphere first + k (k < count <= 64) reaches the box: the squared
+// distance of its centre from the box is below its squared radius. The same operations
+// in the same order as IntersectAABBSphere, so both answer alike (a NaN reaches nothing).
+uint64_t SpheresReachingBox(const ObjectLightJobData& job, size_t first, size_t count, const Vector3f& center, const Vector3f& extent)
+{
+    const float* x = job.sphereX.data() + first;
+    const float* y = job.sphereY.data() + first;
+    const float* z = job.sphereZ.data() + first;
+    const float* radiusSquared = job.sphereRadiusSquared.data() + first;
+    uint64_t reached = 0;
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 cx = _mm_set1_ps(center.x), cy = _mm_set1_ps(center.y), cz = _mm_set1_ps(center.z);
+    const __m128 ex = _mm_set1_ps(extent.x), ey = _mm_set1_ps(extent.y), ez = _mm_set1_ps(extent.z);
+    for (; k + 4 <= count; k += 4)
+    {
+        // max(0, d) keeps d where it is NaN, as std::max(d, 0) does.
+        const __m128 dx = _mm_max_ps(zero, _mm_sub_ps(_mm_and_ps(_mm_sub_ps(_mm_loadu_ps(x + k), cx), absMask), ex));
+        const __m128 dy = _mm_max_ps(zero, _mm_sub_ps(_mm_and_ps(_mm_sub_ps(_mm_loadu_ps(y + k), cy), absMask), ey));
+        const __m128 dz = _mm_max_ps(zero, _mm_sub_ps(_mm_and_ps(_mm_sub_ps(_mm_loadu_ps(z + k), cz), absMask), ez));
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        reached |= uint64_t(_mm_movemask_ps(_mm_cmplt_ps(sum, _mm_loadu_ps(radiusSquared + k)))) << k;
     }
+#endif
+    for (; k < count; ++k)
+    {
+        const float dx = std::max(std::fabs(x[k] - center.x) - extent.x, 0.0f);
+        const float dy = std::max(std::fabs(y[k] - center.y) - extent.y, 0.0f);
+        const float dz = std::max(std::fabs(z[k] - center.z) - extent.z, 0.0f);
+        if (dx * dx + dy * dy + dz * dz < radiusSquared[k])
+            reached |= uint64_t(1) << k;
+    }
+    return reached;
+}
+
+// The point lights [first, first + count) that touch the node: on its layer, realtime
+// where it is lightmapped, and with a sphere that reaches its box. The squared distance
+// of each sphere's centre from the world box goes first, for 64 lights at a time, and only
+// the spheres it reaches take the other tests.
+void AddPointLightsOfRange(const ObjectLightJobData& job, size_t first, size_t count, uint32_t layerBit, bool lightmapped, const RenderNode& node,
+                           dynamic_array<LightEntry>& entries)
+{
+    const ActiveLights& lights = *job.lights;
+    const size_t end = std::min(first + count, lights.lights.size());
+    const Vector3f& center = node.worldAABB.m_Center;
+    const Vector3f& extent = node.worldAABB.m_Extent;
+    for (size_t block = first; block < end; block += 64)
+    {
+        const size_t blockCount = std::min<size_t>(64, end - block);
+        const uint64_t reached = SpheresReachingBox(job, block, blockCount, center, extent);
+        for (uint64_t bits = reached; bits != 0; bits &= bits - 1)
+        {
+            const size_t i = block + size_t(__builtin_ctzll(bits));
+            const ActiveLight& light = lights.lights[i];
+            if (!LightReaches(light, layerBit, lightmapped))
+                continue;
+            const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
+            if (IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, sphereCenter, light.boundingSphere.w))
+                CalculateObjectLightImportance(lights, center, int32_t(i), entries);
+        }
+    }
+}
+
+// Sorts a renderer's entries most important first; a bounded insertion sort, since the
+// lists are short and start nearly sorted, and a NaN importance must not take it outside
+// the list.
+void SortRendererEntries(LightEntry* first, LightEntry* last)
+{
+    TolerantSort(first, last, MoreImportant());
 }
 
 void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
@@ -99,7 +182,7 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
     const ActiveLights& lights = *job.lights;
     dynamic_array<LightEntry>& entries = job.jobEntries[jobIndex];
     const JobRange& range = job.ranges[jobIndex];
-    entries.reserve(size_t(range.count) * 5);
+    entries.reserve(size_t(range.count) * (job.directional.size() + 4));
     const size_t spots = lights.numDirLights;
     const size_t points = spots + lights.numSpotLights;
     const size_t offSpots = points + lights.numPointLights;
@@ -115,22 +198,55 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
         const RenderNode& node = job.queue->nodes[size_t(r)];
         const uint32_t layerBit = 1u << (node.layer % 32);
         const bool lightmapped = node.data.lightmapIndex < kNoBakedLightmapBelow;
-        for (size_t i = 0; i < lights.numDirLights && i < lights.lights.size(); ++i)
+        for (const LightEntry& directional : job.directional)
         {
-            const ActiveLight& light = lights.lights[i];
-            if ((light.cullingMask & layerBit) != 0 && !(lightmapped && light.runtimeBakeState != kLightRealtime))
-                CalculateObjectLightImportance(lights, node.worldAABB.m_Center, int32_t(i), entries);
+            const ActiveLight& light = lights.lights[size_t(directional.lightIndex)];
+            if (!LightReaches(light, layerBit, lightmapped))
+                continue;
+            if (light.type == kLightDirectional)
+                entries.push_back(directional);
+            else
+                CalculateObjectLightImportance(lights, node.worldAABB.m_Center, directional.lightIndex, entries);
         }
-        AddLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, true, entries);
-        AddLightsOfRange(lights, points, lights.numPointLights, layerBit, lightmapped, node, false, entries);
+        AddSpotLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, entries);
+        AddPointLightsOfRange(job, points, lights.numPointLights, layerBit, lightmapped, node, entries);
         const size_t onScreenEnd = entries.size();
-        AddLightsOfRange(lights, offSpots, lights.numOffScreenSpotLights, layerBit, lightmapped, node, true, entries);
-        AddLightsOfRange(lights, offPoints, lights.numOffScreenPointLights, layerBit, lightmapped, node, false, entries);
+        AddSpotLightsOfRange(lights, offSpots, lights.numOffScreenSpotLights, layerBit, lightmapped, node, entries);
+        AddPointLightsOfRange(job, offPoints, lights.numOffScreenPointLights, layerBit, lightmapped, node, entries);
         // Most important first; equal importances in light order, so every run agrees.
-        std::sort(entries.begin() + start, entries.end(), [](const LightEntry& a, const LightEntry& b) {
-            return a.importance != b.importance ? a.importance > b.importance : a.lightIndex < b.lightIndex;
-        });
+        SortRendererEntries(entries.begin() + start, entries.end());
         job.offsets[size_t(r)] = start | (entries.size() > onScreenEnd ? kObjectLightListsOffScreenBit : 0u);
+    }
+}
+
+void PrepareLightTables(ObjectLightJobData& job)
+{
+    const ActiveLights& lights = *job.lights;
+    const size_t directionalCount = std::min(lights.numDirLights, lights.lights.size());
+    // A directional light's importance is the same for every renderer: work it out once.
+    // A light of another type in the directional range is worked out per renderer.
+    const Vector3f origin(0, 0, 0);
+    job.directional.reserve(directionalCount);
+    for (size_t i = 0; i < directionalCount; ++i)
+    {
+        if (lights.lights[i].type == kLightDirectional)
+            CalculateObjectLightImportance(lights, origin, int32_t(i), job.directional);
+        else
+            job.directional.push_back(LightEntry{int32_t(i), 0.0f});
+    }
+    SortRendererEntries(job.directional.begin(), job.directional.end());
+    const size_t count = lights.lights.size();
+    job.sphereX.resize_uninitialized(count);
+    job.sphereY.resize_uninitialized(count);
+    job.sphereZ.resize_uninitialized(count);
+    job.sphereRadiusSquared.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector4f& sphere = lights.lights[i].boundingSphere;
+        job.sphereX[i] = sphere.x;
+        job.sphereY[i] = sphere.y;
+        job.sphereZ[i] = sphere.z;
+        job.sphereRadiusSquared[i] = sphere.w * sphere.w;
     }
 }
 
@@ -247,6 +363,7 @@ void ScheduleObjectLightLists(int renderingPath, const RenderNodeQueue& queue, c
     for (int j = 0; j < kMaxObjectLightJobs; ++j)
         job->jobEntries[j].set_memory_label(kMemTempJobAlloc);
     job->offsets.resize_uninitialized(rendererCount);
+    PrepareLightTables(*job);
     MarkRenderers(*job, renderingPath, mainLightMixed);
     if (!JobSystemExists())
     {

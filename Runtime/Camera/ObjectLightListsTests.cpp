@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Math/AABB.h"
 
 namespace
 {
@@ -173,6 +176,122 @@ TEST_F(ObjectLightListsTest, JobsOfZeroOneAndTwoWorkersBuildTheSameLists)
     EXPECT_EQ(indices[1], indices[0]);
     EXPECT_EQ(indices[2], indices[0]);
     EXPECT_GT(indices[0].size(), 600u);
+}
+
+TEST_F(ObjectLightListsTest, ListsHoldEveryLightThatTouchesTheRendererMostImportantFirst)
+{
+    // A mixed scene: directional lights of every render mode, shadowed or not, on some
+    // layers, some baked; on- and off-screen point lights, spheres of NaN or infinite
+    // size, some scaled renderers, and equal importances. Each list must hold exactly the
+    // lights the light tests pass, with their importances, most important first and equal
+    // ones in light order.
+    uint32_t seed = 777u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const int modes[] = {kLightRenderModeAuto, kLightRenderModeImportant, kLightRenderModeNotImportant};
+    const uint32_t masks[] = {0xFFFFFFFFu, 1u << 3, 0u, ~(1u << 3)};
+    auto vary = [&](ActiveLight& light) {
+        light.cullingMask = next(3) == 0 ? masks[next(4)] : 0xFFFFFFFFu;
+        light.runtimeBakeState = next(4) == 0 ? int32_t(next(3)) : kLightRealtime;
+    };
+    for (int i = 0; i < 12; ++i)
+    {
+        ActiveLight& light = AddLight(kLightDirectional, float(1 + next(3)), modes[next(3)]);
+        light.light->shadowType = int32_t(next(2));
+        vary(light);
+    }
+    const size_t onScreenPoints = 20, offScreenPoints = 6;
+    for (size_t i = 0; i < onScreenPoints + offScreenPoints; ++i)
+    {
+        const Vector3f position(float(next(40)), float(next(8)), float(next(3)) - 1.0f);
+        ActiveLight& light = AddLight(kLightPoint, float(1 + next(4)), modes[next(3)], position, float(1 + next(6)));
+        vary(light);
+        // Spheres that reach nothing (a NaN centre or radius) and one that reaches all.
+        if (i == 3)
+            light.boundingSphere.x = std::numeric_limits<float>::quiet_NaN();
+        else if (i == 9)
+            light.boundingSphere.w = std::numeric_limits<float>::quiet_NaN();
+        else if (i == 22)
+            light.boundingSphere.w = std::numeric_limits<float>::infinity();
+    }
+    lights.numPointLights = onScreenPoints;
+    lights.numOffScreenPointLights = offScreenPoints;
+    for (int i = 0; i < 320; ++i)
+    {
+        RenderNode& node = AddNode(Vector3f(float(i % 40), float(i / 40), 0), next(5) == 0 ? uint16_t(0) : kNoLightmapIndex);
+        node.layer = next(4) == 0 ? 3u : 0u;
+        if (next(4) == 0)
+        {
+            node.localToWorld.SetScale(Vector3f(3.0f, 0.5f, 1.0f));
+            for (int k = 0; k < 3; ++k)
+                node.localToWorld.Get(k, 3) = node.worldAABB.m_Center[k];
+            node.transformType = kTransformedAABBGeneral;
+        }
+    }
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    ASSERT_EQ(lists.GetRendererCount(), 320u);
+    size_t pointEntries = 0;
+    for (uint32_t r = 0; r < 320; ++r)
+    {
+        const RenderNode& node = queue.nodes[r];
+        const uint32_t layerBit = 1u << node.layer;
+        const bool lightmapped = node.data.lightmapIndex != kNoLightmapIndex;
+        dynamic_array<LightEntry> expected(kMemTempAlloc);
+        size_t onScreenEnd = 0;
+        for (size_t i = 0; i < lights.lights.size(); ++i)
+        {
+            const ActiveLight& light = lights.lights[i];
+            if (i == lights.numDirLights + onScreenPoints)
+                onScreenEnd = expected.size();
+            if ((light.cullingMask & layerBit) == 0 || (lightmapped && light.runtimeBakeState != kLightRealtime))
+                continue;
+            const Vector3f center(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
+            if (light.type == kLightPoint && (!IntersectAABBSphere(node.worldAABB, light.boundingSphere) ||
+                                              !IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, center, light.boundingSphere.w)))
+                continue;
+            CalculateObjectLightImportance(lights, node.worldAABB.m_Center, int32_t(i), expected);
+        }
+        pointEntries += expected.size();
+        std::stable_sort(expected.begin(), expected.end(), [](const LightEntry& a, const LightEntry& b) { return a.importance > b.importance; });
+        const std::vector<LightEntry> entries = EntriesOf(r);
+        ASSERT_EQ(entries.size(), expected.size()) << "renderer " << r;
+        for (size_t k = 0; k < entries.size(); ++k)
+        {
+            EXPECT_EQ(entries[k].lightIndex, expected[k].lightIndex) << "renderer " << r << " entry " << k;
+            EXPECT_EQ(entries[k].importance, expected[k].importance) << "renderer " << r << " entry " << k;
+        }
+        uint32_t begin, end;
+        bool offScreen;
+        lists.GetRange(r, begin, end, offScreen);
+        EXPECT_EQ(offScreen, expected.size() > onScreenEnd) << "renderer " << r;
+    }
+    EXPECT_GT(pointEntries, 320u * 6u) << "the scene reaches past the directional lights";
+}
+
+TEST_F(ObjectLightListsTest, NaNImportancesStayInsideTheirRenderersList)
+{
+    // A NaN luminance makes the importance order inconsistent; each list still holds
+    // exactly its own lights.
+    for (int i = 0; i < 40; ++i)
+        AddLight(kLightDirectional, i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : float(i % 5));
+    for (int i = 0; i < 8; ++i)
+        AddNode(Vector3f(float(i), 0, 0));
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    for (uint32_t r = 0; r < 8; ++r)
+    {
+        std::vector<int32_t> indices;
+        for (const LightEntry& entry : EntriesOf(r))
+            indices.push_back(entry.lightIndex);
+        std::sort(indices.begin(), indices.end());
+        std::vector<int32_t> all(40);
+        for (int i = 0; i < 40; ++i)
+            all[size_t(i)] = i;
+        EXPECT_EQ(indices, all) << "renderer " << r;
+    }
 }
 
 TEST_F(ObjectLightListsTest, RangesOutsideTheListsAreEmpty)
