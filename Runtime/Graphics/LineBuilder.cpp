@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/LineParameters.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/SerializedValues/ContiguousArraysAllocator.h"
 
@@ -14,21 +15,20 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
-// std::fmax and std::fmin with their exact results, inline: ordered operands take the
-// processor's max and min (the second operand wins a tie such as -0 and +0, as the C
-// library's does on this target), NaN operands go to the library. The builder clamps a
-// dozen times per point, and a call each time spills every float register.
+// std::fmax and std::fmin with their exact results where the second operand is never NaN,
+// as in every clamp here: ordered operands take the processor's max and min (the second
+// wins a tie such as -0 and +0, as the C library's does on this target) and a NaN first
+// operand yields the second, which is what the library returns. Inline, because the
+// builder clamps a dozen times per point and a library call spills every float register.
 inline float MaxFloat(float x, float y)
 {
-    if (__builtin_expect(std::isunordered(x, y), 0))
-        return std::fmax(x, y);
+    DebugAssert(!std::isnan(y));
     return x > y ? x : y;
 }
 
 inline float MinFloat(float x, float y)
 {
-    if (__builtin_expect(std::isunordered(x, y), 0))
-        return std::fmin(x, y);
+    DebugAssert(!std::isnan(y));
     return x < y ? x : y;
 }
 
@@ -72,9 +72,13 @@ Vector3f PointXYZ(const LinePoints& line, int32_t i)
 // The two vertex layouts, inlined into the emitters: a pair is the builder's unit of work.
 [[gnu::always_inline]] inline void WritePlainVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
 {
-    const Vector3f p = output.MultiplyPoint3(position);
+    // The output matrix's MultiplyPoint3, spelled out so that it stays inline.
+    const float* m = output.m_Data;
+    const float p[3] = {m[0] * position.x + m[4] * position.y + m[8] * position.z + m[12],
+                        m[1] * position.x + m[5] * position.y + m[9] * position.z + m[13],
+                        m[2] * position.x + m[6] * position.y + m[10] * position.z + m[14]};
     const float uv[2] = {u, v};
-    std::memcpy(cursor, &p.x, 12);
+    std::memcpy(cursor, p, 12);
     std::memcpy(cursor + 12, &color, 4);
     std::memcpy(cursor + 16, uv, 8);
     cursor += kLineVertexSize;
@@ -329,8 +333,11 @@ void LineBuilder::EmitCap(int32_t i, int side, uint8_t*& cursor, const Matrix4x4
     }
 }
 
-void LineBuilder::EmitPoint(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
-                            bool lit)
+namespace
+{
+// EmitPoint, inlined into the build loop.
+[[gnu::always_inline]] inline void EmitPointInline(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u,
+                                                   ColorRGBA32 color, bool lit)
 {
     const float h = width * 0.5f;
     const int32_t e = line.count;
@@ -339,7 +346,7 @@ void LineBuilder::EmitPoint(int32_t i, uint8_t*& cursor, const Matrix4x4f& outpu
     {
         if (line.numCornerVertices > 0)
         {
-            EmitCorner(i, cursor, output, line, width, u, color, lit);
+            LineBuilder::EmitCorner(i, cursor, output, line, width, u, color, lit);
             return;
         }
         const float* c = line.cornerOffsets[i - 1];
@@ -350,12 +357,19 @@ void LineBuilder::EmitPoint(int32_t i, uint8_t*& cursor, const Matrix4x4f& outpu
     }
     const float* n = line.normals[std::min(i + 1, e - 1)];
     if (i == 0 && line.numCapVertices > 0)
-        EmitCap(i, 0, cursor, output, line, width, u, color, lit);
+        LineBuilder::EmitCap(i, 0, cursor, output, line, width, u, color, lit);
     const Vector3f first(p.x - n[0] * h, p.y - n[1] * h, p.z);
     const Vector3f second(p.x + n[0] * h, p.y + n[1] * h, p.z);
     WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, n);
     if (i == e - 1 && line.numCapVertices > 0)
-        EmitCap(i, 1, cursor, output, line, width, u, color, lit);
+        LineBuilder::EmitCap(i, 1, cursor, output, line, width, u, color, lit);
+}
+} // namespace
+
+void LineBuilder::EmitPoint(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
+                            bool lit)
+{
+    EmitPointInline(i, cursor, output, line, width, u, color, lit);
 }
 
 uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, const Matrix4x4f& buildMatrix, const Matrix4x4f& outputMatrix,
@@ -422,7 +436,7 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
             const float factor = widths != nullptr ? widths[position] : 1.0f;
             const float width = parameters.widthCurve.EvaluateUncached(clamped[lane]) * widthMultiplier * factor;
             line.points[i][2] += width * depthBias;
-            EmitPoint(i, cursor, outputMatrix, line, width, us[lane], color, lit);
+            EmitPointInline(i, cursor, outputMatrix, line, width, us[lane], color, lit);
         }
     }
     FreeLabeled(block, kMemTempAlloc);
