@@ -248,11 +248,11 @@ void SetShadowType(Light& light, int shadowType)
 }
 
 // The lamp raised above the cube's left, reaching the ground to the cube's right, and
-// casting shadows of the kind asked for; the sun casts none.
-void RaiseTheLampWithShadows(Light& light, int shadowType)
+// casting shadows of the kind asked for; the sun casts none unless asked to keep its own.
+void RaiseTheLampWithShadows(Light& light, int shadowType, bool sunShadows = false)
 {
     const std::string name = light.GetGameObject()->GetName();
-    if (name == "Sun")
+    if (name == "Sun" && !sunShadows)
         SetShadowType(light, 0);
     if (name != "Lamp")
         return;
@@ -264,8 +264,9 @@ void RaiseTheLampWithShadows(Light& light, int shadowType)
 // The lamp's shadow of the cube on the ground, hard and soft, in LDR and HDR: drawn
 // deferred the lamp compares each pixel's distance with the one its cube map holds, which
 // the cube's shadow caster wrote face by face, and the frame matches the forward frame,
-// whose pass for further lights samples the same cube. The shadow is really there: with
-// the lamp's shadows off part of the ground is lit brighter, and nowhere darker.
+// whose pass for further lights samples the same cube. The light pre-pass shadows the
+// lamp alike, and the sun too with its screen-space shadows. The lamp's shadow is really
+// there: with the lamp's shadows off part of the ground is lit brighter, and nowhere darker.
 TEST_F(DeferredShadingGLESTest, TheShadowedLampDrawnDeferredCastsTheCubesShadowAsTheForwardPassDoes)
 {
     const struct
@@ -274,10 +275,13 @@ TEST_F(DeferredShadingGLESTest, TheShadowedLampDrawnDeferredCastsTheCubesShadowA
         int shadowType;
         bool hdr;
         int path;
+        bool sunShadows;
     } cases[] = {
-        {"HardShadowedLamp", 1, false, kRenderPathDeferredShading},
-        {"SoftShadowedLamp", 2, false, kRenderPathDeferredShading},
-        {"HDRSoftShadowedLamp", 2, true, kRenderPathDeferredShading},
+        {"HardShadowedLamp", 1, false, kRenderPathDeferredShading, false},
+        {"SoftShadowedLamp", 2, false, kRenderPathDeferredShading, false},
+        {"HDRSoftShadowedLamp", 2, true, kRenderPathDeferredShading, false},
+        {"LightPrePassShadowedLampAndSun", 2, false, kRenderPathLightPrePass, true},
+        {"LightPrePassHDRShadowedLampAndSun", 1, true, kRenderPathLightPrePass, true},
     };
     for (const auto& c : cases)
     {
@@ -286,7 +290,7 @@ TEST_F(DeferredShadingGLESTest, TheShadowedLampDrawnDeferredCastsTheCubesShadowA
         m_HDR = c.hdr;
         Light* lamp = nullptr;
         CompareUnderLights({"Sun", "Lamp"}, c.name, [&](Light& light) {
-            RaiseTheLampWithShadows(light, c.shadowType);
+            RaiseTheLampWithShadows(light, c.shadowType, c.sunShadows);
             if (std::string(light.GetGameObject()->GetName()) == "Lamp")
                 lamp = &light;
         }, c.path);

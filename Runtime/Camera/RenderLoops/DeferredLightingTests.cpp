@@ -310,6 +310,55 @@ TEST_F(DeferredLightShadowsTest, ALightsVolumeIsDrawnWithTheLightingsMatricesAft
     }
 }
 
+// The light pre-pass shadows its lights as the deferred path does: a shadowed light's map
+// renders before the light is drawn, the light buffer is bound again after it, and the
+// light pass samples the map under the light's shadow keyword (the sun's screen-space
+// shadows, a spot light's depth map, a point light's cube); a map nobody reuses goes back.
+TEST_F(DeferredLightShadowsTest, TheLightPrePassRendersEachShadowedLightsMapBeforeTheLightAndSamplesIt)
+{
+    const struct
+    {
+        int type;
+        int keyword;
+    } cases[] = {{kLightDirectional, kKeywordShadowsScreen}, {kLightSpot, kKeywordShadowsDepth}, {kLightPoint, kKeywordShadowsCube}};
+    for (const auto& c : cases)
+    {
+        RenderLoopContext& context = MakeContext({MakePrePassMaterial(0)});
+        SharedCameraRenderData& shared = *context.sharedRenderData;
+        context.shadowDistance = 100.0f;
+        context.shadowMapCache = &cache;
+        shared.lights.hasMainLight = c.type == kLightDirectional ? 1 : 0;
+        ActiveLight& light = AddLight(shared, c.type, false, false);
+        light.shadowedLightIndex = 0;
+        light.castsShadows = 1;
+        light.light->shadowType = 1;
+        light.light->instanceID = 42;
+        rendering.casting.insert(light.light);
+        cache.ReleaseAll();
+        rendering.renderCount = 0;
+        rendering.released.clear();
+        std::vector<std::string> order;
+        rendering.onRender = [&] { order.push_back("map"); };
+        const auto log = materials.onApply;
+        materials.onApply = [&](const ShaderPassContext& passContext, int pass) {
+            log(passContext, pass);
+            if (materials.appliedPasses.back().material != legacyData)
+                return;
+            const RenderTexture* active = RenderTexture::GetActive();
+            order.push_back("light pass " + std::to_string(pass) + (passContext.keywords.IsEnabled(c.keyword) ? " shadowed" : "") + " into " +
+                            (active != nullptr ? active->GetName() : "nothing"));
+        };
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        GetRenderLoopPasses()->DoLegacyDeferredRenderLoop(context, context.opaque, leftovers);
+        EXPECT_EQ(order, (std::vector<std::string>{"map", "light pass 0 shadowed into Light Buffer"})) << c.type;
+        EXPECT_EQ(rendering.renderCount, 1) << c.type;
+        EXPECT_FALSE(rendering.released.empty()) << c.type << ": no forward leftover reuses the map";
+        materials.onApply = log;
+        rendering.onRender = nullptr;
+        cache = ShadowMapCache();
+    }
+}
+
 // A stereo camera's map renders from the combined view of both eyes, and the camera gets
 // its own matrices back afterwards.
 TEST_F(DeferredLightShadowsTest, AStereoCamerasMapRendersFromTheCombinedViewOfBothEyes)
