@@ -271,6 +271,9 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
     auto sorted = [&](int32_t n) -> CanvasBatchElement& { return elements[order != nullptr ? order[n] : n]; };
     uint32_t verticesWritten = 0;
     uint32_t indicesWritten = 0;
+    // Kept here and stored at the end: the batch data is reached through a reference
+    // that the geometry stores could alias.
+    MinMaxAABB bounds = batchData.bounds;
     int32_t i = 0;
     while (i < count)
     {
@@ -334,8 +337,8 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                 out.valid = out.meshData != nullptr;
                 if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
                 {
-                    batchData.bounds.Encapsulate(element.canvasBounds.m_Min);
-                    batchData.bounds.Encapsulate(element.canvasBounds.m_Max);
+                    bounds.Encapsulate(element.canvasBounds.m_Min);
+                    bounds.Encapsulate(element.canvasBounds.m_Max);
                 }
                 itemVertices += element.subMesh.vertexCount;
                 itemIndices += element.subMesh.indexCount;
@@ -349,6 +352,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
         }
         batchData.batches.push_back(batch);
     }
+    batchData.bounds = bounds;
 }
 
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,

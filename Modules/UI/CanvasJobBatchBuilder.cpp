@@ -88,6 +88,11 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     const uint32_t first = static_cast<uint32_t>(block.range.start);
     CanvasBatchElement* region = shared.elements.data() + block.firstSlot;
     int32_t count = 0;
+    // The sums and bounds are kept here and stored once: stores to the block could touch
+    // the elements being written, so the compiler would keep them in memory.
+    uint32_t vertexSum = 0;
+    uint32_t indexSum = 0;
+    MinMaxAABB bounds;
     const uint32_t end = first + static_cast<uint32_t>(block.range.count);
     for (uint32_t e = first; e < end; ++e)
     {
@@ -105,16 +110,19 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             if (element.valid == 0)
                 continue;
             ++count;
-            block.vertexSum += element.subMesh.vertexCount;
-            block.indexSum += element.subMesh.indexCount;
+            vertexSum += element.subMesh.vertexCount;
+            indexSum += element.subMesh.indexCount;
             if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
             {
-                block.bounds.Encapsulate(element.canvasBounds.m_Min);
-                block.bounds.Encapsulate(element.canvasBounds.m_Max);
+                bounds.Encapsulate(element.canvasBounds.m_Min);
+                bounds.Encapsulate(element.canvasBounds.m_Max);
             }
         }
     }
     block.validCount = count;
+    block.vertexSum = vertexSum;
+    block.indexSum = indexSum;
+    block.bounds = bounds;
 }
 
 void CombineElementsJob(void* userData)
