@@ -83,6 +83,42 @@ struct GfxCommandSlot
     static constexpr uint32_t kAlignment = alignof(T) >= 8 && !std::is_same_v<T, Matrix4x4f> ? 8 : 4;
 };
 
+// The most bytes one plain value's slot takes from a position that is a multiple of 4.
+template<typename T>
+inline constexpr uint32_t kGfxSlotBound = (GfxCommandSlot<T>::kAlignment - 4) + (sizeof(T) + 3) / 4 * 4;
+
+// Puts one plain value in its slot at `room + offset`, where `room` lies at stream
+// position `start`, and moves `offset` past it: the slot a checked write makes there.
+template<typename T>
+inline void PutSlot(uint8_t* room, uint32_t start, uint32_t& offset, const T& value)
+{
+    offset += SlotPadding(start + offset, GfxCommandSlot<T>::kAlignment);
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        const uint32_t word = value ? 1u : 0u;
+        std::memcpy(room + offset, &word, 4);
+    }
+    else
+        std::memcpy(room + offset, &value, sizeof(T));
+    offset += (sizeof(T) + 3) / 4 * 4;
+}
+template<typename T>
+inline T TakeSlot(const uint8_t* room, uint32_t start, uint32_t& offset)
+{
+    offset += SlotPadding(start + offset, GfxCommandSlot<T>::kAlignment);
+    T value{};
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, room + offset, 4);
+        value = word != 0;
+    }
+    else
+        std::memcpy(&value, room + offset, sizeof(T));
+    offset += (sizeof(T) + 3) / 4 * 4;
+    return value;
+}
+
 // Writes values into a stream in the command framing. The stream's write position is
 // always a multiple of 4 between values.
 class GfxCommandWriter
@@ -103,9 +139,26 @@ public:
     {
         // Everything before this command is whole, so the render thread may take it.
         SubmitBatched();
+        using Payload = GfxCommandPayload<Id>;
+        static_assert(Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
+        // A command of plain values that fits before the limit whole goes in without a
+        // check per slot; its slots lie where the checked writes below would put them,
+        // since none of those would wait or wrap.
+        if constexpr (Payload::kPlain)
+        {
+            if (uint8_t* room = m_Stream.GetWriteRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound))
+            {
+                const uint32_t start = m_Stream.GetWritePosition();
+                DebugAssert(start % 4 == 0);
+                uint32_t offset = 0;
+                PutSlot(room, start, offset, int32_t(Id));
+                (PutSlot(room, start, offset, values), ...);
+                m_Stream.CommitWrite(offset);
+                return;
+            }
+        }
         Write<int32_t>(Id);
-        static_assert(GfxCommandPayload<Id>::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
-        GfxCommandPayload<Id>::Write(*this, values...);
+        Payload::Write(*this, values...);
     }
     template<typename T>
     void Write(const T& value)
@@ -216,6 +269,8 @@ public:
             std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
         return values;
     }
+    // The next `size` bytes when all of them are there (and the reader is whole).
+    const uint8_t* GetReadRoom(uint32_t size) const { return m_Broken ? nullptr : m_Stream->GetReadRoom(size); }
     bool IsBroken() const { return m_Broken; }
     void MarkBroken() { m_Broken = true; }
     void Release() { m_Stream->PublishRead(); }
@@ -261,12 +316,32 @@ struct GfxCommandValueReader<GfxCommandName>
     }
 };
 
+// Plain values are those that take one slot of their own size.
+template<typename T>
+struct GfxCommandIsPlain : std::true_type {};
+template<typename T, typename Count>
+struct GfxCommandIsPlain<GfxCountedArray<T, Count>> : std::false_type {};
+template<>
+struct GfxCommandIsPlain<GfxCommandName> : std::false_type {};
+template<typename T>
+constexpr uint32_t GfxCommandPlainBound()
+{
+    if constexpr (GfxCommandIsPlain<T>::value)
+        return kGfxSlotBound<T>;
+    else
+        return 0;
+}
+
 // A command's leading values, written and read in their declared order.
 template<typename... Types>
 struct GfxCommandValues
 {
     using Values = std::tuple<typename GfxCommandValueReader<Types>::Value...>;
     // Whether arguments of these types are the declared values (count and types).
+    // Whether every value is a plain one (no counted array, no name), and the most bytes
+    // their slots then take.
+    static constexpr bool kPlain = (GfxCommandIsPlain<Types>::value && ...);
+    static constexpr uint32_t kPlainBound = (0u + ... + GfxCommandPlainBound<Types>());
     template<typename... Arguments>
     static constexpr bool Takes()
     {
@@ -276,8 +351,24 @@ struct GfxCommandValues
             return (std::is_same_v<std::decay_t<Arguments>, Types> && ...);
     }
     static void Write(GfxCommandWriter& writer, const Types&... values) { (writer.Write(values), ...); }
-    // Braces read the values left to right.
-    static Values Read(GfxCommandReader& reader) { return Values{GfxCommandValueReader<Types>::Read(reader)...}; }
+    // Braces read the values left to right. Plain values that are all there are taken
+    // without a check per slot, from the slots the checked reads would take.
+    static Values Read(GfxCommandReader& reader)
+    {
+        if constexpr (kPlain)
+        {
+            if (const uint8_t* room = reader.GetReadRoom(kPlainBound))
+            {
+                const uint32_t start = reader.GetStream().GetReadPosition();
+                DebugAssert(start % 4 == 0);
+                uint32_t offset = 0;
+                Values values{TakeSlot<Types>(room, start, offset)...};
+                reader.GetStream().CommitRead(offset);
+                return values;
+            }
+        }
+        return Values{GfxCommandValueReader<Types>::Read(reader)...};
+    }
 };
 
 // The in-place limit of a stream: blocks above it are streamed. The ring's is half its

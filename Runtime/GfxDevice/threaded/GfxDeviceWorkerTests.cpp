@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/GfxDevice/TestDynamicVBO.h"
@@ -83,6 +85,70 @@ TEST(GfxDeviceWorkerFraming, ValuesTakeFourByteSlotsAndEightByteValuesAreAligned
     LogCapture capture;
     EXPECT_EQ(reader.Read<uint32_t>(), 0u);
     EXPECT_TRUE(reader.IsBroken());
+}
+
+// A command of plain values goes in whole when the stream has room for its worst case
+// (every 8-byte slot padded) and reads back whole when the stream holds that much; the
+// bytes and the values are those of the same values written and read slot by slot,
+// also where the stream ends before the worst case. The 4-byte lead-in moves every
+// 8-byte slot.
+TEST(GfxDeviceWorkerFraming, PlainCommandsWrittenAndReadWholeLieAsSlotBySlot)
+{
+    GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(uintptr_t(0x1234567890));
+    VertexDeclaration* declaration = reinterpret_cast<VertexDeclaration*>(uintptr_t(0xabcdef0128));
+    const auto clear = std::make_tuple(7u, 0.5f, 0.25f, 1.0f, -2.0f, 3.5f, 9u);
+    const auto draw = std::make_tuple(buffer, 16u, 2u, 1u, declaration);
+    // Zeroed first, so that padding compares equal too.
+    auto zeroedStream = [] {
+        auto stream = std::make_unique<ThreadedStreamBuffer>(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
+        std::memset(stream->ReserveWrite(256), 0, 256);
+        stream->RewindRecording();
+        return stream;
+    };
+    for (const uint32_t leadIn : {0u, 4u})
+    {
+        SCOPED_TRACE(testing::Message() << "lead-in " << leadIn);
+        auto whole = zeroedStream();
+        GfxCommandWriter writer(*whole);
+        auto slots = zeroedStream();
+        GfxCommandWriter slotWriter(*slots);
+        if (leadIn > 0)
+        {
+            writer.Write(uint32_t(0));
+            slotWriter.Write(uint32_t(0));
+        }
+        writer.WriteCommand<kGfxCmd_SetSRGBWrite>(true);
+        std::apply([&](const auto&... values) { writer.WriteCommand<kGfxCmd_Clear>(values...); }, clear);
+        std::apply([&](const auto&... values) { writer.WriteCommand<kGfxCmd_DrawBuffers>(values...); }, draw);
+        slotWriter.Write(int32_t(kGfxCmd_SetSRGBWrite));
+        slotWriter.Write(true);
+        slotWriter.Write(int32_t(kGfxCmd_Clear));
+        std::apply([&](const auto&... values) { (slotWriter.Write(values), ...); }, clear);
+        slotWriter.Write(int32_t(kGfxCmd_DrawBuffers));
+        std::apply([&](const auto&... values) { (slotWriter.Write(values), ...); }, draw);
+        ASSERT_EQ(whole->GetWritePosition(), 80u);
+        ASSERT_EQ(slots->GetWritePosition(), 80u);
+        EXPECT_EQ(std::memcmp(whole->GetReadBuffer(), slots->GetReadBuffer(), 80), 0);
+
+        // Read whole from the exact bytes (after the lead-in the last command's worst case
+        // passes their end) and from bytes with room after them.
+        std::vector<uint8_t> spacious(whole->GetReadBuffer(), whole->GetReadBuffer() + 96);
+        for (const uint32_t size : {80u, 96u})
+        {
+            ThreadedStreamBuffer bytes(spacious.data(), size);
+            GfxCommandReader reader(bytes);
+            if (leadIn > 0)
+                reader.Read<uint32_t>();
+            EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_SetSRGBWrite);
+            EXPECT_EQ(GfxCommandPayload<kGfxCmd_SetSRGBWrite>::Read(reader), std::make_tuple(true));
+            EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_Clear);
+            EXPECT_EQ(GfxCommandPayload<kGfxCmd_Clear>::Read(reader), clear);
+            EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_DrawBuffers);
+            EXPECT_EQ(GfxCommandPayload<kGfxCmd_DrawBuffers>::Read(reader), draw);
+            EXPECT_EQ(bytes.GetReadPosition(), 80u) << size << " bytes";
+            EXPECT_FALSE(reader.IsBroken());
+        }
+    }
 }
 
 // The writer takes a command's declared values only: another count or another type of
