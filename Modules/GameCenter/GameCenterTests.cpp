@@ -21,7 +21,7 @@ std::vector<std::string>& Delivered()
     return delivered;
 }
 
-PlayerLoopCallback& GameCenterSlot() { return GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopPostLateUpdateExecuteGameCenterCallbacks]; }
+PlayerLoopCallback GameCenterSlot() { return GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopPostLateUpdateExecuteGameCenterCallbacks]; }
 
 TEST(GameCenterModule, LoadingTwiceInstallsTheStepOnceAndUnloadingLeavesItInItsSlot)
 {

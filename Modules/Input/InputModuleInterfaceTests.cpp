@@ -31,7 +31,7 @@ TEST_F(InputInterfaceTest, TheModulePublishesItsInterfaceAndUpdateEntriesWhileIn
     InitializeInputModule();
     IInput* input = GetIInput();
     ASSERT_NE(nullptr, input);
-    PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    const PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
     ASSERT_NE(nullptr, slots.callbacks[kPlayerLoopFixedUpdateNewInputFixedUpdate]);
     ASSERT_NE(nullptr, slots.callbacks[kPlayerLoopPreUpdateNewInputUpdate]);
     InitializeInputModule();

@@ -40,7 +40,7 @@ void AnalyticsCoreStats::AttachHooks()
     GetGlobalCallbacks().analyticsSessionChanged.Register(&CoreSessionChanged, this);
     m_RemoteSettings.Attach(m_Host.configStore);
     s_UpdatedCore = this;
-    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate] = &AnalyticsCoreStatsUpdate;
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate, &AnalyticsCoreStatsUpdate);
 }
 
 void AnalyticsCoreStats::DetachHooks()
@@ -48,7 +48,7 @@ void AnalyticsCoreStats::DetachHooks()
     if (!m_HooksAttached)
         return;
     m_HooksAttached = false;
-    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate] = nullptr;
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate, nullptr);
     if (s_UpdatedCore == this)
         s_UpdatedCore = nullptr;
     GetGlobalCallbacks().analyticsSessionChanged.Unregister(&CoreSessionChanged, this);

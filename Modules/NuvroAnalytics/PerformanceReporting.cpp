@@ -177,7 +177,7 @@ void PerformanceReporting::RegisterCallbacks()
     callbacks.didUnloadScene.Register(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
     callbacks.activeSceneChanged.Register(&::NuvroEngine::Analytics::OnActiveSceneChanged, this);
     callbacks.didMergeScenes.Register(&::NuvroEngine::Analytics::OnScenesMerged, this);
-    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdatePerformanceAnalyticsUpdate] = &PerformanceAnalyticsUpdate;
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdatePerformanceAnalyticsUpdate, &PerformanceAnalyticsUpdate);
 }
 
 void PerformanceReporting::UnregisterCallbacks()
@@ -199,7 +199,7 @@ void PerformanceReporting::UnregisterCallbacks()
     callbacks.didUnloadScene.Unregister(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
     callbacks.activeSceneChanged.Unregister(&::NuvroEngine::Analytics::OnActiveSceneChanged, this);
     callbacks.didMergeScenes.Unregister(&::NuvroEngine::Analytics::OnScenesMerged, this);
-    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdatePerformanceAnalyticsUpdate] = nullptr;
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdatePerformanceAnalyticsUpdate, nullptr);
 }
 
 bool PerformanceReporting::IsEnabledBySettings() const

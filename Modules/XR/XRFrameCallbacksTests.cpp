@@ -117,7 +117,7 @@ TEST_F(XRFrameCallbacksTest, InstallingFillsTheSlotsOnceAndForwardsThePauseEvent
 {
     InstallXRFrameCallbacks();
     InstallXRFrameCallbacks();
-    PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    const PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
     EXPECT_EQ(slots.callbacks[kPlayerLoopInitializationXREarlyUpdate], &XREarlyUpdate);
     EXPECT_EQ(slots.callbacks[kPlayerLoopEarlyUpdateXRUpdate], &XRUpdate);
     EXPECT_EQ(slots.callbacks[kPlayerLoopFixedUpdateXRFixedUpdate], &XRFixedUpdate);
@@ -139,7 +139,7 @@ TEST_F(XRFrameCallbacksTest, TheFrameEndListsRunFromTheFrameCompleteSystemAndThe
     InstallXRFrameCallbacks();
     GetXRFrameCallbacks().frameCompleted.Register(&Note, "frameCompleted");
     GetXRFrameCallbacks().postPresent.Register(&Note, "postPresent");
-    PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    const PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
     ASSERT_NE(slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameComplete], nullptr);
 
     const bool wasRendering = IsPlayerRenderingEnabled();

@@ -374,7 +374,7 @@ namespace
 TEST_F(InputManagerFrameTest, ItsPlayerLoopSystems)
 {
     GetTypeRegistry()->CallInitializeCallbacks();
-    PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    const PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
     const PlayerLoopSystem systems[] = {kPlayerLoopEarlyUpdateUpdateInputManager, kPlayerLoopPreUpdateCheckTexFieldInput,
                                         kPlayerLoopPostLateUpdateResetInputAxis, kPlayerLoopPostLateUpdateInputEndFrame};
     for (PlayerLoopSystem system : systems)

@@ -1,9 +1,13 @@
 #include "Runtime/Misc/PlayerLoop.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/AtomicContainers.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -11,6 +15,9 @@
 namespace
 {
 PlayerLoopCallbackSlots s_Slots;
+// One bit per slot of s_Slots, set while the slot holds a callback.
+constexpr int kFilledSlotWords = (kPlayerLoopSystemCount + 63) / 64;
+uint64_t s_FilledSlots[kFilledSlotWords] = {};
 PlayerLoopScriptTypes s_ScriptTypes;
 PlayerLoopScriptInvoker s_ScriptInvoker = nullptr;
 bool (*s_FixedConditionOverride)() = nullptr;
@@ -71,16 +78,207 @@ struct RecursionGuard
     RecursionGuard() { s_InPlayerLoop = true; }
     ~RecursionGuard() { s_InPlayerLoop = false; }
 };
+
+// A loop runs from steps compiled from its nodes, so that a frame does not walk the
+// tree node by node: native systems that follow each other with their slots side by
+// side make one run of slots, scanned for the filled ones; a script system keeps its
+// node; a phase is followed by the steps of its body. The slots themselves are read
+// when each system's turn comes, as the walk of the nodes would read them.
+struct LoopStep
+{
+    enum Kind : uint8_t
+    {
+        kSlotRun,       // slots of a description's own
+        kEngineSlotRun, // slots of the engine's table, found through its filled bits
+        kScriptSystem,
+        kPhase,
+    };
+    Kind kind;
+    uint32_t count; // the slots of a run, the steps of a phase's body
+    const PlayerLoopCallback* slots;
+    const NativePlayerLoopSystem* node; // a script system's
+    bool (*loopCondition)();            // a phase's
+};
+
+// The steps of the running loop and the loop they were compiled from; an installed
+// loop's nodes are never edited (a change posts a replacement), and every change of
+// the arrays that hold them forgets the steps.
+dynamic_array<LoopStep>* s_Steps = nullptr;
+const NativePlayerLoopSystem* s_StepsCompiledFrom = nullptr;
+
+void ForgetCompiledSteps()
+{
+    s_StepsCompiledFrom = nullptr;
+}
+
+bool IsEngineSlot(const PlayerLoopCallback* slot)
+{
+    // Compared as addresses: a description's slots may lie anywhere.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(slot);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&s_Slots.callbacks[0]);
+    return address >= first && address < reinterpret_cast<uintptr_t>(&s_Slots.callbacks[kPlayerLoopSystemCount]) &&
+           (address - first) % sizeof(PlayerLoopCallback) == 0;
+}
+
+void CompilePhase(const NativePlayerLoopSystem* node, dynamic_array<LoopStep>& steps);
+
+// The node's children in the order of a depth-first walk: a system with a function (or
+// a script method) runs, and its own children, if any, follow as its siblings; a node
+// with neither but with children is a nested phase. A phase without a loop condition
+// runs its body once, so its body joins the steps around it (and its runs of slots
+// theirs); one with a condition gets a phase step of its own. `openRun` is the run the
+// next system's slot may extend.
+void CompileBody(const NativePlayerLoopSystem* node, dynamic_array<LoopStep>& steps, size_t& openRun)
+{
+    uint64_t visited = 0;
+    const NativePlayerLoopSystem* child = node + 1;
+    while (visited < node->numSubSystems)
+    {
+        if (child->updateFunction != nullptr)
+        {
+            const LoopStep::Kind kind = IsEngineSlot(child->updateFunction) ? LoopStep::kEngineSlotRun : LoopStep::kSlotRun;
+            if (openRun != SIZE_MAX && steps[openRun].kind == kind && steps[openRun].slots + steps[openRun].count == child->updateFunction)
+                ++steps[openRun].count;
+            else
+            {
+                openRun = steps.size();
+                steps.push_back(LoopStep{kind, 1, child->updateFunction, nullptr, nullptr});
+            }
+        }
+        else if (child->updateMethod != nullptr)
+        {
+            openRun = SIZE_MAX;
+            steps.push_back(LoopStep{LoopStep::kScriptSystem, 0, nullptr, child, nullptr});
+        }
+        else if (child->numSubSystems != 0)
+        {
+            if (child->loopConditionFunction == nullptr)
+                CompileBody(child, steps, openRun);
+            else
+            {
+                // A run is never extended across a phase that repeats or is skipped.
+                openRun = SIZE_MAX;
+                CompilePhase(child, steps);
+            }
+            visited += child->numSubSystems;
+            child += child->numSubSystems;
+        }
+        ++visited;
+        ++child;
+    }
+}
+
+// The node's loop condition as one phase step, followed by the steps of its body.
+void CompilePhase(const NativePlayerLoopSystem* node, dynamic_array<LoopStep>& steps)
+{
+    const size_t phaseIndex = steps.size();
+    steps.push_back(LoopStep{LoopStep::kPhase, 0, nullptr, nullptr, node->loopConditionFunction});
+    size_t openRun = SIZE_MAX;
+    CompileBody(node, steps, openRun);
+    steps[phaseIndex].count = uint32_t(steps.size() - phaseIndex - 1);
+}
+
+// Calls the filled slots of a run in order. Empty slots are passed four at a time;
+// a slot is read only once the callback before it has returned, so that a callback
+// that fills or clears a later slot of the run is seen in this frame.
+void RunSlots(const PlayerLoopCallback* slot, const PlayerLoopCallback* const end)
+{
+    for (;;)
+    {
+        while (end - slot >= 4 && ((slot[0] == nullptr) & (slot[1] == nullptr) & (slot[2] == nullptr) & (slot[3] == nullptr)))
+            slot += 4;
+        while (slot != end && *slot == nullptr)
+            ++slot;
+        if (slot == end)
+            return;
+        PlayerLoopCallback callback = *slot++;
+        callback();
+    }
+}
+
+// The same for slots first .. end - 1 of the engine's table, going from one set bit to
+// the next; the bits are read afresh after each callback, which may fill or clear
+// slots through SetPlayerLoopCallback.
+void RunEngineSlots(int first, const int end)
+{
+    while (first < end)
+    {
+        const int word = first >> 6;
+        const uint64_t later = s_FilledSlots[word] >> (first & 63);
+        if (later == 0)
+        {
+            first = (word + 1) << 6;
+            continue;
+        }
+        first += std::countr_zero(later);
+        if (first >= end)
+            return;
+        PlayerLoopCallback callback = s_Slots.callbacks[first++];
+        callback();
+    }
+}
+
+void RunScriptSystem(const NativePlayerLoopSystem& node)
+{
+    if (s_ScriptInvoker == nullptr)
+        return;
+    ManagedTempMemScope scriptMemory;
+    s_ScriptInvoker(node.updateDelegate.Resolve(), node.updateMethod);
+}
+
+void RunPhase(const LoopStep* phase)
+{
+    DebugAssert(phase->kind == LoopStep::kPhase);
+    const LoopStep* const end = phase + 1 + phase->count;
+    for (;;)
+    {
+        if (phase->loopCondition != nullptr && !phase->loopCondition())
+            return;
+        for (const LoopStep* step = phase + 1; step != end;)
+        {
+            switch (step->kind)
+            {
+                case LoopStep::kEngineSlotRun:
+                {
+                    const int first = int(step->slots - s_Slots.callbacks);
+                    RunEngineSlots(first, first + int(step->count));
+                    ++step;
+                    break;
+                }
+                case LoopStep::kSlotRun:
+                    RunSlots(step->slots, step->slots + step->count);
+                    ++step;
+                    break;
+                case LoopStep::kScriptSystem:
+                    RunScriptSystem(*step->node);
+                    ++step;
+                    break;
+                case LoopStep::kPhase:
+                    RunPhase(step);
+                    step += 1 + step->count;
+                    break;
+            }
+        }
+        if (phase->loopCondition == nullptr)
+            return;
+    }
+}
 } // namespace
 
-PlayerLoopCallbackSlots& GetPlayerLoopCallbackSlots()
+const PlayerLoopCallbackSlots& GetPlayerLoopCallbackSlots()
 {
     return s_Slots;
 }
 
 void SetPlayerLoopCallback(PlayerLoopSystem system, PlayerLoopCallback callback)
 {
+    DebugAssert(system >= 0 && system < kPlayerLoopSystemCount);
     s_Slots.callbacks[system] = callback;
+    const uint64_t bit = uint64_t(1) << (system & 63);
+    if (callback != nullptr)
+        s_FilledSlots[system >> 6] |= bit;
+    else
+        s_FilledSlots[system >> 6] &= ~bit;
 }
 
 void ClearPlayerLoopCallbackSlots()
@@ -89,6 +287,17 @@ void ClearPlayerLoopCallbackSlots()
     {
         s_Slots.types[i] = nullptr;
         s_Slots.callbacks[i] = nullptr;
+    }
+    for (uint64_t& word : s_FilledSlots)
+        word = 0;
+}
+
+void RestorePlayerLoopCallbackSlots(const PlayerLoopCallbackSlots& slots)
+{
+    for (int i = 0; i < kPlayerLoopSystemCount; ++i)
+    {
+        s_Slots.types[i] = slots.types[i];
+        SetPlayerLoopCallback(PlayerLoopSystem(i), slots.callbacks[i]);
     }
 }
 
@@ -170,6 +379,7 @@ bool FixedUpdateLoopCondition()
 
 void BuildDefaultPlayerLoop()
 {
+    ForgetCompiledSteps();
     dynamic_array<NativePlayerLoopSystem>& loop = DefaultLoop();
     loop.clear();
     loop.resize_initialized(kPlayerLoopDefaultNodeCount, NativePlayerLoopSystem());
@@ -204,41 +414,11 @@ void BuildDefaultPlayerLoop()
     }
 }
 
-void ExecutePlayerLoop(NativePlayerLoopSystem* node)
+void ExecutePlayerLoop(const NativePlayerLoopSystem* node)
 {
-    for (;;)
-    {
-        if (node->loopConditionFunction != nullptr && !node->loopConditionFunction())
-            return;
-        uint64_t visited = 0;
-        NativePlayerLoopSystem* child = node + 1;
-        while (visited < node->numSubSystems)
-        {
-            if (child->updateFunction != nullptr)
-            {
-                if (PlayerLoopCallback callback = *child->updateFunction)
-                    callback();
-            }
-            else if (child->updateMethod != nullptr)
-            {
-                if (s_ScriptInvoker != nullptr)
-                {
-                    ManagedTempMemScope scriptMemory;
-                    s_ScriptInvoker(child->updateDelegate.Resolve(), child->updateMethod);
-                }
-            }
-            else if (child->numSubSystems != 0)
-            {
-                ExecutePlayerLoop(child);
-                visited += child->numSubSystems;
-                child += child->numSubSystems;
-            }
-            ++visited;
-            ++child;
-        }
-        if (node->loopConditionFunction == nullptr)
-            return;
-    }
+    dynamic_array<LoopStep> steps(kMemTempAlloc);
+    CompilePhase(node, steps);
+    RunPhase(steps.data());
 }
 
 void PlayerLoop()
@@ -256,15 +436,25 @@ void PlayerLoop()
     }
     RecursionGuard guard;
     s_PlayModeActiveThisFrame = IsPlayModeActive();
+    // The default loop is built first, so that a replacement posted before the first
+    // frame replaces it instead of being dropped by it.
+    if (DefaultLoop().empty())
+        BuildDefaultPlayerLoop();
     if (s_Pending != nullptr)
     {
         s_Current = s_Pending;
         s_Pending = nullptr;
         FreeBuffersNotHolding(s_Current);
     }
-    if (DefaultLoop().empty())
-        BuildDefaultPlayerLoop();
-    ExecutePlayerLoop(s_Current);
+    if (s_StepsCompiledFrom != s_Current) [[unlikely]]
+    {
+        if (s_Steps == nullptr)
+            s_Steps = NuvroNew<dynamic_array<LoopStep>>(kMemDynamicArray, kMemDynamicArray);
+        s_Steps->clear();
+        CompilePhase(s_Current, *s_Steps);
+        s_StepsCompiledFrom = s_Current;
+    }
+    RunPhase(s_Steps->data());
 }
 
 void PostReplacementPlayerLoop(const NativePlayerLoopSystem* nodes, size_t count)
@@ -281,6 +471,7 @@ void PostReplacementPlayerLoop(const NativePlayerLoopSystem* nodes, size_t count
     if (HoldsNode(s_Buffers[target], s_Current))
         target ^= 1;
     dynamic_array<NativePlayerLoopSystem>& buffer = Buffer(target);
+    ForgetCompiledSteps();
     buffer.assign(nodes, nodes + count);
     s_BufferIndex = target;
     s_Pending = &buffer[0];
@@ -296,6 +487,9 @@ void ResetPlayerLoopToDefault()
 
 void CleanupPlayerLoop()
 {
+    ForgetCompiledSteps();
+    NuvroDelete(s_Steps, kMemDynamicArray);
+    s_Steps = nullptr;
     NuvroDelete(s_DefaultLoop, kMemDynamicArray);
     s_DefaultLoop = nullptr;
     for (int i = 0; i < 2; ++i)
@@ -318,12 +512,12 @@ const dynamic_array<NativePlayerLoopSystem>& GetDefaultPlayerLoop()
     return DefaultLoop();
 }
 
-NativePlayerLoopSystem* GetCurrentPlayerLoop()
+const NativePlayerLoopSystem* GetCurrentPlayerLoop()
 {
     return s_Current;
 }
 
-NativePlayerLoopSystem* GetPendingPlayerLoop()
+const NativePlayerLoopSystem* GetPendingPlayerLoop()
 {
     return s_Pending;
 }

@@ -2,8 +2,9 @@
 // The engine's frame: a flat, depth-first array of NativePlayerLoopSystem nodes that
 // PlayerLoop walks once per display tick. A node's numSubSystems counts its whole
 // subtree, so the next sibling of node N sits numSubSystems(N) + 1 places after it.
-// Native systems call through their slot of PlayerLoopCallbackSlots; the FixedUpdate
-// phase repeats while its loop condition answers true.
+// Native systems call through their slot of PlayerLoopCallbackSlots, read when the
+// system's turn comes; the FixedUpdate phase repeats while its loop condition answers
+// true. An installed loop's nodes are not edited: a change posts a replacement.
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ struct NativePlayerLoopSystem
     NativePlayerLoopSystem& operator=(const NativePlayerLoopSystem& other);
 
     // What a walk of the loop reads of every node comes first, in one part of the node.
-    PlayerLoopCallback* updateFunction = nullptr;
+    const PlayerLoopCallback* updateFunction = nullptr;
     ScriptingMethodPtr updateMethod = nullptr;
     uint64_t numSubSystems = 0;
     bool (*loopConditionFunction)() = nullptr;
@@ -36,14 +37,16 @@ inline constexpr int kPlayerLoopPhaseNodeIndices[kPlayerLoopPhaseCount] = {1, 7,
 
 void PlayerLoop();
 void BuildDefaultPlayerLoop();
-void ExecutePlayerLoop(NativePlayerLoopSystem* node);
+// Runs the loop of a description that is not installed; its nodes are read before the
+// first system runs.
+void ExecutePlayerLoop(const NativePlayerLoopSystem* node);
 void ResetPlayerLoopToDefault();
 void CleanupPlayerLoop();
 bool FixedUpdateLoopCondition();
 
 const dynamic_array<NativePlayerLoopSystem>& GetDefaultPlayerLoop();
-NativePlayerLoopSystem* GetCurrentPlayerLoop();
-NativePlayerLoopSystem* GetPendingPlayerLoop();
+const NativePlayerLoopSystem* GetCurrentPlayerLoop();
+const NativePlayerLoopSystem* GetPendingPlayerLoop();
 // Copies a description into the replacement buffer not in use and posts it; it
 // replaces the running loop at the start of the next frame.
 void PostReplacementPlayerLoop(const NativePlayerLoopSystem* nodes, size_t count);

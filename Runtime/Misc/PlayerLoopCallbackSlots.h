@@ -135,11 +135,16 @@ struct PlayerLoopCallbackSlots
     PlayerLoopCallback callbacks[kPlayerLoopSystemCount];
 };
 
-PlayerLoopCallbackSlots& GetPlayerLoopCallbackSlots();
+// The slots change only through the writers below, which keep the loop's record of
+// the filled ones, so that a frame goes straight from one filled slot to the next.
+const PlayerLoopCallbackSlots& GetPlayerLoopCallbackSlots();
 // Writes the native callback of one system; null removes it.
 void SetPlayerLoopCallback(PlayerLoopSystem system, PlayerLoopCallback callback);
 // Empties every callback slot and type handle (engine shutdown and tests).
 void ClearPlayerLoopCallbackSlots();
+// Puts back every slot and type handle of a table saved from GetPlayerLoopCallbackSlots
+// (tests that must leave the engine's loop as they found it).
+void RestorePlayerLoopCallbackSlots(const PlayerLoopCallbackSlots& slots);
 
 // Hooks that modules add when they must act as a frame's rendering starts; the body of
 // "PostLateUpdate/PlayerSendFrameStarted" runs them in order, then its script method.

@@ -115,6 +115,55 @@ TEST_F(PlayerLoopTest, TheFixedPhaseRunsOncePerTrueAnswer)
     }
 }
 
+void RecordAndClearSlot71()
+{
+    s_Ran.push_back(63);
+    SetPlayerLoopCallback(PlayerLoopSystem(71), nullptr);
+}
+
+void RecordAndFillSlots70And5()
+{
+    s_Ran.push_back(64);
+    SetPlayerLoopCallback(PlayerLoopSystem(70), &RecordSystem<70>);
+    SetPlayerLoopCallback(PlayerLoopSystem(5), &RecordSystem<5>);
+}
+
+void RecordAndClearItself()
+{
+    s_Ran.push_back(111);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateProfilerEndFrame, nullptr);
+}
+
+// Slots 62 to 71 make one phase, across the first word of filled bits; a callback's
+// changes to a later slot count in the same frame, to an earlier one from the next.
+TEST_F(PlayerLoopTest, SlotsFilledAndClearedDuringAFrameCountFromTheirNextTurn)
+{
+    SetPlayerLoopCallback(PlayerLoopSystem(0), &RecordSystem<0>);
+    SetPlayerLoopCallback(PlayerLoopSystem(62), &RecordSystem<62>);
+    SetPlayerLoopCallback(PlayerLoopSystem(63), &RecordAndClearSlot71);
+    SetPlayerLoopCallback(PlayerLoopSystem(64), &RecordAndFillSlots70And5);
+    SetPlayerLoopCallback(PlayerLoopSystem(71), &RecordSystem<71>);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateProfilerEndFrame, &RecordAndClearItself);
+    const std::vector<int> frames[] = {{0, 62, 63, 64, 70, 111}, {0, 5, 62, 63, 64, 70}};
+    for (const std::vector<int>& ran : frames)
+    {
+        s_Ran.clear();
+        PlayerLoop();
+        EXPECT_EQ(s_Ran, ran);
+    }
+
+    // A table put back whole counts as written slot by slot.
+    const PlayerLoopCallbackSlots saved = GetPlayerLoopCallbackSlots();
+    ClearPlayerLoopCallbackSlots();
+    s_Ran.clear();
+    PlayerLoop();
+    EXPECT_EQ(s_Ran, (std::vector<int>{}));
+    RestorePlayerLoopCallbackSlots(saved);
+    s_Ran.clear();
+    PlayerLoop();
+    EXPECT_EQ(s_Ran, (std::vector<int>{0, 5, 62, 63, 64, 70}));
+}
+
 void CallPlayerLoopAgain()
 {
     s_Ran.push_back(-1);
@@ -183,6 +232,175 @@ TEST_F(PlayerLoopTest, AReplacementStartsWithTheNextFrameAndSkipsNestedSubtreesW
     s_Ran.clear();
     PlayerLoop();
     EXPECT_EQ(s_Ran, (std::vector<int>{0, 111}));
+}
+
+PlayerLoopCallback s_RunSlots[9];
+
+template<int Index>
+void RecordAndClearSlotFive()
+{
+    s_Ran.push_back(Index);
+    s_RunSlots[5] = nullptr;
+}
+
+template<int Index>
+void RecordAndFillSlotEight()
+{
+    s_Ran.push_back(Index);
+    s_RunSlots[8] = &RecordSystem<8>;
+}
+
+void RecordScriptSystem(ScriptingObjectPtr, ScriptingMethodPtr)
+{
+    s_Ran.push_back(100);
+}
+
+// Nodes of a description, each a leaf on the given slot of s_RunSlots (-1: a script
+// system), under one root.
+std::vector<NativePlayerLoopSystem> LeavesOn(const std::vector<int>& slots)
+{
+    // The invoker never reads the method: any address tells a script system apart.
+    static const char s_ScriptMethodStandIn = 0;
+    std::vector<NativePlayerLoopSystem> nodes(slots.size() + 1);
+    nodes[0].numSubSystems = slots.size();
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        if (slots[i] < 0)
+            nodes[i + 1].updateMethod = reinterpret_cast<ScriptingMethodPtr>(&s_ScriptMethodStandIn);
+        else
+            nodes[i + 1].updateFunction = &s_RunSlots[slots[i]];
+    }
+    return nodes;
+}
+
+// Systems whose slots sit side by side run as one run of slots; each slot is still read
+// at its turn, and the order is the nodes', whatever the slots' addresses.
+TEST_F(PlayerLoopTest, EverySystemRunsInNodeOrderFromItsSlotAsItIsAtItsTurn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> leaves;
+        std::vector<std::pair<int, PlayerLoopCallback>> filled;
+        std::vector<int> ran;
+    };
+    const Case cases[] = {
+        {"filled slots around the four-slot steps", {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {{0, &RecordSystem<0>}, {4, &RecordSystem<4>}, {7, &RecordSystem<7>}, {8, &RecordSystem<8>}}, {0, 4, 7, 8}},
+        {"only the last of nine", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {{8, &RecordSystem<8>}}, {8}},
+        {"none filled", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, {}},
+        {"a callback clears a later slot of its run", {0, 1, 2, 3, 4, 5, 6}, {{1, &RecordAndClearSlotFive<1>}, {5, &RecordSystem<5>}, {6, &RecordSystem<6>}},
+         {1, 6}},
+        {"a callback fills a later slot of its run", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {{2, &RecordAndFillSlotEight<2>}}, {2, 8}},
+        {"slots in falling order", {2, 1, 0}, {{0, &RecordSystem<0>}, {1, &RecordSystem<1>}, {2, &RecordSystem<2>}}, {2, 1, 0}},
+        {"a slot twice", {0, 1, 0}, {{0, &RecordSystem<0>}, {1, &RecordSystem<1>}}, {0, 1, 0}},
+        {"a script system between neighbouring slots", {0, -1, 1}, {{0, &RecordSystem<0>}, {1, &RecordSystem<1>}}, {0, 100, 1}},
+    };
+    SetPlayerLoopScriptInvoker(&RecordScriptSystem);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::vector<NativePlayerLoopSystem> nodes = LeavesOn(test.leaves);
+        for (int installed = 0; installed < 2; ++installed)
+        {
+            for (PlayerLoopCallback& slot : s_RunSlots)
+                slot = nullptr;
+            for (const auto& [slot, callback] : test.filled)
+                s_RunSlots[slot] = callback;
+            s_Ran.clear();
+            if (installed == 1)
+            {
+                PostReplacementPlayerLoop(nodes.data(), nodes.size());
+                PlayerLoop();
+            }
+            else
+                ExecutePlayerLoop(nodes.data());
+            EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
+        }
+    }
+    SetPlayerLoopScriptInvoker(nullptr);
+}
+
+// root -> leaf 3 (with leaf 4 as its own child, which runs as its sibling), phase P
+// (its condition) -> leaf 1, leaf 2 ; then leaf 5, whose slot follows leaf 4's: the
+// systems before and after the phase are never run as one.
+TEST_F(PlayerLoopTest, ANestedPhaseRunsUnderItsConditionAndTheSystemsAroundItOnce)
+{
+    std::vector<NativePlayerLoopSystem> nodes(7);
+    nodes[0].numSubSystems = 6;
+    nodes[1].updateFunction = &s_RunSlots[3];
+    nodes[1].numSubSystems = 1;
+    nodes[2].updateFunction = &s_RunSlots[4];
+    nodes[3].numSubSystems = 2;
+    nodes[3].loopConditionFunction = &AnswerTrueTimes;
+    nodes[4].updateFunction = &s_RunSlots[1];
+    nodes[5].updateFunction = &s_RunSlots[2];
+    nodes[6].updateFunction = &s_RunSlots[5];
+    s_RunSlots[0] = nullptr;
+    s_RunSlots[1] = &RecordSystem<1>;
+    s_RunSlots[2] = &RecordSystem<2>;
+    s_RunSlots[3] = &RecordSystem<3>;
+    s_RunSlots[4] = &RecordSystem<4>;
+    s_RunSlots[5] = &RecordSystem<5>;
+    struct Case
+    {
+        int trueAnswers;
+        std::vector<int> ran;
+    };
+    for (const Case& test : {Case{0, {3, 4, 5}}, Case{1, {3, 4, 1, 2, 5}}, Case{2, {3, 4, 1, 2, 1, 2, 5}}})
+    {
+        SCOPED_TRACE(test.trueAnswers);
+        for (int installed = 0; installed < 2; ++installed)
+        {
+            s_Ran.clear();
+            s_FixedAnswers = test.trueAnswers;
+            if (installed == 1)
+            {
+                PostReplacementPlayerLoop(nodes.data(), nodes.size());
+                PlayerLoop();
+            }
+            else
+                ExecutePlayerLoop(nodes.data());
+            EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
+        }
+    }
+}
+
+// Replacements land in alternating buffers, so a later one may take an earlier one's
+// place: each frame runs the loop posted last, never the steps of an earlier one.
+TEST_F(PlayerLoopTest, EachReplacementRunsItsOwnSystems)
+{
+    for (int i = 0; i < 3; ++i)
+        s_RunSlots[i] = nullptr;
+    s_RunSlots[0] = &RecordSystem<0>;
+    s_RunSlots[1] = &RecordSystem<1>;
+    s_RunSlots[2] = &RecordSystem<2>;
+    const std::vector<int> loops[] = {{0}, {1}, {2}, {0, 1}, {2}, {1}};
+    PlayerLoop();
+    for (const std::vector<int>& leaves : loops)
+    {
+        const std::vector<NativePlayerLoopSystem> nodes = LeavesOn(leaves);
+        PostReplacementPlayerLoop(nodes.data(), nodes.size());
+        s_Ran.clear();
+        PlayerLoop();
+        EXPECT_EQ(s_Ran, leaves);
+    }
+    GetGlobalCallbacks().playerQuit.Invoke();
+    s_Ran.clear();
+    PlayerLoop();
+    EXPECT_EQ(s_Ran, (std::vector<int>{}));
+}
+
+TEST_F(PlayerLoopTest, AReplacementPostedBeforeTheFirstFrameRunsFromTheFirstFrame)
+{
+    s_RunSlots[0] = &RecordSystem<0>;
+    SetPlayerLoopCallback(kPlayerLoopInitializationPlayerUpdateTime, &RecordSystem<1>);
+    const std::vector<NativePlayerLoopSystem> nodes = LeavesOn({0});
+    PostReplacementPlayerLoop(nodes.data(), nodes.size());
+    PlayerLoop();
+    EXPECT_EQ(s_Ran, (std::vector<int>{0}));
+    EXPECT_EQ(GetPendingPlayerLoop(), nullptr);
+    EXPECT_EQ(GetDefaultPlayerLoop().size(), 120u) << "the default is built for a later return to it";
 }
 
 TEST_F(PlayerLoopTest, AMalformedReplacementIsRefused)

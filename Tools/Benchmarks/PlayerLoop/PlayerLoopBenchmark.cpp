@@ -103,7 +103,7 @@ void BM_EngineEmptyFrame(benchmark::State& state)
 
 void BM_PlainEmptyFrame(benchmark::State& state)
 {
-    PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    const PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
     for (auto _ : state)
     {
         for (int i = 0; i < kPlayerLoopSystemCount; ++i)

@@ -511,7 +511,7 @@ TEST_F(GamePrefabBundleTest, TheBundlesWipeCoversAndFinishesOnItsControllerInThe
     EXPECT_FALSE(wipe->Cover->gameObject()->activeSelf());
     NuvroEngine::Object::DestroyImmediate(clone.Get());
     loop.Stop();
-    GetPlayerLoopCallbackSlots() = engineSlots;
+    RestorePlayerLoopCallbackSlots(engineSlots);
 }
 TEST_F(GamePrefabBundleTest, TheTicketPickupPrefabBringsItsOwnMarkerAndAnimatorAndTheSettingsLoad)
 {
