@@ -146,12 +146,18 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     const int32_t e = line.count;
     const int32_t first = line.loop ? 1 : 0;
     const int32_t positionCount = line.loop ? e - 3 : e;
+    // The matrix and each position are read into locals first: the stores to the points
+    // could otherwise alias them, and every row would load them again.
+    float m[4][4];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            m[row][column] = build.Get(row, column);
     for (int32_t k = 0; k < positionCount; ++k)
     {
-        const Vector3f& p = positions[k];
+        const float x = positions[k].x, y = positions[k].y, z = positions[k].z;
         float* out = line.points[first + k];
         for (int row = 0; row < 4; ++row)
-            out[row] = build.Get(row, 0) * p.x + build.Get(row, 1) * p.y + build.Get(row, 2) * p.z + build.Get(row, 3);
+            out[row] = m[row][0] * x + m[row][1] * y + m[row][2] * z + m[row][3];
     }
     if (line.loop)
     {
