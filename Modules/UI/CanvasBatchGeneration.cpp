@@ -474,13 +474,18 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t*
             {
                 // Position, the item's colour and the first uv set: the layout of most
                 // canvas content.
-                uint8_t* out = vertices + size_t(vertexCursor) * stride;
-                for (uint32_t v = 0; v < item.vertexCount; ++v, out += stride)
+                constexpr uint32_t kPlainStride = 24;
+                uint8_t* out = vertices + size_t(vertexCursor) * kPlainStride;
+                const uint8_t* from = position.pointer;
+                const uint8_t* uv = uvs[0].pointer;
+                for (uint32_t v = 0; v < item.vertexCount; ++v, out += kPlainStride, from += position.stride, uv += uvs[0].stride)
                 {
-                    const Vector3f transformed = m.MultiplyPoint3(*position.As<Vector3f>(v));
+                    Vector3f p;
+                    std::memcpy(&p, from, 12);
+                    const Vector3f transformed = m.MultiplyPoint3(p);
                     std::memcpy(out, &transformed, 12);
                     std::memcpy(out + 12, white, 4);
-                    std::memcpy(out + 16, uvs[0].As<float>(v), 8);
+                    std::memcpy(out + 16, uv, 8);
                 }
             }
             else if (plainLayout && !floatColor && !byteColor)
@@ -577,7 +582,18 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t*
                 const uint64_t sum = ((word & ~kLaneHighBits) + (offsetLanes & ~kLaneHighBits)) ^ ((word ^ offsetLanes) & kLaneHighBits);
                 std::memcpy(outIndices + k, &sum, 8);
             }
-            for (; k < item.indexCount; ++k)
+            if (k + 2 <= item.indexCount)
+            {
+                // Two more in one 32-bit word (a quad's six indices end so).
+                uint32_t word;
+                std::memcpy(&word, source + size_t(k) * 2, 4);
+                const uint32_t lanes = static_cast<uint32_t>(offsetLanes);
+                const uint32_t high = static_cast<uint32_t>(kLaneHighBits);
+                const uint32_t sum = ((word & ~high) + (lanes & ~high)) ^ ((word ^ lanes) & high);
+                std::memcpy(outIndices + k, &sum, 4);
+                k += 2;
+            }
+            if (k < item.indexCount)
             {
                 uint16_t index;
                 std::memcpy(&index, source + size_t(k) * 2, 2);

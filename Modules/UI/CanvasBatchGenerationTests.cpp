@@ -555,21 +555,26 @@ namespace
 {
 TEST_F(CanvasGeometryTest, IndicesAreRebasedModulo65536WhereverTheOffsetTakesThem)
 {
-    // Each case writes a three-quad item (18 indices) after an item that is not written but
-    // moves the cursors by `skipped` vertices; the expected indices come from the plain
-    // definition, index + cursor - draw item base - first vertex, cut to 16 bits.
+    // Each case writes the first indexCount indices of a three-quad item after an item that
+    // is not written but moves the cursors by `skipped` vertices; the expected indices come
+    // from the plain definition, index + cursor - draw item base - first vertex, cut to 16
+    // bits, and the indices past the item stay as they were.
     struct Case
     {
         uint32_t skipped;
         uint32_t baseVertex;
         uint32_t firstVertex;
+        uint32_t indexCount;
     } cases[] = {
-        {0, 0, 0},         // written as stored
-        {4, 0, 0},         // moved up
-        {0, 0, 8},         // below zero: wraps to the top of the range
-        {0x7FF8, 0, 0},    // crossing 0x8000 inside a group of four
-        {0xFFF8, 0, 0},    // passing 0xFFFF inside a group of four
-        {0x8000, 0x10, 4}, // every term at once
+        {0, 0, 0, 18},         // written as stored
+        {4, 0, 0, 18},         // moved up
+        {0, 0, 8, 18},         // below zero: wraps to the top of the range
+        {0x7FF8, 0, 0, 18},    // crossing 0x8000 inside a group of four
+        {0xFFF8, 0, 0, 18},    // passing 0xFFFF inside a group of four
+        {0x8000, 0x10, 4, 18}, // every term at once
+        {0xFFFC, 0, 0, 15},    // groups of four, two and one
+        {0xFFFE, 0, 0, 3},     // fewer than four
+        {0xFFFF, 0, 0, 1},
     };
     for (const Case& c : cases)
     {
@@ -580,19 +585,20 @@ TEST_F(CanvasGeometryTest, IndicesAreRebasedModulo65536WhereverTheOffsetTakesThe
         CanvasGeometryItem item = Item(mesh, c.baseVertex);
         item.firstVertex = c.firstVertex;
         item.vertexCount = 4;
+        item.indexCount = c.indexCount;
         const std::vector<CanvasGeometryItem> items = {skipped, item};
         const uint32_t vertexCapacity = c.skipped + 4;
         std::vector<uint8_t> vertices(size_t(24) * vertexCapacity, 0);
         std::vector<uint16_t> indices(18, 0xEEEE);
         WriteCanvasGeometry(items.data(), 2, vertices.data(), vertexCapacity, indices.data(), 18, 0, false);
-        std::vector<uint16_t> expected(18);
-        for (size_t k = 0; k < 18; ++k)
+        std::vector<uint16_t> expected(18, 0xEEEE);
+        for (size_t k = 0; k < c.indexCount; ++k)
         {
             uint16_t stored;
             std::memcpy(&stored, mesh->m_IndexBuffer.data() + k * 2, 2);
             expected[k] = static_cast<uint16_t>(int64_t(stored) + int64_t(c.skipped) - int64_t(c.baseVertex) - int64_t(c.firstVertex));
         }
-        EXPECT_EQ(expected, indices) << c.skipped << " " << c.baseVertex << " " << c.firstVertex;
+        EXPECT_EQ(expected, indices) << c.skipped << " " << c.baseVertex << " " << c.firstVertex << " " << c.indexCount;
     }
 }
 

@@ -257,7 +257,6 @@ struct CanvasDepthSorter::Grid
         const int32_t i1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.x / size));
         const int32_t j0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.y / size));
         const int32_t j1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.y / size));
-        covered.resize_uninitialized(0);
         const int64_t columns = int64_t(i1) - i0;
         const int64_t rows = int64_t(j1) - j0;
         const bool coversCells = columns > 0 && rows > 0;
@@ -266,10 +265,28 @@ struct CanvasDepthSorter::Grid
         // covers a cell compares itself with those kept apart. Overlapping rectangles
         // always share a cell, so the depths come out the same.
         const bool oversized = coversCells && (columns > kMaxCoveredCells || rows > kMaxCoveredCells || columns * rows > kMaxCoveredCells);
+        // Most elements lie within one cell: that one is kept here instead of in the list.
+        int32_t singleCell = -1;
+        const int32_t* coveredCells = nullptr;
+        size_t coveredCount = 0;
         if (coversCells && !oversized)
-            for (int64_t i = i0; i < i1; ++i)
-                for (int64_t j = j0; j < j1; ++j)
-                    covered.push_back(FindOrAddCell(int32_t(i), int32_t(j)));
+        {
+            if (columns == 1 && rows == 1)
+            {
+                singleCell = FindOrAddCell(i0, j0);
+                coveredCells = &singleCell;
+                coveredCount = 1;
+            }
+            else
+            {
+                covered.resize_uninitialized(0);
+                for (int64_t i = i0; i < i1; ++i)
+                    for (int64_t j = j0; j < j1; ++j)
+                        covered.push_back(FindOrAddCell(int32_t(i), int32_t(j)));
+                coveredCells = covered.data();
+                coveredCount = covered.size();
+            }
+        }
         // Calls visit(chunk) for every chunk that may hold an element sharing a cell with
         // this one, until it returns false.
         auto forEachCandidateChunk = [&](auto&& visit) {
@@ -280,8 +297,8 @@ struct CanvasDepthSorter::Grid
                         return;
                 return;
             }
-            for (int32_t cell : covered)
-                for (int32_t c = cells[size_t(cell)].firstChunk; c >= 0; c = summaries[size_t(c)].next)
+            for (size_t k = 0; k < coveredCount; ++k)
+                for (int32_t c = cells[size_t(coveredCells[k])].firstChunk; c >= 0; c = summaries[size_t(c)].next)
                     if (!visit(c))
                         return;
             if (coversCells && oversizedCell >= 0)
@@ -327,8 +344,8 @@ struct CanvasDepthSorter::Grid
             }
             Append(oversizedCell, position, depth, element.rectMinForm);
         }
-        for (int32_t cell : covered)
-            Append(cell, position, depth, element.rectMinForm);
+        for (size_t k = 0; k < coveredCount; ++k)
+            Append(coveredCells[k], position, depth, element.rectMinForm);
         return depth + baseDepth;
     }
 };
