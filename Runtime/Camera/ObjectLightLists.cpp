@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
@@ -38,6 +39,19 @@ struct ObjectLightJobData
     // The directional lights most important first (their importance does not depend on
     // the renderer), so that a renderer's list starts nearly sorted.
     dynamic_array<LightEntry> directional{kMemTempJobAlloc};
+    // Beside each of them: its culling mask, whether it is realtime and whether its
+    // importance above holds (a light of another type is worked out per renderer); and
+    // what holds for all of them, so that a renderer they all reach copies the whole list.
+    struct DirectionalFilter
+    {
+        uint32_t cullingMask;
+        bool realtime;
+        bool fixedImportance;
+    };
+    dynamic_array<DirectionalFilter> directionalFilters{kMemTempJobAlloc};
+    uint32_t directionalCommonMask = ~0u;
+    bool directionalAllRealtime = true;
+    bool directionalAllFixed = true;
     // The bounding spheres of the point lights, one array per coordinate, so that one
     // renderer's box is tested against many of them in one loop.
     dynamic_array<float> sphereX{kMemTempJobAlloc}, sphereY{kMemTempJobAlloc}, sphereZ{kMemTempJobAlloc}, sphereRadiusSquared{kMemTempJobAlloc};
@@ -96,6 +110,16 @@ void AddSpotLightsOfRange(const ActiveLights& lights, size_t first, size_t count
     for (size_t i = first; i < first + count && i < lights.lights.size(); ++i)
         if (!IsSpotLightCulledForObject(lights.lights[i], layerBit, lightmapped, node.worldAABB, node.localAABB, node))
             CalculateObjectLightImportance(lights, node.worldAABB.m_Center, int32_t(i), entries);
+}
+
+// Appends a whole list with one copy; the array's insert would first copy it aside.
+void AppendEntries(dynamic_array<LightEntry>& entries, const dynamic_array<LightEntry>& more)
+{
+    if (more.empty())
+        return;
+    const size_t at = entries.size();
+    entries.resize_uninitialized(at + more.size(), false);
+    std::memcpy(entries.data() + at, more.data(), more.size() * sizeof(LightEntry));
 }
 
 bool LightReaches(const ActiveLight& light, uint32_t layerBit, bool lightmapped)
@@ -198,16 +222,19 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
         const RenderNode& node = job.queue->nodes[size_t(r)];
         const uint32_t layerBit = 1u << (node.layer % 32);
         const bool lightmapped = node.data.lightmapIndex < kNoBakedLightmapBelow;
-        for (const LightEntry& directional : job.directional)
-        {
-            const ActiveLight& light = lights.lights[size_t(directional.lightIndex)];
-            if (!LightReaches(light, layerBit, lightmapped))
-                continue;
-            if (light.type == kLightDirectional)
-                entries.push_back(directional);
-            else
-                CalculateObjectLightImportance(lights, node.worldAABB.m_Center, directional.lightIndex, entries);
-        }
+        if (job.directionalAllFixed && (job.directionalCommonMask & layerBit) != 0 && (!lightmapped || job.directionalAllRealtime))
+            AppendEntries(entries, job.directional);
+        else
+            for (size_t k = 0; k < job.directional.size(); ++k)
+            {
+                const ObjectLightJobData::DirectionalFilter& filter = job.directionalFilters[k];
+                if ((filter.cullingMask & layerBit) == 0 || (lightmapped && !filter.realtime))
+                    continue;
+                if (filter.fixedImportance)
+                    entries.push_back(job.directional[k]);
+                else
+                    CalculateObjectLightImportance(lights, node.worldAABB.m_Center, job.directional[k].lightIndex, entries);
+            }
         AddSpotLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, entries);
         AddPointLightsOfRange(job, points, lights.numPointLights, layerBit, lightmapped, node, entries);
         const size_t onScreenEnd = entries.size();
@@ -235,6 +262,16 @@ void PrepareLightTables(ObjectLightJobData& job)
             job.directional.push_back(LightEntry{int32_t(i), 0.0f});
     }
     SortRendererEntries(job.directional.begin(), job.directional.end());
+    job.directionalFilters.reserve(job.directional.size());
+    for (const LightEntry& entry : job.directional)
+    {
+        const ActiveLight& light = lights.lights[size_t(entry.lightIndex)];
+        const ObjectLightJobData::DirectionalFilter filter{light.cullingMask, light.runtimeBakeState == kLightRealtime, light.type == kLightDirectional};
+        job.directionalFilters.push_back(filter);
+        job.directionalCommonMask &= filter.cullingMask;
+        job.directionalAllRealtime = job.directionalAllRealtime && filter.realtime;
+        job.directionalAllFixed = job.directionalAllFixed && filter.fixedImportance;
+    }
     const size_t count = lights.lights.size();
     job.sphereX.resize_uninitialized(count);
     job.sphereY.resize_uninitialized(count);
@@ -269,7 +306,7 @@ void CombineObjectLightLists(void* userData)
             const uint32_t value = job->offsets[size_t(r)];
             out.offsets[size_t(r)] = ((value & ~kObjectLightListsOffScreenBit) + base) | (value & kObjectLightListsOffScreenBit);
         }
-        out.entries.insert(out.entries.end(), job->jobEntries[j].begin(), job->jobEntries[j].end());
+        AppendEntries(out.entries, job->jobEntries[j]);
     }
     out.offsets[job->rendererCount] = uint32_t(out.entries.size());
     NuvroDelete(job, kMemTempJobAlloc);

@@ -56,6 +56,50 @@ protected:
         lists.GetRange(renderer, begin, end, offScreen);
         return std::vector<LightEntry>(lists.entries.begin() + begin, lists.entries.begin() + end);
     }
+    // Checks each renderer's list against the lights that pass the light tests, with
+    // their importances, most important first and equal ones in light order; lights from
+    // `offScreenFrom` on are off-screen. Returns the number of entries.
+    size_t ExpectListsAsTheLightTestsFind(size_t offScreenFrom)
+    {
+        size_t total = 0;
+        for (uint32_t r = 0; r < queue.filledCount; ++r)
+        {
+            const RenderNode& node = queue.nodes[r];
+            const uint32_t layerBit = 1u << node.layer;
+            const bool lightmapped = node.data.lightmapIndex != kNoLightmapIndex;
+            dynamic_array<LightEntry> expected(kMemTempAlloc);
+            size_t onScreenEnd = 0;
+            for (size_t i = 0; i < lights.lights.size(); ++i)
+            {
+                const ActiveLight& light = lights.lights[i];
+                if (i == offScreenFrom)
+                    onScreenEnd = expected.size();
+                if ((light.cullingMask & layerBit) == 0 || (lightmapped && light.runtimeBakeState != kLightRealtime))
+                    continue;
+                const Vector3f center(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
+                if (i >= lights.numDirLights && (!IntersectAABBSphere(node.worldAABB, light.boundingSphere) ||
+                                                 !IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, center, light.boundingSphere.w)))
+                    continue;
+                CalculateObjectLightImportance(lights, node.worldAABB.m_Center, int32_t(i), expected);
+            }
+            if (offScreenFrom >= lights.lights.size())
+                onScreenEnd = expected.size();
+            total += expected.size();
+            std::stable_sort(expected.begin(), expected.end(), [](const LightEntry& a, const LightEntry& b) { return a.importance > b.importance; });
+            const std::vector<LightEntry> entries = EntriesOf(r);
+            EXPECT_EQ(entries.size(), expected.size()) << "renderer " << r;
+            for (size_t k = 0; k < std::min(entries.size(), expected.size()); ++k)
+            {
+                EXPECT_EQ(entries[k].lightIndex, expected[k].lightIndex) << "renderer " << r << " entry " << k;
+                EXPECT_EQ(entries[k].importance, expected[k].importance) << "renderer " << r << " entry " << k;
+            }
+            uint32_t begin, end;
+            bool offScreen;
+            lists.GetRange(r, begin, end, offScreen);
+            EXPECT_EQ(offScreen, expected.size() > onScreenEnd) << "renderer " << r;
+        }
+        return total;
+    }
     ActiveLights lights;
     RenderNodeQueue queue;
     ObjectLightLists lists;
@@ -233,42 +277,45 @@ TEST_F(ObjectLightListsTest, ListsHoldEveryLightThatTouchesTheRendererMostImport
     ScheduleObjectLightLists(1, queue, lights, lists);
     lists.Sync();
     ASSERT_EQ(lists.GetRendererCount(), 320u);
-    size_t pointEntries = 0;
-    for (uint32_t r = 0; r < 320; ++r)
+    EXPECT_GT(ExpectListsAsTheLightTestsFind(lights.numDirLights + onScreenPoints), 320u * 12u) << "the scene reaches past the directional lights";
+}
+
+TEST_F(ObjectLightListsTest, DirectionalLightsReachTheRenderersTheirMasksAndBakeStatesAllow)
+{
+    // Renderers on two layers, lightmapped or not, under directional lights that all
+    // reach every renderer or not, and one of another type among them.
+    const struct
     {
-        const RenderNode& node = queue.nodes[r];
-        const uint32_t layerBit = 1u << node.layer;
-        const bool lightmapped = node.data.lightmapIndex != kNoLightmapIndex;
-        dynamic_array<LightEntry> expected(kMemTempAlloc);
-        size_t onScreenEnd = 0;
-        for (size_t i = 0; i < lights.lights.size(); ++i)
-        {
-            const ActiveLight& light = lights.lights[i];
-            if (i == lights.numDirLights + onScreenPoints)
-                onScreenEnd = expected.size();
-            if ((light.cullingMask & layerBit) == 0 || (lightmapped && light.runtimeBakeState != kLightRealtime))
-                continue;
-            const Vector3f center(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
-            if (light.type == kLightPoint && (!IntersectAABBSphere(node.worldAABB, light.boundingSphere) ||
-                                              !IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, center, light.boundingSphere.w)))
-                continue;
-            CalculateObjectLightImportance(lights, node.worldAABB.m_Center, int32_t(i), expected);
-        }
-        pointEntries += expected.size();
-        std::stable_sort(expected.begin(), expected.end(), [](const LightEntry& a, const LightEntry& b) { return a.importance > b.importance; });
-        const std::vector<LightEntry> entries = EntriesOf(r);
-        ASSERT_EQ(entries.size(), expected.size()) << "renderer " << r;
-        for (size_t k = 0; k < entries.size(); ++k)
-        {
-            EXPECT_EQ(entries[k].lightIndex, expected[k].lightIndex) << "renderer " << r << " entry " << k;
-            EXPECT_EQ(entries[k].importance, expected[k].importance) << "renderer " << r << " entry " << k;
-        }
-        uint32_t begin, end;
-        bool offScreen;
-        lists.GetRange(r, begin, end, offScreen);
-        EXPECT_EQ(offScreen, expected.size() > onScreenEnd) << "renderer " << r;
+        const char* name;
+        uint32_t secondMask;
+        int32_t secondBakeState;
+        int secondType;
+    } cases[] = {
+        {"all reach every renderer", 0xFFFFFFFFu, kLightRealtime, kLightDirectional},
+        {"one misses layer 3", ~(1u << 3), kLightRealtime, kLightDirectional},
+        {"one is baked", 0xFFFFFFFFu, kLightBakedOnly, kLightDirectional},
+        {"one is a point light", 0xFFFFFFFFu, kLightRealtime, kLightPoint},
+    };
+    for (const auto& c : cases)
+    {
+        lights.Clear();
+        lights.numDirLights = lights.numPointLights = 0;
+        queue.nodes.clear();
+        AddLight(kLightDirectional, 2.0f, kLightRenderModeNotImportant);
+        ActiveLight& second = AddLight(c.secondType, 3.0f, kLightRenderModeAuto, Vector3f(1, 0, 0), 4.0f);
+        second.cullingMask = c.secondMask;
+        second.runtimeBakeState = c.secondBakeState;
+        AddLight(kLightDirectional, 2.0f).light->shadowType = 1;
+        // Counted among the directional lights whatever its type.
+        lights.numDirLights = 3;
+        lights.numPointLights = 0;
+        for (int i = 0; i < 8; ++i)
+            AddNode(Vector3f(float(i), 0, 0), i % 2 == 0 ? uint16_t(0) : kNoLightmapIndex).layer = i < 4 ? 3u : 0u;
+        ScheduleObjectLightLists(1, queue, lights, lists);
+        lists.Sync();
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExpectListsAsTheLightTestsFind(lights.lights.size()), c.secondMask == 0xFFFFFFFFu && c.secondBakeState == kLightRealtime ? 24u : 20u);
     }
-    EXPECT_GT(pointEntries, 320u * 6u) << "the scene reaches past the directional lights";
 }
 
 TEST_F(ObjectLightListsTest, NaNImportancesStayInsideTheirRenderersList)

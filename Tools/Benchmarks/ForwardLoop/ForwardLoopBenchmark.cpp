@@ -7,11 +7,22 @@
 //   comparator (a job when workers exist) and handed to a render-node batcher that sets a
 //   pass per material run
 //   Plain/ForwardKeysSort: std::sort of 20000 records holding the same keys
+// The two plain rows above leave out work the engine must do, so each has a second plain
+// row beside it that does all of it in a plain loop:
+//   Plain/LightListsBuild: per renderer, every directional light's importance, the box
+//   and sphere test of every point light (and the exact test where it passes) and their
+//   importance, then std::sort of the list by importance; its lists are checked once,
+//   outside the timing, to be the engine's bit for bit
+//   Plain/ForwardKeysSortAndDraw: the keys gathered from the objects and their nodes,
+//   std::sort, then one pass set-up per material run and the node's world matrix sent to
+//   the same recording device per entry; its draw order is checked once against the
+//   engine's
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,12 +32,15 @@
 #include "Runtime/Camera/ObjectLightLists.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/RenderSortKeys.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
@@ -152,6 +166,82 @@ void BM_PlainLightListsSort(benchmark::State& state)
 }
 BENCHMARK(BM_PlainLightListsSort)->Name("Plain/LightListsSort")->UseRealTime();
 
+// The lists built by a plain loop over the renderers and lights.
+void BuildPlainLightLists(const LightListsFixture& f, std::vector<LightEntry>& entries, std::vector<uint32_t>& offsets)
+{
+    entries.clear();
+    offsets.clear();
+    const ActiveLights& lights = f.lights;
+    for (uint32_t r = 0; r < f.queue.filledCount; ++r)
+    {
+        const RenderNode& node = f.queue.nodes[r];
+        const uint32_t start = uint32_t(entries.size());
+        offsets.push_back(start);
+        const uint32_t layerBit = 1u << (node.layer % 32);
+        for (size_t i = 0; i < lights.lights.size(); ++i)
+        {
+            const ActiveLight& light = lights.lights[i];
+            if ((light.cullingMask & layerBit) == 0)
+                continue;
+            float importance = light.luminance;
+            if (light.type == kLightDirectional)
+            {
+                if (light.light->shadowType != 0)
+                    importance *= 16.0f;
+            }
+            else
+            {
+                const Vector3f center(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
+                if (!IntersectAABBSphere(node.worldAABB, light.boundingSphere) ||
+                    !IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, center, light.boundingSphere.w))
+                    continue;
+                const float range = light.light->range;
+                const Vector3f d = node.worldAABB.m_Center - light.light->GetPosition();
+                importance *= 1.0f / (25.0f * Dot(d, d) / (range * range) + 1.0f);
+            }
+            importance += light.renderMode == kLightRenderModeImportant ? 1000.0f : light.renderMode == kLightRenderModeNotImportant ? -1000.0f : 0.0f;
+            entries.push_back(LightEntry{int32_t(i), importance});
+        }
+        std::sort(entries.begin() + start, entries.end(), [](const LightEntry& a, const LightEntry& b) {
+            return a.importance != b.importance ? a.importance > b.importance : a.lightIndex < b.lightIndex;
+        });
+    }
+    offsets.push_back(uint32_t(entries.size()));
+}
+
+bool SameLightLists(const ObjectLightLists& lists, const std::vector<LightEntry>& entries, const std::vector<uint32_t>& offsets)
+{
+    if (lists.entries.size() != entries.size() || lists.offsets.size() != offsets.size())
+        return false;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (lists.entries[i].lightIndex != entries[i].lightIndex || std::memcmp(&lists.entries[i].importance, &entries[i].importance, sizeof(float)) != 0)
+            return false;
+    for (size_t r = 0; r < offsets.size(); ++r)
+        if (lists.offsets[r] != offsets[r])
+            return false;
+    return true;
+}
+
+void BM_PlainLightListsBuild(benchmark::State& state)
+{
+    LightListsFixture& f = LightLists();
+    std::vector<LightEntry> entries;
+    std::vector<uint32_t> offsets;
+    BuildPlainLightLists(f, entries, offsets);
+    if (!SameLightLists(f.reference, entries, offsets))
+    {
+        state.SkipWithError("the engine's light lists and the plain loop's disagree");
+        return;
+    }
+    for (auto _ : state)
+    {
+        BuildPlainLightLists(f, entries, offsets);
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+}
+BENCHMARK(BM_PlainLightListsBuild)->Name("Plain/LightListsBuild")->UseRealTime();
+
 struct ForwardFixture
 {
     ForwardFixture()
@@ -263,6 +353,86 @@ void BM_PlainForwardKeysSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_PlainForwardKeysSort)->Name("Plain/ForwardKeysSort")->UseRealTime();
+
+struct DrawKey
+{
+    uint32_t sortingKey;
+    int16_t queue;
+    uint32_t bucket;
+    uint32_t lightmap;
+    int32_t shader;
+    uint32_t batchKey;
+    uint32_t nearer;
+    uint32_t index;
+    bool operator<(const DrawKey& o) const
+    {
+        return std::tie(sortingKey, queue, bucket, lightmap, shader, batchKey, nearer, index) <
+               std::tie(o.sortingKey, o.queue, o.bucket, o.lightmap, o.shader, o.batchKey, o.nearer, o.index);
+    }
+};
+
+// The plain loop: keys from the objects and nodes, sorted, then drawn; the drawn order of
+// object indices goes to `order` when given.
+void PlainSortAndDraw(ForwardFixture& f, std::vector<DrawKey>& keys, std::vector<uint32_t>* order)
+{
+    const RenderNode* nodes = f.shared->mainQueue.nodes.data();
+    keys.clear();
+    for (uint32_t i = 0; i < uint32_t(f.objects.size()); ++i)
+    {
+        const RenderObjectData& object = f.objects[i];
+        const RenderNode& node = nodes[object.nodeIndex];
+        uint32_t distanceBits;
+        std::memcpy(&distanceBits, &object.distanceKey, sizeof(distanceBits));
+        keys.push_back({object.sortingKey, object.renderQueue, distanceBits >> 24, uint32_t(node.data.lightmapIndex) | uint32_t(node.data.lightmapIndexDynamic) << 16,
+                        f.queries.GetShaderOrder(object.shader), object.batchKey, ~SortOrderedFloatKey(object.distanceKey), i});
+    }
+    std::sort(keys.begin(), keys.end());
+    const SharedMaterialData* current = nullptr;
+    for (const DrawKey& key : keys)
+    {
+        const RenderObjectData& object = f.objects[key.index];
+        const RenderNode& node = nodes[object.nodeIndex];
+        const SharedMaterialData* material = static_cast<const SharedMaterialData*>(node.materials);
+        if (material != current)
+        {
+            f.queries.ApplyMaterialPass(*material, object.shader, 0, 0, f.passContext, nullptr);
+            current = material;
+        }
+        f.device.SetWorldMatrixAndType(node.localToWorld, node.transformType);
+        if (node.draw != nullptr)
+            node.draw(f.shared->mainQueue, object.nodeIndex, 1, 0);
+        if (order != nullptr)
+            order->push_back(key.index);
+    }
+    f.device.ClearCalls();
+}
+
+void BM_PlainForwardKeysSortAndDraw(benchmark::State& state)
+{
+    ForwardFixture& f = Forward();
+    std::vector<DrawKey> keys;
+    // The engine's order, from one sort outside the timing, against the plain loop's.
+    std::vector<uint32_t> plainOrder, engineOrder;
+    PlainSortAndDraw(f, keys, &plainOrder);
+    f.loop.entries.assign(f.entries.begin(), f.entries.end());
+    const JobFence fence = ScheduleForwardSort(f.loop, true, true);
+    if (!fence.IsEmpty())
+        SyncFences(&fence, 1);
+    for (const ForwardRenderPassEntry& entry : f.loop.entries)
+        engineOrder.push_back(entry.objectIndex);
+    if (plainOrder != engineOrder)
+    {
+        state.SkipWithError("the engine's draw order and the plain loop's disagree");
+        return;
+    }
+    for (auto _ : state)
+    {
+        PlainSortAndDraw(f, keys, nullptr);
+        benchmark::DoNotOptimize(keys.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_PlainForwardKeysSortAndDraw)->Name("Plain/ForwardKeysSortAndDraw")->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,6 +443,11 @@ int main(int argc, char** argv)
         {
             reporter.PrintPair(std::string("Engine/LightLists/") + workers + "/real_time", "Plain/LightListsSort/real_time");
             reporter.PrintPair(std::string("Engine/ForwardSortAndBatch/") + workers + "/real_time", "Plain/ForwardKeysSort/real_time");
+        }
+        for (const char* workers : {"0", "2"})
+        {
+            reporter.PrintPair(std::string("Engine/LightLists/") + workers + "/real_time", "Plain/LightListsBuild/real_time");
+            reporter.PrintPair(std::string("Engine/ForwardSortAndBatch/") + workers + "/real_time", "Plain/ForwardKeysSortAndDraw/real_time");
         }
     });
 }
