@@ -78,18 +78,15 @@ int32_t CullRangeByPlaneBlocks(int32_t* out, const CullingParameters& parameters
         const SceneNode& node = nodes[index];
         if (!PassesNodeTests(node, parameters, lodVisibility))
             continue;
+        // The layer test's outcome follows the data: written without a branch.
+        bool keep = true;
         const AABB& box = bounds[index];
         if constexpr (Mode == kLayerCullPlanar)
-        {
-            if (IsBoxOutsidePlane(box, GetLayerCullPlane(parameters, node.layer)))
-                continue;
-        }
+            keep = !IsBoxOutsidePlane(box, GetLayerCullPlane(parameters, node.layer));
         else if constexpr (Mode == kLayerCullSpherical)
-        {
-            if (IsBeyondLayerCullSphere(node.layer, box.m_Center, parameters))
-                continue;
-        }
-        out[count++] = index;
+            keep = !IsBeyondLayerCullSphere(node.layer, box.m_Center, parameters);
+        out[count] = index;
+        count += keep ? 1 : 0;
     }
     return KeepIndicesInsidePlaneBlocks(out, count, bounds, blocks, BlockCount * 4);
 }
@@ -148,10 +145,12 @@ bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters, c
 
 bool IsBeyondLayerCullSphere(uint32_t layer, const Vector3f& center, const CullingParameters& parameters)
 {
+    // A distance of 0 sets no limit. Both tests are made, so that layers of either kind
+    // mixed in one list cost no mispredicted branch.
     const float distance = parameters.layerCullDistances[layer & 31];
-    if (distance == 0.0f)
-        return false;
-    return SqrDistance(center, parameters.cullingPosition) > distance * distance;
+    const bool limited = distance != 0.0f;
+    const bool beyond = SqrDistance(center, parameters.cullingPosition) > distance * distance;
+    return limited & beyond;
 }
 
 bool PassesLayerCullDistance(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters)

@@ -120,6 +120,54 @@ bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int pla
 int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB* bounds, const PlaneBlock* blocks, int planeCount)
 {
     int32_t kept = 0;
+#if defined(__SSE2__)
+    // The blocks' lanes and absolute normals loaded once for the whole list; each box then
+    // takes the same operations as BlockHasBoxOutside, all blocks before one branch.
+    struct LoadedBlock
+    {
+        __m128 nx, ny, nz, distance, ax, ay, az;
+    };
+    constexpr int kMaxLoadedBlocks = 4;
+    const int blockCount = planeCount / 4;
+    if (blockCount <= kMaxLoadedBlocks)
+    {
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        LoadedBlock loaded[kMaxLoadedBlocks];
+        for (int b = 0; b < blockCount; ++b)
+        {
+            LoadedBlock& l = loaded[b];
+            l.nx = _mm_loadu_ps(&blocks[b].normalX.x);
+            l.ny = _mm_loadu_ps(&blocks[b].normalY.x);
+            l.nz = _mm_loadu_ps(&blocks[b].normalZ.x);
+            l.distance = _mm_loadu_ps(&blocks[b].distance.x);
+            l.ax = _mm_and_ps(l.nx, absMask);
+            l.ay = _mm_and_ps(l.ny, absMask);
+            l.az = _mm_and_ps(l.nz, absMask);
+        }
+        const __m128 zero = _mm_setzero_ps();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t index = indices[i];
+            const AABB& box = bounds[index];
+            const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
+            const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+            __m128 outside = zero;
+            for (int b = 0; b < blockCount; ++b)
+            {
+                const LoadedBlock& l = loaded[b];
+                __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.nx, cx), _mm_mul_ps(l.ny, cy)), _mm_mul_ps(l.nz, cz));
+                sum = _mm_add_ps(sum, l.distance);
+                sum = _mm_add_ps(sum, _mm_mul_ps(l.ax, ex));
+                sum = _mm_add_ps(sum, _mm_mul_ps(l.ay, ey));
+                sum = _mm_add_ps(sum, _mm_mul_ps(l.az, ez));
+                outside = _mm_or_ps(outside, _mm_cmplt_ps(sum, zero));
+            }
+            indices[kept] = index;
+            kept += _mm_movemask_ps(outside) == 0 ? 1 : 0;
+        }
+        return kept;
+    }
+#endif
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t index = indices[i];
