@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/NativeMessages.h"
 
+#include <atomic>
+
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/Mutex.h"
@@ -13,6 +15,9 @@ struct NativeMessageQueue
 {
     Mutex mutex;
     std::vector<QueuedNativeMessage> messages;
+    // The size of `messages`, written under the lock, so that a frame with nothing
+    // waiting does not take it.
+    std::atomic<size_t> waiting{0};
 };
 
 // Created on first use; function-local initialisation is safe when the first sends
@@ -63,6 +68,7 @@ extern "C" void NuvroSendMessage(const char* gameObjectName, const char* methodN
     NativeMessageQueue& queue = GetQueue();
     Mutex::AutoLock lock(queue.mutex);
     queue.messages.push_back(std::move(queued));
+    queue.waiting.store(queue.messages.size(), std::memory_order_release);
 }
 
 void ProcessNativeMessages()
@@ -70,15 +76,20 @@ void ProcessNativeMessages()
     NativeMessageQueue& queue = GetQueue();
     // The lock is held only to take the waiting messages out, never while scripts
     // run: a handler may send again, from this thread or by waking another one.
-    // Messages appended during the delivery are picked up in the same pass.
+    // Messages appended during the delivery are picked up in the same pass. One sent
+    // from another thread just as the count is read waits for the next frame, as it
+    // would had it come a moment later.
     for (;;)
     {
+        if (queue.waiting.load(std::memory_order_acquire) == 0)
+            return;
         std::vector<QueuedNativeMessage> batch;
         {
             Mutex::AutoLock lock(queue.mutex);
             if (queue.messages.empty())
                 return;
             batch.swap(queue.messages);
+            queue.waiting.store(0, std::memory_order_relaxed);
         }
         for (const QueuedNativeMessage& message : batch)
             Deliver(message);
@@ -110,4 +121,5 @@ void ClearNativeMessageQueue()
     NativeMessageQueue& queue = GetQueue();
     Mutex::AutoLock lock(queue.mutex);
     queue.messages.clear();
+    queue.waiting.store(0, std::memory_order_relaxed);
 }

@@ -194,6 +194,30 @@ TEST_F(NativeMessagesTest, AHandlerWaitingForASendFromAnotherThreadDoesNotBlockI
     EXPECT_EQ("from plug-in", m_Deliveries[1].text);
 }
 
+// A pass over an empty queue returns without the lock: every send, cleared queue and
+// delivered batch must leave the count it reads true.
+TEST_F(NativeMessagesTest, EachPassDeliversWhatWasSentSinceTheLastOne)
+{
+    MakeActive("Controller");
+    struct Step
+    {
+        int sends;
+        bool clearFirst;
+        size_t deliveredAfter;
+    };
+    const Step steps[] = {{1, false, 1}, {0, false, 1}, {2, true, 1}, {1, false, 2}, {3, false, 5}, {0, false, 5}};
+    for (const Step& step : steps)
+    {
+        for (int i = 0; i < step.sends; ++i)
+            NuvroSendMessage("Controller", "OnMessage", "tick");
+        if (step.clearFirst)
+            ClearNativeMessageQueue();
+        ProcessNativeMessages();
+        EXPECT_EQ(step.deliveredAfter, m_Deliveries.size());
+        EXPECT_EQ(0u, GetQueuedNativeMessageCount());
+    }
+}
+
 TEST_F(NativeMessagesTest, SendsFromOtherThreadsAreAllQueued)
 {
     MakeActive("BluetoothLEReceiver");

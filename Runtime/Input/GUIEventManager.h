@@ -26,7 +26,13 @@ public:
     // 0 is the front. Null outside the queue.
     const InputEvent* GetEvent(size_t index) const;
     void RemoveEvent(size_t index);
-    void ClearEvents() { m_Events.clear(); }
+    // Called every frame: an empty queue is left alone, since a deque's clear walks its
+    // block bookkeeping even when it holds nothing.
+    void ClearEvents()
+    {
+        if (!m_Events.empty())
+            m_Events.clear();
+    }
     // The newest queued event of the pointer, or null.
     const InputEvent* FindNewestPointerEvent(int32_t pointerId) const;
 
