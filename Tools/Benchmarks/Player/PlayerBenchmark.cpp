@@ -1,7 +1,10 @@
 // Engine/EmptySceneFrame runs PlayerLoop once with the engine core's and the player's
 // callbacks installed (time, delayed calls, behaviours, rendering and presenting on the
 // null device, end-of-frame work) and no scene objects; Plain/EmptySceneFrame calls as
-// many empty functions through pointers. The run ends with engine / plain.
+// many empty functions through pointers. That anchor leaves out the work the installed
+// callbacks do and the empty slots a frame passes, so Plain/SameCallbacks walks the same
+// table of slots with a plain loop, asks the fixed-step condition once and calls the same
+// callbacks. The run ends with engine / plain for both.
 
 #include <benchmark/benchmark.h>
 
@@ -75,8 +78,33 @@ void BM_PlainEmptyCallbacks(benchmark::State& state)
         }
 }
 
+void CallFilledSlots(const PlayerLoopCallbackSlots& slots, int first, int end)
+{
+    for (int i = first; i < end; ++i)
+        if (PlayerLoopCallback callback = slots.callbacks[i])
+            callback();
+}
+
+void BM_PlainSameCallbacks(benchmark::State& state)
+{
+    EnsurePlayer();
+    PlayerLoop();
+    const PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    // The fixed-step phase is the third; its systems run once per step due.
+    const int fixedFirst = kPlayerLoopPhaseSystemCounts[0] + kPlayerLoopPhaseSystemCounts[1];
+    const int fixedEnd = fixedFirst + kPlayerLoopPhaseSystemCounts[2];
+    for (auto _ : state)
+    {
+        CallFilledSlots(slots, 0, fixedFirst);
+        while (FixedUpdateLoopCondition())
+            CallFilledSlots(slots, fixedFirst, fixedEnd);
+        CallFilledSlots(slots, fixedEnd, kPlayerLoopSystemCount);
+    }
+}
+
 BENCHMARK(BM_EngineEmptySceneFrame)->Name("Engine/EmptySceneFrame");
 BENCHMARK(BM_PlainEmptyCallbacks)->Name("Plain/EmptySceneFrame");
+BENCHMARK(BM_PlainSameCallbacks)->Name("Plain/SameCallbacks");
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +113,7 @@ int main(int argc, char** argv)
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintSides("Engine", "Plain");
+        reporter.PrintPair("Engine/EmptySceneFrame", "Plain/SameCallbacks");
         std::printf("%d callbacks installed in the frame\n", s_InstalledCallbacks);
     });
 }
