@@ -414,6 +414,10 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
         distance += line.segmentLengths[i];
     const Gradient& gradient = parameters.colorGradient;
     const bool stepped = gradient.m_Mode != kGradientModeBlend;
+    // The last colour packed: neighbouring points of a line often share their colour (every
+    // point of a one-colour line does), and packing is a pure function of the bits.
+    ColorRGBAf packedFrom(0.0f, 0.0f, 0.0f, 0.0f);
+    ColorRGBA32 packed = ColorRGBA32::FromColorRGBAf(packedFrom);
     // Four points at a time, so that the gradient places four times in one walk of its keys.
     for (int32_t start = firstPoint; start < endPoint; start += 4)
     {
@@ -436,7 +440,12 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
         for (int32_t lane = 0; lane < lanes; ++lane)
         {
             const int32_t i = start + lane;
-            const ColorRGBA32 color = ColorRGBA32::FromColorRGBAf(colors[lane]);
+            if (std::memcmp(&colors[lane], &packedFrom, sizeof(ColorRGBAf)) != 0)
+            {
+                packedFrom = colors[lane];
+                packed = ColorRGBA32::FromColorRGBAf(packedFrom);
+            }
+            const ColorRGBA32 color = packed;
             // Point i of a loop stands for position i - 1, the closing point for position 0.
             const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
             const float factor = widths != nullptr ? widths[position] : 1.0f;

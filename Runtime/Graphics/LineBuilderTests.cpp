@@ -252,7 +252,7 @@ TEST(LineBuilder, LitVerticesCarryTheOutputZAxisAsNormalAndATangent)
 
 // Each point's pair carries the gradient's colour and the curve's width at the point's
 // place on the line, for blended and stepped gradients and for every count of points left
-// over after the builder's blocks of four. A point at NaN makes the total length NaN,
+// over after the builder's blocks of four, and for a line of one colour. A point at NaN makes the total length NaN,
 // which takes the length floor: the point before it lies far past the end (clamped to
 // 1), the points from it on at NaN places (clamped to the start).
 TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
@@ -262,10 +262,11 @@ TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
         int32_t gradientMode;
         int count;
         bool nanPoint;
+        bool transparentBlack; // one colour along the whole line, zero in every channel
     } cases[] = {
-        {kGradientModeBlend, 2, false}, {kGradientModeBlend, 3, false}, {kGradientModeBlend, 4, false},
-        {kGradientModeBlend, 5, false}, {kGradientModeBlend, 9, false}, {kGradientModeFixed, 6, false},
-        {kGradientModeFixed, 7, false}, {kGradientModeBlend, 6, true},
+        {kGradientModeBlend, 2, false, false}, {kGradientModeBlend, 3, false, false}, {kGradientModeBlend, 4, false, false},
+        {kGradientModeBlend, 5, false, false}, {kGradientModeBlend, 9, false, false}, {kGradientModeFixed, 6, false, false},
+        {kGradientModeFixed, 7, false, false}, {kGradientModeBlend, 6, true, false},  {kGradientModeBlend, 6, false, true},
     };
     for (const auto& c : cases)
     {
@@ -275,6 +276,13 @@ TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
         parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
         const GradientColorKey colors[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.3f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
         parameters.colorGradient.SetColorKeys(colors, 3);
+        if (c.transparentBlack)
+        {
+            const GradientColorKey black[2] = {{ColorRGBAf(0, 0, 0, 0), 0.0f}, {ColorRGBAf(0, 0, 0, 0), 1.0f}};
+            const GradientAlphaKey clear[2] = {{0.0f, 0.0f}, {0.0f, 1.0f}};
+            parameters.colorGradient.SetColorKeys(black, 2);
+            parameters.colorGradient.SetAlphaKeys(clear, 2);
+        }
         parameters.colorGradient.m_Mode = c.gradientMode;
         parameters.textureMode = c.nanPoint ? kLineTextureStretch : kLineTextureDistributePerSegment;
         std::vector<Vector3f> points;
