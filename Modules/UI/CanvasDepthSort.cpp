@@ -189,6 +189,12 @@ struct CanvasDepthSorter::Grid
         const uint64_t key = (uint64_t(uint32_t(i)) << 32) | uint32_t(j);
         if (lastCell >= 0 && key == lastKey)
             return lastCell;
+        return LookUpOrAddCell(key);
+    }
+
+    // Out of line, so that the check for the last cell stays small enough to inline.
+    [[gnu::noinline]] int32_t LookUpOrAddCell(uint64_t key)
+    {
         lastKey = key;
         if (!slotStamps.empty())
         {
