@@ -381,6 +381,10 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
     } cases[] = {
         {GfxDeviceClient::kMainRingSize, 1},
         {GfxDeviceClient::kMainRingSize, 10},
+        // A draw of two streams and one range takes 104 bytes: just short of a batch and
+        // just past it.
+        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104)},
+        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104) + 1},
         {GfxDeviceClient::kMainRingSize, 500},
         {16 * 1024, 3000},
     };

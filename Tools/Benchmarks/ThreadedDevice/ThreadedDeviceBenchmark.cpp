@@ -211,7 +211,7 @@ public:
 
 private:
     static constexpr uint64_t kSize = 8 << 20;
-    static constexpr uint64_t kBatch = 2048;
+    static constexpr uint64_t kBatch = 8192;
 
     static uint64_t RecordSize(uint32_t size) { return (4 + uint64_t(size) + 7) & ~uint64_t(7); }
     static void Pause(int spin)
