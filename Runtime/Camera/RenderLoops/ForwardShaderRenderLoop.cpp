@@ -154,55 +154,126 @@ OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& context, const Forward
     return key;
 }
 
-// Sorts the entries as the opaque comparator orders them, ties in list order.
-void SortOpaqueEntries(ForwardShaderRenderLoop& loop, const ForwardSortContext& context)
+// The opaque sort in up to four pieces: each piece of the list has its keys built and
+// sorted on its own (by jobs when a job system runs), then the sorted pieces are merged
+// and the entries put in their order. The keys order every pair of entries, so the
+// result does not depend on how the list was split.
+constexpr int kMaxOpaqueSortPieces = 4;
+constexpr size_t kMinOpaqueSortPieceEntries = 4096;
+
+struct OpaqueSortData
 {
-    const size_t count = loop.entries.size();
-    CameraMaterialQueries* queries = GetCameraMaterialQueries();
-    dynamic_array<OpaqueSortKey> keys(kMemTempJobAlloc);
-    keys.resize_uninitialized(count);
+    ForwardShaderRenderLoop* loop = nullptr;
+    ForwardSortContext context{};
+    CameraMaterialQueries* queries = nullptr;
+    dynamic_array<OpaqueSortKey> keys{kMemTempJobAlloc};
+    size_t pieceStarts[kMaxOpaqueSortPieces + 1] = {};
+    int pieceCount = 0;
+};
+
+int CountOpaqueSortPieces(size_t entryCount)
+{
+    const size_t threads = JobSystemExists() ? size_t(GetJobQueueThreadCount()) + 1 : 1;
+    return int(std::clamp<size_t>(std::min(entryCount / kMinOpaqueSortPieceEntries, threads), 1, kMaxOpaqueSortPieces));
+}
+
+void SortOpaquePiece(void* userData, uint32_t piece)
+{
+    OpaqueSortData& data = *static_cast<OpaqueSortData*>(userData);
+    const dynamic_array<ForwardRenderPassEntry>& entries = data.loop->entries;
+    const size_t begin = data.pieceStarts[piece], end = data.pieceStarts[piece + 1];
     // Neighbouring entries mostly share a shader: ask for its order once per run of them.
     const Shader* lastShader = nullptr;
-    int32_t lastOrder = ShaderOrder(queries, nullptr);
-    for (size_t i = 0; i < count; ++i)
+    int32_t lastOrder = ShaderOrder(data.queries, nullptr);
+    for (size_t i = begin; i < end; ++i)
     {
-        const Shader* shader = context.objects[loop.entries[i].objectIndex].shader;
+        const Shader* shader = data.context.objects[entries[i].objectIndex].shader;
         if (shader != lastShader)
         {
             lastShader = shader;
-            lastOrder = ShaderOrder(queries, shader);
+            lastOrder = ShaderOrder(data.queries, shader);
         }
-        keys[i] = MakeOpaqueSortKey(context, loop.entries[i], uint32_t(i), lastOrder);
+        data.keys[i] = MakeOpaqueSortKey(data.context, entries[i], uint32_t(i), lastOrder);
     }
-    std::sort(keys.begin(), keys.end());
+    std::sort(data.keys.begin() + begin, data.keys.begin() + end);
+}
+
+void MergeOpaquePieces(void* userData)
+{
+    OpaqueSortData* data = static_cast<OpaqueSortData*>(userData);
+    const size_t count = data->keys.size();
+    dynamic_array<OpaqueSortKey> spare(kMemTempJobAlloc);
+    OpaqueSortKey* from = data->keys.data();
+    if (data->pieceCount > 1)
+        spare.resize_uninitialized(count);
+    OpaqueSortKey* to = spare.data();
+    size_t starts[kMaxOpaqueSortPieces + 1];
+    std::copy(data->pieceStarts, data->pieceStarts + data->pieceCount + 1, starts);
+    // Pairs of neighbouring pieces merge until one is left, back and forth between the
+    // two arrays.
+    for (int pieces = data->pieceCount; pieces > 1; pieces = (pieces + 1) / 2)
+    {
+        int merged = 0;
+        for (int p = 0; p < pieces; p += 2)
+        {
+            const size_t begin = starts[p], middle = starts[std::min(p + 1, pieces)], end = starts[std::min(p + 2, pieces)];
+            std::merge(from + begin, from + middle, from + middle, from + end, to + begin);
+            starts[merged++] = begin;
+        }
+        starts[merged] = count;
+        std::swap(from, to);
+    }
+    ForwardShaderRenderLoop& loop = *data->loop;
     const dynamic_array<ForwardRenderPassEntry> unsorted(loop.entries.begin(), loop.entries.end(), kMemTempJobAlloc);
     for (size_t i = 0; i < count; ++i)
-        loop.entries[i] = unsorted[uint32_t(keys[i].words[4])];
+        loop.entries[i] = unsorted[uint32_t(from[i].words[4])];
+    NuvroDelete(data, kMemTempJobAlloc);
+}
+
+// Sorts the entries as the opaque comparator orders them, ties in list order; a job for
+// each piece with the merge after them when a job system runs.
+JobFence ScheduleOpaqueSort(ForwardShaderRenderLoop& loop, const ForwardSortContext& context)
+{
+    OpaqueSortData* data = NuvroNew<OpaqueSortData>(kMemTempJobAlloc);
+    data->loop = &loop;
+    data->context = context;
+    data->queries = GetCameraMaterialQueries();
+    const size_t count = loop.entries.size();
+    data->keys.resize_uninitialized(count);
+    data->pieceCount = CountOpaqueSortPieces(count);
+    for (int p = 0; p <= data->pieceCount; ++p)
+        data->pieceStarts[p] = count * size_t(p) / size_t(data->pieceCount);
+    JobFence fence;
+    if (!JobSystemExists())
+    {
+        for (int p = 0; p < data->pieceCount; ++p)
+            SortOpaquePiece(data, uint32_t(p));
+        MergeOpaquePieces(data);
+        return fence;
+    }
+    ScheduleJobForEach(fence, &SortOpaquePiece, data, uint32_t(data->pieceCount), &MergeOpaquePieces);
+    return fence;
 }
 
 struct SortJobData
 {
     ForwardShaderRenderLoop* loop;
-    bool opaque;
     bool sortByDistance;
 };
 
-void SortEntries(ForwardShaderRenderLoop& loop, bool opaque, bool sortByDistance)
+void SortTransparentEntries(ForwardShaderRenderLoop& loop, bool sortByDistance)
 {
     ForwardSortContext context{loop.entries.data(), loop.objects.data(), loop.context->nodes, sortByDistance};
     // The transparent rule that orders two entries of one node by material slot decides only
     // some pairs, so the comparisons can disagree: the sort must tolerate that.
-    if (opaque)
-        SortOpaqueEntries(loop, context);
-    else
-        TolerantSort(loop.entries.begin(), loop.entries.end(),
-                     [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardTransparent(context, a, b); });
+    TolerantSort(loop.entries.begin(), loop.entries.end(),
+                 [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardTransparent(context, a, b); });
 }
 
 void SortJob(void* userData)
 {
     SortJobData* data = static_cast<SortJobData*>(userData);
-    SortEntries(*data->loop, data->opaque, data->sortByDistance);
+    SortTransparentEntries(*data->loop, data->sortByDistance);
     NuvroDelete(data, kMemTempJobAlloc);
 }
 
@@ -321,14 +392,15 @@ JobFence ScheduleForwardSort(ForwardShaderRenderLoop& loop, bool opaque, bool so
     JobFence fence;
     if (loop.entries.size() < 2)
         return fence;
+    if (opaque)
+        return ScheduleOpaqueSort(loop, ForwardSortContext{loop.entries.data(), loop.objects.data(), loop.context->nodes, sortByDistance});
     if (!JobSystemExists())
     {
-        SortEntries(loop, opaque, sortByDistance);
+        SortTransparentEntries(loop, sortByDistance);
         return fence;
     }
     SortJobData* data = NuvroNew<SortJobData>(kMemTempJobAlloc);
     data->loop = &loop;
-    data->opaque = opaque;
     data->sortByDistance = sortByDistance;
     ScheduleJob(fence, &SortJob, data);
     return fence;

@@ -472,19 +472,37 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         object.batchKey = pick(words);
         object.instancingKey = pick(words);
     }
-    // Entries list objects in a shuffled order, some objects with several passes.
-    std::vector<ForwardRenderPassEntry> unsorted;
+    // Entries list objects in a shuffled order, some objects with several passes; the long
+    // list names each object many times, so that the sort splits it into pieces.
+    std::vector<ForwardRenderPassEntry> shortList, longList;
     for (uint32_t i = 0; i < kObjects; ++i)
     {
         const uint32_t object = (i * 151u) % kObjects;
         const uint32_t passes = 1 + next(3);
         for (uint32_t p = 0; p < passes; ++p)
-            unsorted.push_back(ForwardRenderPassEntry{&objects[object], object, (p == 0 ? kForwardEntryFirstPass : 0u) | next(3) | (next(6) << kForwardEntryLightModeShift)});
+            shortList.push_back(ForwardRenderPassEntry{&objects[object], object, (p == 0 ? kForwardEntryFirstPass : 0u) | next(3) | (next(6) << kForwardEntryLightModeShift)});
     }
+    for (uint32_t i = 0; i < 17000; ++i)
+        longList.push_back(shortList[(i * 7919u) % shortList.size()]);
     RenderLoopContext context;
     context.nodes = nodes.data();
-    for (bool sortByDistance : {false, true})
+    const struct
     {
+        const std::vector<ForwardRenderPassEntry>& entries;
+        int workers; // -1: no job system
+        bool sortByDistance;
+    } cases[] = {
+        {shortList, -1, false}, {shortList, -1, true}, {shortList, 2, true}, {longList, -1, true}, {longList, 1, false}, {longList, 2, true}, {longList, 3, false},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.workers >= 0)
+        {
+            SetJobWorkerCountOverride(c.workers);
+            InitJobSystem();
+        }
+        const std::vector<ForwardRenderPassEntry>& unsorted = c.entries;
+        const bool sortByDistance = c.sortByDistance;
         ForwardShaderRenderLoop loop;
         loop.context = &context;
         loop.objects.assign(objects.begin(), objects.end());
@@ -496,12 +514,18 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         std::vector<ForwardRenderPassEntry> expected = unsorted;
         std::stable_sort(expected.begin(), expected.end(),
                          [&](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardOpaque(sortContext, a, b); });
-        ASSERT_EQ(loop.entries.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i)
+        if (c.workers >= 0)
         {
-            EXPECT_EQ(loop.entries[i].objectIndex, expected[i].objectIndex) << "position " << i << " by distance " << sortByDistance;
-            EXPECT_EQ(loop.entries[i].passFlags, expected[i].passFlags) << "position " << i << " by distance " << sortByDistance;
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            SetJobWorkerCountOverride(-1);
         }
+        ASSERT_EQ(loop.entries.size(), expected.size());
+        size_t mismatches = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (loop.entries[i].objectIndex != expected[i].objectIndex || loop.entries[i].passFlags != expected[i].passFlags)
+                ++mismatches;
+        EXPECT_EQ(mismatches, 0u) << unsorted.size() << " entries, " << c.workers << " workers, by distance " << sortByDistance;
     }
 }
 
