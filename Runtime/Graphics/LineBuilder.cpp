@@ -235,13 +235,16 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
 
     if (e > 2)
     {
+        // The slope of each normal, worked out once: a joint's second normal is the next
+        // joint's first.
+        float sb = ClampFloat(-line.normals[1][0] / line.normals[1][1], -100000.0f, 100000.0f);
         for (int32_t k = 0; k < e - 2; ++k)
         {
             const float* a = line.normals[k + 1];
             const float* b = line.normals[k + 2];
             const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
-            const float sa = ClampFloat(-a[0] / a[1], -100000.0f, 100000.0f);
-            const float sb = ClampFloat(-b[0] / b[1], -100000.0f, 100000.0f);
+            const float sa = sb;
+            sb = ClampFloat(-b[0] / b[1], -100000.0f, 100000.0f);
             float* offset = line.cornerOffsets[k];
             offset[0] = -a[0];
             offset[1] = -a[1];
