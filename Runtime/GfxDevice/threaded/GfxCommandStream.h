@@ -17,6 +17,7 @@
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Concurrency/ThreadedStreamBuffer.h"
@@ -87,36 +88,63 @@ struct GfxCommandSlot
 template<typename T>
 inline constexpr uint32_t kGfxSlotBound = (GfxCommandSlot<T>::kAlignment - 4) + (sizeof(T) + 3) / 4 * 4;
 
-// Puts one plain value in its slot at `room + offset`, where `room` lies at stream
-// position `start`, and moves `offset` past it: the slot a checked write makes there.
-template<typename T>
-inline void PutSlot(uint8_t* room, uint32_t start, uint32_t& offset, const T& value)
+// Where the slots of plain values lie from a start position whose remainder by 8 is
+// `Lead` (0 or 4): each value's offset from the start, and the bytes all of them take.
+// Only the remainder moves an 8-byte slot, so a command has two layouts, both known when
+// it compiles.
+template<uint32_t Lead, typename... Types>
+struct GfxPlainLayout
 {
-    offset += SlotPadding(start + offset, GfxCommandSlot<T>::kAlignment);
+    struct Offsets
+    {
+        uint32_t of[sizeof...(Types) + 1];
+        uint32_t size;
+    };
+    static constexpr Offsets Compute()
+    {
+        Offsets offsets{};
+        uint32_t position = Lead;
+        uint32_t index = 0;
+        ((position += (0u - position) & (GfxCommandSlot<Types>::kAlignment - 1), offsets.of[index++] = position - Lead,
+             position += (sizeof(Types) + 3) / 4 * 4),
+            ...);
+        offsets.size = position - Lead;
+        return offsets;
+    }
+    static constexpr Offsets kOffsets = Compute();
+};
+
+template<typename T>
+inline void PutPlain(uint8_t* slot, const T& value)
+{
     if constexpr (std::is_same_v<T, bool>)
     {
         const uint32_t word = value ? 1u : 0u;
-        std::memcpy(room + offset, &word, 4);
+        std::memcpy(slot, &word, 4);
     }
     else
-        std::memcpy(room + offset, &value, sizeof(T));
-    offset += (sizeof(T) + 3) / 4 * 4;
+        std::memcpy(slot, &value, sizeof(T));
 }
 template<typename T>
-inline T TakeSlot(const uint8_t* room, uint32_t start, uint32_t& offset)
+inline T TakePlain(const uint8_t* slot)
 {
-    offset += SlotPadding(start + offset, GfxCommandSlot<T>::kAlignment);
     T value{};
     if constexpr (std::is_same_v<T, bool>)
     {
         uint32_t word = 0;
-        std::memcpy(&word, room + offset, 4);
+        std::memcpy(&word, slot, 4);
         value = word != 0;
     }
     else
-        std::memcpy(&value, room + offset, sizeof(T));
-    offset += (sizeof(T) + 3) / 4 * 4;
+        std::memcpy(&value, slot, sizeof(T));
     return value;
+}
+// Puts the values at their offsets in `Layout` and returns the bytes they took.
+template<typename Layout, typename... Types, size_t... Index>
+inline uint32_t PutPlainValues(uint8_t* room, std::index_sequence<Index...>, const Types&... values)
+{
+    (PutPlain(room + Layout::kOffsets.of[Index], values), ...);
+    return Layout::kOffsets.size;
 }
 
 // Writes values into a stream in the command framing. The stream's write position is
@@ -150,10 +178,10 @@ public:
             {
                 const uint32_t start = m_Stream.GetWritePosition();
                 DebugAssert(start % 4 == 0);
-                uint32_t offset = 0;
-                PutSlot(room, start, offset, int32_t(Id));
-                (PutSlot(room, start, offset, values), ...);
-                m_Stream.CommitWrite(offset);
+                const auto slots = std::make_index_sequence<sizeof...(Values) + 1>();
+                const int32_t id = Id;
+                m_Stream.CommitWrite(start % 8 == 0 ? PutPlainValues<GfxPlainLayout<0, int32_t, std::decay_t<Values>...>>(room, slots, id, values...)
+                                                    : PutPlainValues<GfxPlainLayout<4, int32_t, std::decay_t<Values>...>>(room, slots, id, values...));
                 return;
             }
         }
@@ -351,20 +379,26 @@ struct GfxCommandValues
             return (std::is_same_v<std::decay_t<Arguments>, Types> && ...);
     }
     static void Write(GfxCommandWriter& writer, const Types&... values) { (writer.Write(values), ...); }
+    template<typename Layout, size_t... Index>
+    static Values TakeAll(GfxCommandReader& reader, const uint8_t* room, std::index_sequence<Index...>)
+    {
+        Values values{TakePlain<Types>(room + Layout::kOffsets.of[Index])...};
+        reader.GetStream().CommitRead(Layout::kOffsets.size);
+        return values;
+    }
     // Braces read the values left to right. Plain values that are all there are taken
     // without a check per slot, from the slots the checked reads would take.
     static Values Read(GfxCommandReader& reader)
     {
-        if constexpr (kPlain)
+        if constexpr (kPlain && sizeof...(Types) > 0)
         {
             if (const uint8_t* room = reader.GetReadRoom(kPlainBound))
             {
                 const uint32_t start = reader.GetStream().GetReadPosition();
                 DebugAssert(start % 4 == 0);
-                uint32_t offset = 0;
-                Values values{TakeSlot<Types>(room, start, offset)...};
-                reader.GetStream().CommitRead(offset);
-                return values;
+                if (start % 8 == 0)
+                    return TakeAll<GfxPlainLayout<0, Types...>>(reader, room, std::index_sequence_for<Types...>());
+                return TakeAll<GfxPlainLayout<4, Types...>>(reader, room, std::index_sequence_for<Types...>());
             }
         }
         return Values{GfxCommandValueReader<Types>::Read(reader)...};
