@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/ShadowRendering.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -77,6 +78,19 @@ void ClearShadowKeywords(ShaderKeywordSet& keywords)
         keywords.Disable(keyword);
 }
 
+bool SoftShadowsAllowed(const QualitySetting* level)
+{
+    const BuildSettings* build = GetBuildSettings();
+    const bool built = build == nullptr || (build->HasShadows() && build->HasSoftShadows());
+    return built && !GetGraphicsCaps().softShadowsUnsupported && level != nullptr && level->shadows > 1 && level->shadowDistance > 0.0f;
+}
+
+bool LocalLightShadowsBuilt()
+{
+    const BuildSettings* build = GetBuildSettings();
+    return build == nullptr || build->HasLocalLightShadows();
+}
+
 void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, int shadowProjection, bool screen, bool soft)
 {
     ClearShadowKeywords(keywords);
@@ -134,7 +148,7 @@ void PrepareForwardShadowMaps(ForwardShadows& shadows, Camera* camera, uint32_t 
 {
     ClearShadowKeywords(passContext.keywords);
     QualitySettings* quality = GetQualitySettingsPtr();
-    shadows.soft = quality != nullptr && quality->GetCurrent().shadows > 1 && quality->GetCurrent().shadowDistance > 0.0f;
+    shadows.soft = SoftShadowsAllowed(quality != nullptr ? &quality->GetCurrent() : nullptr);
     if (shadows.cullData != nullptr)
     {
         Vector4f center;

@@ -18,6 +18,7 @@ class Texture;
 struct ActiveLight;
 struct ActiveLights;
 struct CachedShadowMap;
+struct QualitySetting;
 struct ShaderPassContext;
 struct ShadowCasterData;
 struct ShadowCullData;
@@ -69,6 +70,13 @@ struct ForwardShadows
 // with SHADOWS_SOFT and SHADOWS_SPLIT_SPHERES by their rules.
 void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, int shadowProjection, bool screen, bool soft);
 void ClearShadowKeywords(ShaderKeywordSet& keywords);
+
+// Whether shadow edges may be soft: the build has shadows and soft shadows, the device
+// does not rule soft shadows out, and the quality level has all shadows (above 1) over a
+// distance above 0. Without build settings the build counts as having every kind.
+bool SoftShadowsAllowed(const QualitySetting* level);
+// Whether the build draws the shadows of lights other than directional ones.
+bool LocalLightShadowsBuilt();
 
 // Looks the light up in the cache; without a record, asks for its casters over the
 // receiver bounds grown by 0.01.

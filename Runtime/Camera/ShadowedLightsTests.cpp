@@ -11,12 +11,20 @@
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Shadows/TestShadowRendering.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 namespace
 {
 class ShadowedLightsTest : public CameraRenderTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        CameraRenderTest::RegisterMoreTestClasses();
+        RegisterQualitySettingsClass();
+        RegisterBuildSettingsClass();
+    }
     void SetUp() override
     {
         CameraRenderTest::SetUp();
@@ -30,6 +38,9 @@ protected:
     {
         ReleaseForwardShadows(shadows);
         SetShadowRendering(nullptr);
+        SetManagerInContext(kQualitySettings, nullptr);
+        SetManagerInContext(kBuildSettings, nullptr);
+        GetGraphicsCaps().softShadowsUnsupported = false;
         for (SharedLightData* light : made)
             light->Release();
         CameraRenderTest::TearDown();
@@ -141,6 +152,58 @@ TEST_F(ShadowedLightsTest, ACascadeMapSwappedForTheScreenSpaceTextureIsGivenBack
     const CachedShadowMap* record = cache.Find(3);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->shadowMap, rendering.screenSpace);
+}
+
+// Soft edges need the build's shadows and soft shadows, a device that allows them and a
+// quality level with all shadows over a distance; otherwise a soft light's draws sample
+// its map hard.
+TEST_F(ShadowedLightsTest, ASoftLightDrawsSoftOnlyWhereTheBuildTheDeviceAndTheQualityLevelAllowIt)
+{
+    const struct
+    {
+        const char* name;
+        bool shadowsBuilt, softBuilt, softUnsupported;
+        int qualityShadows;
+        float distance;
+        bool soft;
+    } cases[] = {
+        {"everything allows it", true, true, false, 2, 50.0f, true},
+        {"a build without soft shadows", true, false, false, 2, 50.0f, false},
+        {"a build without shadows", false, true, false, 2, 50.0f, false},
+        {"a device without soft shadows", true, true, true, 2, 50.0f, false},
+        {"hard shadows only", true, true, false, 1, 50.0f, false},
+        {"no shadow distance", true, true, false, 2, 0.0f, false},
+    };
+    QualitySettings* quality = MakeObject<QualitySettings>();
+    quality->ResetToDefaults();
+    SetManagerInContext(kQualitySettings, quality);
+    BuildSettings* build = MakeObject<BuildSettings>();
+    build->ResetToDefaults();
+    SetManagerInContext(kBuildSettings, build);
+    QualitySetting& level = quality->GetLevels()[size_t(quality->GetCurrentIndex())];
+    ActiveLight spot = MakeLight(kLightSpot, 2, 7);
+    rendering.casting.insert(spot.light);
+    rendering.shadowMap = MakeTexture(256, 256);
+    for (const auto& c : cases)
+    {
+        build->SetShadowsBuilt(c.shadowsBuilt, c.softBuilt, true);
+        GetGraphicsCaps().softShadowsUnsupported = c.softUnsupported;
+        level.shadows = c.qualityShadows;
+        level.shadowDistance = c.distance;
+        ForwardShadows run;
+        run.cullData = &cullData;
+        run.additional.emplace_back().light = &spot;
+        PrepareShadowedLights(run, nullptr);
+        PrepareForwardShadowMaps(run, nullptr, 0, passContext);
+        EXPECT_EQ(run.soft, c.soft) << c.name;
+        ShadowDrawState state;
+        state.passContext = &passContext;
+        state.shadows = &run;
+        SetupLightShadowForDraw(state, spot, run.additional[0], false);
+        EXPECT_TRUE(passContext.keywords.IsEnabled(kKeywordShadowsDepth)) << c.name;
+        EXPECT_EQ(passContext.keywords.IsEnabled(kKeywordShadowsSoft), c.soft) << c.name;
+        ReleaseForwardShadows(run);
+    }
 }
 
 TEST_F(ShadowedLightsTest, KeywordsByLightTypeShadowTypeAndProjection)

@@ -38,7 +38,6 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
@@ -549,11 +548,8 @@ void RunDeferredLights(LightingRun& run)
     run.qualityShadows = quality != nullptr ? quality->shadows : 0;
     run.shadowProjection = quality != nullptr ? quality->shadowProjection : 1;
     run.shadowmaskMode = quality != nullptr ? quality->shadowmaskMode : 0;
-    const BuildSettings* build = GetBuildSettings();
-    const bool shadowsBuilt = build == nullptr || build->HasShadows();
-    run.softShadows = shadowsBuilt && (build == nullptr || build->HasSoftShadows()) && !GetGraphicsCaps().softShadowsUnsupported && run.qualityShadows > 1 &&
-                      quality != nullptr && quality->shadowDistance > 0.0f;
-    run.localLightShadows = build == nullptr || build->HasLocalLightShadows();
+    run.softShadows = SoftShadowsAllowed(quality);
+    run.localLightShadows = LocalLightShadowsBuilt();
     const CullResults* results = loop.context->cullResults;
     run.shadows.cullData = results != nullptr ? results->shadowCullData : nullptr;
     if (run.shadows.cullData != nullptr)

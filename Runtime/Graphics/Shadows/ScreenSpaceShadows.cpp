@@ -10,7 +10,6 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferEventLists.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
@@ -19,7 +18,6 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -222,10 +220,8 @@ RenderTexture* RenderScreenSpaceShadowMask(const ScreenSpaceShadowRequest& reque
         passContext.properties.SetTextureWithID(s_ShadowMapTexture, request.shadowMap->GetTextureID().m_ID, 2, 0);
     RunMaskEvent(request.light, device, kEventBeforeScreenMask);
 
-    const BuildSettings* build = GetBuildSettings();
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const bool softWanted = (build == nullptr || (build->HasShadows() && build->HasSoftShadows())) && request.shadowType == 2 && quality != nullptr &&
-                            quality->GetCurrent().shadowDistance > 0.0f && !GetGraphicsCaps().softShadowsUnsupported && quality->GetCurrent().shadows >= 2;
+    const bool softWanted = request.shadowType == 2 && SoftShadowsAllowed(quality != nullptr ? &quality->GetCurrent() : nullptr);
     const Matrix4x4f& projection = camera.projection;
     const bool inverseProjection = request.explicitProjection && !(projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
                                                                    projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f);
