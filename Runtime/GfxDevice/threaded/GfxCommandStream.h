@@ -155,7 +155,7 @@ public:
     explicit GfxCommandWriter(ThreadedStreamBuffer& stream) : m_Stream(stream) {}
 
     // Reserves one slot of `size` bytes at `alignment` and returns where the value goes.
-    void* ReserveSlot(uint32_t size, uint32_t alignment)
+    [[gnu::always_inline]] void* ReserveSlot(uint32_t size, uint32_t alignment)
     {
         const uint32_t padding = SlotPadding(m_Stream.GetWritePosition(), alignment);
         uint8_t* slot = static_cast<uint8_t*>(m_Stream.ReserveWrite(padding + RoundUpToMultiple(size, 4)));
@@ -242,7 +242,7 @@ class GfxCommandReader
 public:
     explicit GfxCommandReader(ThreadedStreamBuffer& stream) : m_Stream(&stream) {}
 
-    const void* ReserveSlot(uint32_t size, uint32_t alignment)
+    [[gnu::always_inline]] const void* ReserveSlot(uint32_t size, uint32_t alignment)
     {
         if (m_Broken)
             return nullptr;
