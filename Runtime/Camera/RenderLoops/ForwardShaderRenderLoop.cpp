@@ -595,6 +595,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     const ShadowCullData* cullData = results != nullptr ? results->shadowCullData : nullptr;
     const bool gatherReceivers = opaque && perObjectLights && cullData != nullptr && quality != nullptr && quality->shadows != 0 && quality->shadowDistance > 0.0f &&
                                  GetShadowRendering() != nullptr;
+    // Further lights cast onto receivers only in a build with local-light shadows.
+    const bool gatherFurtherLightReceivers = gatherReceivers && LocalLightShadowsBuilt();
     loop->shadows.cullData = cullData;
     loop->shadows.cache = context.shadowMapCache;
     loop->shadows.shadowProjection = quality != nullptr ? quality->shadowProjection : 1;
@@ -696,7 +698,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
                 loop->shadows.main.GrowReceivers(node.worldAABB.m_Center - node.worldAABB.m_Extent, node.worldAABB.m_Center + node.worldAABB.m_Extent);
             else if (blockMain != nullptr && blockMain->light != nullptr && blockMain->light->shadowType != 0)
                 AddShadowReceiverBounds(node.worldAABB, *blockMain, context.viewMatrix, loop->shadows.additional, cullData->shadowDistance);
-            if (!vertexLitPath && (queries->GetSubShaderFlags(object.shader, subShader) & kSubShaderForwardAddNeedsShadows) != 0)
+            if (gatherFurtherLightReceivers && !vertexLitPath && (queries->GetSubShaderFlags(object.shader, subShader) & kSubShaderForwardAddNeedsShadows) != 0)
                 for (int p = 0; p < block.pixelLightCount; ++p)
                 {
                     const ActiveLight* light = block.GetPixelLight(p);

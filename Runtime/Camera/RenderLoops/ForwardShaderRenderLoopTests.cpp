@@ -17,6 +17,9 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/ShadowRendering.h"
+#include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
@@ -29,8 +32,11 @@
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
+#include "Runtime/Graphics/Shadows/TestShadowRendering.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
@@ -1482,3 +1488,101 @@ TEST(ForwardShadowmaskFade, BakedOcclusionGivesWayToRealtimeShadowsUpToTheShadow
     for (const auto& c : cases)
         EXPECT_NEAR(ComputeShadowmaskFade(parameters, Vector3f(0, 0, 1), Vector3f(0, 0, 1 + c.distance)), c.fade, 1e-5f) << c.distance;
 }
+
+namespace
+{
+// The forward loop with shadows on: a quality level with all shadows, the build's shadow
+// flags, the test shadow rendering and a shadow range around the camera that holds every
+// node.
+class ForwardLoopShadowsTest : public ForwardLoopTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ForwardLoopTest::RegisterMoreTestClasses();
+        RegisterQualitySettingsClass();
+        RegisterBuildSettingsClass();
+    }
+    void SetUp() override
+    {
+        ForwardLoopTest::SetUp();
+        quality = MakeObject<QualitySettings>();
+        quality->ResetToDefaults();
+        QualitySetting& level = quality->GetLevels()[size_t(quality->GetCurrentIndex())];
+        level.shadows = 2;
+        level.shadowDistance = 50.0f;
+        level.pixelLightCount = 4;
+        SetManagerInContext(kQualitySettings, quality);
+        build = MakeObject<BuildSettings>();
+        build->ResetToDefaults();
+        SetManagerInContext(kBuildSettings, build);
+        rendering.shadowMap = MakeTexture(256, 256);
+        rendering.screenSpace = MakeTexture(100, 100);
+        SetShadowRendering(&rendering);
+        cullData.shadowDistance = 50.0f;
+        cullData.cameraFar = 100.0f;
+        cullData.shadowRangeUseSphere = 1;
+        cullData.shadowRangeRadius = 100.0f;
+        cullData.shadowRangeRadiusSqr = 100.0f * 100.0f;
+        results.shadowCullData = &cullData;
+    }
+    void TearDown() override
+    {
+        SetShadowRendering(nullptr);
+        SetManagerInContext(kQualitySettings, nullptr);
+        SetManagerInContext(kBuildSettings, nullptr);
+        ForwardLoopTest::TearDown();
+    }
+    // A shadowed light of the snapshot that reaches every node and casts shadows.
+    ActiveLight& AddShadowedLight(SharedCameraRenderData& shared, int type, int32_t instanceID)
+    {
+        ActiveLight& active = AddImportantLight(shared, type, Rectf(0, 0, 1, 1));
+        active.light->shadowType = 1;
+        active.light->instanceID = instanceID;
+        active.castsShadows = 1;
+        rendering.casting.insert(active.light);
+        return active;
+    }
+
+    QualitySettings* quality = nullptr;
+    BuildSettings* build = nullptr;
+    TestShadowRendering rendering;
+    ShadowCullData cullData;
+    CullResults results;
+};
+
+// The further lights of a shadow receiver cast onto it only in a build with local-light
+// shadows: without them no casters are culled and no map is rendered for the spot, and
+// its additive draw samples no shadows, while the sun keeps its own.
+TEST_F(ForwardLoopShadowsTest, FurtherLightsCastOnReceiversOnlyInABuildWithLocalLightShadows)
+{
+    for (const bool localBuilt : {true, false})
+    {
+        SCOPED_TRACE(localBuilt ? "local-light shadows built" : "no local-light shadows");
+        build->SetShadowsBuilt(true, true, localBuilt);
+        rendering.cullCount = rendering.renderCount = 0;
+        SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
+        materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd | kSubShaderForwardAddNeedsShadows;
+        RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+        SharedCameraRenderData& shared = *context.sharedRenderData;
+        shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
+        AddShadowedLight(shared, kLightDirectional, 1);
+        AddShadowedLight(shared, kLightSpot, 2);
+        shared.lights.hasMainLight = 1;
+        shared.objectLights.entries.push_back(LightEntry{0, 1002.0f});
+        shared.objectLights.entries.push_back(LightEntry{1, 1001.0f});
+        shared.objectLights.offsets.push_back(0);
+        shared.objectLights.offsets.push_back(2);
+        std::vector<std::pair<int, bool>> sampled; // pass, sampled a shadow map
+        materials.onApply = [&](const ShaderPassContext& applied, int pass) {
+            sampled.emplace_back(pass, applied.keywords.IsEnabled(kKeywordShadowsDepth) || applied.keywords.IsEnabled(kKeywordShadowsScreen));
+        };
+        device.SetViewport(RectInt{0, 0, 100, 100});
+        DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+
+        EXPECT_EQ(rendering.cullCount, localBuilt ? 2 : 1) << "the sun's casters, and the spot's only with local-light shadows";
+        EXPECT_EQ(rendering.renderCount, localBuilt ? 2 : 1);
+        EXPECT_EQ(sampled, (std::vector<std::pair<int, bool>>{{0, true}, {1, localBuilt}})) << "the base pass under the sun, the additive one under the spot";
+    }
+}
+} // namespace
