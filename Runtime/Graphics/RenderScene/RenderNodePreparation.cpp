@@ -232,14 +232,16 @@ void RenderNodeDefaultJobStep(RenderNodeJobContext& context)
 
 void RenderNodeFillJobStep(RenderNodeJobContext& context)
 {
-    const uint32_t end = RunEnd(context);
-    for (; context.readPosition < end; ++context.readPosition)
+    // The run ends at the first entry of another type, found while filling: each entry's
+    // renderer is looked up once.
+    const uint32_t type = TypeAt(context, context.readPosition);
+    for (; context.readPosition < context.endPosition; ++context.readPosition)
     {
         const SceneNode* node = context.GetSceneNode(context.readPosition);
-        if (node == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
-            continue;
-        BaseRenderer* renderer = node->renderer->GetBaseRenderer();
-        if (renderer == nullptr)
+        BaseRenderer* renderer = node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
+        if ((renderer != nullptr ? renderer->GetRendererType() : UINT32_MAX) != type)
+            break;
+        if (renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
             continue;
         if (!BaseRenderer::AreMaterialsReady(*renderer))
         {
@@ -320,9 +322,12 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     uint64_t reserve = visible + extraNodeCount;
     if ((flags & kRenderNodeAddProjectors) != 0 && s_ProjectorSource != nullptr)
         reserve += s_ProjectorSource->GetProjectorCount();
+    // Copies of one empty node: cheaper than value-initialising each (zero bytes, then
+    // every member's default).
+    const RenderNode empty = RenderNode();
     queue.nodes.clear();
     queue.nodes.reserve(reserve);
-    queue.nodes.resize(reserve);
+    queue.nodes.resize(reserve, empty);
     queue.filledCount = 0;
     queue.extraCount = 0;
 
