@@ -192,12 +192,42 @@ void AddPointLightsOfRange(const ObjectLightJobData& job, size_t first, size_t c
     }
 }
 
-// Sorts a renderer's entries most important first; a bounded insertion sort, since the
-// lists are short and start nearly sorted, and a NaN importance must not take it outside
-// the list.
+// Sorts a renderer's entries most important first with the bounded sort, which a NaN
+// importance cannot take outside the list.
 void SortRendererEntries(LightEntry* first, LightEntry* last)
 {
     TolerantSort(first, last, MoreImportant());
+}
+
+// The same for a list whose first entries, up to `tail`, are sorted already: the few
+// entries from `tail` on are sorted on their own and merged in from the back. The order
+// leaves no two entries equal, so this gives the same list as sorting the whole.
+void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry* last)
+{
+    constexpr ptrdiff_t kMergedTail = 32;
+    const ptrdiff_t tailCount = last - tail;
+    if (tail == first || tailCount > kMergedTail)
+    {
+        SortRendererEntries(first, last);
+        return;
+    }
+    if (tailCount == 0)
+        return;
+    LightEntry sortedTail[kMergedTail];
+    std::copy(tail, last, sortedTail);
+    SortRendererEntries(sortedTail, sortedTail + tailCount);
+    // The head stays in place; from the back, the less important of the two lists' last
+    // entries takes the last free place until the tail's entries are all placed.
+    LightEntry* head = tail;
+    LightEntry* out = last;
+    ptrdiff_t remaining = tailCount;
+    while (remaining > 0)
+    {
+        if (head != first && MoreImportant()(sortedTail[remaining - 1], *(head - 1)))
+            *--out = *--head;
+        else
+            *--out = sortedTail[--remaining];
+    }
 }
 
 void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
@@ -235,13 +265,16 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
                 else
                     CalculateObjectLightImportance(lights, node.worldAABB.m_Center, job.directional[k].lightIndex, entries);
             }
+        // The directional entries keep the order of the sorted list they came from, unless
+        // one of them was worked out here.
+        const size_t sortedHead = job.directionalAllFixed ? entries.size() - start : 0;
         AddSpotLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, entries);
         AddPointLightsOfRange(job, points, lights.numPointLights, layerBit, lightmapped, node, entries);
         const size_t onScreenEnd = entries.size();
         AddSpotLightsOfRange(lights, offSpots, lights.numOffScreenSpotLights, layerBit, lightmapped, node, entries);
         AddPointLightsOfRange(job, offPoints, lights.numOffScreenPointLights, layerBit, lightmapped, node, entries);
         // Most important first; equal importances in light order, so every run agrees.
-        SortRendererEntries(entries.begin() + start, entries.end());
+        SortRendererEntries(entries.begin() + start, entries.begin() + start + sortedHead, entries.end());
         job.offsets[size_t(r)] = start | (entries.size() > onScreenEnd ? kObjectLightListsOffScreenBit : 0u);
     }
 }

@@ -318,6 +318,25 @@ TEST_F(ObjectLightListsTest, DirectionalLightsReachTheRenderersTheirMasksAndBake
     }
 }
 
+TEST_F(ObjectLightListsTest, ListsOfAFewOrManyPointLightsBesideTheDirectionalOnesComeOutSorted)
+{
+    // Point lights fall between, before and after the directional lights by importance;
+    // renderers reached by none, a few or more of them than the merge of a short tail takes.
+    AddLight(kLightDirectional, 1.5f);
+    AddLight(kLightDirectional, 3.5f, kLightRenderModeImportant);
+    AddLight(kLightDirectional, 2.5f);
+    for (int i = 0; i < 40; ++i)
+        AddLight(kLightPoint, 0.5f + float(i % 9), i % 7 == 0 ? kLightRenderModeNotImportant : kLightRenderModeAuto, Vector3f(float(i % 4) * 0.5f, 0, 0),
+                 i < 36 ? 3.0f : 30.0f);
+    for (int i = 0; i < 12; ++i)
+        AddNode(Vector3f(float(i) * 3.0f, 0, 0));
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    EXPECT_EQ(EntriesOf(0).size(), 43u);
+    EXPECT_EQ(EntriesOf(11).size(), 3u);
+    ExpectListsAsTheLightTestsFind(lights.lights.size());
+}
+
 TEST_F(ObjectLightListsTest, NaNImportancesStayInsideTheirRenderersList)
 {
     // A NaN luminance makes the importance order inconsistent; each list still holds
