@@ -193,6 +193,7 @@ void RenderForwardShadowMap(ForwardShadows& shadows, ShadowedLightEntry& entry, 
     entry.shadowTexture = record.shadowMap;
     entry.worldToShadow = record.worldToShadow[0];
     entry.releaseTemporary = false;
+    entry.screenSpace = false;
 
     if (!TierUsesCascades() || record.shadowMap == nullptr || light.type != kLightDirectional)
         ClearShadowKeywords(passContext.keywords);
@@ -201,6 +202,7 @@ void RenderForwardShadowMap(ForwardShadows& shadows, ShadowedLightEntry& entry, 
         SetShadowKeywords(passContext.keywords, light.type, shadowType, shadows.shadowProjection, true, shadows.soft);
         Texture* screen = RenderLightShadowMap(shadows, record, light, passContext);
         entry.shadowTexture = screen;
+        entry.screenSpace = screen != nullptr;
         if (shadows.stereo)
         {
             entry.temporary = screen;
@@ -214,6 +216,12 @@ void RenderForwardShadowMap(ForwardShadows& shadows, ShadowedLightEntry& entry, 
                 rendering->ReleaseTemporaryTexture(fresh.shadowMap);
             fresh.shadowMap = screen;
         }
+    }
+    else
+    {
+        // A mono camera's cached record of a cascaded directional light holds the
+        // screen-space shadows its first loop collected.
+        entry.screenSpace = true;
     }
     if (!cached && fresh.shadowMap != nullptr && shadows.cache != nullptr)
     {
@@ -267,8 +275,12 @@ void SetupLightShadowForDraw(ShadowDrawState& state, const ActiveLight& light, c
 {
     if (state.shadows != nullptr && SetupShadowSamplingParams(*state.shadows, light, entry.shadowTexture, entry.worldToShadow, *state.passContext))
     {
+        // SHADOWS_SCREEN tells the shader to read the collected shadows at the pixel; a
+        // directional light's own map (a tier without cascades) is looked up through its
+        // matrix under SHADOWS_DEPTH, as a spot light's is.
         const int shadowType = light.light != nullptr ? light.light->shadowType : 0;
-        SetShadowKeywords(state.passContext->keywords, light.type, shadowType, state.shadows->shadowProjection, directional, state.shadows->soft);
+        SetShadowKeywords(state.passContext->keywords, light.type, shadowType, state.shadows->shadowProjection, directional && entry.screenSpace,
+                          state.shadows->soft);
         state.samplingSet = true;
         return;
     }

@@ -40,6 +40,9 @@ struct ShadowedLightEntry
     Texture* shadowTexture = nullptr;
     Texture* temporary = nullptr; // given back when the run ends, when marked
     bool releaseTemporary = false;
+    // The texture is the light's shadows collected on the screen (1 where lit), which a
+    // draw samples at its pixel, not a shadow map.
+    bool screenSpace = false;
     Matrix4x4f worldToShadow = Matrix4x4f(Matrix4x4f::IdentityTag());
     Vector3f receiverMin = Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
     Vector3f receiverMax = Vector3f(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
@@ -98,6 +101,8 @@ struct ShadowDrawState
     const ForwardShadows* shadows = nullptr;
     bool samplingSet = false;
 };
+// The entry's sampling constants and keywords for one draw: SHADOWS_SCREEN for a
+// directional light whose shadows were collected on the screen, else its map's keyword.
 void SetupLightShadowForDraw(ShadowDrawState& state, const ActiveLight& light, const ShadowedLightEntry& entry, bool directional);
 void ClearLightShadowForDraw(ShadowDrawState& state);
 // Gives back the run's temporary textures and drops every entry's casters.

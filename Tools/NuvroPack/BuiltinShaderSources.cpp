@@ -147,11 +147,12 @@ void main()
 
 const std::string& StandardForwardBaseStage()
 {
-    // The main directional light, the ambient colour, and with SHADOWS_DEPTH or
-    // SHADOWS_SCREEN the light's shadow map looked up at the point's place in it: a depth
-    // map compared by hand, over four taps around the point when SHADOWS_SOFT asks for
-    // soft edges. The bundle's tiers draw without cascades, so the forward loop hands a
-    // directional light's own map over under SHADOWS_SCREEN too, not a screen-space mask.
+    // The main directional light and the ambient colour. With SHADOWS_DEPTH the light's
+    // shadow map is looked up at the point's place in it: a depth map compared by hand,
+    // over four taps around the point when SHADOWS_SOFT asks for soft edges. With
+    // SHADOWS_SCREEN the light's shadows were collected on the screen (a tier with
+    // cascades), already filtered, holding 1 where lit and the shadow's strength where
+    // not: the pixel's value is the light's shadow, soft or hard alike.
     static const std::string kSource = R"(#ifdef FRAGMENT
 precision highp float;
 uniform lowp sampler2D _MainTex;
@@ -159,17 +160,20 @@ uniform mediump vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
 uniform mediump vec4 glstate_lightmodel_ambient;
-#if defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
+#if defined(SHADOWS_DEPTH)
 uniform highp mat4 nuvro_WorldToShadow0;
 uniform highp sampler2D _ShadowMapTexture;
 uniform highp vec4 _ShadowOffsets[4];
 uniform highp vec4 _LightShadowData;
+#elif defined(SHADOWS_SCREEN)
+uniform mediump sampler2D _ShadowMapTexture;
+uniform highp vec4 _ScreenParams;
 #endif
 in highp vec3 vs_WORLD;
 in highp vec3 vs_NORMAL;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out mediump vec4 SV_Target0;
-#if defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
+#if defined(SHADOWS_DEPTH)
 float ShadowTap(highp vec3 coord)
 {
     return coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
@@ -177,7 +181,7 @@ float ShadowTap(highp vec3 coord)
 #endif
 float Shadow()
 {
-#if defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
+#if defined(SHADOWS_DEPTH)
     highp vec4 coord = nuvro_WorldToShadow0 * vec4(vs_WORLD, 1.0);
     highp vec3 point = coord.xyz / coord.w;
 #if defined(SHADOWS_SOFT)
@@ -187,6 +191,8 @@ float Shadow()
     float lit = ShadowTap(point);
 #endif
     return mix(_LightShadowData.x, 1.0, lit);
+#elif defined(SHADOWS_SCREEN)
+    return texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
 #else
     return 1.0;
 #endif

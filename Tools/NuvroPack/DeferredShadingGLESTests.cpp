@@ -17,6 +17,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/Image.h"
@@ -237,6 +238,55 @@ TEST_F(DeferredShadingGLESTest, AnHDRCamerasShadowedSunMatchesTheForwardFrame)
     m_HDR = true;
     m_Shadows = true;
     CompareUnderLights({"Sun", "Lamp"}, "HDRShadowedSun");
+}
+
+// Under a tier with cascades the forward path collects the sun's soft shadow of the cube
+// on the screen, from the camera's depth and the sun's map, and the lit shader reads the
+// collected shadows at each pixel: the frame matches the one of a tier without cascades,
+// whose lit shader samples the map itself, in LDR and in HDR.
+TEST_F(DeferredShadingGLESTest, UnderATierWithCascadesTheForwardFrameReadsTheCollectedShadowsAsTheMapWouldShadeIt)
+{
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Shadows = true;
+        m_HDR = hdr;
+        ASSERT_NO_FATAL_FAILURE(PrepareScene({"Sun"}));
+        TierGraphicsSettings& tier = GetGraphicsSettings()->GetTierSettings(GetGraphicsCaps().activeTier);
+        const std::string name = hdr ? "HDR" : "LDR";
+        tier.useCascadedShadowMaps = false;
+        const std::vector<uint8_t> mapped = RenderOnPath(kRenderPathForward, ("ForwardShadowFromTheMap" + name + ".png").c_str());
+        tier.useCascadedShadowMaps = true;
+        const std::vector<uint8_t> collected = RenderOnPath(kRenderPathForward, ("ForwardShadowCollected" + name + ".png").c_str());
+        tier.useCascadedShadowMaps = false;
+        std::vector<int> saved;
+        for (QualitySetting& level : GetQualitySettings().GetLevels())
+        {
+            saved.push_back(level.shadows);
+            level.shadows = 0;
+        }
+        GetQualitySettings().ApplySettings();
+        const std::vector<uint8_t> unshadowed = RenderOnPath(kRenderPathForward, ("ForwardShadowOff" + name + ".png").c_str());
+        for (size_t i = 0; i < saved.size(); ++i)
+            GetQualitySettings().GetLevels()[i].shadows = saved[i];
+        GetQualitySettings().ApplySettings();
+
+        int differing = 0, worst = 0, darkened = 0;
+        for (size_t i = 0; i < mapped.size(); i += 4)
+        {
+            int difference = 0;
+            for (size_t c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(int(mapped[i + c]) - int(collected[i + c])));
+            worst = std::max(worst, difference);
+            differing += difference > kLightBufferTolerance ? 1 : 0;
+            darkened += int(unshadowed[i]) - int(collected[i]) > 30 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << "the largest difference is " << worst;
+        EXPECT_GT(darkened, kDeferredFrameSize * kDeferredFrameSize / 50) << "the collected shadow darkens the ground";
+        ReleaseBeforeEngineCleanup();
+        m_Objects.clear();
+        m_Target = 0;
+    }
 }
 
 // A light's shadows made of the kind given.

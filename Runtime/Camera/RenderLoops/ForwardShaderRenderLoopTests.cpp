@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Camera/ShadowRendering.h"
 #include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Camera/Skybox.h"
@@ -1584,5 +1585,56 @@ TEST_F(ForwardLoopShadowsTest, FurtherLightsCastOnReceiversOnlyInABuildWithLocal
         EXPECT_EQ(rendering.renderCount, localBuilt ? 2 : 1);
         EXPECT_EQ(sampled, (std::vector<std::pair<int, bool>>{{0, true}, {1, localBuilt}})) << "the base pass under the sun, the additive one under the spot";
     }
+}
+
+// Under a tier with cascades the sun's shadows are collected on the screen and its
+// receivers' base pass reads them at the pixel (SHADOWS_SCREEN with the collected texture),
+// also from the camera's cache in a later run; under a tier without them it looks its own
+// map up through the map's matrix (SHADOWS_DEPTH with the map).
+TEST_F(ForwardLoopShadowsTest, TheSunsReceiversReadTheCollectedShadowsOnlyUnderATierWithCascades)
+{
+    GraphicsSettings* settings = MakeObject<GraphicsSettings>();
+    SetManagerInContext(kGraphicsSettings, settings);
+    const int32_t shadowMapName = GetPropertyNameID("_ShadowMapTexture");
+    for (const bool cascades : {true, false})
+    {
+        SCOPED_TRACE(cascades ? "cascades" : "no cascades");
+        settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps = cascades;
+        ShadowMapCache cache;
+        rendering.collectCount = 0;
+        for (const char* run : {"first run", "from the cache"})
+        {
+            SCOPED_TRACE(run);
+            SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+            RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+            context.shadowMapCache = &cache;
+            SharedCameraRenderData& shared = *context.sharedRenderData;
+            shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
+            AddShadowedLight(shared, kLightDirectional, 1).light->shadowType = 2;
+            shared.lights.hasMainLight = 1;
+            shared.objectLights.entries.push_back(LightEntry{0, 1001.0f});
+            shared.objectLights.offsets.push_back(0);
+            shared.objectLights.offsets.push_back(1);
+            bool screen = false, depth = false, soft = false;
+            uint32_t texture = 0;
+            materials.onApply = [&](const ShaderPassContext& applied, int) {
+                screen = applied.keywords.IsEnabled(kKeywordShadowsScreen);
+                depth = applied.keywords.IsEnabled(kKeywordShadowsDepth);
+                soft = applied.keywords.IsEnabled(kKeywordShadowsSoft);
+                const int index = applied.properties.FindPropertyIndex(shadowMapName, kShaderPropTexture);
+                texture = index >= 0 ? applied.properties.GetTextureValue(index)->textureID : 0;
+            };
+            device.SetViewport(RectInt{0, 0, 100, 100});
+            DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+
+            EXPECT_EQ(screen, cascades);
+            EXPECT_EQ(depth, !cascades);
+            EXPECT_TRUE(soft);
+            EXPECT_EQ(texture, (cascades ? rendering.screenSpace : rendering.shadowMap)->GetTextureID().m_ID);
+        }
+        EXPECT_EQ(rendering.collectCount, cascades ? 1 : 0) << "collected once, then taken from the cache";
+        cache.ReleaseAll();
+    }
+    SetManagerInContext(kGraphicsSettings, nullptr);
 }
 } // namespace
