@@ -98,6 +98,15 @@ public:
         return RecordingGfxThreadableDevice::ReserveDynamicBufferSpace(bufferKind, count, stride);
     }
     std::vector<uint32_t> jobValues;
+    // Runs on the render thread at the end of each finish, when set.
+    void (*finishHook)(void* data) = nullptr;
+    void* finishHookData = nullptr;
+    void Finish() override
+    {
+        RecordingGfxThreadableDevice::Finish();
+        if (finishHook != nullptr)
+            finishHook(finishHookData);
+    }
     // The index count of each draw's first range, in the order the draws ran.
     std::vector<uint32_t> drawnIndexCounts;
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
@@ -417,6 +418,36 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
         EXPECT_EQ(real->drawnIndexCounts, expected);
         delete client;
     }
+}
+
+// A caller waiting for a synchronous command spins a while, then sleeps: an answer that
+// comes only after it fell asleep still wakes it, and the next finish, answered at once,
+// is not taken by a signal left over from the first.
+TEST_F(GfxDeviceClientTest, AFinishAnsweredAfterItsCallerFellAsleepWakesIt)
+{
+    GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_NE(real, nullptr);
+    struct Late
+    {
+        GfxDeviceWorker* worker;
+        std::atomic<bool> sawSleeper{false};
+    } late{&client->GetWorker()};
+    real->finishHookData = &late;
+    real->finishHook = [](void* data) {
+        Late& state = *static_cast<Late*>(data);
+        state.sawSleeper = SpinUntil([&] { return state.worker->HasSleepingCompletionWaiter(); });
+    };
+    client->Finish();
+    EXPECT_TRUE(late.sawSleeper.load());
+    real->finishHook = nullptr;
+
+    client->SetViewport(RectInt{1, 2, 3, 4});
+    client->Finish();
+    EXPECT_EQ(real->GetViewport(), (RectInt{1, 2, 3, 4}));
+    EXPECT_FALSE(client->GetWorker().HasSleepingCompletionWaiter());
+    EXPECT_EQ(real->CountCalls("Finish"), 2);
+    delete client;
 }
 
 // The engine's graphics clean-up stops the render thread of the installed client and

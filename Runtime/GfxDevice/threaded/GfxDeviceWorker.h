@@ -73,6 +73,8 @@ public:
     // Waits for the completion signal of a synchronous command; spins a while first,
     // since the render thread mostly answers sooner than a sleeping thread is woken.
     void WaitForCompletion();
+    // Whether a caller of WaitForCompletion has stopped spinning and sleeps.
+    bool HasSleepingCompletionWaiter() const { return m_CompletionSemaphore.GetCount() < 0; }
     void WaitForPresent() { m_PresentSemaphore.Wait(); }
     uint32_t GetLastPresentedFrame() const { return m_LastPresentedFrame.load(std::memory_order_acquire); }
     int32_t GetLastCommand() const { return m_LastCommand; }
