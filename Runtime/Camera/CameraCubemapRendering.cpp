@@ -206,7 +206,11 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, void (*renderCallba
                 source = downsampled;
             }
             RenderTexture::SetActive(source);
-            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, 0);
+            // A device that inverts projections while this texture is bound stores its
+            // rows upside down; the face is flipped back as it is read. The face-sized
+            // texture of a supersampled face is stored the same way as the render.
+            const uint32_t readFlags = device->GetInvertProjectionMatrix() ? 1u : 0u;
+            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, readFlags);
             if (downsampled != nullptr)
             {
                 RenderTexture::SetActive(nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,58 @@ TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
             }
         }
         ExpectCameraRestored();
+        EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+    }
+    device.onReadback = nullptr;
+    SetGraphicsBlitFunctions(savedBlits);
+}
+
+// A face read back into a cubemap is flipped when the device inverts projections while the
+// read texture is bound (a bottom-origin device with the pool's flipped textures), and read
+// as it is otherwise; the supersampled face-sized texture is bound the same way.
+TEST_F(CameraCubemapTest, FacesReadWhileTheDeviceInvertsProjectionsAreFlipped)
+{
+    const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
+    GraphicsBlitFunctions blits;
+    blits.blitTexture = &RecordCopyBlit;
+    SetGraphicsBlitFunctions(blits);
+    s_BlitDevice = &device;
+    // Each read fills the target's row y with the value 10 (y + 1) in every channel.
+    std::vector<bool> invertedAtRead;
+    device.onReadback = [this, &invertedAtRead](ImageReference& image, int, int, int, int, int, int) {
+        invertedAtRead.push_back(device.GetInvertProjectionMatrix());
+        for (int y = 0; y < image.GetHeight(); ++y)
+            std::memset(image.GetRowPtr(y), 10 * (y + 1), size_t(image.GetWidth()) * 4);
+        return true;
+    };
+
+    struct Case
+    {
+        bool originIsTop;
+        int supersampling;
+        bool flipped;
+    };
+    const Case cases[] = {
+        {false, 1, true},
+        {false, 2, true},
+        {true, 1, false},
+        {true, 2, false},
+    };
+    constexpr int kFaceSize = 4;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "origin at the top " << c.originIsTop << ", supersampling " << c.supersampling);
+        GetGraphicsCaps().textureOriginIsTop = c.originIsTop;
+        invertedAtRead.clear();
+        Cubemap* cubemap = MakeCubemap(4, true, kFaceSize);
+        ASSERT_TRUE(camera->RenderToCubemap(cubemap, 0x21, nullptr, nullptr, c.supersampling));
+        EXPECT_EQ(invertedAtRead, std::vector<bool>(2, c.flipped));
+        for (int face : {0, 5})
+            for (int y = 0; y < kFaceSize; ++y)
+            {
+                const int sourceRow = c.flipped ? kFaceSize - 1 - y : y;
+                EXPECT_NEAR(cubemap->GetPixel(face, 1, y).r * 255.0f, 10.0f * float(sourceRow + 1), 0.5f) << "face " << face << " row " << y;
+            }
         EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
     }
     device.onReadback = nullptr;
