@@ -25,6 +25,19 @@ constexpr uint16_t kNoBakedLightmapBelow = 0xFFFE;
 constexpr uint32_t kRendererProbeUsageBits = 7u << 15;
 constexpr int kOpaqueQueueLast = 2500;
 
+// The bounding spheres of a range of point lights, one array per coordinate so that one
+// renderer's box is tested against many of them in one loop. Spheres of a finite radius
+// come first, in the order of their centres' x, so that a renderer tests only those whose
+// x lies near its box; the ones of an infinite radius follow. A sphere with a NaN centre
+// or radius reaches nothing and is left out.
+struct PointSphereTable
+{
+    dynamic_array<float> x{kMemTempJobAlloc}, y{kMemTempJobAlloc}, z{kMemTempJobAlloc}, radiusSquared{kMemTempJobAlloc};
+    dynamic_array<int32_t> lightIndex{kMemTempJobAlloc};
+    size_t sortedCount = 0;
+    float maxRadius = 0.0f; // of the sorted spheres
+};
+
 struct ObjectLightJobData
 {
     dynamic_array<uint8_t> needsLights{kMemTempJobAlloc};
@@ -52,9 +65,8 @@ struct ObjectLightJobData
     uint32_t directionalCommonMask = ~0u;
     bool directionalAllRealtime = true;
     bool directionalAllFixed = true;
-    // The bounding spheres of the point lights, one array per coordinate, so that one
-    // renderer's box is tested against many of them in one loop.
-    dynamic_array<float> sphereX{kMemTempJobAlloc}, sphereY{kMemTempJobAlloc}, sphereZ{kMemTempJobAlloc}, sphereRadiusSquared{kMemTempJobAlloc};
+    // The bounding spheres of the on- and off-screen point lights.
+    PointSphereTable onScreenPoints, offScreenPoints;
 };
 
 struct MoreImportant
@@ -127,15 +139,15 @@ bool LightReaches(const ActiveLight& light, uint32_t layerBit, bool lightmapped)
     return (light.cullingMask & layerBit) != 0 && !(lightmapped && light.runtimeBakeState != kLightRealtime);
 }
 
-// Bit k tells that sphere first + k (k < count <= 64) reaches the box: the squared
+// Bit k tells that the table's sphere first + k (k < count <= 64) reaches the box: the squared
 // distance of its centre from the box is below its squared radius. The same operations
 // in the same order as IntersectAABBSphere, so both answer alike (a NaN reaches nothing).
-uint64_t SpheresReachingBox(const ObjectLightJobData& job, size_t first, size_t count, const Vector3f& center, const Vector3f& extent)
+uint64_t SpheresReachingBox(const PointSphereTable& table, size_t first, size_t count, const Vector3f& center, const Vector3f& extent)
 {
-    const float* x = job.sphereX.data() + first;
-    const float* y = job.sphereY.data() + first;
-    const float* z = job.sphereZ.data() + first;
-    const float* radiusSquared = job.sphereRadiusSquared.data() + first;
+    const float* x = table.x.data() + first;
+    const float* y = table.y.data() + first;
+    const float* z = table.z.data() + first;
+    const float* radiusSquared = table.radiusSquared.data() + first;
     uint64_t reached = 0;
     size_t k = 0;
 #if defined(__SSE2__)
@@ -164,32 +176,42 @@ uint64_t SpheresReachingBox(const ObjectLightJobData& job, size_t first, size_t 
     return reached;
 }
 
-// The point lights [first, first + count) that touch the node: on its layer, realtime
-// where it is lightmapped, and with a sphere that reaches its box. The squared distance
-// of each sphere's centre from the world box goes first, for 64 lights at a time, and only
-// the spheres it reaches take the other tests.
-void AddPointLightsOfRange(const ObjectLightJobData& job, size_t first, size_t count, uint32_t layerBit, bool lightmapped, const RenderNode& node,
-                           dynamic_array<LightEntry>& entries)
+// The table's lights that touch the node: on its layer, realtime where it is lightmapped,
+// and with a sphere that reaches its box. The squared distance of each sphere's centre
+// from the world box goes first, for 64 spheres at a time, and only the spheres it
+// reaches take the other tests. Of the sorted spheres only those with a centre's x within
+// the box's reach of the largest radius are tested: a sphere reaches the box only where
+// |x - centre.x| - extent.x < radius, so the others cannot; the window is widened well
+// beyond the rounding of that test.
+void AddPointLights(const ObjectLightJobData& job, const PointSphereTable& table, uint32_t layerBit, bool lightmapped, const RenderNode& node,
+                    dynamic_array<LightEntry>& entries)
 {
     const ActiveLights& lights = *job.lights;
-    const size_t end = std::min(first + count, lights.lights.size());
     const Vector3f& center = node.worldAABB.m_Center;
     const Vector3f& extent = node.worldAABB.m_Extent;
-    for (size_t block = first; block < end; block += 64)
-    {
-        const size_t blockCount = std::min<size_t>(64, end - block);
-        const uint64_t reached = SpheresReachingBox(job, block, blockCount, center, extent);
-        for (uint64_t bits = reached; bits != 0; bits &= bits - 1)
+    const float reach = (table.maxRadius + extent.x) * 1.001f + (std::fabs(center.x) + std::fabs(extent.x) + table.maxRadius) * 1e-5f + 1e-30f;
+    const float* sortedX = table.x.data();
+    const size_t lowest = size_t(std::lower_bound(sortedX, sortedX + table.sortedCount, center.x - reach) - sortedX);
+    const size_t highest = size_t(std::upper_bound(sortedX, sortedX + table.sortedCount, center.x + reach) - sortedX);
+    auto testRange = [&](size_t first, size_t end) {
+        for (size_t block = first; block < end; block += 64)
         {
-            const size_t i = block + size_t(__builtin_ctzll(bits));
-            const ActiveLight& light = lights.lights[i];
-            if (!LightReaches(light, layerBit, lightmapped))
-                continue;
-            const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
-            if (IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, sphereCenter, light.boundingSphere.w))
-                CalculateObjectLightImportance(lights, center, int32_t(i), entries);
+            const size_t blockCount = std::min<size_t>(64, end - block);
+            for (uint64_t bits = SpheresReachingBox(table, block, blockCount, center, extent); bits != 0; bits &= bits - 1)
+            {
+                const int32_t index = table.lightIndex[block + size_t(__builtin_ctzll(bits))];
+                const ActiveLight& light = lights.lights[size_t(index)];
+                if (!LightReaches(light, layerBit, lightmapped))
+                    continue;
+                const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
+                if (IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, sphereCenter, light.boundingSphere.w))
+                    CalculateObjectLightImportance(lights, center, index, entries);
+            }
         }
-    }
+    };
+    if (lowest < highest)
+        testRange(lowest, highest);
+    testRange(table.sortedCount, table.lightIndex.size());
 }
 
 // Sorts a renderer's entries most important first with the bounded sort, which a NaN
@@ -240,7 +262,6 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
     const size_t spots = lights.numDirLights;
     const size_t points = spots + lights.numSpotLights;
     const size_t offSpots = points + lights.numPointLights;
-    const size_t offPoints = offSpots + lights.numOffScreenSpotLights;
     for (int64_t r = range.start; r < range.start + range.count; ++r)
     {
         const uint32_t start = uint32_t(entries.size());
@@ -269,13 +290,48 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
         // one of them was worked out here.
         const size_t sortedHead = job.directionalAllFixed ? entries.size() - start : 0;
         AddSpotLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, entries);
-        AddPointLightsOfRange(job, points, lights.numPointLights, layerBit, lightmapped, node, entries);
+        AddPointLights(job, job.onScreenPoints, layerBit, lightmapped, node, entries);
         const size_t onScreenEnd = entries.size();
         AddSpotLightsOfRange(lights, offSpots, lights.numOffScreenSpotLights, layerBit, lightmapped, node, entries);
-        AddPointLightsOfRange(job, offPoints, lights.numOffScreenPointLights, layerBit, lightmapped, node, entries);
+        AddPointLights(job, job.offScreenPoints, layerBit, lightmapped, node, entries);
         // Most important first; equal importances in light order, so every run agrees.
         SortRendererEntries(entries.begin() + start, entries.begin() + start + sortedHead, entries.end());
         job.offsets[size_t(r)] = start | (entries.size() > onScreenEnd ? kObjectLightListsOffScreenBit : 0u);
+    }
+}
+
+void BuildPointSphereTable(const ActiveLights& lights, size_t first, size_t count, PointSphereTable& table)
+{
+    dynamic_array<int32_t> finite(kMemTempJobAlloc), infinite(kMemTempJobAlloc);
+    for (size_t i = first; i < first + count && i < lights.lights.size(); ++i)
+    {
+        const Vector4f& sphere = lights.lights[i].boundingSphere;
+        if (std::isnan(sphere.x) || std::isnan(sphere.y) || std::isnan(sphere.z) || std::isnan(sphere.w))
+            continue;
+        (std::isinf(sphere.w) ? infinite : finite).push_back(int32_t(i));
+    }
+    std::sort(finite.begin(), finite.end(), [&lights](int32_t a, int32_t b) {
+        const float xa = lights.lights[size_t(a)].boundingSphere.x, xb = lights.lights[size_t(b)].boundingSphere.x;
+        return xa != xb ? xa < xb : a < b;
+    });
+    table.sortedCount = finite.size();
+    table.lightIndex = std::move(finite);
+    for (int32_t index : infinite)
+        table.lightIndex.push_back(index);
+    const size_t total = table.lightIndex.size();
+    table.x.resize_uninitialized(total);
+    table.y.resize_uninitialized(total);
+    table.z.resize_uninitialized(total);
+    table.radiusSquared.resize_uninitialized(total);
+    for (size_t k = 0; k < total; ++k)
+    {
+        const Vector4f& sphere = lights.lights[size_t(table.lightIndex[k])].boundingSphere;
+        table.x[k] = sphere.x;
+        table.y[k] = sphere.y;
+        table.z[k] = sphere.z;
+        table.radiusSquared[k] = sphere.w * sphere.w;
+        if (k < table.sortedCount)
+            table.maxRadius = std::max(table.maxRadius, std::fabs(sphere.w));
     }
 }
 
@@ -305,19 +361,10 @@ void PrepareLightTables(ObjectLightJobData& job)
         job.directionalAllRealtime = job.directionalAllRealtime && filter.realtime;
         job.directionalAllFixed = job.directionalAllFixed && filter.fixedImportance;
     }
-    const size_t count = lights.lights.size();
-    job.sphereX.resize_uninitialized(count);
-    job.sphereY.resize_uninitialized(count);
-    job.sphereZ.resize_uninitialized(count);
-    job.sphereRadiusSquared.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const Vector4f& sphere = lights.lights[i].boundingSphere;
-        job.sphereX[i] = sphere.x;
-        job.sphereY[i] = sphere.y;
-        job.sphereZ[i] = sphere.z;
-        job.sphereRadiusSquared[i] = sphere.w * sphere.w;
-    }
+    const size_t points = lights.numDirLights + lights.numSpotLights;
+    const size_t offPoints = points + lights.numPointLights + lights.numOffScreenSpotLights;
+    BuildPointSphereTable(lights, points, lights.numPointLights, job.onScreenPoints);
+    BuildPointSphereTable(lights, offPoints, lights.numOffScreenPointLights, job.offScreenPoints);
 }
 
 void CombineObjectLightLists(void* userData)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -335,6 +336,62 @@ TEST_F(ObjectLightListsTest, ListsOfAFewOrManyPointLightsBesideTheDirectionalOne
     EXPECT_EQ(EntriesOf(0).size(), 43u);
     EXPECT_EQ(EntriesOf(11).size(), 3u);
     ExpectListsAsTheLightTestsFind(lights.lights.size());
+}
+
+TEST_F(ObjectLightListsTest, SpheresJustReachingOrMissingABoxAlongXAreListedAsTheSphereTestFindsThem)
+{
+    // Boxes far from the origin and near it, thin and wide, with point lights a few
+    // rounding steps inside and outside the reach of their radius on either side; alone,
+    // beside a light of a negative radius larger than theirs, and beside lights of a huge
+    // and an infinite radius with a box of infinite extent.
+    const struct
+    {
+        float center;
+        float extent;
+    } boxes[] = {{0.0f, 0.5f}, {1.0e6f, 0.5f}, {-3.0e5f, 1.0e-20f}, {7.25f, 0.0f}, {-2.0f, 300.0f}};
+    const float radii[] = {1.0f, 1.0e-3f, 7.0f};
+    for (int scene = 0; scene < 3; ++scene)
+    {
+        lights.Clear();
+        lights.numDirLights = lights.numPointLights = 0;
+        queue.nodes.clear();
+        for (const auto& box : boxes)
+            for (float radius : radii)
+                for (float side : {-1.0f, 1.0f})
+                {
+                    float x = box.center + side * (box.extent + radius);
+                    for (int step = 0; step < 3; ++step)
+                        x = std::nextafter(x, -side * std::numeric_limits<float>::infinity());
+                    for (int step = 0; step < 6; ++step, x = std::nextafter(x, side * std::numeric_limits<float>::infinity()))
+                        AddLight(kLightPoint, 1.0f, kLightRenderModeAuto, Vector3f(x, 2.0f, 0.0f), radius);
+                }
+        if (scene == 1)
+            AddLight(kLightPoint, 1.0f, kLightRenderModeAuto, Vector3f(1.0e6f + 30.0f, 2.0f, 0.0f), -40.0f);
+        if (scene == 2)
+        {
+            AddLight(kLightPoint, 1.0f, kLightRenderModeAuto, Vector3f(-1.0e18f, 2.0f, 0.0f), 1.0e19f);
+            AddLight(kLightPoint, 1.0f, kLightRenderModeAuto, Vector3f(5.0e7f, 2.0f, 0.0f), std::numeric_limits<float>::infinity());
+        }
+        for (const auto& box : boxes)
+        {
+            RenderNode& node = AddNode(Vector3f(box.center, 2.0f, 0.0f));
+            node.worldAABB = AABB(Vector3f(box.center, 2.0f, 0.0f), Vector3f(box.extent, 0.5f, 0.5f));
+            // The exact test keeps every sphere the box test lets through.
+            node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1.0e30f, 1.0e30f, 1.0e30f));
+        }
+        if (scene == 2)
+        {
+            RenderNode& endless = AddNode(Vector3f(0, 2.0f, 0));
+            endless.worldAABB = AABB(Vector3f(0, 2.0f, 0), Vector3f(std::numeric_limits<float>::infinity(), 0.5f, 0.5f));
+            endless.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1.0e30f, 1.0e30f, 1.0e30f));
+        }
+        ScheduleObjectLightLists(1, queue, lights, lists);
+        lists.Sync();
+        SCOPED_TRACE(scene);
+        ExpectListsAsTheLightTestsFind(lights.lights.size());
+        EXPECT_GT(EntriesOf(1).size(), 4u) << "some of the spheres at the edge reach the far box";
+        EXPECT_LT(EntriesOf(1).size(), 36u) << "some miss it";
+    }
 }
 
 TEST_F(ObjectLightListsTest, NaNImportancesStayInsideTheirRenderersList)
