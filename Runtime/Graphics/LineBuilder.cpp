@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/LineParameters.h"
+#include "Runtime/Math/FloatMinMax.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/SerializedValues/ContiguousArraysAllocator.h"
@@ -14,29 +15,6 @@
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
-
-// std::fmax and std::fmin with their exact results where the second operand is never NaN,
-// as in every clamp here: ordered operands take the processor's max and min (the second
-// wins a tie such as -0 and +0, as the C library's does on this target) and a NaN first
-// operand yields the second, which is what the library returns. Inline, because the
-// builder clamps a dozen times per point and a library call spills every float register.
-inline float MaxFloat(float x, float y)
-{
-    DebugAssert(!std::isnan(y));
-    return x > y ? x : y;
-}
-
-inline float MinFloat(float x, float y)
-{
-    DebugAssert(!std::isnan(y));
-    return x < y ? x : y;
-}
-
-// NaN goes to the low bound, so a degenerate slope never survives as NaN.
-float ClampFloat(float value, float low, float high)
-{
-    return MinFloat(MaxFloat(value, low), high);
-}
 
 // The 2D vector scaled to unit length; a zero vector is left as it is.
 void Normalize2D(float v[2])

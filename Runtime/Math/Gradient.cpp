@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Runtime/Math/FloatEstimates.h"
+#include "Runtime/Math/FloatMinMax.h"
 
 namespace
 {
@@ -54,8 +55,8 @@ int FindSegmentEnd(const uint16_t* times, int n, float u)
 float ClampToKeys(float t, const uint16_t* times, int n)
 {
     float u = t * kStoredTimeScale;
-    // fmax/fmin take a NaN time to the first key.
-    return std::fmin(std::fmax(u, static_cast<float>(times[0])), static_cast<float>(times[n - 1]));
+    // A NaN time goes to the first key.
+    return ClampFloat(u, static_cast<float>(times[0]), static_cast<float>(times[n - 1]));
 }
 
 float Blend(float a, float b, float f)
@@ -80,7 +81,7 @@ Gradient::Gradient()
 
 uint16_t Gradient::TimeToStored(float time)
 {
-    float clamped = std::fmin(std::fmax(time, 0.0f), 1.0f); // NaN becomes 0
+    float clamped = ClampFloat(time, 0.0f, 1.0f); // NaN becomes 0
     return static_cast<uint16_t>(static_cast<int>(clamped * kStoredTimeScale + 0.5f));
 }
 
@@ -199,7 +200,7 @@ void EvaluateInMode4(const Gradient& gradient, const float t[4], bool fixed, Col
         {
             WalkKeys4(times, colorCount, u, 1, [&](int lane, int key) {
                 float start = times[key - 1];
-                float f = std::fmin((u[lane] - start) / std::fmax(static_cast<float>(times[key]) - start, 1e-6f), 1.0f);
+                float f = MinFloat((u[lane] - start) / MaxFloat(static_cast<float>(times[key]) - start, 1e-6f), 1.0f);
                 out[lane].r = Blend(keys[key - 1].r, keys[key].r, f);
                 out[lane].g = Blend(keys[key - 1].g, keys[key].g, f);
                 out[lane].b = Blend(keys[key - 1].b, keys[key].b, f);
@@ -220,7 +221,7 @@ void EvaluateInMode4(const Gradient& gradient, const float t[4], bool fixed, Col
         {
             WalkKeys4(times, alphaCount, u, 1, [&](int lane, int key) {
                 float start = times[key - 1];
-                float f = std::fmin((u[lane] - start) / std::fmax(static_cast<float>(times[key]) - start, 1e-6f), 1.0f);
+                float f = MinFloat((u[lane] - start) / MaxFloat(static_cast<float>(times[key]) - start, 1e-6f), 1.0f);
                 out[lane].a = Blend(keys[key - 1].a, keys[key].a, f);
             });
         }
@@ -263,7 +264,7 @@ ColorRGBAf Gradient::EvaluateInMode(const Gradient& gradient, float t, bool fixe
         {
             int j = FindSegmentEnd(colorTimes, colorCount, u);
             float start = colorTimes[j - 1];
-            float f = std::fmin((u - start) / std::fmax(static_cast<float>(colorTimes[j]) - start, 1e-6f), 1.0f);
+            float f = MinFloat((u - start) / MaxFloat(static_cast<float>(colorTimes[j]) - start, 1e-6f), 1.0f);
             result.r = Blend(keys[j - 1].r, keys[j].r, f);
             result.g = Blend(keys[j - 1].g, keys[j].g, f);
             result.b = Blend(keys[j - 1].b, keys[j].b, f);
@@ -283,7 +284,7 @@ ColorRGBAf Gradient::EvaluateInMode(const Gradient& gradient, float t, bool fixe
         {
             int j = FindSegmentEnd(alphaTimes, alphaCount, u);
             float start = alphaTimes[j - 1];
-            float f = std::fmin((u - start) / std::fmax(static_cast<float>(alphaTimes[j]) - start, 1e-6f), 1.0f);
+            float f = MinFloat((u - start) / MaxFloat(static_cast<float>(alphaTimes[j]) - start, 1e-6f), 1.0f);
             result.a = Blend(keys[j - 1].a, keys[j].a, f);
         }
     }
@@ -386,5 +387,5 @@ void OptimizedGradient::Init(const Gradient& gradient)
     // ends at 16 entries, so a full table's last group stops there.
     for (int first = 1; first < count; first += 4)
         for (int i = first; i < first + 4 && i < kMaxEntries; ++i)
-            inverseTimeSteps[i] = ReciprocalRefined(std::fmax(times[i] - times[i - 1], 1e-6f));
+            inverseTimeSteps[i] = ReciprocalRefined(MaxFloat(times[i] - times[i - 1], 1e-6f));
 }
