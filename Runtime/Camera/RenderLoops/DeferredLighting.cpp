@@ -207,6 +207,15 @@ struct DeferredLightShadows
 // A build without local-light shadows draws spot and point lights unshadowed.
 bool CastsDeferredShadows(const LightingRun& run, const ActiveLight& light) { return light.type == kLightDirectional || run.localLightShadows; }
 
+// Puts back the view and projection the lighting found, which a light's map and its
+// screen-space collection leave set to their own.
+void RestoreLightingMatrices(const LightingRun& run, GfxDevice& device)
+{
+    device.SetProjectionMatrix(run.projection);
+    device.SetViewMatrix(run.view);
+    RefreshCameraClipPlanes(device);
+}
+
 bool TierUsesCascadedShadowMaps()
 {
     const GraphicsSettings* settings = GetGraphicsSettings();
@@ -252,9 +261,7 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
             record.shadowMap = nullptr;
         if (stereo)
             camera.RestoreMatrixState();
-        device.SetProjectionMatrix(run.projection);
-        device.SetViewMatrix(run.view);
-        RefreshCameraClipPlanes(device);
+        RestoreLightingMatrices(run, device);
     }
     if (record.shadowMap == nullptr || rendering == nullptr)
     {
@@ -276,6 +283,8 @@ DeferredLightShadows SetupDeferredLightShadows(LightingRun& run, const ShadowedL
         {
             SetupShadowSamplingParams(run.shadows, active, record.shadowMap, record.worldToShadow[0], passContext);
             screen = rendering->CollectScreenSpaceShadows(active, record, shadowType, run.shadowProjection, passContext);
+            // The collection draws its full-screen quad under matrices of its own.
+            RestoreLightingMatrices(run, device);
         }
     }
     Texture* sampled = screen != nullptr ? screen : record.shadowMap;

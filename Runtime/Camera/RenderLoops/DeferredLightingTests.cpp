@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/LightSetup.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoopTestFixture.h"
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Camera/ShadowedLights.h"
@@ -357,6 +358,44 @@ TEST_F(DeferredLightShadowsTest, TheLightPrePassRendersEachShadowedLightsMapBefo
         rendering.onRender = nullptr;
         cache = ShadowMapCache();
     }
+}
+
+// A shadowed sun that is not the main light is drawn among the other lights; its
+// screen-space collection draws a full-screen quad under matrices of its own, and the spot
+// light drawn after it still gets the lighting's view and projection for its volume.
+TEST_F(DeferredLightShadowsTest, TheLightAfterASunsShadowCollectionIsDrawnWithTheLightingsMatrices)
+{
+    RenderLoopContext& context = MakeShadowedScene(kLightDirectional, false);
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    shared.lights.hasMainLight = 0;
+    AddLight(shared, kLightSpot, false, false).shadowedLightIndex = -1;
+    cache.ReleaseAll();
+    std::vector<Matrix4x4f> beforeMap, atSpotPass;
+    rendering.onRender = [&] {
+        beforeMap = {device.GetViewMatrix(), device.GetProjectionMatrix()};
+        Matrix4x4f mapProjection;
+        mapProjection.SetOrtho(-1, 1, -1, 1, 0.1f, 3.0f);
+        device.SetProjectionMatrix(mapProjection);
+    };
+    rendering.onCollect = [&](ShaderPassContext&) {
+        Matrix4x4f quad;
+        quad.SetOrtho(0, 1, 0, 1, -1, 100);
+        device.SetProjectionMatrix(quad);
+        device.SetViewMatrix(Matrix4x4f(Matrix4x4f::IdentityTag()));
+    };
+    materials.onApply = [&](const ShaderPassContext& passContext, int pass) {
+        if (materials.appliedPasses.back().material == shadingData && pass == 0 && passContext.keywords.IsEnabled(kKeywordSpot))
+            atSpotPass = {device.GetViewMatrix(), device.GetProjectionMatrix()};
+    };
+    dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+    GetRenderLoopPasses()->DoDeferredRenderLoop(context, context.opaque, leftovers);
+    rendering.onRender = nullptr;
+    rendering.onCollect = nullptr;
+    ASSERT_EQ(rendering.collectCount, 1);
+    ASSERT_EQ(beforeMap.size(), 2u) << "the sun's map was rendered";
+    ASSERT_EQ(atSpotPass.size(), 2u) << "the spot light was drawn";
+    EXPECT_TRUE(SameMatrix(atSpotPass[0], beforeMap[0])) << "the view";
+    EXPECT_TRUE(SameMatrix(atSpotPass[1], beforeMap[1])) << "the projection";
 }
 
 // A stereo camera's map renders from the combined view of both eyes, and the camera gets
