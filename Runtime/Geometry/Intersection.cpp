@@ -264,7 +264,18 @@ void DistancesOutsidePlanes(const Vector4f* points, int count, const Plane* plan
     const __m128 zero = _mm_setzero_ps();
     const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     const __m128 sign = _mm_set1_ps(-0.0f);
-    for (; i + 4 <= count; i += 4)
+    // The planes' values, each in every lane, loaded once for all points.
+    constexpr int kMaxLoadedPlanes = 16;
+    __m128 planeLanes[kMaxLoadedPlanes][4];
+    const int loadedPlanes = planeCount < kMaxLoadedPlanes ? planeCount : kMaxLoadedPlanes;
+    for (int p = 0; p < loadedPlanes; ++p)
+    {
+        planeLanes[p][0] = _mm_set1_ps(planes[p].normal.x);
+        planeLanes[p][1] = _mm_set1_ps(planes[p].normal.y);
+        planeLanes[p][2] = _mm_set1_ps(planes[p].normal.z);
+        planeLanes[p][3] = _mm_set1_ps(planes[p].distance);
+    }
+    for (; planeCount <= kMaxLoadedPlanes && i + 4 <= count; i += 4)
     {
         // One point per lane.
         __m128 x = _mm_loadu_ps(&points[i].x), y = _mm_loadu_ps(&points[i + 1].x);
@@ -273,9 +284,9 @@ void DistancesOutsidePlanes(const Vector4f* points, int count, const Plane* plan
         __m128 closest = none, anyBelow = zero;
         for (int p = 0; p < planeCount; ++p)
         {
-            const Plane& plane = planes[p];
-            __m128 d = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(plane.normal.x), x), _mm_mul_ps(_mm_set1_ps(plane.normal.y), y));
-            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(_mm_set1_ps(plane.normal.z), z)), _mm_set1_ps(plane.distance));
+            const __m128* plane = planeLanes[p];
+            __m128 d = _mm_add_ps(_mm_mul_ps(plane[0], x), _mm_mul_ps(plane[1], y));
+            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(plane[2], z)), plane[3]);
             const __m128 below = _mm_cmplt_ps(d, zero);
             anyBelow = _mm_or_ps(anyBelow, below);
             closest = _mm_max_ps(closest, _mm_or_ps(_mm_and_ps(below, d), _mm_andnot_ps(below, none)));
