@@ -110,6 +110,16 @@ void ThreadedStreamBuffer::Create(Mode mode, uint32_t size)
     m_MaxChunk = mode == kModeThreaded ? static_cast<int32_t>(size / 2) : INT_MAX;
 }
 
+void ThreadedStreamBuffer::SpinOrYield(int spin)
+{
+    // The other side may be waiting for this very processor (more threads than
+    // processors): now and then a spinning side lets it run.
+    if (spin % kSpinsPerYield == 0)
+        Thread::YieldProcessor();
+    else
+        Thread::SpinPause();
+}
+
 void ThreadedStreamBuffer::ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore)
 {
     int32_t sleeping = 1;
@@ -192,9 +202,9 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
     ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
 
     uint32_t lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
-    for (int spin = 0; spin < kSpinCount; ++spin)
+    for (int spin = 1; spin <= kSpinCount; ++spin)
     {
-        Thread::SpinPause();
+        SpinOrYield(spin);
         lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
         m_Writer.limit = ComputeWriteLimit();
         if (end <= m_Writer.limit)
@@ -257,10 +267,7 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
             if (readerSpinWork != nullptr && readerSpinWork(hookOwner))
                 spin = 0;
             else
-            {
-                ++spin;
-                Thread::SpinPause();
-            }
+                SpinOrYield(++spin);
             lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
             m_Reader.limit = ComputeReadLimit();
             if (end <= m_Reader.limit)

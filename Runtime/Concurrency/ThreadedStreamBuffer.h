@@ -2,7 +2,8 @@
 // A byte stream between one writer and one reader.
 //   threaded (0): a ring shared by two threads. Each side publishes how far it got in
 //                 a 32-bit counter (total bytes; they wrap, only differences count) and
-//                 sleeps on its semaphore only after spinning; the writer publishes
+//                 sleeps on its semaphore only after spinning (yielding its processor
+//                 now and then, which the other side may be waiting for); the writer publishes
 //                 what it reserved before it waits for space, so a reservation is
 //                 filled before the next one is made. A block never wraps
 //                 around the end: one that would is placed at offset 0 and the reader
@@ -32,6 +33,8 @@ public:
     };
     // Passes before a side sleeps on its semaphore.
     static constexpr int kSpinCount = 10000;
+    // A spinning side yields its processor once every so many passes.
+    static constexpr int kSpinsPerYield = 64;
 
     // {position, end} as one value, position in the low half.
     static uint64_t MakeRange(uint32_t position, uint32_t end) { return static_cast<uint64_t>(end) << 32 | position; }
@@ -141,6 +144,7 @@ private:
     uint32_t ComputeWriteLimit() const;
     uint32_t ComputeReadLimit() const;
     void CallReaderWaitHook();
+    static void SpinOrYield(int spin);
     static void ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore);
 
     Mode m_Mode = kModeReadOnly;
