@@ -217,11 +217,16 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, void (*renderCallba
                 pool->ReleaseTempBuffer(downsampled);
             }
         }
-        else if (GetGraphicsBlitFunctions().blitWithMaterial != nullptr || GetGraphicsBlitFunctions().blitTexture != nullptr)
+        else if (GetGraphicsBlitFunctions().blitWithMaterial != nullptr)
         {
+            // An anti-aliased cube makes the blit bind it again, at the face the blit is
+            // given: the copy goes through the copy material with this face, where the
+            // plain copy blit would bind the cube with no face.
+            const GraphicsBlitFunctions& blits = GetGraphicsBlitFunctions();
             RenderTexture::SetActive(cubeTexture, 0, face);
-            if (GetGraphicsBlitFunctions().blitTexture != nullptr)
-                GetGraphicsBlitFunctions().blitTexture(temporary, cubeTexture, 0, Vector2f(1, 1), Vector2f(0, 0), 0);
+            const int32_t copyMaterial = blits.getCopyMaterial != nullptr ? blits.getCopyMaterial(temporary->IsDepthFormat()) : 0;
+            if (copyMaterial != 0)
+                blits.blitWithMaterial(temporary, cubeTexture, 0, copyMaterial, -1, 0, face, Vector2f(1, 1), Vector2f(0, 0), nullptr);
         }
     }
 

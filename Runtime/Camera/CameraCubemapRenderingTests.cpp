@@ -63,13 +63,14 @@ protected:
         GetGraphicsCaps() = GraphicsCaps();
         CameraRenderTest::TearDown();
     }
-    RenderTexture* MakeRenderTexture(int dimension, int size)
+    RenderTexture* MakeRenderTexture(int dimension, int size, int antiAliasing = 1)
     {
         RenderTexture* texture = NewObject<RenderTexture>(kMemTexture);
         texture->ResetToDefaults();
         RenderTextureDesc desc;
         desc.width = desc.height = size;
         desc.dimension = dimension;
+        desc.antiAliasing = antiAliasing;
         texture->SetRenderTextureDescriptor(desc);
         texture->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
         made.push_back(texture);
@@ -164,24 +165,48 @@ TEST_F(CameraCubemapTest, EachFaceOfTheMaskRendersWithItsRotationAtTheSupersampl
     EXPECT_FLOAT_EQ(ahead.z, -1.0f);
 }
 
-// What a copy blit did: its source and destination, and the target and cube face it drew
-// into (the destination when it binds it, else whatever was bound).
+// What a copy blit did: its source and destination, the material (0 for the plain copy
+// blit), and the target and cube face it drew into. A blit binds the destination at its
+// own face (none for the plain copy blit) when asked to or when the bound render texture
+// is multisampled, and otherwise draws into whatever is bound.
 struct CopyBlit
 {
     const Texture* source;
     const RenderTexture* destination;
+    int32_t material;
     const RenderTexture* drawnInto;
     int drawnFace;
 };
 std::vector<CopyBlit> s_CopyBlits;
 RecordingGfxDevice* s_BlitDevice = nullptr;
+constexpr int32_t kCopyMaterial = 501;
+constexpr int32_t kDepthCopyMaterial = 502;
 
+void RecordBlit(Texture* source, RenderTexture* destination, int32_t material, uint32_t flags, int face)
+{
+    const RenderTexture* bound = RenderTexture::GetActive();
+    const bool bindsDestination = (flags & kBlitSetRenderTarget) != 0 || (bound != nullptr && bound->GetAntiAliasing() > 1);
+    s_CopyBlits.push_back(CopyBlit{source, destination, material, bindsDestination ? destination : bound,
+                                   bindsDestination ? face : s_BlitDevice->GetLastRenderTargetSetup().cubemapFace});
+}
 bool RecordCopyBlit(Texture* source, RenderTexture* destination, int, const Vector2f&, const Vector2f&, uint32_t flags)
 {
-    const bool bindsDestination = (flags & kBlitSetRenderTarget) != 0;
-    s_CopyBlits.push_back(CopyBlit{source, destination, bindsDestination ? destination : RenderTexture::GetActive(),
-                                   bindsDestination ? -1 : s_BlitDevice->GetLastRenderTargetSetup().cubemapFace});
+    RecordBlit(source, destination, 0, flags, -1);
     return true;
+}
+bool RecordMaterialBlit(Texture* source, RenderTexture* destination, int, int32_t material, int, uint32_t flags, int face, const Vector2f&,
+                        const Vector2f&, const char*)
+{
+    RecordBlit(source, destination, material, flags, face);
+    return true;
+}
+GraphicsBlitFunctions RecordingBlits()
+{
+    GraphicsBlitFunctions blits;
+    blits.blitTexture = &RecordCopyBlit;
+    blits.blitWithMaterial = &RecordMaterialBlit;
+    blits.getCopyMaterial = [](bool depthSource) { return depthSource ? kDepthCopyMaterial : kCopyMaterial; };
+    return blits;
 }
 
 // A face read back into a cubemap: the target it was read from and the rectangle.
@@ -193,14 +218,13 @@ struct FaceReadback
 
 // Supersampled faces come back to the face size: into a cubemap each face's large render
 // is blitted into a texture of the face size, which is then read into the face; into a cube
-// render texture it is blitted straight into the bound face. Without supersampling a
-// cubemap reads the face's render itself.
+// render texture it is copied straight into its face, which stays bound for the copy also
+// when the cube is anti-aliased. Without supersampling a cubemap reads the face's render
+// itself.
 TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
 {
     const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
-    GraphicsBlitFunctions blits;
-    blits.blitTexture = &RecordCopyBlit;
-    SetGraphicsBlitFunctions(blits);
+    SetGraphicsBlitFunctions(RecordingBlits());
     s_BlitDevice = &device;
     std::vector<FaceReadback> readbacks;
     device.onReadback = [&readbacks](ImageReference&, int left, int bottom, int width, int height, int, int) {
@@ -213,11 +237,14 @@ TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
         const char* what;
         bool cubemap;
         int supersampling;
+        int antiAliasing;
     };
     const Case cases[] = {
-        {"cubemap, supersampled", true, 2},
-        {"cubemap", true, 1},
-        {"cube render texture, supersampled", false, 2},
+        {"cubemap, supersampled", true, 2, 1},
+        {"cubemap", true, 1, 1},
+        {"cube render texture, supersampled", false, 2, 1},
+        {"anti-aliased cube render texture", false, 1, 2},
+        {"anti-aliased cube render texture, supersampled", false, 2, 4},
     };
     const int faces[] = {0, 5};
     constexpr int kFaceSize = 8;
@@ -227,7 +254,7 @@ TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
         s_FaceRenders.clear();
         s_CopyBlits.clear();
         readbacks.clear();
-        Texture* texture = c.cubemap ? static_cast<Texture*>(MakeCubemap(4, true, kFaceSize)) : MakeRenderTexture(4, kFaceSize);
+        Texture* texture = c.cubemap ? static_cast<Texture*>(MakeCubemap(4, true, kFaceSize)) : MakeRenderTexture(4, kFaceSize, c.antiAliasing);
         ASSERT_TRUE(camera->RenderToCubemap(texture, 0x21, nullptr, nullptr, c.supersampling));
         ASSERT_EQ(s_FaceRenders.size(), 2u);
         const bool downsampled = c.supersampling >= 2;
@@ -254,6 +281,7 @@ TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
                 else
                 {
                     EXPECT_EQ(blit.destination, texture);
+                    EXPECT_EQ(blit.material, kCopyMaterial);
                     EXPECT_EQ(blit.drawnInto, texture) << "face " << faces[i];
                     EXPECT_EQ(blit.drawnFace, faces[i]) << "the blit draws into the face bound for it";
                 }
@@ -282,9 +310,7 @@ TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
 TEST_F(CameraCubemapTest, FacesReadWhileTheDeviceInvertsProjectionsAreFlipped)
 {
     const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
-    GraphicsBlitFunctions blits;
-    blits.blitTexture = &RecordCopyBlit;
-    SetGraphicsBlitFunctions(blits);
+    SetGraphicsBlitFunctions(RecordingBlits());
     s_BlitDevice = &device;
     // Each read fills the target's row y with the value 10 (y + 1) in every channel.
     std::vector<bool> invertedAtRead;

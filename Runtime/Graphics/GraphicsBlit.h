@@ -20,6 +20,9 @@ enum GraphicsBlitFlags : uint32_t
     kBlitKeepViewport = 0x4,     // forwarded to the target setup as its keep-viewport bit
 };
 
+// A blit draws into whatever target is bound unless kBlitSetRenderTarget is set or the
+// bound render texture is multisampled: then it binds the destination itself, at the
+// blit's face (the copy blit has none).
 struct GraphicsBlitFunctions
 {
     // The copy blit: a null source grabs the current target into the destination; a
@@ -34,6 +37,9 @@ struct GraphicsBlitFunctions
     // The built-in material that converts textures, one cube face at a time; 0 when its
     // shader is missing.
     int32_t (*getConvertTextureMaterial)() = nullptr;
+    // The material the copy blit draws with (the depth copy's for a depth source), for a
+    // copy through blitWithMaterial into a cube face; 0 when its shader is missing.
+    int32_t (*getCopyMaterial)(bool depthSource) = nullptr;
 };
 
 void SetGraphicsBlitFunctions(const GraphicsBlitFunctions& functions);

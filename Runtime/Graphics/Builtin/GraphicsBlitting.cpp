@@ -272,6 +272,12 @@ int32_t InstalledConvertTextureMaterial()
     Material* material = GetConvertTextureMaterial();
     return material != nullptr ? material->GetInstanceID() : 0;
 }
+
+int32_t InstalledCopyMaterial(bool depthSource)
+{
+    Material* material = GetBuiltinBlitMaterial(depthSource ? kBlitMaterialCopyDepth : kBlitMaterialCopy);
+    return material != nullptr ? material->GetInstanceID() : 0;
+}
 } // namespace
 
 Material* GetBuiltinBlitMaterial(int kind)
@@ -475,5 +481,6 @@ void InstallGraphicsBlitFunctions()
     functions.blitWithMaterial = &InstalledBlitWithMaterial;
     functions.materialHasTexture = &InstalledMaterialHasTexture;
     functions.getConvertTextureMaterial = &InstalledConvertTextureMaterial;
+    functions.getCopyMaterial = &InstalledCopyMaterial;
     SetGraphicsBlitFunctions(functions);
 }

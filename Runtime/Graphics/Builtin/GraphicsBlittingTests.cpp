@@ -216,6 +216,41 @@ TEST_F(GraphicsBlitTest, TheCopyBlitDrawsEveryPassIntoTheDestination)
 
 // Pass -1 draws all passes, a pass in range that one, any other the error and nothing
 // else: no draw, no target change, the matrices as they were.
+// The installed functions hand out the copy materials (the depth copy's for a depth
+// source, none while the shader is missing). A blit through one into a cube while a
+// multisampled texture is bound binds the cube again at the blit's own face.
+TEST_F(GraphicsBlitTest, ACopyThroughTheCopyMaterialBindsAMultisampledCubeAtItsFace)
+{
+    const GraphicsBlitFunctions saved = GetGraphicsBlitFunctions();
+    InstallGraphicsBlitFunctions();
+    const GraphicsBlitFunctions& blits = GetGraphicsBlitFunctions();
+    ASSERT_NE(blits.getCopyMaterial, nullptr);
+    {
+        LogCapture capture;
+        EXPECT_EQ(blits.getCopyMaterial(false), 0);
+    }
+    MakeCopyShader();
+    MakeCopyShader("Hidden/BlitCopyDepth");
+    const int32_t copy = blits.getCopyMaterial(false);
+    ASSERT_NE(copy, 0);
+    EXPECT_EQ(copy, GetBuiltinBlitMaterial(kBlitMaterialCopy)->GetInstanceID());
+    EXPECT_EQ(blits.getCopyMaterial(true), GetBuiltinBlitMaterial(kBlitMaterialCopyDepth)->GetInstanceID());
+
+    RenderTexture* source = MakeTarget(16, 16);
+    RenderTexture* cube = MakeTarget(16, 16);
+    cube->SetDimension(kTexDimCUBE);
+    cube->SetAntiAliasing(2);
+    std::vector<int> drawnFaces;
+    Buffer().onDraw = [&] {
+        EXPECT_EQ(RenderTexture::GetActive(), cube);
+        drawnFaces.push_back(m_Device.GetLastRenderTargetSetup().cubemapFace);
+    };
+    RenderTexture::SetActive(cube, 0, 1);
+    ASSERT_TRUE(blits.blitWithMaterial(source, cube, 0, copy, -1, 0, 3, Vector2f(1, 1), Vector2f(0, 0), nullptr));
+    EXPECT_EQ(drawnFaces, std::vector<int>{3});
+    SetGraphicsBlitFunctions(saved);
+}
+
 TEST_F(GraphicsBlitTest, APassOutsideTheShaderIsRefused)
 {
     Shader* shader = MakeCopyShader("Test/OnePass", 1);
