@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/FakeRenderBufferManager.h"
 #include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -93,7 +95,7 @@ protected:
         EXPECT_EQ(camera->GetTargetTexture(), nullptr);
     }
 
-    RenderBufferManager pool;
+    FakeRenderBufferManager pool;
     Camera* camera = nullptr;
     std::vector<Object*> made;
 };
@@ -349,6 +351,66 @@ TEST_F(CameraCubemapTest, FacesReadWhileTheDeviceInvertsProjectionsAreFlipped)
                 EXPECT_NEAR(cubemap->GetPixel(face, 1, y).r * 255.0f, 10.0f * float(sourceRow + 1), 0.5f) << "face " << face << " row " << y;
             }
         EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+    }
+    device.onReadback = nullptr;
+    SetGraphicsBlitFunctions(savedBlits);
+}
+
+// The pool refuses one request of a supersampled cubemap render: without the render
+// texture nothing is rendered and the call fails; without a face's face-sized texture that
+// face is left as it was and the others are still read. Each refusal logs the error once.
+TEST_F(CameraCubemapTest, AFaceWithoutItsDownsampleTextureIsSkippedWithTheError)
+{
+    const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
+    SetGraphicsBlitFunctions(RecordingBlits());
+    s_BlitDevice = &device;
+    int reads = 0;
+    device.onReadback = [&reads](ImageReference& image, int, int, int, int, int, int) {
+        ++reads;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            std::memset(image.GetRowPtr(y), 200, size_t(image.GetWidth()) * 4);
+        return true;
+    };
+
+    struct Case
+    {
+        int refusedRequest; // 1 the face render, then one face-sized texture per face
+        bool succeeds;
+        std::vector<int> facesRead;
+    };
+    const Case cases[] = {
+        {1, false, {}},
+        {2, true, {5}},
+        {3, true, {0}},
+    };
+    const char* error = "Error while rendering to cubemap for camera with name 'Main Camera'. Failed to get temporary render texture.";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "request " << c.refusedRequest << " refused");
+        s_FaceRenders.clear();
+        s_CopyBlits.clear();
+        reads = 0;
+        Cubemap* cubemap = MakeCubemap(4, true, 4);
+        const float before[] = {cubemap->GetPixel(0, 1, 1).r * 255.0f, cubemap->GetPixel(5, 1, 1).r * 255.0f};
+        const int refusedBefore = pool.GetRefusedCount();
+        pool.FailRequest(c.refusedRequest);
+        LogCapture log;
+        EXPECT_EQ(camera->RenderToCubemap(cubemap, 0x21, nullptr, nullptr, 2), c.succeeds);
+        EXPECT_EQ(pool.GetRefusedCount(), refusedBefore + 1);
+        EXPECT_EQ(log.Count(error), 1);
+        EXPECT_EQ(s_FaceRenders.size(), c.succeeds ? 2u : 0u);
+        EXPECT_EQ(s_CopyBlits.size(), c.facesRead.size());
+        EXPECT_EQ(reads, int(c.facesRead.size()));
+        for (int i = 0; i < 2; ++i)
+        {
+            const int face = i == 0 ? 0 : 5;
+            const bool read = std::find(c.facesRead.begin(), c.facesRead.end(), face) != c.facesRead.end();
+            ASSERT_NE(before[i], 200.0f);
+            EXPECT_NEAR(cubemap->GetPixel(face, 1, 1).r * 255.0f, read ? 200.0f : before[i], 0.5f) << "face " << face;
+        }
+        ExpectCameraRestored();
+        EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+        EXPECT_EQ(RenderTexture::GetActive(), nullptr);
     }
     device.onReadback = nullptr;
     SetGraphicsBlitFunctions(savedBlits);

@@ -50,7 +50,7 @@ class RenderBufferManager
 {
 public:
     RenderBufferManager();
-    ~RenderBufferManager();
+    virtual ~RenderBufferManager();
     RenderBufferManager(const RenderBufferManager&) = delete;
     RenderBufferManager& operator=(const RenderBufferManager&) = delete;
 
@@ -58,7 +58,8 @@ public:
     // non-power-of-two sides, anti-aliasing below 1, a relative size without a current
     // camera). The descriptor is adjusted in place: default formats stay, sizes 0 and -n
     // take the camera's pixel size (divided by n), the sRGB flag follows the colour space.
-    RenderTexture* GetTempBuffer(RenderTextureDesc& desc);
+    // Every texture request comes through here; a test pool may refuse one.
+    virtual RenderTexture* GetTempBuffer(RenderTextureDesc& desc);
     RenderTexture* GetTempBuffer(const RenderTextureDesc& desc)
     {
         RenderTextureDesc copy = desc;
