@@ -215,9 +215,9 @@ void GfxDeviceWorker::WaitForCompletion()
     {
         if (m_CompletionSemaphore.TryWait())
             return;
-        // Now and then the processor is offered to others: the render thread may be
-        // waiting for this very core.
-        if (spin % kCompletionSpinsPerYield == 0)
+        // Spins as the ring's sides do: the render thread may be waiting for this very
+        // processor.
+        if (spin % ThreadedStreamBuffer::kSpinsPerYield == 0)
             Thread::YieldProcessor();
         else
             Thread::SpinPause();

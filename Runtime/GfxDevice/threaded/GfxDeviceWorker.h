@@ -39,9 +39,6 @@ public:
     static constexpr size_t kTempAllocatorSize = 0x40000;
     // Consumed ring space is handed back to the writer at least this often.
     static constexpr int kCommandsPerRelease = 64;
-    // A caller waiting for a synchronous command yields its processor after this many
-    // spins, before it sleeps after ThreadedStreamBuffer::kSpinCount of them.
-    static constexpr int kCompletionSpinsPerYield = 64;
 
     explicit GfxDeviceWorker(ThreadedStreamBuffer* mainStream);
     virtual ~GfxDeviceWorker();
