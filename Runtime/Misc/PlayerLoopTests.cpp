@@ -27,6 +27,18 @@ bool AnswerTrueTimes()
     return s_FixedAnswers-- > 0;
 }
 
+// One frame of the nodes: posted as the player's loop and run by it, or executed directly.
+void RunOneFrame(const std::vector<NativePlayerLoopSystem>& nodes, bool installed)
+{
+    if (installed)
+    {
+        PostReplacementPlayerLoop(nodes.data(), nodes.size());
+        PlayerLoop();
+    }
+    else
+        ExecutePlayerLoop(nodes.data());
+}
+
 class PlayerLoopTest : public ::testing::Test
 {
 protected:
@@ -308,13 +320,7 @@ TEST_F(PlayerLoopTest, EverySystemRunsInNodeOrderFromItsSlotAsItIsAtItsTurn)
             for (const auto& [slot, callback] : test.filled)
                 s_RunSlots[slot] = callback;
             s_Ran.clear();
-            if (installed == 1)
-            {
-                PostReplacementPlayerLoop(nodes.data(), nodes.size());
-                PlayerLoop();
-            }
-            else
-                ExecutePlayerLoop(nodes.data());
+            RunOneFrame(nodes, installed == 1);
             EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
         }
     }
@@ -354,13 +360,7 @@ TEST_F(PlayerLoopTest, ANestedPhaseRunsUnderItsConditionAndTheSystemsAroundItOnc
         {
             s_Ran.clear();
             s_FixedAnswers = test.trueAnswers;
-            if (installed == 1)
-            {
-                PostReplacementPlayerLoop(nodes.data(), nodes.size());
-                PlayerLoop();
-            }
-            else
-                ExecutePlayerLoop(nodes.data());
+            RunOneFrame(nodes, installed == 1);
             EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
         }
     }

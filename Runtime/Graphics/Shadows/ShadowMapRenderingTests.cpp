@@ -114,6 +114,29 @@ protected:
         return out;
     }
 
+    // Installs a terrain manager whose shadow pass draws one patch over the caster box, of
+    // a material whose shader has a shadow caster pass; the culling results carry the
+    // terrain records. Returns the patch's material.
+    SharedMaterialData* InstallShadowPatch(TestTerrainManager& terrains, CullResults& results)
+    {
+        SetITerrainManager(&terrains);
+        SharedMaterialData* patchMaterial = new SharedMaterialData();
+        Shader* patchShader = reinterpret_cast<Shader*>(uintptr_t(0x6000));
+        materials.loopShaders[patchShader] = TestLoopShader::Forward({8});
+        materials.loopMaterials[patchMaterial].shader = patchShader;
+        terrains.shadowPatchMaterial = patchMaterial;
+        terrains.shadowPatchBounds = {caster};
+        alignas(8) static char s_Records[8];
+        results.terrainRecords = reinterpret_cast<TerrainCullRecords*>(s_Records);
+        return patchMaterial;
+    }
+    void UninstallShadowPatch(CullResults& results, SharedMaterialData* patchMaterial)
+    {
+        results.terrainRecords = nullptr;
+        SetITerrainManager(nullptr);
+        delete patchMaterial;
+    }
+
     ShadowLoggingDevice logging;
     RenderBufferManager pool;
     std::vector<ShadowMapJobHeader*> headers;
@@ -350,16 +373,8 @@ TEST_F(ShadowMapRenderingTest, SinglePassStereoIsOffWhileTheMapRenders)
 TEST_F(ShadowMapRenderingTest, TheTerrainsPatchesOfAPassAreDrawnAsNodesOfTheMap)
 {
     TestTerrainManager terrains;
-    SetITerrainManager(&terrains);
-    SharedMaterialData* patchMaterial = new SharedMaterialData();
-    Shader* patchShader = reinterpret_cast<Shader*>(uintptr_t(0x6000));
-    materials.loopShaders[patchShader] = TestLoopShader::Forward({8});
-    materials.loopMaterials[patchMaterial].shader = patchShader;
-    terrains.shadowPatchMaterial = patchMaterial;
-    terrains.shadowPatchBounds = {caster};
     CullResults results;
-    alignas(8) static char s_Records[8];
-    results.terrainRecords = reinterpret_cast<TerrainCullRecords*>(s_Records);
+    SharedMaterialData* patchMaterial = InstallShadowPatch(terrains, results);
 
     ShadowMapJobHeader* header = Projected(Light(kLightSpot), 256, 1);
     header->cullResults = &results;
@@ -373,10 +388,8 @@ TEST_F(ShadowMapRenderingTest, TheTerrainsPatchesOfAPassAreDrawnAsNodesOfTheMap)
     EXPECT_EQ(materials.appliedPasses[0].material, patchMaterial);
 
     pool.ReleaseTempBuffer(map);
-    results.terrainRecords = nullptr;
-    SetITerrainManager(nullptr);
     header->queue.Cleanup(false);
-    delete patchMaterial;
+    UninstallShadowPatch(results, patchMaterial);
 }
 TEST_F(ShadowMapRenderingTest, AVRDeviceMayAskForPlainDepthOnDevicesThatKeepTheHeadersFormat)
 {
@@ -418,16 +431,8 @@ TEST_F(ShadowMapRenderingTest, TheCastersDrawWithTheKeywordOfWhatTheMapHolds)
 {
     constexpr int kDepth = 5, kCube = 7;
     TestTerrainManager terrains;
-    SetITerrainManager(&terrains);
-    SharedMaterialData* patchMaterial = new SharedMaterialData();
-    Shader* patchShader = reinterpret_cast<Shader*>(uintptr_t(0x6000));
-    materials.loopShaders[patchShader] = TestLoopShader::Forward({8});
-    materials.loopMaterials[patchMaterial].shader = patchShader;
-    terrains.shadowPatchMaterial = patchMaterial;
-    terrains.shadowPatchBounds = {caster};
     CullResults results;
-    alignas(8) static char s_Records[8];
-    results.terrainRecords = reinterpret_cast<TerrainCullRecords*>(s_Records);
+    SharedMaterialData* patchMaterial = InstallShadowPatch(terrains, results);
     const int positionRange = GetBuiltinVectorSlots().lightPositionRange;
     ASSERT_GE(positionRange, 0);
 
@@ -478,9 +483,7 @@ TEST_F(ShadowMapRenderingTest, TheCastersDrawWithTheKeywordOfWhatTheMapHolds)
         header->queue.Cleanup(false);
     }
     context.keywords.Reset();
-    results.terrainRecords = nullptr;
-    SetITerrainManager(nullptr);
-    delete patchMaterial;
+    UninstallShadowPatch(results, patchMaterial);
 }
 
 } // namespace
