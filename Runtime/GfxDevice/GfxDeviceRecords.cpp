@@ -50,12 +50,17 @@ void BuiltinShaderParams::SetVector(int slot, const Vector4f& value)
 
 GfxFrameStats::GfxFrameStats()
     : m_DisplayFigures{64, 64, 4, 4, 4, 49152, 0}
+    , m_Written(true)
 {
     ResetFull();
 }
 
 void GfxFrameStats::ResetFull()
 {
+    // Reset after every present, mostly of frames that counted nothing.
+    if (!m_Written)
+        return;
+    m_Written = false;
     std::memset(m_DrawCounters, 0, sizeof(m_DrawCounters));
     std::memset(m_ExtraCounters, 0, sizeof(m_ExtraCounters));
     std::memset(m_ClientCounters, 0, sizeof(m_ClientCounters));
@@ -73,18 +78,21 @@ void GfxFrameStats::ResetClient()
 
 void GfxFrameStats::BeginFrame(double nowSeconds)
 {
+    m_Written = true;
     m_TimingActive = true;
     m_StartTime = nowSeconds;
 }
 
 void GfxFrameStats::EndFrame(double nowSeconds)
 {
+    m_Written = true;
     m_TimingActive = false;
     m_RenderTime += float(nowSeconds - m_StartTime);
 }
 
 void GfxFrameStats::CopyDrawStats(const GfxFrameStats& from)
 {
+    m_Written = true;
     std::memcpy(m_DrawCounters, from.m_DrawCounters, sizeof(m_DrawCounters));
     std::memcpy(m_ExtraCounters, from.m_ExtraCounters, sizeof(m_ExtraCounters));
     m_TimingValue = from.m_TimingValue;
@@ -92,6 +100,7 @@ void GfxFrameStats::CopyDrawStats(const GfxFrameStats& from)
 
 void GfxFrameStats::CopyClientStats(const GfxFrameStats& from)
 {
+    m_Written = true;
     std::memcpy(m_ClientCounters, from.m_ClientCounters, sizeof(m_ClientCounters));
     m_RenderTime = from.m_RenderTime;
 }

@@ -335,6 +335,59 @@ TEST_F(GfxDeviceTest, FrameStatisticsKeepTheDisplayFigures)
     EXPECT_EQ(device.GetFrameStats().GetDrawCounter(kGfxStatSetPassCalls), 2u) << "a client reset keeps the draw counters";
 }
 
+// A full reset skips a record nothing wrote to since the last one; every way of writing
+// must make the next reset zero it again.
+TEST(GfxFrameStatsReset, ZeroesWhateverWasWrittenSinceTheLastReset)
+{
+    GfxFrameStats other;
+    other.SetDrawCounter(kGfxStatTriangles, 9);
+    other.ExtraCounter(1) = 9;
+    other.ClientCounter(1) = 9;
+    other.TimingValue() = 9;
+    other.BeginFrame(1.0);
+    other.EndFrame(3.0);
+    struct Case
+    {
+        const char* name;
+        void (*write)(GfxFrameStats& stats, const GfxFrameStats& other);
+    };
+    const Case cases[] = {
+        {"set-pass call", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.AddSetPassCall(); }},
+        {"draw counter", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.SetDrawCounter(kGfxStatDrawCalls, 3); }},
+        {"extra counter", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.ExtraCounter(kGfxStatIndexBufferUploadBytes) += 40; }},
+        {"client counter", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.ClientCounter(2) = 7; }},
+        {"timing value", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.TimingValue() = 4; }},
+        {"frame begun", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.BeginFrame(2.0); }},
+        {"frame timed", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.EndFrame(2.0); }},
+        {"wait subtracted", [](GfxFrameStats& stats, const GfxFrameStats&) { stats.SubtractWaitTime(0.25); }},
+        {"draw stats copied", [](GfxFrameStats& stats, const GfxFrameStats& from) { stats.CopyDrawStats(from); }},
+        {"client stats copied", [](GfxFrameStats& stats, const GfxFrameStats& from) { stats.CopyClientStats(from); }},
+        {"assigned", [](GfxFrameStats& stats, const GfxFrameStats& from) { stats = from; }},
+        {"client reset after a draw count", [](GfxFrameStats& stats, const GfxFrameStats&) {
+             stats.SetDrawCounter(kGfxStatBatches, 2);
+             stats.ResetClient();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        GfxFrameStats stats;
+        stats.ResetFull();
+        c.write(stats, other);
+        stats.ResetFull();
+        for (int i = 0; i < kGfxDrawCounterCount; ++i)
+            EXPECT_EQ(0u, stats.GetDrawCounter(i)) << c.name << " draw counter " << i;
+        for (int i = 0; i < kGfxExtraCounterCount; ++i)
+            EXPECT_EQ(0u, stats.ExtraCounter(i)) << c.name << " extra counter " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(0u, stats.ClientCounter(i)) << c.name << " client counter " << i;
+        EXPECT_EQ(0u, stats.TimingValue()) << c.name;
+        EXPECT_FALSE(stats.IsTimingActive()) << c.name;
+        // A frame timed after the reset starts from the reset's zero, not the old start.
+        stats.EndFrame(5.0);
+        EXPECT_FLOAT_EQ(5.0f, stats.GetRenderTime()) << c.name;
+    }
+}
+
 TEST_F(GfxDeviceTest, BuiltinValueDefaults)
 {
     BuiltinShaderParams params;

@@ -32,28 +32,30 @@ class GfxFrameStats
 public:
     GfxFrameStats();
 
-    // Zeroes both counter blocks, the client counters and the timing (not the display figures).
+    // Zeroes both counter blocks, the client counters and the timing (not the display
+    // figures). A record nothing has written to since it was last zeroed is left alone.
     void ResetFull();
     // Zeroes only the client counters and the accumulated render time.
     void ResetClient();
     void BeginFrame(double nowSeconds);
     void EndFrame(double nowSeconds);
     // Takes time the thread spent waiting for the other one out of the accumulated time.
-    void SubtractWaitTime(double seconds) { m_RenderTime -= float(seconds); }
+    void SubtractWaitTime(double seconds) { m_Written = true; m_RenderTime -= float(seconds); }
     // Both counter blocks, the draw counters and the timing value.
     void CopyDrawStats(const GfxFrameStats& from);
     // The client counters and the accumulated render time.
     void CopyClientStats(const GfxFrameStats& from);
 
-    void AddSetPassCall() { ++m_DrawCounters[kGfxStatSetPassCalls]; }
+    void AddSetPassCall() { m_Written = true; ++m_DrawCounters[kGfxStatSetPassCalls]; }
     uint32_t GetDrawCounter(int index) const { return m_DrawCounters[index]; }
-    void SetDrawCounter(int index, uint32_t value) { m_DrawCounters[index] = value; }
-    uint32_t& ExtraCounter(int index) { return m_ExtraCounters[index]; }
-    uint64_t& ClientCounter(int index) { return m_ClientCounters[index]; }
+    void SetDrawCounter(int index, uint32_t value) { m_Written = true; m_DrawCounters[index] = value; }
+    // The writable counters count as written once handed out.
+    uint32_t& ExtraCounter(int index) { m_Written = true; return m_ExtraCounters[index]; }
+    uint64_t& ClientCounter(int index) { m_Written = true; return m_ClientCounters[index]; }
     uint32_t GetDisplayFigure(int index) const { return m_DisplayFigures[index]; }
     float GetRenderTime() const { return m_RenderTime; }
     bool IsTimingActive() const { return m_TimingActive; }
-    uint32_t& TimingValue() { return m_TimingValue; }
+    uint32_t& TimingValue() { m_Written = true; return m_TimingValue; }
 
 private:
     uint32_t m_DrawCounters[kGfxDrawCounterCount];
@@ -64,4 +66,6 @@ private:
     float m_RenderTime;
     uint32_t m_TimingValue;
     bool m_TimingActive;
+    // Whether anything ResetFull zeroes may be non-zero.
+    bool m_Written;
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/Concurrency/Mutex.h"
 
@@ -90,3 +91,9 @@ private:
     std::atomic<uint64_t> m_PeakRequestedBytes{0};
     std::atomic<uint64_t> m_BookKeepingBytes{0};
 };
+
+// Whether an allocator type replaces the empty frame maintenance; the memory manager
+// calls only those once a frame.
+template<class Allocator>
+inline constexpr bool kAllocatorHasFrameMaintenance =
+    !std::is_same_v<decltype(&Allocator::FrameMaintenance), void (BaseAllocator::*)(bool)>;

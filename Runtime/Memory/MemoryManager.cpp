@@ -488,12 +488,14 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemLabelId 
         Deallocate(large, kMemTempAlloc);
 }
 
-void MemoryManager::AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks)
+void MemoryManager::AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks, bool hasFrameMaintenance)
 {
     if (m_AllocatorCount >= kMaxAllocators)
         __builtin_trap();
     m_SmallBlocks[m_AllocatorCount] = smallBlocks;
     m_Allocators[m_AllocatorCount++] = allocator;
+    if (hasFrameMaintenance)
+        m_FrameMaintained[m_FrameMaintainedCount++] = allocator;
 }
 
 void MemoryManager::InitializeDebugAllocator()
@@ -519,15 +521,15 @@ void MemoryManager::InitializeRegularAllocators()
 
     size_t blockSize = m_PhysicalMemoryQuery() < 2048 ? 262144 : 1048576;
     const int kMaximumBlocks = 64;
-    BaseAllocator* tempJob = StaticArenaNew<ThreadsafeLinearAllocator>(blockSize, kMaximumBlocks, true, "ALLOC_TEMP_JOB");
+    auto* tempJob = StaticArenaNew<ThreadsafeLinearAllocator>(blockSize, kMaximumBlocks, true, "ALLOC_TEMP_JOB");
     AddAllocator(tempJob);
     m_Labels[kMemTempJobAllocId].allocator = tempJob;
 
-    BaseAllocator* backgroundJob = StaticArenaNew<ThreadsafeLinearAllocator>(blockSize, kMaximumBlocks, false, "ALLOC_TEMP_BACKGROUND_JOB");
+    auto* backgroundJob = StaticArenaNew<ThreadsafeLinearAllocator>(blockSize, kMaximumBlocks, false, "ALLOC_TEMP_BACKGROUND_JOB");
     AddAllocator(backgroundJob);
     m_Labels[kMemTempBackgroundJobAllocId].allocator = backgroundJob;
 
-    BaseAllocator* newDelete = StaticArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+    auto* newDelete = StaticArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
     AddAllocator(newDelete);
     m_Labels[kMemNewDeleteId].allocator = newDelete;
 
@@ -596,6 +598,8 @@ void MemoryManager::ThreadCleanup()
     m_TemporaryAllocator = nullptr;
     m_Active = false;
     UpdateInlinePaths();
+    while (m_FrameMaintainedCount > 0)
+        m_FrameMaintained[--m_FrameMaintainedCount] = nullptr;
     // Count down while destroying so that nothing routes to an allocator being torn down.
     while (m_AllocatorCount > 0)
     {
@@ -610,8 +614,8 @@ void MemoryManager::ThreadCleanup()
 
 void MemoryManager::FrameMaintenance(bool cleanup)
 {
-    for (int i = 0; i < m_AllocatorCount; ++i)
-        m_Allocators[i]->FrameMaintenance(cleanup);
+    for (int i = 0; i < m_FrameMaintainedCount; ++i)
+        m_FrameMaintained[i]->FrameMaintenance(cleanup);
 }
 
 void MemoryManager::ThreadFrameMaintenance()

@@ -130,7 +130,12 @@ private:
     void InitializeDebugAllocator();
     void InitializeRegularAllocators();
     // `smallBlocks`: the allocator's small-block heap, when it is a default allocator with one.
-    void AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks = nullptr);
+    template<class Allocator>
+    void AddAllocator(Allocator* allocator, SmallBlockHeap* smallBlocks = nullptr)
+    {
+        AddAllocator(allocator, smallBlocks, kAllocatorHasFrameMaintenance<Allocator>);
+    }
+    void AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks, bool hasFrameMaintenance);
     void* MoveToNewBlock(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void* ReallocateBuiltIn(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void ReportUnownedPointer(const void* pointer);
@@ -145,6 +150,9 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     SmallBlockHeap* m_SmallBlocks[kMaxAllocators] = {};
     int m_AllocatorCount = 0;
+    // The listed allocators whose frame maintenance does something, in list order.
+    BaseAllocator* m_FrameMaintained[kMaxAllocators] = {};
+    int m_FrameMaintainedCount = 0;
     BaseAllocator* m_BootstrapAllocator = nullptr;
     TLSAllocator* m_TemporaryAllocator = nullptr;
     LabelEntry m_Labels[kMemLabelCount] = {};

@@ -13,7 +13,9 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/Memory/DebugAllocator.h"
+#include "Runtime/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Memory/MemoryTestSupport.h"
+#include "Runtime/Memory/NuvroDefaultAllocator.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 
@@ -377,6 +379,15 @@ TEST_F(MemoryManagerTest, AllocationsAreCountedOnEveryPathWhileCountersAreInstal
     EXPECT_EQ(1u, later.Count(kMemTempAlloc)) << "counting again after a scope ended";
     FreeLabeled(block, kMemTempAlloc);
 }
+
+// The frame's maintenance calls only the allocators that replace the empty one; one
+// that does and were missed would never age its frames or give back its grown stack.
+static_assert(kAllocatorHasFrameMaintenance<ThreadsafeLinearAllocator>);
+static_assert(kAllocatorHasFrameMaintenance<StackAllocator>);
+static_assert(kAllocatorHasFrameMaintenance<TLSAllocator>);
+static_assert(!kAllocatorHasFrameMaintenance<DebugAllocator>);
+static_assert(!kAllocatorHasFrameMaintenance<IphoneNewLabelAllocator>);
+static_assert(!kAllocatorHasFrameMaintenance<NuvroDefaultAllocator<LowLevelAllocator>>);
 
 TEST_F(MemoryManagerTest, FrameMaintenanceAdvancesTheJobAllocators)
 {

@@ -63,6 +63,9 @@ public:
 
     void Invoke(Args... args)
     {
+        // Most lists are empty most frames; an empty one has nothing to call or compact.
+        if (m_Count == 0)
+            return;
         m_Invoking = this;
         // The count is re-read every step: callbacks registered meanwhile run in this pass.
         for (uint32_t i = 0; i < m_Count; ++i)

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 
+#include <atomic>
 #include <cstdio>
 #include <type_traits>
 #include <vector>
@@ -35,10 +36,14 @@ int32_t s_ClearShader = 0;
 RuntimeShader* s_DefaultRuntimeShader = nullptr;
 Shader::ShaderGoneCallback s_ShaderGoneCallback = nullptr;
 
-// Filled from render jobs as well as the main thread.
+// Filled from render jobs as well as the main thread. `waiting` is written only under
+// the lock, set with each entry and cleared when the lists are taken, so a frame that
+// reads it clear has nothing to take without locking; an entry added just as it is
+// read is taken the next frame.
 struct ProgramErrorLists
 {
     Mutex mutex;
+    std::atomic<bool> waiting{false};
     std::vector<int32_t> errors;
     std::vector<int32_t> rechecks;
 };
@@ -181,6 +186,7 @@ void Shader::RecordProgramError(const Shader* shader)
     ProgramErrorLists& lists = GetProgramErrorLists();
     Mutex::AutoLock lock(lists.mutex);
     lists.errors.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+    lists.waiting.store(true, std::memory_order_release);
 }
 
 void Shader::RecordProgramRecheck(const Shader* shader)
@@ -188,15 +194,19 @@ void Shader::RecordProgramRecheck(const Shader* shader)
     ProgramErrorLists& lists = GetProgramErrorLists();
     Mutex::AutoLock lock(lists.mutex);
     lists.rechecks.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+    lists.waiting.store(true, std::memory_order_release);
 }
 
 void Shader::HandleErrors()
 {
     ProgramErrorLists& lists = GetProgramErrorLists();
+    if (!lists.waiting.load(std::memory_order_acquire))
+        return;
     std::vector<int32_t> errors;
     std::vector<int32_t> rechecks;
     {
         Mutex::AutoLock lock(lists.mutex);
+        lists.waiting.store(false, std::memory_order_relaxed);
         if (lists.errors.empty() && lists.rechecks.empty())
             return;
         errors.swap(lists.errors);

@@ -101,6 +101,45 @@ TEST_F(ShaderRuntimeFormTest, HandleErrorsSwitchesFailedShadersAndSkipsDestroyed
     EXPECT_FALSE(failing->IsSupported());
 }
 
+int s_ShaderGoneCalls = 0;
+
+// Each pass that finds entries waiting ends by telling the renderers that shaders changed;
+// a pass with nothing waiting tells nobody. Steps: 'e' records an error, 'r' a recheck,
+// 'h' handles them.
+TEST_F(ShaderRuntimeFormTest, EachPassTakesWhatWasRecordedSinceTheLastOne)
+{
+    struct Case
+    {
+        const char* steps;
+        int expectedCalls;
+    };
+    const Case cases[] = {
+        {"h", 0},
+        {"eh", 1},
+        {"rh", 1},
+        {"hhrhh", 1},
+        {"erhh", 1},
+        {"ehrheeh", 3},
+        {"heh", 1},
+    };
+    Shader::SetShaderGoneCallback([](Shader*) { ++s_ShaderGoneCalls; });
+    for (const Case& c : cases)
+    {
+        s_ShaderGoneCalls = 0;
+        for (const char* step = c.steps; *step != 0; ++step)
+        {
+            if (*step == 'e')
+                Shader::RecordProgramError(nullptr);
+            else if (*step == 'r')
+                Shader::RecordProgramRecheck(nullptr);
+            else
+                Shader::HandleErrors();
+        }
+        EXPECT_EQ(c.expectedCalls, s_ShaderGoneCalls) << c.steps;
+    }
+    Shader::SetShaderGoneCallback(nullptr);
+}
+
 TEST_F(ShaderRuntimeFormTest, DataReadAgainIsParsedAgain)
 {
     Shader* shader = AddShader("Custom/Reread");
