@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
@@ -217,9 +218,9 @@ private:
     static void Pause(int spin)
     {
         if (spin % 64 == 0)
-            std::this_thread::yield();
+            Thread::YieldProcessor();
         else
-            __builtin_ia32_pause();
+            Thread::SpinPause();
     }
     void Publish() { m_Published.store(m_Written, std::memory_order_release); }
     void WaitForRoom(uint64_t bytes)
