@@ -22,6 +22,7 @@
 namespace
 {
 constexpr int kCubeFaceCount = 6;
+constexpr int kAllCubeFaces = (1 << kCubeFaceCount) - 1;
 constexpr int kKeywordStereoCubemapRenderOn = 31;
 constexpr uint32_t kCubemapRenderFlags = 5;
 constexpr int kCubemapDimension = 4;
@@ -143,6 +144,10 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, void (*renderCallba
     viewBase.SetTranslate(-GetPosition());
     const bool savedUserFlip = device->GetUserFlipWinding();
     device->SetUserFlipWinding(true);
+    // A cube render texture is drawn over whole, so its old contents need not be kept, but
+    // only when every face is drawn: the faces a mask leaves out keep theirs.
+    if (cubeTexture != nullptr && (faceMask & kAllCubeFaces) == kAllCubeFaces)
+        cubeTexture->DiscardContents(true, true);
     const int savedCameraType = m_CameraType;
     const bool savedStereoIntoTarget = m_StereoIntoTargetTexture;
     if (GetStereoEnabled())

@@ -167,6 +167,36 @@ TEST_F(CameraCubemapTest, EachFaceOfTheMaskRendersWithItsRotationAtTheSupersampl
     EXPECT_FLOAT_EQ(ahead.z, -1.0f);
 }
 
+// A cube render texture drawn over whole lets its old contents go first (colour and depth);
+// one drawn in part keeps them, since the faces left out are not drawn again. A cubemap's
+// contents are its pixels and are never discarded.
+TEST_F(CameraCubemapTest, ACubeRenderTextureDrawnWholeLetsItsOldContentsGo)
+{
+    struct Case
+    {
+        bool cubemap;
+        int faceMask;
+        int discards;
+    };
+    const Case cases[] = {{false, 63, 2}, {false, 0x3E, 0}, {false, 0x7F, 2}, {true, 63, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.cubemap ? "cubemap" : "render texture") << " mask " << c.faceMask);
+        Texture* target = nullptr;
+        if (c.cubemap)
+            target = MakeCubemap(kTexFormatRGBA32, true);
+        else
+        {
+            RenderTexture* cube = MakeRenderTexture(4, 8);
+            ASSERT_TRUE(cube->Create());
+            target = cube;
+        }
+        const int before = device.CountCalls("DiscardContents");
+        ASSERT_TRUE(camera->RenderToCubemap(target, c.faceMask, nullptr, nullptr, 1));
+        EXPECT_EQ(device.CountCalls("DiscardContents") - before, c.discards);
+    }
+}
+
 // What a copy blit did: its source and destination, the material (0 for the plain copy
 // blit), and the target and cube face it drew into. A blit binds the destination at its
 // own face (none for the plain copy blit) when asked to or when the bound render texture
