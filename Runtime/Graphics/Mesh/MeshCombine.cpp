@@ -490,15 +490,37 @@ void MoveIndices(Read&& read, size_t n, uint32_t offset, Index* out, uint32_t& l
 }
 
 // Flags the vertices below vertexCount that the written indices name; an index past
-// them flags the spare flag at vertexCount, so the loop stores without a branch.
+// them flags the spare flag at vertexCount, so the loop stores without a branch. Indices
+// whose highest is known to lie below vertexCount are stored without the clamp, four to
+// a step.
 template<typename Index>
-void MarkIndexedVertices(const Index* indices, size_t n, uint8_t* flags, uint32_t vertexCount)
+void MarkIndexedVertices(const Index* indices, size_t n, uint8_t* flags, uint32_t vertexCount, uint32_t highest)
 {
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    if (highest < vertexCount)
+    {
+        for (; i + 4 <= n; i += 4)
+        {
+            flags[indices[i]] = 1;
+            flags[indices[i + 1]] = 1;
+            flags[indices[i + 2]] = 1;
+            flags[indices[i + 3]] = 1;
+        }
+        for (; i < n; ++i)
+            flags[indices[i]] = 1;
+        return;
+    }
+    for (; i < n; ++i)
         flags[std::min<uint32_t>(indices[i], vertexCount)] = 1;
 }
 
-void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide)
+// Whether every one of the count flags is set: then the marked vertices are all of them.
+bool AllMarked(const uint8_t* flags, uint32_t count)
+{
+    return std::memchr(flags, 0, count) == nullptr;
+}
+
+void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide, const PositionBox& bounds)
 {
     const uint32_t indexSize = wide ? 4 : 2;
     const uint32_t vertexCount = destination.GetVertexCount();
@@ -562,12 +584,17 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         const uint32_t base = subMesh.baseVertex;
         auto move = [&](auto read) {
             auto to = [&](auto* indices) {
+                // The instance's own range first, which tells the marking whether its
+                // indices can pass the last vertex.
+                uint32_t low = UINT32_MAX, high = 0;
                 if (reverse)
-                    MoveIndices<true>(read, n, offset, indices, lowest.back(), highest.back());
+                    MoveIndices<true>(read, n, offset, indices, low, high);
                 else
-                    MoveIndices<false>(read, n, offset, indices, lowest.back(), highest.back());
+                    MoveIndices<false>(read, n, offset, indices, low, high);
+                lowest.back() = std::min(lowest.back(), low);
+                highest.back() = std::max(highest.back(), high);
                 if (mergeSubMeshes)
-                    MarkIndexedVertices(indices, n, marks, vertexCount);
+                    MarkIndexedVertices(indices, n, marks, vertexCount, high);
             };
             if (wide)
                 to(reinterpret_cast<uint32_t*>(out));
@@ -608,8 +635,10 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
     // The merged sub-mesh's bounds come from the vertices marked while its indices were
     // written, as the mesh would take them; other sub-meshes are bounded by the mesh.
     const bool marksBound = mergeSubMeshes && Mesh::SubMeshBoundsMarkVertices(subMeshes[0].indexCount, vertexCount);
+    // When the indices name every vertex, those are the vertices the mesh's box was taken
+    // over, in the same order and by the same rule.
     if (marksBound)
-        subMeshes[0].localAABB = destination.BoundsOfMarkedVertices(marks, vertexCount);
+        subMeshes[0].localAABB = vertexCount != 0 && AllMarked(marks, vertexCount) ? bounds.box.ToAABB() : destination.BoundsOfMarkedVertices(marks, vertexCount);
     Assert(bytes.size() == written * indexSize);
     destination.SwapIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes, subMeshes.data(), uint32_t(subMeshes.size()));
     for (uint32_t s = marksBound ? 1 : 0; s < destination.GetSubMeshCount(); ++s)
@@ -670,7 +699,7 @@ void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destina
     wide |= layout.vertexCount > 0x10000u;
     destination.Clear(false);
     const PositionBox bounds = CombineVertices(kept, layout, destination, useMatrices);
-    CombineIndices(kept, destination, mergeSubMeshes, wide);
+    CombineIndices(kept, destination, mergeSubMeshes, wide, bounds);
     // The bounds the mesh would recalculate, from the box taken while the positions were
     // written instead of a second pass over them.
     destination.SetBoundsOfPositions(bounds.box, bounds.hasNaN);

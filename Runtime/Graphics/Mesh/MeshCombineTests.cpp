@@ -356,6 +356,17 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
     CombineInstance mirrored = Instance(spread);
     mirrored.transform.SetScale(Vector3f(-1, 2, 1));
     mirrored.transform.Get(0, 3) = 4;
+    // Meshes whose indices name every vertex they have: signed zeros, and one reached twice.
+    Mesh* zeros = MakeMesh({{-0.0f, 0, 2}, {0, -0.0f, -0.0f}, {-3, 0, -0.0f}, {1, 5, 0}});
+    SetIndices(*zeros, {0, 1, 2, 2, 1, 3, 3, 1, 0}, kMeshTopologyTriangles);
+    zeros->RecalculateSubMeshVertexRange(0);
+    CombineInstance mirroredZeros = Instance(zeros);
+    mirroredZeros.transform.SetScale(Vector3f(1, -1, -2));
+    // A last instance with a vertex no index names: it alone leaves one unmarked.
+    Mesh* tail = MakeMesh({{9, 9, 9}, {8, 8, 8}, {7, 7, 7}, {-60, 60, 60}});
+    SetIndices(*tail, {0, 1, 2}, kMeshTopologyTriangles);
+    tail->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+    tail->GetSharedMeshData().subMeshes[0].vertexCount = 4;
     const struct
     {
         const char* name;
@@ -366,6 +377,10 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
         {"a sparse mesh among others", {Instance(spread), Instance(sparse), mirrored}},
         {"a NaN position", {Instance(spread), Instance(broken)}},
         {"an index past the last vertex", {Instance(spread), Instance(beyond)}},
+        {"every vertex named, signed zeros, mirrored", {Instance(zeros), mirroredZeros, Instance(zeros)}},
+        {"every vertex named, a NaN among them", {Instance(Triangle("Plain")), Instance(broken), Instance(zeros)}},
+        {"every vertex named and one past them", {Instance(zeros), Instance(beyond)}},
+        {"every vertex named but the last instance's far one", {Instance(zeros), Instance(broken), Instance(tail)}},
     };
     for (const auto& c : cases)
         for (bool merge : {true, false})
