@@ -12,6 +12,7 @@
 // releases them.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Concurrency/JobQueue.h"
@@ -123,6 +124,7 @@ struct RenderNode
     const void* rendererData = nullptr;          // the renderer's own (sprites: SpriteRendererNodeData)
     int32_t instanceID = 0;
 };
+static_assert(std::is_trivially_copyable_v<RenderNode>, "render nodes are copied and moved as bytes");
 
 // The nodes of one camera render. Per-node data (material arrays, custom data) comes from
 // the pages of the queue's page allocator and is returned wholesale by Cleanup, which
@@ -170,7 +172,9 @@ struct RenderNodeQueue
     }
     uint32_t GetNodeCount() const { return filledCount + extraCount; }
 
-    std::vector<RenderNode> nodes;
+    // Plain records: the preparation's jobs initialise their own slots before they fill
+    // them (see PrepareRenderNodeQueueBegin).
+    dynamic_array<RenderNode> nodes;
     PageAllocator pageAllocator;
     uint32_t filledCount = 0;
     uint32_t extraCount = 0;

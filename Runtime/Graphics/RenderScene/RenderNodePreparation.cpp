@@ -96,12 +96,22 @@ void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& pre
     context.info = &preparation.infos[list];
 }
 
+// Copies of one empty node: cheaper than value-initialising each (zero bytes, then every
+// member's default).
+void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end)
+{
+    const RenderNode empty = RenderNode();
+    for (uint64_t i = first; i < end; ++i)
+        nodes[i] = empty;
+}
+
 void RenderNodeJob(void* userData, uint32_t jobIndex)
 {
     RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
     RenderNodeJobContext& context = preparation.contexts[jobIndex];
     const uint64_t blockStart = static_cast<uint64_t>(preparation.ranges[jobIndex].start);
     const uint64_t blockEnd = blockStart + static_cast<uint64_t>(preparation.ranges[jobIndex].count);
+    ClearRenderNodes(context.nodes, blockStart, blockEnd);
     uint64_t listBase = 0;
     for (uint32_t list = 0; list < kRenderNodeSourceCount && listBase < blockEnd; ++list)
     {
@@ -322,12 +332,12 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     uint64_t reserve = visible + extraNodeCount;
     if ((flags & kRenderNodeAddProjectors) != 0 && s_ProjectorSource != nullptr)
         reserve += s_ProjectorSource->GetProjectorCount();
-    // Copies of one empty node: cheaper than value-initialising each (zero bytes, then
-    // every member's default).
-    const RenderNode empty = RenderNode();
+    // The slots of the jobs' blocks are made empty by each job just before it fills them
+    // (on its own thread, while they are still in its cache); the slots past the visible
+    // entries (extra nodes, projectors) are made empty here.
     queue.nodes.clear();
-    queue.nodes.reserve(reserve);
-    queue.nodes.resize(reserve, empty);
+    queue.nodes.resize_uninitialized(reserve);
+    ClearRenderNodes(queue.nodes.data(), visible, reserve);
     queue.filledCount = 0;
     queue.extraCount = 0;
 
