@@ -12,7 +12,6 @@ struct CommandLineState
 {
     int argumentCount = 0;
     const char* const* arguments = nullptr;
-    bool batchmode = false;
     bool headless = false;
     bool nographics = false;
     bool runTests = false;
@@ -77,10 +76,11 @@ void ApplyStackTraceOptions()
 void ParseCommandLine(int argc, const char* const* argv)
 {
     s_CommandLine = CommandLineState();
+    command_line_detail::s_Batchmode = false;
     s_CommandLine.argumentCount = argv != nullptr && argc > 0 ? argc : 0;
     s_CommandLine.arguments = argv;
 
-    s_CommandLine.batchmode = HasArgument("batchmode");
+    command_line_detail::s_Batchmode = HasArgument("batchmode");
     s_CommandLine.headless = HasArgument("headless");
     s_CommandLine.nographics = HasArgument("nographics");
     s_CommandLine.runTests = HasArgument("runTests") || HasArgument("runEditorTests");
@@ -91,6 +91,7 @@ void ParseCommandLine(int argc, const char* const* argv)
 void ResetCommandLine()
 {
     s_CommandLine = CommandLineState();
+    command_line_detail::s_Batchmode = false;
 }
 
 int GetCommandLineArgumentCount()
@@ -134,19 +135,9 @@ core::string GetFirstValueForArgument(const char* name)
     return core::string(value != nullptr ? value : "");
 }
 
-bool IsBatchmode()
-{
-    return s_CommandLine.batchmode;
-}
-
-void SetBatchmode(bool batchmode)
-{
-    s_CommandLine.batchmode = batchmode;
-}
-
 bool IsHeadless()
 {
-    return s_CommandLine.headless || (s_CommandLine.batchmode && s_CommandLine.nographics) || HasBootConfigKey("headless");
+    return s_CommandLine.headless || (IsBatchmode() && s_CommandLine.nographics) || HasBootConfigKey("headless");
 }
 
 bool IsNoGraphics()
@@ -166,7 +157,7 @@ bool IsAutomated()
 
 bool IsHumanControllingUs()
 {
-    return !(s_CommandLine.batchmode || s_CommandLine.automated || s_CommandLine.runTests);
+    return !(IsBatchmode() || s_CommandLine.automated || s_CommandLine.runTests);
 }
 
 bool ShouldSkipDefaultResourceCreation()

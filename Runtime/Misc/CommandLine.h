@@ -25,8 +25,13 @@ core::string GetFirstValueForArgument(const char* name);
 // callers that run while the memory manager is being set up ("debugallocator").
 const char* FindFirstValueForArgument(const char* name);
 
-bool IsBatchmode();
-void SetBatchmode(bool batchmode);
+namespace command_line_detail
+{
+// "-batchmode", read in place: several callbacks of every frame ask for it.
+inline constinit bool s_Batchmode = false;
+}
+inline bool IsBatchmode() { return command_line_detail::s_Batchmode; }
+inline void SetBatchmode(bool batchmode) { command_line_detail::s_Batchmode = batchmode; }
 // "-headless", or both "-batchmode" and "-nographics", or the boot key "headless".
 bool IsHeadless();
 bool IsNoGraphics();

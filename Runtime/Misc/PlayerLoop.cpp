@@ -1,6 +1,6 @@
 #include "Runtime/Misc/PlayerLoop.h"
 
-#include <bit>
+#include <array>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -15,9 +15,18 @@
 namespace
 {
 PlayerLoopCallbackSlots s_Slots;
-// One bit per slot of s_Slots, set while the slot holds a callback.
-constexpr int kFilledSlotWords = (kPlayerLoopSystemCount + 63) / 64;
-uint64_t s_FilledSlots[kFilledSlotWords] = {};
+// For each slot of s_Slots, the first slot at or after it that holds a callback
+// (kPlayerLoopSystemCount when none does); the entry past the last slot stays at that
+// count. Kept by every change of the table, so a run walks only its filled slots.
+using NextFilledSlots = std::array<uint8_t, kPlayerLoopSystemCount + 1>;
+static_assert(kPlayerLoopSystemCount <= 255, "slot indices are kept in bytes");
+constexpr NextFilledSlots AllSlotsEmpty()
+{
+    NextFilledSlots next{};
+    next.fill(uint8_t(kPlayerLoopSystemCount));
+    return next;
+}
+constinit NextFilledSlots s_NextFilled = AllSlotsEmpty();
 PlayerLoopScriptTypes s_ScriptTypes;
 PlayerLoopScriptInvoker s_ScriptInvoker = nullptr;
 bool (*s_FixedConditionOverride)() = nullptr;
@@ -29,13 +38,6 @@ NativePlayerLoopSystem* s_Current = nullptr;
 NativePlayerLoopSystem* s_Pending = nullptr;
 bool s_InPlayerLoop = false;
 bool s_ResetRegistered = false;
-
-bool s_PlayModeActiveThisFrame = false;
-bool s_PlayerRenderingEnabled = true;
-bool s_PresentPending = true;
-bool s_FrameRendered = true;
-int s_TargetFrameRate = -1;
-int s_PlayerPauseState = 0;
 
 dynamic_array<NativePlayerLoopSystem>& DefaultLoop()
 {
@@ -89,7 +91,7 @@ struct LoopStep
     enum Kind : uint8_t
     {
         kSlotRun,       // slots of a description's own
-        kEngineSlotRun, // slots of the engine's table, found through its filled bits
+        kEngineSlotRun, // slots of the engine's table, walked from filled slot to filled slot
         kScriptSystem,
         kPhase,
     };
@@ -196,21 +198,14 @@ void RunSlots(const PlayerLoopCallback* slot, const PlayerLoopCallback* const en
     }
 }
 
-// The same for slots first .. end - 1 of the engine's table, going from one set bit to
-// the next; the bits are read afresh after each callback, which may fill or clear
+// The same for slots first .. end - 1 of the engine's table, going from one filled slot
+// to the next; the next one is looked up after each callback, which may fill or clear
 // slots through SetPlayerLoopCallback.
 void RunEngineSlots(int first, const int end)
 {
-    while (first < end)
+    for (;;)
     {
-        const int word = first >> 6;
-        const uint64_t later = s_FilledSlots[word] >> (first & 63);
-        if (later == 0)
-        {
-            first = (word + 1) << 6;
-            continue;
-        }
-        first += std::countr_zero(later);
+        first = s_NextFilled[first];
         if (first >= end)
             return;
         PlayerLoopCallback callback = s_Slots.callbacks[first++];
@@ -274,11 +269,11 @@ void SetPlayerLoopCallback(PlayerLoopSystem system, PlayerLoopCallback callback)
 {
     DebugAssert(system >= 0 && system < kPlayerLoopSystemCount);
     s_Slots.callbacks[system] = callback;
-    const uint64_t bit = uint64_t(1) << (system & 63);
-    if (callback != nullptr)
-        s_FilledSlots[system >> 6] |= bit;
-    else
-        s_FilledSlots[system >> 6] &= ~bit;
+    // The slots after the filled one before this one, up to this one, lead to this slot
+    // when it is filled and to the next filled one after it when it is not.
+    const uint8_t next = callback != nullptr ? uint8_t(system) : s_NextFilled[system + 1];
+    for (int i = system; i >= 0 && (i == system || s_Slots.callbacks[i] == nullptr); --i)
+        s_NextFilled[i] = next;
 }
 
 void ClearPlayerLoopCallbackSlots()
@@ -288,8 +283,7 @@ void ClearPlayerLoopCallbackSlots()
         s_Slots.types[i] = nullptr;
         s_Slots.callbacks[i] = nullptr;
     }
-    for (uint64_t& word : s_FilledSlots)
-        word = 0;
+    s_NextFilled = AllSlotsEmpty();
 }
 
 void RestorePlayerLoopCallbackSlots(const PlayerLoopCallbackSlots& slots)
@@ -435,7 +429,7 @@ void PlayerLoop()
         return;
     }
     RecursionGuard guard;
-    s_PlayModeActiveThisFrame = IsPlayModeActive();
+    SetPlayModeActiveThisFrame(IsPlayModeActive());
     // The default loop is built first, so that a replacement posted before the first
     // frame replaces it instead of being dropped by it.
     if (DefaultLoop().empty())
@@ -522,27 +516,9 @@ const NativePlayerLoopSystem* GetPendingPlayerLoop()
     return s_Pending;
 }
 
-bool IsPlayModeActiveThisFrame() { return s_PlayModeActiveThisFrame; }
-void SetPlayModeActiveThisFrame(bool value) { s_PlayModeActiveThisFrame = value; }
-bool IsPlayerRenderingEnabled() { return s_PlayerRenderingEnabled; }
-void SetPlayerRenderingEnabled(bool value) { s_PlayerRenderingEnabled = value; }
-bool IsPresentPending() { return s_PresentPending; }
-void SetPresentPending(bool value) { s_PresentPending = value; }
-bool IsFrameRendered() { return s_FrameRendered; }
-void SetFrameRendered(bool value) { s_FrameRendered = value; }
-int GetTargetFrameRateValue() { return s_TargetFrameRate; }
-void SetTargetFrameRateValue(int value) { s_TargetFrameRate = value; }
-int GetPlayerPauseState() { return s_PlayerPauseState; }
-void SetPlayerPauseState(int value) { s_PlayerPauseState = value; }
-
 void ResetPlayerLoopFrameValues()
 {
-    s_PlayModeActiveThisFrame = false;
-    s_PlayerRenderingEnabled = true;
-    s_PresentPending = true;
-    s_FrameRendered = true;
-    s_TargetFrameRate = -1;
-    s_PlayerPauseState = 0;
+    player_loop_detail::s_FrameValues = PlayerLoopFrameValues();
 }
 
 namespace

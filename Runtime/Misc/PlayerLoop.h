@@ -60,19 +60,33 @@ void SetPlayerLoopScriptInvoker(PlayerLoopScriptInvoker invoker);
 // test replaces it (null restores it).
 void SetFixedUpdateLoopConditionOverride(bool (*condition)());
 
-// Frame-wide values (main thread only).
-bool IsPlayModeActiveThisFrame();
-void SetPlayModeActiveThisFrame(bool value);
-bool IsPlayerRenderingEnabled();
-void SetPlayerRenderingEnabled(bool value);
-bool IsPresentPending();
-void SetPresentPending(bool value);
-bool IsFrameRendered();
-void SetFrameRendered(bool value);
-int GetTargetFrameRateValue();
-void SetTargetFrameRateValue(int value);
-int GetPlayerPauseState();
-void SetPlayerPauseState(int value);
+// Frame-wide values (main thread only). Several callbacks of every frame read them, so
+// they are read in place rather than through a call each.
+struct PlayerLoopFrameValues
+{
+    bool playModeActiveThisFrame = false;
+    bool renderingEnabled = true;
+    bool presentPending = true;
+    bool frameRendered = true;
+    int targetFrameRate = -1;
+    int pauseState = 0;
+};
+namespace player_loop_detail
+{
+inline constinit PlayerLoopFrameValues s_FrameValues;
+}
+inline bool IsPlayModeActiveThisFrame() { return player_loop_detail::s_FrameValues.playModeActiveThisFrame; }
+inline void SetPlayModeActiveThisFrame(bool value) { player_loop_detail::s_FrameValues.playModeActiveThisFrame = value; }
+inline bool IsPlayerRenderingEnabled() { return player_loop_detail::s_FrameValues.renderingEnabled; }
+inline void SetPlayerRenderingEnabled(bool value) { player_loop_detail::s_FrameValues.renderingEnabled = value; }
+inline bool IsPresentPending() { return player_loop_detail::s_FrameValues.presentPending; }
+inline void SetPresentPending(bool value) { player_loop_detail::s_FrameValues.presentPending = value; }
+inline bool IsFrameRendered() { return player_loop_detail::s_FrameValues.frameRendered; }
+inline void SetFrameRendered(bool value) { player_loop_detail::s_FrameValues.frameRendered = value; }
+inline int GetTargetFrameRateValue() { return player_loop_detail::s_FrameValues.targetFrameRate; }
+inline void SetTargetFrameRateValue(int value) { player_loop_detail::s_FrameValues.targetFrameRate = value; }
+inline int GetPlayerPauseState() { return player_loop_detail::s_FrameValues.pauseState; }
+inline void SetPlayerPauseState(int value) { player_loop_detail::s_FrameValues.pauseState = value; }
 // Restores every frame-wide value to its initial state (tests).
 void ResetPlayerLoopFrameValues();
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -174,6 +177,50 @@ TEST_F(PlayerLoopTest, SlotsFilledAndClearedDuringAFrameCountFromTheirNextTurn)
     s_Ran.clear();
     PlayerLoop();
     EXPECT_EQ(s_Ran, (std::vector<int>{0, 5, 62, 63, 64, 70}));
+}
+
+template<size_t... Systems>
+constexpr std::array<PlayerLoopCallback, sizeof...(Systems)> RecordersFor(std::index_sequence<Systems...>)
+{
+    return {&RecordSystem<int(Systems)>...};
+}
+constexpr std::array<PlayerLoopCallback, kPlayerLoopSystemCount> kRecorders = RecordersFor(std::make_index_sequence<kPlayerLoopSystemCount>());
+
+// Seeded fills and clears between frames, the first and last slots and neighbours among
+// them: each frame runs exactly the filled slots in slot order (the fixed-step phase is
+// left out, as no step is due).
+TEST_F(PlayerLoopTest, AnyMixOfFilledAndClearedSlotsRunsTheFilledOnesInOrder)
+{
+    const int fixedFirst = kPlayerLoopPhaseSystemCounts[0] + kPlayerLoopPhaseSystemCounts[1];
+    const int fixedEnd = fixedFirst + kPlayerLoopPhaseSystemCounts[2];
+    std::mt19937 random(93);
+    std::uniform_int_distribution<int> anySlot(0, kPlayerLoopSystemCount - 1);
+    bool filled[kPlayerLoopSystemCount] = {};
+    const auto set = [&](int slot, bool fill) {
+        SetPlayerLoopCallback(PlayerLoopSystem(slot), fill ? kRecorders[size_t(slot)] : nullptr);
+        filled[slot] = fill;
+    };
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        if (frame == 20)
+            for (int slot = 0; slot < kPlayerLoopSystemCount; ++slot)
+                set(slot, true);
+        if (frame == 40)
+            for (int slot : {0, 1, kPlayerLoopSystemCount - 1, kPlayerLoopSystemCount - 2})
+                set(slot, false);
+        for (int change = 0; change < 12; ++change)
+        {
+            const int slot = anySlot(random);
+            set(slot, (random() & 1) != 0);
+        }
+        std::vector<int> expected;
+        for (int slot = 0; slot < kPlayerLoopSystemCount; ++slot)
+            if (filled[slot] && (slot < fixedFirst || slot >= fixedEnd))
+                expected.push_back(slot);
+        s_Ran.clear();
+        PlayerLoop();
+        ASSERT_EQ(s_Ran, expected) << "frame " << frame;
+    }
 }
 
 void CallPlayerLoopAgain()

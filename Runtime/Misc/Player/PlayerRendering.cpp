@@ -46,22 +46,71 @@ void EndDeviceFrame(GfxDevice& device)
         fences->Poll();
 }
 
-// A system that renders needs a device; the null device stands in where none can be had.
-bool CanRender()
+// A system that renders needs a device (the null device stands in where none can be
+// had): the device, or null when rendering is off or there is none.
+GfxDevice* DeviceToRenderWith()
 {
-    return IsPlayerRenderingEnabled() && HasGfxDevice();
+    return IsPlayerRenderingEnabled() ? GetUncheckedGfxDevice() : nullptr;
+}
+
+void RenderDeviceFrame(GfxDevice& device, bool present)
+{
+    while (!device.IsValidState())
+    {
+        if (!device.HandleInvalidState())
+        {
+            LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            return;
+        }
+    }
+    const bool linear = LinearColorSpace();
+    device.SetSRGBWrite(linear);
+    if (s_FrameHooks.renderOffscreenCameras != nullptr)
+        s_FrameHooks.renderOffscreenCameras();
+    if (!s_InsideDeviceFrame)
+    {
+        device.BeginFrame();
+        s_InsideDeviceFrame = true;
+    }
+    for (int display = 0; display < kDisplayCount; ++display)
+    {
+        const PlayerPlatform& platform = GetPlayerPlatform();
+        if (platform.isDisplayActive != nullptr ? !platform.isDisplayActive(display) : display != 0)
+            continue;
+        if (s_FrameHooks.renderCameras != nullptr)
+            s_FrameHooks.renderCameras(display);
+        if (s_FrameHooks.canvasOverlay != nullptr)
+            s_FrameHooks.canvasOverlay(display);
+        // The GUI and the start-up splash draw in gamma space whatever the colour space.
+        const bool srgbWrite = device.GetSRGBWrite();
+        device.SetSRGBWrite(false);
+        if (s_FrameHooks.guiRepaint != nullptr)
+            s_FrameHooks.guiRepaint(display);
+        RenderSplashScreenFrame();
+        device.SetSRGBWrite(srgbWrite);
+    }
+    SetFrameRendered(true);
+    if (present)
+    {
+        EndDeviceFrame(device);
+        PlayerPresentFrame();
+    }
 }
 
 void PresentBeforeUpdate()
 {
-    if (!IsBatchmode() && HasGfxDevice() && !GetGfxDevice().ShouldPresentAfterDraw() && IsFrameRendered())
+    if (IsBatchmode())
+        return;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr && !device->ShouldPresentAfterDraw() && IsFrameRendered())
         PlayerPresentFrame();
 }
 
 void ResetFrameStatsAfterPresent()
 {
-    if (HasGfxDevice() && !GetGfxDevice().ShouldPresentAfterDraw())
-        GetGfxDevice().ResetFrameStats();
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr && !device->ShouldPresentAfterDraw())
+        device->ResetFrameStats();
 }
 
 void UpdatePreloading()
@@ -98,8 +147,9 @@ void EmitCanvasGeometry()
 
 void FinishFrameRendering()
 {
-    if (CanRender() && !IsBatchmode())
-        PlayerRenderFrame(false);
+    GfxDevice* device = DeviceToRenderWith();
+    if (device != nullptr && !IsBatchmode())
+        RenderDeviceFrame(*device, false);
 }
 
 // Batch mode renders nothing, but the renderers queued for this frame's cameras must go
@@ -112,9 +162,10 @@ void BatchModeUpdate()
 
 void PresentAfterDraw()
 {
-    if (CanRender() && !IsBatchmode())
+    GfxDevice* renderDevice = DeviceToRenderWith();
+    if (renderDevice != nullptr && !IsBatchmode())
     {
-        GfxDevice& device = GetGfxDevice();
+        GfxDevice& device = *renderDevice;
         if (device.ShouldPresentAfterDraw())
         {
             EndDeviceFrame(device);
@@ -187,60 +238,19 @@ void UnregisterPlayerLoopCallbacks()
 
 void PlayerRenderFrame(bool present)
 {
-    if (!HasGfxDevice())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    while (!device.IsValidState())
-    {
-        if (!device.HandleInvalidState())
-        {
-            LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
-            return;
-        }
-    }
-    const bool linear = LinearColorSpace();
-    device.SetSRGBWrite(linear);
-    if (s_FrameHooks.renderOffscreenCameras != nullptr)
-        s_FrameHooks.renderOffscreenCameras();
-    if (!s_InsideDeviceFrame)
-    {
-        device.BeginFrame();
-        s_InsideDeviceFrame = true;
-    }
-    for (int display = 0; display < kDisplayCount; ++display)
-    {
-        const PlayerPlatform& platform = GetPlayerPlatform();
-        if (platform.isDisplayActive != nullptr ? !platform.isDisplayActive(display) : display != 0)
-            continue;
-        if (s_FrameHooks.renderCameras != nullptr)
-            s_FrameHooks.renderCameras(display);
-        if (s_FrameHooks.canvasOverlay != nullptr)
-            s_FrameHooks.canvasOverlay(display);
-        // The GUI and the start-up splash draw in gamma space whatever the colour space.
-        const bool srgbWrite = device.GetSRGBWrite();
-        device.SetSRGBWrite(false);
-        if (s_FrameHooks.guiRepaint != nullptr)
-            s_FrameHooks.guiRepaint(display);
-        RenderSplashScreenFrame();
-        device.SetSRGBWrite(srgbWrite);
-    }
-    SetFrameRendered(true);
-    if (present)
-    {
-        EndDeviceFrame(device);
-        PlayerPresentFrame();
-    }
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        RenderDeviceFrame(*device, present);
 }
 
 void PlayerPresentFrame()
 {
     if (s_FrameHooks.xrPresent != nullptr && s_FrameHooks.xrPresent())
         return;
-    if (!HasGfxDevice())
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
-    device.SetInvertProjectionMatrix(false);
-    device.PresentFrame();
+    device->SetInvertProjectionMatrix(false);
+    device->PresentFrame();
     SetFrameRendered(false);
 }
 
