@@ -21,7 +21,7 @@
 namespace
 {
 GfxThreadingMode s_ThreadingMode = kGfxThreadingModeDirect;
-GfxDevice* s_MainDevice = nullptr;
+using gfx_device_detail::s_MainDevice;
 GfxDevice* s_RealDevice = nullptr;
 ThreadId s_RenderThread = Thread::GetCurrentThreadID();
 
@@ -204,10 +204,6 @@ void DestroyRealGfxDevice()
     s_RealDevice = nullptr;
 }
 
-GfxDevice& GetGfxDevice() { return *s_MainDevice; }
-GfxDevice* GetUncheckedGfxDevice() { return s_MainDevice; }
-bool HasGfxDevice() { return s_MainDevice != nullptr; }
-void SetGfxDevice(GfxDevice* device) { s_MainDevice = device; }
 GfxDevice& GetRealGfxDevice() { return *s_RealDevice; }
 GfxDevice* GetUncheckedRealGfxDevice() { return s_RealDevice; }
 void SetRealGfxDevice(GfxDevice* device) { s_RealDevice = device; }

@@ -20,10 +20,15 @@ GfxDevice* InitializeGfxDevice();
 void DestroyGfxDevice();
 void DestroyRealGfxDevice();
 
-GfxDevice& GetGfxDevice();
-GfxDevice* GetUncheckedGfxDevice();
-bool HasGfxDevice();
-void SetGfxDevice(GfxDevice* device);
+// The main device is read in place: every frame's callbacks ask for it many times.
+namespace gfx_device_detail
+{
+inline constinit GfxDevice* s_MainDevice = nullptr;
+}
+inline GfxDevice& GetGfxDevice() { return *gfx_device_detail::s_MainDevice; }
+inline GfxDevice* GetUncheckedGfxDevice() { return gfx_device_detail::s_MainDevice; }
+inline bool HasGfxDevice() { return gfx_device_detail::s_MainDevice != nullptr; }
+inline void SetGfxDevice(GfxDevice* device) { gfx_device_detail::s_MainDevice = device; }
 GfxDevice& GetRealGfxDevice();
 GfxDevice* GetUncheckedRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);

@@ -295,24 +295,6 @@ void RestorePlayerLoopCallbackSlots(const PlayerLoopCallbackSlots& slots)
     }
 }
 
-CallbackList<>& GetFrameStartedHooks()
-{
-    static CallbackList<> hooks;
-    return hooks;
-}
-
-CallbackList<>& GetFrameCompletedHooks()
-{
-    static CallbackList<> hooks;
-    return hooks;
-}
-
-CallbackList<>& GetFramePostPresentHooks()
-{
-    static CallbackList<> hooks;
-    return hooks;
-}
-
 void SetPlayerLoopScriptTypes(const PlayerLoopScriptTypes& types)
 {
     s_ScriptTypes = types;

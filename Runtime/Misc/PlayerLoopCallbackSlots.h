@@ -148,13 +148,19 @@ void RestorePlayerLoopCallbackSlots(const PlayerLoopCallbackSlots& slots);
 
 // Hooks that modules add when they must act as a frame's rendering starts; the body of
 // "PostLateUpdate/PlayerSendFrameStarted" runs them in order, then its script method.
-CallbackList<>& GetFrameStartedHooks();
 // Hooks run as a rendered frame completes (after the body of
 // "PostLateUpdate/PlayerSendFrameComplete") and after it was presented (by
 // "PostLateUpdate/PlayerSendFramePostPresent"); neither runs for a frame the shell does
-// not render.
-CallbackList<>& GetFrameCompletedHooks();
-CallbackList<>& GetFramePostPresentHooks();
+// not render. The lists are reached without a call, as the frame asks for them each time.
+namespace player_loop_detail
+{
+inline constinit CallbackList<> s_FrameStartedHooks;
+inline constinit CallbackList<> s_FrameCompletedHooks;
+inline constinit CallbackList<> s_FramePostPresentHooks;
+}
+inline CallbackList<>& GetFrameStartedHooks() { return player_loop_detail::s_FrameStartedHooks; }
+inline CallbackList<>& GetFrameCompletedHooks() { return player_loop_detail::s_FrameCompletedHooks; }
+inline CallbackList<>& GetFramePostPresentHooks() { return player_loop_detail::s_FramePostPresentHooks; }
 
 extern const char* const kPlayerLoopSystemNames[kPlayerLoopSystemCount];
 extern const char* const kPlayerLoopPhaseNames[kPlayerLoopPhaseCount];
