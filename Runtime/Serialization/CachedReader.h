@@ -35,6 +35,20 @@ public:
         else
             ReadAcrossBlocks(destination, N);
     }
+    // One plain value, returned rather than written through a pointer, so that the
+    // caller keeps it in a register; only a value outside the block goes out of line.
+    template<typename T>
+    T ReadValue()
+    {
+        if (__builtin_expect(m_End - m_Current >= static_cast<ptrdiff_t>(sizeof(T)), 1))
+        {
+            T value;
+            std::memcpy(&value, m_Current, sizeof(T));
+            m_Current += sizeof(T);
+            return value;
+        }
+        return ReadValueAcrossBlocks<T>();
+    }
     template<size_t N>
     void ReadAt(void* destination, uint64_t position)
     {
@@ -81,6 +95,13 @@ public:
     ResourceImage* GetResourceImage(int index) const { return m_ResourceImages[index]; }
 
 private:
+    template<typename T>
+    [[gnu::noinline]] T ReadValueAcrossBlocks()
+    {
+        T value;
+        ReadAcrossBlocks(&value, sizeof(T));
+        return value;
+    }
     void LockBlock(int block);
     void CheckBoundsSlow(uint64_t position, uint64_t size);
 

@@ -385,3 +385,36 @@ TEST(CacheProviders, AddressOfMemory)
     MemoryCacheReader reader(data);
     EXPECT_EQ(data.data(), reader.GetAddressOfMemory());
 }
+
+TEST(MemoryCacheReader, BlocksOfAnySizeReadTheSameValuesAndStopAtTheEnd)
+{
+    const dynamic_array<uint8_t> data = Counting(601);
+    // A block size of 0 is taken as 1; the larger sizes hold the whole array in one block.
+    const uint64_t blockSizes[] = {0, 1, 3, 256, 602, uint64_t(1) << 40};
+    for (uint64_t blockSize : blockSizes)
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
+        MemoryCacheReader provider(data, blockSize);
+        LogCapture capture;
+        BlockCacheReader reader;
+        reader.Init(provider, 1, 600);
+        // Values from offset 1, so that with 256-byte blocks one spans the boundary.
+        for (size_t offset = 1; offset + 4 <= 601; offset += 4)
+        {
+            uint32_t expected;
+            std::memcpy(&expected, data.data() + offset, 4);
+            ASSERT_EQ(expected, reader.ReadValue<uint32_t>()) << "at " << offset;
+        }
+        EXPECT_FALSE(reader.IsOutOfBounds());
+        // Nothing is left: the next value passes the range and the array, delivers zeros
+        // and fails the stream, with one message for each end passed.
+        EXPECT_EQ(uint64_t(0), reader.GetRemaining());
+        EXPECT_EQ(0u, reader.ReadValue<uint32_t>());
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        EXPECT_EQ(2, capture.Count(kCorrupted));
+        EXPECT_EQ(uint16_t(0), reader.ReadValue<uint16_t>()) << "failed streams deliver zeros";
+        EXPECT_EQ(2, capture.Count(kCorrupted));
+        reader.End();
+        EXPECT_EQ(0, provider.GetLockCount());
+    }
+}

@@ -17,7 +17,7 @@ void MemoryCacheReader::DirectRead(void* destination, uint64_t position, uint64_
 void MemoryCacheReader::LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t** end)
 {
     ++m_LockCount;
-    const uint64_t start = static_cast<uint64_t>(blockIndex) * kCacheSize;
+    const uint64_t start = static_cast<uint64_t>(blockIndex) * m_BlockSize;
     if (blockIndex < 0 || start >= m_Data.size())
     {
         *begin = nullptr;
@@ -25,7 +25,7 @@ void MemoryCacheReader::LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t*
         return;
     }
     *begin = const_cast<uint8_t*>(m_Data.data()) + start;
-    *end = *begin + std::min<uint64_t>(kCacheSize, m_Data.size() - start);
+    *end = *begin + std::min<uint64_t>(m_BlockSize, m_Data.size() - start);
 }
 
 void MemoryCacherReadBlocks::LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t** end)

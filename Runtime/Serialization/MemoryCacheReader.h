@@ -1,6 +1,7 @@
 #pragma once
-// Read providers over memory: a caller-owned byte array cut into 256-byte blocks,
-// and a list of equally sized blocks owned by someone else.
+// Read providers over memory: a caller-owned byte array cut into blocks (256 bytes
+// unless the owner asks for larger ones), and a list of equally sized blocks owned by
+// someone else.
 
 #include "Runtime/Serialization/CacheReaderBase.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -9,12 +10,13 @@ class MemoryCacheReader : public CacheReaderBase
 {
 public:
     enum { kCacheSize = 256 };
-    explicit MemoryCacheReader(const dynamic_array<uint8_t>& data) : m_Data(data) {}
+    explicit MemoryCacheReader(const dynamic_array<uint8_t>& data, uint64_t blockSize = kCacheSize)
+        : m_Data(data), m_BlockSize(blockSize != 0 ? blockSize : 1) {}
 
     void DirectRead(void* destination, uint64_t position, uint64_t size) override;
     void LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int) override { --m_LockCount; }
-    uint64_t GetCacheSize() const override { return kCacheSize; }
+    uint64_t GetCacheSize() const override { return m_BlockSize; }
     core::string GetPathName() const override { return core::string("MemoryStream"); }
     uint64_t GetFileLength() const override { return m_Data.size(); }
     void* GetAddressOfMemory() override { return const_cast<uint8_t*>(m_Data.data()); }
@@ -22,6 +24,7 @@ public:
 
 private:
     const dynamic_array<uint8_t>& m_Data;
+    uint64_t m_BlockSize;
     int m_LockCount = 0;
 };
 

@@ -44,7 +44,9 @@ const std::vector<unsigned char>& StreamWriteTransfer::GetData() const
     return m_Snapshot;
 }
 
-StreamReadTransfer::StreamReadTransfer(const void* data, size_t size, int options) : m_Options(options), m_OwnReader(m_External)
+// The caller's bytes are one block, so that a read never leaves the inline path to
+// change blocks while it stays inside them.
+StreamReadTransfer::StreamReadTransfer(const void* data, size_t size, int options) : m_Options(options), m_OwnReader(m_External, size)
 {
     static uint8_t empty = 0;
     uint8_t* bytes = data != nullptr ? static_cast<uint8_t*>(const_cast<void*>(data)) : &empty;

@@ -119,8 +119,7 @@ public:
     template<typename T>
     T Read()
     {
-        T value;
-        m_Cache.Read<sizeof(T)>(&value);
+        T value = m_Cache.ReadValue<T>();
         if (m_Options & kSwapEndianess)
             value = transfer_detail::ByteSwap(value);
         return value;

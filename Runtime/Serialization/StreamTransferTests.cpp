@@ -113,3 +113,35 @@ TEST(StreamTransfer, RestartedTransfersWriteAndReadLikeNewOnes)
     EXPECT_FALSE(read.HasFailed());
     EXPECT_EQ(8u, read.End());
 }
+
+TEST(StreamTransfer, CallerBytesAreReadValueByValueToTheirEnd)
+{
+    std::vector<uint8_t> bytes(602);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (int options : {0, int(kSwapEndianess)})
+    {
+        SCOPED_TRACE(testing::Message() << "options " << options);
+        LogCapture capture;
+        StreamReadTransfer reader(bytes.data(), bytes.size(), options);
+        EXPECT_EQ(bytes[0], reader.Read<uint8_t>());
+        // From offset 1 on, values lie across every multiple of 256.
+        for (size_t offset = 1; offset + 4 <= bytes.size(); offset += 4)
+        {
+            uint32_t expected;
+            std::memcpy(&expected, bytes.data() + offset, 4);
+            if (options != 0)
+                expected = __builtin_bswap32(expected);
+            ASSERT_EQ(expected, reader.Read<uint32_t>()) << "at " << offset;
+        }
+        EXPECT_FALSE(reader.HasFailed());
+        EXPECT_EQ(1u, reader.GetRemaining());
+        EXPECT_EQ(0u, reader.Read<uint32_t>()) << "one byte left";
+        EXPECT_TRUE(reader.HasFailed());
+        // Past the end of the range and of the bytes: one message for each.
+        EXPECT_EQ(2, capture.Count("[Position out of bounds!]"));
+        EXPECT_EQ(0u, reader.Read<uint8_t>());
+        EXPECT_EQ(2, capture.Count("[Position out of bounds!]"));
+        EXPECT_EQ(601u, reader.End());
+    }
+}

@@ -109,11 +109,14 @@ void BM_StreamReadRun(benchmark::State& state)
 void BM_StreamRead(benchmark::State& state)
 {
     const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
+    // The count in a local, as a reader of a stored count holds it: the field list's size
+    // would be loaded again after every read, which stores the cursor through a pointer.
+    const size_t count = fields.names.size();
     for (auto _ : state)
     {
         StreamReadTransfer reader(fields.bytes.data(), fields.bytes.size());
         int64_t sum = 0;
-        for (size_t i = 0; i < fields.names.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
             sum += reader.Read<int32_t>();
         benchmark::DoNotOptimize(sum);
     }
