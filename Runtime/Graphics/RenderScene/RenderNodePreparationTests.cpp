@@ -253,3 +253,63 @@ TEST_P(RenderNodeQueueTest, EachNodeFadesByTheLODManagerOfItsSlot)
         EXPECT_EQ(cases[c].fade, m_Queue.nodes[i].lodFade) << "case " << c;
     }
 }
+
+namespace
+{
+bool IsEmptyNode(const RenderNode& node)
+{
+    const RenderNode empty = RenderNode();
+    return node.instanceID == 0 && node.renderer == nullptr && node.materials == nullptr && node.materialEntries == nullptr &&
+           node.rendererType == empty.rendererType && node.proxyVolumeIndex == empty.proxyVolumeIndex &&
+           node.reflectionProbeIndices[0] == empty.reflectionProbeIndices[0] && node.layer == 0 && node.localToWorld.m_Data[0] == 0.0f &&
+           node.worldAABB.m_Center.x == 0.0f;
+}
+
+// Counts the nodes handed to it that are not empty before it fills them.
+class CheckingProvider : public CustomRenderNodeProvider
+{
+public:
+    explicit CheckingProvider(uint32_t count) : m_Count(count) {}
+    uint32_t GetNodeCount() const override { return m_Count; }
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t start, const RenderNodeLodData&, const LightProbeContext*, PagedScratchBuffer&) override
+    {
+        for (uint32_t i = 0; i < m_Count; ++i)
+        {
+            notEmpty += IsEmptyNode(queue.nodes[start + i]) ? 0 : 1;
+            queue.nodes[start + i].instanceID = -static_cast<int32_t>(i + 1);
+        }
+        return start + m_Count;
+    }
+    int notEmpty = 0;
+
+private:
+    uint32_t m_Count;
+};
+} // namespace
+
+TEST_P(RenderNodeQueueTest, NodesLeftOrHandedOnAfterTheJobsStartEmptyInReusedStorage)
+{
+    // The queue's storage first holds nodes of another frame; the jobs then leave gaps
+    // (refused entries), the main thread fills deferred entries and a provider fills the
+    // slots after them: every node filled or kept is a fresh one.
+    RenderNode stale = RenderNode();
+    stale.instanceID = 777;
+    stale.layer = 9;
+    stale.proxyVolumeIndex = 3;
+    m_Queue.nodes.resize(1200, stale);
+    m_Queue.Cleanup(true);
+    for (int i = 0; i < 700; ++i)
+        MakeScene(1, i % 5 == 0 ? kMainThreadType : kJobFilledType);
+    for (int i = 0; i < 700; i += 7)
+        m_Renderers[size_t(i)]->refuses = true;
+    CheckingProvider provider(40);
+    CustomRenderNodeProvider* providers[] = {&provider};
+    PrepareRenderNodeQueueEnd(Begin(provider.GetNodeCount()), providers, 1);
+    EXPECT_EQ(0, provider.notEmpty);
+    std::vector<int32_t> ids = FilledIDs();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 777), 0);
+    EXPECT_EQ(ids.size(), size_t(700 - 100 + 40));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids.front(), -40);
+    EXPECT_EQ(ids.back(), 700);
+}
