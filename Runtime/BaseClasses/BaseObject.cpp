@@ -213,6 +213,19 @@ void Object::RegisterLocked()
     InsertIntoRegistry();
 }
 
+void Object::RegisterLocked(int32_t laterInstanceID, const Object* laterObject)
+{
+    Mutex::AutoLock lock(s_Registry->lock);
+    InsertIntoRegistry();
+    if (laterInstanceID == 0)
+        return;
+    s_Registry->objectsByID.prefetch(laterInstanceID);
+    // Objects loaded together mostly come in runs of one class.
+    const uint32_t typeIndex = GetRuntimeTypeIndex();
+    if (laterObject != nullptr && typeIndex < kMaxRuntimeTypeCount)
+        s_Registry->objectsByType[typeIndex].prefetch(const_cast<Object*>(laterObject));
+}
+
 void Object::RegisterWithTypeNoLock()
 {
     SetTypeIndexFromTypeInfo();
@@ -223,11 +236,14 @@ void Object::InsertIntoRegistry()
 {
     // An ID already present keeps its first object.
     s_Registry->objectsByID.insert(m_InstanceID, this);
-    // New objects take consecutive IDs, so the coming insertions are most likely those
-    // of the next IDs: their slots lie anywhere in the large map, and the one a few
-    // objects ahead is loaded meanwhile (objects made in a batch come faster than the
-    // memory answers).
-    s_Registry->objectsByID.prefetch(static_cast<int32_t>(static_cast<uint32_t>(m_InstanceID) - 2u * kRegistryPrefetchDistance));
+    // Objects come in batches of consecutive IDs, so the coming insertions are most
+    // likely those of the next IDs: their slots lie anywhere in the large map, and the
+    // one a few objects ahead is loaded meanwhile (a batch comes faster than the memory
+    // answers). Run-time IDs count down from -12; IDs of stored objects count up, in the
+    // order their loads integrate them.
+    const uint32_t ahead = 2u * kRegistryPrefetchDistance;
+    const uint32_t id = static_cast<uint32_t>(m_InstanceID);
+    s_Registry->objectsByID.prefetch(static_cast<int32_t>(m_InstanceID > 0 ? id + ahead : id - ahead));
     const uint32_t typeIndex = GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
         s_Registry->objectsByType[typeIndex].insert(this);

@@ -118,6 +118,10 @@ public:
     void AllocateInstanceIDAndRegister();
     void AllocateInstanceIDAndRegisterNoLock();
     void RegisterLocked();
+    // The same, and under the same lock starts bringing into the cache the registry slots
+    // that an object registered a little later will take (ID 0 for none), guessing that it
+    // is of this object's class; that object is not read.
+    void RegisterLocked(int32_t laterInstanceID, const Object* laterObject);
     void RegisterWithTypeNoLock();
     void SetTypeIndexFromTypeInfo();
     static int32_t AllocateNextInstanceID();

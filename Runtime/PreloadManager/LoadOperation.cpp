@@ -19,6 +19,9 @@ const char* const kEarlyIntegrationClassNames[] = {"AnimationClip", "Texture", "
 // budget under which the objects since the last reading count as quick.
 constexpr int kMaxClockStride = 32;
 constexpr int kQuickClockFraction = 64;
+// How many entries of the ready queue ahead of the one being integrated an object's
+// memory and its registry slots are brought into the cache.
+constexpr uint64_t kPrefetchDistance = 8;
 } // namespace
 
 void SetLoadOperationUploadHooks(const LoadOperationUploadHooks& hooks)
@@ -145,9 +148,14 @@ bool LoadOperation::IntegrateStep(int budgetMs)
         if (manager == nullptr || !manager->TryLockIntegration())
             return false;
         const int32_t id = *instanceID;
+        // The objects were last touched on the preload thread, so registering one waits
+        // for its memory and for the registry slots it takes unless they were asked for a
+        // few objects earlier.
+        const int32_t* later = m_ReadyQueue->PeekAhead(kPrefetchDistance);
+        const int32_t laterID = later != nullptr ? *later : 0;
         m_ReadyQueue->Pop();
         // An ID queued twice finds nothing pending the second time.
-        manager->IntegratePendingObject(id);
+        manager->IntegratePendingObject(id, laterID);
     }
     if (!m_ReadyQueue->IsEmpty())
         return false;

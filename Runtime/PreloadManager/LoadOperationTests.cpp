@@ -48,6 +48,8 @@ public:
     {
         s_Loaded.push_back(GetName());
         s_TestTicks += s_TicksPerLoad;
+        if (s_Observer != nullptr)
+            s_Observer(this);
     }
     void ReadFromStream(StreamReadTransfer& transfer) override
     {
@@ -56,6 +58,8 @@ public:
     }
     static inline std::vector<std::string> s_Loaded;
     static inline std::vector<std::string> s_Read;
+    // Called from every after-load hook while set.
+    static inline void (*s_Observer)(Object* object) = nullptr;
 };
 typedef LoadTestAsset<0> PlainAsset;
 typedef LoadTestAsset<1> MeshAsset;
@@ -196,6 +200,48 @@ TEST_F(LoadOperationTest, StepsIntegrateEarlyClassesFirstAndEachObjectOnce)
     EXPECT_EQ(plain, (std::vector<std::string>{"other", "plain"}));
     for (int64_t pathID : {1, 2, 3})
         EXPECT_NE(Object::IDToPointer(IDOf(file, pathID)), nullptr) << pathID;
+    operation->FinishOnMainThread();
+    operation->Release();
+}
+
+// Per hook: how many of the load's objects were registered when it ran.
+std::vector<int32_t> s_WatchedIDs;
+std::vector<size_t> s_RegisteredAtHook;
+void CountRegisteredWatched(Object*)
+{
+    size_t registered = 0;
+    for (int32_t id : s_WatchedIDs)
+        registered += Object::IDToPointer(id) != nullptr ? 1 : 0;
+    s_RegisteredAtHook.push_back(registered);
+}
+
+TEST_F(LoadOperationTest, EachHookSeesTheObjectsIntegratedBeforeItAndNoLaterOne)
+{
+    // More objects than a step looks ahead in the ready queue, with meshes queued twice
+    // (early, and again with the rest).
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("object " + std::to_string(i));
+    std::vector<Stored> stored;
+    for (int i = 0; i < 40; ++i)
+        stored.push_back({i + 1, i % 5 == 0 ? kMeshClassID : kPlainClassID, names[size_t(i)].c_str()});
+    const std::string file = Write("run", stored);
+    s_WatchedIDs.clear();
+    for (int i = 0; i < 40; ++i)
+        s_WatchedIDs.push_back(IDOf(file, i + 1));
+    LoadOperation* operation = Loaded(s_WatchedIDs);
+    s_RegisteredAtHook.clear();
+    PlainAsset::s_Observer = &CountRegisteredWatched;
+    MeshAsset::s_Observer = &CountRegisteredWatched;
+    const bool done = operation->IntegrateStep(1000);
+    PlainAsset::s_Observer = nullptr;
+    MeshAsset::s_Observer = nullptr;
+    EXPECT_TRUE(done);
+    std::vector<size_t> expected;
+    for (size_t i = 1; i <= 40; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(s_RegisteredAtHook, expected);
+    EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
     operation->FinishOnMainThread();
     operation->Release();
 }

@@ -73,6 +73,19 @@ public:
             FreeBlock(head);
         }
     }
+    // Consumer, after Front answered a record: the record the given number of places
+    // behind it, when it is readable now and lies in the same block (null otherwise); for
+    // looking ahead.
+    const T* PeekAhead(uint64_t distance)
+    {
+        Block* head = m_Head.load(std::memory_order_relaxed);
+        if (head == nullptr)
+            return nullptr;
+        const uint64_t position = head->readCount.load(std::memory_order_relaxed) + distance;
+        if (position >= head->writeCount.load(std::memory_order_acquire))
+            return nullptr;
+        return &head->records[position];
+    }
     // Consumer: drops the record Front answered.
     void Pop()
     {

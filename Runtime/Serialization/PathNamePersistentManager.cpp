@@ -954,15 +954,32 @@ bool PathNamePersistentManager::TryLockIntegration()
     return m_IntegrationMutex.TryLock();
 }
 
-void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID)
+void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID)
 {
+    // The later object is only prefetched, never read: it may still be being read on the
+    // loading thread.
+    Object* later = nullptr;
+    if (laterInstanceID != 0)
+    {
+        auto found = m_Pending.find(laterInstanceID);
+        if (found != m_Pending.end())
+        {
+            later = found->second.object;
+            // The header and the first fields: registering reads the one, the after-load
+            // hook most often writes the others.
+            __builtin_prefetch(later, 1, 3);
+            __builtin_prefetch(reinterpret_cast<const char*>(later) + 64, 1, 3);
+        }
+        else
+            laterInstanceID = 0;
+    }
     Object* object = nullptr;
     auto found = m_Pending.find(instanceID);
     if (found != m_Pending.end() && found->second.completed)
     {
         object = found->second.object;
         m_Pending.erase(found);
-        object->RegisterLocked();
+        object->RegisterLocked(laterInstanceID, later);
     }
     m_IntegrationMutex.Unlock();
     if (object != nullptr)

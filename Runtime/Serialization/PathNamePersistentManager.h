@@ -146,7 +146,10 @@ public:
     void IntegrateAllPendingObjects();
     // True when the integration mutex was taken; IntegratePendingObject releases it.
     bool TryLockIntegration();
-    void IntegratePendingObject(int32_t instanceID);
+    // A caller integrating a run of objects names the one it integrates a few objects
+    // later (0 for none): that object's memory and the registry slots it will take are
+    // brought into the cache meanwhile, so that integrating it does not wait for memory.
+    void IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID = 0);
     Object* GetCompletedPendingObject(int32_t instanceID);
     void ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags);
     // Appends the pending instance IDs in integration order, leaving them pending.
