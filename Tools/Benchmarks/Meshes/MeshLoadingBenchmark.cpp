@@ -2,14 +2,23 @@
 // bytes beside a memcpy of the decoded vertex bytes; combining 100 meshes of 1k vertices
 // beside a memcpy of the combined vertex bytes; recalculating the normals of 65k vertices
 // beside a plain loop that accumulates the same face normals, in one run.
+//
+// A memcpy moves the result's vertex bytes and nothing else: it reads no packed bits,
+// converts and places no values, takes no square roots, writes no indices and takes no
+// bounds. Decoding and combining are also set beside plain loops doing that same work
+// into buffers of the result's layout, their bytes checked once against the engine's.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Graphics/Mesh/Bindings/MeshScripting.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCombine.h"
 #include "Runtime/Graphics/Mesh/MeshCompression.h"
@@ -139,6 +148,218 @@ void BM_MemcpyCombined(benchmark::State& state)
     }
 }
 
+// Where a channel lies in a vertex buffer: its byte offset and the stride between vertices.
+struct ChannelPlace
+{
+    size_t offset = 0;
+    size_t stride = 0;
+};
+
+ChannelPlace PlaceOf(const Mesh& mesh, int channel)
+{
+    const VertexData& data = mesh.GetVertexData();
+    const StrideIterator it = data.GetChannelIterator(channel, kVertexFormatFloat, channel == kShaderChannelTexCoord0 ? 2 : 3);
+    return {size_t(it.As<uint8_t>(0) - data.GetData()), it.stride};
+}
+
+// Item i of a packed vector, its bits read low bit first from the byte holding its first.
+inline uint32_t PlainItem(const uint8_t* bytes, size_t byteCount, uint64_t i, uint32_t bits)
+{
+    const uint64_t bit = i * bits;
+    const size_t at = size_t(bit / 8);
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + at, std::min<size_t>(8, byteCount - at));
+    return uint32_t(word >> (bit % 8)) & uint32_t((uint64_t(1) << bits) - 1);
+}
+
+struct PlainFloats
+{
+    explicit PlainFloats(const PackedFloatVector& vector)
+        : bytes(vector.m_Data.data()), byteCount(vector.m_Data.size()), bits(vector.m_BitSize),
+          step(double(vector.m_Range) / double((uint64_t(1) << vector.m_BitSize) - 1)), start(double(vector.m_Start))
+    {
+    }
+    float operator()(uint64_t i) const { return float(step * double(PlainItem(bytes, byteCount, i, bits)) + start); }
+    const uint8_t* bytes;
+    size_t byteCount;
+    uint32_t bits;
+    double step, start;
+};
+
+// The benchmark's compressed mesh (positions, normals, one texture set of two, indices)
+// decoded vertex by vertex into vertex and index buffers of the decoded mesh's layout.
+struct PlainDecoder
+{
+    PlainDecoder(const CompressedMesh& compressed, const Mesh& decoded)
+        : source(compressed), position(PlaceOf(decoded, kShaderChannelVertex)), normal(PlaceOf(decoded, kShaderChannelNormal)),
+          uv(PlaceOf(decoded, kShaderChannelTexCoord0)), vertices(size_t(decoded.GetVertexData().GetDataSize())),
+          indices(decoded.GetSharedMeshData().m_IndexBuffer.size()), wide(decoded.GetIndexFormat() == kMeshIndexFormat32)
+    {
+    }
+    void Decode()
+    {
+        const uint32_t count = source.m_Vertices.m_NumItems / 3;
+        const PlainFloats positions(source.m_Vertices), uvs(source.m_UV), normals(source.m_Normals);
+        const PackedIntVector& signs = source.m_NormalSigns;
+        uint8_t* out = vertices.data();
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            float* p = reinterpret_cast<float*>(out + position.offset + v * position.stride);
+            for (int c = 0; c < 3; ++c)
+                p[c] = positions(3 * uint64_t(v) + c);
+            float* t = reinterpret_cast<float*>(out + uv.offset + v * uv.stride);
+            t[0] = uvs(2 * uint64_t(v));
+            t[1] = uvs(2 * uint64_t(v) + 1);
+            float x = normals(2 * uint64_t(v)), y = normals(2 * uint64_t(v) + 1), z = 0.0f;
+            const float radicand = 1.0f - x * x - y * y;
+            if (radicand >= 0.0f)
+                z = std::sqrt(radicand);
+            else
+            {
+                const float length = std::sqrt(x * x + y * y);
+                x = x / length;
+                y = y / length;
+            }
+            if (PlainItem(signs.m_Data.data(), signs.m_Data.size(), v, signs.m_BitSize) == 0)
+                z = -z;
+            float* n = reinterpret_cast<float*>(out + normal.offset + v * normal.stride);
+            n[0] = x;
+            n[1] = y;
+            n[2] = z;
+        }
+        const PackedIntVector& triangles = source.m_Triangles;
+        for (uint32_t i = 0; i < triangles.m_NumItems; ++i)
+        {
+            const uint32_t index = PlainItem(triangles.m_Data.data(), triangles.m_Data.size(), i, triangles.m_BitSize);
+            if (wide)
+                reinterpret_cast<uint32_t*>(indices.data())[i] = index;
+            else
+                reinterpret_cast<uint16_t*>(indices.data())[i] = uint16_t(index);
+        }
+    }
+    const CompressedMesh& source;
+    ChannelPlace position, normal, uv;
+    std::vector<uint8_t> vertices, indices;
+    bool wide = false;
+};
+PlainDecoder* s_PlainDecoder = nullptr;
+
+void BM_PlainDecompress(benchmark::State& state)
+{
+    PlainDecoder& decoder = *s_PlainDecoder;
+    for (auto _ : state)
+    {
+        decoder.Decode();
+        benchmark::DoNotOptimize(decoder.vertices.data());
+        benchmark::DoNotOptimize(decoder.indices.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The benchmark's sources (positions, normals, one texture set of two, 32-bit triangle
+// lists, matrices that keep lengths) combined instance by instance into buffers of the
+// combined mesh's layout: positions and normals placed by the matrix in its order of
+// sums, texture coordinates copied, indices moved past the vertices before them, the
+// box and the merged sub-mesh's index range taken on the way.
+struct PlainCombiner
+{
+    PlainCombiner(const std::vector<CombineInstance>& sources, const Mesh& combined)
+        : instances(sources), position(PlaceOf(combined, kShaderChannelVertex)), normal(PlaceOf(combined, kShaderChannelNormal)),
+          uv(PlaceOf(combined, kShaderChannelTexCoord0)), vertices(size_t(combined.GetVertexData().GetDataSize())),
+          indices(combined.GetSharedMeshData().m_IndexBuffer.size())
+    {
+    }
+    void Combine()
+    {
+        uint8_t* out = vertices.data();
+        uint32_t* moved = reinterpret_cast<uint32_t*>(indices.data());
+        uint32_t at = 0;
+        size_t written = 0;
+        low = UINT32_MAX;
+        high = 0;
+        box = MinMaxAABB();
+        for (const CombineInstance& instance : instances)
+        {
+            const Mesh& mesh = *instance.mesh;
+            const uint8_t* in = mesh.GetVertexData().GetData();
+            const ChannelPlace from = PlaceOf(mesh, kShaderChannelVertex), fromNormal = PlaceOf(mesh, kShaderChannelNormal),
+                               fromUV = PlaceOf(mesh, kShaderChannelTexCoord0);
+            const Matrix4x4f& m = instance.transform;
+            const uint32_t count = mesh.GetVertexCount();
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                const float* p = reinterpret_cast<const float*>(in + from.offset + v * from.stride);
+                const float* n = reinterpret_cast<const float*>(in + fromNormal.offset + v * fromNormal.stride);
+                float* q = reinterpret_cast<float*>(out + position.offset + (at + v) * position.stride);
+                float* r = reinterpret_cast<float*>(out + normal.offset + (at + v) * normal.stride);
+                for (int row = 0; row < 3; ++row)
+                {
+                    q[row] = m.Get(row, 0) * p[0] + m.Get(row, 1) * p[1] + m.Get(row, 2) * p[2] + m.Get(row, 3);
+                    r[row] = m.Get(row, 0) * n[0] + m.Get(row, 1) * n[1] + m.Get(row, 2) * n[2];
+                }
+                box.Encapsulate(Vector3f(q[0], q[1], q[2]));
+                std::memcpy(out + uv.offset + (at + v) * uv.stride, in + fromUV.offset + v * fromUV.stride, 2 * sizeof(float));
+            }
+            const SharedMeshData& body = mesh.GetSharedMeshData();
+            const uint32_t* source = reinterpret_cast<const uint32_t*>(body.m_IndexBuffer.data());
+            const size_t n = body.m_IndexBuffer.size() / 4;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const uint32_t index = source[i] + at;
+                moved[written + i] = index;
+                low = std::min(low, index);
+                high = std::max(high, index);
+            }
+            written += n;
+            at += count;
+        }
+    }
+    const std::vector<CombineInstance>& instances;
+    ChannelPlace position, normal, uv;
+    std::vector<uint8_t> vertices, indices;
+    uint32_t low = 0, high = 0;
+    MinMaxAABB box;
+};
+
+void BM_PlainCombine(benchmark::State& state)
+{
+    PlainCombiner combiner(s_Fixture->instances, *s_Fixture->combined);
+    for (auto _ : state)
+    {
+        combiner.Combine();
+        benchmark::DoNotOptimize(combiner.vertices.data());
+        benchmark::DoNotOptimize(combiner.indices.data());
+        benchmark::DoNotOptimize(combiner.box);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Whether the plain loops give the engine's bytes: checked once, before any timing. The
+// decoding rounds after the first keep the index width the stream read left in the
+// target (32 bits), and so does the plain decoder.
+bool PlainLoopsMatchTheEngine(PlainDecoder*& plainDecoder)
+{
+    ReadObjectFromBytes(*s_Fixture->target, s_Fixture->stored, 0);
+    DecompressMesh(s_Fixture->compressed, *s_Fixture->target);
+    const Mesh& decoded = *s_Fixture->target;
+    plainDecoder = new PlainDecoder(s_Fixture->compressed, decoded);
+    PlainDecoder& decoder = *plainDecoder;
+    decoder.Decode();
+    bool same = decoder.vertices.size() == size_t(decoded.GetVertexData().GetDataSize()) &&
+                std::memcmp(decoder.vertices.data(), decoded.GetVertexData().GetData(), decoder.vertices.size()) == 0 && decoder.wide &&
+                std::memcmp(decoder.indices.data(), decoded.GetSharedMeshData().m_IndexBuffer.data(), decoder.indices.size()) == 0;
+    const Mesh& combined = *s_Fixture->combined;
+    PlainCombiner combiner(s_Fixture->instances, combined);
+    combiner.Combine();
+    const SharedMeshSubMesh& merged = combined.GetSubMesh(0);
+    same = same && combined.GetIndexFormat() == kMeshIndexFormat32 &&
+           std::memcmp(combiner.vertices.data(), combined.GetVertexData().GetData(), combiner.vertices.size()) == 0 &&
+           std::memcmp(combiner.indices.data(), combined.GetSharedMeshData().m_IndexBuffer.data(), combiner.indices.size()) == 0 &&
+           combiner.box.ToAABB() == combined.GetLocalAABB() && merged.firstVertex == combiner.low &&
+           merged.vertexCount == combiner.high - combiner.low + 1;
+    return same;
+}
+
 void BM_RecalculateNormals(benchmark::State& state)
 {
     for (auto _ : state)
@@ -184,14 +405,29 @@ int main(int argc, char** argv)
     BenchmarkObjectModel model(&RegisterMeshClass);
     Fixture fixture;
     s_Fixture = &fixture;
-    RegisterAlternatingRounds({{"Engine/Decompress", &BM_Decompress}, {"Engine/StreamRead", &BM_StreamRead}, {"Memcpy/Decoded", &BM_MemcpyDecoded}});
-    RegisterAlternatingRounds({{"Engine/Combine", &BM_Combine}, {"Memcpy/Combined", &BM_MemcpyCombined}});
+    std::unique_ptr<PlainDecoder> plainDecoder;
+    PlainDecoder* checked = nullptr;
+    const bool match = PlainLoopsMatchTheEngine(checked);
+    plainDecoder.reset(checked);
+    s_PlainDecoder = checked;
+    if (!match)
+    {
+        std::fprintf(stderr, "The plain decoding or combining loop does not give the engine's bytes\n");
+        return 1;
+    }
+    RegisterAlternatingRounds({{"Engine/Decompress", &BM_Decompress},
+                               {"Engine/StreamRead", &BM_StreamRead},
+                               {"Memcpy/Decoded", &BM_MemcpyDecoded},
+                               {"Plain/Decompress", &BM_PlainDecompress}});
+    RegisterAlternatingRounds({{"Engine/Combine", &BM_Combine}, {"Memcpy/Combined", &BM_MemcpyCombined}, {"Plain/Combine", &BM_PlainCombine}});
     RegisterAlternatingRounds({{"Engine/RecalculateNormals", &BM_RecalculateNormals}, {"Plain/Normals", &BM_PlainNormals}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("Engine/Decompress", "Memcpy/Decoded");
+        reporter.PrintPair("Engine/Decompress", "Plain/Decompress");
         reporter.PrintPair("Engine/StreamRead", "Memcpy/Decoded");
         reporter.PrintPair("Engine/Combine", "Memcpy/Combined");
+        reporter.PrintPair("Engine/Combine", "Plain/Combine");
         reporter.PrintPair("Engine/RecalculateNormals", "Plain/Normals");
     });
 }
