@@ -449,44 +449,90 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
     return bounds;
 }
 
-// Appends the instance's triangle indices, moved by offset (and cut to 16 bits for a
-// narrow result), to out in order or reversed, widening low and high to their range.
-// Eight running ranges over the eight positions of each group, merged at the end:
-// a range is the same in any order, and the groups go on vectors whose steps do not
-// wait on one another, where one running range would chain every step on the last.
-template<bool Reverse, typename Read, typename Index>
-void MoveIndices(Read&& read, size_t n, uint32_t offset, Index* out, uint32_t& low, uint32_t& high)
+using IndexLanes = uint32_t __attribute__((vector_size(16)));
+using SignedIndexLanes = int32_t __attribute__((vector_size(16)));
+using NarrowIndexLanes = uint16_t __attribute__((vector_size(8)));
+
+// Four source indices from bytes of any alignment, widened to 32 bits.
+template<typename Source>
+inline IndexLanes LoadIndexLanes(const uint8_t* at)
 {
-    constexpr size_t kGroup = 8;
-    uint32_t lows[kGroup], highs[kGroup];
-    for (size_t k = 0; k < kGroup; ++k)
+    if constexpr (sizeof(Source) == 4)
     {
-        lows[k] = low;
-        highs[k] = high;
+        IndexLanes lanes;
+        std::memcpy(&lanes, at, sizeof(lanes));
+        return lanes;
+    }
+    else
+    {
+        NarrowIndexLanes narrow;
+        std::memcpy(&narrow, at, sizeof(narrow));
+        return __builtin_convertvector(narrow, IndexLanes);
+    }
+}
+
+template<bool Reverse, typename Index>
+inline void StoreIndexLanes(IndexLanes moved, Index* out, size_t n, size_t i)
+{
+    if constexpr (Reverse)
+        moved = __builtin_shufflevector(moved, moved, 3, 2, 1, 0);
+    Index* at = out + (Reverse ? n - 4 - i : i);
+    if constexpr (sizeof(Index) == 4)
+        std::memcpy(at, &moved, sizeof(moved));
+    else
+    {
+        const NarrowIndexLanes narrow = __builtin_convertvector(moved, NarrowIndexLanes);
+        std::memcpy(at, &narrow, sizeof(narrow));
+    }
+}
+
+// Appends the instance's n triangle indices (Source items from source), moved by add
+// (and cut to 16 bits for a narrow result), to out in order or reversed, widening low
+// and high to their range. Four indices a step on vectors, with two running ranges so
+// that a step does not wait on the one before; the unsigned order is the signed one of
+// the values with their top bit flipped, which the baseline vectors compare.
+template<bool Reverse, typename Source, typename Index>
+void MoveIndices(const uint8_t* source, size_t n, uint32_t add, Index* out, uint32_t& low, uint32_t& high)
+{
+    constexpr uint32_t kTopBit = 0x80000000u;
+    const IndexLanes step = {add, add, add, add};
+    const uint32_t keep = sizeof(Index) == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+    const IndexLanes kept = {keep, keep, keep, keep};
+    const IndexLanes top = {kTopBit, kTopBit, kTopBit, kTopBit};
+    SignedIndexLanes lows[2], highs[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        lows[k] = SignedIndexLanes{} + int32_t(low ^ kTopBit);
+        highs[k] = SignedIndexLanes{} + int32_t(high ^ kTopBit);
     }
     size_t i = 0;
-    for (; i + kGroup <= n; i += kGroup)
-        for (size_t k = 0; k < kGroup; ++k)
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 2; ++k)
         {
-            const Index moved = Index(read(i + k) + offset);
-            out[Reverse ? n - 1 - (i + k) : i + k] = moved;
-            lows[k] = std::min<uint32_t>(lows[k], moved);
-            highs[k] = std::max<uint32_t>(highs[k], moved);
+            const IndexLanes moved = (LoadIndexLanes<Source>(source + (i + 4 * k) * sizeof(Source)) + step) & kept;
+            StoreIndexLanes<Reverse>(moved, out, n, i + 4 * k);
+            const SignedIndexLanes ordered = SignedIndexLanes(moved ^ top);
+            lows[k] = ordered < lows[k] ? ordered : lows[k];
+            highs[k] = highs[k] < ordered ? ordered : highs[k];
+        }
+    uint32_t lowest = low, highest = high;
+    for (int k = 0; k < 2; ++k)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            lowest = std::min(lowest, uint32_t(lows[k][lane]) ^ kTopBit);
+            highest = std::max(highest, uint32_t(highs[k][lane]) ^ kTopBit);
         }
     for (; i < n; ++i)
     {
-        const Index moved = Index(read(i) + offset);
+        Source value;
+        std::memcpy(&value, source + i * sizeof(Source), sizeof(Source));
+        const Index moved = Index(uint32_t(value) + add);
         out[Reverse ? n - 1 - i : i] = moved;
-        lows[0] = std::min<uint32_t>(lows[0], moved);
-        highs[0] = std::max<uint32_t>(highs[0], moved);
+        lowest = std::min<uint32_t>(lowest, moved);
+        highest = std::max<uint32_t>(highest, moved);
     }
-    for (size_t k = 1; k < kGroup; ++k)
-    {
-        lows[0] = std::min(lows[0], lows[k]);
-        highs[0] = std::max(highs[0], highs[k]);
-    }
-    low = lows[0];
-    high = highs[0];
+    low = lowest;
+    high = highest;
 }
 
 // Flags the vertices below vertexCount that the written indices name; an index past
@@ -582,15 +628,17 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         bytes.resize_uninitialized((written + n) * indexSize, false);
         uint8_t* out = bytes.data() + written * indexSize;
         const uint32_t base = subMesh.baseVertex;
-        auto move = [&](auto read) {
+        // Converted triangles carry their base already; stored ones get it with the offset.
+        auto move = [&](auto sourceItem, const uint8_t* from, uint32_t add) {
+            using Source = decltype(sourceItem);
             auto to = [&](auto* indices) {
                 // The instance's own range first, which tells the marking whether its
                 // indices can pass the last vertex.
                 uint32_t low = UINT32_MAX, high = 0;
                 if (reverse)
-                    MoveIndices<true>(read, n, offset, indices, low, high);
+                    MoveIndices<true, Source>(from, n, add, indices, low, high);
                 else
-                    MoveIndices<false>(read, n, offset, indices, low, high);
+                    MoveIndices<false, Source>(from, n, add, indices, low, high);
                 lowest.back() = std::min(lowest.back(), low);
                 highest.back() = std::max(highest.back(), high);
                 if (mergeSubMeshes)
@@ -602,19 +650,11 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
                 to(reinterpret_cast<uint16_t*>(out));
         };
         if (sourceBytes == nullptr)
-            move([&](size_t i) { return triangles[i]; });
+            move(uint32_t(), reinterpret_cast<const uint8_t*>(triangles.data()), offset);
         else if (sourceIndexSize == 2)
-            move([&](size_t i) {
-                uint16_t value;
-                std::memcpy(&value, sourceBytes + 2 * i, 2);
-                return uint32_t(value) + base;
-            });
+            move(uint16_t(), sourceBytes, base + offset);
         else
-            move([&](size_t i) {
-                uint32_t value;
-                std::memcpy(&value, sourceBytes + 4 * i, 4);
-                return value + base;
-            });
+            move(uint32_t(), sourceBytes, base + offset);
         written += n;
         running += subMesh.vertexCount;
     }
