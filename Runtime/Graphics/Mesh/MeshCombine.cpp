@@ -233,28 +233,39 @@ LaneColumns ColumnsOf(const DirectionTransform& transform)
 }
 
 // A direction placed by its transform, normalised one component at a time where the
-// transform asks for it.
+// transform asks for it (Normalise says whether it does).
+template<bool Normalise>
 inline Lanes PlaceDirection(const DirectionTransform& transform, const LaneColumns& columns, const Lanes& direction)
 {
-    if (!transform.normalise)
+    if constexpr (!Normalise)
         return columns.Apply(direction);
     const Vector3f placed = transform.Apply(AsVector(direction));
     return Lanes{placed.x, placed.y, placed.z, 0.0f};
 }
 
+// A channel walked vertex by vertex: its next vertex's bytes a stride on.
+struct ChannelWalk
+{
+    uint8_t* at;
+    size_t stride;
+
+    explicit ChannelWalk(const StrideIterator& it, uint32_t first = 0) : at(it ? it.As<uint8_t>(first) : nullptr), stride(it.stride) {}
+    float* Floats() const { return reinterpret_cast<float*>(at); }
+    void Next() { at += stride; }
+};
+
 // Positions, normals and tangents of one instance in one pass over its vertices: each
 // vertex is read once, placed on lanes, written and taken into the box in vertex order,
 // as a recalculation takes it.
-template<bool UseMatrices, bool HasNormals, bool HasTangents>
-void PlaceDirections(const CombineInstance& instance, uint32_t count, const StrideIterator& sourcePositionsAt, const StrideIterator& sourceNormalsAt,
-                     const StrideIterator& sourceTangentsAt, const StrideIterator& positionsAt, const StrideIterator& normalsAt,
-                     const StrideIterator& tangentsAt, uint32_t at, PositionBox& bounds)
+template<bool UseMatrices, bool HasNormals, bool HasTangents, bool Normalise>
+void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const StrideIterator& sourcePositionsAt, const StrideIterator& sourceNormalsAt,
+                       const StrideIterator& sourceTangentsAt, const StrideIterator& positionsAt, const StrideIterator& normalsAt,
+                       const StrideIterator& tangentsAt, uint32_t at, PositionBox& bounds, const DirectionTransform& normalTransform,
+                       const DirectionTransform& tangentTransform)
 {
-    // Copies: the vertex stores cannot alias them, so their pointers stay in registers.
-    const StrideIterator sourcePositions = sourcePositionsAt, sourceNormals = sourceNormalsAt, sourceTangents = sourceTangentsAt;
-    const StrideIterator positions = positionsAt, normals = normalsAt, tangents = tangentsAt;
-    const DirectionTransform normalTransform = DirectionTransformOf(instance.transform, true);
-    const DirectionTransform tangentTransform = DirectionTransformOf(instance.transform, false);
+    // Walks of their own: the vertex stores cannot alias them, so they stay in registers.
+    ChannelWalk sourcePositions(sourcePositionsAt), sourceNormals(sourceNormalsAt), sourceTangents(sourceTangentsAt);
+    ChannelWalk positions(positionsAt, at), normals(normalsAt, at), tangents(tangentsAt, at);
     const LaneColumns transform = ColumnsOf(instance.transform);
     const LaneColumns normalColumns = ColumnsOf(normalTransform);
     const LaneColumns tangentColumns = ColumnsOf(tangentTransform);
@@ -264,36 +275,60 @@ void PlaceDirections(const CombineInstance& instance, uint32_t count, const Stri
     {
         // Each source mesh is read once, from far caches: its next bytes are asked for
         // early enough to arrive before they are needed.
-        __builtin_prefetch(sourcePositions.As<uint8_t>(v) + kPrefetchDistance);
+        __builtin_prefetch(sourcePositions.at + kPrefetchDistance);
         if constexpr (HasNormals)
-            __builtin_prefetch(sourceNormals.As<uint8_t>(v) + kPrefetchDistance);
-        Lanes p = LoadThree(sourcePositions.As<float>(v));
+            __builtin_prefetch(sourceNormals.at + kPrefetchDistance);
+        Lanes p = LoadThree(sourcePositions.Floats());
         if constexpr (UseMatrices)
             p = transform.Apply(p) + transform.c[3];
-        StoreThree(positions.As<float>(at + v), p);
+        StoreThree(positions.Floats(), p);
         box.Encapsulate(p);
         nan |= p != p;
+        sourcePositions.Next();
+        positions.Next();
         if constexpr (HasNormals)
         {
-            Lanes normal = LoadThree(sourceNormals.As<float>(v));
+            Lanes normal = LoadThree(sourceNormals.Floats());
             if constexpr (UseMatrices)
-                normal = PlaceDirection(normalTransform, normalColumns, normal);
-            StoreThree(normals.As<float>(at + v), normal);
+                normal = PlaceDirection<Normalise>(normalTransform, normalColumns, normal);
+            StoreThree(normals.Floats(), normal);
+            sourceNormals.Next();
+            normals.Next();
         }
         if constexpr (HasTangents)
         {
-            const float* t = sourceTangents.As<float>(v);
+            const float* t = sourceTangents.Floats();
             Lanes direction = LoadThree(t);
             if constexpr (UseMatrices)
-                direction = PlaceDirection(tangentTransform, tangentColumns, direction);
-            float* out = tangents.As<float>(at + v);
+                direction = PlaceDirection<Normalise>(tangentTransform, tangentColumns, direction);
+            float* out = tangents.Floats();
             StoreThree(out, direction);
             out[3] = t[3];
+            sourceTangents.Next();
+            tangents.Next();
         }
     }
     bounds.box = box.Box();
     // The unread lane may hold a NaN of its own (0 times an infinity).
     bounds.hasNaN |= (nan[0] | nan[1] | nan[2]) != 0;
+}
+
+// The placement with the transforms' normalising fixed: the normals' and the tangents'
+// both normalise or neither does.
+template<bool UseMatrices, bool HasNormals, bool HasTangents>
+void PlaceDirections(const CombineInstance& instance, uint32_t count, const StrideIterator& sourcePositions, const StrideIterator& sourceNormals,
+                     const StrideIterator& sourceTangents, const StrideIterator& positions, const StrideIterator& normals,
+                     const StrideIterator& tangents, uint32_t at, PositionBox& bounds)
+{
+    const DirectionTransform normalTransform = DirectionTransformOf(instance.transform, true);
+    const DirectionTransform tangentTransform = DirectionTransformOf(instance.transform, false);
+    Assert(normalTransform.normalise == tangentTransform.normalise);
+    if (UseMatrices && normalTransform.normalise)
+        PlaceDirectionsOf<UseMatrices, HasNormals, HasTangents, true>(instance, count, sourcePositions, sourceNormals, sourceTangents, positions,
+                                                                      normals, tangents, at, bounds, normalTransform, tangentTransform);
+    else
+        PlaceDirectionsOf<UseMatrices, HasNormals, HasTangents, false>(instance, count, sourcePositions, sourceNormals, sourceTangents, positions,
+                                                                       normals, tangents, at, bounds, normalTransform, tangentTransform);
 }
 
 using PlaceDirectionsFunction = void (*)(const CombineInstance&, uint32_t, const StrideIterator&, const StrideIterator&, const StrideIterator&,
