@@ -8,11 +8,16 @@
 //   (the render node queue of the 10k visible renderers, lights and probes copied)
 //   Plain/Snapshot: the same renderers' matrices, bounds, layers and materials copied
 //   into node records in one loop
+// Before the runs, one frame and one snapshot are checked against the plain loops once:
+// as many objects drawn as the plain loop lists, and one node per renderer with the
+// renderer's box and layer in the plain snapshot's order.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,10 +267,59 @@ void BM_PlainCullAndList(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
 BENCHMARK(BM_PlainCullAndList)->Name("Plain/CullAndList")->UseRealTime();
+void CheckAgainstThePlainLoops()
+{
+    CameraFrameFixture& f = Fixture();
+    Plane planes[6];
+    {
+        CullingParameters parameters;
+        f.camera->CalculateCullingParameters(parameters);
+        std::copy(parameters.cullingPlanes, parameters.cullingPlanes + 6, planes);
+    }
+    size_t plainVisible = 0;
+    for (int i = 0; i < kRendererCount; ++i)
+    {
+        const AABB box = RendererBox(i);
+        bool inside = true;
+        for (const Plane& plane : planes)
+        {
+            const Vector3f& n = plane.normal;
+            const float radius = std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+            inside = inside && Dot(n, box.m_Center) + plane.distance + radius >= 0.0f;
+        }
+        plainVisible += inside ? 1 : 0;
+    }
+    f.passes.drawn = 0;
+    CullAndRenderCamera(*f.camera, nullptr);
+    f.device.ClearCalls();
+    const size_t drawn = f.passes.drawn;
+
+    bool same = drawn == plainVisible;
+    size_t nodes = 0;
+    {
+        std::unique_ptr<CullResults> results = std::make_unique<CullResults>();
+        f.camera->Cull(*results);
+        const RenderNodeQueue& queue = results->GetOrCreateSharedRenderData().mainQueue;
+        nodes = queue.GetNodeCount();
+        same = same && nodes == size_t(kRendererCount);
+        for (size_t i = 0; same && i < nodes; ++i)
+        {
+            const RenderNode& node = queue.nodes[i];
+            const AABB box = RendererBox(int(i));
+            same = node.renderer == f.renderers[i].get() && node.worldAABB.m_Center == box.m_Center && node.worldAABB.m_Extent == box.m_Extent &&
+                   node.layer == f.renderers[i]->GetLayer();
+        }
+    }
+    std::printf("camera frame: %zu objects drawn, %zu listed by the plain loop; snapshot: %zu nodes; engine and plain loops %s\n", drawn, plainVisible,
+                nodes, same ? "agree" : "DIFFER");
+    if (!same)
+        std::exit(1);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    CheckAgainstThePlainLoops();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         for (const char* workers : {"0", "2"})
