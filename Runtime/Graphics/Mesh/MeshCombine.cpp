@@ -415,8 +415,13 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
             if (copied == dimension && !place)
             {
                 WithComponentCount(dimension, [&](auto components) {
+                    ChannelWalk from(source), to(out, at);
                     for (uint32_t v = 0; v < count; ++v)
-                        std::memcpy(out.As<float>(at + v), source.As<float>(v), components.value * sizeof(float));
+                    {
+                        std::memcpy(to.at, from.at, components.value * sizeof(float));
+                        from.Next();
+                        to.Next();
+                    }
                 });
                 continue;
             }
