@@ -513,20 +513,25 @@ struct EndOfFrameQueues
 EndOfFrameQueues* s_EndOfFrame = nullptr;
 SpinLock s_EndOfFrameCreation;
 
-EndOfFrameQueues& EndOfFrame()
+[[gnu::noinline]] EndOfFrameQueues& CreateEndOfFrame()
 {
-    if (__atomic_load_n(&s_EndOfFrame, __ATOMIC_ACQUIRE) == nullptr)
+    SpinLock::AutoLock lock(s_EndOfFrameCreation);
+    if (s_EndOfFrame == nullptr)
     {
-        SpinLock::AutoLock lock(s_EndOfFrameCreation);
-        if (s_EndOfFrame == nullptr)
-        {
-            EndOfFrameQueues* queues = NuvroNew<EndOfFrameQueues>(kMemThread);
-            queues->queues[0] = AtomicQueue::Create(kMemThread);
-            queues->queues[1] = AtomicQueue::Create(kMemThread);
-            __atomic_store_n(&s_EndOfFrame, queues, __ATOMIC_RELEASE);
-        }
+        EndOfFrameQueues* queues = NuvroNew<EndOfFrameQueues>(kMemThread);
+        queues->queues[0] = AtomicQueue::Create(kMemThread);
+        queues->queues[1] = AtomicQueue::Create(kMemThread);
+        __atomic_store_n(&s_EndOfFrame, queues, __ATOMIC_RELEASE);
     }
     return *s_EndOfFrame;
+}
+
+// The queues once made are reached without a call; every frame's trigger asks for them.
+inline EndOfFrameQueues& EndOfFrame()
+{
+    if (EndOfFrameQueues* queues = __atomic_load_n(&s_EndOfFrame, __ATOMIC_ACQUIRE)) [[likely]]
+        return *queues;
+    return CreateEndOfFrame();
 }
 } // namespace
 

@@ -446,11 +446,6 @@ bool PlayerSettings::GetAllowedAutorotation(int orientation) const
     }
 }
 
-PlayerSettings* GetPlayerSettings()
-{
-    return static_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettings));
-}
-
 void InitializePlayerSettingsClass()
 {
     static const char* const kRenamed[][2] = {

@@ -254,7 +254,10 @@ public:
 };
 
 // The player settings in manager slot 0; null before the global managers are loaded.
-PlayerSettings* GetPlayerSettings();
+inline PlayerSettings* GetPlayerSettings()
+{
+    return static_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettings));
+}
 
 // Registers the class (ID 129) with its class callbacks and installs the reader behind
 // GetActiveColorSpace.
