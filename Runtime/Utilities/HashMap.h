@@ -113,6 +113,21 @@ inline uint32_t WindowMatches(const ControlBytes& window, uint8_t value)
 }
 #endif
 
+// Mask, in window bit order, of the first six probe slots whose byte is the value.
+inline uint32_t ProbeWindowMatches(const uint8_t* control, uint8_t value)
+{
+#if defined(__SSE2__)
+    ControlBytes window;
+    std::memcpy(&window, control, sizeof(window));
+    return WindowMatches(window, value) & kWindowProbes;
+#else
+    uint32_t matches = 0;
+    for (uint32_t offset = 0, step = 1; offset < kControlWindow; offset += step, ++step)
+        matches |= uint32_t(control[offset] == value) << offset;
+    return matches;
+#endif
+}
+
 // Masks, in window bit order, of the first six probe slots whose byte is the tag, is empty
 // or is deleted.
 struct ProbeMasks
@@ -124,21 +139,7 @@ struct ProbeMasks
 
 inline ProbeMasks ProbeWindow(const uint8_t* control, uint8_t tag)
 {
-#if defined(__SSE2__)
-    ControlBytes window;
-    std::memcpy(&window, control, sizeof(window));
-    return {WindowMatches(window, tag) & kWindowProbes, WindowMatches(window, kEmptyControl) & kWindowProbes,
-            WindowMatches(window, kDeletedControl) & kWindowProbes};
-#else
-    ProbeMasks masks{0, 0, 0};
-    for (uint32_t offset = 0, step = 1; offset < kControlWindow; offset += step, ++step)
-    {
-        masks.matches |= uint32_t(control[offset] == tag) << offset;
-        masks.empties |= uint32_t(control[offset] == kEmptyControl) << offset;
-        masks.deleted |= uint32_t(control[offset] == kDeletedControl) << offset;
-    }
-    return masks;
-#endif
+    return {ProbeWindowMatches(control, tag), ProbeWindowMatches(control, kEmptyControl), ProbeWindowMatches(control, kDeletedControl)};
 }
 
 // Bit i is set when slot i of the kControlWindow slots from `control` is live.
@@ -461,18 +462,19 @@ private:
         // right, but lookups in no fixed order mispredict it for every key further along.
         __builtin_prefetch(m_Entries + start, 0, 3);
         // The first six probes at once; a live key never lies past an empty slot of its
-        // chain, so an empty slot among them ends the search.
-        const ProbeMasks window = ProbeWindow(m_Control + start, ControlTag(hash));
-        if (window.matches != 0)
+        // chain, so an empty slot among them ends the search. The empty slots are looked for
+        // only when no byte matches, so that a hit does not pay for their comparison.
+        const uint32_t matches = ProbeWindowMatches(m_Control + start, ControlTag(hash));
+        if (matches != 0)
         {
             // Seven bits of hash leave another key's byte matching one time in 128, so the
             // first match is the key's slot almost always.
-            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(window.matches))) & m_BucketMask;
+            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
             if (__builtin_expect(Matches(m_Entries[bucket], hash & kHashMask, key), 1))
                 return bucket;
-            return FindFurther(key, hash, start, window.matches & (window.matches - 1));
+            return FindFurther(key, hash, start, matches & (matches - 1));
         }
-        if (window.empties != 0)
+        if (ProbeWindowMatches(m_Control + start, kEmptyControl) != 0)
             return kNoBucket;
         return FindFurther(key, hash, start, 0);
     }
