@@ -120,7 +120,8 @@ public:
     T Read()
     {
         T value = m_Cache.ReadValue<T>();
-        if (m_Options & kSwapEndianess)
+        // Swapped streams are the rare ones: the plain path is laid out straight through.
+        if (__builtin_expect((m_Options & kSwapEndianess) != 0, 0))
             value = transfer_detail::ByteSwap(value);
         return value;
     }
