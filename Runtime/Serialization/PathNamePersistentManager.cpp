@@ -530,6 +530,11 @@ void PathNamePersistentManager::AttachScriptToWaitingHosts(int32_t scriptID, Obj
 Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
+    return GetOrProducePendingObjectLocked(file, id, instanceID, requestLoad);
+}
+
+Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
+{
     auto found = m_Pending.find(instanceID);
     if (found != m_Pending.end())
     {
@@ -559,29 +564,36 @@ Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const P
     Object* object = GetOrProducePendingObject(*file, id, instanceID, true);
     if (object == nullptr)
         return nullptr;
-
-    const TypeTree* storedTree = nullptr;
-    bool checkedRead = false;
-    const int32_t savedLoadingFile = m_LoadingFile;
-    m_LoadingFile = id.fileIndex;
-    const bool inBounds = file->ReadObject(id.pathID, kLoadModePersistentManager, persistent, &storedTree, &checkedRead, *object);
-    m_LoadingFile = savedLoadingFile;
-
+    PendingRead read{object, instanceID};
+    ReadPendingObject(*file, id, persistent, read);
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
-        NoteReadBounds(instanceID, inBounds);
-        object->ApplyQualitySettings();
-        auto found = m_Pending.find(instanceID);
-        if (found != m_Pending.end())
-        {
-            found->second.storedTree = storedTree;
-            found->second.readWithTypeTree = checkedRead ? 1 : 0;
-            found->second.completed = 1;
-        }
+        CompletePendingObjectLocked(read);
     }
     if (IsScriptObject(object))
         AttachScriptToWaitingHosts(instanceID, object);
     return object;
+}
+
+void PathNamePersistentManager::ReadPendingObject(SerializedFile& file, const PersistentObjectID& id, bool persistent, PendingRead& read)
+{
+    const int32_t savedLoadingFile = m_LoadingFile;
+    m_LoadingFile = id.fileIndex;
+    read.inBounds = file.ReadObject(id.pathID, kLoadModePersistentManager, persistent, &read.storedTree, &read.checkedRead, *read.object);
+    m_LoadingFile = savedLoadingFile;
+}
+
+void PathNamePersistentManager::CompletePendingObjectLocked(const PendingRead& read)
+{
+    NoteReadBounds(read.instanceID, read.inBounds);
+    read.object->ApplyQualitySettings();
+    auto found = m_Pending.find(read.instanceID);
+    if (found != m_Pending.end())
+    {
+        found->second.storedTree = read.storedTree;
+        found->second.readWithTypeTree = read.checkedRead ? 1 : 0;
+        found->second.completed = 1;
+    }
 }
 
 Object* PathNamePersistentManager::LoadObjectNoIntegrate(int32_t instanceID, int lockFlags)
@@ -878,11 +890,45 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         };
         std::stable_partition(readOrder.begin(), readOrder.end(), isScriptAsset);
     }
-    for (const int i : readOrder)
+    // Each object is read as LoadPendingObject reads it, except that its read is completed
+    // under the same hold of the integration mutex that produces the next object: one
+    // round trip of the mutex an object instead of two. A script asset is completed on its
+    // own, so that the hosts waiting for it have it before the next object is produced;
+    // each object's progress step comes before the next object is read.
+    PendingRead previous{};
+    bool previousRead = false;
+    Object* previousObject = nullptr;
+    for (size_t k = 0; k <= readOrder.size(); ++k)
     {
-        Object* object = instanceIDs[i] != 0 ? LoadPendingObject(instanceIDs[i], PersistentObjectID{fileIndex, pathIDs[i]}, file, !preallocated) : nullptr;
-        if (progress != nullptr)
-            progress->Step(object);
+        const int i = k < readOrder.size() ? readOrder[k] : -1;
+        const bool produce = i >= 0 && instanceIDs[i] != 0;
+        if (previousRead && IsScriptObject(previous.object))
+        {
+            {
+                Mutex::AutoLock integration(m_IntegrationMutex);
+                CompletePendingObjectLocked(previous);
+            }
+            AttachScriptToWaitingHosts(previous.instanceID, previous.object);
+            previousRead = false;
+        }
+        Object* object = nullptr;
+        if (previousRead || produce)
+        {
+            Mutex::AutoLock integration(m_IntegrationMutex);
+            if (previousRead)
+                CompletePendingObjectLocked(previous);
+            if (produce)
+                object = GetOrProducePendingObjectLocked(*file, PersistentObjectID{fileIndex, pathIDs[i]}, instanceIDs[i], true);
+        }
+        if (k > 0 && progress != nullptr)
+            progress->Step(previousObject);
+        previousRead = object != nullptr;
+        previousObject = object;
+        if (object != nullptr)
+        {
+            previous = PendingRead{object, instanceIDs[i]};
+            ReadPendingObject(*file, PersistentObjectID{fileIndex, pathIDs[i]}, !preallocated, previous);
+        }
     }
     LoadRemainingPendingObjects(kPersistentHoldsMainMutex);
     if (preallocated)

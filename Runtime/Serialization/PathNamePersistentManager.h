@@ -228,6 +228,21 @@ private:
     // Gives the hosts produced before the script asset was read their script.
     void AttachScriptToWaitingHosts(int32_t scriptID, Object* script);
     Object* GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
+    // Under the integration mutex.
+    Object* GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
+    // One pending object's read, from its bytes to its entry marked completed.
+    struct PendingRead
+    {
+        Object* object = nullptr;
+        int32_t instanceID = 0;
+        const TypeTree* storedTree = nullptr;
+        bool checkedRead = false;
+        bool inBounds = true;
+    };
+    // The caller holds the main mutex, not the integration mutex.
+    void ReadPendingObject(SerializedFile& file, const PersistentObjectID& id, bool persistent, PendingRead& read);
+    // Under the integration mutex.
+    void CompletePendingObjectLocked(const PendingRead& read);
     // The caller holds the main mutex (every load path takes it first, and once per
     // object it cost as much as the object's read).
     Object* LoadPendingObject(int32_t instanceID, const PersistentObjectID& id, SerializedFile* file, bool persistent);

@@ -455,6 +455,36 @@ TEST_F(PersistentManagerTest, BatchProgressCountsEveryEntryAndCallsBackForReadOb
     EXPECT_FLOAT_EQ(reported, 1.0f);
 }
 
+TEST_F(PersistentManagerTest, AWholeFileLoadStepsOnceAnEntryInOrderEachReadObjectAlreadyCompleted)
+{
+    const std::string level = WriteFile("level", {{1, 10}, {2, 20}, {3, 30}, {4, 40}});
+    // Object 2 is already pending and read, so the file's load leaves it out.
+    ASSERT_NE(m_Manager->LoadObjectNoIntegrate(IDOf(level, 2), kPersistentLockNone), nullptr);
+    struct Seen
+    {
+        PathNamePersistentManager* manager;
+        std::vector<int32_t> values;
+        std::vector<bool> completed;
+    } seen{m_Manager, {}, {}};
+    LoadProgress progress;
+    progress.callbacks.push_back({[](Object* object, void* user) {
+                                      Seen& into = *static_cast<Seen*>(user);
+                                      into.values.push_back(static_cast<TestAsset*>(object)->value);
+                                      into.completed.push_back(into.manager->GetCompletedPendingObject(object->GetInstanceID()) == object);
+                                  },
+                                  &seen});
+    ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, 0, &progress, kPersistentLockNone));
+    EXPECT_FLOAT_EQ(progress.total, 4.0f);
+    EXPECT_FLOAT_EQ(progress.done, 4.0f);
+    EXPECT_EQ(seen.values, (std::vector<int32_t>{10, 30, 40}));
+    EXPECT_EQ(seen.completed, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(m_Manager->GetPendingObjectCount(), 4u);
+    m_Manager->IntegrateAllPendingObjects();
+    for (int64_t pathID : {1, 2, 3, 4})
+        ASSERT_NE(Registered(IDOf(level, pathID)), nullptr) << pathID;
+    EXPECT_EQ(Registered(IDOf(level, 3))->value, 30);
+}
+
 TEST_F(PersistentManagerTest, DestroyedObjectsAreNotLoadedAgainUntilTheirFileIsForgotten)
 {
     const std::string level = WriteFile("level", {{1, 10}, {2, 20}});
