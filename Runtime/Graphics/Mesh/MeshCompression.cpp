@@ -533,9 +533,11 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
             const bool unpacked = UnpackInts(compressed.m_NormalSigns, signs, first, n);
             Assert(unpacked);
             CompleteUnitVectors(compressed.m_Normals, first, n, signs, 1, directions);
-            for (uint32_t j = 0; j < n; ++j)
+            // A stride on per vertex, rather than each vertex's address multiplied out.
+            uint8_t* at = normals.As<uint8_t>(first);
+            for (uint32_t j = 0; j < n; ++j, at += normals.stride)
             {
-                float* normal = normals.As<float>(first + j);
+                float* normal = reinterpret_cast<float*>(at);
                 normal[0] = directions.x[j];
                 normal[1] = directions.y[j];
                 normal[2] = directions.z[j];
@@ -546,9 +548,10 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
             const bool unpacked = UnpackInts(compressed.m_TangentSigns, signs, 2 * uint64_t(first), 2 * uint64_t(n));
             Assert(unpacked);
             CompleteUnitVectors(compressed.m_Tangents, first, n, signs, 2, directions);
-            for (uint32_t j = 0; j < n; ++j)
+            uint8_t* at = tangents.As<uint8_t>(first);
+            for (uint32_t j = 0; j < n; ++j, at += tangents.stride)
             {
-                float* tangent = tangents.As<float>(first + j);
+                float* tangent = reinterpret_cast<float*>(at);
                 tangent[0] = directions.x[j];
                 tangent[1] = directions.y[j];
                 tangent[2] = directions.z[j];
