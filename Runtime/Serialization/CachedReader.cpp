@@ -183,8 +183,9 @@ void BlockCacheReader::Align()
         SetPosition((GetPosition() + 3) & ~uint64_t(3));
         return;
     }
-    const uint32_t offset = static_cast<uint32_t>(m_Current - m_Begin);
-    m_Current = m_Begin + ((offset + 3u) & ~3u);
+    // A block over a caller's bytes can be larger than 32 bits can count.
+    const uint64_t offset = static_cast<uint64_t>(m_Current - m_Begin);
+    m_Current = m_Begin + ((offset + 3u) & ~uint64_t(3));
 }
 
 uint64_t BlockCacheReader::End()

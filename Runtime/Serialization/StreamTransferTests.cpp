@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
@@ -144,4 +147,27 @@ TEST(StreamTransfer, CallerBytesAreReadValueByValueToTheirEnd)
         EXPECT_EQ(2, capture.Count("[Position out of bounds!]"));
         EXPECT_EQ(601u, reader.End());
     }
+}
+
+TEST(StreamTransfer, AligningPastFourGigabytesOfCallerBytesKeepsThePosition)
+{
+    // The caller's bytes are one block, so an offset inside it can pass 32 bits. Only the
+    // pages written below are ever backed.
+    const size_t size = (size_t(1) << 32) + 4096;
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
+        GTEST_SKIP() << "no room for the address range";
+    uint8_t* bytes = static_cast<uint8_t*>(mapped);
+    const uint32_t early = 0x11111111u, late = 0xA1B2C3D4u;
+    std::memcpy(bytes + 4, &early, 4);
+    std::memcpy(bytes + (size_t(1) << 32) + 4, &late, 4);
+    {
+        StreamReadTransfer reader(bytes, size, 0);
+        reader.Skip((uint64_t(1) << 32) + 1);
+        reader.Align();
+        EXPECT_EQ((size_t(1) << 32) + 4, reader.GetPosition());
+        EXPECT_EQ(late, reader.Read<uint32_t>());
+        EXPECT_FALSE(reader.HasFailed());
+    }
+    munmap(mapped, size);
 }
