@@ -1,5 +1,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 
+#include <algorithm>
+
 #include "Runtime/Camera/OcclusionKitGlue.h"
 
 #include <cmath>
@@ -181,7 +183,8 @@ void CullNodeRangeByMasks(const CullingParameters& parameters, const SceneNode* 
 void FrustumCullIndexList(const CullingParameters& parameters, const AABB* bounds, IndexList& list)
 {
     PlaneBlock blocks[(kMaxCullingPlanes + 3) / 4];
-    const int planeCount = PrepareOptimizedPlanes(parameters.cullingPlanes, parameters.cullingPlaneCount, blocks);
+    // The parameters hold at most kMaxCullingPlanes planes, whatever count they carry.
+    const int planeCount = PrepareOptimizedPlanes(parameters.cullingPlanes, std::min(parameters.cullingPlaneCount, kMaxCullingPlanes), blocks);
     list.count = KeepIndicesInsidePlaneBlocks(list.indices, list.count, bounds, blocks, planeCount);
 }
 

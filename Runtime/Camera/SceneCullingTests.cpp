@@ -185,6 +185,28 @@ TEST(SceneCulling, CullNodeRangeByPlanesMatchesTheScalarRulesForEveryPlaneCountA
         }
 }
 
+// A count above the planes the parameters hold culls by the planes they hold and reads or
+// writes nothing past them.
+TEST(SceneCulling, AnIndexListCulledByMorePlanesThanTheParametersHoldUsesTheirPlanes)
+{
+    CullingParameters p = MakeBoxCullingParameters();
+    for (int i = p.cullingPlaneCount; i < kMaxCullingPlanes; ++i)
+        p.cullingPlanes[i] = p.cullingPlanes[0];
+    const std::vector<AABB> bounds = {UnitBoxAt(0, 0, -5), UnitBoxAt(0, 0, 2), UnitBoxAt(20, 0, -5), UnitBoxAt(0, 0, -6)};
+    std::vector<std::vector<int32_t>> kept;
+    for (int count : {kMaxCullingPlanes, kMaxCullingPlanes + 2, 1000})
+    {
+        p.cullingPlaneCount = count;
+        int32_t storage[4] = {0, 1, 2, 3};
+        IndexList list(storage, 4);
+        FrustumCullIndexList(p, bounds.data(), list);
+        kept.push_back(ListContents(list));
+    }
+    EXPECT_EQ(kept[0], (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(kept[1], kept[0]);
+    EXPECT_EQ(kept[2], kept[0]);
+}
+
 TEST(SceneCulling, LayerCullDistancesByMode)
 {
     CullingParameters p = MakeBoxCullingParameters();
