@@ -1,9 +1,10 @@
 #pragma once
 // Float maximum and minimum for clamps whose bound is never NaN.
 //
-// They give std::fmax's and std::fmin's exact results in that case: ordered operands take
-// the processor's max and min (a tie such as -0 and +0 gives the second operand, as the C
-// library does on this target) and a NaN first operand yields the second. They are inline
+// They give std::fmax's and std::fmin's results in that case: ordered operands take the
+// larger or smaller, a NaN first operand yields the bound, and of two zeros the bound comes
+// back (the standard leaves that open; the C library the engine links does the same, while
+// a compiler folding the library call may not). They are inline
 // where the library's are calls, which spill every float register in a loop that clamps
 // often.
 

@@ -28,6 +28,14 @@ TEST(FloatMinMax, TheResultsAreTheLibrarysWhereverTheBoundIsANumber)
     {
         for (float x : values)
         {
+            if (x == 0.0f && bound == 0.0f)
+            {
+                // Of two zeros the standard lets either come back; these give the bound,
+                // as the C library the engine links does.
+                EXPECT_EQ(MinMaxBits(bound), MinMaxBits(MaxFloat(x, bound))) << x << " " << bound;
+                EXPECT_EQ(MinMaxBits(bound), MinMaxBits(MinFloat(x, bound))) << x << " " << bound;
+                continue;
+            }
             EXPECT_EQ(MinMaxBits(std::fmax(x, bound)), MinMaxBits(MaxFloat(x, bound))) << x << " " << bound;
             EXPECT_EQ(MinMaxBits(std::fmin(x, bound)), MinMaxBits(MinFloat(x, bound))) << x << " " << bound;
         }

@@ -135,6 +135,13 @@ protected:
     }
     RenderLoopContext& MakeContext(const std::vector<NodeSpec>& specs, std::vector<int32_t> callbackQueues = {})
     {
+        // A context made before lets its entries' references go first, while the array this
+        // one refills still names its own materials.
+        if (slot != nullptr)
+        {
+            slot->Release();
+            slot = nullptr;
+        }
         SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
         const size_t total = specs.size() + callbackQueues.size();
         data->mainQueue.nodes.resize(total);
