@@ -85,11 +85,6 @@ void ResetInstanceIDCounterForTests()
     s_InstanceIDCounter = kInstanceIDCounterStart;
 }
 
-bool IsPlayModeActive()
-{
-    return true;
-}
-
 uint32_t GetExecutionRestrictions()
 {
     return s_ExecutionRestrictions.load();

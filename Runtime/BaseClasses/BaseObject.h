@@ -196,7 +196,8 @@ bool IsObjectModelInitialized();
 // Numbered IDs start again at -12 (tests only).
 void ResetInstanceIDCounterForTests();
 
-bool IsPlayModeActive();
+// The player is always in play mode.
+inline bool IsPlayModeActive() { return true; }
 uint32_t GetExecutionRestrictions();
 uint32_t SetExecutionRestrictions(uint32_t restrictions);
 

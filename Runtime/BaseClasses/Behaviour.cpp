@@ -248,7 +248,7 @@ void UpdateManager::Update()
 
 namespace
 {
-BehaviourManager* s_BehaviourManager = nullptr;
+using behaviour_manager_detail::s_BehaviourManager;
 FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
 LateBehaviourManager* s_LateBehaviourManager = nullptr;
 UpdateManager* s_UpdateManager = nullptr;
@@ -258,7 +258,6 @@ BehaviourManager& GetBehaviourManager() { return *s_BehaviourManager; }
 FixedBehaviourManager& GetFixedBehaviourManager() { return *s_FixedBehaviourManager; }
 LateBehaviourManager& GetLateBehaviourManager() { return *s_LateBehaviourManager; }
 UpdateManager& GetUpdateManager() { return *s_UpdateManager; }
-bool AreBehaviourManagersCreated() { return s_BehaviourManager != nullptr; }
 
 void CreateBehaviourManagers()
 {

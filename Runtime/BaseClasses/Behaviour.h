@@ -165,7 +165,12 @@ LateBehaviourManager& GetLateBehaviourManager();
 UpdateManager& GetUpdateManager();
 void CreateBehaviourManagers();
 void DestroyBehaviourManagers();
-bool AreBehaviourManagersCreated();
+// Read in place: the frame's update callbacks ask first.
+namespace behaviour_manager_detail
+{
+inline constinit BehaviourManager* s_BehaviourManager = nullptr;
+}
+inline bool AreBehaviourManagersCreated() { return behaviour_manager_detail::s_BehaviourManager != nullptr; }
 
 // Execution order of the engine's own behaviour classes.
 inline constexpr int kEngineBehaviourExecutionOrder = -1;

@@ -15,10 +15,11 @@ struct NativeMessageQueue
 {
     Mutex mutex;
     std::vector<QueuedNativeMessage> messages;
-    // The size of `messages`, written under the lock, so that a frame with nothing
-    // waiting does not take it.
-    std::atomic<size_t> waiting{0};
 };
+
+// The size of the queue's messages, written under its lock, so that a frame with
+// nothing waiting neither takes the lock nor reaches the queue.
+constinit std::atomic<size_t> s_Waiting{0};
 
 // Created on first use; function-local initialisation is safe when the first sends
 // come from several threads at once.
@@ -68,10 +69,13 @@ extern "C" void NuvroSendMessage(const char* gameObjectName, const char* methodN
     NativeMessageQueue& queue = GetQueue();
     Mutex::AutoLock lock(queue.mutex);
     queue.messages.push_back(std::move(queued));
-    queue.waiting.store(queue.messages.size(), std::memory_order_release);
+    s_Waiting.store(queue.messages.size(), std::memory_order_release);
 }
 
-void ProcessNativeMessages()
+namespace
+{
+// Out of line, so that the frame's check for waiting messages stays a load and a return.
+[[gnu::noinline]] void DeliverWaitingMessages()
 {
     NativeMessageQueue& queue = GetQueue();
     // The lock is held only to take the waiting messages out, never while scripts
@@ -81,7 +85,7 @@ void ProcessNativeMessages()
     // would had it come a moment later.
     for (;;)
     {
-        if (queue.waiting.load(std::memory_order_acquire) == 0)
+        if (s_Waiting.load(std::memory_order_acquire) == 0)
             return;
         std::vector<QueuedNativeMessage> batch;
         {
@@ -89,11 +93,18 @@ void ProcessNativeMessages()
             if (queue.messages.empty())
                 return;
             batch.swap(queue.messages);
-            queue.waiting.store(0, std::memory_order_relaxed);
+            s_Waiting.store(0, std::memory_order_relaxed);
         }
         for (const QueuedNativeMessage& message : batch)
             Deliver(message);
     }
+}
+} // namespace
+
+void ProcessNativeMessages()
+{
+    if (s_Waiting.load(std::memory_order_acquire) != 0)
+        DeliverWaitingMessages();
 }
 
 void RegisterNativeMessageCallbacks()
@@ -121,5 +132,5 @@ void ClearNativeMessageQueue()
     NativeMessageQueue& queue = GetQueue();
     Mutex::AutoLock lock(queue.mutex);
     queue.messages.clear();
-    queue.waiting.store(0, std::memory_order_relaxed);
+    s_Waiting.store(0, std::memory_order_relaxed);
 }

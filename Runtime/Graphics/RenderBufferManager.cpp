@@ -28,7 +28,7 @@ constexpr uint32_t kPoolKeySeed = 0x8f37154bu;
 constexpr uint32_t kComputeBufferUsageMask = 0x1f0;
 constexpr uint32_t kTempTextureHideFlags = 61;
 
-RenderBufferManager* s_RenderBufferManager = nullptr;
+using render_buffer_manager_detail::s_RenderBufferManager;
 
 template<typename Entry>
 void Unlink(Entry* entry)
@@ -103,7 +103,6 @@ bool RenderTextureDescEqual::operator()(const RenderTextureDesc& a, const Render
 
 uint32_t RenderBufferManager::BufferKeyHash::operator()(const BufferKey& key) const { return XXH32(&key, sizeof(key), kPoolKeySeed); }
 
-RenderBufferManager* GetRenderBufferManager() { return s_RenderBufferManager; }
 void SetRenderBufferManager(RenderBufferManager* manager) { s_RenderBufferManager = manager; }
 int GetRenderBufferStereoMode() { return s_RenderBufferManager != nullptr ? s_RenderBufferManager->GetStereoMode() : 0; }
 

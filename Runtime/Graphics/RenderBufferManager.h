@@ -150,7 +150,12 @@ private:
     int m_StereoMode = 0;
 };
 
-RenderBufferManager* GetRenderBufferManager();
+namespace render_buffer_manager_detail
+{
+inline constinit RenderBufferManager* s_RenderBufferManager = nullptr;
+}
+// Read in place: the end of every frame asks for it.
+inline RenderBufferManager* GetRenderBufferManager() { return render_buffer_manager_detail::s_RenderBufferManager; }
 void SetRenderBufferManager(RenderBufferManager* manager);
 // The stereo mode of the installed pool, 0 without one.
 int GetRenderBufferStereoMode();

@@ -65,3 +65,8 @@ GUIEventManager& GetGUIEventManager()
 {
     return *s_GUIEventManager;
 }
+
+void ClearGUIEventsOfFrame()
+{
+    s_GUIEventManager->ClearEvents();
+}

@@ -43,3 +43,5 @@ private:
 };
 
 GUIEventManager& GetGUIEventManager();
+// The end-of-frame clearing, a player-loop callback.
+void ClearGUIEventsOfFrame();

@@ -230,11 +230,6 @@ double TimeManager::GetRealtimeSinceStartup() const
     return Now() - m_RealZeroTime;
 }
 
-TimeManager* GetTimeManagerPtr()
-{
-    return static_cast<TimeManager*>(GetManagerFromContext(kTimeManager));
-}
-
 TimeManager& GetTimeManager()
 {
     return *GetTimeManagerPtr();

@@ -103,6 +103,6 @@ private:
 };
 
 // Manager slot 7; null while no time manager exists.
-TimeManager* GetTimeManagerPtr();
+inline TimeManager* GetTimeManagerPtr() { return static_cast<TimeManager*>(GetManagerFromContext(kTimeManager)); }
 TimeManager& GetTimeManager();
 void RegisterTimeManagerClass();

@@ -8,7 +8,7 @@
 
 namespace
 {
-ScreenManager* s_ScreenManager = nullptr;
+using screen_manager_detail::s_ScreenManager;
 
 // Hidden from the hierarchy and the inspector, never saved, not unloaded.
 constexpr uint32_t kLowerResBlitTextureHideFlags = 61;
@@ -163,11 +163,6 @@ void ScreenManager::DestroyLowerResBlitTexture()
     if (Object* texture = Object::IDToPointer(m_LowerResBlitTextureID))
         Object::DestroyPersistentAware(texture);
     m_LowerResBlitTextureID = 0;
-}
-
-ScreenManager* GetScreenManagerPtr()
-{
-    return s_ScreenManager;
 }
 
 ScreenManager& GetScreenManager()

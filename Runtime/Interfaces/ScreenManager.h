@@ -148,6 +148,11 @@ protected:
 };
 
 // Null until the platform installs its screen manager; the installer keeps ownership.
-ScreenManager* GetScreenManagerPtr();
+namespace screen_manager_detail
+{
+inline constinit ScreenManager* s_ScreenManager = nullptr;
+}
+// Read in place: several frame callbacks ask for it.
+inline ScreenManager* GetScreenManagerPtr() { return screen_manager_detail::s_ScreenManager; }
 ScreenManager& GetScreenManager();
 void SetScreenManager(ScreenManager* manager);

@@ -25,7 +25,7 @@ namespace
 constexpr size_t kStaticArenaSize = 96 * 1024;
 alignas(64) char s_StaticArena[kStaticArenaSize];
 size_t s_StaticArenaUsed = 0;
-MemoryManager* s_MemoryManager = nullptr;
+using memory_manager_detail::s_MemoryManager;
 
 void* StaticArenaAllocate(size_t size, size_t alignment)
 {
@@ -108,7 +108,7 @@ MemoryManager::MemoryManager()
     m_MainThread = static_cast<unsigned long>(pthread_self());
 }
 
-MemoryManager& GetMemoryManager()
+MemoryManager& memory_manager_detail::CreateMemoryManager()
 {
     // Unguarded: the first allocation happens during single-threaded start-up.
     if (s_MemoryManager == nullptr)

@@ -168,7 +168,18 @@ private:
     unsigned long m_MainThread = 0;
 };
 
-MemoryManager& GetMemoryManager();
+// Read in place once made: allocations and every frame ask for it.
+namespace memory_manager_detail
+{
+inline constinit MemoryManager* s_MemoryManager = nullptr;
+MemoryManager& CreateMemoryManager();
+} // namespace memory_manager_detail
+inline MemoryManager& GetMemoryManager()
+{
+    if (MemoryManager* manager = memory_manager_detail::s_MemoryManager)
+        return *manager;
+    return memory_manager_detail::CreateMemoryManager();
+}
 
 inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
 {

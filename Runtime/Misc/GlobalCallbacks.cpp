@@ -25,7 +25,7 @@ void ForwardLogToListeners(const LogRecord& record, LogType type, bool isMainThr
     GetGlobalCallbacks().logMessage.Invoke(record, type, isMainThread);
 }
 
-GlobalCallbacks& CreateGlobalCallbacks()
+GlobalCallbacks& MakeGlobalCallbacks()
 {
     static GlobalCallbacks s_Callbacks;
     // Records logged with forwardToListeners reach the log callback list from now on.
@@ -34,10 +34,13 @@ GlobalCallbacks& CreateGlobalCallbacks()
 }
 } // namespace
 
-GlobalCallbacks& GetGlobalCallbacks()
+GlobalCallbacks& global_callbacks_detail::CreateGlobalCallbacks()
 {
-    static GlobalCallbacks& s_Callbacks = CreateGlobalCallbacks();
-    return s_Callbacks;
+    // The function-local initialisation lets one thread make the lists when several ask
+    // first at once; the pointer is published after it.
+    static GlobalCallbacks& s_Made = MakeGlobalCallbacks();
+    s_Callbacks.store(&s_Made, std::memory_order_release);
+    return s_Made;
 }
 
 ModuleCallbackRegistry& GetModuleCallbackRegistry()

@@ -3,6 +3,7 @@
 // 14 lists of the renderer types form one array. ModuleCallbackRegistry holds the
 // lists of module start-up and shut-down and the list of module descriptors.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,7 +82,19 @@ struct GlobalCallbacks
 };
 
 // Constructed on first use, before any module registers.
-GlobalCallbacks& GetGlobalCallbacks();
+// Made on first use from any thread; read in place after that, as every frame and
+// every log record reach it.
+namespace global_callbacks_detail
+{
+inline constinit std::atomic<GlobalCallbacks*> s_Callbacks{nullptr};
+GlobalCallbacks& CreateGlobalCallbacks();
+} // namespace global_callbacks_detail
+inline GlobalCallbacks& GetGlobalCallbacks()
+{
+    if (GlobalCallbacks* callbacks = global_callbacks_detail::s_Callbacks.load(std::memory_order_acquire))
+        return *callbacks;
+    return global_callbacks_detail::CreateGlobalCallbacks();
+}
 
 struct ModuleDescriptor
 {

@@ -12,7 +12,7 @@ namespace
 {
 BootConfig::Parameter<int> s_PreloadThreadStackSize("preload-manager-thread-stack-size", 0);
 PreloadManagerHooks s_PreloadHooks;
-PreloadManager* s_PreloadManager = nullptr;
+using preload_manager_detail::s_PreloadManager;
 
 void SleepFor(double seconds)
 {
@@ -301,7 +301,7 @@ void PreloadManager::Stop()
     }
 }
 
-PreloadManager& GetPreloadManager()
+PreloadManager& preload_manager_detail::CreatePreloadManager()
 {
     if (s_PreloadManager == nullptr)
         s_PreloadManager = NuvroNew<PreloadManager>(kMemManager);

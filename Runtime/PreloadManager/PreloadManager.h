@@ -151,8 +151,19 @@ private:
     void* m_ScriptDomain = nullptr;
 };
 
-// Created on first use (main thread); the thread starts once there is work.
-PreloadManager& GetPreloadManager();
+// Created on first use (main thread); the thread starts once there is work. Read in
+// place once made: every frame asks for it.
+namespace preload_manager_detail
+{
+inline constinit PreloadManager* s_PreloadManager = nullptr;
+PreloadManager& CreatePreloadManager();
+} // namespace preload_manager_detail
+inline PreloadManager& GetPreloadManager()
+{
+    if (PreloadManager* manager = preload_manager_detail::s_PreloadManager)
+        return *manager;
+    return preload_manager_detail::CreatePreloadManager();
+}
 bool HasPreloadManager();
 // Nothing when no manager exists.
 void StopPreloadManager();

@@ -194,11 +194,6 @@ void UpdateResolution()
         screen->UpdateResolution();
 }
 
-void ClearGUIEvents()
-{
-    GetGUIEventManager().ClearEvents();
-}
-
 struct PlayerSystem
 {
     PlayerLoopSystem system;
@@ -216,7 +211,7 @@ const PlayerSystem kPlayerSystems[] = {
     {kPlayerLoopPostLateUpdatePresentAfterDraw, &PresentAfterDraw},
     {kPlayerLoopPostLateUpdatePlayerSendFramePostPresent, &SendFramePostPresent},
     {kPlayerLoopPostLateUpdateUpdateResolution, &UpdateResolution},
-    {kPlayerLoopPostLateUpdateGUIClearEvents, &ClearGUIEvents},
+    {kPlayerLoopPostLateUpdateGUIClearEvents, &ClearGUIEventsOfFrame},
     {kPlayerLoopPostLateUpdateShaderHandleErrors, &Shader::HandleErrors},
 };
 } // namespace
