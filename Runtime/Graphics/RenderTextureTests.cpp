@@ -459,6 +459,7 @@ TEST_F(RenderTextureTest, TemporaryPoolHandsOutAndTakesBackTextures)
     pool.ReleaseTempBuffer(nullptr);
     EXPECT_EQ(pool.GetReleaseCount(), 1);
     EXPECT_TRUE(pool.GetLiveTextures().empty());
+    SetRenderBufferManager(nullptr); // the pool ends with the test
 }
 }
 
