@@ -254,6 +254,149 @@ struct ChannelWalk
     void Next() { at += stride; }
 };
 
+// Four vertices' three components as lanes: x holds the four vertices' x, and so on.
+struct FourVertices
+{
+    Lanes x, y, z;
+};
+
+// The first three floats of four vertices a stride apart. Each vertex is read as four
+// floats, so a fourth vertex must follow them: the float past each one is then still
+// inside the channel's buffer. It lands in a lane nothing reads.
+inline FourVertices LoadFour(const uint8_t* at, size_t stride)
+{
+    Lanes v[4];
+    for (int i = 0; i < 4; ++i)
+        __builtin_memcpy(&v[i], at + i * stride, sizeof(Lanes));
+    const Lanes low01 = __builtin_shuffle(v[0], v[1], LaneMask{0, 4, 1, 5});
+    const Lanes low23 = __builtin_shuffle(v[2], v[3], LaneMask{0, 4, 1, 5});
+    const Lanes high01 = __builtin_shuffle(v[0], v[1], LaneMask{2, 6, 3, 7});
+    const Lanes high23 = __builtin_shuffle(v[2], v[3], LaneMask{2, 6, 3, 7});
+    return FourVertices{__builtin_shuffle(low01, low23, LaneMask{0, 1, 4, 5}), __builtin_shuffle(low01, low23, LaneMask{2, 3, 6, 7}),
+                        __builtin_shuffle(high01, high23, LaneMask{0, 1, 4, 5})};
+}
+
+// Lane products and sums with the left operand kept as the one the result replaces. Of
+// two NaN operands x86 passes on that one's, so a vertex's NaN travels as it does in the
+// one-vertex form, whichever order the compiler would otherwise have picked.
+inline Lanes MultiplyLanes(Lanes left, const Lanes& right)
+{
+#if defined(__SSE__)
+    asm("mulps %1, %0" : "+x"(left) : "xm"(right));
+    return left;
+#else
+    return left * right;
+#endif
+}
+
+inline Lanes AddLanes(Lanes left, const Lanes& right)
+{
+#if defined(__SSE__)
+    asm("addps %1, %0" : "+x"(left) : "xm"(right));
+    return left;
+#else
+    return left + right;
+#endif
+}
+
+// A transform's rows as one value on every lane, for placing four vertices at once:
+// row r of column c is what lane r of the vector form's column c holds.
+struct SplatRows
+{
+    Lanes m[3][4];
+
+    explicit SplatRows(const LaneColumns& columns)
+    {
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+            {
+                const float value = columns.c[column][row];
+                m[row][column] = Lanes{value, value, value, value};
+            }
+    }
+
+    // Each row summed in the vector form's order, ((c0 x + c1 y) + c2 z), so every vertex
+    // gets the bits the one-vertex form gives it.
+    Lanes Row(int row, const FourVertices& v) const
+    {
+        return AddLanes(AddLanes(MultiplyLanes(v.x, m[row][0]), MultiplyLanes(v.y, m[row][1])), MultiplyLanes(v.z, m[row][2]));
+    }
+    FourVertices Direction(const FourVertices& v) const { return FourVertices{Row(0, v), Row(1, v), Row(2, v)}; }
+    FourVertices Point(const FourVertices& v) const
+    {
+        return FourVertices{AddLanes(Row(0, v), m[0][3]), AddLanes(Row(1, v), m[1][3]), AddLanes(Row(2, v), m[2][3])};
+    }
+};
+
+// Stores four placed vertices a stride apart, three floats each.
+inline void StoreFour(uint8_t* at, size_t stride, const FourVertices& four)
+{
+    const Lanes low = __builtin_shuffle(four.x, four.y, LaneMask{0, 4, 1, 5});
+    const Lanes high = __builtin_shuffle(four.x, four.y, LaneMask{2, 6, 3, 7});
+    __builtin_memcpy(at, &low, 8);
+    __builtin_memcpy(at + stride, reinterpret_cast<const float*>(&low) + 2, 8);
+    __builtin_memcpy(at + 2 * stride, &high, 8);
+    __builtin_memcpy(at + 3 * stride, reinterpret_cast<const float*>(&high) + 2, 8);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float z = four.z[i];
+        __builtin_memcpy(at + i * stride + 8, &z, 4);
+    }
+}
+
+// A box kept for each of four vertex slots (vertex v goes to slot v % 4), each taking its
+// vertices in order by the lane rule. Merged, the slots give the box one taking every
+// vertex in order gives, except where a component's extreme is a zero held with both
+// signs: only the vertex order tells which came first, so Merge then declines.
+struct SlotBox
+{
+    FourVertices low{Lanes{INFINITY, INFINITY, INFINITY, INFINITY}, Lanes{INFINITY, INFINITY, INFINITY, INFINITY},
+                     Lanes{INFINITY, INFINITY, INFINITY, INFINITY}};
+    FourVertices high{Lanes{-INFINITY, -INFINITY, -INFINITY, -INFINITY}, Lanes{-INFINITY, -INFINITY, -INFINITY, -INFINITY},
+                      Lanes{-INFINITY, -INFINITY, -INFINITY, -INFINITY}};
+
+    void Encapsulate(const FourVertices& p)
+    {
+        low.x = p.x < low.x ? p.x : low.x;
+        low.y = p.y < low.y ? p.y : low.y;
+        low.z = p.z < low.z ? p.z : low.z;
+        high.x = high.x < p.x ? p.x : high.x;
+        high.y = high.y < p.y ? p.y : high.y;
+        high.z = high.z < p.z ? p.z : high.z;
+    }
+
+    // One component's extreme: the earlier box's, then the slots' in order, each taken
+    // only when strictly beyond (so a NaN in the earlier box stays, as it would).
+    template<bool Low>
+    static bool MergeComponent(float& running, const Lanes& slots)
+    {
+        float merged = running;
+        for (int i = 0; i < 4; ++i)
+            if (Low ? slots[i] < merged : merged < slots[i])
+                merged = slots[i];
+        // The earlier box's extreme came first, whatever the slots hold of equal value.
+        bool sameBits = true;
+        if (!(running == merged))
+            for (int i = 0; i < 4; ++i)
+                if (slots[i] == merged)
+                    sameBits &= std::signbit(slots[i]) == std::signbit(merged);
+        running = merged;
+        return sameBits;
+    }
+
+    // Takes the slots into box; false (box then unusable) where the order decides.
+    bool Merge(MinMaxAABB& box) const
+    {
+        bool exact = MergeComponent<true>(box.m_Min.x, low.x);
+        exact &= MergeComponent<true>(box.m_Min.y, low.y);
+        exact &= MergeComponent<true>(box.m_Min.z, low.z);
+        exact &= MergeComponent<false>(box.m_Max.x, high.x);
+        exact &= MergeComponent<false>(box.m_Max.y, high.y);
+        exact &= MergeComponent<false>(box.m_Max.z, high.z);
+        return exact;
+    }
+};
+
 // Positions, normals and tangents of one instance in one pass over its vertices: each
 // vertex is read once, placed on lanes, written and taken into the box in vertex order,
 // as a recalculation takes it.
@@ -271,7 +414,48 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
     const LaneColumns tangentColumns = ColumnsOf(tangentTransform);
     LaneBox box(bounds.box);
     LaneMask nan = {0, 0, 0, 0};
-    for (uint32_t v = 0; v < count; ++v)
+    uint32_t v = 0;
+    if constexpr (UseMatrices && !HasTangents && !Normalise)
+    {
+        // Four vertices at a time while a vertex follows them (see LoadFour); the rest
+        // take the one-vertex form below. The box still takes positions in vertex order.
+        const SplatRows pointRows(transform), normalRows(normalColumns);
+        SlotBox slots;
+        LaneMask fourNaN = {0, 0, 0, 0};
+        const size_t positionStep = 4 * sourcePositions.stride, placedStep = 4 * positions.stride;
+        for (; v + 4 < count; v += 4)
+        {
+            __builtin_prefetch(sourcePositions.at + kPrefetchDistance);
+            __builtin_prefetch(sourcePositions.at + 3 * sourcePositions.stride + kPrefetchDistance);
+            const FourVertices p = pointRows.Point(LoadFour(sourcePositions.at, sourcePositions.stride));
+            StoreFour(positions.at, positions.stride, p);
+            slots.Encapsulate(p);
+            fourNaN |= (p.x != p.x) | (p.y != p.y) | (p.z != p.z);
+            sourcePositions.at += positionStep;
+            positions.at += placedStep;
+            if constexpr (HasNormals)
+            {
+                __builtin_prefetch(sourceNormals.at + kPrefetchDistance);
+                __builtin_prefetch(sourceNormals.at + 3 * sourceNormals.stride + kPrefetchDistance);
+                StoreFour(normals.at, normals.stride, normalRows.Direction(LoadFour(sourceNormals.at, sourceNormals.stride)));
+                sourceNormals.at += 4 * sourceNormals.stride;
+                normals.at += 4 * normals.stride;
+            }
+        }
+        MinMaxAABB merged = box.Box();
+        if (slots.Merge(merged))
+            box = LaneBox(merged);
+        else
+        {
+            // A zero of both signs at an extreme: the placed positions are taken again
+            // in vertex order.
+            ChannelWalk placedAgain(positionsAt, at);
+            for (uint32_t again = 0; again < v; ++again, placedAgain.Next())
+                box.Encapsulate(LoadThree(placedAgain.Floats()));
+        }
+        nan |= LaneMask{fourNaN[0] | fourNaN[1] | fourNaN[2] | fourNaN[3], 0, 0, 0};
+    }
+    for (; v < count; ++v)
     {
         // Each source mesh is read once, from far caches: its next bytes are asked for
         // early enough to arrive before they are needed.

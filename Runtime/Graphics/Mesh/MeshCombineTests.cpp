@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -482,4 +483,91 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
     CombineMeshes(&one, 1, *destination, true, false);
     EXPECT_FLOAT_EQ(100.0f, destination->GetLocalAABB().GetMax().x);
     EXPECT_FLOAT_EQ(3.0f, destination->GetSubMesh(0).localAABB.GetMax().x);
+}
+
+// Placement takes vertices four at a time where it can and one at a time for the rest:
+// every count, with and without normals, placed, mirrored or not placed, must give each
+// vertex the bits the matrix gives it alone, and the box a recalculation gives, with
+// NaNs, an infinity and zeros of both signs at the box's low side among the vertices.
+TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
+{
+    Matrix4x4f rotated;
+    rotated.SetTR(Vector3f(1.5f, -2.25f, 0.0f), Quaternionf(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f));
+    Matrix4x4f mirrored;
+    mirrored.SetScale(Vector3f(-1, -1, -1));
+    mirrored.Get(1, 3) = 3.0f;
+    // Minus zero added last keeps a zero's sign through the sums.
+    Matrix4x4f minusZero = Matrix4x4f::identity;
+    for (int row = 0; row < 3; ++row)
+        minusZero.Get(row, 3) = -0.0f;
+    const struct { const char* name; Matrix4x4f matrix; } placements[] = {
+        {"not moved", Matrix4x4f::identity},
+        {"moved by minus zero", minusZero},
+        {"rotated and moved", rotated},
+        {"mirrored", mirrored},
+    };
+    // An earlier instance whose box already holds zeros of both signs.
+    Mesh* earlier = MakeMesh({{0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}});
+    SetIndices(*earlier, {0, 1, 2}, kMeshTopologyTriangles);
+    earlier->RecalculateSubMeshVertexRange(0);
+    auto same = [](const float* expected, const float* actual) {
+        for (int c = 0; c < 3; ++c)
+            if (std::isnan(expected[c]) ? !std::isnan(actual[c]) : std::memcmp(&expected[c], &actual[c], sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    for (uint32_t count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 13u})
+        for (bool withNormals : {false, true})
+            for (const auto& placement : placements)
+                for (bool afterEarlier : {false, true})
+                {
+                    std::vector<Vector3f> positions;
+                    std::vector<float> normals;
+                    for (uint32_t v = 0; v < count; ++v)
+                    {
+                        // The first zero (vertex 1) is negative, a later one (vertex 4) is not.
+                        const float x = v == 1 || v == 8 ? -0.0f : v == 4 ? 0.0f : float(v + 1);
+                        const float y = v == 6 ? INFINITY : -0.5f * float(v + 1);
+                        const float z = v % 5 == 3 ? NAN : -0.25f * float(v + 1);
+                        positions.push_back(Vector3f(x, y, z));
+                        const Vector3f n = Normalize(Vector3f(std::sin(float(v)), std::cos(float(v) * 0.7f), 0.25f));
+                        normals.insert(normals.end(), {n.x, n.y, v == 3 ? NAN : n.z});
+                    }
+                    Mesh* source = MakeMesh(positions);
+                    if (withNormals)
+                    {
+                        source->AddChannels(ShaderChannelBit(kShaderChannelNormal));
+                        SetFloats(*source, kShaderChannelNormal, 3, normals);
+                    }
+                    SetIndices(*source, {0, 0, 0}, kMeshTopologyTriangles);
+                    source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+                    source->GetSharedMeshData().subMeshes[0].vertexCount = count;
+                    std::vector<CombineInstance> instances;
+                    if (afterEarlier)
+                        instances.push_back(Instance(earlier));
+                    instances.push_back(Instance(source));
+                    instances.back().transform = placement.matrix;
+                    const uint32_t first = afterEarlier ? 3 : 0;
+                    const std::string label = std::string(placement.name) + ", " + std::to_string(count) + " vertices" +
+                                              (withNormals ? ", normals" : "") + (afterEarlier ? ", after another" : "");
+
+                    Mesh* destination = MakeMesh();
+                    CombineMeshes(instances.data(), instances.size(), *destination, true, true);
+                    ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
+                    for (uint32_t v = 0; v < count; ++v)
+                    {
+                        const Vector3f expected = placement.matrix.MultiplyPoint3(positions[v]);
+                        EXPECT_TRUE(same(&expected.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(first + v)))
+                            << label << ", vertex " << v;
+                        if (!withNormals)
+                            continue;
+                        const Vector3f normal = placement.matrix.MultiplyVector3(Vector3f(normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]));
+                        EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(first + v)))
+                            << label << ", normal " << v;
+                    }
+                    const AABB combined = destination->GetLocalAABB();
+                    destination->RecalculateBounds();
+                    const AABB recalculated = destination->GetLocalAABB();
+                    EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
+                }
 }
