@@ -433,15 +433,16 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
             fourNaN |= (p.x != p.x) | (p.y != p.y) | (p.z != p.z);
             sourcePositions.at += positionStep;
             positions.at += placedStep;
-            if constexpr (HasNormals)
+        }
+        // The normals in a pass of their own, so that each pass keeps its transform in
+        // registers; the instance's bytes are still in cache from the first.
+        if constexpr (HasNormals)
+            for (uint32_t n = 0; n < v; n += 4)
             {
-                __builtin_prefetch(sourceNormals.at + kPrefetchDistance);
-                __builtin_prefetch(sourceNormals.at + 3 * sourceNormals.stride + kPrefetchDistance);
                 StoreFour(normals.at, normals.stride, normalRows.Direction(LoadFour(sourceNormals.at, sourceNormals.stride)));
                 sourceNormals.at += 4 * sourceNormals.stride;
                 normals.at += 4 * normals.stride;
             }
-        }
         MinMaxAABB merged = box.Box();
         if (slots.Merge(merged))
             box = LaneBox(merged);
