@@ -268,12 +268,12 @@ inline FourVertices LoadFour(const uint8_t* at, size_t stride)
     Lanes v[4];
     for (int i = 0; i < 4; ++i)
         __builtin_memcpy(&v[i], at + i * stride, sizeof(Lanes));
-    const Lanes low01 = __builtin_shuffle(v[0], v[1], LaneMask{0, 4, 1, 5});
-    const Lanes low23 = __builtin_shuffle(v[2], v[3], LaneMask{0, 4, 1, 5});
-    const Lanes high01 = __builtin_shuffle(v[0], v[1], LaneMask{2, 6, 3, 7});
-    const Lanes high23 = __builtin_shuffle(v[2], v[3], LaneMask{2, 6, 3, 7});
-    return FourVertices{__builtin_shuffle(low01, low23, LaneMask{0, 1, 4, 5}), __builtin_shuffle(low01, low23, LaneMask{2, 3, 6, 7}),
-                        __builtin_shuffle(high01, high23, LaneMask{0, 1, 4, 5})};
+    const Lanes low01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+    const Lanes low23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const Lanes high01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+    const Lanes high23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+    return FourVertices{__builtin_shufflevector(low01, low23, 0, 1, 4, 5), __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
+                        __builtin_shufflevector(high01, high23, 0, 1, 4, 5)};
 }
 
 // Lane products and sums with the left operand kept as the one the result replaces. Of
@@ -331,8 +331,8 @@ struct SplatRows
 // Stores four placed vertices a stride apart, three floats each.
 inline void StoreFour(uint8_t* at, size_t stride, const FourVertices& four)
 {
-    const Lanes low = __builtin_shuffle(four.x, four.y, LaneMask{0, 4, 1, 5});
-    const Lanes high = __builtin_shuffle(four.x, four.y, LaneMask{2, 6, 3, 7});
+    const Lanes low = __builtin_shufflevector(four.x, four.y, 0, 4, 1, 5);
+    const Lanes high = __builtin_shufflevector(four.x, four.y, 2, 6, 3, 7);
     __builtin_memcpy(at, &low, 8);
     __builtin_memcpy(at + stride, reinterpret_cast<const float*>(&low) + 2, 8);
     __builtin_memcpy(at + 2 * stride, &high, 8);
