@@ -232,14 +232,33 @@ bool RecordMaterialBlit(Texture* source, RenderTexture* destination, int, int32_
     RecordBlit(source, destination, material, flags, face);
     return true;
 }
-GraphicsBlitFunctions RecordingBlits()
+// Installs the recording blits, drawing through the test's device, for the scope's life;
+// the engine's blits come back at its end, and the device reads nothing back any more.
+class RecordingBlitScope
 {
-    GraphicsBlitFunctions blits;
-    blits.blitTexture = &RecordCopyBlit;
-    blits.blitWithMaterial = &RecordMaterialBlit;
-    blits.getCopyMaterial = [](bool depthSource) { return depthSource ? kDepthCopyMaterial : kCopyMaterial; };
-    return blits;
-}
+public:
+    explicit RecordingBlitScope(RecordingGfxDevice& device) : m_Device(device), m_Saved(GetGraphicsBlitFunctions())
+    {
+        GraphicsBlitFunctions blits;
+        blits.blitTexture = &RecordCopyBlit;
+        blits.blitWithMaterial = &RecordMaterialBlit;
+        blits.getCopyMaterial = [](bool depthSource) { return depthSource ? kDepthCopyMaterial : kCopyMaterial; };
+        SetGraphicsBlitFunctions(blits);
+        s_BlitDevice = &device;
+    }
+    ~RecordingBlitScope()
+    {
+        m_Device.onReadback = nullptr;
+        SetGraphicsBlitFunctions(m_Saved);
+        s_BlitDevice = nullptr;
+    }
+    RecordingBlitScope(const RecordingBlitScope&) = delete;
+    RecordingBlitScope& operator=(const RecordingBlitScope&) = delete;
+
+private:
+    RecordingGfxDevice& m_Device;
+    GraphicsBlitFunctions m_Saved;
+};
 
 // A face read back into a cubemap: the target it was read from and the rectangle.
 struct FaceReadback
@@ -255,9 +274,7 @@ struct FaceReadback
 // itself.
 TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
 {
-    const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
-    SetGraphicsBlitFunctions(RecordingBlits());
-    s_BlitDevice = &device;
+    const RecordingBlitScope blits(device);
     std::vector<FaceReadback> readbacks;
     device.onReadback = [&readbacks](ImageReference&, int left, int bottom, int width, int height, int, int) {
         readbacks.push_back(FaceReadback{RenderTexture::GetActive(), left, bottom, width, height});
@@ -332,8 +349,6 @@ TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
         ExpectCameraRestored();
         EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
     }
-    device.onReadback = nullptr;
-    SetGraphicsBlitFunctions(savedBlits);
 }
 
 // A face read back into a cubemap is flipped when the device inverts projections while the
@@ -341,9 +356,7 @@ TEST_F(CameraCubemapTest, SupersampledFacesAreDownsampledIntoTheFace)
 // as it is otherwise; the supersampled face-sized texture is bound the same way.
 TEST_F(CameraCubemapTest, FacesReadWhileTheDeviceInvertsProjectionsAreFlipped)
 {
-    const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
-    SetGraphicsBlitFunctions(RecordingBlits());
-    s_BlitDevice = &device;
+    const RecordingBlitScope blits(device);
     // Each read fills the target's row y with the value 10 (y + 1) in every channel.
     std::vector<bool> invertedAtRead;
     device.onReadback = [this, &invertedAtRead](ImageReference& image, int, int, int, int, int, int) {
@@ -382,8 +395,6 @@ TEST_F(CameraCubemapTest, FacesReadWhileTheDeviceInvertsProjectionsAreFlipped)
             }
         EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
     }
-    device.onReadback = nullptr;
-    SetGraphicsBlitFunctions(savedBlits);
 }
 
 // The pool refuses one request of a supersampled cubemap render: without the render
@@ -391,9 +402,7 @@ TEST_F(CameraCubemapTest, FacesReadWhileTheDeviceInvertsProjectionsAreFlipped)
 // face is left as it was and the others are still read. Each refusal logs the error once.
 TEST_F(CameraCubemapTest, AFaceWithoutItsDownsampleTextureIsSkippedWithTheError)
 {
-    const GraphicsBlitFunctions savedBlits = GetGraphicsBlitFunctions();
-    SetGraphicsBlitFunctions(RecordingBlits());
-    s_BlitDevice = &device;
+    const RecordingBlitScope blits(device);
     int reads = 0;
     device.onReadback = [&reads](ImageReference& image, int, int, int, int, int, int) {
         ++reads;
@@ -442,7 +451,5 @@ TEST_F(CameraCubemapTest, AFaceWithoutItsDownsampleTextureIsSkippedWithTheError)
         EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
         EXPECT_EQ(RenderTexture::GetActive(), nullptr);
     }
-    device.onReadback = nullptr;
-    SetGraphicsBlitFunctions(savedBlits);
 }
 } // namespace
