@@ -33,11 +33,6 @@ float SqrDistance(const Vector3f& a, const Vector3f& b)
     return SqrMagnitude(a - b);
 }
 
-bool IsBoxOutsidePlane(const AABB& box, const Plane& plane)
-{
-    return IsAABBOutsidePlane(box, plane);
-}
-
 // The node tests of IsNodeVisible, inlined into the culling loops.
 [[gnu::always_inline]] inline bool PassesNodeTests(const SceneNode& node, const CullingParameters& parameters, const LODVisibility* lodVisibility)
 {
@@ -84,7 +79,7 @@ int32_t CullRangeByPlaneBlocks(int32_t* out, const CullingParameters& parameters
         bool keep = true;
         const AABB& box = bounds[index];
         if constexpr (Mode == kLayerCullPlanar)
-            keep = !IsBoxOutsidePlane(box, GetLayerCullPlane(parameters, node.layer));
+            keep = !IsAABBOutsidePlane(box, GetLayerCullPlane(parameters, node.layer));
         else if constexpr (Mode == kLayerCullSpherical)
             keep = !IsBeyondLayerCullSphere(node.layer, box.m_Center, parameters);
         out[count] = index;
@@ -162,7 +157,7 @@ bool PassesLayerCullDistance(const SceneNode& node, const AABB& bounds, const Cu
     case kLayerCullSpherical:
         return !IsBeyondLayerCullSphere(node.layer, bounds.m_Center, parameters);
     case kLayerCullPlanar:
-        return !IsBoxOutsidePlane(bounds, GetLayerCullPlane(parameters, node.layer));
+        return !IsAABBOutsidePlane(bounds, GetLayerCullPlane(parameters, node.layer));
     default:
         return true;
     }
@@ -270,7 +265,7 @@ bool IsShadowCasterCandidate(const ShadowCasterCullingInfo& info, const SceneNod
     const ShadowCullData& data = *info.shadowCullData;
     if (data.layerCullSpherical != 0)
         return SqrDistance(bounds.m_Center, data.cameraPosition) <= distance * distance;
-    return !IsBoxOutsidePlane(bounds, Plane(data.cullingPlanes[5].normal, distance + data.layerDistanceBase));
+    return !IsAABBOutsidePlane(bounds, Plane(data.cullingPlanes[5].normal, distance + data.layerDistanceBase));
 }
 
 void CullShadowCasterCandidates(IndexList& list, const SceneNode* nodes, const AABB* bounds, const ShadowCasterCullingInfo& info)
