@@ -598,8 +598,7 @@ void MemoryManager::ThreadCleanup()
     m_TemporaryAllocator = nullptr;
     m_Active = false;
     UpdateInlinePaths();
-    while (m_FrameMaintainedCount > 0)
-        m_FrameMaintained[--m_FrameMaintainedCount] = nullptr;
+    m_FrameMaintainedCount = 0;
     // Count down while destroying so that nothing routes to an allocator being torn down.
     while (m_AllocatorCount > 0)
     {

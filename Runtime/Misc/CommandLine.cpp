@@ -76,7 +76,6 @@ void ApplyStackTraceOptions()
 void ParseCommandLine(int argc, const char* const* argv)
 {
     s_CommandLine = CommandLineState();
-    command_line_detail::s_Batchmode = false;
     s_CommandLine.argumentCount = argv != nullptr && argc > 0 ? argc : 0;
     s_CommandLine.arguments = argv;
 
