@@ -862,7 +862,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         // production takes them) rather than once per object.
         Mutex::AutoLock integration(m_IntegrationMutex);
         m_Remapper->ReserveForNewIDs(size_t(count));
-        ReserveEntries(m_Pending, size_t(count));
+        m_Pending.reserve(size_t(count));
         const bool registry = IsObjectModelInitialized();
         if (registry)
             InstanceIDMap::Lock();

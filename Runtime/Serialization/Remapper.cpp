@@ -62,8 +62,8 @@ int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
 
 void Remapper::ReserveForNewIDs(size_t count)
 {
-    ReserveEntries(m_ByID, count);
-    ReserveEntries(m_ByInstance, count);
+    m_ByID.reserve(count);
+    m_ByInstance.reserve(count);
 }
 
 bool Remapper::GetPersistentObjectID(int32_t instanceID, PersistentObjectID& id) const

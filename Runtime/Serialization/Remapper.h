@@ -31,20 +31,6 @@ struct PersistentObjectIDHash
     }
 };
 
-// Grows an open-addressing map once so that `count` more entries fit without a rehash;
-// a map with room enough is left as it is.
-template<typename Map>
-void ReserveEntries(Map& map, size_t count)
-{
-    if (map.free_slots() >= count)
-        return;
-    const uint64_t entries = uint64_t(map.size()) + count;
-    // Two thirds of the buckets are usable.
-    const uint64_t buckets = entries + entries / 2 + 1;
-    if (buckets <= 0x40000000u)
-        map.resize(uint32_t(buckets));
-}
-
 class Remapper
 {
 public:

@@ -319,6 +319,18 @@ public:
             newCapacity *= 2;
         Rehash(newCapacity);
     }
+    // Grows the table once so that `count` more entries fit without a rehash; a table with
+    // room enough is left as it is.
+    void reserve(size_t count)
+    {
+        if (m_FreeSlots >= count)
+            return;
+        const uint64_t entries = uint64_t(m_Count) + count;
+        // Two thirds of the buckets are usable.
+        const uint64_t buckets = entries + entries / 2 + 1;
+        if (buckets <= 0x40000000u)
+            resize(uint32_t(buckets));
+    }
 
 protected:
     // Finds the key's slot or writes a new entry there holding only the hash and key.
