@@ -587,12 +587,14 @@ void RunDeferredLights(LightingRun& run)
         list.Build(loop.context->sharedRenderData->lights);
         const bool shadowsOn = run.qualityShadows != 0;
         // Lights that may not cast get no casters culled for them.
-        for (ShadowedLightListEntry& entry : list.entries)
+        const auto fill = [&](ShadowedLightListEntry& entry) {
             ShadowedLightList::Fill(entry, *entry.light, run.shadows.cullData, loop.context->shadowMapCache, shadowsOn && CastsDeferredShadows(run, *entry.light),
                                     loop.split.receiverMin, loop.split.receiverMax);
+        };
+        for (ShadowedLightListEntry& entry : list.entries)
+            fill(entry);
         if (list.main.light != nullptr)
-            ShadowedLightList::Fill(list.main, *list.main.light, run.shadows.cullData, loop.context->shadowMapCache,
-                                    shadowsOn && CastsDeferredShadows(run, *list.main.light), loop.split.receiverMin, loop.split.receiverMax);
+            fill(list.main);
         for (const ShadowedLightListEntry& entry : list.entries)
             RenderDeferredLight(run, entry, passContext);
         if (list.main.light != nullptr)

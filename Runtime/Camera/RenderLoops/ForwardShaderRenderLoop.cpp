@@ -31,6 +31,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Utilities/RadixSort.h"
 #include "Runtime/Utilities/TolerantSort.h"
 
 namespace
@@ -125,8 +126,6 @@ struct OpaqueSortKey
     }
 };
 
-uint32_t FlipSign(int32_t value) { return uint32_t(value) ^ 0x80000000u; }
-
 OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& context, const ForwardRenderPassEntry& entry, uint32_t position, int32_t shaderOrder)
 {
     const RenderObjectData& object = context.objects[entry.objectIndex];
@@ -139,14 +138,14 @@ OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& context, const Forward
                    uint64_t(batched ? 0u : 1u) << 6;
     if (batched)
     {
-        key.words[1] = uint64_t(object.batchKey) << 32 | FlipSign(int32_t(node.staticBatchId));
+        key.words[1] = uint64_t(object.batchKey) << 32 | RadixKeyOfSigned(int32_t(node.staticBatchId));
         key.words[2] = uint64_t(node.data.staticBatchFirstSubMesh) << 48;
         key.words[3] = 0;
     }
     else
     {
         const uint32_t instancing = ~object.instancingKey;
-        key.words[1] = uint64_t(LightmapWord(node)) << 32 | FlipSign(shaderOrder);
+        key.words[1] = uint64_t(LightmapWord(node)) << 32 | RadixKeyOfSigned(shaderOrder);
         key.words[2] = uint64_t(object.batchKey) << 32 | uint64_t(uint32_t(entry.GetPassIndex())) << 24 | instancing >> 8;
         key.words[3] = uint64_t(instancing & 0xFFu) << 56 | uint64_t(~SortOrderedFloatKey(object.distanceKey)) << 24 | uint64_t(uint16_t(~node.reservedHalf)) << 8;
     }

@@ -49,6 +49,18 @@ void Blit(RenderTexture* source, RenderTexture* destination, int depthSlice, uin
 
 int DestinationSlice(const RenderTexture* destination) { return Is2DArray(destination) ? -1 : 0; }
 
+// The default HDR format stands for the device's HDR format.
+bool HasHDRFormat(const RenderTexture& texture)
+{
+    return IsHDRRenderTextureFormat(texture.GetColorFormat()) || texture.GetColorFormat() == kRTFormatDefaultHDR;
+}
+
+void SetPixelRectViewport(GfxDevice& device, const Camera& camera)
+{
+    const Rectf rect = camera.GetPixelRect();
+    device.SetViewport(RectInt{int(rect.x), int(rect.y), int(rect.width), int(rect.height)});
+}
+
 RenderTexture* TakeTemporary(RenderTextureDesc& desc)
 {
     RenderBufferManager* pool = GetRenderBufferManager();
@@ -127,8 +139,7 @@ void RenderImageFilterChain(Camera& camera, RenderTexture* source, RenderTexture
         uint32_t flags = kBlitSetRenderTarget;
         if (destination != nullptr && lastCameraOfStack)
         {
-            const Rectf rect = camera.GetPixelRect();
-            device.SetViewport(RectInt{int(rect.x), int(rect.y), int(rect.width), int(rect.height)});
+            SetPixelRectViewport(device, camera);
             flags |= kBlitKeepViewport;
         }
         Blit(source, destination, DestinationSlice(destination), flags);
@@ -136,8 +147,7 @@ void RenderImageFilterChain(Camera& camera, RenderTexture* source, RenderTexture
         return;
     }
 
-    // The default HDR format stands for the device's HDR format.
-    bool hdr = source != nullptr && (IsHDRRenderTextureFormat(source->GetColorFormat()) || source->GetColorFormat() == kRTFormatDefaultHDR);
+    bool hdr = source != nullptr && HasHDRFormat(*source);
     const bool linear = GetShaderActiveColorSpace() == 1;
     RenderTexture* current = source;
     if (filters.front().kind == kEffectAfterScale && !(source == destination && filters.size() == 1))
@@ -198,8 +208,7 @@ void CopyIntoScriptBuffers(Camera& camera, RenderTexture* source, const std::vec
     RenderTexture* result = source;
     if (!filters.empty())
     {
-        const bool hdr = IsHDRRenderTextureFormat(source->GetColorFormat()) || source->GetColorFormat() == kRTFormatDefaultHDR;
-        result = TakeTemporaryLike(*source, hdr, false, false);
+        result = TakeTemporaryLike(*source, HasHDRFormat(*source), false, false);
         if (result == nullptr)
             return;
         RenderImageFilterChain(camera, source, result, filters, true);
@@ -211,8 +220,7 @@ void CopyIntoScriptBuffers(Camera& camera, RenderTexture* source, const std::vec
     RenderSurfaceBase* color = camera.GetTargetColorBuffer().object;
     RenderTexture* owner = FindRenderTextureBySurface(color);
     RenderTexture::SetActiveSetup(1, &color, camera.GetTargetDepthBuffer().object, owner, 0, -1, 0, RenderTexture::kActivateKeepViewport);
-    const Rectf rect = camera.GetPixelRect();
-    device.SetViewport(RectInt{int(rect.x), int(rect.y), int(rect.width), int(rect.height)});
+    SetPixelRectViewport(device, camera);
     float texelWidth = 0.0f, texelHeight = 0.0f;
     result->GetTexelSize(texelWidth, texelHeight);
     const bool sourceFlipped = texelHeight < 0.0f;
