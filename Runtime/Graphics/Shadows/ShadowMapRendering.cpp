@@ -6,6 +6,7 @@
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -30,8 +31,6 @@ constexpr uint32_t kShadowMapTargetFlags = 12;
 constexpr int kSinglePassStereoKeyword = 27;
 constexpr int kStereoInstancingKeyword = 29;
 constexpr int kStereoMultiviewKeyword = 30;
-constexpr int kShadowsDepthKeyword = 5;
-constexpr int kShadowsCubeKeyword = 7;
 
 // One drawing job of a pass: a private pass context and views into the header.
 struct ShadowMapJobHeaderScratch
@@ -89,8 +88,8 @@ void DrawShadowPass(ShadowMapJobHeader& header, GfxDevice& device, ShaderPassCon
     // The casters write what the light's shaders read back: a point light's cube holds
     // distances from the light, every other map depth.
     const bool cube = header.lightType == kLightPoint;
-    copy.keywords.Disable(cube ? kShadowsDepthKeyword : kShadowsCubeKeyword);
-    copy.keywords.Enable(cube ? kShadowsCubeKeyword : kShadowsDepthKeyword);
+    copy.keywords.Disable(cube ? kKeywordShadowsDepth : kKeywordShadowsCube);
+    copy.keywords.Enable(cube ? kKeywordShadowsCube : kKeywordShadowsDepth);
     dynamic_array<ShadowMapJobHeaderScratch*> scratches(kMemTempJobAlloc);
     dynamic_array<GfxRenderJob> jobs(kMemTempJobAlloc);
     int start = 0;
