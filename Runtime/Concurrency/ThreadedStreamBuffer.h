@@ -25,6 +25,9 @@ class Semaphore;
 class ThreadedStreamBuffer
 {
 public:
+    // One pass of a spinning wait (pass numbers from 1): a pause, or now and then a yield,
+    // so that a side waiting for this very processor gets to run.
+    static void SpinOrYield(int spin);
     enum Mode : int
     {
         kModeThreaded = 0,
@@ -144,7 +147,6 @@ private:
     uint32_t ComputeWriteLimit() const;
     uint32_t ComputeReadLimit() const;
     void CallReaderWaitHook();
-    static void SpinOrYield(int spin);
     static void ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore);
 
     Mode m_Mode = kModeReadOnly;

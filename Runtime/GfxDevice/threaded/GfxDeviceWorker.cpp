@@ -217,10 +217,7 @@ void GfxDeviceWorker::WaitForCompletion()
             return;
         // Spins as the ring's sides do: the render thread may be waiting for this very
         // processor.
-        if (spin % ThreadedStreamBuffer::kSpinsPerYield == 0)
-            Thread::YieldProcessor();
-        else
-            Thread::SpinPause();
+        ThreadedStreamBuffer::SpinOrYield(spin);
     }
     m_CompletionSemaphore.Wait();
 }
