@@ -136,6 +136,8 @@ private:
     // The region a block of `size` bytes at `alignment` gets: a class's capacity when
     // regions are kept, so that any block of the class fits a kept one.
     static size_t RegionBytes(size_t size, size_t alignment);
+    // RegionBytes of any block of the class at alignment 16 or less: a kept region's bytes.
+    static size_t KeptRegionBytes(int regionClass);
     // A kept region of the class from the calling thread's list, or null.
     void* TakeCachedRegion(int regionClass);
     // Keeps a region whose block is already out of the bookkeeping; false when the
@@ -176,8 +178,13 @@ private:
     void* AllocateRegistered(size_t size, size_t alignment);
     Window* FindWindow(uintptr_t address) const;
     Window* TakeWindow(uintptr_t address);
+    // A node's count is its set bits (a leaf) or its children (the others); a node is freed
+    // once it is empty. SetBit and ClearBit walk from the window and remember the level-3
+    // node they reach; the Below forms start from a level-3 node.
     bool SetBit(Window& window, uintptr_t address);
     bool ClearBit(Window& window, uintptr_t address);
+    bool SetBitBelow(Level3Node& level3, uintptr_t address);
+    bool ClearBitBelow(Level3Node& level3, uintptr_t address);
     template<typename Node>
     static constexpr int SpareNodeKind();
     template<typename Node>
@@ -188,6 +195,10 @@ private:
     // Its sections are a few bitmap steps; nothing under it calls back into the manager.
     mutable SpinLock m_Lock;
     Window m_Windows[kWindowCount] = {};
+    // The level-3 node the last bitmap step reached and its address bits 18 and up, or null
+    // once that node is freed; under m_Lock.
+    Level3Node* m_LastLevel3 = nullptr;
+    uintptr_t m_LastLevel3Key = 0;
     // Blocks that lie beyond the five windows: still allocatable, freeable and
     // reallocatable, tracked by address instead of by bit.
     PointerSizeTable m_OutsideWindows;

@@ -240,23 +240,40 @@ bool NuvroDefaultAllocator<LLAllocator>::SetBit(Window& window, uintptr_t addres
 {
     RootNode* root = window.root;
     Level2Node*& level2 = root->children[(address >> 25) & 127];
-    if (level2 == nullptr && (level2 = NewNode<Level2Node>()) == nullptr)
-        return false;
+    if (level2 == nullptr)
+    {
+        if ((level2 = NewNode<Level2Node>()) == nullptr)
+            return false;
+        ++root->count;
+    }
     Level3Node*& level3 = level2->children[(address >> 18) & 127];
-    if (level3 == nullptr && (level3 = NewNode<Level3Node>()) == nullptr)
-        return false;
-    LeafNode*& leaf = level3->children[(address >> 13) & 31];
-    if (leaf == nullptr && (leaf = NewNode<LeafNode>()) == nullptr)
-        return false;
+    if (level3 == nullptr)
+    {
+        if ((level3 = NewNode<Level3Node>()) == nullptr)
+            return false;
+        ++level2->count;
+    }
+    m_LastLevel3 = level3;
+    m_LastLevel3Key = address >> 18;
+    return SetBitBelow(*level3, address);
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::SetBitBelow(Level3Node& level3, uintptr_t address)
+{
+    LeafNode*& leaf = level3.children[(address >> 13) & 31];
+    if (leaf == nullptr)
+    {
+        if ((leaf = NewNode<LeafNode>()) == nullptr)
+            return false;
+        ++level3.count;
+    }
     uint32_t& word = leaf->words[(address >> 9) & 15];
-    uint32_t bit = 1u << ((address >> 4) & 31);
+    const uint32_t bit = 1u << ((address >> 4) & 31);
     if ((word & bit) == 0)
     {
         word |= bit;
         ++leaf->count;
-        ++level3->count;
-        ++level2->count;
-        ++root->count;
     }
     return true;
 }
@@ -269,13 +286,39 @@ bool NuvroDefaultAllocator<LLAllocator>::ClearBit(Window& window, uintptr_t addr
     if (level2 == nullptr)
         return false;
     Level3Node*& level3 = level2->children[(address >> 18) & 127];
-    if (level3 == nullptr)
+    if (level3 == nullptr || !ClearBitBelow(*level3, address))
         return false;
-    LeafNode*& leaf = level3->children[(address >> 13) & 31];
+    if (level3->count != 0)
+    {
+        m_LastLevel3 = level3;
+        m_LastLevel3Key = address >> 18;
+        return true;
+    }
+    if (m_LastLevel3 == level3)
+        m_LastLevel3 = nullptr;
+    DeleteNode(level3);
+    level3 = nullptr;
+    if (--level2->count == 0)
+    {
+        DeleteNode(level2);
+        level2 = nullptr;
+        if (--root->count == 0)
+        {
+            DeleteNode(root);
+            window.root = nullptr;
+        }
+    }
+    return true;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::ClearBitBelow(Level3Node& level3, uintptr_t address)
+{
+    LeafNode*& leaf = level3.children[(address >> 13) & 31];
     if (leaf == nullptr)
         return false;
     uint32_t& word = leaf->words[(address >> 9) & 15];
-    uint32_t bit = 1u << ((address >> 4) & 31);
+    const uint32_t bit = 1u << ((address >> 4) & 31);
     if ((word & bit) == 0)
         return false;
     word &= ~bit;
@@ -283,21 +326,7 @@ bool NuvroDefaultAllocator<LLAllocator>::ClearBit(Window& window, uintptr_t addr
     {
         DeleteNode(leaf);
         leaf = nullptr;
-    }
-    if (--level3->count == 0)
-    {
-        DeleteNode(level3);
-        level3 = nullptr;
-    }
-    if (--level2->count == 0)
-    {
-        DeleteNode(level2);
-        level2 = nullptr;
-    }
-    if (--root->count == 0)
-    {
-        DeleteNode(root);
-        window.root = nullptr;
+        --level3.count;
     }
     return true;
 }
@@ -330,17 +359,24 @@ template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::Register(void* block, size_t size, bool* windowsFull)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
-    Window* window = FindWindow(address);
-    if (window == nullptr)
-        window = TakeWindow(address);
-    bool recorded = false;
-    if (window != nullptr)
-        recorded = SetBit(*window, address);
+    // A block in the last level-3 node touched: no walk from the window.
+    bool inWindow = m_LastLevel3 != nullptr && m_LastLevel3Key == address >> 18;
+    bool recorded;
+    if (inWindow)
+        recorded = SetBitBelow(*m_LastLevel3, address);
+    else
+    {
+        Window* window = FindWindow(address);
+        if (window == nullptr)
+            window = TakeWindow(address);
+        inWindow = window != nullptr;
+        recorded = inWindow && SetBit(*window, address);
+    }
     if (!recorded)
     {
         // Reported once: the report's own allocations land outside the windows too.
-        *windowsFull = window == nullptr && !m_ReportedOutsideWindows;
-        if (window == nullptr)
+        *windowsFull = !inWindow && !m_ReportedOutsideWindows;
+        if (!inWindow)
             m_ReportedOutsideWindows = true;
         if (!m_OutsideWindows.Insert(block, size))
             return false;
@@ -356,8 +392,16 @@ bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t* size)
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
     if (!StartsGranule(address))
         return false;
-    Window* window = FindWindow(address);
-    bool found = window != nullptr && ClearBit(*window, address);
+    bool found;
+    // A block in the last level-3 node touched, which keeps a leaf whatever is cleared: no
+    // walk from the window.
+    if (m_LastLevel3 != nullptr && m_LastLevel3Key == address >> 18 && m_LastLevel3->count > 1)
+        found = ClearBitBelow(*m_LastLevel3, address);
+    else
+    {
+        Window* window = FindWindow(address);
+        found = window != nullptr && ClearBit(*window, address);
+    }
     if (!found)
         found = m_OutsideWindows.Count() != 0 && m_OutsideWindows.Remove(block);
     if (!found)
@@ -458,6 +502,12 @@ size_t NuvroDefaultAllocator<LLAllocator>::RegionBytes(size_t size, size_t align
 }
 
 template<typename LLAllocator>
+inline size_t NuvroDefaultAllocator<LLAllocator>::KeptRegionBytes(int regionClass)
+{
+    return RegionClassCapacity(regionClass) + 16 + 7;
+}
+
+template<typename LLAllocator>
 typename NuvroDefaultAllocator<LLAllocator>::RegionCache* NuvroDefaultAllocator<LLAllocator>::TakeThreadState()
 {
     SpinLock::AutoLock lock(m_Lock);
@@ -516,7 +566,7 @@ void* NuvroDefaultAllocator<LLAllocator>::TakeCachedRegion(int regionClass)
     if (region == nullptr)
         return nullptr;
     std::memcpy(&cache->lists[regionClass], region, sizeof(void*));
-    cache->bytes -= RegionBytes(RegionClassCapacity(regionClass), 16);
+    cache->bytes -= KeptRegionBytes(regionClass);
     return region;
 }
 
@@ -526,7 +576,7 @@ bool NuvroDefaultAllocator<LLAllocator>::CacheRegion(void* region, int regionCla
     RegionCache* cache = RegionSlots::Find(SlotIdentifier());
     if (cache == nullptr && (cache = RegionSlots::Acquire(*this)) == nullptr)
         return false;
-    const size_t bytes = RegionBytes(RegionClassCapacity(regionClass), 16);
+    const size_t bytes = KeptRegionBytes(regionClass);
     if (cache->bytes + bytes > kCachedBytesPerThread)
         return false;
     std::memcpy(region, &cache->lists[regionClass], sizeof(void*));
@@ -561,10 +611,16 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t
 {
     // The bitmap marks 16-byte granules: every block starts on one, whatever was asked.
     alignment = alignment > 16 ? alignment : 16;
-    const size_t regionBytes = RegionBytes(size, alignment);
+    size_t regionBytes;
     void* region = nullptr;
     if (kRegionCache && alignment <= 16 && size - 1 < kLargestCachedSize)
-        region = TakeCachedRegion(RegionClassOf(size));
+    {
+        const int regionClass = RegionClassOf(size);
+        regionBytes = KeptRegionBytes(regionClass);
+        region = TakeCachedRegion(regionClass);
+    }
+    else
+        regionBytes = RegionBytes(size, alignment);
     if (region == nullptr)
         region = LLAllocator::Malloc(regionBytes);
     if (region == nullptr)

@@ -253,6 +253,57 @@ TEST(NuvroDefaultAllocatorTest, BlocksBeyondTheWindowsStayUsable)
     for (char* mapping : mappings)
         munmap(mapping, kPage);
 }
+
+// Blocks in two 256 KiB spans (one bitmap node of the third level each), in leaves of their
+// own or shared, registered and freed in an order that keeps switching between the spans and
+// empties each of them while the other still holds blocks: after every step each block answers
+// as live exactly while it is, and every node goes once the last block does.
+TEST(NuvroDefaultAllocatorTest, BlocksRegisteredAndFreedAcrossLevel3SpansAnswerAsLiveWhileTheyAre)
+{
+    constexpr size_t kSpan = 256 * 1024;
+    void* mapping = mmap(nullptr, 3 * kSpan, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(MAP_FAILED, mapping);
+    char* first = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapping) + kSpan - 1) & ~uintptr_t(kSpan - 1));
+    // Regions 16-aligned, so each block starts 16 bytes in; blocks 0 and 1 share a leaf, as do 3 and 4.
+    char* const regions[] = {first + 0x100, first + 0x200, first + 0x3000, first + kSpan + 0x100, first + kSpan + 0x180};
+    constexpr int kBlocks = 5;
+    // Positive: allocate that block's region; negative: free block -n - 1.
+    const int steps[] = {0, 3, 1, 4, 2, -1, -4, -5, 3, -3, -2, 4, -4, 0, -1, -5};
+    std::vector<char*> order;
+    for (int step : steps)
+    {
+        if (step >= 0)
+            order.push_back(regions[step]);
+    }
+    WindowLowLevelAllocator::s_Regions = order;
+    WindowLowLevelAllocator::s_Next = 0;
+    {
+        NuvroDefaultAllocator<WindowLowLevelAllocator> allocator("ALLOC_DEFAULT");
+        char* blocks[kBlocks] = {};
+        bool live[kBlocks] = {};
+        int stepNumber = 0;
+        for (int step : steps)
+        {
+            if (step >= 0)
+            {
+                blocks[step] = static_cast<char*>(allocator.Allocate(64, 16));
+                ASSERT_EQ(regions[step] + 16, blocks[step]) << "step " << stepNumber;
+                live[step] = true;
+            }
+            else
+            {
+                allocator.Deallocate(blocks[-step - 1]);
+                live[-step - 1] = false;
+            }
+            for (int i = 0; i < kBlocks; ++i)
+                EXPECT_EQ(live[i], allocator.Contains(regions[i] + 16)) << "step " << stepNumber << ", block " << i;
+            ++stepNumber;
+        }
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "every emptied node is freed";
+    }
+    munmap(mapping, 3 * kSpan);
+}
 }
 
 namespace
