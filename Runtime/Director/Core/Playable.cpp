@@ -130,11 +130,8 @@ void Playable::PrepareData(const PlayableTraversalNode& node)
         InvokeFrameCallback(kScriptCallbackPrepareData, node, true, nullptr);
 }
 
-void Playable::PrepareFrame(const PlayableTraversalNode& node)
+void Playable::PrepareScriptFrame(const PlayableTraversalNode& node)
 {
-    // Most playables of a large graph are native ones without a script object.
-    if (!MayHaveScriptCallbacks())
-        return;
     if (m_ScriptCallbacksIndex != 0 && m_NativeJob != nullptr && m_NativeJob->prepareFrame != nullptr)
         m_NativeJob->prepareFrame(m_NativeJob, GetScriptObject(), float(m_Time));
     InvokeFrameCallback(kScriptCallbackPrepareFrame, node, true, nullptr);
@@ -176,43 +173,23 @@ ScriptingClassPtr Playable::GetPlayableType() const
     return GetPlayableGraphManager().GetPlayableScriptClass();
 }
 
-void Playable::AdvanceTime(double deltaTime)
+void Playable::AdvanceWrappedTime(double deltaTime)
 {
-    m_Flags &= ~(kPlayableLooped | kPlayableReachedHoldEnd);
-    const bool timeWasSet = HasFlag(kPlayableTimeSet);
-    if (!timeWasSet)
+    double t = m_Time + deltaTime;
+    if (m_WrapMode == kPlayableWrapLoop)
     {
-        m_PreviousTime = m_Time;
-        if (m_WrapMode == kPlayableWrapNone)
-        {
-            // The smaller, or the number where one is NaN, as fmin gives it without its
-            // library call.
-            const double advanced = m_Time + deltaTime;
-            m_Time = advanced < m_Duration || std::isnan(m_Duration) ? advanced : m_Duration;
-            if (std::fabs(m_Time - m_Duration) <= 1e-30)
-                m_Flags |= kPlayableDone;
-        }
-        else
-        {
-            double t = m_Time + deltaTime;
-            if (m_WrapMode == kPlayableWrapLoop)
-            {
-                if (t >= m_Duration)
-                    t = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(t, m_Duration);
-                if (t <= m_Time)
-                    m_Flags |= kPlayableLooped;
-            }
-            else if (t > m_Duration)
-            {
-                t = m_Duration;
-            }
-            if (m_WrapMode == kPlayableWrapHold && t == m_Duration)
-                m_Flags |= kPlayableReachedHoldEnd;
-            m_Time = t;
-        }
+        if (t >= m_Duration)
+            t = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(t, m_Duration);
+        if (t <= m_Time)
+            m_Flags |= kPlayableLooped;
     }
-    SetFlag(kPlayableNoSeek, !timeWasSet);
-    m_Flags &= ~kPlayableTimeSet;
+    else if (t > m_Duration)
+    {
+        t = m_Duration;
+    }
+    if (m_WrapMode == kPlayableWrapHold && t == m_Duration)
+        m_Flags |= kPlayableReachedHoldEnd;
+    m_Time = t;
 }
 
 void Playable::Play()

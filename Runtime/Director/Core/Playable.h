@@ -59,7 +59,13 @@ public:
     virtual void SetInputWeight(int index, float weight);
     virtual float GetInputWeight(int index) const;
     virtual void PrepareData(const PlayableTraversalNode& node);
-    virtual void PrepareFrame(const PlayableTraversalNode& node);
+    virtual void PrepareFrame(const PlayableTraversalNode& node)
+    {
+        // Most playables of a large graph are native ones without a script object; the
+        // walk that prepares them can see this check and skip the call.
+        if (MayHaveScriptCallbacks())
+            PrepareScriptFrame(node);
+    }
     virtual void SetLeadTime(float seconds);
     virtual float GetLeadTime() const { return m_LeadTime; }
     virtual void SetTime(double time);
@@ -72,7 +78,30 @@ public:
     virtual void* GetDerivedData() { return nullptr; }
     virtual void OnPlayStateNotified(int32_t state) { (void)state; }
     virtual void OnDestroy();
-    virtual void AdvanceTime(double deltaTime);
+    // Moves the local clock by deltaTime as the wrap mode says; a time set since the last
+    // advance is kept for this one frame instead.
+    virtual void AdvanceTime(double deltaTime)
+    {
+        const uint32_t kept = m_Flags & ~(kPlayableLooped | kPlayableReachedHoldEnd | kPlayableTimeSet | kPlayableNoSeek);
+        if (HasFlag(kPlayableTimeSet))
+        {
+            m_Flags = kept;
+            return;
+        }
+        m_Flags = kept | kPlayableNoSeek;
+        m_PreviousTime = m_Time;
+        if (m_WrapMode != kPlayableWrapNone)
+        {
+            AdvanceWrappedTime(deltaTime);
+            return;
+        }
+        // The smaller, or the number where one is NaN, as fmin gives it.
+        const double advanced = m_Time + deltaTime;
+        m_Time = advanced < m_Duration || m_Duration != m_Duration ? advanced : m_Duration;
+        const double toEnd = m_Time - m_Duration;
+        if (toEnd <= 1e-30 && toEnd >= -1e-30)
+            m_Flags |= kPlayableDone;
+    }
     virtual bool SetInput(Playable* input, int port, int sourceOutputPort);
     virtual bool SetOutput(Playable* consumer, int port);
     virtual void ClearInput(int port);
@@ -155,6 +184,10 @@ protected:
     void InvokeFrameCallback(int slot, const PlayableTraversalNode& node, bool useLocalDelta, ScriptingObjectPtr playerData);
 
 private:
+    // The native job's and the script's frame preparation.
+    void PrepareScriptFrame(const PlayableTraversalNode& node);
+    // AdvanceTime's step for the loop and hold modes, once the flags are settled.
+    void AdvanceWrappedTime(double deltaTime);
     void TakeScriptObject(ScriptingObjectPtr object);
     void GrowInputsForAppend();
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Director/Core/DirectorTestSupport.h"
@@ -160,6 +163,116 @@ TEST_F(DirectorTest, APlayableReachedTwiceIsPreparedOncePerPass)
     graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
     EXPECT_EQ(1, shared->m_PrepareFrames);
     EXPECT_DOUBLE_EQ(0.1, shared->GetTime());
+}
+
+TEST_F(DirectorTest, APassthroughPlayableForwardsOnlyTheInputItsConsumerReads)
+{
+    struct Case
+    {
+        int consumerPort; // the passthrough's output port the root reads
+        std::vector<int> prepared; // the passthrough's inputs prepared by the pass
+    };
+    const Case cases[] = {
+        {0, {1, 0, 0}},
+        {2, {0, 0, 1}},
+        {3, {1, 0, 0}}, // no input at that port: the first one
+    };
+    for (const Case& c : cases)
+    {
+        PlayableGraph& graph = NewGraph();
+        RecordingPlayable* root = NewPlayable(graph, "root");
+        RecordingPlayable* passthrough = NewPlayable(graph, "passthrough");
+        passthrough->SetFlag(kPlayablePassthrough, true);
+        passthrough->SetOutputCount(4);
+        std::vector<RecordingPlayable*> inputs;
+        for (int i = 0; i < 3; ++i)
+        {
+            inputs.push_back(NewPlayable(graph, "input"));
+            ASSERT_TRUE(ConnectPlayables(inputs.back(), passthrough, 0, -1));
+        }
+        ASSERT_TRUE(ConnectPlayables(passthrough, root, c.consumerPort, -1));
+        RecordingOutput::Create(graph)->SetSourcePlayable(root);
+        graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+        std::vector<int> prepared;
+        for (RecordingPlayable* input : inputs)
+            prepared.push_back(input->m_PrepareFrames);
+        EXPECT_EQ(c.prepared, prepared) << "port " << c.consumerPort;
+        EXPECT_EQ(1, passthrough->m_PrepareFrames);
+    }
+}
+
+TEST_F(DirectorTest, APassthroughReachedAgainStillForwardsTheOtherConsumersInput)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* first = NewPlayable(graph, "first");
+    RecordingPlayable* second = NewPlayable(graph, "second");
+    RecordingPlayable* passthrough = NewPlayable(graph, "passthrough");
+    passthrough->SetFlag(kPlayablePassthrough, true);
+    passthrough->SetOutputCount(2);
+    RecordingPlayable* a = NewPlayable(graph, "a");
+    RecordingPlayable* b = NewPlayable(graph, "b");
+    ASSERT_TRUE(ConnectPlayables(a, passthrough, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(b, passthrough, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(passthrough, first, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(passthrough, second, 1, -1));
+    RecordingOutput::Create(graph)->SetSourcePlayable(first);
+    RecordingOutput::Create(graph)->SetSourcePlayable(second);
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+    EXPECT_EQ(1, passthrough->m_PrepareFrames);
+    EXPECT_EQ(1, a->m_PrepareFrames);
+    EXPECT_EQ(1, b->m_PrepareFrames);
+}
+
+TEST_F(DirectorTest, AConnectionChangeAnywhereInTheTreeMarksTheOutputForRebind)
+{
+    // root <- mixer <- {first, middle, last}, with one of them changed before the pass.
+    const char* const changedCases[] = {"", "root", "mixer", "first", "middle", "last"};
+    for (const char* changed : changedCases)
+    {
+        PlayableGraph& graph = NewGraph();
+        RecordingPlayable* root = NewPlayable(graph, "root");
+        RecordingPlayable* mixer = NewPlayable(graph, "mixer");
+        ASSERT_TRUE(ConnectPlayables(mixer, root, 0, -1));
+        std::vector<std::pair<std::string, RecordingPlayable*>> named = {{"root", root}, {"mixer", mixer}};
+        for (const char* name : {"first", "middle", "last"})
+        {
+            named.emplace_back(name, NewPlayable(graph, name));
+            ASSERT_TRUE(ConnectPlayables(named.back().second, mixer, 0, -1));
+        }
+        RecordingOutput* output = RecordingOutput::Create(graph);
+        output->SetSourcePlayable(root);
+        graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+        graph.RebindPendingOutputs();
+        ASSERT_EQ(1, output->m_Rebinds);
+
+        for (auto& [name, playable] : named)
+            if (name == changed)
+                playable->SetFlag(kPlayableConnectionsChanged, true);
+        graph.IncrementFrameCounter();
+        graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+        EXPECT_EQ(*changed != 0, output->IsRebindPending()) << "changed: " << changed;
+        for (auto& entry : named)
+            EXPECT_FALSE(entry.second->HasFlag(kPlayableConnectionsChanged)) << entry.first;
+    }
+}
+
+TEST_F(DirectorTest, AJobPassSkipsEverythingAfterTheFirstUnsafePlayable)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* root = NewPlayable(graph, "root");
+    RecordingPlayable* before = NewPlayable(graph, "before");
+    RecordingPlayable* unsafe = NewPlayable(graph, "unsafe");
+    RecordingPlayable* after = NewPlayable(graph, "after");
+    for (RecordingPlayable* input : {before, unsafe, after})
+        ASSERT_TRUE(ConnectPlayables(input, root, 0, -1));
+    unsafe->m_JobSafe = false;
+    RecordingOutput::Create(graph)->SetSourcePlayable(root);
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, true, 0.1);
+    EXPECT_EQ(1, root->m_PrepareFrames);
+    EXPECT_EQ(1, before->m_PrepareFrames);
+    EXPECT_EQ(0, unsafe->m_PrepareFrames);
+    EXPECT_EQ(0, after->m_PrepareFrames);
+    EXPECT_FALSE(graph.IsJobSafe());
 }
 
 TEST_F(DirectorTest, RecursiveEvaluationIsRefusedOnceAndTheOuterPassCompletes)

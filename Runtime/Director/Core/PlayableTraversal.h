@@ -11,9 +11,91 @@ struct PlayableTraversalState
     bool jobSafe = true;
 };
 
+namespace PlayableTraversalDetail
+{
+enum Descent
+{
+    kDescendNone,
+    kDescendAllInputs,
+    // A passthrough playable forwards only the input its consumer reads.
+    kDescendPortInput,
+};
+
+// Visits one node and answers which of its inputs the walk goes on to.
+template<typename Visitor>
+[[gnu::always_inline]] inline Descent VisitNode(Visitor& visitor, PlayableTraversalNode& node)
+{
+    const Playable& playable = *node.playable;
+    visitor.state.jobSafe = visitor.state.jobSafe && playable.IsJobSafe();
+    if (!visitor.state.jobSafe && node.frameInfo->inJob != 0)
+        return kDescendNone;
+    const bool passthrough = playable.HasFlag(kPlayablePassthrough);
+    const bool descend = visitor.Visit(node);
+    if (passthrough)
+        return kDescendPortInput;
+    return descend ? kDescendAllInputs : kDescendNone;
+}
+
+// Walks the inputs of a visited node. Leaves are visited here without a call of their
+// own, since nearly every node of a large tree is one.
+template<typename Visitor>
+void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
+{
+    PlayableFrameInfo& info = *node.frameInfo;
+    Playable& playable = *node.playable;
+    const int32_t state = info.effectiveState;
+    const float speed = info.effectiveSpeed;
+    const float weight = info.effectiveWeight;
+    const double childDelay = info.effectiveParentDelay + double(speed) * playable.GetDelay();
+    // The children's records are built field by field and the changed-connections bit
+    // gathered in a local, so no record is copied whole right after a narrow store to it.
+    bool connectionsChanged = node.connectionsChanged;
+    auto visitChild = [&](int index) {
+        const PlayableInput input = playable.GetInputRecord(index);
+        PlayableTraversalNode child;
+        child.frameInfo = &info;
+        child.playable = input.playable;
+        child.parent = &playable;
+        child.port = input.sourceOutputPort;
+        child.reserved = node.reserved;
+        child.localDeltaTime = node.localDeltaTime;
+        child.weight = input.weight;
+        child.connectionsChanged = connectionsChanged;
+        info.effectiveWeight = weight * input.weight;
+        info.weight = input.weight;
+        info.effectiveParentDelay = childDelay;
+        info.parentEffectiveState = state;
+        info.effectiveParentSpeed = speed;
+        info.effectiveState = EffectivePlayState(state, *input.playable);
+        info.effectiveSpeed = speed * float(input.playable->GetSpeed());
+        const Descent childDescent = VisitNode(visitor, child);
+        if (childDescent != kDescendNone && child.playable->GetInputCount() > 0)
+            VisitInputs(visitor, child, childDescent);
+        connectionsChanged = connectionsChanged || child.connectionsChanged;
+    };
+    if (descent == kDescendPortInput)
+    {
+        const int count = playable.GetInputCount();
+        const int index = node.port >= 0 && node.port < count ? node.port : 0;
+        if (index < count && playable.GetInput(index) != nullptr)
+            visitChild(index);
+    }
+    else
+    {
+        for (int i = 0; i < playable.GetInputCount(); ++i)
+        {
+            if (playable.GetInput(i) != nullptr)
+                visitChild(i);
+        }
+    }
+    node.connectionsChanged = connectionsChanged;
+}
+} // namespace PlayableTraversalDetail
+
 template<typename Visitor>
 void TraversePlayableTree(Visitor& visitor, PlayableTraversalNode& node)
 {
+    using namespace PlayableTraversalDetail;
     PlayableFrameInfo& info = *node.frameInfo;
     Playable& playable = *node.playable;
     if (node.parent == nullptr)
@@ -27,45 +109,7 @@ void TraversePlayableTree(Visitor& visitor, PlayableTraversalNode& node)
         info.effectiveState = EffectivePlayState(info.effectiveState, playable);
         info.effectiveSpeed = float(playable.GetSpeed());
     }
-    visitor.state.jobSafe = visitor.state.jobSafe && playable.IsJobSafe();
-    if (!visitor.state.jobSafe && info.inJob != 0)
-        return;
-    const bool passthrough = playable.HasFlag(kPlayablePassthrough);
-    if (!visitor.Visit(node) && !passthrough)
-        return;
-
-    const int32_t state = info.effectiveState;
-    const float speed = info.effectiveSpeed;
-    const float weight = info.effectiveWeight;
-    const double childDelay = info.effectiveParentDelay + double(speed) * playable.GetDelay();
-    auto visitChild = [&](int index) {
-        const PlayableInput input = playable.GetInputRecord(index);
-        PlayableTraversalNode child = node;
-        child.playable = input.playable;
-        child.parent = &playable;
-        child.weight = input.weight;
-        child.port = input.sourceOutputPort;
-        info.effectiveWeight = weight * input.weight;
-        info.weight = input.weight;
-        info.effectiveParentDelay = childDelay;
-        info.parentEffectiveState = state;
-        info.effectiveParentSpeed = speed;
-        info.effectiveState = EffectivePlayState(state, *input.playable);
-        info.effectiveSpeed = speed * float(input.playable->GetSpeed());
-        TraversePlayableTree(visitor, child);
-        node.connectionsChanged = node.connectionsChanged || child.connectionsChanged;
-    };
-    if (passthrough)
-    {
-        const int count = playable.GetInputCount();
-        const int index = node.port >= 0 && node.port < count ? node.port : 0;
-        if (index < count && playable.GetInput(index) != nullptr)
-            visitChild(index);
-        return;
-    }
-    for (int i = 0; i < playable.GetInputCount(); ++i)
-    {
-        if (playable.GetInput(i) != nullptr)
-            visitChild(i);
-    }
+    const Descent descent = VisitNode(visitor, node);
+    if (descent != kDescendNone && playable.GetInputCount() > 0)
+        VisitInputs(visitor, node, descent);
 }
