@@ -22,7 +22,7 @@ struct PrepareVisitor
 {
     PlayableTraversalState state;
 
-    static void NotifyPlayState(PlayableTraversalNode& node)
+    [[gnu::noinline]] static void NotifyPlayState(PlayableTraversalNode& node)
     {
         Playable& playable = *node.playable;
         const PlayableFrameInfo& info = *node.frameInfo;
@@ -53,18 +53,39 @@ struct PrepareVisitor
         NotifyPlayState(node);
     }
 
-    bool Visit(PlayableTraversalNode& node)
+    static void TakeConnectionsChanged(PlayableTraversalNode& node)
+    {
+        Playable& playable = *node.playable;
+        if (playable.HasFlag(kPlayableConnectionsChanged))
+        {
+            node.connectionsChanged = true;
+            playable.SetFlag(kPlayableConnectionsChanged, false);
+        }
+    }
+
+    static void PrepareRunning(PlayableTraversalNode& node)
     {
         Playable& playable = *node.playable;
         PlayableFrameInfo& info = *node.frameInfo;
-        if (playable.GetLastPreparedFrame() == info.frameId)
-            return false;
-        playable.SetLastPreparedFrame(info.frameId);
+        playable.AdvanceTime(node.localDeltaTime * info.effectiveSpeed);
+        if (node.parent == nullptr)
+            info.rootTime = playable.GetTime();
+        NotifyPlayStateIfChanged(node);
+        playable.PrepareFrame(node);
+    }
+
+    // The visit of a playable not yet prepared in this pass, for every pass but playback
+    // and for delays: a delay counts down while its parent plays and prepares data once
+    // it is within the lead time.
+    [[gnu::noinline]] static void VisitUncommon(PlayableTraversalNode& node)
+    {
+        Playable& playable = *node.playable;
+        PlayableFrameInfo& info = *node.frameInfo;
         const int32_t type = info.evaluationType;
         if (type == kPlayableEvaluationGraphStart || type == kPlayableEvaluationGraphStop || type == kPlayableEvaluationGraphDestroy)
         {
             NotifyPlayState(node);
-            return true;
+            return;
         }
         if (info.parentEffectiveState == kPlayStatePlaying && playable.GetDelay() > 0)
         {
@@ -89,22 +110,31 @@ struct PrepareVisitor
                 playable.PrepareData(node);
         }
         else if (info.effectiveState != kPlayStatePlaying)
-        {
             NotifyPlayStateIfChanged(node);
-        }
         else
+            PrepareRunning(node);
+        TakeConnectionsChanged(node);
+    }
+
+    // Inlined into the walk, which runs it for every playable of every playing graph each
+    // frame; what is rare there stays out of line.
+    [[gnu::always_inline]] bool Visit(PlayableTraversalNode& node)
+    {
+        Playable& playable = *node.playable;
+        PlayableFrameInfo& info = *node.frameInfo;
+        if (playable.GetLastPreparedFrame() == info.frameId)
+            return false;
+        playable.SetLastPreparedFrame(info.frameId);
+        if (info.evaluationType != kPlayableEvaluationPlayback || info.parentEffectiveState == kPlayStateDelayed || playable.GetDelay() > 0)
         {
-            playable.AdvanceTime(node.localDeltaTime * info.effectiveSpeed);
-            if (node.parent == nullptr)
-                info.rootTime = playable.GetTime();
+            VisitUncommon(node);
+            return true;
+        }
+        if (info.effectiveState == kPlayStatePlaying)
+            PrepareRunning(node);
+        else
             NotifyPlayStateIfChanged(node);
-            playable.PrepareFrame(node);
-        }
-        if (playable.HasFlag(kPlayableConnectionsChanged))
-        {
-            node.connectionsChanged = true;
-            playable.SetFlag(kPlayableConnectionsChanged, false);
-        }
+        TakeConnectionsChanged(node);
         return true;
     }
 };
