@@ -104,6 +104,84 @@ inline uint32_t ReadItemAt(const uint8_t* bytes, uint64_t bit, uint32_t bitSize)
     return uint32_t(word >> (bit % 8)) & BitWriter::MaskOf(bitSize);
 }
 
+#if NUVRO_PACKED_AVX2
+bool s_WideLanesAllowed = true;
+
+// Eight-lane forms of the kernels below for processors that have them: each lane runs the
+// same single IEEE operation as a four-lane one, so the bits are the same. Each takes the
+// items of whole groups and returns how many it took.
+bool UseWideLanes()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && s_WideLanesAllowed;
+}
+
+// Where each of a group's eight items of Bits bits lies: the four bytes holding it, as
+// byte picks within its half of the register (items 0-3 from the group's first byte,
+// items 4-7 from byte kHighByte), and the shift down to its lowest bit. An item of at
+// most 25 bits always fits the four bytes from its first.
+template <uint32_t Bits>
+struct GroupLayout
+{
+    static constexpr uint32_t kHighByte = 4 * Bits / 8;
+    std::array<uint8_t, 32> picks{};
+    std::array<uint32_t, 8> shifts{};
+
+    constexpr GroupLayout()
+    {
+        for (uint32_t k = 0; k < 8; ++k)
+        {
+            const uint32_t bit = k * Bits;
+            const uint32_t base = k < 4 ? 0 : kHighByte;
+            for (uint32_t j = 0; j < 4; ++j)
+                picks[4 * k + j] = uint8_t(bit / 8 - base + j);
+            shifts[k] = bit % 8;
+        }
+    }
+};
+
+// Groups of eight items from the group at byte groupByte on, a group in one pick, shift
+// and mask of eight lanes; stops before a group whose sixteen-byte loads would pass the
+// data. Returns the groups read.
+template <uint32_t Bits>
+NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, uint32_t* out)
+{
+    static_assert(Bits <= 25, "an item must fit the four bytes from its first");
+    static constexpr GroupLayout<Bits> kLayout;
+    const __m256i picks = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.picks.data()));
+    const __m256i shifts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.shifts.data()));
+    const __m256i mask = _mm256_set1_epi32(int32_t((1u << Bits) - 1u));
+    uint64_t g = 0;
+    for (; g < groups && groupByte + GroupLayout<Bits>::kHighByte + 16 <= size; ++g, groupByte += Bits)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + groupByte));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + groupByte + GroupLayout<Bits>::kHighByte));
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        const __m256i items = _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(both, picks), shifts), mask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), items);
+    }
+    return g;
+}
+
+// float(step * code + start) computed in double, eight codes of at most 31 bits a step;
+// returns how many it converted.
+NUVRO_PACKED_WIDE uint64_t ConvertCodesWide(const uint32_t* codes, uint64_t count, double step, double start, float* out)
+{
+    const __m256d stepLanes = _mm256_set1_pd(step);
+    const __m256d startLanes = _mm256_set1_pd(start);
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
+        const __m256d low = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_castsi256_si128(eight))), startLanes);
+        const __m256d high = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_extracti128_si256(eight, 1))), startLanes);
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(low));
+        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(high));
+    }
+    return i;
+}
+#endif
+
 // Writes items [startItem, startItem + count) of Bits bits to out. Eight items of Bits
 // bits fill Bits whole bytes, so from a multiple of eight on the items go eight at a
 // time, each cut from an unaligned 64-bit load at a byte and a shift the width fixes (at
@@ -147,6 +225,15 @@ void ReadFixedWidth(const uint8_t* bytes, size_t size, uint64_t startItem, uint6
     for (; i < count && (startItem + i) % 8 != 0; ++i)
         out[i] = single(startItem + i);
     uint64_t groupByte = (startItem + i) / 8 * Bits;
+#if NUVRO_PACKED_AVX2
+    if constexpr (Bits <= 25)
+        if (count - i >= 8 && UseWideLanes())
+        {
+            const uint64_t groups = ReadGroupsWide<Bits>(bytes, size, groupByte, (count - i) / 8, out + i);
+            i += 8 * groups;
+            groupByte += groups * Bits;
+        }
+#endif
     // The last load of a group starts at most Bits - 1 bytes into it.
     for (; count - i >= 8 && groupByte + Bits + 8 <= size; i += 8, groupByte += Bits)
     {
@@ -220,17 +307,6 @@ struct FloatRange
 };
 
 #if NUVRO_PACKED_AVX2
-bool s_WideLanesAllowed = true;
-
-// Eight-lane forms of the kernels below for processors that have them: each lane runs the
-// same single IEEE operation as a four-lane one, so the bits are the same. Each takes the
-// items of whole groups and returns how many it took.
-bool UseWideLanes()
-{
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported && s_WideLanesAllowed;
-}
-
 NUVRO_PACKED_WIDE uint64_t ExtendRangeWide(FloatRange& range, const uint8_t* bytes, uint64_t count)
 {
     uint64_t i = 0;
@@ -628,8 +704,15 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
             ReadItems(vector.m_Data, startItem + done, n, bits, codes);
             // Codes of up to 31 bits convert through the signed form, which vectorises.
             if (bits <= 31)
-                for (uint32_t j = 0; j < n; ++j)
+            {
+                uint32_t j = 0;
+#if NUVRO_PACKED_AVX2
+                if (UseWideLanes())
+                    j = uint32_t(ConvertCodesWide(codes, n, step, start, values));
+#endif
+                for (; j < n; ++j)
                     values[j] = float(step * double(int32_t(codes[j])) + start);
+            }
             else
                 for (uint32_t j = 0; j < n; ++j)
                     values[j] = float(step * double(codes[j]) + start);

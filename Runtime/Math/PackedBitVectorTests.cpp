@@ -496,7 +496,7 @@ TEST_P(PackedBitVectorLanes, UnpackingInBlocksKeepsTheItemByItemRule)
     // eight into outputs at every byte alignment, end to end and in chunks of three with
     // a gap, must give those values bit for bit.
     constexpr uint32_t kItems = 1037;
-    for (uint32_t bits : {16u, 8u, 12u})
+    for (uint32_t bits : {16u, 8u, 12u, 20u, 10u, 3u, 24u})
     {
         PackedFloatVector vector;
         vector.m_NumItems = kItems;
@@ -527,4 +527,39 @@ TEST_P(PackedBitVectorLanes, UnpackingInBlocksKeepsTheItemByItemRule)
                     EXPECT_EQ(0xAB, storage.back()) << "nothing is written past the last chunk";
                 }
     }
+}
+
+TEST_P(PackedBitVectorLanes, EveryBitSizeUnpacksGroupsOfEightUpToTheLastByte)
+{
+    // Exactly sized streams of every bit size, long enough for groups of eight items read
+    // together, over bytes without a pattern: from start items on and off a multiple of
+    // eight, each value must be the stored bits, the items whose group would be loaded
+    // past the last byte included, and nothing is written past the range.
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+        for (uint32_t items : {64u, 67u, 1029u})
+        {
+            PackedIntVector ints;
+            ints.m_NumItems = items;
+            ints.m_BitSize = uint8_t(bits);
+            ints.m_Data.resize_initialized(PackedByteCount(items, bits), 0);
+            for (size_t i = 0; i < ints.m_Data.size(); ++i)
+                ints.m_Data[i] = uint8_t((i * 2246822519u + bits) >> 9);
+            for (uint32_t startItem : {0u, 3u, 8u, 61u})
+            {
+                const uint32_t count = items - startItem;
+                std::vector<uint32_t> out(count + 1, 0xDEADBEEFu);
+                ASSERT_TRUE(UnpackInts(ints, out.data(), startItem, count));
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    uint32_t expected = 0;
+                    for (uint32_t b = 0; b < bits; ++b)
+                    {
+                        const uint64_t bit = uint64_t(startItem + i) * bits + b;
+                        expected |= uint32_t((ints.m_Data[bit / 8] >> (bit % 8)) & 1) << b;
+                    }
+                    ASSERT_EQ(expected, out[i]) << bits << " bits, " << items << " items from " << startItem << ", item " << i;
+                }
+                EXPECT_EQ(0xDEADBEEFu, out.back()) << bits << " bits, " << items << " items from " << startItem;
+            }
+        }
 }

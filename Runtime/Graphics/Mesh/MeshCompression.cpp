@@ -217,14 +217,16 @@ struct DecodedMesh
 };
 
 // The packed indices as 16-bit (narrow) or 32-bit items; false when one is limit or
-// more. Read in blocks that stay in cache, each stored in its final form; a block's test
-// folds into one flag in a plain loop the compiler vectorises (a running maximum would
-// chain every step on the one before). Items of at most 16 bits for a narrow buffer are
-// read as 16-bit integers straight into it, and tested there.
+// more. Read in blocks that stay in cache, straight into the buffer where the items fit
+// its width (through codes and a narrowing copy where they do not), and tested there; a
+// block's test folds into one flag in a plain loop the compiler vectorises (a running
+// maximum would chain every step on the one before). Items too narrow to reach the
+// limit need no test.
 bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow, dynamic_array<uint8_t>& out)
 {
     const uint32_t count = triangles.m_NumItems;
     out.resize_uninitialized(size_t(count) * (narrow ? 2 : 4));
+    const bool belowLimit = triangles.m_BitSize < 32 && (uint64_t(1) << triangles.m_BitSize) <= limit;
     constexpr uint32_t kBlock = 1024;
     uint32_t codes[kBlock];
     for (uint32_t done = 0; done < count;)
@@ -236,8 +238,18 @@ bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow
             uint16_t* indices = reinterpret_cast<uint16_t*>(out.data()) + done;
             if (!UnpackInts(triangles, indices, done, n))
                 return false;
-            for (uint32_t j = 0; j < n; ++j)
-                outside |= uint32_t(indices[j] >= limit);
+            if (!belowLimit)
+                for (uint32_t j = 0; j < n; ++j)
+                    outside |= uint32_t(indices[j] >= limit);
+        }
+        else if (!narrow)
+        {
+            uint32_t* indices = reinterpret_cast<uint32_t*>(out.data()) + done;
+            if (!UnpackInts(triangles, indices, done, n))
+                return false;
+            if (!belowLimit)
+                for (uint32_t j = 0; j < n; ++j)
+                    outside |= uint32_t(indices[j] >= limit);
         }
         else
         {
@@ -245,14 +257,9 @@ bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow
                 return false;
             for (uint32_t j = 0; j < n; ++j)
                 outside |= uint32_t(codes[j] >= limit);
-            if (narrow)
-            {
-                uint16_t* indices = reinterpret_cast<uint16_t*>(out.data()) + done;
-                for (uint32_t j = 0; j < n; ++j)
-                    indices[j] = uint16_t(codes[j]);
-            }
-            else
-                std::memcpy(out.data() + size_t(done) * 4, codes, size_t(n) * 4);
+            uint16_t* indices = reinterpret_cast<uint16_t*>(out.data()) + done;
+            for (uint32_t j = 0; j < n; ++j)
+                indices[j] = uint16_t(codes[j]);
         }
         if (outside != 0)
             return false;

@@ -354,6 +354,53 @@ TEST_F(MeshCompressionTest, SixteenBitIndicesAboveTheirRangeAreCorrupt)
     }
 }
 
+TEST_F(MeshCompressionTest, IndicesReachingTheVertexCountAreCorruptInEitherWidth)
+{
+    // Equal positions take no bytes. The largest index packs in as many bits as it needs;
+    // an index below the vertex count is sound however close, one at it is corrupt, also
+    // where its bits could name no more vertices than the mesh has.
+    const struct { uint32_t vertices; uint32_t largest; int32_t format; bool sound; } cases[] = {
+        {8, 7, kMeshIndexFormat32, true},
+        {8, 7, kMeshIndexFormat16, true},
+        {7, 7, kMeshIndexFormat32, false},
+        {7, 7, kMeshIndexFormat16, false},
+        {9, 8, kMeshIndexFormat32, true},
+        {65536, 65535, kMeshIndexFormat16, true},
+        {65536, 65535, kMeshIndexFormat32, true},
+        {65535, 65535, kMeshIndexFormat16, false},
+        {65535, 65535, kMeshIndexFormat32, false},
+        {131072, 131071, kMeshIndexFormat32, true},
+        {131071, 131071, kMeshIndexFormat32, false},
+    };
+    for (const auto& c : cases)
+    {
+        CompressedMesh compressed;
+        compressed.m_Vertices.m_NumItems = 3 * c.vertices;
+        // Enough indices for the blocks they are read in, the largest last.
+        std::vector<uint32_t> indices(3000);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = uint32_t(i % 3);
+        indices.back() = c.largest;
+        PackInts(compressed.m_Triangles, indices.data(), uint32_t(indices.size()));
+        Mesh* mesh = MakeMesh();
+        mesh->GetSharedMeshData().m_IndexFormat = c.format;
+        LogCapture log;
+        EXPECT_EQ(c.sound, DecompressMesh(compressed, *mesh)) << c.vertices << " vertices, index " << c.largest << ", format " << c.format;
+        EXPECT_EQ(c.sound ? 0 : 1, log.Count("Corrupt compressed mesh")) << c.vertices << " vertices, format " << c.format;
+        if (!c.sound)
+            continue;
+        const dynamic_array<uint8_t>& bytes = mesh->GetSharedMeshData().m_IndexBuffer;
+        const size_t size = c.format == kMeshIndexFormat16 ? 2 : 4;
+        ASSERT_EQ(indices.size() * size, bytes.size());
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            uint32_t value = 0;
+            std::memcpy(&value, bytes.data() + i * size, size);
+            ASSERT_EQ(indices[i], value) << c.vertices << " vertices, format " << c.format << ", index " << i;
+        }
+    }
+}
+
 TEST_F(MeshCompressionTest, AnUnknownIndexFormatIsReportedAndTheRestGoesOn)
 {
     Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
