@@ -4,6 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define NUVRO_COMBINE_AVX2 1
+#include <immintrin.h>
+#define NUVRO_COMBINE_WIDE __attribute__((target("avx2")))
+#else
+#define NUVRO_COMBINE_AVX2 0
+#endif
+
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/PositionLanes.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
@@ -711,6 +719,64 @@ inline void StoreIndexLanes(IndexLanes moved, Index* out, size_t n, size_t i)
     }
 }
 
+#if NUVRO_COMBINE_AVX2
+bool s_WideLanesAllowed = true;
+
+bool UseWideLanes()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && s_WideLanesAllowed;
+}
+
+// MoveIndices on eight-lane vectors for processors that have them, which compare in the
+// unsigned order themselves: sixteen indices a step with two running ranges. Takes the
+// first indices in whole steps and returns how many it took.
+template<bool Reverse, typename Source, typename Index>
+NUVRO_COMBINE_WIDE size_t MoveIndicesWide(const uint8_t* source, size_t n, uint32_t add, Index* out, uint32_t& low, uint32_t& high)
+{
+    const __m256i step = _mm256_set1_epi32(int32_t(add));
+    const __m256i kept = _mm256_set1_epi32(sizeof(Index) == 4 ? -1 : 0xFFFF);
+    const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    __m256i lows[2] = {_mm256_set1_epi32(int32_t(low)), _mm256_set1_epi32(int32_t(low))};
+    __m256i highs[2] = {_mm256_set1_epi32(int32_t(high)), _mm256_set1_epi32(int32_t(high))};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 2; ++k)
+        {
+            const uint8_t* from = source + (i + 8 * size_t(k)) * sizeof(Source);
+            __m256i moved;
+            if constexpr (sizeof(Source) == 4)
+                moved = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+            else
+                moved = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+            moved = _mm256_and_si256(_mm256_add_epi32(moved, step), kept);
+            lows[k] = _mm256_min_epu32(lows[k], moved);
+            highs[k] = _mm256_max_epu32(highs[k], moved);
+            if constexpr (Reverse)
+                moved = _mm256_permutevar8x32_epi32(moved, reversed);
+            Index* at = out + (Reverse ? n - 8 - (i + 8 * size_t(k)) : i + 8 * size_t(k));
+            if constexpr (sizeof(Index) == 4)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), moved);
+            else
+            {
+                // Cut to 16 bits above, so the saturating pack keeps every value; it packs
+                // within each half, whose low words the permute then brings together.
+                const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(moved, moved), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+            }
+        }
+    alignas(32) uint32_t lowLanes[8], highLanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lowLanes), _mm256_min_epu32(lows[0], lows[1]));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highLanes), _mm256_max_epu32(highs[0], highs[1]));
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        low = std::min(low, lowLanes[lane]);
+        high = std::max(high, highLanes[lane]);
+    }
+    return i;
+}
+#endif
+
 // Appends the instance's n triangle indices (Source items from source), moved by add
 // (and cut to 16 bits for a narrow result), to out in order or reversed, widening low
 // and high to their range. Four indices a step on vectors, with two running ranges so
@@ -719,6 +785,11 @@ inline void StoreIndexLanes(IndexLanes moved, Index* out, size_t n, size_t i)
 template<bool Reverse, typename Source, typename Index>
 void MoveIndices(const uint8_t* source, size_t n, uint32_t add, Index* out, uint32_t& low, uint32_t& high)
 {
+    size_t i = 0;
+#if NUVRO_COMBINE_AVX2
+    if (UseWideLanes())
+        i = MoveIndicesWide<Reverse, Source>(source, n, add, out, low, high);
+#endif
     constexpr uint32_t kTopBit = 0x80000000u;
     const IndexLanes step = {add, add, add, add};
     const uint32_t keep = sizeof(Index) == 4 ? 0xFFFFFFFFu : 0xFFFFu;
@@ -730,7 +801,6 @@ void MoveIndices(const uint8_t* source, size_t n, uint32_t add, Index* out, uint
         lows[k] = SignedIndexLanes{} + int32_t(low ^ kTopBit);
         highs[k] = SignedIndexLanes{} + int32_t(high ^ kTopBit);
     }
-    size_t i = 0;
     for (; i + 8 <= n; i += 8)
         for (int k = 0; k < 2; ++k)
         {
@@ -910,6 +980,15 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         destination.RecalculateSubMeshBounds(s);
 }
 } // namespace
+
+void AllowCombineWideLanes(bool allowed)
+{
+#if NUVRO_COMBINE_AVX2
+    s_WideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destination, bool mergeSubMeshes, bool useMatrices)
 {

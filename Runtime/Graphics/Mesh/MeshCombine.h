@@ -29,3 +29,7 @@ struct CombineInstance
 // not read, or that is among the instances, is an error and stays as it was; an instance
 // that cannot be combined is a warning and is left out.
 void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destination, bool mergeSubMeshes, bool useMatrices);
+
+// Whether combining may use the processor's eight-lane instructions where it has them
+// (on by default). Both widths give the same meshes; tests run each.
+void AllowCombineWideLanes(bool allowed);

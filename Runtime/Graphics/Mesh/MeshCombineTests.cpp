@@ -275,55 +275,64 @@ TEST_F(MeshCombineTest, MovedIndicesKeepTheirOrderAndRangeWhateverTheirCountAndW
         {"16-bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32},
         {"moved across the top bit", kMeshIndexFormat32, 0x7FFFFFF0u, kMeshIndexFormat32},
     };
-    for (const auto& kind : kinds)
-        for (uint32_t count : {3u, 6u, 9u, 12u, 21u, 30u})
-            for (bool mirrored : {false, true})
-            {
-                std::vector<uint32_t> source;
-                for (uint32_t i = 0; i < count; ++i)
-                    source.push_back((i * 7 + 5) % 30);
-                std::vector<uint16_t> narrowSource(source.begin(), source.end());
-                Mesh* mesh = MakeMesh(positions);
-                SubMesh record;
-                record.indexCount = count;
-                record.vertexCount = 30;
-                if (kind.sourceFormat == kMeshIndexFormat16)
-                    mesh->SetIndexData(kMeshIndexFormat16, narrowSource.data(), count, &record, 1);
-                else
-                    mesh->SetIndexData(kMeshIndexFormat32, source.data(), count, &record, 1);
-                mesh->GetSharedMeshData().subMeshes[0].baseVertex = kind.baseVertex;
-                mesh->GetSharedMeshData().subMeshes[0].firstVertex = 0;
-                mesh->GetSharedMeshData().subMeshes[0].vertexCount = 30;
-                CombineInstance first = Instance(Triangle("First"));
-                CombineInstance second = Instance(mesh);
-                if (mirrored)
-                    second.transform.SetScale(Vector3f(-1, 1, 1));
-                Mesh* destination = MakeMesh();
-                if (kind.resultFormat == kMeshIndexFormat32)
+    // Run with the eight-lane instructions allowed and without, so both widths are
+    // tested on a processor that has the wider ones.
+    struct WidthsRestored
+    {
+        ~WidthsRestored() { AllowCombineWideLanes(true); }
+    } restored;
+    for (bool wide : {true, false})
+        for (const auto& kind : kinds)
+            for (uint32_t count : {3u, 6u, 9u, 12u, 21u, 30u, 45u, 48u, 69u})
+                for (bool mirrored : {false, true})
                 {
-                    const uint32_t none = 0;
-                    const SubMesh empty;
-                    destination->SetIndexData(kMeshIndexFormat32, &none, 0, &empty, 1);
-                }
-                const CombineInstance instances[] = {first, second};
-                CombineMeshes(instances, 2, *destination, false, true);
+                    AllowCombineWideLanes(wide);
+                    std::vector<uint32_t> source;
+                    for (uint32_t i = 0; i < count; ++i)
+                        source.push_back((i * 7 + 5) % 30);
+                    std::vector<uint16_t> narrowSource(source.begin(), source.end());
+                    Mesh* mesh = MakeMesh(positions);
+                    SubMesh record;
+                    record.indexCount = count;
+                    record.vertexCount = 30;
+                    if (kind.sourceFormat == kMeshIndexFormat16)
+                        mesh->SetIndexData(kMeshIndexFormat16, narrowSource.data(), count, &record, 1);
+                    else
+                        mesh->SetIndexData(kMeshIndexFormat32, source.data(), count, &record, 1);
+                    mesh->GetSharedMeshData().subMeshes[0].baseVertex = kind.baseVertex;
+                    mesh->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+                    mesh->GetSharedMeshData().subMeshes[0].vertexCount = 30;
+                    CombineInstance first = Instance(Triangle("First"));
+                    CombineInstance second = Instance(mesh);
+                    if (mirrored)
+                        second.transform.SetScale(Vector3f(-1, 1, 1));
+                    Mesh* destination = MakeMesh();
+                    if (kind.resultFormat == kMeshIndexFormat32)
+                    {
+                        const uint32_t none = 0;
+                        const SubMesh empty;
+                        destination->SetIndexData(kMeshIndexFormat32, &none, 0, &empty, 1);
+                    }
+                    const CombineInstance instances[] = {first, second};
+                    CombineMeshes(instances, 2, *destination, false, true);
 
-                std::vector<uint32_t> expected;
-                uint32_t low = UINT32_MAX, high = 0;
-                for (uint32_t i = 0; i < count; ++i)
-                {
-                    const uint32_t moved = source[mirrored ? count - 1 - i : i] + kind.baseVertex + 3;
-                    expected.push_back(moved);
-                    low = std::min(low, moved);
-                    high = std::max(high, moved);
+                    std::vector<uint32_t> expected;
+                    uint32_t low = UINT32_MAX, high = 0;
+                    for (uint32_t i = 0; i < count; ++i)
+                    {
+                        const uint32_t moved = source[mirrored ? count - 1 - i : i] + kind.baseVertex + 3;
+                        expected.push_back(moved);
+                        low = std::min(low, moved);
+                        high = std::max(high, moved);
+                    }
+                    const std::string name =
+                        std::string(kind.name) + ", " + std::to_string(count) + (mirrored ? ", mirrored" : "") + (wide ? ", wide" : ", narrow");
+                    EXPECT_EQ(kind.resultFormat, destination->GetIndexFormat()) << name;
+                    ASSERT_EQ(2u, destination->GetSubMeshCount()) << name;
+                    EXPECT_EQ(expected, IndicesOf(*destination, 1)) << name;
+                    EXPECT_EQ(low, destination->GetSubMesh(1).firstVertex) << name;
+                    EXPECT_EQ(high - low + 1, destination->GetSubMesh(1).vertexCount) << name;
                 }
-                const std::string name = std::string(kind.name) + ", " + std::to_string(count) + (mirrored ? ", mirrored" : "");
-                EXPECT_EQ(kind.resultFormat, destination->GetIndexFormat()) << name;
-                ASSERT_EQ(2u, destination->GetSubMeshCount()) << name;
-                EXPECT_EQ(expected, IndicesOf(*destination, 1)) << name;
-                EXPECT_EQ(low, destination->GetSubMesh(1).firstVertex) << name;
-                EXPECT_EQ(high - low + 1, destination->GetSubMesh(1).vertexCount) << name;
-            }
 }
 
 TEST_F(MeshCombineTest, SkinsAppendTheirBindPosesAndMoveTheirBoneIndices)
