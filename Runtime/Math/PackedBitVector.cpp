@@ -163,6 +163,32 @@ NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uin
     return g;
 }
 
+// Whole-byte items of Bytes bytes widened to 32 bits, sixteen a step; returns how many
+// it widened.
+template <uint32_t Bytes>
+NUVRO_PACKED_WIDE uint64_t WidenWide(const uint8_t* from, uint64_t count, uint32_t* out)
+{
+    uint64_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        __m256i low, high;
+        if constexpr (Bytes == 2)
+        {
+            low = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i)));
+            high = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i + 16)));
+        }
+        else
+        {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            low = _mm256_cvtepu8_epi32(sixteen);
+            high = _mm256_cvtepu8_epi32(_mm_srli_si128(sixteen, 8));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), high);
+    }
+    return i;
+}
+
 // float(step * code + start) computed in double, eight codes of at most 31 bits a step;
 // returns how many it converted.
 NUVRO_PACKED_WIDE uint64_t ConvertCodesWide(const uint32_t* codes, uint64_t count, double step, double start, float* out)
@@ -199,12 +225,20 @@ void ReadFixedWidth(const uint8_t* bytes, size_t size, uint64_t startItem, uint6
         using Item = std::conditional_t<Bits == 8, uint8_t, std::conditional_t<Bits == 16, uint16_t, uint32_t>>;
         const uint8_t* from = bytes + startItem * kBytes;
         if constexpr (std::endian::native == std::endian::little)
-            for (uint64_t i = 0; i < count; ++i)
+        {
+            uint64_t i = 0;
+#if NUVRO_PACKED_AVX2
+            if constexpr (kBytes < 4)
+                if (UseWideLanes())
+                    i = WidenWide<kBytes>(from, count, out);
+#endif
+            for (; i < count; ++i)
             {
                 Item value;
                 std::memcpy(&value, from + i * kBytes, kBytes);
                 out[i] = value;
             }
+        }
         else
             for (uint64_t i = 0; i < count; ++i)
             {
