@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 
@@ -723,7 +724,12 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
     // Blocks of codes, converted in a plain loop the compiler vectorises and then placed;
     // a strided block holds whole chunks.
     constexpr uint32_t kBlock = 512;
-    const uint32_t blockItems = itemsPerChunk <= kBlock ? kBlock / itemsPerChunk * itemsPerChunk : kBlock;
+    // Where the chunks allow, a block also holds whole groups of eight items, so that a
+    // block read from a multiple of eight ends on one and the next starts on one.
+    const uint32_t groupChunks = itemsPerChunk <= kBlock ? std::lcm(itemsPerChunk, 8u) : 0;
+    const uint32_t blockItems = groupChunks != 0 && groupChunks <= kBlock ? kBlock / groupChunks * groupChunks
+                                : itemsPerChunk <= kBlock                 ? kBlock / itemsPerChunk * itemsPerChunk
+                                                                          : kBlock;
     uint32_t codes[kBlock];
     float values[kBlock];
     uint8_t* chunkStart = outBytes;
