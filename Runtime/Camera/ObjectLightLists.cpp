@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
@@ -29,13 +30,34 @@ constexpr int kOpaqueQueueLast = 2500;
 // renderer's box is tested against many of them in one loop. Spheres of a finite radius
 // come first, in the order of their centres' x, so that a renderer tests only those whose
 // x lies near its box; the ones of an infinite radius follow. A sphere with a NaN centre
-// or radius reaches nothing and is left out.
+// or radius reaches nothing and is left out. Each of the two groups is padded to a whole
+// number of fours with spheres that reach nothing (NaN centre and radius), so that any
+// four-aligned run of a group can be tested four at a time.
 struct PointSphereTable
 {
     dynamic_array<float> x{kMemTempJobAlloc}, y{kMemTempJobAlloc}, z{kMemTempJobAlloc}, radiusSquared{kMemTempJobAlloc};
-    dynamic_array<int32_t> lightIndex{kMemTempJobAlloc};
+    dynamic_array<int32_t> lightIndex{kMemTempJobAlloc}; // -1 for a padding sphere
     size_t sortedCount = 0;
-    float maxRadius = 0.0f; // of the sorted spheres
+    size_t sortedPadded = 0; // where the infinite spheres start
+    float maxRadius = 0.0f;  // of the sorted spheres
+    // The sorted spheres binned by x over [x[0], x[sortedCount - 1]]: bin b holds those
+    // from binStarts[b] to binStarts[b + 1]. A sphere's bin is XBin of its x, which never
+    // decreases as x grows, so the spheres with x in [lo, hi] all lie from the start of
+    // XBin(lo) to the end of XBin(hi). Without bins (a single x, or a spread too wide or
+    // narrow for a float scale) the window is found by binary search.
+    static constexpr int kXBins = 64;
+    int32_t binStarts[kXBins + 1] = {};
+    float binOrigin = 0.0f;
+    float binScale = 0.0f; // 0 without bins
+
+    // The bin of x, clamped to the bins; NaN goes to `nanBin`.
+    int XBin(float value, int nanBin) const
+    {
+        const float t = (value - binOrigin) * binScale;
+        if (!(t == t))
+            return nanBin;
+        return t <= 0.0f ? 0 : t >= float(kXBins - 1) ? kXBins - 1 : int(t);
+    }
 };
 
 struct ObjectLightJobData
@@ -176,23 +198,41 @@ uint64_t SpheresReachingBox(const PointSphereTable& table, size_t first, size_t 
     return reached;
 }
 
+// The entry of a light for a renderer centred at `center`, as CalculateObjectLightImportance
+// appends it.
+inline LightEntry MakeLightEntry(const ActiveLights& lights, const Vector3f& center, int32_t lightIndex)
+{
+    const ActiveLight& light = lights.lights[size_t(lightIndex)];
+    float importance = light.luminance;
+    const SharedLightData* data = light.light;
+    if (light.type == kLightDirectional)
+    {
+        if (data != nullptr && data->shadowType != 0)
+            importance *= 16.0f;
+    }
+    else if (data != nullptr)
+    {
+        const float range = data->GetRange();
+        const Vector3f d = center - data->GetPosition();
+        importance *= 1.0f / (25.0f * Dot(d, d) / (range * range) + 1.0f);
+    }
+    importance += light.renderMode == kLightRenderModeImportant ? 1000.0f : light.renderMode == kLightRenderModeNotImportant ? -1000.0f : 0.0f;
+    return LightEntry{lightIndex, importance};
+}
+
 // The table's lights that touch the node: on its layer, realtime where it is lightmapped,
 // and with a sphere that reaches its box. The squared distance of each sphere's centre
 // from the world box goes first, for 64 spheres at a time, and only the spheres it
 // reaches take the other tests. Of the sorted spheres only those with a centre's x within
-// the box's reach of the largest radius are tested: a sphere reaches the box only where
-// |x - centre.x| - extent.x < radius, so the others cannot; the window is widened well
-// beyond the rounding of that test.
+// the box's reach of the largest radius are tested (with the rest of their fours): a
+// sphere reaches the box only where |x - centre.x| - extent.x < radius, so the others
+// cannot; the window is widened well beyond the rounding of that test.
 void AddPointLights(const ObjectLightJobData& job, const PointSphereTable& table, uint32_t layerBit, bool lightmapped, const RenderNode& node,
                     dynamic_array<LightEntry>& entries)
 {
     const ActiveLights& lights = *job.lights;
     const Vector3f& center = node.worldAABB.m_Center;
     const Vector3f& extent = node.worldAABB.m_Extent;
-    const float reach = (table.maxRadius + extent.x) * 1.001f + (std::fabs(center.x) + std::fabs(extent.x) + table.maxRadius) * 1e-5f + 1e-30f;
-    const float* sortedX = table.x.data();
-    const size_t lowest = size_t(std::lower_bound(sortedX, sortedX + table.sortedCount, center.x - reach) - sortedX);
-    const size_t highest = size_t(std::upper_bound(sortedX, sortedX + table.sortedCount, center.x + reach) - sortedX);
     auto testRange = [&](size_t first, size_t end) {
         for (size_t block = first; block < end; block += 64)
         {
@@ -205,13 +245,31 @@ void AddPointLights(const ObjectLightJobData& job, const PointSphereTable& table
                     continue;
                 const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
                 if (IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, sphereCenter, light.boundingSphere.w))
-                    CalculateObjectLightImportance(lights, center, index, entries);
+                    entries.push_back(MakeLightEntry(lights, center, index));
             }
         }
     };
-    if (lowest < highest)
-        testRange(lowest, highest);
-    testRange(table.sortedCount, table.lightIndex.size());
+    if (table.sortedCount != 0)
+    {
+        const float reach = (table.maxRadius + extent.x) * 1.001f + (std::fabs(center.x) + std::fabs(extent.x) + table.maxRadius) * 1e-5f + 1e-30f;
+        const float low = center.x - reach, high = center.x + reach;
+        size_t lowest, highest;
+        if (table.binScale != 0.0f)
+        {
+            // A NaN bound widens the window to every sphere, as the binary search does.
+            lowest = size_t(table.binStarts[table.XBin(low, 0)]);
+            highest = size_t(table.binStarts[table.XBin(high, PointSphereTable::kXBins - 1) + 1]);
+        }
+        else
+        {
+            const float* sortedX = table.x.data();
+            lowest = size_t(std::lower_bound(sortedX, sortedX + table.sortedCount, low) - sortedX);
+            highest = size_t(std::upper_bound(sortedX, sortedX + table.sortedCount, high) - sortedX);
+        }
+        if (lowest < highest)
+            testRange(lowest & ~size_t(3), std::min((highest + 3) & ~size_t(3), table.sortedPadded));
+    }
+    testRange(table.sortedPadded, table.lightIndex.size());
 }
 
 // Sorts a renderer's entries most important first with the bounded sort, which a NaN
@@ -224,7 +282,7 @@ void SortRendererEntries(LightEntry* first, LightEntry* last)
 // The same for a list whose first entries, up to `tail`, are sorted already: the few
 // entries from `tail` on are sorted on their own and merged in from the back. The order
 // leaves no two entries equal, so this gives the same list as sorting the whole.
-void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry* last)
+void MergeSortedTail(LightEntry* first, LightEntry* tail, LightEntry* last)
 {
     constexpr ptrdiff_t kMergedTail = 32;
     const ptrdiff_t tailCount = last - tail;
@@ -233,8 +291,6 @@ void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry* last)
         SortRendererEntries(first, last);
         return;
     }
-    if (tailCount == 0)
-        return;
     LightEntry sortedTail[kMergedTail];
     std::copy(tail, last, sortedTail);
     SortRendererEntries(sortedTail, sortedTail + tailCount);
@@ -250,6 +306,25 @@ void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry* last)
         else
             *--out = sortedTail[--remaining];
     }
+}
+
+// Sorts a list whose entries up to `tail` are sorted: nothing to do without a tail, one
+// entry moved back into place for a tail of one (the merge of a one-entry tail), else
+// the merge.
+inline void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry* last)
+{
+    if (last - tail > 1)
+    {
+        MergeSortedTail(first, tail, last);
+        return;
+    }
+    if (tail == last)
+        return;
+    const LightEntry entry = *tail;
+    LightEntry* at = tail;
+    for (; at != first && MoreImportant()(entry, *(at - 1)); --at)
+        *at = *(at - 1);
+    *at = entry;
 }
 
 void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
@@ -290,10 +365,12 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
         // one of them was worked out here.
         const size_t sortedHead = job.directionalAllFixed ? entries.size() - start : 0;
         AddSpotLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, entries);
-        AddPointLights(job, job.onScreenPoints, layerBit, lightmapped, node, entries);
+        if (!job.onScreenPoints.lightIndex.empty())
+            AddPointLights(job, job.onScreenPoints, layerBit, lightmapped, node, entries);
         const size_t onScreenEnd = entries.size();
         AddSpotLightsOfRange(lights, offSpots, lights.numOffScreenSpotLights, layerBit, lightmapped, node, entries);
-        AddPointLights(job, job.offScreenPoints, layerBit, lightmapped, node, entries);
+        if (!job.offScreenPoints.lightIndex.empty())
+            AddPointLights(job, job.offScreenPoints, layerBit, lightmapped, node, entries);
         // Most important first; equal importances in light order, so every run agrees.
         SortRendererEntries(entries.begin() + start, entries.begin() + start + sortedHead, entries.end());
         job.offsets[size_t(r)] = start | (entries.size() > onScreenEnd ? kObjectLightListsOffScreenBit : 0u);
@@ -314,17 +391,22 @@ void BuildPointSphereTable(const ActiveLights& lights, size_t first, size_t coun
         const float xa = lights.lights[size_t(a)].boundingSphere.x, xb = lights.lights[size_t(b)].boundingSphere.x;
         return xa != xb ? xa < xb : a < b;
     });
+    auto padded = [](size_t n) { return (n + 3) & ~size_t(3); };
     table.sortedCount = finite.size();
-    table.lightIndex = std::move(finite);
-    for (int32_t index : infinite)
-        table.lightIndex.push_back(index);
-    const size_t total = table.lightIndex.size();
-    table.x.resize_uninitialized(total);
-    table.y.resize_uninitialized(total);
-    table.z.resize_uninitialized(total);
-    table.radiusSquared.resize_uninitialized(total);
+    table.sortedPadded = padded(finite.size());
+    const size_t total = table.sortedPadded + padded(infinite.size());
+    table.lightIndex.resize_initialized(total, -1);
+    std::copy(finite.begin(), finite.end(), table.lightIndex.begin());
+    std::copy(infinite.begin(), infinite.end(), table.lightIndex.begin() + table.sortedPadded);
+    const float nothing = std::numeric_limits<float>::quiet_NaN();
+    table.x.resize_initialized(total, nothing);
+    table.y.resize_initialized(total, nothing);
+    table.z.resize_initialized(total, nothing);
+    table.radiusSquared.resize_initialized(total, nothing);
     for (size_t k = 0; k < total; ++k)
     {
+        if (table.lightIndex[k] < 0)
+            continue;
         const Vector4f& sphere = lights.lights[size_t(table.lightIndex[k])].boundingSphere;
         table.x[k] = sphere.x;
         table.y[k] = sphere.y;
@@ -333,6 +415,22 @@ void BuildPointSphereTable(const ActiveLights& lights, size_t first, size_t coun
         if (k < table.sortedCount)
             table.maxRadius = std::max(table.maxRadius, std::fabs(sphere.w));
     }
+    if (table.sortedCount < 2)
+        return;
+    // Bins only where the spread and its scale are finite and positive floats.
+    const float lowestX = table.x[0], spread = table.x[table.sortedCount - 1] - lowestX;
+    const float scale = float(PointSphereTable::kXBins) / spread;
+    if (!std::isfinite(lowestX) || !std::isfinite(spread) || !(spread > 0.0f) || !std::isfinite(scale) || !(scale > 0.0f))
+        return;
+    table.binOrigin = lowestX;
+    table.binScale = scale;
+    int bin = 0;
+    table.binStarts[0] = 0;
+    for (size_t k = 0; k < table.sortedCount; ++k)
+        for (const int to = table.XBin(table.x[k], 0); bin < to;)
+            table.binStarts[++bin] = int32_t(k);
+    while (bin < PointSphereTable::kXBins)
+        table.binStarts[++bin] = int32_t(table.sortedCount);
 }
 
 void PrepareLightTables(ObjectLightJobData& job)
@@ -421,22 +519,7 @@ int CalculateObjectLightJobCount(size_t lightCount, size_t rendererCount)
 
 void CalculateObjectLightImportance(const ActiveLights& lights, const Vector3f& center, int32_t lightIndex, dynamic_array<LightEntry>& entries)
 {
-    const ActiveLight& light = lights.lights[size_t(lightIndex)];
-    float importance = light.luminance;
-    const SharedLightData* data = light.light;
-    if (light.type == kLightDirectional)
-    {
-        if (data != nullptr && data->shadowType != 0)
-            importance *= 16.0f;
-    }
-    else if (data != nullptr)
-    {
-        const float range = data->GetRange();
-        const Vector3f d = center - data->GetPosition();
-        importance *= 1.0f / (25.0f * Dot(d, d) / (range * range) + 1.0f);
-    }
-    importance += light.renderMode == kLightRenderModeImportant ? 1000.0f : light.renderMode == kLightRenderModeNotImportant ? -1000.0f : 0.0f;
-    entries.push_back(LightEntry{lightIndex, importance});
+    entries.push_back(MakeLightEntry(lights, center, lightIndex));
 }
 
 bool IsSpotLightCulledForObject(const ActiveLight& light, uint32_t layerBit, bool lightmapped, const AABB& worldBounds, const AABB& localBounds, const RenderNode& node)

@@ -394,6 +394,47 @@ TEST_F(ObjectLightListsTest, SpheresJustReachingOrMissingABoxAlongXAreListedAsTh
     }
 }
 
+TEST_F(ObjectLightListsTest, PointLightsSpreadOrBunchedAlongXReachTheRenderersTheSphereTestFinds)
+{
+    // Point lights laid out along x in ways that fill many of the x ranges a renderer
+    // looks in, few of them or one, or none of a usable width; renderers before, among,
+    // on and after the lights, one with a NaN centre and one with an infinite one.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::vector<float> x;
+        float radius;
+    } cases[] = {
+        {"evenly spread", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70}, 0.75f},
+        {"bunched with one far", {5, 5, 5.25f, 5.5f, 5.5f, 6, 6, 6.5f, 90}, 1.5f},
+        {"two places", {-20, -20, 33, 33, 33}, 4.0f},
+        {"one place", {12, 12, 12}, 3.0f},
+        {"one light", {40}, 6.0f},
+        {"wider than a float", {-3.0e38f, -10, 0, 10, 3.0e38f}, 5.0f},
+        {"narrower than the steps", {1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(std::nextafter(1.0f, 2.0f), 2.0f)}, 0.6f},
+        {"an infinite centre", {-infinity, 2, 8, 14}, 2.5f},
+    };
+    for (const auto& c : cases)
+    {
+        lights.Clear();
+        lights.numDirLights = lights.numPointLights = 0;
+        queue.nodes.clear();
+        AddLight(kLightDirectional, 1.0f);
+        for (size_t i = 0; i < c.x.size(); ++i)
+            AddLight(kLightPoint, 1.0f + float(i % 3), kLightRenderModeAuto, Vector3f(c.x[i], float(i % 2) * 0.5f, 0.0f), c.radius + float(i % 4) * 0.25f);
+        for (int i = -12; i < 100; ++i)
+            AddNode(Vector3f(float(i) * 0.875f, 0.25f, 0.0f));
+        AddNode(Vector3f(nan, 0, 0));
+        AddNode(Vector3f(infinity, 0, 0));
+        AddNode(Vector3f(-3.0e38f, 0, 0));
+        ScheduleObjectLightLists(1, queue, lights, lists);
+        lists.Sync();
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(ExpectListsAsTheLightTestsFind(lights.lights.size()), queue.nodes.size() + 4) << "some renderers are reached by point lights";
+    }
+}
+
 TEST_F(ObjectLightListsTest, NaNImportancesStayInsideTheirRenderersList)
 {
     // A NaN luminance makes the importance order inconsistent; each list still holds
