@@ -265,12 +265,16 @@ void WaitForCanvasBatchJobs(CanvasBatchData& data)
         if (GfxDevice* device = GetUncheckedGfxDevice())
             device->WaitOnGeometryJobFence(data.geometryJobFence);
         else
+        {
             // Without a device nothing ends the fence, but its job still reads the job
-            // state that the canvas keeps and may free after this.
-            GfxGeometryJobs::Get().WithEntry(data.geometryJobFence, [](GfxGeometryJobs::Entry& entry) {
-                if (!entry.jobs.IsEmpty())
-                    entry.jobs.Wait();
-            });
+            // state that the canvas keeps and may free after this. The jobs are waited
+            // for after the table's lock is let go: a job that grows the table (or one
+            // this thread runs while it waits) needs that lock.
+            JobFence jobs;
+            GfxGeometryJobs::Get().WithEntry(data.geometryJobFence, [&jobs](GfxGeometryJobs::Entry& entry) { jobs = entry.jobs; });
+            if (!jobs.IsEmpty())
+                jobs.Sync();
+        }
         data.geometryJobFence = kNoGeometryJobFence;
     }
 }

@@ -321,6 +321,35 @@ TEST_P(CanvasJobBatchBuilderTest, ReleasingAfterTheDeviceIsGoneStillWaitsForTheG
         ASSERT_EQ(2, mesh->RefCount());
 }
 
+// A job chained after the canvas's geometry job that grows the fence table, which takes
+// the table's lock exclusively.
+void GrowFenceTable(void*)
+{
+    GfxGeometryJobs& table = GfxGeometryJobs::Get();
+    table.Reserve(table.GetCapacity() + GfxGeometryJobs::kEntriesPerBlock);
+}
+
+TEST_P(CanvasJobBatchBuilderTest, WaitingWithoutADeviceDoesNotHoldTheFenceTableAgainstTheJobs)
+{
+    // The wait may only start once the table's lock is let go: a job that needs the lock
+    // exclusively would otherwise wait for the waiting thread, and it for the job.
+    const int count = 3000;
+    m_Entries.reserve(count);
+    for (int n = 0; n < count; ++n)
+        Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+    ScheduleAll();
+    ASSERT_NE(kNoGeometryJobFence, Data().geometryJobFence);
+    GfxGeometryJobs& table = GfxGeometryJobs::Get();
+    const uint32_t capacity = table.GetCapacity();
+    ASSERT_TRUE(table.WithEntry(Data().geometryJobFence, [](GfxGeometryJobs::Entry& entry) { ScheduleChainedJob(entry.jobs, &GrowFenceTable, nullptr); }));
+    SetGfxDevice(nullptr);
+    GetCanvasJobBatchBuilder().ReleaseBatchData(*m_Canvas);
+    SetGfxDevice(&m_Device);
+    EXPECT_EQ(capacity + GfxGeometryJobs::kEntriesPerBlock, table.GetCapacity());
+    for (SharedMeshData* mesh : m_Meshes)
+        ASSERT_EQ(2, mesh->RefCount());
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, CanvasJobBatchBuilderTest, ::testing::Values(0, 2));
 
 TEST(CanvasJobBatchBlocks, BlockCountFollowsWorkersAndEntries)
