@@ -71,6 +71,15 @@ void SetDrawProperties(ShaderPropertySheet& sheet, const CanvasDrawPropertyNames
                                                               : Vector4f(-kInfinity, -kInfinity, kInfinity, kInfinity));
 }
 
+typedef float ColumnLanes __attribute__((vector_size(16)));
+
+ColumnLanes LoadColumn(const float* values)
+{
+    ColumnLanes lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
+
 uint8_t ToByte(float value)
 {
     // NaN fails both tests and becomes 0, so nothing unconvertible reaches the cast.
@@ -478,13 +487,22 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t*
                 uint8_t* out = vertices + size_t(vertexCursor) * kPlainStride;
                 const uint8_t* from = position.pointer;
                 const uint8_t* uv = uvs[0].pointer;
+                // The matrix columns in registers, every row of a column at once: lane r
+                // adds the same products in the same order as MultiplyPoint3's row r, so
+                // the positions come out bit for bit the same.
+                const ColumnLanes column0 = LoadColumn(m.m_Data), column1 = LoadColumn(m.m_Data + 4), column2 = LoadColumn(m.m_Data + 8),
+                                  column3 = LoadColumn(m.m_Data + 12);
+                uint32_t colour;
+                std::memcpy(&colour, white, 4);
                 for (uint32_t v = 0; v < item.vertexCount; ++v, out += kPlainStride, from += position.stride, uv += uvs[0].stride)
                 {
-                    Vector3f p;
-                    std::memcpy(&p, from, 12);
-                    const Vector3f transformed = m.MultiplyPoint3(p);
-                    std::memcpy(out, &transformed, 12);
-                    std::memcpy(out + 12, white, 4);
+                    float p[3];
+                    std::memcpy(p, from, 12);
+                    const ColumnLanes x = {p[0], p[0], p[0], p[0]}, y = {p[1], p[1], p[1], p[1]}, z = {p[2], p[2], p[2], p[2]};
+                    const ColumnLanes transformed = column0 * x + column1 * y + column2 * z + column3;
+                    // The fourth lane lands where the colour goes and is written over.
+                    std::memcpy(out, &transformed, 16);
+                    std::memcpy(out + 12, &colour, 4);
                     std::memcpy(out + 16, uv, 8);
                 }
             }

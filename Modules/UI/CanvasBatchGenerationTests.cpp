@@ -634,3 +634,47 @@ TEST_F(CanvasGeometryTest, EachItemWithoutVertexColoursTakesItsOwnColour)
                 EXPECT_EQ(cases[n].expected[ch], vertices[(n * 4 + v) * 24 + 12 + ch]) << "item " << n << " vertex " << v << " channel " << ch;
 }
 } // namespace
+
+TEST_F(CanvasGeometryTest, PositionsAreTheMatrixTransformBitForBitInEveryLayout)
+{
+    // Each layout is written by its own loop; all of them must give MultiplyPoint3's
+    // bits, keep the colour and uv beside each position, and write nothing past the
+    // item's vertices.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float matrices[][16] = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 12.5f, -3.25f, 0, 1},
+        {0.70710677f, 0.70710677f, 0.1f, 0.3f, -0.70710677f, 0.70710677f, -0.2f, 0.7f, 0.33333334f, 1e-7f, 3.1f, 0, 1234.567f, -0.001f, 77.7f, 1},
+        {1e30f, -1e-30f, 0, nan, 3e38f, 1, 0, inf, 0, 0, -1, 0, -0.0f, 1e-38f, 5, 1},
+        {nan, 0, 0, 0, 0, inf, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    };
+    struct Layout
+    {
+        TestMeshColors colors;
+        int32_t flags;
+    } layouts[] = {{TestMeshColors::kNone, 0}, {TestMeshColors::kBytes, 0}, {TestMeshColors::kNone, kCanvasShaderChannelTexCoord1}};
+    for (const float(&values)[16] : matrices)
+        for (const Layout& layout : layouts)
+        {
+            CanvasGeometryItem item = Item(MakeTestQuadMesh(2, layout.colors, {ColorRGBAf(1, 1, 1, 1)}), 0);
+            std::memcpy(item.matrix.m_Data, values, sizeof(values));
+            item.color = ColorRGBAf(1, 0.5f, 0, 1);
+            const uint32_t stride = CanvasVertexStride(layout.flags);
+            std::vector<uint8_t> vertices(size_t(stride) * 8 + 16, 0xEE);
+            std::vector<uint16_t> indices(12, 0);
+            WriteCanvasGeometry(&item, 1, vertices.data(), 8, indices.data(), 12, layout.flags, false);
+            const StrideIterator positions = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelVertex);
+            const StrideIterator uvs = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelTexCoord0);
+            for (uint32_t v = 0; v < 8; ++v)
+            {
+                const Vector3f expected = item.matrix.MultiplyPoint3(*positions.As<Vector3f>(v));
+                const uint8_t* out = vertices.data() + size_t(v) * stride;
+                EXPECT_EQ(0, std::memcmp(out, &expected, 12)) << "matrix " << (&values - matrices) << " colours " << int(layout.colors) << " vertex " << v;
+                const uint8_t colour[4] = {255, 128, 0, 255};
+                EXPECT_EQ(0, std::memcmp(out + 12, colour, 4)) << "vertex " << v;
+                EXPECT_EQ(0, std::memcmp(out + 16, uvs.As<float>(v), 8)) << "vertex " << v;
+            }
+            for (size_t b = size_t(stride) * 8; b < vertices.size(); ++b)
+                ASSERT_EQ(0xEE, vertices[b]) << "byte " << b << " past the vertices";
+        }
+}

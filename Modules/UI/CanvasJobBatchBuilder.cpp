@@ -164,14 +164,6 @@ void SortAndBuildBatchesJob(void* userData)
                           *shared.batchData, shared.geometry.data());
 }
 
-// With a single collection block every step runs in one job.
-void CollectSortAndBuildBatchesJob(void* userData)
-{
-    CollectElementsJob(userData, 0);
-    CombineElementsJob(userData);
-    SortAndBuildBatchesJob(userData);
-}
-
 void WriteGeometryJob(void* jobData)
 {
     CanvasGeometryJobRecord* record = static_cast<CanvasGeometryJobRecord*>(jobData);
@@ -365,9 +357,11 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     const uint32_t indexBytes = 2 * totalIndexCount;
     GfxDevice& device = GetGfxDevice();
 
-    if (!JobSystemExists())
+    // Without a job system (tools, some tests) the same steps run here, in order; so do
+    // they for a canvas whose entries make one collection block: it has no work to share
+    // out, and handing it to workers costs more than the work itself.
+    if (!JobSystemExists() || shared->blockCount == 1)
     {
-        // Without a job system (tools, some tests) the same steps run here, in order.
         for (int b = 0; b < shared->blockCount; ++b)
             CollectElementsJob(shared, static_cast<uint32_t>(b));
         CombineElementsJob(shared);
@@ -384,14 +378,9 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         return;
     }
 
-    if (shared->blockCount == 1)
-        ScheduleJob(data.batchJobFence, &CollectSortAndBuildBatchesJob, shared);
-    else
-    {
-        JobFence collected;
-        ScheduleJobForEach(collected, &CollectElementsJob, shared, static_cast<uint32_t>(shared->blockCount), &CombineElementsJob);
-        ScheduleJobDepends(data.batchJobFence, &SortAndBuildBatchesJob, shared, collected);
-    }
+    JobFence collected;
+    ScheduleJobForEach(collected, &CollectElementsJob, shared, static_cast<uint32_t>(shared->blockCount), &CombineElementsJob);
+    ScheduleJobDepends(data.batchJobFence, &SortAndBuildBatchesJob, shared, collected);
     record->batchJobFence = data.batchJobFence;
     data.geometryJobFence = GfxGeometryJobs::Get().CreateFence();
     GeometryJobInstruction instruction;
