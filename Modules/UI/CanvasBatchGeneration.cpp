@@ -417,16 +417,15 @@ void PrefetchItemData(const CanvasGeometryItem& item)
         __builtin_prefetch(mesh->m_IndexBuffer.data() + item.indexStartByte, 0, 3);
 }
 
-void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
-                        uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace, CanvasGeometryItem* release)
+void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
+                        uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace,
+                        CanvasGeometryItem* release)
 {
     const uint32_t stride = CanvasVertexStride(channelFlags);
     const bool withNormal = (channelFlags & kCanvasShaderChannelNormal) != 0;
     const bool withTangent = (channelFlags & kCanvasShaderChannelTangent) != 0;
     const int extraUVs[3] = {channelFlags & kCanvasShaderChannelTexCoord1, channelFlags & kCanvasShaderChannelTexCoord2, channelFlags & kCanvasShaderChannelTexCoord3};
     const bool plainLayout = !withNormal && !withTangent && extraUVs[0] == 0 && extraUVs[1] == 0 && extraUVs[2] == 0;
-    uint32_t vertexCursor = 0;
-    uint32_t indexCursor = 0;
     // The colour whose bytes white holds; NaN so that the first item sets them.
     ColorRGBAf whiteOf(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     uint8_t white[4] = {};
@@ -629,13 +628,21 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint8_t*
 void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
                          uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
 {
-    WriteGeometryItems(items, count, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, nullptr);
+    WriteGeometryItems(items, count, 0, 0, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, nullptr);
 }
 
 void WriteAndReleaseCanvasGeometry(CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
                                    uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
 {
-    WriteGeometryItems(items, count, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, items);
+    WriteGeometryItems(items, count, 0, 0, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, items);
+}
+
+void WriteAndReleaseCanvasGeometryRange(CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor,
+                                        uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags,
+                                        bool linearColorSpace)
+{
+    WriteGeometryItems(items + first, count, vertexCursor, indexCursor, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace,
+                       items + first);
 }
 
 void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count)

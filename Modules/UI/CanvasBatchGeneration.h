@@ -139,6 +139,13 @@ void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t
 void WriteAndReleaseCanvasGeometry(CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
                                    uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
 
+// The same for the count items from first on, written where they would be after the
+// items before them: vertexCursor and indexCursor are the vertices and indices those
+// take (the counts of the valid ones). Disjoint ranges may be written at the same time.
+void WriteAndReleaseCanvasGeometryRange(CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor,
+                                        uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags,
+                                        bool linearColorSpace);
+
 // Drops the mesh data references of the valid geometry items.
 void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count);
 } // namespace UI

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -34,6 +35,16 @@ struct CanvasCollectBlock
     uint32_t vertexSum = 0;
     uint32_t indexSum = 0;
     MinMaxAABB bounds;
+};
+
+// A run of geometry items written by one job, and the vertices and indices the items
+// before it take.
+struct CanvasGeometryRange
+{
+    int32_t first = 0;
+    int32_t count = 0;
+    uint32_t vertexCursor = 0;
+    uint32_t indexCursor = 0;
 };
 
 // The device stores the mapped pointers at the start of a geometry job's data.
@@ -77,6 +88,7 @@ struct CanvasBatchJobState
     uint32_t indexTotal = 0;
     MinMaxAABB bounds;
     CanvasGeometryJobRecord record;
+    CanvasGeometryRange geometryRanges[kMaxCollectBlocks];
 };
 
 namespace
@@ -164,17 +176,65 @@ void SortAndBuildBatchesJob(void* userData)
                           *shared.batchData, shared.geometry.data());
 }
 
-void WriteGeometryJob(void* jobData)
+void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
 {
-    CanvasGeometryJobRecord* record = static_cast<CanvasGeometryJobRecord*>(jobData);
-    record->batchJobFence.Wait();
+    CanvasBatchJobState* shared = static_cast<CanvasBatchJobState*>(userData);
+    const CanvasGeometryJobRecord& record = shared->record;
+    const CanvasGeometryRange& range = shared->geometryRanges[rangeIndex];
+    WriteAndReleaseCanvasGeometryRange(shared->geometry.data(), range.first, range.count, range.vertexCursor, range.indexCursor,
+                                       static_cast<uint8_t*>(record.mapped.vertices), record.vertexCapacity, static_cast<uint16_t*>(record.mapped.indices),
+                                       record.indexCapacity, record.channelFlags, shared->linearColorSpace);
+}
+
+// Writes the canvas's geometry into the mapped buffers, split into runs for the workers
+// when shareOut allows it and there are enough items.
+void WriteGeometry(CanvasGeometryJobRecord* record, bool shareOut)
+{
     CanvasBatchJobState* shared = record->shared;
-    if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr)
+    const int32_t itemCount = static_cast<int32_t>(shared->geometry.size());
+    const int rangeCount = shareOut ? CanvasCollectBlockCount(uint32_t(itemCount), GetJobQueueThreadCount()) : 1;
+    if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr && rangeCount > 1)
+    {
+        // As many runs as the collection would make of this many entries, each starting
+        // where the items before it end, so that every byte lands where a single pass
+        // would put it.
+        JobRange blocks[kMaxCollectBlocks];
+        const int ranges = ConfigureBlockRanges(blocks, itemCount, rangeCount);
+        const CanvasGeometryItem* items = shared->geometry.data();
+        uint32_t vertexCursor = 0;
+        uint32_t indexCursor = 0;
+        int next = 0;
+        for (int32_t n = 0; n < itemCount; ++n)
+        {
+            if (next < ranges && blocks[next].start == n)
+            {
+                shared->geometryRanges[next] = CanvasGeometryRange{n, static_cast<int32_t>(blocks[next].count), vertexCursor, indexCursor};
+                ++next;
+            }
+            if (items[n].valid && items[n].meshData != nullptr)
+            {
+                vertexCursor += items[n].vertexCount;
+                indexCursor += items[n].indexCount;
+            }
+        }
+        DebugAssert(next == ranges);
+        JobFence written;
+        ScheduleJobForEach(written, &WriteGeometryRangeJob, shared, static_cast<uint32_t>(ranges), nullptr);
+        written.Sync();
+    }
+    else if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr)
         WriteAndReleaseCanvasGeometry(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()), static_cast<uint8_t*>(record->mapped.vertices),
                                       record->vertexCapacity, static_cast<uint16_t*>(record->mapped.indices), record->indexCapacity,
                                       record->channelFlags, shared->linearColorSpace);
     else
         ReleaseCanvasGeometryItems(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()));
+}
+
+void WriteGeometryJob(void* jobData)
+{
+    CanvasGeometryJobRecord* record = static_cast<CanvasGeometryJobRecord*>(jobData);
+    record->batchJobFence.Wait();
+    WriteGeometry(record, JobSystemExists());
 }
 
 GfxBuffer* CreateCanvasBuffer(GfxDevice& device, uint32_t target, size_t bytes, uint32_t stride)
@@ -370,7 +430,7 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         record->mapped.indices = indexBuffer != nullptr ? device.BeginBufferWrite(indexBuffer, 0, indexBytes) : nullptr;
         const bool vertices = record->mapped.vertices != nullptr;
         const bool indices = record->mapped.indices != nullptr;
-        WriteGeometryJob(record);
+        WriteGeometry(record, false);
         if (vertices)
             device.EndBufferWrite(vertexBuffer, vertexBytes);
         if (indices)

@@ -247,6 +247,72 @@ TEST_P(CanvasJobBatchBuilderTest, ACanvasBuiltAgainAfterItsContentChangedMatches
         ASSERT_EQ(2, m_Meshes[m]->RefCount()) << m;
 }
 
+TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSameItems)
+{
+    // Enough entries for the geometry to be written in several runs; holes, entries with
+    // two sub-meshes, two materials (so draw items with their own base vertices), tints
+    // and, in the second case, buffers too short for every item. The bytes must be those
+    // one pass of the building steps writes.
+    const int count = 3000;
+    m_Entries.reserve(count);
+    uint32_t quads = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        CanvasRenderEntry& entry = Add(n % 5 == 0 ? m_MaterialB : m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+        entry.color = ColorRGBAf(float(n % 7) / 6.0f, 0.5f, 1.0f, n % 11 == 0 ? 0.0f : 1.0f);
+        if (n % 11 != 0)
+            ++quads;
+        if (n % 3 == 0)
+        {
+            entry.drawnSubMeshCount = 2;
+            entry.subMeshes[1] = entry.subMeshes[0];
+            entry.materialIDs[1] = m_MaterialA;
+            if (n % 11 != 0)
+                ++quads;
+        }
+    }
+    for (const uint32_t capacity : {quads, quads * 2 / 3})
+    {
+        SCOPED_TRACE(capacity);
+        Schedule(uint32_t(count), 4 * capacity, 6 * capacity);
+        WaitForCanvasBatchJobs(Data());
+
+        std::vector<CanvasBatchElement> elements;
+        MinMaxAABB bounds;
+        for (const CanvasRenderEntry& entry : m_Entries)
+            for (uint32_t k = 0; k < uint32_t(entry.drawnSubMeshCount); ++k)
+            {
+                CanvasBatchElement element;
+                FillCanvasElement(element, entry, k, true, 1);
+                if (element.valid == 0)
+                    continue;
+                element.elementIndex = int32_t(elements.size());
+                bounds.Encapsulate(element.canvasBounds.m_Min);
+                bounds.Encapsulate(element.canvasBounds.m_Max);
+                elements.push_back(element);
+            }
+        ASSERT_EQ(quads, elements.size());
+        dynamic_array<CanvasBatchElement> sorted(kMemCanvas);
+        SortCanvasElements(elements.data(), int32_t(elements.size()), std::max(120, CanvasBoundsBucketSize(bounds, int32_t(elements.size()), 0.1f)), sorted);
+        // The references the elements took pass with their copies to the geometry.
+        CanvasBatchData onePass;
+        std::vector<CanvasGeometryItem> geometry(sorted.size());
+        GenerateCanvasBatches(sorted.data(), int32_t(sorted.size()), CanvasDrawPropertyNames::Intern(), false, onePass, geometry.data());
+        std::vector<uint8_t> vertices(size_t(24) * 4 * capacity, 0);
+        std::vector<uint16_t> indices(size_t(6) * capacity, 0);
+        WriteAndReleaseCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * capacity, indices.data(), 6 * capacity, 0, false);
+        for (CanvasDrawItem& item : onePass.drawItems)
+            item.properties->Release();
+
+        ASSERT_EQ(onePass.drawItemsInUse, Data().drawItemsInUse);
+        // The buffers were cleared once made; what no item reaches stays as it was.
+        const std::vector<uint8_t>& written = VertexBytes();
+        ASSERT_LE(vertices.size(), written.size());
+        EXPECT_EQ(0, std::memcmp(vertices.data(), written.data(), vertices.size()));
+        EXPECT_EQ(indices, Indices(indices.size()));
+    }
+}
+
 TEST_P(CanvasJobBatchBuilderTest, ZeroCountsGiveNoBatches)
 {
     Add(m_MaterialA, 0, 0);
