@@ -79,6 +79,24 @@ int32_t CellCoordinate(double value)
     return static_cast<int32_t>(value);
 }
 
+// Floor and ceiling of a quotient well inside int32: truncation, then one step down or up
+// where it moved the value.
+int32_t FloorToCell(double value)
+{
+    const int32_t truncated = static_cast<int32_t>(value);
+    return value < double(truncated) ? truncated - 1 : truncated;
+}
+
+int32_t CeilToCell(double value)
+{
+    const int32_t truncated = static_cast<int32_t>(value);
+    return value > double(truncated) ? truncated + 1 : truncated;
+}
+
+// Below this magnitude a quotient's floor and ceiling need no clamping, and NaN fails the
+// test.
+constexpr double kPlainCellLimit = 1073741824.0;
+
 // The highest depth among the chunk's elements that strictly overlap the rectangle
 // whose second form is maxForm; -1 when none does. Four slots are compared at once.
 int32_t HighestOverlappingDepth(const CellChunk& chunk, const float* maxForm)
@@ -259,10 +277,25 @@ struct CanvasDepthSorter::Grid
     int32_t Assign(int32_t position)
     {
         const CanvasBatchElement& element = elements[position];
-        const int32_t i0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.x / size));
-        const int32_t i1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.x / size));
-        const int32_t j0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.y / size));
-        const int32_t j1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.y / size));
+        const double minX = element.canvasBounds.m_Min.x / size;
+        const double maxX = element.canvasBounds.m_Max.x / size;
+        const double minY = element.canvasBounds.m_Min.y / size;
+        const double maxY = element.canvasBounds.m_Max.y / size;
+        int32_t i0, i1, j0, j1;
+        if (std::fabs(minX) < kPlainCellLimit && std::fabs(maxX) < kPlainCellLimit && std::fabs(minY) < kPlainCellLimit && std::fabs(maxY) < kPlainCellLimit)
+        {
+            i0 = FloorToCell(minX);
+            i1 = CeilToCell(maxX);
+            j0 = FloorToCell(minY);
+            j1 = CeilToCell(maxY);
+        }
+        else
+        {
+            i0 = CellCoordinate(std::floor(minX));
+            i1 = CellCoordinate(std::ceil(maxX));
+            j0 = CellCoordinate(std::floor(minY));
+            j1 = CellCoordinate(std::ceil(maxY));
+        }
         const int64_t columns = int64_t(i1) - i0;
         const int64_t rows = int64_t(j1) - j0;
         const bool coversCells = columns > 0 && rows > 0;

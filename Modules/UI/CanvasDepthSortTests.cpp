@@ -217,3 +217,31 @@ TEST(CanvasDepthSorter, ElementsOverTooManyCellsAreComparedWithEveryOther)
     }
 }
 } // namespace
+
+TEST(CanvasDepthSorterCells, NegativeCellAlignedAndFarRectanglesMatchTheirDefinition)
+{
+    // Rectangles across zero with edges on and beside cell boundaries, zero-wide ones (on a
+    // boundary such a rectangle covers no cell and is compared with nothing), and ones
+    // around a billion cells out, where the cell indices are computed the long way.
+    struct Case
+    {
+        int32_t bucket;
+        float scale;
+    } cases[] = {{10, 1.0f}, {1, 1.0f}, {1, 1e8f}, {3, 4e8f}};
+    const float origins[] = {-20.0f, -15.0f, -10.0f, -0.5f, -0.0f, 0.0f, 9.5f, 10.0f, 15.0f};
+    const float widths[] = {0.0f, 5.0f, 10.0f, 25.0f};
+    CanvasDepthSorter sorter;
+    for (const Case& c : cases)
+    {
+        std::vector<CanvasBatchElement> elements;
+        int n = 0;
+        for (float x : origins)
+            for (float width : widths)
+                for (float y : {-10.0f, -5.0f, 0.0f})
+                {
+                    elements.push_back(MakeElement(x * c.scale, y * c.scale, width * c.scale, (width + 5.0f) * c.scale, 1 + n % 2, 3 + n % 3));
+                    elements.back().elementIndex = n++;
+                }
+        ExpectSortedAsDefined(sorter, elements, c.bucket, ("bucket " + std::to_string(c.bucket) + " scale " + std::to_string(c.scale)).c_str());
+    }
+}
