@@ -58,6 +58,21 @@ bool VertexData::AllocateZeroed(uint64_t size)
     return false;
 }
 
+bool VertexData::AllocateForOverwrite(uint64_t size)
+{
+    FreeData();
+    if (size == 0)
+        return true;
+    m_Data = static_cast<uint8_t*>(AllocateLabeled(static_cast<size_t>(size) + kVertexDataSpareBytes, kMemVertexData, kVertexDataAlignment, __FILE__, __LINE__));
+    if (m_Data == nullptr)
+    {
+        EmptyAfterFailedAllocation();
+        return false;
+    }
+    std::memset(m_Data + size, 0, kVertexDataSpareBytes);
+    return true;
+}
+
 void VertexData::EmptyAfterFailedAllocation()
 {
     // The memory reported itself; no byte count may outlive the missing block.
@@ -609,12 +624,15 @@ bool VertexData::TransferRead(StreamReadTransfer& transfer, bool mayStreamData)
         return false;
     }
     m_DataSize = static_cast<uint64_t>(storedBytes);
-    if (!AllocateZeroed(m_DataSize))
+    // The bytes were checked to lie in the stream: the read fills the block, which is
+    // not zeroed first. Should it fail after all, the block is zeroed, not left unread.
+    if (!AllocateForOverwrite(m_DataSize))
     {
         transfer.MarkFailed();
         return false;
     }
-    transfer.TransferTypelessData(storedBytes, m_Data);
+    if (!transfer.TransferTypelessData(storedBytes, m_Data) && m_Data != nullptr)
+        std::memset(m_Data, 0, static_cast<size_t>(m_DataSize));
     return !transfer.HasFailed();
 }
 

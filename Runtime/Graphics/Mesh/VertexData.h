@@ -124,6 +124,9 @@ private:
     // False when the memory could not be had: the block is then empty (no vertices, no
     // bytes) and keeps only its channels.
     bool AllocateZeroed(uint64_t size);
+    // The same for a caller that writes every byte of the block: only the spare bytes
+    // past it are zeroed.
+    bool AllocateForOverwrite(uint64_t size);
     void EmptyAfterFailedAllocation();
     // Empties the block after a refused read, naming why.
     void RejectStoredData(const char* reason);

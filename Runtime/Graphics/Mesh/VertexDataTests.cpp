@@ -295,6 +295,40 @@ TEST(VertexData, StreamReadRejectsShortDataAndCutsLongChannelLists)
         EXPECT_TRUE(log.Contains("Vertex data holds 12 bytes but its layout needs 12000."));
     }
 
+    // A byte count that covers the layout but runs past the stream: the read fails
+    // without a block of the claimed size (about 2 GB), and nothing of the layout stays.
+    // Within the stream, the block holds the stored bytes.
+    for (bool cut : {true, false})
+    {
+        LogCapture log;
+        StreamWriteTransfer writer;
+        writer.Write<uint32_t>(2);
+        writer.WriteCount(1);
+        for (uint8_t b : {uint8_t(0), uint8_t(0), uint8_t(kVertexFormatFloat), uint8_t(3)})
+            writer.Write<uint8_t>(b);
+        const float stored[6] = {1, 2, 3, 4, 5, 6};
+        if (cut)
+        {
+            writer.Write<int32_t>(0x7FFFFFF0);
+            writer.WriteDirect(stored, sizeof(stored));
+        }
+        else
+            writer.TransferTypelessData(int32_t(sizeof(stored)), stored);
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+        VertexData data;
+        EXPECT_EQ(!cut, data.TransferRead(reader)) << cut;
+        EXPECT_EQ(cut ? 0u : 2u, data.GetVertexCount()) << cut;
+        if (cut)
+        {
+            EXPECT_EQ(nullptr, data.GetData());
+            EXPECT_TRUE(log.Contains("Vertex data holds 2147483632 bytes but its layout needs 24."));
+            continue;
+        }
+        EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+        ASSERT_NE(nullptr, data.GetData());
+        EXPECT_EQ(0, std::memcmp(stored, data.GetData(), sizeof(stored)));
+    }
+
     // 16 stored records: the first 14 are kept, the rest skipped.
     StreamWriteTransfer longWriter;
     longWriter.Write<uint32_t>(1);
@@ -516,6 +550,34 @@ TEST(VertexData, CheckedReadRefusesShortBytesAndChannelsOutsideTheirStream)
         EXPECT_EQ(nullptr, streamed.GetData()) << c.name;
         EXPECT_EQ(0u, streamed.GetVertexCount()) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name;
+    }
+}
+
+// A stream read fills its block from the stored bytes without zeroing it first: the
+// block holds those bytes and the spare bytes after it are zero, also in memory that
+// held other bytes before (the block read into had its spare bytes written over).
+TEST(VertexData, StreamReadHoldsTheStoredBytesAndZeroSpareBytes)
+{
+    for (uint32_t vertices : {1u, 3u, 1000u})
+    {
+        VertexData source;
+        source.Resize(vertices, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0), 0, DefaultStreamsLayout,
+                      DefaultChannelsLayout);
+        const size_t size = size_t(source.GetDataSize());
+        for (size_t b = 0; b < size; ++b)
+            source.GetData()[b] = uint8_t(b * 7 + 1);
+        StreamWriteTransfer writer;
+        source.TransferWrite(writer);
+
+        VertexData read;
+        read.Resize(vertices, source.GetChannelMask(), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+        std::memset(read.GetData(), 0xAB, size + kVertexDataSpareBytes);
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+        ASSERT_TRUE(read.TransferRead(reader)) << vertices;
+        ASSERT_EQ(size, size_t(read.GetDataSize())) << vertices;
+        EXPECT_EQ(0, std::memcmp(source.GetData(), read.GetData(), size)) << vertices;
+        for (size_t b = size; b < size + kVertexDataSpareBytes; ++b)
+            EXPECT_EQ(0, read.GetData()[b]) << vertices << " vertices, spare byte " << b - size;
     }
 }
 
