@@ -98,8 +98,7 @@ public:
         // The smaller, or the number where one is NaN, as fmin gives it.
         const double advanced = m_Time + deltaTime;
         m_Time = advanced < m_Duration || m_Duration != m_Duration ? advanced : m_Duration;
-        const double toEnd = m_Time - m_Duration;
-        if (toEnd <= 1e-30 && toEnd >= -1e-30)
+        if (__builtin_fabs(m_Time - m_Duration) <= 1e-30)
             m_Flags |= kPlayableDone;
     }
     virtual bool SetInput(Playable* input, int port, int sourceOutputPort);

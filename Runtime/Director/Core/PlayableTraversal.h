@@ -26,7 +26,8 @@ template<typename Visitor>
 [[gnu::always_inline]] inline Descent VisitNode(Visitor& visitor, PlayableTraversalNode& node)
 {
     const Playable& playable = *node.playable;
-    visitor.state.jobSafe = visitor.state.jobSafe && playable.IsJobSafe();
+    if (visitor.state.jobSafe && !playable.IsJobSafe())
+        visitor.state.jobSafe = false;
     if (!visitor.state.jobSafe && node.frameInfo->inJob != 0)
         return kDescendNone;
     const bool passthrough = playable.HasFlag(kPlayablePassthrough);
@@ -47,17 +48,17 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
     const float speed = info.effectiveSpeed;
     const float weight = info.effectiveWeight;
     const double childDelay = info.effectiveParentDelay + double(speed) * playable.GetDelay();
-    // The children's records are built field by field and the changed-connections bit
-    // gathered in a local, so no record is copied whole right after a narrow store to it.
+    // One record serves every child, its fields set one by one, and the changed-connections
+    // bit is gathered in a local: no record is copied whole right after a narrow store to it.
     bool connectionsChanged = node.connectionsChanged;
+    PlayableTraversalNode child;
+    child.frameInfo = &info;
+    child.parent = &playable;
+    child.reserved = node.reserved;
     auto visitChild = [&](int index) {
         const PlayableInput input = playable.GetInputRecord(index);
-        PlayableTraversalNode child;
-        child.frameInfo = &info;
         child.playable = input.playable;
-        child.parent = &playable;
         child.port = input.sourceOutputPort;
-        child.reserved = node.reserved;
         child.localDeltaTime = node.localDeltaTime;
         child.weight = input.weight;
         child.connectionsChanged = connectionsChanged;
