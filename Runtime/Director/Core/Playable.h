@@ -175,8 +175,6 @@ public:
     void SendPlayStateCallback(int32_t state, const PlayableTraversalNode& node);
     void SendPlayableDestroy();
 
-    ListNode<Playable> m_ListNode;
-
 protected:
     // The script method at that position of the class's callback record, or null.
     ScriptingMethodPtr FindCallback(int slot);
@@ -190,27 +188,32 @@ private:
     void TakeScriptObject(ScriptingObjectPtr object);
     void GrowInputsForAppend();
 
+    // What the prepare pass reads of every playable each frame comes first, in as few
+    // cache lines as it fits: it walks thousands of them per frame.
     PlayableConnections* m_Connections;
-    PlayableNativeJob* m_NativeJob = nullptr;
     uint64_t m_LastPreparedFrame = ~uint64_t(0);
     double m_Delay = 0;
     double m_Time = 0;
     double m_PreviousTime = 0;
     double m_Duration = 1.7976931348623157e308;
     double m_Speed = 1.0;
-    float m_LeadTime = 0;
+    uint32_t m_Flags = kPlayableConnectionsChanged;
     int32_t m_PlayState = kPlayStatePlaying;
+    PlayableWrapMode m_WrapMode = kPlayableWrapNone;
+    int16_t m_ScriptCallbacksIndex = 0;
     int8_t m_LastNotifiedEffectiveState = -1;
     int8_t m_LastNotifiedState = -1;
-    PlayableDataType m_DataType;
-    HandleNode* m_HandleNode = nullptr;
-    int16_t m_ScriptCallbacksIndex = 0;
     ScriptObjectHandle m_ScriptObject;
-    int32_t m_SubclassTag = 0;
+    float m_LeadTime = 0;
+    PlayableDataType m_DataType;
+    PlayableNativeJob* m_NativeJob = nullptr;
+    HandleNode* m_HandleNode = nullptr;
     void* m_Descriptor = nullptr;
     PlayableGraph* m_Graph = nullptr;
-    uint32_t m_Flags = kPlayableConnectionsChanged;
-    PlayableWrapMode m_WrapMode = kPlayableWrapNone;
+    int32_t m_SubclassTag = 0;
+
+public:
+    ListNode<Playable> m_ListNode;
 };
 
 // Releases a playable's native job; the animation module installs the function, and
