@@ -64,9 +64,9 @@ struct GfxCommandPayload;
 // Streamed data blocks travel in pieces of at most this many bytes.
 inline constexpr uint32_t kGfxStreamChunkSize = 4096;
 
-inline uint32_t RoundUpToMultiple(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+constexpr uint32_t RoundUpToMultiple(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 // The bytes from `position` to the next multiple of `alignment` (4 or 8, so a mask).
-inline uint32_t SlotPadding(uint32_t position, uint32_t alignment)
+constexpr uint32_t SlotPadding(uint32_t position, uint32_t alignment)
 {
     DebugAssert(alignment == 4 || alignment == 8);
     return (0u - position) & (alignment - 1);
@@ -86,7 +86,7 @@ struct GfxCommandSlot
 
 // The most bytes one plain value's slot takes from a position that is a multiple of 4.
 template<typename T>
-inline constexpr uint32_t kGfxSlotBound = (GfxCommandSlot<T>::kAlignment - 4) + (sizeof(T) + 3) / 4 * 4;
+inline constexpr uint32_t kGfxSlotBound = (GfxCommandSlot<T>::kAlignment - 4) + RoundUpToMultiple(sizeof(T), 4);
 
 // Where the slots of plain values lie from a start position whose remainder by 8 is
 // `Lead` (0 or 4): each value's offset from the start, and the bytes all of them take.
@@ -105,8 +105,8 @@ struct GfxPlainLayout
         Offsets offsets{};
         uint32_t position = Lead;
         uint32_t index = 0;
-        ((position += (0u - position) & (GfxCommandSlot<Types>::kAlignment - 1), offsets.of[index++] = position - Lead,
-             position += (sizeof(Types) + 3) / 4 * 4),
+        ((position += SlotPadding(position, GfxCommandSlot<Types>::kAlignment), offsets.of[index++] = position - Lead,
+             position += RoundUpToMultiple(sizeof(Types), 4)),
             ...);
         offsets.size = position - Lead;
         return offsets;
@@ -114,6 +114,7 @@ struct GfxPlainLayout
     static constexpr Offsets kOffsets = Compute();
 };
 
+// A plain value in its slot; a bool travels as a 32-bit word (its slot's 4 bytes).
 template<typename T>
 inline void PutPlain(uint8_t* slot, const T& value)
 {
@@ -192,13 +193,7 @@ public:
     void Write(const T& value)
     {
         static_assert(std::is_trivially_copyable_v<T>, "only plain values travel in the stream");
-        if constexpr (std::is_same_v<T, bool>)
-        {
-            const uint32_t word = value ? 1u : 0u;
-            std::memcpy(ReserveSlot(4, 4), &word, 4);
-        }
-        else
-            std::memcpy(ReserveSlot(sizeof(T), GfxCommandSlot<T>::kAlignment), &value, sizeof(T));
+        PutPlain(static_cast<uint8_t*>(ReserveSlot(sizeof(T), GfxCommandSlot<T>::kAlignment)), value);
     }
     // An array of `count` values in one slot at the element's alignment.
     template<typename T>
@@ -258,17 +253,8 @@ public:
     template<typename T>
     T Read()
     {
-        T value{};
-        if constexpr (std::is_same_v<T, bool>)
-        {
-            uint32_t word = 0;
-            if (const void* slot = ReserveSlot(4, 4))
-                std::memcpy(&word, slot, 4);
-            value = word != 0;
-        }
-        else if (const void* slot = ReserveSlot(sizeof(T), GfxCommandSlot<T>::kAlignment))
-            std::memcpy(&value, slot, sizeof(T));
-        return value;
+        const void* slot = ReserveSlot(sizeof(T), GfxCommandSlot<T>::kAlignment);
+        return slot != nullptr ? TakePlain<T>(static_cast<const uint8_t*>(slot)) : T{};
     }
     // The array in place in the stream (null when broken); its alignment in memory is only
     // that of the slot, so callers copy elements that need more. A count whose bytes do not
@@ -365,11 +351,11 @@ template<typename... Types>
 struct GfxCommandValues
 {
     using Values = std::tuple<typename GfxCommandValueReader<Types>::Value...>;
-    // Whether arguments of these types are the declared values (count and types).
     // Whether every value is a plain one (no counted array, no name), and the most bytes
     // their slots then take.
     static constexpr bool kPlain = (GfxCommandIsPlain<Types>::value && ...);
     static constexpr uint32_t kPlainBound = (0u + ... + GfxCommandPlainBound<Types>());
+    // Whether arguments of these types are the declared values (count and types).
     template<typename... Arguments>
     static constexpr bool Takes()
     {
