@@ -74,8 +74,8 @@ public:
     void PublishWrite();
     // Where the next `size` bytes go when they fit before the write limit (no wait and no
     // wrap), else null; a writer that fills fewer of them moves on with CommitWrite.
-    uint8_t* GetWriteRoom(uint32_t size) const { return m_Writer.position + size <= m_Writer.limit ? m_Writer.buffer + m_Writer.position : nullptr; }
-    void CommitWrite(uint32_t size) { m_Writer.position += size; }
+    [[gnu::always_inline]] uint8_t* GetWriteRoom(uint32_t size) const { return m_Writer.position + size <= m_Writer.limit ? m_Writer.buffer + m_Writer.position : nullptr; }
+    [[gnu::always_inline]] void CommitWrite(uint32_t size) { m_Writer.position += size; }
     // Publishes what was written once at least `batch` bytes wait unpublished, so a run of
     // small commands pays one publish (and one hand-over of the counter's cache line) per
     // batch instead of one each. Only a threaded ring publishes; the caller must be between
@@ -103,8 +103,8 @@ public:
     }
     void PublishRead();
     // The reader's side of GetWriteRoom: the next `size` bytes when all of them are there.
-    const uint8_t* GetReadRoom(uint32_t size) const { return m_Reader.position + size <= m_Reader.limit ? m_Reader.buffer + m_Reader.position : nullptr; }
-    void CommitRead(uint32_t size) { m_Reader.position += size; }
+    [[gnu::always_inline]] const uint8_t* GetReadRoom(uint32_t size) const { return m_Reader.position + size <= m_Reader.limit ? m_Reader.buffer + m_Reader.position : nullptr; }
+    [[gnu::always_inline]] void CommitRead(uint32_t size) { m_Reader.position += size; }
     void WakeWriter();
 
     void WriteChunkedBlock(const void* data, uint32_t size, uint32_t alignment, uint32_t chunk);

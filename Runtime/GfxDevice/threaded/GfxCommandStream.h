@@ -140,6 +140,20 @@ inline T TakePlain(const uint8_t* slot)
         std::memcpy(&value, slot, sizeof(T));
     return value;
 }
+// Copies an array into its slot at `offset` bytes from a command that starts at stream
+// position `start`, and returns the offset after the slot. Element by element, so that a
+// few small elements (a draw's streams and ranges) are copied without a call.
+template<typename T>
+inline uint32_t PutArraySlot(uint8_t* room, uint32_t start, uint32_t offset, const T* elements, uint32_t count)
+{
+    offset += SlotPadding(start + offset, GfxCommandSlot<T>::kAlignment);
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(room + offset + size_t(i) * sizeof(T), &elements[i], sizeof(T));
+    return offset + RoundUpToMultiple(static_cast<uint32_t>(sizeof(T)) * count, 4);
+}
+// The most bytes an array's slot takes beyond its elements' bytes, from a multiple of 4.
+template<typename T>
+inline constexpr uint32_t kGfxArraySlotSlack = (GfxCommandSlot<T>::kAlignment - 4) + 3;
 // Puts the values at their offsets in `Layout` and returns the bytes they took.
 template<typename Layout, typename... Types, size_t... Index>
 inline uint32_t PutPlainValues(uint8_t* room, std::index_sequence<Index...>, const Types&... values)
@@ -189,6 +203,35 @@ public:
         Write<int32_t>(Id);
         Payload::Write(*this, values...);
     }
+    // A command of plain values followed by two arrays, each in one slot at its element's
+    // alignment: the layout of WriteCommand and then WriteArray for each. When all of it
+    // fits before the limit it goes in whole, without a check per slot. The batch is
+    // checked once, after the command, which publishes what came before it too; a run of
+    // these (draws) thus checks it once per command.
+    template<GfxCommand Id, typename First, typename Second, typename... Values>
+    void WriteCommandWithArrays(const First* first, uint32_t firstCount, const Second* second, uint32_t secondCount, const Values&... values)
+    {
+        using Payload = GfxCommandPayload<Id>;
+        static_assert(Payload::kPlain && Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
+        const uint64_t arrayBytes = uint64_t(sizeof(First)) * firstCount + uint64_t(sizeof(Second)) * secondCount;
+        constexpr uint32_t kFixedBound = kGfxSlotBound<int32_t> + Payload::kPlainBound + kGfxArraySlotSlack<First> + kGfxArraySlotSlack<Second>;
+        uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? m_Stream.GetWriteRoom(kFixedBound + static_cast<uint32_t>(arrayBytes)) : nullptr;
+        if (room != nullptr)
+        {
+            const uint32_t start = m_Stream.GetWritePosition();
+            DebugAssert(start % 4 == 0);
+            const auto slots = std::make_index_sequence<sizeof...(Values) + 1>();
+            const int32_t id = Id;
+            uint32_t offset = start % 8 == 0 ? PutPlainValues<GfxPlainLayout<0, int32_t, std::decay_t<Values>...>>(room, slots, id, values...)
+                                             : PutPlainValues<GfxPlainLayout<4, int32_t, std::decay_t<Values>...>>(room, slots, id, values...);
+            offset = PutArraySlot(room, start, offset, first, firstCount);
+            offset = PutArraySlot(room, start, offset, second, secondCount);
+            m_Stream.CommitWrite(offset);
+        }
+        else
+            WriteSlotBySlot<Id>(first, firstCount, second, secondCount, values...);
+        SubmitBatched();
+    }
     template<typename T>
     void Write(const T& value)
     {
@@ -226,6 +269,16 @@ public:
     ThreadedStreamBuffer& GetStream() { return m_Stream; }
 
 private:
+    // Out of line, so that the whole command's path keeps its values in registers.
+    template<GfxCommand Id, typename First, typename Second, typename... Values>
+    [[gnu::noinline]] void WriteSlotBySlot(const First* first, uint32_t firstCount, const Second* second, uint32_t secondCount, Values... values)
+    {
+        Write<int32_t>(Id);
+        GfxCommandPayload<Id>::Write(*this, values...);
+        WriteArray(first, firstCount);
+        WriteArray(second, secondCount);
+    }
+
     ThreadedStreamBuffer& m_Stream;
 };
 
@@ -283,8 +336,34 @@ public:
             std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
         return values;
     }
+    // Two arrays in place, where ReadArrayInPlace for each would take them; taken without
+    // a check per slot when both are there whole. False when the reader is broken.
+    template<typename First, typename Second>
+    [[gnu::always_inline]] bool ReadArraysInPlace(uint32_t firstCount, const First*& first, uint32_t secondCount, const Second*& second)
+    {
+        const uint64_t firstBytes = uint64_t(sizeof(First)) * firstCount;
+        const uint64_t secondBytes = uint64_t(sizeof(Second)) * secondCount;
+        constexpr uint32_t kSlack = kGfxArraySlotSlack<First> + kGfxArraySlotSlack<Second>;
+        // Sizes no stream can hold go the checked way, which breaks the reader.
+        const uint8_t* room = firstBytes + secondBytes <= UINT32_MAX / 2 ? GetReadRoom(kSlack + static_cast<uint32_t>(firstBytes + secondBytes)) : nullptr;
+        if (room == nullptr)
+        {
+            first = ReadArrayInPlace<First>(firstCount);
+            second = ReadArrayInPlace<Second>(secondCount);
+            return !m_Broken;
+        }
+        const uint32_t start = m_Stream->GetReadPosition();
+        uint32_t offset = SlotPadding(start, GfxCommandSlot<First>::kAlignment);
+        first = reinterpret_cast<const First*>(room + offset);
+        offset += RoundUpToMultiple(static_cast<uint32_t>(firstBytes), 4);
+        offset += SlotPadding(start + offset, GfxCommandSlot<Second>::kAlignment);
+        second = reinterpret_cast<const Second*>(room + offset);
+        offset += RoundUpToMultiple(static_cast<uint32_t>(secondBytes), 4);
+        m_Stream->CommitRead(offset);
+        return true;
+    }
     // The next `size` bytes when all of them are there (and the reader is whole).
-    const uint8_t* GetReadRoom(uint32_t size) const { return m_Broken ? nullptr : m_Stream->GetReadRoom(size); }
+    [[gnu::always_inline]] const uint8_t* GetReadRoom(uint32_t size) const { return m_Broken ? nullptr : m_Stream->GetReadRoom(size); }
     bool IsBroken() const { return m_Broken; }
     void MarkBroken() { m_Broken = true; }
     void Release() { m_Stream->PublishRead(); }
@@ -373,8 +452,9 @@ struct GfxCommandValues
         return values;
     }
     // Braces read the values left to right. Plain values that are all there are taken
-    // without a check per slot, from the slots the checked reads would take.
-    static Values Read(GfxCommandReader& reader)
+    // without a check per slot, from the slots the checked reads would take; that path
+    // goes inline into the dispatch, the checked one stays out of line.
+    [[gnu::always_inline]] static Values Read(GfxCommandReader& reader)
     {
         if constexpr (kPlain && sizeof...(Types) > 0)
         {
@@ -387,8 +467,9 @@ struct GfxCommandValues
                 return TakeAll<GfxPlainLayout<4, Types...>>(reader, room, std::index_sequence_for<Types...>());
             }
         }
-        return Values{GfxCommandValueReader<Types>::Read(reader)...};
+        return ReadSlotBySlot(reader);
     }
+    [[gnu::noinline]] static Values ReadSlotBySlot(GfxCommandReader& reader) { return Values{GfxCommandValueReader<Types>::Read(reader)...}; }
 };
 
 // The in-place limit of a stream: blocks above it are streamed. The ring's is half its

@@ -658,12 +658,9 @@ template<GfxCommand Id>
 void GfxDeviceClient::WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
     VertexDeclaration* vertexDeclaration)
 {
-    GfxCommandWriter writer = Writer();
-    writer.WriteCommand<Id>(indexBuffer, indexSize, uint32_t(streamCount), uint32_t(rangeCount), vertexDeclaration);
-    writer.WriteArray(vertexStreams, static_cast<uint32_t>(streamCount));
-    writer.WriteArray(ranges, static_cast<uint32_t>(rangeCount));
     // Published with its batch, or by the next submit.
-    writer.SubmitBatched();
+    Writer().WriteCommandWithArrays<Id>(vertexStreams, static_cast<uint32_t>(streamCount), ranges, static_cast<uint32_t>(rangeCount), indexBuffer, indexSize,
+        uint32_t(streamCount), uint32_t(rangeCount), vertexDeclaration);
 }
 void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset)
 {

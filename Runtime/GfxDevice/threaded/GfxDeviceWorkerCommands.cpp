@@ -63,14 +63,14 @@ void CreateRealState(Proxy* proxy, Create create)
 
 // The buffer draws: the vertex streams and ranges follow the leading values.
 template<typename Values, typename Draw>
-void DrawBuffersFromStream(GfxCommandReader& reader, const Values& values, Draw draw)
+[[gnu::always_inline]] inline void DrawBuffersFromStream(GfxCommandReader& reader, const Values& values, Draw draw)
 {
     const auto& [indexBuffer, indexSize, streamCount, rangeCount, declaration] = values;
     // Read in place: their slots keep the elements' alignment, and the stream keeps the
     // bytes until the command is done, so a draw allocates nothing on this thread.
-    const VertexStreamSource* streams = reader.ReadArrayInPlace<VertexStreamSource>(streamCount);
-    const DrawBuffersRange* ranges = reader.ReadArrayInPlace<DrawBuffersRange>(rangeCount);
-    if (!reader.IsBroken())
+    const VertexStreamSource* streams = nullptr;
+    const DrawBuffersRange* ranges = nullptr;
+    if (reader.ReadArraysInPlace(streamCount, streams, rangeCount, ranges))
         draw(indexBuffer, indexSize, streams, static_cast<int>(streamCount), ranges, static_cast<int>(rangeCount), declaration);
 }
 

@@ -151,6 +151,133 @@ TEST(GfxDeviceWorkerFraming, PlainCommandsWrittenAndReadWholeLieAsSlotBySlot)
     }
 }
 
+namespace
+{
+// Writes a command with two arrays whole and the same command slot by slot into streams of
+// `capacity` bytes, compares them and reads the whole one back (see the test below).
+template<GfxCommand Id, typename First, typename Second, typename... Values>
+void CheckCommandWithArrays(uint32_t leadIn, uint32_t capacity, const First* first, uint32_t firstCount, const Second* second, uint32_t secondCount, const Values&... values)
+{
+    auto stream = [&] {
+        auto made = std::make_unique<ThreadedStreamBuffer>(ThreadedStreamBuffer::kModeGrowable, capacity, kMemGfxThread);
+        if (capacity > 0)
+            std::memset(made->ReserveWrite(capacity), 0, capacity);
+        made->RewindRecording();
+        return made;
+    };
+    auto whole = stream();
+    auto slots = stream();
+    GfxCommandWriter writer(*whole);
+    GfxCommandWriter slotWriter(*slots);
+    if (leadIn > 0)
+    {
+        writer.Write(uint32_t(0));
+        slotWriter.Write(uint32_t(0));
+    }
+    writer.WriteCommandWithArrays<Id>(first, firstCount, second, secondCount, values...);
+    slotWriter.WriteCommand<Id>(values...);
+    slotWriter.WriteArray(first, firstCount);
+    slotWriter.WriteArray(second, secondCount);
+    const uint32_t written = slots->GetWritePosition();
+    ASSERT_EQ(whole->GetWritePosition(), written);
+    if (capacity >= written)
+    {
+        EXPECT_EQ(std::memcmp(whole->GetReadBuffer(), slots->GetReadBuffer(), written), 0);
+    }
+
+    std::vector<uint8_t> spacious(whole->GetReadBuffer(), whole->GetReadBuffer() + written);
+    spacious.resize(written + 64);
+    // Cut 4 bytes short, a stream ends inside the last array (or, without elements, inside
+    // the values or the padding before the first array).
+    for (const uint32_t size : {written, written + 64, written - 4})
+    {
+        SCOPED_TRACE(testing::Message() << size << " of " << written << " bytes");
+        LogCapture capture;
+        ThreadedStreamBuffer bytes(spacious.data(), size);
+        GfxCommandReader reader(bytes);
+        if (leadIn > 0)
+            reader.Read<uint32_t>();
+        EXPECT_EQ(reader.Read<int32_t>(), Id);
+        const auto readValues = GfxCommandPayload<Id>::Read(reader);
+        if (size >= written || firstCount + secondCount > 0)
+        {
+            EXPECT_EQ(readValues, std::make_tuple(values...));
+        }
+        const First* readFirst = nullptr;
+        const Second* readSecond = nullptr;
+        const bool read = reader.ReadArraysInPlace(firstCount, readFirst, secondCount, readSecond);
+        if (size < written)
+        {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(reader.IsBroken());
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::memcmp(readFirst, first, sizeof(First) * firstCount), 0);
+        EXPECT_EQ(std::memcmp(readSecond, second, sizeof(Second) * secondCount), 0);
+        EXPECT_EQ(bytes.GetReadPosition(), written);
+        EXPECT_FALSE(reader.IsBroken());
+    }
+}
+}
+
+// A command written whole with two arrays lies where its values and then each array
+// written slot by slot lie (bytes compared where the whole command had room; read back
+// where the stream had to grow on the way), from either lead-in, with empty arrays, and
+// where an 8-aligned array follows the values or the other array at a remainder of 4.
+// Read back whole, or slot by slot where the stream ends too close for the whole, the
+// arrays are the ones written; a stream cut short breaks the reader.
+TEST(GfxDeviceWorkerFraming, CommandsWrittenAndReadWithTwoArraysWholeLieAsSlotBySlot)
+{
+    GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(uintptr_t(0x1234567890));
+    VertexDeclaration* declaration = reinterpret_cast<VertexDeclaration*>(uintptr_t(0xabcdef0128));
+    const VertexStreamSource streams[3] = {{buffer, 12}, {nullptr, 20}, {buffer, 36}};
+    DrawBuffersRange ranges[2];
+    ranges[0].indexCount = 36;
+    ranges[1].firstVertex = 7;
+    ranges[1].instanceCount = 2;
+    const RectInt viewport{1, 2, 30, 40};
+    enum Layout
+    {
+        kDraw,               // the draw's values end 8-aligned: streams, then ranges
+        kStreamsAfterRect,   // a 20-byte command, then streams, then ranges
+        kRangesAfterRect,    // a 20-byte command, then ranges, then streams
+    };
+    const struct
+    {
+        Layout layout;
+        uint32_t leadIn, streamCount, rangeCount, capacity;
+    } cases[] = {
+        {kDraw, 0, 2, 1, 512},
+        {kDraw, 4, 2, 1, 512},
+        {kDraw, 0, 3, 2, 512},
+        {kDraw, 4, 3, 0, 512},
+        {kDraw, 4, 0, 2, 512},
+        {kDraw, 0, 0, 0, 512},
+        {kStreamsAfterRect, 0, 2, 1, 512},
+        {kStreamsAfterRect, 4, 2, 1, 512},
+        {kStreamsAfterRect, 0, 0, 0, 512},
+        {kRangesAfterRect, 0, 2, 1, 512},
+        {kRangesAfterRect, 4, 3, 2, 512},
+        {kRangesAfterRect, 0, 1, 0, 512},
+        // Too little room for the whole command: it goes slot by slot, and the stream grows.
+        {kDraw, 0, 2, 1, 0},
+        {kDraw, 4, 3, 2, 64},
+        {kRangesAfterRect, 0, 2, 1, 32},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << ", lead-in " << c.leadIn << ", " << c.streamCount << " streams, " << c.rangeCount << " ranges, room "
+                                        << c.capacity);
+        if (c.layout == kDraw)
+            CheckCommandWithArrays<kGfxCmd_DrawBuffers>(c.leadIn, c.capacity, streams, c.streamCount, ranges, c.rangeCount, buffer, 16u, c.streamCount, c.rangeCount, declaration);
+        else if (c.layout == kStreamsAfterRect)
+            CheckCommandWithArrays<kGfxCmd_SetViewport>(c.leadIn, c.capacity, streams, c.streamCount, ranges, c.rangeCount, viewport);
+        else
+            CheckCommandWithArrays<kGfxCmd_SetViewport>(c.leadIn, c.capacity, ranges, c.rangeCount, streams, c.streamCount, viewport);
+    }
+}
+
 // The writer takes a command's declared values only: another count or another type of
 // them does not compile.
 static_assert(GfxCommandPayload<kGfxCmd_SetStencilState>::Takes<const ClientDeviceStencilState*, uint32_t>());
