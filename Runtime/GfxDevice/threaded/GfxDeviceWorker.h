@@ -85,6 +85,11 @@ private:
     static void* ThreadEntry(void* worker);
     // Runs one command whose id was read; true when the run ends after it.
     bool ExecuteOne(GfxCommandReader& reader, int32_t id);
+    // One command's run: its leading values read, then its handler. The dispatch looks the
+    // id up in a table of these, so that each command's run is a small function of its own
+    // with its handler inline.
+    template<GfxCommand Id>
+    static bool RunCommand(GfxDeviceWorker& worker, GfxCommandReader& reader);
     // The handler of one command, given its leading values. Every command of the list
     // has one (GfxDeviceWorkerCommands.cpp); a command without one does not compile.
     template<GfxCommand Id>

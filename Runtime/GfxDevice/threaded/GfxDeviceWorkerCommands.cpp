@@ -3,6 +3,7 @@
 // order, then acts on the real device. Proxies are replaced by the real objects they hold.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 
@@ -116,9 +117,10 @@ void RunReadback(const GfxCommandReader& reader, ThreadedAsyncReadbackData* prox
 }
 }
 
+// Each handler has one caller, its command's run, and goes inline into it.
 #define NUVRO_GFX_EXECUTE(name) \
     template<> \
-    void GfxDeviceWorker::Execute<kGfxCmd_##name>([[maybe_unused]] GfxDevice& device, [[maybe_unused]] GfxCommandReader& reader, \
+    [[gnu::always_inline]] inline void GfxDeviceWorker::Execute<kGfxCmd_##name>([[maybe_unused]] GfxDevice& device, [[maybe_unused]] GfxCommandReader& reader, \
         [[maybe_unused]] const GfxCommandPayload<kGfxCmd_##name>::Values& values)
 
 NUVRO_GFX_EXECUTE(InvalidateState)
@@ -1380,17 +1382,29 @@ NUVRO_GFX_EXECUTE(UploadTextureDataAsync)
 
 #undef NUVRO_GFX_EXECUTE
 
+template<GfxCommand Id>
+bool GfxDeviceWorker::RunCommand(GfxDeviceWorker& worker, GfxCommandReader& reader)
+{
+    worker.Execute<Id>(*worker.m_Device, reader, GfxCommandPayload<Id>::Read(reader));
+    return Id == kGfxCmd_Quit || Id == kGfxCmd_DisplayListEnd;
+}
+
 bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
 {
-    switch (id)
-    {
-#define NUVRO_GFX_DISPATCH(name, value, ...) \
-    case kGfxCmd_##name: Execute<kGfxCmd_##name>(*m_Device, reader, GfxCommandPayload<kGfxCmd_##name>::Read(reader)); break;
+    using Run = bool (*)(GfxDeviceWorker&, GfxCommandReader&);
+    // Indexed by id from the first; the gaps between ids stay null.
+    static constexpr auto kRuns = [] {
+        std::array<Run, kGfxCmdLast - kGfxCmdFirst + 1> runs{};
+#define NUVRO_GFX_DISPATCH(name, value, ...) runs[kGfxCmd_##name - kGfxCmdFirst] = &GfxDeviceWorker::RunCommand<kGfxCmd_##name>;
         NUVRO_GFX_COMMANDS(NUVRO_GFX_DISPATCH)
 #undef NUVRO_GFX_DISPATCH
-        default:
-            OnUnhandledCommand(id);
-            return false;
+        return runs;
+    }();
+    const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
+    if (index >= kRuns.size() || kRuns[index] == nullptr)
+    {
+        OnUnhandledCommand(id);
+        return false;
     }
-    return id == kGfxCmd_Quit || id == kGfxCmd_DisplayListEnd;
+    return kRuns[index](*this, reader);
 }
