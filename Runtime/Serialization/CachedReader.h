@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Serialization/CacheReaderBase.h"
 
 class ResourceImage;
@@ -62,6 +63,17 @@ public:
         m_Current = m_Begin + offset;
         std::memcpy(destination, m_Current, N);
         m_Current += N;
+    }
+
+    // The bytes of the current block from the cursor on, which a caller may read at
+    // GetInlineBytes() without a check before stepping over them with AdvanceInline.
+    // A failed cursor has none, so its reads all take the checked path.
+    size_t GetInlineAvailable() const { return m_End > m_Current ? static_cast<size_t>(m_End - m_Current) : 0; }
+    const uint8_t* GetInlineBytes() const { return m_Current; }
+    void AdvanceInline(size_t size)
+    {
+        DebugAssert(size <= GetInlineAvailable());
+        m_Current += size;
     }
 
     void ReadAcrossBlocks(void* destination, size_t size);

@@ -149,6 +149,35 @@ public:
         }
         return !HasFailed();
     }
+    // count values of a plain type, each handed to visit(value) in order: the same
+    // values and failure as count calls of Read<T>. The room is checked once for each
+    // stretch of values inside the current block rather than once a value, so a loop
+    // over the caller's bytes runs unchecked; a value crossing a block, or any value
+    // after a failure, takes Read<T>. visit must not read from this transfer.
+    template<typename T, typename Visit>
+    void ReadEach(size_t count, Visit&& visit)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "runs hold plain values");
+        const bool swap = (m_Options & kSwapEndianess) != 0;
+        while (count != 0)
+        {
+            const size_t room = m_Cache.GetInlineAvailable() / sizeof(T);
+            const size_t inBlock = count < room ? count : room;
+            if (inBlock == 0)
+            {
+                visit(Read<T>());
+                --count;
+                continue;
+            }
+            const uint8_t* bytes = m_Cache.GetInlineBytes();
+            if (__builtin_expect(swap, 0))
+                VisitUnchecked<T, true>(bytes, inBlock, visit);
+            else
+                VisitUnchecked<T, false>(bytes, inBlock, visit);
+            m_Cache.AdvanceInline(inBlock * sizeof(T));
+            count -= inBlock;
+        }
+    }
     // A length that does not fit the remaining bytes fails without allocating.
     bool ReadString(std::string& text);
     // An element count is usable when at least minimumElementSize bytes per element remain.
@@ -170,6 +199,19 @@ public:
     void MarkFailed();
 
 private:
+    template<typename T, bool Swap, typename Visit>
+    static void VisitUnchecked(const uint8_t* bytes, size_t count, Visit& visit)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            T value;
+            std::memcpy(&value, bytes + i * sizeof(T), sizeof(T));
+            if constexpr (Swap)
+                value = transfer_detail::ByteSwap(value);
+            visit(value);
+        }
+    }
+
     int m_Options;
     void* m_UserData = nullptr;
     MemLabelId m_Label = kMemDefault;

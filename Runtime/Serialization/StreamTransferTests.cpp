@@ -11,8 +11,9 @@
 
 namespace
 {
-// Reads `count` uint32 values at offset 4 of a 40-byte stream, once as a run and once
-// value by value, from whole memory or from 3-byte blocks (every value crosses one).
+// Reads `count` uint32 values at offset 4 of a 40-byte stream as a run, value by value
+// or handed one by one to a visitor, from whole memory or from blocks of the given size
+// (of 3 bytes every value crosses one).
 struct RunReadResult
 {
     std::vector<uint32_t> values;
@@ -20,7 +21,14 @@ struct RunReadResult
     size_t position;
 };
 
-RunReadResult ReadValues(const std::vector<uint8_t>& bytes, size_t count, int options, uint64_t blockSize, bool asRun)
+enum class ReadMode
+{
+    kRun,
+    kValueByValue,
+    kEach,
+};
+
+RunReadResult ReadValues(const std::vector<uint8_t>& bytes, size_t count, int options, uint64_t blockSize, ReadMode mode)
 {
     std::vector<uint8_t*> blocks;
     for (size_t i = 0; i < bytes.size(); i += blockSize)
@@ -29,11 +37,23 @@ RunReadResult ReadValues(const std::vector<uint8_t>& bytes, size_t count, int op
     StreamReadTransfer reader(provider, 0, bytes.size(), options);
     reader.Read<int32_t>();
     RunReadResult result{std::vector<uint32_t>(count, 0xDEADBEEFu), false, 0};
-    if (asRun)
+    switch (mode)
+    {
+    case ReadMode::kRun:
         reader.ReadRun(result.values.data(), count);
-    else
+        break;
+    case ReadMode::kValueByValue:
         for (uint32_t& value : result.values)
             value = reader.Read<uint32_t>();
+        break;
+    case ReadMode::kEach:
+    {
+        size_t next = 0;
+        reader.ReadEach<uint32_t>(count, [&](uint32_t value) { result.values[next++] = value; });
+        EXPECT_EQ(count, next);
+        break;
+    }
+    }
     result.failed = reader.HasFailed();
     result.position = reader.GetPosition();
     return result;
@@ -58,24 +78,47 @@ TEST(StreamTransfer, RunReadsMatchValueByValueReads)
         {9, 0, 3, false},
         {9, kSwapEndianess, 3, false},
         {4, kSwapEndianess, 3, false},
+        // Stretches of whole values inside a block, with a value across each boundary.
+        {9, 0, 10, false},
+        {9, kSwapEndianess, 10, false},
         // Past the end: the values that fit, then zeros, and the stream fails.
         {12, 0, 40, true},
         {12, kSwapEndianess, 3, true},
+        {12, 0, 10, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "count " << c.count << ", options " << c.options << ", blocks of " << c.blockSize);
         LogCapture capture;
-        const RunReadResult run = ReadValues(bytes, c.count, c.options, c.blockSize, true);
-        const RunReadResult single = ReadValues(bytes, c.count, c.options, c.blockSize, false);
-        EXPECT_EQ(single.values, run.values);
-        EXPECT_EQ(c.fails, run.failed);
-        EXPECT_EQ(single.failed, run.failed);
-        EXPECT_EQ(single.position, run.position);
+        const RunReadResult single = ReadValues(bytes, c.count, c.options, c.blockSize, ReadMode::kValueByValue);
+        EXPECT_EQ(c.fails, single.failed);
+        for (ReadMode mode : {ReadMode::kRun, ReadMode::kEach})
+        {
+            SCOPED_TRACE(mode == ReadMode::kRun ? "run" : "each");
+            const RunReadResult read = ReadValues(bytes, c.count, c.options, c.blockSize, mode);
+            EXPECT_EQ(single.values, read.values);
+            EXPECT_EQ(single.failed, read.failed);
+            EXPECT_EQ(single.position, read.position);
+        }
     }
-    // The first value of the run, little- and big-endian.
-    EXPECT_EQ(0x322B241Du, ReadValues(bytes, 1, 0, 40, true).values[0]);
-    EXPECT_EQ(0x1D242B32u, ReadValues(bytes, 1, kSwapEndianess, 40, true).values[0]);
+    // The first value, little- and big-endian.
+    for (ReadMode mode : {ReadMode::kRun, ReadMode::kValueByValue, ReadMode::kEach})
+    {
+        EXPECT_EQ(0x322B241Du, ReadValues(bytes, 1, 0, 40, mode).values[0]);
+        EXPECT_EQ(0x1D242B32u, ReadValues(bytes, 1, kSwapEndianess, 40, mode).values[0]);
+    }
+}
+
+TEST(StreamTransfer, ReadEachAfterAFailureDeliversZeros)
+{
+    const std::vector<uint8_t> bytes(16, 0x5A);
+    LogCapture capture;
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    reader.MarkFailed();
+    std::vector<int32_t> values;
+    reader.ReadEach<int32_t>(3, [&values](int32_t value) { values.push_back(value); });
+    EXPECT_EQ(std::vector<int32_t>(3, 0), values);
+    EXPECT_TRUE(reader.HasFailed());
 }
 } // namespace
 

@@ -1,6 +1,7 @@
-// Bytes per second of the stream read (value by value and as one run), the checked
-// read and the cursor paths, each beside memcpy of the same bytes (the competitor
-// figure); the stream reads' times relative to memcpy's are printed at the end.
+// Bytes per second of the stream read (each value of a stretch checked once, value by
+// value, and as one run), the checked read and the cursor paths, each beside memcpy of
+// the same bytes (the competitor figure); the stream reads' times relative to memcpy's
+// are printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -106,7 +107,24 @@ void BM_StreamReadRun(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(copy.size));
 }
 
+// Every field read and used one at a time, as a reader of a stored array of a known
+// count does: the room for the values is checked once rather than once a value.
 void BM_StreamRead(benchmark::State& state)
+{
+    const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
+    const size_t count = fields.names.size();
+    for (auto _ : state)
+    {
+        StreamReadTransfer reader(fields.bytes.data(), fields.bytes.size());
+        int64_t sum = 0;
+        reader.ReadEach<int32_t>(count, [&sum](int32_t value) { sum += value; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fields.bytes.size()));
+}
+
+// The same values by one checked Read call each.
+void BM_StreamReadValueByValue(benchmark::State& state)
 {
     const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
     // The count in a local, as a reader of a stored count holds it: the field list's size
@@ -195,6 +213,7 @@ void BM_CursorAcrossBlocks(benchmark::State& state)
 
 BENCHMARK(BM_Memcpy)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_StreamRead)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_StreamReadValueByValue)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_StreamReadRun)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CheckedRead)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CursorInline);
@@ -209,6 +228,7 @@ int main(int argc, char** argv)
             const std::string memcpyName = std::string("BM_Memcpy/") + count;
             reporter.PrintPair(std::string("BM_StreamReadRun/") + count, memcpyName);
             reporter.PrintPair(std::string("BM_StreamRead/") + count, memcpyName);
+            reporter.PrintPair(std::string("BM_StreamReadValueByValue/") + count, memcpyName);
         }
     });
 }
