@@ -861,7 +861,10 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         // the registry are locked once for the whole pass (in the order the object
         // production takes them) rather than once per object.
         Mutex::AutoLock integration(m_IntegrationMutex);
-        m_Remapper->ReserveForNewIDs(size_t(count));
+        int64_t largest = 0;
+        for (int i = 0; i < count; ++i)
+            largest = std::max(largest, pathIDs[i]);
+        m_Remapper->ReserveForNewIDsOfFile(fileIndex, largest, size_t(count));
         m_Pending.reserve(size_t(count));
         const bool registry = IsObjectModelInitialized();
         if (registry)

@@ -1,8 +1,10 @@
 #include "Runtime/Serialization/Remapper.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -46,24 +48,109 @@ int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
         }
         return int32_t(int64_t(m_RangeStart) + 2 * id.pathID);
     }
+    FileIDs* file = id.fileIndex >= 0 && size_t(id.fileIndex) < m_Files.size() ? &m_Files[size_t(id.fileIndex)] : nullptr;
+    if (file != nullptr && uint64_t(id.pathID) < file->byPathID.size())
+    {
+        int32_t& slot = file->byPathID[size_t(id.pathID)];
+        if (slot != 0)
+            return slot;
+        if (file->inMap != 0)
+        {
+            // Given before the array reached it: it moves into the array.
+            auto found = m_ByID.find(id);
+            if (found != m_ByID.end())
+            {
+                slot = found->second;
+                m_ByID.erase(found);
+                --file->inMap;
+                return slot;
+            }
+        }
+        slot = MakeID(id);
+        return slot;
+    }
     // One probe finds the ID or makes its slot.
     auto [entry, inserted] = m_ByID.insert(id, 0);
     if (!inserted)
         return entry->second;
-    if (!ReserveInstanceIDs(2))
+    const int32_t made = MakeID(id);
+    if (made == 0)
     {
         m_ByID.erase(entry);
         return 0;
     }
-    entry->second = m_Highest;
-    m_ByInstance.insert(m_Highest, id);
+    entry->second = made;
+    if (id.fileIndex >= 0 && id.fileIndex < kMaxArrayFiles)
+    {
+        if (size_t(id.fileIndex) >= m_Files.size())
+            m_Files.resize(size_t(id.fileIndex) + 1);
+        ++m_Files[size_t(id.fileIndex)].inMap;
+    }
+    return made;
+}
+
+int32_t Remapper::MakeID(const PersistentObjectID& id)
+{
+    if (!ReserveInstanceIDs(2))
+        return 0;
+    AppendID(m_Highest, id);
     return m_Highest;
+}
+
+void Remapper::AppendID(int32_t instanceID, const PersistentObjectID& id)
+{
+    const uint32_t slot = uint32_t(instanceID) / 2;
+    const uint32_t firstSlot = slot - slot % kPageSlots;
+    DebugAssert(m_Pages.empty() || m_Pages.back().firstSlot <= firstSlot);
+    if (m_Pages.empty() || m_Pages.back().firstSlot != firstSlot)
+        m_Pages.push_back(IDPage{firstSlot, 0, std::make_unique<IDSlot[]>(kPageSlots)});
+    IDPage& page = m_Pages.back();
+    page.slots[slot - firstSlot] = IDSlot{id.fileIndex, instanceID, id.pathID};
+    ++page.live;
+}
+
+bool Remapper::FindSlot(int32_t instanceID, size_t& pageIndex, uint32_t& slotIndex) const
+{
+    if (instanceID <= 0)
+        return false;
+    const uint32_t slot = uint32_t(instanceID) / 2;
+    // The last page whose first slot is at most the ID's slot.
+    auto after = std::upper_bound(m_Pages.begin(), m_Pages.end(), slot, [](uint32_t wanted, const IDPage& page) { return wanted < page.firstSlot; });
+    if (after == m_Pages.begin())
+        return false;
+    const IDPage& page = *(after - 1);
+    if (slot - page.firstSlot >= kPageSlots)
+        return false;
+    const IDSlot& found = page.slots[slot - page.firstSlot];
+    if (found.fileIndex == -1 || found.instanceID != instanceID)
+        return false;
+    pageIndex = size_t(after - 1 - m_Pages.begin());
+    slotIndex = slot - page.firstSlot;
+    return true;
 }
 
 void Remapper::ReserveForNewIDs(size_t count)
 {
     m_ByID.reserve(count);
-    m_ByInstance.reserve(count);
+    m_Pages.reserve(m_Pages.size() + count / kPageSlots + 1);
+}
+
+void Remapper::ReserveForNewIDsOfFile(int32_t fileIndex, int64_t largestPathID, size_t count)
+{
+    // An array at least about half full: never more than two slots and a page's worth
+    // for each object the caller is about to give an ID.
+    const bool closelyNumbered = fileIndex >= 0 && fileIndex < kMaxArrayFiles && largestPathID >= 0 && uint64_t(largestPathID) < 2 * uint64_t(count) + 1024;
+    if (!closelyNumbered)
+    {
+        ReserveForNewIDs(count);
+        return;
+    }
+    m_Pages.reserve(m_Pages.size() + count / kPageSlots + 1);
+    if (size_t(fileIndex) >= m_Files.size())
+        m_Files.resize(size_t(fileIndex) + 1);
+    std::vector<int32_t>& byPathID = m_Files[size_t(fileIndex)].byPathID;
+    if (byPathID.size() <= size_t(largestPathID))
+        byPathID.resize(size_t(largestPathID) + 1, 0);
 }
 
 bool Remapper::GetPersistentObjectID(int32_t instanceID, PersistentObjectID& id) const
@@ -73,13 +160,15 @@ bool Remapper::GetPersistentObjectID(int32_t instanceID, PersistentObjectID& id)
         id = PersistentObjectID{m_RangeFile, (int64_t(instanceID) - m_RangeStart) / 2};
         return true;
     }
-    auto found = m_ByInstance.find(instanceID);
-    if (found == m_ByInstance.end())
+    size_t pageIndex = 0;
+    uint32_t slotIndex = 0;
+    if (!FindSlot(instanceID, pageIndex, slotIndex))
     {
         id = PersistentObjectID();
         return false;
     }
-    id = found->second;
+    const IDSlot& found = m_Pages[pageIndex].slots[slotIndex];
+    id = PersistentObjectID{found.fileIndex, found.pathID};
     return true;
 }
 
@@ -110,9 +199,17 @@ void Remapper::ClearRange()
 
 void Remapper::Remove(int32_t instanceID)
 {
-    auto found = m_ByInstance.find(instanceID);
-    if (found == m_ByInstance.end())
+    size_t pageIndex = 0;
+    uint32_t slotIndex = 0;
+    if (!FindSlot(instanceID, pageIndex, slotIndex))
         return;
-    m_ByID.erase(found->second);
-    m_ByInstance.erase(found);
+    IDSlot& found = m_Pages[pageIndex].slots[slotIndex];
+    FileIDs* file = size_t(found.fileIndex) < m_Files.size() ? &m_Files[size_t(found.fileIndex)] : nullptr;
+    if (file != nullptr && uint64_t(found.pathID) < file->byPathID.size() && file->byPathID[size_t(found.pathID)] == instanceID)
+        file->byPathID[size_t(found.pathID)] = 0;
+    else if (m_ByID.erase(PersistentObjectID{found.fileIndex, found.pathID}) && file != nullptr)
+        --file->inMap;
+    found = IDSlot();
+    if (--m_Pages[pageIndex].live == 0)
+        m_Pages.erase(m_Pages.begin() + std::ptrdiff_t(pageIndex));
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Runtime/Utilities/HashMap.h"
 
@@ -46,9 +48,13 @@ public:
     bool PreallocateRange(int32_t fileIndex, int64_t largestPathID);
     void ClearRange();
     void Remove(int32_t instanceID);
-    // Makes room in both maps for `count` more IDs, so that a pass giving many objects
-    // their IDs does not grow the maps step by step.
+    // Makes room for `count` more IDs, so that a pass giving many objects their IDs does
+    // not grow the map step by step.
     void ReserveForNewIDs(size_t count);
+    // The same for `count` objects of one file whose path IDs are at most largestPathID:
+    // where they are numbered closely enough, the file's IDs are kept in an array indexed
+    // by path ID instead of the map.
+    void ReserveForNewIDsOfFile(int32_t fileIndex, int64_t largestPathID, size_t count);
 
     int32_t GetHighestInstanceID() const { return m_Highest; }
     int32_t GetRangeStart() const { return m_RangeStart; }
@@ -56,9 +62,45 @@ public:
     int32_t GetRangeFile() const { return m_RangeFile; }
 
 private:
-    // Looked up once per object a load meets: open-addressing tables, no node per entry.
+    // The stored object an ID handed out through the map stands for. IDs are handed out
+    // in increasing order, so these only ever grow at the end: pages of kPageSlots IDs
+    // (an ID's slot is ID / 2), in ID order, each freed once its last ID is removed. A
+    // preallocated range makes no pages for its IDs.
+    struct IDSlot
+    {
+        int32_t fileIndex = -1; // -1 = no ID here
+        int32_t instanceID = 0;
+        int64_t pathID = 0;
+    };
+    struct IDPage
+    {
+        uint32_t firstSlot = 0;
+        uint32_t live = 0;
+        std::unique_ptr<IDSlot[]> slots;
+    };
+    static constexpr uint32_t kPageSlots = 1024;
+
+    void AppendID(int32_t instanceID, const PersistentObjectID& id);
+    // The page and the slot in it holding instanceID; false when no page holds it.
+    bool FindSlot(int32_t instanceID, size_t& pageIndex, uint32_t& slotIndex) const;
+
+    // A file's IDs by path ID, for the path IDs below byPathID.size() (0 = none yet); the
+    // map holds the rest, and inMap counts the file's entries there, which an ID of the
+    // array's span may still be until it is met again (the array can grow over them).
+    struct FileIDs
+    {
+        std::vector<int32_t> byPathID;
+        size_t inMap = 0;
+    };
+    // File indices past this never get an array.
+    static constexpr int32_t kMaxArrayFiles = 1 << 16;
+
+    int32_t MakeID(const PersistentObjectID& id);
+
+    // Looked up once per object a load meets: an open-addressing table, no node per entry.
     core::hash_map<PersistentObjectID, int32_t, PersistentObjectIDHash> m_ByID{kMemSerialization};
-    core::hash_map<int32_t, PersistentObjectID> m_ByInstance{kMemSerialization};
+    std::vector<FileIDs> m_Files;
+    std::vector<IDPage> m_Pages;
     int32_t m_Highest = 0;
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;

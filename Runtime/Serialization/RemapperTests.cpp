@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -97,4 +100,119 @@ TEST(Remapper, RoomMadeForNewIDsKeepsTheMappedOnes)
     for (int64_t pathID = 1; pathID <= 5000; ++pathID)
         EXPECT_EQ(remapper.GetInstanceID({1, pathID}), 200 + 2 * pathID);
     EXPECT_EQ(remapper.GetHighestInstanceID(), 10200);
+}
+
+TEST(Remapper, IDsAcrossManyPagesAndRemovalsMapBothWays)
+{
+    Remapper remapper;
+    // 5000 IDs: 2 .. 10000, several pages of them.
+    for (int64_t pathID = 1; pathID <= 5000; ++pathID)
+        ASSERT_EQ(remapper.GetInstanceID({0, pathID}), 2 * pathID);
+    // Every ID of a whole page and a few others go; a preallocated range leaves a gap.
+    for (int32_t instanceID = 2; instanceID <= 10000; instanceID += 2)
+        if ((instanceID >= 2048 && instanceID < 4096) || instanceID == 6000 || instanceID == 10000)
+            remapper.Remove(instanceID);
+    remapper.Remove(6000); // twice
+    remapper.Remove(3);    // never handed out
+    ASSERT_TRUE(remapper.PreallocateRange(5, 100));
+    remapper.ClearRange();
+    EXPECT_EQ(remapper.GetInstanceID({1, 1}), 10204);
+
+    struct Case
+    {
+        int32_t instanceID;
+        bool mapped;
+        PersistentObjectID id;
+    };
+    const Case cases[] = {
+        {2, true, {0, 1}},
+        {2046, true, {0, 1023}},
+        {2048, false, {}},
+        {4094, false, {}},
+        {4096, true, {0, 2048}},
+        {5998, true, {0, 2999}},
+        {6000, false, {}},
+        {9998, true, {0, 4999}},
+        {10000, false, {}},
+        {10102, false, {}}, // inside the cleared range
+        {10204, true, {1, 1}},
+        {10206, false, {}}, // not yet handed out
+        {3, false, {}},
+        {0, false, {}},
+        {-2, false, {}},
+        {INT32_MAX, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        PersistentObjectID id;
+        EXPECT_EQ(c.mapped, remapper.GetPersistentObjectID(c.instanceID, id)) << c.instanceID;
+        EXPECT_EQ(c.id, id) << c.instanceID;
+    }
+    // A removed object gets a new ID when met again; the others keep theirs.
+    EXPECT_EQ(remapper.GetInstanceID({0, 1024}), 10206);
+    EXPECT_EQ(remapper.GetInstanceID({0, 3000}), 10208);
+    EXPECT_EQ(remapper.GetInstanceID({0, 2048}), 4096);
+    PersistentObjectID id;
+    ASSERT_TRUE(remapper.GetPersistentObjectID(10206, id));
+    EXPECT_EQ(id, (PersistentObjectID{0, 1024}));
+}
+
+// Random meetings, removals and reservations against a plain model: an ordered map from
+// stored object to ID, new IDs counting up by two. Files 0 and 1 are reserved for closely
+// numbered path IDs, file 2 for far-apart ones, and path IDs run past every reservation.
+TEST(Remapper, MeetingsRemovalsAndReservationsMatchAPlainMap)
+{
+    std::mt19937 random(12345);
+    Remapper remapper;
+    std::map<PersistentObjectID, int32_t> model;
+    int32_t highest = 0;
+    const auto check = [&](const PersistentObjectID& id) {
+        auto found = model.find(id);
+        int32_t expected = 0;
+        if (found != model.end())
+            expected = found->second;
+        else
+        {
+            highest += 2;
+            expected = highest;
+            model.emplace(id, expected);
+        }
+        ASSERT_EQ(expected, remapper.GetInstanceID(id)) << id.fileIndex << " " << id.pathID;
+    };
+    for (int step = 0; step < 20000; ++step)
+    {
+        const int action = int(random() % 100);
+        const int32_t fileIndex = int32_t(random() % 3);
+        if (action < 2)
+        {
+            const size_t count = random() % 300;
+            const int64_t largest = fileIndex == 2 ? int64_t(1) << 40 : int64_t(random() % 400);
+            remapper.ReserveForNewIDsOfFile(fileIndex, largest, count);
+        }
+        else if (action < 20 && !model.empty())
+        {
+            auto victim = model.begin();
+            std::advance(victim, random() % model.size());
+            remapper.Remove(victim->second);
+            model.erase(victim);
+        }
+        else
+        {
+            int64_t pathID = int64_t(random() % 600) - 20;
+            if (fileIndex == 2)
+                pathID *= int64_t(1) << 30;
+            check(PersistentObjectID{fileIndex, pathID});
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    for (const auto& [id, instanceID] : model)
+    {
+        PersistentObjectID back;
+        ASSERT_TRUE(remapper.GetPersistentObjectID(instanceID, back)) << instanceID;
+        EXPECT_EQ(id, back);
+        EXPECT_EQ(instanceID, remapper.GetInstanceID(id));
+    }
+    PersistentObjectID none;
+    EXPECT_FALSE(remapper.GetPersistentObjectID(highest + 2, none));
 }
