@@ -871,8 +871,11 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
             InstanceIDMap::Lock();
         for (int i = 0; i < count; ++i)
         {
+            // An ID made just now is past every ID the pending table was given.
+            const int32_t highestBefore = m_Remapper->GetHighestInstanceID();
             const int32_t instanceID = m_Remapper->GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
-            const bool present = instanceID != 0 && (m_Pending.contains(instanceID) || (registry && Object::IDToPointer(instanceID) != nullptr));
+            const bool made = instanceID > highestBefore;
+            const bool present = instanceID != 0 && ((!made && m_Pending.contains(instanceID)) || (registry && Object::IDToPointer(instanceID) != nullptr));
             instanceIDs[i] = present ? 0 : instanceID;
         }
         if (registry)
