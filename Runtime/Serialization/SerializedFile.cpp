@@ -471,32 +471,34 @@ bool SerializedFile::ReadObjects(ByteCursor& reader, uint32_t version, uint32_t 
     OldObjectTypes oldTypes;
     oldTypes.seen.assign(m_FileTypeCount, version == 17 ? 1 : 0);
     m_Objects.reserve(size_t(objectCount));
+    // Each entry: the path ID (64 bits from version 14, aligned to 4), the byte start, the
+    // byte size and the type field; up to version 15 a class ID, up to 10 two bytes of
+    // padding, from 11 to 16 a script type index and in 15 and 16 a stripped flag.
+    const size_t recordSize = (version >= 14 ? 8 : 4) + 12 + (version <= 15 ? 2 : 0) + (version <= 10 ? 2 : 0) + (version >= 11 && version <= 16 ? 2 : 0) +
+                              (version == 15 || version == 16 ? 1 : 0);
     for (int32_t index = 0; index < objectCount; ++index)
     {
         SerializedObjectInfo info;
         if (version >= 14)
-        {
             reader.Align(4);
-            info.pathID = reader.Read<int64_t>();
-        }
-        else
-            info.pathID = reader.Read<int32_t>();
-        info.byteStart = reader.Read<uint32_t>();
-        info.byteSize = reader.Read<uint32_t>();
-        const uint32_t typeField = reader.Read<uint32_t>();
+        ByteRecord record = reader.Record(recordSize);
+        if (reader.Failed())
+            return false;
+        info.pathID = version >= 14 ? record.Read<int64_t>() : record.Read<int32_t>();
+        info.byteStart = record.Read<uint32_t>();
+        info.byteSize = record.Read<uint32_t>();
+        const uint32_t typeField = record.Read<uint32_t>();
         int16_t classID = -1;
         int16_t scriptTypeIndex = -1;
         uint8_t stripped = 0;
         if (version <= 15)
-            classID = reader.Read<int16_t>();
+            classID = record.Read<int16_t>();
         if (version <= 10)
-            reader.Skip(2);
+            record.Skip(2);
         if (version >= 11 && version <= 16)
-            scriptTypeIndex = reader.Read<int16_t>();
+            scriptTypeIndex = record.Read<int16_t>();
         if (version == 15 || version == 16)
-            stripped = reader.Read<uint8_t>();
-        if (reader.Failed())
-            return false;
+            stripped = record.Read<uint8_t>();
 
         if (version >= 16)
         {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "Runtime/Logging/DebugAssert.h"
+
 enum class ByteOrder : uint8_t
 {
     kLittleEndian,
@@ -96,9 +98,40 @@ T LoadInteger(const uint8_t* bytes, ByteOrder order)
         return T(little ? LoadLittleEndian64(bytes) : LoadBigEndian64(bytes));
 }
 
+// The fields of a fixed-size record whose room its cursor proved once (ByteCursor::Record),
+// read in order without a check each. A record that did not fit reads as zeros, and the
+// cursor that gave it has failed.
+class ByteRecord
+{
+public:
+    ByteRecord(const uint8_t* bytes, size_t size, ByteOrder order) : m_Bytes(bytes), m_Size(size), m_Order(order) {}
+
+    template<typename T>
+    T Read()
+    {
+        DebugAssert(sizeof(T) <= m_Size - m_Offset);
+        const T value = LoadInteger<T>(m_Bytes + m_Offset, m_Order);
+        m_Offset += sizeof(T);
+        return value;
+    }
+    void Skip(size_t length)
+    {
+        DebugAssert(length <= m_Size - m_Offset);
+        m_Offset += length;
+    }
+
+private:
+    const uint8_t* m_Bytes;
+    size_t m_Size;
+    size_t m_Offset = 0;
+    ByteOrder m_Order;
+};
+
 class ByteCursor
 {
 public:
+    // The longest record Record hands out.
+    static constexpr size_t kMaxRecordSize = 64;
     ByteCursor() = default;
     ByteCursor(const uint8_t* bytes, size_t size, ByteOrder order = ByteOrder::kLittleEndian)
         : m_Begin(bytes), m_Size(bytes != nullptr ? size : 0), m_Order(order)
@@ -133,6 +166,15 @@ public:
         return ReadInOrder<T>(ByteOrder::kBigEndian);
     }
 
+    // The next size bytes as one record in the cursor's order, checked once here; when
+    // fewer remain the cursor fails and the record reads as zeros.
+    ByteRecord Record(size_t size)
+    {
+        static constexpr uint8_t kZeros[kMaxRecordSize] = {};
+        DebugAssert(size <= kMaxRecordSize);
+        const uint8_t* bytes = Bytes(size);
+        return ByteRecord(bytes != nullptr ? bytes : kZeros, size, m_Order);
+    }
     // The next length bytes, or null when fewer remain.
     const uint8_t* Bytes(size_t length)
     {

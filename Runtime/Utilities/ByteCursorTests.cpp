@@ -98,6 +98,52 @@ TEST(ByteCursor, TheFirstReadThatDoesNotFitFailsEveryLaterRead)
     EXPECT_TRUE(empty.Failed());
 }
 
+TEST(ByteCursor, RecordsAreCheckedOnceAndReadAsTheSameFieldsOrAsZeros)
+{
+    struct Case
+    {
+        size_t available;
+        size_t skipFirst;
+        ByteOrder order;
+        bool fits;
+        uint16_t first;
+        uint32_t second;
+        size_t positionAfter;
+    };
+    // A record of a 16-bit, one skipped byte and a 32-bit field: 7 bytes.
+    const Case cases[] = {
+        {8, 0, ByteOrder::kLittleEndian, true, 0x0201, 0x07060504u, 7},
+        {8, 1, ByteOrder::kLittleEndian, true, 0x0302, 0x08070605u, 8},
+        {8, 0, ByteOrder::kBigEndian, true, 0x0102, 0x04050607u, 7},
+        {7, 0, ByteOrder::kLittleEndian, true, 0x0201, 0x07060504u, 7},
+        // One byte short: nothing is taken and the fields read as zeros.
+        {8, 2, ByteOrder::kLittleEndian, false, 0, 0, 2},
+        {6, 0, ByteOrder::kBigEndian, false, 0, 0, 0},
+        {0, 0, ByteOrder::kLittleEndian, false, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.available << " bytes, " << c.skipFirst << " skipped");
+        ByteCursor cursor(kCursorCountingBytes, c.available, c.order);
+        cursor.Skip(c.skipFirst);
+        ByteRecord record = cursor.Record(7);
+        EXPECT_EQ(c.first, record.Read<uint16_t>());
+        record.Skip(1);
+        EXPECT_EQ(c.second, record.Read<uint32_t>());
+        EXPECT_EQ(!c.fits, cursor.Failed());
+        EXPECT_EQ(c.positionAfter, cursor.Position());
+        // A failed cursor gives zeros from then on, a record included.
+        if (!c.fits)
+        {
+            EXPECT_EQ(0u, cursor.Record(1).Read<uint8_t>());
+        }
+    }
+    ByteCursor failed(kCursorCountingBytes, sizeof(kCursorCountingBytes));
+    failed.Fail();
+    EXPECT_EQ(0u, failed.Record(4).Read<uint32_t>());
+    EXPECT_EQ(0u, failed.Position());
+}
+
 TEST(ByteCursor, MovesBySkipAlignAndSeekNoFurtherThanTheEnd)
 {
     struct
