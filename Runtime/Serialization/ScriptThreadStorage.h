@@ -7,7 +7,8 @@
 // script host; the host's module (Runtime/Scripting/ScriptThreadStorage.cpp) resets the
 // slots with the static clean-up list.
 
-#include "Runtime/Concurrency/ThreadSpecificValue.h"
+#include <atomic>
+#include <cstdint>
 
 struct ScriptThreadValues
 {
@@ -24,41 +25,44 @@ public:
         return s_Storage;
     }
 
-    void* GetFirst() const { return m_First.GetValue(); }
-    void* GetSecond() const { return m_Second.GetValue(); }
-    void SetFirst(void* value) { m_First.SetValue(value); }
-    void SetSecond(void* value) { m_Second.SetValue(value); }
+    void* GetFirst() const { return Slots().first; }
+    void* GetSecond() const { return Slots().second; }
+    void SetFirst(void* value) { Slots().first = value; }
+    void SetSecond(void* value) { Slots().second = value; }
 
-    // Both of the calling thread's values, leaving both null. A slot is written only when
-    // its value changes: reads take and restore them once per object, and a write costs
-    // several times a read.
+    // Both of the calling thread's values, leaving both null. Reads take and restore them
+    // once per object, so they sit in plain thread-local storage.
     ScriptThreadValues Take()
     {
-        const ScriptThreadValues values{m_First.GetValue(), m_Second.GetValue()};
-        if (values.first != nullptr)
-            m_First.SetValue(nullptr);
-        if (values.second != nullptr)
-            m_Second.SetValue(nullptr);
+        ScriptThreadValues& slots = Slots();
+        const ScriptThreadValues values = slots;
+        slots = ScriptThreadValues();
         return values;
     }
-    void Restore(const ScriptThreadValues& values)
-    {
-        if (m_First.GetValue() != values.first)
-            m_First.SetValue(values.first);
-        if (m_Second.GetValue() != values.second)
-            m_Second.SetValue(values.second);
-    }
-    // Every thread reads null again (the slots are made anew).
-    void Reset()
-    {
-        m_First.Reset();
-        m_Second.Reset();
-    }
+    void Restore(const ScriptThreadValues& values) { Slots() = values; }
+    // Every thread reads null again: a thread's values from before are dropped the next
+    // time it touches them.
+    void Reset() { m_Generation.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     ScriptThreadStorage() = default;
-    ThreadSpecificValue m_First;
-    ThreadSpecificValue m_Second;
+
+    struct ThreadSlots
+    {
+        ScriptThreadValues values;
+        uint64_t generation = 0;
+    };
+    ScriptThreadValues& Slots() const
+    {
+        static thread_local ThreadSlots t_Slots;
+        const uint64_t generation = m_Generation.load(std::memory_order_relaxed);
+        if (t_Slots.generation != generation)
+            t_Slots = ThreadSlots{ScriptThreadValues(), generation};
+        return t_Slots.values;
+    }
+
+    // Starts past the 0 of a thread's slots, so that a thread's first touch clears them.
+    std::atomic<uint64_t> m_Generation{1};
 };
 
 // Clears the calling thread's values for its lifetime, e.g. around a read.
