@@ -86,13 +86,13 @@ enum class DirectTargetHold
     kCallerHolds,
 };
 
+// The typed call of a callee that DirectCallee<R, A...> answered for this target, or for
+// another of the same class (the callee depends only on the method and the class): for
+// callers that resolve a method once and call it on the same target again and again.
 template<DirectTargetHold Hold, typename R, typename... A>
-typename DirectInvokeResult<R>::Type InvokeDirectWith(const Method* method, void* target, Object** exception, A... arguments)
+typename DirectInvokeResult<R>::Type InvokeDirectCallee(const Method* callee, void* target, Object** exception, A... arguments)
 {
     Object* self = static_cast<Object*>(target);
-    const Method* callee = DirectCallee<R, A...>(method, self);
-    if (callee == nullptr)
-        return InvokeThroughInvoker<R, A...>(method, target, exception, arguments...);
     if (exception != nullptr)
         *exception = nullptr;
     using Direct = R (*)(const Method&, void*, A...);
@@ -133,6 +133,15 @@ typename DirectInvokeResult<R>::Type InvokeDirectWith(const Method* method, void
             ReleaseWithoutDestroy(self);
         return result;
     }
+}
+
+template<DirectTargetHold Hold, typename R, typename... A>
+typename DirectInvokeResult<R>::Type InvokeDirectWith(const Method* method, void* target, Object** exception, A... arguments)
+{
+    const Method* callee = DirectCallee<R, A...>(method, static_cast<Object*>(target));
+    if (callee == nullptr)
+        return InvokeThroughInvoker<R, A...>(method, target, exception, arguments...);
+    return InvokeDirectCallee<Hold, R, A...>(callee, target, exception, arguments...);
 }
 
 template<typename R, typename... A>

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ScriptWrapperCallScope.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -386,12 +387,11 @@ int NovaBehaviour::DelayedStartCall(Object* object, void*)
     return 0;
 }
 
-void NovaBehaviour::Update() { RunUpdateMessage(kSlotUpdate); }
-void NovaBehaviour::FixedUpdate() { RunUpdateMessage(kSlotFixedUpdate); }
-void NovaBehaviour::LateUpdate() { RunUpdateMessage(kSlotLateUpdate); }
-
-void NovaBehaviour::RunUpdateMessage(int slot)
+template<int Slot>
+void NovaBehaviour::RunUpdateMessage()
 {
+    static_assert(Slot == kSlotUpdate || Slot == kSlotLateUpdate || Slot == kSlotFixedUpdate, "an update slot");
+    static_assert(kSlotUpdate < kUpdateSlotCount && kSlotLateUpdate < kUpdateSlotCount && kSlotFixedUpdate < kUpdateSlotCount, "a callee per slot");
     if (IsStateMachineClass())
         return;
     ScriptingObjectPtr instance = GetInstance();
@@ -399,14 +399,40 @@ void NovaBehaviour::RunUpdateMessage(int slot)
         return;
     if (!m_DidStart && !CallStart(instance))
         return;
-    ScriptingMethodPtr method = GetMethod(slot);
-    if (method == nullptr || !IsActiveGameObject())
+    // Start may have replaced the instance's script, which forgets the callees; the
+    // instance it replaced is no longer alive by then.
+    ScriptingMethodPtr callee = m_UpdateCallees[Slot];
+    ScriptingMethodPtr method = nullptr;
+    if (callee == nullptr)
+    {
+        method = GetMethod(Slot);
+        if (method == nullptr)
+            return;
+        callee = Scripting::ResolveDirectCallee<void>(instance, method);
+        m_UpdateCallees[Slot] = callee;
+    }
+    DebugAssertMsg(callee == nullptr || callee == Scripting::ResolveDirectCallee<void>(instance, GetMethod(Slot)), "an update callee of another instance or script");
+    if (!IsActiveGameObject())
         return;
     // The behaviour's own handle holds the instance for the call: a call that destroys
     // the behaviour leaves that handle to the scope, which lets it go after the call.
     const int32_t instanceID = GetInstanceID();
     ScriptWrapperCallScope hold(instance);
-    Scripting::CallWithoutArgumentsOnHeldTarget<void>(instance, method, instanceID);
+    if (callee != nullptr)
+        Scripting::CallDirectCalleeOnHeldTarget<void>(instance, callee, instanceID);
+    else
+        Scripting::CallWithoutArgumentsOnHeldTarget<void>(instance, method, instanceID);
+}
+
+void NovaBehaviour::Update() { RunUpdateMessage<kSlotUpdate>(); }
+void NovaBehaviour::FixedUpdate() { RunUpdateMessage<kSlotFixedUpdate>(); }
+void NovaBehaviour::LateUpdate() { RunUpdateMessage<kSlotLateUpdate>(); }
+
+void NovaBehaviour::SetScriptWrapper(ScriptingObjectPtr wrapper)
+{
+    for (ScriptingMethodPtr& callee : m_UpdateCallees)
+        callee = nullptr;
+    Behaviour::SetScriptWrapper(wrapper);
 }
 
 bool NovaBehaviour::IsScriptAsset() const

@@ -50,6 +50,9 @@ public:
 
     // Object
     void CleanupBeforeDestroy() override;
+    // Every change of the script instance passes here: it forgets the update calls
+    // resolved for the instance it had.
+    void SetScriptWrapper(ScriptingObjectPtr wrapper) override;
     void OnLoaded(int loadMode) override;
     void Reset() override;
     bool QueryFlag8() const override { return true; }
@@ -173,7 +176,9 @@ public:
 private:
     friend struct Coroutine;
 
-    void RunUpdateMessage(int slot);
+    // Slot is kSlotUpdate, kSlotLateUpdate or kSlotFixedUpdate.
+    template<int Slot>
+    void RunUpdateMessage();
     // Main then Start, once; false when the instance died meanwhile.
     bool CallStart(ScriptingObjectPtr instance);
     void CallAwake(ScriptingObjectPtr instance);
@@ -193,6 +198,11 @@ private:
     bool m_UseGUILayout = true;
     bool m_BeingDestroyed = false;
     bool m_SkipShutdownDisable = false;
+    // Per update slot, the typed entry of the slot's method on the instance, resolved at
+    // the slot's first call for that instance; null before, and where the method is
+    // called the general way.
+    static constexpr int kUpdateSlotCount = 3;
+    ScriptingMethodPtr m_UpdateCallees[kUpdateSlotCount] = {};
     int32_t m_GUIDisplayMask = 1;
     core::string m_Name;
     List<Coroutine> m_Coroutines;

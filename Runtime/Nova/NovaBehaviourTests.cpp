@@ -40,6 +40,12 @@ public:
     void OnDestroy() { Note("OnDestroy"); }
 };
 
+class LoudProbe : public Probe
+{
+public:
+    void Update() { Note("Loud Update"); }
+};
+
 class DisablesItselfInAwake : public Probe
 {
 public:
@@ -180,6 +186,10 @@ NUVRO_SCRIPT_CLASS(Probe, NovaTestClasses::NovaBehaviourScript, kGameImage, "Gam
     c.Method("LateUpdate", &Probe::LateUpdate);
     c.Method("OnDisable", &Probe::OnDisable);
     c.Method("OnDestroy", &Probe::OnDestroy);
+}
+NUVRO_SCRIPT_CLASS(LoudProbe, Probe, kGameImage, "Game", "LoudProbe")
+{
+    c.Method("Update", &LoudProbe::Update);
 }
 NUVRO_SCRIPT_CLASS(DisablesItselfInAwake, Probe, kGameImage, "Game", "DisablesItselfInAwake")
 {
@@ -431,6 +441,41 @@ TEST_F(NovaBehaviourLifecycleTest, AnInstanceDestroyedByItsOwnUpdateLivesUntilTh
             DestroyObjectImmediate(first);
         if (row.act != kDestroyOther)
             DestroyObjectImmediate(second);
+        s_Calls.clear();
+    }
+}
+
+// The update calls follow the instance: a script replaced between frames updates as the
+// class of its new instance from the next frame on.
+TEST_F(NovaBehaviourLifecycleTest, AReplacedScriptUpdatesAsItsNewInstancesClass)
+{
+    struct Row
+    {
+        const char* name;
+        NovaBehaviour* (NovaBehaviourLifecycleTest::*add)(GameObject*);
+        ScriptingClassPtr replacement;
+        Calls nextFrame;
+    };
+    const Row rows[] = {
+        {"by a subclass", &NovaBehaviourLifecycleTest::AddScript<Probe>, ScriptRuntime::ClassOf<LoudProbe>(), {"Loud Update", "LateUpdate"}},
+        {"by its base class", &NovaBehaviourLifecycleTest::AddScript<LoudProbe>, ScriptRuntime::ClassOf<Probe>(), {"Update", "LateUpdate"}},
+        {"by its own class", &NovaBehaviourLifecycleTest::AddScript<LoudProbe>, ScriptRuntime::ClassOf<LoudProbe>(), {"Loud Update", "LateUpdate"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* gameObject = MakeActiveGameObject(row.name);
+        NovaBehaviour* behaviour = (this->*row.add)(gameObject);
+        Frame();
+        Frame();
+        const ScriptingObjectPtr before = behaviour->GetInstance();
+        behaviour->GetManagedReference().SetScriptByClass(*behaviour, row.replacement, nullptr);
+        ASSERT_NE(before, behaviour->GetInstance());
+        EXPECT_EQ(row.replacement, Scripting::GetObjectClass(behaviour->GetInstance()));
+        TakeCalls();
+        EXPECT_EQ(row.nextFrame, Frame());
+        EXPECT_EQ(row.nextFrame, Frame());
+        DestroyObjectImmediate(gameObject);
         s_Calls.clear();
     }
 }

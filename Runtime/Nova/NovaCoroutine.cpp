@@ -189,12 +189,12 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
         call.Invoke(&exception);
         more = more && exception == nullptr;
     }
+    // The record, retained for the step, keeps its strong handle on the enumerator until
+    // its last reference goes: the enumerator is held for the whole call.
+    else if (ScriptingMethodPtr moveNext = record->m_MoveNextCallee)
+        more = Scripting::CallDirectCalleeOnHeldTarget<bool>(record->GetEnumerator(), moveNext, contextInstanceID, &exception);
     else
-    {
-        // The record, retained for the step, keeps its strong handle on the enumerator
-        // until its last reference goes: the enumerator is held for the whole call.
         more = Scripting::CallWithoutArgumentsOnHeldTarget<bool>(record->GetEnumerator(), record->m_MoveNext, contextInstanceID, &exception);
-    }
 
     const int32_t count = record->m_RefCount;
     ReleaseCoroutineRef(record);
@@ -257,7 +257,9 @@ void Coroutine::ProcessCurrent()
     // A reference of the record's own for the call: its strong handle on the enumerator,
     // released only with the record's last reference, holds the enumerator for the call.
     Retain();
-    ScriptingObjectPtr current = Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
+    ScriptingObjectPtr current = m_CurrentCallee != nullptr
+                                     ? Scripting::CallDirectCalleeOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_CurrentCallee, instanceID, &exception)
+                                     : Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
     if (!ReleaseCoroutineRef(this))
         return;
     if (exception != nullptr)
@@ -448,6 +450,8 @@ bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, Script
     record->m_StartMethod = startMethod;
     record->m_MoveNext = moveNext;
     record->m_Current = current;
+    record->m_MoveNextCallee = Scripting::ResolveDirectCallee<bool>(enumerator, moveNext);
+    record->m_CurrentCallee = Scripting::ResolveDirectCallee<ScriptingObjectPtr>(enumerator, current);
     record->m_InvokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext;
     record->m_Behaviour = this;
     record->m_BehaviourInstanceID = GetInstanceID();

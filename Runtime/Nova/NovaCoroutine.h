@@ -33,6 +33,11 @@ struct Coroutine
     ScriptingMethodPtr m_StartMethod = nullptr;
     ScriptingMethodPtr m_MoveNext = nullptr;
     ScriptingMethodPtr m_Current = nullptr;
+    // The typed entries of MoveNext and Current on the enumerator, resolved when the
+    // coroutine starts (its enumerator and so its class never change); null where a step
+    // calls the method the general way.
+    ScriptingMethodPtr m_MoveNextCallee = nullptr;
+    ScriptingMethodPtr m_CurrentCallee = nullptr;
     // The core module's script helper that advances the enumerator, when it has one: read
     // when the coroutine starts (the host entries change only with the script domain,
     // which takes the coroutines with it), so that a step does not gather every entry.

@@ -17,6 +17,16 @@
 // CallWithoutArgumentsOnHeldTarget is the same call for a caller that itself holds the
 // target for the whole call, through a counted reference nothing the call does can drop:
 // the call then takes no hold of its own on the target.
+//
+// A caller that calls one method on one target again and again (a coroutine's steps on its
+// enumerator, a behaviour's updates on its instance) may resolve the typed entry once:
+//
+//   ScriptingMethodPtr callee = Scripting::ResolveDirectCallee<bool>(enumerator, moveNext);
+//   if (callee != nullptr)
+//       moved = Scripting::CallDirectCalleeOnHeldTarget<bool>(enumerator, callee, id, &exception);
+//
+// ResolveDirectCallee answers null where the call would not run through a typed entry;
+// the callee stays right for every target of the same class.
 
 #include <cstdint>
 #include <type_traits>
@@ -57,23 +67,22 @@ R CallPrepared(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t con
         return call.Invoke(exception);
 }
 
-template<ScriptRuntime::DirectTargetHold Hold, typename R>
-R CallWithoutArgumentsWith(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
+// Runs invoke(slot), the typed call that answers its exception in the slot, and logs that
+// exception against the context object; the result is then R's zero value.
+template<typename R, typename Invoke>
+R LoggingItsException(int32_t contextInstanceID, ScriptingExceptionPtr* exception, Invoke invoke)
 {
-    static_assert(std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, ScriptingObjectPtr>, "a void, bool or object result");
-    if (method == nullptr || !method->parameters.empty())
-        return CallPrepared<R>(target, method, contextInstanceID, exception);
     ScriptingExceptionPtr localException = nullptr;
     ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
     if constexpr (std::is_void_v<R>)
     {
-        ScriptRuntime::InvokeDirectWith<Hold, void>(method, target, slot);
+        invoke(slot);
         if (*slot != nullptr) [[unlikely]]
             LogException(*slot, contextInstanceID, nullptr, true);
     }
     else
     {
-        R result = ScriptRuntime::InvokeDirectWith<Hold, typename Typed<R>::Type>(method, target, slot);
+        R result = invoke(slot);
         if (*slot != nullptr) [[unlikely]]
         {
             LogException(*slot, contextInstanceID, nullptr, true);
@@ -82,7 +91,36 @@ R CallWithoutArgumentsWith(ScriptingObjectPtr target, ScriptingMethodPtr method,
         return result;
     }
 }
+
+template<ScriptRuntime::DirectTargetHold Hold, typename R>
+R CallWithoutArgumentsWith(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
+{
+    static_assert(std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, ScriptingObjectPtr>, "a void, bool or object result");
+    if (method == nullptr || !method->parameters.empty())
+        return CallPrepared<R>(target, method, contextInstanceID, exception);
+    return LoggingItsException<R>(contextInstanceID, exception, [&](ScriptingExceptionPtr* slot) -> R {
+        return ScriptRuntime::InvokeDirectWith<Hold, typename Typed<R>::Type>(method, target, slot);
+    });
+}
 } // namespace DirectCallDetail
+
+template<typename R>
+ScriptingMethodPtr ResolveDirectCallee(ScriptingObjectPtr target, ScriptingMethodPtr method)
+{
+    if (method == nullptr || !method->parameters.empty())
+        return nullptr;
+    return ScriptRuntime::DirectCallee<typename DirectCallDetail::Typed<R>::Type>(method, target);
+}
+
+// The call of CallWithoutArgumentsOnHeldTarget through a callee ResolveDirectCallee<R>
+// answered for a target of the same class.
+template<typename R>
+R CallDirectCalleeOnHeldTarget(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
+{
+    return DirectCallDetail::LoggingItsException<R>(contextInstanceID, exception, [&](ScriptingExceptionPtr* slot) -> R {
+        return ScriptRuntime::InvokeDirectCallee<ScriptRuntime::DirectTargetHold::kCallerHolds, typename DirectCallDetail::Typed<R>::Type>(callee, target, slot);
+    });
+}
 
 template<typename R>
 R CallWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
