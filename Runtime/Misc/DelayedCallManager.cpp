@@ -76,7 +76,7 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     return slot;
 }
 
-void DelayedCallManager::PlaceInSet(uint32_t slot)
+inline void DelayedCallManager::PlaceInSet(uint32_t slot)
 {
     Record& record = m_Records[slot];
     // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
@@ -104,8 +104,9 @@ void DelayedCallManager::ScheduleAgain(uint32_t slot, const DelayedCall& ran)
     // The record the call left is still its own: only its time changes.
     m_RunningSlot = kNoRecord;
     DelayedCall& call = m_Records[slot].call;
-    call.time = DueTime(call.mode, 0.0f);
-    call.frame = DueFrame(call.mode);
+    const TimeManager& time = GetTimeManager();
+    call.time = DueTime(time, call.mode, 0.0f);
+    call.frame = DueFrame(time, call.mode);
     call.runStamp = m_RunCounter;
     PlaceInSet(slot);
 }
@@ -268,9 +269,8 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectIns
     Insert(MakeCall(call, objectInstanceID, userData, cleanup, mode, delay, repeatRate));
 }
 
-double DelayedCallManager::DueTime(uint32_t mode, float delay)
+double DelayedCallManager::DueTime(const TimeManager& time, uint32_t mode, float delay)
 {
-    const TimeManager& time = GetTimeManager();
     double base = DBL_MAX;
     if (mode & kRunFixedFrameRate)
         base = time.GetFixedTime();
@@ -281,17 +281,18 @@ double DelayedCallManager::DueTime(uint32_t mode, float delay)
     return base + double(delay);
 }
 
-int32_t DelayedCallManager::DueFrame(uint32_t mode)
+int32_t DelayedCallManager::DueFrame(const TimeManager& time, uint32_t mode)
 {
-    return (mode & kWaitForNextFrame) ? GetTimeManager().GetFrameCount() + 1 : -1;
+    return (mode & kWaitForNextFrame) ? time.GetFrameCount() + 1 : -1;
 }
 
 DelayedCall DelayedCallManager::MakeCall(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode,
                                          float delay, float repeatRate) const
 {
     DelayedCall record;
-    record.time = DueTime(mode, delay);
-    record.frame = DueFrame(mode);
+    const TimeManager& time = GetTimeManager();
+    record.time = DueTime(time, mode, delay);
+    record.frame = DueFrame(time, mode);
     record.repeatRate = repeatRate;
     record.repeat = repeatRate != 0.0f;
     record.userData = userData;
@@ -340,9 +341,13 @@ void DelayedCallManager::Update(uint32_t modeMask)
             if (!Matches(entry))
                 continue;
             const uint32_t slot = entry.slot;
-            DelayedCall record = m_Records[slot].call;
-            if ((record.mode & modeMask) == 0 || record.runStamp == m_RunCounter || record.frame > frame)
+            // Read in place first: the walk also passes every call scheduled during the run
+            // (a coroutine's next resume), which waits.
+            const DelayedCall& listed = m_Records[slot].call;
+            if ((listed.mode & modeMask) == 0 || listed.runStamp == m_RunCounter || listed.frame > frame)
                 continue;
+            // A copy: the call may move the records.
+            DelayedCall record = listed;
             Object* object = FindObject(slot, record.objectInstanceID);
             if (object == nullptr)
             {

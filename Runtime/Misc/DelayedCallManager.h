@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/HashMap.h"
 
+class TimeManager;
+
 // A one-shot call answers 1 for its clean-up to run after it, 0 to keep its data, or
 // kDelayedCallRunAgain to be scheduled again with its mode and no delay, keeping its data:
 // the same as scheduling itself anew as its last act, without the work of a new call.
@@ -130,8 +132,8 @@ private:
     // A call the run made in the slot, which answered kDelayedCallRunAgain, scheduled anew.
     void ScheduleAgain(uint32_t slot, const DelayedCall& ran);
     // When a call of the mode is due after the delay, from now.
-    static double DueTime(uint32_t mode, float delay);
-    static int32_t DueFrame(uint32_t mode);
+    static double DueTime(const TimeManager& time, uint32_t mode, float delay);
+    static int32_t DueFrame(const TimeManager& time, uint32_t mode);
     // A call of the mode due after the delay, from now.
     DelayedCall MakeCall(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode, float delay,
                          float repeatRate) const;

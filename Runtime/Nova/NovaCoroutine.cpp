@@ -196,20 +196,23 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     else
         more = Scripting::CallWithoutArgumentsOnHeldTarget<bool>(record->GetEnumerator(), record->m_MoveNext, contextInstanceID, &exception);
 
-    const int32_t count = record->m_RefCount;
-    ReleaseCoroutineRef(record);
-    if (count == 1)
+    if (record->m_RefCount == 1)
+    {
+        // Stopped during the call: the step's reference is the last.
+        ReleaseCoroutineRef(record);
         return false;
+    }
     if (threw != nullptr)
         *threw = exception != nullptr;
-    if (exception != nullptr)
-        return true;
-    if (more)
+    if (exception == nullptr && more && record->m_Behaviour != nullptr)
     {
-        if (record->m_Behaviour != nullptr)
-            record->ProcessCurrent();
+        record->ProcessCurrent();
         return true;
     }
+    // Not the last reference.
+    --record->m_RefCount;
+    if (exception != nullptr || more)
+        return true;
 
     record->Retain();
     if (Coroutine* waiter = record->m_Waiter)
@@ -251,12 +254,12 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 
 void Coroutine::ProcessCurrent()
 {
+    // Read before the call, which may stop the record.
     NovaBehaviour& behaviour = *m_Behaviour;
     const int32_t instanceID = m_BehaviourInstanceID;
     ScriptingExceptionPtr exception = nullptr;
-    // A reference of the record's own for the call: its strong handle on the enumerator,
-    // released only with the record's last reference, holds the enumerator for the call.
-    Retain();
+    // The step's reference, held until after the call: the record's strong handle on the
+    // enumerator, released only with the record's last reference, holds the enumerator.
     ScriptingObjectPtr current = m_CurrentCallee != nullptr
                                      ? Scripting::CallDirectCalleeOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_CurrentCallee, instanceID, &exception)
                                      : Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
@@ -275,6 +278,12 @@ void Coroutine::ProcessCurrent()
             ScheduleResume(this, kNextFrameMode, 0.0f);
         return;
     }
+    ProcessYieldedObject(behaviour, current);
+}
+
+void Coroutine::ProcessYieldedObject(NovaBehaviour& behaviour, ScriptingObjectPtr current)
+{
+    const int32_t instanceID = m_BehaviourInstanceID;
     const CoreModuleHostEntries entries = GetCoreModuleHostEntries();
     if (IsInstanceOf(current, entries.waitForSecondsClass))
     {

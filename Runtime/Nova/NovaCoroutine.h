@@ -89,6 +89,11 @@ struct Coroutine
     static int GetLiveCount();
 
 private:
+    // Reads the value the step yielded and schedules the next step by it. Called with the
+    // step's reference, which it drops.
     void ProcessCurrent();
+    // The same for a yielded object (a wait, another coroutine, an operation), with the
+    // behaviour the record had when the step read it.
+    void ProcessYieldedObject(NovaBehaviour& behaviour, ScriptingObjectPtr current);
     static void Free(Coroutine* record);
 };
