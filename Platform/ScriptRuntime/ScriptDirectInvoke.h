@@ -90,7 +90,7 @@ enum class DirectTargetHold
 // another of the same class (the callee depends only on the method and the class): for
 // callers that resolve a method once and call it on the same target again and again.
 template<DirectTargetHold Hold, typename R, typename... A>
-typename DirectInvokeResult<R>::Type InvokeDirectCallee(const Method* callee, void* target, Object** exception, A... arguments)
+inline typename DirectInvokeResult<R>::Type InvokeDirectCallee(const Method* callee, void* target, Object** exception, A... arguments)
 {
     Object* self = static_cast<Object*>(target);
     if (exception != nullptr)

@@ -98,11 +98,11 @@ BaseBehaviourManager::~BaseBehaviourManager()
     }
 }
 
-void BaseBehaviourManager::Link(BehaviourCallList& list, BehaviourListNode& node)
+void BaseBehaviourManager::Link(BehaviourCallList& list, const BehaviourCallEntry& entry)
 {
-    node.m_List = &list;
-    node.m_Index = list.entries.size();
-    list.entries.push_back(BehaviourCallEntry{node.m_Data, &node});
+    entry.node->m_List = &list;
+    entry.node->m_Index = list.entries.size();
+    list.entries.push_back(entry);
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOrder)
@@ -111,7 +111,7 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOr
     auto found = m_Lists.find(executionOrder);
     if (found == m_Lists.end())
         found = m_Lists.emplace(executionOrder, NuvroNew<Lists>(kMemBaseObject)).first;
-    Link(found->second->pending, node);
+    Link(found->second->pending, BehaviourCallEntry{node.m_Data, &node});
 }
 
 bool BaseBehaviourManager::IsEmpty()
@@ -145,7 +145,7 @@ void BaseBehaviourManager::Integrate(Lists& lists)
     }
     for (const BehaviourCallEntry& listed : lists.pending.entries)
         if (listed.node != nullptr)
-            Link(active, *listed.node);
+            Link(active, listed);
     lists.pending.entries.clear();
     lists.pending.gaps = 0;
 }
@@ -209,7 +209,10 @@ void BaseBehaviourManager::CommonUpdate(Call call)
                     if (const void* instance = ahead->GetScriptObjectHandle().object)
                         __builtin_prefetch(instance);
                 }
-            if (Behaviour* behaviour = entries[i].behaviour)
+            Behaviour* behaviour = entries[i].behaviour;
+            if (BehaviourEntryCall own = entries[i].call)
+                own(*behaviour, entries[i].word);
+            else if (behaviour != nullptr)
                 call(*behaviour);
         }
     }

@@ -15,12 +15,21 @@
 class Behaviour;
 class BehaviourListNode;
 
-// One listed behaviour: the behaviour the pass calls and the node that listed it. An
-// entry whose node left is empty (both null).
+// A listed behaviour's own call of its entry, which the pass makes instead of the
+// manager's virtual call while the behaviour keeps it set, with the behaviour and the
+// entry's word: what the call needs comes with it, so that the pass does not dispatch
+// through the behaviour.
+typedef void (*BehaviourEntryCall)(Behaviour& behaviour, const void* word);
+
+// One listed behaviour: the behaviour the pass calls and the node that listed it, and
+// the behaviour's own call with its word when it set one. An entry whose node left is
+// empty (all null).
 struct BehaviourCallEntry
 {
     Behaviour* behaviour = nullptr;
     BehaviourListNode* node = nullptr;
+    BehaviourEntryCall call = nullptr;
+    const void* word = nullptr;
 };
 
 // The behaviours of one manager's execution order in the order of their calls: a
@@ -54,6 +63,17 @@ public:
         m_List = nullptr;
     }
     Behaviour* GetData() const { return m_Data; }
+    // The call the pass makes for the node's entry from now on, with its word (a null
+    // call: the manager's own). It lasts while the node stays listed: a node listed anew
+    // starts with the manager's call. Nothing happens to a node that is not listed.
+    void SetEntryCall(BehaviourEntryCall call, const void* word)
+    {
+        if (m_List == nullptr)
+            return;
+        BehaviourCallEntry& entry = m_List->entries[m_Index];
+        entry.call = call;
+        entry.word = word;
+    }
 
 private:
     friend class BaseBehaviourManager;
@@ -128,7 +148,8 @@ private:
         BehaviourCallList active;
         BehaviourCallList pending;
     };
-    static void Link(BehaviourCallList& list, BehaviourListNode& node);
+    // Appends the entry (its node's place becomes the new one).
+    static void Link(BehaviourCallList& list, const BehaviourCallEntry& entry);
     // Closes the active list's gaps (only outside a pass, whose walk reads it by index),
     // then moves the pending behaviours to its end in the order they were added.
     void Integrate(Lists& lists);

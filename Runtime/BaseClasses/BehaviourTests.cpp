@@ -298,6 +298,67 @@ TEST_F(BehaviourTest, ABehaviourRemovedAndReaddedByAnotherDuringThePassRunsOnceF
     EXPECT_EQ(Frame(), (std::vector<std::string>{"a", "c", "b"}));
 }
 
+namespace
+{
+// An entry call that notes its word and its behaviour.
+void NoteOwnCall(Behaviour& behaviour, const void* word)
+{
+    s_Calls.push_back(std::string(static_cast<const char*>(word)) + " " + static_cast<OrderedBehaviour&>(behaviour).label);
+}
+} // namespace
+
+// A node's own call replaces the manager's virtual call for as long as the node stays
+// listed: through the integration of the pending list and the closing of gaps, not into
+// a new listing.
+TEST_F(BehaviourTest, AnEntryCallReplacesTheVirtualCallWhileItsNodeStaysListed)
+{
+    typedef std::vector<OrderedBehaviour*> Abc;
+    typedef std::vector<std::string> Calls;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Abc&)> beforeFirstPass;
+        std::function<void(Abc&)> beforeSecondPass;
+        Calls firstPass;
+        Calls secondPass;
+    };
+    auto setOwn = [](OrderedBehaviour* behaviour) { behaviour->m_UpdateNode.SetEntryCall(&NoteOwnCall, "own"); };
+    const Case cases[] = {
+        {"set while listed", nullptr, [&](Abc& abc) { setOwn(abc[1]); }, {"a", "b", "c"}, {"a", "own b", "c"}},
+        {"set before the first pass", [&](Abc& abc) { setOwn(abc[0]); }, nullptr, {"own a", "b", "c"}, {"own a", "b", "c"}},
+        {"kept when a gap before it closes", [&](Abc& abc) { setOwn(abc[2]); }, [](Abc& abc) { abc[0]->SetEnabled(false); }, {"a", "b", "own c"}, {"b", "own c"}},
+        {"cleared", [&](Abc& abc) { setOwn(abc[0]); }, [](Abc& abc) { abc[0]->m_UpdateNode.SetEntryCall(nullptr, nullptr); }, {"own a", "b", "c"}, {"a", "b", "c"}},
+        {"not carried into a new listing", [&](Abc& abc) { setOwn(abc[0]); },
+         [](Abc& abc) {
+             abc[0]->SetEnabled(false);
+             abc[0]->SetEnabled(true);
+         },
+         {"own a", "b", "c"}, {"b", "c", "a"}},
+        {"ignored while not listed",
+         [&](Abc& abc) {
+             abc[1]->SetEnabled(false);
+             setOwn(abc[1]);
+         },
+         [](Abc& abc) { abc[1]->SetEnabled(true); }, {"a", "c"}, {"a", "c", "b"}},
+        {"set by its behaviour during the pass", [&](Abc& abc) { abc[0]->onUpdate = [&setOwn, a = abc[0]] { setOwn(a); }; }, nullptr, {"a", "b", "c"}, {"own a", "b", "c"}},
+        {"set for a later behaviour during the pass", [&](Abc& abc) { abc[0]->onUpdate = [&setOwn, c = abc[2]] { setOwn(c); }; }, nullptr, {"a", "b", "own c"}, {"a", "b", "own c"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Abc abc{AddBehaviour("a", 0), AddBehaviour("b", 0), AddBehaviour("c", 0)};
+        if (test.beforeFirstPass)
+            test.beforeFirstPass(abc);
+        EXPECT_EQ(Frame(), test.firstPass);
+        if (test.beforeSecondPass)
+            test.beforeSecondPass(abc);
+        EXPECT_EQ(Frame(), test.secondPass);
+        for (OrderedBehaviour* behaviour : abc)
+            behaviour->SetEnabled(false);
+        EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+    }
+}
+
 TEST_F(BehaviourTest, NodesForgetAManagerThatGoesBeforeThem)
 {
     OrderedBehaviour* behaviour = AddBehaviour("b", 0);

@@ -388,6 +388,17 @@ int NovaBehaviour::DelayedStartCall(Object* object, void*)
 }
 
 template<int Slot>
+BehaviourListNode& NovaBehaviour::UpdateNodeOf()
+{
+    if constexpr (Slot == kSlotUpdate)
+        return m_UpdateNode;
+    else if constexpr (Slot == kSlotFixedUpdate)
+        return m_FixedUpdateNode;
+    else
+        return m_LateUpdateNode;
+}
+
+template<int Slot>
 void NovaBehaviour::RunUpdateMessage()
 {
     static_assert(Slot == kSlotUpdate || Slot == kSlotLateUpdate || Slot == kSlotFixedUpdate, "an update slot");
@@ -412,6 +423,10 @@ void NovaBehaviour::RunUpdateMessage()
         m_UpdateCallees[Slot] = callee;
     }
     DebugAssertMsg(callee == nullptr || callee == Scripting::ResolveDirectCallee<void>(instance, GetMethod(Slot)), "an update callee of another instance or script");
+    // From the next pass on the list entry calls the typed entry itself, until the
+    // instance changes or the behaviour leaves the list.
+    if (callee != nullptr)
+        UpdateNodeOf<Slot>().SetEntryCall(&RunStartedUpdate<Slot>, callee);
     if (!IsActiveGameObject())
         return;
     // The behaviour's own handle holds the instance for the call: a call that destroys
@@ -424,6 +439,21 @@ void NovaBehaviour::RunUpdateMessage()
         Scripting::CallWithoutArgumentsOnHeldTarget<void>(instance, method, instanceID);
 }
 
+template<int Slot>
+void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
+{
+    NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(listed);
+    const ScriptingMethodPtr callee = static_cast<ScriptingMethodPtr>(word);
+    DebugAssertMsg(behaviour.m_DidStart && !behaviour.IsStateMachineClass() && callee == behaviour.m_UpdateCallees[Slot], "a stale update entry");
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (!IsAlive(instance) || !behaviour.IsActiveGameObject())
+        return;
+    const int32_t instanceID = behaviour.GetInstanceID();
+    ScriptWrapperCallScope hold(instance);
+    Scripting::CallDirectCalleeOnHeldTarget<void>(instance, callee, instanceID);
+}
+
+
 void NovaBehaviour::Update() { RunUpdateMessage<kSlotUpdate>(); }
 void NovaBehaviour::FixedUpdate() { RunUpdateMessage<kSlotFixedUpdate>(); }
 void NovaBehaviour::LateUpdate() { RunUpdateMessage<kSlotLateUpdate>(); }
@@ -432,6 +462,8 @@ void NovaBehaviour::SetScriptWrapper(ScriptingObjectPtr wrapper)
 {
     for (ScriptingMethodPtr& callee : m_UpdateCallees)
         callee = nullptr;
+    for (BehaviourListNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode})
+        node->SetEntryCall(nullptr, nullptr);
     Behaviour::SetScriptWrapper(wrapper);
 }
 

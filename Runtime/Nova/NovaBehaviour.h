@@ -179,6 +179,12 @@ private:
     // Slot is kSlotUpdate, kSlotLateUpdate or kSlotFixedUpdate.
     template<int Slot>
     void RunUpdateMessage();
+    // The slot's update once Start ran and its method has a typed entry on the instance:
+    // the call its list entry makes, with the callee as its word.
+    template<int Slot>
+    static void RunStartedUpdate(Behaviour& behaviour, const void* callee);
+    template<int Slot>
+    BehaviourListNode& UpdateNodeOf();
     // Main then Start, once; false when the instance died meanwhile.
     bool CallStart(ScriptingObjectPtr instance);
     void CallAwake(ScriptingObjectPtr instance);

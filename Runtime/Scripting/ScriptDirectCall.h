@@ -67,22 +67,27 @@ R CallPrepared(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t con
         return call.Invoke(exception);
 }
 
-// Runs invoke(slot), the typed call that answers its exception in the slot, and logs that
-// exception against the context object; the result is then R's zero value.
-template<typename R, typename Invoke>
-R LoggingItsException(int32_t contextInstanceID, ScriptingExceptionPtr* exception, Invoke invoke)
+// The typed call through the callee (null: the method's own resolution), its exception
+// logged against the context object; the result is then R's zero value.
+template<ScriptRuntime::DirectTargetHold Hold, typename R>
+inline R CallTyped(ScriptingObjectPtr target, ScriptingMethodPtr method, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
 {
     ScriptingExceptionPtr localException = nullptr;
     ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
+    using Typed = typename Typed<R>::Type;
     if constexpr (std::is_void_v<R>)
     {
-        invoke(slot);
+        if (callee != nullptr)
+            ScriptRuntime::InvokeDirectCallee<Hold, void>(callee, target, slot);
+        else
+            ScriptRuntime::InvokeDirectWith<Hold, void>(method, target, slot);
         if (*slot != nullptr) [[unlikely]]
             LogException(*slot, contextInstanceID, nullptr, true);
     }
     else
     {
-        R result = invoke(slot);
+        R result = callee != nullptr ? R(ScriptRuntime::InvokeDirectCallee<Hold, Typed>(callee, target, slot))
+                                     : R(ScriptRuntime::InvokeDirectWith<Hold, Typed>(method, target, slot));
         if (*slot != nullptr) [[unlikely]]
         {
             LogException(*slot, contextInstanceID, nullptr, true);
@@ -98,9 +103,7 @@ R CallWithoutArgumentsWith(ScriptingObjectPtr target, ScriptingMethodPtr method,
     static_assert(std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, ScriptingObjectPtr>, "a void, bool or object result");
     if (method == nullptr || !method->parameters.empty())
         return CallPrepared<R>(target, method, contextInstanceID, exception);
-    return LoggingItsException<R>(contextInstanceID, exception, [&](ScriptingExceptionPtr* slot) -> R {
-        return ScriptRuntime::InvokeDirectWith<Hold, typename Typed<R>::Type>(method, target, slot);
-    });
+    return CallTyped<Hold, R>(target, method, nullptr, contextInstanceID, exception);
 }
 } // namespace DirectCallDetail
 
@@ -117,9 +120,7 @@ ScriptingMethodPtr ResolveDirectCallee(ScriptingObjectPtr target, ScriptingMetho
 template<typename R>
 R CallDirectCalleeOnHeldTarget(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
 {
-    return DirectCallDetail::LoggingItsException<R>(contextInstanceID, exception, [&](ScriptingExceptionPtr* slot) -> R {
-        return ScriptRuntime::InvokeDirectCallee<ScriptRuntime::DirectTargetHold::kCallerHolds, typename DirectCallDetail::Typed<R>::Type>(callee, target, slot);
-    });
+    return DirectCallDetail::CallTyped<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, nullptr, callee, contextInstanceID, exception);
 }
 
 template<typename R>
