@@ -159,9 +159,9 @@ void RenderNodeBatcher::SetupInstancing(const SharedMaterialData& material, cons
         m_InstancingFlags |= kProbeOcclusionGap;
 }
 
-bool RenderNodeBatcher::CanBatch(const RenderNode& node) const
+bool RenderNodeBatcher::CanBatch(const RenderNode& node, RenderNodeBatchFunction batch) const
 {
-    if (m_MotionVectors || GetRenderNodeBatchFunction(node) == nullptr)
+    if (m_MotionVectors || batch == nullptr)
         return false;
     if (m_InstancingSetUp)
         return true;
@@ -207,9 +207,14 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subMesh)
     const GpuPropertyValues* sheet = node.customProperties.sheet;
     if (m_InstancingSetUp && !m_Pending.empty() && sheet != m_BatchSheet && ((m_InstancingFlags & kBatchSheetInstanced) == 0 || !SheetFitsLayout(sheet)))
         Flush();
-    if (!CanBatch(node))
+    if (!CanBatch(node, batch))
     {
         Flush();
+        if (!m_InstancingSetUp || batch == nullptr)
+        {
+            DrawAlone(node, nodeIndex, subMesh, batch);
+            return;
+        }
         m_Alone.clear();
         AppendDraw(m_Alone, node, nodeIndex, subMesh);
         RenderNodes(m_Alone.data(), uint32_t(m_Alone.size()));
@@ -290,6 +295,27 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
         return;
     }
     batch(m_Device, m_Queue, draws, count, options, channels);
+    ++m_BatchCount;
+}
+
+void RenderNodeBatcher::DrawAlone(const RenderNode& node, uint32_t nodeIndex, uint32_t subMesh, RenderNodeBatchFunction batch)
+{
+    const uint32_t channels = uint32_t(m_Pass);
+    if (node.staticBatched && batch != nullptr)
+    {
+        RenderNodeRunEntry draw;
+        draw.node = nodeIndex;
+        draw.subMesh = subMesh;
+        RenderNodeBatchOptions alone = GetBatchOptions();
+        alone.dynamicBatching = false;
+        batch(m_Device, m_Queue, &draw, 1, alone, channels);
+    }
+    else
+    {
+        m_Device.SetWorldMatrixAndType(node.localToWorld, node.transformType);
+        if (node.draw != nullptr)
+            node.draw(m_Queue, nodeIndex, channels, int(subMesh));
+    }
     ++m_BatchCount;
 }
 

@@ -129,7 +129,10 @@ private:
         kBatchSheetInstanced = 1u << 6, // the batch's first node's own sheet fits the layout
     };
 
-    bool CanBatch(const RenderNode& node) const;
+    bool CanBatch(const RenderNode& node, RenderNodeBatchFunction batch) const;
+    // Draws one node of a pass that is not instanced, or of a kind without a batch
+    // callback, as RenderNodes draws a one-draw run, without building the run.
+    void DrawAlone(const RenderNode& node, uint32_t nodeIndex, uint32_t subMesh, RenderNodeBatchFunction batch);
     bool InstancesAny(uint32_t builtins) const { return m_InstancingSetUp && (m_InstancingLayout.builtinMask & builtins) != 0; }
     void SetupInstancing(const SharedMaterialData& material, const PassProgramSets& programs, bool perInstanceSH);
     bool SheetFitsLayout(const GpuPropertyValues* sheet) const { return sheet == nullptr || m_InstancingLayout.CanInstanceSheet(*sheet); }
