@@ -166,6 +166,10 @@ struct OpaqueSortData
     ForwardSortContext context{};
     CameraMaterialQueries* queries = nullptr;
     dynamic_array<OpaqueSortKey> keys{kMemTempJobAlloc};
+    // A piece sorted through packed keys has its keys in order in `sorted`, any other in
+    // place in `keys`; the merge goes back and forth between the two arrays.
+    dynamic_array<OpaqueSortKey> sorted{kMemTempJobAlloc};
+    bool packedPiece[kMaxOpaqueSortPieces] = {};
     size_t pieceStarts[kMaxOpaqueSortPieces + 1] = {};
     int pieceCount = 0;
 };
@@ -174,6 +178,81 @@ int CountOpaqueSortPieces(size_t entryCount)
 {
     const size_t threads = JobSystemExists() ? size_t(GetJobQueueThreadCount()) + 1 : 1;
     return int(std::clamp<size_t>(std::min(entryCount / kMinOpaqueSortPieceEntries, threads), 1, kMaxOpaqueSortPieces));
+}
+
+// A piece's keys sorted through shorter ones where its entries differ in few bytes: the
+// bytes that differ somewhere in the piece, most significant first, packed ahead of the
+// list position into 16 bytes, order the keys as the whole keys do (the bytes all keys
+// share decide nothing, and the position, unique, is the keys' last field). The keys go
+// to `sorted` in that order; false, with nothing written, where more than 12 bytes differ.
+struct PackedSortKey
+{
+    uint64_t high, low; // low ends with the list position
+    bool operator<(const PackedSortKey& other) const { return high != other.high ? high < other.high : low < other.low; }
+};
+
+bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, size_t count, size_t firstPosition)
+{
+    constexpr int kPackedBytes = 12;
+    uint64_t differ[5] = {};
+    for (size_t i = 1; i < count; ++i)
+        for (int w = 0; w < 5; ++w)
+            differ[w] |= keys[i].words[w] ^ keys[0].words[w];
+    differ[4] &= ~uint64_t(0xFFFFFFFFu);
+    // The differing bytes, most significant first, in runs of neighbouring bytes of one
+    // word: the runs of the first 8 bytes go to the high half of the packed key, the rest
+    // ahead of the position in the low one (a run is split where the halves meet).
+    struct ByteRun
+    {
+        int word, shift, width; // the run is (word >> shift) of `width` bytes
+        uint64_t mask;
+    };
+    ByteRun runs[kPackedBytes];
+    int runCount = 0, highRuns = 0, bytes = 0;
+    for (int w = 0; w < 5; ++w)
+        for (int shift = 56; shift >= 0; shift -= 8)
+        {
+            if (((differ[w] >> shift) & 0xFFu) == 0)
+                continue;
+            if (bytes == kPackedBytes)
+                return false;
+            if (bytes == 8)
+                highRuns = runCount;
+            ByteRun* last = runCount > 0 ? &runs[runCount - 1] : nullptr;
+            if (last != nullptr && last->word == w && last->shift == shift + 8 && bytes != 8)
+            {
+                last->shift = shift;
+                ++last->width;
+            }
+            else
+                runs[runCount++] = ByteRun{w, shift, 1, 0};
+            ++bytes;
+        }
+    if (bytes <= 8)
+        highRuns = runCount;
+    for (int r = 0; r < runCount; ++r)
+        runs[r].mask = runs[r].width == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * runs[r].width)) - 1;
+    // Shifting a half by a run's width in two steps keeps a shift of 64 (a run of 8 bytes,
+    // which fills its half alone) defined.
+    auto append = [](uint64_t half, const ByteRun& run, const uint64_t* key) {
+        return (half << (8 * run.width - 1) << 1) | ((key[run.word] >> run.shift) & run.mask);
+    };
+    dynamic_array<PackedSortKey> packed(kMemTempJobAlloc);
+    packed.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t* key = keys[i].words;
+        uint64_t high = 0, low = 0;
+        for (int r = 0; r < highRuns; ++r)
+            high = append(high, runs[r], key);
+        for (int r = highRuns; r < runCount; ++r)
+            low = append(low, runs[r], key);
+        packed[i] = PackedSortKey{high, low << 32 | uint32_t(key[4])};
+    }
+    std::sort(packed.begin(), packed.end());
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = keys[uint32_t(packed[i].low) - firstPosition];
+    return true;
 }
 
 void SortOpaquePiece(void* userData, uint32_t piece)
@@ -194,18 +273,25 @@ void SortOpaquePiece(void* userData, uint32_t piece)
         }
         data.keys[i] = MakeOpaqueSortKey(data.context, entries[i], uint32_t(i), lastOrder);
     }
-    std::sort(data.keys.begin() + begin, data.keys.begin() + end);
+    data.packedPiece[piece] = SortByPackedKeys(data.keys.data() + begin, data.sorted.data() + begin, end - begin, begin);
+    if (!data.packedPiece[piece])
+        std::sort(data.keys.begin() + begin, data.keys.begin() + end);
 }
 
 void MergeOpaquePieces(void* userData)
 {
     OpaqueSortData* data = static_cast<OpaqueSortData*>(userData);
     const size_t count = data->keys.size();
-    dynamic_array<OpaqueSortKey> spare(kMemTempJobAlloc);
-    OpaqueSortKey* from = data->keys.data();
-    if (data->pieceCount > 1)
-        spare.resize_uninitialized(count);
-    OpaqueSortKey* to = spare.data();
+    // The merge starts from the array most pieces are in; the others are copied over.
+    int packedPieces = 0;
+    for (int p = 0; p < data->pieceCount; ++p)
+        packedPieces += data->packedPiece[p] ? 1 : 0;
+    const bool fromSorted = 2 * packedPieces >= data->pieceCount;
+    OpaqueSortKey* from = fromSorted ? data->sorted.data() : data->keys.data();
+    OpaqueSortKey* to = fromSorted ? data->keys.data() : data->sorted.data();
+    for (int p = 0; p < data->pieceCount; ++p)
+        if (data->packedPiece[p] != fromSorted)
+            std::copy(to + data->pieceStarts[p], to + data->pieceStarts[p + 1], from + data->pieceStarts[p]);
     size_t starts[kMaxOpaqueSortPieces + 1];
     std::copy(data->pieceStarts, data->pieceStarts + data->pieceCount + 1, starts);
     // Pairs of neighbouring pieces merge until one is left, back and forth between the
@@ -239,6 +325,7 @@ JobFence ScheduleOpaqueSort(ForwardShaderRenderLoop& loop, const ForwardSortCont
     data->queries = GetCameraMaterialQueries();
     const size_t count = loop.entries.size();
     data->keys.resize_uninitialized(count);
+    data->sorted.resize_uninitialized(count);
     data->pieceCount = CountOpaqueSortPieces(count);
     for (int p = 0; p <= data->pieceCount; ++p)
         data->pieceStarts[p] = count * size_t(p) / size_t(data->pieceCount);

@@ -448,35 +448,42 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
     // Every field the comparator reads, mostly its pool's first value and otherwise any
     // of them, so that each step of the comparator both decides some pairs and ties
     // others; the sorted list must equal a stable sort by the comparator, with and
-    // without distance buckets.
+    // without distance buckets. A second scene varies only a few fields over a few
+    // values each (sorting key, queue, pass, distance, batch key and two shaders of one order), as
+    // lists of many similar objects do.
     const int32_t shaderOrders[4] = {3, -7, 3, int32_t(0x80000001u)};
     for (int s = 0; s < 4; ++s)
         materials.loopShaders[StandInShader(s)].order = shaderOrders[s];
     constexpr uint32_t kObjects = 600;
-    std::vector<RenderNode> nodes(kObjects);
-    std::vector<RenderObjectData> objects(kObjects);
     uint32_t seed = 12345u;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % range;
     };
     auto pick = [&next](const auto& pool) { return next(4) != 0 ? pool[0] : pool[next(uint32_t(std::size(pool)))]; };
+    auto any = [&next](const auto& pool) { return pool[next(uint32_t(std::size(pool)))]; };
     const float distances[] = {-1.0f, -0.0f, 0.0f, -1.5f, -300.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()};
     const uint32_t words[] = {0u, 1u, 0x100u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
     const uint16_t halves[] = {0, 1, 0x8000u, 0xFFFFu};
     const uint16_t lightmaps[] = {kNoLightmapIndex, 0, 1, 0xFFF0u};
     const int16_t queues[] = {2000, 2450, -2};
     const Shader* shaders[] = {StandInShader(0), StandInShader(1), StandInShader(2), StandInShader(3), nullptr};
+    const float fewDistances[] = {-1.0f, -0.0f, -1.5f, -300.0f};
+    const uint32_t fewBatchKeys[] = {0u, 1u, 0x100u};
+    const uint32_t fewSortingKeys[] = {0u, 0x80000000u};
+    const Shader* fewShaders[] = {StandInShader(0), StandInShader(2)};
+    std::vector<RenderNode> everyFieldNodes(kObjects), fewFieldNodes(kObjects);
+    std::vector<RenderObjectData> everyField(kObjects), fewFields(kObjects);
     for (uint32_t i = 0; i < kObjects; ++i)
     {
-        RenderNode& node = nodes[i];
+        RenderNode& node = everyFieldNodes[i];
         node.data.staticBatchSubMeshCount = uint16_t(next(4) == 0 ? 1 + next(2) : 0);
         node.staticBatchId = pick(words);
         node.data.staticBatchFirstSubMesh = pick(halves);
         node.data.lightmapIndex = pick(lightmaps);
         node.data.lightmapIndexDynamic = pick(lightmaps);
         node.reservedHalf = pick(halves);
-        RenderObjectData& object = objects[i];
+        RenderObjectData& object = everyField[i];
         object = RenderObjectData{};
         object.shader = const_cast<Shader*>(pick(shaders));
         object.nodeIndex = i;
@@ -494,22 +501,58 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         const uint32_t object = (i * 151u) % kObjects;
         const uint32_t passes = 1 + next(3);
         for (uint32_t p = 0; p < passes; ++p)
-            shortList.push_back(ForwardRenderPassEntry{&objects[object], object, (p == 0 ? kForwardEntryFirstPass : 0u) | next(3) | (next(6) << kForwardEntryLightModeShift)});
+            shortList.push_back(ForwardRenderPassEntry{&everyField[object], object, (p == 0 ? kForwardEntryFirstPass : 0u) | next(3) | (next(6) << kForwardEntryLightModeShift)});
     }
     for (uint32_t i = 0; i < 17000; ++i)
         longList.push_back(shortList[(i * 7919u) % shortList.size()]);
-    RenderLoopContext context;
-    context.nodes = nodes.data();
+    for (uint32_t i = 0; i < kObjects; ++i)
+    {
+        RenderObjectData& similar = fewFields[i];
+        similar = RenderObjectData{};
+        similar.shader = const_cast<Shader*>(any(fewShaders));
+        similar.nodeIndex = i;
+        similar.sortingKey = any(fewSortingKeys);
+        similar.renderQueue = any(queues);
+        similar.distanceKey = any(fewDistances);
+        similar.batchKey = any(fewBatchKeys);
+    }
+    // A third scene of similar objects in its first half and varied ones in its second,
+    // with a list naming the first half's objects before the second half's, so that the
+    // sort's pieces differ in how many fields vary.
+    std::vector<RenderNode> splitNodes(fewFieldNodes.begin(), fewFieldNodes.begin() + kObjects / 2);
+    splitNodes.insert(splitNodes.end(), everyFieldNodes.begin() + kObjects / 2, everyFieldNodes.end());
+    std::vector<RenderObjectData> splitObjects(fewFields.begin(), fewFields.begin() + kObjects / 2);
+    splitObjects.insert(splitObjects.end(), everyField.begin() + kObjects / 2, everyField.end());
+    std::vector<ForwardRenderPassEntry> splitList;
+    for (uint32_t i = 0; i < 17000; ++i)
+    {
+        const uint32_t object = (i < 12000 ? 0 : kObjects / 2) + (i * 7919u) % (kObjects / 2);
+        splitList.push_back(ForwardRenderPassEntry{&splitObjects[object], object, (i % 3 == 0 ? kForwardEntryFirstPass : 0u) | (i % 2)});
+    }
+    enum Scene
+    {
+        kEveryField,
+        kFewFields,
+        kSplit
+    };
     const struct
     {
         const std::vector<ForwardRenderPassEntry>& entries;
         int workers; // -1: no job system
         bool sortByDistance;
+        Scene scene;
     } cases[] = {
-        {shortList, -1, false}, {shortList, -1, true}, {shortList, 2, true}, {longList, -1, true}, {longList, 1, false}, {longList, 2, true}, {longList, 3, false},
+        {shortList, -1, false, kEveryField}, {shortList, -1, true, kEveryField}, {shortList, 2, true, kEveryField}, {longList, -1, true, kEveryField},
+        {longList, 1, false, kEveryField},   {longList, 2, true, kEveryField},   {longList, 3, false, kEveryField}, {shortList, -1, true, kFewFields},
+        {shortList, -1, false, kFewFields},  {longList, -1, true, kFewFields},   {longList, 2, true, kFewFields},   {longList, 3, false, kFewFields},
+        {splitList, 1, true, kSplit},      {splitList, 3, true, kSplit},     {splitList, 3, false, kSplit},
     };
     for (const auto& c : cases)
     {
+        const std::vector<RenderNode>& nodes = c.scene == kEveryField ? everyFieldNodes : c.scene == kFewFields ? fewFieldNodes : splitNodes;
+        const std::vector<RenderObjectData>& objects = c.scene == kEveryField ? everyField : c.scene == kFewFields ? fewFields : splitObjects;
+        RenderLoopContext context;
+        context.nodes = nodes.data();
         if (c.workers >= 0)
         {
             SetJobWorkerCountOverride(c.workers);
@@ -539,7 +582,7 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         for (size_t i = 0; i < expected.size(); ++i)
             if (loop.entries[i].objectIndex != expected[i].objectIndex || loop.entries[i].passFlags != expected[i].passFlags)
                 ++mismatches;
-        EXPECT_EQ(mismatches, 0u) << unsorted.size() << " entries, " << c.workers << " workers, by distance " << sortByDistance;
+        EXPECT_EQ(mismatches, 0u) << unsorted.size() << " entries, " << c.workers << " workers, by distance " << sortByDistance << ", scene " << int(c.scene);
     }
 }
 
