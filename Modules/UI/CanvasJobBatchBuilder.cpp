@@ -121,6 +121,9 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             FillCanvasElement(element, entry, k, shared.settings.screenSpace, static_cast<uint8_t>((shared.materialLoaded[e] >> k) & 1u));
             if (element.valid == 0)
                 continue;
+            // Its place once the blocks are combined, when the blocks before fill all
+            // their slots; the combination renumbers the elements of a block it moves.
+            element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
             ++count;
             vertexSum += element.subMesh.vertexCount;
             indexSum += element.subMesh.indexCount;
@@ -148,7 +151,11 @@ void CombineElementsJob(void* userData)
         const size_t from = block.firstSlot;
         if (from != size_t(total))
             for (int32_t n = 0; n < block.validCount; ++n)
-                shared.elements[size_t(total + n)] = shared.elements[from + size_t(n)];
+            {
+                CanvasBatchElement& element = shared.elements[size_t(total + n)];
+                element = shared.elements[from + size_t(n)];
+                element.elementIndex = total + n;
+            }
         total += block.validCount;
         shared.vertexTotal += block.vertexSum;
         shared.indexTotal += block.indexSum;
@@ -159,8 +166,6 @@ void CombineElementsJob(void* userData)
         }
     }
     shared.validCount = total;
-    for (int32_t n = 0; n < total; ++n)
-        shared.elements[size_t(n)].elementIndex = n;
 }
 
 // Depths and draw order, then batches and draw items; one job, as the second needs all
