@@ -98,22 +98,36 @@ int32_t CeilToCell(double value)
 constexpr double kPlainCellLimit = 1073741824.0;
 
 // The highest depth among the chunk's elements that strictly overlap the rectangle
-// whose second form is maxForm; -1 when none does. Four slots are compared at once.
+// whose second form is maxForm; -1 when none does. Four slots are compared at once, and
+// the depths are only looked at once some slot overlaps.
 int32_t HighestOverlappingDepth(const CellChunk& chunk, const float* maxForm)
 {
+    constexpr int kGroups = kChunkWidth / kLanes;
     const FloatLanes x = {maxForm[0], maxForm[0], maxForm[0], maxForm[0]};
     const FloatLanes y = {maxForm[1], maxForm[1], maxForm[1], maxForm[1]};
     const FloatLanes negMinX = {maxForm[2], maxForm[2], maxForm[2], maxForm[2]};
     const FloatLanes negMinY = {maxForm[3], maxForm[3], maxForm[3], maxForm[3]};
-    IntLanes highest = {-1, -1, -1, -1};
-    for (int n = 0; n < kChunkWidth; n += kLanes)
+    IntLanes overlaps[kGroups];
+    IntLanes any = {0, 0, 0, 0};
+    for (int g = 0; g < kGroups; ++g)
     {
-        const IntLanes overlaps = (x > LoadLanes(chunk.minForm[0] + n)) & (y > LoadLanes(chunk.minForm[1] + n)) &
-                                  (negMinX > LoadLanes(chunk.minForm[2] + n)) & (negMinY > LoadLanes(chunk.minForm[3] + n));
+        const int n = g * kLanes;
+        overlaps[g] = (x > LoadLanes(chunk.minForm[0] + n)) & (y > LoadLanes(chunk.minForm[1] + n)) & (negMinX > LoadLanes(chunk.minForm[2] + n)) &
+                      (negMinY > LoadLanes(chunk.minForm[3] + n));
+        any |= overlaps[g];
+    }
+    uint64_t low, high;
+    std::memcpy(&low, &any, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&any) + 8, 8);
+    if ((low | high) == 0)
+        return -1;
+    IntLanes highest = {-1, -1, -1, -1};
+    for (int g = 0; g < kGroups; ++g)
+    {
         IntLanes depth;
-        std::memcpy(&depth, chunk.depth + n, sizeof(depth));
+        std::memcpy(&depth, chunk.depth + g * kLanes, sizeof(depth));
         // Slots that do not overlap count as -1 (all bits set).
-        depth |= ~overlaps;
+        depth |= ~overlaps[g];
         highest = depth > highest ? depth : highest;
     }
     return std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));

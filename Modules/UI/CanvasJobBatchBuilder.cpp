@@ -424,7 +424,7 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
 
     // Without a job system (tools, some tests) the same steps run here, in order; so do
     // they for a canvas whose entries make one collection block: it has no work to share
-    // out, and handing it to workers costs more than the work itself.
+    // out, so handing it to a worker would only add the hand-offs and the waits.
     if (!JobSystemExists() || shared->blockCount == 1)
     {
         for (int b = 0; b < shared->blockCount; ++b)
