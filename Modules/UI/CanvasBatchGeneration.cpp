@@ -73,6 +73,9 @@ void SetDrawProperties(ShaderPropertySheet& sheet, const CanvasDrawPropertyNames
 
 typedef float ColumnLanes __attribute__((vector_size(16)));
 
+typedef uint16_t IndexLanes4 __attribute__((vector_size(8)));
+typedef uint16_t IndexLanes2 __attribute__((vector_size(4)));
+
 ColumnLanes LoadColumn(const float* values)
 {
     ColumnLanes lanes;
@@ -585,29 +588,25 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 }
             const uint8_t* source = mesh.m_IndexBuffer.data() + item.indexStartByte;
             // Rebasing is done in 16 bits, as the low 16 bits of a sum depend only on the
-            // low 16 bits of its terms: four indices at a time in one 64-bit word, each
-            // lane's carry kept out of the next one.
+            // low 16 bits of its terms: four indices at a time, then two (a quad's six
+            // indices end so), each lane wrapping on its own.
             const uint16_t offset = static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex);
             uint16_t* outIndices = indices + indexCursor;
-            constexpr uint64_t kLaneHighBits = 0x8000800080008000ull;
-            const uint64_t offsetLanes = uint64_t(offset) * 0x0001000100010001ull;
+            const IndexLanes4 offsetLanes = {offset, offset, offset, offset};
             uint32_t k = 0;
             for (; k + 4 <= item.indexCount; k += 4)
             {
-                uint64_t word;
-                std::memcpy(&word, source + size_t(k) * 2, 8);
-                const uint64_t sum = ((word & ~kLaneHighBits) + (offsetLanes & ~kLaneHighBits)) ^ ((word ^ offsetLanes) & kLaneHighBits);
-                std::memcpy(outIndices + k, &sum, 8);
+                IndexLanes4 lanes;
+                std::memcpy(&lanes, source + size_t(k) * 2, 8);
+                lanes += offsetLanes;
+                std::memcpy(outIndices + k, &lanes, 8);
             }
             if (k + 2 <= item.indexCount)
             {
-                // Two more in one 32-bit word (a quad's six indices end so).
-                uint32_t word;
-                std::memcpy(&word, source + size_t(k) * 2, 4);
-                const uint32_t lanes = static_cast<uint32_t>(offsetLanes);
-                const uint32_t high = static_cast<uint32_t>(kLaneHighBits);
-                const uint32_t sum = ((word & ~high) + (lanes & ~high)) ^ ((word ^ lanes) & high);
-                std::memcpy(outIndices + k, &sum, 4);
+                IndexLanes2 lanes;
+                std::memcpy(&lanes, source + size_t(k) * 2, 4);
+                lanes += IndexLanes2{offset, offset};
+                std::memcpy(outIndices + k, &lanes, 4);
                 k += 2;
             }
             if (k < item.indexCount)
