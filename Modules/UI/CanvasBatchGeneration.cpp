@@ -420,6 +420,29 @@ void PrefetchItemData(const CanvasGeometryItem& item)
         __builtin_prefetch(mesh->m_IndexBuffer.data() + item.indexStartByte, 0, 3);
 }
 
+// Every byte a colour channel can hold as the channel value it stands for, in the gamma
+// and the linear colour space: made once from the same conversions, so that a vertex
+// colour is looked up instead of converted.
+struct ByteChannelTable
+{
+    float plain[256];
+    float linear[256];
+};
+
+const ByteChannelTable& ByteChannels()
+{
+    static const ByteChannelTable table = [] {
+        ByteChannelTable made;
+        for (int b = 0; b < 256; ++b)
+        {
+            made.plain[b] = static_cast<uint8_t>(b) / 255.0f;
+            made.linear[b] = CanvasGammaToLinear(made.plain[b]);
+        }
+        return made;
+    }();
+    return table;
+}
+
 void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
                         uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace,
                         CanvasGeometryItem* release)
@@ -429,6 +452,11 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
     const bool withTangent = (channelFlags & kCanvasShaderChannelTangent) != 0;
     const int extraUVs[3] = {channelFlags & kCanvasShaderChannelTexCoord1, channelFlags & kCanvasShaderChannelTexCoord2, channelFlags & kCanvasShaderChannelTexCoord3};
     const bool plainLayout = !withNormal && !withTangent && extraUVs[0] == 0 && extraUVs[1] == 0 && extraUVs[2] == 0;
+    // A vertex colour's red, green and blue in the project's colour space; its alpha as
+    // it is.
+    const ByteChannelTable& byteChannels = ByteChannels();
+    const float* const colourOfByte = linearColorSpace ? byteChannels.linear : byteChannels.plain;
+    const float* const alphaOfByte = byteChannels.plain;
     // The colour whose bytes white holds; NaN so that the first item sets them.
     ColorRGBAf whiteOf(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     uint8_t white[4] = {};
@@ -562,17 +590,10 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                         }
                         else
                             std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
-                        float channels[4];
-                        for (int ch = 0; ch < 4; ++ch)
-                        {
-                            channels[ch] = rgba[ch] / 255.0f;
-                            if (linearColorSpace && ch < 3)
-                                channels[ch] = CanvasGammaToLinear(channels[ch]);
-                        }
-                        out[0] = ToByte(channels[0] * item.color.r);
-                        out[1] = ToByte(channels[1] * item.color.g);
-                        out[2] = ToByte(channels[2] * item.color.b);
-                        out[3] = ToByte(channels[3] * item.color.a);
+                        out[0] = ToByte(colourOfByte[rgba[0]] * item.color.r);
+                        out[1] = ToByte(colourOfByte[rgba[1]] * item.color.g);
+                        out[2] = ToByte(colourOfByte[rgba[2]] * item.color.b);
+                        out[3] = ToByte(alphaOfByte[rgba[3]] * item.color.a);
                     }
                     out += 4;
                     for (int set = 0; set < 4; ++set)

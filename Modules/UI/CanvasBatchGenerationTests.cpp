@@ -678,3 +678,36 @@ TEST_F(CanvasGeometryTest, PositionsAreTheMatrixTransformBitForBitInEveryLayout)
                 ASSERT_EQ(0xEE, vertices[b]) << "byte " << b << " past the vertices";
         }
 }
+
+TEST_F(CanvasGeometryTest, EveryVertexColourByteIsConvertedAsItsChannelValue)
+{
+    // All 256 values of every channel, in both colour spaces, against the conversion they
+    // stand for: the byte as a channel value, made linear (red, green and blue only) where
+    // the project is, tinted and rounded back to a byte.
+    std::vector<ColorRGBAf> values;
+    for (int b = 0; b < 256; ++b)
+        values.push_back(ColorRGBAf(float(b) / 255.0f, float(255 - b) / 255.0f, float(b) / 255.0f, float(b) / 255.0f));
+    const ColorRGBAf tint(1.0f, 0.5f, 0.25f, 0.75f);
+    auto toByte = [](float value) {
+        const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+        return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+    };
+    for (const bool linear : {false, true})
+    {
+        CanvasGeometryItem item = Item(MakeTestQuadMesh(64, TestMeshColors::kBytes, values), 0);
+        item.color = tint;
+        std::vector<uint8_t> vertices(24 * 256, 0);
+        std::vector<uint16_t> indices(6 * 64, 0);
+        WriteCanvasGeometry(&item, 1, vertices.data(), 256, indices.data(), 6 * 64, 0, linear);
+        const StrideIterator colours = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelColor);
+        const float tints[4] = {tint.r, tint.g, tint.b, tint.a};
+        for (uint32_t v = 0; v < 256; ++v)
+            for (int ch = 0; ch < 4; ++ch)
+            {
+                float channel = colours.As<uint8_t>(v)[ch] / 255.0f;
+                if (linear && ch < 3)
+                    channel = CanvasGammaToLinear(channel);
+                ASSERT_EQ(toByte(channel * tints[ch]), vertices[size_t(v) * 24 + 12 + size_t(ch)]) << "linear " << linear << " vertex " << v << " channel " << ch;
+            }
+    }
+}
