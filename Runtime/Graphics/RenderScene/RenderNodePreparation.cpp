@@ -7,6 +7,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/LODFade.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 struct RenderNodePreparation
 {
@@ -105,13 +106,19 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end)
         nodes[i] = empty;
 }
 
+// Slots are made empty a chunk at a time, just ahead of the entries that fill them, so
+// that the fill writes into cache lines the clear has just brought in instead of a block
+// cleared long before (and evicted since). An entry fills at most one node in a job, so
+// the slots up to the chunk's last entry cover every node its steps can write.
+constexpr uint32_t kRenderNodeClearChunk = 32;
+
 void RenderNodeJob(void* userData, uint32_t jobIndex)
 {
     RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
     RenderNodeJobContext& context = preparation.contexts[jobIndex];
     const uint64_t blockStart = static_cast<uint64_t>(preparation.ranges[jobIndex].start);
     const uint64_t blockEnd = blockStart + static_cast<uint64_t>(preparation.ranges[jobIndex].count);
-    ClearRenderNodes(context.nodes, blockStart, blockEnd);
+    uint64_t cleared = blockStart;
     uint64_t listBase = 0;
     for (uint32_t list = 0; list < kRenderNodeSourceCount && listBase < blockEnd; ++list)
     {
@@ -120,17 +127,26 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
         if (count != 0 && listBase + count > blockStart)
         {
             context.readPosition = static_cast<uint32_t>(blockStart > listBase ? blockStart - listBase : 0);
-            context.endPosition = static_cast<uint32_t>(std::min<uint64_t>(count, blockEnd - listBase));
-            while (context.readPosition < context.endPosition)
+            const uint32_t listEnd = static_cast<uint32_t>(std::min<uint64_t>(count, blockEnd - listBase));
+            while (context.readPosition < listEnd)
             {
-                const uint32_t before = context.readPosition;
-                JobStepFor(TypeAt(context, context.readPosition))(context);
-                if (context.readPosition <= before)
-                    context.readPosition = before + 1; // a step that made no progress skips the entry
+                context.endPosition = std::min(listEnd, context.readPosition + kRenderNodeClearChunk);
+                const uint64_t chunkEnd = listBase + context.endPosition;
+                ClearRenderNodes(context.nodes, cleared, chunkEnd);
+                cleared = chunkEnd;
+                while (context.readPosition < context.endPosition)
+                {
+                    const uint32_t before = context.readPosition;
+                    JobStepFor(TypeAt(context, context.readPosition))(context);
+                    if (context.readPosition <= before)
+                        context.readPosition = before + 1; // a step that made no progress skips the entry
+                }
+                DebugAssertMsg(context.nextNodeIndex <= cleared, "a render node job step filled more nodes than it read entries");
             }
         }
         listBase += count;
     }
+    ClearRenderNodes(context.nodes, cleared, blockEnd);
 }
 
 void RenderNodeJobsCombine(void* userData)

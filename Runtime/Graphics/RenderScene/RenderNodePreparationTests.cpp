@@ -296,6 +296,7 @@ TEST_P(RenderNodeQueueTest, NodesLeftOrHandedOnAfterTheJobsStartEmptyInReusedSto
     stale.instanceID = 777;
     stale.layer = 9;
     stale.proxyVolumeIndex = 3;
+    stale.staticBatchId = 5; // no fill writes it: a filled node shows it only when its slot was not emptied first
     m_Queue.nodes.resize(1200, stale);
     m_Queue.Cleanup(true);
     for (int i = 0; i < 700; ++i)
@@ -308,6 +309,8 @@ TEST_P(RenderNodeQueueTest, NodesLeftOrHandedOnAfterTheJobsStartEmptyInReusedSto
     EXPECT_EQ(0, provider.notEmpty);
     std::vector<int32_t> ids = FilledIDs();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 777), 0);
+    for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+        ASSERT_EQ(m_Queue.nodes[i].staticBatchId, 0u) << "node " << i << " was filled over another frame's";
     EXPECT_EQ(ids.size(), size_t(700 - 100 + 40));
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids.front(), -40);
