@@ -318,7 +318,7 @@ void ScheduleLightCullingJob(JobFence& fence, const JobFence& dependsOn, LightCu
 {
     if (job.rangeCount == 0)
         return;
-    if (!JobSystemExists())
+    if (!JobSystemExists() || (job.rangeCount == 1 && dependsOn.IsEmpty()))
     {
         for (int i = 0; i < job.rangeCount; ++i)
             LightCullingJob(job, i);

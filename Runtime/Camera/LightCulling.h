@@ -1,7 +1,7 @@
 #pragma once
 // Light culling of one camera: gathering the active lights, choosing the main light, the
-// sphere test of spot and point lights against the culling planes (run as jobs of at
-// least 16 lights each), their screen rectangles, and the assembly of the ActiveLights
+// sphere test of spot and point lights against the culling planes (split into jobs of at
+// least kMinLightsPerCullingJob lights each), their screen rectangles, and the assembly of the ActiveLights
 // list in its fixed order (directional, on-screen spot, on-screen point, off-screen spot,
 // off-screen point).
 
@@ -14,7 +14,9 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-constexpr int kMinLightsPerCullingJob = 16;
+// A light costs tens of nanoseconds (its screen rectangle most of it), a job's hand-off to
+// a worker some microseconds: a range smaller than this runs slower split than whole.
+constexpr int kMinLightsPerCullingJob = 1024;
 constexpr int kMaxLightCullingJobs = 16;
 
 enum LightRuntimeBakeState : int32_t
@@ -147,8 +149,9 @@ struct LightCullJobData
 void PrepareLightCullJobData(LightCullJobData& job, const CullingParameters& parameters, const ShadowCullData& data, const GatheredLights& gathered, int workers);
 void LightCullingJob(LightCullJobData& job, int rangeIndex);
 void LightCullingJobCombine(LightCullJobData& job);
-// Runs the ranges and the combine step on the job system after dependsOn; the fence stays
-// empty when there is no light to cull.
+// Runs the ranges and the combine step on the job system after dependsOn. A single range
+// with nothing to wait for runs at once on the calling thread, as does everything without
+// a job system; the fence then stays empty, as it does when there is no light to cull.
 void ScheduleLightCullingJob(JobFence& fence, const JobFence& dependsOn, LightCullJobData& job);
 
 // Bit e of mask is set when eye e's rectangle is not empty.

@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
@@ -267,7 +268,7 @@ TEST(LightCulling, ListOrderAndOffScreenRules)
     EXPECT_EQ(behind.refCount.load(), 1);
 }
 
-TEST(LightCulling, JobRangesHoldAtLeastSixteenLightsAndAtMostSixteenJobs)
+TEST(LightCulling, JobRangesHoldAtLeastTheMinimumOfLightsAndAtMostSixteenJobs)
 {
     struct Case
     {
@@ -275,7 +276,9 @@ TEST(LightCulling, JobRangesHoldAtLeastSixteenLightsAndAtMostSixteenJobs)
         int workers;
         int ranges;
     };
-    const Case cases[] = {{0, 4, 0}, {15, 4, 1}, {40, 4, 3}, {1000, 8, 16}, {1000, 2, 6}, {1000, 0, 1}};
+    constexpr int kMin = kMinLightsPerCullingJob;
+    const Case cases[] = {{0, 4, 0},           {kMin - 1, 4, 1},     {kMin + 1, 4, 2}, {2 * kMin + 1, 4, 3},
+                          {17 * kMin, 8, 16}, {10 * kMin, 2, 6}, {10 * kMin, 0, 1}};
     for (const Case& c : cases)
     {
         LightCullingTestCamera camera;
@@ -303,6 +306,55 @@ TEST(LightCulling, JobRangesHoldAtLeastSixteenLightsAndAtMostSixteenJobs)
         EXPECT_EQ(std::vector<float>(job.fades.begin(), job.fades.begin() + job.fadedCount),
                   std::vector<float>(single.fades.begin(), single.fades.begin() + single.fadedCount));
     }
+}
+
+TEST(LightCulling, ScheduledCullingRunsAtOnceOnlyForOneRangeWithNothingToWaitFor)
+{
+    struct Case
+    {
+        int workers;
+        int lights;
+        bool dependency;
+        bool runsAtOnce;
+    };
+    constexpr int kMin = kMinLightsPerCullingJob;
+    const Case cases[] = {{0, kMin - 1, false, true}, {2, kMin - 1, false, true},  {2, kMin - 1, true, false},
+                          {0, 3 * kMin, true, false}, {2, 3 * kMin, false, false}, {2, 3 * kMin, true, false}};
+    for (const Case& c : cases)
+    {
+        SetJobWorkerCountOverride(c.workers);
+        InitJobSystem();
+        {
+            LightCullingTestCamera camera;
+            LightCullingTestLights lights;
+            for (int i = 0; i < c.lights; ++i)
+                lights.Add(kLightPoint, Vector3f(static_cast<float>(i % 37) - 18.0f, static_cast<float>(i % 11) - 5.0f, -10.0f), 2.0f);
+            dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
+            GatheredLights gathered;
+            GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+            LightCullJobData job;
+            PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, int(GetJobQueueThreadCount()));
+            JobFence dependency, fence;
+            if (c.dependency)
+                ScheduleJob(dependency, [](void*) {}, nullptr);
+            ScheduleLightCullingJob(fence, dependency, job);
+            EXPECT_EQ(fence.IsEmpty(), c.runsAtOnce) << c.workers << " workers, " << c.lights << " lights";
+            fence.Sync();
+            dependency.Sync();
+
+            LightCullJobData reference;
+            PrepareLightCullJobData(reference, camera.parameters, camera.data, gathered, 0);
+            LightCullingJob(reference, 0);
+            LightCullingJobCombine(reference);
+            EXPECT_EQ(job.visibleCount, reference.visibleCount) << c.workers << " workers, " << c.lights << " lights";
+            EXPECT_GT(job.visibleCount, 0);
+            EXPECT_EQ(std::vector<int32_t>(job.visible.begin(), job.visible.begin() + job.visibleCount),
+                      std::vector<int32_t>(reference.visible.begin(), reference.visible.begin() + reference.visibleCount));
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
 }
 
 TEST(LightCulling, TheBrightestDirectionalLightOfASceneMaskAndTheRenderSettingsSun)
