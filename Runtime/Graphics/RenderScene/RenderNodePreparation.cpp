@@ -97,13 +97,28 @@ void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& pre
     context.info = &preparation.infos[list];
 }
 
-// Copies of one empty node: cheaper than value-initialising each (zero bytes, then every
-// member's default).
+// Copies of one empty node (cheaper than value-initialising each: zero bytes, then every
+// member's default), written as 16-byte pieces in an unrolled loop: left to copy the
+// whole struct, a compiler may emit a string move, which costs about twice as much per
+// node as the plain stores.
 void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end)
 {
+    typedef uint32_t Piece __attribute__((vector_size(16), aligned(alignof(RenderNode)), may_alias));
+    static_assert(sizeof(RenderNode) % sizeof(Piece) == 0, "a render node is a whole number of pieces");
+    constexpr size_t kPieces = sizeof(RenderNode) / sizeof(Piece);
     const RenderNode empty = RenderNode();
+    const Piece* source = reinterpret_cast<const Piece*>(&empty);
     for (uint64_t i = first; i < end; ++i)
-        nodes[i] = empty;
+    {
+        Piece* target = reinterpret_cast<Piece*>(&nodes[i]);
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 64
+#endif
+        for (size_t k = 0; k < kPieces; ++k)
+            target[k] = source[k];
+    }
 }
 
 // Slots are made empty a chunk at a time, just ahead of the entries that fill them, so
