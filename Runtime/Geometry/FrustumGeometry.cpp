@@ -331,11 +331,36 @@ bool CalculateProjectedPointBounds(const Vector3f* points, int count, const Matr
     const __m128 column2 = _mm_loadu_ps(m.GetPtr() + 8), column3 = _mm_loadu_ps(m.GetPtr() + 12);
     __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    for (int i = 0; i < count; ++i)
+    const auto project = [&](const Vector3f& p) {
+        const __m128 clip = _mm_add_ps(_mm_mul_ps(column0, _mm_set1_ps(p.x)), _mm_mul_ps(column1, _mm_set1_ps(p.y)));
+        return _mm_add_ps(_mm_add_ps(clip, _mm_mul_ps(column2, _mm_set1_ps(p.z))), column3);
+    };
+    int i = 0;
+    // Four points at a time: their in-front tests and their divisions in one instruction
+    // each instead of a chain of scalar ones (the quotients are the same correctly rounded
+    // values), then each point folded into the bounds in order as below.
+    for (; i + 4 <= count; i += 4)
     {
-        const Vector3f& p = points[i];
-        __m128 clip = _mm_add_ps(_mm_mul_ps(column0, _mm_set1_ps(p.x)), _mm_mul_ps(column1, _mm_set1_ps(p.y)));
-        clip = _mm_add_ps(_mm_add_ps(clip, _mm_mul_ps(column2, _mm_set1_ps(p.z))), column3);
+        const __m128 clip0 = project(points[i]), clip1 = project(points[i + 1]);
+        const __m128 clip2 = project(points[i + 2]), clip3 = project(points[i + 3]);
+        const __m128 zw01 = _mm_unpackhi_ps(clip0, clip1), zw23 = _mm_unpackhi_ps(clip2, clip3);
+        const __m128 z = _mm_movelh_ps(zw01, zw23), w = _mm_movehl_ps(zw23, zw01);
+        const __m128 zero = _mm_setzero_ps();
+        // An ordered comparison fails on NaN, as the scalar test below does.
+        const __m128 inFront = _mm_and_ps(_mm_cmpge_ps(w, zero), _mm_cmpge_ps(_mm_add_ps(z, w), zero));
+        if (_mm_movemask_ps(inFront) != 0xF)
+            return false;
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
+        const __m128 normalized0 = _mm_mul_ps(clip0, _mm_shuffle_ps(inverse, inverse, 0x00));
+        const __m128 normalized1 = _mm_mul_ps(clip1, _mm_shuffle_ps(inverse, inverse, 0x55));
+        const __m128 normalized2 = _mm_mul_ps(clip2, _mm_shuffle_ps(inverse, inverse, 0xAA));
+        const __m128 normalized3 = _mm_mul_ps(clip3, _mm_shuffle_ps(inverse, inverse, 0xFF));
+        smallest = _mm_min_ps(normalized3, _mm_min_ps(normalized2, _mm_min_ps(normalized1, _mm_min_ps(normalized0, smallest))));
+        largest = _mm_max_ps(normalized3, _mm_max_ps(normalized2, _mm_max_ps(normalized1, _mm_max_ps(normalized0, largest))));
+    }
+    for (; i < count; ++i)
+    {
+        const __m128 clip = project(points[i]);
         alignas(16) float v[4];
         _mm_store_ps(v, clip);
         if (!(v[3] >= 0.0f && v[2] + v[3] >= 0.0f))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -215,6 +216,38 @@ TEST(FrustumGeometry, ProjectedPointBoundsAreThoseOfThePolygonsBitForBit)
     }
     EXPECT_GT(inFront, 100);
     EXPECT_GT(needClipping, 100);
+}
+
+TEST(FrustumGeometry, ProjectedPointBoundsOfAnyCountAreThoseOfOnePolygonAndFailOnAnyPointBehind)
+{
+    // Every count from one point to nine, wholly in front: the bounds of one polygon through
+    // the same points, bit for bit. Then one point behind the eye, at each position in turn.
+    const Matrix4x4f projection = Projection();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(-3, 3), depth(-20, -2);
+    for (int count = 1; count <= 9; ++count)
+        for (int round = 0; round < 50; ++round)
+        {
+            Vector3f points[9];
+            for (int k = 0; k < count; ++k)
+                points[k] = Vector3f(across(random), across(random), depth(random));
+            MinMaxAABB expected, actual;
+            const int counts[1] = {count};
+            CalculateProjectedBounds(points, counts, 1, projection, expected);
+            ASSERT_TRUE(CalculateProjectedPointBounds(points, count, projection, actual)) << count;
+            EXPECT_TRUE(SameBits(expected, actual)) << count << " points, round " << round;
+
+            for (int behind = 0; behind < count; ++behind)
+            {
+                Vector3f moved[9];
+                std::copy(points, points + count, moved);
+                moved[behind].z = 5.0f;
+                MinMaxAABB untouched;
+                untouched.m_Min = Vector3f(7, 7, 7);
+                EXPECT_FALSE(CalculateProjectedPointBounds(moved, count, projection, untouched)) << count << " points, " << behind << " behind";
+                EXPECT_EQ(untouched.m_Min, Vector3f(7, 7, 7));
+            }
+        }
 }
 
 TEST(FrustumGeometry, ProjectedPointBoundsKeepTheFirstOfEqualValues)
