@@ -160,17 +160,21 @@ void BaseRenderer::FillRenderNodeMaterialEntries(const BaseRenderer& renderer, P
     }
 }
 
-bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer)
+bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
 {
     MaterialAccess* access = GetMaterialAccess();
     const uint32_t count = renderer.GetMaterialCount();
     for (uint32_t i = 0; i < count; ++i)
     {
         const int32_t id = renderer.GetMaterialID(i);
+        if (lastReady != nullptr && id != 0 && id == *lastReady)
+            continue;
         bool loaded = false;
         const bool ready = access != nullptr && access->IsSharedDataReady(id, loaded);
         if ((id != 0 && !loaded) || (loaded && !ready))
             return false;
+        if (lastReady != nullptr && id != 0)
+            *lastReady = id;
     }
     return true;
 }

@@ -107,8 +107,10 @@ public:
     // missing material draws with the default material's data and queue -1.
     static void FillRenderNodeMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
     // Render jobs: whether every slot's material is loaded with ready data, and the fill
-    // that builds nothing.
-    static bool AreMaterialsReady(const BaseRenderer& renderer);
+    // that builds nothing. With lastReady, a material whose ID it holds counts as ready
+    // without asking again, and each material found ready leaves its ID there (0: none):
+    // renderers filled one after another mostly share their materials.
+    static bool AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady = nullptr);
     static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
     // Probe data by the node's light probe usage; *cachedTetrahedron is where the search
     // starts and receives where it ended, for the next frame. A tracked probe anchor

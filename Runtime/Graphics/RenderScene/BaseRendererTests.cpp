@@ -203,6 +203,21 @@ TEST_F(BaseRendererTest, JobsFillOnlyFromLoadedReadyMaterials)
         renderer.materials = c.slots;
         EXPECT_EQ(c.ready, BaseRenderer::AreMaterialsReady(renderer)) << c.slots.size();
     }
+    // Remembering the last material found ready: one held there is not asked about again
+    // (3 is not ready, but counts as ready when held), each one found ready is kept, an
+    // ID of 0 never is.
+    const struct { std::vector<int32_t> slots; int32_t held; bool ready; int32_t kept; } remembered[] = {
+        {{1}, 0, true, 1}, {{0}, 0, true, 0}, {{1, 0}, 7, true, 1}, {{2}, 1, false, 1},
+        {{1, 3}, 0, false, 1}, {{3}, 3, true, 3}, {{3, 1}, 3, true, 1},
+    };
+    for (const auto& c : remembered)
+    {
+        NodeTestRenderer renderer;
+        renderer.materials = c.slots;
+        int32_t held = c.held;
+        EXPECT_EQ(c.ready, BaseRenderer::AreMaterialsReady(renderer, &held)) << c.slots.size() << " slots, " << c.held << " held";
+        EXPECT_EQ(c.kept, held) << c.slots.size() << " slots, " << c.held << " held";
+    }
 
     // Without building: a material that is not ready gives no data but keeps its queue;
     // one that is not loaded takes the default.

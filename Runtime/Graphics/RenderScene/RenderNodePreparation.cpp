@@ -276,6 +276,9 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     // The run ends at the first entry of another type, found while filling: each entry's
     // renderer is looked up once.
     const uint32_t type = TypeAt(context, context.readPosition);
+    // Renderers in a run mostly share their materials: a material found ready is not asked
+    // about again for the rest of the run.
+    int32_t lastReadyMaterial = 0;
     for (; context.readPosition < context.endPosition; ++context.readPosition)
     {
         const SceneNode* node = context.GetSceneNode(context.readPosition);
@@ -284,7 +287,7 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
             break;
         if (renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
             continue;
-        if (!BaseRenderer::AreMaterialsReady(*renderer))
+        if (!BaseRenderer::AreMaterialsReady(*renderer, &lastReadyMaterial))
         {
             DeferRenderNodeToMainThread(context);
             continue;

@@ -178,6 +178,24 @@ TEST_P(RenderNodeQueueTest, RenderersWhoseMaterialsAreNotReadyAreFilledOnTheMain
     EXPECT_TRUE(m_Materials.Get(5).data->IsReady()) << "the main thread built it";
 }
 
+TEST_P(RenderNodeQueueTest, ARendererNotReadyAmongOthersSharingItsReadyMaterialIsFilledOnTheMainThread)
+{
+    // Renderers one after another in a run share material 4; two of them also use 5,
+    // which is not ready: those two, and only those, wait for the main thread.
+    m_Materials.Add(4, 1, 1);
+    m_Materials.Add(5, 1, 1);
+    m_Materials.Get(5).data->SetReady(false);
+    MakeScene(300, kJobFilledType);
+    for (auto& renderer : m_Renderers)
+        renderer->materials = {4};
+    m_Renderers[100]->materials = {4, 5};
+    m_Renderers[101]->materials = {5};
+    PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
+    EXPECT_EQ(300u, m_Queue.GetNodeCount());
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+        EXPECT_EQ(i == 100 || i == 101, m_Renderers[i]->filledOnMainThread) << i;
+}
+
 TEST(RenderNodeBlocks, TheCombineStepFillsGapsFromTheEndOfTheLastBlocks)
 {
     struct Case
