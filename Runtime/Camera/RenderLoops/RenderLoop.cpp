@@ -141,7 +141,11 @@ void ReleaseRenderLoopContext(RenderLoop& loop)
     slot = nullptr;
 }
 
-void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& position, float fudge, float& distanceKey, float& viewDepth)
+namespace
+{
+// Inlined into the list walk, where the fudge is a constant zero and the square root
+// folds away.
+[[gnu::always_inline]] inline void SortDistance(const RenderLoopContext& context, const Vector3f& position, float fudge, float& distanceKey, float& viewDepth)
 {
     const Matrix4x4f& view = context.viewMatrix;
     const float z = view.Get(2, 0) * position.x + view.Get(2, 1) * position.y + view.Get(2, 2) * position.z + view.Get(2, 3);
@@ -167,6 +171,12 @@ void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& posit
     }
     }
     viewDepth = -z;
+}
+} // namespace
+
+void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& position, float fudge, float& distanceKey, float& viewDepth)
+{
+    SortDistance(context, position, fudge, distanceKey, viewDepth);
 }
 
 void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
@@ -195,7 +205,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
             sortingKey = sortingData[group].sortingKey;
         }
         float distanceKey, viewDepth;
-        ComputeSortDistance(context, position, 0.0f, distanceKey, viewDepth);
+        SortDistance(context, position, 0.0f, distanceKey, viewDepth);
         for (int32_t slot = 0; slot < node.materialCount; ++slot)
         {
             const NodeSlot entry = GetNodeSlot(node, slot);
