@@ -4,7 +4,11 @@
 // per-node values (weights, speeds, delays, states) are set for each node before its
 // visit. A job traversal stops at the first playable that is not job-safe.
 
+#include <bit>
+#include <cstdint>
+
 #include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 struct PlayableTraversalState
 {
@@ -55,6 +59,13 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
     child.frameInfo = &info;
     child.parent = &playable;
     child.reserved = node.reserved;
+    // The values every child shares; a descent below a child replaces them.
+    auto setParentValues = [&] {
+        info.effectiveParentDelay = childDelay;
+        info.parentEffectiveState = state;
+        info.effectiveParentSpeed = speed;
+    };
+    setParentValues();
     auto visitChild = [&](int index) {
         const PlayableInput& record = playable.GetInputRecord(index);
         Playable& input = *record.playable;
@@ -66,14 +77,17 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
         child.connectionsChanged = connectionsChanged;
         info.effectiveWeight = weight * inputWeight;
         info.weight = inputWeight;
-        info.effectiveParentDelay = childDelay;
-        info.parentEffectiveState = state;
-        info.effectiveParentSpeed = speed;
         info.effectiveState = EffectivePlayState(state, input);
         info.effectiveSpeed = speed * float(input.GetSpeed());
         const Descent childDescent = VisitNode(visitor, child);
+        DebugAssertMsg(std::bit_cast<uint64_t>(info.effectiveParentDelay) == std::bit_cast<uint64_t>(childDelay) && info.parentEffectiveState == state &&
+                           std::bit_cast<uint32_t>(info.effectiveParentSpeed) == std::bit_cast<uint32_t>(speed),
+                       "a visit changed the parent values its siblings share");
         if (childDescent != kDescendNone && child.playable->GetInputCount() > 0)
+        {
             VisitInputs(visitor, child, childDescent);
+            setParentValues();
+        }
         connectionsChanged = connectionsChanged || child.connectionsChanged;
     };
     if (descent == kDescendPortInput)
