@@ -109,8 +109,9 @@ inline uint32_t ReadItemAt(const uint8_t* bytes, uint64_t bit, uint32_t bitSize)
 bool s_WideLanesAllowed = true;
 
 // Eight-lane forms of the kernels below for processors that have them: each lane runs the
-// same single IEEE operation as a four-lane one, so the bits are the same. Each takes the
-// items of whole groups and returns how many it took.
+// same rounded IEEE operations as a four-lane one (a step may differ only where it is
+// exact), so the bits are the same. Each takes the items of whole groups and returns how
+// many it took.
 bool UseWideLanes()
 {
     static const bool supported = __builtin_cpu_supports("avx2");
@@ -395,14 +396,17 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
 {
     const __m256d stepLanes = _mm256_set1_pd(step);
     const __m256d startLanes = _mm256_set1_pd(start);
+    // A code below 2^16 put into the mantissa of 2^52 gives the double 2^52 + code, so one
+    // exact subtraction turns it into the code's value: this spares the conversion unit,
+    // which the final rounding to float already keeps busy.
+    const __m256i twoTo52Bits = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
     uint64_t i = 0;
-    for (; i + 8 <= count; i += 8)
+    for (; i + 4 <= count; i += 4)
     {
-        const __m256i codes = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2)));
-        const __m256d low = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_castsi256_si128(codes))), startLanes);
-        const __m256d high = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_extracti128_si256(codes, 1))), startLanes);
-        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), _mm256_cvtpd_ps(low));
-        _mm_storeu_ps(reinterpret_cast<float*>(to + (i + 4) * sizeof(float)), _mm256_cvtpd_ps(high));
+        const __m256i widened = _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2)));
+        const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(widened, twoTo52Bits)), twoTo52);
+        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(stepLanes, value), startLanes)));
     }
     return i;
 }
