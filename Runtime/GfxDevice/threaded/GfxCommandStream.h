@@ -66,10 +66,13 @@ inline constexpr uint32_t kGfxStreamChunkSize = 4096;
 
 constexpr uint32_t RoundUpToMultiple(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 // The bytes from `position` to the next multiple of `alignment` (4 or 8, so a mask).
+// Positions between values are multiples of 4, so a 4-aligned slot never pads and an
+// 8-aligned one pads 0 or 4 bytes.
 constexpr uint32_t SlotPadding(uint32_t position, uint32_t alignment)
 {
     DebugAssert(alignment == 4 || alignment == 8);
-    return (0u - position) & (alignment - 1);
+    DebugAssert(position % 4 == 0);
+    return (0u - position) & (alignment - 1) & ~3u;
 }
 
 // Commands that need not reach the render thread at once are published once this many
