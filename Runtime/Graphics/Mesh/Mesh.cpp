@@ -521,13 +521,22 @@ void Mesh::AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& trian
             const uint32_t count = n - n % 3;
             triangles.resize_uninitialized(before + count, false);
             uint32_t* out = triangles.data() + before;
-            // One loop per index size, so the loops do not choose the size per index.
+            // One loop per index size, so the loops do not choose the size per index, with
+            // 64-bit offsets and the base in a local, so they run on vectors.
+            const uint32_t base = subMesh.baseVertex;
+            auto move = [&](auto item) {
+                using Item = decltype(item);
+                for (size_t i = 0; i < count; ++i)
+                {
+                    Item value;
+                    std::memcpy(&value, indices + i * sizeof(Item), sizeof(Item));
+                    out[i] = uint32_t(value) + base;
+                }
+            };
             if (indexSize == 2)
-                for (uint32_t i = 0; i < count; ++i)
-                    out[i] = ReadIndex(indices, i, 2) + subMesh.baseVertex;
+                move(uint16_t());
             else
-                for (uint32_t i = 0; i < count; ++i)
-                    out[i] = ReadIndex(indices, i, 4) + subMesh.baseVertex;
+                move(uint32_t());
         }
         else if (strip)
             for (uint32_t k = 0; k + 2 < n; ++k)

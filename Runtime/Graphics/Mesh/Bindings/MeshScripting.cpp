@@ -287,16 +287,22 @@ void GetIndices(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynamic
 void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynamic_array<uint32_t>& out)
 {
     out.clear();
+    // With their base vertices the mesh lists the triangles itself, straight from its
+    // index bytes.
     if (subMesh == -1)
     {
-        for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
-            AppendTriangles(StoredIndices(mesh, s), mesh.GetSubMesh(s).topology, mesh.GetSubMesh(s).baseVertex, out);
+        mesh.ExtractTriangles(out);
         return;
     }
     if (subMesh < 0 || uint32_t(subMesh) >= mesh.GetSubMeshCount())
         return;
+    if (applyBaseVertex)
+    {
+        mesh.AppendSubMeshTriangles(uint32_t(subMesh), out);
+        return;
+    }
     const SharedMeshSubMesh& record = mesh.GetSubMesh(uint32_t(subMesh));
-    AppendTriangles(StoredIndices(mesh, uint32_t(subMesh)), record.topology, applyBaseVertex ? record.baseVertex : 0, out);
+    AppendTriangles(StoredIndices(mesh, uint32_t(subMesh)), record.topology, 0, out);
 }
 
 void SetSubMeshCount(Mesh& mesh, int32_t count)

@@ -171,6 +171,29 @@ TEST_F(MeshScriptingTest, SubMeshMinusOneLeavesOneSubMeshAndTrianglesOfAllApplyT
     EXPECT_EQ((std::vector<uint32_t>{5, 6, 7}), Indices(*mesh, 0, true));
 }
 
+// A sub-mesh's triangles with its base vertex are those without it, each moved by the
+// base, in every topology; lines and points give none.
+TEST_F(MeshScriptingTest, TrianglesOfASubMeshWithItsBaseVertexAreMovedByIt)
+{
+    const struct { const char* name; int32_t topology; std::vector<uint32_t> indices; std::vector<uint32_t> triangles; } cases[] = {
+        {"triangles", kMeshTopologyTriangles, {0, 1, 2, 2, 1, 3}, {3, 4, 5, 5, 4, 6}},
+        {"quads", kMeshTopologyQuads, {0, 1, 2, 3}, {3, 4, 5, 3, 5, 6}},
+        {"strip", kMeshTopologyTriangleStrip, {0, 0, 1, 2, 3}, {4, 3, 5, 4, 5, 6}},
+        {"lines", kMeshTopologyLines, {0, 1, 2, 3}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = MakeMesh(std::vector<Vector3f>(8, Vector3f(0, 0, 0)));
+        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 0, c.topology, c.indices.data(), uint32_t(c.indices.size()), false, 3)) << c.name;
+        EXPECT_EQ(c.triangles, Triangles(*mesh, 0, true)) << c.name;
+        std::vector<uint32_t> unmoved = Triangles(*mesh, 0, false);
+        for (uint32_t& index : unmoved)
+            index += 3;
+        EXPECT_EQ(c.triangles, unmoved) << c.name;
+        EXPECT_EQ(c.triangles, Triangles(*mesh, -1, false)) << c.name;
+    }
+}
+
 TEST_F(MeshScriptingTest, ANegativeSubMeshCountIsRefusedAndFewerSubMeshesKeepTheirIndices)
 {
     Mesh* mesh = Quad();
