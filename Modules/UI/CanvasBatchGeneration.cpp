@@ -536,6 +536,32 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                     std::memcpy(out + 16, uv, 8);
                 }
             }
+            else if (plainLayout && byteColor && position && uvs[0])
+            {
+                // The same with a byte colour per vertex (text, most often), tinted by the
+                // item's colour.
+                constexpr uint32_t kPlainStride = 24;
+                uint8_t* out = vertices + size_t(vertexCursor) * kPlainStride;
+                const uint8_t* from = position.pointer;
+                const uint8_t* colour = byteColor.pointer;
+                const uint8_t* uv = uvs[0].pointer;
+                const ColumnLanes column0 = LoadColumn(m.m_Data), column1 = LoadColumn(m.m_Data + 4), column2 = LoadColumn(m.m_Data + 8),
+                                  column3 = LoadColumn(m.m_Data + 12);
+                for (uint32_t v = 0; v < item.vertexCount;
+                     ++v, out += kPlainStride, from += position.stride, colour += byteColor.stride, uv += uvs[0].stride)
+                {
+                    float p[3];
+                    std::memcpy(p, from, 12);
+                    const ColumnLanes x = {p[0], p[0], p[0], p[0]}, y = {p[1], p[1], p[1], p[1]}, z = {p[2], p[2], p[2], p[2]};
+                    const ColumnLanes transformed = column0 * x + column1 * y + column2 * z + column3;
+                    std::memcpy(out, &transformed, 16);
+                    out[12] = ToByte(colourOfByte[colour[0]] * item.color.r);
+                    out[13] = ToByte(colourOfByte[colour[1]] * item.color.g);
+                    out[14] = ToByte(colourOfByte[colour[2]] * item.color.b);
+                    out[15] = ToByte(alphaOfByte[colour[3]] * item.color.a);
+                    std::memcpy(out + 16, uv, 8);
+                }
+            }
             else if (plainLayout && !floatColor && !byteColor)
             {
                 uint8_t* out = vertices + size_t(vertexCursor) * stride;

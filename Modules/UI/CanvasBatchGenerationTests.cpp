@@ -692,22 +692,28 @@ TEST_F(CanvasGeometryTest, EveryVertexColourByteIsConvertedAsItsChannelValue)
         const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
         return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
     };
-    for (const bool linear : {false, true})
+    // Without extra channels and with one (each layout is written by its own loop).
+    for (const int32_t flags : {0, int32_t(kCanvasShaderChannelTexCoord1)})
     {
-        CanvasGeometryItem item = Item(MakeTestQuadMesh(64, TestMeshColors::kBytes, values), 0);
-        item.color = tint;
-        std::vector<uint8_t> vertices(24 * 256, 0);
-        std::vector<uint16_t> indices(6 * 64, 0);
-        WriteCanvasGeometry(&item, 1, vertices.data(), 256, indices.data(), 6 * 64, 0, linear);
-        const StrideIterator colours = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelColor);
-        const float tints[4] = {tint.r, tint.g, tint.b, tint.a};
-        for (uint32_t v = 0; v < 256; ++v)
-            for (int ch = 0; ch < 4; ++ch)
-            {
-                float channel = colours.As<uint8_t>(v)[ch] / 255.0f;
-                if (linear && ch < 3)
-                    channel = CanvasGammaToLinear(channel);
-                ASSERT_EQ(toByte(channel * tints[ch]), vertices[size_t(v) * 24 + 12 + size_t(ch)]) << "linear " << linear << " vertex " << v << " channel " << ch;
-            }
+        for (const bool linear : {false, true})
+        {
+            CanvasGeometryItem item = Item(MakeTestQuadMesh(64, TestMeshColors::kBytes, values), 0);
+            item.color = tint;
+            const uint32_t stride = CanvasVertexStride(flags);
+            std::vector<uint8_t> vertices(size_t(stride) * 256, 0);
+            std::vector<uint16_t> indices(6 * 64, 0);
+            WriteCanvasGeometry(&item, 1, vertices.data(), 256, indices.data(), 6 * 64, flags, linear);
+            const StrideIterator colours = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelColor);
+            const float tints[4] = {tint.r, tint.g, tint.b, tint.a};
+            for (uint32_t v = 0; v < 256; ++v)
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    float channel = colours.As<uint8_t>(v)[ch] / 255.0f;
+                    if (linear && ch < 3)
+                        channel = CanvasGammaToLinear(channel);
+                    ASSERT_EQ(toByte(channel * tints[ch]), vertices[size_t(v) * stride + 12 + size_t(ch)])
+                        << "flags " << flags << " linear " << linear << " vertex " << v << " channel " << ch;
+                }
+        }
     }
 }
