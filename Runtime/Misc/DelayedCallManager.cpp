@@ -333,11 +333,19 @@ void DelayedCallManager::Update(uint32_t modeMask)
     // their entries stay where they are until the walk is over.
     ++m_Walks;
     const uint32_t clearings = m_Clearings;
+    const int32_t run = m_RunCounter;
+    const uint64_t firstInsertionOfRun = m_InsertionCount;
+    const uint64_t repeatCopies = m_RepeatCopies;
     for (CallSet::iterator bucket = m_Calls.begin(); bucket != m_Calls.end() && bucket->first <= now && std::isfinite(bucket->first);)
     {
         for (size_t i = bucket->second.head; clearings == m_Clearings && i < bucket->second.entries.size(); ++i)
         {
             const BucketEntry entry = bucket->second.entries[i];
+            // A bucket lists its calls in the order they were added: the rest of this one
+            // was scheduled during the run and waits for the next, unless a repeating
+            // call's copy or a nested run put a call there that may run now.
+            if (entry.insertion >= firstInsertionOfRun && m_RunCounter == run && m_RepeatCopies == repeatCopies)
+                break;
             if (!Matches(entry))
                 continue;
             const uint32_t slot = entry.slot;
@@ -366,6 +374,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 // the next run instead.
                 if (!(copy.time > record.time))
                     copy.runStamp = m_RunCounter;
+                ++m_RepeatCopies;
                 Insert(copy);
                 Erase(slot);
                 record.call(object, record.userData);

@@ -181,6 +181,9 @@ private:
     std::vector<uint32_t> m_EmptiedObjects;
     uint64_t m_InsertionCount = 0;
     int32_t m_RunCounter = 0;
+    // Counts the copies of repeating calls scheduled, the only calls a run schedules that
+    // may come due in the same run.
+    uint64_t m_RepeatCopies = 0;
     // The record of the one-shot call a run is making, out of the set but still its
     // object's: a call of the same object scheduled during it (a coroutine's next resume)
     // takes the record over, keeping its link and its object's entry. kNoRecord once

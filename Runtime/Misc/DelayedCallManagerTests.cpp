@@ -163,6 +163,26 @@ TEST_F(DelayedCallTest, ACallScheduledDuringARunWaitsForTheNextRun)
     EXPECT_EQ(s_Log, (std::vector<std::string>{"inner"}));
 }
 
+int ScheduleThenRunAFixedPass(Object*, void*)
+{
+    s_Log.push_back("outer");
+    s_Manager->CallDelayed(&Record, s_TargetID, const_cast<char*>("scheduled"), nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    s_Manager->Update(kRunFixedFrameRate);
+    return 0;
+}
+
+// The run a call scheduled during a run waits for may be a nested one: the rest of the
+// outer run then makes the call.
+TEST_F(DelayedCallTest, ACallScheduledBeforeANestedRunIsDueInTheRestOfTheOuterRun)
+{
+    s_Manager->CallDelayed(&ScheduleThenRunAFixedPass, m_Target->GetInstanceID(), nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"outer", "scheduled"}));
+    s_Log.clear();
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_TRUE(s_Log.empty());
+}
+
 TEST_F(DelayedCallTest, CallsOfADestroyedObjectAreDroppedWithTheirCleanup)
 {
     Schedule("lost", kRunDynamicFrameRate);
