@@ -62,6 +62,9 @@ public:
     Ref<Object> get_Current();
     void Reset();
     void Dispose();
+    // Whether get_Current would answer null, read in place: a caller that only acts on a
+    // null Current (the next frame's resume) need not make the call.
+    bool IsCurrentNull() const;
 
     // In signatures this type stands for System.Collections.IEnumerator.
     static Class* SignatureClass() { return ClassOf<System::Collections::IEnumerator>(); }
@@ -105,6 +108,11 @@ struct Enumerator::promise_type
     void return_void() {}
     void unhandled_exception() { exception = std::current_exception(); }
 };
+
+inline bool Enumerator::IsCurrentNull() const
+{
+    return !m_Handle || m_Handle.promise().current.Get() == nullptr;
+}
 }
 
 // Lets a function returning IEnumerator be a coroutine.

@@ -34,6 +34,14 @@ public:
         }
     }
 
+    // Yields null, an object, null, then ends.
+    IEnumerator Alternate()
+    {
+        co_yield nullptr;
+        co_yield Ref<Object>(New<Blinker>().Get());
+        co_yield nullptr;
+    }
+
     int32_t m_Blinks;
     bool m_Ended;
     IEnumerator m_Routine;  // a routine kept by its own object: a cycle
@@ -82,6 +90,25 @@ TEST_F(CoroutineTest, MemberCoroutineKeepsItsObjectAliveBetweenSteps)
     routine = nullptr;
     EXPECT_EQ(kFrameThenObject, Blinker::s_Events);
     EXPECT_EQ(0u, Live());
+}
+
+TEST_F(CoroutineTest, CurrentIsReadAsNullInPlaceExactlyWhenTheGetterAnswersNull)
+{
+    Ref<Blinker> blinker = New<Blinker>();
+    IEnumerator routine = blinker->Alternate();
+    struct Step
+    {
+        bool moves;
+        bool currentIsNull;
+    };
+    const Step steps[] = {{true, true}, {true, false}, {true, true}, {false, true}};
+    EXPECT_TRUE(routine->IsCurrentNull()) << "before the first step";
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(step.moves, routine->MoveNext());
+        EXPECT_EQ(step.currentIsNull, routine->get_Current().Get() == nullptr);
+        EXPECT_EQ(step.currentIsNull, routine->IsCurrentNull());
+    }
 }
 
 TEST_F(CoroutineTest, StoppingAnUnfinishedCoroutineEndsItsFrameBeforeReleasingItsObject)

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -260,9 +262,13 @@ void Coroutine::ProcessCurrent()
     ScriptingExceptionPtr exception = nullptr;
     // The step's reference, held until after the call: the record's strong handle on the
     // enumerator, released only with the record's last reference, holds the enumerator.
-    ScriptingObjectPtr current = m_CurrentCallee != nullptr
-                                     ? Scripting::CallDirectCalleeOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_CurrentCallee, instanceID, &exception)
-                                     : Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
+    // A null Current of the runtime's own enumerator is read in place: its getter runs no
+    // script code. Anything else comes through the call, which holds what it answers.
+    ScriptingObjectPtr current = nullptr;
+    ScriptingObjectPtr enumerator = GetEnumerator();
+    if (!m_RuntimeEnumerator || !static_cast<const ScriptRuntime::Enumerator*>(enumerator)->IsCurrentNull())
+        current = m_CurrentCallee != nullptr ? Scripting::CallDirectCalleeOnHeldTarget<ScriptingObjectPtr>(enumerator, m_CurrentCallee, instanceID, &exception)
+                                             : Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(enumerator, m_Current, instanceID, &exception);
     if (!ReleaseCoroutineRef(this))
         return;
     if (exception != nullptr)
@@ -461,6 +467,7 @@ bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, Script
     record->m_Current = current;
     record->m_MoveNextCallee = Scripting::ResolveDirectCallee<bool>(enumerator, moveNext);
     record->m_CurrentCallee = Scripting::ResolveDirectCallee<ScriptingObjectPtr>(enumerator, current);
+    record->m_RuntimeEnumerator = Scripting::GetObjectClass(enumerator) == ScriptRuntime::ClassOf<ScriptRuntime::Enumerator>();
     record->m_InvokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext;
     record->m_Behaviour = this;
     record->m_BehaviourInstanceID = GetInstanceID();

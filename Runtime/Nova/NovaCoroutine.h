@@ -38,6 +38,9 @@ struct Coroutine
     // calls the method the general way.
     ScriptingMethodPtr m_MoveNextCallee = nullptr;
     ScriptingMethodPtr m_CurrentCallee = nullptr;
+    // The enumerator is one of the script runtime's own, whose null Current a step reads
+    // without the call.
+    bool m_RuntimeEnumerator = false;
     // The core module's script helper that advances the enumerator, when it has one: read
     // when the coroutine starts (the host entries change only with the script domain,
     // which takes the coroutines with it), so that a step does not gather every entry.
