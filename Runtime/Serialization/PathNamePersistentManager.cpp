@@ -547,7 +547,6 @@ Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFil
     if (object == nullptr)
         return nullptr;
     PendingObject entry;
-    entry.instanceID = instanceID;
     entry.object = object;
     entry.awaitedScript = awaitedScript;
     entry.loadRequested = requestLoad ? 1 : 0;

@@ -198,16 +198,17 @@ private:
         bool hasObjectLabel = false;
         MemLabelId objectLabel{kMemSerializationId};
     };
+    // Keyed by instance ID in the pending table; 24 bytes, so that an entry of the table
+    // (hash, key and this) fills half a cache line.
     struct PendingObject
     {
-        int32_t instanceID = 0;
         const TypeTree* storedTree = nullptr;
         Object* object = nullptr;
+        // The script asset a host was produced without (not read yet); 0 for none.
+        int32_t awaitedScript = 0;
         uint8_t readWithTypeTree = 0;
         uint8_t completed = 0;
         uint8_t loadRequested = 0;
-        // The script asset a host was produced without (not read yet); 0 for none.
-        int32_t awaitedScript = 0;
     };
     // Sorted (key, value) pairs.
     typedef std::vector<std::pair<int32_t, int32_t>> NameSpace;
