@@ -103,8 +103,10 @@ void Remapper::AppendID(int32_t instanceID, const PersistentObjectID& id)
     const uint32_t firstSlot = slot - slot % kPageSlots;
     DebugAssert(m_Pages.empty() || m_Pages.back().firstSlot <= firstSlot);
     if (m_Pages.empty() || m_Pages.back().firstSlot != firstSlot)
-        m_Pages.push_back(IDPage{firstSlot, 0, std::make_unique<IDSlot[]>(kPageSlots)});
+        m_Pages.push_back(IDPage{firstSlot, 0, nullptr});
     IDPage& page = m_Pages.back();
+    if (page.slots == nullptr)
+        page.slots = std::make_unique<IDSlot[]>(kPageSlots);
     page.slots[slot - firstSlot] = IDSlot{id.fileIndex, instanceID, id.pathID};
     ++page.live;
 }
@@ -119,7 +121,7 @@ bool Remapper::FindSlot(int32_t instanceID, size_t& pageIndex, uint32_t& slotInd
     if (after == m_Pages.begin())
         return false;
     const IDPage& page = *(after - 1);
-    if (slot - page.firstSlot >= kPageSlots)
+    if (slot - page.firstSlot >= kPageSlots || page.slots == nullptr)
         return false;
     const IDSlot& found = page.slots[slot - page.firstSlot];
     if (found.fileIndex == -1 || found.instanceID != instanceID)
@@ -210,6 +212,8 @@ void Remapper::Remove(int32_t instanceID)
     else if (m_ByID.erase(PersistentObjectID{found.fileIndex, found.pathID}) && file != nullptr)
         --file->inMap;
     found = IDSlot();
+    // The page's place in the list stays (a few bytes), so that a removal never moves
+    // the pages after it.
     if (--m_Pages[pageIndex].live == 0)
-        m_Pages.erase(m_Pages.begin() + std::ptrdiff_t(pageIndex));
+        m_Pages[pageIndex].slots.reset();
 }

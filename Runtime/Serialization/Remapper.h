@@ -62,10 +62,10 @@ public:
     int32_t GetRangeFile() const { return m_RangeFile; }
 
 private:
-    // The stored object an ID handed out through the map stands for. IDs are handed out
+    // The stored object each ID given out stands for. IDs are given out
     // in increasing order, so these only ever grow at the end: pages of kPageSlots IDs
-    // (an ID's slot is ID / 2), in ID order, each freed once its last ID is removed. A
-    // preallocated range makes no pages for its IDs.
+    // (an ID's slot is ID / 2), in ID order, whose slots are freed once the page's last
+    // ID is removed. A preallocated range makes no pages for its IDs.
     struct IDSlot
     {
         int32_t fileIndex = -1; // -1 = no ID here
@@ -78,7 +78,7 @@ private:
         uint32_t live = 0;
         std::unique_ptr<IDSlot[]> slots;
     };
-    static constexpr uint32_t kPageSlots = 1024;
+    static constexpr uint32_t kPageSlots = 256;
 
     void AppendID(int32_t instanceID, const PersistentObjectID& id);
     // The page and the slot in it holding instanceID; false when no page holds it.

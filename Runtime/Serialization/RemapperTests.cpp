@@ -108,7 +108,7 @@ TEST(Remapper, IDsAcrossManyPagesAndRemovalsMapBothWays)
     // 5000 IDs: 2 .. 10000, several pages of them.
     for (int64_t pathID = 1; pathID <= 5000; ++pathID)
         ASSERT_EQ(remapper.GetInstanceID({0, pathID}), 2 * pathID);
-    // Every ID of a whole page and a few others go; a preallocated range leaves a gap.
+    // The IDs of whole pages and a few others go; a preallocated range leaves a gap.
     for (int32_t instanceID = 2; instanceID <= 10000; instanceID += 2)
         if ((instanceID >= 2048 && instanceID < 4096) || instanceID == 6000 || instanceID == 10000)
             remapper.Remove(instanceID);
@@ -155,6 +155,18 @@ TEST(Remapper, IDsAcrossManyPagesAndRemovalsMapBothWays)
     PersistentObjectID id;
     ASSERT_TRUE(remapper.GetPersistentObjectID(10206, id));
     EXPECT_EQ(id, (PersistentObjectID{0, 1024}));
+
+    // The last page emptied and then given IDs again.
+    Remapper emptied;
+    EXPECT_EQ(emptied.GetInstanceID({0, 1}), 2);
+    EXPECT_EQ(emptied.GetInstanceID({0, 2}), 4);
+    emptied.Remove(2);
+    emptied.Remove(4);
+    EXPECT_FALSE(emptied.GetPersistentObjectID(4, id));
+    EXPECT_EQ(emptied.GetInstanceID({0, 2}), 6);
+    ASSERT_TRUE(emptied.GetPersistentObjectID(6, id));
+    EXPECT_EQ(id, (PersistentObjectID{0, 2}));
+    EXPECT_FALSE(emptied.GetPersistentObjectID(2, id));
 }
 
 // Random meetings, removals and reservations against a plain model: an ordered map from
