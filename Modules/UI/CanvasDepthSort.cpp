@@ -273,12 +273,12 @@ struct CanvasDepthSorter::Grid
         ChunkSummary& summary = summaries[size_t(cell.lastChunk)];
         const int n = summary.count++;
         for (int lane = 0; lane < 4; ++lane)
-        {
             chunk.minForm[lane][n] = minForm[lane];
-            // A NaN lane fails the test and leaves the rectangle as it was.
-            if (minForm[lane] < summary.unionMinForm[lane])
-                summary.unionMinForm[lane] = minForm[lane];
-        }
+        // A NaN lane fails the test and leaves the rectangle as it was.
+        const FloatLanes added = LoadLanes(minForm);
+        const FloatLanes around = LoadLanes(summary.unionMinForm);
+        const FloatLanes smaller = added < around ? added : around;
+        std::memcpy(summary.unionMinForm, &smaller, sizeof(smaller));
         summary.highestDepth = std::max(summary.highestDepth, depth);
         chunk.depth[n] = depth;
         chunk.element[n] = position;
@@ -317,14 +317,16 @@ struct CanvasDepthSorter::Grid
         // apart and compared with every placed element instead, and every element that
         // covers a cell compares itself with those kept apart. Overlapping rectangles
         // always share a cell, so the depths come out the same.
-        const bool oversized = coversCells && (columns > kMaxCoveredCells || rows > kMaxCoveredCells || columns * rows > kMaxCoveredCells);
+        const bool singleCellCovered = columns == 1 && rows == 1;
+        const bool oversized =
+            coversCells && !singleCellCovered && (columns > kMaxCoveredCells || rows > kMaxCoveredCells || columns * rows > kMaxCoveredCells);
         // Most elements lie within one cell: that one is kept here instead of in the list.
         int32_t singleCell = -1;
         const int32_t* coveredCells = nullptr;
         size_t coveredCount = 0;
         if (coversCells && !oversized)
         {
-            if (columns == 1 && rows == 1)
+            if (singleCellCovered)
             {
                 singleCell = FindOrAddCell(i0, j0);
                 coveredCells = &singleCell;
