@@ -3,7 +3,9 @@
 //   in jobs when workers exist), the render node queue, the render set-up and clear, and
 //   the render loop's opaque list, drawn by passes that do nothing
 //   Plain/CullAndList: the same boxes tested against the six planes in one loop, each
-//   visible one copied into a node-sized record and a draw record
+//   visible renderer's matrices, bounds, layer and material copied into a node record
+//   (as Plain/Snapshot copies them: the engine's frame builds its nodes too) and a draw
+//   record written
 //   Engine/Snapshot/<workers>: building the shared camera render data of a finished cull
 //   (the render node queue of the 10k visible renderers, lights and probes copied)
 //   Plain/Snapshot: the same renderers' matrices, bounds, layers and materials copied
@@ -232,6 +234,7 @@ void BM_PlainCullAndList(benchmark::State& state)
         std::copy(parameters.cullingPlanes, parameters.cullingPlanes + 6, planes);
     }
     std::vector<AABB> boxes;
+    std::vector<Matrix4x4f> matrices(kRendererCount, Matrix4x4f(Matrix4x4f::IdentityTag{}));
     for (int i = 0; i < kRendererCount; ++i)
         boxes.push_back(RendererBox(i));
     std::vector<RenderNode> nodes(kRendererCount);
@@ -257,7 +260,14 @@ void BM_PlainCullAndList(benchmark::State& state)
             }
             if (!inside)
                 continue;
-            nodes[visible].worldAABB = box;
+            RenderNode& node = nodes[visible];
+            node.localToWorld = matrices[size_t(i)];
+            node.previousLocalToWorld = matrices[size_t(i)];
+            node.worldAABB = box;
+            node.localAABB = box;
+            node.layer = f.renderers[size_t(i)]->GetLayer();
+            node.materialCount = 1;
+            node.materials = f.renderers[size_t(i)].get();
             draws.push_back({visible, 2000, -SqrMagnitude(box.m_Center)});
             ++visible;
         }
