@@ -156,62 +156,68 @@ void TransformMinMaxAABBSlow(const MinMaxAABB& box, const Matrix4x4f& m, MinMaxA
     result = bounds;
 }
 
-bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, int flags, const Vector3f& sphereCenter, float radius)
+// The test for a box under a general (skewed or non-uniformly scaled) transform, on its
+// own so that the common case below keeps a small frame.
+[[gnu::noinline]] static bool IntersectGenerallyTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, const Vector3f& sphereCenter, float radius)
 {
     const Vector3f& c = localBox.m_Center;
     const Vector3f& e = localBox.m_Extent;
     Vector3f axes[3] = {m.GetAxis(0), m.GetAxis(1), m.GetAxis(2)};
+    Vector3f delta = sphereCenter - m.MultiplyPoint3(c);
+    if (SqrMagnitude(delta) < radius * radius)
+        return true;
 
-    if (flags & kTransformedAABBGeneral)
+    float lengths[3];
+    Vector3f units[3];
+    for (int i = 0; i < 3; ++i)
     {
-        Vector3f delta = sphereCenter - m.MultiplyPoint3(c);
-        if (SqrMagnitude(delta) < radius * radius)
-            return true;
+        lengths[i] = Magnitude(axes[i]);
+        units[i] = lengths[i] > 0.0f ? axes[i] / lengths[i] : axes[i];
+    }
+    float skew = std::max({std::fabs(Dot(units[0], units[1])), std::fabs(Dot(units[1], units[2])), std::fabs(Dot(units[2], units[0]))});
+    bool orthogonal = skew <= 1e-4f;
 
-        float lengths[3];
-        Vector3f units[3];
+    Vector3f normals[3];
+    float halfWidths[3];
+    if (orthogonal)
+    {
         for (int i = 0; i < 3; ++i)
         {
-            lengths[i] = Magnitude(axes[i]);
-            units[i] = lengths[i] > 0.0f ? axes[i] / lengths[i] : axes[i];
+            normals[i] = units[i];
+            halfWidths[i] = e[i] * lengths[i];
         }
-        float skew = std::max({std::fabs(Dot(units[0], units[1])), std::fabs(Dot(units[1], units[2])), std::fabs(Dot(units[2], units[0]))});
-        bool orthogonal = skew <= 1e-4f;
-
-        Vector3f normals[3];
-        float halfWidths[3];
-        if (orthogonal)
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                normals[i] = units[i];
-                halfWidths[i] = e[i] * lengths[i];
-            }
-        }
-        else
-        {
-            // The rows of the inverse of [u0 u1 u2] are the face normals of the
-            // parallelepiped, up to the determinant, which the normalisation removes.
-            Vector3f rows[3] = {Cross(units[1], units[2]), Cross(units[2], units[0]), Cross(units[0], units[1])};
-            float determinant = Dot(units[0], rows[0]);
-            for (int i = 0; i < 3; ++i)
-            {
-                Vector3f row = determinant != 0.0f ? rows[i] / determinant : rows[i];
-                float length = Magnitude(row);
-                normals[i] = length > 1e-5f ? row / length : Vector3f(0, 0, 0);
-                halfWidths[i] = e[i] * Dot(axes[i], normals[i]);
-            }
-        }
-
-        float outside[3];
+    }
+    else
+    {
+        // The rows of the inverse of [u0 u1 u2] are the face normals of the
+        // parallelepiped, up to the determinant, which the normalisation removes.
+        Vector3f rows[3] = {Cross(units[1], units[2]), Cross(units[2], units[0]), Cross(units[0], units[1])};
+        float determinant = Dot(units[0], rows[0]);
         for (int i = 0; i < 3; ++i)
-            outside[i] = std::max(std::fabs(Dot(delta, normals[i])) - std::fabs(halfWidths[i]), 0.0f);
-        if (orthogonal)
-            return outside[0] * outside[0] + outside[1] * outside[1] + outside[2] * outside[2] < radius * radius;
-        // Conservative: the slabs' corners are not rounded off.
-        return std::max({outside[0], outside[1], outside[2]}) < radius;
+        {
+            Vector3f row = determinant != 0.0f ? rows[i] / determinant : rows[i];
+            float length = Magnitude(row);
+            normals[i] = length > 1e-5f ? row / length : Vector3f(0, 0, 0);
+            halfWidths[i] = e[i] * Dot(axes[i], normals[i]);
+        }
     }
 
+    float outside[3];
+    for (int i = 0; i < 3; ++i)
+        outside[i] = std::max(std::fabs(Dot(delta, normals[i])) - std::fabs(halfWidths[i]), 0.0f);
+    if (orthogonal)
+        return outside[0] * outside[0] + outside[1] * outside[1] + outside[2] * outside[2] < radius * radius;
+    // Conservative: the slabs' corners are not rounded off.
+    return std::max({outside[0], outside[1], outside[2]}) < radius;
+}
+
+bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, int flags, const Vector3f& sphereCenter, float radius)
+{
+    if (flags & kTransformedAABBGeneral)
+        return IntersectGenerallyTransformedAABBSphere(localBox, m, sphereCenter, radius);
+    const Vector3f& c = localBox.m_Center;
+    const Vector3f& e = localBox.m_Extent;
+    Vector3f axes[3] = {m.GetAxis(0), m.GetAxis(1), m.GetAxis(2)};
     float k = flags != 0 ? 1.0f / Magnitude(axes[0]) : 1.0f;
     Vector3f relative = sphereCenter - m.GetPosition();
     float sum = 0.0f;
