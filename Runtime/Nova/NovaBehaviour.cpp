@@ -453,7 +453,6 @@ void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
     Scripting::CallDirectCalleeOnHeldTarget<void>(instance, callee, instanceID);
 }
 
-
 void NovaBehaviour::Update() { RunUpdateMessage<kSlotUpdate>(); }
 void NovaBehaviour::FixedUpdate() { RunUpdateMessage<kSlotFixedUpdate>(); }
 void NovaBehaviour::LateUpdate() { RunUpdateMessage<kSlotLateUpdate>(); }
