@@ -22,7 +22,7 @@ struct PrepareVisitor
 {
     PlayableTraversalState state;
 
-    [[gnu::noinline]] static void NotifyPlayState(PlayableTraversalNode& node)
+    [[gnu::noinline, gnu::cold]] static void NotifyPlayState(PlayableTraversalNode& node)
     {
         Playable& playable = *node.playable;
         const PlayableFrameInfo& info = *node.frameInfo;
@@ -77,7 +77,7 @@ struct PrepareVisitor
     // The visit of a playable not yet prepared in this pass, for every pass but playback
     // and for delays: a delay counts down while its parent plays and prepares data once
     // it is within the lead time.
-    [[gnu::noinline]] static void VisitUncommon(PlayableTraversalNode& node)
+    [[gnu::noinline, gnu::cold]] static void VisitUncommon(PlayableTraversalNode& node)
     {
         Playable& playable = *node.playable;
         PlayableFrameInfo& info = *node.frameInfo;
