@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -562,4 +563,42 @@ TEST_P(PackedBitVectorLanes, EveryBitSizeUnpacksGroupsOfEightUpToTheLastByte)
                 EXPECT_EQ(0xDEADBEEFu, out.back()) << bits << " bits, " << items << " items from " << startItem;
             }
         }
+}
+
+TEST_P(PackedBitVectorLanes, SixteenBitCodesAtTheEdgesUnpackByTheItemRule)
+{
+    // The codes at both ends of the 16-bit range and around its middle, enough of them for
+    // the lanes, under ranges and starts whose products round differently: each value must
+    // be float(range / 65535 * code + start) computed in double, bit for bit.
+    const uint16_t edges[] = {0, 1, 2, 255, 256, 32767, 32768, 32769, 65533, 65534, 65535};
+    struct Case
+    {
+        float range;
+        float start;
+    };
+    const Case cases[] = {{1.0f, 0.0f}, {7.3f, -2.1f}, {3.0e38f, -1.5e38f}, {1.0e-30f, 5.0f}, {0.1f, -0.0f}};
+    for (const Case& c : cases)
+    {
+        PackedFloatVector vector;
+        vector.m_NumItems = 3 * std::size(edges);
+        vector.m_BitSize = 16;
+        vector.m_Range = c.range;
+        vector.m_Start = c.start;
+        vector.m_Data.resize_initialized(PackedByteCount(vector.m_NumItems, 16), 0);
+        for (uint32_t i = 0; i < vector.m_NumItems; ++i)
+        {
+            const uint16_t code = edges[(i * 7) % std::size(edges)];
+            vector.m_Data[2 * i] = uint8_t(code);
+            vector.m_Data[2 * i + 1] = uint8_t(code >> 8);
+        }
+        std::vector<float> out(vector.m_NumItems);
+        ASSERT_TRUE(UnpackFloats(vector, out.data(), 1, sizeof(float), 0, -1));
+        const double step = double(c.range) / 65535.0;
+        for (uint32_t i = 0; i < vector.m_NumItems; ++i)
+        {
+            const uint16_t code = edges[(i * 7) % std::size(edges)];
+            const float expected = float(step * double(code) + double(c.start));
+            EXPECT_EQ(0, std::memcmp(&expected, &out[i], sizeof(float))) << "range " << c.range << ", code " << code << ": " << out[i] << " vs " << expected;
+        }
+    }
 }
