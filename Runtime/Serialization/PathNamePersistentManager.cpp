@@ -868,11 +868,12 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         const bool registry = IsObjectModelInitialized();
         if (registry)
             InstanceIDMap::Lock();
+        // An ID made by this pass is past every ID the pending table was given.
+        const int32_t highestBefore = m_Remapper->GetHighestInstanceID();
+        m_Remapper->GetInstanceIDs(fileIndex, pathIDs, size_t(count), instanceIDs);
         for (int i = 0; i < count; ++i)
         {
-            // An ID made just now is past every ID the pending table was given.
-            const int32_t highestBefore = m_Remapper->GetHighestInstanceID();
-            const int32_t instanceID = m_Remapper->GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
+            const int32_t instanceID = instanceIDs[i];
             const bool made = instanceID > highestBefore;
             const bool present = instanceID != 0 && ((!made && m_Pending.contains(instanceID)) || (registry && Object::IDToPointer(instanceID) != nullptr));
             instanceIDs[i] = present ? 0 : instanceID;

@@ -35,6 +35,34 @@ bool Remapper::ReserveInstanceIDs(int64_t count)
     return true;
 }
 
+// A new page at the end of the list, or fresh slots for an emptied last page.
+void Remapper::AddPage(uint32_t firstSlot)
+{
+    DebugAssert(m_Pages.empty() || m_Pages.back().firstSlot <= firstSlot);
+    if (m_Pages.empty() || m_Pages.back().firstSlot != firstSlot)
+        m_Pages.push_back(IDPage{firstSlot, 0, nullptr});
+    m_Pages.back().slots = std::make_unique<IDSlot[]>(kPageSlots);
+}
+
+inline void Remapper::AppendID(int32_t instanceID, const PersistentObjectID& id)
+{
+    const uint32_t slot = uint32_t(instanceID) / 2;
+    const uint32_t firstSlot = slot - slot % kPageSlots;
+    if (__builtin_expect(m_Pages.empty() || m_Pages.back().firstSlot != firstSlot || m_Pages.back().slots == nullptr, 0))
+        AddPage(firstSlot);
+    IDPage& page = m_Pages.back();
+    page.slots[slot - firstSlot] = IDSlot{id.fileIndex, instanceID, id.pathID};
+    ++page.live;
+}
+
+inline int32_t Remapper::MakeID(const PersistentObjectID& id)
+{
+    if (!ReserveInstanceIDs(2))
+        return 0;
+    AppendID(m_Highest, id);
+    return m_Highest;
+}
+
 int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
 {
     if (id.fileIndex == -1)
@@ -89,26 +117,23 @@ int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
     return made;
 }
 
-int32_t Remapper::MakeID(const PersistentObjectID& id)
+void Remapper::GetInstanceIDs(int32_t fileIndex, const int64_t* pathIDs, size_t count, int32_t* instanceIDs)
 {
-    if (!ReserveInstanceIDs(2))
-        return 0;
-    AppendID(m_Highest, id);
-    return m_Highest;
-}
-
-void Remapper::AppendID(int32_t instanceID, const PersistentObjectID& id)
-{
-    const uint32_t slot = uint32_t(instanceID) / 2;
-    const uint32_t firstSlot = slot - slot % kPageSlots;
-    DebugAssert(m_Pages.empty() || m_Pages.back().firstSlot <= firstSlot);
-    if (m_Pages.empty() || m_Pages.back().firstSlot != firstSlot)
-        m_Pages.push_back(IDPage{firstSlot, 0, nullptr});
-    IDPage& page = m_Pages.back();
-    if (page.slots == nullptr)
-        page.slots = std::make_unique<IDSlot[]>(kPageSlots);
-    page.slots[slot - firstSlot] = IDSlot{id.fileIndex, instanceID, id.pathID};
-    ++page.live;
+    // The file's array, while no ID of the file waits in the map to move into it.
+    FileIDs* file = fileIndex >= 0 && fileIndex != m_RangeFile && size_t(fileIndex) < m_Files.size() ? &m_Files[size_t(fileIndex)] : nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int64_t pathID = pathIDs[i];
+        if (file != nullptr && file->inMap == 0 && uint64_t(pathID) < file->byPathID.size())
+        {
+            int32_t& slot = file->byPathID[size_t(pathID)];
+            if (slot == 0)
+                slot = MakeID(PersistentObjectID{fileIndex, pathID});
+            instanceIDs[i] = slot;
+        }
+        else
+            instanceIDs[i] = GetInstanceID(PersistentObjectID{fileIndex, pathID});
+    }
 }
 
 bool Remapper::FindSlot(int32_t instanceID, size_t& pageIndex, uint32_t& slotIndex) const

@@ -39,6 +39,9 @@ public:
     // 0 for no file; a path ID outside the active range of its file logs an error
     // and gives 0.
     int32_t GetInstanceID(const PersistentObjectID& id);
+    // The instance IDs of count path IDs of one file, as count calls of GetInstanceID
+    // give them.
+    void GetInstanceIDs(int32_t fileIndex, const int64_t* pathIDs, size_t count, int32_t* instanceIDs);
     // False, with (-1, 0), for an ID no file object has.
     bool GetPersistentObjectID(int32_t instanceID, PersistentObjectID& id) const;
     // False when the IDs are exhausted (after the stop hook returned).
@@ -81,6 +84,7 @@ private:
     static constexpr uint32_t kPageSlots = 256;
 
     void AppendID(int32_t instanceID, const PersistentObjectID& id);
+    void AddPage(uint32_t firstSlot);
     // The page and the slot in it holding instanceID; false when no page holds it.
     bool FindSlot(int32_t instanceID, size_t& pageIndex, uint32_t& slotIndex) const;
 

@@ -169,7 +169,7 @@ TEST(Remapper, IDsAcrossManyPagesAndRemovalsMapBothWays)
     EXPECT_FALSE(emptied.GetPersistentObjectID(2, id));
 }
 
-// Random meetings, removals and reservations against a plain model: an ordered map from
+// Random meetings (one or a few at once), removals and reservations against a plain model: an ordered map from
 // stored object to ID, new IDs counting up by two. Files 0 and 1 are reserved for closely
 // numbered path IDs, file 2 for far-apart ones, and path IDs run past every reservation.
 TEST(Remapper, MeetingsRemovalsAndReservationsMatchAPlainMap)
@@ -178,19 +178,15 @@ TEST(Remapper, MeetingsRemovalsAndReservationsMatchAPlainMap)
     Remapper remapper;
     std::map<PersistentObjectID, int32_t> model;
     int32_t highest = 0;
-    const auto check = [&](const PersistentObjectID& id) {
+    const auto expect = [&](const PersistentObjectID& id) {
         auto found = model.find(id);
-        int32_t expected = 0;
         if (found != model.end())
-            expected = found->second;
-        else
-        {
-            highest += 2;
-            expected = highest;
-            model.emplace(id, expected);
-        }
-        ASSERT_EQ(expected, remapper.GetInstanceID(id)) << id.fileIndex << " " << id.pathID;
+            return found->second;
+        highest += 2;
+        model.emplace(id, highest);
+        return highest;
     };
+    const auto check = [&](const PersistentObjectID& id) { ASSERT_EQ(expect(id), remapper.GetInstanceID(id)) << id.fileIndex << " " << id.pathID; };
     for (int step = 0; step < 20000; ++step)
     {
         const int action = int(random() % 100);
@@ -207,6 +203,19 @@ TEST(Remapper, MeetingsRemovalsAndReservationsMatchAPlainMap)
             std::advance(victim, random() % model.size());
             remapper.Remove(victim->second);
             model.erase(victim);
+        }
+        else if (action < 30)
+        {
+            // A few path IDs of one file at once, a repeated one among them.
+            int64_t pathIDs[4] = {int64_t(random() % 600) - 20, int64_t(random() % 600), 0, int64_t(random() % 600)};
+            pathIDs[2] = pathIDs[0];
+            if (fileIndex == 2)
+                for (int64_t& pathID : pathIDs)
+                    pathID *= int64_t(1) << 30;
+            int32_t instanceIDs[4] = {};
+            remapper.GetInstanceIDs(fileIndex, pathIDs, 4, instanceIDs);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(expect(PersistentObjectID{fileIndex, pathIDs[i]}), instanceIDs[i]) << fileIndex << " " << pathIDs[i];
         }
         else
         {
