@@ -208,7 +208,16 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
         *threw = exception != nullptr;
     if (exception == nullptr && more && record->m_Behaviour != nullptr)
     {
-        record->ProcessCurrent();
+        // A null Current of the runtime's own enumerator is read in place: its getter
+        // runs no script code. Anything else comes through the call.
+        if (record->m_RuntimeEnumerator && static_cast<const ScriptRuntime::Enumerator*>(record->GetEnumerator())->IsCurrentNull())
+        {
+            // Not the last reference.
+            --record->m_RefCount;
+            record->ResumeNextFrame();
+        }
+        else
+            record->ProcessCurrent();
         return true;
     }
     // Not the last reference.
@@ -262,29 +271,27 @@ void Coroutine::ProcessCurrent()
     ScriptingExceptionPtr exception = nullptr;
     // The step's reference, held until after the call: the record's strong handle on the
     // enumerator, released only with the record's last reference, holds the enumerator.
-    // A null Current of the runtime's own enumerator is read in place: its getter runs no
-    // script code. Anything else comes through the call, which holds what it answers.
-    ScriptingObjectPtr current = nullptr;
-    ScriptingObjectPtr enumerator = GetEnumerator();
-    if (!m_RuntimeEnumerator || !static_cast<const ScriptRuntime::Enumerator*>(enumerator)->IsCurrentNull())
-        current = m_CurrentCallee != nullptr ? Scripting::CallDirectCalleeOnHeldTarget<ScriptingObjectPtr>(enumerator, m_CurrentCallee, instanceID, &exception)
-                                             : Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(enumerator, m_Current, instanceID, &exception);
+    ScriptingObjectPtr current = m_CurrentCallee != nullptr
+                                     ? Scripting::CallDirectCalleeOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_CurrentCallee, instanceID, &exception)
+                                     : Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
     if (!ReleaseCoroutineRef(this))
         return;
     if (exception != nullptr)
         return;
-
     if (current == nullptr)
-    {
-        // Resumed by its delayed call, the record has that call run again next frame.
-        // (Unless the call stopped it: its resume then goes to no object, as a new one would.)
-        if (m_NextFrame == kNextFrameByRunningAgain && m_Behaviour != nullptr)
-            m_NextFrame = kNextFrameRequested;
-        else
-            ScheduleResume(this, kNextFrameMode, 0.0f);
-        return;
-    }
-    ProcessYieldedObject(behaviour, current);
+        ResumeNextFrame();
+    else
+        ProcessYieldedObject(behaviour, current);
+}
+
+void Coroutine::ResumeNextFrame()
+{
+    // Resumed by its delayed call, the record has that call run again next frame.
+    // (Unless the call stopped it: its resume then goes to no object, as a new one would.)
+    if (m_NextFrame == kNextFrameByRunningAgain && m_Behaviour != nullptr)
+        m_NextFrame = kNextFrameRequested;
+    else
+        ScheduleResume(this, kNextFrameMode, 0.0f);
 }
 
 void Coroutine::ProcessYieldedObject(NovaBehaviour& behaviour, ScriptingObjectPtr current)

@@ -39,7 +39,7 @@ struct Coroutine
     ScriptingMethodPtr m_MoveNextCallee = nullptr;
     ScriptingMethodPtr m_CurrentCallee = nullptr;
     // The enumerator is one of the script runtime's own, whose null Current a step reads
-    // without the call.
+    // in place instead of calling its getter.
     bool m_RuntimeEnumerator = false;
     // The core module's script helper that advances the enumerator, when it has one: read
     // when the coroutine starts (the host entries change only with the script domain,
@@ -98,5 +98,7 @@ private:
     // The same for a yielded object (a wait, another coroutine, an operation), with the
     // behaviour the record had when the step read it.
     void ProcessYieldedObject(NovaBehaviour& behaviour, ScriptingObjectPtr current);
+    // Schedules the next step for the next frame, as a yielded null asks.
+    void ResumeNextFrame();
     static void Free(Coroutine* record);
 };
