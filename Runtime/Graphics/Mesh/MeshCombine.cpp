@@ -212,6 +212,22 @@ struct PositionBox
 {
     MinMaxAABB box;
     bool hasNaN = false;
+    // For each side of the box (low x, y, z, then high x, y, z), the kept instance whose
+    // positions last moved it, or kNoInstance where no position reached it: the first
+    // vertex at that side lies among that instance's.
+    uint32_t sideInstance[6] = {kNoInstance, kNoInstance, kNoInstance, kNoInstance, kNoInstance, kNoInstance};
+
+    static constexpr uint32_t kNoInstance = UINT32_MAX;
+
+    // Notes the sides that moved since before (the box as it was before the instance).
+    void NoteSidesMovedBy(uint32_t instance, const MinMaxAABB& before)
+    {
+        const float* was[2] = {&before.m_Min.x, &before.m_Max.x};
+        const float* now[2] = {&box.m_Min.x, &box.m_Max.x};
+        for (int side = 0; side < 6; ++side)
+            if (std::memcmp(was[side / 3] + side % 3, now[side / 3] + side % 3, sizeof(float)) != 0)
+                sideInstance[side] = instance;
+    }
 };
 
 // The matrix's columns as lanes: column c holds (m[0][c], m[1][c], m[2][c]).
@@ -574,8 +590,10 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
                 hasTangents
                     ? SourceChannel(SourceOf(instance, kShaderChannelTangent), kShaderChannelTangent, kVertexFormatFloat, 4, first, tangentScratch)
                     : StrideIterator();
+            const MinMaxAABB before = bounds.box;
             kPlaceDirections[(useMatrices ? 4 : 0) + (hasNormals ? 2 : 0) + (hasTangents ? 1 : 0)](
                 instance, count, sourcePositions, sourceNormals, sourceTangents, positions, normals, tangents, at, bounds);
+            bounds.NoteSidesMovedBy(uint32_t(&instance - kept.data()), before);
             if (normals && !hasNormals)
                 for (uint32_t v = 0; v < count; ++v)
                     *normals.As<Vector3f>(at + v) = Vector3f(0, 1, 0);
@@ -861,6 +879,56 @@ bool AllMarked(const uint8_t* flags, uint32_t count)
     return std::memchr(flags, 0, count) == nullptr;
 }
 
+// Where an instance's vertices and its moved indices lie in the combined mesh.
+struct InstanceRange
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    size_t firstIndex = 0;
+    size_t indexCount = 0;
+};
+
+// Whether the indices name, for each side of the box taken over every vertex in order,
+// the first vertex at that side. The box of any named vertices is then the same box, bit
+// for bit: a named vertex before that one at the same value would have been the first.
+// The first vertex at a side lies among the vertices of the instance that last moved it,
+// and is looked for among that instance's own indices only, so the search reads a few
+// instances; false where it is not found there (the marks then decide).
+template<typename Index>
+bool NamesFirstVerticesAtTheBoxSides(const Mesh& mesh, const PositionBox& bounds, const dynamic_array<InstanceRange>& ranges, const Index* indices)
+{
+    const StrideIterator positions = mesh.GetVertexData().GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+    if (!positions)
+        return false;
+    const float sides[6] = {bounds.box.m_Min.x, bounds.box.m_Min.y, bounds.box.m_Min.z, bounds.box.m_Max.x, bounds.box.m_Max.y, bounds.box.m_Max.z};
+    for (int side = 0; side < 6; ++side)
+    {
+        const uint32_t instance = bounds.sideInstance[side];
+        if (instance >= ranges.size())
+            return false;
+        const InstanceRange& range = ranges[instance];
+        // The first vertex of the instance at the side's value; the box took it, so one is.
+        uint32_t first = UINT32_MAX;
+        const uint8_t* at = positions.As<uint8_t>(range.firstVertex);
+        for (uint32_t v = 0; v < range.vertexCount; ++v, at += positions.stride)
+        {
+            float component;
+            std::memcpy(&component, at + size_t(side % 3) * sizeof(float), sizeof(float));
+            if (component == sides[side])
+            {
+                first = range.firstVertex + v;
+                break;
+            }
+        }
+        if (first == UINT32_MAX)
+            return false;
+        const Index* own = indices + range.firstIndex;
+        if (std::find(own, own + range.indexCount, Index(first)) == own + range.indexCount || uint32_t(Index(first)) != first)
+            return false;
+    }
+    return true;
+}
+
 void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide, const PositionBox& bounds)
 {
     const uint32_t indexSize = wide ? 4 : 2;
@@ -871,12 +939,10 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
     // The lowest and highest stored index of each sub-mesh, for its vertex range.
     dynamic_array<uint32_t> lowest(kMemTempAlloc), highest(kMemTempAlloc);
-    // A flag per vertex the merged sub-mesh names, for its bounds; separate sub-meshes
-    // are bounded by the mesh and mark nothing.
-    dynamic_array<uint8_t> marked(kMemTempAlloc);
+    // Where each instance's vertices and indices went, for the merged sub-mesh's bounds.
+    dynamic_array<InstanceRange> ranges(kMemTempAlloc);
     if (mergeSubMeshes)
-        marked.resize_zeroed(size_t(vertexCount) + 1);
-    uint8_t* marks = marked.data();
+        ranges.reserve(kept.size());
     uint32_t running = 0;
     size_t written = 0;
     // Triangle lists keep their index count; strips and quads grow the buffer as they go.
@@ -936,8 +1002,6 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
                     MoveIndices<false, Source>(from, n, add, indices, low, high);
                 lowest.back() = std::min(lowest.back(), low);
                 highest.back() = std::max(highest.back(), high);
-                if (mergeSubMeshes)
-                    MarkIndexedVertices(indices, n, marks, vertexCount, high);
             };
             if (wide)
                 to(reinterpret_cast<uint32_t*>(out));
@@ -950,6 +1014,15 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
             move(uint16_t(), sourceBytes, base + offset);
         else
             move(uint32_t(), sourceBytes, base + offset);
+        if (mergeSubMeshes)
+        {
+            InstanceRange range;
+            range.firstVertex = running;
+            range.vertexCount = subMesh.vertexCount;
+            range.firstIndex = written;
+            range.indexCount = n;
+            ranges.push_back(range);
+        }
         written += n;
         running += subMesh.vertexCount;
     }
@@ -967,13 +1040,32 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
             subMeshes[s].firstVertex = lowest[s];
             subMeshes[s].vertexCount = highest[s] - lowest[s] + 1;
         }
-    // The merged sub-mesh's bounds come from the vertices marked while its indices were
-    // written, as the mesh would take them; other sub-meshes are bounded by the mesh.
+    // The merged sub-mesh's bounds are those of the vertices its indices name, taken as
+    // the mesh would take them; other sub-meshes are bounded by the mesh.
     const bool marksBound = mergeSubMeshes && Mesh::SubMeshBoundsMarkVertices(subMeshes[0].indexCount, vertexCount);
-    // When the indices name every vertex, those are the vertices the mesh's box was taken
-    // over, in the same order and by the same rule.
     if (marksBound)
-        subMeshes[0].localAABB = vertexCount != 0 && AllMarked(marks, vertexCount) ? bounds.box.ToAABB() : destination.BoundsOfMarkedVertices(marks, vertexCount);
+    {
+        // Where the indices name the first vertex at each side of the mesh's box, the box
+        // is theirs; else the named vertices are marked, a flag per vertex.
+        const bool sidesNamed = vertexCount != 0 && (wide ? NamesFirstVerticesAtTheBoxSides(destination, bounds, ranges, reinterpret_cast<const uint32_t*>(bytes.data()))
+                                                          : NamesFirstVerticesAtTheBoxSides(destination, bounds, ranges, reinterpret_cast<const uint16_t*>(bytes.data())));
+        if (sidesNamed)
+            subMeshes[0].localAABB = bounds.box.ToAABB();
+        else
+        {
+            dynamic_array<uint8_t> marked(kMemTempAlloc);
+            marked.resize_zeroed(size_t(vertexCount) + 1);
+            uint8_t* marks = marked.data();
+            if (wide)
+                MarkIndexedVertices(reinterpret_cast<const uint32_t*>(bytes.data()), written, marks, vertexCount, highest[0]);
+            else
+                MarkIndexedVertices(reinterpret_cast<const uint16_t*>(bytes.data()), written, marks, vertexCount, highest[0]);
+            // When the indices name every vertex, those are the vertices the mesh's box was
+            // taken over, in the same order and by the same rule.
+            subMeshes[0].localAABB =
+                vertexCount != 0 && AllMarked(marks, vertexCount) ? bounds.box.ToAABB() : destination.BoundsOfMarkedVertices(marks, vertexCount);
+        }
+    }
     Assert(bytes.size() == written * indexSize);
     destination.SwapIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes, subMeshes.data(), uint32_t(subMeshes.size()));
     for (uint32_t s = marksBound ? 1 : 0; s < destination.GetSubMeshCount(); ++s)

@@ -450,11 +450,26 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
     SetIndices(*tail, {0, 1, 2}, kMeshTopologyTriangles);
     tail->GetSharedMeshData().subMeshes[0].firstVertex = 0;
     tail->GetSharedMeshData().subMeshes[0].vertexCount = 4;
+    // The first vertex at the low x side, a zero, is one no index names; a later zero of
+    // the other sign is named, and so is every vertex at the other sides.
+    Mesh* hiddenZero = MakeMesh({{-0.0f, 1, 1}, {1, 2, 2}, {0.0f, 3, 3}, {2, 0, 4}});
+    SetIndices(*hiddenZero, {1, 2, 3}, kMeshTopologyTriangles);
+    hiddenZero->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+    hiddenZero->GetSharedMeshData().subMeshes[0].vertexCount = 4;
+    // A vertex inside the box that no index names, every side's vertex named.
+    Mesh* hiddenInside = MakeMesh({{0, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 1, 1}, {1, 0, 1}});
+    SetIndices(*hiddenInside, {0, 2, 3}, kMeshTopologyTriangles);
+    hiddenInside->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+    hiddenInside->GetSharedMeshData().subMeshes[0].vertexCount = 4;
     const struct
     {
         const char* name;
         std::vector<CombineInstance> instances;
     } cases[] = {
+        {"the first vertex at a side unnamed, a zero of the other sign named", {Instance(hiddenZero)}},
+        {"an unnamed vertex inside the box", {Instance(hiddenInside), Instance(zeros)}},
+        {"the first vertex at a side unnamed, a later instance's zero named", {Instance(hiddenZero), Instance(hiddenInside)}},
+        {"the sides reached by later instances", {Instance(zeros), Instance(Triangle("Far", 50)), Instance(hiddenInside), Instance(hiddenZero)}},
         {"one spread mesh", {Instance(spread)}},
         {"spread, placed and mirrored", {Instance(spread), mirrored, Instance(spread)}},
         {"a sparse mesh among others", {Instance(spread), Instance(sparse), mirrored}},
