@@ -55,12 +55,14 @@ public:
     }
 };
 
-// The anchor: the same work behind a plain virtual call.
+// The anchor: the same work behind a plain virtual call. Its body is kept out of line, as a
+// behaviour's Update is for the engine's pass: with the only override in sight, the compiler
+// would otherwise turn the loop into a type compare and an inlined increment, with no call.
 class VirtualUpdater
 {
 public:
     virtual ~VirtualUpdater() = default;
-    virtual void Update() { ++s_Updates; }
+    [[gnu::noinline]] virtual void Update() { ++s_Updates; }
 };
 } // namespace BehaviourBench
 
