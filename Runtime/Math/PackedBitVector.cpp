@@ -720,7 +720,13 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
         return true;
     }
     const uint8_t* data = vector.m_Data.data();
-    if (bits == 16 && contiguous)
+    // With a NaN start the sum meets two NaNs wherever the product is one too (a NaN or
+    // infinite range), and which of them an addition returns follows the operand order
+    // the compiler chose for each loop. Such a vector takes the product's NaN where there
+    // is one and the sum (the start's NaN, quieted) elsewhere, item by item, so every
+    // width gives the same bits.
+    const bool startIsNaN = start != start;
+    if (bits == 16 && contiguous && !startIsNaN)
     {
         ConvertCodes16(data + size_t(startItem) * 2, count, step, start, outBytes);
         return true;
@@ -741,13 +747,19 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
     for (uint64_t done = 0; done < count;)
     {
         const uint32_t n = uint32_t(std::min<uint64_t>(blockItems, count - done));
-        if (bits == 16)
+        if (bits == 16 && !startIsNaN)
             ConvertCodes16(data + size_t(startItem + done) * 2, n, step, start, reinterpret_cast<uint8_t*>(values));
         else
         {
             ReadItems(vector.m_Data, startItem + done, n, bits, codes);
+            if (startIsNaN)
+                for (uint32_t j = 0; j < n; ++j)
+                {
+                    const double product = step * double(codes[j]);
+                    values[j] = float(product != product ? product : product + start);
+                }
             // Codes of up to 31 bits convert through the signed form, which vectorises.
-            if (bits <= 31)
+            else if (bits <= 31)
             {
                 uint32_t j = 0;
 #if NUVRO_PACKED_AVX2

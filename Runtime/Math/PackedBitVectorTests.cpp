@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -601,4 +602,59 @@ TEST_P(PackedBitVectorLanes, SixteenBitCodesAtTheEdgesUnpackByTheItemRule)
             EXPECT_EQ(0, std::memcmp(&expected, &out[i], sizeof(float))) << "range " << c.range << ", code " << code << ": " << out[i] << " vs " << expected;
         }
     }
+}
+
+TEST_P(PackedBitVectorLanes, NaNStartsTakeTheProductsNaNWhereThereIsOne)
+{
+    // A NaN start with a NaN or infinite range makes both terms of the sum NaN; the value
+    // is then the product's NaN (range / maxValue * code), and the sum where the product is
+    // a number, whatever the bit size, chunk shape or lanes.
+    const auto floatOf = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    const struct
+    {
+        uint32_t range;
+        uint32_t start;
+    } cases[] = {
+        {0x7FC00001u, 0xFFC12345u}, {0xFFC12345u, 0x7FC00001u}, {0x7F800000u, 0xFFC12345u}, {0xFF800000u, 0x7FC00001u},
+        {0x7F800001u, 0xFFC12345u}, {0x3F800000u, 0xFFC12345u}, {0x40E9999Au, 0x7F800001u}, {0x7FC00001u, 0x3F800000u},
+    };
+    constexpr uint32_t kItems = 37;
+    for (const auto& c : cases)
+        for (uint32_t bits : {5u, 16u, 20u, 32u})
+        {
+            PackedFloatVector vector;
+            vector.m_NumItems = kItems;
+            vector.m_BitSize = uint8_t(bits);
+            vector.m_Range = floatOf(c.range);
+            vector.m_Start = floatOf(c.start);
+            // Code 0 every fourth item (an infinite range times 0 is NaN), others not.
+            vector.m_Data.resize_initialized(PackedByteCount(kItems, bits), 0);
+            for (size_t i = 0; i < vector.m_Data.size(); ++i)
+                vector.m_Data[i] = uint8_t(i * 37 + 11);
+            for (uint32_t item = 0; item < kItems; item += 4)
+                for (uint32_t b = 0; b < bits; ++b)
+                {
+                    const uint64_t bit = uint64_t(item) * bits + b;
+                    vector.m_Data[bit / 8] &= uint8_t(~(1u << (bit % 8)));
+                }
+            const std::vector<uint32_t> codes = Codes(vector);
+            const double step = double(vector.m_Range) / double(bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u);
+            for (uint32_t startItem : {0u, 3u})
+                for (uint32_t perChunk : {1u, 3u})
+                {
+                    const uint32_t chunks = (kItems - startItem) / perChunk;
+                    const uint32_t stride = perChunk == 1 ? 1 : perChunk + 1;
+                    std::vector<float> out(size_t(chunks) * stride, 0.5f);
+                    ASSERT_TRUE(UnpackFloats(vector, out.data(), perChunk, stride * sizeof(float), startItem, int(chunks)));
+                    for (uint32_t i = 0; i < chunks * perChunk; ++i)
+                    {
+                        const double product = step * double(codes[startItem + i]);
+                        const float expected = float(std::isnan(product) ? product : product + double(vector.m_Start));
+                        const float value = out[size_t(i / perChunk) * stride + i % perChunk];
+                        ASSERT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(value))
+                            << std::hex << "range " << c.range << ", start " << c.start << std::dec << ", " << bits << " bits from " << startItem
+                            << ", chunks of " << perChunk << ", item " << i;
+                    }
+                }
+        }
 }
