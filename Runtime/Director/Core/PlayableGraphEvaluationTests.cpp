@@ -149,6 +149,54 @@ TEST_F(DirectorTest, EffectiveValuesMultiplyDownTheTree)
     EXPECT_DOUBLE_EQ(0.2, root->GetTime());
 }
 
+TEST_F(DirectorTest, SiblingsAfterADescentSeeTheirOwnParentsValues)
+{
+    // root (speed 2) <- {first <- grandchild, second}: whatever first passes down to its
+    // own input, second is prepared under root's speed, state and delay.
+    struct Case
+    {
+        const char* name;
+        double speed;
+        double delay;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"faster", 3.0, 0.0, false},
+        {"delayed", 1.0, 1.0, false},
+        {"paused", 1.0, 0.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        PlayableGraph& graph = NewGraph();
+        RecordingPlayable* root = NewPlayable(graph, "root");
+        RecordingPlayable* first = NewPlayable(graph, "first");
+        RecordingPlayable* grandchild = NewPlayable(graph, "grandchild");
+        RecordingPlayable* second = NewPlayable(graph, "second");
+        ASSERT_TRUE(ConnectPlayables(first, root, 0, -1));
+        ASSERT_TRUE(ConnectPlayables(second, root, 0, -1));
+        ASSERT_TRUE(ConnectPlayables(grandchild, first, 0, -1));
+        root->SetSpeed(2.0);
+        first->SetSpeed(c.speed);
+        first->SetDelay(c.delay);
+        if (c.paused)
+            first->Pause();
+        RecordingOutput::Create(graph)->SetSourcePlayable(root);
+        graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+        ASSERT_EQ(1, second->m_PrepareFrames) << c.name;
+        EXPECT_EQ(kPlayStatePlaying, second->m_LastFrameInfo.parentEffectiveState) << c.name;
+        EXPECT_EQ(2.0f, second->m_LastFrameInfo.effectiveParentSpeed) << c.name;
+        EXPECT_EQ(0.0, second->m_LastFrameInfo.effectiveParentDelay) << c.name;
+        EXPECT_EQ(2.0f, second->m_LastFrameInfo.effectiveSpeed) << c.name;
+        EXPECT_DOUBLE_EQ(0.2, second->GetTime()) << c.name;
+        if (grandchild->m_PrepareFrames == 1)
+        {
+            EXPECT_EQ(float(2.0 * c.speed), grandchild->m_LastFrameInfo.effectiveParentSpeed) << c.name;
+        }
+        else
+            EXPECT_TRUE(c.delay > 0 || c.paused) << c.name << ": only a delayed or paused parent holds its input back";
+    }
+}
+
 TEST_F(DirectorTest, APlayableReachedTwiceIsPreparedOncePerPass)
 {
     PlayableGraph& graph = NewGraph();
