@@ -397,8 +397,9 @@ TEST_F(ObjectLightListsTest, SpheresJustReachingOrMissingABoxAlongXAreListedAsTh
 TEST_F(ObjectLightListsTest, PointLightsSpreadOrBunchedAlongXReachTheRenderersTheSphereTestFinds)
 {
     // Point lights laid out along x in ways that fill many of the x ranges a renderer
-    // looks in, few of them or one, or none of a usable width; renderers before, among,
-    // on and after the lights, one with a NaN centre and one with an infinite one.
+    // looks in, few of them or one, or none of a usable width, some of no range; renderers
+    // before, among, on and after the lights, one with a NaN centre, one with an infinite
+    // one and one whose box is wider than all the lights' spread.
     const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
     const struct
     {
@@ -414,6 +415,7 @@ TEST_F(ObjectLightListsTest, PointLightsSpreadOrBunchedAlongXReachTheRenderersTh
         {"wider than a float", {-3.0e38f, -10, 0, 10, 3.0e38f}, 5.0f},
         {"narrower than the steps", {1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(std::nextafter(1.0f, 2.0f), 2.0f)}, 0.6f},
         {"an infinite centre", {-infinity, 2, 8, 14}, 2.5f},
+        {"some of no range", {-6, -2, 0, 1, 3, 3, 7, 11, 30}, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -428,6 +430,8 @@ TEST_F(ObjectLightListsTest, PointLightsSpreadOrBunchedAlongXReachTheRenderersTh
         AddNode(Vector3f(nan, 0, 0));
         AddNode(Vector3f(infinity, 0, 0));
         AddNode(Vector3f(-3.0e38f, 0, 0));
+        RenderNode& wide = AddNode(Vector3f(20, 0, 0));
+        wide.worldAABB.m_Extent = wide.localAABB.m_Extent = Vector3f(1.0e4f, 0.5f, 0.5f);
         ScheduleObjectLightLists(1, queue, lights, lists);
         lists.Sync();
         SCOPED_TRACE(c.name);
