@@ -194,12 +194,7 @@ public:
         {
             if (uint8_t* room = m_Stream.GetWriteRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound))
             {
-                const uint32_t start = m_Stream.GetWritePosition();
-                DebugAssert(start % 4 == 0);
-                const auto slots = std::make_index_sequence<sizeof...(Values) + 1>();
-                const int32_t id = Id;
-                m_Stream.CommitWrite(start % 8 == 0 ? PutPlainValues<GfxPlainLayout<0, int32_t, std::decay_t<Values>...>>(room, slots, id, values...)
-                                                    : PutPlainValues<GfxPlainLayout<4, int32_t, std::decay_t<Values>...>>(room, slots, id, values...));
+                m_Stream.CommitWrite(PutIdAndPlainValues<Id>(room, m_Stream.GetWritePosition(), values...));
                 return;
             }
         }
@@ -222,11 +217,7 @@ public:
         if (room != nullptr)
         {
             const uint32_t start = m_Stream.GetWritePosition();
-            DebugAssert(start % 4 == 0);
-            const auto slots = std::make_index_sequence<sizeof...(Values) + 1>();
-            const int32_t id = Id;
-            uint32_t offset = start % 8 == 0 ? PutPlainValues<GfxPlainLayout<0, int32_t, std::decay_t<Values>...>>(room, slots, id, values...)
-                                             : PutPlainValues<GfxPlainLayout<4, int32_t, std::decay_t<Values>...>>(room, slots, id, values...);
+            uint32_t offset = PutIdAndPlainValues<Id>(room, start, values...);
             offset = PutArraySlot(room, start, offset, first, firstCount);
             offset = PutArraySlot(room, start, offset, second, secondCount);
             m_Stream.CommitWrite(offset);
@@ -272,6 +263,17 @@ public:
     ThreadedStreamBuffer& GetStream() { return m_Stream; }
 
 private:
+    // Puts a command's id and plain values into `room`, which starts at stream position
+    // `start`, in the layout of that position's remainder by 8; returns the bytes taken.
+    template<GfxCommand Id, typename... Values>
+    [[gnu::always_inline]] static uint32_t PutIdAndPlainValues(uint8_t* room, uint32_t start, const Values&... values)
+    {
+        DebugAssert(start % 4 == 0);
+        const auto slots = std::make_index_sequence<sizeof...(Values) + 1>();
+        const int32_t id = Id;
+        return start % 8 == 0 ? PutPlainValues<GfxPlainLayout<0, int32_t, std::decay_t<Values>...>>(room, slots, id, values...)
+                              : PutPlainValues<GfxPlainLayout<4, int32_t, std::decay_t<Values>...>>(room, slots, id, values...);
+    }
     // Out of line, so that the whole command's path keeps its values in registers.
     template<GfxCommand Id, typename First, typename Second, typename... Values>
     [[gnu::noinline]] void WriteSlotBySlot(const First* first, uint32_t firstCount, const Second* second, uint32_t secondCount, Values... values)
