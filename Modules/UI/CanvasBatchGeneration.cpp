@@ -83,6 +83,26 @@ ColumnLanes LoadColumn(const float* values)
     return lanes;
 }
 
+// A matrix's four columns in registers, so that a point is transformed every row of a
+// column at once: lane r adds the same products in the same order as MultiplyPoint3's row
+// r, so the positions come out bit for bit the same.
+struct MatrixColumns
+{
+    ColumnLanes column[4];
+    explicit MatrixColumns(const Matrix4x4f& m)
+        : column{LoadColumn(m.m_Data), LoadColumn(m.m_Data + 4), LoadColumn(m.m_Data + 8), LoadColumn(m.m_Data + 12)}
+    {
+    }
+    // The point of 3 floats at `from`, transformed; the fourth lane is of no use.
+    ColumnLanes TransformPoint(const uint8_t* from) const
+    {
+        float p[3];
+        std::memcpy(p, from, 12);
+        const ColumnLanes x = {p[0], p[0], p[0], p[0]}, y = {p[1], p[1], p[1], p[1]}, z = {p[2], p[2], p[2], p[2]};
+        return column[0] * x + column[1] * y + column[2] * z + column[3];
+    }
+};
+
 uint8_t ToByte(float value)
 {
     // NaN fails both tests and becomes 0, so nothing unconvertible reaches the cast.
@@ -517,19 +537,12 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 uint8_t* out = vertices + size_t(vertexCursor) * kPlainStride;
                 const uint8_t* from = position.pointer;
                 const uint8_t* uv = uvs[0].pointer;
-                // The matrix columns in registers, every row of a column at once: lane r
-                // adds the same products in the same order as MultiplyPoint3's row r, so
-                // the positions come out bit for bit the same.
-                const ColumnLanes column0 = LoadColumn(m.m_Data), column1 = LoadColumn(m.m_Data + 4), column2 = LoadColumn(m.m_Data + 8),
-                                  column3 = LoadColumn(m.m_Data + 12);
+                const MatrixColumns columns(m);
                 uint32_t colour;
                 std::memcpy(&colour, white, 4);
                 for (uint32_t v = 0; v < item.vertexCount; ++v, out += kPlainStride, from += position.stride, uv += uvs[0].stride)
                 {
-                    float p[3];
-                    std::memcpy(p, from, 12);
-                    const ColumnLanes x = {p[0], p[0], p[0], p[0]}, y = {p[1], p[1], p[1], p[1]}, z = {p[2], p[2], p[2], p[2]};
-                    const ColumnLanes transformed = column0 * x + column1 * y + column2 * z + column3;
+                    const ColumnLanes transformed = columns.TransformPoint(from);
                     // The fourth lane lands where the colour goes and is written over.
                     std::memcpy(out, &transformed, 16);
                     std::memcpy(out + 12, &colour, 4);
@@ -545,15 +558,11 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 const uint8_t* from = position.pointer;
                 const uint8_t* colour = byteColor.pointer;
                 const uint8_t* uv = uvs[0].pointer;
-                const ColumnLanes column0 = LoadColumn(m.m_Data), column1 = LoadColumn(m.m_Data + 4), column2 = LoadColumn(m.m_Data + 8),
-                                  column3 = LoadColumn(m.m_Data + 12);
+                const MatrixColumns columns(m);
                 for (uint32_t v = 0; v < item.vertexCount;
                      ++v, out += kPlainStride, from += position.stride, colour += byteColor.stride, uv += uvs[0].stride)
                 {
-                    float p[3];
-                    std::memcpy(p, from, 12);
-                    const ColumnLanes x = {p[0], p[0], p[0], p[0]}, y = {p[1], p[1], p[1], p[1]}, z = {p[2], p[2], p[2], p[2]};
-                    const ColumnLanes transformed = column0 * x + column1 * y + column2 * z + column3;
+                    const ColumnLanes transformed = columns.TransformPoint(from);
                     std::memcpy(out, &transformed, 16);
                     out[12] = ToByte(colourOfByte[colour[0]] * item.color.r);
                     out[13] = ToByte(colourOfByte[colour[1]] * item.color.g);
