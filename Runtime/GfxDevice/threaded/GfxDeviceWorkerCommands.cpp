@@ -1392,10 +1392,15 @@ bool GfxDeviceWorker::RunCommand(GfxDeviceWorker& worker, GfxCommandReader& read
 bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
 {
     using Run = bool (*)(GfxDeviceWorker&, GfxCommandReader&);
-    // Indexed by id from the first; the gaps between ids stay null.
+    // Indexed by id from the first; the gaps between ids stay null. An id outside the
+    // first and last, or one listed twice (which would hide the first command's run),
+    // leaves the table no constant and does not compile.
     static constexpr auto kRuns = [] {
         std::array<Run, kGfxCmdLast - kGfxCmdFirst + 1> runs{};
-#define NUVRO_GFX_DISPATCH(name, value, ...) runs[kGfxCmd_##name - kGfxCmdFirst] = &GfxDeviceWorker::RunCommand<kGfxCmd_##name>;
+#define NUVRO_GFX_DISPATCH(name, value, ...) \
+    if (runs.at(kGfxCmd_##name - kGfxCmdFirst) != nullptr) \
+        throw "two commands share an id"; \
+    runs[kGfxCmd_##name - kGfxCmdFirst] = &GfxDeviceWorker::RunCommand<kGfxCmd_##name>;
         NUVRO_GFX_COMMANDS(NUVRO_GFX_DISPATCH)
 #undef NUVRO_GFX_DISPATCH
         return runs;
