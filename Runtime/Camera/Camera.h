@@ -621,7 +621,8 @@ private:
 };
 
 void RegisterCameraClass();
-// Shadows are supported and on at the current quality level, with a shadow distance above 0.
+// The build has shadows, the device supports them and the current quality level has them
+// on, with a shadow distance above 0.
 bool AreShadowsEnabled();
 // The view rotation of cube face 0..5 (+x, -x, +y, -y, +z, -z).
 Matrix4x4f GetCubemapFaceViewRotation(int face);

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -137,6 +138,11 @@ void ReleaseToPool(RenderTexture*& texture)
 
 bool AreShadowsEnabled()
 {
+    // Without build settings the build counts as having shadows, as for the soft and
+    // local-light checks.
+    const BuildSettings* build = GetBuildSettings();
+    if (build != nullptr && !build->HasShadows())
+        return false;
     const QualitySetting* quality = CurrentQualityLevel();
     if (!GetGraphicsCaps().hasShadowMaps || quality == nullptr || quality->shadows == 0)
         return false;

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -54,6 +55,7 @@ protected:
         CameraRenderTest::RegisterMoreTestClasses();
         RegisterRenderTextureClass();
         RegisterQualitySettingsClass();
+        RegisterBuildSettingsClass();
         RegisterShaderClasses();
         RegisterScriptMapperClass();
     }
@@ -71,6 +73,9 @@ protected:
         quality = MakeObject<QualitySettings>();
         quality->ResetToDefaults();
         SetManagerInContext(kQualitySettings, quality);
+        build = MakeObject<BuildSettings>();
+        build->ResetToDefaults();
+        SetManagerInContext(kBuildSettings, build);
         CameraRenderHooks& hooks = GetCameraRenderHooks();
         hooks.renderDepthPass = &RecordDepthPassCall;
         hooks.renderReplacementPass = &RecordReplacementPassCall;
@@ -88,6 +93,7 @@ protected:
         pool.Cleanup();
         SetRenderBufferManager(nullptr);
         SetManagerInContext(kQualitySettings, nullptr);
+        SetManagerInContext(kBuildSettings, nullptr);
         SetManagerInContext(kGraphicsSettings, nullptr);
         GetGraphicsCaps() = GraphicsCaps();
         CameraRenderTest::TearDown();
@@ -107,6 +113,7 @@ protected:
     RenderBufferManager pool;
     GraphicsSettings* settings = nullptr;
     QualitySettings* quality = nullptr;
+    BuildSettings* build = nullptr;
     Camera* camera = nullptr;
     SharedCameraRenderData* shared = nullptr;
 };
@@ -123,6 +130,8 @@ TEST_F(CameraDepthTexturesTest, ScreenSpaceShadowsOfACascadedDirectionalLightNee
         bool directionalShadows;
         bool replacement;
         bool expectDepth;
+        bool builtShadows = true;
+        bool deviceShadowMaps = true;
     };
     const Case cases[] = {
         {"cascaded shadowed directional light", 0, true, 2, 40.0f, true, false, true},
@@ -132,6 +141,8 @@ TEST_F(CameraDepthTexturesTest, ScreenSpaceShadowsOfACascadedDirectionalLightNee
         {"no directional shadows", 0, true, 2, 40.0f, false, false, false},
         {"replacement shader", 0, true, 2, 40.0f, true, true, false},
         {"asked for", kDepthTextureDepth, false, 0, 40.0f, false, false, true},
+        {"a build without shadows", 0, true, 2, 40.0f, true, false, false, false, true},
+        {"a device without shadow maps", 0, true, 2, 40.0f, true, false, false, true, false},
     };
     alignas(8) static char replacementStandIn[8];
     for (const Case& c : cases)
@@ -142,6 +153,8 @@ TEST_F(CameraDepthTexturesTest, ScreenSpaceShadowsOfACascadedDirectionalLightNee
         settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps = c.cascades;
         Level().shadows = c.shadows;
         Level().shadowDistance = c.shadowDistance;
+        build->SetShadowsBuilt(c.builtShadows, true, true);
+        GetGraphicsCaps().hasShadowMaps = c.deviceShadowMaps;
         CullResults results;
         results.activeLights.anyDirectionalShadows = c.directionalShadows ? 1 : 0;
         results.replacementShader = c.replacement ? reinterpret_cast<Shader*>(replacementStandIn) : nullptr;

@@ -677,10 +677,10 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         shared->objectReflectionProbes.Sync();
     static const ActiveLights s_NoLights;
     const ActiveLights& activeLights = loop->activeLights != nullptr ? *loop->activeLights : s_NoLights;
-    // Shadow receivers are gathered for opaque objects while shadows are on.
+    // Shadow receivers are gathered for opaque objects while the build, the device and the
+    // quality level have shadows on.
     const ShadowCullData* cullData = results != nullptr ? results->shadowCullData : nullptr;
-    const bool gatherReceivers = opaque && perObjectLights && cullData != nullptr && quality != nullptr && quality->shadows != 0 && quality->shadowDistance > 0.0f &&
-                                 GetShadowRendering() != nullptr;
+    const bool gatherReceivers = opaque && perObjectLights && cullData != nullptr && quality != nullptr && AreShadowsEnabled() && GetShadowRendering() != nullptr;
     // Further lights cast onto receivers only in a build with local-light shadows.
     const bool gatherFurtherLightReceivers = gatherReceivers && LocalLightShadowsBuilt();
     loop->shadows.cullData = cullData;

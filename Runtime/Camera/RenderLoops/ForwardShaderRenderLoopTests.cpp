@@ -1637,6 +1637,91 @@ TEST_F(ForwardLoopShadowsTest, FurtherLightsCastOnReceiversOnlyInABuildWithLocal
     }
 }
 
+// Receivers are gathered only where the build has shadows and the device has shadow maps:
+// otherwise no casters are culled, no map is rendered and the base pass samples none.
+TEST_F(ForwardLoopShadowsTest, ReceiversAreGatheredOnlyWhereTheBuildAndTheDeviceHaveShadows)
+{
+    struct Case
+    {
+        const char* what;
+        bool built;
+        bool deviceMaps;
+        bool expectShadows;
+    };
+    const Case cases[] = {
+        {"shadows built, a device with shadow maps", true, true, true},
+        {"a build without shadows", false, true, false},
+        {"a device without shadow maps", true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        build->SetShadowsBuilt(c.built, true, true);
+        GetGraphicsCaps().hasShadowMaps = c.deviceMaps;
+        rendering.cullCount = rendering.renderCount = 0;
+        SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+        RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+        SharedCameraRenderData& shared = *context.sharedRenderData;
+        shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
+        AddShadowedLight(shared, kLightDirectional, 1);
+        shared.lights.hasMainLight = 1;
+        shared.objectLights.entries.push_back(LightEntry{0, 1001.0f});
+        shared.objectLights.offsets.push_back(0);
+        shared.objectLights.offsets.push_back(1);
+        bool sampled = false;
+        materials.onApply = [&](const ShaderPassContext& applied, int) {
+            sampled = applied.keywords.IsEnabled(kKeywordShadowsDepth) || applied.keywords.IsEnabled(kKeywordShadowsScreen);
+        };
+        device.SetViewport(RectInt{0, 0, 100, 100});
+        DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+
+        EXPECT_EQ(rendering.cullCount, c.expectShadows ? 1 : 0);
+        EXPECT_EQ(rendering.renderCount, c.expectShadows ? 1 : 0);
+        EXPECT_EQ(sampled, c.expectShadows);
+    }
+    GetGraphicsCaps().hasShadowMaps = true;
+}
+
+// A shadowed directional light that is a further light of a receiver gets its own map
+// and its additive draw samples it: its shadows collected on the screen (SHADOWS_SCREEN)
+// under a tier with cascades, its map through its matrix (SHADOWS_DEPTH) without them.
+TEST_F(ForwardLoopShadowsTest, AFurtherDirectionalLightsAdditiveDrawSamplesItsShadows)
+{
+    GraphicsSettings* settings = MakeObject<GraphicsSettings>();
+    SetManagerInContext(kGraphicsSettings, settings);
+    for (const bool cascades : {true, false})
+    {
+        SCOPED_TRACE(cascades ? "cascades" : "no cascades");
+        settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps = cascades;
+        rendering.cullCount = rendering.renderCount = rendering.collectCount = 0;
+        SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
+        materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd | kSubShaderForwardAddNeedsShadows;
+        RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+        SharedCameraRenderData& shared = *context.sharedRenderData;
+        shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
+        AddShadowedLight(shared, kLightDirectional, 1);
+        AddShadowedLight(shared, kLightDirectional, 2);
+        shared.lights.hasMainLight = 1;
+        shared.objectLights.entries.push_back(LightEntry{0, 1002.0f});
+        shared.objectLights.entries.push_back(LightEntry{1, 1001.0f});
+        shared.objectLights.offsets.push_back(0);
+        shared.objectLights.offsets.push_back(2);
+        std::vector<std::pair<bool, bool>> keywords; // per pass: SHADOWS_SCREEN, SHADOWS_DEPTH
+        materials.onApply = [&](const ShaderPassContext& applied, int) {
+            keywords.emplace_back(applied.keywords.IsEnabled(kKeywordShadowsScreen), applied.keywords.IsEnabled(kKeywordShadowsDepth));
+        };
+        device.SetViewport(RectInt{0, 0, 100, 100});
+        DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+
+        EXPECT_EQ(rendering.cullCount, 2) << "the main light's casters and the further light's";
+        EXPECT_EQ(rendering.renderCount, 2);
+        EXPECT_EQ(rendering.collectCount, cascades ? 2 : 0);
+        const std::pair<bool, bool> expected(cascades, !cascades);
+        EXPECT_EQ(keywords, (std::vector<std::pair<bool, bool>>{expected, expected})) << "the base pass under the main light, the additive one under the further light";
+    }
+    SetManagerInContext(kGraphicsSettings, nullptr);
+}
+
 // Under a tier with cascades the sun's shadows are collected on the screen and its
 // receivers' base pass reads them at the pixel (SHADOWS_SCREEN with the collected texture),
 // also from the camera's cache in a later run; under a tier without them it looks its own
