@@ -236,7 +236,10 @@ void GfxDeviceMetalBase::DrawBuffersStereo(const StereoDrawArgs& args, bool doub
     const MetalPreparedDraw prepared = PrepareDrawState(args.vertexDeclaration, args.vertexStreams, args.streamCount, true);
     if (!prepared.success)
         return;
-    DrawRangesMetal(prepared, args.indexBuffer, args.indexSize, args.vertexStreams, args.streamCount, args.ranges, args.rangeCount, doubleInstances ? 1 : 0);
+    // The stereo support asked for doubling before the preparation's pre-draw step hid the
+    // eye that a one-eye instanced draw leaves out; it knows now whether this draw doubles.
+    const bool doubled = doubleInstances && GetStereoSupport().GetInstanceDoubling();
+    DrawRangesMetal(prepared, args.indexBuffer, args.indexSize, args.vertexStreams, args.streamCount, args.ranges, args.rangeCount, doubled ? 1 : 0);
 }
 
 void GfxDeviceMetalBase::DrawIndirectMetal(MTLRenderCommandEncoder& encoder, MTLPrimitiveType primitive, BufferMetal* indexBuffer, uint32_t indexSize, BufferMetal& arguments,

@@ -453,6 +453,46 @@ TEST_F(MetalDrawTest, RandomWriteTargetsAreBoundForTheFragmentStageAtTheNextDraw
     EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
 }
 
+// Instanced stereo doubles a draw's instances for the two eyes, except where only the left
+// eye draws: the right one is hidden for the draw and needs no instances of its own. Only
+// the right eye keeps the doubling, its left instances hidden by the zeroed matrices.
+TEST_F(MetalDrawTest, InstancedStereoDoublesInstancesUnlessOnlyTheLeftEyeDraws)
+{
+    Start();
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+    const VertexStreamSource stream{vertices, 16};
+    struct Case
+    {
+        const char* what;
+        int eyes;
+        uint32_t instanceCount;
+        uint32_t drawnInstances;
+    };
+    const Case cases[] = {
+        {"left eye only", 1, 1, 1},
+        {"left eye only, three instances", 1, 3, 3},
+        {"both eyes", 3, 1, 2},
+        {"left eye only after both", 1, 0, 1},
+        {"right eye only", 2, 3, 6},
+    };
+    metal->SetSinglePassStereo(kSinglePassStereoInstancing);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        metal->SetStereoActiveEye(c.eyes);
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        range.instanceCount = c.instanceCount;
+        metal->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+        ASSERT_FALSE(Encoder().Draws().empty());
+        EXPECT_EQ(Encoder().Draws().back().instanceCount, c.drawnInstances);
+        EXPECT_TRUE(metal->GetStereoSupport().GetInstanceDoubling()) << "back on after the draw";
+    }
+    metal->SetStereoActiveEye(3);
+    metal->SetSinglePassStereo(kSinglePassStereoNone);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
 // Instanced stereo drawing one eye hides the other for the draw and shows it again after;
 // draws that prepare and then cannot draw show it again too.
 TEST_F(MetalDrawTest, DrawsThatCannotDrawPutBackTheHiddenEye)
