@@ -42,6 +42,8 @@ void FreeIndexList(CullIndexList& list)
     list.capacity = 0;
 }
 
+SharedCameraRenderData::SharedCameraRenderData() = default;
+
 void SharedCameraRenderData::Release()
 {
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)

@@ -84,6 +84,10 @@ struct SharedLightingSettings
 // loop context another; the last release destroys it.
 struct SharedCameraRenderData
 {
+    // Out of line, so that a snapshot made with `T()` is not zeroed whole before its
+    // members' own initialisers run (its queues' page tables are 64 KiB each).
+    SharedCameraRenderData();
+
     MemLabelId label = kMemTempJobAlloc;
     std::atomic<int32_t> refCount{1};
     RenderNodeQueue mainQueue{kMemTempJobAlloc};

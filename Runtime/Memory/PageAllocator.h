@@ -33,7 +33,10 @@ public:
 private:
     MemLabelId m_Label{kMemDefaultId};
     core::string m_Name{kMemString};
-    void* m_Pages[kMaxPages] = {};
+    // Left uninitialised: only the entries below the page count are ever read, each
+    // written by the AllocatePage that counted it, so an allocator that hands out few
+    // pages touches few entries of its table instead of zeroing all 64 KiB.
+    void* m_Pages[kMaxPages];
     std::atomic<uint32_t> m_PageCount{0};
 };
 

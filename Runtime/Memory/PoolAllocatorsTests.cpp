@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Memory/SlotPool.h"
 
@@ -105,6 +107,36 @@ TEST(PageAllocator, RefusesPagesBeyondTheLimitAndReleasesExactlyTheRest)
     EXPECT_EQ(allocator.GetPageCount(), 0u);
     void* page = allocator.AllocatePage(64);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(page) % 64, 0u);
+}
+
+TEST(PageAllocator, AReusedTableFreesExactlyEachFramesPagesWhateverCameBefore)
+{
+    // The allocator sits on storage full of a non-null pattern, so that an entry read
+    // before a page was stored there would be freed as a wild pointer, and frames that
+    // use many pages, then few or none, show whether an entry of an earlier frame is
+    // freed again (a bad free the manager reports) or a page of this one is left over.
+    BaseAllocator* heap = InitializedMemoryManager().GetAllocatorForLabel(kMemDefault);
+    ASSERT_NE(heap, nullptr);
+    alignas(PageAllocator) unsigned char storage[sizeof(PageAllocator)];
+    std::memset(storage, 0xA5, sizeof storage);
+    PageAllocator* allocator = new (storage) PageAllocator;
+    allocator->Initialize("RenderNodeQueue", kMemDefault);
+    LogCapture capture;
+    const int32_t before = heap->GetNumberOfAllocations();
+    const uint32_t frames[] = {0, 300, 2, 0, 1, 300, 299};
+    for (uint32_t pages : frames)
+    {
+        for (uint32_t i = 0; i < pages; ++i)
+            ASSERT_NE(allocator->AllocatePage(256), nullptr) << pages;
+        EXPECT_EQ(allocator->GetPageCount(), pages);
+        EXPECT_EQ(heap->GetNumberOfAllocations(), before + int32_t(pages));
+        allocator->ReleaseAll();
+        EXPECT_EQ(allocator->GetPageCount(), 0u);
+        EXPECT_EQ(heap->GetNumberOfAllocations(), before) << "after a frame of " << pages << " pages";
+    }
+    allocator->~PageAllocator();
+    EXPECT_EQ(heap->GetNumberOfAllocations(), before);
+    EXPECT_TRUE(capture.Records().empty()) << capture.Records()[0].message;
 }
 
 TEST(PagedScratchBuffer, AppendsRoundedPiecesAndStartsNewPages)
