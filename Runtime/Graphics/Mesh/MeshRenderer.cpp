@@ -354,6 +354,9 @@ void MeshRenderer::FillRenderNodesOnMainThread(RenderNodeJobContext& context)
 void MeshRenderer::FillRenderNodesInJob(RenderNodeJobContext& context)
 {
     const uint32_t end = GetRenderNodeRunEnd(context);
+    // Renderers in a run mostly share their materials: a material found ready is not asked
+    // about again for the rest of the run.
+    int32_t lastReadyMaterial = 0;
     for (; context.readPosition < end; ++context.readPosition)
     {
         const SceneNode* node = context.GetSceneNode(context.readPosition);
@@ -362,7 +365,7 @@ void MeshRenderer::FillRenderNodesInJob(RenderNodeJobContext& context)
             continue;
         // Uploads and material builds happen on the main thread only.
         const Mesh* streams = renderer->IsStaticBatched() ? nullptr : renderer->m_CachedAdditionalVertexStreams;
-        if (HasPendingMeshChanges(renderer->m_CachedMesh) || HasPendingMeshChanges(streams) || !AreMaterialsReady(*renderer))
+        if (HasPendingMeshChanges(renderer->m_CachedMesh) || HasPendingMeshChanges(streams) || !AreMaterialsReady(*renderer, &lastReadyMaterial))
         {
             DeferRenderNodeToMainThread(context);
             continue;

@@ -26,6 +26,7 @@
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Shaders/TestMaterialAccess.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
@@ -606,6 +607,53 @@ TEST_F(MeshRendererUpdateTest, BulkNodeFillsDeferChangedMeshesFromJobsAndMarkThe
     EXPECT_EQ(2u, again.nextNodeIndex);
     EXPECT_TRUE(again.deferred.empty());
     queue.Cleanup(false);
+}
+
+TEST_F(MeshRendererUpdateTest, AJobDefersExactlyTheRenderersWithAMaterialNotReadyAmongOthersSharingAReadyOne)
+{
+    // One run of renderers sharing material 4, some also using 5, which is not ready (and
+    // one using 6, which is not loaded): only those wait for the main thread, whichever
+    // ready material the renderers before them used.
+    TestMaterialAccess materials;
+    materials.Add(4, 1, 1);
+    materials.Add(5, 1, 1);
+    materials.Get(5).data->SetReady(false);
+    materials.Add(6, 1, 1);
+    materials.Get(6).loaded = false;
+    MaterialAccess* previousAccess = GetMaterialAccess();
+    SetMaterialAccess(&materials);
+    Mesh* box = UnitBox();
+    box->CreateMeshBuffers();
+    const std::vector<std::vector<int32_t>> slots = {{4}, {4, 5}, {5}, {4}, {5, 4}, {4}, {4, 6}, {4, 4}, {0, 4}};
+    const std::vector<bool> deferred = {false, true, true, false, true, false, true, false, false};
+    std::vector<int32_t> indices;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        MeshRenderer* renderer = MakeRenderer(Vector3f(float(i), 0, 0), box);
+        renderer->SetMaterialCount(uint32_t(slots[i].size()));
+        for (size_t m = 0; m < slots[i].size(); ++m)
+            renderer->SetMaterialID(slots[i][m], uint32_t(m));
+        indices.push_back(renderer->GetSceneHandle());
+    }
+    std::vector<SceneNode> sceneNodes;
+    for (int32_t i = 0; i < m_Scene.GetNodeCount(); ++i)
+        sceneNodes.push_back(m_Scene.GetNode(i));
+    const RenderNodeSourceInfo info{m_Scene.GetWorldBoundsArray(), sceneNodes.data(), static_cast<uint32_t>(sceneNodes.size())};
+    RenderNodeQueue queue;
+    queue.nodes.resize(slots.size());
+    RenderNodeJobContext job;
+    job.nodes = queue.nodes.data();
+    job.indices = indices.data();
+    job.info = &info;
+    job.endPosition = uint32_t(slots.size());
+    job.scratch.Initialize(queue.pageAllocator);
+    MeshRenderer::FillRenderNodesInJob(job);
+    std::vector<bool> handedBack(slots.size(), false);
+    for (const auto& entry : job.deferred)
+        handedBack[entry.position] = true;
+    EXPECT_EQ(deferred, handedBack);
+    queue.Cleanup(false);
+    SetMaterialAccess(previousAccess);
 }
 } // namespace
 
