@@ -480,6 +480,65 @@ TEST_F(NovaBehaviourLifecycleTest, AReplacedScriptUpdatesAsItsNewInstancesClass)
     }
 }
 
+// A started behaviour whose updates its list entry makes itself, changed during the pass
+// by a behaviour updated before it: the change holds from that moment, in this pass too.
+TEST_F(NovaBehaviourLifecycleTest, ABehaviourChangedEarlierInThePassIsUpdatedAsChanged)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(NovaBehaviour*&, GameObject*&)> change;
+        Calls thisFrame;
+        Calls nextFrame;
+    };
+    const Row rows[] = {
+        {"its script replaced",
+         [](NovaBehaviour*& target, GameObject*&) { target->GetManagedReference().SetScriptByClass(*target, ScriptRuntime::ClassOf<LoudProbe>(), nullptr); },
+         {"Spawner Update", "OnDisable", "OnEnable", "LateUpdate"},
+         {"Spawner Update", "Loud Update", "LateUpdate"}},
+        {"disabled", [](NovaBehaviour*& target, GameObject*&) { target->SetEnabled(false); }, {"Spawner Update", "OnDisable"}, {"Spawner Update"}},
+        {"its game object deactivated", [](NovaBehaviour*&, GameObject*& gameObject) { gameObject->SetActive(false); }, {"Spawner Update", "OnDisable"},
+         {"Spawner Update"}},
+        {"disabled and enabled again",
+         [](NovaBehaviour*& target, GameObject*&) {
+             target->SetEnabled(false);
+             target->SetEnabled(true);
+         },
+         {"Spawner Update", "OnDisable", "OnEnable", "LateUpdate"},
+         {"Spawner Update", "Update", "LateUpdate"}},
+        {"destroyed",
+         [](NovaBehaviour*& target, GameObject*&) {
+             DestroyObjectImmediate(target);
+             target = nullptr;
+         },
+         {"Spawner Update", "OnDisable", "OnDestroy"},
+         {"Spawner Update"}},
+        {"destroyed and made anew",
+         [this](NovaBehaviour*& target, GameObject*& gameObject) {
+             DestroyObjectImmediate(target);
+             target = AddScript<LoudProbe>(gameObject);
+         },
+         {"Spawner Update", "OnDisable", "OnDestroy", "Awake", "OnEnable", "Start", "LateUpdate"},
+         {"Spawner Update", "Loud Update", "LateUpdate"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* spawnerObject = MakeActiveGameObject("spawner");
+        AddScript<Spawner>(spawnerObject);
+        GameObject* gameObject = MakeActiveGameObject(row.name);
+        NovaBehaviour* target = AddScript<Probe>(gameObject);
+        Frame();
+        EXPECT_EQ((Calls{"Spawner Update", "Update", "LateUpdate"}), Frame());
+        Spawner::s_Spawn = [&] { row.change(target, gameObject); };
+        EXPECT_EQ(row.thisFrame, Frame());
+        EXPECT_EQ(row.nextFrame, Frame());
+        DestroyObjectImmediate(spawnerObject);
+        DestroyObjectImmediate(gameObject);
+        s_Calls.clear();
+    }
+}
+
 TEST_F(NovaBehaviourLifecycleTest, EngineMessagesReachEnabledOrAnyBehaviourByTheirOptions)
 {
     GameObject* gameObject = MakeActiveGameObject("receiver");
