@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -51,6 +53,51 @@ TEST(ScriptThreadStorage, ReadsTakeBothValuesAndPutThemBackPerThread)
     storage.Reset();
     EXPECT_EQ(nullptr, storage.GetFirst());
     EXPECT_EQ(nullptr, storage.GetSecond());
+}
+
+// A reset drops the values of every thread: one that set them before it and reads after
+// it, and one that starts after it.
+TEST(ScriptThreadStorage, AResetDropsTheValuesOfThreadsRunningAndStartedAfterIt)
+{
+    ScriptThreadStorage& storage = ScriptThreadStorage::Get();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    auto advanceTo = [&](int next) {
+        std::lock_guard<std::mutex> lock(mutex);
+        step = next;
+        changed.notify_all();
+    };
+    auto waitFor = [&](int wanted) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step >= wanted; });
+    };
+    int first = 1, second = 2;
+    void* seenBeforeReset = nullptr;
+    ScriptThreadValues seenAfterReset{&first, &first};
+    std::thread running([&] {
+        storage.SetFirst(&first);
+        storage.SetSecond(&second);
+        seenBeforeReset = storage.GetFirst();
+        advanceTo(1);
+        waitFor(2);
+        seenAfterReset = ScriptThreadValues{storage.GetFirst(), storage.GetSecond()};
+    });
+    waitFor(1);
+    storage.SetFirst(&second);
+    storage.Reset();
+    advanceTo(2);
+    running.join();
+    EXPECT_EQ(&first, seenBeforeReset);
+    EXPECT_EQ(nullptr, seenAfterReset.first);
+    EXPECT_EQ(nullptr, seenAfterReset.second);
+    EXPECT_EQ(nullptr, storage.GetFirst());
+
+    ScriptThreadValues seenByNew{&first, &first};
+    std::thread started([&] { seenByNew = storage.Take(); });
+    started.join();
+    EXPECT_EQ(nullptr, seenByNew.first);
+    EXPECT_EQ(nullptr, seenByNew.second);
 }
 
 namespace
