@@ -91,6 +91,7 @@ void Playable::SetInputCount(int count)
         Scripting::RaiseArgumentException("Playable Input Count cannot be a negative number.");
     PlayableInput empty;
     m_Connections->m_Inputs.resize_initialized(size_t(count), empty);
+    m_InputCount = int32_t(m_Connections->m_Inputs.size());
 }
 
 void Playable::SetOutputCount(int count)
@@ -233,6 +234,7 @@ bool Playable::SetInput(Playable* input, int port, int sourceOutputPort)
     {
         GrowInputsForAppend();
         m_Connections->m_Inputs.push_back(PlayableInput{1.0f, input, sourceOutputPort});
+        m_InputCount = int32_t(m_Connections->m_Inputs.size());
     }
     else
     {

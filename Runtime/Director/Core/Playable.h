@@ -12,6 +12,7 @@
 #include "Runtime/Director/Core/PlayableConnections.h"
 #include "Runtime/Director/Core/PlayableFrameInfo.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 class Object;
 class PlayableGraph;
@@ -111,7 +112,11 @@ public:
     int32_t GetPlayState() const { return m_Delay > 0 ? kPlayStateDelayed : m_PlayState; }
     HPlayable GetHandle();
 
-    int GetInputCount() const { return int(m_Connections->m_Inputs.size()); }
+    int GetInputCount() const
+    {
+        DebugAssertMsg(size_t(m_InputCount) == m_Connections->m_Inputs.size(), "a playable's input count differs from its input records");
+        return m_InputCount;
+    }
     int GetOutputCount() const { return int(m_Connections->m_Outputs.size()); }
     const PlayableInput& GetInputRecord(int index) const { return m_Connections->m_Inputs[index]; }
     Playable* GetInput(int index) const { return m_Connections->m_Inputs[index].playable; }
@@ -203,6 +208,9 @@ private:
     int16_t m_ScriptCallbacksIndex = 0;
     int8_t m_LastNotifiedEffectiveState = -1;
     int8_t m_LastNotifiedState = -1;
+    // The size of m_Connections's inputs, kept here so that a walk learns a playable has no
+    // inputs from the line it has already read instead of loading the record.
+    int32_t m_InputCount = 0;
     ScriptObjectHandle m_ScriptObject;
     float m_LeadTime = 0;
     PlayableDataType m_DataType;

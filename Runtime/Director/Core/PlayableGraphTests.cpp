@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "Runtime/Director/Core/DirectorTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -180,6 +183,7 @@ TEST_F(DirectorTest, AppendingInputsMovesThroughTheSizeClassesAndKeepsThem)
         const int count = i + 1;
         const int expectedClass = count < 4 ? 0 : count < 8 ? 1 : count < 16 ? 2 : count < 32 ? 3 : 4;
         ASSERT_EQ(expectedClass, mixer->GetConnectionsSizeClass()) << count << " inputs";
+        ASSERT_EQ(count, mixer->GetInputCount());
     }
     for (int i = 0; i < 70; ++i)
     {
@@ -188,6 +192,67 @@ TEST_F(DirectorTest, AppendingInputsMovesThroughTheSizeClassesAndKeepsThem)
         EXPECT_EQ(float(i) / 100.0f, mixer->GetInputWeight(i)) << i;
     }
     EXPECT_EQ(mixer, sources[69]->GetOutput(1));
+}
+
+TEST_F(DirectorTest, EvaluationPreparesTheInputsOfTheCountAtThatTime)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* mixer = NewPlayable(graph, "mixer");
+    RecordingPlayable* sources[] = {NewPlayable(graph), NewPlayable(graph), NewPlayable(graph)};
+    RecordingOutput::Create(graph)->SetSourcePlayable(mixer);
+    enum Step
+    {
+        kCountTwoAndSourceZeroAtPortOne,
+        kAppendSourceOne,
+        kCountOne,
+        kCountZeroAndAppendSourceTwo,
+        kCountTwo,
+    };
+    const struct
+    {
+        Step step;
+        int count;
+        std::vector<int> prepared;
+    } cases[] = {
+        {kCountTwoAndSourceZeroAtPortOne, 2, {1, 0, 0}},
+        {kAppendSourceOne, 3, {1, 1, 0}},
+        {kCountOne, 1, {0, 0, 0}},
+        {kCountZeroAndAppendSourceTwo, 1, {0, 0, 1}},
+        // Inputs added by count are empty: the record of port 1 went with the shrink.
+        {kCountTwo, 2, {0, 0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        switch (c.step)
+        {
+        case kCountTwoAndSourceZeroAtPortOne:
+            mixer->SetInputCount(2);
+            ASSERT_TRUE(ConnectPlayables(sources[0], mixer, 0, 1));
+            break;
+        case kAppendSourceOne:
+            ASSERT_TRUE(ConnectPlayables(sources[1], mixer, 0, -1));
+            break;
+        case kCountOne:
+            mixer->SetInputCount(1);
+            break;
+        case kCountZeroAndAppendSourceTwo:
+            mixer->SetInputCount(0);
+            ASSERT_TRUE(ConnectPlayables(sources[2], mixer, 0, -1));
+            break;
+        case kCountTwo:
+            mixer->SetInputCount(2);
+            break;
+        }
+        EXPECT_EQ(c.count, mixer->GetInputCount()) << int(c.step);
+        std::vector<int> before;
+        for (RecordingPlayable* source : sources)
+            before.push_back(source->m_PrepareFrames);
+        graph.Evaluate(0, 0, 0.1);
+        std::vector<int> prepared;
+        for (size_t i = 0; i < std::size(sources); ++i)
+            prepared.push_back(sources[i]->m_PrepareFrames - before[i]);
+        EXPECT_EQ(c.prepared, prepared) << int(c.step);
+    }
 }
 
 TEST_F(DirectorTest, NegativeLeadTimeWarnsOnceAndStoresZero)
