@@ -160,18 +160,29 @@ void BaseRenderer::FillRenderNodeMaterialEntries(const BaseRenderer& renderer, P
     }
 }
 
-bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
+namespace
+{
+// Whether a slot's material lets a job fill: none (0), or one loaded with ready data. Out
+// of line, so that the walk over the slots, which mostly finds the remembered material,
+// keeps a small frame.
+[[gnu::noinline]] bool IsSlotMaterialReady(int32_t id)
 {
     MaterialAccess* access = GetMaterialAccess();
+    bool loaded = false;
+    const bool ready = access != nullptr && access->IsSharedDataReady(id, loaded);
+    return !((id != 0 && !loaded) || (loaded && !ready));
+}
+} // namespace
+
+bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
+{
     const uint32_t count = renderer.GetMaterialCount();
     for (uint32_t i = 0; i < count; ++i)
     {
         const int32_t id = renderer.GetMaterialID(i);
         if (lastReady != nullptr && id != 0 && id == *lastReady)
             continue;
-        bool loaded = false;
-        const bool ready = access != nullptr && access->IsSharedDataReady(id, loaded);
-        if ((id != 0 && !loaded) || (loaded && !ready))
+        if (!IsSlotMaterialReady(id))
             return false;
         if (lastReady != nullptr && id != 0)
             *lastReady = id;
