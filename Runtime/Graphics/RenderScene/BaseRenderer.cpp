@@ -128,14 +128,9 @@ namespace
 RenderNodeMaterialEntry* ReserveMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
 {
     const int32_t count = static_cast<int32_t>(renderer.GetMaterialCount());
-    node.materialCount = 0;
-    node.materialEntries = nullptr;
-    if (count < 1)
-        return nullptr;
-    RenderNodeMaterialEntry* entries = ReserveScratch<RenderNodeMaterialEntry>(scratch, count);
-    if (entries == nullptr)
-        return nullptr;
-    node.materialCount = count;
+    RenderNodeMaterialEntry* entries = count >= 1 ? ReserveScratch<RenderNodeMaterialEntry>(scratch, count) : nullptr;
+    // Each field written once: the node's line is not stored to twice per renderer.
+    node.materialCount = entries != nullptr ? count : 0;
     node.materialEntries = entries;
     return entries;
 }
