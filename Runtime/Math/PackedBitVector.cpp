@@ -26,6 +26,12 @@
 
 namespace
 {
+// The largest value of `bits` bits: the mask of an item of that width.
+uint32_t MaxValueOfBits(uint32_t bits)
+{
+    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+}
+
 // Appends items to a zeroed byte array through a 64-bit accumulator.
 class BitWriter
 {
@@ -38,7 +44,7 @@ public:
     }
     void Write(uint32_t value, uint32_t bits)
     {
-        m_Accumulator |= uint64_t(value & MaskOf(bits)) << m_Bits;
+        m_Accumulator |= uint64_t(value & MaxValueOfBits(bits)) << m_Bits;
         m_Bits += bits;
         while (m_Bits >= 8)
         {
@@ -47,7 +53,6 @@ public:
             m_Bits -= 8;
         }
     }
-    static uint32_t MaskOf(uint32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
 private:
     uint8_t* m_Bytes;
@@ -71,7 +76,7 @@ public:
             m_Accumulator |= uint64_t(*m_Bytes++) << m_Bits;
             m_Bits += 8;
         }
-        const uint32_t value = uint32_t(m_Accumulator) & BitWriter::MaskOf(bits);
+        const uint32_t value = uint32_t(m_Accumulator) & MaxValueOfBits(bits);
         m_Accumulator >>= bits;
         m_Bits -= bits;
         return value;
@@ -102,7 +107,7 @@ inline uint32_t ReadItemAt(const uint8_t* bytes, uint64_t bit, uint32_t bitSize)
     uint64_t word = 0;
     for (uint64_t b = first; b <= last; ++b)
         word |= uint64_t(bytes[b]) << (8 * (b - first));
-    return uint32_t(word >> (bit % 8)) & BitWriter::MaskOf(bitSize);
+    return uint32_t(word >> (bit % 8)) & MaxValueOfBits(bitSize);
 }
 
 #if NUVRO_PACKED_AVX2
@@ -317,11 +322,6 @@ float Clamp01NaNAsZero(float value)
     // NaN becomes 0: the comparisons are false for it.
     const float low = value > 0.0f ? value : 0.0f;
     return low < 1.0f ? low : 1.0f;
-}
-
-uint32_t MaxValueOfBits(uint32_t bits)
-{
-    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
 }
 
 // The smallest and largest of a run of floats as the running comparisons `value <
