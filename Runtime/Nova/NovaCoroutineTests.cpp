@@ -154,6 +154,27 @@ public:
     }
     static inline const char* s_Name = nullptr;
 };
+
+// An enumerator of the game's own, not the runtime's: its Current getter notes each read
+// and answers null, then a wait, then null again.
+class CountingEnumerator : public ScriptRuntime::Object
+{
+public:
+    bool MoveNext()
+    {
+        Note("MoveNext " + std::to_string(++m_Steps));
+        return m_Steps <= 3;
+    }
+    Ref<ScriptRuntime::Object> get_Current()
+    {
+        Note("Current " + std::to_string(m_Steps));
+        if (m_Steps == 2)
+            return New<NovaTestClasses::WaitForEndOfFrame>();
+        return nullptr;
+    }
+    void Reset() {}
+    int m_Steps = 0;
+};
 } // namespace NovaCoroutineTestClasses
 
 using namespace NovaCoroutineTestClasses;
@@ -178,6 +199,13 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("WaitFor", &Yielder::WaitFor);
     c.Method("StopsItself", &Yielder::StopsItself);
     c.Method("WaitThenEveryFrame", &Yielder::WaitThenEveryFrame);
+}
+NUVRO_SCRIPT_CLASS(CountingEnumerator, ScriptRuntime::Object, NovaTestClasses::kGameImage, "Game", "CountingEnumerator")
+{
+    c.Implements<System::Collections::IEnumerator>();
+    c.Method("MoveNext", &CountingEnumerator::MoveNext).Virtual();
+    c.Method("get_Current", &CountingEnumerator::get_Current).Virtual();
+    c.Method("Reset", &CountingEnumerator::Reset).Virtual();
 }
 NUVRO_SCRIPT_CLASS(StartsInUpdate, Yielder, NovaTestClasses::kGameImage, "Game", "StartsInUpdate")
 {
@@ -280,6 +308,20 @@ TEST_F(NovaCoroutineTest, YieldingNullAfterAnotherWaitResumesInTheNextFramesUpda
         EXPECT_EQ(0u, behaviour->GetCoroutineCount());
         DestroyObjectImmediate(behaviour->GetGameObject());
     }
+}
+
+// Only the runtime's own enumerator has its null Current read in place: any other has its
+// getter called at every step, whatever it answered before.
+TEST_F(NovaCoroutineTest, AnotherEnumeratorsCurrentIsReadThroughItsGetterAtEveryStep)
+{
+    SetPlayerRenderingEnabled(true);
+    NovaBehaviour* behaviour = ReadyYielder();
+    behaviour->StartCoroutineFromEnumerator(New<CountingEnumerator>().Get());
+    EXPECT_EQ((CoroutineCalls{"MoveNext 1", "Current 1"}), TakeCalls());
+    // The wait the second step yields ends with the same frame.
+    EXPECT_EQ((CoroutineCalls{"Update", "MoveNext 2", "Current 2", "LateUpdate", "MoveNext 3", "Current 3"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "MoveNext 4", "LateUpdate"}), Frame());
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount());
 }
 
 TEST_F(NovaCoroutineTest, ANaNWaitNeverEndsAndOthersStillRun)
