@@ -63,11 +63,9 @@ void PagedScratchBuffer::NewPage(uint32_t size)
     m_Capacity = m_Page != nullptr ? size : 0;
 }
 
-void* PagedScratchBuffer::Reserve(uint32_t size)
+void* PagedScratchBuffer::ReserveOnNewPage(uint32_t rounded)
 {
-    uint32_t rounded = (size + 7u) & ~7u;
-    if (m_Page == nullptr || static_cast<uint64_t>(m_Used) + rounded > m_Capacity)
-        NewPage(rounded > kDefaultPageSize ? rounded : kDefaultPageSize);
+    NewPage(rounded > kDefaultPageSize ? rounded : kDefaultPageSize);
     if (m_Page == nullptr)
         return nullptr;
     void* destination = m_Page + m_Used;

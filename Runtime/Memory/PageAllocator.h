@@ -52,8 +52,17 @@ public:
 
     void Initialize(PageAllocator& allocator);
     void NewPage(uint32_t size);
-    // Room for `size` bytes (rounded up to 8); null when no page could be had.
-    void* Reserve(uint32_t size);
+    // Room for `size` bytes (rounded up to 8); null when no page could be had. Inline
+    // while the piece fits the current page, which is nearly always.
+    void* Reserve(uint32_t size)
+    {
+        const uint32_t rounded = (size + 7u) & ~7u;
+        if (m_Page == nullptr || static_cast<uint64_t>(m_Used) + rounded > m_Capacity)
+            return ReserveOnNewPage(rounded);
+        void* destination = m_Page + m_Used;
+        m_Used += rounded;
+        return destination;
+    }
     void* Write(const void* data, uint32_t size);
 
     void* GetCurrentPage() const { return m_Page; }
@@ -61,6 +70,8 @@ public:
     uint32_t GetCapacity() const { return m_Capacity; }
 
 private:
+    void* ReserveOnNewPage(uint32_t rounded);
+
     uint8_t* m_Page = nullptr;
     uint32_t m_Used = 0;
     uint32_t m_Capacity = 0;
