@@ -62,12 +62,14 @@ void Playable::TakeScriptObject(ScriptingObjectPtr object)
         return;
     ScriptObjectHandle::Acquire(m_ScriptObject, object, ScriptObjectHandle::kStrong);
     m_ScriptCallbacksIndex = GetPlayableGraphManager().GetScriptCallbacksIndex(Scripting::GetObjectClass(object));
+    m_MayHaveScriptCallbacks = ComputeMayHaveScriptCallbacks();
 }
 
 void Playable::ReleaseScriptObject()
 {
     ScriptObjectHandle::Release(m_ScriptObject);
     m_ScriptCallbacksIndex = 0;
+    m_MayHaveScriptCallbacks = ComputeMayHaveScriptCallbacks();
 }
 
 int16_t Playable::RefreshScriptCallbacksIndex()
@@ -76,6 +78,7 @@ int16_t Playable::RefreshScriptCallbacksIndex()
     {
         if (ScriptingObjectPtr object = GetScriptObject())
             m_ScriptCallbacksIndex = GetPlayableGraphManager().GetScriptCallbacksIndex(Scripting::GetObjectClass(object));
+        m_MayHaveScriptCallbacks = ComputeMayHaveScriptCallbacks();
     }
     return m_ScriptCallbacksIndex;
 }

@@ -167,7 +167,8 @@ public:
     // object to look one up for (the record's own rule for resolving to null).
     bool MayHaveScriptCallbacks() const
     {
-        return m_ScriptCallbacksIndex != 0 || m_ScriptObject.kind == ScriptObjectHandle::kStrong || m_ScriptObject.handle != ScriptObjectHandle::kNoHandle;
+        DebugAssertMsg(m_MayHaveScriptCallbacks == ComputeMayHaveScriptCallbacks(), "a playable's script callback state is stale");
+        return m_MayHaveScriptCallbacks;
     }
     // Recomputes the index when it is 0 and a script object is held.
     int16_t RefreshScriptCallbacksIndex();
@@ -186,6 +187,10 @@ protected:
     void InvokeFrameCallback(int slot, const PlayableTraversalNode& node, bool useLocalDelta, ScriptingObjectPtr playerData);
 
 private:
+    bool ComputeMayHaveScriptCallbacks() const
+    {
+        return m_ScriptCallbacksIndex != 0 || m_ScriptObject.kind == ScriptObjectHandle::kStrong || m_ScriptObject.handle != ScriptObjectHandle::kNoHandle;
+    }
     // The native job's and the script's frame preparation.
     void PrepareScriptFrame(const PlayableTraversalNode& node);
     // AdvanceTime's step for the loop and hold modes, once the flags are settled.
@@ -193,9 +198,9 @@ private:
     void TakeScriptObject(ScriptingObjectPtr object);
     void GrowInputsForAppend();
 
-    // What the prepare pass reads of every playable each frame comes first, in as few
-    // cache lines as it fits: it walks thousands of them per frame.
-    PlayableConnections* m_Connections;
+    // What the prepare pass reads of every playable each frame comes first, in 76 bytes
+    // after the virtual table pointer, so that a playable at any 16-byte place spans two
+    // cache lines of them: it walks thousands of playables per frame.
     uint64_t m_LastPreparedFrame = ~uint64_t(0);
     double m_Delay = 0;
     double m_Time = 0;
@@ -211,6 +216,10 @@ private:
     // The size of m_Connections's inputs, kept here so that a walk learns a playable has no
     // inputs from the line it has already read instead of loading the record.
     int32_t m_InputCount = 0;
+    // ComputeMayHaveScriptCallbacks's answer, set wherever the script object or the callback
+    // index changes, so that the walk need not read the script object's record.
+    bool m_MayHaveScriptCallbacks = false;
+    PlayableConnections* m_Connections;
     ScriptObjectHandle m_ScriptObject;
     float m_LeadTime = 0;
     PlayableDataType m_DataType;

@@ -256,6 +256,25 @@ TEST_F(ScriptPlayableTest, ClearingTheCacheStopsCallbacksUntilANewIndexIsTaken)
     EXPECT_NE(nullptr, Manager().GetScriptCallbacks(after->GetScriptCallbacksIndex()).methods[kScriptCallbackPrepareFrame]);
 }
 
+TEST_F(ScriptPlayableTest, AReleasedScriptObjectLeavesANativePlayable)
+{
+    PlayableGraph& graph = NewGraph();
+    Playable* playable = NewScriptPlayable<Recorder>(graph);
+    RecordingOutput::Create(graph)->SetSourcePlayable(playable);
+    ASSERT_TRUE(playable->MayHaveScriptCallbacks());
+    ASSERT_FALSE(playable->IsJobSafe());
+    playable->ReleaseScriptObject();
+    EXPECT_FALSE(playable->MayHaveScriptCallbacks());
+    EXPECT_TRUE(playable->IsJobSafe());
+    EXPECT_EQ(0, playable->RefreshScriptCallbacksIndex());
+    EXPECT_FALSE(playable->MayHaveScriptCallbacks()) << "no object to look a record up for";
+    s_Calls.clear();
+    graph.IncrementFrameCounter();
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.5);
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(0.5, playable->GetTime()) << "the frame still prepares";
+}
+
 TEST_F(ScriptPlayableTest, TheScriptOutputProcessesPlayingPlayablesWithItsUserData)
 {
     PlayableGraph& graph = NewGraph();
