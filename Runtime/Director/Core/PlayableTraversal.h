@@ -25,16 +25,21 @@ enum Descent
     kDescendPortInput,
 };
 
-// Visits one node and answers which of its inputs the walk goes on to.
+// Notes whether the playable may be prepared in a job and answers whether the walk may
+// visit it: a job traversal stops at the first one that may not.
 template<typename Visitor>
-[[gnu::always_inline]] inline Descent VisitNode(Visitor& visitor, PlayableTraversalNode& node)
+[[gnu::always_inline]] inline bool MayVisit(Visitor& visitor, const Playable& playable, const PlayableFrameInfo& info)
 {
-    const Playable& playable = *node.playable;
     if (visitor.state.jobSafe && !playable.IsJobSafe())
         visitor.state.jobSafe = false;
-    if (!visitor.state.jobSafe && node.frameInfo->inJob != 0)
-        return kDescendNone;
-    const bool passthrough = playable.HasFlag(kPlayablePassthrough);
+    return visitor.state.jobSafe || info.inJob == 0;
+}
+
+// Visits one node the walk may visit and answers which of its inputs it goes on to.
+template<typename Visitor>
+[[gnu::always_inline]] inline Descent VisitAllowedNode(Visitor& visitor, PlayableTraversalNode& node)
+{
+    const bool passthrough = node.playable->HasFlag(kPlayablePassthrough);
     const bool descend = visitor.Visit(node);
     if (passthrough)
         return kDescendPortInput;
@@ -52,13 +57,14 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
     const float speed = info.effectiveSpeed;
     const float weight = info.effectiveWeight;
     const double childDelay = info.effectiveParentDelay + double(speed) * playable.GetDelay();
-    // One record serves every child, its fields set one by one, and the changed-connections
-    // bit is gathered in a local: no record is copied whole right after a narrow store to it.
-    bool connectionsChanged = node.connectionsChanged;
+    // One record serves every child, its fields set one by one: no record is copied whole
+    // right after a narrow store to it. Its changed-connections bit, once set, stays set for
+    // the siblings after it and is the parent's at the end.
     PlayableTraversalNode child;
     child.frameInfo = &info;
     child.parent = &playable;
     child.reserved = node.reserved;
+    child.connectionsChanged = node.connectionsChanged;
     // The values every child shares; a descent below a child replaces them.
     auto setParentValues = [&] {
         info.effectiveParentDelay = childDelay;
@@ -69,17 +75,20 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
     auto visitChild = [&](int index) {
         const PlayableInput& record = playable.GetInputRecord(index);
         Playable& input = *record.playable;
+        // Before the child's values are set, so that the visit below sees them as just
+        // computed; the check reads nothing of them.
+        if (!MayVisit(visitor, input, info))
+            return;
         const float inputWeight = record.weight;
         child.playable = &input;
         child.port = record.sourceOutputPort;
         child.localDeltaTime = node.localDeltaTime;
         child.weight = inputWeight;
-        child.connectionsChanged = connectionsChanged;
         info.effectiveWeight = weight * inputWeight;
         info.weight = inputWeight;
         info.effectiveState = EffectivePlayState(state, input);
         info.effectiveSpeed = speed * float(input.GetSpeed());
-        const Descent childDescent = VisitNode(visitor, child);
+        const Descent childDescent = VisitAllowedNode(visitor, child);
         DebugAssertMsg(std::bit_cast<uint64_t>(info.effectiveParentDelay) == std::bit_cast<uint64_t>(childDelay) && info.parentEffectiveState == state &&
                            std::bit_cast<uint32_t>(info.effectiveParentSpeed) == std::bit_cast<uint32_t>(speed),
                        "a visit changed the parent values its siblings share");
@@ -88,7 +97,6 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
             VisitInputs(visitor, child, childDescent);
             setParentValues();
         }
-        connectionsChanged = connectionsChanged || child.connectionsChanged;
     };
     if (descent == kDescendPortInput)
     {
@@ -105,7 +113,7 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
                 visitChild(i);
         }
     }
-    node.connectionsChanged = connectionsChanged;
+    node.connectionsChanged = child.connectionsChanged;
 }
 } // namespace PlayableTraversalDetail
 
@@ -126,7 +134,9 @@ void TraversePlayableTree(Visitor& visitor, PlayableTraversalNode& node)
         info.effectiveState = EffectivePlayState(info.effectiveState, playable);
         info.effectiveSpeed = float(playable.GetSpeed());
     }
-    const Descent descent = VisitNode(visitor, node);
+    if (!MayVisit(visitor, playable, info))
+        return;
+    const Descent descent = VisitAllowedNode(visitor, node);
     if (descent != kDescendNone && playable.GetInputCount() > 0)
         VisitInputs(visitor, node, descent);
 }
