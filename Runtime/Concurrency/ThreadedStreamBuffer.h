@@ -74,7 +74,17 @@ public:
     void PublishWrite();
     // Where the next `size` bytes go when they fit before the write limit (no wait and no
     // wrap), else null; a writer that fills fewer of them moves on with CommitWrite.
-    [[gnu::always_inline]] uint8_t* GetWriteRoom(uint32_t size) const { return m_Writer.position + size <= m_Writer.limit ? m_Writer.buffer + m_Writer.position : nullptr; }
+    [[gnu::always_inline]] uint8_t* GetWriteRoom(uint32_t size) const
+    {
+        if (m_Writer.position + size > m_Writer.limit)
+            return nullptr;
+        uint8_t* room = m_Writer.buffer + m_Writer.position;
+        // Room for bytes lies in a buffer: said so, a caller's test of the result is the
+        // room check alone.
+        if (size > 0 && room == nullptr)
+            __builtin_unreachable();
+        return room;
+    }
     [[gnu::always_inline]] void CommitWrite(uint32_t size) { m_Writer.position += size; }
     // Publishes what was written once at least `batch` bytes wait unpublished, so a run of
     // small commands pays one publish (and one hand-over of the counter's cache line) per
@@ -103,7 +113,15 @@ public:
     }
     void PublishRead();
     // The reader's side of GetWriteRoom: the next `size` bytes when all of them are there.
-    [[gnu::always_inline]] const uint8_t* GetReadRoom(uint32_t size) const { return m_Reader.position + size <= m_Reader.limit ? m_Reader.buffer + m_Reader.position : nullptr; }
+    [[gnu::always_inline]] const uint8_t* GetReadRoom(uint32_t size) const
+    {
+        if (m_Reader.position + size > m_Reader.limit)
+            return nullptr;
+        const uint8_t* room = m_Reader.buffer + m_Reader.position;
+        if (size > 0 && room == nullptr)
+            __builtin_unreachable();
+        return room;
+    }
     [[gnu::always_inline]] void CommitRead(uint32_t size) { m_Reader.position += size; }
     void WakeWriter();
 

@@ -450,29 +450,52 @@ struct GfxCommandValues
     }
     static void Write(GfxCommandWriter& writer, const Types&... values) { (writer.Write(values), ...); }
     template<typename Layout, size_t... Index>
-    static Values TakeAll(GfxCommandReader& reader, const uint8_t* room, std::index_sequence<Index...>)
+    static Values TakeAll(ThreadedStreamBuffer& stream, const uint8_t* room, std::index_sequence<Index...>)
     {
         Values values{TakePlain<Types>(room + Layout::kOffsets.of[Index])...};
-        reader.GetStream().CommitRead(Layout::kOffsets.size);
+        stream.CommitRead(Layout::kOffsets.size);
         return values;
     }
+    // Plain values that are all there (at `room`, the stream's read position), taken
+    // without a check per slot from the slots the checked reads would take.
+    [[gnu::always_inline]] static Values TakeWhole(ThreadedStreamBuffer& stream, const uint8_t* room)
+    {
+        const uint32_t start = stream.GetReadPosition();
+        DebugAssert(start % 4 == 0);
+        if (start % 8 == 0)
+            return TakeAll<GfxPlainLayout<0, Types...>>(stream, room, std::index_sequence_for<Types...>());
+        return TakeAll<GfxPlainLayout<4, Types...>>(stream, room, std::index_sequence_for<Types...>());
+    }
     // Braces read the values left to right. Plain values that are all there are taken
-    // without a check per slot, from the slots the checked reads would take; that path
-    // goes inline into the dispatch, the checked one stays out of line.
+    // whole; that path goes inline into the caller, the checked one stays out of line.
     [[gnu::always_inline]] static Values Read(GfxCommandReader& reader)
     {
         if constexpr (kPlain && sizeof...(Types) > 0)
         {
             if (const uint8_t* room = reader.GetReadRoom(kPlainBound))
-            {
-                const uint32_t start = reader.GetStream().GetReadPosition();
-                DebugAssert(start % 4 == 0);
-                if (start % 8 == 0)
-                    return TakeAll<GfxPlainLayout<0, Types...>>(reader, room, std::index_sequence_for<Types...>());
-                return TakeAll<GfxPlainLayout<4, Types...>>(reader, room, std::index_sequence_for<Types...>());
-            }
+                return TakeWhole(reader.GetStream(), room);
         }
         return ReadSlotBySlot(reader);
+    }
+    // The same values read at the start of a command, before there is a reader for the
+    // rest of it: the checked path reads through one of its own and sets `broken` when
+    // the stream ended inside them. Taken whole, the values leave no reader behind.
+    [[gnu::always_inline]] static Values ReadAtCommandStart(ThreadedStreamBuffer& stream, bool& broken)
+    {
+        if constexpr (sizeof...(Types) == 0)
+            return Values{};
+        else
+        {
+            if constexpr (kPlain)
+            {
+                if (const uint8_t* room = stream.GetReadRoom(kPlainBound))
+                    return TakeWhole(stream, room);
+            }
+            GfxCommandReader reader(stream);
+            Values values = ReadSlotBySlot(reader);
+            broken = reader.IsBroken();
+            return values;
+        }
     }
     [[gnu::noinline]] static Values ReadSlotBySlot(GfxCommandReader& reader) { return Values{GfxCommandValueReader<Types>::Read(reader)...}; }
 };

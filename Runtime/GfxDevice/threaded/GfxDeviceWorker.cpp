@@ -181,21 +181,7 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
 
 void GfxDeviceWorker::RunCommandBuffer(ThreadedStreamBuffer& stream)
 {
-    ThreadedStreamBuffer* previous = m_CurrentStream;
-    m_CurrentStream = &stream;
-    int count = 0;
-    for (;;)
-    {
-        const bool ends = ExecuteCommand();
-        if (++count == kCommandsPerRelease)
-        {
-            stream.PublishRead();
-            count = 0;
-        }
-        if (ends)
-            break;
-    }
-    m_CurrentStream = previous;
+    RunCommands(stream);
 }
 
 void GfxDeviceWorker::OnUnhandledCommand(int32_t id)
@@ -261,29 +247,5 @@ void GfxDeviceWorker::ReplayDisplayList(ThreadedDisplayList& list)
 {
     const std::vector<uint8_t>& bytes = list.GetRecordedBytes();
     ThreadedStreamBuffer wrapper(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    ThreadedStreamBuffer* previous = m_CurrentStream;
-    m_CurrentStream = &wrapper;
-    while (!ExecuteCommand())
-    {
-    }
-    m_CurrentStream = previous;
-}
-
-bool GfxDeviceWorker::ExecuteCommand()
-{
-    GfxCommandReader reader(*m_CurrentStream);
-    const int32_t id = reader.Read<int32_t>();
-    if (reader.IsBroken())
-    {
-        ErrorString("Gfx command stream ended inside a command");
-        return true;
-    }
-    const bool ends = ExecuteOne(reader, id);
-    m_LastCommand = id;
-    if (reader.IsBroken())
-    {
-        ErrorString(FormatString("Gfx command stream ended inside command %d", id).c_str());
-        return true;
-    }
-    return ends;
+    RunCommands(wrapper);
 }

@@ -57,9 +57,6 @@ public:
     // Joins the render thread after it has left its loop.
     void JoinThread();
 
-    // Reads and executes one command of the current stream; true when the run ends (the
-    // quit and end-of-list commands, or a stream that broke off).
-    bool ExecuteCommand();
     // Replays a recorded list on the calling thread, its bytes wrapped in a read-only stream.
     void ReplayDisplayList(ThreadedDisplayList& list);
 
@@ -83,13 +80,23 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
-    // Runs one command whose id was read; true when the run ends after it.
-    bool ExecuteOne(GfxCommandReader& reader, int32_t id);
-    // One command's run: its leading values read, then its handler. The dispatch looks the
-    // id up in a table of these, so that each command's run is a small function of its own
-    // with its handler inline.
+    // Runs the stream's commands from its read position until one ends the run: the quit
+    // and end-of-list commands, or a stream that broke off.
+    void RunCommands(ThreadedStreamBuffer& stream);
+    // What the loop does after a command.
+    enum class CommandEnd : uint8_t
+    {
+        kGoOn,
+        kEndRun,
+        kStreamBroke,
+    };
+    // One command's run, given its id (read from the stream): its leading values read, then
+    // its handler. The loop looks the id up in a table of these, so that each command's run
+    // is a small function of its own with its handler inline.
     template<GfxCommand Id>
-    static bool RunCommand(GfxDeviceWorker& worker, GfxCommandReader& reader);
+    static CommandEnd RunCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream, int32_t id);
+    // The run of an id without a command: reported, and the run goes on.
+    static CommandEnd RunUnhandledCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream, int32_t id);
     // The handler of one command, given its leading values. Every command of the list
     // has one (GfxDeviceWorkerCommands.cpp); a command without one does not compile.
     template<GfxCommand Id>

@@ -31,6 +31,7 @@
 #include "Runtime/Misc/TimerConversion.h"
 #include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -1383,33 +1384,81 @@ NUVRO_GFX_EXECUTE(UploadTextureDataAsync)
 #undef NUVRO_GFX_EXECUTE
 
 template<GfxCommand Id>
-bool GfxDeviceWorker::RunCommand(GfxDeviceWorker& worker, GfxCommandReader& reader)
+GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream, int32_t)
 {
-    worker.Execute<Id>(*worker.m_Device, reader, GfxCommandPayload<Id>::Read(reader));
-    return Id == kGfxCmd_Quit || Id == kGfxCmd_DisplayListEnd;
+    // The command's reader is made after its leading values, broken where they were cut
+    // off: a handler's tests of values taken whole then fold away.
+    bool broken = false;
+    const auto values = GfxCommandPayload<Id>::ReadAtCommandStart(stream, broken);
+    GfxCommandReader reader(stream);
+    if (broken)
+        reader.MarkBroken();
+    worker.Execute<Id>(*worker.m_Device, reader, values);
+    if (reader.IsBroken())
+        return CommandEnd::kStreamBroke;
+    return Id == kGfxCmd_Quit || Id == kGfxCmd_DisplayListEnd ? CommandEnd::kEndRun : CommandEnd::kGoOn;
 }
 
-bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
+GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer&, int32_t id)
 {
-    using Run = bool (*)(GfxDeviceWorker&, GfxCommandReader&);
-    // Indexed by id from the first; the gaps between ids stay null. An id outside the
-    // first and last, or one listed twice (which would hide the first command's run),
-    // leaves the table no constant and does not compile.
+    worker.OnUnhandledCommand(id);
+    return CommandEnd::kGoOn;
+}
+
+void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
+{
+    using Run = CommandEnd (*)(GfxDeviceWorker&, ThreadedStreamBuffer&, int32_t);
+    // Indexed by id from the first; the ids between commands are reported unhandled. An id
+    // outside the first and last, or one listed twice (which would hide the first
+    // command's run), leaves the table no constant and does not compile.
     static constexpr auto kRuns = [] {
         std::array<Run, kGfxCmdLast - kGfxCmdFirst + 1> runs{};
+        runs.fill(&GfxDeviceWorker::RunUnhandledCommand);
 #define NUVRO_GFX_DISPATCH(name, value, ...) \
-    if (runs.at(kGfxCmd_##name - kGfxCmdFirst) != nullptr) \
+    if (runs.at(kGfxCmd_##name - kGfxCmdFirst) != &GfxDeviceWorker::RunUnhandledCommand) \
         throw "two commands share an id"; \
     runs[kGfxCmd_##name - kGfxCmdFirst] = &GfxDeviceWorker::RunCommand<kGfxCmd_##name>;
         NUVRO_GFX_COMMANDS(NUVRO_GFX_DISPATCH)
 #undef NUVRO_GFX_DISPATCH
         return runs;
     }();
-    const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
-    if (index >= kRuns.size() || kRuns[index] == nullptr)
+    ThreadedStreamBuffer* previous = m_CurrentStream;
+    m_CurrentStream = &stream;
+    for (int count = 1;; ++count)
     {
-        OnUnhandledCommand(id);
-        return false;
+        int32_t id = 0;
+        // An id that is all there is taken where it lies; else the checked read waits for it,
+        // or breaks off where a recording ends.
+        if (const uint8_t* room = stream.GetReadRoom(sizeof(id)))
+        {
+            std::memcpy(&id, room, sizeof(id));
+            stream.CommitRead(sizeof(id));
+        }
+        else
+        {
+            GfxCommandReader reader(stream);
+            id = reader.Read<int32_t>();
+            if (reader.IsBroken())
+            {
+                ErrorString("Gfx command stream ended inside a command");
+                break;
+            }
+        }
+        const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
+        const CommandEnd end = index < kRuns.size() ? kRuns[index](*this, stream, id) : RunUnhandledCommand(*this, stream, id);
+        m_LastCommand = id;
+        // Consumed ring space goes back to the writer every so many commands.
+        if (count == kCommandsPerRelease)
+        {
+            stream.PublishRead();
+            count = 0;
+        }
+        if (end != CommandEnd::kGoOn)
+        {
+            if (end == CommandEnd::kStreamBroke)
+                ErrorString(FormatString("Gfx command stream ended inside command %d", id).c_str());
+            break;
+        }
     }
-    return kRuns[index](*this, reader);
+    m_CurrentStream = previous;
 }

@@ -147,6 +147,21 @@ TEST(GfxDeviceWorkerFraming, PlainCommandsWrittenAndReadWholeLieAsSlotBySlot)
             EXPECT_EQ(GfxCommandPayload<kGfxCmd_DrawBuffers>::Read(reader), draw);
             EXPECT_EQ(bytes.GetReadPosition(), 80u) << size << " bytes";
             EXPECT_FALSE(reader.IsBroken());
+
+            // The same values read at each command's start, before a reader is made for it.
+            ThreadedStreamBuffer again(spacious.data(), size);
+            GfxCommandReader idReader(again);
+            if (leadIn > 0)
+                idReader.Read<uint32_t>();
+            bool broken = false;
+            EXPECT_EQ(idReader.Read<int32_t>(), kGfxCmd_SetSRGBWrite);
+            EXPECT_EQ(GfxCommandPayload<kGfxCmd_SetSRGBWrite>::ReadAtCommandStart(again, broken), std::make_tuple(true));
+            EXPECT_EQ(idReader.Read<int32_t>(), kGfxCmd_Clear);
+            EXPECT_EQ(GfxCommandPayload<kGfxCmd_Clear>::ReadAtCommandStart(again, broken), clear);
+            EXPECT_EQ(idReader.Read<int32_t>(), kGfxCmd_DrawBuffers);
+            EXPECT_EQ(GfxCommandPayload<kGfxCmd_DrawBuffers>::ReadAtCommandStart(again, broken), draw);
+            EXPECT_EQ(again.GetReadPosition(), 80u) << size << " bytes";
+            EXPECT_FALSE(broken);
         }
     }
 }
