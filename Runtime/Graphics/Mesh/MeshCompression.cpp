@@ -232,36 +232,33 @@ bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow
     for (uint32_t done = 0; done < count;)
     {
         const uint32_t n = std::min(kBlock, count - done);
-        uint32_t outside = 0;
-        if (narrow && triangles.m_BitSize <= 16)
-        {
-            uint16_t* indices = reinterpret_cast<uint16_t*>(out.data()) + done;
-            if (!UnpackInts(triangles, indices, done, n))
+        // The block into items (the buffer's own or the codes), false when they do not
+        // unpack or one is limit or more.
+        auto unpack = [&](auto* items) {
+            if (!UnpackInts(triangles, items, done, n))
                 return false;
-            if (!belowLimit)
-                for (uint32_t j = 0; j < n; ++j)
-                    outside |= uint32_t(indices[j] >= limit);
-        }
-        else if (!narrow)
-        {
-            uint32_t* indices = reinterpret_cast<uint32_t*>(out.data()) + done;
-            if (!UnpackInts(triangles, indices, done, n))
-                return false;
-            if (!belowLimit)
-                for (uint32_t j = 0; j < n; ++j)
-                    outside |= uint32_t(indices[j] >= limit);
-        }
+            if (belowLimit)
+                return true;
+            uint32_t outside = 0;
+            for (uint32_t j = 0; j < n; ++j)
+                outside |= uint32_t(items[j] >= limit);
+            return outside == 0;
+        };
+        uint16_t* narrowIndices = reinterpret_cast<uint16_t*>(out.data()) + done;
+        bool sound;
+        if (!narrow)
+            sound = unpack(reinterpret_cast<uint32_t*>(out.data()) + done);
+        else if (triangles.m_BitSize <= 16)
+            sound = unpack(narrowIndices);
         else
         {
-            if (!UnpackInts(triangles, codes, done, n))
-                return false;
-            for (uint32_t j = 0; j < n; ++j)
-                outside |= uint32_t(codes[j] >= limit);
-            uint16_t* indices = reinterpret_cast<uint16_t*>(out.data()) + done;
-            for (uint32_t j = 0; j < n; ++j)
-                indices[j] = uint16_t(codes[j]);
+            // Items wider than the buffer's can reach a narrow limit: tested as codes, then cut.
+            sound = unpack(codes);
+            if (sound)
+                for (uint32_t j = 0; j < n; ++j)
+                    narrowIndices[j] = uint16_t(codes[j]);
         }
-        if (outside != 0)
+        if (!sound)
             return false;
         done += n;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
@@ -397,6 +398,67 @@ TEST_F(MeshCompressionTest, IndicesReachingTheVertexCountAreCorruptInEitherWidth
             uint32_t value = 0;
             std::memcpy(&value, bytes.data() + i * size, size);
             ASSERT_EQ(indices[i], value) << c.vertices << " vertices, format " << c.format << ", index " << i;
+        }
+    }
+}
+
+// Stored data may give its indices more bits than its largest needs. The items are laid
+// out bit by bit here, lowest bit first, as the stream's layout says: items wider than a
+// 16-bit buffer are tested before they are cut to it, and the bit width alone never
+// lets an index past the vertex count.
+TEST_F(MeshCompressionTest, IndicesStoredWiderThanTheyNeedAreTestedByValue)
+{
+    const struct { uint8_t bits; uint32_t vertices; uint32_t largest; int32_t format; bool sound; } cases[] = {
+        {17, 70000, 65535, kMeshIndexFormat16, true},
+        {17, 70000, 65536, kMeshIndexFormat16, false},
+        {24, 70000, 2, kMeshIndexFormat16, true},
+        {20, 70000, 69999, kMeshIndexFormat32, true},
+        {20, 70000, 70000, kMeshIndexFormat32, false},
+        {12, 4000, 3999, kMeshIndexFormat16, true},
+        {12, 4000, 4000, kMeshIndexFormat16, false},
+        {12, 4000, 4095, kMeshIndexFormat32, false},
+        {16, 65536, 65535, kMeshIndexFormat32, true},
+        {32, 8, 7, kMeshIndexFormat32, true},
+        {32, 8, 0xFFFFFFFFu, kMeshIndexFormat32, false},
+        {32, 8, 8, kMeshIndexFormat16, false},
+    };
+    for (const auto& c : cases)
+    {
+        // Enough indices for the blocks they are read in, the largest in the second block.
+        std::vector<uint32_t> indices(2500);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = uint32_t(i % 3);
+        indices[1500] = c.largest;
+        CompressedMesh compressed;
+        compressed.m_Vertices.m_NumItems = 3 * c.vertices;
+        PackedIntVector& packed = compressed.m_Triangles;
+        packed.m_NumItems = uint32_t(indices.size());
+        packed.m_BitSize = c.bits;
+        packed.m_Data.resize_initialized((indices.size() * c.bits + 7) / 8, 0);
+        for (size_t i = 0; i < indices.size(); ++i)
+            for (uint32_t b = 0; b < c.bits; ++b)
+                if ((indices[i] >> b) & 1)
+                {
+                    const size_t bit = i * c.bits + b;
+                    packed.m_Data[bit / 8] = uint8_t(packed.m_Data[bit / 8] | (1u << (bit % 8)));
+                }
+        Mesh* mesh = MakeMesh();
+        mesh->GetSharedMeshData().m_IndexFormat = c.format;
+        const std::string name = std::to_string(c.bits) + " bits, " + std::to_string(c.vertices) + " vertices, index " + std::to_string(c.largest) +
+                                 ", format " + std::to_string(c.format);
+        LogCapture log;
+        EXPECT_EQ(c.sound, DecompressMesh(compressed, *mesh)) << name;
+        EXPECT_EQ(c.sound ? 0 : 1, log.Count("Corrupt compressed mesh")) << name;
+        if (!c.sound)
+            continue;
+        const dynamic_array<uint8_t>& bytes = mesh->GetSharedMeshData().m_IndexBuffer;
+        const size_t size = c.format == kMeshIndexFormat16 ? 2 : 4;
+        ASSERT_EQ(indices.size() * size, bytes.size()) << name;
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            uint32_t value = 0;
+            std::memcpy(&value, bytes.data() + i * size, size);
+            ASSERT_EQ(indices[i], value) << name << ", index " << i;
         }
     }
 }
