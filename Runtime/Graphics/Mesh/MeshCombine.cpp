@@ -18,6 +18,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -25,6 +26,16 @@ constexpr int kTexCoordSets = 8;
 constexpr float kScaleEpsilon = 1e-5f;
 // How far ahead of the bytes being read the next ones are asked for.
 constexpr uint32_t kPrefetchDistance = 1024;
+
+#if NUVRO_COMBINE_AVX2
+bool s_WideLanesAllowed = true;
+
+bool UseWideLanes()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && s_WideLanesAllowed;
+}
+#endif
 
 bool IsIdentityScaleOffset(const Vector4f& scaleOffset)
 {
@@ -392,20 +403,25 @@ struct SlotBox
     // One component's extreme: the earlier box's, then the slots' in order, each taken
     // only when strictly beyond (so a NaN in the earlier box stays, as it would).
     template<bool Low>
-    static bool MergeComponent(float& running, const Lanes& slots)
+    static bool MergeComponent(float& running, const float* slots, int count)
     {
         float merged = running;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < count; ++i)
             if (Low ? slots[i] < merged : merged < slots[i])
                 merged = slots[i];
         // The earlier box's extreme came first, whatever the slots hold of equal value.
         bool sameBits = true;
         if (!(running == merged))
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < count; ++i)
                 if (slots[i] == merged)
                     sameBits &= std::signbit(slots[i]) == std::signbit(merged);
         running = merged;
         return sameBits;
+    }
+    template<bool Low>
+    static bool MergeComponent(float& running, const Lanes& slots)
+    {
+        return MergeComponent<Low>(running, reinterpret_cast<const float*>(&slots), 4);
     }
 
     // Takes the slots into box; false (box then unusable) where the order decides.
@@ -420,6 +436,164 @@ struct SlotBox
         return exact;
     }
 };
+
+#if NUVRO_COMBINE_AVX2
+// The four-vertex placement on eight-lane vectors, for processors that have them: the
+// same loads, products, sums, stores and slot boxes, eight vertices a step.
+struct EightVertices
+{
+    __m256 x, y, z;
+};
+
+// Products and sums as MultiplyLanes and AddLanes make them: the left operand is the
+// first source, whose NaN x86 passes on of two.
+NUVRO_COMBINE_WIDE inline __m256 MultiplyEight(__m256 left, __m256 right)
+{
+    __m256 product;
+    asm("vmulps %2, %1, %0" : "=x"(product) : "x"(left), "xm"(right));
+    return product;
+}
+
+NUVRO_COMBINE_WIDE inline __m256 AddEight(__m256 left, __m256 right)
+{
+    __m256 sum;
+    asm("vaddps %2, %1, %0" : "=x"(sum) : "x"(left), "xm"(right));
+    return sum;
+}
+
+// The first three floats of eight vertices a stride apart; as LoadFour, a ninth vertex
+// must follow them. Vertices i and i + 4 share a register, whose halves the in-half
+// shuffles then transpose alike.
+NUVRO_COMBINE_WIDE inline EightVertices LoadEight(const uint8_t* at, size_t stride)
+{
+    __m256 v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(at + size_t(i) * stride))),
+                                    _mm_loadu_ps(reinterpret_cast<const float*>(at + size_t(i + 4) * stride)), 1);
+    const __m256 low01 = _mm256_unpacklo_ps(v[0], v[1]);
+    const __m256 low23 = _mm256_unpacklo_ps(v[2], v[3]);
+    const __m256 high01 = _mm256_unpackhi_ps(v[0], v[1]);
+    const __m256 high23 = _mm256_unpackhi_ps(v[2], v[3]);
+    return EightVertices{_mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2)),
+                         _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(1, 0, 1, 0))};
+}
+
+// Stores eight placed vertices a stride apart, three floats each.
+NUVRO_COMBINE_WIDE inline void StoreEight(uint8_t* at, size_t stride, const EightVertices& eight)
+{
+    const __m256 low = _mm256_unpacklo_ps(eight.x, eight.y);
+    const __m256 high = _mm256_unpackhi_ps(eight.x, eight.y);
+    // The x, y pairs of vertices 0 and 1, 2 and 3, 4 and 5, 6 and 7.
+    const __m128 pairs[4] = {_mm256_castps256_ps128(low), _mm256_castps256_ps128(high), _mm256_extractf128_ps(low, 1), _mm256_extractf128_ps(high, 1)};
+    for (int i = 0; i < 4; ++i)
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(at + size_t(2 * i) * stride), pairs[i]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(at + size_t(2 * i + 1) * stride), pairs[i]);
+    }
+    for (int i = 0; i < 8; ++i)
+    {
+        const float z = eight.z[i];
+        __builtin_memcpy(at + size_t(i) * stride + 8, &z, 4);
+    }
+}
+
+// SplatRows on eight lanes.
+struct EightSplatRows
+{
+    __m256 m[3][4];
+
+    NUVRO_COMBINE_WIDE explicit EightSplatRows(const LaneColumns& columns)
+    {
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                m[row][column] = _mm256_set1_ps(columns.c[column][row]);
+    }
+
+    NUVRO_COMBINE_WIDE __m256 Row(int row, const EightVertices& v) const
+    {
+        return AddEight(AddEight(MultiplyEight(v.x, m[row][0]), MultiplyEight(v.y, m[row][1])), MultiplyEight(v.z, m[row][2]));
+    }
+    NUVRO_COMBINE_WIDE EightVertices Direction(const EightVertices& v) const { return EightVertices{Row(0, v), Row(1, v), Row(2, v)}; }
+    NUVRO_COMBINE_WIDE EightVertices Point(const EightVertices& v) const
+    {
+        return EightVertices{AddEight(Row(0, v), m[0][3]), AddEight(Row(1, v), m[1][3]), AddEight(Row(2, v), m[2][3])};
+    }
+};
+
+// Places positions (and normals, where given) eight at a time while a vertex follows
+// them, moving the walks past them; returns how many it placed. A step places its
+// vertices' normals right after their positions, while their bytes are in the nearest
+// cache: an instance's source and placed vertices together outgrow it, so a pass of its
+// own would fetch every line again. The box is merged into box as SlotBox merges (false
+// in exact where the vertex order decides), and nan says whether a placed position had a
+// NaN component.
+template<bool HasNormals>
+NUVRO_COMBINE_WIDE uint32_t PlaceEightAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
+                                              uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
+                                              bool& exact, bool& nan)
+{
+    const EightSplatRows pointRows(transform), normalRows(normalColumns);
+    __m256 low[3], high[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        low[c] = _mm256_set1_ps(INFINITY);
+        high[c] = _mm256_set1_ps(-INFINITY);
+    }
+    __m256 unordered = _mm256_setzero_ps();
+    const uint8_t* from = sourcePositions.at;
+    uint8_t* to = positions.at;
+    const uint8_t* fromNormals = sourceNormals.at;
+    uint8_t* toNormals = normals.at;
+    const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
+    const size_t fromNormalStride = sourceNormals.stride, toNormalStride = normals.stride;
+    uint32_t v = 0;
+    for (; v + 8 < count; v += 8)
+    {
+        for (int k = 0; k < 8; k += 2)
+        {
+            __builtin_prefetch(from + size_t(k) * fromStride + kPrefetchDistance);
+            __builtin_prefetch(to + size_t(k) * toStride + kPrefetchDistance, 1);
+        }
+        const EightVertices p = pointRows.Point(LoadEight(from, fromStride));
+        StoreEight(to, toStride, p);
+        // Minimum and maximum keep their second operand unless the first is beyond it:
+        // the slot box's rule, a NaN never entering.
+        low[0] = _mm256_min_ps(p.x, low[0]);
+        low[1] = _mm256_min_ps(p.y, low[1]);
+        low[2] = _mm256_min_ps(p.z, low[2]);
+        high[0] = _mm256_max_ps(p.x, high[0]);
+        high[1] = _mm256_max_ps(p.y, high[1]);
+        high[2] = _mm256_max_ps(p.z, high[2]);
+        unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(p.x, p.y, _CMP_UNORD_Q), _mm256_cmp_ps(p.z, p.z, _CMP_UNORD_Q)));
+        from += 8 * fromStride;
+        to += 8 * toStride;
+        if constexpr (HasNormals)
+        {
+            StoreEight(toNormals, toNormalStride, normalRows.Direction(LoadEight(fromNormals, fromNormalStride)));
+            fromNormals += 8 * fromNormalStride;
+            toNormals += 8 * toNormalStride;
+        }
+    }
+    sourcePositions.at = const_cast<uint8_t*>(from);
+    positions.at = to;
+    sourceNormals.at = const_cast<uint8_t*>(fromNormals);
+    normals.at = toNormals;
+    float slots[6][8];
+    for (int c = 0; c < 3; ++c)
+    {
+        _mm256_storeu_ps(slots[c], low[c]);
+        _mm256_storeu_ps(slots[3 + c], high[c]);
+    }
+    exact = SlotBox::MergeComponent<true>(box.m_Min.x, slots[0], 8);
+    exact &= SlotBox::MergeComponent<true>(box.m_Min.y, slots[1], 8);
+    exact &= SlotBox::MergeComponent<true>(box.m_Min.z, slots[2], 8);
+    exact &= SlotBox::MergeComponent<false>(box.m_Max.x, slots[3], 8);
+    exact &= SlotBox::MergeComponent<false>(box.m_Max.y, slots[4], 8);
+    exact &= SlotBox::MergeComponent<false>(box.m_Max.z, slots[5], 8);
+    nan = _mm256_movemask_ps(unordered) != 0;
+    return v;
+}
+#endif
 
 // Positions, normals and tangents of one instance in one pass over its vertices: each
 // vertex is read once, placed on lanes, written and taken into the box in vertex order,
@@ -446,6 +620,19 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
         const SplatRows pointRows(transform), normalRows(normalColumns);
         SlotBox slots;
         LaneMask fourNaN = {0, 0, 0, 0};
+        MinMaxAABB merged = box.Box();
+        bool exact = true;
+#if NUVRO_COMBINE_AVX2
+        // Eight at a time first where the processor can; the four-vertex steps and the
+        // one-vertex form take what is left.
+        if (UseWideLanes())
+        {
+            bool eightNaN = false;
+            v = PlaceEightAtATime<HasNormals>(sourcePositions, positions, sourceNormals, normals, count, transform, normalColumns, merged, exact, eightNaN);
+            fourNaN[0] = eightNaN ? -1 : 0;
+        }
+#endif
+        const uint32_t placedEight = v;
         const size_t positionStep = 4 * sourcePositions.stride, placedStep = 4 * positions.stride;
         for (; v + 4 < count; v += 4)
         {
@@ -461,14 +648,14 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
         // The normals in a pass of their own, so that each pass keeps its transform in
         // registers; the instance's bytes are still in cache from the first.
         if constexpr (HasNormals)
-            for (uint32_t n = 0; n < v; n += 4)
+            for (uint32_t n = placedEight; n < v; n += 4)
             {
                 StoreFour(normals.at, normals.stride, normalRows.Direction(LoadFour(sourceNormals.at, sourceNormals.stride)));
                 sourceNormals.at += 4 * sourceNormals.stride;
                 normals.at += 4 * normals.stride;
             }
-        MinMaxAABB merged = box.Box();
-        if (slots.Merge(merged))
+        exact &= slots.Merge(merged);
+        if (exact)
             box = LaneBox(merged);
         else
         {
@@ -738,14 +925,6 @@ inline void StoreIndexLanes(IndexLanes moved, Index* out, size_t n, size_t i)
 }
 
 #if NUVRO_COMBINE_AVX2
-bool s_WideLanesAllowed = true;
-
-bool UseWideLanes()
-{
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported && s_WideLanesAllowed;
-}
-
 // MoveIndices on eight-lane vectors for processors that have them, which compare in the
 // unsigned order themselves: sixteen indices a step with two running ranges. Takes the
 // first indices in whole steps and returns how many it took.

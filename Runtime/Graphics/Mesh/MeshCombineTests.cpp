@@ -509,12 +509,20 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
     EXPECT_FLOAT_EQ(3.0f, destination->GetSubMesh(0).localAABB.GetMax().x);
 }
 
-// Placement takes vertices four at a time where it can and one at a time for the rest:
-// every count, with and without normals, placed, mirrored or not placed, must give each
-// vertex the bits the matrix gives it alone, and the box a recalculation gives, with
-// NaNs, an infinity and zeros of both signs at the box's low side among the vertices.
+// Placement takes vertices eight or four at a time where it can and one at a time for the
+// rest: every count, with and without normals, placed, mirrored or not placed, must give
+// each vertex the bits the matrix gives it alone, and the box a recalculation gives, with
+// NaNs, an infinity and zeros of both signs at the box's low side among the vertices. With
+// eight-lane instructions and without, the vertex bytes are the same, NaNs included.
 TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
 {
+    // Quiet NaNs told apart by their low bits, so a product of two shows whose it took.
+    auto nanWith = [](uint32_t payload) {
+        const uint32_t bits = 0x7FC00000u | payload;
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    };
     Matrix4x4f rotated;
     rotated.SetTR(Vector3f(1.5f, -2.25f, 0.0f), Quaternionf(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f));
     Matrix4x4f mirrored;
@@ -524,11 +532,15 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
     Matrix4x4f minusZero = Matrix4x4f::identity;
     for (int row = 0; row < 3; ++row)
         minusZero.Get(row, 3) = -0.0f;
+    // A NaN of its own multiplying every z, NaNs among them.
+    Matrix4x4f nanInMatrix = rotated;
+    nanInMatrix.Get(1, 2) = nanWith(0x2BEEFu);
     const struct { const char* name; Matrix4x4f matrix; } placements[] = {
         {"not moved", Matrix4x4f::identity},
         {"moved by minus zero", minusZero},
         {"rotated and moved", rotated},
         {"mirrored", mirrored},
+        {"a NaN in the matrix", nanInMatrix},
     };
     // An earlier instance whose box already holds zeros of both signs.
     Mesh* earlier = MakeMesh({{0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}});
@@ -540,7 +552,11 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                 return false;
         return true;
     };
-    for (uint32_t count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 13u})
+    struct WidthsRestored
+    {
+        ~WidthsRestored() { AllowCombineWideLanes(true); }
+    } restored;
+    for (uint32_t count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 13u, 16u, 17u, 21u, 25u})
         for (bool withNormals : {false, true})
             for (const auto& placement : placements)
                 for (bool afterEarlier : {false, true})
@@ -552,10 +568,10 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                         // The first zero (vertex 1) is negative, a later one (vertex 4) is not.
                         const float x = v == 1 || v == 8 ? -0.0f : v == 4 ? 0.0f : float(v + 1);
                         const float y = v == 6 ? INFINITY : -0.5f * float(v + 1);
-                        const float z = v % 5 == 3 ? NAN : -0.25f * float(v + 1);
+                        const float z = v % 5 == 3 ? nanWith(v + 1) : -0.25f * float(v + 1);
                         positions.push_back(Vector3f(x, y, z));
                         const Vector3f n = Normalize(Vector3f(std::sin(float(v)), std::cos(float(v) * 0.7f), 0.25f));
-                        normals.insert(normals.end(), {n.x, n.y, v == 3 ? NAN : n.z});
+                        normals.insert(normals.end(), {n.x, n.y, v == 3 ? nanWith(0x300u) : n.z});
                     }
                     Mesh* source = MakeMesh(positions);
                     if (withNormals)
@@ -575,9 +591,17 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                     const std::string label = std::string(placement.name) + ", " + std::to_string(count) + " vertices" +
                                               (withNormals ? ", normals" : "") + (afterEarlier ? ", after another" : "");
 
+                    AllowCombineWideLanes(false);
+                    Mesh* narrow = MakeMesh();
+                    CombineMeshes(instances.data(), instances.size(), *narrow, true, true);
+                    AllowCombineWideLanes(true);
                     Mesh* destination = MakeMesh();
                     CombineMeshes(instances.data(), instances.size(), *destination, true, true);
                     ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
+                    const VertexData& wideBytes = destination->GetVertexData();
+                    ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
+                    EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize())) << label << ", wide beside narrow";
+                    const AABB narrowBox = narrow->GetLocalAABB();
                     for (uint32_t v = 0; v < count; ++v)
                     {
                         const Vector3f expected = placement.matrix.MultiplyPoint3(positions[v]);
@@ -593,5 +617,6 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                     destination->RecalculateBounds();
                     const AABB recalculated = destination->GetLocalAABB();
                     EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
+                    EXPECT_EQ(0, std::memcmp(&narrowBox, &recalculated, sizeof(AABB))) << label << ", narrow";
                 }
 }
