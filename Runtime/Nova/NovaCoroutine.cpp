@@ -123,6 +123,30 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
         delayed->CancelCallDelayed(instanceID, &Coroutine::ContinueCoroutine, match, matchData);
 }
 
+// A step of the script runtime's own enumerator, whose class is sealed: its MoveNext is
+// called as the C++ function it is, in a script frame of the method as the typed call
+// makes, with a script exception logged against the context object and answered.
+bool MoveRuntimeEnumerator(const Coroutine& record, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
+{
+    ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record.GetEnumerator());
+    bool more = false;
+    try
+    {
+        ScriptRuntime::StackFrameScope frame(record.m_MoveNextCallee);
+        more = enumerator->MoveNext();
+    }
+    catch (...)
+    {
+        ScriptRuntime::ReportCurrentException(exception);
+    }
+    if (*exception != nullptr) [[unlikely]]
+    {
+        Scripting::LogException(*exception, contextInstanceID, nullptr, true);
+        return false;
+    }
+    return more;
+}
+
 // The operation's waiter: its clean-up (the reference taken for the wait) always follows.
 void ResumeFromAsyncOperation(Object* behaviour, void* record)
 {
@@ -193,6 +217,8 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     }
     // The record, retained for the step, keeps its strong handle on the enumerator until
     // its last reference goes: the enumerator is held for the whole call.
+    else if (record->m_RuntimeEnumerator)
+        more = MoveRuntimeEnumerator(*record, contextInstanceID, &exception);
     else if (ScriptingMethodPtr moveNext = record->m_MoveNextCallee)
         more = Scripting::CallDirectCalleeOnHeldTarget<bool>(record->GetEnumerator(), moveNext, contextInstanceID, &exception);
     else
@@ -474,7 +500,8 @@ bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, Script
     record->m_Current = current;
     record->m_MoveNextCallee = Scripting::ResolveDirectCallee<bool>(enumerator, moveNext);
     record->m_CurrentCallee = Scripting::ResolveDirectCallee<ScriptingObjectPtr>(enumerator, current);
-    record->m_RuntimeEnumerator = Scripting::GetObjectClass(enumerator) == ScriptRuntime::ClassOf<ScriptRuntime::Enumerator>();
+    // Its steps call MoveNext directly, in the frame of the typed entry the class registers.
+    record->m_RuntimeEnumerator = record->m_MoveNextCallee != nullptr && Scripting::GetObjectClass(enumerator) == ScriptRuntime::ClassOf<ScriptRuntime::Enumerator>();
     record->m_InvokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext;
     record->m_Behaviour = this;
     record->m_BehaviourInstanceID = GetInstanceID();

@@ -38,8 +38,8 @@ struct Coroutine
     // calls the method the general way.
     ScriptingMethodPtr m_MoveNextCallee = nullptr;
     ScriptingMethodPtr m_CurrentCallee = nullptr;
-    // The enumerator is one of the script runtime's own, whose null Current a step reads
-    // in place instead of calling its getter.
+    // The enumerator is one of the script runtime's own: a step calls its MoveNext
+    // directly and reads a null Current in place instead of calling its getter.
     bool m_RuntimeEnumerator = false;
     // The core module's script helper that advances the enumerator, when it has one: read
     // when the coroutine starts (the host entries change only with the script domain,

@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptThreading.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
@@ -67,6 +68,16 @@ public:
         Note("first step");
         co_yield nullptr;
         ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "second step");
+    }
+    // Notes the script method of the innermost frame its step runs in.
+    IEnumerator NotesItsFrame()
+    {
+        for (int i = 1; i <= 2; ++i)
+        {
+            const std::vector<ScriptRuntime::StackFrameRecord> frames = ScriptRuntime::CaptureStackFrames(0);
+            Note(frames.empty() || frames[0].method == nullptr ? std::string("no frame") : "step in " + frames[0].method->name);
+            co_yield nullptr;
+        }
     }
     IEnumerator ThrowsAtOnce()
     {
@@ -193,6 +204,7 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("NeverYields", &Yielder::NeverYields);
     c.Method("ThrowsOnItsSecondStep", &Yielder::ThrowsOnItsSecondStep);
     c.Method("ThrowsAtOnce", &Yielder::ThrowsAtOnce);
+    c.Method("NotesItsFrame", &Yielder::NotesItsFrame);
     c.Method("ParentOfAFailingChild", &Yielder::ParentOfAFailingChild);
     c.Method("Child", &Yielder::Child);
     c.Method("Parent", &Yielder::Parent);
@@ -378,6 +390,48 @@ TEST_F(NovaCoroutineTest, WithTheScriptHelperEveryStepGoesThroughInvokeMoveNext)
     ASSERT_EQ(1, log.CountOfType(kLogTypeException));
     EXPECT_EQ(behaviour->GetInstanceID(), log.Records()[0].instanceID) << "logged against the behaviour";
     EXPECT_EQ(0u, behaviour->GetCoroutineCount()) << "a step that threw ends the coroutine";
+}
+
+// The runtime's own enumerator is stepped without the script helper: each step runs in a
+// script frame of MoveNext, and a step that throws is logged against the behaviour and
+// ends the coroutine, in its start as in a later frame.
+TEST_F(NovaCoroutineTest, TheRuntimesEnumeratorStepsInAFrameOfMoveNextAndEndsWhenAStepThrows)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    Run(behaviour, &Yielder::NotesItsFrame);
+    EXPECT_EQ((CoroutineCalls{"step in MoveNext"}), TakeCalls());
+    EXPECT_EQ((CoroutineCalls{"Update", "step in MoveNext", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+
+    struct Row
+    {
+        const char* name;
+        IEnumerator (Yielder::*coroutine)();
+        int framesBeforeTheThrow;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"throws in its start", &Yielder::ThrowsAtOnce, 0, "first step"},
+        {"throws in a later frame", &Yielder::ThrowsOnItsSecondStep, 1, "second step"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        Run(behaviour, row.coroutine);
+        TakeCalls();
+        for (int i = 0; i < row.framesBeforeTheThrow; ++i)
+        {
+            EXPECT_EQ(0, log.CountOfType(kLogTypeException));
+            Frame();
+        }
+        ASSERT_EQ(1, log.CountOfType(kLogTypeException));
+        EXPECT_EQ(1, log.Count(row.message));
+        EXPECT_EQ(behaviour->GetInstanceID(), log.Records()[0].instanceID) << "logged against the behaviour";
+        EXPECT_EQ(0u, behaviour->GetCoroutineCount()) << "a step that threw ends the coroutine";
+        EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+    }
 }
 
 TEST_F(NovaCoroutineTest, ACoroutineThatNeverYieldsEndsInsideItsStart)
