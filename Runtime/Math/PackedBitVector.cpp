@@ -939,3 +939,12 @@ void AllowPackedVectorWideLanes(bool allowed)
     (void)allowed;
 #endif
 }
+
+bool PackedVectorWideLanesInUse()
+{
+#if NUVRO_PACKED_AVX2
+    return UseWideLanes();
+#else
+    return false;
+#endif
+}

@@ -70,6 +70,9 @@ bool UnpackQuats(const PackedQuatVector& vector, Quaternionf* out);
 // Whether packing and unpacking may use the processor's eight-lane instructions where it
 // has them (on by default). Both widths give the same bits; tests run each.
 void AllowPackedVectorWideLanes(bool allowed);
+// Whether they take them now: the processor has them and they are allowed. Decoders built
+// on packed vectors follow the same switch.
+bool PackedVectorWideLanesInUse();
 
 // Bytes a stream of count items of bitSize bits needs.
 inline size_t PackedByteCount(uint64_t count, uint32_t bitSize)

@@ -10,6 +10,14 @@
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NUVRO_MESH_AVX2 1
+#include <immintrin.h>
+#define NUVRO_MESH_WIDE __attribute__((target("avx2")))
+#else
+#define NUVRO_MESH_AVX2 0
+#endif
+
 namespace
 {
 // A packed vector may hold items of 0 bits, which take no bytes: its item count alone
@@ -170,9 +178,11 @@ void CompleteUnitVectors(const PackedFloatVector& pairs, uint32_t first, uint32_
     }
     // Pairs of unit vectors fit, but quantised ones may be a little too long: where all
     // of a block fit (the common case) only their square roots are taken.
+    // A NaN pair counts as too long, so that it takes the per-vertex rule whatever the
+    // rest of its block holds.
     uint32_t tooLong = 0;
     for (uint32_t j = 0; j < count; ++j)
-        tooLong |= uint32_t(1.0f - out.x[j] * out.x[j] - out.y[j] * out.y[j] < 0.0f);
+        tooLong |= uint32_t(!(1.0f - out.x[j] * out.x[j] - out.y[j] * out.y[j] >= 0.0f));
     if (tooLong == 0)
     {
         for (uint32_t j = 0; j < count; ++j)
@@ -196,6 +206,147 @@ void CompleteUnitVectors(const PackedFloatVector& pairs, uint32_t first, uint32_
         out.z[j] = SelectBits(0u - uint32_t(positive[j] != 0), z, -z);
     }
 }
+
+#if NUVRO_MESH_AVX2
+// The even and the odd lanes of sixteen interleaved floats (a0 b0 a1 b1 ...), in order.
+NUVRO_MESH_WIDE inline void Deinterleave(__m256 first, __m256 second, __m256& even, __m256& odd)
+{
+    even = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0x88)), 0xD8));
+    odd = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0xDD)), 0xD8));
+}
+
+// The eight-lane form of CompleteUnitVectors that also places its results: the same
+// single-precision operations in the same order, lane by lane, and the same choice of
+// form for the whole block, so the bits are the same. xy and signs hold whole groups of
+// eight vertices (the pads are read but not placed). Each vertex gets x, y, z at `at`
+// and, with withW, the w sign (+1 or -1 from the second sign of its pair) after them.
+NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs, uint32_t signStride, uint32_t count, bool withW, uint8_t* at,
+                                          uint32_t stride)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    const uint32_t groups = (count + 7) / 8;
+    __m256 anyLong = zero;
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        __m256 x, y;
+        Deinterleave(_mm256_loadu_ps(xy + 16 * g), _mm256_loadu_ps(xy + 16 * g + 8), x, y);
+        const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y));
+        anyLong = _mm256_or_ps(anyLong, _mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ));
+    }
+    const bool general = _mm256_movemask_ps(anyLong) != 0;
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        __m256 x, y;
+        Deinterleave(_mm256_loadu_ps(xy + 16 * g), _mm256_loadu_ps(xy + 16 * g + 8), x, y);
+        const __m256 xx = _mm256_mul_ps(x, x);
+        const __m256 yy = _mm256_mul_ps(y, y);
+        const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
+        __m256 z = _mm256_sqrt_ps(radicand);
+        if (general)
+        {
+            const __m256 fits = _mm256_cmp_ps(radicand, zero, _CMP_GE_OQ);
+            const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(xx, yy));
+            z = _mm256_and_ps(fits, z);
+            x = _mm256_blendv_ps(_mm256_div_ps(x, length), x, fits);
+            y = _mm256_blendv_ps(_mm256_div_ps(y, length), y, fits);
+        }
+        __m256 negativeZ, negativeW = zero;
+        if (signStride == 1)
+            negativeZ = _mm256_castsi256_ps(
+                _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(signs + 8 * g)), _mm256_setzero_si256()));
+        else
+        {
+            __m256 zSigns, wSigns;
+            Deinterleave(_mm256_loadu_ps(reinterpret_cast<const float*>(signs + 16 * g)),
+                         _mm256_loadu_ps(reinterpret_cast<const float*>(signs + 16 * g + 8)), zSigns, wSigns);
+            negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(zSigns), _mm256_setzero_si256()));
+            negativeW = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(wSigns), _mm256_setzero_si256()));
+        }
+        z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
+        const __m256 w = _mm256_or_ps(one, _mm256_and_ps(negativeW, signBit));
+        // Four vertices' x, y, z, w in each half of the four registers.
+        const __m256 xyLow = _mm256_unpacklo_ps(x, y);
+        const __m256 xyHigh = _mm256_unpackhi_ps(x, y);
+        const __m256 zwLow = _mm256_unpacklo_ps(z, w);
+        const __m256 zwHigh = _mm256_unpackhi_ps(z, w);
+        const __m256 quads[4] = {_mm256_shuffle_ps(xyLow, zwLow, 0x44), _mm256_shuffle_ps(xyLow, zwLow, 0xEE),
+                                 _mm256_shuffle_ps(xyHigh, zwHigh, 0x44), _mm256_shuffle_ps(xyHigh, zwHigh, 0xEE)};
+        __m128 vertices[8];
+        for (int k = 0; k < 4; ++k)
+        {
+            vertices[k] = _mm256_castps256_ps128(quads[k]);
+            vertices[k + 4] = _mm256_extractf128_ps(quads[k], 1);
+        }
+        const uint32_t placed = std::min(8u, count - 8 * g);
+        for (uint32_t k = 0; k < placed; ++k, at += stride)
+        {
+            float* vertex = reinterpret_cast<float*>(at);
+            if (withW)
+                _mm_storeu_ps(vertex, vertices[k]);
+            else
+            {
+                _mm_storel_pi(reinterpret_cast<__m64*>(vertex), vertices[k]);
+                _mm_store_ss(vertex + 2, _mm_movehl_ps(vertices[k], vertices[k]));
+            }
+        }
+    }
+}
+
+// Unpacks the pairs of vertices [first, first + count) and places their directions
+// through the eight-lane form; signs holds signStride signs per vertex and room for the
+// pads of a whole last group.
+void CompleteUnitVectorsWide(const PackedFloatVector& pairs, uint32_t first, uint32_t count, uint32_t* signs, uint32_t signStride, bool withW,
+                             uint8_t* at, uint32_t stride)
+{
+    Assert(count <= kVertexBlock);
+    float xy[2 * kVertexBlock];
+    const bool unpacked = UnpackFloats(pairs, xy, 2 * count, 2 * count * sizeof(float), 2 * first, 1);
+    Assert(unpacked);
+    const uint32_t padded = (count + 7) / 8 * 8;
+    std::fill(xy + 2 * count, xy + 2 * padded, 0.0f);
+    std::fill(signs + signStride * count, signs + signStride * padded, 0u);
+    PlaceUnitVectorsWide(xy, signs, signStride, count, withW, at, stride);
+}
+#endif
+
+// Places the completed normals of a block, a stride on per vertex rather than each
+// vertex's address multiplied out.
+void PlaceNormals(const PackedFloatVector& pairs, uint32_t first, uint32_t count, const uint32_t* signs, const StrideIterator& normals,
+                  DirectionBlock& directions)
+{
+    CompleteUnitVectors(pairs, first, count, signs, 1, directions);
+    uint8_t* at = normals.As<uint8_t>(first);
+    for (uint32_t j = 0; j < count; ++j, at += normals.stride)
+    {
+        float* normal = reinterpret_cast<float*>(at);
+        normal[0] = directions.x[j];
+        normal[1] = directions.y[j];
+        normal[2] = directions.z[j];
+    }
+}
+
+// Places the completed tangents of a block with their w signs.
+void PlaceTangents(const PackedFloatVector& pairs, uint32_t first, uint32_t count, const uint32_t* signs, const StrideIterator& tangents,
+                   DirectionBlock& directions)
+{
+    CompleteUnitVectors(pairs, first, count, signs, 2, directions);
+    uint8_t* at = tangents.As<uint8_t>(first);
+    for (uint32_t j = 0; j < count; ++j, at += tangents.stride)
+    {
+        float* tangent = reinterpret_cast<float*>(at);
+        tangent[0] = directions.x[j];
+        tangent[1] = directions.y[j];
+        tangent[2] = directions.z[j];
+        tangent[3] = signs[2 * size_t(j) + 1] != 0 ? 1.0f : -1.0f;
+    }
+}
+
+#if !NUVRO_MESH_AVX2
+// Without the eight-lane instructions the wide form is never taken.
+void CompleteUnitVectorsWide(const PackedFloatVector&, uint32_t, uint32_t, uint32_t*, uint32_t, bool, uint8_t*, uint32_t) {}
+#endif
 
 // What a record decodes to before any of it goes into the mesh: the parts whose values
 // are checked or rebuilt. Positions, texture coordinates and the x, y of normals and
@@ -516,6 +667,11 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     DirectionBlock directions;
     // The signs of a block's directions: one per normal, two (z and w) per tangent.
     uint32_t signs[2 * kVertexBlock];
+#if NUVRO_MESH_AVX2
+    const bool wide = PackedVectorWideLanesInUse();
+#else
+    const bool wide = false;
+#endif
     for (uint32_t first = 0; first < v; first += kVertexBlock)
     {
         const uint32_t n = std::min(kVertexBlock, v - first);
@@ -536,31 +692,19 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
         {
             const bool unpacked = UnpackInts(compressed.m_NormalSigns, signs, first, n);
             Assert(unpacked);
-            CompleteUnitVectors(compressed.m_Normals, first, n, signs, 1, directions);
-            // A stride on per vertex, rather than each vertex's address multiplied out.
-            uint8_t* at = normals.As<uint8_t>(first);
-            for (uint32_t j = 0; j < n; ++j, at += normals.stride)
-            {
-                float* normal = reinterpret_cast<float*>(at);
-                normal[0] = directions.x[j];
-                normal[1] = directions.y[j];
-                normal[2] = directions.z[j];
-            }
+            if (wide)
+                CompleteUnitVectorsWide(compressed.m_Normals, first, n, signs, 1, false, normals.As<uint8_t>(first), normals.stride);
+            else
+                PlaceNormals(compressed.m_Normals, first, n, signs, normals, directions);
         }
         if (tangents)
         {
             const bool unpacked = UnpackInts(compressed.m_TangentSigns, signs, 2 * uint64_t(first), 2 * uint64_t(n));
             Assert(unpacked);
-            CompleteUnitVectors(compressed.m_Tangents, first, n, signs, 2, directions);
-            uint8_t* at = tangents.As<uint8_t>(first);
-            for (uint32_t j = 0; j < n; ++j, at += tangents.stride)
-            {
-                float* tangent = reinterpret_cast<float*>(at);
-                tangent[0] = directions.x[j];
-                tangent[1] = directions.y[j];
-                tangent[2] = directions.z[j];
-                tangent[3] = signs[2 * size_t(j) + 1] != 0 ? 1.0f : -1.0f;
-            }
+            if (wide)
+                CompleteUnitVectorsWide(compressed.m_Tangents, first, n, signs, 2, true, tangents.As<uint8_t>(first), tangents.stride);
+            else
+                PlaceTangents(compressed.m_Tangents, first, n, signs, tangents, directions);
         }
         if (floatColors)
             for (uint32_t i = first; i < first + n; ++i)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -196,12 +197,94 @@ TEST_F(MeshCompressionTest, NormalsTooLongForAUnitVectorAreNormalisedAndColoursO
     EXPECT_NEAR(2.0f, mesh->GetChannel(kShaderChannelColor, kVertexFormatFloat, 4).As<float>(0)[1], 1e-2f);
 }
 
-// Directions are completed a block of vertices at a time, on vectors. Each must carry the
-// bits of the rule taken one vertex at a time: z = sqrt(1 - x*x - y*y) with the stored
-// sign, or a pair too long for a unit vector divided by its length with z 0. Blocks where
-// every pair fits, blocks with a single long pair among fitting ones, zeros of both
-// signs, and a pair right on the unit circle.
-TEST_F(MeshCompressionTest, DecodedDirectionsCarryTheBitsOfTheRuleTakenVertexByVertex)
+// Directions are completed a block of vertices at a time, on vectors of four or eight
+// lanes. Each must carry the bits of the rule taken one vertex at a time: z = sqrt(1 -
+// x*x - y*y) with the stored sign, or a pair too long for a unit vector (or NaN) divided
+// by its length with z 0. Blocks where every pair fits, blocks with a single long pair
+// among fitting ones, zeros of both signs, a pair right on the unit circle, a last block
+// that ends inside a group of eight, and pairs of an infinite range: NaN where the code
+// is 0 and infinite elsewhere, a whole block of NaN pairs among them.
+class MeshDirectionBitsTest : public MeshCompressionTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        MeshCompressionTest::SetUp();
+        AllowPackedVectorWideLanes(GetParam());
+    }
+    void TearDown() override
+    {
+        AllowPackedVectorWideLanes(true);
+        MeshCompressionTest::TearDown();
+    }
+};
+
+// The one-vertex rule's normal and tangent of a stored pair and its signs.
+static void ExpectDirectionBits(const StrideIterator& normals, const StrideIterator& tangents, const std::vector<float>& stored,
+                         const std::vector<uint32_t>& normalSigns, const std::vector<uint32_t>& tangentSigns, int& tooLong)
+{
+    for (uint32_t i = 0; i < normalSigns.size(); ++i)
+    {
+        float x = stored[2 * i], y = stored[2 * i + 1], z = 0.0f;
+        const float radicand = 1.0f - x * x - y * y;
+        if (radicand >= 0.0f)
+            z = std::sqrt(radicand);
+        else
+        {
+            const float length = std::sqrt(x * x + y * y);
+            x /= length;
+            y /= length;
+            ++tooLong;
+        }
+        const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
+        const float tangent[] = {x, y, tangentSigns[2 * i] != 0 ? z : -z, tangentSigns[2 * i + 1] != 0 ? 1.0f : -1.0f};
+        EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
+        EXPECT_EQ(0, std::memcmp(tangent, tangents.As<float>(i), sizeof(tangent))) << "tangent " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MeshDirectionBitsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Narrow"; });
+
+TEST_P(MeshDirectionBitsTest, InfiniteRangesGiveNaNOrNormalisedPairsWhateverTheirBlock)
+{
+    // Vertices 0-299 store the lowest value, code 0, in both components (NaN), the rest
+    // other codes (infinite): the first block holds NaN pairs only, the second both.
+    const uint32_t v = 603;
+    std::vector<float> pairs(2 * v), positions(3 * v, 0.0f);
+    std::vector<uint32_t> normalSigns(v), tangentSigns(2 * v);
+    for (uint32_t i = 0; i < v; ++i)
+    {
+        pairs[2 * i] = i < 300 ? -0.5f : float(i % 7) * 0.25f - 0.25f;
+        pairs[2 * i + 1] = i < 300 ? -0.5f : 1.0f;
+        normalSigns[i] = i % 2;
+        tangentSigns[2 * i] = i % 3 == 0;
+        tangentSigns[2 * i + 1] = i % 4 == 0;
+    }
+    CompressedMesh compressed;
+    PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, 16, false);
+    for (PackedFloatVector* packed : {&compressed.m_Normals, &compressed.m_Tangents})
+    {
+        PackFloats(*packed, pairs.data(), 2, 8, v, 10, false);
+        packed->m_Range = std::numeric_limits<float>::infinity();
+    }
+    PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+    PackInts(compressed.m_TangentSigns, tangentSigns.data(), 2 * v);
+    std::vector<float> stored(2 * v);
+    ASSERT_TRUE(UnpackFloats(compressed.m_Normals, stored.data(), 2, 8, 0, -1));
+    ASSERT_NE(stored[0], stored[0]);
+
+    Mesh* mesh = MakeMesh();
+    ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+    const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+    const StrideIterator tangents = mesh->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4);
+    ASSERT_TRUE(normals && tangents);
+    int tooLong = 0;
+    ExpectDirectionBits(normals, tangents, stored, normalSigns, tangentSigns, tooLong);
+    EXPECT_EQ(int(v), tooLong);
+}
+
+TEST_P(MeshDirectionBitsTest, DecodedDirectionsCarryTheBitsOfTheRuleTakenVertexByVertex)
 {
     const uint32_t v = 1300;
     std::vector<float> pairs(2 * v), positions(3 * v, 0.0f);
@@ -238,24 +321,7 @@ TEST_F(MeshCompressionTest, DecodedDirectionsCarryTheBitsOfTheRuleTakenVertexByV
     const StrideIterator tangents = mesh->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4);
     ASSERT_TRUE(normals && tangents);
     int tooLong = 0;
-    for (uint32_t i = 0; i < v; ++i)
-    {
-        float x = stored[2 * i], y = stored[2 * i + 1], z = 0.0f;
-        const float radicand = 1.0f - x * x - y * y;
-        if (radicand >= 0.0f)
-            z = std::sqrt(radicand);
-        else
-        {
-            const float length = std::sqrt(x * x + y * y);
-            x /= length;
-            y /= length;
-            ++tooLong;
-        }
-        const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
-        const float tangent[] = {x, y, tangentSigns[2 * i] != 0 ? z : -z, tangentSigns[2 * i + 1] != 0 ? 1.0f : -1.0f};
-        EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
-        EXPECT_EQ(0, std::memcmp(tangent, tangents.As<float>(i), sizeof(tangent))) << "tangent " << i;
-    }
+    ExpectDirectionBits(normals, tangents, stored, normalSigns, tangentSigns, tooLong);
     // Both forms were taken.
     EXPECT_GT(tooLong, 100);
     EXPECT_LT(tooLong, int(v) - 600);
