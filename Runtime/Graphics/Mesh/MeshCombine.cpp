@@ -437,6 +437,15 @@ struct SlotBox
     }
 };
 
+// A texture set copied as it is, two floats a vertex, which the eight-vertex placement
+// takes along while the vertices' bytes are near; copied says how many of the instance's
+// vertices it took (the set's own copy does the rest).
+struct PairCopy
+{
+    StrideIterator from, to;
+    uint32_t copied = 0;
+};
+
 #if NUVRO_COMBINE_AVX2
 // The four-vertex placement on eight-lane vectors, for processors that have them: the
 // same loads, products, sums, stores and slot boxes, eight vertices a step.
@@ -522,14 +531,15 @@ struct EightSplatRows
 
 // Places positions (and normals, where given) eight at a time while a vertex follows
 // them, moving the walks past them; returns how many it placed. A step places its
-// vertices' normals right after their positions, while their bytes are in the nearest
+// vertices' normals (and copies their pairs from copyFrom, where given) right after their
+// positions, while their bytes are in the nearest
 // cache: an instance's source and placed vertices together outgrow it, so a pass of its
 // own would fetch every line again. The box is merged into box as SlotBox merges (false
 // in exact where the vertex order decides), and nan says whether a placed position had a
 // NaN component.
 template<bool HasNormals>
 NUVRO_COMBINE_WIDE uint32_t PlaceEightAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
-                                              uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
+                                              const ChannelWalk& copyFrom, const ChannelWalk& copyTo, uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
                                               bool& exact, bool& nan)
 {
     const EightSplatRows pointRows(transform), normalRows(normalColumns);
@@ -546,14 +556,14 @@ NUVRO_COMBINE_WIDE uint32_t PlaceEightAtATime(ChannelWalk& sourcePositions, Chan
     uint8_t* toNormals = normals.at;
     const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
     const size_t fromNormalStride = sourceNormals.stride, toNormalStride = normals.stride;
+    const uint8_t* fromPairs = copyFrom.at;
+    uint8_t* toPairs = copyTo.at;
+    const size_t fromPairStride = copyFrom.stride, toPairStride = copyTo.stride;
     uint32_t v = 0;
     for (; v + 8 < count; v += 8)
     {
-        for (int k = 0; k < 8; k += 2)
-        {
-            __builtin_prefetch(from + size_t(k) * fromStride + kPrefetchDistance);
-            __builtin_prefetch(to + size_t(k) * toStride + kPrefetchDistance, 1);
-        }
+        __builtin_prefetch(from + kPrefetchDistance);
+        __builtin_prefetch(from + 4 * fromStride + kPrefetchDistance);
         const EightVertices p = pointRows.Point(LoadEight(from, fromStride));
         StoreEight(to, toStride, p);
         // Minimum and maximum keep their second operand unless the first is beyond it:
@@ -572,6 +582,13 @@ NUVRO_COMBINE_WIDE uint32_t PlaceEightAtATime(ChannelWalk& sourcePositions, Chan
             StoreEight(toNormals, toNormalStride, normalRows.Direction(LoadEight(fromNormals, fromNormalStride)));
             fromNormals += 8 * fromNormalStride;
             toNormals += 8 * toNormalStride;
+        }
+        if (fromPairs != nullptr)
+        {
+            for (int i = 0; i < 8; ++i)
+                __builtin_memcpy(toPairs + size_t(i) * toPairStride, fromPairs + size_t(i) * fromPairStride, 2 * sizeof(float));
+            fromPairs += 8 * fromPairStride;
+            toPairs += 8 * toPairStride;
         }
     }
     sourcePositions.at = const_cast<uint8_t*>(from);
@@ -601,7 +618,7 @@ NUVRO_COMBINE_WIDE uint32_t PlaceEightAtATime(ChannelWalk& sourcePositions, Chan
 template<bool UseMatrices, bool HasNormals, bool HasTangents, bool Normalise>
 void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const StrideIterator& sourcePositionsAt, const StrideIterator& sourceNormalsAt,
                        const StrideIterator& sourceTangentsAt, const StrideIterator& positionsAt, const StrideIterator& normalsAt,
-                       const StrideIterator& tangentsAt, uint32_t at, PositionBox& bounds, const DirectionTransform& normalTransform,
+                       const StrideIterator& tangentsAt, uint32_t at, PositionBox& bounds, PairCopy& pairs, const DirectionTransform& normalTransform,
                        const DirectionTransform& tangentTransform)
 {
     // Walks of their own: the vertex stores cannot alias them, so they stay in registers.
@@ -628,8 +645,10 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
         if (UseWideLanes())
         {
             bool eightNaN = false;
-            v = PlaceEightAtATime<HasNormals>(sourcePositions, positions, sourceNormals, normals, count, transform, normalColumns, merged, exact, eightNaN);
+            v = PlaceEightAtATime<HasNormals>(sourcePositions, positions, sourceNormals, normals, ChannelWalk(pairs.from), ChannelWalk(pairs.to, at), count,
+                                              transform, normalColumns, merged, exact, eightNaN);
             fourNaN[0] = eightNaN ? -1 : 0;
+            pairs.copied = pairs.from ? v : 0;
         }
 #endif
         const uint32_t placedEight = v;
@@ -714,21 +733,21 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
 template<bool UseMatrices, bool HasNormals, bool HasTangents>
 void PlaceDirections(const CombineInstance& instance, uint32_t count, const StrideIterator& sourcePositions, const StrideIterator& sourceNormals,
                      const StrideIterator& sourceTangents, const StrideIterator& positions, const StrideIterator& normals,
-                     const StrideIterator& tangents, uint32_t at, PositionBox& bounds)
+                     const StrideIterator& tangents, uint32_t at, PositionBox& bounds, PairCopy& pairs)
 {
     const DirectionTransform normalTransform = DirectionTransformOf(instance.transform, true);
     const DirectionTransform tangentTransform = DirectionTransformOf(instance.transform, false);
     Assert(normalTransform.normalise == tangentTransform.normalise);
     if (UseMatrices && normalTransform.normalise)
         PlaceDirectionsOf<UseMatrices, HasNormals, HasTangents, true>(instance, count, sourcePositions, sourceNormals, sourceTangents, positions,
-                                                                      normals, tangents, at, bounds, normalTransform, tangentTransform);
+                                                                      normals, tangents, at, bounds, pairs, normalTransform, tangentTransform);
     else
         PlaceDirectionsOf<UseMatrices, HasNormals, HasTangents, false>(instance, count, sourcePositions, sourceNormals, sourceTangents, positions,
-                                                                       normals, tangents, at, bounds, normalTransform, tangentTransform);
+                                                                       normals, tangents, at, bounds, pairs, normalTransform, tangentTransform);
 }
 
 using PlaceDirectionsFunction = void (*)(const CombineInstance&, uint32_t, const StrideIterator&, const StrideIterator&, const StrideIterator&,
-                                         const StrideIterator&, const StrideIterator&, const StrideIterator&, uint32_t, PositionBox&);
+                                         const StrideIterator&, const StrideIterator&, const StrideIterator&, uint32_t, PositionBox&, PairCopy&);
 
 // Indexed by useMatrices * 4 + normals * 2 + tangents.
 constexpr PlaceDirectionsFunction kPlaceDirections[] = {
@@ -758,11 +777,61 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
     dynamic_array<float> positionScratch(kMemTempAlloc), normalScratch(kMemTempAlloc), tangentScratch(kMemTempAlloc), floats(kMemTempAlloc);
     dynamic_array<uint32_t> words(kMemTempAlloc);
     uint32_t at = 0;
+    // How an instance's texture set is written: from the nearest set at or below it that
+    // the instance has, as many components as both hold (zeros after them), then placed
+    // by the set's scale-offset. A dimension of 0 where the set is not written.
+    struct TexCoordPlan
+    {
+        StrideIterator out, source;
+        int dimension = 0, copied = 0;
+        Vector4f scaleOffset;
+        bool place = false;
+
+        bool Straight() const { return copied == dimension && !place; }
+    };
+    const auto PlanOf = [&](const CombineInstance& instance, int set) {
+        TexCoordPlan plan;
+        const int dimension = layout.texCoordDimensions[set];
+        plan.out = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, dimension);
+        if (dimension == 0 || !plan.out)
+            return plan;
+        plan.dimension = dimension;
+        int from = -1;
+        for (int below = set; below >= 0 && from < 0; --below)
+            if (SourceHas(instance, kShaderChannelTexCoord0 + below))
+                from = kShaderChannelTexCoord0 + below;
+        const int fromDimension = from >= 0 ? SourceDimension(instance, from) : 0;
+        plan.source = from >= 0 ? SourceChannel(SourceOf(instance, from), from, kVertexFormatFloat, fromDimension, SubMeshOf(instance).firstVertex, floats)
+                                : StrideIterator();
+        plan.copied = std::min(fromDimension, dimension);
+        plan.scaleOffset = set == 1 ? instance.lightmapScaleOffset : set == 2 ? instance.realtimeLightmapScaleOffset : Vector4f(1, 1, 0, 0);
+        plan.place = dimension > 1 && !IsIdentityScaleOffset(plan.scaleOffset);
+        return plan;
+    };
     for (const CombineInstance& instance : kept)
     {
         const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
-        const uint32_t first = subMesh.firstVertex;
         const uint32_t count = subMesh.vertexCount;
+        // The first written texture set, when it is copied as it is in pairs, is copied by
+        // the placement along with the positions as far as it goes.
+        int foldedSet = -1;
+        TexCoordPlan folded;
+        PairCopy pairs;
+        for (int set = 0; set < kTexCoordSets && foldedSet < 0; ++set)
+        {
+            if (layout.texCoordDimensions[set] == 0)
+                continue;
+            folded = PlanOf(instance, set);
+            if (folded.dimension == 0)
+                continue;
+            foldedSet = set;
+            if (folded.Straight() && folded.dimension == 2)
+            {
+                pairs.from = folded.source;
+                pairs.to = folded.out;
+            }
+        }
+        const uint32_t first = subMesh.firstVertex;
 
         if (positions)
         {
@@ -779,7 +848,7 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
                     : StrideIterator();
             const MinMaxAABB before = bounds.box;
             kPlaceDirections[(useMatrices ? 4 : 0) + (hasNormals ? 2 : 0) + (hasTangents ? 1 : 0)](
-                instance, count, sourcePositions, sourceNormals, sourceTangents, positions, normals, tangents, at, bounds);
+                instance, count, sourcePositions, sourceNormals, sourceTangents, positions, normals, tangents, at, bounds, pairs);
             bounds.NoteSidesMovedBy(uint32_t(&instance - kept.data()), before);
             if (normals && !hasNormals)
                 for (uint32_t v = 0; v < count; ++v)
@@ -794,27 +863,21 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
 
         for (int set = 0; set < kTexCoordSets; ++set)
         {
-            const int channel = kShaderChannelTexCoord0 + set;
-            const int dimension = layout.texCoordDimensions[set];
-            const StrideIterator out = data.GetChannelIterator(channel, kVertexFormatFloat, dimension);
-            if (dimension == 0 || !out)
+            const TexCoordPlan plan = set == foldedSet ? folded : PlanOf(instance, set);
+            if (plan.dimension == 0)
                 continue;
-            // The nearest set at or below this one that the instance has.
-            int from = -1;
-            for (int below = set; below >= 0 && from < 0; --below)
-                if (SourceHas(instance, kShaderChannelTexCoord0 + below))
-                    from = kShaderChannelTexCoord0 + below;
-            const int fromDimension = from >= 0 ? SourceDimension(instance, from) : 0;
-            const StrideIterator source =
-                from >= 0 ? SourceChannel(SourceOf(instance, from), from, kVertexFormatFloat, fromDimension, first, floats) : StrideIterator();
-            const int copied = std::min(fromDimension, dimension);
-            const Vector4f scaleOffset = set == 1 ? instance.lightmapScaleOffset : set == 2 ? instance.realtimeLightmapScaleOffset : Vector4f(1, 1, 0, 0);
-            const bool place = dimension > 1 && !IsIdentityScaleOffset(scaleOffset);
-            if (copied == dimension && !place)
+            const int dimension = plan.dimension, copied = plan.copied;
+            const StrideIterator& out = plan.out;
+            const StrideIterator& source = plan.source;
+            const Vector4f& scaleOffset = plan.scaleOffset;
+            const bool place = plan.place;
+            if (plan.Straight())
             {
+                // The vertices the placement copied along are skipped.
+                const uint32_t done = set == foldedSet ? pairs.copied : 0;
                 WithComponentCount(dimension, [&](auto components) {
-                    ChannelWalk from(source), to(out, at);
-                    for (uint32_t v = 0; v < count; ++v)
+                    ChannelWalk from(source, done), to(out, at + done);
+                    for (uint32_t v = done; v < count; ++v)
                     {
                         std::memcpy(to.at, from.at, components.value * sizeof(float));
                         from.Next();

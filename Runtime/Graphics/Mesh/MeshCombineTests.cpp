@@ -512,8 +512,9 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
 // Placement takes vertices eight or four at a time where it can and one at a time for the
 // rest: every count, with and without normals, placed, mirrored or not placed, must give
 // each vertex the bits the matrix gives it alone, and the box a recalculation gives, with
-// NaNs, an infinity and zeros of both signs at the box's low side among the vertices. With
-// eight-lane instructions and without, the vertex bytes are the same, NaNs included.
+// NaNs, an infinity and zeros of both signs at the box's low side among the vertices, and
+// a texture set copied beside them (a second made from it by a lightmap scale-offset).
+// With eight-lane instructions and without, the vertex bytes are the same, NaNs included.
 TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
 {
     // Quiet NaNs told apart by their low bits, so a product of two shows whose it took.
@@ -560,63 +561,83 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
         for (bool withNormals : {false, true})
             for (const auto& placement : placements)
                 for (bool afterEarlier : {false, true})
-                {
-                    std::vector<Vector3f> positions;
-                    std::vector<float> normals;
-                    for (uint32_t v = 0; v < count; ++v)
+                    for (bool withTexCoords : {false, true})
                     {
-                        // The first zero (vertex 1) is negative, a later one (vertex 4) is not.
-                        const float x = v == 1 || v == 8 ? -0.0f : v == 4 ? 0.0f : float(v + 1);
-                        const float y = v == 6 ? INFINITY : -0.5f * float(v + 1);
-                        const float z = v % 5 == 3 ? nanWith(v + 1) : -0.25f * float(v + 1);
-                        positions.push_back(Vector3f(x, y, z));
-                        const Vector3f n = Normalize(Vector3f(std::sin(float(v)), std::cos(float(v) * 0.7f), 0.25f));
-                        normals.insert(normals.end(), {n.x, n.y, v == 3 ? nanWith(0x300u) : n.z});
-                    }
-                    Mesh* source = MakeMesh(positions);
-                    if (withNormals)
-                    {
-                        source->AddChannels(ShaderChannelBit(kShaderChannelNormal));
-                        SetFloats(*source, kShaderChannelNormal, 3, normals);
-                    }
-                    SetIndices(*source, {0, 0, 0}, kMeshTopologyTriangles);
-                    source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
-                    source->GetSharedMeshData().subMeshes[0].vertexCount = count;
-                    std::vector<CombineInstance> instances;
-                    if (afterEarlier)
-                        instances.push_back(Instance(earlier));
-                    instances.push_back(Instance(source));
-                    instances.back().transform = placement.matrix;
-                    const uint32_t first = afterEarlier ? 3 : 0;
-                    const std::string label = std::string(placement.name) + ", " + std::to_string(count) + " vertices" +
-                                              (withNormals ? ", normals" : "") + (afterEarlier ? ", after another" : "");
+                        std::vector<Vector3f> positions;
+                        std::vector<float> normals, texCoords;
+                        for (uint32_t v = 0; v < count; ++v)
+                        {
+                            // The first zero (vertex 1) is negative, a later one (vertex 4) is not.
+                            const float x = v == 1 || v == 8 ? -0.0f : v == 4 ? 0.0f : float(v + 1);
+                            const float y = v == 6 ? INFINITY : -0.5f * float(v + 1);
+                            const float z = v % 5 == 3 ? nanWith(v + 1) : -0.25f * float(v + 1);
+                            positions.push_back(Vector3f(x, y, z));
+                            const Vector3f n = Normalize(Vector3f(std::sin(float(v)), std::cos(float(v) * 0.7f), 0.25f));
+                            normals.insert(normals.end(), {n.x, n.y, v == 3 ? nanWith(0x300u) : n.z});
+                            texCoords.insert(texCoords.end(), {float(v) * 0.125f, v == 2 ? nanWith(0x500u) : 1.0f - float(v) * 0.0625f});
+                        }
+                        Mesh* source = MakeMesh(positions);
+                        if (withNormals)
+                        {
+                            source->AddChannels(ShaderChannelBit(kShaderChannelNormal));
+                            SetFloats(*source, kShaderChannelNormal, 3, normals);
+                        }
+                        if (withTexCoords)
+                        {
+                            source->AddChannels(ShaderChannelBit(kShaderChannelTexCoord0));
+                            SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
+                        }
+                        SetIndices(*source, {0, 0, 0}, kMeshTopologyTriangles);
+                        source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+                        source->GetSharedMeshData().subMeshes[0].vertexCount = count;
+                        std::vector<CombineInstance> instances;
+                        if (afterEarlier)
+                            instances.push_back(Instance(earlier));
+                        instances.push_back(Instance(source));
+                        instances.back().transform = placement.matrix;
+                        const Vector4f lightmap(0.5f, 0.25f, 0.125f, -1.0f);
+                        if (withTexCoords)
+                            instances.back().lightmapScaleOffset = lightmap;
+                        const uint32_t first = afterEarlier ? 3 : 0;
+                        const std::string label = std::string(placement.name) + ", " + std::to_string(count) + " vertices" +
+                                                  (withNormals ? ", normals" : "") + (afterEarlier ? ", after another" : "") +
+                                                  (withTexCoords ? ", texture sets" : "");
 
-                    AllowCombineWideLanes(false);
-                    Mesh* narrow = MakeMesh();
-                    CombineMeshes(instances.data(), instances.size(), *narrow, true, true);
-                    AllowCombineWideLanes(true);
-                    Mesh* destination = MakeMesh();
-                    CombineMeshes(instances.data(), instances.size(), *destination, true, true);
-                    ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
-                    const VertexData& wideBytes = destination->GetVertexData();
-                    ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
-                    EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize())) << label << ", wide beside narrow";
-                    const AABB narrowBox = narrow->GetLocalAABB();
-                    for (uint32_t v = 0; v < count; ++v)
-                    {
-                        const Vector3f expected = placement.matrix.MultiplyPoint3(positions[v]);
-                        EXPECT_TRUE(same(&expected.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(first + v)))
-                            << label << ", vertex " << v;
-                        if (!withNormals)
-                            continue;
-                        const Vector3f normal = placement.matrix.MultiplyVector3(Vector3f(normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]));
-                        EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(first + v)))
-                            << label << ", normal " << v;
+                        AllowCombineWideLanes(false);
+                        Mesh* narrow = MakeMesh();
+                        CombineMeshes(instances.data(), instances.size(), *narrow, true, true);
+                        AllowCombineWideLanes(true);
+                        Mesh* destination = MakeMesh();
+                        CombineMeshes(instances.data(), instances.size(), *destination, true, true);
+                        ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
+                        const VertexData& wideBytes = destination->GetVertexData();
+                        ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
+                        EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize())) << label << ", wide beside narrow";
+                        const AABB narrowBox = narrow->GetLocalAABB();
+                        for (uint32_t v = 0; v < count; ++v)
+                        {
+                            const Vector3f expected = placement.matrix.MultiplyPoint3(positions[v]);
+                            EXPECT_TRUE(same(&expected.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(first + v)))
+                                << label << ", vertex " << v;
+                            if (withTexCoords)
+                            {
+                                const float* uv0 = destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2).As<float>(first + v);
+                                const float* uv1 = destination->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2).As<float>(first + v);
+                                const float u = texCoords[2 * v], w = texCoords[2 * v + 1];
+                                const float lightmapped[] = {lightmap.z + lightmap.x * u, lightmap.w + lightmap.y * w};
+                                EXPECT_EQ(0, std::memcmp(&texCoords[2 * v], uv0, 2 * sizeof(float))) << label << ", first set " << v;
+                                EXPECT_EQ(0, std::memcmp(lightmapped, uv1, 2 * sizeof(float))) << label << ", second set " << v;
+                            }
+                            if (!withNormals)
+                                continue;
+                            const Vector3f normal = placement.matrix.MultiplyVector3(Vector3f(normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]));
+                            EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(first + v)))
+                                << label << ", normal " << v;
+                        }
+                        const AABB combined = destination->GetLocalAABB();
+                        destination->RecalculateBounds();
+                        const AABB recalculated = destination->GetLocalAABB();
+                        EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
+                        EXPECT_EQ(0, std::memcmp(&narrowBox, &recalculated, sizeof(AABB))) << label << ", narrow";
                     }
-                    const AABB combined = destination->GetLocalAABB();
-                    destination->RecalculateBounds();
-                    const AABB recalculated = destination->GetLocalAABB();
-                    EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
-                    EXPECT_EQ(0, std::memcmp(&narrowBox, &recalculated, sizeof(AABB))) << label << ", narrow";
-                }
 }
