@@ -268,6 +268,27 @@ TEST(LightCulling, ListOrderAndOffScreenRules)
     EXPECT_EQ(behind.refCount.load(), 1);
 }
 
+namespace
+{
+// Point lights spread over a grid in front of the test camera, gathered for culling.
+struct GatheredPointLights
+{
+    explicit GatheredPointLights(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            lights.Add(kLightPoint, Vector3f(static_cast<float>(i % 37) - 18.0f, static_cast<float>(i % 11) - 5.0f, -10.0f), 2.0f);
+        GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+    }
+    // The culling job's data for the lights, split for `workers` workers.
+    void Prepare(LightCullJobData& job, int workers) { PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, workers); }
+
+    LightCullingTestCamera camera;
+    LightCullingTestLights lights;
+    dynamic_array<SharedLightData*> directional{kMemTempJobAlloc};
+    GatheredLights gathered;
+};
+} // namespace
+
 TEST(LightCulling, JobRangesHoldAtLeastTheMinimumOfLightsAndAtMostSixteenJobs)
 {
     struct Case
@@ -281,15 +302,9 @@ TEST(LightCulling, JobRangesHoldAtLeastTheMinimumOfLightsAndAtMostSixteenJobs)
                           {17 * kMin, 8, 16}, {10 * kMin, 2, 6}, {10 * kMin, 0, 1}};
     for (const Case& c : cases)
     {
-        LightCullingTestCamera camera;
-        LightCullingTestLights lights;
-        for (int i = 0; i < c.lights; ++i)
-            lights.Add(kLightPoint, Vector3f(static_cast<float>(i % 37) - 18.0f, static_cast<float>(i % 11) - 5.0f, -10.0f), 2.0f);
-        dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
-        GatheredLights gathered;
-        GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+        GatheredPointLights scene(c.lights);
         LightCullJobData job;
-        PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, c.workers);
+        scene.Prepare(job, c.workers);
         EXPECT_EQ(job.rangeCount, c.ranges) << c.lights << " lights, " << c.workers << " workers";
 
         // However the lights are split, the combined lists are the same.
@@ -297,7 +312,7 @@ TEST(LightCulling, JobRangesHoldAtLeastTheMinimumOfLightsAndAtMostSixteenJobs)
             LightCullingJob(job, i);
         LightCullingJobCombine(job);
         LightCullJobData single;
-        PrepareLightCullJobData(single, camera.parameters, camera.data, gathered, 0);
+        scene.Prepare(single, 0);
         for (int i = 0; i < single.rangeCount; ++i)
             LightCullingJob(single, i);
         LightCullingJobCombine(single);
@@ -325,15 +340,9 @@ TEST(LightCulling, ScheduledCullingRunsAtOnceOnlyForOneRangeWithNothingToWaitFor
         SetJobWorkerCountOverride(c.workers);
         InitJobSystem();
         {
-            LightCullingTestCamera camera;
-            LightCullingTestLights lights;
-            for (int i = 0; i < c.lights; ++i)
-                lights.Add(kLightPoint, Vector3f(static_cast<float>(i % 37) - 18.0f, static_cast<float>(i % 11) - 5.0f, -10.0f), 2.0f);
-            dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
-            GatheredLights gathered;
-            GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+            GatheredPointLights scene(c.lights);
             LightCullJobData job;
-            PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, int(GetJobQueueThreadCount()));
+            scene.Prepare(job, int(GetJobQueueThreadCount()));
             JobFence dependency, fence;
             if (c.dependency)
                 ScheduleJob(dependency, [](void*) {}, nullptr);
@@ -343,7 +352,7 @@ TEST(LightCulling, ScheduledCullingRunsAtOnceOnlyForOneRangeWithNothingToWaitFor
             dependency.Sync();
 
             LightCullJobData reference;
-            PrepareLightCullJobData(reference, camera.parameters, camera.data, gathered, 0);
+            scene.Prepare(reference, 0);
             LightCullingJob(reference, 0);
             LightCullingJobCombine(reference);
             EXPECT_EQ(job.visibleCount, reference.visibleCount) << c.workers << " workers, " << c.lights << " lights";

@@ -1595,6 +1595,30 @@ protected:
         return active;
     }
 
+    // One node that receives shadows under a shadowed sun (instance 1) and, unless
+    // `furtherType` is negative, a shadowed further light of that type (instance 2) whose
+    // additive pass needs shadows.
+    RenderLoopContext& MakeShadowReceiver(int furtherType)
+    {
+        const bool further = furtherType >= 0;
+        SharedMaterialData* material = further ? MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd}) : MakeMaterial(0, {kLightModeForwardBase});
+        if (further)
+            materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd | kSubShaderForwardAddNeedsShadows;
+        RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+        SharedCameraRenderData& shared = *context.sharedRenderData;
+        shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
+        AddShadowedLight(shared, kLightDirectional, 1);
+        if (further)
+            AddShadowedLight(shared, furtherType, 2);
+        shared.lights.hasMainLight = 1;
+        shared.objectLights.entries.push_back(LightEntry{0, further ? 1002.0f : 1001.0f});
+        if (further)
+            shared.objectLights.entries.push_back(LightEntry{1, 1001.0f});
+        shared.objectLights.offsets.push_back(0);
+        shared.objectLights.offsets.push_back(further ? 2 : 1);
+        return context;
+    }
+
     QualitySettings* quality = nullptr;
     BuildSettings* build = nullptr;
     TestShadowRendering rendering;
@@ -1612,18 +1636,7 @@ TEST_F(ForwardLoopShadowsTest, FurtherLightsCastOnReceiversOnlyInABuildWithLocal
         SCOPED_TRACE(localBuilt ? "local-light shadows built" : "no local-light shadows");
         build->SetShadowsBuilt(true, true, localBuilt);
         rendering.cullCount = rendering.renderCount = 0;
-        SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
-        materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd | kSubShaderForwardAddNeedsShadows;
-        RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
-        SharedCameraRenderData& shared = *context.sharedRenderData;
-        shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
-        AddShadowedLight(shared, kLightDirectional, 1);
-        AddShadowedLight(shared, kLightSpot, 2);
-        shared.lights.hasMainLight = 1;
-        shared.objectLights.entries.push_back(LightEntry{0, 1002.0f});
-        shared.objectLights.entries.push_back(LightEntry{1, 1001.0f});
-        shared.objectLights.offsets.push_back(0);
-        shared.objectLights.offsets.push_back(2);
+        RenderLoopContext& context = MakeShadowReceiver(kLightSpot);
         std::vector<std::pair<int, bool>> sampled; // pass, sampled a shadow map
         materials.onApply = [&](const ShaderPassContext& applied, int pass) {
             sampled.emplace_back(pass, applied.keywords.IsEnabled(kKeywordShadowsDepth) || applied.keywords.IsEnabled(kKeywordShadowsScreen));
@@ -1659,15 +1672,7 @@ TEST_F(ForwardLoopShadowsTest, ReceiversAreGatheredOnlyWhereTheBuildAndTheDevice
         build->SetShadowsBuilt(c.built, true, true);
         GetGraphicsCaps().hasShadowMaps = c.deviceMaps;
         rendering.cullCount = rendering.renderCount = 0;
-        SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
-        RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
-        SharedCameraRenderData& shared = *context.sharedRenderData;
-        shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
-        AddShadowedLight(shared, kLightDirectional, 1);
-        shared.lights.hasMainLight = 1;
-        shared.objectLights.entries.push_back(LightEntry{0, 1001.0f});
-        shared.objectLights.offsets.push_back(0);
-        shared.objectLights.offsets.push_back(1);
+        RenderLoopContext& context = MakeShadowReceiver(-1);
         bool sampled = false;
         materials.onApply = [&](const ShaderPassContext& applied, int) {
             sampled = applied.keywords.IsEnabled(kKeywordShadowsDepth) || applied.keywords.IsEnabled(kKeywordShadowsScreen);
@@ -1694,18 +1699,7 @@ TEST_F(ForwardLoopShadowsTest, AFurtherDirectionalLightsAdditiveDrawSamplesItsSh
         SCOPED_TRACE(cascades ? "cascades" : "no cascades");
         settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps = cascades;
         rendering.cullCount = rendering.renderCount = rendering.collectCount = 0;
-        SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
-        materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd | kSubShaderForwardAddNeedsShadows;
-        RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
-        SharedCameraRenderData& shared = *context.sharedRenderData;
-        shared.mainQueue.nodes[0].data.flags |= 1u << 8; // receives shadows
-        AddShadowedLight(shared, kLightDirectional, 1);
-        AddShadowedLight(shared, kLightDirectional, 2);
-        shared.lights.hasMainLight = 1;
-        shared.objectLights.entries.push_back(LightEntry{0, 1002.0f});
-        shared.objectLights.entries.push_back(LightEntry{1, 1001.0f});
-        shared.objectLights.offsets.push_back(0);
-        shared.objectLights.offsets.push_back(2);
+        RenderLoopContext& context = MakeShadowReceiver(kLightDirectional);
         std::vector<std::pair<bool, bool>> keywords; // per pass: SHADOWS_SCREEN, SHADOWS_DEPTH
         materials.onApply = [&](const ShaderPassContext& applied, int) {
             keywords.emplace_back(applied.keywords.IsEnabled(kKeywordShadowsScreen), applied.keywords.IsEnabled(kKeywordShadowsDepth));
