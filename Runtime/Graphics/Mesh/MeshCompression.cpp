@@ -215,6 +215,19 @@ NUVRO_MESH_WIDE inline void Deinterleave(__m256 first, __m256 second, __m256& ev
     odd = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0xDD)), 0xD8));
 }
 
+// x, y, z of a vertex's x, y, z, w at `at`, and w too with withW.
+NUVRO_MESH_WIDE inline void PlaceDirection(__m128 vertex, bool withW, uint8_t* at)
+{
+    float* to = reinterpret_cast<float*>(at);
+    if (withW)
+        _mm_storeu_ps(to, vertex);
+    else
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(to), vertex);
+        _mm_store_ss(to + 2, _mm_movehl_ps(vertex, vertex));
+    }
+}
+
 // The eight-lane form of CompleteUnitVectors that also places its results: the same
 // single-precision operations in the same order, lane by lane, and the same choice of
 // form for the whole block, so the bits are the same. xy and signs hold whole groups of
@@ -279,18 +292,14 @@ NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs
             vertices[k] = _mm256_castps256_ps128(quads[k]);
             vertices[k + 4] = _mm256_extractf128_ps(quads[k], 1);
         }
+        // A whole group is placed without a test per vertex.
         const uint32_t placed = std::min(8u, count - 8 * g);
-        for (uint32_t k = 0; k < placed; ++k, at += stride)
-        {
-            float* vertex = reinterpret_cast<float*>(at);
-            if (withW)
-                _mm_storeu_ps(vertex, vertices[k]);
-            else
-            {
-                _mm_storel_pi(reinterpret_cast<__m64*>(vertex), vertices[k]);
-                _mm_store_ss(vertex + 2, _mm_movehl_ps(vertices[k], vertices[k]));
-            }
-        }
+        if (placed == 8)
+            for (uint32_t k = 0; k < 8; ++k, at += stride)
+                PlaceDirection(vertices[k], withW, at);
+        else
+            for (uint32_t k = 0; k < placed; ++k, at += stride)
+                PlaceDirection(vertices[k], withW, at);
     }
 }
 
