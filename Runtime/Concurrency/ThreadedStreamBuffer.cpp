@@ -5,6 +5,7 @@
 
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -41,7 +42,9 @@ ThreadedStreamBuffer::ThreadedStreamBuffer(const void* externalData, uint32_t si
     Reset();
     m_Mode = kModeReadOnly;
     m_MaxChunk = INT_MAX;
-    // The memory stays the caller's; the stream only reads it.
+    // The memory stays the caller's; the stream only reads it. Room for bytes is never a
+    // null pointer (GetReadRoom), so bytes come with their address.
+    DebugAssert(externalData != nullptr || size == 0);
     m_Reader.buffer = static_cast<uint8_t*>(const_cast<void*>(externalData));
     m_Reader.limit = size;
     m_Reader.size = size;
