@@ -189,29 +189,45 @@ private:
 // The bare-key form: loaded and wanted system and probe-set GUID sets.
 typedef GuidSortedArray<Geo::GeoGuid> GuidSet;
 
+// Inserts append to an unsorted tail, checked for duplicates through a small hash table of
+// the tail's keys; the tail is sorted and merged into the sorted keys before the next
+// walk, index or erase, so a run of inserts costs one sort instead of a shift each. The
+// const readers may do that merge: one vector is never read from two threads at once.
 class GuidSortedVector
 {
 public:
     typedef Geo::GeoGuid* iterator;
     typedef const Geo::GeoGuid* const_iterator;
 
-    // Inserts the key at its place; a key already present is left and reported with false.
+    // Inserts the key; a key already present is left and reported with false. The
+    // iterator is valid until the next change or walk.
     std::pair<iterator, bool> Insert(const Geo::GeoGuid& key);
     // Removes the key; false when it is absent.
     bool Erase(const Geo::GeoGuid& key);
     bool Contains(const Geo::GeoGuid& key) const;
-    void Clear() { m_Keys.clear_dealloc(); }
+    void Clear();
 
-    const_iterator begin() const { return m_Keys.begin(); }
-    const_iterator end() const { return m_Keys.end(); }
+    const_iterator begin() const { MergeTail(); return m_Keys.begin(); }
+    const_iterator end() const { MergeTail(); return m_Keys.end(); }
+    // The tail never holds a key of the sorted part or a key twice, so its size counts.
     size_t size() const { return m_Keys.size(); }
     bool empty() const { return m_Keys.empty(); }
-    const Geo::GeoGuid& operator[](size_t index) const { return m_Keys[index]; }
+    const Geo::GeoGuid& operator[](size_t index) const { MergeTail(); return m_Keys[index]; }
 
 private:
+    // The place of the key among the sorted keys.
     size_t LowerBound(const Geo::GeoGuid& key) const;
+    // The index in m_Keys of the tail key equal to the key, or SIZE_MAX.
+    size_t FindInTail(const Geo::GeoGuid& key) const;
+    void AddToTailTable(size_t index);
+    void MergeTail() const;
 
-    dynamic_array<Geo::GeoGuid> m_Keys{kMemGI};
+    // The first m_SortedCount keys ascend; the rest is the tail in insertion order.
+    mutable dynamic_array<Geo::GeoGuid> m_Keys{kMemGI};
+    mutable size_t m_SortedCount = 0;
+    // Open addressing over the tail: each slot holds a tail key's index in m_Keys plus
+    // one, zero when free; the slot count is a power of two at least twice the tail's.
+    mutable dynamic_array<uint32_t> m_TailSlots{kMemGI};
 };
 
 // What a current collection lacks of a wanted one and holds beyond it. Equal key hashes

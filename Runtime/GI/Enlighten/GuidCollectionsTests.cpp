@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <vector>
 
 namespace
@@ -151,4 +153,38 @@ TEST(GuidCollections, IntPairHashFeedsBothIntegersInOrder)
     expected.Append(&b, 4);
     EXPECT_EQ(HashIntPair(3, -1), expected);
     EXPECT_NE(HashIntPair(3, -1), HashIntPair(-1, 3));
+}
+
+TEST(GuidSortedVector, AgreesWithAnOrderedSetThroughInsertsLookupsAndErasesInAnyInterleaving)
+{
+    // Keys repeat (a small range of words) so duplicates land both in the sorted part and
+    // in the tail still waiting to be merged; every answer is checked against std::set.
+    auto less = [](const Geo::GeoGuid& a, const Geo::GeoGuid& b) { return a.A != b.A ? a.A < b.A : a.B < b.B; };
+    std::mt19937_64 random(99);
+    for (int walkEvery : {1, 7, 100, 100000})
+    {
+        GuidSortedVector vector;
+        std::set<Geo::GeoGuid, decltype(less)> expected(less);
+        for (int step = 0; step < 3000; ++step)
+        {
+            const Geo::GeoGuid key = Key(random() % 40 + (random() % 2 ? 0x8000000000000000ull : 0), random() % 50);
+            if (random() % 5 == 0)
+            {
+                EXPECT_EQ(vector.Erase(key), expected.erase(key) == 1) << walkEvery << " " << step;
+            }
+            else
+            {
+                auto [position, inserted] = vector.Insert(key);
+                EXPECT_EQ(inserted, expected.insert(key).second) << walkEvery << " " << step;
+                EXPECT_EQ(*position, key);
+            }
+            EXPECT_TRUE(vector.Contains(key) == (expected.count(key) == 1));
+            EXPECT_EQ(vector.size(), expected.size());
+            if (step % walkEvery == 0 && !expected.empty())
+            {
+                EXPECT_EQ(vector[0], *expected.begin());
+            }
+        }
+        EXPECT_EQ(std::vector<Geo::GeoGuid>(vector.begin(), vector.end()), std::vector<Geo::GeoGuid>(expected.begin(), expected.end()));
+    }
 }

@@ -125,6 +125,8 @@ void BM_SortedKeysEngine(benchmark::State& state)
         GuidSortedVector sorted;
         for (const Geo::GeoGuid& key : keys)
             sorted.Insert(key);
+        // Walked once, as the anchor's result is sorted once.
+        benchmark::DoNotOptimize(sorted.begin());
         benchmark::DoNotOptimize(sorted.size());
     }
 }
