@@ -10,14 +10,15 @@ bool NuvroGeoStream::IsBuffered(uint64_t position, uint64_t length) const
     return position >= m_BufferStart && position - m_BufferStart <= m_BufferLength && length <= m_BufferLength - (position - m_BufferStart);
 }
 
-size_t NuvroGeoStream::Read(void* destination, size_t elementSize, size_t count)
+size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t count)
 {
-    if (count != 0 && elementSize > SIZE_MAX / count)
+    size_t total = 0;
+    if (__builtin_mul_overflow(elementSize, count, &total))
     {
         m_Ok = false;
         return 0;
     }
-    uint64_t length = uint64_t(elementSize) * count;
+    const uint64_t length = total;
     if (length == 0)
         return 0;
 

@@ -6,12 +6,13 @@
 // written byte waits in memory for a flush that may never come.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Platform/GIKit/GIKitStream.h"
 
 class FileAccessor;
 
-class NuvroGeoStream : public Geo::IGeoStream
+class NuvroGeoStream final : public Geo::IGeoStream
 {
 public:
     static constexpr uint64_t kBlockSize = 4096;
@@ -21,7 +22,21 @@ public:
     // The file stays open and owned by the caller.
     explicit NuvroGeoStream(FileAccessor& file) : m_File(&file) {}
 
-    size_t Read(void* destination, size_t elementSize, size_t count) override;
+    // A read wholly inside the held block is one bounded copy; anything else (a refill,
+    // a direct read, an overflowing size) goes out of line.
+    size_t Read(void* destination, size_t elementSize, size_t count) override
+    {
+        size_t length = 0;
+        const uint64_t offset = m_Position - m_BufferStart;
+        if (!__builtin_mul_overflow(elementSize, count, &length) && length != 0 && m_Position >= m_BufferStart &&
+            offset <= m_BufferLength && length <= m_BufferLength - offset)
+        {
+            std::memcpy(destination, m_Buffer + offset, length);
+            m_Position += length;
+            return count;
+        }
+        return ReadSlow(destination, elementSize, count);
+    }
     uint64_t Tell() override { return m_Position; }
     bool Seek(uint64_t position) override;
     // Set after a read that went straight to the file; cleared by Seek.
@@ -30,6 +45,7 @@ public:
     size_t Write(const void* source, size_t elementSize, size_t count) override;
 
 private:
+    size_t ReadSlow(void* destination, size_t elementSize, size_t count);
     bool IsBuffered(uint64_t position, uint64_t length) const;
     // Moves length bytes at the position in chunks of at most kMaxChunk, advancing the
     // position by what each moved; false (and not ok) when a chunk moves nothing.
