@@ -459,15 +459,34 @@ void Rigidbody2D::RefreshColliders()
 {
     if (m_Body == nullptr)
         return;
-    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
-    GetAttachedColliders(colliders);
-    for (Collider2D* collider : colliders)
-    {
-        if (!collider->GetEnabled() || collider->m_UsedByEffector || collider->GetFixtures().empty())
-            continue;
-        collider->RefreshFixtures();
+    auto refresh = [this](Collider2D& collider) {
+        if (!collider.GetEnabled() || collider.m_UsedByEffector || collider.GetFixtures().empty())
+            return;
+        collider.RefreshFixtures();
         if (m_BodyType == kRigidbodyStatic)
-            collider->WakeTouchingBodies();
+            collider.WakeTouchingBodies();
+    };
+    // Most bodies carry a single collider, refreshed here without gathering and sorting a
+    // list of them on every move.
+    Collider2D* single = nullptr;
+    bool several = false;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr && !several; fixture = fixture->GetNext())
+        if (Collider2D* collider = reinterpret_cast<Collider2D*>(FixtureUserPointer(*fixture)))
+        {
+            several = single != nullptr && collider != single;
+            single = collider;
+        }
+    if (!several)
+    {
+        if (single != nullptr)
+            refresh(*single);
+    }
+    else
+    {
+        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+        GetAttachedColliders(colliders);
+        for (Collider2D* collider : colliders)
+            refresh(*collider);
     }
     WakeBody2D(*m_Body);
 }
