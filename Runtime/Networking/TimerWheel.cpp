@@ -1,5 +1,7 @@
 #include "Runtime/Networking/TimerWheel.h"
 
+#include <bit>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Memory/MemoryManager.h"
@@ -43,49 +45,85 @@ void TimerEntry::Unlink()
 
 TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
     : m_Count(maxTimeout / (minTimeout != 0 ? minTimeout : 1) + 1), m_Resolution(minTimeout != 0 ? minTimeout : 1)
+    , m_ResolutionShift(std::has_single_bit(m_Resolution) ? std::countr_zero(m_Resolution) : -1)
 {
     m_CurrentTime = RoundDown(now);
     m_NextDueTime = m_CurrentTime + kDisarmedDistance;
-    // The buckets and their lists in two blocks, so that arming a timer never allocates.
-    void* memory = AllocateLabeledWithOptions(sizeof(Bucket) * m_Count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    // The buckets' lists and their flags in two blocks, so that arming a timer never allocates.
     void* lists = AllocateLabeledWithOptions(sizeof(TimerBucketLists) * m_Count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-    if (memory == nullptr || lists == nullptr)
+    const size_t flagWords = (size_t(m_Count) + 63) / 64;
+    void* flags = AllocateLabeledWithOptions(sizeof(uint64_t) * flagWords, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (lists == nullptr || flags == nullptr)
     {
-        FreeLabeled(memory, kMemNnet);
         FreeLabeled(lists, kMemNnet);
+        FreeLabeled(flags, kMemNnet);
         return;
     }
-    m_Buckets = new (memory) Bucket[m_Count];
+    m_Flags = static_cast<uint64_t*>(flags);
+    std::memset(m_Flags, 0, sizeof(uint64_t) * flagWords);
     m_Lists = new (lists) TimerBucketLists[m_Count];
-    for (uint32_t i = 0; i < m_Count; ++i)
-        m_Buckets[i].lists = &m_Lists[i];
 }
 
 TimerWheel::~TimerWheel()
 {
-    if (m_Buckets == nullptr)
+    if (m_Lists == nullptr)
         return;
+    FreeLabeled(m_Flags, kMemNnet);
     FreeLabeled(m_Lists, kMemNnet);
-    FreeLabeled(m_Buckets, kMemNnet);
+}
+
+uint32_t TimerWheel::IndexAfter(uint64_t steps) const
+{
+    if (steps < m_Count)
+    {
+        const uint32_t index = m_CurrentIndex + uint32_t(steps);
+        return index >= m_Count ? index - m_Count : index;
+    }
+    return uint32_t((m_CurrentIndex + steps) % m_Count);
+}
+
+uint32_t TimerWheel::FirstFlagged(uint32_t begin, uint32_t end) const
+{
+    while (begin < end)
+    {
+        const uint32_t word = begin / 64;
+        const uint64_t bits = m_Flags[word] & (~uint64_t(0) << (begin % 64));
+        if (bits != 0)
+        {
+            const uint32_t found = word * 64 + uint32_t(std::countr_zero(bits));
+            return found < end ? found : end;
+        }
+        begin = (word + 1) * 64;
+    }
+    return end;
+}
+
+bool TimerWheel::TakeFlag(uint32_t index)
+{
+    uint64_t& word = m_Flags[index / 64];
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    const bool was = (word & bit) != 0;
+    word &= ~bit;
+    return was;
 }
 
 bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
 {
-    if (entry.IsLinked() || m_Buckets == nullptr)
+    if (entry.IsLinked() || m_Lists == nullptr)
         return false;
     if (!m_Armed)
         m_CurrentTime = RoundDown(now);
     const uint32_t due = RoundDown(now + delay);
     const uint32_t offset = due - m_CurrentTime;
-    uint32_t slots = offset / m_Resolution;
+    uint32_t slots = StepsIn(offset);
     if (slots < 1)
         slots = 1;
     if (slots > m_Count - 1)
         slots = m_Count - 1;
-    Bucket& bucket = m_Buckets[(m_CurrentIndex + slots) % m_Count];
+    const uint32_t index = IndexAfter(slots);
     entry.dueTime = IsTimeLater(due, m_CurrentTime) ? due : m_CurrentTime + m_Resolution;
-    bucket.lists->lists[list].PushBack(entry);
-    bucket.flagged = true;
+    m_Lists[index].lists[list].PushBack(entry);
+    SetFlag(index);
     // The bucket's own time: past the span that is the last bucket before the current one.
     const uint32_t candidate = m_CurrentTime + slots * m_Resolution;
     if (!m_Armed || IsTimeLater(m_NextDueTime, candidate))
@@ -108,29 +146,30 @@ TimerBucketLists* TimerWheel::NextDueBucket(uint32_t now)
         return nullptr;  // the clock went back
     if (IsTimeLater(m_NextDueTime, rounded))
     {
-        m_CurrentIndex = uint32_t((m_CurrentIndex + uint64_t((rounded - m_CurrentTime) / m_Resolution)) % m_Count);
+        m_CurrentIndex = IndexAfter(StepsIn(rounded - m_CurrentTime));
         m_CurrentTime = rounded;
         return nullptr;
     }
-    m_CurrentIndex = uint32_t((m_CurrentIndex + uint64_t((m_NextDueTime - m_CurrentTime) / m_Resolution)) % m_Count);
+    m_CurrentIndex = IndexAfter(StepsIn(m_NextDueTime - m_CurrentTime));
     m_CurrentTime = m_NextDueTime;
-    Bucket& bucket = m_Buckets[m_CurrentIndex];
-    TimerBucketLists* taken = nullptr;
-    if (bucket.flagged)
-    {
-        bucket.flagged = false;
-        taken = bucket.lists;
-    }
+    TimerBucketLists* taken = TakeFlag(m_CurrentIndex) ? &m_Lists[m_CurrentIndex] : nullptr;
     m_Armed = false;
     m_NextDueTime = m_CurrentTime + kDisarmedDistance;
-    for (uint32_t distance = 1; distance < m_Count; ++distance)
+    // The nearest flagged bucket ahead: first up to the end of the wheel, then from its start.
+    uint32_t distance = 0;
+    const uint32_t ahead = FirstFlagged(m_CurrentIndex + 1, m_Count);
+    if (ahead < m_Count)
+        distance = ahead - m_CurrentIndex;
+    else
     {
-        if (m_Buckets[(m_CurrentIndex + distance) % m_Count].flagged)
-        {
-            m_NextDueTime = m_CurrentTime + distance * m_Resolution;
-            m_Armed = true;
-            break;
-        }
+        const uint32_t wrapped = FirstFlagged(0, m_CurrentIndex);
+        if (wrapped < m_CurrentIndex)
+            distance = wrapped + m_Count - m_CurrentIndex;
+    }
+    if (distance != 0)
+    {
+        m_NextDueTime = m_CurrentTime + distance * m_Resolution;
+        m_Armed = true;
     }
     return taken;
 }
@@ -158,14 +197,11 @@ void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
 
 int TimerWheel::BucketOf(const TimerEntry& entry) const
 {
-    if (!entry.IsLinked() || m_Buckets == nullptr)
+    if (!entry.IsLinked() || m_Lists == nullptr)
         return -1;
-    for (uint32_t i = 0; i < m_Count; ++i)
-    {
-        const TimerBucketLists* lists = m_Buckets[i].lists;
-        if (lists != nullptr && entry.owner >= &lists->lists[0] && entry.owner < &lists->lists[0] + kTimerListCount)
-            return int(i);
-    }
-    return -1;
+    const TimerList* first = &m_Lists[0].lists[0];
+    if (entry.owner < first || entry.owner >= first + size_t(m_Count) * kTimerListCount)
+        return -1;
+    return int(size_t(entry.owner - first) / kTimerListCount);
 }
 } // namespace NNET

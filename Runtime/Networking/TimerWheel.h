@@ -85,18 +85,27 @@ public:
     int BucketOf(const TimerEntry& entry) const;
 
 private:
-    struct Bucket
-    {
-        bool flagged = false;
-        TimerBucketLists* lists = nullptr;
-    };
-    uint32_t RoundDown(uint32_t time) const { return time - time % m_Resolution; }
+    // A resolution that is a power of two (1 ms among them) rounds and divides by a mask and
+    // a shift instead of a division: the wheel does both at every step of the clock.
+    uint32_t RoundDown(uint32_t time) const { return m_ResolutionShift >= 0 ? time & ~(m_Resolution - 1) : time - time % m_Resolution; }
+    uint32_t StepsIn(uint32_t span) const { return m_ResolutionShift >= 0 ? span >> m_ResolutionShift : span / m_Resolution; }
+    // The bucket index steps after the current one, around the wheel.
+    uint32_t IndexAfter(uint64_t steps) const;
+    // The first flagged bucket in [begin, end), or end when none is.
+    uint32_t FirstFlagged(uint32_t begin, uint32_t end) const;
+    void SetFlag(uint32_t index) { m_Flags[index / 64] |= uint64_t(1) << (index % 64); }
+    // Clears the flag and says whether it was set.
+    bool TakeFlag(uint32_t index);
 
-    Bucket* m_Buckets = nullptr;
+    // The lists of bucket i are m_Lists[i]; null when the wheel could not be allocated.
     TimerBucketLists* m_Lists = nullptr;
+    // One bit a bucket that holds entries, so that finding the next due bucket skips 64
+    // empty ones at a time.
+    uint64_t* m_Flags = nullptr;
     bool m_Armed = false;
     uint32_t m_Count;
     uint32_t m_Resolution;
+    int m_ResolutionShift;  // log2 of the resolution, or -1 when it is no power of two
     uint32_t m_CurrentIndex = 0;
     uint32_t m_CurrentTime;
     uint32_t m_NextDueTime;

@@ -107,4 +107,49 @@ TEST(TimerWheelTest, TimesWrapAndRoundToTheResolution)
     wheel.RunDue(16, Fired::Record, &fired);
     EXPECT_EQ(fired.entries.size(), 1u);
 }
+TEST(TimerWheelTest, TimersSpreadAroundATurnedWheelFireAtTheirTimes)
+{
+    // The wheel first turns part way, so that later timers wrap past its end; the delays
+    // leave runs of empty buckets shorter and longer than 64 between them.
+    struct Case
+    {
+        uint32_t resolution;
+        uint32_t span;
+        std::vector<uint32_t> delays;
+    };
+    const Case cases[] = {
+        {1, 200, {1, 13, 50, 51, 63, 64, 65, 120, 199, 200, 500}},
+        {10, 1000, {10, 17, 640, 650, 990, 1000, 2500}},
+        {1, 12000, {1, 11999, 12000}},
+    };
+    for (const Case& c : cases)
+    {
+        TimerWheel wheel(c.resolution, c.span, 0);
+        TimerEntry opener;
+        const uint32_t start = 150;
+        ASSERT_TRUE(wheel.Insert(opener, kTimerPing, start, 0));
+        Fired fired;
+        wheel.RunDue(start, Fired::Record, &fired);
+        ASSERT_EQ(fired.entries.size(), 1u) << c.resolution;
+        ASSERT_NE(wheel.CurrentIndex(), 0u);
+
+        std::vector<TimerEntry> entries(c.delays.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            ASSERT_TRUE(wheel.Insert(entries[i], kTimerResend, c.delays[i], start));
+        std::vector<uint32_t> firedAt(entries.size(), 0);
+        for (uint32_t now = start + 1; now <= start + c.delays.back() + c.resolution; ++now)
+        {
+            fired.entries.clear();
+            wheel.RunDue(now, Fired::Record, &fired);
+            for (const auto& [list, entry] : fired.entries)
+                firedAt[size_t(entry - entries.data())] = now;
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const uint32_t due = start + c.delays[i];
+            EXPECT_EQ(firedAt[i], due - due % c.resolution) << "resolution " << c.resolution << ", delay " << c.delays[i];
+        }
+        EXPECT_FALSE(wheel.IsArmed()) << c.resolution;
+    }
+}
 } // namespace NNET
