@@ -300,7 +300,7 @@ ReceivedPacketClass ClassifyReceivedPacket(const uint8_t* packet, size_t length,
     return result;
 }
 
-ParseResult ParseNextMessage(MessageParser& parser)
+ParseResult ParseNextMessageInFull(MessageParser& parser)
 {
     // Step over the previous message's payload.
     parser.cursor += parser.payloadLength;

@@ -220,7 +220,32 @@ struct MessageParser
     }
 };
 
-ParseResult ParseNextMessage(MessageParser& parser);
+// The whole reading of the next message: markers, long length fields and malformed streams.
+ParseResult ParseNextMessageInFull(MessageParser& parser);
+
+// Reads the next message. A plain message with a one-byte length that fits is read here,
+// every other case by the full reading, which starts from the same state.
+inline ParseResult ParseNextMessage(MessageParser& parser)
+{
+    const uint8_t* cursor = parser.cursor + parser.payloadLength;
+    const size_t remaining = parser.remaining - parser.payloadLength;
+    if (parser.error == 0 && remaining >= 2)
+    {
+        const uint8_t channel = cursor[0];
+        const uint8_t length = cursor[1];
+        if (channel <= parser.highestChannel && channel < kCombinedMessageMarker && length < 0x80 && length <= remaining - 2)
+        {
+            parser.cursor = cursor + 2;
+            parser.remaining = remaining - 2;
+            parser.channel = channel;
+            parser.payload = cursor + 2;
+            parser.payloadLength = length;
+            parser.combined = false;
+            return kParseMessage;
+        }
+    }
+    return ParseNextMessageInFull(parser);
+}
 
 // The sub-messages of a combined message, after its channel header: each a length field
 // and its payload. False at the end, and for a cut sub-message (the rest is then ignored).

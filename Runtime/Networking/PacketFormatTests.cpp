@@ -310,6 +310,18 @@ TEST(PacketFormat, MessagesOfAUserPacket)
     EXPECT_EQ(subMessages, (std::vector<std::string>{"hi", "yo"}));
 }
 
+TEST(PacketFormat, TheMarkersKeepTheirMeaningWhenEveryChannelIndexIsAllowed)
+{
+    ParseResult end;
+    uint8_t error;
+    KnownIds ids;
+    const Bytes stream = Join({Plain(0xFD, "a"), Unit(3, {Plain(1, "x")}), {kCombinedMessageMarker, 0xFD, 3, 0x2a, 1, 'b'}, Plain(7, "c")});
+    const std::vector<ParsedMessage> expected = {{0xFD, "a", false}, {1, "x", false}, {0xFD, std::string("\x2a\x01" "b", 3), true}, {7, "c", false}};
+    EXPECT_EQ(ParseAll(stream, 0xFF, &ids, end, error), expected);
+    EXPECT_EQ(end, kParseEnd);
+    EXPECT_EQ(error, 0);
+}
+
 TEST(PacketFormat, MalformedStreamsStopWithError5AfterTheGoodMessages)
 {
     const std::string notWellFormed = "Warning: this packet is not well formed. Possible hack attack, connection will be closed.\n";
