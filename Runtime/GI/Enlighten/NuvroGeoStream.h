@@ -26,10 +26,12 @@ public:
     // a direct read, an overflowing size) goes out of line.
     size_t Read(void* destination, size_t elementSize, size_t count) override
     {
+        // A position before the block wraps to an offset far past the held length, so one
+        // comparison covers both sides.
         size_t length = 0;
         const uint64_t offset = m_Position - m_BufferStart;
-        if (!__builtin_mul_overflow(elementSize, count, &length) && length != 0 && m_Position >= m_BufferStart &&
-            offset <= m_BufferLength && length <= m_BufferLength - offset)
+        if (!__builtin_mul_overflow(elementSize, count, &length) && length != 0 && offset <= m_BufferLength &&
+            length <= m_BufferLength - offset)
         {
             std::memcpy(destination, m_Buffer + offset, length);
             m_Position += length;
