@@ -149,6 +149,8 @@ void PhysicsManager2D::DiscardTransformChanges()
 
 void PhysicsManager2D::SyncTransformChanges()
 {
+    if (++m_TransformSyncCount == 0)
+        m_TransformSyncCount = 1;
     SyncBodyChanges();
     SyncColliderChanges();
 }
@@ -177,6 +179,10 @@ void PhysicsManager2D::SyncBodyChanges()
         const bool rotationChanged = (masks[i] & rotationBit) != 0;
         const bool animated = (masks[i] & animationBit) != 0 && body->GetType() != b2_staticBody;
         RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
+        // A parent's rotation or scale marks its children's rotation and scale too, so a
+        // mask without them leaves the world rotation and scale as they were.
+        if (positionChanged && (masks[i] & (rotationBit | scaleBit)) == 0)
+            rigidbody->m_PositionOnlySync = m_TransformSyncCount;
 
         if (positionChanged || rotationChanged)
         {
@@ -232,11 +238,21 @@ void PhysicsManager2D::SyncColliderChanges()
         GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
         if (gameObject == nullptr)
             continue;
+        // The shapes of colliders on a body's own GameObject depend on its world rotation
+        // and scale only: a sync that moved the body's position alone leaves them be.
+        const Rigidbody2D* rigidbody = gameObject->QueryComponent<Rigidbody2D>();
+        const b2Body* movedBody = rigidbody != nullptr && rigidbody->m_PositionOnlySync == m_TransformSyncCount && gameObject->IsActiveInHierarchy()
+                                      ? rigidbody->GetBody()
+                                      : nullptr;
         for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
         {
             Nuvro::Component* component = gameObject->GetComponentAt(i);
-            if (component->Is<Collider2D>() && component->GetEnabled())
-                static_cast<Collider2D*>(component)->SyncShapesToTransform();
+            if (!component->Is<Collider2D>() || !component->GetEnabled())
+                continue;
+            Collider2D* collider = static_cast<Collider2D*>(component);
+            if (movedBody != nullptr && !collider->GetFixtures().empty() && collider->GetFixtures()[0]->GetBody() == movedBody)
+                continue;
+            collider->SyncShapesToTransform();
         }
     }
 }

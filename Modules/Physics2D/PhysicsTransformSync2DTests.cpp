@@ -1,5 +1,6 @@
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -246,5 +247,55 @@ TEST_F(PhysicsTransformSync2DTest, ReparentingUnderABodyNamesItAsParent)
     TransformOf(child->GetGameObject())->SetParent(TransformOf(parent->GetGameObject()));
     EXPECT_EQ(child->GetParentRigidbody(), parent);
     EXPECT_EQ(DefaultScene().depthLists[1].first()->GetData(), child);
+}
+
+// A collider's shapes sit in its body's frame: a move of the position alone leaves them as
+// they are, while a rotation out of the plane or a scale, of the body or of its parent,
+// reshapes them in the same sync, also when the position moves with it.
+TEST_F(PhysicsTransformSync2DTest, ColliderShapesFollowTiltAndScaleButNotAMoveAlone)
+{
+    struct Case
+    {
+        const char* name;
+        bool onParent;
+        Quaternionf rotation;
+        Vector3f scale;
+        float halfHeight;
+    };
+    const Quaternionf level(0, 0, 0, 1);
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(1, 0, 0), 60.0f * 0.017453292f);
+    const Case cases[] = {
+        {"moved only", false, level, Vector3f(1, 1, 1), 0.5f},
+        {"moved and scaled", false, level, Vector3f(1, 2, 1), 1.0f},
+        {"moved and tilted", false, tilt, Vector3f(1, 1, 1), 0.25f},
+        {"parent tilted", true, tilt, Vector3f(1, 1, 1), 0.25f},
+        {"parent scaled", true, level, Vector3f(1, 2, 1), 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = MakeGameObject("Parent", nullptr);
+        parent->Activate();
+        Rigidbody2D* body = MakeBody("Body", Vector3f(0, 0, 0), TransformOf(parent));
+        body->SetGravityScale(0);
+        BoxCollider2D* box = AddCollider<BoxCollider2D>(body->GetGameObject());
+        Manager().SyncTransformChanges();
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+
+        Transform* moved = TransformOf(c.onParent ? parent : body->GetGameObject());
+        moved->SetPosition(Vector3f(3, 4, 0));
+        moved->SetRotation(c.rotation);
+        moved->SetLocalScale(c.scale);
+        Manager().SyncTransformChanges();
+
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+        const b2PolygonShape& shape = *static_cast<const b2PolygonShape*>(box->GetFixtures()[0]->GetShape());
+        float top = 0;
+        for (int32_t v = 0; v < shape.m_count; ++v)
+            top = std::max(top, std::fabs(shape.m_vertices[v].y));
+        EXPECT_NEAR(top, c.halfHeight, 1e-4f);
+        EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 3.0f);
+        EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 4.0f);
+    }
 }
 } // namespace

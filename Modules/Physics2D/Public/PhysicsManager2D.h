@@ -166,6 +166,8 @@ private:
 
     hash_map<int32_t, PhysicsScene2DData*> m_Scenes{kMemPhysics2D};
     hash_map<int32_t, int32_t> m_ColliderGameObjects{kMemPhysics2D};
+    // Counts the transform syncs, from one so that a body's zero names none.
+    uint32_t m_TransformSyncCount = 0;
     PhysicsSceneHandle2D m_NextHandle = 0;
     PhysicsSceneHandle2D m_DefaultHandle = kInvalidPhysicsSceneHandle2D;
     TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_T = -1;

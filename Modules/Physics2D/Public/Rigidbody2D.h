@@ -166,6 +166,9 @@ public:
     int32_t m_SleepingMode = kSleepStartAwake;
     int32_t m_CollisionDetection = 0;
     int32_t m_Constraints = 0;
+    // The transform sync that last found only this body's position changed: its colliders'
+    // shapes, held in the body's frame, cannot have changed in that sync.
+    uint32_t m_PositionOnlySync = 0;
 
 private:
     template<typename Fields>
