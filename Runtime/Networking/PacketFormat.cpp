@@ -302,9 +302,6 @@ ReceivedPacketClass ClassifyReceivedPacket(const uint8_t* packet, size_t length,
 
 ParseResult ParseNextMessageInFull(MessageParser& parser)
 {
-    // Step over the previous message's payload.
-    parser.cursor += parser.payloadLength;
-    parser.remaining -= parser.payloadLength;
     parser.payload = nullptr;
     parser.payloadLength = 0;
     parser.combined = false;
@@ -365,6 +362,8 @@ ParseResult ParseNextMessageInFull(MessageParser& parser)
         parser.channel = channel;
         parser.payload = parser.cursor;
         parser.payloadLength = length;
+        parser.cursor += length;
+        parser.remaining -= length;
         return kParseMessage;
     }
 }

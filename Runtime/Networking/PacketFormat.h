@@ -203,6 +203,7 @@ enum ParseResult : uint8_t
 // Reads the messages of a user packet, after its header and acknowledgement block.
 struct MessageParser
 {
+    // Where the next message starts (past the last one's payload) and the bytes from there.
     const uint8_t* cursor = nullptr;
     size_t remaining = 0;
     uint8_t highestChannel = 0;
@@ -227,16 +228,16 @@ ParseResult ParseNextMessageInFull(MessageParser& parser);
 // every other case by the full reading, which starts from the same state.
 inline ParseResult ParseNextMessage(MessageParser& parser)
 {
-    const uint8_t* cursor = parser.cursor + parser.payloadLength;
-    const size_t remaining = parser.remaining - parser.payloadLength;
+    const uint8_t* cursor = parser.cursor;
+    const size_t remaining = parser.remaining;
     if (parser.error == 0 && remaining >= 2)
     {
         const uint8_t channel = cursor[0];
         const uint8_t length = cursor[1];
         if (channel <= parser.highestChannel && channel < kCombinedMessageMarker && length < 0x80 && length <= remaining - 2)
         {
-            parser.cursor = cursor + 2;
-            parser.remaining = remaining - 2;
+            parser.cursor = cursor + 2 + length;
+            parser.remaining = remaining - 2 - length;
             parser.channel = channel;
             parser.payload = cursor + 2;
             parser.payloadLength = length;
