@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace NNET
 {
@@ -44,21 +46,31 @@ void TimerEntry::Unlink()
 }
 
 TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
-    : m_Count(maxTimeout / (minTimeout != 0 ? minTimeout : 1) + 1), m_Resolution(minTimeout != 0 ? minTimeout : 1)
+    : m_Count(0), m_Resolution(minTimeout != 0 ? minTimeout : 1)
     , m_ResolutionShift(std::has_single_bit(m_Resolution) ? std::countr_zero(m_Resolution) : -1)
 {
     m_CurrentTime = RoundDown(now);
     m_NextDueTime = m_CurrentTime + kDisarmedDistance;
+    // A bucket per step of the span, counted in 64 bits: a span of 2^32 steps (a maximum
+    // timeout of 0xFFFFFFFF at 1 ms) would wrap a 32-bit count to no buckets at all.
+    const uint64_t count = uint64_t(maxTimeout) / m_Resolution + 1;
     // The buckets' lists and their flags in two blocks, so that arming a timer never allocates.
-    void* lists = AllocateLabeledWithOptions(sizeof(TimerBucketLists) * m_Count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-    const size_t flagWords = (size_t(m_Count) + 63) / 64;
-    void* flags = AllocateLabeledWithOptions(sizeof(uint64_t) * flagWords, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    void* lists = nullptr;
+    void* flags = nullptr;
+    if (count <= UINT32_MAX)
+    {
+        lists = AllocateLabeledWithOptions(sizeof(TimerBucketLists) * count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+        flags = AllocateLabeledWithOptions(sizeof(uint64_t) * ((count + 63) / 64), 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    }
     if (lists == nullptr || flags == nullptr)
     {
         FreeLabeled(lists, kMemNnet);
         FreeLabeled(flags, kMemNnet);
+        ErrorString(FormatString("Timer wheel for a maximum timer timeout of %u ms in steps of %u ms could not be allocated; no timer will fire", maxTimeout, m_Resolution).c_str());
         return;
     }
+    m_Count = uint32_t(count);
+    const size_t flagWords = (size_t(m_Count) + 63) / 64;
     m_Flags = static_cast<uint64_t*>(flags);
     std::memset(m_Flags, 0, sizeof(uint64_t) * flagWords);
     m_Lists = new (lists) TimerBucketLists[m_Count];

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Networking/TimerWheel.h"
 
 namespace NNET
@@ -34,6 +35,33 @@ TEST(TimerWheelTest, TheDefaultWheelHasABucketPerMillisecondOfItsSpan)
     ASSERT_TRUE(wheel.Insert(late, kTimerResend, 20000, 1000));
     EXPECT_EQ(wheel.BucketOf(late), 12000);  // the bucket just behind the current one
     EXPECT_FALSE(wheel.Insert(soon, kTimerSend, 5, 1000)) << "a linked entry is not inserted again";
+}
+
+// A span of 2^32 steps or more has no wheel: the maximum timeout and resolution a script
+// sets are its own, so such a wheel says so once and refuses timers instead of wrapping its
+// bucket count to nothing and dividing by it.
+TEST(TimerWheelTest, ASpanTooLongForTheWheelIsReportedAndRefusesTimers)
+{
+    struct Case
+    {
+        uint32_t minTimeout;
+        uint32_t maxTimeout;
+    };
+    const Case cases[] = {{1, 0xFFFFFFFFu}, {0, 0xFFFFFFFFu}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.minTimeout);
+        LogCapture log;
+        TimerWheel wheel(c.minTimeout, c.maxTimeout, 1000);
+        EXPECT_EQ(wheel.BucketCount(), 0u);
+        EXPECT_EQ(log.Count("Timer wheel for a maximum timer timeout of 4294967295 ms in steps of 1 ms could not be allocated; no timer will fire"), 1);
+        TimerEntry entry;
+        EXPECT_FALSE(wheel.Insert(entry, kTimerPing, 5, 1000));
+        Fired fired;
+        wheel.RunDue(1010, &Fired::Record, &fired);
+        EXPECT_TRUE(fired.entries.empty());
+        EXPECT_EQ(wheel.BucketOf(entry), -1);
+    }
 }
 
 TEST(TimerWheelTest, ADelayBeyondTheSpanFiresAfterItsWholeDelay)
