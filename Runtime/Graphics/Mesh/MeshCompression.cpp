@@ -320,35 +320,23 @@ void CompleteUnitVectorsWide(const PackedFloatVector& pairs, uint32_t first, uin
 }
 #endif
 
-// Places the completed normals of a block, a stride on per vertex rather than each
-// vertex's address multiplied out.
-void PlaceNormals(const PackedFloatVector& pairs, uint32_t first, uint32_t count, const uint32_t* signs, const StrideIterator& normals,
-                  DirectionBlock& directions)
+// Places the completed normals (x, y, z) or tangents (x, y, z and the w sign) of a block, a
+// stride on per vertex rather than each vertex's address multiplied out. Normals have one
+// sign a vertex, tangents two: their own and w's.
+template<bool kTangents>
+void PlaceDirections(const PackedFloatVector& pairs, uint32_t first, uint32_t count, const uint32_t* signs, const StrideIterator& channel,
+                     DirectionBlock& directions)
 {
-    CompleteUnitVectors(pairs, first, count, signs, 1, directions);
-    uint8_t* at = normals.As<uint8_t>(first);
-    for (uint32_t j = 0; j < count; ++j, at += normals.stride)
+    CompleteUnitVectors(pairs, first, count, signs, kTangents ? 2 : 1, directions);
+    uint8_t* at = channel.As<uint8_t>(first);
+    for (uint32_t j = 0; j < count; ++j, at += channel.stride)
     {
-        float* normal = reinterpret_cast<float*>(at);
-        normal[0] = directions.x[j];
-        normal[1] = directions.y[j];
-        normal[2] = directions.z[j];
-    }
-}
-
-// Places the completed tangents of a block with their w signs.
-void PlaceTangents(const PackedFloatVector& pairs, uint32_t first, uint32_t count, const uint32_t* signs, const StrideIterator& tangents,
-                   DirectionBlock& directions)
-{
-    CompleteUnitVectors(pairs, first, count, signs, 2, directions);
-    uint8_t* at = tangents.As<uint8_t>(first);
-    for (uint32_t j = 0; j < count; ++j, at += tangents.stride)
-    {
-        float* tangent = reinterpret_cast<float*>(at);
-        tangent[0] = directions.x[j];
-        tangent[1] = directions.y[j];
-        tangent[2] = directions.z[j];
-        tangent[3] = signs[2 * size_t(j) + 1] != 0 ? 1.0f : -1.0f;
+        float* direction = reinterpret_cast<float*>(at);
+        direction[0] = directions.x[j];
+        direction[1] = directions.y[j];
+        direction[2] = directions.z[j];
+        if constexpr (kTangents)
+            direction[3] = signs[2 * size_t(j) + 1] != 0 ? 1.0f : -1.0f;
     }
 }
 
@@ -704,7 +692,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
             if (wide)
                 CompleteUnitVectorsWide(compressed.m_Normals, first, n, signs, 1, false, normals.As<uint8_t>(first), normals.stride);
             else
-                PlaceNormals(compressed.m_Normals, first, n, signs, normals, directions);
+                PlaceDirections<false>(compressed.m_Normals, first, n, signs, normals, directions);
         }
         if (tangents)
         {
@@ -713,7 +701,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
             if (wide)
                 CompleteUnitVectorsWide(compressed.m_Tangents, first, n, signs, 2, true, tangents.As<uint8_t>(first), tangents.stride);
             else
-                PlaceTangents(compressed.m_Tangents, first, n, signs, tangents, directions);
+                PlaceDirections<true>(compressed.m_Tangents, first, n, signs, tangents, directions);
         }
         if (floatColors)
             for (uint32_t i = first; i < first + n; ++i)

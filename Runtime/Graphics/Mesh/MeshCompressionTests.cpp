@@ -243,6 +243,28 @@ static void ExpectDirectionBits(const StrideIterator& normals, const StrideItera
     }
 }
 
+// Decodes the mesh and checks each of its directions against the one-vertex rule; the count
+// of pairs that took the normalising form, or -1 when the mesh did not decode.
+static int DecodeAndExpectDirectionBits(const CompressedMesh& compressed, Mesh& mesh, const std::vector<float>& stored,
+                                        const std::vector<uint32_t>& normalSigns, const std::vector<uint32_t>& tangentSigns)
+{
+    if (!DecompressMesh(compressed, mesh))
+    {
+        ADD_FAILURE() << "the mesh did not decode";
+        return -1;
+    }
+    const StrideIterator normals = mesh.GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+    const StrideIterator tangents = mesh.GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4);
+    if (!normals || !tangents)
+    {
+        ADD_FAILURE() << "the decoded mesh has no normals or tangents";
+        return -1;
+    }
+    int tooLong = 0;
+    ExpectDirectionBits(normals, tangents, stored, normalSigns, tangentSigns, tooLong);
+    return tooLong;
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, MeshDirectionBitsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Narrow"; });
 
@@ -274,13 +296,7 @@ TEST_P(MeshDirectionBitsTest, InfiniteRangesGiveNaNOrNormalisedPairsWhateverThei
     ASSERT_TRUE(UnpackFloats(compressed.m_Normals, stored.data(), 2, 8, 0, -1));
     ASSERT_NE(stored[0], stored[0]);
 
-    Mesh* mesh = MakeMesh();
-    ASSERT_TRUE(DecompressMesh(compressed, *mesh));
-    const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
-    const StrideIterator tangents = mesh->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4);
-    ASSERT_TRUE(normals && tangents);
-    int tooLong = 0;
-    ExpectDirectionBits(normals, tangents, stored, normalSigns, tangentSigns, tooLong);
+    const int tooLong = DecodeAndExpectDirectionBits(compressed, *MakeMesh(), stored, normalSigns, tangentSigns);
     EXPECT_EQ(int(v), tooLong);
 }
 
@@ -315,13 +331,7 @@ TEST_P(MeshDirectionBitsTest, DecodedDirectionsCarryTheBitsOfTheRuleTakenVertexB
     std::vector<float> stored(2 * v);
     ASSERT_TRUE(UnpackFloats(compressed.m_Normals, stored.data(), 2, 8, 0, -1));
 
-    Mesh* mesh = MakeMesh();
-    ASSERT_TRUE(DecompressMesh(compressed, *mesh));
-    const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
-    const StrideIterator tangents = mesh->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4);
-    ASSERT_TRUE(normals && tangents);
-    int tooLong = 0;
-    ExpectDirectionBits(normals, tangents, stored, normalSigns, tangentSigns, tooLong);
+    const int tooLong = DecodeAndExpectDirectionBits(compressed, *MakeMesh(), stored, normalSigns, tangentSigns);
     // Both forms were taken.
     EXPECT_GT(tooLong, 100);
     EXPECT_LT(tooLong, int(v) - 600);
