@@ -57,6 +57,15 @@ protected:
         m_Entries.push_back(MakeTestEntry(m_Meshes.back(), material, 3, x, y, width));
         return m_Entries.back();
     }
+    // The n-th entry of a grid of 100 columns, 20 units apart.
+    CanvasRenderEntry& AddInGrid(int32_t material, int n) { return Add(material, 20.0f * float(n % 100), 20.0f * float(n / 100)); }
+    // `count` entries of material A on that grid.
+    void AddGrid(int count)
+    {
+        m_Entries.reserve(size_t(count));
+        for (int n = 0; n < count; ++n)
+            AddInGrid(m_MaterialA, n);
+    }
     void Schedule(uint32_t entryCount, uint32_t vertices, uint32_t indices)
     {
         CanvasBatchSettings settings;
@@ -123,7 +132,7 @@ TEST_P(CanvasJobBatchBuilderTest, ElementsFromManyBlocksKeepTheHierarchyOrder)
     int drawn = 0;
     for (int n = 0; n < count; ++n)
     {
-        CanvasRenderEntry& entry = Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+        CanvasRenderEntry& entry = AddInGrid(m_MaterialA, n);
         if (n % 7 == 0)
             entry.color.a = 0.0f;
         else
@@ -154,7 +163,7 @@ TEST_P(CanvasJobBatchBuilderTest, EntriesWithSeveralSubMeshesAcrossBlocksKeepEve
     std::vector<float> quadX;
     for (int n = 0; n < count; ++n)
     {
-        CanvasRenderEntry& entry = Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+        CanvasRenderEntry& entry = AddInGrid(m_MaterialA, n);
         quadX.push_back(20.0f * float(n % 100));
         if (n % 3 == 0)
         {
@@ -258,7 +267,7 @@ TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSame
     uint32_t quads = 0;
     for (int n = 0; n < count; ++n)
     {
-        CanvasRenderEntry& entry = Add(n % 5 == 0 ? m_MaterialB : m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+        CanvasRenderEntry& entry = AddInGrid(n % 5 == 0 ? m_MaterialB : m_MaterialA, n);
         entry.color = ColorRGBAf(float(n % 7) / 6.0f, 0.5f, 1.0f, n % 11 == 0 ? 0.0f : 1.0f);
         if (n % 11 != 0)
             ++quads;
@@ -372,10 +381,7 @@ TEST_P(CanvasJobBatchBuilderTest, ReleasingAfterTheDeviceIsGoneStillWaitsForTheG
     // The geometry job reads the job state the canvas keeps; releasing the batch data
     // frees that state, so it must wait for the job even when no device is left to end
     // the job's fence.
-    const int count = 3000;
-    m_Entries.reserve(count);
-    for (int n = 0; n < count; ++n)
-        Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+    AddGrid(3000);
     ScheduleAll();
     SetGfxDevice(nullptr);
     GetCanvasJobBatchBuilder().ReleaseBatchData(*m_Canvas);
@@ -399,10 +405,7 @@ TEST_P(CanvasJobBatchBuilderTest, WaitingWithoutADeviceDoesNotHoldTheFenceTableA
 {
     // The wait may only start once the table's lock is let go: a job that needs the lock
     // exclusively would otherwise wait for the waiting thread, and it for the job.
-    const int count = 3000;
-    m_Entries.reserve(count);
-    for (int n = 0; n < count; ++n)
-        Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+    AddGrid(3000);
     ScheduleAll();
     ASSERT_NE(kNoGeometryJobFence, Data().geometryJobFence);
     GfxGeometryJobs& table = GfxGeometryJobs::Get();
