@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "Runtime/Math/EightLanes.h"
+
 #if defined(__SSE2__)
 #define NUVRO_PACKED_SSE2 1
 #include <emmintrin.h>
@@ -119,8 +121,7 @@ bool s_WideLanesAllowed = true;
 // many it took.
 bool UseWideLanes()
 {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported && s_WideLanesAllowed;
+    return ProcessorHasEightLanes() && s_WideLanesAllowed;
 }
 
 // Where each of a group's eight items of Bits bits lies: the four bytes holding it, as

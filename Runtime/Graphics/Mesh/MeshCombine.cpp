@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Mesh/PositionLanes.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
@@ -32,8 +33,7 @@ bool s_WideLanesAllowed = true;
 
 bool UseWideLanes()
 {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported && s_WideLanesAllowed;
+    return ProcessorHasEightLanes() && s_WideLanesAllowed;
 }
 #endif
 
