@@ -4,7 +4,8 @@
 //   OutlineGenerator::Generate on a 1024 x 1024 sprite vs BuildOutlineGrid alone (the
 //   pass every generation starts with)
 //   LayoutTextureAtlas of 200 textures vs sorting their sizes three ways (the floor of
-//   the three packing attempts)
+//   the three packing attempts), and vs a plain bottom-left skyline packer placing the
+//   same rectangles in the same order into the same atlas size
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/OutlineGenerator.h"
 #include "Runtime/Graphics/TextureAtlas.h"
+#include "Tools/Benchmarks/Geometry/SkylinePacker.h"
 
 namespace
 {
@@ -168,6 +170,96 @@ void BM_AtlasSortOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AtlasSortOnly);
+
+// The skyline's side of the layout: the same area estimate of the atlas size, the same
+// largest-area-first order, then every rectangle placed. Writes the atlas size and the
+// placements; false when a rectangle does not fit.
+bool SkylineLayout(const std::vector<AtlasSource>& sources, int padding, SkylinePacker& packer, std::vector<int>& order, std::vector<RectT<int>>& placements,
+                   int& atlasWidth, int& atlasHeight)
+{
+    constexpr int kLimit = 2048;
+    uint32_t area = 0;
+    int maxWidth = 0, maxHeight = 0;
+    for (const AtlasSource& source : sources)
+    {
+        area += uint32_t(source.width) * uint32_t(source.height);
+        maxWidth = std::max(maxWidth, source.width);
+        maxHeight = std::max(maxHeight, source.height);
+    }
+    auto powerOfTwo = [](int value) {
+        int result = 1;
+        while (result < value)
+            result <<= 1;
+        return result;
+    };
+    atlasWidth = std::min(kLimit, powerOfTwo(std::max(maxWidth, int(std::floor(std::sqrt(double(area)))))));
+    atlasHeight = std::min(kLimit, powerOfTwo(std::max(maxHeight, int(area / uint32_t(atlasWidth)))));
+
+    order.resize(sources.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return sources[a].width * int64_t(sources[a].height) > sources[b].width * int64_t(sources[b].height);
+    });
+    placements.resize(sources.size());
+    packer.Reset(atlasWidth, atlasHeight, padding);
+    for (int index : order)
+        if (!packer.Insert(sources[index].width, sources[index].height, placements[index]))
+            return false;
+    return true;
+}
+
+// Every rectangle inside the atlas, at its own size, and no two overlapping.
+bool PlacementsValid(const std::vector<AtlasSource>& sources, const std::vector<RectT<int>>& placements, int atlasWidth, int atlasHeight)
+{
+    for (size_t i = 0; i < placements.size(); ++i)
+    {
+        const RectT<int>& a = placements[i];
+        if (a.width != sources[i].width || a.height != sources[i].height || a.x < 0 || a.y < 0 || a.x + a.width > atlasWidth || a.y + a.height > atlasHeight)
+            return false;
+        for (size_t j = 0; j < i; ++j)
+        {
+            const RectT<int>& b = placements[j];
+            if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+                return false;
+        }
+    }
+    return true;
+}
+
+void BM_AtlasSkyline(benchmark::State& state)
+{
+    constexpr int kPadding = 1;
+    std::vector<AtlasSource> sources = AtlasSources();
+    SkylinePacker packer;
+    std::vector<int> order;
+    std::vector<RectT<int>> placements;
+    int atlasWidth = 0, atlasHeight = 0;
+    {
+        // Once, outside the timing: the skyline places everything, and the engine's
+        // successful attempt used the same order and atlas size.
+        AtlasLayout layout;
+        const bool engine = LayoutTextureAtlas(sources.data(), int(sources.size()), 2048, kPadding, layout);
+        if (!SkylineLayout(sources, kPadding, packer, order, placements, atlasWidth, atlasHeight) ||
+            !PlacementsValid(sources, placements, atlasWidth, atlasHeight))
+        {
+            state.SkipWithError("the skyline packer did not place every rectangle");
+            return;
+        }
+        if (!engine || !PlacementsValid(sources, layout.placements, layout.width, layout.height) || layout.order != order ||
+            layout.width != atlasWidth || layout.height != atlasHeight)
+        {
+            state.SkipWithError("the atlas layout used another order or size than the skyline packer");
+            return;
+        }
+    }
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(SkylineLayout(sources, kPadding, packer, order, placements, atlasWidth, atlasHeight));
+        benchmark::DoNotOptimize(placements.data());
+    }
+}
+BENCHMARK(BM_AtlasSkyline);
 }
 
 int main(int argc, char** argv)
@@ -178,5 +270,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_PlaneBlocks/10", "BM_PlaneScalar/10");
         reporter.PrintPair("BM_OutlineGenerate", "BM_OutlineGridOnly");
         reporter.PrintPair("BM_AtlasLayout", "BM_AtlasSortOnly");
+        reporter.PrintPair("BM_AtlasLayout", "BM_AtlasSkyline");
     });
 }

@@ -1,7 +1,9 @@
 // CPU image throughput at 1024 x 1024, each figure beside an anchor from the same run:
 //   BlitImageData bilinear scale RGBA32 1024^2 -> 1024x768     vs memcpy of the source bytes
 //   BlitImageData convert RGB24 -> ARGB32 and ARGB32 -> RGBA32 vs memcpy of the destination bytes
-//   ETC1 decoding to RGBA32 (items are pixels: MPix/s)         vs memcpy of the decoded bytes
+//   ETC decoding to RGBA32 (items are pixels: MPix/s)          vs memcpy of the decoded bytes,
+//   and vs a plain per-block decoder of the same blocks (the pattern's blocks use the
+//   individual, differential, T, H and planar modes)
 //   block runner vs per-pixel converter for RGB24 -> ARGB32 and ARGB32 -> RGBA32 rows
 //   Block/<source>To<destination> vs PerPixel/<source>To<destination>: the same for every
 //   pair that has a block fast path (formats by number)
@@ -20,6 +22,7 @@
 #include "Runtime/Graphics/PixelFormatConverters.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Images/PlainETCDecoder.h"
 
 namespace
 {
@@ -106,6 +109,29 @@ void BM_DecodeETC(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
 }
 BENCHMARK(BM_DecodeETC)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainDecodeETC(benchmark::State& state)
+{
+    Images& d = Data();
+    {
+        // Once, outside the timing: both decoders write the same bytes.
+        std::vector<uint8_t> engine(d.out.size(), 0), plain(d.out.size(), 1);
+        DecompressETCToRGBA32(d.etc.data(), engine.data(), kSize, kSize, kSize, kSize);
+        PlainDecodeETC2RGB(d.etc.data(), kSize / 4, kSize / 4, plain.data());
+        if (engine != plain)
+        {
+            state.SkipWithError("the plain decoder and the engine's disagree");
+            return;
+        }
+    }
+    for (auto _ : state)
+    {
+        PlainDecodeETC2RGB(d.etc.data(), kSize / 4, kSize / 4, d.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+BENCHMARK(BM_PlainDecodeETC)->Unit(benchmark::kMicrosecond);
 
 // One 1024-pixel row at a time, the whole image per iteration.
 template<TextureFormat From, TextureFormat To, bool Block>
@@ -201,6 +227,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_BlitConvertRGB24ToARGB32", "BM_MemcpySource");
         reporter.PrintPair("BM_BlitConvertARGB32ToRGBA32", "BM_MemcpySource");
         reporter.PrintPair("BM_DecodeETC", "BM_MemcpySource");
+        reporter.PrintPair("BM_DecodeETC", "BM_PlainDecodeETC");
         reporter.PrintPair("BM_BlockRGB24ToARGB32", "BM_PerPixelRGB24ToARGB32");
         reporter.PrintPair("BM_BlockARGB32ToRGBA32", "BM_PerPixelARGB32ToRGBA32");
         for (const std::string& name : fastPathCases)
