@@ -3,9 +3,177 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/StoredCountProduct.h"
+
+namespace
+{
+using FloatLanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+using SampleLanes = int16_t __attribute__((vector_size(16)));
+using FourSamples = int16_t __attribute__((vector_size(8)));
+constexpr int kLanes = 4;
+
+FloatLanes Broadcast(float value)
+{
+    return FloatLanes{value, value, value, value};
+}
+
+// Four consecutive samples as floats: each 16-bit sample doubled into a 32-bit lane and
+// shifted down with its sign.
+FloatLanes LoadSampleLanes(const int16_t* samples)
+{
+    FourSamples four;
+    std::memcpy(&four, samples, sizeof(four));
+    const SampleLanes doubled = __builtin_shufflevector(four, four, 0, 0, 1, 1, 2, 2, 3, 3);
+    IntLanes words;
+    std::memcpy(&words, &doubled, sizeof(words));
+    return __builtin_convertvector(words >> 16, FloatLanes);
+}
+
+FloatLanes AbsoluteLanes(FloatLanes value)
+{
+    IntLanes bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    bits &= 0x7fffffff;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+FloatLanes MaxLanes(FloatLanes a, FloatLanes b)
+{
+    return a > b ? a : b;
+}
+
+// One cell of a level's grid: its corner height and the slopes of its bilinear interpolant,
+// each already divided by the step (or its square). Dividing by a power of two only moves
+// the exponent, so (u·d)/step and u·(d/step) round alike and the interpolant keeps the bits
+// of the form that divides last.
+struct InterpolantCell
+{
+    float h00, dz, dx, twist;
+};
+
+InterpolantCell MakeInterpolantCell(const int16_t* low, const int16_t* high, int step, float invStep, float invStepSquared)
+{
+    const float h00 = float(low[0]), h10 = float(low[step]);
+    const float h01 = float(high[0]), h11 = float(high[step]);
+    return {h00, (h01 - h00) * invStep, (h10 - h00) * invStep, (h11 - h10 - h01 + h00) * invStepSquared};
+}
+
+// |interpolant − sample| at offsets (u, v) of the cell, summed in the order
+// h00 + v·dz + u·dx + u·v·twist.
+float InterpolantError(const InterpolantCell& cell, float u, float v, int16_t sample)
+{
+    const float value = cell.h00 + v * cell.dz + u * cell.dx + u * v * cell.twist;
+    return std::fabs(value - float(sample));
+}
+
+float HorizontalMax(FloatLanes lanes)
+{
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+
+// The cells of one row of cells laid out per group of four columns, for steps shorter than
+// eight columns, where a group spans several cells: each lane carries its own cell's values
+// and its offset in the cell.
+struct InterpolantGroup
+{
+    FloatLanes h00, dz, offsetDx, offset, twist;
+};
+
+// The largest distance of the samples of the 16 × 16-cell patch at (originX, originZ)
+// from the bilinear interpolant of the cell of side 2^level each lies in; the last row and
+// column belong to the last cell.
+float LargestInterpolantError(const int16_t* heights, size_t width, int originX, int originZ, int level)
+{
+    const int step = 1 << level;
+    const float invStep = 1.0f / float(step);
+    const float invStepSquared = invStep * invStep;
+    const int span = 16 * step;
+    FloatLanes largest = Broadcast(0.0f), largestOther = Broadcast(0.0f);
+    float largestSingle = 0.0f;
+    InterpolantCell cells[16];
+    InterpolantGroup groups[16];
+    const FloatLanes laneOffsets = {0.0f, 1.0f, 2.0f, 3.0f};
+    for (int cellZ = 0; cellZ < 16; ++cellZ)
+    {
+        const int16_t* low = heights + size_t(originZ + cellZ * step) * width + size_t(originX);
+        const int16_t* high = low + size_t(step) * width;
+        for (int cellX = 0; cellX < 16; ++cellX)
+            cells[cellX] = MakeInterpolantCell(low + cellX * step, high + cellX * step, step, invStep, invStepSquared);
+        const bool grouped = step < 2 * kLanes;
+        if (grouped)
+            for (int group = 0; group < span / kLanes; ++group)
+            {
+                float h00[kLanes], dz[kLanes], offsetDx[kLanes], offset[kLanes], twist[kLanes];
+                for (int lane = 0; lane < kLanes; ++lane)
+                {
+                    const int column = group * kLanes + lane;
+                    const InterpolantCell& cell = cells[column >> level];
+                    offset[lane] = float(column & (step - 1));
+                    h00[lane] = cell.h00;
+                    dz[lane] = cell.dz;
+                    offsetDx[lane] = offset[lane] * cell.dx;
+                    twist[lane] = cell.twist;
+                }
+                InterpolantGroup& g = groups[group];
+                std::memcpy(&g.h00, h00, sizeof(g.h00));
+                std::memcpy(&g.dz, dz, sizeof(g.dz));
+                std::memcpy(&g.offsetDx, offsetDx, sizeof(g.offsetDx));
+                std::memcpy(&g.offset, offset, sizeof(g.offset));
+                std::memcpy(&g.twist, twist, sizeof(g.twist));
+            }
+        const int lastRow = cellZ == 15 ? step : step - 1;
+        for (int row = 0; row <= lastRow; ++row)
+        {
+            const float v = float(row);
+            const int16_t* samples = heights + size_t(originZ + cellZ * step + row) * width + size_t(originX);
+            if (grouped)
+            {
+                for (int group = 0; group < span / kLanes; ++group)
+                {
+                    const InterpolantGroup& g = groups[group];
+                    const FloatLanes value = ((g.h00 + v * g.dz) + g.offsetDx) + (g.offset * v) * g.twist;
+                    largest = MaxLanes(AbsoluteLanes(value - LoadSampleLanes(samples + group * kLanes)), largest);
+                }
+            }
+            else
+            {
+                // Eight columns a step: offsets and their products with v stay whole numbers
+                // well inside a float's exact range, so adding to them is exact.
+                const FloatLanes rowOffsetsV = laneOffsets * v;
+                const FloatLanes offsetStepV = Broadcast(float(2 * kLanes) * v);
+                const int16_t* cellSamples = samples;
+                for (int cellX = 0; cellX < 16; ++cellX, cellSamples += step)
+                {
+                    const InterpolantCell& cell = cells[cellX];
+                    const FloatLanes edge = Broadcast(cell.h00 + v * cell.dz);
+                    const FloatLanes dx = Broadcast(cell.dx), twist = Broadcast(cell.twist);
+                    FloatLanes offsets = laneOffsets, offsetsV = rowOffsetsV;
+                    FloatLanes otherOffsets = laneOffsets + float(kLanes), otherOffsetsV = rowOffsetsV + Broadcast(float(kLanes) * v);
+                    for (int u = 0; u < step; u += 2 * kLanes)
+                    {
+                        const FloatLanes value = (edge + offsets * dx) + offsetsV * twist;
+                        const FloatLanes otherValue = (edge + otherOffsets * dx) + otherOffsetsV * twist;
+                        largest = MaxLanes(AbsoluteLanes(value - LoadSampleLanes(cellSamples + u)), largest);
+                        largestOther = MaxLanes(AbsoluteLanes(otherValue - LoadSampleLanes(cellSamples + u + kLanes)), largestOther);
+                        offsets += float(2 * kLanes);
+                        otherOffsets += float(2 * kLanes);
+                        offsetsV += offsetStepV;
+                        otherOffsetsV += offsetStepV;
+                    }
+                }
+            }
+            largestSingle = std::max(largestSingle, InterpolantError(cells[15], float(step), v, samples[span]));
+        }
+    }
+    return std::max(largestSingle, HorizontalMax(MaxLanes(largest, largestOther)));
+}
+} // namespace
 
 int Heightmap::GetPatchCount(int levels)
 {
@@ -64,33 +232,8 @@ void Heightmap::ComputePatchError(int x, int y, int level)
         error = 0.0f;
         return;
     }
-    // Every sample of the patch against the bilinear interpolant of the level's cell it
-    // lies in; the last row and column belong to the last cell.
     const int step = 1 << level;
-    const int originX = 16 * x * step;
-    const int originZ = 16 * y * step;
-    const float invStep = 1.0f / float(step);
-    const float invStepSquared = invStep * invStep;
-    float largest = 0.0f;
-    for (int pz = 0; pz <= 16 * step; ++pz)
-    {
-        const int cellZ = std::min(pz / step, 15);
-        const float v = float(pz - cellZ * step);
-        for (int px = 0; px <= 16 * step; ++px)
-        {
-            const int cellX = std::min(px / step, 15);
-            const float u = float(px - cellX * step);
-            const int sx = originX + cellX * step;
-            const int sz = originZ + cellZ * step;
-            const float h00 = float(GetSample(sx, sz));
-            const float h10 = float(GetSample(sx + step, sz));
-            const float h01 = float(GetSample(sx, sz + step));
-            const float h11 = float(GetSample(sx + step, sz + step));
-            const float value = h00 + v * (h01 - h00) * invStep + u * (h10 - h00) * invStep + u * v * (h11 - h10 - h01 + h00) * invStepSquared;
-            largest = std::max(largest, std::fabs(value - float(GetSample(originX + px, originZ + pz))));
-        }
-    }
-    error = largest / kHeightmapSampleMax;
+    error = LargestInterpolantError(m_Heights.data(), size_t(m_Width), 16 * x * step, 16 * y * step, level) / kHeightmapSampleMax;
 }
 
 void Heightmap::ComputePatchMinMax(int x, int y, int level)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 class ScaledBoundsOwner : public HeightmapOwner
@@ -10,6 +15,36 @@ public:
     int32_t GetOwnerInstanceID() const override { return 7; }
     Vector3f GetBoundsMultiplier() const override { return Vector3f(1, 3, 1); }
 };
+
+// The error of one patch as a plain walk over its samples: each against the bilinear
+// interpolant of the level's cell it lies in, the last row and column in the last cell.
+float PlainPatchError(const Heightmap& map, int x, int y, int level)
+{
+    const int step = 1 << level;
+    const int originX = 16 * x * step, originZ = 16 * y * step;
+    const float invStep = 1.0f / float(step);
+    const float invStepSquared = invStep * invStep;
+    float largest = 0.0f;
+    for (int pz = 0; pz <= 16 * step; ++pz)
+        for (int px = 0; px <= 16 * step; ++px)
+        {
+            const int cellX = std::min(px / step, 15), cellZ = std::min(pz / step, 15);
+            const float u = float(px - cellX * step), v = float(pz - cellZ * step);
+            const int sx = originX + cellX * step, sz = originZ + cellZ * step;
+            const float h00 = float(map.GetSample(sx, sz)), h10 = float(map.GetSample(sx + step, sz));
+            const float h01 = float(map.GetSample(sx, sz + step)), h11 = float(map.GetSample(sx + step, sz + step));
+            const float value = h00 + v * (h01 - h00) * invStep + u * (h10 - h00) * invStep + u * v * (h11 - h10 - h01 + h00) * invStepSquared;
+            largest = std::max(largest, std::fabs(value - float(map.GetSample(originX + px, originZ + pz))));
+        }
+    return largest / 32766.0f;
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
 } // namespace
 
 TEST(HeightmapPatches, LinearIndexPutsFinestLevelFirstAndRootLast)
@@ -99,4 +134,44 @@ TEST(HeightmapPatches, BoundsSpanThePatchAndKeepASliverOfHeight)
     const AABB raised = map.GetPatchBounds(0, 0, 0);
     EXPECT_FLOAT_EQ(raised.m_Center.y, 50.0f);
     EXPECT_FLOAT_EQ(raised.m_Extent.y, 50.0f * 3.0f);
+}
+
+// Every patch error of rough heightmaps, bit for bit against the plain walk: full-range
+// noise, a ridge on the last column and row of each patch, and the extremes of a sample.
+TEST(HeightmapPatches, ErrorMatchesAPlainWalkOverEverySample)
+{
+    struct Case
+    {
+        const char* name;
+        int resolution;
+        int16_t (*height)(int x, int z, uint32_t noise);
+    };
+    const Case cases[] = {
+        {"noise", 257, [](int, int, uint32_t noise) { return int16_t(noise >> 16); }},
+        {"gentle noise over a slope", 129, [](int x, int z, uint32_t noise) { return int16_t(40 * x - 25 * z + int(noise >> 26)); }},
+        {"ridges on patch edges", 257,
+         [](int x, int z, uint32_t noise) { return int16_t(x % 16 == 0 || z % 16 == 0 ? 32767 : int(noise >> 28)); }},
+        {"extremes", 129, [](int x, int z, uint32_t) { return int16_t((x * 7 + z * 3) % 5 == 0 ? -32768 : 32767); }},
+    };
+    for (const Case& c : cases)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(c.resolution);
+        uint32_t seed = 2463534242u;
+        for (int z = 0; z < map.GetHeight(); ++z)
+            for (int x = 0; x < map.GetWidth(); ++x)
+            {
+                seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+                map.SetSample(x, z, c.height(x, z, seed));
+            }
+        map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
+        for (int level = 1; level <= map.GetLevels(); ++level)
+        {
+            const int side = 1 << (map.GetLevels() - level);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    ASSERT_EQ(FloatBits(map.GetPrecomputedError()[size_t(map.GetPatchIndex(x, y, level))]), FloatBits(PlainPatchError(map, x, y, level)))
+                        << c.name << ": patch " << x << "," << y << " of level " << level;
+        }
+    }
 }
