@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random.h"
@@ -107,7 +108,8 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         ShaderChannelBit(kShaderChannelTexCoord0) | ShaderChannelBit(kShaderChannelTexCoord1);
     if (renderMode == kDetailBillboard)
         channels |= ShaderChannelBit(kShaderChannelTangent);
-    mesh.ResizeVertices(vertexCount, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    // Every channel of every vertex is written below, so the new vertices are not zeroed first.
+    mesh.ResizeVerticesForOverwrite(vertexCount, channels, DefaultChannelsLayout, DefaultStreamsLayout);
     const VertexData& vertices = mesh.GetVertexData();
     const StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
     const StrideIterator normals = vertices.GetChannelIterator(kShaderChannelNormal);
@@ -116,7 +118,8 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     const StrideIterator terrainUVs = vertices.GetChannelIterator(kShaderChannelTexCoord1);
     const StrideIterator tangents = renderMode == kDetailBillboard ? vertices.GetChannelIterator(kShaderChannelTangent) : StrideIterator();
     dynamic_array<uint16_t> indices(kMemTempAlloc);
-    indices.reserve(indexCount);
+    indices.resize_uninitialized(indexCount);
+    size_t indicesWritten = 0;
     MinMaxAABB box;
     bool hasNaN = false;
     uint32_t written = 0;
@@ -199,32 +202,60 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                     else
                     {
                         const float turn = random.NextFloat() * kDetailPi;
-                        const Quaternionf rotation(0, std::sin(turn), 0, std::cos(turn));
+                        // The rotation's matrix once per object: turning a vector by the
+                        // quaternion builds this same matrix and multiplies by it.
+                        Matrix3x3f rotation;
+                        QuaternionToMatrix(Quaternionf(0, std::sin(turn), 0, std::cos(turn)), rotation);
                         const float width = prototype.minWidth * (1.0f - blend) + prototype.maxWidth * blend;
                         const float objectHeight = prototype.minHeight * (1.0f - blend) + prototype.maxHeight * blend;
                         const Vector3f scale(width, objectHeight, width);
+                        const Vector3f* prototypeVertices = prototype.vertices.data();
+                        // The object's box and NaN test in locals, so that they stay out of
+                        // memory while the positions are stored.
+                        MinMaxAABB objectBox = box;
+                        bool objectHasNaN = false;
                         for (uint32_t i = 0; i < perObject; ++i)
                         {
-                            writePosition(base + i, position + RotateVectorByQuat(rotation, Scale(scale, prototype.vertices[i])));
-                            if (renderMode == kDetailMeshGrass)
-                                *normals.As<Vector3f>(base + i) = groundNormal;
-                            else
-                                *normals.As<Vector3f>(base + i) = i < prototype.normals.size() ? RotateVectorByQuat(rotation, prototype.normals[i]) : Vector3f(0, 0, 0);
+                            const Vector3f vertex = position + rotation.MultiplyVector3(Scale(scale, prototypeVertices[i]));
+                            *positions.As<Vector3f>(base + i) = vertex;
+                            objectBox.Encapsulate(vertex);
+                            objectHasNaN |= vertex.x != vertex.x || vertex.y != vertex.y || vertex.z != vertex.z;
                         }
+                        box = objectBox;
+                        hasNaN |= objectHasNaN;
+                        if (renderMode == kDetailMeshGrass)
+                            for (uint32_t i = 0; i < perObject; ++i)
+                                *normals.As<Vector3f>(base + i) = groundNormal;
+                        else
+                            for (uint32_t i = 0; i < perObject; ++i)
+                                *normals.As<Vector3f>(base + i) = i < prototype.normals.size() ? rotation.MultiplyVector3(prototype.normals[i]) : Vector3f(0, 0, 0);
                     }
+                    const uint32_t ownUVs = std::min(perObject, uint32_t(prototype.uvs.size()));
+                    const uint32_t ownColors = std::min(perObject, uint32_t(prototype.colors.size()));
+                    for (uint32_t i = 0; i < ownUVs; ++i)
+                        *uvs.As<Vector2f>(base + i) = prototype.uvs[i];
+                    for (uint32_t i = ownUVs; i < perObject; ++i)
+                        *uvs.As<Vector2f>(base + i) = Vector2f(0, 0);
                     for (uint32_t i = 0; i < perObject; ++i)
-                    {
-                        *uvs.As<Vector2f>(base + i) = i < prototype.uvs.size() ? prototype.uvs[i] : Vector2f(0, 0);
                         *terrainUVs.As<Vector2f>(base + i) = Vector2f(u, v);
-                        *colors.As<ColorRGBA32>(base + i) = i < prototype.colors.size() ? ModulateDetailColor(color, prototype.colors[i]) : ColorRGBA32(255, 255, 255, 255);
-                    }
-                    for (uint16_t index : prototype.triangles)
-                        indices.push_back(uint16_t(base + index));
+                    for (uint32_t i = 0; i < ownColors; ++i)
+                        *colors.As<ColorRGBA32>(base + i) = ModulateDetailColor(color, prototype.colors[i]);
+                    for (uint32_t i = ownColors; i < perObject; ++i)
+                        *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(255, 255, 255, 255);
+                    const size_t triangleIndices = prototype.triangles.size();
+                    if (indicesWritten + triangleIndices > indices.size())
+                        indices.resize_uninitialized(indicesWritten + triangleIndices);
+                    uint16_t* objectIndices = indices.data() + indicesWritten;
+                    for (size_t t = 0; t < triangleIndices; ++t)
+                        objectIndices[t] = uint16_t(base + prototype.triangles[t]);
+                    indicesWritten += triangleIndices;
                     written += perObject;
                 }
             }
     }
     Assert(written == vertexCount);
+    Assert(indicesWritten == indexCount);
+    indices.resize_uninitialized(indicesWritten);
 
     SubMesh subMesh;
     subMesh.indexCount = uint32_t(indices.size());

@@ -146,9 +146,18 @@ TEST_F(DetailPatchMeshTest, TheSamePatchBuildsTheSameMeshAndReportsMissingStream
     Mesh* second = Build(details, kDetailMeshLit, 1.0f);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Positions(*first), Positions(*second));
-    // Without colours every vertex is opaque white.
-    const StrideIterator colors = first->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelColor);
-    EXPECT_EQ(*colors.As<ColorRGBA32>(0), ColorRGBA32(255, 255, 255, 255));
+    // Without colours every vertex is opaque white; without normals or uvs they are zero.
+    const VertexData& vertices = first->GetSharedMeshData().m_VertexData;
+    const StrideIterator colors = vertices.GetChannelIterator(kShaderChannelColor);
+    const StrideIterator normals = vertices.GetChannelIterator(kShaderChannelNormal);
+    const StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0);
+    ASSERT_GT(first->GetVertexCount(), 0u);
+    for (uint32_t i = 0; i < first->GetVertexCount(); ++i)
+    {
+        EXPECT_EQ(*colors.As<ColorRGBA32>(i), ColorRGBA32(255, 255, 255, 255)) << i;
+        EXPECT_EQ(*normals.As<Vector3f>(i), Vector3f(0, 0, 0)) << i;
+        EXPECT_EQ(*uvs.As<Vector2f>(i), Vector2f(0, 0)) << i;
+    }
     EXPECT_EQ(first->GetHideFlags(), 61u);
 }
 
