@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -68,48 +70,86 @@ int AlignUp4(float value) { return (int(value) + 3) & ~3; }
 
 // ---- Packing tree ----
 
-void AtlasNode::Reset()
+namespace
 {
-    left.reset();
-    right.reset();
-    used = false;
-    edges = 0;
+constexpr float kNoFreeLeaf = -std::numeric_limits<float>::infinity();
+
+// Whether a free leaf below the node may pass a leaf's size checks. Those checks only get
+// easier as the leaf grows, so the largest free width and height decide for every leaf.
+bool MayHold(const AtlasNode& node, float w, float h, float px, float py)
+{
+    return (w <= node.largestFreeWidth - px + 0.5f || w <= node.largestFreeWidth) &&
+           (h <= node.largestFreeHeight - py + 0.5f || h <= node.largestFreeHeight);
+}
 }
 
-AtlasNode* AtlasNode::Insert(AtlasNode* node, float w, float h, bool aligned, float px, float py)
+void AtlasTree::Reset(float width, float height, int edges)
 {
-    // Descend iteratively: a split always continues into its new left child.
-    while (node != nullptr)
+    m_Nodes.resize(1);
+    AtlasNode& root = m_Nodes[0];
+    root = AtlasNode();
+    root.width = root.largestFreeWidth = width;
+    root.height = root.largestFreeHeight = height;
+    root.edges = edges;
+}
+
+// Brings the largest free sizes of the node and its ancestors up to date.
+void AtlasTree::UpdateLargestFree(int index)
+{
+    for (; index >= 0; index = m_Nodes[size_t(index)].parent)
     {
-        if (node->left != nullptr)
+        AtlasNode& node = m_Nodes[size_t(index)];
+        float freeWidth = kNoFreeLeaf, freeHeight = kNoFreeLeaf;
+        if (node.left >= 0)
         {
-            if (AtlasNode* placed = Insert(node->left.get(), w, h, aligned, px, py))
-                return placed;
-            node = node->right.get();
-            continue;
+            const AtlasNode& l = m_Nodes[size_t(node.left)];
+            const AtlasNode& r = m_Nodes[size_t(node.left) + 1];
+            freeWidth = std::max(l.largestFreeWidth, r.largestFreeWidth);
+            freeHeight = std::max(l.largestFreeHeight, r.largestFreeHeight);
         }
-        if (node->used)
-            return nullptr;
-        const float nw = node->width, nh = node->height;
+        else if (!node.used)
+        {
+            freeWidth = node.width;
+            freeHeight = node.height;
+        }
+        if (freeWidth == node.largestFreeWidth && freeHeight == node.largestFreeHeight)
+            return;
+        node.largestFreeWidth = freeWidth;
+        node.largestFreeHeight = freeHeight;
+    }
+}
+
+// The leaf's own placement: the leaf itself, or the leaf reached by splitting it (a split
+// always continues into its new left child), or -1.
+int AtlasTree::PlaceInLeaf(int index, float w, float h, bool aligned, float px, float py)
+{
+    for (;;)
+    {
+        // A reference would not survive the split's growth of the array.
+        AtlasNode node = m_Nodes[size_t(index)];
+        DebugAssert(node.left < 0);
+        if (node.used)
+            return -1;
+        const float nw = node.width, nh = node.height;
         if (!(w <= nw - px + 0.5f))
         {
-            if ((node->edges & kRightEdge) && w <= nw)
+            if ((node.edges & AtlasNode::kRightEdge) && w <= nw)
                 px = nw - w;
             else
-                return nullptr;
+                return -1;
         }
         if (!(h <= nh - py + 0.5f))
         {
-            if ((node->edges & kTopEdge) && h <= nh)
+            if ((node.edges & AtlasNode::kTopEdge) && h <= nh)
                 py = nh - h;
             else
-                return nullptr;
+                return -1;
         }
         bool exact = nw - w <= std::max(2.0f * px, 1e-5f) && nh - h <= std::max(2.0f * py, 1e-5f);
         if (exact || (aligned && nw - w < 4.0f && nh - h < 4.0f))
         {
-            node->used = true;
-            return node;
+            m_Nodes[size_t(index)].used = true;
+            return index;
         }
         // The split position along each axis; a split must leave the new left leaf
         // smaller than this one, or the descent would repeat forever (rounding up to
@@ -124,34 +164,87 @@ AtlasNode* AtlasNode::Insert(AtlasNode* node, float w, float h, bool aligned, fl
         if ((vertical && !(splitY < nh)) || (!vertical && !(splitX < nw)))
         {
             // No split makes room for a neighbour: the texture takes the whole leaf.
-            node->used = true;
-            return node;
+            m_Nodes[size_t(index)].used = true;
+            return index;
         }
-        node->left = std::make_unique<AtlasNode>();
-        node->right = std::make_unique<AtlasNode>();
-        AtlasNode& l = *node->left;
-        AtlasNode& r = *node->right;
+        AtlasNode l, r;
         if (!vertical)
         {
             const float s = splitX;
-            l.x = node->x, l.y = node->y, l.width = s, l.height = nh;
-            r.x = node->x + s, r.y = node->y, r.width = nw - s, r.height = nh;
-            l.edges = r.edges = node->edges & (kBottomEdge | kTopEdge);
-            l.edges |= node->edges & kLeftEdge;
-            r.edges |= node->edges & kRightEdge;
+            l.x = node.x, l.y = node.y, l.width = s, l.height = nh;
+            r.x = node.x + s, r.y = node.y, r.width = nw - s, r.height = nh;
+            l.edges = r.edges = node.edges & (AtlasNode::kBottomEdge | AtlasNode::kTopEdge);
+            l.edges |= node.edges & AtlasNode::kLeftEdge;
+            r.edges |= node.edges & AtlasNode::kRightEdge;
         }
         else
         {
             const float s = splitY;
-            l.x = node->x, l.y = node->y, l.width = nw, l.height = s;
-            r.x = node->x, r.y = node->y + s, r.width = nw, r.height = nh - s;
-            l.edges = r.edges = node->edges & (kLeftEdge | kRightEdge);
-            l.edges |= node->edges & kBottomEdge;
-            r.edges |= node->edges & kTopEdge;
+            l.x = node.x, l.y = node.y, l.width = nw, l.height = s;
+            r.x = node.x, r.y = node.y + s, r.width = nw, r.height = nh - s;
+            l.edges = r.edges = node.edges & (AtlasNode::kLeftEdge | AtlasNode::kRightEdge);
+            l.edges |= node.edges & AtlasNode::kBottomEdge;
+            r.edges |= node.edges & AtlasNode::kTopEdge;
         }
-        node = node->left.get();
+        for (AtlasNode* child : {&l, &r})
+        {
+            child->parent = index;
+            child->largestFreeWidth = child->width;
+            child->largestFreeHeight = child->height;
+        }
+        const int left = int(m_Nodes.size());
+        m_Nodes[size_t(index)].left = left;
+        m_Nodes.push_back(l);
+        m_Nodes.push_back(r);
+        index = left;
     }
-    return nullptr;
+}
+
+const AtlasNode* AtlasTree::Insert(float w, float h, bool aligned, float px, float py)
+{
+    if (m_Nodes.empty())
+        return nullptr;
+    // Depth first, left before right: the first leaf that takes the texture. Subtrees
+    // where no leaf can pass the size checks are passed over, which changes no result.
+    int index = 0;
+    for (;;)
+    {
+        const AtlasNode& node = m_Nodes[size_t(index)];
+        if (node.left >= 0)
+        {
+            if (MayHold(m_Nodes[size_t(node.left)], w, h, px, py))
+            {
+                index = node.left;
+                continue;
+            }
+            if (MayHold(m_Nodes[size_t(node.left) + 1], w, h, px, py))
+            {
+                index = node.left + 1;
+                continue;
+            }
+        }
+        else
+        {
+            const int placed = PlaceInLeaf(index, w, h, aligned, px, py);
+            UpdateLargestFree(placed >= 0 ? placed : index);
+            if (placed >= 0)
+                return &m_Nodes[size_t(placed)];
+        }
+        // Back up to the nearest left child whose right sibling is still to be searched.
+        for (;;)
+        {
+            const int parent = m_Nodes[size_t(index)].parent;
+            if (parent < 0)
+                return nullptr;
+            const int right = m_Nodes[size_t(parent)].left + 1;
+            if (index != right && MayHold(m_Nodes[size_t(right)], w, h, px, py))
+            {
+                index = right;
+                break;
+            }
+            index = parent;
+        }
+    }
 }
 
 // ---- Layout ----
@@ -196,19 +289,15 @@ bool LayoutTextureAtlas(const AtlasSource* sources, int count, int maximumSize, 
     int atlasHeight = std::min(limit, NextPowerOfTwoAtLeast(std::max(maxHeight, int(area / uint32_t(atlasWidth)))));
 
     std::vector<int> order(count);
-    std::vector<AtlasNode*> nodes(count);
-    AtlasNode root;
+    std::vector<RectT<int>> placements(count);
+    AtlasTree tree;
     int reductions = 0;
     for (;;)
     {
         const bool aligned = IsCompressedTextureFormat(candidate);
         for (int mode = 0; mode < 3; ++mode)
         {
-            root.Reset();
-            root.x = root.y = 0;
-            root.width = float(atlasWidth);
-            root.height = float(atlasHeight);
-            root.edges = AtlasNode::kLeftEdge | AtlasNode::kRightEdge | AtlasNode::kBottomEdge | AtlasNode::kTopEdge;
+            tree.Reset(float(atlasWidth), float(atlasHeight));
             for (int i = 0; i < count; ++i)
                 order[i] = i;
             std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -221,12 +310,13 @@ bool LayoutTextureAtlas(const AtlasSource* sources, int count, int maximumSize, 
             bool placedAll = true;
             for (int index : order)
             {
-                nodes[index] = AtlasNode::Insert(&root, float(widths[index]), float(heights[index]), aligned, float(padding), float(padding));
-                if (nodes[index] == nullptr)
+                const AtlasNode* placed = tree.Insert(float(widths[index]), float(heights[index]), aligned, float(padding), float(padding));
+                if (placed == nullptr)
                 {
                     placedAll = false;
                     break;
                 }
+                placements[index] = RectT<int>(int(placed->x), int(placed->y), widths[index], heights[index]);
             }
             if (placedAll)
             {
@@ -234,9 +324,7 @@ bool LayoutTextureAtlas(const AtlasSource* sources, int count, int maximumSize, 
                 layout.width = atlasWidth;
                 layout.height = atlasHeight;
                 layout.order = order;
-                layout.placements.resize(count);
-                for (int i = 0; i < count; ++i)
-                    layout.placements[i] = RectT<int>(int(nodes[i]->x), int(nodes[i]->y), widths[i], heights[i]);
+                layout.placements = placements;
                 return true;
             }
         }

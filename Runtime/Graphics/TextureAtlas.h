@@ -5,7 +5,6 @@
 // and every texture's pixels and mip levels are copied into its place. Each input gets
 // its rectangle as fractions of the atlas size.
 
-#include <memory>
 #include <vector>
 
 #include "Runtime/Graphics/TextureFormat.h"
@@ -23,19 +22,39 @@ struct AtlasNode
         kRightEdge = 2,
         kBottomEdge = 4,
         kTopEdge = 8,
+        kAllEdges = 15,
     };
 
-    std::unique_ptr<AtlasNode> left;
-    std::unique_ptr<AtlasNode> right;
+    // Indices in the tree: the left child (the right one follows it), -1 for a leaf; the
+    // parent, -1 for the root.
+    int left = -1;
+    int parent = -1;
     float x = 0, y = 0, width = 0, height = 0;
+    // The widest and the tallest free leaf at or below this node (minus infinity when
+    // there is none), so that a search can pass over subtrees where nothing fits.
+    float largestFreeWidth = 0, largestFreeHeight = 0;
     bool used = false;
     int edges = 0;
+};
 
-    // The leaf that receives a width x height texture, or null. Padding is kept between
-    // neighbours but dropped at the atlas's right and top edges when that makes it fit;
-    // aligned placements start on multiples of 4 pixels.
-    static AtlasNode* Insert(AtlasNode* node, float width, float height, bool alignTo4, float paddingX, float paddingY);
-    void Reset();
+// The packing tree: one free root leaf of the atlas's size to begin with, its nodes kept
+// in one array so that a layout attempt allocates little.
+class AtlasTree
+{
+public:
+    // Starts over with one free leaf of the given size and edges.
+    void Reset(float width, float height, int edges = AtlasNode::kAllEdges);
+    // The leaf that receives a width x height texture, or null; the pointer holds until
+    // the next Insert or Reset. Padding is kept between neighbours but dropped at the
+    // atlas's right and top edges when that makes it fit; aligned placements start on
+    // multiples of 4 pixels.
+    const AtlasNode* Insert(float width, float height, bool alignTo4, float paddingX, float paddingY);
+
+private:
+    int PlaceInLeaf(int node, float width, float height, bool alignTo4, float paddingX, float paddingY);
+    void UpdateLargestFree(int node);
+
+    std::vector<AtlasNode> m_Nodes;
 };
 
 // What the layout needs of one source texture.

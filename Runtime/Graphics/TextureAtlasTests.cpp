@@ -129,14 +129,12 @@ TEST(TextureAtlasLayout, PaddingIsDroppedAtTheFarEdgesWhenThatMakesItFit)
 TEST(TextureAtlasLayout, BlockRoundingThatLeavesNoRoomTakesTheWholeLeaf)
 {
     // A 12-wide texture with padding 1 rounds its split up to 16, the whole leaf.
-    AtlasNode root;
-    root.width = 16;
-    root.height = 64;
-    root.edges = 15;
-    AtlasNode* placed = AtlasNode::Insert(&root, 12, 8, true, 1, 1);
+    AtlasTree tree;
+    tree.Reset(16, 64);
+    const AtlasNode* placed = tree.Insert(12, 8, true, 1, 1);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->x, 0);
-    EXPECT_NE(AtlasNode::Insert(&root, 12, 8, true, 1, 1), nullptr);
+    EXPECT_NE(tree.Insert(12, 8, true, 1, 1), nullptr);
 }
 
 TEST(TextureAtlasLayout, PlacementsNeverOverlap)
@@ -196,4 +194,52 @@ TEST_F(TextureAtlasTest, AnAtlasThatCannotBeCreatedFailsWithoutWritingRectangles
     EXPECT_EQ(log.Count("Unable to init atlas texture"), 1);
     EXPECT_EQ(rects[0], Rectf(9, 9, 9, 9));
     EXPECT_EQ(atlas->GetDataWidth(), 4);
+}
+
+TEST(TextureAtlasLayout, MixedSizesLandWhereTheyWereRecorded)
+{
+    // Sizes from a fixed generator; each layout reduced to one number over its result,
+    // size, format, placements and order, as recorded from the layout's search before
+    // it learnt to pass over subtrees where nothing fits.
+    struct Case
+    {
+        uint32_t seed;
+        int count, padding;
+        TextureFormat format;
+        int maximumSize;
+        bool placed;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {1, 106, 1, kTexFormatRGBA32, 512, true, 0x7ea60e9fbf27618dull},
+        {2, 26, 1, kTexFormatDXT5, 64, true, 0x8f8ae720cb508bbeull},
+        {3, 46, 3, kTexFormatRGBA32, 128, true, 0xcfc85d3ed160951aull},
+        {4, 86, 3, kTexFormatDXT5, 512, true, 0x5ed27f0ec802de46ull},
+        {5, 106, 0, kTexFormatRGBA32, 512, true, 0x7c5c20940af6ced4ull},
+        {6, 200, 1, kTexFormatRGBA32, 2048, true, 0xb95a1159ef25c7ebull},
+        {7, 120, 2, kTexFormatDXT5, 1024, true, 0x2654d755123d6643ull},
+        {8, 300, 0, kTexFormatRGBA32, 256, true, 0x8b93cbc6439858c4ull},
+    };
+    for (const Case& c : cases)
+    {
+        uint32_t state = c.seed;
+        auto next = [&] {
+            state = state * 1664525u + 1013904223u;
+            return int(state >> 8);
+        };
+        std::vector<AtlasSource> sources;
+        for (int i = 0; i < c.count; ++i)
+            sources.push_back(Source(1 + next() % 160, 1 + next() % 160, c.format));
+        AtlasLayout layout;
+        const bool placed = LayoutTextureAtlas(sources.data(), c.count, c.maximumSize, c.padding, layout);
+        uint64_t digest = 1469598103934665603ull;
+        auto mix = [&](int value) { digest = (digest ^ uint32_t(value)) * 1099511628211ull; };
+        mix(layout.width), mix(layout.height), mix(layout.format);
+        for (const RectT<int>& p : layout.placements)
+            mix(p.x), mix(p.y), mix(p.width), mix(p.height);
+        for (int index : layout.order)
+            mix(index);
+        EXPECT_EQ(placed, c.placed) << "seed " << c.seed;
+        EXPECT_EQ(digest, c.digest) << "seed " << c.seed << ": 0x" << std::hex << digest;
+    }
 }
