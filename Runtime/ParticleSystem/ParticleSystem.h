@@ -73,8 +73,14 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
 
     // Waits for the system's update job; with syncAll also for the renderer's and every
-    // other job handed to the main thread.
-    static ParticleSystem* CompletePendingUpdate(ParticleSystem* system, bool syncAll);
+    // other job handed to the main thread. Every module write comes through here, so the
+    // common case, nothing pending and no sync-all, is one flag test inline.
+    static ParticleSystem* CompletePendingUpdate(ParticleSystem* system, bool syncAll)
+    {
+        if (syncAll || (system != nullptr && system->m_UpdatePending))
+            WaitAndFinishPendingUpdate(system, syncAll);
+        return system;
+    }
     bool IsUpdatePending() const { return m_UpdatePending; }
     // Marks a scheduled job whose fence CompletePendingUpdate waits on.
     void SetPendingUpdate(const JobFence& fence);
@@ -219,6 +225,8 @@ public:
     void GetWorldBounds(Vector3f& center, Vector3f& extents) const;
 
 private:
+    // CompletePendingUpdate past its inline test.
+    static void WaitAndFinishPendingUpdate(ParticleSystem* system, bool syncAll);
     struct StoredVersions;
     template<typename Fields>
     void TransferHeader(Fields& fields, const StoredVersions& stored);

@@ -61,6 +61,11 @@ void ParticleSystemManager::SyncAllFences()
 {
     if (!m_RenderFence.IsEmpty())
         m_RenderFence.Sync();
+    // Sync-all writes come often and mostly find the list empty: a load spares them the
+    // exchange's locked bus cycle, and a fence pushed after it is one the exchange could
+    // have missed all the same.
+    if (m_PendingFences.load(std::memory_order_relaxed) == nullptr)
+        return;
     FenceNode* node = m_PendingFences.exchange(nullptr, std::memory_order_acquire);
     while (node != nullptr)
     {

@@ -107,7 +107,7 @@ void ClampCurveLifetime(MinMaxCurve& curve)
 // A curve whose writes end in one of the record's curve clamps (which rebuilds the
 // optimized form).
 #define NUVRO_CURVE_CLAMP_ROWS(name, curve, clamp)                                                     \
-    NUVRO_ROW(name ".scalar", false, m.curve.GetScalar(), (m.curve.SetScalar(v), clamp(m.curve))),     \
+    NUVRO_ROW(name ".scalar", false, m.curve.GetScalar(), (m.curve.scalar = v, clamp(m.curve))),       \
         NUVRO_ROW(name ".minScalar", false, m.curve.GetMinScalar(), (m.curve.minScalar = v, clamp(m.curve)))
 #define NUVRO_COLOR_ROWS(name, color)                                                                         \
     NUVRO_FLOAT_ROW(name ".r", color.r), NUVRO_FLOAT_ROW(name ".g", color.g), NUVRO_FLOAT_ROW(name ".b", color.b), \
@@ -423,11 +423,18 @@ float ParticleSystemModuleRowBindings::GetFloatValue(const ParticleSystem& syste
     return index >= 0 && index < m_Count ? m_Rows[index].get(system) : 0.0f;
 }
 
-void ParticleSystemModuleRowBindings::SetFloatValue(ParticleSystem& system, int32_t index, float value) const
+void ParticleSystemModuleRowBindings::WriteRow(ParticleSystem& system, const ParticleSystemPropertyRow& row, float value) const
 {
     ParticleSystem::CompletePendingUpdate(&system, m_SyncAll);
+    row.set(system, value);
+}
+
+void ParticleSystemModuleRowBindings::SetFloatValue(ParticleSystem& system, int32_t index, float value) const
+{
     if (index >= 0 && index < m_Count)
-        m_Rows[index].set(system, value);
+        WriteRow(system, m_Rows[index], value);
+    else
+        ParticleSystem::CompletePendingUpdate(&system, m_SyncAll);
 }
 
 #define NUVRO_DEFINE_MODULE_BINDINGS(Name, rows, syncAll) \
@@ -458,15 +465,15 @@ NUVRO_DEFINE_MODULE_BINDINGS(TriggerModulePropertyBindings, kTriggerRows, false)
 
 ParticleSystemPropertyBinding::ParticleSystemPropertyBinding()
 {
-    const IParticleSystemModulePropertyBindings* modules[] = {&m_ClampVelocity, &m_Collision, &m_ColorBySpeed, &m_Color,
+    const ParticleSystemModuleRowBindings* modules[] = {&m_ClampVelocity, &m_Collision, &m_ColorBySpeed, &m_Color,
         &m_CustomData, &m_ExternalForces, &m_Emission, &m_Force, &m_InheritVelocity, &m_Initial, &m_Lights, &m_Noise,
         &m_RotationBySpeed, &m_Rotation, &m_Shape, &m_SizeBySpeed, &m_Size, &m_Trail, &m_Trigger, &m_UV, &m_Velocity};
-    for (const IParticleSystemModulePropertyBindings* module : modules)
+    for (const ParticleSystemModuleRowBindings* module : modules)
         module->RegisterProperties(m_Entries);
     m_Valid = SortEntries(m_Entries);
     if (!m_Valid)
         m_Entries.clear();
-    BuildKeyIndex();
+    BuildKeyIndex(modules, std::size(modules));
 }
 
 namespace
@@ -481,19 +488,19 @@ constexpr uint32_t kKeyMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0
                                         0xB55A4F09u};
 } // namespace
 
-bool ParticleSystemPropertyBinding::TryBuildKeyIndex(uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier)
+bool ParticleSystemPropertyBinding::TryBuildKeyIndex(const std::vector<KeySlot>& placed, uint32_t bits, uint32_t firstMultiplier,
+                                                     uint32_t secondMultiplier)
 {
     // The empty mark: the smallest non-negative key no property has.
     int32_t emptyKey = 0;
     while (Find(emptyKey) != nullptr)
         ++emptyKey;
     const uint32_t shift = 32 - bits;
-    m_KeyIndex.assign(size_t(1) << bits, KeySlot{emptyKey, 0, nullptr});
+    m_KeyIndex.assign(size_t(1) << bits, KeySlot{emptyKey, 0, nullptr, nullptr});
     const size_t kicksAllowed = m_KeyIndex.size();
-    for (const ParticleSystemPropertyEntry& entry : m_Entries)
+    for (const KeySlot& entry : placed)
     {
-        Assert(entry.module != nullptr);
-        KeySlot moving{entry.key, entry.index, entry.module};
+        KeySlot moving = entry;
         uint32_t slot = SlotOfKey(moving.key, firstMultiplier, shift);
         size_t kicks = 0;
         // Place the key, moving the key found there to its other slot, and so on.
@@ -513,8 +520,20 @@ bool ParticleSystemPropertyBinding::TryBuildKeyIndex(uint32_t bits, uint32_t fir
     return true;
 }
 
-void ParticleSystemPropertyBinding::BuildKeyIndex()
+void ParticleSystemPropertyBinding::BuildKeyIndex(const ParticleSystemModuleRowBindings* const* modules, size_t moduleCount)
 {
+    // What each entry's slot holds: its module binding as the row table it is, and the row.
+    std::vector<KeySlot> placed;
+    placed.reserve(m_Entries.size());
+    for (const ParticleSystemPropertyEntry& entry : m_Entries)
+    {
+        const ParticleSystemModuleRowBindings* const* owner =
+            std::find_if(modules, modules + moduleCount, [&](const ParticleSystemModuleRowBindings* module) {
+                return static_cast<const IParticleSystemModulePropertyBindings*>(module) == entry.module;
+            });
+        Assert(owner != modules + moduleCount && entry.index >= 0 && entry.index < (*owner)->GetRowCount());
+        placed.push_back(KeySlot{entry.key, entry.index, *owner, &(*owner)->GetRow(entry.index)});
+    }
     uint32_t bits = 2;
     while ((size_t(1) << bits) < m_Entries.size() * 2)
         ++bits;
@@ -524,18 +543,24 @@ void ParticleSystemPropertyBinding::BuildKeyIndex()
     {
         Assert(bits < 32);
         for (size_t i = 0; i + 1 < std::size(kKeyMultipliers); ++i)
-            if (TryBuildKeyIndex(bits, kKeyMultipliers[i], kKeyMultipliers[i + 1]))
+            if (TryBuildKeyIndex(placed, bits, kKeyMultipliers[i], kKeyMultipliers[i + 1]))
                 return;
     }
 }
 
-ParticleSystemPropertyBinding::ResolvedProperty ParticleSystemPropertyBinding::FindIndexed(int32_t key) const
+inline const ParticleSystemPropertyBinding::KeySlot* ParticleSystemPropertyBinding::FindSlot(int32_t key) const
 {
     const KeySlot& first = m_KeyIndex[SlotOfKey(key, m_KeyMultipliers[0], m_KeyIndexShift)];
     const KeySlot& second = m_KeyIndex[SlotOfKey(key, m_KeyMultipliers[1], m_KeyIndexShift)];
     const KeySlot& slot = first.key == key ? first : second;
     // The empty mark finds an empty slot, which has no module: absent, as it should be.
-    return slot.key == key ? ResolvedProperty{slot.module, slot.index} : ResolvedProperty{nullptr, 0};
+    return slot.key == key && slot.module != nullptr ? &slot : nullptr;
+}
+
+ParticleSystemPropertyBinding::ResolvedProperty ParticleSystemPropertyBinding::FindIndexed(int32_t key) const
+{
+    const KeySlot* slot = FindSlot(key);
+    return slot != nullptr ? ResolvedProperty{slot->module, slot->index} : ResolvedProperty{nullptr, 0};
 }
 
 bool ParticleSystemPropertyBinding::SortEntries(std::vector<ParticleSystemPropertyEntry>& entries)
@@ -560,7 +585,7 @@ const ParticleSystemPropertyEntry* ParticleSystemPropertyBinding::Find(int32_t k
     return found != m_Entries.end() && found->key == key ? &*found : nullptr;
 }
 
-ParticleSystem* ParticleSystemPropertyBinding::Target(const KolvexAnimation::BoundCurveRecord& record) const
+inline ParticleSystem* ParticleSystemPropertyBinding::Target(const KolvexAnimation::BoundCurveRecord& record) const
 {
     Object* target = record.target;
     return target != nullptr && target->IsDerivedFrom(ParticleSystem::GetTypeStatic()) ? static_cast<ParticleSystem*>(target)
@@ -569,17 +594,17 @@ ParticleSystem* ParticleSystemPropertyBinding::Target(const KolvexAnimation::Bou
 
 float ParticleSystemPropertyBinding::GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const
 {
-    const ResolvedProperty property = FindIndexed(record.propertyIndex);
+    const KeySlot* slot = FindSlot(record.propertyIndex);
     ParticleSystem* system = Target(record);
-    return property.module != nullptr && system != nullptr ? property.module->GetFloatValue(*system, property.index) : 0.0f;
+    return slot != nullptr && system != nullptr ? slot->row->get(*system) : 0.0f;
 }
 
 void ParticleSystemPropertyBinding::SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const
 {
-    const ResolvedProperty property = FindIndexed(record.propertyIndex);
+    const KeySlot* slot = FindSlot(record.propertyIndex);
     ParticleSystem* system = Target(record);
-    if (property.module != nullptr && system != nullptr)
-        property.module->SetFloatValue(*system, property.index, value);
+    if (slot != nullptr && system != nullptr)
+        slot->module->WriteRow(*system, *slot->row, value);
 }
 
 void ParticleSystemPropertyBinding::SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const {}

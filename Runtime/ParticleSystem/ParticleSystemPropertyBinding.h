@@ -57,6 +57,10 @@ public:
     float GetFloatValue(const ParticleSystem& system, int32_t index) const override;
     void SetFloatValue(ParticleSystem& system, int32_t index, float value) const override;
     int32_t GetRowCount() const { return m_Count; }
+    // The row of an index below the row count.
+    const ParticleSystemPropertyRow& GetRow(int32_t index) const { return m_Rows[index]; }
+    // A row's write as SetFloatValue makes it: the pending update completed, then the row set.
+    void WriteRow(ParticleSystem& system, const ParticleSystemPropertyRow& row, float value) const;
 
 protected:
     ~ParticleSystemModuleRowBindings() = default;
@@ -118,8 +122,9 @@ public:
         const IParticleSystemModulePropertyBindings* module;
         int32_t index;
     };
-    // The same answer as Find through the key index built with the table, for the reads
-    // and writes of bound curves, which come many times a frame with the same keys.
+    // The same answer as Find through the key index built with the table. The reads and
+    // writes of bound curves, which come many times a frame with the same keys, go
+    // through the index straight to the module's row, as the module binding would.
     ResolvedProperty FindIndexed(int32_t key) const;
     // False when the table could not be built.
     bool IsValid() const { return m_Valid; }
@@ -140,22 +145,27 @@ public:
 private:
     ParticleSystem* Target(const KolvexAnimation::BoundCurveRecord& record) const;
 
-    void BuildKeyIndex();
+    void BuildKeyIndex(const ParticleSystemModuleRowBindings* const* modules, size_t moduleCount);
 
     std::vector<ParticleSystemPropertyEntry> m_Entries;
     // A two-choice (cuckoo) index over the keys: every key sits in one of the two slots
     // its two multiplicative hashes name, so a look-up reads both slots and keeps the one
     // holding the key, without a probe loop whose length varies from key to key. A slot
-    // holds the key, the property's index and its module binding; empty slots hold a key
-    // no property has, with no module. At least twice the entries' count of slots. The
-    // index never changes after it is built, so readers on any thread share it.
+    // holds the key, the property's index, its module binding and the module's row for
+    // the index; empty slots hold a key no property has, with no module. At least twice
+    // the entries' count of slots. The index never changes after it is built, so readers
+    // on any thread share it.
     struct KeySlot
     {
         int32_t key;
         int32_t index;
-        const IParticleSystemModulePropertyBindings* module;
+        const ParticleSystemModuleRowBindings* module;
+        const ParticleSystemPropertyRow* row;
     };
-    bool TryBuildKeyIndex(uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier);
+    // The slot holding the key, or null.
+    const KeySlot* FindSlot(int32_t key) const;
+    // Each entry's slot content, in entry order.
+    bool TryBuildKeyIndex(const std::vector<KeySlot>& placed, uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier);
 
     std::vector<KeySlot> m_KeyIndex;
     uint32_t m_KeyIndexShift = 32;

@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -444,5 +446,50 @@ TEST_F(ParticleBindingTest, TheSystemsOwnSettingsCompleteThePendingUpdateToo)
         const BoundCurveRecord record = Bind(binding, name, &system, std::string(name) == "looping" ? "bool" : "float");
         binding.SetFloatValue(record, 1.0f);
         EXPECT_FALSE(system.IsUpdatePending()) << name;
+    }
+}
+
+TEST_F(ParticleBindingTest, BoundCurvesWriteAndReadEveryPropertyAsItsModuleBindingDoes)
+{
+    ParticleSystem& bound = *MakeSystem();
+    ParticleSystem& reference = *MakeSystem();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    // Curves of each write form in curve mode, so that a write that skips its rebuild
+    // leaves a stale optimized form behind.
+    const auto curvesOf = [](ParticleSystem& system) {
+        ParticleSystemModuleSet& m = system.GetModules();
+        return std::vector<MinMaxCurve*>{&m.size.curve, &m.velocity.orbitalX, &m.collision.m_Bounce, &m.uv.startFrame,
+                                         &m.initial.startLifetime, &m.emission.GetData().rateOverTime, &m.noise.remapY,
+                                         &m.trail.widthOverTrail};
+    };
+    for (ParticleSystem* system : {&bound, &reference})
+        for (MinMaxCurve* curve : curvesOf(*system))
+            curve->Reset(kMMCTwoCurves, 1.0f);
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    const std::vector<ParticleSystemPropertyEntry>& entries = binding.GetEntries();
+    for (const float value : {-200000.0f, -0.0f, 0.0005f, 0.5f, 3.5f, 2e7f, std::nanf("")})
+    {
+        for (const ParticleSystemPropertyEntry& entry : entries)
+        {
+            BoundCurveRecord record;
+            record.target = &bound;
+            record.propertyIndex = entry.key;
+            binding.SetFloatValue(record, value);
+            entry.module->SetFloatValue(reference, entry.index, value);
+            EXPECT_TRUE(sameBits(binding.GetFloatValue(record), entry.module->GetFloatValue(reference, entry.index)))
+                << "key " << entry.key << " index " << entry.index << " after writing " << value;
+        }
+        // Every property still agrees after the whole pass: no write reached another's member.
+        for (const ParticleSystemPropertyEntry& entry : entries)
+            EXPECT_TRUE(sameBits(entry.module->GetFloatValue(bound, entry.index), entry.module->GetFloatValue(reference, entry.index)))
+                << "key " << entry.key << " index " << entry.index << " after writing " << value;
+        const std::vector<MinMaxCurve*> boundCurves = curvesOf(bound);
+        const std::vector<MinMaxCurve*> referenceCurves = curvesOf(reference);
+        for (size_t i = 0; i < boundCurves.size(); ++i)
+        {
+            EXPECT_EQ(boundCurves[i]->IsOptimized(), referenceCurves[i]->IsOptimized()) << "curve " << i << " after " << value;
+            EXPECT_TRUE(sameBits(boundCurves[i]->Evaluate(0.3f, 0.6f), referenceCurves[i]->Evaluate(0.3f, 0.6f)))
+                << "curve " << i << " after writing " << value;
+        }
     }
 }

@@ -286,7 +286,7 @@ void ParticleSystem::SendUpdateMessages()
     particles.triggerExit.clear();
 }
 
-ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bool syncAll)
+void ParticleSystem::WaitAndFinishPendingUpdate(ParticleSystem* system, bool syncAll)
 {
     if (system != nullptr && system->m_UpdatePending)
     {
@@ -304,7 +304,6 @@ ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bo
     if (syncAll)
         if (ParticleSystemManager* manager = GetParticleSystemManager())
             manager->SyncAllFences();
-    return system;
 }
 
 void ParticleSystem::WaitForUpdateJob()

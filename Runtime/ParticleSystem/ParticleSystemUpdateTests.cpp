@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -834,6 +835,27 @@ TEST_P(ParticleSystemJobUpdateTest, SystemsOnWorkersMatchTheSameFramesRunInPlace
     ASSERT_GT(first.size(), 12u);
     EXPECT_EQ(first, run());
     EXPECT_EQ(JobSystemExists(), GetParam() > 0);
+}
+
+TEST_P(ParticleSystemJobUpdateTest, SyncAllWaitsForEveryHandedFenceAndForgetsThem)
+{
+    if (!JobSystemExists())
+        GTEST_SKIP() << "no jobs without the job system";
+    ParticleSystemManager& manager = *GetParticleSystemManager();
+    std::atomic<int> ran{0};
+    const JobFunc count = [](void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); };
+    for (int round = 1; round <= 2; ++round)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            JobFence fence;
+            ScheduleJob(fence, count, &ran);
+            manager.PushPendingFence(fence);
+        }
+        manager.SyncAllFences();
+        EXPECT_EQ(ran.load(), 3 * round) << "round " << round;
+        manager.SyncAllFences(); // nothing left to wait for
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ParticleSystemJobUpdateTest, ::testing::Values(0, 1, 8));
