@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsFormatUtility.h"
@@ -27,7 +28,9 @@ constexpr int kEACModifiers[16][8] = {
 };
 
 inline uint32_t Bits(uint64_t word, int high, int low) { return uint32_t((word >> low) & ((uint64_t(1) << (high - low + 1)) - 1)); }
-inline uint8_t Clamp255(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+// Written as a minimum of a maximum, which compiles to conditional moves: the decoded
+// values of a texture are too irregular for branches to be predicted.
+inline uint8_t Clamp255(int v) { return uint8_t(std::min(std::max(v, 0), 255)); }
 inline int Extend4(uint32_t v) { return int(v * 17); }
 inline int Extend5(uint32_t v) { return int((v << 3) | (v >> 2)); }
 inline int Extend6(uint32_t v) { return int((v << 2) | (v >> 4)); }
@@ -74,18 +77,32 @@ void DecodePlanar(uint64_t w, Block& block)
                      (x * (bh - bo) + y * (bv - bo) + 4 * bo + 2) >> 2, 255);
 }
 
-// T and H modes: four paint colours chosen directly by the pixel index.
-void DecodePaint(uint64_t w, Block& block, const int (&paint)[4][3], bool punchThrough, bool opaque)
+// Writes the palette colour that each pixel's index picks; the palette entries are
+// R, G, B, A bytes.
+void DecodeIndexed(uint64_t w, Block& block, const uint8_t (&palette)[4][4])
 {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-        {
-            const int index = PixelIndex(w, x, y);
-            if (punchThrough && !opaque && index == 2)
-                SetPixel(block, x, y, 0, 0, 0, 0);
-            else
-                SetPixel(block, x, y, paint[index][0], paint[index][1], paint[index][2], 255);
-        }
+            std::memcpy(block[y * 4 + x], palette[PixelIndex(w, x, y)], 4);
+}
+
+void SetEntry(uint8_t (&entry)[4], int r, int g, int b, uint8_t a)
+{
+    entry[0] = Clamp255(r);
+    entry[1] = Clamp255(g);
+    entry[2] = Clamp255(b);
+    entry[3] = a;
+}
+
+// T and H modes: four paint colours chosen directly by the pixel index.
+void DecodePaint(uint64_t w, Block& block, const int (&paint)[4][3], bool punchThrough, bool opaque)
+{
+    uint8_t palette[4][4];
+    for (int i = 0; i < 4; ++i)
+        SetEntry(palette[i], paint[i][0], paint[i][1], paint[i][2], 255);
+    if (punchThrough && !opaque)
+        SetEntry(palette[2], 0, 0, 0, 0);
+    DecodeIndexed(w, block, palette);
 }
 
 void DecodeTMode(uint64_t w, Block& block, bool punchThrough, bool opaque)
@@ -116,36 +133,88 @@ void DecodeHMode(uint64_t w, Block& block, bool punchThrough, bool opaque)
     DecodePaint(w, block, clamped, punchThrough, opaque);
 }
 
+// Individual and differential modes: each half of the block has its base colour moved by
+// the four modifiers of its table, so both halves' four colours are made first and every
+// pixel only picks one.
 void DecodeSubBlocks(uint64_t w, Block& block, const int (&base)[2][3], bool punchThrough, bool opaque)
 {
     const bool flip = Bits(w, 32, 32) != 0;
     const uint32_t tables[2] = {Bits(w, 39, 37), Bits(w, 36, 34)};
+    const bool transparent = punchThrough && !opaque;
+    uint8_t palettes[2][4][4];
+    for (int sub = 0; sub < 2; ++sub)
+    {
+        const int* entry = kIntensity[tables[sub]];
+        // By index (msb * 2 + lsb): a punch-through block's index 0 keeps the base colour
+        // and its index 2 is transparent black.
+        const int modifiers[4] = {transparent ? 0 : entry[0], entry[1], -entry[0], -entry[1]};
+        for (int index = 0; index < 4; ++index)
+            SetEntry(palettes[sub][index], base[sub][0] + modifiers[index], base[sub][1] + modifiers[index], base[sub][2] + modifiers[index], 255);
+        if (transparent)
+            SetEntry(palettes[sub][2], 0, 0, 0, 0);
+    }
+    const int flipMask = flip ? -1 : 0;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
         {
-            const int sub = flip ? (y >= 2) : (x >= 2);
-            const int index = PixelIndex(w, x, y);  // msb * 2 + lsb
-            if (punchThrough && !opaque && index == 2)
-            {
-                SetPixel(block, x, y, 0, 0, 0, 0);
-                continue;
-            }
-            const int* entry = kIntensity[tables[sub]];
-            int modifier = (index & 1) ? entry[1] : entry[0];
-            if (index & 2)
-                modifier = -modifier;
-            if (punchThrough && !opaque && index == 0)
-                modifier = 0;
-            SetPixel(block, x, y, base[sub][0] + modifier, base[sub][1] + modifier, base[sub][2] + modifier, 255);
+            const int sub = ((y & flipMask) | (x & ~flipMask)) >> 1;
+            std::memcpy(block[y * 4 + x], palettes[sub][PixelIndex(w, x, y)], 4);
         }
 }
+
+struct EncodeRGBA32
+{
+    void operator()(uint8_t* p, const uint8_t* c) const { std::memcpy(p, c, 4); }
+};
+struct EncodeRGB565
+{
+    void operator()(uint8_t* p, const uint8_t* c) const
+    {
+        const uint16_t v = uint16_t(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3));
+        std::memcpy(p, &v, 2);
+    }
+};
+struct EncodeRGBA4444
+{
+    void operator()(uint8_t* p, const uint8_t* c) const
+    {
+        const uint16_t v = uint16_t(((c[0] >> 4) << 12) | ((c[1] >> 4) << 8) | ((c[2] >> 4) << 4) | (c[3] >> 4));
+        std::memcpy(p, &v, 2);
+    }
+};
+struct EncodeR8
+{
+    void operator()(uint8_t* p, const uint8_t* c) const { p[0] = c[0]; }
+};
+struct EncodeRG16
+{
+    void operator()(uint8_t* p, const uint8_t* c) const
+    {
+        p[0] = c[0];
+        p[1] = c[1];
+    }
+};
 
 template<typename Encode>
 void WriteBlock(const Block& block, uint8_t* destination, int bytesPerPixel, int destinationWidth, int columns, int rows, Encode encode)
 {
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x)
-            encode(destination + (size_t(y) * size_t(destinationWidth) + size_t(x)) * size_t(bytesPerPixel), block[y * 4 + x]);
+    const size_t rowBytes = size_t(destinationWidth) * size_t(bytesPerPixel);
+    if constexpr (std::is_same_v<Encode, EncodeRGBA32>)
+    {
+        // The block array already holds RGBA32 rows.
+        if (columns == 4)
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(destination + size_t(y) * rowBytes, block[y * 4], 16);
+        else
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(destination + size_t(y) * rowBytes, block[y * 4], size_t(columns) * 4);
+    }
+    else
+    {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                encode(destination + size_t(y) * rowBytes + size_t(x) * size_t(bytesPerPixel), block[y * 4 + x]);
+    }
 }
 
 // Walks the blocks of a width x height source, decodes each into a block array and
@@ -169,24 +238,6 @@ void DecodeBlockGrid(const uint8_t* source, int blockBytes, uint8_t* destination
             WriteBlock(block, destination + (size_t(4 * by) * size_t(destinationWidth) + size_t(4 * bx)) * size_t(bytesPerPixel), bytesPerPixel,
                        destinationWidth, columns, rows, encode);
         }
-}
-
-void EncodeRGBA32(uint8_t* p, const uint8_t* c) { std::memcpy(p, c, 4); }
-void EncodeRGB565(uint8_t* p, const uint8_t* c)
-{
-    const uint16_t v = uint16_t(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3));
-    std::memcpy(p, &v, 2);
-}
-void EncodeRGBA4444(uint8_t* p, const uint8_t* c)
-{
-    const uint16_t v = uint16_t(((c[0] >> 4) << 12) | ((c[1] >> 4) << 8) | ((c[2] >> 4) << 4) | (c[3] >> 4));
-    std::memcpy(p, &v, 2);
-}
-void EncodeR8(uint8_t* p, const uint8_t* c) { p[0] = c[0]; }
-void EncodeRG16(uint8_t* p, const uint8_t* c)
-{
-    p[0] = c[0];
-    p[1] = c[1];
 }
 
 void DecodeColor(const uint8_t* data, Block& block) { DecodeETCColorBlock(ReadWord(data), block, false); }
@@ -246,43 +297,43 @@ void DecodeEACBlock(uint64_t w, uint8_t (&pixels)[16][4], int channel)
 
 void DecompressETCToRGB565(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 8, destination, 2, width, height, destinationWidth, destinationHeight, DecodeColor, EncodeRGB565);
+    DecodeBlockGrid(source, 8, destination, 2, width, height, destinationWidth, destinationHeight, DecodeColor, EncodeRGB565{});
 }
 void DecompressETCToRGBA32(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 8, destination, 4, width, height, destinationWidth, destinationHeight, DecodeColor, EncodeRGBA32);
+    DecodeBlockGrid(source, 8, destination, 4, width, height, destinationWidth, destinationHeight, DecodeColor, EncodeRGBA32{});
 }
 void DecompressETC2A1ToRGBA4444(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 8, destination, 2, width, height, destinationWidth, destinationHeight, DecodePunchThrough, EncodeRGBA4444);
+    DecodeBlockGrid(source, 8, destination, 2, width, height, destinationWidth, destinationHeight, DecodePunchThrough, EncodeRGBA4444{});
 }
 void DecompressETC2A1ToRGBA32(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 8, destination, 4, width, height, destinationWidth, destinationHeight, DecodePunchThrough, EncodeRGBA32);
+    DecodeBlockGrid(source, 8, destination, 4, width, height, destinationWidth, destinationHeight, DecodePunchThrough, EncodeRGBA32{});
 }
 void DecompressETC2A8ToRGBA4444(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 16, destination, 2, width, height, destinationWidth, destinationHeight, DecodeColorWithAlpha, EncodeRGBA4444);
+    DecodeBlockGrid(source, 16, destination, 2, width, height, destinationWidth, destinationHeight, DecodeColorWithAlpha, EncodeRGBA4444{});
 }
 void DecompressETC2A8ToRGBA32(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 16, destination, 4, width, height, destinationWidth, destinationHeight, DecodeColorWithAlpha, EncodeRGBA32);
+    DecodeBlockGrid(source, 16, destination, 4, width, height, destinationWidth, destinationHeight, DecodeColorWithAlpha, EncodeRGBA32{});
 }
 void DecompressEACRToR8(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 8, destination, 1, width, height, destinationWidth, destinationHeight, DecodeRed, EncodeR8);
+    DecodeBlockGrid(source, 8, destination, 1, width, height, destinationWidth, destinationHeight, DecodeRed, EncodeR8{});
 }
 void DecompressEACRToRGBA32(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 8, destination, 4, width, height, destinationWidth, destinationHeight, DecodeRed, EncodeRGBA32);
+    DecodeBlockGrid(source, 8, destination, 4, width, height, destinationWidth, destinationHeight, DecodeRed, EncodeRGBA32{});
 }
 void DecompressEACRGToRG16(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 16, destination, 2, width, height, destinationWidth, destinationHeight, DecodeRedGreen, EncodeRG16);
+    DecodeBlockGrid(source, 16, destination, 2, width, height, destinationWidth, destinationHeight, DecodeRedGreen, EncodeRG16{});
 }
 void DecompressEACRGToRGBA32(const uint8_t* source, uint8_t* destination, int width, int height, int destinationWidth, int destinationHeight)
 {
-    DecodeBlockGrid(source, 16, destination, 4, width, height, destinationWidth, destinationHeight, DecodeRedGreen, EncodeRGBA32);
+    DecodeBlockGrid(source, 16, destination, 4, width, height, destinationWidth, destinationHeight, DecodeRedGreen, EncodeRGBA32{});
 }
 
 void ConvertImage(GraphicsFormat sourceFormat, const uint8_t* source, GraphicsFormat destinationFormat, uint8_t* destination, int destinationRowBytes,

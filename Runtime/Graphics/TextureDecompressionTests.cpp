@@ -142,6 +142,51 @@ TEST(ETCDecompression, DestinationLayoutsAndClipping)
     EXPECT_EQ(r8, std::vector<uint8_t>(16, 128));
 }
 
+TEST(ETCDecompression, EveryDecoderWritesTheBytesItWroteWhenRecorded)
+{
+    // A 62 x 46 image of irregular blocks (every colour mode, flipped and not, opaque and
+    // punch-through) into a destination one pixel narrower and shorter, so that the last
+    // column and row of blocks are clipped; each output reduced to one number, recorded
+    // from the per-pixel decoder before the decoders made palettes.
+    std::vector<uint8_t> source(16 * 12 * 16);
+    uint32_t state = 12345;
+    for (uint8_t& byte : source)
+    {
+        state = state * 1664525u + 1013904223u;
+        byte = uint8_t(state >> 24);
+    }
+    constexpr int kWidth = 62, kHeight = 46, kDestinationWidth = 61, kDestinationHeight = 45;
+    struct Case
+    {
+        const char* name;
+        void (*decompress)(const uint8_t*, uint8_t*, int, int, int, int);
+        int bytesPerPixel;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"ETC RGB565", DecompressETCToRGB565, 2, 0x107bb9754dce82e8ull},
+        {"ETC RGBA32", DecompressETCToRGBA32, 4, 0x1dc5ee09b76b828dull},
+        {"ETC2 A1 RGBA4444", DecompressETC2A1ToRGBA4444, 2, 0xbd314c851b0877eull},
+        {"ETC2 A1 RGBA32", DecompressETC2A1ToRGBA32, 4, 0x47f0483e26f6fdc0ull},
+        {"ETC2 A8 RGBA4444", DecompressETC2A8ToRGBA4444, 2, 0x2965dacc44d84626ull},
+        {"ETC2 A8 RGBA32", DecompressETC2A8ToRGBA32, 4, 0x772a02eac6bf71e5ull},
+        {"EAC R R8", DecompressEACRToR8, 1, 0x21d68eac23d627a3ull},
+        {"EAC R RGBA32", DecompressEACRToRGBA32, 4, 0x9bf5981e2636f78bull},
+        {"EAC RG RG16", DecompressEACRGToRG16, 2, 0x1454b0e8af36ea3aull},
+        {"EAC RG RGBA32", DecompressEACRGToRGBA32, 4, 0x9924aed3e26bd235ull},
+    };
+    for (const Case& c : cases)
+    {
+        // One guard pixel's bytes past the end must stay untouched.
+        std::vector<uint8_t> out(size_t(kDestinationWidth * kDestinationHeight + 1) * size_t(c.bytesPerPixel), 0xCD);
+        c.decompress(source.data(), out.data(), kWidth, kHeight, kDestinationWidth, kDestinationHeight);
+        uint64_t digest = 1469598103934665603ull;
+        for (uint8_t byte : out)
+            digest = (digest ^ byte) * 1099511628211ull;
+        EXPECT_EQ(digest, c.digest) << c.name << ": 0x" << std::hex << digest;
+    }
+}
+
 TEST(TextureDecompression, FallbackWarnings)
 {
     struct Case { TextureFormat format; const char* text; };
