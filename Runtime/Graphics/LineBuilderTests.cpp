@@ -309,3 +309,138 @@ TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
         }
     }
 }
+
+namespace
+{
+// 64-bit FNV-1a over the written vertex bytes.
+uint64_t HashBytes(const uint8_t* bytes, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// A wobbling polyline with short, long, sharp and coincident segments, from integer steps
+// only, so the positions are the same bits everywhere.
+std::vector<Vector3f> WobblyPoints(int count)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = float(i) * 0.75f + float((i * 7) % 5) * 0.125f;
+        const float y = float((i * 13) % 9) * 0.5f - 2.0f;
+        const float z = 6.0f + float((i * 3) % 4) * 0.25f;
+        points.push_back(Vector3f(x, y, z));
+        if (i % 11 == 5)
+            points.push_back(Vector3f(x, y, z)); // a repeated point
+    }
+    return points;
+}
+
+// The look-at style view of a camera at (1, 2, -3) turned a little about y and x, and its inverse.
+Matrix4x4f TiltedView()
+{
+    const float data[16] = {0.96f, 0.0f, -0.28f, 0.0f, 0.0784f, 0.96f, 0.2688f, 0.0f, 0.2688f, -0.28f, 0.9216f, 0.0f, 1.0f, 2.0f, -3.0f, 1.0f};
+    return Matrix4x4f(data);
+}
+} // namespace
+
+// The exact bytes of lines over every option, recorded once from a build whose output was
+// checked piece by piece by the cases above: any change to the geometry's arithmetic, its
+// order or its vertex order shows here as a changed hash.
+TEST(LineBuilder, BuildsTheRecordedBytesForEveryOption)
+{
+    struct Case
+    {
+        const char* name;
+        int points;
+        bool loop;
+        bool lit;
+        int32_t corners, caps, alignment, textureMode, gradientMode;
+        float widthMultiplier, depthBias;
+        bool widths, tilted, richCurve;
+        int gradientKind; // 0 the default white, 1 three colours and two alphas, 2 one colour
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"plain view", 40, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, false, false, 0, 0x1b6e7e5e19af75e4ull},
+        {"plain local tilted", 40, false, false, 0, 0, kLineAlignLocal, kLineTextureTile, kGradientModeBlend, 0.3f, 0.0f, false, true, true, 1, 0x3e5fa428f9c9f049ull},
+        {"wide view tilted", 37, false, false, 0, 0, kLineAlignView, kLineTextureDistributePerSegment, kGradientModeFixed, 4.0f, 0.0f, true, true, true, 1, 0x3c2338231d2352f5ull},
+        {"corners and caps", 23, false, false, 3, 2, kLineAlignView, kLineTextureRepeatPerSegment, kGradientModeBlend, 0.6f, 0.25f, true, true, true, 1, 0xbeca329a92997f19ull},
+        {"lit corners and caps", 23, false, true, 2, 3, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 0.6f, 0.0f, false, true, true, 1, 0x94c15ea61e7f2580ull},
+        {"loop", 30, true, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.8f, 0.0f, true, true, true, 1, 0x22bc151da40fae7bull},
+        {"lit loop with corners", 30, true, true, 4, 0, kLineAlignView, kLineTextureTile, kGradientModeFixed, 0.8f, 0.5f, false, true, true, 1, 0x49729a68232ac936ull},
+        {"two points", 2, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0x5f37e4281651b6ebull},
+        {"one block and a lane", 5, false, true, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 2.0f, 0.0f, true, false, true, 1, 0x35e7af59d79ae87bull},
+        {"one colour blended", 18, false, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.5f, 0.0f, false, true, true, 2, 0xd6a8485fe75a3d44ull},
+        {"one colour stepped", 18, false, false, 1, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeFixed, 0.5f, 0.0f, false, true, false, 2, 0x7de66496c732c5afull},
+    };
+    bool record = false;
+    for (const Case& c : cases)
+    {
+        LineParameters parameters;
+        parameters.widthMultiplier = c.widthMultiplier;
+        parameters.numCornerVertices = c.corners;
+        parameters.numCapVertices = c.caps;
+        parameters.alignment = c.alignment;
+        parameters.textureMode = c.textureMode;
+        parameters.generateLightingData = c.lit;
+        if (c.richCurve)
+        {
+            AnimationCurve::Keyframe start(0.0f, 1.0f), middle(0.4f, 0.25f), end(1.0f, 2.0f);
+            start.outSlope = -1.5f;
+            middle.inSlope = 0.5f;
+            middle.outSlope = 2.0f;
+            end.inSlope = 1.0f;
+            parameters.widthCurve.AddKey(start);
+            parameters.widthCurve.AddKey(middle);
+            parameters.widthCurve.AddKey(end);
+        }
+        else
+        {
+            parameters.widthCurve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+            parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
+        }
+        if (c.gradientKind == 1)
+        {
+            const GradientColorKey colors[3] = {{ColorRGBAf(1, 0.2f, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0.5f, 1), 0.35f}, {ColorRGBAf(0.1f, 0, 1, 1), 1.0f}};
+            const GradientAlphaKey alphas[2] = {{1.0f, 0.1f}, {0.25f, 0.9f}};
+            parameters.colorGradient.SetColorKeys(colors, 3);
+            parameters.colorGradient.SetAlphaKeys(alphas, 2);
+        }
+        else if (c.gradientKind == 2)
+        {
+            // Equal keys, one with a negative zero, which packs as zero.
+            const GradientColorKey colors[3] = {{ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.0f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.5f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 1.0f}};
+            const GradientAlphaKey alphas[2] = {{0.6f, 0.2f}, {0.6f, 0.7f}};
+            parameters.colorGradient.SetColorKeys(colors, 3);
+            parameters.colorGradient.SetAlphaKeys(alphas, 2);
+        }
+        parameters.colorGradient.m_Mode = c.gradientMode;
+
+        std::vector<Vector3f> points = WobblyPoints(c.points);
+        const int32_t count = int32_t(points.size());
+        std::vector<float> widths;
+        for (int32_t i = 0; i < count; ++i)
+            widths.push_back(0.5f + float(i % 3) * 0.25f);
+        const Matrix4x4f view = c.tilted ? TiltedView() : Matrix4x4f::identity;
+        Matrix4x4f inverse = Matrix4x4f::identity;
+        if (c.tilted)
+            ASSERT_TRUE(Matrix4x4f::InvertGeneral(view, inverse));
+
+        const uint32_t stride = c.lit ? kLineVertexLitSize : kLineVertexSize;
+        const uint32_t expected = LineBuilder::CountVertices(count, c.loop, c.corners, c.caps);
+        ASSERT_GT(expected, 0u) << c.name;
+        std::vector<uint8_t> bytes(expected * stride, 0xCD);
+        uint8_t* cursor = bytes.data();
+        const uint32_t written = LineBuilder::Build(cursor, parameters, view, inverse, points.data(), c.widths ? widths.data() : nullptr, count, c.loop,
+                                                    c.depthBias);
+        ASSERT_EQ(expected, written) << c.name;
+        ASSERT_EQ(bytes.data() + bytes.size(), cursor) << c.name;
+        const uint64_t hash = HashBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(c.hash, hash) << c.name << ": 0x" << std::hex << hash;
+        record = record || c.hash == 0;
+    }
+    EXPECT_FALSE(record) << "a case has no recorded hash yet";
+}
