@@ -259,6 +259,63 @@ float FindBezierParameter(float s, float a, float b)
     return 0.0f;
 }
 
+namespace
+{
+// The segment search of FindSegment, inlined where a loop searches for many times.
+template<typename Keyframe>
+[[gnu::always_inline]] inline void FindSegmentOf(const Keyframe* keys, int n, float t, int hint, int& lhs, int& rhs)
+{
+    // A caller-owned cache may carry the hint of another curve.
+    if (hint >= 0 && hint < n)
+    {
+        if (keys[hint].time < t)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                if (hint + 1 + i < n && keys[hint + 1 + i].time > t)
+                {
+                    lhs = hint + i;
+                    rhs = std::min(hint + i + 1, n - 1);
+                    return;
+                }
+            }
+        }
+        else
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                if (hint - i >= 0 && keys[hint - i].time <= t)
+                {
+                    lhs = hint - i;
+                    rhs = std::min(hint - i + 1, n - 1);
+                    return;
+                }
+            }
+        }
+    }
+    // First key whose time is greater than t.
+    int low = 0, count = n;
+    while (count > 0)
+    {
+        int step = count / 2;
+        int middle = low + step;
+        if (!(t < keys[middle].time))
+        {
+            low = middle + 1;
+            count -= step + 1;
+        }
+        else
+        {
+            count = step;
+        }
+    }
+    // Rounding in the repeat wrap may land a hair before the first key; that time
+    // belongs to the first segment.
+    lhs = std::max(low - 1, 0);
+    rhs = std::min(std::max(low, lhs), n - 1);
+}
+} // namespace
+
 template<typename T>
 KeyframeTpl<T>::KeyframeTpl()
 {
@@ -303,55 +360,7 @@ void AnimationCurveTpl<T>::InvalidateCache()
 template<typename T>
 void AnimationCurveTpl<T>::FindSegment(float t, int hint, int& lhs, int& rhs) const
 {
-    const int n = GetKeyCount();
-    // A caller-owned cache may carry the hint of another curve.
-    if (hint >= 0 && hint < n)
-    {
-        if (m_Curve[hint].time < t)
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                if (hint + 1 + i < n && m_Curve[hint + 1 + i].time > t)
-                {
-                    lhs = hint + i;
-                    rhs = std::min(hint + i + 1, n - 1);
-                    return;
-                }
-            }
-        }
-        else
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                if (hint - i >= 0 && m_Curve[hint - i].time <= t)
-                {
-                    lhs = hint - i;
-                    rhs = std::min(hint - i + 1, n - 1);
-                    return;
-                }
-            }
-        }
-    }
-    // First key whose time is greater than t.
-    int low = 0, count = n;
-    while (count > 0)
-    {
-        int step = count / 2;
-        int middle = low + step;
-        if (!(t < m_Curve[middle].time))
-        {
-            low = middle + 1;
-            count -= step + 1;
-        }
-        else
-        {
-            count = step;
-        }
-    }
-    // Rounding in the repeat wrap may land a hair before the first key; that time
-    // belongs to the first segment.
-    lhs = std::max(low - 1, 0);
-    rhs = std::min(std::max(low, lhs), n - 1);
+    FindSegmentOf(m_Curve.data(), GetKeyCount(), t, hint, lhs, rhs);
 }
 
 template<typename T>
@@ -420,6 +429,31 @@ T AnimationCurveTpl<T>::EvaluateUncached(float t) const
     int lhs, rhs;
     FindSegment(w, m_EvaluationCache.leftKey, lhs, rhs);
     return InterpolateKeys(m_Curve[lhs], m_Curve[rhs], w);
+}
+
+template<typename T>
+void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, int count) const
+{
+    const int n = GetKeyCount();
+    if (n < 2)
+    {
+        const T value = n == 0 ? CurveValue<T>::Filled(0.0f) : m_Curve[0].value;
+        for (int i = 0; i < count; ++i)
+            values[i] = value;
+        return;
+    }
+    const int hint = m_EvaluationCache.leftKey;
+    const float first = m_Curve[0].time;
+    const float last = m_Curve[n - 1].time;
+    for (int i = 0; i < count; ++i)
+    {
+        // Times inside the keys' range are not wrapped; only the others pay the call.
+        const float t = times[i];
+        const float w = t >= first && t <= last ? t : WrapTimeIntoRange(t);
+        int lhs, rhs;
+        FindSegmentOf(m_Curve.data(), n, w, hint, lhs, rhs);
+        values[i] = InterpolateKeys(m_Curve[lhs], m_Curve[rhs], w);
+    }
 }
 
 template<typename T>

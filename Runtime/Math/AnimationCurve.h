@@ -88,6 +88,9 @@ public:
     T EvaluateClamped(float time, Cache* cache = nullptr) const;
     // Touches no cache.
     T EvaluateUncached(float time) const;
+    // EvaluateUncached at each of `count` times, for callers that sample a curve at many
+    // places at once (a line's width at each point).
+    void EvaluateUncachedMany(const float* times, T* values, int count) const;
     void InvalidateCache();
 
     // Inserts the key at its place by time and returns its index, or -1 when a key with

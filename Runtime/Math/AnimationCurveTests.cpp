@@ -271,6 +271,47 @@ TEST(AnimationCurve, SegmentSearchProbesFromTheHint)
     }
 }
 
+// Sampling many times at once gives each time's single uncached value bit for bit, over
+// every path a time can take: inside the keys, wrapped before and after them, NaN, stepped,
+// weighted and zero-length segments, unsorted keys, and curves of no and one key.
+TEST(AnimationCurve, ManyUncachedSamplesMatchOneAtATime)
+{
+    Keyframe weightedLeft = Key(1.0f, 2.0f, 0.0f, 3.0f);
+    weightedLeft.weightedMode = Keyframe::kOutWeighted;
+    weightedLeft.outWeight = 0.2f;
+    AnimationCurve unsorted;
+    for (float time : {0.0f, 2.0f, 1.0f, 3.0f})
+        unsorted.AppendKey(Key(time, time * 2.0f, 1.0f, -1.0f));
+    AnimationCurve repeated;
+    const float repeatedTimes[5] = {0.0f, 1.0f, 1.0f, 1.0f, 2.0f};
+    for (int k = 0; k < 5; ++k)
+        repeated.AppendKey(Key(repeatedTimes[k], float(k) * 1.5f, 0.5f, 0.25f));
+    repeated.m_EvaluationCache.leftKey = 2; // a hint inside the run of equal times
+    const struct
+    {
+        const char* name;
+        AnimationCurve curve;
+    } cases[] = {
+        {"none", AnimationCurve()},
+        {"one", MakeCurve({Key(0.5f, 3.0f)})},
+        {"hermite clamped", MakeCurve({Key(0.0f, 1.0f, 0.0f, -2.0f), Key(0.4f, 0.25f, 0.5f, 2.0f), Key(1.0f, 2.0f, 1.0f, 0.0f)})},
+        {"repeat and ping-pong", MakeCurve({Key(0.0f, 0.0f, 0.0f, 1.0f), Key(1.0f, 1.0f, -1.0f, 0.0f)}, kWrapRepeat, kWrapPingPong)},
+        {"stepped", MakeCurve({Key(0.0f, 1.0f, 0.0f, kInf), Key(1.0f, 5.0f)})},
+        {"weighted", MakeCurve({Key(0.0f, 0.0f), weightedLeft, Key(2.0f, -1.0f)})},
+        {"unsorted", unsorted},
+        {"equal times", repeated},
+    };
+    const float times[] = {-2.5f, -0.25f, 0.0f, 0.1f, 0.3999f, 0.4f, 0.75f, 1.0f, 1.0f, 1.5f, 2.0f, 2.75f, 7.0f, kNaN, kInf, -kInf, 0.2f};
+    constexpr int kCount = int(sizeof(times) / sizeof(times[0]));
+    for (const auto& c : cases)
+    {
+        float many[kCount];
+        c.curve.EvaluateUncachedMany(times, many, kCount);
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(Bits(c.curve.EvaluateUncached(times[i])), Bits(many[i])) << c.name << " at " << times[i];
+    }
+}
+
 TEST(AnimationCurve, WeightedSegments)
 {
     // Weights of 1/3 give the Hermite segment.
