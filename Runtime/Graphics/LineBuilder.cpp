@@ -42,13 +42,38 @@ float AwayFromZero(float value)
     return std::copysign(MaxFloat(std::fabs(value), 0.01f), value);
 }
 
+// Whether every place on the gradient packs to one colour: the keys it reads are finite
+// and bit for bit equal in colour and in alpha. A blend between two equal finite keys
+// gives the key back up to the sign of a zero, which packs the same.
+bool PacksToOneColour(const Gradient& gradient)
+{
+    const ColorRGBAf* keys = gradient.m_Keys;
+    const int colorCount = std::min<int>(gradient.m_NumColorKeys, Gradient::kMaxKeys);
+    const int alphaCount = std::min<int>(gradient.m_NumAlphaKeys, Gradient::kMaxKeys);
+    for (int k = 0; k < colorCount; ++k)
+    {
+        if (!std::isfinite(keys[k].r) || !std::isfinite(keys[k].g) || !std::isfinite(keys[k].b))
+            return false;
+        if (std::memcmp(&keys[k].r, &keys[0].r, 3 * sizeof(float)) != 0)
+            return false;
+    }
+    for (int k = 0; k < alphaCount; ++k)
+    {
+        if (!std::isfinite(keys[k].a) || std::memcmp(&keys[k].a, &keys[0].a, sizeof(float)) != 0)
+            return false;
+    }
+    return true;
+}
+
 Vector3f PointXYZ(const LinePoints& line, int32_t i)
 {
     return Vector3f(line.points[i][0], line.points[i][1], line.points[i][2]);
 }
 
 // The two vertex layouts, inlined into the emitters: a pair is the builder's unit of work.
-[[gnu::always_inline]] inline void WritePlainVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
+// The cursor goes by value and comes back advanced, so that it stays in a register while
+// the vertex bytes (which may alias anything) are stored.
+[[gnu::always_inline]] inline uint8_t* WritePlainVertex(uint8_t* cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
 {
     // The output matrix's MultiplyPoint3, spelled out so that it stays inline.
     const float* m = output.m_Data;
@@ -59,10 +84,10 @@ Vector3f PointXYZ(const LinePoints& line, int32_t i)
     std::memcpy(cursor, p, 12);
     std::memcpy(cursor + 12, &color, 4);
     std::memcpy(cursor + 16, uv, 8);
-    cursor += kLineVertexSize;
+    return cursor + kLineVertexSize;
 }
 
-[[gnu::always_inline]] inline void WriteLitVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v,
+[[gnu::always_inline]] inline uint8_t* WriteLitVertex(uint8_t* cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v,
                                                   const float pairVector[2])
 {
     const Vector3f p = output.MultiplyPoint3(position);
@@ -76,22 +101,19 @@ Vector3f PointXYZ(const LinePoints& line, int32_t i)
     std::memcpy(cursor + 36, &tangentW, 4);
     std::memcpy(cursor + 40, &color, 4);
     std::memcpy(cursor + 44, uv, 8);
-    cursor += kLineVertexLitSize;
+    return cursor + kLineVertexLitSize;
 }
 
-[[gnu::always_inline]] inline void WritePair(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& first, const Vector3f& second, float vFirst,
+[[gnu::always_inline]] inline uint8_t* WritePair(uint8_t* cursor, const Matrix4x4f& output, const Vector3f& first, const Vector3f& second, float vFirst,
                                              float vSecond, float u, ColorRGBA32 color, bool lit, const float pairVector[2])
 {
     if (lit)
     {
-        WriteLitVertex(cursor, output, first, color, u, vFirst, pairVector);
-        WriteLitVertex(cursor, output, second, color, u, vSecond, pairVector);
+        cursor = WriteLitVertex(cursor, output, first, color, u, vFirst, pairVector);
+        return WriteLitVertex(cursor, output, second, color, u, vSecond, pairVector);
     }
-    else
-    {
-        WritePlainVertex(cursor, output, first, color, u, vFirst);
-        WritePlainVertex(cursor, output, second, color, u, vSecond);
-    }
+    cursor = WritePlainVertex(cursor, output, first, color, u, vFirst);
+    return WritePlainVertex(cursor, output, second, color, u, vSecond);
 }
 } // namespace
 
@@ -254,13 +276,13 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
 
 void LineBuilder::WriteVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
 {
-    WritePlainVertex(cursor, output, position, color, u, v);
+    cursor = WritePlainVertex(cursor, output, position, color, u, v);
 }
 
 void LineBuilder::WriteVertexLit(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v,
                                  const float pairVector[2])
 {
-    WriteLitVertex(cursor, output, position, color, u, v, pairVector);
+    cursor = WriteLitVertex(cursor, output, position, color, u, v, pairVector);
 }
 
 void LineBuilder::EmitCorner(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
@@ -283,6 +305,7 @@ void LineBuilder::EmitCorner(int32_t i, uint8_t*& cursor, const Matrix4x4f& outp
     const float q[2] = {line.points[i][0] + sigma * c[0] * h, line.points[i][1] + sigma * c[1] * h};
     const Vector3f pivot(q[0], q[1], z);
     const int32_t firstStep = line.loop && i == 1 ? k : 0;
+    uint8_t* out = cursor;
     for (int32_t j = firstStep; j <= k; ++j)
     {
         float rotated[2];
@@ -291,8 +314,9 @@ void LineBuilder::EmitCorner(int32_t i, uint8_t*& cursor, const Matrix4x4f& outp
         const Vector3f& first = sigma >= 0.0f ? pivot : outer;
         const Vector3f& second = sigma >= 0.0f ? outer : pivot;
         const float pairVector[2] = {second.x - first.x, second.y - first.y};
-        WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, pairVector);
+        out = WritePair(out, output, first, second, 1.0f, 0.0f, u, color, lit, pairVector);
     }
+    cursor = out;
 }
 
 void LineBuilder::EmitCap(int32_t i, int side, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u,
@@ -307,6 +331,7 @@ void LineBuilder::EmitCap(int32_t i, int side, uint8_t*& cursor, const Matrix4x4
     float step = kPi / float(k + 1);
     if (side == 1)
         step = -step;
+    uint8_t* out = cursor;
     for (int32_t j = 0; j <= k + 1; ++j)
     {
         float rotated[2];
@@ -314,17 +339,18 @@ void LineBuilder::EmitCap(int32_t i, int side, uint8_t*& cursor, const Matrix4x4
         const Vector3f rim(centre.x + rotated[0] * h, centre.y + rotated[1] * h, centre.z);
         const float rimV = float(j) / float(k + 1);
         if (side == 0)
-            WritePair(cursor, output, rim, centre, rimV, 0.5f, u, color, lit, n);
+            out = WritePair(out, output, rim, centre, rimV, 0.5f, u, color, lit, n);
         else
-            WritePair(cursor, output, centre, rim, 0.5f, rimV, u, color, lit, n);
+            out = WritePair(out, output, centre, rim, 0.5f, rimV, u, color, lit, n);
     }
+    cursor = out;
 }
 
 namespace
 {
-// EmitPoint, inlined into the build loop.
-[[gnu::always_inline]] inline void EmitPointInline(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u,
-                                                   ColorRGBA32 color, bool lit)
+// EmitPoint, inlined into the build loop; returns the advanced cursor.
+[[gnu::always_inline]] inline uint8_t* EmitPointInline(int32_t i, uint8_t* cursor, const Matrix4x4f& output, const LinePoints& line, float width,
+                                                       float u, ColorRGBA32 color, bool lit)
 {
     const float h = width * 0.5f;
     const int32_t e = line.count;
@@ -333,30 +359,39 @@ namespace
     {
         if (line.numCornerVertices > 0)
         {
-            LineBuilder::EmitCorner(i, cursor, output, line, width, u, color, lit);
-            return;
+            uint8_t* out = cursor;
+            LineBuilder::EmitCorner(i, out, output, line, width, u, color, lit);
+            return out;
         }
         const float* c = line.cornerOffsets[i - 1];
         const Vector3f first(p.x + c[0] * h, p.y + c[1] * h, p.z);
         const Vector3f second(p.x - c[0] * h, p.y - c[1] * h, p.z);
-        WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, line.normals[i]);
-        return;
+        return WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, line.normals[i]);
     }
     const float* n = line.normals[std::min(i + 1, e - 1)];
     if (i == 0 && line.numCapVertices > 0)
-        LineBuilder::EmitCap(i, 0, cursor, output, line, width, u, color, lit);
+    {
+        uint8_t* out = cursor;
+        LineBuilder::EmitCap(i, 0, out, output, line, width, u, color, lit);
+        cursor = out;
+    }
     const Vector3f first(p.x - n[0] * h, p.y - n[1] * h, p.z);
     const Vector3f second(p.x + n[0] * h, p.y + n[1] * h, p.z);
-    WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, n);
+    cursor = WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, n);
     if (i == e - 1 && line.numCapVertices > 0)
-        LineBuilder::EmitCap(i, 1, cursor, output, line, width, u, color, lit);
+    {
+        uint8_t* out = cursor;
+        LineBuilder::EmitCap(i, 1, out, output, line, width, u, color, lit);
+        cursor = out;
+    }
+    return cursor;
 }
 } // namespace
 
 void LineBuilder::EmitPoint(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
                             bool lit)
 {
-    EmitPointInline(i, cursor, output, line, width, u, color, lit);
+    cursor = EmitPointInline(i, cursor, output, line, width, u, color, lit);
 }
 
 uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, const Matrix4x4f& buildMatrix, const Matrix4x4f& outputMatrix,
@@ -373,12 +408,19 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     line.numCapVertices = loop ? 0 : std::max(parameters.numCapVertices, 0);
     line.alignment = parameters.alignment;
     line.loop = loop;
+    // Each point's place on the line (clamped to 0..1), its u and its width from the curve.
+    float* places = nullptr;
+    float* us = nullptr;
+    float* curveWidths = nullptr;
     ContiguousArraysAllocator allocator;
     allocator.AddArray(&line.points, size_t(e), 16);
     allocator.AddArray(&line.segmentLengths, size_t(e));
     allocator.AddArray(&line.widthRatios, size_t(e));
     allocator.AddArray(&line.normals, size_t(e));
     allocator.AddArray(&line.cornerOffsets, size_t(std::max(e - 2, 1)));
+    allocator.AddArray(&places, size_t(e));
+    allocator.AddArray(&us, size_t(e));
+    allocator.AddArray(&curveWidths, size_t(e));
     void* block = allocator.AllocateAndRelocate(kMemTempAlloc);
 
     const float widthMultiplier = parameters.widthMultiplier;
@@ -393,35 +435,52 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     float distance = 0.0f;
     for (int32_t i = 0; i < firstPoint; ++i)
         distance += line.segmentLengths[i];
+    for (int32_t i = firstPoint; i < endPoint; ++i)
+    {
+        distance += line.segmentLengths[i];
+        const float t = perSegment ? float(i) / float(e - 1) : distance / scale;
+        places[i] = ClampFloat(t, 0.0f, 1.0f);
+        us[i] = scaled ? t * scale : t;
+    }
+    parameters.widthCurve.EvaluateUncachedMany(places + firstPoint, curveWidths + firstPoint, endPoint - firstPoint);
+
     const Gradient& gradient = parameters.colorGradient;
     const bool stepped = gradient.m_Mode != kGradientModeBlend;
     // The last colour packed: neighbouring points of a line often share their colour (every
     // point of a one-colour line does), and packing is a pure function of the bits.
     ColorRGBAf packedFrom(0.0f, 0.0f, 0.0f, 0.0f);
     ColorRGBA32 packed = ColorRGBA32::FromColorRGBAf(packedFrom);
+    // A gradient of one colour packs the same at every place: it is evaluated once.
+    const bool oneColour = PacksToOneColour(gradient);
+    if (oneColour)
+    {
+        const float anywhere[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        ColorRGBAf colors[4];
+        if (stepped)
+            Gradient::EvaluateFixed4(gradient, anywhere, colors);
+        else
+            Gradient::EvaluateBlend4(gradient, anywhere, colors);
+        packed = ColorRGBA32::FromColorRGBAf(colors[0]);
+    }
+    uint8_t* out = cursor;
     // Four points at a time, so that the gradient places four times in one walk of its keys.
     for (int32_t start = firstPoint; start < endPoint; start += 4)
     {
         const int32_t lanes = std::min<int32_t>(4, endPoint - start);
-        float clamped[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        float us[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int32_t lane = 0; lane < lanes; ++lane)
-        {
-            const int32_t i = start + lane;
-            distance += line.segmentLengths[i];
-            const float t = perSegment ? float(i) / float(e - 1) : distance / scale;
-            clamped[lane] = ClampFloat(t, 0.0f, 1.0f);
-            us[lane] = scaled ? t * scale : t;
-        }
         ColorRGBAf colors[4];
-        if (stepped)
-            Gradient::EvaluateFixed4(gradient, clamped, colors);
-        else
-            Gradient::EvaluateBlend4(gradient, clamped, colors);
+        if (!oneColour)
+        {
+            float clamped[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            std::memcpy(clamped, places + start, size_t(lanes) * sizeof(float));
+            if (stepped)
+                Gradient::EvaluateFixed4(gradient, clamped, colors);
+            else
+                Gradient::EvaluateBlend4(gradient, clamped, colors);
+        }
         for (int32_t lane = 0; lane < lanes; ++lane)
         {
             const int32_t i = start + lane;
-            if (std::memcmp(&colors[lane], &packedFrom, sizeof(ColorRGBAf)) != 0)
+            if (!oneColour && std::memcmp(&colors[lane], &packedFrom, sizeof(ColorRGBAf)) != 0)
             {
                 packedFrom = colors[lane];
                 packed = ColorRGBA32::FromColorRGBAf(packedFrom);
@@ -430,11 +489,12 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
             // Point i of a loop stands for position i - 1, the closing point for position 0.
             const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
             const float factor = widths != nullptr ? widths[position] : 1.0f;
-            const float width = parameters.widthCurve.EvaluateUncached(clamped[lane]) * widthMultiplier * factor;
+            const float width = curveWidths[i] * widthMultiplier * factor;
             line.points[i][2] += width * depthBias;
-            EmitPointInline(i, cursor, outputMatrix, line, width, us[lane], color, lit);
+            out = EmitPointInline(i, out, outputMatrix, line, width, us[i], color, lit);
         }
     }
+    cursor = out;
     FreeLabeled(block, kMemTempAlloc);
     return vertexCount;
 }

@@ -427,7 +427,9 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOption)
         const Matrix4x4f view = c.tilted ? TiltedView() : Matrix4x4f::identity;
         Matrix4x4f inverse = Matrix4x4f::identity;
         if (c.tilted)
+        {
             ASSERT_TRUE(Matrix4x4f::InvertGeneral(view, inverse));
+        }
 
         const uint32_t stride = c.lit ? kLineVertexLitSize : kLineVertexSize;
         const uint32_t expected = LineBuilder::CountVertices(count, c.loop, c.corners, c.caps);
