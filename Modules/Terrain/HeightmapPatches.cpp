@@ -48,27 +48,48 @@ FloatLanes MaxLanes(FloatLanes a, FloatLanes b)
     return a > b ? a : b;
 }
 
-// One cell of a level's grid: its corner height and the slopes of its bilinear interpolant,
-// each already divided by the step (or its square). Dividing by a power of two only moves
-// the exponent, so (u·d)/step and u·(d/step) round alike and the interpolant keeps the bits
-// of the form that divides last.
-struct InterpolantCell
+FloatLanes LoadLanes(const float* values)
 {
-    float h00, dz, dx, twist;
-};
-
-InterpolantCell MakeInterpolantCell(const int16_t* low, const int16_t* high, int step, float invStep, float invStepSquared)
-{
-    const float h00 = float(low[0]), h10 = float(low[step]);
-    const float h01 = float(high[0]), h11 = float(high[step]);
-    return {h00, (h01 - h00) * invStep, (h10 - h00) * invStep, (h11 - h10 - h01 + h00) * invStepSquared};
+    FloatLanes lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
 }
 
-// |interpolant − sample| at offsets (u, v) of the cell, summed in the order
-// h00 + v·dz + u·dx + u·v·twist.
-float InterpolantError(const InterpolantCell& cell, float u, float v, int16_t sample)
+// The 16 cells of one row of a level's grid, four to a group of lanes: corner height and
+// the slopes of each cell's bilinear interpolant, already divided by the step (or its
+// square). Dividing by a power of two only moves the exponent, so (u·d)/step and
+// u·(d/step) round alike and the interpolant keeps the bits of the form that divides last.
+struct InterpolantCells
 {
-    const float value = cell.h00 + v * cell.dz + u * cell.dx + u * v * cell.twist;
+    FloatLanes h00[4], dz[4], dx[4], twist[4];
+};
+
+// The 17 corners of a row of cells: every step-th sample.
+void LoadCorners(const int16_t* row, int step, float (&corners)[20])
+{
+    for (int c = 0; c <= 16; ++c)
+        corners[c] = float(row[c * step]);
+    corners[17] = corners[18] = corners[19] = 0.0f;
+}
+
+void MakeInterpolantCells(const float (&low)[20], const float (&high)[20], float invStep, float invStepSquared, InterpolantCells& cells)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const FloatLanes h00 = LoadLanes(low + 4 * k), h10 = LoadLanes(low + 4 * k + 1);
+        const FloatLanes h01 = LoadLanes(high + 4 * k), h11 = LoadLanes(high + 4 * k + 1);
+        cells.h00[k] = h00;
+        cells.dz[k] = (h01 - h00) * invStep;
+        cells.dx[k] = (h10 - h00) * invStep;
+        cells.twist[k] = (h11 - h10 - h01 + h00) * invStepSquared;
+    }
+}
+
+// |interpolant − sample| of the last cell of the row at offsets (u, v), summed in the order
+// h00 + v·dz + u·dx + u·v·twist.
+float LastCellError(const InterpolantCells& cells, float u, float v, int16_t sample)
+{
+    const float value = cells.h00[3][3] + v * cells.dz[3][3] + u * cells.dx[3][3] + u * v * cells.twist[3][3];
     return std::fabs(value - float(sample));
 }
 
@@ -77,13 +98,13 @@ float HorizontalMax(FloatLanes lanes)
     return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 }
 
-// The cells of one row of cells laid out per group of four columns, for steps shorter than
-// eight columns, where a group spans several cells: each lane carries its own cell's values
-// and its offset in the cell.
-struct InterpolantGroup
+// Four columns of one row against their cells' interpolants: edge = h00 + v·dz of each
+// lane's cell, offsets its u and offsetsV its u·v.
+FloatLanes GroupError(FloatLanes edge, FloatLanes dx, FloatLanes twist, FloatLanes offsets, FloatLanes offsetsV, const int16_t* samples)
 {
-    FloatLanes h00, dz, offsetDx, offset, twist;
-};
+    const FloatLanes value = (edge + offsets * dx) + offsetsV * twist;
+    return AbsoluteLanes(value - LoadSampleLanes(samples));
+}
 
 // The largest distance of the samples of the 16 × 16-cell patch at (originX, originZ)
 // from the bilinear interpolant of the cell of side 2^level each lies in; the last row and
@@ -96,49 +117,61 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
     const int span = 16 * step;
     FloatLanes largest = Broadcast(0.0f), largestOther = Broadcast(0.0f);
     float largestSingle = 0.0f;
-    InterpolantCell cells[16];
-    InterpolantGroup groups[16];
+    InterpolantCells cells;
+    float corners[2][20];
+    LoadCorners(heights + size_t(originZ) * width + size_t(originX), step, corners[0]);
     const FloatLanes laneOffsets = {0.0f, 1.0f, 2.0f, 3.0f};
     for (int cellZ = 0; cellZ < 16; ++cellZ)
     {
-        const int16_t* low = heights + size_t(originZ + cellZ * step) * width + size_t(originX);
-        const int16_t* high = low + size_t(step) * width;
-        for (int cellX = 0; cellX < 16; ++cellX)
-            cells[cellX] = MakeInterpolantCell(low + cellX * step, high + cellX * step, step, invStep, invStepSquared);
-        const bool grouped = step < 2 * kLanes;
-        if (grouped)
-            for (int group = 0; group < span / kLanes; ++group)
-            {
-                float h00[kLanes], dz[kLanes], offsetDx[kLanes], offset[kLanes], twist[kLanes];
-                for (int lane = 0; lane < kLanes; ++lane)
-                {
-                    const int column = group * kLanes + lane;
-                    const InterpolantCell& cell = cells[column >> level];
-                    offset[lane] = float(column & (step - 1));
-                    h00[lane] = cell.h00;
-                    dz[lane] = cell.dz;
-                    offsetDx[lane] = offset[lane] * cell.dx;
-                    twist[lane] = cell.twist;
-                }
-                InterpolantGroup& g = groups[group];
-                std::memcpy(&g.h00, h00, sizeof(g.h00));
-                std::memcpy(&g.dz, dz, sizeof(g.dz));
-                std::memcpy(&g.offsetDx, offsetDx, sizeof(g.offsetDx));
-                std::memcpy(&g.offset, offset, sizeof(g.offset));
-                std::memcpy(&g.twist, twist, sizeof(g.twist));
-            }
+        // The top corners of this row of cells are the bottom ones of the next.
+        const float(&low)[20] = corners[cellZ & 1];
+        float(&high)[20] = corners[(cellZ + 1) & 1];
+        LoadCorners(heights + size_t(originZ + (cellZ + 1) * step) * width + size_t(originX), step, high);
+        MakeInterpolantCells(low, high, invStep, invStepSquared, cells);
         const int lastRow = cellZ == 15 ? step : step - 1;
         for (int row = 0; row <= lastRow; ++row)
         {
             const float v = float(row);
             const int16_t* samples = heights + size_t(originZ + cellZ * step + row) * width + size_t(originX);
-            if (grouped)
+            FloatLanes edges[4];
+            for (int k = 0; k < 4; ++k)
+                edges[k] = cells.h00[k] + v * cells.dz[k];
+            if (step == 2)
             {
-                for (int group = 0; group < span / kLanes; ++group)
+                // A group of four columns spans two cells, each at offsets 0 and 1.
+                const FloatLanes offsets = {0.0f, 1.0f, 0.0f, 1.0f};
+                const FloatLanes offsetsV = offsets * v;
+                for (int k = 0; k < 4; ++k)
                 {
-                    const InterpolantGroup& g = groups[group];
-                    const FloatLanes value = ((g.h00 + v * g.dz) + g.offsetDx) + (g.offset * v) * g.twist;
-                    largest = MaxLanes(AbsoluteLanes(value - LoadSampleLanes(samples + group * kLanes)), largest);
+                    const FloatLanes e = edges[k], dx = cells.dx[k], twist = cells.twist[k];
+                    largest = MaxLanes(GroupError(__builtin_shufflevector(e, e, 0, 0, 1, 1), __builtin_shufflevector(dx, dx, 0, 0, 1, 1),
+                                                  __builtin_shufflevector(twist, twist, 0, 0, 1, 1), offsets, offsetsV, samples + 8 * k),
+                                       largest);
+                    largestOther = MaxLanes(GroupError(__builtin_shufflevector(e, e, 2, 2, 3, 3), __builtin_shufflevector(dx, dx, 2, 2, 3, 3),
+                                                       __builtin_shufflevector(twist, twist, 2, 2, 3, 3), offsets, offsetsV, samples + 8 * k + 4),
+                                            largestOther);
+                }
+            }
+            else if (step == 4)
+            {
+                // A group of four columns is one cell.
+                const FloatLanes offsetsV = laneOffsets * v;
+                for (int k = 0; k < 4; ++k)
+                {
+                    const FloatLanes e = edges[k], dx = cells.dx[k], twist = cells.twist[k];
+                    const int16_t* groupSamples = samples + 16 * k;
+                    largest = MaxLanes(GroupError(__builtin_shufflevector(e, e, 0, 0, 0, 0), __builtin_shufflevector(dx, dx, 0, 0, 0, 0),
+                                                  __builtin_shufflevector(twist, twist, 0, 0, 0, 0), laneOffsets, offsetsV, groupSamples),
+                                       largest);
+                    largestOther = MaxLanes(GroupError(__builtin_shufflevector(e, e, 1, 1, 1, 1), __builtin_shufflevector(dx, dx, 1, 1, 1, 1),
+                                                       __builtin_shufflevector(twist, twist, 1, 1, 1, 1), laneOffsets, offsetsV, groupSamples + 4),
+                                            largestOther);
+                    largest = MaxLanes(GroupError(__builtin_shufflevector(e, e, 2, 2, 2, 2), __builtin_shufflevector(dx, dx, 2, 2, 2, 2),
+                                                  __builtin_shufflevector(twist, twist, 2, 2, 2, 2), laneOffsets, offsetsV, groupSamples + 8),
+                                       largest);
+                    largestOther = MaxLanes(GroupError(__builtin_shufflevector(e, e, 3, 3, 3, 3), __builtin_shufflevector(dx, dx, 3, 3, 3, 3),
+                                                       __builtin_shufflevector(twist, twist, 3, 3, 3, 3), laneOffsets, offsetsV, groupSamples + 12),
+                                            largestOther);
                 }
             }
             else
@@ -146,21 +179,19 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
                 // Eight columns a step: offsets and their products with v stay whole numbers
                 // well inside a float's exact range, so adding to them is exact.
                 const FloatLanes rowOffsetsV = laneOffsets * v;
+                const FloatLanes otherRowOffsetsV = rowOffsetsV + Broadcast(float(kLanes) * v);
                 const FloatLanes offsetStepV = Broadcast(float(2 * kLanes) * v);
                 const int16_t* cellSamples = samples;
                 for (int cellX = 0; cellX < 16; ++cellX, cellSamples += step)
                 {
-                    const InterpolantCell& cell = cells[cellX];
-                    const FloatLanes edge = Broadcast(cell.h00 + v * cell.dz);
-                    const FloatLanes dx = Broadcast(cell.dx), twist = Broadcast(cell.twist);
+                    const FloatLanes edge = Broadcast(edges[cellX >> 2][cellX & 3]);
+                    const FloatLanes dx = Broadcast(cells.dx[cellX >> 2][cellX & 3]), twist = Broadcast(cells.twist[cellX >> 2][cellX & 3]);
                     FloatLanes offsets = laneOffsets, offsetsV = rowOffsetsV;
-                    FloatLanes otherOffsets = laneOffsets + float(kLanes), otherOffsetsV = rowOffsetsV + Broadcast(float(kLanes) * v);
+                    FloatLanes otherOffsets = laneOffsets + float(kLanes), otherOffsetsV = otherRowOffsetsV;
                     for (int u = 0; u < step; u += 2 * kLanes)
                     {
-                        const FloatLanes value = (edge + offsets * dx) + offsetsV * twist;
-                        const FloatLanes otherValue = (edge + otherOffsets * dx) + otherOffsetsV * twist;
-                        largest = MaxLanes(AbsoluteLanes(value - LoadSampleLanes(cellSamples + u)), largest);
-                        largestOther = MaxLanes(AbsoluteLanes(otherValue - LoadSampleLanes(cellSamples + u + kLanes)), largestOther);
+                        largest = MaxLanes(GroupError(edge, dx, twist, offsets, offsetsV, cellSamples + u), largest);
+                        largestOther = MaxLanes(GroupError(edge, dx, twist, otherOffsets, otherOffsetsV, cellSamples + u + kLanes), largestOther);
                         offsets += float(2 * kLanes);
                         otherOffsets += float(2 * kLanes);
                         offsetsV += offsetStepV;
@@ -168,7 +199,7 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
                     }
                 }
             }
-            largestSingle = std::max(largestSingle, InterpolantError(cells[15], float(step), v, samples[span]));
+            largestSingle = std::max(largestSingle, LastCellError(cells, float(step), v, samples[span]));
         }
     }
     return std::max(largestSingle, HorizontalMax(MaxLanes(largest, largestOther)));

@@ -264,3 +264,61 @@ TEST_F(SpeedTreeWindTest, OtherByteOrderDataHoldsSwappedFloatsAndUnswappedFlags)
     EXPECT_EQ(swapped.bytes[1349], 0);
     EXPECT_EQ(swapped.bytes[1375], 1);
 }
+
+// A parameter changed between two advances of a settled wind shows in the next table as it
+// would in a record that had it from the start: nothing derived from an old value lingers.
+TEST_F(SpeedTreeWindTest, ParametersChangedUnderASettledWindShowInTheNextTable)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(SpeedTreeWind& wind);
+        // The table vector compared, or the whole table: a frequency also moves its phase,
+        // which has run from the start in the other record.
+        int vector = -1;
+    };
+    const Case cases[] = {
+        {"global height", [](SpeedTreeWind& wind) { wind.m_sParams.m_fGlobalHeight = 20.0f; }},
+        {"anchor offset", [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorOffset = 0.5f; }},
+        {"anchor distance scale", [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorDistanceScale = 3.0f; }},
+        {"branch length", [](SpeedTreeWind& wind) { wind.m_fMaxBranchLevel1Length = 7.0f; }},
+        {"anchor x", [](SpeedTreeWind& wind) { wind.BranchWindAnchor0 = 1.5f; }},
+        {"anchor y", [](SpeedTreeWind& wind) { wind.BranchWindAnchor1 = -2.0f; }},
+        {"anchor z", [](SpeedTreeWind& wind) { wind.BranchWindAnchor2 = 0.25f; }},
+        {"first twitch sharpness", [](SpeedTreeWind& wind) { wind.m_sParams.LeafGroup1.m_fTwitchSharpness = 3.0f; }},
+        {"second twitch sharpness", [](SpeedTreeWind& wind) { wind.m_sParams.LeafGroup2.m_fTwitchSharpness = 5.0f; }},
+        {"first twitch frequency", [](SpeedTreeWind& wind) { wind.m_sParams.m_afOscillation[5][4] = 0.75f; }, kWindLeaf1Twitch},
+        {"second twitch frequency", [](SpeedTreeWind& wind) { wind.m_sParams.m_afOscillation[8][4] = 1.25f; }, kWindLeaf2Twitch},
+    };
+    auto make = [] {
+        SpeedTreeWind wind;
+        wind.m_fMaxBranchLevel1Length = 2.0f;
+        wind.BranchWindAnchor1 = 1.0f;
+        for (int m = 0; m < 10; ++m)
+            for (int k = 0; k < 10; ++k)
+                wind.m_sParams.m_afOscillation[m][k] = 0.5f + 0.1f * float(m + k);
+        return wind;
+    };
+    // Settled on a direction and a strength well before the last advance.
+    auto run = [](SpeedTreeWind& wind, void (*change)(SpeedTreeWind&), int changeBefore) {
+        wind.Advance(true, 0.0);
+        wind.SetDirectionAndStrength(Vector4f(0.6f, 0.0f, 0.8f, 0.45f));
+        for (int frame = 1; frame <= 60 * 12; ++frame)
+        {
+            if (frame == changeBefore)
+                change(wind);
+            wind.Advance(true, double(frame) / 60.0);
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SpeedTreeWind changedLate = make(), changedFirst = make(), unchanged = make();
+        run(changedLate, c.change, 60 * 12);
+        run(changedFirst, c.change, 1);
+        run(unchanged, [](SpeedTreeWind&) {}, 1);
+        const size_t offset = c.vector < 0 ? 0 : size_t(4 * c.vector + 1);
+        const size_t bytes = c.vector < 0 ? sizeof(float) * 4 * kWindVectorCount : sizeof(float);
+        EXPECT_EQ(std::memcmp(changedLate.GetShaderTable() + offset, changedFirst.GetShaderTable() + offset, bytes), 0) << c.name;
+        EXPECT_NE(std::memcmp(changedLate.GetShaderTable() + offset, unchanged.GetShaderTable() + offset, bytes), 0) << c.name;
+    }
+}
