@@ -273,14 +273,28 @@ void Heightmap::ComputePatchMinMax(int x, int y, int level)
     float minimum, maximum;
     if (level == 0)
     {
+        // Sixteen samples of each row in two groups of eight lanes, the seventeenth alone.
+        SampleLanes lowLanes = {32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767};
+        SampleLanes highLanes = {-32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768};
         int low = 32767, high = -32768;
         for (int z = 16 * y; z <= 16 * y + 16; ++z)
-            for (int sx = 16 * x; sx <= 16 * x + 16; ++sx)
-            {
-                const int sample = GetSample(sx, z);
-                low = std::min(low, sample);
-                high = std::max(high, sample);
-            }
+        {
+            const int16_t* row = m_Heights.data() + size_t(z) * size_t(m_Width) + size_t(16 * x);
+            SampleLanes first, second;
+            std::memcpy(&first, row, sizeof(first));
+            std::memcpy(&second, row + 8, sizeof(second));
+            const SampleLanes rowLow = first < second ? first : second;
+            const SampleLanes rowHigh = first > second ? first : second;
+            lowLanes = rowLow < lowLanes ? rowLow : lowLanes;
+            highLanes = rowHigh > highLanes ? rowHigh : highLanes;
+            low = std::min(low, int(row[16]));
+            high = std::max(high, int(row[16]));
+        }
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            low = std::min(low, int(lowLanes[lane]));
+            high = std::max(high, int(highLanes[lane]));
+        }
         minimum = float(low) / kHeightmapSampleMax;
         maximum = float(high) / kHeightmapSampleMax;
     }

@@ -136,9 +136,10 @@ TEST(HeightmapPatches, BoundsSpanThePatchAndKeepASliverOfHeight)
     EXPECT_FLOAT_EQ(raised.m_Extent.y, 50.0f * 3.0f);
 }
 
-// Every patch error of rough heightmaps, bit for bit against the plain walk: full-range
-// noise, a ridge on the last column and row of each patch, and the extremes of a sample.
-TEST(HeightmapPatches, ErrorMatchesAPlainWalkOverEverySample)
+// Every patch error and finest range of rough heightmaps, bit for bit against plain walks:
+// full-range noise, a ridge on the last column and row of each patch, and the extremes of a
+// sample.
+TEST(HeightmapPatches, ErrorAndRangeMatchAPlainWalkOverEverySample)
 {
     struct Case
     {
@@ -165,6 +166,18 @@ TEST(HeightmapPatches, ErrorMatchesAPlainWalkOverEverySample)
                 map.SetSample(x, z, c.height(x, z, seed));
             }
         map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
+        const int finest = 1 << map.GetLevels();
+        for (int y = 0; y < finest; ++y)
+            for (int x = 0; x < finest; ++x)
+            {
+                int low = 32767, high = -32768;
+                for (int z = 16 * y; z <= 16 * y + 16; ++z)
+                    for (int sx = 16 * x; sx <= 16 * x + 16; ++sx)
+                        low = std::min(low, int(map.GetSample(sx, z))), high = std::max(high, int(map.GetSample(sx, z)));
+                const size_t index = size_t(map.GetPatchIndex(x, y, 0));
+                ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index], float(low) / 32766.0f) << c.name << ": patch " << x << "," << y;
+                ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index + 1], float(high) / 32766.0f) << c.name << ": patch " << x << "," << y;
+            }
         for (int level = 1; level <= map.GetLevels(); ++level)
         {
             const int side = 1 << (map.GetLevels() - level);
