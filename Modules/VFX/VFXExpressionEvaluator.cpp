@@ -42,23 +42,38 @@ uint32_t Bits(float value)
 
 int32_t AsInt(uint32_t bits) { return static_cast<int32_t>(bits); }
 
-// Reads and writes one effect's words with every access checked.
+// Reads and writes one effect's words with every access checked. Evaluating never resizes
+// the words or the list, so their starts and counts are read once for the whole walk.
 class Evaluation
 {
 public:
-    Evaluation(const dynamic_array<VFXExpression>& expressions, VFXValueContainer& values) : m_Expressions(expressions), m_Values(values) {}
-
-    const uint32_t* Operand(int32_t expressionIndex, uint32_t words) const
+    Evaluation(const dynamic_array<VFXExpression>& expressions, VFXValueContainer& values)
+        : m_Expressions(expressions.data()), m_ExpressionCount(expressions.size()), m_Words(values.GetWordArray().data()),
+          m_WordCount(values.GetWordArray().size()), m_Values(values)
     {
-        if (expressionIndex < 0 || size_t(expressionIndex) >= m_Expressions.size())
-            return nullptr;
-        return m_Values.GetWords(m_Expressions[expressionIndex].valueIndex, words);
     }
-    uint32_t* Result(const VFXExpression& expression, uint32_t words) { return m_Values.GetWords(expression.valueIndex, words); }
-    VFXValueContainer& Values() { return m_Values; }
+
+    bool Fits(int32_t valueIndex, uint32_t count) const { return valueIndex >= 0 && uint64_t(uint32_t(valueIndex)) + count <= m_WordCount; }
+    // The first word of an expression's value, -1 for an index outside the list.
+    int32_t ValueIndexOf(int32_t expressionIndex) const
+    {
+        return expressionIndex >= 0 && size_t(expressionIndex) < m_ExpressionCount ? m_Expressions[expressionIndex].valueIndex : -1;
+    }
+    // Only after Fits.
+    uint32_t* At(int32_t valueIndex) const { return m_Words + valueIndex; }
+
+    uint32_t* Words(int32_t valueIndex, uint32_t count) const { return Fits(valueIndex, count) ? At(valueIndex) : nullptr; }
+    const uint32_t* Operand(int32_t expressionIndex, uint32_t words) const { return Words(ValueIndexOf(expressionIndex), words); }
+    uint32_t* Result(const VFXExpression& expression, uint32_t words) const { return Words(expression.valueIndex, words); }
+    size_t GetExpressionCount() const { return m_ExpressionCount; }
+    const VFXExpression& GetExpression(size_t index) const { return m_Expressions[index]; }
+    VFXValueContainer& Values() const { return m_Values; }
 
 private:
-    const dynamic_array<VFXExpression>& m_Expressions;
+    const VFXExpression* m_Expressions;
+    size_t m_ExpressionCount;
+    uint32_t* m_Words;
+    size_t m_WordCount;
     VFXValueContainer& m_Values;
 };
 
@@ -250,13 +265,85 @@ int ColumnIndex(const uint32_t* word)
 {
     return std::clamp(AsInt(*word), 0, 3);
 }
-} // namespace
 
-bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera,
-                                         VFXBakedTextureBuilder& builder) const
+// Word by word in order, each operand word read just before its result is written, so that
+// a result overlapping an operand reads the words already written.
+template<typename Operation>
+void ForEachWord(uint32_t* r, const uint32_t* a, uint32_t n, Operation operation)
 {
-    const VFXExpression& e = m_Expressions[index];
-    Evaluation eval(m_Expressions, values);
+    for (uint32_t i = 0; i < n; ++i)
+        r[i] = operation(a[i]);
+}
+
+template<typename Operation>
+void ForEachWord(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t n, Operation operation)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        r[i] = operation(a[i], b[i]);
+}
+
+// Ops 11-20 (one operand) and 21-28 (two) over n words: the integer forms for Int and Uint,
+// the float forms for every other type.
+[[gnu::noinline]] void ApplyArithmetic(int32_t op, int32_t type, uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t n)
+{
+    if (op <= 20)
+    {
+        if (type == kInt && op == 17)
+            ForEachWord(r, a, n, [](uint32_t x) { return x == 0x80000000u || AsInt(x) >= 0 ? x : uint32_t(-AsInt(x)); });
+        else if (type == kInt && op == 18)
+            ForEachWord(r, a, n, [](uint32_t x) { return uint32_t(AsInt(x) > 0 ? 1 : AsInt(x) < 0 ? -1 : 0); });
+        else
+            ForEachWord(r, a, n, [op](uint32_t x) { return Bits(UnaryFloat(op, AsFloat(x))); });
+    }
+    else if (type == kInt)
+        ForEachWord(r, a, b, n, [op](uint32_t x, uint32_t y) { return uint32_t(BinaryInt(op, AsInt(x), AsInt(y))); });
+    else if (type == kUint)
+        ForEachWord(r, a, b, n, [op](uint32_t x, uint32_t y) { return BinaryUint(op, x, y); });
+    else
+        ForEachWord(r, a, b, n, [op](uint32_t x, uint32_t y) { return Bits(BinaryFloat(op, AsFloat(x), AsFloat(y))); });
+}
+
+// An arithmetic op over the words of the type data[3] names, after checking that its
+// result and operands fit. Products and sums of single floats, most of an effect's list,
+// are written out here so that the walk over the list does them without a call.
+[[gnu::always_inline]] inline bool EvaluateArithmetic(const Evaluation& eval, const VFXExpression& e)
+{
+    const int32_t op = e.op;
+    const int32_t type = e.data[3];
+    const uint32_t n = GetWordCountQuiet(type);
+    if (n == 0)
+    {
+        GetWordCount(type);
+        return true;
+    }
+    const int32_t resultIndex = e.valueIndex;
+    const int32_t aIndex = eval.ValueIndexOf(e.data[0]);
+    const int32_t bIndex = op >= 21 ? eval.ValueIndexOf(e.data[1]) : aIndex;
+    if (!eval.Fits(resultIndex, n) || !eval.Fits(aIndex, n) || !eval.Fits(bIndex, n))
+        return false;
+    uint32_t* r = eval.At(resultIndex);
+    const uint32_t* a = eval.At(aIndex);
+    const uint32_t* b = eval.At(bIndex);
+    if (type == kFloat && op == 21)
+        r[0] = Bits(AsFloat(a[0]) * AsFloat(b[0]));
+    else if (type == kFloat && op == 23)
+        r[0] = Bits(AsFloat(a[0]) + AsFloat(b[0]));
+    else
+        ApplyArithmetic(op, type, r, a, b, n);
+    return true;
+}
+
+bool IsArithmetic(int32_t op)
+{
+    return op >= 11 && op <= 28;
+}
+
+bool EvaluateExpression(const VFXExpressionContainer& container, const Evaluation& eval, size_t index, const VFXFrameData& frame,
+                        const VFXMainCameraData& camera, VFXBakedTextureBuilder& builder)
+{
+    const dynamic_array<VFXExpression>& expressions = container.m_Expressions;
+    VFXValueContainer& values = eval.Values();
+    const VFXExpression& e = expressions[index];
     const int32_t op = e.op;
     const int32_t* d = e.data;
     if (op == 0 || op == 1)
@@ -266,6 +353,8 @@ bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values
         ErrorString(FormatString("Invalid operation type: %d", op).c_str());
         return true;
     }
+    if (IsArithmetic(op))
+        return EvaluateArithmetic(eval, e);
     const int32_t type = e.GetValueType();
     const uint32_t n = GetWordCountQuiet(type);
     if (n == 0)
@@ -276,33 +365,6 @@ bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values
     uint32_t* r = eval.Result(e, n);
     if (r == nullptr)
         return false;
-
-    if (op >= 11 && op <= 28)
-    {
-        const uint32_t* a = eval.Operand(d[0], n);
-        const uint32_t* b = op >= 21 ? eval.Operand(d[1], n) : a;
-        if (a == nullptr || b == nullptr)
-            return false;
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (op <= 20)
-            {
-                if (type == kInt && op == 17)
-                    r[i] = a[i] == 0x80000000u || AsInt(a[i]) >= 0 ? a[i] : uint32_t(-AsInt(a[i]));
-                else if (type == kInt && op == 18)
-                    r[i] = uint32_t(AsInt(a[i]) > 0 ? 1 : AsInt(a[i]) < 0 ? -1 : 0);
-                else
-                    r[i] = Bits(UnaryFloat(op, AsFloat(a[i])));
-            }
-            else if (type == kInt)
-                r[i] = uint32_t(BinaryInt(op, AsInt(a[i]), AsInt(b[i])));
-            else if (type == kUint)
-                r[i] = BinaryUint(op, a[i], b[i]);
-            else
-                r[i] = Bits(BinaryFloat(op, AsFloat(a[i]), AsFloat(b[i])));
-        }
-        return true;
-    }
 
     switch (op)
     {
@@ -491,10 +553,10 @@ bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values
         case 45:
         {
             const int32_t source = d[0];
-            if (source < 0 || size_t(source) >= m_Expressions.size())
+            if (source < 0 || size_t(source) >= expressions.size())
                 return false;
-            uint32_t* slotWord = values.GetWords(m_Expressions[source].valueIndex, 1);
-            const int32_t bakeCount = op == 44 ? curveBakeCount : gradientBakeCount;
+            uint32_t* slotWord = eval.Words(expressions[source].valueIndex, 1);
+            const int32_t bakeCount = op == 44 ? container.curveBakeCount : container.gradientBakeCount;
             if (slotWord == nullptr || d[3] < 0 || d[3] >= bakeCount)
                 return false;
             if ((*slotWord & kVFXSlotDirtyBit) == 0)
@@ -627,14 +689,27 @@ bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values
         }
     }
 }
+} // namespace
+
+bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera,
+                                         VFXBakedTextureBuilder& builder) const
+{
+    const Evaluation eval(m_Expressions, values);
+    return EvaluateExpression(*this, eval, index, frame, camera, builder);
+}
 
 void VFXExpressionContainer::Evaluate(VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera, bool linearColorSpace,
                                       Texture2D* bakedTexture) const
 {
     VFXBakedTextureBuilder builder(uint32_t(std::max(curveBakeCount, 0)), uint32_t(std::max(gradientBakeCount, 0)), linearColorSpace);
-    for (size_t i = 0; i < m_Expressions.size(); ++i)
-        if (!EvaluateOne(i, values, frame, camera, builder))
-            ReportBadExpression(i, m_Expressions[i].op);
+    const Evaluation eval(m_Expressions, values);
+    for (size_t i = 0; i < eval.GetExpressionCount(); ++i)
+    {
+        const VFXExpression& e = eval.GetExpression(i);
+        const bool evaluated = IsArithmetic(e.op) ? EvaluateArithmetic(eval, e) : EvaluateExpression(*this, eval, i, frame, camera, builder);
+        if (!evaluated)
+            ReportBadExpression(i, e.op);
+    }
     if (bakedTexture != nullptr)
         VFXBakedTexture::Upload(builder, *bakedTexture);
 }

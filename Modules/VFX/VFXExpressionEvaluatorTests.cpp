@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Modules/VFX/Public/VFXFrameData.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -21,7 +22,7 @@ public:
     Evaluator() { m_Values.GetWordArray().resize_initialized(64, 0u); }
 
     // An input value at the next free words; returns its expression index.
-    int32_t Input(int32_t type, std::initializer_list<uint32_t> words)
+    int32_t Input(int32_t type, const std::vector<uint32_t>& words)
     {
         const int32_t index = Add(MakeVFXExpression(1, 0, 0, 0, 0, type), std::max(uint32_t(words.size()), GetWordCountQuiet(type)));
         uint32_t at = uint32_t(m_Expressions.m_Expressions[index].valueIndex);
@@ -203,6 +204,63 @@ TEST(VFXExpressionEvaluatorTest, MatricesComposeAndDecompose)
     EXPECT_NEAR(90.0f, e.FloatAt(euler, 1), 1e-3f);
     EXPECT_EQ(2.0f, e.FloatAt(column, 1));
     EXPECT_EQ(3.0f, e.FloatAt(point, 2));
+}
+
+TEST(VFXExpressionEvaluatorTest, ArithmeticCoversEveryWordOfItsType)
+{
+    struct Case
+    {
+        int32_t op;
+        int32_t type;
+        std::vector<float> a;
+        std::vector<float> b;
+        std::vector<float> expected;
+    };
+    const std::vector<float> sixteen = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::vector<float> doubled;
+    for (float value : sixteen)
+        doubled.push_back(value * 2);
+    const Case cases[] = {
+        {21, kFloat, {3}, {0.5f}, {1.5f}},
+        {23, kFloat, {3}, {0.5f}, {3.5f}},
+        {21, kVector3f, {1, 2, 3}, {4, 5, -6}, {4, 10, -18}},
+        {23, kVector4f, {1, 2, 3, 4}, {0.5f, 0.5f, 0.5f, 0.5f}, {1.5f, 2.5f, 3.5f, 4.5f}},
+        {21, kMatrix4x4f, sixteen, std::vector<float>(16, 2.0f), doubled},
+        {24, kVector2f, {1, -3}, {4, 2}, {-3, -5}},
+        {22, kVector2f, {1, -3}, {4, 2}, {0.25f, -1.5f}},
+        {25, kVector3f, {1, 5, -2}, {3, 4, -1}, {1, 4, -2}},
+        {26, kVector3f, {1, 5, -2}, {3, 4, -1}, {3, 5, -1}},
+        {27, kVector2f, {2, 3}, {10, 2}, {1024, 9}},
+        {28, kFloat, {0}, {1}, {0}},
+        {19, kVector3f, {1.5f, -1.5f, 2}, {}, {1, -2, 2}},
+        {17, kVector2f, {-2, 3}, {}, {2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        Evaluator e;
+        const auto input = [&](const std::vector<float>& floats) {
+            std::vector<uint32_t> words;
+            for (float value : floats)
+                words.push_back(VFXFloatBits(value));
+            return e.Input(c.type, words);
+        };
+        const int32_t a = input(c.a);
+        const int32_t b = c.b.empty() ? a : input(c.b);
+        const int32_t r = e.Op(c.op, a, b, 0, c.type);
+        e.Run();
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(c.expected[i], e.FloatAt(r, int(i))) << "op " << c.op << " type " << c.type << " word " << i;
+    }
+
+    // A result that starts one word into its first operand: each word is read after the
+    // ones before it were written.
+    Evaluator e;
+    const int32_t a = e.Input(kVector3f, {VFXFloatBits(1), VFXFloatBits(2), VFXFloatBits(3)});
+    const int32_t b = e.Input(kVector3f, {VFXFloatBits(10), VFXFloatBits(20), VFXFloatBits(30)});
+    const int32_t sum = e.Op(23, a, b, 0, kVector3f);
+    e.Expressions().m_Expressions[sum].valueIndex = e.Expressions().m_Expressions[a].valueIndex + 1;
+    e.Run();
+    EXPECT_EQ((std::vector<float>{1, 11, 31, 61}), (std::vector<float>{e.FloatAt(a, 0), e.FloatAt(a, 1), e.FloatAt(a, 2), e.FloatAt(b, 0)}));
 }
 
 TEST(VFXExpressionEvaluatorTest, BadEntriesAreSkippedAndTheRestEvaluates)

@@ -11,12 +11,6 @@
 
 namespace VFXValueType
 {
-uint32_t GetWordCountQuiet(int32_t type)
-{
-    static constexpr uint8_t kWords[18] = {0, 1, 2, 3, 4, 1, 1, 2, 2, 2, 2, 2, 16, 1, 1, 2, 0, 1};
-    return type >= 0 && type < 18 ? kWords[type] : 0;
-}
-
 uint32_t GetWordCount(int32_t type)
 {
     const uint32_t words = GetWordCountQuiet(type);

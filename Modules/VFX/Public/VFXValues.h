@@ -44,7 +44,11 @@ inline constexpr uint32_t kInvalidWordCount = 0xFFFFFFFFu;
 // Words of a type; an invalid type logs "Invalid value type: %d" and gives 0xFFFFFFFF.
 uint32_t GetWordCount(int32_t type);
 // The same without the message: 0 for an invalid type.
-uint32_t GetWordCountQuiet(int32_t type);
+inline uint32_t GetWordCountQuiet(int32_t type)
+{
+    static constexpr uint8_t kWords[18] = {0, 1, 2, 3, 4, 1, 1, 2, 2, 2, 2, 2, 16, 1, 1, 2, 0, 1};
+    return type >= 0 && type < 18 ? kWords[type] : 0;
+}
 // The engine's texture dimension of a texture type, -1 for every other type.
 int GetTextureDimension(int32_t type);
 inline bool IsTexture(int32_t type) { return type >= kTexture2D && type <= kCubemapArray; }
