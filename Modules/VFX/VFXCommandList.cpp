@@ -9,6 +9,12 @@ namespace
 {
 constexpr size_t kPayloadAlignment = 64;
 
+// A command's header: the callback, the system and the parameter offset word, 20 bytes
+// from an 8-byte boundary with nothing after the offset word.
+constexpr size_t kSystemAt = sizeof(VFXCommandCallback);
+constexpr size_t kParameterOffsetAt = kSystemAt + sizeof(VFXSystem*);
+constexpr size_t kHeaderSize = kParameterOffsetAt + sizeof(uint32_t);
+
 size_t AlignUp(size_t value, size_t alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
@@ -20,6 +26,23 @@ struct CommandHeader
     VFXSystem* system;
     uint32_t parameterOffset;
 };
+
+void WriteHeader(uint8_t* at, VFXCommandCallback callback, VFXSystem* system, uint32_t parameterOffset)
+{
+    std::memcpy(at, &callback, sizeof(callback));
+    std::memcpy(at + kSystemAt, &system, sizeof(system));
+    std::memcpy(at + kParameterOffsetAt, &parameterOffset, sizeof(parameterOffset));
+}
+
+CommandHeader ReadHeader(const uint8_t* payload, uint32_t entryOffset)
+{
+    const uint8_t* at = payload + AlignUp(entryOffset, 8);
+    CommandHeader header;
+    std::memcpy(&header.callback, at, sizeof(header.callback));
+    std::memcpy(&header.system, at + kSystemAt, sizeof(header.system));
+    std::memcpy(&header.parameterOffset, at + kParameterOffsetAt, sizeof(header.parameterOffset));
+    return header;
+}
 } // namespace
 
 VFXCommandList::VFXCommandList() : m_Entries(kMemVFX) {}
@@ -35,46 +58,53 @@ size_t VFXCommandList::Reserve(size_t alignment, size_t size)
     const size_t start = AlignUp(m_PayloadSize, alignment);
     const size_t end = start + size;
     if (end > m_PayloadCapacity)
-    {
-        // Additive growth: one payload per list, reallocated rarely and by a bounded step.
-        const size_t capacity = m_PayloadCapacity == 0 ? std::max(kInitialCapacity, end) : m_PayloadCapacity + std::max(end - m_PayloadCapacity, kMinimumGrowth);
-        uint8_t* payload = static_cast<uint8_t*>(NUVRO_MALLOC_ALIGNED(kMemVFX, capacity, kPayloadAlignment));
-        if (m_Payload != nullptr)
-        {
-            std::memcpy(payload, m_Payload, m_PayloadSize);
-            NUVRO_FREE(kMemVFX, m_Payload);
-        }
-        m_Payload = payload;
-        m_PayloadCapacity = capacity;
-    }
+        Grow(end);
     m_PayloadSize = end;
     return start;
 }
 
-size_t VFXCommandList::AppendHeader(uint32_t key, VFXCommandCallback callback, VFXSystem* system)
+void VFXCommandList::Grow(size_t end)
 {
-    const uint32_t entryOffset = static_cast<uint32_t>(m_PayloadSize);
-    const size_t start = Reserve(8, sizeof(CommandHeader));
-    CommandHeader header{callback, system, 0};
-    std::memcpy(m_Payload + start, &header, sizeof(header));
+    // Additive growth: one payload per list, reallocated rarely and by a bounded step. The
+    // allocator extends the block in place where it can, so that a long list is not copied
+    // at every step.
+    const size_t capacity = m_PayloadCapacity == 0 ? std::max(kInitialCapacity, end) : m_PayloadCapacity + std::max(end - m_PayloadCapacity, kMinimumGrowth);
+    m_Payload = static_cast<uint8_t*>(ReallocateLabeled(m_Payload, capacity, kPayloadAlignment, kMemVFX, kAllocateOptionNone, "", __LINE__));
+    m_PayloadCapacity = capacity;
+}
+
+void VFXCommandList::AddEntry(uint32_t key, size_t entryOffset)
+{
     m_HighestLayer = std::max(m_HighestLayer, key >> 16);
-    m_Entries.push_back({key, entryOffset});
+    m_Entries.push_back({key, static_cast<uint32_t>(entryOffset)});
     m_Sorted = false;
-    return start + offsetof(CommandHeader, parameterOffset);
 }
 
 void VFXCommandList::Record(uint32_t key, VFXCommandCallback callback, VFXSystem* system)
 {
-    AppendHeader(key, callback, system);
+    const size_t entryOffset = m_PayloadSize;
+    const size_t start = Reserve(8, kHeaderSize);
+    WriteHeader(m_Payload + start, callback, system, 0);
+    AddEntry(key, entryOffset);
 }
 
-void VFXCommandList::RecordWithParameters(uint32_t key, VFXCommandCallback callback, VFXSystem* system, const void* parameters, size_t size, size_t alignment)
+void* VFXCommandList::AppendParameters(uint32_t key, VFXCommandCallback callback, VFXSystem* system, size_t size, size_t alignment)
 {
-    const size_t offsetWord = AppendHeader(key, callback, system);
-    const size_t start = Reserve(alignment, size);
-    std::memcpy(m_Payload + start, parameters, size);
-    const uint32_t offset = static_cast<uint32_t>(start);
-    std::memcpy(m_Payload + offsetWord, &offset, sizeof(offset));
+    const size_t entryOffset = m_PayloadSize;
+    const size_t headerStart = AlignUp(entryOffset, 8);
+    const size_t parameterStart = AlignUp(headerStart + kHeaderSize, alignment);
+    if (parameterStart + size <= m_PayloadCapacity)
+        m_PayloadSize = parameterStart + size;
+    else
+    {
+        // The header and the parameters are appended one after the other, each growing the
+        // payload when it does not fit.
+        Reserve(8, kHeaderSize);
+        Reserve(alignment, size);
+    }
+    WriteHeader(m_Payload + headerStart, callback, system, static_cast<uint32_t>(parameterStart));
+    AddEntry(key, entryOffset);
+    return m_Payload + parameterStart;
 }
 
 void VFXCommandList::Sort()
@@ -91,8 +121,7 @@ void VFXCommandList::Execute()
     // A callback may record into another list, never into the one that runs.
     for (size_t i = 0; i < m_Entries.size(); ++i)
     {
-        CommandHeader header;
-        std::memcpy(&header, m_Payload + AlignUp(m_Entries[i].offset, 8), sizeof(header));
+        const CommandHeader header = ReadHeader(m_Payload, m_Entries[i].offset);
         header.callback(header.system, header.parameterOffset != 0 ? m_Payload + header.parameterOffset : nullptr);
     }
 }
@@ -107,16 +136,13 @@ void VFXCommandList::Clear()
 
 const void* VFXCommandList::GetParameters(size_t i) const
 {
-    CommandHeader header;
-    std::memcpy(&header, m_Payload + AlignUp(m_Entries[i].offset, 8), sizeof(header));
+    const CommandHeader header = ReadHeader(m_Payload, m_Entries[i].offset);
     return header.parameterOffset != 0 ? m_Payload + header.parameterOffset : nullptr;
 }
 
 VFXSystem* VFXCommandList::GetSystem(size_t i) const
 {
-    CommandHeader header;
-    std::memcpy(&header, m_Payload + AlignUp(m_Entries[i].offset, 8), sizeof(header));
-    return header.system;
+    return ReadHeader(m_Payload, m_Entries[i].offset).system;
 }
 
 VFXIndirectArgsTable::VFXIndirectArgsTable() = default;

@@ -42,7 +42,7 @@ public:
     void Record(uint32_t key, VFXCommandCallback callback, VFXSystem* system, const T& parameters)
     {
         static_assert(std::is_trivially_copyable_v<T>, "parameters are copied as bytes");
-        RecordWithParameters(key, callback, system, &parameters, sizeof(T), alignof(T));
+        std::memcpy(AppendParameters(key, callback, system, sizeof(T), alignof(T)), &parameters, sizeof(T));
     }
 
     // Stable by key as an unsigned number: equal keys keep their recording order.
@@ -62,10 +62,12 @@ public:
     VFXSystem* GetSystem(size_t i) const;
 
 private:
-    void RecordWithParameters(uint32_t key, VFXCommandCallback callback, VFXSystem* system, const void* parameters, size_t size, size_t alignment);
-    // Appends the callback and system; returns the payload offset of the parameter word.
-    size_t AppendHeader(uint32_t key, VFXCommandCallback callback, VFXSystem* system);
+    // Appends a command's header and room for its parameter block; returns that room.
+    void* AppendParameters(uint32_t key, VFXCommandCallback callback, VFXSystem* system, size_t size, size_t alignment);
+    void AddEntry(uint32_t key, size_t entryOffset);
+    // Room for size bytes at the alignment past the recorded bytes; returns its offset.
     size_t Reserve(size_t alignment, size_t size);
+    void Grow(size_t end);
 
     dynamic_array<Entry> m_Entries;
     uint8_t* m_Payload = nullptr;
