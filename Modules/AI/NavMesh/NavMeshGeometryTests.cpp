@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <limits>
+
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
 
 namespace
@@ -150,4 +154,33 @@ TEST(NavMeshGeometry, MergeVisitedPathPrefixPutsNewestFirst)
         EXPECT_EQ(MergeVisitedPathPrefix(path, k.visited.data(), int(k.visited.size())), k.merged);
         EXPECT_EQ(ToVector(path), k.expected);
     }
+}
+
+TEST(NavMeshGeometry, IdentityTransformKeepsTheBitsOfTheFullRotation)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3f points[] = {Vector3f(1.5f, -2.25f, 3.0f), Vector3f(-0.0f, 0.0f, -0.0f), Vector3f(-0.0f, -7.0f, 0.0f),
+                               Vector3f(1e-40f, -1e-45f, 3e38f), Vector3f(inf, 1.0f, -2.0f), Vector3f(4.0f, -inf, -0.0f),
+                               Vector3f(nan, 2.0f, 3.0f), Vector3f(-5.0f, 0.0f, nan)};
+    const Quaternionf rotations[] = {Quaternionf(0, 0, 0, 1), Quaternionf(-0.0f, -0.0f, -0.0f, 1), Quaternionf(-0.0f, 0, 0, 1),
+                                     Quaternionf(0, 0, 0, 0), Quaternionf(0, 0.70710677f, 0, 0.70710677f)};
+    const Vector3f offsets[] = {Vector3f(0, 0, 0), Vector3f(-0.0f, 0, -0.0f), Vector3f(2, -3, 0.5f)};
+    const auto bits = [](const Vector3f& v) {
+        return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z)};
+    };
+    for (const Quaternionf& rotation : rotations)
+        for (const Vector3f& offset : offsets)
+        {
+            NavMeshTransform transform;
+            transform.rotation = rotation;
+            transform.position = offset;
+            for (const Vector3f& p : points)
+            {
+                SCOPED_TRACE(testing::Message() << "rotation " << rotation.x << " " << rotation.w << ", point " << p.x << " " << p.y << " " << p.z);
+                EXPECT_EQ(bits(transform.ToWorld(p)), bits(RotateVectorByQuat(rotation, p) + offset));
+                EXPECT_EQ(bits(transform.ToLocal(p)), bits(RotateVectorByQuat(Conjugate(rotation), p - offset)));
+                EXPECT_EQ(bits(transform.DirectionToWorld(p)), bits(RotateVectorByQuat(rotation, p)));
+            }
+        }
 }

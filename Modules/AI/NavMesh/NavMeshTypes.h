@@ -2,6 +2,7 @@
 // Status words and salted references shared by the navigation mesh, its queries and
 // the crowd.
 
+#include <bit>
 #include <cstdint>
 
 #include "Runtime/Math/Quaternion.h"
@@ -72,9 +73,24 @@ struct NavMeshTransform
     Quaternionf rotation{0.0f, 0.0f, 0.0f, 1.0f};
     Vector3f position{0.0f, 0.0f, 0.0f};
 
-    Vector3f ToWorld(const Vector3f& p) const { return RotateVectorByQuat(rotation, p) + position; }
-    Vector3f ToLocal(const Vector3f& p) const { return RotateVectorByQuat(Conjugate(rotation), p - position); }
-    Vector3f DirectionToWorld(const Vector3f& v) const { return RotateVectorByQuat(rotation, v); }
+    Vector3f ToWorld(const Vector3f& p) const { return Rotate(rotation, p) + position; }
+    Vector3f ToLocal(const Vector3f& p) const { return Rotate(Conjugate(rotation), p - position); }
+    Vector3f DirectionToWorld(const Vector3f& v) const { return Rotate(rotation, v); }
+
+private:
+    // Most tiles have no rotation. The identity's matrix (and its conjugate's) holds ones
+    // and +0, so it is applied as those products directly: the same bits, signed zeros and
+    // non-finite values included, without building the matrix.
+    static Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
+    {
+        // x, y and z all +0 (the identity) or all -0 (its conjugate), w exactly 1.
+        const uint32_t x = std::bit_cast<uint32_t>(q.x);
+        const bool identity = (x == 0u || x == 0x80000000u) && std::bit_cast<uint32_t>(q.y) == x && std::bit_cast<uint32_t>(q.z) == x &&
+                              std::bit_cast<uint32_t>(q.w) == 0x3f800000u;
+        if (!identity)
+            return RotateVectorByQuat(q, v);
+        return Vector3f(v.x + 0.0f * v.y + 0.0f * v.z, 0.0f * v.x + v.y + 0.0f * v.z, 0.0f * v.x + 0.0f * v.y + v.z);
+    }
 };
 
 // v divided by its length; the zero vector when the length is at most 1e-5.
