@@ -132,12 +132,18 @@ NavMeshStatus NavMeshQuery::GetPortalPoints(NavMeshPolyRef from, NavMeshPolyRef 
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     m_NavMesh->GetTileAndPolyByRefUnsafe(from, &tile, &poly);
-    Vector3f a = tile->verts[poly->verts[link->edge]];
-    Vector3f b = tile->verts[poly->verts[(link->edge + 1) % poly->vertCount]];
-    if (link->side != 0xff && (link->bmin != 0 || link->bmax < 255))
+    NavMeshPolygonPortal(tile, poly, *link, left, right);
+    return kNavMeshSuccess;
+}
+
+void NavMeshPolygonPortal(const NavMeshTile* tile, const NavMeshPoly* poly, const NavMeshLink& link, Vector3f* left, Vector3f* right)
+{
+    Vector3f a = tile->verts[poly->verts[link.edge]];
+    Vector3f b = tile->verts[poly->verts[(link.edge + 1) % poly->vertCount]];
+    if (link.side != 0xff && (link.bmin != 0 || link.bmax < 255))
     {
-        const float lo = link->bmin / 255.0f;
-        const float hi = std::fmin(link->bmax / 255.0f, 1.0f);
+        const float lo = link.bmin / 255.0f;
+        const float hi = std::fmin(link.bmax / 255.0f, 1.0f);
         const Vector3f d = b - a;
         b = a + d * hi;
         a = a + d * lo;
@@ -145,7 +151,6 @@ NavMeshStatus NavMeshQuery::GetPortalPoints(NavMeshPolyRef from, NavMeshPolyRef 
     const NavMeshTransform transform = tile->GetTransform();
     *left = transform.ToWorld(a);
     *right = transform.ToWorld(b);
-    return kNavMeshSuccess;
 }
 
 namespace

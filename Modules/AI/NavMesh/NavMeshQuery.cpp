@@ -255,12 +255,39 @@ NavMeshStatus NavMeshQuery::InitSlicedFindPath(NavMeshPolyRef startRef, NavMeshP
     return kNavMeshInProgress;
 }
 
-void NavMeshQuery::ExpandLink(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPolyRef target)
+namespace
+{
+// The point of a polygon's outline nearest to pos (pos itself inside), as
+// ClosestPointOnPolyBoundary finds it for a polygon reference.
+Vector3f ClosestPointOnOutline(const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& pos)
+{
+    const NavMeshTransform transform = tile->GetTransform();
+    Vector3f verts[kNavMeshVertsPerPoly];
+    for (int i = 0; i < poly->vertCount; ++i)
+        verts[i] = tile->verts[poly->verts[i]];
+    Vector3f point;
+    ClosestPointOnPolyBoundary2D(transform.ToLocal(pos), verts, poly->vertCount, &point);
+    return transform.ToWorld(point);
+}
+}
+
+void NavMeshQuery::ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost,
+                              NavMeshPolyRef parentRef, const NavMeshLink& link)
 {
     const QueryFilter* filter = m_Query.filter;
+    const NavMeshPolyRef target = link.ref;
     if (target == 0 || target == parentRef)
         return;
-    if (!filter->Passes(m_NavMesh->GetPolyFlags(target)))
+    // A polygon target is resolved once for its flags, area and outline; a connection goes
+    // through the general lookups.
+    const NavMeshTile* targetTile = nullptr;
+    const NavMeshPoly* targetPoly = nullptr;
+    uint32_t flags = 0;
+    if (IsOffMeshRef(target))
+        flags = m_NavMesh->GetPolyFlags(target);
+    else if (NavMeshStatusSucceed(m_NavMesh->GetTileAndPolyByRef(target, &targetTile, &targetPoly)))
+        flags = targetPoly->flags;
+    if (!filter->Passes(flags))
         return;
     NavMeshNode* node = m_NodePool.GetNode(target);
     if (node == nullptr)
@@ -268,10 +295,15 @@ void NavMeshQuery::ExpandLink(NavMeshNode* best, NavMeshPolyRef parentRef, NavMe
         m_Query.status |= kNavMeshOutOfNodes;
         return;
     }
-    if ((node->flags & (kNodeOpen | kNodeClosed)) == 0)
+    const bool reached = (node->flags & (kNodeOpen | kNodeClosed)) != 0;
+    if (!reached)
     {
+        // Between two polygons the portal is the link's own edge: the first link of best to
+        // the target, since a later one finds the node reached.
         Vector3f left, right;
-        if (NavMeshStatusFailed(GetPortalPoints(best->id, target, &left, &right)))
+        if (bestPoly != nullptr && targetPoly != nullptr)
+            NavMeshPolygonPortal(bestTile, bestPoly, link, &left, &right);
+        else if (NavMeshStatusFailed(GetPortalPoints(best->id, target, &left, &right)))
             return;
         const Vector3f d = right - left;
         const float lengthSqr = SqrMagnitude(d);
@@ -285,16 +317,22 @@ void NavMeshQuery::ExpandLink(NavMeshNode* best, NavMeshPolyRef parentRef, NavMe
             node->pos = left;
     }
 
-    float cost = best->cost + Magnitude(node->pos - best->pos) * GetCost(best->id, filter);
+    float cost = best->cost + Magnitude(node->pos - best->pos) * bestCost;
     float heuristic = 0.0f;
     if (target == m_Query.endRef)
-        cost += Magnitude(m_Query.endPos - node->pos) * GetCost(target, filter);
+        cost += Magnitude(m_Query.endPos - node->pos) * (targetPoly ? filter->areaCost[targetPoly->area & 31] : GetCost(target, filter));
+    else if (reached && target != m_Query.startRef)
+        heuristic = node->heuristic;
     else
     {
+        // The start node's estimate was taken from its surface point, not its outline.
         Vector3f closest;
-        if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(target, m_Query.endPos, &closest)))
+        if (targetPoly != nullptr)
+            closest = ClosestPointOnOutline(targetTile, targetPoly, m_Query.endPos);
+        else if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(target, m_Query.endPos, &closest)))
             return;
         heuristic = Magnitude(m_Query.endPos - closest) * 0.999f;
+        node->heuristic = heuristic;
     }
     if (heuristic < m_Query.lastBestNodeCost)
     {
@@ -359,8 +397,13 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIter, int* doneIters)
             return kNavMeshFailure;
         }
         const NavMeshPolyRef parentRef = parent ? parent->id : 0;
+        const NavMeshTile* bestTile = nullptr;
+        const NavMeshPoly* bestPoly = nullptr;
+        if (!IsOffMeshRef(best->id))
+            m_NavMesh->GetTileAndPolyByRefUnsafe(best->id, &bestTile, &bestPoly);
+        const float bestCost = GetCost(best->id, m_Query.filter);
         for (const NavMeshLink* link = m_NavMesh->GetFirstLink(best->id); link; link = m_NavMesh->GetLink(link->next))
-            ExpandLink(best, parentRef, link->ref);
+            ExpandLink(best, bestTile, bestPoly, bestCost, parentRef, *link);
     }
     if (m_OpenList.Empty())
         m_Query.status = (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;

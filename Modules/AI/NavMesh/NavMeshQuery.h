@@ -37,6 +37,9 @@ struct NavMeshNode
     float total;
     uint32_t flags;
     NavMeshPolyRef id;
+    // The path search's estimate from the polygon to the end, taken when the node was
+    // first reached and reused when it is reached again.
+    float heuristic;
 };
 
 class NavMeshNodePool
@@ -178,7 +181,10 @@ private:
     };
     void ClearQuery();
     int ReversePath(NavMeshNode* last);
-    void ExpandLink(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPolyRef target);
+    // The neighbour across the link of best (whose tile and polygon are null for a
+    // connection, and whose area cost is bestCost) offered to the open list.
+    void ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost, NavMeshPolyRef parentRef,
+                    const NavMeshLink& link);
 
     const NavMesh* m_NavMesh;
     SlicedQuery m_Query;
@@ -192,5 +198,8 @@ private:
 // Closest point of a polygon outline to p in 2D, in the tile's frame; the flag is true
 // when p lies inside (the point is p) or on the outline.
 bool ClosestPointOnPolyBoundary2D(const Vector3f& p, const Vector3f* verts, int nverts, Vector3f* closest);
+// The part of a polygon's edge that its link to a neighbouring polygon covers, in world
+// space: the portal between the two.
+void NavMeshPolygonPortal(const NavMeshTile* tile, const NavMeshPoly* poly, const NavMeshLink& link, Vector3f* left, Vector3f* right);
 // The height of the polygon's detail surface under p (tile frame).
 float NavMeshDetailHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& p);
