@@ -41,7 +41,7 @@ int VertexWelder::Bucket(int cx, int cy, int cz) const
 void VertexWelder::Insert(int index, const Vector3f& position)
 {
     if (int(m_Next.size()) <= index)
-        m_Next.resize_initialized(size_t(index) + 1, -1);
+        m_Next.resize_initialized(size_t(index) + 1, -1, false);  // grows by doubling, as vertices come one at a time
     const int bucket = Bucket(Cell(position.x), Cell(position.y), Cell(position.z));
     m_Next[index] = m_Heads[bucket];
     m_Heads[bucket] = index;

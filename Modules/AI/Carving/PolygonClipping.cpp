@@ -28,9 +28,15 @@ int ClipPolygonByPlane(const Vector3f* polygon, const uint8_t* marks, int count,
     if (lowest > 0.0f)
         return 1;
 
+    // A convex polygon gains at most one vertex from a plane; the room is kept when the
+    // hull clipping swaps these buffers from plane to plane.
     out.clear();
+    out.reserve(size_t(count) + 1, false);
     if (outMarks)
+    {
         outMarks->clear();
+        outMarks->reserve(size_t(count) + 1, false);
+    }
     const uint8_t planeMark = uint8_t(kEdgeOnHullPlane | (planeIndex & 0x7f));
     const auto emit = [&](const Vector3f& p, uint8_t mark) {
         out.push_back(p);
@@ -66,6 +72,16 @@ void ClipPolygonByHull(ClipPolygon& polygon, ClipMarks* marks, const CarvePlanes
     }
     ClipPolygon clipped(kMemTempAlloc);
     ClipMarks clippedMarks(kMemTempAlloc);
+    // Each plane adds at most one vertex to a convex polygon: room for every plane's up
+    // front in both buffers, which the planes swap.
+    const size_t room = polygon.size() + planes.size();
+    polygon.reserve(room);
+    clipped.reserve(room);
+    if (marks)
+    {
+        marks->reserve(room);
+        clippedMarks.reserve(room);
+    }
     for (size_t k = 0; k < planes.size() && !polygon.empty(); ++k)
     {
         const int result = ClipPolygonByPlane(polygon.data(), marks ? marks->data() : nullptr, int(polygon.size()), planes[k], int(k), tolerance,
