@@ -148,7 +148,6 @@ void BM_AtlasLayout(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(LayoutTextureAtlas(sources.data(), int(sources.size()), 2048, 1, layout));
 }
-BENCHMARK(BM_AtlasLayout);
 
 void BM_AtlasSortOnly(benchmark::State& state)
 {
@@ -259,11 +258,12 @@ void BM_AtlasSkyline(benchmark::State& state)
         benchmark::DoNotOptimize(placements.data());
     }
 }
-BENCHMARK(BM_AtlasSkyline);
 }
 
 int main(int argc, char** argv)
 {
+    // The layout and the skyline packer run in turns, so that both see the same load.
+    RegisterAlternatingRounds({{"BM_AtlasLayout", &BM_AtlasLayout}, {"BM_AtlasSkyline", &BM_AtlasSkyline}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_PlaneBlocks/6", "BM_PlaneScalar/6");

@@ -108,7 +108,6 @@ void BM_DecodeETC(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
 }
-BENCHMARK(BM_DecodeETC)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainDecodeETC(benchmark::State& state)
 {
@@ -131,7 +130,6 @@ void BM_PlainDecodeETC(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
 }
-BENCHMARK(BM_PlainDecodeETC)->Unit(benchmark::kMicrosecond);
 
 // One 1024-pixel row at a time, the whole image per iteration.
 template<TextureFormat From, TextureFormat To, bool Block>
@@ -220,6 +218,8 @@ std::vector<std::string> RegisterFastPathRows()
 int main(int argc, char** argv)
 {
     InitPixelConverterTables();
+    // The engine's and the plain ETC decoder run in turns, so that both see the same load.
+    RegisterAlternatingRounds({{"BM_DecodeETC", &BM_DecodeETC}, {"BM_PlainDecodeETC", &BM_PlainDecodeETC}});
     const std::vector<std::string> fastPathCases = RegisterFastPathRows();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
