@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,11 @@ namespace
 {
 GameObjectHierarchyAccess s_HierarchyAccess;
 ActiveGameObjectLists* s_ActiveLists = nullptr;
+// Activation passes on the stack, and live game objects in the being-destroyed state.
+// Both return to zero by themselves; atomics only because a loading thread may make or
+// free game objects.
+std::atomic<int32_t> s_ActivationPassDepth{0};
+std::atomic<int32_t> s_BeingDestroyedCount{0};
 
 Nuvro::Component* ParentGameObjectTransform(const GameObject& gameObject, GameObject** parentObject)
 {
@@ -68,7 +74,27 @@ GameObject::GameObject(MemLabelId label, int creationMode)
 
 GameObject::~GameObject()
 {
+    SetActivationState(0);
     m_ActiveListNode.RemoveFromList();
+}
+
+void GameObject::SetActivationState(uint32_t state)
+{
+    const int32_t was = (m_ActivationState & kBeingDestroyed) != 0 ? 1 : 0;
+    const int32_t now = (state & kBeingDestroyed) != 0 ? 1 : 0;
+    if (was != now)
+        s_BeingDestroyedCount.fetch_add(now - was, std::memory_order_relaxed);
+    m_ActivationState = state;
+}
+
+bool GameObject::IsActivationPassRunning()
+{
+    return s_ActivationPassDepth.load(std::memory_order_relaxed) != 0;
+}
+
+bool GameObject::IsAnyBeingDestroyed()
+{
+    return s_BeingDestroyedCount.load(std::memory_order_relaxed) != 0;
 }
 
 void GameObject::ResetToDefaults()
@@ -305,7 +331,7 @@ struct ActivationPass
             nowActive = gameObject.IsActiveInHierarchy();
             changed = wasActive != nowActive;
         }
-        gameObject.m_ActivationState = nowActive ? GameObject::kActivatingChildren : GameObject::kDeactivatingChildren;
+        gameObject.SetActivationState(nowActive ? GameObject::kActivatingChildren : GameObject::kDeactivatingChildren);
 
         const GameObjectHierarchyAccess& access = s_HierarchyAccess;
         Nuvro::Component* transform = gameObject.GetTransformComponent();
@@ -322,7 +348,7 @@ struct ActivationPass
 
         if (changed)
         {
-            gameObject.m_ActivationState = nowActive ? GameObject::kActivatingComponents : GameObject::kDeactivatingComponents;
+            gameObject.SetActivationState(nowActive ? GameObject::kActivatingComponents : GameObject::kDeactivatingComponents);
             for (size_t i = 0; i < gameObject.m_Component.size(); ++i)
             {
                 Nuvro::Component* component = gameObject.m_Component[i].component;
@@ -341,7 +367,7 @@ struct ActivationPass
             else
                 gameObject.m_ActiveListNode.RemoveFromList();
         }
-        gameObject.m_ActivationState = 0;
+        gameObject.SetActivationState(0);
     }
 
     int deactivateOperation;
@@ -352,7 +378,10 @@ void GameObject::RunActivationPass(int deactivateOperation)
 {
     NoteStructureChange();
     ActivationPass pass(deactivateOperation);
+    // The pass states are set and cleared inside Propagate alone.
+    s_ActivationPassDepth.fetch_add(1, std::memory_order_relaxed);
     pass.Propagate(*this);
+    s_ActivationPassDepth.fetch_sub(1, std::memory_order_relaxed);
     pass.awakeQueue.AwakeFromLoad(kDidLoadFromActivation);
 }
 
@@ -553,7 +582,7 @@ void GameObject::SetLayer(uint32_t layer)
 void GameObject::WillDestroyGameObject()
 {
     NoteStructureChange();
-    m_ActivationState = kBeingDestroyed;
+    SetActivationState(kBeingDestroyed);
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (m_Component[i].component != nullptr)
             m_Component[i].component->WillDestroyComponent();

@@ -148,7 +148,12 @@ public:
 
     void WillDestroyGameObject();
     // Sets the being-destroyed state alone, before the will-destroy messages go out.
-    void MarkBeingDestroyed() { m_ActivationState |= kBeingDestroyed; }
+    void MarkBeingDestroyed() { SetActivationState(m_ActivationState | kBeingDestroyed); }
+    // False when no game object can be in the middle of its activation: no activation
+    // pass is under way. Lets a caller skip a walk that looks for one.
+    static bool IsActivationPassRunning();
+    // False when no live game object holds the being-destroyed state.
+    static bool IsAnyBeingDestroyed();
     void CopySettingsFrom(const GameObject& source);
 
 private:
@@ -157,6 +162,9 @@ private:
     void RefreshActiveListMembership();
     // The walk up the parents behind IsActiveInHierarchy, once the cached state is unknown.
     bool ComputeAndCacheActiveInHierarchy();
+    // Every change of the activation state goes through here, so that the count of game
+    // objects in the being-destroyed state stays exact.
+    void SetActivationState(uint32_t state);
 
     dynamic_array<ComponentPair> m_Component;
     uint32_t m_Layer = 0;

@@ -141,6 +141,36 @@ TEST_F(GameObjectActivationTest, ReactivatingFromInsideADeactivationIsRefused)
     EXPECT_EQ(gameObject->GetActivationState(), 0u);
 }
 
+// Destruction skips its searches for busy or doomed game objects on these two answers, so
+// a wrong "no" would let a hierarchy be freed under a running pass or a destroy under way.
+TEST_F(GameObjectActivationTest, PassAndBeingDestroyedQueriesFollowTheStates)
+{
+    GameObject* parent = MakeGameObject("parent");
+    GameObject* child = MakeGameObject("child", TransformOf(parent));
+    child->SetActive(true);
+    parent->SetActive(true);
+    RecordingComponent* component = Add<RecordingComponent>(child);
+    bool passSeenInside = false;
+    component->onDeactivate = [&] { passSeenInside = GameObject::IsActivationPassRunning(); };
+    EXPECT_FALSE(GameObject::IsActivationPassRunning());
+    parent->SetActive(false);
+    EXPECT_TRUE(passSeenInside);
+    EXPECT_FALSE(GameObject::IsActivationPassRunning());
+
+    EXPECT_FALSE(GameObject::IsAnyBeingDestroyed());
+    child->MarkBeingDestroyed();
+    child->WillDestroyGameObject();
+    EXPECT_TRUE(GameObject::IsAnyBeingDestroyed());
+    // A pass over the marked game object clears its states, the mark with them.
+    parent->SetActive(true);
+    EXPECT_EQ(child->GetActivationState(), 0u);
+    EXPECT_FALSE(GameObject::IsAnyBeingDestroyed());
+    child->WillDestroyGameObject();
+    EXPECT_TRUE(GameObject::IsAnyBeingDestroyed());
+    DestroyGameObject(child);
+    EXPECT_FALSE(GameObject::IsAnyBeingDestroyed());
+}
+
 TEST_F(GameObjectActivationTest, AnObjectBeingDestroyedCannotBeActivated)
 {
     GameObject* gameObject = MakeGameObject("object");

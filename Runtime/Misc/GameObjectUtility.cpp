@@ -619,24 +619,32 @@ size_t PrepareHierarchyForDestroy(GameObject& gameObject)
 }
 
 // Children first, then each game object's components in list order, then the game
-// object itself.
-void QueueHierarchyForDelete(GameObject& gameObject, dynamic_array<int32_t>& queue)
+// object itself. Answers whether any of them is persistent.
+bool QueueHierarchyForDelete(GameObject& gameObject, dynamic_array<int32_t>& queue)
 {
+    bool anyPersistent = false;
     if (Transform* transform = GetGameObjectTransform(gameObject))
         for (size_t i = 0; i < transform->GetChildCount(); ++i)
             if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
-                QueueHierarchyForDelete(*child, queue);
+                anyPersistent |= QueueHierarchyForDelete(*child, queue);
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Nuvro::Component* component = gameObject.GetComponentAt(i))
+        {
+            anyPersistent |= component->IsPersistent();
             queue.push_back(component->GetInstanceID());
+        }
+    anyPersistent |= gameObject.IsPersistent();
     queue.push_back(gameObject.GetInstanceID());
+    return anyPersistent;
 }
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
+    // The two searches below walk the whole hierarchy; each is skipped when no game
+    // object anywhere can be what it looks for.
     // A descendant in the middle of its activation would be left holding a link to a
     // freed ancestor: refuse the whole hierarchy before anything changes.
-    if (GameObject* busy = FindMidActivation(gameObject))
+    if (GameObject* busy = GameObject::IsActivationPassRunning() ? FindMidActivation(gameObject) : nullptr)
     {
         ErrorStringObject(kMidActivation, busy->GetInstanceID());
         return;
@@ -644,22 +652,22 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     // A hierarchy that holds a game object whose destruction is under way (an ancestor
     // destroyed from the will-destroy hook of a game object or of a component) is left
     // to that destruction: a second one would free what the first still walks.
-    if (GameObject* destroying = FindBeingDestroyed(gameObject))
+    if (GameObject* destroying = GameObject::IsAnyBeingDestroyed() ? FindBeingDestroyed(gameObject) : nullptr)
     {
         ErrorStringObject(kDestroyedTwice, destroying->GetInstanceID());
         return;
     }
     // Every component of the hierarchy gets its deactivation before anything goes.
     gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
-    if (FindMidActivation(gameObject) != nullptr)
+    if (GameObject::IsActivationPassRunning() && FindMidActivation(gameObject) != nullptr)
         return;
     const size_t count = PrepareHierarchyForDestroy(gameObject);
     dynamic_array<int32_t> queue(kMemTempAlloc);
     queue.reserve(count);
-    QueueHierarchyForDelete(gameObject, queue);
-    for (int32_t instanceID : queue)
-        if (Object* object = Object::IDToPointer(instanceID); object != nullptr && object->IsPersistent())
-            GetPersistentManager().MakeObjectUnpersistent(instanceID, 1);
+    if (QueueHierarchyForDelete(gameObject, queue))
+        for (int32_t instanceID : queue)
+            if (Object* object = Object::IDToPointer(instanceID); object != nullptr && object->IsPersistent())
+                GetPersistentManager().MakeObjectUnpersistent(instanceID, 1);
     BatchDeleteObjects(queue.data(), queue.size());
 }
 

@@ -48,6 +48,7 @@ TransformHierarchyChangeSystemHandle TransformHierarchyChangeDispatch::RegisterS
         system.callback = callback;
         system.name = name;
         m_AllocatedSystems |= SlotBit(slot);
+        RefreshListeningKinds();
         return slot;
     }
     ErrorString("TransformHierarchyChangeDispatch only supports up to 31 systems");
@@ -81,7 +82,16 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(TransformHierarchyChange
     m_TypeTiedSystems &= ~bit;
     for (auto it = m_TypeMasks.begin(); it != m_TypeMasks.end(); ++it)
         it->second &= ~bit;
+    RefreshListeningKinds();
     handle = -1;
+}
+
+void TransformHierarchyChangeDispatch::RefreshListeningKinds()
+{
+    m_ListeningKinds = 0;
+    for (const System& system : m_Systems)
+        if (system.callback != nullptr)
+            m_ListeningKinds |= system.kinds;
 }
 
 void TransformHierarchyChangeDispatch::RegisterNumberedSystems(const char* nameFormat, int count, uint32_t kinds, HierarchyChangedCallback callback,
@@ -164,15 +174,27 @@ void TransformHierarchyChangeDispatch::NotifySubtree(TransformHierarchy& h, int3
 
 void TransformHierarchyChangeDispatch::Notify(TransformHierarchy& h, int32_t slot, uint32_t kinds, NodeSet set)
 {
-    if (slot < 0)
+    if (slot < 0 || (kinds & m_ListeningKinds) == 0)
         return;
     Assert(static_cast<uint32_t>(slot) < h.capacity);
+    // Most notifications reach no system: the nodes' interests are gathered once, and
+    // when no node holds any, no system has anything to hear.
     uint32_t nodeCount = 1;
+    uint32_t anyInterest = h.hierarchyInterested[slot];
     if (set == NodeSet::kSubtree)
+    {
         nodeCount = static_cast<uint32_t>(h.deepChildCount[slot]);
+        for (int32_t node = h.next[slot], i = 1; i < static_cast<int32_t>(nodeCount); ++i, node = h.next[node])
+            anyInterest |= h.hierarchyInterested[node];
+    }
     else if (set == NodeSet::kNodeAndAncestors)
         for (int32_t k = h.parentIndex[slot]; k != -1; k = h.parentIndex[k])
+        {
+            anyInterest |= h.hierarchyInterested[k];
             ++nodeCount;
+        }
+    if (anyInterest == 0)
+        return;
 
     TransformAccess stackEntries[kStackEntries];
     TransformAccess* entries = stackEntries;

@@ -83,8 +83,11 @@ private:
     };
     void Notify(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds, NodeSet set);
     uint32_t TypeMaskOf(const TypeRecord* type) const;
+    void RefreshListeningKinds();
 
     uint32_t m_AllocatedSystems = 0;
+    // The kinds some system with a callback is registered for.
+    uint32_t m_ListeningKinds = 0;
     System m_Systems[kMaxSystems];
     uint32_t m_TypeTiedSystems = 0;
     hash_map<uint32_t, uint32_t> m_TypeMasks{kMemHashMap};
