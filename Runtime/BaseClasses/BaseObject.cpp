@@ -319,6 +319,12 @@ Object* Object::IDToPointer(int32_t instanceID)
     return found != s_Registry->objectsByID.end() ? found->second : nullptr;
 }
 
+void Object::PrefetchInstanceID(int32_t instanceID)
+{
+    if (s_Registry != nullptr)
+        s_Registry->objectsByID.prefetch(instanceID);
+}
+
 uint32_t Object::GetRegistryRemovalCount()
 {
     return s_RegistryRemovals.load(std::memory_order_acquire);

@@ -130,6 +130,8 @@ public:
 
     // Lookup and enumeration.
     static Object* IDToPointer(int32_t instanceID);
+    // Starts loading the registry slot of an ID the caller will look up soon.
+    static void PrefetchInstanceID(int32_t instanceID);
     // Counts the objects that left the registry (wrapping). While it stays unchanged,
     // every object found registered earlier is still alive, so a holder of its pointer
     // need not look it up again.

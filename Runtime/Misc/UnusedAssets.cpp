@@ -35,6 +35,7 @@ constexpr uint32_t kDontUnloadUnusedAssetHideFlag = 32;
 constexpr int kCollectorTransferOptions = 0x2002000;
 constexpr int kGlobalManagerRootSlots = 20;
 constexpr size_t kBatchDeleteChunk = 256;
+constexpr size_t kBatchDeletePrefetchDistance = 8;
 
 // Attribute kinds are records that only carry a class name.
 TypeRecord MakeAttributeRecord(const char* className)
@@ -612,15 +613,21 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
         }
         // Each object is looked up just before it goes: the cleanup of an earlier one may
         // have destroyed it. Destructors run here, on the main thread, as the objects'
-        // classes expect; the worker only frees memory.
+        // classes expect; the worker only frees memory. The registry stays locked for the
+        // whole batch (its lock admits the nested locks of the cleanups), so that taking it
+        // costs once a batch, not once an object.
+        InstanceIDMap::Lock();
         for (uint32_t i = 0; i < chunk; ++i)
         {
-            InstanceIDMap::Lock();
+            // The IDs come in no order the registry's layout follows: the slot of one a
+            // few places ahead is loaded while this one goes.
+            if (first + i + kBatchDeletePrefetchDistance < count)
+                Object::PrefetchInstanceID(instanceIDs[first + i + kBatchDeletePrefetchDistance]);
             Object* object = Object::IDToPointer(instanceIDs[first + i]);
             const MemLabelId label = Object::UnregisterAndDestruct(object);
-            InstanceIDMap::Unlock();
             entries[i] = {object, label.identifier, 0};
         }
+        InstanceIDMap::Unlock();
         if (s_Worker != nullptr)
             s_Worker->stream->PublishWrite();
         else
