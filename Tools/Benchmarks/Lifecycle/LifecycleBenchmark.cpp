@@ -1,11 +1,13 @@
 // Destroying a hierarchy of 10,000 objects (5,000 game objects with their transforms,
-// four children per node) with DestroyObjectImmediate, beside freeing 10,000 blocks of
-// the same count with plain delete; and adding the transform to a bare game object
-// through the rules (conflict, once-only and requirement lookups), beside
-// AddComponentUnchecked of the same class.
+// four children per node) with DestroyObjectImmediate, beside plain delete of a tree of
+// the same shape (each node owns one more block and its list of children, and leaves
+// its parent's list as it goes, children first) and beside freeing 10,000 loose blocks;
+// and adding the transform to a bare game object through the rules (conflict,
+// once-only and requirement lookups), beside AddComponentUnchecked of the same class.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -47,14 +49,66 @@ void DestroyHierarchyEngine(benchmark::State& state)
         DestroyObjectImmediate(root);
     }
 }
-BENCHMARK(DestroyHierarchyEngine)->Unit(benchmark::kMillisecond);
-
 struct Block
 {
     char bytes[96];
 };
 
+// The plain tree: a node and its block stand for a game object and its transform.
+struct PlainNode
+{
+    PlainNode* parent = nullptr;
+    std::vector<PlainNode*> children;
+    Block* block = new Block();
+    char bytes[64] = {};
+
+    ~PlainNode()
+    {
+        while (!children.empty())
+            delete children.front();
+        delete block;
+        if (parent != nullptr)
+        {
+            std::vector<PlainNode*>& siblings = parent->children;
+            for (size_t i = 0; i < siblings.size(); ++i)
+                if (siblings[i] == this)
+                {
+                    siblings.erase(siblings.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+        }
+    }
+};
+
+PlainNode* BuildPlainTree()
+{
+    std::vector<PlainNode*> nodes;
+    nodes.reserve(kGameObjectCount);
+    for (int i = 0; i < kGameObjectCount; ++i)
+    {
+        PlainNode* node = new PlainNode();
+        if (i != 0)
+        {
+            node->parent = nodes[(i - 1) / kBranching];
+            node->parent->children.push_back(node);
+        }
+        nodes.push_back(node);
+    }
+    return nodes[0];
+}
+
 void DestroyHierarchyPlainDelete(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        PlainNode* root = BuildPlainTree();
+        state.ResumeTiming();
+        delete root;
+    }
+}
+
+void FreeBlocksPlainDelete(benchmark::State& state)
 {
     std::vector<Block*> blocks(2 * kGameObjectCount);
     for (auto _ : state)
@@ -67,7 +121,6 @@ void DestroyHierarchyPlainDelete(benchmark::State& state)
             delete block;
     }
 }
-BENCHMARK(DestroyHierarchyPlainDelete)->Unit(benchmark::kMillisecond);
 
 template<bool kChecked>
 void AddTransform(benchmark::State& state)
@@ -98,9 +151,14 @@ int main(int argc, char** argv)
 {
     InitializeEngine();
     InitializeEngineGraphics();
+    // The destroy runs depend on how busy the caches are: the three sides take turns.
+    RegisterAlternatingRounds({{"DestroyHierarchyEngine", &DestroyHierarchyEngine},
+                               {"DestroyHierarchyPlainDelete", &DestroyHierarchyPlainDelete},
+                               {"FreeBlocksPlainDelete", &FreeBlocksPlainDelete}});
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("DestroyHierarchyEngine", "DestroyHierarchyPlainDelete");
+        reporter.PrintPair("DestroyHierarchyEngine", "FreeBlocksPlainDelete");
         reporter.PrintPair("AddComponentChecked", "AddComponentUnchecked");
     });
     CleanupEngine();
