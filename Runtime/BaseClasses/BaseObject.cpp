@@ -431,6 +431,16 @@ MemLabelId Object::UnregisterAndDestruct(Object* object)
     return label;
 }
 
+MemLabelId Object::UnregisterAndDestructNoLock(Object* object)
+{
+    if (object == nullptr)
+        return MemLabelId{};
+    object->RemoveFromRegistry();
+    const MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    return label;
+}
+
 void Object::DestroyUnregistered(Object* object)
 {
     if (object == nullptr)

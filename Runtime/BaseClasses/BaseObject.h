@@ -157,6 +157,8 @@ public:
     // destructor, leaving its memory allocated: the caller frees it with the returned
     // label, possibly on another thread. A null object gives label 0.
     static MemLabelId UnregisterAndDestruct(Object* object);
+    // The same for a caller that holds the registry lock (InstanceIDMap::Lock).
+    static MemLabelId UnregisterAndDestructNoLock(Object* object);
 
     // Event callbacks.
     void AddEvent(ObjectEventCallback callback, void* userData);

@@ -614,8 +614,8 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
         // Each object is looked up just before it goes: the cleanup of an earlier one may
         // have destroyed it. Destructors run here, on the main thread, as the objects'
         // classes expect; the worker only frees memory. The registry stays locked for the
-        // whole batch (its lock admits the nested locks of the cleanups), so that taking it
-        // costs once a batch, not once an object.
+        // whole batch (the cleanups may lock it again), so that taking it costs once a
+        // batch, not once an object.
         InstanceIDMap::Lock();
         for (uint32_t i = 0; i < chunk; ++i)
         {
@@ -624,7 +624,7 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
             if (first + i + kBatchDeletePrefetchDistance < count)
                 Object::PrefetchInstanceID(instanceIDs[first + i + kBatchDeletePrefetchDistance]);
             Object* object = Object::IDToPointer(instanceIDs[first + i]);
-            const MemLabelId label = Object::UnregisterAndDestruct(object);
+            const MemLabelId label = Object::UnregisterAndDestructNoLock(object);
             entries[i] = {object, label.identifier, 0};
         }
         InstanceIDMap::Unlock();
