@@ -1,7 +1,9 @@
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -63,26 +65,62 @@ int32_t TruncateToRange(float value, int32_t low, int32_t high)
     return std::clamp(static_cast<int32_t>(value), low, high);
 }
 
-using particle_transfer::ClampCurveAngle;
-using particle_transfer::ClampCurveLarge;
-using particle_transfer::ClampCurvePositive;
-using particle_transfer::ClampCurveSigned;
-using particle_transfer::ClampCurveUnit;
-
-void ClampCurveNonNegative(MinMaxCurve& curve)
+// The limits of the record's curve clamps (particle_transfer::ClampCurve).
+struct CurveLimits
 {
-    particle_transfer::ClampCurveAtLeast(curve, 0.0f);
-}
+    float low;
+    float high;
+};
+constexpr CurveLimits kSignedCurve{-particle_transfer::kCurveSignedLimit, particle_transfer::kCurveSignedLimit};
+constexpr CurveLimits kPositiveCurve{0.0f, particle_transfer::kCurveSignedLimit};
+constexpr CurveLimits kAngleCurve{-particle_transfer::kCurveAngleLimit, particle_transfer::kCurveAngleLimit};
+constexpr CurveLimits kLargeCurve{0.0f, particle_transfer::kCurveLargeLimit};
+constexpr CurveLimits kUnitCurve{0.0f, 1.0f};
+constexpr CurveLimits kNonNegativeCurve{0.0f, INFINITY};
+constexpr CurveLimits kLifetimeCurve{0.0001f, INFINITY};
 
-void ClampCurveLifetime(MinMaxCurve& curve)
+// The plain forms of a row's write, which the key index carries out on the member
+// itself; kCall rows go through their setter.
+enum class RowForm : uint8_t
 {
-    particle_transfer::ClampCurveAtLeast(curve, 0.0001f);
+    kCall,
+    kSwitch,
+    kFloat,
+    kClamp,
+    kAtLeast,
+    kCurveScalar,
+    kCurveMinScalar,
+    // Store, then both scalars into [low, high] and the curve rebuilt (ClampCurve above).
+    kClampedCurveScalar,
+    kClampedCurveMinScalar,
+    // Store, then the record's curve clamp.
+    kRecordClampCurveScalar,
+    kRecordClampCurveMinScalar,
+};
+
+// What a read of a bound property returns: a float or a switch (as 1 or 0) straight from
+// the module set, or the row getter's result.
+enum class RowRead : uint8_t
+{
+    kCall,
+    kFloat,
+    kSwitch,
+};
+
+// A member's address, for a row whose form writes it as a Type.
+template<typename Type, typename Member>
+void* MemberOfType(Member& member)
+{
+    static_assert(std::is_same_v<Type, Member>, "the row's form writes another type than the member's");
+    return &member;
 }
 } // namespace
 
 // Rows are written as (name, switch, getter over `m`, setter over `m` and `v`) with `m`
-// the system's module set.
-#define NUVRO_ROW(name, isSwitch, getExpression, setStatement)                              \
+// the system's module set. A row of one of the plain forms also names its form, limits
+// and member, from the same macro as its getter and setter, so that the key index can
+// write the member itself.
+#define NUVRO_FORM_ROW(name, isSwitch, getExpression, setStatement, form, low, high, locate) \
     {                                                                                       \
         name, isSwitch, [](const ParticleSystem& s) -> float {                              \
             const ParticleSystemModuleSet& m = s.GetModules();                              \
@@ -94,21 +132,40 @@ void ClampCurveLifetime(MinMaxCurve& curve)
                 (void)m;                                                                    \
                 (void)v;                                                                    \
                 setStatement;                                                               \
-            }                                                                               \
+            },                                                                              \
+            static_cast<uint8_t>(form), low, high, locate                                   \
     }
-#define NUVRO_SWITCH_ROW(name, member) NUVRO_ROW(name, true, m.member ? 1.0f : 0.0f, m.member = IsSwitchOn(v))
-#define NUVRO_FLOAT_ROW(name, member) NUVRO_ROW(name, false, m.member, m.member = v)
-#define NUVRO_CURVE_ROWS(name, curve)                                                           \
-    NUVRO_ROW(name ".scalar", false, m.curve.GetScalar(), m.curve.SetScalar(v)),               \
-        NUVRO_ROW(name ".minScalar", false, m.curve.GetMinScalar(), m.curve.SetMinScalar(v))
-#define NUVRO_CLAMPED_CURVE_ROWS(name, curve, low, high)                                                          \
-    NUVRO_ROW(name ".scalar", false, m.curve.GetScalar(), (m.curve.scalar = v, ClampCurve(m.curve, low, high))), \
-        NUVRO_ROW(name ".minScalar", false, m.curve.GetMinScalar(), (m.curve.minScalar = v, ClampCurve(m.curve, low, high)))
+#define NUVRO_ROW(name, isSwitch, getExpression, setStatement) \
+    NUVRO_FORM_ROW(name, isSwitch, getExpression, setStatement, RowForm::kCall, 0.0f, 0.0f, nullptr)
+#define NUVRO_LOCATE(Type, member) [](ParticleSystemModuleSet& m) -> void* { return MemberOfType<Type>(m.member); }
+#define NUVRO_SWITCH_ROW(name, member) \
+    NUVRO_FORM_ROW(name, true, m.member ? 1.0f : 0.0f, m.member = IsSwitchOn(v), RowForm::kSwitch, 0.0f, 0.0f, NUVRO_LOCATE(bool, member))
+#define NUVRO_FLOAT_ROW(name, member) \
+    NUVRO_FORM_ROW(name, false, m.member, m.member = v, RowForm::kFloat, 0.0f, 0.0f, NUVRO_LOCATE(float, member))
+#define NUVRO_CLAMP_ROW(name, member, low, high)                                                                           \
+    NUVRO_FORM_ROW(name, false, m.member, m.member = ClampTo(v, low, high), RowForm::kClamp, low, high, NUVRO_LOCATE(float, member))
+#define NUVRO_AT_LEAST_ROW(name, member, low) \
+    NUVRO_FORM_ROW(name, false, m.member, m.member = AtLeast(v, low), RowForm::kAtLeast, low, 0.0f, NUVRO_LOCATE(float, member))
+#define NUVRO_UNIT_ROW(name, member) NUVRO_CLAMP_ROW(name, member, 0.0f, 1.0f)
+#define NUVRO_CURVE_ROWS(name, curve)                                                                                     \
+    NUVRO_FORM_ROW(name ".scalar", false, m.curve.GetScalar(), m.curve.SetScalar(v), RowForm::kCurveScalar, 0.0f, 0.0f,   \
+                   NUVRO_LOCATE(MinMaxCurve, curve)),                                                                     \
+        NUVRO_FORM_ROW(name ".minScalar", false, m.curve.GetMinScalar(), m.curve.SetMinScalar(v), RowForm::kCurveMinScalar, \
+                       0.0f, 0.0f, NUVRO_LOCATE(MinMaxCurve, curve))
+#define NUVRO_CLAMPED_CURVE_ROWS(name, curve, low, high)                                                                  \
+    NUVRO_FORM_ROW(name ".scalar", false, m.curve.GetScalar(), (m.curve.scalar = v, ClampCurve(m.curve, low, high)),      \
+                   RowForm::kClampedCurveScalar, low, high, NUVRO_LOCATE(MinMaxCurve, curve)),                            \
+        NUVRO_FORM_ROW(name ".minScalar", false, m.curve.GetMinScalar(), (m.curve.minScalar = v, ClampCurve(m.curve, low, high)), \
+                       RowForm::kClampedCurveMinScalar, low, high, NUVRO_LOCATE(MinMaxCurve, curve))
 // A curve whose writes end in one of the record's curve clamps (which rebuilds the
-// optimized form).
-#define NUVRO_CURVE_CLAMP_ROWS(name, curve, clamp)                                                     \
-    NUVRO_ROW(name ".scalar", false, m.curve.GetScalar(), (m.curve.scalar = v, clamp(m.curve))),       \
-        NUVRO_ROW(name ".minScalar", false, m.curve.GetMinScalar(), (m.curve.minScalar = v, clamp(m.curve)))
+// optimized form), given by its limits.
+#define NUVRO_CURVE_CLAMP_ROWS(name, curve, limits)                                                                        \
+    NUVRO_FORM_ROW(name ".scalar", false, m.curve.GetScalar(),                                                             \
+                   (m.curve.scalar = v, particle_transfer::ClampCurve(m.curve, limits.low, limits.high)),                  \
+                   RowForm::kRecordClampCurveScalar, limits.low, limits.high, NUVRO_LOCATE(MinMaxCurve, curve)),           \
+        NUVRO_FORM_ROW(name ".minScalar", false, m.curve.GetMinScalar(),                                                   \
+                       (m.curve.minScalar = v, particle_transfer::ClampCurve(m.curve, limits.low, limits.high)),           \
+                       RowForm::kRecordClampCurveMinScalar, limits.low, limits.high, NUVRO_LOCATE(MinMaxCurve, curve))
 #define NUVRO_COLOR_ROWS(name, color)                                                                         \
     NUVRO_FLOAT_ROW(name ".r", color.r), NUVRO_FLOAT_ROW(name ".g", color.g), NUVRO_FLOAT_ROW(name ".b", color.b), \
         NUVRO_FLOAT_ROW(name ".a", color.a)
@@ -152,7 +209,7 @@ const ParticleSystemPropertyRow kUVRows[] = {
     NUVRO_SWITCH_ROW("UVModule.enabled", uv.enabled),
     NUVRO_CLAMPED_CURVE_ROWS("UVModule.frameOverTime", uv.frameOverTime, 0.0f, 0.9999f),
     NUVRO_CLAMPED_CURVE_ROWS("UVModule.startFrame", uv.startFrame, 0.0f, 0.9999f),
-    NUVRO_ROW("UVModule.fps", false, m.uv.fps, m.uv.fps = ClampTo(v, 0.0001f, 100000.0f)),
+    NUVRO_CLAMP_ROW("UVModule.fps", uv.fps, 0.0001f, 100000.0f),
     NUVRO_RANGE_ROWS("UVModule.speedRange", uv.speedRange),
 };
 
@@ -176,11 +233,11 @@ const ParticleSystemPropertyRow kCollisionRows[] = {
     NUVRO_CLAMPED_CURVE_ROWS("CollisionModule.m_Dampen", collision.m_Dampen, 0.0f, 1.0f),
     NUVRO_CLAMPED_CURVE_ROWS("CollisionModule.m_Bounce", collision.m_Bounce, 0.0f, 2.0f),
     NUVRO_CLAMPED_CURVE_ROWS("CollisionModule.m_EnergyLossOnCollision", collision.m_EnergyLossOnCollision, 0.0f, 1.0f),
-    NUVRO_ROW("CollisionModule.minKillSpeed", false, m.collision.minKillSpeed, m.collision.minKillSpeed = AtLeast(v, 0.0f)),
-    NUVRO_ROW("CollisionModule.maxKillSpeed", false, m.collision.maxKillSpeed, m.collision.maxKillSpeed = AtLeast(v, 0.0f)),
+    NUVRO_AT_LEAST_ROW("CollisionModule.minKillSpeed", collision.minKillSpeed, 0.0f),
+    NUVRO_AT_LEAST_ROW("CollisionModule.maxKillSpeed", collision.maxKillSpeed, 0.0f),
     NUVRO_SWITCH_ROW("CollisionModule.collidesWithDynamic", collision.collidesWithDynamic),
-    NUVRO_ROW("CollisionModule.radiusScale", false, m.collision.radiusScale, m.collision.radiusScale = AtLeast(v, 0.0001f)),
-    NUVRO_ROW("CollisionModule.colliderForce", false, m.collision.colliderForce, m.collision.colliderForce = AtLeast(v, 0.0f)),
+    NUVRO_AT_LEAST_ROW("CollisionModule.radiusScale", collision.radiusScale, 0.0001f),
+    NUVRO_AT_LEAST_ROW("CollisionModule.colliderForce", collision.colliderForce, 0.0f),
 };
 
 const ParticleSystemPropertyRow kRotationBySpeedRows[] = {
@@ -195,23 +252,16 @@ const ParticleSystemPropertyRow kRotationBySpeedRows[] = {
     rowOf(5, field), rowOf(6, field), rowOf(7, field)
 #define NUVRO_BURST_NAME(k, field) "EmissionModule.m_Bursts.Array.data[" #k "]." #field
 #define NUVRO_BURST_COUNT_ROWS(k, field) \
-    NUVRO_CURVE_CLAMP_ROWS(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].countCurve, ClampCurveNonNegative)
-#define NUVRO_BURST_TIME_ROW(k, field)                                        \
-    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, m.emission.GetData().bursts[k].time, \
-              m.emission.GetData().bursts[k].time = AtLeast(v, 0.0f))
+    NUVRO_CURVE_CLAMP_ROWS(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].countCurve, kNonNegativeCurve)
+#define NUVRO_BURST_TIME_ROW(k, field) NUVRO_AT_LEAST_ROW(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].time, 0.0f)
 #define NUVRO_BURST_CYCLES_ROW(k, field)                                                               \
     NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, static_cast<float>(m.emission.GetData().bursts[k].cycleCount), \
               m.emission.GetData().bursts[k].cycleCount = TruncateToRange(v, 0, INT32_MAX))
-#define NUVRO_BURST_INTERVAL_ROW(k, field)                                              \
-    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, m.emission.GetData().bursts[k].repeatInterval, \
-              m.emission.GetData().bursts[k].repeatInterval = AtLeast(v, 0.0001f))
-#define NUVRO_BURST_PROBABILITY_ROW(k, field)                                         \
-    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, m.emission.GetData().bursts[k].probability, \
-              m.emission.GetData().bursts[k].probability = ClampTo(v, 0.0f, 1.0f))
+#define NUVRO_BURST_INTERVAL_ROW(k, field) \
+    NUVRO_AT_LEAST_ROW(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].repeatInterval, 0.0001f)
+#define NUVRO_BURST_PROBABILITY_ROW(k, field) NUVRO_UNIT_ROW(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].probability)
 #define NUVRO_VECTOR_ROWS(name, vector)                                   \
     NUVRO_FLOAT_ROW(name ".x", vector.x), NUVRO_FLOAT_ROW(name ".y", vector.y), NUVRO_FLOAT_ROW(name ".z", vector.z)
-#define NUVRO_UNIT_ROW(name, member) NUVRO_ROW(name, false, m.member, m.member = ClampTo(v, 0.0f, 1.0f))
-#define NUVRO_AT_LEAST_ROW(name, member, low) NUVRO_ROW(name, false, m.member, m.member = AtLeast(v, low))
 
 const ParticleSystemPropertyRow kColorRows[] = {
     NUVRO_SWITCH_ROW("ColorModule.enabled", color.enabled),
@@ -222,8 +272,8 @@ const ParticleSystemPropertyRow kColorRows[] = {
 // Burst properties address the module's eight inline slots whatever the count in use.
 const ParticleSystemPropertyRow kEmissionRows[] = {
     NUVRO_SWITCH_ROW("EmissionModule.enabled", emission.enabled),
-    NUVRO_CURVE_CLAMP_ROWS("EmissionModule.rateOverTime", emission.GetData().rateOverTime, ClampCurveLarge),
-    NUVRO_CURVE_CLAMP_ROWS("EmissionModule.rateOverDistance", emission.GetData().rateOverDistance, ClampCurveLarge),
+    NUVRO_CURVE_CLAMP_ROWS("EmissionModule.rateOverTime", emission.GetData().rateOverTime, kLargeCurve),
+    NUVRO_CURVE_CLAMP_ROWS("EmissionModule.rateOverDistance", emission.GetData().rateOverDistance, kLargeCurve),
     NUVRO_BURST_ROWS(countCurve, NUVRO_BURST_COUNT_ROWS),
     NUVRO_BURST_ROWS(time, NUVRO_BURST_TIME_ROW),
     NUVRO_BURST_ROWS(cycleCount, NUVRO_BURST_CYCLES_ROW),
@@ -239,12 +289,12 @@ const ParticleSystemPropertyRow kShapeRows[] = {
     NUVRO_UNIT_ROW("ShapeModule.radius.spread", shape.radius.spread),
     NUVRO_CURVE_ROWS("ShapeModule.radius.speed", shape.radius.speed),
     NUVRO_UNIT_ROW("ShapeModule.radiusThickness", shape.radiusThickness),
-    NUVRO_ROW("ShapeModule.angle", false, m.shape.angle, m.shape.angle = ClampTo(v, 0.0f, 90.0f)),
+    NUVRO_CLAMP_ROW("ShapeModule.angle", shape.angle, 0.0f, 90.0f),
     NUVRO_AT_LEAST_ROW("ShapeModule.length", shape.length, 0.0f),
     NUVRO_ROW("ShapeModule.boxThickness.x", false, m.shape.boxThickness.x, (m.shape.boxThickness.x = v, ClampUnitVector(m.shape.boxThickness))),
     NUVRO_ROW("ShapeModule.boxThickness.y", false, m.shape.boxThickness.y, (m.shape.boxThickness.y = v, ClampUnitVector(m.shape.boxThickness))),
     NUVRO_ROW("ShapeModule.boxThickness.z", false, m.shape.boxThickness.z, (m.shape.boxThickness.z = v, ClampUnitVector(m.shape.boxThickness))),
-    NUVRO_ROW("ShapeModule.arc.value", false, m.shape.arc.value, m.shape.arc.value = ClampTo(v, 0.0f, 360.0f)),
+    NUVRO_CLAMP_ROW("ShapeModule.arc.value", shape.arc.value, 0.0f, 360.0f),
     NUVRO_UNIT_ROW("ShapeModule.arc.spread", shape.arc.spread),
     NUVRO_CURVE_ROWS("ShapeModule.arc.speed", shape.arc.speed),
     NUVRO_ROW("ShapeModule.m_MeshMaterialIndex", false, static_cast<float>(m.shape.m_MeshMaterialIndex),
@@ -275,23 +325,23 @@ const ParticleSystemPropertyRow kSizeBySpeedRows[] = {
 
 const ParticleSystemPropertyRow kInheritVelocityRows[] = {
     NUVRO_SWITCH_ROW("InheritVelocityModule.enabled", inheritVelocity.enabled),
-    NUVRO_CURVE_CLAMP_ROWS("InheritVelocityModule.m_Curve", inheritVelocity.curve, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("InheritVelocityModule.m_Curve", inheritVelocity.curve, kSignedCurve),
 };
 
 const ParticleSystemPropertyRow kNoiseRows[] = {
     NUVRO_SWITCH_ROW("NoiseModule.enabled", noise.enabled),
-    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strength", noise.strength, ClampCurveSigned),
-    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strengthY", noise.strengthY, ClampCurveSigned),
-    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strengthZ", noise.strengthZ, ClampCurveSigned),
-    NUVRO_ROW("NoiseModule.frequency", false, m.noise.frequency, m.noise.frequency = ClampTo(v, 0.0001f, 100000.0f)),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strength", noise.strength, kSignedCurve),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strengthY", noise.strengthY, kSignedCurve),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strengthZ", noise.strengthZ, kSignedCurve),
+    NUVRO_CLAMP_ROW("NoiseModule.frequency", noise.frequency, 0.0001f, 100000.0f),
     // Damping is on for any value but 0, unlike the other switches.
     NUVRO_ROW("NoiseModule.damping", true, m.noise.damping ? 1.0f : 0.0f, m.noise.damping = v != 0.0f),
     NUVRO_UNIT_ROW("NoiseModule.octaveMultiplier", noise.octaveMultiplier),
-    NUVRO_ROW("NoiseModule.octaveScale", false, m.noise.octaveScale, m.noise.octaveScale = ClampTo(v, 1.0f, 4.0f)),
-    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.scrollSpeed", noise.scrollSpeed, ClampCurveSigned),
-    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remap", noise.remap, ClampCurveSigned),
-    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remapY", noise.remapY, ClampCurveSigned),
-    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remapZ", noise.remapZ, ClampCurveSigned),
+    NUVRO_CLAMP_ROW("NoiseModule.octaveScale", noise.octaveScale, 1.0f, 4.0f),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.scrollSpeed", noise.scrollSpeed, kSignedCurve),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remap", noise.remap, kSignedCurve),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remapY", noise.remapY, kSignedCurve),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remapZ", noise.remapZ, kSignedCurve),
     NUVRO_CURVE_ROWS("NoiseModule.positionAmount", noise.positionAmount),
     NUVRO_CURVE_ROWS("NoiseModule.rotationAmount", noise.rotationAmount),
     NUVRO_CURVE_ROWS("NoiseModule.sizeAmount", noise.sizeAmount),
@@ -307,7 +357,7 @@ const ParticleSystemPropertyRow kRotationRows[] = {
 const ParticleSystemPropertyRow kTrailRows[] = {
     NUVRO_SWITCH_ROW("TrailModule.enabled", trail.enabled),
     NUVRO_UNIT_ROW("TrailModule.ratio", trail.ratio),
-    NUVRO_CURVE_CLAMP_ROWS("TrailModule.lifetime", trail.lifetime, ClampCurveUnit),
+    NUVRO_CURVE_CLAMP_ROWS("TrailModule.lifetime", trail.lifetime, kUnitCurve),
     NUVRO_AT_LEAST_ROW("TrailModule.minVertexDistance", trail.minVertexDistance, 0.0f),
     NUVRO_SWITCH_ROW("TrailModule.dieWithParticles", trail.dieWithParticles),
     NUVRO_SWITCH_ROW("TrailModule.sizeAffectsWidth", trail.sizeAffectsWidth),
@@ -315,7 +365,7 @@ const ParticleSystemPropertyRow kTrailRows[] = {
     NUVRO_SWITCH_ROW("TrailModule.inheritParticleColor", trail.inheritParticleColor),
     NUVRO_COLOR_ROWS("TrailModule.colorOverLifetime.minColor", trail.colorOverLifetime.minColor),
     NUVRO_COLOR_ROWS("TrailModule.colorOverLifetime.maxColor", trail.colorOverLifetime.maxColor),
-    NUVRO_CURVE_CLAMP_ROWS("TrailModule.widthOverTrail", trail.widthOverTrail, ClampCurveNonNegative),
+    NUVRO_CURVE_CLAMP_ROWS("TrailModule.widthOverTrail", trail.widthOverTrail, kNonNegativeCurve),
     NUVRO_COLOR_ROWS("TrailModule.colorOverTrail.minColor", trail.colorOverTrail.minColor),
     NUVRO_COLOR_ROWS("TrailModule.colorOverTrail.maxColor", trail.colorOverTrail.maxColor),
     NUVRO_AT_LEAST_ROW("TrailModule.shadowBias", trail.shadowBias, 0.0f),
@@ -343,18 +393,18 @@ const ParticleSystemPropertyRow kLightsRows[] = {
     NUVRO_SWITCH_ROW("LightsModule.useParticleColor", lights.color),
     NUVRO_SWITCH_ROW("LightsModule.sizeAffectsRange", lights.range),
     NUVRO_SWITCH_ROW("LightsModule.alphaAffectsIntensity", lights.intensity),
-    NUVRO_CURVE_CLAMP_ROWS("LightsModule.rangeCurve", lights.rangeCurve, ClampCurveNonNegative),
-    NUVRO_CURVE_CLAMP_ROWS("LightsModule.intensityCurve", lights.intensityCurve, ClampCurveNonNegative),
+    NUVRO_CURVE_CLAMP_ROWS("LightsModule.rangeCurve", lights.rangeCurve, kNonNegativeCurve),
+    NUVRO_CURVE_CLAMP_ROWS("LightsModule.intensityCurve", lights.intensityCurve, kNonNegativeCurve),
 };
 
 const ParticleSystemPropertyRow kClampVelocityRows[] = {
     NUVRO_SWITCH_ROW("ClampVelocityModule.enabled", clampVelocity.enabled),
-    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.x", clampVelocity.x, ClampCurveNonNegative),
-    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.y", clampVelocity.y, ClampCurveNonNegative),
-    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.z", clampVelocity.z, ClampCurveNonNegative),
-    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.magnitude", clampVelocity.magnitude, ClampCurveNonNegative),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.x", clampVelocity.x, kNonNegativeCurve),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.y", clampVelocity.y, kNonNegativeCurve),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.z", clampVelocity.z, kNonNegativeCurve),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.magnitude", clampVelocity.magnitude, kNonNegativeCurve),
     NUVRO_UNIT_ROW("ClampVelocityModule.dampen", clampVelocity.dampen),
-    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.drag", clampVelocity.drag, ClampCurvePositive),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.drag", clampVelocity.drag, kPositiveCurve),
 };
 
 // The first three are the system's own settings, written through its setters (which
@@ -364,18 +414,18 @@ const ParticleSystemPropertyRow kInitialRows[] = {
     NUVRO_ROW("looping", true, s.GetLooping() ? 1.0f : 0.0f, s.SetLooping(IsSwitchOn(v))),
     NUVRO_ROW("simulationSpeed", false, s.GetReadOnlyState().simulationSpeed, s.SetSimulationSpeed(v)),
     NUVRO_ROW("startDelay", false, s.GetStartDelayConstant(), s.SetStartDelayConstant(v)),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startLifetime", initial.startLifetime, ClampCurveLifetime),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSpeed", initial.startSpeed, ClampCurveSigned),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSize", initial.startSize, ClampCurvePositive),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSizeY", initial.startSizeY, ClampCurvePositive),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSizeZ", initial.startSizeZ, ClampCurvePositive),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotationX", initial.startRotationX, ClampCurveAngle),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotationY", initial.startRotationY, ClampCurveAngle),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotation", initial.startRotation, ClampCurveAngle),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startLifetime", initial.startLifetime, kLifetimeCurve),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSpeed", initial.startSpeed, kSignedCurve),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSize", initial.startSize, kPositiveCurve),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSizeY", initial.startSizeY, kPositiveCurve),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSizeZ", initial.startSizeZ, kPositiveCurve),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotationX", initial.startRotationX, kAngleCurve),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotationY", initial.startRotationY, kAngleCurve),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotation", initial.startRotation, kAngleCurve),
     NUVRO_COLOR_ROWS("InitialModule.startColor.minColor", initial.startColor.minColor),
     NUVRO_COLOR_ROWS("InitialModule.startColor.maxColor", initial.startColor.maxColor),
     NUVRO_UNIT_ROW("InitialModule.randomizeRotationDirection", initial.randomizeRotationDirection),
-    NUVRO_CURVE_CLAMP_ROWS("InitialModule.gravityModifier", initial.gravityModifier, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.gravityModifier", initial.gravityModifier, kSignedCurve),
 };
 
 const ParticleSystemPropertyRow kTriggerRows[] = {
@@ -404,6 +454,9 @@ const ParticleSystemPropertyRow kTriggerRows[] = {
 #undef NUVRO_FLOAT_ROW
 #undef NUVRO_SWITCH_ROW
 #undef NUVRO_ROW
+#undef NUVRO_CLAMP_ROW
+#undef NUVRO_LOCATE
+#undef NUVRO_FORM_ROW
 
 int32_t ParticleSystemPropertyKey(const char* name)
 {
@@ -423,18 +476,11 @@ float ParticleSystemModuleRowBindings::GetFloatValue(const ParticleSystem& syste
     return index >= 0 && index < m_Count ? m_Rows[index].get(system) : 0.0f;
 }
 
-void ParticleSystemModuleRowBindings::WriteRow(ParticleSystem& system, const ParticleSystemPropertyRow& row, float value) const
-{
-    ParticleSystem::CompletePendingUpdate(&system, m_SyncAll);
-    row.set(system, value);
-}
-
 void ParticleSystemModuleRowBindings::SetFloatValue(ParticleSystem& system, int32_t index, float value) const
 {
+    ParticleSystem::CompletePendingUpdate(&system, m_SyncAll);
     if (index >= 0 && index < m_Count)
-        WriteRow(system, m_Rows[index], value);
-    else
-        ParticleSystem::CompletePendingUpdate(&system, m_SyncAll);
+        m_Rows[index].set(system, value);
 }
 
 #define NUVRO_DEFINE_MODULE_BINDINGS(Name, rows, syncAll) \
@@ -488,23 +534,22 @@ constexpr uint32_t kKeyMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0
                                         0xB55A4F09u};
 } // namespace
 
-bool ParticleSystemPropertyBinding::TryBuildKeyIndex(const std::vector<KeySlot>& placed, uint32_t bits, uint32_t firstMultiplier,
-                                                     uint32_t secondMultiplier)
+bool ParticleSystemPropertyBinding::TryBuildKeyIndex(uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier)
 {
     // The empty mark: the smallest non-negative key no property has.
     int32_t emptyKey = 0;
     while (Find(emptyKey) != nullptr)
         ++emptyKey;
     const uint32_t shift = 32 - bits;
-    m_KeyIndex.assign(size_t(1) << bits, KeySlot{emptyKey, 0, nullptr, nullptr});
+    m_KeyIndex.assign(size_t(1) << bits, KeySlot{emptyKey, -1});
     const size_t kicksAllowed = m_KeyIndex.size();
-    for (const KeySlot& entry : placed)
+    for (size_t i = 0; i < m_Entries.size(); ++i)
     {
-        KeySlot moving = entry;
+        KeySlot moving{m_Entries[i].key, static_cast<int32_t>(i)};
         uint32_t slot = SlotOfKey(moving.key, firstMultiplier, shift);
         size_t kicks = 0;
         // Place the key, moving the key found there to its other slot, and so on.
-        while (m_KeyIndex[slot].module != nullptr)
+        while (m_KeyIndex[slot].property >= 0)
         {
             if (++kicks > kicksAllowed)
                 return false;
@@ -522,9 +567,13 @@ bool ParticleSystemPropertyBinding::TryBuildKeyIndex(const std::vector<KeySlot>&
 
 void ParticleSystemPropertyBinding::BuildKeyIndex(const ParticleSystemModuleRowBindings* const* modules, size_t moduleCount)
 {
-    // What each entry's slot holds: its module binding as the row table it is, and the row.
-    std::vector<KeySlot> placed;
-    placed.reserve(m_Entries.size());
+    // Each entry's bound property, in entry order: its module binding as the row table it
+    // is, the row, and the offset of the row's member, measured in a module set made for
+    // the purpose (every system's set has the same layout).
+    ParticleSystemModuleSet* layout = NuvroNew<ParticleSystemModuleSet>(kMemParticles, kMemParticles);
+    const char* layoutStart = reinterpret_cast<const char*>(layout);
+    m_BoundProperties.clear();
+    m_BoundProperties.reserve(m_Entries.size());
     for (const ParticleSystemPropertyEntry& entry : m_Entries)
     {
         const ParticleSystemModuleRowBindings* const* owner =
@@ -532,8 +581,33 @@ void ParticleSystemPropertyBinding::BuildKeyIndex(const ParticleSystemModuleRowB
                 return static_cast<const IParticleSystemModulePropertyBindings*>(module) == entry.module;
             });
         Assert(owner != modules + moduleCount && entry.index >= 0 && entry.index < (*owner)->GetRowCount());
-        placed.push_back(KeySlot{entry.key, entry.index, *owner, &(*owner)->GetRow(entry.index)});
+        const ParticleSystemPropertyRow& row = (*owner)->GetRow(entry.index);
+        BoundProperty property{*owner, &row, entry.index, 0, 0, static_cast<uint8_t>(RowForm::kCall), static_cast<uint8_t>(RowRead::kCall),
+                               (*owner)->SyncsAll(), row.low, row.high};
+        const RowForm form = static_cast<RowForm>(row.form);
+        if (row.locate != nullptr && form != RowForm::kCall)
+        {
+            char* member = static_cast<char*>(row.locate(*layout));
+            const char* read = member;
+            RowRead readAs = form == RowForm::kSwitch ? RowRead::kSwitch : RowRead::kFloat;
+            if (form == RowForm::kCurveScalar || form == RowForm::kClampedCurveScalar || form == RowForm::kRecordClampCurveScalar)
+                read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->scalar);
+            else if (form == RowForm::kCurveMinScalar || form == RowForm::kClampedCurveMinScalar ||
+                     form == RowForm::kRecordClampCurveMinScalar)
+                read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->minScalar);
+            // A member outside the set itself (behind a pointer) cannot be reached by offset.
+            const char* layoutEnd = layoutStart + sizeof(ParticleSystemModuleSet);
+            if (member >= layoutStart && member < layoutEnd && read >= layoutStart && read < layoutEnd)
+            {
+                property.offset = static_cast<uint32_t>(member - layoutStart);
+                property.readOffset = static_cast<uint32_t>(read - layoutStart);
+                property.form = row.form;
+                property.read = static_cast<uint8_t>(readAs);
+            }
+        }
+        m_BoundProperties.push_back(property);
     }
+    NuvroDelete(layout, kMemParticles);
     uint32_t bits = 2;
     while ((size_t(1) << bits) < m_Entries.size() * 2)
         ++bits;
@@ -543,24 +617,24 @@ void ParticleSystemPropertyBinding::BuildKeyIndex(const ParticleSystemModuleRowB
     {
         Assert(bits < 32);
         for (size_t i = 0; i + 1 < std::size(kKeyMultipliers); ++i)
-            if (TryBuildKeyIndex(placed, bits, kKeyMultipliers[i], kKeyMultipliers[i + 1]))
+            if (TryBuildKeyIndex(bits, kKeyMultipliers[i], kKeyMultipliers[i + 1]))
                 return;
     }
 }
 
-inline const ParticleSystemPropertyBinding::KeySlot* ParticleSystemPropertyBinding::FindSlot(int32_t key) const
+inline const ParticleSystemPropertyBinding::BoundProperty* ParticleSystemPropertyBinding::FindProperty(int32_t key) const
 {
-    const KeySlot& first = m_KeyIndex[SlotOfKey(key, m_KeyMultipliers[0], m_KeyIndexShift)];
-    const KeySlot& second = m_KeyIndex[SlotOfKey(key, m_KeyMultipliers[1], m_KeyIndexShift)];
-    const KeySlot& slot = first.key == key ? first : second;
-    // The empty mark finds an empty slot, which has no module: absent, as it should be.
-    return slot.key == key && slot.module != nullptr ? &slot : nullptr;
+    const uint32_t firstSlot = SlotOfKey(key, m_KeyMultipliers[0], m_KeyIndexShift);
+    const uint32_t secondSlot = SlotOfKey(key, m_KeyMultipliers[1], m_KeyIndexShift);
+    const KeySlot& slot = m_KeyIndex[m_KeyIndex[firstSlot].key == key ? firstSlot : secondSlot];
+    // The empty mark finds an empty slot, which has no property: absent, as it should be.
+    return slot.key == key && slot.property >= 0 ? &m_BoundProperties[static_cast<size_t>(slot.property)] : nullptr;
 }
 
 ParticleSystemPropertyBinding::ResolvedProperty ParticleSystemPropertyBinding::FindIndexed(int32_t key) const
 {
-    const KeySlot* slot = FindSlot(key);
-    return slot != nullptr ? ResolvedProperty{slot->module, slot->index} : ResolvedProperty{nullptr, 0};
+    const BoundProperty* property = FindProperty(key);
+    return property != nullptr ? ResolvedProperty{property->module, property->index} : ResolvedProperty{nullptr, 0};
 }
 
 bool ParticleSystemPropertyBinding::SortEntries(std::vector<ParticleSystemPropertyEntry>& entries)
@@ -592,19 +666,92 @@ inline ParticleSystem* ParticleSystemPropertyBinding::Target(const KolvexAnimati
                                                                                         : nullptr;
 }
 
+namespace
+{
+template<typename Member>
+Member& MemberAt(ParticleSystemModuleSet& modules, uint32_t offset)
+{
+    return *reinterpret_cast<Member*>(reinterpret_cast<char*>(&modules) + offset);
+}
+} // namespace
+
+// The reads and writes below do what the row's getter and setter do, form by form.
 float ParticleSystemPropertyBinding::GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const
 {
-    const KeySlot* slot = FindSlot(record.propertyIndex);
+    const BoundProperty* property = FindProperty(record.propertyIndex);
     ParticleSystem* system = Target(record);
-    return slot != nullptr && system != nullptr ? slot->row->get(*system) : 0.0f;
+    if (property == nullptr || system == nullptr)
+        return 0.0f;
+    ParticleSystemModuleSet& m = system->GetModules();
+    // Tests rather than a switch: nearly every read is a float, and the rest switches.
+    const RowRead read = static_cast<RowRead>(property->read);
+    if (read == RowRead::kFloat)
+        return MemberAt<float>(m, property->readOffset);
+    if (read == RowRead::kSwitch)
+        return MemberAt<bool>(m, property->readOffset) ? 1.0f : 0.0f;
+    return property->row->get(*system);
 }
 
 void ParticleSystemPropertyBinding::SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const
 {
-    const KeySlot* slot = FindSlot(record.propertyIndex);
+    const BoundProperty* property = FindProperty(record.propertyIndex);
     ParticleSystem* system = Target(record);
-    if (slot != nullptr && system != nullptr)
-        slot->module->WriteRow(*system, *slot->row, value);
+    if (property == nullptr || system == nullptr)
+        return;
+    ParticleSystem::CompletePendingUpdate(system, property->syncAll);
+    ParticleSystemModuleSet& m = system->GetModules();
+    switch (static_cast<RowForm>(property->form))
+    {
+        case RowForm::kSwitch:
+            MemberAt<bool>(m, property->offset) = IsSwitchOn(value);
+            return;
+        case RowForm::kFloat:
+            MemberAt<float>(m, property->offset) = value;
+            return;
+        case RowForm::kClamp:
+            MemberAt<float>(m, property->offset) = ClampTo(value, property->low, property->high);
+            return;
+        case RowForm::kAtLeast:
+            MemberAt<float>(m, property->offset) = AtLeast(value, property->low);
+            return;
+        case RowForm::kCurveScalar:
+            MemberAt<MinMaxCurve>(m, property->offset).SetScalar(value);
+            return;
+        case RowForm::kCurveMinScalar:
+            MemberAt<MinMaxCurve>(m, property->offset).SetMinScalar(value);
+            return;
+        case RowForm::kClampedCurveScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
+            curve.scalar = value;
+            ClampCurve(curve, property->low, property->high);
+            return;
+        }
+        case RowForm::kClampedCurveMinScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
+            curve.minScalar = value;
+            ClampCurve(curve, property->low, property->high);
+            return;
+        }
+        case RowForm::kRecordClampCurveScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
+            curve.scalar = value;
+            particle_transfer::ClampCurve(curve, property->low, property->high);
+            return;
+        }
+        case RowForm::kRecordClampCurveMinScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
+            curve.minScalar = value;
+            particle_transfer::ClampCurve(curve, property->low, property->high);
+            return;
+        }
+        case RowForm::kCall:
+            break;
+    }
+    property->row->set(*system, value);
 }
 
 void ParticleSystemPropertyBinding::SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const {}

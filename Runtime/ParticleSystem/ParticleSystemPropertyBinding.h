@@ -13,6 +13,7 @@
 
 class ParticleSystem;
 class IParticleSystemModulePropertyBindings;
+struct ParticleSystemModuleSet;
 
 struct ParticleSystemPropertyEntry
 {
@@ -23,13 +24,20 @@ struct ParticleSystemPropertyEntry
 };
 
 // One animatable value of a module: its name, whether it is a switch (bool), and how it
-// is read and written.
+// is read and written. Most rows also describe their write as one of a few plain forms
+// (a store, a clamp, a curve scalar set) with its limits and the member it writes, so
+// that the binding can carry it out without a call through the row.
 struct ParticleSystemPropertyRow
 {
     const char* name;
     bool isSwitch;
     float (*get)(const ParticleSystem& system);
     void (*set)(ParticleSystem& system, float value);
+    uint8_t form;
+    float low;
+    float high;
+    // The member in a module set, null for rows written only through set.
+    void* (*locate)(ParticleSystemModuleSet& modules);
 };
 
 class IParticleSystemModulePropertyBindings
@@ -59,8 +67,7 @@ public:
     int32_t GetRowCount() const { return m_Count; }
     // The row of an index below the row count.
     const ParticleSystemPropertyRow& GetRow(int32_t index) const { return m_Rows[index]; }
-    // A row's write as SetFloatValue makes it: the pending update completed, then the row set.
-    void WriteRow(ParticleSystem& system, const ParticleSystemPropertyRow& row, float value) const;
+    bool SyncsAll() const { return m_SyncAll; }
 
 protected:
     ~ParticleSystemModuleRowBindings() = default;
@@ -148,24 +155,38 @@ private:
     void BuildKeyIndex(const ParticleSystemModuleRowBindings* const* modules, size_t moduleCount);
 
     std::vector<ParticleSystemPropertyEntry> m_Entries;
+    // What the reads and writes of bound curves need of a property: its module binding
+    // and row, the row's form and limits, and where its member sits in a module set.
+    struct BoundProperty
+    {
+        const ParticleSystemModuleRowBindings* module;
+        const ParticleSystemPropertyRow* row;
+        int32_t index;
+        // Byte offsets from the start of the module set of the member the form writes
+        // (a bool, float or curve) and of the bool or float a read returns.
+        uint32_t offset;
+        uint32_t readOffset;
+        uint8_t form;
+        uint8_t read;
+        bool syncAll;
+        float low;
+        float high;
+    };
     // A two-choice (cuckoo) index over the keys: every key sits in one of the two slots
     // its two multiplicative hashes name, so a look-up reads both slots and keeps the one
     // holding the key, without a probe loop whose length varies from key to key. A slot
-    // holds the key, the property's index, its module binding and the module's row for
-    // the index; empty slots hold a key no property has, with no module. At least twice
-    // the entries' count of slots. The index never changes after it is built, so readers
-    // on any thread share it.
+    // holds the key and the number of its bound property; empty slots hold a key no
+    // property has, with no property (-1). At least twice the entries' count of slots.
+    // The index never changes after it is built, so readers on any thread share it.
     struct KeySlot
     {
         int32_t key;
-        int32_t index;
-        const ParticleSystemModuleRowBindings* module;
-        const ParticleSystemPropertyRow* row;
+        int32_t property;
     };
-    // The slot holding the key, or null.
-    const KeySlot* FindSlot(int32_t key) const;
-    // Each entry's slot content, in entry order.
-    bool TryBuildKeyIndex(const std::vector<KeySlot>& placed, uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier);
+    // The bound property of a key, or null.
+    const BoundProperty* FindProperty(int32_t key) const;
+    bool TryBuildKeyIndex(uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier);
+    std::vector<BoundProperty> m_BoundProperties;
 
     std::vector<KeySlot> m_KeyIndex;
     uint32_t m_KeyIndexShift = 32;
