@@ -471,16 +471,131 @@ void ParticleSystemModuleRowBindings::RegisterProperties(std::vector<ParticleSys
         entries.push_back({ParticleSystemPropertyKey(m_Rows[i].name), this, m_Rows[i].isSwitch ? boolType : floatType, i});
 }
 
+namespace
+{
+// Where the row's member sits in the given module set, and how it is read and written.
+ParticleSystemRowPlacement PlaceRow(const ParticleSystemPropertyRow& row, ParticleSystemModuleSet& layout)
+{
+    ParticleSystemRowPlacement placement{0, 0, row.low, row.high, static_cast<uint8_t>(RowForm::kCall), static_cast<uint8_t>(RowRead::kCall)};
+    const RowForm form = static_cast<RowForm>(row.form);
+    if (row.locate == nullptr || form == RowForm::kCall)
+        return placement;
+    char* member = static_cast<char*>(row.locate(layout));
+    const char* read = member;
+    if (form == RowForm::kCurveScalar || form == RowForm::kClampedCurveScalar || form == RowForm::kRecordClampCurveScalar)
+        read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->scalar);
+    else if (form == RowForm::kCurveMinScalar || form == RowForm::kClampedCurveMinScalar || form == RowForm::kRecordClampCurveMinScalar)
+        read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->minScalar);
+    // A member outside the set itself (behind a pointer) cannot be reached by offset.
+    const char* start = reinterpret_cast<const char*>(&layout);
+    const char* end = start + sizeof(ParticleSystemModuleSet);
+    if (member < start || member >= end || read < start || read >= end)
+        return placement;
+    placement.offset = static_cast<uint32_t>(member - start);
+    placement.readOffset = static_cast<uint32_t>(read - start);
+    placement.form = row.form;
+    placement.read = static_cast<uint8_t>(form == RowForm::kSwitch ? RowRead::kSwitch : RowRead::kFloat);
+    return placement;
+}
+
+template<typename Member>
+Member& MemberAt(ParticleSystemModuleSet& modules, uint32_t offset)
+{
+    return *reinterpret_cast<Member*>(reinterpret_cast<char*>(&modules) + offset);
+}
+
+// The row's read and write through its placement, form by form the same as its getter
+// and setter. The write leaves completing the pending update to the caller.
+inline float ReadPlaced(const ParticleSystem& system, const ParticleSystemPropertyRow& row, const ParticleSystemRowPlacement& placement)
+{
+    const char* modules = reinterpret_cast<const char*>(&system.GetModules());
+    // Tests rather than a switch: nearly every read is a float, and the rest switches.
+    const RowRead read = static_cast<RowRead>(placement.read);
+    if (read == RowRead::kFloat)
+        return *reinterpret_cast<const float*>(modules + placement.readOffset);
+    if (read == RowRead::kSwitch)
+        return *reinterpret_cast<const bool*>(modules + placement.readOffset) ? 1.0f : 0.0f;
+    return row.get(system);
+}
+
+inline void WritePlaced(ParticleSystem& system, const ParticleSystemPropertyRow& row, const ParticleSystemRowPlacement& placement, float value)
+{
+    ParticleSystemModuleSet& m = system.GetModules();
+    switch (static_cast<RowForm>(placement.form))
+    {
+        case RowForm::kSwitch:
+            MemberAt<bool>(m, placement.offset) = IsSwitchOn(value);
+            return;
+        case RowForm::kFloat:
+            MemberAt<float>(m, placement.offset) = value;
+            return;
+        case RowForm::kClamp:
+            MemberAt<float>(m, placement.offset) = ClampTo(value, placement.low, placement.high);
+            return;
+        case RowForm::kAtLeast:
+            MemberAt<float>(m, placement.offset) = AtLeast(value, placement.low);
+            return;
+        case RowForm::kCurveScalar:
+            MemberAt<MinMaxCurve>(m, placement.offset).SetScalar(value);
+            return;
+        case RowForm::kCurveMinScalar:
+            MemberAt<MinMaxCurve>(m, placement.offset).SetMinScalar(value);
+            return;
+        case RowForm::kClampedCurveScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
+            curve.scalar = value;
+            ClampCurve(curve, placement.low, placement.high);
+            return;
+        }
+        case RowForm::kClampedCurveMinScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
+            curve.minScalar = value;
+            ClampCurve(curve, placement.low, placement.high);
+            return;
+        }
+        case RowForm::kRecordClampCurveScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
+            curve.scalar = value;
+            particle_transfer::ClampCurve(curve, placement.low, placement.high);
+            return;
+        }
+        case RowForm::kRecordClampCurveMinScalar:
+        {
+            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
+            curve.minScalar = value;
+            particle_transfer::ClampCurve(curve, placement.low, placement.high);
+            return;
+        }
+        case RowForm::kCall:
+            break;
+    }
+    row.set(system, value);
+}
+} // namespace
+
+ParticleSystemModuleRowBindings::ParticleSystemModuleRowBindings(const ParticleSystemPropertyRow* rows, int32_t count, bool syncAll)
+    : m_Rows(rows), m_Count(count), m_SyncAll(syncAll)
+{
+    ParticleSystemModuleSet* layout = NuvroNew<ParticleSystemModuleSet>(kMemParticles, kMemParticles);
+    m_Placements.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        m_Placements.push_back(PlaceRow(rows[i], *layout));
+    NuvroDelete(layout, kMemParticles);
+}
+
 float ParticleSystemModuleRowBindings::GetFloatValue(const ParticleSystem& system, int32_t index) const
 {
-    return index >= 0 && index < m_Count ? m_Rows[index].get(system) : 0.0f;
+    return index >= 0 && index < m_Count ? ReadPlaced(system, m_Rows[index], m_Placements[static_cast<size_t>(index)]) : 0.0f;
 }
 
 void ParticleSystemModuleRowBindings::SetFloatValue(ParticleSystem& system, int32_t index, float value) const
 {
     ParticleSystem::CompletePendingUpdate(&system, m_SyncAll);
     if (index >= 0 && index < m_Count)
-        m_Rows[index].set(system, value);
+        WritePlaced(system, m_Rows[index], m_Placements[static_cast<size_t>(index)], value);
 }
 
 #define NUVRO_DEFINE_MODULE_BINDINGS(Name, rows, syncAll) \
@@ -568,10 +683,7 @@ bool ParticleSystemPropertyBinding::TryBuildKeyIndex(uint32_t bits, uint32_t fir
 void ParticleSystemPropertyBinding::BuildKeyIndex(const ParticleSystemModuleRowBindings* const* modules, size_t moduleCount)
 {
     // Each entry's bound property, in entry order: its module binding as the row table it
-    // is, the row, and the offset of the row's member, measured in a module set made for
-    // the purpose (every system's set has the same layout).
-    ParticleSystemModuleSet* layout = NuvroNew<ParticleSystemModuleSet>(kMemParticles, kMemParticles);
-    const char* layoutStart = reinterpret_cast<const char*>(layout);
+    // is, the row and where its member sits.
     m_BoundProperties.clear();
     m_BoundProperties.reserve(m_Entries.size());
     for (const ParticleSystemPropertyEntry& entry : m_Entries)
@@ -581,33 +693,9 @@ void ParticleSystemPropertyBinding::BuildKeyIndex(const ParticleSystemModuleRowB
                 return static_cast<const IParticleSystemModulePropertyBindings*>(module) == entry.module;
             });
         Assert(owner != modules + moduleCount && entry.index >= 0 && entry.index < (*owner)->GetRowCount());
-        const ParticleSystemPropertyRow& row = (*owner)->GetRow(entry.index);
-        BoundProperty property{*owner, &row, entry.index, 0, 0, static_cast<uint8_t>(RowForm::kCall), static_cast<uint8_t>(RowRead::kCall),
-                               (*owner)->SyncsAll(), row.low, row.high};
-        const RowForm form = static_cast<RowForm>(row.form);
-        if (row.locate != nullptr && form != RowForm::kCall)
-        {
-            char* member = static_cast<char*>(row.locate(*layout));
-            const char* read = member;
-            RowRead readAs = form == RowForm::kSwitch ? RowRead::kSwitch : RowRead::kFloat;
-            if (form == RowForm::kCurveScalar || form == RowForm::kClampedCurveScalar || form == RowForm::kRecordClampCurveScalar)
-                read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->scalar);
-            else if (form == RowForm::kCurveMinScalar || form == RowForm::kClampedCurveMinScalar ||
-                     form == RowForm::kRecordClampCurveMinScalar)
-                read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->minScalar);
-            // A member outside the set itself (behind a pointer) cannot be reached by offset.
-            const char* layoutEnd = layoutStart + sizeof(ParticleSystemModuleSet);
-            if (member >= layoutStart && member < layoutEnd && read >= layoutStart && read < layoutEnd)
-            {
-                property.offset = static_cast<uint32_t>(member - layoutStart);
-                property.readOffset = static_cast<uint32_t>(read - layoutStart);
-                property.form = row.form;
-                property.read = static_cast<uint8_t>(readAs);
-            }
-        }
-        m_BoundProperties.push_back(property);
+        m_BoundProperties.push_back(
+            BoundProperty{*owner, &(*owner)->GetRow(entry.index), (*owner)->GetPlacement(entry.index), entry.index, (*owner)->SyncsAll()});
     }
-    NuvroDelete(layout, kMemParticles);
     uint32_t bits = 2;
     while ((size_t(1) << bits) < m_Entries.size() * 2)
         ++bits;
@@ -666,30 +754,11 @@ inline ParticleSystem* ParticleSystemPropertyBinding::Target(const KolvexAnimati
                                                                                         : nullptr;
 }
 
-namespace
-{
-template<typename Member>
-Member& MemberAt(ParticleSystemModuleSet& modules, uint32_t offset)
-{
-    return *reinterpret_cast<Member*>(reinterpret_cast<char*>(&modules) + offset);
-}
-} // namespace
-
-// The reads and writes below do what the row's getter and setter do, form by form.
 float ParticleSystemPropertyBinding::GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const
 {
     const BoundProperty* property = FindProperty(record.propertyIndex);
     ParticleSystem* system = Target(record);
-    if (property == nullptr || system == nullptr)
-        return 0.0f;
-    ParticleSystemModuleSet& m = system->GetModules();
-    // Tests rather than a switch: nearly every read is a float, and the rest switches.
-    const RowRead read = static_cast<RowRead>(property->read);
-    if (read == RowRead::kFloat)
-        return MemberAt<float>(m, property->readOffset);
-    if (read == RowRead::kSwitch)
-        return MemberAt<bool>(m, property->readOffset) ? 1.0f : 0.0f;
-    return property->row->get(*system);
+    return property != nullptr && system != nullptr ? ReadPlaced(*system, *property->row, property->placement) : 0.0f;
 }
 
 void ParticleSystemPropertyBinding::SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const
@@ -699,59 +768,7 @@ void ParticleSystemPropertyBinding::SetFloatValue(const KolvexAnimation::BoundCu
     if (property == nullptr || system == nullptr)
         return;
     ParticleSystem::CompletePendingUpdate(system, property->syncAll);
-    ParticleSystemModuleSet& m = system->GetModules();
-    switch (static_cast<RowForm>(property->form))
-    {
-        case RowForm::kSwitch:
-            MemberAt<bool>(m, property->offset) = IsSwitchOn(value);
-            return;
-        case RowForm::kFloat:
-            MemberAt<float>(m, property->offset) = value;
-            return;
-        case RowForm::kClamp:
-            MemberAt<float>(m, property->offset) = ClampTo(value, property->low, property->high);
-            return;
-        case RowForm::kAtLeast:
-            MemberAt<float>(m, property->offset) = AtLeast(value, property->low);
-            return;
-        case RowForm::kCurveScalar:
-            MemberAt<MinMaxCurve>(m, property->offset).SetScalar(value);
-            return;
-        case RowForm::kCurveMinScalar:
-            MemberAt<MinMaxCurve>(m, property->offset).SetMinScalar(value);
-            return;
-        case RowForm::kClampedCurveScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
-            curve.scalar = value;
-            ClampCurve(curve, property->low, property->high);
-            return;
-        }
-        case RowForm::kClampedCurveMinScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
-            curve.minScalar = value;
-            ClampCurve(curve, property->low, property->high);
-            return;
-        }
-        case RowForm::kRecordClampCurveScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
-            curve.scalar = value;
-            particle_transfer::ClampCurve(curve, property->low, property->high);
-            return;
-        }
-        case RowForm::kRecordClampCurveMinScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, property->offset);
-            curve.minScalar = value;
-            particle_transfer::ClampCurve(curve, property->low, property->high);
-            return;
-        }
-        case RowForm::kCall:
-            break;
-    }
-    property->row->set(*system, value);
+    WritePlaced(*system, *property->row, property->placement, value);
 }
 
 void ParticleSystemPropertyBinding::SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const {}

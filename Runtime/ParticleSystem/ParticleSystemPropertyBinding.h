@@ -40,6 +40,20 @@ struct ParticleSystemPropertyRow
     void* (*locate)(ParticleSystemModuleSet& modules);
 };
 
+// Where a row's value sits in a module set and in which plain form it is read and
+// written; a row of no plain form (form 0) goes through its getter and setter.
+struct ParticleSystemRowPlacement
+{
+    // Byte offsets from the start of the module set of the member the form writes (a
+    // bool, float or curve) and of the bool or float a read returns.
+    uint32_t offset;
+    uint32_t readOffset;
+    float low;
+    float high;
+    uint8_t form;
+    uint8_t read;
+};
+
 class IParticleSystemModulePropertyBindings
 {
 public:
@@ -57,16 +71,16 @@ protected:
 class ParticleSystemModuleRowBindings : public IParticleSystemModulePropertyBindings
 {
 public:
-    ParticleSystemModuleRowBindings(const ParticleSystemPropertyRow* rows, int32_t count, bool syncAll)
-        : m_Rows(rows), m_Count(count), m_SyncAll(syncAll)
-    {
-    }
+    // Measures where each row's member sits, in a module set made for the purpose (every
+    // system's set has the same layout).
+    ParticleSystemModuleRowBindings(const ParticleSystemPropertyRow* rows, int32_t count, bool syncAll);
     void RegisterProperties(std::vector<ParticleSystemPropertyEntry>& entries) const override;
     float GetFloatValue(const ParticleSystem& system, int32_t index) const override;
     void SetFloatValue(ParticleSystem& system, int32_t index, float value) const override;
     int32_t GetRowCount() const { return m_Count; }
     // The row of an index below the row count.
     const ParticleSystemPropertyRow& GetRow(int32_t index) const { return m_Rows[index]; }
+    const ParticleSystemRowPlacement& GetPlacement(int32_t index) const { return m_Placements[static_cast<size_t>(index)]; }
     bool SyncsAll() const { return m_SyncAll; }
 
 protected:
@@ -76,6 +90,7 @@ private:
     const ParticleSystemPropertyRow* m_Rows;
     int32_t m_Count;
     bool m_SyncAll;
+    std::vector<ParticleSystemRowPlacement> m_Placements;
 };
 
 #define NUVRO_PARTICLE_MODULE_BINDINGS(Name)                  \
@@ -155,22 +170,15 @@ private:
     void BuildKeyIndex(const ParticleSystemModuleRowBindings* const* modules, size_t moduleCount);
 
     std::vector<ParticleSystemPropertyEntry> m_Entries;
-    // What the reads and writes of bound curves need of a property: its module binding
-    // and row, the row's form and limits, and where its member sits in a module set.
+    // What the reads and writes of bound curves need of a property, side by side: its
+    // module binding, row and the row's placement.
     struct BoundProperty
     {
         const ParticleSystemModuleRowBindings* module;
         const ParticleSystemPropertyRow* row;
+        ParticleSystemRowPlacement placement;
         int32_t index;
-        // Byte offsets from the start of the module set of the member the form writes
-        // (a bool, float or curve) and of the bool or float a read returns.
-        uint32_t offset;
-        uint32_t readOffset;
-        uint8_t form;
-        uint8_t read;
         bool syncAll;
-        float low;
-        float high;
     };
     // A two-choice (cuckoo) index over the keys: every key sits in one of the two slots
     // its two multiplicative hashes name, so a look-up reads both slots and keeps the one

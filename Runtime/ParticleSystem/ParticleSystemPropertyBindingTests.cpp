@@ -449,10 +449,15 @@ TEST_F(ParticleBindingTest, TheSystemsOwnSettingsCompleteThePendingUpdateToo)
     }
 }
 
-TEST_F(ParticleBindingTest, BoundCurvesWriteAndReadEveryPropertyAsItsModuleBindingDoes)
+TEST_F(ParticleBindingTest, BindingAndModuleWritesAndReadsMatchTheRowsOwnSetterAndGetter)
 {
+    // Three systems written alike: through the binding's key index, through the module
+    // bindings, and through the rows' own setters and getters, which the first two must
+    // match bit for bit wherever they reach the member themselves.
     ParticleSystem& bound = *MakeSystem();
+    ParticleSystem& moduleWritten = *MakeSystem();
     ParticleSystem& reference = *MakeSystem();
+    ParticleSystem* const systems[] = {&bound, &moduleWritten, &reference};
     const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
     // Curves of each write form in curve mode, so that a write that skips its rebuild
     // leaves a stale optimized form behind.
@@ -462,10 +467,13 @@ TEST_F(ParticleBindingTest, BoundCurvesWriteAndReadEveryPropertyAsItsModuleBindi
                                          &m.initial.startLifetime, &m.emission.GetData().rateOverTime, &m.noise.remapY,
                                          &m.trail.widthOverTrail};
     };
-    for (ParticleSystem* system : {&bound, &reference})
+    for (ParticleSystem* system : systems)
         for (MinMaxCurve* curve : curvesOf(*system))
             curve->Reset(kMMCTwoCurves, 1.0f);
     const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    const auto rowOf = [](const ParticleSystemPropertyEntry& entry) -> const ParticleSystemPropertyRow& {
+        return dynamic_cast<const ParticleSystemModuleRowBindings&>(*entry.module).GetRow(entry.index);
+    };
     const std::vector<ParticleSystemPropertyEntry>& entries = binding.GetEntries();
     for (const float value : {-200000.0f, -0.0f, 0.0005f, 0.5f, 3.5f, 2e7f, std::nanf("")})
     {
@@ -475,21 +483,31 @@ TEST_F(ParticleBindingTest, BoundCurvesWriteAndReadEveryPropertyAsItsModuleBindi
             record.target = &bound;
             record.propertyIndex = entry.key;
             binding.SetFloatValue(record, value);
-            entry.module->SetFloatValue(reference, entry.index, value);
-            EXPECT_TRUE(sameBits(binding.GetFloatValue(record), entry.module->GetFloatValue(reference, entry.index)))
+            entry.module->SetFloatValue(moduleWritten, entry.index, value);
+            rowOf(entry).set(reference, value);
+            const float expected = rowOf(entry).get(reference);
+            EXPECT_TRUE(sameBits(binding.GetFloatValue(record), expected))
+                << "key " << entry.key << " index " << entry.index << " after writing " << value;
+            EXPECT_TRUE(sameBits(entry.module->GetFloatValue(moduleWritten, entry.index), expected))
                 << "key " << entry.key << " index " << entry.index << " after writing " << value;
         }
         // Every property still agrees after the whole pass: no write reached another's member.
         for (const ParticleSystemPropertyEntry& entry : entries)
-            EXPECT_TRUE(sameBits(entry.module->GetFloatValue(bound, entry.index), entry.module->GetFloatValue(reference, entry.index)))
-                << "key " << entry.key << " index " << entry.index << " after writing " << value;
-        const std::vector<MinMaxCurve*> boundCurves = curvesOf(bound);
-        const std::vector<MinMaxCurve*> referenceCurves = curvesOf(reference);
-        for (size_t i = 0; i < boundCurves.size(); ++i)
         {
-            EXPECT_EQ(boundCurves[i]->IsOptimized(), referenceCurves[i]->IsOptimized()) << "curve " << i << " after " << value;
-            EXPECT_TRUE(sameBits(boundCurves[i]->Evaluate(0.3f, 0.6f), referenceCurves[i]->Evaluate(0.3f, 0.6f)))
-                << "curve " << i << " after writing " << value;
+            const float expected = rowOf(entry).get(reference);
+            EXPECT_TRUE(sameBits(rowOf(entry).get(bound), expected)) << "key " << entry.key << " after writing " << value;
+            EXPECT_TRUE(sameBits(rowOf(entry).get(moduleWritten), expected)) << "key " << entry.key << " after writing " << value;
+        }
+        const std::vector<MinMaxCurve*> referenceCurves = curvesOf(reference);
+        for (ParticleSystem* system : {&bound, &moduleWritten})
+        {
+            const std::vector<MinMaxCurve*> curves = curvesOf(*system);
+            for (size_t i = 0; i < curves.size(); ++i)
+            {
+                EXPECT_EQ(curves[i]->IsOptimized(), referenceCurves[i]->IsOptimized()) << "curve " << i << " after " << value;
+                EXPECT_TRUE(sameBits(curves[i]->Evaluate(0.3f, 0.6f), referenceCurves[i]->Evaluate(0.3f, 0.6f)))
+                    << "curve " << i << " after writing " << value;
+            }
         }
     }
 }
