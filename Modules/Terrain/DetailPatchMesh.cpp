@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/DetailPlacement.h"
@@ -32,10 +33,87 @@ uint8_t DetailColorByte(float value)
     return uint8_t(clamped * 255.0f + 0.5f);
 }
 
-ColorRGBA32 ModulateDetailColor(const ColorRGBA32& instance, const ColorRGBA32& vertex)
+using ColorBytes = uint8_t __attribute__((vector_size(16)));
+using ColorWords = uint16_t __attribute__((vector_size(16)));
+
+ColorWords ColorBytesToWords(ColorBytes bytes)
 {
-    return ColorRGBA32(uint8_t(((uint32_t(instance.r) + 1) * vertex.r) >> 8), uint8_t(((uint32_t(instance.g) + 1) * vertex.g) >> 8),
-                       uint8_t(((uint32_t(instance.b) + 1) * vertex.b) >> 8), uint8_t(((uint32_t(instance.a) + 1) * vertex.a) >> 8));
+    ColorWords words;
+    std::memcpy(&words, &bytes, sizeof(words));
+    return words;
+}
+
+// A run of vertex colours tinted by the instance's colour, channel by channel
+// ((instance + 1) × vertex) >> 8, four colours a step with each channel widened to 16 bits:
+// the product fits them, and its upper byte is the channel.
+void ModulateDetailColors(const ColorRGBA32& instance, const ColorRGBA32* vertexColors, uint32_t count, const StrideIterator& colors, uint32_t base)
+{
+    const uint16_t r = uint16_t(instance.r + 1), g = uint16_t(instance.g + 1), b = uint16_t(instance.b + 1), a = uint16_t(instance.a + 1);
+    const ColorWords factors = {r, g, b, a, r, g, b, a};
+    const ColorBytes zero = {};
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        ColorBytes own;
+        std::memcpy(&own, vertexColors + i, sizeof(own));
+        const ColorWords low = ColorBytesToWords(__builtin_shufflevector(own, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)) * factors;
+        const ColorWords high = ColorBytesToWords(__builtin_shufflevector(own, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)) * factors;
+        ColorBytes lowBytes, highBytes;
+        std::memcpy(&lowBytes, &low, sizeof(lowBytes));
+        std::memcpy(&highBytes, &high, sizeof(highBytes));
+        // The upper byte of each product.
+        const ColorBytes modulated = __builtin_shufflevector(lowBytes, highBytes, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        for (uint32_t k = 0; k < 4; ++k)
+            std::memcpy(colors.As<ColorRGBA32>(base + i + k), reinterpret_cast<const uint8_t*>(&modulated) + 4 * k, sizeof(ColorRGBA32));
+    }
+    for (; i < count; ++i)
+    {
+        const ColorRGBA32& own = vertexColors[i];
+        *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(uint8_t((r * own.r) >> 8), uint8_t((g * own.g) >> 8), uint8_t((b * own.b) >> 8), uint8_t((a * own.a) >> 8));
+    }
+}
+
+using VertexLanes = float __attribute__((vector_size(16)));
+using VertexLaneBits = int32_t __attribute__((vector_size(16)));
+
+VertexLanes VertexToLanes(const Vector3f& v)
+{
+    return VertexLanes{v.x, v.y, v.z, 0.0f};
+}
+
+VertexLanes SplatLane(VertexLanes lanes, int lane)
+{
+    return VertexLanes{lanes[lane], lanes[lane], lanes[lane], lanes[lane]};
+}
+
+// The vertices of one object scaled, turned and moved to its position, each lane of a vertex
+// one coordinate: the lanes compute what position + rotation × (scale ∘ vertex) computes,
+// product for product and sum for sum, and the box takes each vertex in turn as
+// MinMaxAABB::Encapsulate does.
+void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
+                         const StrideIterator& positions, uint32_t base, MinMaxAABB& box, bool& hasNaN)
+{
+    const VertexLanes scaleLanes = VertexToLanes(scale);
+    const VertexLanes column0 = {rotation.m_Data[0], rotation.m_Data[1], rotation.m_Data[2], 0.0f};
+    const VertexLanes column1 = {rotation.m_Data[3], rotation.m_Data[4], rotation.m_Data[5], 0.0f};
+    const VertexLanes column2 = {rotation.m_Data[6], rotation.m_Data[7], rotation.m_Data[8], 0.0f};
+    const VertexLanes positionLanes = VertexToLanes(position);
+    VertexLanes low = VertexToLanes(box.m_Min), high = VertexToLanes(box.m_Max);
+    VertexLaneBits unordered = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const VertexLanes scaled = scaleLanes * VertexToLanes(vertices[i]);
+        const VertexLanes turned = (column0 * SplatLane(scaled, 0) + column1 * SplatLane(scaled, 1)) + column2 * SplatLane(scaled, 2);
+        const VertexLanes placed = positionLanes + turned;
+        Vector3f& out = *positions.As<Vector3f>(base + i);
+        out.x = placed[0], out.y = placed[1], out.z = placed[2];
+        low = placed < low ? placed : low;
+        high = placed > high ? placed : high;
+        unordered |= placed != placed;
+    }
+    box.m_Min = Vector3f(low[0], low[1], low[2]);
+    box.m_Max = Vector3f(high[0], high[1], high[2]);
+    hasNaN |= (unordered[0] | unordered[1] | unordered[2]) != 0;
 }
 } // namespace
 
@@ -210,19 +288,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         const float objectHeight = prototype.minHeight * (1.0f - blend) + prototype.maxHeight * blend;
                         const Vector3f scale(width, objectHeight, width);
                         const Vector3f* prototypeVertices = prototype.vertices.data();
-                        // The object's box and NaN test in locals, so that they stay out of
-                        // memory while the positions are stored.
-                        MinMaxAABB objectBox = box;
-                        bool objectHasNaN = false;
-                        for (uint32_t i = 0; i < perObject; ++i)
-                        {
-                            const Vector3f vertex = position + rotation.MultiplyVector3(Scale(scale, prototypeVertices[i]));
-                            *positions.As<Vector3f>(base + i) = vertex;
-                            objectBox.Encapsulate(vertex);
-                            objectHasNaN |= vertex.x != vertex.x || vertex.y != vertex.y || vertex.z != vertex.z;
-                        }
-                        box = objectBox;
-                        hasNaN |= objectHasNaN;
+                        PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, positions, base, box, hasNaN);
                         if (renderMode == kDetailMeshGrass)
                             for (uint32_t i = 0; i < perObject; ++i)
                                 *normals.As<Vector3f>(base + i) = groundNormal;
@@ -238,8 +304,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         *uvs.As<Vector2f>(base + i) = Vector2f(0, 0);
                     for (uint32_t i = 0; i < perObject; ++i)
                         *terrainUVs.As<Vector2f>(base + i) = Vector2f(u, v);
-                    for (uint32_t i = 0; i < ownColors; ++i)
-                        *colors.As<ColorRGBA32>(base + i) = ModulateDetailColor(color, prototype.colors[i]);
+                    ModulateDetailColors(color, prototype.colors.data(), ownColors, colors, base);
                     for (uint32_t i = ownColors; i < perObject; ++i)
                         *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(255, 255, 255, 255);
                     const size_t triangleIndices = prototype.triangles.size();

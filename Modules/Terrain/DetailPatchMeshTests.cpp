@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/MinMaxAABB.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Random.h"
 
 namespace
 {
@@ -196,4 +201,67 @@ TEST_F(DetailPatchMeshTest, TheBoundsAreWhatTheMeshWorksOutFromItsVerticesAndInd
         EXPECT_EQ(std::memcmp(&built, &mesh->GetLocalAABB(), sizeof(AABB)), 0) << c.name;
         EXPECT_EQ(std::memcmp(&builtSubMesh, &mesh->GetSubMesh(0).localAABB, sizeof(AABB)), 0) << c.name;
     }
+}
+
+// Each grass object's vertices are its prototype's scaled by the noise blend, turned about
+// the up axis by the quaternion of its drawn angle and set at its spot: bit for bit what
+// turning each vertex by that quaternion gives, with the box of those positions; its colours
+// are the prototype's tinted by the blend of the healthy and dry colours.
+TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
+{
+    DetailDatabase details(0, &m_Trees);
+    DetailPrototype grass;
+    grass.renderMode = kDetailMeshGrass;
+    grass.minWidth = 0.5f, grass.maxWidth = 1.75f, grass.minHeight = 0.25f, grass.maxHeight = 3.0f;
+    for (int i = 0; i < 7; ++i)
+    {
+        grass.vertices.push_back(Vector3f(std::sin(float(i) * 1.3f) * 0.7f, float(i) * 0.31f - 0.5f, std::cos(float(i) * 0.9f) * -1.1f));
+        grass.uvs.push_back(Vector2f(0, 0));
+        grass.colors.push_back(ColorRGBA32(uint8_t(255 - 30 * i), uint8_t(40 * i), uint8_t(i == 3 ? 0 : 255), uint8_t(200 + 7 * i)));
+    }
+    grass.healthyColor = ColorRGBAf(0.9f, 0.35f, 1.0f, 1.0f);
+    grass.dryColor = ColorRGBAf(0.1f, 0.8f, 0.0f, 0.5f);
+    grass.triangles = dynamic_array<uint16_t>{0, 1, 2, 2, 3, 4, 4, 5, 6};
+    details.GetDetailPrototypes().push_back(grass);
+    const int objects = 5;
+    FillPatch(details, 1, objects);
+    Mesh* mesh = Build(details, kDetailMeshGrass, 1.0f);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetVertexCount(), uint32_t(objects * 7));
+
+    std::vector<Vector3f> expected;
+    std::vector<ColorRGBA32> expectedColors;
+    auto byte = [](float value) { return uint8_t((value >= 0.0f ? std::min(value, 1.0f) : 0.0f) * 255.0f + 0.5f); };
+    auto tint = [](uint8_t instance, uint8_t own) { return uint8_t(((uint32_t(instance) + 1) * own) >> 8); };
+    MinMaxAABB box;
+    DetailPlacementRandom random;
+    random.Seed(DetailCellSeed(0, 0, 1, 1, 0, 0, 0));
+    for (int o = 0; o < objects; ++o)
+    {
+        const float u = 0.0f / 1.0f + (0.0f + random.NextFloat()) / (1.0f * 1.0f);
+        const float v = 0.0f / 1.0f + (0.0f + random.NextFloat()) / (1.0f * 1.0f);
+        const Vector3f position(u * 100.0f, 0.0f, v * 100.0f);
+        const float blend = (PerlinNoise(grass.noiseSpread * position.x, grass.noiseSpread * position.z) + 0.69f) / 1.483f;
+        const float turn = random.NextFloat() * 3.14159265358979323846f;
+        const Quaternionf rotation(0, std::sin(turn), 0, std::cos(turn));
+        const float width = grass.minWidth * (1.0f - blend) + grass.maxWidth * blend;
+        const float height = grass.minHeight * (1.0f - blend) + grass.maxHeight * blend;
+        const ColorRGBAf mixed = grass.healthyColor * blend + grass.dryColor * (1.0f - blend);
+        for (const Vector3f& vertex : grass.vertices)
+        {
+            expected.push_back(position + RotateVectorByQuat(rotation, Scale(Vector3f(width, height, width), vertex)));
+            box.Encapsulate(expected.back());
+        }
+        for (const ColorRGBA32& own : grass.colors)
+            expectedColors.push_back(
+                ColorRGBA32(tint(byte(mixed.r), own.r), tint(byte(mixed.g), own.g), tint(byte(mixed.b), own.b), tint(byte(mixed.a), own.a)));
+    }
+    const std::vector<Vector3f> positions = Positions(*mesh);
+    ASSERT_EQ(positions.size(), expected.size());
+    EXPECT_EQ(std::memcmp(positions.data(), expected.data(), expected.size() * sizeof(Vector3f)), 0);
+    const AABB bounds = mesh->GetLocalAABB(), expectedBounds = box.ToAABB();
+    EXPECT_EQ(std::memcmp(&bounds, &expectedBounds, sizeof(AABB)), 0);
+    const StrideIterator colors = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelColor);
+    for (uint32_t i = 0; i < mesh->GetVertexCount(); ++i)
+        EXPECT_EQ(*colors.As<ColorRGBA32>(i), expectedColors[i]) << i;
 }
