@@ -8,6 +8,7 @@
 
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/StoredCountProduct.h"
+#include "Runtime/Math/EightLanes.h"
 
 namespace
 {
@@ -106,6 +107,65 @@ FloatLanes GroupError(FloatLanes edge, FloatLanes dx, FloatLanes twist, FloatLan
     return AbsoluteLanes(value - LoadSampleLanes(samples));
 }
 
+// The eight-lane form of the walk over a row of cells of at least 16 samples each, sixteen
+// samples a step: the same products and sums lane for lane. `edges` holds h00 + v·dz of each
+// cell; `largest` carries the lanes' largest distances from row to row.
+#if defined(__x86_64__) || defined(__i386__)
+using WideLanes = float __attribute__((vector_size(32)));
+using WideBits = int32_t __attribute__((vector_size(32)));
+using WideSamples = int16_t __attribute__((vector_size(16)));
+constexpr int kWideLanes = 8;
+
+// |value − sample| of eight consecutive samples.
+__attribute__((target("avx2"), always_inline)) inline WideLanes WideDistance(WideLanes value, const int16_t* samples)
+{
+    WideSamples loaded;
+    std::memcpy(&loaded, samples, sizeof(loaded));
+    const WideLanes difference = value - __builtin_convertvector(__builtin_convertvector(loaded, WideBits), WideLanes);
+    WideBits bits;
+    std::memcpy(&bits, &difference, sizeof(bits));
+    bits &= 0x7fffffff;
+    WideLanes result;
+    std::memcpy(&result, &bits, sizeof(result));
+    return result;
+}
+
+__attribute__((target("avx2"))) void WideRowError(const int16_t* samples, const float (&edges)[16], const float (&dx)[16], const float (&twist)[16], int step,
+                                                  float v, float (&largest)[kWideLanes])
+{
+    WideLanes best, otherBest = {};
+    std::memcpy(&best, largest, sizeof(best));
+    const WideLanes laneOffsets = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    const WideLanes rowOffsetsV = laneOffsets * v;
+    const WideLanes otherRowOffsetsV = rowOffsetsV + float(kWideLanes) * v;
+    const float offsetStepV = float(2 * kWideLanes) * v;
+    const int16_t* cellSamples = samples;
+    for (int cellX = 0; cellX < 16; ++cellX, cellSamples += step)
+    {
+        const WideLanes edge = WideLanes{} + edges[cellX], cellDx = WideLanes{} + dx[cellX], cellTwist = WideLanes{} + twist[cellX];
+        WideLanes offsets = laneOffsets, offsetsV = rowOffsetsV;
+        WideLanes otherOffsets = laneOffsets + float(kWideLanes), otherOffsetsV = otherRowOffsetsV;
+        for (int u = 0; u < step; u += 2 * kWideLanes)
+        {
+            const WideLanes near = WideDistance((edge + offsets * cellDx) + offsetsV * cellTwist, cellSamples + u);
+            const WideLanes far = WideDistance((edge + otherOffsets * cellDx) + otherOffsetsV * cellTwist, cellSamples + u + kWideLanes);
+            best = near > best ? near : best;
+            otherBest = far > otherBest ? far : otherBest;
+            offsets += float(2 * kWideLanes);
+            otherOffsets += float(2 * kWideLanes);
+            offsetsV += offsetStepV;
+            otherOffsetsV += offsetStepV;
+        }
+    }
+    best = otherBest > best ? otherBest : best;
+    std::memcpy(largest, &best, sizeof(best));
+}
+#else
+constexpr int kWideLanes = 8;
+
+void WideRowError(const int16_t*, const float (&)[16], const float (&)[16], const float (&)[16], int, float, float (&)[kWideLanes]) {}
+#endif
+
 // The largest distance of the samples of the 16 × 16-cell patch at (originX, originZ)
 // from the bilinear interpolant of the cell of side 2^level each lies in; the last row and
 // column belong to the last cell.
@@ -121,6 +181,8 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
     float corners[2][20];
     LoadCorners(heights + size_t(originZ) * width + size_t(originX), step, corners[0]);
     const FloatLanes laneOffsets = {0.0f, 1.0f, 2.0f, 3.0f};
+    const bool wide = step >= 2 * kWideLanes && ProcessorHasEightLanes();
+    float wideLargest[kWideLanes] = {};
     for (int cellZ = 0; cellZ < 16; ++cellZ)
     {
         // The top corners of this row of cells are the bottom ones of the next.
@@ -174,6 +236,14 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
                                             largestOther);
                 }
             }
+            else if (wide)
+            {
+                float rowEdges[16], rowDx[16], rowTwist[16];
+                std::memcpy(rowEdges, edges, sizeof(rowEdges));
+                std::memcpy(rowDx, cells.dx, sizeof(rowDx));
+                std::memcpy(rowTwist, cells.twist, sizeof(rowTwist));
+                WideRowError(samples, rowEdges, rowDx, rowTwist, step, v, wideLargest);
+            }
             else
             {
                 // Eight columns a step: offsets and their products with v stay whole numbers
@@ -202,6 +272,8 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
             largestSingle = std::max(largestSingle, LastCellError(cells, float(step), v, samples[span]));
         }
     }
+    for (float lane : wideLargest)
+        largestSingle = std::max(largestSingle, lane);
     return std::max(largestSingle, HorizontalMax(MaxLanes(largest, largestOther)));
 }
 } // namespace

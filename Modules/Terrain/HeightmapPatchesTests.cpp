@@ -149,6 +149,7 @@ TEST(HeightmapPatches, ErrorAndRangeMatchAPlainWalkOverEverySample)
     };
     const Case cases[] = {
         {"noise", 257, [](int, int, uint32_t noise) { return int16_t(noise >> 16); }},
+        {"noise over coarser cells", 513, [](int, int, uint32_t noise) { return int16_t(noise >> 16); }},
         {"gentle noise over a slope", 129, [](int x, int z, uint32_t noise) { return int16_t(40 * x - 25 * z + int(noise >> 26)); }},
         {"ridges on patch edges", 257,
          [](int x, int z, uint32_t noise) { return int16_t(x % 16 == 0 || z % 16 == 0 ? 32767 : int(noise >> 28)); }},
