@@ -73,6 +73,25 @@ void ModulateDetailColors(const ColorRGBA32& instance, const ColorRGBA32* vertex
     }
 }
 
+// The ground normal, the prototype's uvs and the object's spot on the terrain for a run of
+// grass vertices, in one pass over them.
+void WriteGrassAttributes(const Vector3f& normal, const Vector2f* ownUVs, const Vector2f& spot, uint32_t count, const StrideIterator& normals,
+                          const StrideIterator& uvs, const StrideIterator& terrainUVs, uint32_t base)
+{
+    uint8_t* normalAt = normals.As<uint8_t>(base);
+    uint8_t* uvAt = uvs.As<uint8_t>(base);
+    uint8_t* terrainUVAt = terrainUVs.As<uint8_t>(base);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(normalAt, &normal, sizeof(Vector3f));
+        std::memcpy(uvAt, &ownUVs[i], sizeof(Vector2f));
+        std::memcpy(terrainUVAt, &spot, sizeof(Vector2f));
+        normalAt += normals.stride;
+        uvAt += uvs.stride;
+        terrainUVAt += terrainUVs.stride;
+    }
+}
+
 using VertexLanes = float __attribute__((vector_size(16)));
 using VertexLaneBits = int32_t __attribute__((vector_size(16)));
 
@@ -289,21 +308,27 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         const Vector3f scale(width, objectHeight, width);
                         const Vector3f* prototypeVertices = prototype.vertices.data();
                         PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, positions, base, box, hasNaN);
-                        if (renderMode == kDetailMeshGrass)
-                            for (uint32_t i = 0; i < perObject; ++i)
-                                *normals.As<Vector3f>(base + i) = groundNormal;
-                        else
+                        if (renderMode != kDetailMeshGrass)
                             for (uint32_t i = 0; i < perObject; ++i)
                                 *normals.As<Vector3f>(base + i) = i < prototype.normals.size() ? rotation.MultiplyVector3(prototype.normals[i]) : Vector3f(0, 0, 0);
                     }
                     const uint32_t ownUVs = std::min(perObject, uint32_t(prototype.uvs.size()));
                     const uint32_t ownColors = std::min(perObject, uint32_t(prototype.colors.size()));
-                    for (uint32_t i = 0; i < ownUVs; ++i)
-                        *uvs.As<Vector2f>(base + i) = prototype.uvs[i];
-                    for (uint32_t i = ownUVs; i < perObject; ++i)
-                        *uvs.As<Vector2f>(base + i) = Vector2f(0, 0);
-                    for (uint32_t i = 0; i < perObject; ++i)
-                        *terrainUVs.As<Vector2f>(base + i) = Vector2f(u, v);
+                    const Vector2f spot(u, v);
+                    if (renderMode == kDetailMeshGrass && ownUVs == perObject)
+                        WriteGrassAttributes(groundNormal, prototype.uvs.data(), spot, perObject, normals, uvs, terrainUVs, base);
+                    else
+                    {
+                        if (renderMode == kDetailMeshGrass)
+                            for (uint32_t i = 0; i < perObject; ++i)
+                                *normals.As<Vector3f>(base + i) = groundNormal;
+                        for (uint32_t i = 0; i < ownUVs; ++i)
+                            *uvs.As<Vector2f>(base + i) = prototype.uvs[i];
+                        for (uint32_t i = ownUVs; i < perObject; ++i)
+                            *uvs.As<Vector2f>(base + i) = Vector2f(0, 0);
+                        for (uint32_t i = 0; i < perObject; ++i)
+                            *terrainUVs.As<Vector2f>(base + i) = spot;
+                    }
                     ModulateDetailColors(color, prototype.colors.data(), ownColors, colors, base);
                     for (uint32_t i = ownColors; i < perObject; ++i)
                         *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(255, 255, 255, 255);

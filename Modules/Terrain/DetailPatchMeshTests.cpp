@@ -206,7 +206,8 @@ TEST_F(DetailPatchMeshTest, TheBoundsAreWhatTheMeshWorksOutFromItsVerticesAndInd
 // Each grass object's vertices are its prototype's scaled by the noise blend, turned about
 // the up axis by the quaternion of its drawn angle and set at its spot: bit for bit what
 // turning each vertex by that quaternion gives, with the box of those positions; its colours
-// are the prototype's tinted by the blend of the healthy and dry colours.
+// are the prototype's tinted by the blend of the healthy and dry colours, and it carries the
+// ground normal, the prototype's uvs and its spot on the terrain.
 TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
 {
     DetailDatabase details(0, &m_Trees);
@@ -216,7 +217,7 @@ TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
     for (int i = 0; i < 7; ++i)
     {
         grass.vertices.push_back(Vector3f(std::sin(float(i) * 1.3f) * 0.7f, float(i) * 0.31f - 0.5f, std::cos(float(i) * 0.9f) * -1.1f));
-        grass.uvs.push_back(Vector2f(0, 0));
+        grass.uvs.push_back(Vector2f(float(i) * 0.125f, 1.0f - float(i) * 0.0625f));
         grass.colors.push_back(ColorRGBA32(uint8_t(255 - 30 * i), uint8_t(40 * i), uint8_t(i == 3 ? 0 : 255), uint8_t(200 + 7 * i)));
     }
     grass.healthyColor = ColorRGBAf(0.9f, 0.35f, 1.0f, 1.0f);
@@ -231,6 +232,7 @@ TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
 
     std::vector<Vector3f> expected;
     std::vector<ColorRGBA32> expectedColors;
+    std::vector<Vector2f> expectedSpots;
     auto byte = [](float value) { return uint8_t((value >= 0.0f ? std::min(value, 1.0f) : 0.0f) * 255.0f + 0.5f); };
     auto tint = [](uint8_t instance, uint8_t own) { return uint8_t(((uint32_t(instance) + 1) * own) >> 8); };
     MinMaxAABB box;
@@ -252,6 +254,7 @@ TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
             expected.push_back(position + RotateVectorByQuat(rotation, Scale(Vector3f(width, height, width), vertex)));
             box.Encapsulate(expected.back());
         }
+        expectedSpots.insert(expectedSpots.end(), grass.vertices.size(), Vector2f(u, v));
         for (const ColorRGBA32& own : grass.colors)
             expectedColors.push_back(
                 ColorRGBA32(tint(byte(mixed.r), own.r), tint(byte(mixed.g), own.g), tint(byte(mixed.b), own.b), tint(byte(mixed.a), own.a)));
@@ -262,6 +265,14 @@ TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
     const AABB bounds = mesh->GetLocalAABB(), expectedBounds = box.ToAABB();
     EXPECT_EQ(std::memcmp(&bounds, &expectedBounds, sizeof(AABB)), 0);
     const StrideIterator colors = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelColor);
+    const StrideIterator normals = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelNormal);
+    const StrideIterator uvs = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelTexCoord0);
+    const StrideIterator terrainUVs = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelTexCoord1);
     for (uint32_t i = 0; i < mesh->GetVertexCount(); ++i)
+    {
         EXPECT_EQ(*colors.As<ColorRGBA32>(i), expectedColors[i]) << i;
+        EXPECT_EQ(*normals.As<Vector3f>(i), Vector3f(0, 1, 0)) << i; // no heightmap: flat ground
+        EXPECT_EQ(*uvs.As<Vector2f>(i), grass.uvs[i % grass.uvs.size()]) << i;
+        EXPECT_EQ(*terrainUVs.As<Vector2f>(i), expectedSpots[i]) << i;
+    }
 }
