@@ -1,6 +1,7 @@
 // Channels and what they render, sounds, reverbs and outputs.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Platform/SoundKit/SoundKitFormats.h"
@@ -67,6 +68,23 @@ bool Channel::EndLocked()
     return true;
 }
 
+double Channel::WrapIntoLoop(double position, double loopStart, double span)
+{
+    const double end = loopStart + span;
+    // A step of a few spans wraps span by span; a far greater one (a frequency many times
+    // the loop's length a frame) in one remainder, since stepping back a span at a time
+    // would take longer than the mix has, or forever once the span is below the
+    // position's precision. An infinite step restarts the loop.
+    if (position - loopStart < span * 65536.0)
+    {
+        while (position >= end)
+            position -= span;
+        return position;
+    }
+    position = loopStart + std::fmod(position - loopStart, span);
+    return position < end ? position : loopStart;
+}
+
 void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_t clock, bool fromSound)
 {
     // buffer holds what the channel unit's inputs mixed: a played DSP's output, or
@@ -82,6 +100,10 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
     {
         float pitch = m_Group != nullptr ? m_Group->EffectivePitchLocked() : 1.0f;
         rate = static_cast<double>(m_Frequency) / m_System->m_SampleRate * pitch;
+        // Group pitches whose product overflowed, at a frequency of zero: the channel
+        // stands where it is.
+        if (std::isnan(rate))
+            rate = 0;
     }
     bool loop = (m_Mode & MODE_LOOP_NORMAL) != 0;
     bool ended = false;
@@ -151,8 +173,7 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
                 ended = true;
             else
             {
-                while (m_Position >= static_cast<double>(last + 1))
-                    m_Position -= span;
+                m_Position = WrapIntoLoop(m_Position, static_cast<double>(sound->m_LoopStart), span);
                 if (m_LoopCount > 0)
                     --m_LoopCount;
                 if (sound->m_UserStream)

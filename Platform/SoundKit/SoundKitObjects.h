@@ -284,6 +284,8 @@ private:
     // Leaves the mix; false when the slot was not playing.
     bool EndLocked();
     void RenderLocked(float* buffer, unsigned frames, int channels, uint64_t clock, bool fromSound);
+    // A looping position past the loop's end brought back into it.
+    static double WrapIntoLoop(double position, double loopStart, double span);
 
     System* m_System;
     int m_Index;

@@ -1103,7 +1103,8 @@ RESULT System::PlayLocked(int channelIndex, Sound* sound, DSP* source, bool paus
     m_Master->m_Fader->ConnectLocked(channel->m_Unit);
     if (sound != nullptr)
     {
-        channel->m_Frequency = sound->m_Frequency;
+        // A negative default frequency plays as zero, as a channel's own frequency does.
+        channel->m_Frequency = std::max(sound->m_Frequency, 0.0f);
         channel->m_Priority = sound->m_Priority;
         channel->m_Mode = sound->m_Mode;
     }

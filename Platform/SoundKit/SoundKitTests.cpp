@@ -635,6 +635,61 @@ TEST_F(SoundKitTest, PlayedUnitAndLoopingSound)
         EXPECT_FLOAT_EQ(ramp[i % 4], out[i * 2]) << i;
 }
 
+// Rates the mix cannot step through frame by frame still leave the channel inside its
+// sound: a frequency many times a loop's length a frame wraps in one step, group
+// pitches whose product overflows at a frequency of zero stand still, and a negative
+// default frequency plays as zero.
+TEST_F(SoundKitTest, RatesAtTheirExtremesKeepTheChannelInsideItsSound)
+{
+    const struct
+    {
+        const char* name;
+        float defaultFrequency;
+        float frequency;  // negative: the sound's default
+        float pitch;      // of a group and of its parent
+        float expectedFrequency;
+        bool standsStill;
+    } cases[] = {
+        {"a frequency far beyond the loop a frame", 48000.0f, 3e38f, 1.0f, 3e38f, false},
+        {"overflowing pitches at a frequency of zero", 48000.0f, 0.0f, 1e30f, 0.0f, true},
+        {"a negative default frequency", -48000.0f, -1.0f, 1.0f, 0.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        Init();
+        std::vector<float> samples(100, 0.5f);
+        FMOD::Sound* sound = OpenMemory(SoundKit::WriteWav(samples.data(), samples.size(), 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT),
+                                        FMOD::MODE_LOOP_NORMAL);
+        ASSERT_EQ(FMOD::OK, sound->setDefaults(c.defaultFrequency, 128)) << c.name;
+        FMOD::ChannelGroup* parent = nullptr;
+        FMOD::ChannelGroup* child = nullptr;
+        system->createChannelGroup("parent", &parent);
+        system->createChannelGroup("child", &child);
+        parent->addGroup(child);
+        parent->setPitch(c.pitch);
+        child->setPitch(c.pitch);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+        channel->setChannelGroup(child);
+        if (c.frequency >= 0)
+            channel->setFrequency(c.frequency);
+        float frequency = -1;
+        channel->getFrequency(&frequency);
+        EXPECT_EQ(c.expectedFrequency, frequency) << c.name;
+        system->Pump(2048);
+        std::vector<float> out = Take();
+        ASSERT_EQ(2048u * 2, out.size()) << c.name;
+        EXPECT_EQ(2048u * 2, static_cast<size_t>(std::count(out.begin(), out.end(), 0.5f))) << c.name;
+        unsigned position = 1000;
+        ASSERT_EQ(FMOD::OK, channel->getPosition(&position, FMOD::TIMEUNIT_PCM)) << c.name;
+        if (c.standsStill)
+            EXPECT_EQ(0u, position) << c.name;
+        else
+            EXPECT_LT(position, 100u) << c.name;
+        system->close();
+    }
+}
+
 TEST_F(SoundKitTest, MixerThreadMixesWhileTheMainThreadChangesTheGraph)
 {
     SoundKit::SetMixerThread(true, false);
