@@ -68,6 +68,148 @@ bool Channel::EndLocked()
     return true;
 }
 
+namespace
+{
+// The first frame of the block at or past a DSP-clock value, or the block's length when
+// the value is unset (0) or lies past the block.
+unsigned FrameOfClock(uint64_t at, uint64_t clock, unsigned begin, unsigned frames)
+{
+    if (at == 0)
+        return frames;
+    if (at <= clock + begin)
+        return begin;
+    return static_cast<unsigned>(std::min<uint64_t>(at - clock, frames));
+}
+
+// One output sample between two source samples: the difference taken in float and the
+// step in double, as every path of the mix computes it.
+inline float Interpolate(float a, float b, double fraction)
+{
+    return static_cast<float>(a + (b - a) * fraction);
+}
+
+// Frames at the mix's own rate from a whole source frame: each one's neighbour is the
+// next frame of the source, and the step between them is zero.
+void PlayWholeFrames(const float* source, int sourceChannels, float* out, int channels, int covered, size_t frames, float gain)
+{
+    const double fraction = 0.0;
+    const float silence = 0.0f * gain;
+    const size_t outStride = static_cast<size_t>(channels);
+    if (sourceChannels == 1)
+    {
+        // A mono sample is computed once and fed to every output channel.
+        if (channels == 2)
+            for (size_t j = 0; j < frames; ++j)
+            {
+                float sample = Interpolate(source[j], source[j + 1], fraction) * gain;
+                out[j * 2] = sample;
+                out[j * 2 + 1] = sample;
+            }
+        else
+            for (size_t j = 0; j < frames; ++j)
+                std::fill_n(out + j * outStride, outStride, Interpolate(source[j], source[j + 1], fraction) * gain);
+        return;
+    }
+    const size_t stride = static_cast<size_t>(sourceChannels);
+    for (size_t j = 0; j < frames; ++j)
+    {
+        const float* a = source + j * stride;
+        const float* b = a + stride;
+        float* frame = out + j * outStride;
+        for (int c = 0; c < covered; ++c)
+            frame[c] = Interpolate(a[c], b[c], fraction) * gain;
+        for (int c = covered; c < channels; ++c)
+            frame[c] = silence;
+    }
+}
+} // namespace
+
+unsigned Channel::RenderSoundLocked(Sound& sound, double rate, float* buffer, unsigned begin, unsigned stop, int channels, float gain,
+                                    bool& ended)
+{
+    const size_t outStride = static_cast<size_t>(channels);
+    const float silence = 0.0f * gain;
+    if (sound.m_Frames == 0)
+    {
+        std::fill(buffer + begin * outStride, buffer + stop * outStride, silence);
+        return stop;
+    }
+    const int sourceChannels = sound.m_Channels;
+    // Output channels past a multi-channel sound's own stay silent; a mono sound feeds all.
+    const int covered = sourceChannels == 1 ? channels : std::min(channels, sourceChannels);
+    const bool loop = (m_Mode & MODE_LOOP_NORMAL) != 0;
+    auto lastFrame = [&] { return loop ? std::min(sound.m_LoopEnd, sound.m_Frames - 1) : sound.m_Frames - 1; };
+    size_t last = lastFrame();
+    double position = m_Position;
+    unsigned i = begin;
+    while (i < stop && !ended)
+    {
+        // A user stream's callbacks may have moved its loop points.
+        if (sound.m_UserStream)
+            last = lastFrame();
+        size_t index = static_cast<size_t>(position);
+        double fraction = position - static_cast<double>(index);
+        float* out = buffer + i * outStride;
+        if (rate == 1.0 && fraction == 0.0 && index < last && !sound.m_UserStream)
+        {
+            // Up to the last frame every frame's neighbour is the next one and the
+            // position stays whole, so the frames play as a run.
+            size_t run = std::min<size_t>(stop - i, last - index);
+            PlayWholeFrames(sound.FrameLocked(index), sourceChannels, out, channels, covered, run, gain);
+            position += static_cast<double>(run);
+            i += static_cast<unsigned>(run);
+            continue;
+        }
+        size_t next = index + 1 <= last ? index + 1 : (loop ? sound.m_LoopStart : index);
+        if (sound.m_UserStream)
+        {
+            // A stream keeps no frames from before a loop's end: across it there is no
+            // look-ahead.
+            if (next < index)
+                next = index;
+            // The read callback may ask for the channel's position, or set it.
+            m_Position = position;
+            bool filled = sound.FillUserStreamLocked(index, next);
+            position = m_Position;
+            if (!filled)
+                break;
+        }
+        const float* a = sound.FrameLocked(index);
+        const float* b = sound.FrameLocked(next);
+        for (int c = 0; c < covered; ++c)
+        {
+            int s = sourceChannels == 1 ? 0 : c;
+            out[c] = Interpolate(a[s], b[s], fraction) * gain;
+        }
+        for (int c = covered; c < channels; ++c)
+            out[c] = silence;
+        ++i;
+        position += rate;
+        if (loop && position >= static_cast<double>(last + 1))
+        {
+            double span = static_cast<double>(last + 1 - sound.m_LoopStart);
+            if (m_LoopCount == 0 || span <= 0)
+                ended = true;
+            else
+            {
+                position = WrapIntoLoop(position, static_cast<double>(sound.m_LoopStart), span);
+                if (m_LoopCount > 0)
+                    --m_LoopCount;
+                if (sound.m_UserStream)
+                {
+                    m_Position = position;
+                    sound.RestartUserStreamLocked(static_cast<size_t>(position));
+                    position = m_Position;
+                }
+            }
+        }
+        else if (!loop && position >= static_cast<double>(sound.m_Frames))
+            ended = true;
+    }
+    m_Position = position;
+    return i;
+}
+
 double Channel::WrapIntoLoop(double position, double loopStart, double span)
 {
     const double end = loopStart + span;
@@ -88,9 +230,12 @@ double Channel::WrapIntoLoop(double position, double loopStart, double span)
 void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_t clock, bool fromSound)
 {
     // buffer holds what the channel unit's inputs mixed: a played DSP's output, or
-    // silence for a sound, which is added here.
-    std::vector<float>& scratch = m_Unit->m_Scratch;
-    scratch.assign(static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
+    // nothing for a sound, which writes every sample of it.
+    const size_t outStride = static_cast<size_t>(channels);
+    const float gain = m_Mute ? 0.0f : m_Volume;
+    // A frame the channel leaves silent reads silence at its gain (a negative zero at a
+    // negative volume).
+    const float silence = 0.0f * gain;
     bool paused = m_Paused || (m_Group != nullptr && m_Group->EffectivePausedLocked());
     Sound* sound = fromSound ? m_Sound : nullptr;
     if (sound != nullptr && sound->m_OpenState != OPENSTATE_READY)
@@ -105,88 +250,46 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
         if (std::isnan(rate))
             rate = 0;
     }
-    bool loop = (m_Mode & MODE_LOOP_NORMAL) != 0;
-    bool ended = false;
-    // A user stream whose callback has nothing yet plays silence for the rest of the
-    // block and stays where it is.
-    bool starved = false;
-    for (unsigned i = 0; i < frames && !paused && !ended && !starved; ++i)
+    // The frames [begin, stop) play: before begin the start delay holds the channel back,
+    // at stop its end or pause delay falls due.
+    unsigned begin = frames;
+    unsigned stop = frames;
+    if (!paused)
     {
-        uint64_t tick = clock + i;
-        if (m_StartClock != 0)
+        begin = m_StartClock > clock ? static_cast<unsigned>(std::min<uint64_t>(m_StartClock - clock, frames)) : 0;
+        if (begin < frames)
         {
-            if (tick < m_StartClock)
-                continue;
             m_StartClock = 0;
+            stop = std::min(FrameOfClock(m_EndClock, clock, begin, frames), FrameOfClock(m_PauseClock, clock, begin, frames));
         }
-        if (m_EndClock != 0 && tick >= m_EndClock)
-        {
+    }
+    // The frame up to which the channel played: before stop when its sound ran out, or a
+    // user stream's callback had nothing yet (it plays silence for the rest of the block
+    // and stays where it is).
+    unsigned played = stop;
+    bool ended = false;
+    if (!fromSound)
+    {
+        for (size_t k = begin * outStride; k < stop * outStride; ++k)
+            buffer[k] *= gain;
+    }
+    else if (sound != nullptr)
+        played = RenderSoundLocked(*sound, rate, buffer, begin, stop, channels, gain, ended);
+    else
+        std::fill(buffer + begin * outStride, buffer + stop * outStride, silence);
+    std::fill(buffer, buffer + begin * outStride, silence);
+    std::fill(buffer + played * outStride, buffer + static_cast<size_t>(frames) * outStride, silence);
+    if (played == stop && !ended && stop < frames)
+    {
+        // The end delay is checked before the pause delay of the same frame.
+        if (FrameOfClock(m_EndClock, clock, begin, frames) == stop)
             ended = true;
-            break;
-        }
-        if (m_PauseClock != 0 && tick >= m_PauseClock)
+        else
         {
             m_PauseClock = 0;
             m_Paused = true;
-            break;
         }
-        float* out = &scratch[static_cast<size_t>(i) * static_cast<size_t>(channels)];
-        if (!fromSound)
-        {
-            for (int c = 0; c < channels; ++c)
-                out[c] = buffer[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
-            continue;
-        }
-        if (sound == nullptr || sound->m_Frames == 0)
-            continue;
-        size_t index = static_cast<size_t>(m_Position);
-        double fraction = m_Position - static_cast<double>(index);
-        size_t last = loop ? std::min(sound->m_LoopEnd, sound->m_Frames - 1) : sound->m_Frames - 1;
-        size_t next = index + 1 <= last ? index + 1 : (loop ? sound->m_LoopStart : index);
-        int sourceChannels = sound->m_Channels;
-        if (sound->m_UserStream)
-        {
-            // A stream keeps no frames from before a loop's end: across it there is no
-            // look-ahead.
-            if (next < index)
-                next = index;
-            if (!sound->FillUserStreamLocked(index, next))
-            {
-                starved = true;
-                continue;
-            }
-        }
-        const float* a = sound->FrameLocked(index);
-        const float* b = sound->FrameLocked(next);
-        for (int c = 0; c < channels; ++c)
-        {
-            int s = sourceChannels == 1 ? 0 : c;
-            if (s >= sourceChannels)
-                continue;
-            out[c] = static_cast<float>(a[s] + (b[s] - a[s]) * fraction);
-        }
-        m_Position += rate;
-        if (loop && m_Position >= static_cast<double>(last + 1))
-        {
-            double span = static_cast<double>(last + 1 - sound->m_LoopStart);
-            if (m_LoopCount == 0 || span <= 0)
-                ended = true;
-            else
-            {
-                m_Position = WrapIntoLoop(m_Position, static_cast<double>(sound->m_LoopStart), span);
-                if (m_LoopCount > 0)
-                    --m_LoopCount;
-                if (sound->m_UserStream)
-                    sound->RestartUserStreamLocked(static_cast<size_t>(m_Position));
-            }
-        }
-        else if (!loop && m_Position >= static_cast<double>(sound->m_Frames))
-            ended = true;
     }
-    float gain = m_Mute ? 0.0f : m_Volume;
-    size_t count = scratch.size();
-    for (size_t i = 0; i < count; ++i)
-        buffer[i] = scratch[i] * gain;
     // The channel lets go of its unit after the block: its connections are still being
     // walked by the mix.
     if (ended)

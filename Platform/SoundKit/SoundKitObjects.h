@@ -284,6 +284,10 @@ private:
     // Leaves the mix; false when the slot was not playing.
     bool EndLocked();
     void RenderLocked(float* buffer, unsigned frames, int channels, uint64_t clock, bool fromSound);
+    // Plays the sound into the frames [begin, stop) of the block at the gain; the frame up
+    // to which it played comes back, before stop when it ran out (ended) or a user
+    // stream's callback had nothing yet.
+    unsigned RenderSoundLocked(Sound& sound, double rate, float* buffer, unsigned begin, unsigned stop, int channels, float gain, bool& ended);
     // A looping position past the loop's end brought back into it.
     static double WrapIntoLoop(double position, double loopStart, double span);
 

@@ -1181,7 +1181,12 @@ float* System::PullLocked(DSP* dsp)
         return dsp->m_Buffer.data();
     // Marked first: a connection cycle reads the unit's block as it stands.
     dsp->m_MixedBlock = m_BlockCounter;
-    dsp->m_Buffer.assign(samples, 0.0f);
+    // A channel unit playing a sound writes every sample of its block; with no inputs to
+    // sum, it needs no silence first.
+    if (dsp->m_Kind == DSP::kChannelUnit && dsp->m_Inputs.empty() && dsp->m_Channel->m_InUse && dsp->m_Channel->m_Source == nullptr)
+        dsp->m_Buffer.resize(samples);
+    else
+        dsp->m_Buffer.assign(samples, 0.0f);
     // By index: a callback further up may change the graph; a block never allocates.
     for (size_t k = 0; k < dsp->m_Inputs.size(); ++k)
     {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <tuple>
 #include <unistd.h>
 
 #include "Platform/SoundKit/SoundKit.h"
@@ -633,6 +635,137 @@ TEST_F(SoundKitTest, PlayedUnitAndLoopingSound)
     std::vector<float> out = Take();
     for (size_t i = 0; i < 12; ++i)
         EXPECT_FLOAT_EQ(ramp[i % 4], out[i * 2]) << i;
+}
+
+// Start, end and pause delays take effect at their frame, inside a block or across two.
+// The end delay is checked before a pause delay of the same frame, a pause delay that
+// fell due while the channel waited to start pauses it as it starts, and a sound that
+// runs out first leaves its delays unmet.
+TEST_F(SoundKitTest, DelaysTakeEffectAtTheirFrame)
+{
+    const struct
+    {
+        const char* name;
+        uint64_t start, end, pause;  // DSP-clock values; 0 sets none
+        size_t soundFrames;
+        size_t firstAudible, endAudible;
+        bool playing, paused;
+    } cases[] = {
+        {"end inside a block", 0, 300, 0, 48000, 0, 300, false, false},
+        {"pause inside a block", 0, 0, 300, 48000, 0, 300, true, true},
+        {"start and end across blocks", 1000, 1100, 0, 48000, 1000, 1100, false, false},
+        {"start in the second block", 1500, 0, 0, 48000, 1500, 2048, true, false},
+        {"end and pause on one frame", 0, 300, 300, 48000, 0, 300, false, false},
+        {"pause before the end", 0, 600, 300, 48000, 0, 300, true, true},
+        {"pause due before the start", 1500, 0, 1200, 48000, 0, 0, true, true},
+        {"end after the first frame", 0, 1, 0, 48000, 0, 1, false, false},
+        {"a sound shorter than its pause delay", 0, 0, 300, 100, 0, 100, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Init();
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD::OK, system->playSound(-1, OpenConstant(0.5f, c.soundFrames), false, &channel));
+        const std::pair<FMOD::DELAYTYPE, uint64_t> delays[] = {
+            {FMOD::DELAYTYPE_DSPCLOCK_START, c.start}, {FMOD::DELAYTYPE_DSPCLOCK_END, c.end}, {FMOD::DELAYTYPE_DSPCLOCK_PAUSE, c.pause}};
+        for (const auto& [type, at] : delays)
+        {
+            if (at == 0)
+                continue;
+            ASSERT_EQ(FMOD::OK, channel->setDelay(type, static_cast<unsigned>(at >> 32), static_cast<unsigned>(at)));
+        }
+        system->Pump(2048);
+        std::vector<float> out = Take();
+        ASSERT_EQ(2048u * 2, out.size()) << c.name;
+        size_t wrong = 0;
+        for (size_t frame = 0; frame < 2048 && wrong < 5; ++frame)
+        {
+            float expected = frame >= c.firstAudible && frame < c.endAudible ? 0.5f : 0.0f;
+            if (out[frame * 2] != expected || out[frame * 2 + 1] != expected)
+            {
+                ADD_FAILURE() << c.name << ": frame " << frame << " reads " << out[frame * 2];
+                ++wrong;
+            }
+        }
+        bool playing = false;
+        EXPECT_EQ(c.playing ? FMOD::OK : FMOD::ERR_INVALID_HANDLE, channel->isPlaying(&playing)) << c.name;
+        bool paused = false;
+        if (c.playing)
+        {
+            channel->getPaused(&paused);
+            EXPECT_EQ(c.paused, paused) << c.name;
+        }
+        system->close();
+    }
+}
+
+// At the mix's own rate a channel plays whole frames: each output sample is its source
+// sample stepped toward the next frame by zero (the next frame is the loop's start after
+// a loop's last frame, and the frame itself at a sound's end), so a non-finite neighbour
+// makes it NaN; output channels past a multi-channel sound's own stay silent.
+TEST_F(SoundKitTest, WholeFramesAreSteppedTowardTheirNeighbour)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr size_t kFrames = 40;
+    const struct
+    {
+        int sourceChannels;
+        int speakerMode;  // 2: stereo, 5: six channels
+        bool loop;
+        float volume;
+    } cases[] = {
+        {1, 2, true, 0.75f}, {1, 2, false, -0.5f}, {1, 5, true, -0.5f}, {1, 5, false, 0.75f},
+        {2, 2, true, 0.75f}, {2, 2, false, 0.75f}, {2, 5, true, -0.5f}, {2, 5, false, 0.75f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sourceChannels << " source channels, speaker mode " << c.speakerMode
+                                        << (c.loop ? ", looping" : "") << ", volume " << c.volume);
+        ASSERT_EQ(FMOD::OK, system->setSpeakerMode(c.speakerMode));
+        Init();
+        const size_t sourceChannels = static_cast<size_t>(c.sourceChannels);
+        std::vector<float> samples(kFrames * sourceChannels);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>(std::sin(0.3 * static_cast<double>(i)) * 0.5);
+        // The first frame is the neighbour of a loop's last; a negative zero stays one
+        // only until the groups add it to silence.
+        for (auto [frame, channel, value] : {std::tuple{0, 0, inf}, {9, 0, nan}, {17, 1, -inf}, {23, 0, -0.0f}, {30, 1, nan}})
+            samples[static_cast<size_t>(frame) * sourceChannels + static_cast<size_t>(channel) % sourceChannels] = value;
+        FMOD::Sound* sound = OpenMemory(SoundKit::WriteWav(samples.data(), kFrames, c.sourceChannels, 48000, FMOD::SOUND_FORMAT_PCMFLOAT),
+                                        c.loop ? FMOD::MODE_LOOP_NORMAL : FMOD::MODE_DEFAULT);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+        channel->setVolume(c.volume);
+        system->Pump(2048);
+        std::vector<float> out = Take();
+        const size_t outChannels = c.speakerMode == 5 ? 6 : 2;
+        ASSERT_EQ(2048u * outChannels, out.size());
+        size_t wrong = 0;
+        for (size_t frame = 0; frame < 2048 && wrong < 5; ++frame)
+            for (size_t o = 0; o < outChannels; ++o)
+            {
+                float expected = 0.0f * c.volume;
+                size_t source = sourceChannels == 1 ? 0 : o;
+                if ((c.loop || frame < kFrames) && source < sourceChannels)
+                {
+                    size_t index = frame % kFrames;
+                    size_t next = index + 1 < kFrames ? index + 1 : (c.loop ? 0 : index);
+                    float a = samples[index * sourceChannels + source];
+                    float b = samples[next * sourceChannels + source];
+                    expected = static_cast<float>(a + (b - a) * 0.0) * c.volume;
+                }
+                float heard = 0.0f + expected;
+                float got = out[frame * outChannels + o];
+                bool same = std::isnan(heard) ? std::isnan(got) : std::memcmp(&heard, &got, sizeof(float)) == 0;
+                if (!same)
+                {
+                    ADD_FAILURE() << "frame " << frame << " channel " << o << " reads " << got << ", not " << heard;
+                    ++wrong;
+                }
+            }
+        system->close();
+    }
 }
 
 // Rates the mix cannot step through frame by frame still leave the channel inside its
