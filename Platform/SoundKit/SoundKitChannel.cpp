@@ -292,8 +292,11 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
     }
     // The channel lets go of its unit after the block: its connections are still being
     // walked by the mix.
-    if (ended)
+    if (ended && !m_RanOut)
+    {
         m_RanOut = true;
+        m_System->m_RanOutChannels.push_back(this);
+    }
 }
 
 #define SOUNDKIT_CHANNEL_LIVE()       \

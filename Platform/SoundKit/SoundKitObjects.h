@@ -506,6 +506,9 @@ private:
     std::vector<std::unique_ptr<ChannelGroup>> m_Groups;
     std::vector<std::unique_ptr<DSP>> m_Units;
     std::vector<std::unique_ptr<Channel>> m_Channels;
+    // The channels that reached their end in the block being mixed; room for every
+    // channel is kept, so that a block never allocates.
+    std::vector<Channel*> m_RanOutChannels;
     int m_NextChannel = 0;
     std::vector<std::unique_ptr<Sound>> m_Sounds;
     std::vector<std::unique_ptr<Reverb>> m_Reverbs;

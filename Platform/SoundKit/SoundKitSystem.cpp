@@ -219,6 +219,8 @@ RESULT System::init(int maxchannels, unsigned flags, void* extradriverdata)
     m_Channels.clear();
     for (int i = 0; i < maxchannels; ++i)
         m_Channels.push_back(std::unique_ptr<Channel>(new Channel(*this, i)));
+    m_RanOutChannels.clear();
+    m_RanOutChannels.reserve(static_cast<size_t>(maxchannels));
     m_NextChannel = 0;
     m_OutputUnit = NewUnitLocked(DSP::kOutputUnit);
     std::strcpy(m_OutputUnit->m_Description.name, "Output");
@@ -306,6 +308,7 @@ RESULT System::close()
     m_Units.clear();
     m_Groups.clear();
     m_Channels.clear();
+    m_RanOutChannels.clear();
     m_Reverbs.clear();
     m_Outputs.clear();
     m_Master = nullptr;
@@ -1240,13 +1243,16 @@ void System::MixBlockLocked()
 {
     ++m_BlockCounter;
     const float* mixed = PullLocked(m_OutputUnit);
-    for (const auto& channel : m_Channels)
+    // The channels that ran out end in their order, whichever order the mix met them in.
+    std::sort(m_RanOutChannels.begin(), m_RanOutChannels.end(), [](const Channel* a, const Channel* b) { return a->m_Index < b->m_Index; });
+    for (Channel* channel : m_RanOutChannels)
         if (channel->m_RanOut)
         {
             channel->m_RanOut = false;
             if (channel->EndLocked())
                 channel->m_EndPending = true;
         }
+    m_RanOutChannels.clear();
     int channels = OutputChannelsLocked();
     size_t samples = static_cast<size_t>(m_DSPBufferLength) * static_cast<size_t>(channels);
     if (m_Capture && m_ActiveOutput != OUTPUTTYPE_WAVWRITER)

@@ -547,6 +547,45 @@ TEST_F(SoundKitTest, EndNoticesComeFromUpdateAndFromInsideStop)
     EXPECT_EQ(2, s_EndRecord.ends);
 }
 
+// Every channel that runs out in a block ends after it, whichever order its group mixes
+// it in, and a slot played again runs out again in a later block.
+TEST_F(SoundKitTest, ChannelsThatRunOutInOneBlockAllEndAfterIt)
+{
+    Init();
+    s_EndRecord = {};
+    FMOD::ChannelGroup* groups[3];
+    for (FMOD::ChannelGroup*& group : groups)
+        ASSERT_EQ(FMOD::OK, system->createChannelGroup("ends", &group));
+    std::vector<FMOD::Channel*> shortChannels;
+    for (size_t i = 0; i < 6; ++i)
+    {
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD::OK, system->playSound(-1, OpenConstant(0.125f, 100 + 150 * i), false, &channel));
+        channel->setChannelGroup(groups[2 - i % 3]);
+        channel->setCallback(&RecordEnd);
+        shortChannels.push_back(channel);
+    }
+    FMOD::Channel* longChannel = nullptr;
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, OpenConstant(0.5f, 48000), false, &longChannel));
+    for (int round = 0; round < 2; ++round)
+    {
+        system->Pump(1024);
+        bool playing = false;
+        for (FMOD::Channel* channel : shortChannels)
+            EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, channel->isPlaying(&playing)) << "round " << round;
+        EXPECT_EQ(FMOD::OK, longChannel->isPlaying(&playing)) << "round " << round;
+        system->update();
+        EXPECT_EQ(6 * (round + 1), s_EndRecord.ends) << "round " << round;
+        for (FMOD::Channel*& channel : shortChannels)
+        {
+            int index = 0;
+            channel->getIndex(&index);
+            ASSERT_EQ(FMOD::OK, system->playSound(index, OpenConstant(0.125f, 300), false, &channel));
+            channel->setCallback(&RecordEnd);
+        }
+    }
+}
+
 // A channel that runs out inside a block lets go of its unit only after the block: the
 // channels mixed after it in the same group are still heard in that block.
 TEST_F(SoundKitTest, AChannelEndingMidBlockKeepsItsNeighboursInTheMix)
