@@ -1,8 +1,14 @@
 #include "Runtime/Graphics/LineBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
@@ -15,6 +21,8 @@
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
+
+using Lanes4 = float __attribute__((vector_size(16)));
 
 // The 2D vector scaled to unit length; a zero vector is left as it is.
 void Normalize2D(float v[2])
@@ -40,6 +48,267 @@ void Rotate(const float n[2], float angle, float out[2])
 float AwayFromZero(float value)
 {
     return std::copysign(MaxFloat(std::fabs(value), 0.01f), value);
+}
+
+Lanes4 SquareRoot(Lanes4 v)
+{
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#elif defined(__aarch64__)
+    return vsqrtq_f32(v);
+#else
+    for (int lane = 0; lane < 4; ++lane)
+        v[lane] = std::sqrt(v[lane]);
+    return v;
+#endif
+}
+
+// The four rows' x, y, z and w lanes, each row one point.
+void Transpose(const Lanes4 rows[4], Lanes4 columns[4])
+{
+    const Lanes4 xy01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+    const Lanes4 xy23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+    const Lanes4 zw01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+    const Lanes4 zw23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+    columns[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    columns[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    columns[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+    columns[3] = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
+}
+
+bool HasNoSegment(const LinePoints& line, int32_t i)
+{
+    return line.loop ? (i < 2 || i == line.count - 1) : i == 0;
+}
+
+// Point i's segment length, width ratio and unit normal before any bend; `remembered` is
+// the last usable direction and `total` the length so far.
+void PreparePoint(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+{
+    const int32_t e = line.count;
+    const int32_t j = std::max(i, 1);
+    float d[4];
+    for (int c = 0; c < 4; ++c)
+        d[c] = line.points[j - 1][c] - line.points[j][c];
+    const float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
+    const float length = std::sqrt(lengthSquared);
+    line.segmentLengths[i] = HasNoSegment(line, i) ? 0.0f : length;
+    total += line.segmentLengths[i];
+    line.widthRatios[i] = std::sqrt(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
+
+    // Coincident points borrow the next segment's direction, then the last usable one.
+    if (lengthSquared >= 1e-6f)
+        std::memcpy(remembered, d, 3 * sizeof(float));
+    else if (j < e - 1)
+    {
+        float next[3];
+        for (int c = 0; c < 3; ++c)
+            next[c] = line.points[j][c] - line.points[j + 1][c];
+        const float nextSquared = next[0] * next[0] + next[1] * next[1] + next[2] * next[2] +
+                                  (line.points[j][3] - line.points[j + 1][3]) * (line.points[j][3] - line.points[j + 1][3]);
+        if (nextSquared >= 1e-6f)
+            std::memcpy(remembered, next, 3 * sizeof(float));
+    }
+    const float* a = remembered;
+
+    float* normal = line.normals[i];
+    if (line.alignment == kLineAlignView)
+    {
+        const float qx = AwayFromZero(line.points[i][0]);
+        const float qy = AwayFromZero(line.points[i][1]);
+        const float qz = AwayFromZero(line.points[i][2]);
+        normal[0] = a[2] * qy - a[1] * qz;
+        normal[1] = a[0] * qz - a[2] * qx;
+    }
+    else
+    {
+        normal[0] = a[1];
+        normal[1] = -a[0];
+    }
+    Normalize2D(normal);
+}
+
+// AwayFromZero on four lanes.
+Lanes4 AwayFromZero4(Lanes4 value)
+{
+    using Bits4 = int32_t __attribute__((vector_size(16)));
+    const Bits4 bits = std::bit_cast<Bits4>(value);
+    const Lanes4 magnitude = std::bit_cast<Lanes4>(bits & 0x7FFFFFFF);
+    const Lanes4 floor = {0.01f, 0.01f, 0.01f, 0.01f};
+    const Lanes4 pushed = magnitude > floor ? magnitude : floor;
+    return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(pushed) | (bits & int32_t(0x80000000u)));
+}
+
+// PreparePoint for points i..i+3 (i >= 1) in lanes, the same arithmetic in the same order;
+// false, with nothing written, when one of them is coincident with the point before it.
+bool PrepareFourPoints(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+{
+    Lanes4 rows[5];
+    std::memcpy(rows, line.points[i - 1], sizeof(rows));
+    Lanes4 differences[4];
+    for (int k = 0; k < 4; ++k)
+        differences[k] = rows[k] - rows[k + 1];
+    Lanes4 d[4];
+    Transpose(differences, d);
+    const Lanes4 lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
+    const Lanes4 minimum = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+    const auto usable = lengthSquared >= minimum;
+    if (!(usable[0] && usable[1] && usable[2] && usable[3]))
+        return false;
+
+    const Lanes4 length = SquareRoot(lengthSquared);
+    for (int k = 0; k < 4; ++k)
+    {
+        line.segmentLengths[i + k] = HasNoSegment(line, i + k) ? 0.0f : length[k];
+        total += line.segmentLengths[i + k];
+    }
+    const Lanes4 ratios = SquareRoot(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
+    std::memcpy(line.widthRatios + i, &ratios, sizeof(ratios));
+    remembered[0] = d[0][3];
+    remembered[1] = d[1][3];
+    remembered[2] = d[2][3];
+
+    Lanes4 normal[2];
+    if (line.alignment == kLineAlignView)
+    {
+        Lanes4 q[4];
+        Transpose(rows + 1, q);
+        const Lanes4 qx = AwayFromZero4(q[0]);
+        const Lanes4 qy = AwayFromZero4(q[1]);
+        const Lanes4 qz = AwayFromZero4(q[2]);
+        normal[0] = d[2] * qy - d[1] * qz;
+        normal[1] = d[0] * qz - d[2] * qx;
+    }
+    else
+    {
+        normal[0] = d[1];
+        normal[1] = -d[0];
+    }
+    // Normalize2D on four lanes.
+    const Lanes4 normalSquared = normal[0] * normal[0] + normal[1] * normal[1];
+    const Lanes4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Lanes4 inverse = 1.0f / SquareRoot(normalSquared);
+    normal[0] = normalSquared > zero ? normal[0] * inverse : normal[0];
+    normal[1] = normalSquared > zero ? normal[1] * inverse : normal[1];
+    const Lanes4 pairs01 = __builtin_shufflevector(normal[0], normal[1], 0, 4, 1, 5);
+    const Lanes4 pairs23 = __builtin_shufflevector(normal[0], normal[1], 2, 6, 3, 7);
+    std::memcpy(line.normals[i], &pairs01, sizeof(pairs01));
+    std::memcpy(line.normals[i + 2], &pairs23, sizeof(pairs23));
+    return true;
+}
+
+// ClampFloat of a normal's slope, the mitre's measure of its direction.
+float Slope(const float n[2])
+{
+    return ClampFloat(-n[0] / n[1], -100000.0f, 100000.0f);
+}
+
+// The mitre offset of interior point k + 1, per half width, between normals k + 1 and k + 2.
+void PrepareMitre(LinePoints& line, int32_t k)
+{
+    const float* a = line.normals[k + 1];
+    const float* b = line.normals[k + 2];
+    const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
+    const float sa = Slope(a);
+    const float sb = Slope(b);
+    float* offset = line.cornerOffsets[k];
+    offset[0] = -a[0];
+    offset[1] = -a[1];
+    if (std::fabs(sa - sb) >= 1e-5f)
+    {
+        // Where the two offset edges meet; blended back towards the plain offset for joints
+        // that are nearly straight or nearly reversed.
+        const float ca = -a[1] + sa * a[0];
+        const float cb = -b[1] + sb * b[0];
+        const float x = (cb - ca) / (sa - sb);
+        const float meet[2] = {x, ca + sa * x};
+        const float dx = b[0] - a[0], dy = b[1] - a[1];
+        const float sx = a[0] + b[0], sy = a[1] + b[1];
+        const float f = MinFloat(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+        offset[0] = -a[0] + f * (meet[0] + a[0]);
+        offset[1] = -a[1] + f * (meet[1] + a[1]);
+    }
+    const float offsetSquared = offset[0] * offset[0] + offset[1] * offset[1];
+    if (offsetSquared > limit * limit)
+    {
+        const float scale = limit / std::sqrt(offsetSquared);
+        offset[0] *= scale;
+        offset[1] *= scale;
+    }
+}
+
+// MaxFloat, MinFloat and ClampFloat on four lanes, by the same comparisons.
+Lanes4 Max4(Lanes4 x, Lanes4 bound)
+{
+    return x > bound ? x : bound;
+}
+
+Lanes4 Min4(Lanes4 x, Lanes4 bound)
+{
+    return x < bound ? x : bound;
+}
+
+Lanes4 Clamp4(Lanes4 x, float low, float high)
+{
+    const Lanes4 lows = {low, low, low, low};
+    const Lanes4 highs = {high, high, high, high};
+    return Min4(Max4(x, lows), highs);
+}
+
+Lanes4 Abs4(Lanes4 x)
+{
+    using Bits4 = int32_t __attribute__((vector_size(16)));
+    return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(x) & 0x7FFFFFFF);
+}
+
+// The normals k..k+3 split into their x and y lanes.
+void LoadNormals(const LinePoints& line, int32_t k, Lanes4& x, Lanes4& y)
+{
+    Lanes4 pairs[2];
+    std::memcpy(pairs, line.normals[k], sizeof(pairs));
+    x = __builtin_shufflevector(pairs[0], pairs[1], 0, 2, 4, 6);
+    y = __builtin_shufflevector(pairs[0], pairs[1], 1, 3, 5, 7);
+}
+
+Lanes4 Slope4(Lanes4 x, Lanes4 y)
+{
+    return Clamp4(-x / y, -100000.0f, 100000.0f);
+}
+
+// PrepareMitre for joints k..k+3 in lanes, the same arithmetic in the same order.
+void PrepareFourMitres(LinePoints& line, int32_t k)
+{
+    Lanes4 a0, a1, b0, b1;
+    LoadNormals(line, k + 1, a0, a1);
+    LoadNormals(line, k + 2, b0, b1);
+    Lanes4 ratios;
+    std::memcpy(&ratios, line.widthRatios + k, sizeof(ratios));
+    const Lanes4 ones = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Lanes4 limit = Max4(ones, 3.0f * Clamp4(ratios, 0.0f, 1.0f));
+    const Lanes4 sa = Slope4(a0, a1);
+    const Lanes4 sb = Slope4(b0, b1);
+
+    const Lanes4 ca = -a1 + sa * a0;
+    const Lanes4 cb = -b1 + sb * b0;
+    const Lanes4 x = (cb - ca) / (sa - sb);
+    const Lanes4 meetY = ca + sa * x;
+    const Lanes4 dx = b0 - a0, dy = b1 - a1;
+    const Lanes4 sx = a0 + b0, sy = a1 + b1;
+    const Lanes4 f = Min4(Clamp4(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), Clamp4(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+    const Lanes4 threshold = {1e-5f, 1e-5f, 1e-5f, 1e-5f};
+    const auto meets = Abs4(sa - sb) >= threshold;
+    Lanes4 offset0 = meets ? -a0 + f * (x + a0) : -a0;
+    Lanes4 offset1 = meets ? -a1 + f * (meetY + a1) : -a1;
+
+    const Lanes4 offsetSquared = offset0 * offset0 + offset1 * offset1;
+    const auto cut = offsetSquared > limit * limit;
+    const Lanes4 scale = limit / SquareRoot(offsetSquared);
+    offset0 = cut ? offset0 * scale : offset0;
+    offset1 = cut ? offset1 * scale : offset1;
+    const Lanes4 pairs01 = __builtin_shufflevector(offset0, offset1, 0, 4, 1, 5);
+    const Lanes4 pairs23 = __builtin_shufflevector(offset0, offset1, 2, 6, 3, 7);
+    std::memcpy(line.cornerOffsets[k], &pairs01, sizeof(pairs01));
+    std::memcpy(line.cornerOffsets[k + 2], &pairs23, sizeof(pairs23));
 }
 
 // Whether every place on the gradient packs to one colour: the keys it reads are finite
@@ -73,15 +342,19 @@ Vector3f PointXYZ(const LinePoints& line, int32_t i)
 // The two vertex layouts, inlined into the emitters: a pair is the builder's unit of work.
 // The cursor goes by value and comes back advanced, so that it stays in a register while
 // the vertex bytes (which may alias anything) are stored.
-[[gnu::always_inline]] inline uint8_t* WritePlainVertex(uint8_t* cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
+[[gnu::always_inline]] inline uint8_t* WritePlainVertex(uint8_t* cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u,
+                                                        float v)
 {
-    // The output matrix's MultiplyPoint3, spelled out so that it stays inline.
-    const float* m = output.m_Data;
-    const float p[3] = {m[0] * position.x + m[4] * position.y + m[8] * position.z + m[12],
-                        m[1] * position.x + m[5] * position.y + m[9] * position.z + m[13],
-                        m[2] * position.x + m[6] * position.y + m[10] * position.z + m[14]};
+    // The output matrix's MultiplyPoint3 on four lanes at once: lanes 0-2 are its sums in
+    // the same order, lane 3 is overwritten by the colour.
+    Lanes4 x, y, z, w;
+    std::memcpy(&x, output.m_Data, 16);
+    std::memcpy(&y, output.m_Data + 4, 16);
+    std::memcpy(&z, output.m_Data + 8, 16);
+    std::memcpy(&w, output.m_Data + 12, 16);
+    const Lanes4 p = x * position.x + y * position.y + z * position.z + w;
     const float uv[2] = {u, v};
-    std::memcpy(cursor, p, 12);
+    std::memcpy(cursor, &p, 16);
     std::memcpy(cursor + 12, &color, 4);
     std::memcpy(cursor + 16, uv, 8);
     return cursor + kLineVertexSize;
@@ -166,111 +439,62 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
         std::memcpy(line.points[e - 1], line.points[2], sizeof(float[4]));
     }
 
+    // Each point's segment and its own normal first, four points at a time where none of
+    // the four is coincident with the point before it. The bends below form one chain from
+    // point to point and run in a loop of their own.
     float total = 0.0f;
     float remembered[3] = {1.0f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < e; ++i)
+    int32_t i = 0;
+    if (e > 0)
+        PreparePoint(line, 0, widthMultiplier, remembered, total);
+    for (i = 1; i + 4 <= e; i += 4)
     {
-        const int32_t j = std::max(i, 1);
-        float d[4];
-        for (int c = 0; c < 4; ++c)
-            d[c] = line.points[j - 1][c] - line.points[j][c];
-        const float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
-        const float length = std::sqrt(lengthSquared);
-        const bool noSegment = line.loop ? (i < 2 || i == e - 1) : i == 0;
-        line.segmentLengths[i] = noSegment ? 0.0f : length;
-        total += line.segmentLengths[i];
-        line.widthRatios[i] = std::sqrt(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
+        if (!PrepareFourPoints(line, i, widthMultiplier, remembered, total))
+            for (int32_t k = 0; k < 4; ++k)
+                PreparePoint(line, i + k, widthMultiplier, remembered, total);
+    }
+    for (; i < e; ++i)
+        PreparePoint(line, i, widthMultiplier, remembered, total);
 
-        // Coincident points borrow the next segment's direction, then the last usable one.
-        if (lengthSquared >= 1e-6f)
-            std::memcpy(remembered, d, sizeof(remembered));
-        else if (j < e - 1)
+    // A segment shorter than the line is wide bends both its ends' normals towards their
+    // mean, so a dense polyline does not fold over itself. The segment before the first
+    // point of a loop has no stored length and is measured again.
+    const int32_t bendEnd = line.loop ? e - 2 : e;
+    for (i = 1; i < bendEnd; ++i)
+    {
+        float length = line.segmentLengths[i];
+        if (line.loop && i == 1)
         {
-            float next[3];
-            for (int c = 0; c < 3; ++c)
-                next[c] = line.points[j][c] - line.points[j + 1][c];
-            const float nextSquared = next[0] * next[0] + next[1] * next[1] + next[2] * next[2] +
-                                      (line.points[j][3] - line.points[j + 1][3]) * (line.points[j][3] - line.points[j + 1][3]);
-            if (nextSquared >= 1e-6f)
-                std::memcpy(remembered, next, sizeof(remembered));
+            float d[4];
+            for (int c = 0; c < 4; ++c)
+                d[c] = line.points[0][c] - line.points[1][c];
+            length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]);
         }
-        const float* a = remembered;
-
+        if (!(length < 2.0f * widthMultiplier))
+            continue;
+        float* previous = line.normals[i - 1];
         float* normal = line.normals[i];
-        if (line.alignment == kLineAlignView)
+        const float mean[2] = {(previous[0] + normal[0]) * 0.5f, (previous[1] + normal[1]) * 0.5f};
+        const float s = 2.0f * MaxFloat(line.widthRatios[i] - 0.5f, 0.0f);
+        for (float* n : {previous, normal})
         {
-            const float qx = AwayFromZero(line.points[i][0]);
-            const float qy = AwayFromZero(line.points[i][1]);
-            const float qz = AwayFromZero(line.points[i][2]);
-            normal[0] = a[2] * qy - a[1] * qz;
-            normal[1] = a[0] * qz - a[2] * qx;
-        }
-        else
-        {
-            normal[0] = a[1];
-            normal[1] = -a[0];
-        }
-        Normalize2D(normal);
-
-        // A segment shorter than the line is wide bends both its ends' normals towards their
-        // mean, so a dense polyline does not fold over itself.
-        if (i >= 1 && length < 2.0f * widthMultiplier && (!line.loop || i < e - 2))
-        {
-            float* previous = line.normals[i - 1];
-            const float mean[2] = {(previous[0] + normal[0]) * 0.5f, (previous[1] + normal[1]) * 0.5f};
-            const float s = 2.0f * MaxFloat(line.widthRatios[i] - 0.5f, 0.0f);
-            for (float* n : {previous, normal})
+            float bent[2] = {mean[0] + (n[0] - mean[0]) * s, mean[1] + (n[1] - mean[1]) * s};
+            const float bentSquared = bent[0] * bent[0] + bent[1] * bent[1];
+            if (bentSquared > 1e-30f)
             {
-                float bent[2] = {mean[0] + (n[0] - mean[0]) * s, mean[1] + (n[1] - mean[1]) * s};
-                const float bentSquared = bent[0] * bent[0] + bent[1] * bent[1];
-                if (bentSquared > 1e-30f)
-                {
-                    Normalize2D(bent);
-                    n[0] = bent[0];
-                    n[1] = bent[1];
-                }
+                Normalize2D(bent);
+                n[0] = bent[0];
+                n[1] = bent[1];
             }
         }
     }
 
-    if (e > 2)
-    {
-        // The slope of each normal, worked out once: a joint's second normal is the next
-        // joint's first.
-        float sb = ClampFloat(-line.normals[1][0] / line.normals[1][1], -100000.0f, 100000.0f);
-        for (int32_t k = 0; k < e - 2; ++k)
-        {
-            const float* a = line.normals[k + 1];
-            const float* b = line.normals[k + 2];
-            const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
-            const float sa = sb;
-            sb = ClampFloat(-b[0] / b[1], -100000.0f, 100000.0f);
-            float* offset = line.cornerOffsets[k];
-            offset[0] = -a[0];
-            offset[1] = -a[1];
-            if (std::fabs(sa - sb) >= 1e-5f)
-            {
-                // Where the two offset edges meet; blended back towards the plain offset
-                // for joints that are nearly straight or nearly reversed.
-                const float ca = -a[1] + sa * a[0];
-                const float cb = -b[1] + sb * b[0];
-                const float x = (cb - ca) / (sa - sb);
-                const float meet[2] = {x, ca + sa * x};
-                const float dx = b[0] - a[0], dy = b[1] - a[1];
-                const float sx = a[0] + b[0], sy = a[1] + b[1];
-                const float f = MinFloat(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
-                offset[0] = -a[0] + f * (meet[0] + a[0]);
-                offset[1] = -a[1] + f * (meet[1] + a[1]);
-            }
-            const float offsetSquared = offset[0] * offset[0] + offset[1] * offset[1];
-            if (offsetSquared > limit * limit)
-            {
-                const float scale = limit / std::sqrt(offsetSquared);
-                offset[0] *= scale;
-                offset[1] *= scale;
-            }
-        }
-    }
+    // The mitre offset of each interior point, four joints at a time.
+    int32_t k = 0;
+    for (; k + 4 <= e - 2; k += 4)
+        PrepareFourMitres(line, k);
+    for (; k < e - 2; ++k)
+        PrepareMitre(line, k);
     return MaxFloat(total, 1e-6f);
 }
 

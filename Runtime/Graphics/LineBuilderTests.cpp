@@ -161,6 +161,28 @@ TEST(LineBuilder, AStraightLinePutsItsMiddlePairOneHalfWidthEachSide)
     }
 }
 
+// A line straight along the build z axis has no direction in the ribbon's plane: its
+// normals stay zero (never NaN), so every vertex sits on its point, for every count of
+// points left over after the builder's blocks of four.
+TEST(LineBuilder, ALineAlongTheBuildZAxisCollapsesOntoItsPoints)
+{
+    for (int count : {5, 9, 10, 12})
+    {
+        std::vector<Vector3f> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back(Vector3f(0, 0, float(i)));
+        const BuiltLine line = Build(UnitLine(), points, false);
+        ASSERT_EQ(uint32_t(count * 2), line.count);
+        for (uint32_t vertex = 0; vertex < line.count; ++vertex)
+        {
+            const Vector3f p = line.Position(vertex);
+            EXPECT_EQ(0.0f, p.x) << count << " points, vertex " << vertex;
+            EXPECT_EQ(0.0f, p.y) << count << " points, vertex " << vertex;
+            EXPECT_EQ(float(vertex / 2), p.z) << count << " points, vertex " << vertex;
+        }
+    }
+}
+
 TEST(LineBuilder, MitresAreCutAtTheirLimitAndReversalsKeepThePlainOffset)
 {
     const float turn = 160.0f * 3.14159265f / 180.0f;
