@@ -53,9 +53,9 @@ float AwayFromZero(float value)
 Lanes4 SquareRoot(Lanes4 v)
 {
 #if defined(__SSE__)
-    return _mm_sqrt_ps(v);
+    return (Lanes4)_mm_sqrt_ps((__m128)v);
 #elif defined(__aarch64__)
-    return vsqrtq_f32(v);
+    return (Lanes4)vsqrtq_f32((float32x4_t)v);
 #else
     for (int lane = 0; lane < 4; ++lane)
         v[lane] = std::sqrt(v[lane]);
@@ -458,10 +458,19 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
 
     // A segment shorter than the line is wide bends both its ends' normals towards their
     // mean, so a dense polyline does not fold over itself. The segment before the first
-    // point of a loop has no stored length and is measured again.
+    // point of a loop has no stored length and is measured again. Each bend takes the one
+    // before it as its input, so the previous normal is carried in locals instead of being
+    // read back from memory; the mitres of joints whose normals are final are worked out
+    // in the same loop, where they overlap with that chain.
     const int32_t bendEnd = line.loop ? e - 2 : e;
+    const int32_t mitreEnd = e - 2;
+    int32_t mitre = 0;
+    float previousX = e > 0 ? line.normals[0][0] : 0.0f;
+    float previousY = e > 0 ? line.normals[0][1] : 0.0f;
     for (i = 1; i < bendEnd; ++i)
     {
+        float normalX = line.normals[i][0];
+        float normalY = line.normals[i][1];
         float length = line.segmentLengths[i];
         if (line.loop && i == 1)
         {
@@ -470,31 +479,41 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
                 d[c] = line.points[0][c] - line.points[1][c];
             length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]);
         }
-        if (!(length < 2.0f * widthMultiplier))
-            continue;
-        float* previous = line.normals[i - 1];
-        float* normal = line.normals[i];
-        const float mean[2] = {(previous[0] + normal[0]) * 0.5f, (previous[1] + normal[1]) * 0.5f};
-        const float s = 2.0f * MaxFloat(line.widthRatios[i] - 0.5f, 0.0f);
-        for (float* n : {previous, normal})
+        if (length < 2.0f * widthMultiplier)
         {
-            float bent[2] = {mean[0] + (n[0] - mean[0]) * s, mean[1] + (n[1] - mean[1]) * s};
-            const float bentSquared = bent[0] * bent[0] + bent[1] * bent[1];
-            if (bentSquared > 1e-30f)
-            {
-                Normalize2D(bent);
-                n[0] = bent[0];
-                n[1] = bent[1];
-            }
+            const float meanX = (previousX + normalX) * 0.5f;
+            const float meanY = (previousY + normalY) * 0.5f;
+            const float s = 2.0f * MaxFloat(line.widthRatios[i] - 0.5f, 0.0f);
+            auto bend = [&](float& x, float& y) {
+                float bent[2] = {meanX + (x - meanX) * s, meanY + (y - meanY) * s};
+                const float bentSquared = bent[0] * bent[0] + bent[1] * bent[1];
+                if (bentSquared > 1e-30f)
+                {
+                    Normalize2D(bent);
+                    x = bent[0];
+                    y = bent[1];
+                }
+            };
+            bend(previousX, previousY);
+            bend(normalX, normalY);
+            line.normals[i - 1][0] = previousX;
+            line.normals[i - 1][1] = previousY;
+            line.normals[i][0] = normalX;
+            line.normals[i][1] = normalY;
+        }
+        previousX = normalX;
+        previousY = normalY;
+        // Normals 0..i-1 are final: joints up to i - 3 read normals up to i - 1.
+        if (mitre + 4 <= mitreEnd && mitre + 3 <= i - 3)
+        {
+            PrepareFourMitres(line, mitre);
+            mitre += 4;
         }
     }
-
-    // The mitre offset of each interior point, four joints at a time.
-    int32_t k = 0;
-    for (; k + 4 <= e - 2; k += 4)
-        PrepareFourMitres(line, k);
-    for (; k < e - 2; ++k)
-        PrepareMitre(line, k);
+    for (; mitre + 4 <= mitreEnd; mitre += 4)
+        PrepareFourMitres(line, mitre);
+    for (; mitre < mitreEnd; ++mitre)
+        PrepareMitre(line, mitre);
     return MaxFloat(total, 1e-6f);
 }
 

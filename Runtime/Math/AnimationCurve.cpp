@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -109,10 +110,17 @@ float PingPongTime(float t, float first, float range)
     return first + (range - std::fabs(u));
 }
 
-float InterpolateHermiteScalar(float t1, float v1, float out1, float t2, float v2, float in2, float t)
+// Four times of one segment at once.
+typedef float FourTimes __attribute__((vector_size(16)));
+
+// The Hermite segment at time t, for one time (float) or four (FourTimes): each lane takes
+// the same arithmetic in the same order.
+template<typename Times>
+Times InterpolateHermite(float t1, float v1, float out1, float t2, float v2, float in2, Times t)
 {
     float dx = t2 - t1;
-    float s, m1, m2;
+    Times s;
+    float m1, m2;
     if (dx != 0.0f)
     {
         s = (t - t1) / dx;
@@ -121,11 +129,17 @@ float InterpolateHermiteScalar(float t1, float v1, float out1, float t2, float v
     }
     else
     {
-        s = m1 = m2 = 0.0f;
+        s = Times{};
+        m1 = m2 = 0.0f;
     }
-    float s2 = s * s;
-    float s3 = s2 * s;
+    Times s2 = s * s;
+    Times s3 = s2 * s;
     return (2.0f * s3 - 3.0f * s2 + 1.0f) * v1 + (s3 - 2.0f * s2 + s) * m1 + (3.0f * s2 - 2.0f * s3) * v2 + (s3 - s2) * m2;
+}
+
+float InterpolateHermiteScalar(float t1, float v1, float out1, float t2, float v2, float in2, float t)
+{
+    return InterpolateHermite(t1, v1, out1, t2, v2, in2, t);
 }
 
 float InterpolateWeightedScalar(float t1, float v1, float out1, float w1, float t2, float v2, float in2, float w2, float t)
@@ -445,7 +459,37 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
     const int hint = m_EvaluationCache.leftKey;
     const float first = m_Curve[0].time;
     const float last = m_Curve[n - 1].time;
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    if constexpr (std::is_same_v<T, float>)
+    {
+        // Four times at once where all four fall in one plain Hermite segment, as the
+        // neighbouring places of a sampled line mostly do.
+        for (; i + 4 <= count; i += 4)
+        {
+            FourTimes w;
+            int lhs[4], rhs[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const float t = times[i + lane];
+                w[lane] = t >= first && t <= last ? t : WrapTimeIntoRange(t);
+                FindSegmentOf(m_Curve.data(), n, w[lane], hint, lhs[lane], rhs[lane]);
+            }
+            const Keyframe& left = m_Curve[lhs[0]];
+            const Keyframe& right = m_Curve[rhs[0]];
+            const bool oneSegment = lhs[1] == lhs[0] && lhs[2] == lhs[0] && lhs[3] == lhs[0] && rhs[1] == rhs[0] && rhs[2] == rhs[0] && rhs[3] == rhs[0];
+            const bool weighted = (left.weightedMode & 2) != 0 || (right.weightedMode & 1) != 0;
+            const bool stepped = left.outSlope == kInfinity || right.inSlope == kInfinity;
+            if (oneSegment && !weighted && !stepped)
+            {
+                const FourTimes sampled = InterpolateHermite(left.time, left.value, left.outSlope, right.time, right.value, right.inSlope, w);
+                std::memcpy(values + i, &sampled, sizeof(sampled));
+                continue;
+            }
+            for (int lane = 0; lane < 4; ++lane)
+                values[i + lane] = InterpolateKeys(m_Curve[lhs[lane]], m_Curve[rhs[lane]], w[lane]);
+        }
+    }
+    for (; i < count; ++i)
     {
         // Times inside the keys' range are not wrapped; only the others pay the call.
         const float t = times[i];

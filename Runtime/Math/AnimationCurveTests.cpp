@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -301,14 +302,22 @@ TEST(AnimationCurve, ManyUncachedSamplesMatchOneAtATime)
         {"unsorted", unsorted},
         {"equal times", repeated},
     };
-    const float times[] = {-2.5f, -0.25f, 0.0f, 0.1f, 0.3999f, 0.4f, 0.75f, 1.0f, 1.0f, 1.5f, 2.0f, 2.75f, 7.0f, kNaN, kInf, -kInf, 0.2f};
-    constexpr int kCount = int(sizeof(times) / sizeof(times[0]));
+    // Scattered times, then a dense ramp and runs at one time (runs of four in one
+    // segment, zero-length ones among them), read from every offset.
+    std::vector<float> times = {-2.5f, -0.25f, 0.0f, 0.1f, 0.3999f, 0.4f, 0.75f, 1.0f, 1.0f, 1.5f, 2.0f, 2.75f, 7.0f, kNaN, kInf, -kInf, 0.2f};
+    for (int step = 0; step <= 40; ++step)
+        times.push_back(float(step) * 0.0625f - 0.25f);
+    times.insert(times.end(), 5, 1.0f);
+    times.insert(times.end(), 5, 2.0f);
     for (const auto& c : cases)
     {
-        float many[kCount];
-        c.curve.EvaluateUncachedMany(times, many, kCount);
-        for (int i = 0; i < kCount; ++i)
-            EXPECT_EQ(Bits(c.curve.EvaluateUncached(times[i])), Bits(many[i])) << c.name << " at " << times[i];
+        for (size_t offset = 0; offset < 4; ++offset)
+        {
+            std::vector<float> many(times.size() - offset);
+            c.curve.EvaluateUncachedMany(times.data() + offset, many.data(), int(many.size()));
+            for (size_t i = 0; i < many.size(); ++i)
+                EXPECT_EQ(Bits(c.curve.EvaluateUncached(times[offset + i])), Bits(many[i])) << c.name << " at " << times[offset + i];
+        }
     }
 }
 
