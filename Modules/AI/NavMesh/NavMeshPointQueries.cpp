@@ -44,30 +44,35 @@ const NavMeshLink* FindLink(const NavMesh& mesh, NavMeshPolyRef from, NavMeshPol
 
 bool ClosestPointOnPolyBoundary2D(const Vector3f& p, const Vector3f* verts, int nverts, Vector3f* closest)
 {
+    // One pass over the edges j -> j + 1: the crossing parity does not depend on their
+    // order, and the nearest edge is the first of the least distance in edge order.
     bool inside = false;
-    float distances[kNavMeshVertsPerPoly] = {};
-    float params[kNavMeshVertsPerPoly] = {};
-    for (int i = 0, j = nverts - 1; i < nverts; j = i++)
+    int best = 0;
+    float bestDistance = 0.0f, bestParam = 0.0f;
+    for (int j = 0; j < nverts; ++j)
     {
-        const Vector3f& vi = verts[i];
         const Vector3f& vj = verts[j];
+        const Vector3f& vi = verts[j + 1 < nverts ? j + 1 : 0];
         if (((vi.z > p.z) != (vj.z > p.z)) && (p.x < (vj.x - vi.x) * (p.z - vi.z) / (vj.z - vi.z) + vi.x))
             inside = !inside;
-        distances[j] = SqrDistancePointSegment2D(&params[j], p, vj, vi);
+        float param;
+        const float distance = SqrDistancePointSegment2D(&param, p, vj, vi);
+        if (j == 0 || distance < bestDistance)
+        {
+            best = j;
+            bestDistance = distance;
+            bestParam = param;
+        }
     }
     if (inside)
     {
         *closest = p;
         return true;
     }
-    int best = 0;
-    for (int j = 1; j < nverts; ++j)
-        if (distances[j] < distances[best])
-            best = j;
     const Vector3f& a = verts[best];
-    const Vector3f& b = verts[(best + 1) % nverts];
-    *closest = a + (b - a) * params[best];
-    return distances[best] < 1.1920929e-7f;
+    const Vector3f& b = verts[best + 1 < nverts ? best + 1 : 0];
+    *closest = a + (b - a) * bestParam;
+    return bestDistance < 1.1920929e-7f;
 }
 
 float NavMeshDetailHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& p)

@@ -271,13 +271,10 @@ Vector3f ClosestPointOnOutline(const NavMeshTile* tile, const NavMeshPoly* poly,
 }
 }
 
-void NavMeshQuery::ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost,
-                              NavMeshPolyRef parentRef, const NavMeshLink& link)
+void NavMeshQuery::ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost, const NavMeshLink& link)
 {
     const QueryFilter* filter = m_Query.filter;
     const NavMeshPolyRef target = link.ref;
-    if (target == 0 || target == parentRef)
-        return;
     // A polygon target is resolved once for its flags, area and outline; a connection goes
     // through the general lookups.
     const NavMeshTile* targetTile = nullptr;
@@ -397,13 +394,25 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIter, int* doneIters)
             return kNavMeshFailure;
         }
         const NavMeshPolyRef parentRef = parent ? parent->id : 0;
+        // A polygon, checked above, is resolved once for its cost and links.
         const NavMeshTile* bestTile = nullptr;
         const NavMeshPoly* bestPoly = nullptr;
-        if (!IsOffMeshRef(best->id))
+        float bestCost;
+        const NavMeshLink* link;
+        if (IsOffMeshRef(best->id))
+        {
+            bestCost = GetCost(best->id, m_Query.filter);
+            link = m_NavMesh->GetFirstLink(best->id);
+        }
+        else
+        {
             m_NavMesh->GetTileAndPolyByRefUnsafe(best->id, &bestTile, &bestPoly);
-        const float bestCost = GetCost(best->id, m_Query.filter);
-        for (const NavMeshLink* link = m_NavMesh->GetFirstLink(best->id); link; link = m_NavMesh->GetLink(link->next))
-            ExpandLink(best, bestTile, bestPoly, bestCost, parentRef, *link);
+            bestCost = m_Query.filter->areaCost[bestPoly->area & 31];
+            link = m_NavMesh->GetLink(bestTile->firstLink[DecodePolyIndex(best->id)]);
+        }
+        for (; link; link = m_NavMesh->GetLink(link->next))
+            if (link->ref != 0 && link->ref != parentRef)
+                ExpandLink(best, bestTile, bestPoly, bestCost, *link);
     }
     if (m_OpenList.Empty())
         m_Query.status = (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;

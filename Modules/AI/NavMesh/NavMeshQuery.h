@@ -182,9 +182,9 @@ private:
     void ClearQuery();
     int ReversePath(NavMeshNode* last);
     // The neighbour across the link of best (whose tile and polygon are null for a
-    // connection, and whose area cost is bestCost) offered to the open list.
-    void ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost, NavMeshPolyRef parentRef,
-                    const NavMeshLink& link);
+    // connection, and whose area cost is bestCost) offered to the open list; the link
+    // leads somewhere other than best's parent.
+    void ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost, const NavMeshLink& link);
 
     const NavMesh* m_NavMesh;
     SlicedQuery m_Query;
