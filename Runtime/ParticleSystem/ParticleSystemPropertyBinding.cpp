@@ -96,6 +96,17 @@ enum class RowForm : uint8_t
     // Store, then the record's curve clamp.
     kRecordClampCurveScalar,
     kRecordClampCurveMinScalar,
+    // A component of a range stored, then both raised to at least 0 (ClampRange).
+    kRangeX,
+    kRangeY,
+    // An axis stored, then all three limited to [0, 1] (ClampUnitVector).
+    kUnitAxisX,
+    kUnitAxisY,
+    kUnitAxisZ,
+    // A switch on for anything but 0.
+    kNonZeroSwitch,
+    // An integer field: written through the setter, read from the member.
+    kIntegerCall,
 };
 
 // What a read of a bound property returns: a float or a switch (as 1 or 0) straight from
@@ -105,6 +116,7 @@ enum class RowRead : uint8_t
     kCall,
     kFloat,
     kSwitch,
+    kInteger,
 };
 
 // A member's address, for a row whose form writes it as a Type.
@@ -169,9 +181,18 @@ void* MemberOfType(Member& member)
 #define NUVRO_COLOR_ROWS(name, color)                                                                         \
     NUVRO_FLOAT_ROW(name ".r", color.r), NUVRO_FLOAT_ROW(name ".g", color.g), NUVRO_FLOAT_ROW(name ".b", color.b), \
         NUVRO_FLOAT_ROW(name ".a", color.a)
-#define NUVRO_RANGE_ROWS(name, range)                                   \
-    NUVRO_ROW(name ".x", false, m.range.x, (m.range.x = v, ClampRange(m.range))), \
-        NUVRO_ROW(name ".y", false, m.range.y, (m.range.y = v, ClampRange(m.range)))
+#define NUVRO_RANGE_ROWS(name, range)                                                                                 \
+    NUVRO_FORM_ROW(name ".x", false, m.range.x, (m.range.x = v, ClampRange(m.range)), RowForm::kRangeX, 0.0f, 0.0f,     \
+                   NUVRO_LOCATE(Vector2f, range)),                                                                     \
+        NUVRO_FORM_ROW(name ".y", false, m.range.y, (m.range.y = v, ClampRange(m.range)), RowForm::kRangeY, 0.0f, 0.0f, \
+                       NUVRO_LOCATE(Vector2f, range))
+#define NUVRO_UNIT_AXIS_ROW(name, vector, axis, form)                                                         \
+    NUVRO_FORM_ROW(name, false, m.vector.axis, (m.vector.axis = v, ClampUnitVector(m.vector)), form, 0.0f, 0.0f, \
+                   NUVRO_LOCATE(Vector3f, vector))
+// An integer field, written through its setter; its reads convert the member.
+#define NUVRO_INTEGER_ROW(name, member, low, high)                                                                    \
+    NUVRO_FORM_ROW(name, false, static_cast<float>(m.member), m.member = TruncateToRange(v, low, high), RowForm::kIntegerCall, \
+                   0.0f, 0.0f, NUVRO_LOCATE(int32_t, member))
 
 namespace
 {
@@ -254,9 +275,8 @@ const ParticleSystemPropertyRow kRotationBySpeedRows[] = {
 #define NUVRO_BURST_COUNT_ROWS(k, field) \
     NUVRO_CURVE_CLAMP_ROWS(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].countCurve, kNonNegativeCurve)
 #define NUVRO_BURST_TIME_ROW(k, field) NUVRO_AT_LEAST_ROW(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].time, 0.0f)
-#define NUVRO_BURST_CYCLES_ROW(k, field)                                                               \
-    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, static_cast<float>(m.emission.GetData().bursts[k].cycleCount), \
-              m.emission.GetData().bursts[k].cycleCount = TruncateToRange(v, 0, INT32_MAX))
+#define NUVRO_BURST_CYCLES_ROW(k, field) \
+    NUVRO_INTEGER_ROW(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].cycleCount, 0, INT32_MAX)
 #define NUVRO_BURST_INTERVAL_ROW(k, field) \
     NUVRO_AT_LEAST_ROW(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].repeatInterval, 0.0001f)
 #define NUVRO_BURST_PROBABILITY_ROW(k, field) NUVRO_UNIT_ROW(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].probability)
@@ -279,8 +299,7 @@ const ParticleSystemPropertyRow kEmissionRows[] = {
     NUVRO_BURST_ROWS(cycleCount, NUVRO_BURST_CYCLES_ROW),
     NUVRO_BURST_ROWS(repeatInterval, NUVRO_BURST_INTERVAL_ROW),
     NUVRO_BURST_ROWS(probability, NUVRO_BURST_PROBABILITY_ROW),
-    NUVRO_ROW("EmissionModule.m_BurstCount", false, static_cast<float>(m.emission.GetData().burstCount),
-              m.emission.GetData().burstCount = TruncateToRange(v, 0, ParticleSystemEmissionData::kMaxBursts)),
+    NUVRO_INTEGER_ROW("EmissionModule.m_BurstCount", emission.GetData().burstCount, 0, ParticleSystemEmissionData::kMaxBursts),
 };
 
 const ParticleSystemPropertyRow kShapeRows[] = {
@@ -291,14 +310,13 @@ const ParticleSystemPropertyRow kShapeRows[] = {
     NUVRO_UNIT_ROW("ShapeModule.radiusThickness", shape.radiusThickness),
     NUVRO_CLAMP_ROW("ShapeModule.angle", shape.angle, 0.0f, 90.0f),
     NUVRO_AT_LEAST_ROW("ShapeModule.length", shape.length, 0.0f),
-    NUVRO_ROW("ShapeModule.boxThickness.x", false, m.shape.boxThickness.x, (m.shape.boxThickness.x = v, ClampUnitVector(m.shape.boxThickness))),
-    NUVRO_ROW("ShapeModule.boxThickness.y", false, m.shape.boxThickness.y, (m.shape.boxThickness.y = v, ClampUnitVector(m.shape.boxThickness))),
-    NUVRO_ROW("ShapeModule.boxThickness.z", false, m.shape.boxThickness.z, (m.shape.boxThickness.z = v, ClampUnitVector(m.shape.boxThickness))),
+    NUVRO_UNIT_AXIS_ROW("ShapeModule.boxThickness.x", shape.boxThickness, x, RowForm::kUnitAxisX),
+    NUVRO_UNIT_AXIS_ROW("ShapeModule.boxThickness.y", shape.boxThickness, y, RowForm::kUnitAxisY),
+    NUVRO_UNIT_AXIS_ROW("ShapeModule.boxThickness.z", shape.boxThickness, z, RowForm::kUnitAxisZ),
     NUVRO_CLAMP_ROW("ShapeModule.arc.value", shape.arc.value, 0.0f, 360.0f),
     NUVRO_UNIT_ROW("ShapeModule.arc.spread", shape.arc.spread),
     NUVRO_CURVE_ROWS("ShapeModule.arc.speed", shape.arc.speed),
-    NUVRO_ROW("ShapeModule.m_MeshMaterialIndex", false, static_cast<float>(m.shape.m_MeshMaterialIndex),
-              m.shape.m_MeshMaterialIndex = TruncateToRange(v, 0, INT32_MAX)),
+    NUVRO_INTEGER_ROW("ShapeModule.m_MeshMaterialIndex", shape.m_MeshMaterialIndex, 0, INT32_MAX),
     NUVRO_FLOAT_ROW("ShapeModule.m_MeshNormalOffset", shape.m_MeshNormalOffset),
     NUVRO_FLOAT_ROW("ShapeModule.m_MeshSpawn.value", shape.m_MeshSpawn.value),
     NUVRO_UNIT_ROW("ShapeModule.m_MeshSpawn.spread", shape.m_MeshSpawn.spread),
@@ -335,7 +353,8 @@ const ParticleSystemPropertyRow kNoiseRows[] = {
     NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strengthZ", noise.strengthZ, kSignedCurve),
     NUVRO_CLAMP_ROW("NoiseModule.frequency", noise.frequency, 0.0001f, 100000.0f),
     // Damping is on for any value but 0, unlike the other switches.
-    NUVRO_ROW("NoiseModule.damping", true, m.noise.damping ? 1.0f : 0.0f, m.noise.damping = v != 0.0f),
+    NUVRO_FORM_ROW("NoiseModule.damping", true, m.noise.damping ? 1.0f : 0.0f, m.noise.damping = v != 0.0f, RowForm::kNonZeroSwitch,
+                   0.0f, 0.0f, NUVRO_LOCATE(bool, noise.damping)),
     NUVRO_UNIT_ROW("NoiseModule.octaveMultiplier", noise.octaveMultiplier),
     NUVRO_CLAMP_ROW("NoiseModule.octaveScale", noise.octaveScale, 1.0f, 4.0f),
     NUVRO_CURVE_CLAMP_ROWS("NoiseModule.scrollSpeed", noise.scrollSpeed, kSignedCurve),
@@ -447,6 +466,8 @@ const ParticleSystemPropertyRow kTriggerRows[] = {
 } // namespace
 
 #undef NUVRO_RANGE_ROWS
+#undef NUVRO_UNIT_AXIS_ROW
+#undef NUVRO_INTEGER_ROW
 #undef NUVRO_COLOR_ROWS
 #undef NUVRO_CURVE_CLAMP_ROWS
 #undef NUVRO_CLAMPED_CURVE_ROWS
@@ -486,6 +507,12 @@ ParticleSystemRowPlacement PlaceRow(const ParticleSystemPropertyRow& row, Partic
         read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->scalar);
     else if (form == RowForm::kCurveMinScalar || form == RowForm::kClampedCurveMinScalar || form == RowForm::kRecordClampCurveMinScalar)
         read = reinterpret_cast<const char*>(&reinterpret_cast<MinMaxCurve*>(member)->minScalar);
+    else if (form == RowForm::kRangeY)
+        read = reinterpret_cast<const char*>(&reinterpret_cast<Vector2f*>(member)->y);
+    else if (form == RowForm::kUnitAxisY)
+        read = reinterpret_cast<const char*>(&reinterpret_cast<Vector3f*>(member)->y);
+    else if (form == RowForm::kUnitAxisZ)
+        read = reinterpret_cast<const char*>(&reinterpret_cast<Vector3f*>(member)->z);
     // A member outside the set itself (behind a pointer) cannot be reached by offset.
     const char* start = reinterpret_cast<const char*>(&layout);
     const char* end = start + sizeof(ParticleSystemModuleSet);
@@ -494,7 +521,9 @@ ParticleSystemRowPlacement PlaceRow(const ParticleSystemPropertyRow& row, Partic
     placement.offset = static_cast<uint32_t>(member - start);
     placement.readOffset = static_cast<uint32_t>(read - start);
     placement.form = row.form;
-    placement.read = static_cast<uint8_t>(form == RowForm::kSwitch ? RowRead::kSwitch : RowRead::kFloat);
+    placement.read = static_cast<uint8_t>(form == RowForm::kSwitch || form == RowForm::kNonZeroSwitch ? RowRead::kSwitch
+                                          : form == RowForm::kIntegerCall                                ? RowRead::kInteger
+                                                                                                         : RowRead::kFloat);
     return placement;
 }
 
@@ -515,6 +544,8 @@ inline float ReadPlaced(const ParticleSystem& system, const ParticleSystemProper
         return *reinterpret_cast<const float*>(modules + placement.readOffset);
     if (read == RowRead::kSwitch)
         return *reinterpret_cast<const bool*>(modules + placement.readOffset) ? 1.0f : 0.0f;
+    if (read == RowRead::kInteger)
+        return static_cast<float>(*reinterpret_cast<const int32_t*>(modules + placement.readOffset));
     return row.get(system);
 }
 
@@ -569,6 +600,27 @@ inline void WritePlaced(ParticleSystem& system, const ParticleSystemPropertyRow&
             particle_transfer::ClampCurve(curve, placement.low, placement.high);
             return;
         }
+        case RowForm::kRangeX:
+        case RowForm::kRangeY:
+        {
+            Vector2f& range = MemberAt<Vector2f>(m, placement.offset);
+            (static_cast<RowForm>(placement.form) == RowForm::kRangeX ? range.x : range.y) = value;
+            ClampRange(range);
+            return;
+        }
+        case RowForm::kUnitAxisX:
+        case RowForm::kUnitAxisY:
+        case RowForm::kUnitAxisZ:
+        {
+            Vector3f& vector = MemberAt<Vector3f>(m, placement.offset);
+            MemberAt<float>(m, placement.readOffset) = value;
+            ClampUnitVector(vector);
+            return;
+        }
+        case RowForm::kNonZeroSwitch:
+            MemberAt<bool>(m, placement.offset) = value != 0.0f;
+            return;
+        case RowForm::kIntegerCall:
         case RowForm::kCall:
             break;
     }
@@ -656,15 +708,15 @@ bool ParticleSystemPropertyBinding::TryBuildKeyIndex(uint32_t bits, uint32_t fir
     while (Find(emptyKey) != nullptr)
         ++emptyKey;
     const uint32_t shift = 32 - bits;
-    m_KeyIndex.assign(size_t(1) << bits, KeySlot{emptyKey, -1});
+    m_KeyIndex.assign(size_t(1) << bits, KeySlot{emptyKey, nullptr});
     const size_t kicksAllowed = m_KeyIndex.size();
     for (size_t i = 0; i < m_Entries.size(); ++i)
     {
-        KeySlot moving{m_Entries[i].key, static_cast<int32_t>(i)};
+        KeySlot moving{m_Entries[i].key, &m_BoundProperties[i]};
         uint32_t slot = SlotOfKey(moving.key, firstMultiplier, shift);
         size_t kicks = 0;
         // Place the key, moving the key found there to its other slot, and so on.
-        while (m_KeyIndex[slot].property >= 0)
+        while (m_KeyIndex[slot].property != nullptr)
         {
             if (++kicks > kicksAllowed)
                 return false;
@@ -716,7 +768,7 @@ inline const ParticleSystemPropertyBinding::BoundProperty* ParticleSystemPropert
     const uint32_t secondSlot = SlotOfKey(key, m_KeyMultipliers[1], m_KeyIndexShift);
     const KeySlot& slot = m_KeyIndex[m_KeyIndex[firstSlot].key == key ? firstSlot : secondSlot];
     // The empty mark finds an empty slot, which has no property: absent, as it should be.
-    return slot.key == key && slot.property >= 0 ? &m_BoundProperties[static_cast<size_t>(slot.property)] : nullptr;
+    return slot.key == key ? slot.property : nullptr;
 }
 
 ParticleSystemPropertyBinding::ResolvedProperty ParticleSystemPropertyBinding::FindIndexed(int32_t key) const

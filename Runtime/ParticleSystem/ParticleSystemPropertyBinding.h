@@ -183,13 +183,13 @@ private:
     // A two-choice (cuckoo) index over the keys: every key sits in one of the two slots
     // its two multiplicative hashes name, so a look-up reads both slots and keeps the one
     // holding the key, without a probe loop whose length varies from key to key. A slot
-    // holds the key and the number of its bound property; empty slots hold a key no
-    // property has, with no property (-1). At least twice the entries' count of slots.
-    // The index never changes after it is built, so readers on any thread share it.
+    // holds the key and its bound property; empty slots hold a key no property has, with
+    // no property. At least twice the entries' count of slots. The index and the bound
+    // properties never change after they are built, so readers on any thread share them.
     struct KeySlot
     {
         int32_t key;
-        int32_t property;
+        const BoundProperty* property;
     };
     // The bound property of a key, or null.
     const BoundProperty* FindProperty(int32_t key) const;
