@@ -75,12 +75,32 @@ namespace
 constexpr float kNoFreeLeaf = -std::numeric_limits<float>::infinity();
 
 // Whether a free leaf below the node may pass a leaf's size checks. Those checks only get
-// easier as the leaf grows, so the largest free width and height decide for every leaf.
+// easier as the leaf grows, so the largest free width and height of each shape decide for
+// every leaf of that shape.
 bool MayHold(const AtlasNode& node, float w, float h, float px, float py)
 {
-    return (w <= node.largestFreeWidth - px + 0.5f || w <= node.largestFreeWidth) &&
-           (h <= node.largestFreeHeight - py + 0.5f || h <= node.largestFreeHeight);
+    for (int shape = 0; shape < 2; ++shape)
+    {
+        const float freeWidth = node.largestFreeWidth[shape], freeHeight = node.largestFreeHeight[shape];
+        if ((w <= freeWidth - px + 0.5f || w <= freeWidth) && (h <= freeHeight - py + 0.5f || h <= freeHeight))
+            return true;
+    }
+    return false;
 }
+
+// A leaf's own entries: its size under its shape, nothing under the other.
+void LeafLargestFree(const AtlasNode& node, float (&freeWidth)[2], float (&freeHeight)[2])
+{
+    const int shape = node.width >= node.height ? 0 : 1;
+    for (int i = 0; i < 2; ++i)
+    {
+        const bool own = i == shape && !node.used;
+        freeWidth[i] = own ? node.width : kNoFreeLeaf;
+        freeHeight[i] = own ? node.height : kNoFreeLeaf;
+    }
+}
+
+void SetLeafLargestFree(AtlasNode& node) { LeafLargestFree(node, node.largestFreeWidth, node.largestFreeHeight); }
 }
 
 void AtlasTree::Reset(float width, float height, int edges)
@@ -88,9 +108,10 @@ void AtlasTree::Reset(float width, float height, int edges)
     m_Nodes.resize(1);
     AtlasNode& root = m_Nodes[0];
     root = AtlasNode();
-    root.width = root.largestFreeWidth = width;
-    root.height = root.largestFreeHeight = height;
+    root.width = width;
+    root.height = height;
     root.edges = edges;
+    SetLeafLargestFree(root);
 }
 
 // Brings the largest free sizes of the node and its ancestors up to date.
@@ -99,23 +120,27 @@ void AtlasTree::UpdateLargestFree(int index)
     for (; index >= 0; index = m_Nodes[size_t(index)].parent)
     {
         AtlasNode& node = m_Nodes[size_t(index)];
-        float freeWidth = kNoFreeLeaf, freeHeight = kNoFreeLeaf;
+        float freeWidth[2], freeHeight[2];
         if (node.left >= 0)
         {
             const AtlasNode& l = m_Nodes[size_t(node.left)];
             const AtlasNode& r = m_Nodes[size_t(node.left) + 1];
-            freeWidth = std::max(l.largestFreeWidth, r.largestFreeWidth);
-            freeHeight = std::max(l.largestFreeHeight, r.largestFreeHeight);
+            for (int shape = 0; shape < 2; ++shape)
+            {
+                freeWidth[shape] = std::max(l.largestFreeWidth[shape], r.largestFreeWidth[shape]);
+                freeHeight[shape] = std::max(l.largestFreeHeight[shape], r.largestFreeHeight[shape]);
+            }
         }
-        else if (!node.used)
-        {
-            freeWidth = node.width;
-            freeHeight = node.height;
-        }
-        if (freeWidth == node.largestFreeWidth && freeHeight == node.largestFreeHeight)
+        else
+            LeafLargestFree(node, freeWidth, freeHeight);
+        if (freeWidth[0] == node.largestFreeWidth[0] && freeWidth[1] == node.largestFreeWidth[1] && freeHeight[0] == node.largestFreeHeight[0] &&
+            freeHeight[1] == node.largestFreeHeight[1])
             return;
-        node.largestFreeWidth = freeWidth;
-        node.largestFreeHeight = freeHeight;
+        for (int shape = 0; shape < 2; ++shape)
+        {
+            node.largestFreeWidth[shape] = freeWidth[shape];
+            node.largestFreeHeight[shape] = freeHeight[shape];
+        }
     }
 }
 
@@ -189,8 +214,7 @@ int AtlasTree::PlaceInLeaf(int index, float w, float h, bool aligned, float px, 
         for (AtlasNode* child : {&l, &r})
         {
             child->parent = index;
-            child->largestFreeWidth = child->width;
-            child->largestFreeHeight = child->height;
+            SetLeafLargestFree(*child);
         }
         const int left = int(m_Nodes.size());
         m_Nodes[size_t(index)].left = left;

@@ -31,8 +31,10 @@ struct AtlasNode
     int parent = -1;
     float x = 0, y = 0, width = 0, height = 0;
     // The widest and the tallest free leaf at or below this node (minus infinity when
-    // there is none), so that a search can pass over subtrees where nothing fits.
-    float largestFreeWidth = 0, largestFreeHeight = 0;
+    // there is none), so that a search can pass over subtrees where nothing fits; kept
+    // apart for leaves at least as wide as tall [0] and taller ones [1], so that thin
+    // leftovers of either shape do not together promise room for a square.
+    float largestFreeWidth[2] = {0, 0}, largestFreeHeight[2] = {0, 0};
     bool used = false;
     int edges = 0;
 };
