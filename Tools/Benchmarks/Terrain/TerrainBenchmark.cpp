@@ -9,7 +9,8 @@
 //   its 60-float shader table)
 //   DetailMeshAtCap (the grass mesh of one patch whose 300-vertex prototype fills it up to
 //   the 65536-vertex limit, 218 objects) vs VertexCopy (the same vertices copied with an
-//   offset into plain streams, the floor of any mesh fill)
+//   offset into plain streams, the floor of any mesh fill) and vs StreamsCopy (that copy
+//   writing every stream and index the mesh holds)
 //   CullBillboardTree (the tree renderer's billboard cull of 10^5 trees for a camera at the
 //   forest's edge, leaves drawn from their cached meshes) vs TreeBoxLoop (the distance and
 //   view test of every tree's box)
@@ -310,6 +311,48 @@ void BM_VertexCopy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VertexCopy)->Unit(benchmark::kMicrosecond);
+
+// The same copy writing every stream and index the patch mesh holds: positions moved by an
+// offset, one normal and one terrain uv an object, the uvs and colours, and the triangles'
+// indices past the object's first vertex. It still leaves out what placing the objects adds
+// (heights, noise, turning, scaling, tinting, the box).
+void BM_StreamsCopy(benchmark::State& state)
+{
+    const DetailPrototype prototype = HeavyGrass();
+    const size_t vertexCount = size_t(kDetailObjectsAtCap) * kDetailPrototypeVertices;
+    std::vector<Vector3f> positions(vertexCount), normals(vertexCount);
+    std::vector<Vector2f> uvs(vertexCount), terrainUVs(vertexCount);
+    std::vector<ColorRGBA32> colors(vertexCount);
+    std::vector<uint16_t> indices(size_t(kDetailObjectsAtCap) * prototype.triangles.size());
+    for (auto _ : state)
+    {
+        size_t out = 0, index = 0;
+        for (int object = 0; object < kDetailObjectsAtCap; ++object)
+        {
+            const Vector3f offset(float(object), 0.0f, float(object % 7));
+            const Vector3f normal(0.0f, 1.0f, float(object) * 0.001f);
+            const Vector2f spot(float(object) * 0.004f, float(object % 7) * 0.1f);
+            const uint16_t base = uint16_t(out);
+            for (int i = 0; i < kDetailPrototypeVertices; ++i, ++out)
+            {
+                positions[out] = prototype.vertices[size_t(i)] + offset;
+                normals[out] = normal;
+                uvs[out] = prototype.uvs[size_t(i)];
+                terrainUVs[out] = spot;
+                colors[out] = prototype.colors[size_t(i)];
+            }
+            for (uint16_t triangleIndex : prototype.triangles)
+                indices[index++] = uint16_t(base + triangleIndex);
+        }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(normals.data());
+        benchmark::DoNotOptimize(uvs.data());
+        benchmark::DoNotOptimize(terrainUVs.data());
+        benchmark::DoNotOptimize(colors.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+BENCHMARK(BM_StreamsCopy)->Unit(benchmark::kMicrosecond);
 
 constexpr int kBenchmarkTrees = 100000;
 const Vector3f kForestSize(2000, 600, 2000);
@@ -904,6 +947,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_SelectLOD", "BM_PatchLoop");
         reporter.PrintPair("BM_WindAdvance", "BM_TableCopy");
         reporter.PrintPair("BM_DetailMeshAtCap", "BM_VertexCopy");
+        reporter.PrintPair("BM_DetailMeshAtCap", "BM_StreamsCopy");
         reporter.PrintPair("BM_CullBillboardTree", "BM_TreeBoxLoop");
         reporter.PrintPair("BM_DetailsMovingCamera", "BM_DetailPatchLoop");
         reporter.PrintPair("BM_CullAllTerrains", "BM_GridSelectLOD");
