@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
@@ -109,8 +110,9 @@ VertexLanes SplatLane(VertexLanes lanes, int lane)
 // one coordinate: the lanes compute what position + rotation × (scale ∘ vertex) computes,
 // product for product and sum for sum, and the box takes each vertex in turn as
 // MinMaxAABB::Encapsulate does.
-void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
-                         const StrideIterator& positions, uint32_t base, MinMaxAABB& box, bool& hasNaN)
+inline __attribute__((always_inline)) void PlaceVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation,
+                                                         const Vector3f& position, const StrideIterator& positions, uint32_t base, MinMaxAABB& box,
+                                                         bool& hasNaN)
 {
     const VertexLanes scaleLanes = VertexToLanes(scale);
     const VertexLanes column0 = {rotation.m_Data[0], rotation.m_Data[1], rotation.m_Data[2], 0.0f};
@@ -133,6 +135,30 @@ void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3
     box.m_Min = Vector3f(low[0], low[1], low[2]);
     box.m_Max = Vector3f(high[0], high[1], high[2]);
     hasNaN |= (unordered[0] | unordered[1] | unordered[2]) != 0;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same steps in the three-operand encoding of the eight-lane processors, which spares the
+// copies the two-operand one needs.
+__attribute__((target("avx2"))) void PlaceVerticesEncodedForEightLanes(const Vector3f* vertices, uint32_t count, const Vector3f& scale,
+                                                                         const Matrix3x3f& rotation, const Vector3f& position,
+                                                                         const StrideIterator& positions, uint32_t base, MinMaxAABB& box, bool& hasNaN)
+{
+    PlaceVertices(vertices, count, scale, rotation, position, positions, base, box, hasNaN);
+}
+#endif
+
+void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
+                         const StrideIterator& positions, uint32_t base, MinMaxAABB& box, bool& hasNaN)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (ProcessorHasEightLanes())
+    {
+        PlaceVerticesEncodedForEightLanes(vertices, count, scale, rotation, position, positions, base, box, hasNaN);
+        return;
+    }
+#endif
+    PlaceVertices(vertices, count, scale, rotation, position, positions, base, box, hasNaN);
 }
 } // namespace
 
