@@ -97,6 +97,12 @@ PlainNode* BuildPlainTree()
     return nodes[0];
 }
 
+// Out of line, so that a profiler can count the delete alone.
+[[gnu::noinline]] void DeletePlainTree(PlainNode* root)
+{
+    delete root;
+}
+
 void DestroyHierarchyPlainDelete(benchmark::State& state)
 {
     for (auto _ : state)
@@ -104,7 +110,7 @@ void DestroyHierarchyPlainDelete(benchmark::State& state)
         state.PauseTiming();
         PlainNode* root = BuildPlainTree();
         state.ResumeTiming();
-        delete root;
+        DeletePlainTree(root);
     }
 }
 
