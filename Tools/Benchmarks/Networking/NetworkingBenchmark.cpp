@@ -97,19 +97,21 @@ void EngineTimers(benchmark::State& state)
     std::vector<NNET::TimerEntry> entries(kTimers);
     NNET::TimerWheel wheel(1, 12000, 0);
     uint32_t now = 0;
+    int fired = 0;
     for (auto _ : state)
     {
         for (int i = 0; i < kTimers; ++i)
             wheel.Insert(entries[size_t(i)], NNET::kTimerPing, uint32_t(i + 1), now);
-        int fired = 0;
+        fired = 0;
         for (int step = 1; step <= kTimers; ++step)
             wheel.RunDue(now + uint32_t(step), CountFired, &fired);
         now += kTimers;
         benchmark::DoNotOptimize(fired);
     }
+    if (fired != kTimers)
+        state.SkipWithError("not every timer fired");
     state.SetItemsProcessed(int64_t(state.iterations()) * kTimers);
 }
-BENCHMARK(EngineTimers)->Name("Engine/Timers");
 
 void StdTimers(benchmark::State& state)
 {
@@ -121,11 +123,12 @@ void StdTimers(benchmark::State& state)
     };
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<Deadline>> heap;
     uint32_t now = 0;
+    int fired = 0;
     for (auto _ : state)
     {
         for (int i = 0; i < kTimers; ++i)
             heap.push({now + uint32_t(i + 1), i});
-        int fired = 0;
+        fired = 0;
         for (int step = 1; step <= kTimers; ++step)
         {
             while (!heap.empty() && heap.top().time <= now + uint32_t(step))
@@ -137,9 +140,12 @@ void StdTimers(benchmark::State& state)
         now += kTimers;
         benchmark::DoNotOptimize(fired);
     }
+    if (fired != kTimers)
+        state.SkipWithError("not every timer fired");
     state.SetItemsProcessed(int64_t(state.iterations()) * kTimers);
 }
-BENCHMARK(StdTimers)->Name("Std/Timers");
+// The two sides run in alternating rounds, so that both see the same load.
+const bool s_TimerRowsRegistered = (RegisterAlternatingRounds({{"Engine/Timers", &EngineTimers}, {"Std/Timers", &StdTimers}}), true);
 } // namespace
 
 int main(int argc, char** argv)

@@ -210,12 +210,28 @@ void StdPingPong(benchmark::State& state)
         }
 }
 
-BENCHMARK_CAPTURE(EnginePingPong, Unreliable, uint8_t(NNET::kQosUnreliable))->Name("Engine/PingPongUnreliable")->UseRealTime();
-BENCHMARK_CAPTURE(EnginePingPong, Reliable, uint8_t(NNET::kQosReliable))->Name("Engine/PingPongReliable")->UseRealTime();
-BENCHMARK_CAPTURE(EnginePingPong, ReliableSequenced, uint8_t(NNET::kQosReliableSequenced))->Name("Engine/PingPongReliableSequenced")->UseRealTime();
-BENCHMARK(StdPingPong)->Name("Std/PingPongUnreliable")->UseRealTime();
-BENCHMARK(StdPingPong)->Name("Std/PingPongReliable")->UseRealTime();
-BENCHMARK(StdPingPong)->Name("Std/PingPongReliableSequenced")->UseRealTime();
+// Each kind's two sides run in alternating rounds, so that both see the same load; the
+// reporter takes each name's median.
+void RegisterPingPongs()
+{
+    struct Kind
+    {
+        const char* engine;
+        const char* plain;
+        uint8_t qos;
+    };
+    static const Kind kinds[] = {{"Engine/PingPongUnreliable", "Std/PingPongUnreliable", NNET::kQosUnreliable},
+        {"Engine/PingPongReliable", "Std/PingPongReliable", NNET::kQosReliable},
+        {"Engine/PingPongReliableSequenced", "Std/PingPongReliableSequenced", NNET::kQosReliableSequenced}};
+    for (int round = 0; round < 7; ++round)
+        for (const Kind& kind : kinds)
+        {
+            const uint8_t qos = kind.qos;
+            benchmark::RegisterBenchmark(kind.engine, [qos](benchmark::State& state) { EnginePingPong(state, qos); })->UseRealTime();
+            benchmark::RegisterBenchmark(kind.plain, &StdPingPong)->UseRealTime();
+        }
+}
+const bool s_PingPongsRegistered = (RegisterPingPongs(), true);
 
 // 100 plain messages of 10 bytes on channels 0 to 3.
 std::vector<uint8_t> HundredMessages()
