@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
@@ -13,36 +14,56 @@ namespace NNET
 namespace
 {
 constexpr uint32_t kDisarmedDistance = 0x3FFFFFFF;
-constexpr TimerListKind kProcessingOrder[kTimerListCount] = {kTimerConnect, kTimerPing, kTimerResend, kTimerSend, kTimerAcknowledgement};
 } // namespace
 
 void TimerList::PushBack(TimerEntry& entry)
 {
     entry.owner = this;
-    entry.next = nullptr;
-    entry.previous = last;
-    if (last != nullptr)
-        last->next = &entry;
-    else
+    if (first == nullptr)
+    {
+        entry.previous = &entry;
+        entry.next = &entry;
         first = &entry;
-    last = &entry;
+        return;
+    }
+    TimerEntry& last = *first->previous;
+    entry.previous = &last;
+    entry.next = first;
+    last.next = &entry;
+    first->previous = &entry;
+}
+
+TimerEntry& TimerList::PopFront()
+{
+    TimerEntry& entry = *first;
+    if (entry.next == &entry)
+        first = nullptr;
+    else
+    {
+        first = entry.next;
+        first->previous = entry.previous;
+        entry.previous->next = first;
+    }
+    entry.owner = nullptr;
+    entry.previous = nullptr;
+    entry.next = nullptr;
+    return entry;
 }
 
 void TimerEntry::Unlink()
 {
     if (owner == nullptr)
         return;
-    if (previous != nullptr)
+    if (owner->first == this)
+        owner->PopFront();
+    else
+    {
         previous->next = next;
-    else
-        owner->first = next;
-    if (next != nullptr)
         next->previous = previous;
-    else
-        owner->last = previous;
-    owner = nullptr;
-    previous = nullptr;
-    next = nullptr;
+        owner = nullptr;
+        previous = nullptr;
+        next = nullptr;
+    }
 }
 
 TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
@@ -84,14 +105,11 @@ TimerWheel::~TimerWheel()
     FreeLabeled(m_Lists, kMemNnet);
 }
 
-uint32_t TimerWheel::IndexAfter(uint64_t steps) const
+uint32_t TimerWheel::IndexAhead(uint32_t steps) const
 {
-    if (steps < m_Count)
-    {
-        const uint32_t index = m_CurrentIndex + uint32_t(steps);
-        return index >= m_Count ? index - m_Count : index;
-    }
-    return uint32_t((m_CurrentIndex + steps) % m_Count);
+    DebugAssert(steps < m_Count);
+    const uint64_t index = uint64_t(m_CurrentIndex) + steps;
+    return uint32_t(index >= m_Count ? index - m_Count : index);
 }
 
 uint32_t TimerWheel::FirstFlagged(uint32_t begin, uint32_t end) const
@@ -132,7 +150,7 @@ bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, u
         slots = 1;
     if (slots > m_Count - 1)
         slots = m_Count - 1;
-    const uint32_t index = IndexAfter(slots);
+    const uint32_t index = IndexAhead(slots);
     entry.dueTime = IsTimeLater(due, m_CurrentTime) ? due : m_CurrentTime + m_Resolution;
     m_Lists[index].lists[list].PushBack(entry);
     SetFlag(index);
@@ -146,23 +164,27 @@ bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, u
     return true;
 }
 
-TimerBucketLists* TimerWheel::NextDueBucket(uint32_t now)
+inline bool TimerWheel::IsBucketDue(uint32_t rounded)
 {
-    const uint32_t rounded = RoundDown(now);
     if (!m_Armed)
     {
         m_CurrentTime = rounded;
-        return nullptr;
+        return false;
     }
     if (IsTimeLater(m_CurrentTime, rounded))
-        return nullptr;  // the clock went back
+        return false;  // the clock went back
     if (IsTimeLater(m_NextDueTime, rounded))
     {
-        m_CurrentIndex = IndexAfter(StepsIn(rounded - m_CurrentTime));
+        m_CurrentIndex = IndexAhead(StepsIn(rounded - m_CurrentTime));
         m_CurrentTime = rounded;
-        return nullptr;
+        return false;
     }
-    m_CurrentIndex = IndexAfter(StepsIn(m_NextDueTime - m_CurrentTime));
+    return true;
+}
+
+inline TimerBucketLists* TimerWheel::TakeDueBucket()
+{
+    m_CurrentIndex = IndexAhead(StepsIn(m_NextDueTime - m_CurrentTime));
     m_CurrentTime = m_NextDueTime;
     TimerBucketLists* taken = TakeFlag(m_CurrentIndex) ? &m_Lists[m_CurrentIndex] : nullptr;
     m_Armed = false;
@@ -186,24 +208,52 @@ TimerBucketLists* TimerWheel::NextDueBucket(uint32_t now)
     return taken;
 }
 
+TimerBucketLists* TimerWheel::NextDueBucket(uint32_t now)
+{
+    return IsBucketDue(RoundDown(now)) ? TakeDueBucket() : nullptr;
+}
+
+void TimerWheel::Reinsert(TimerEntry& entry, TimerListKind list)
+{
+    Insert(entry, list, entry.dueTime - m_CurrentTime, m_CurrentTime);
+}
+
+inline void TimerWheel::RunList(TimerList& list, TimerListKind kind, Handler handler, void* context)
+{
+    // One entry at a time: a handler may cancel other timers of this list. Timers armed
+    // meanwhile land in later buckets, so the list runs dry. A handler that arms a timer on
+    // a disarmed wheel moves its clock, so the clock is read for each entry.
+    while (list.first != nullptr)
+    {
+        TimerEntry& entry = list.PopFront();
+        if (IsTimeLater(entry.dueTime, m_CurrentTime)) [[unlikely]]
+            Reinsert(entry, kind);
+        else
+            handler(context, kind, entry);
+    }
+}
+
+void TimerWheel::RunBucket(TimerBucketLists& lists, Handler handler, void* context)
+{
+    // The lists in their fixed order, written out so that an empty one costs a test.
+    RunList(lists.lists[kTimerConnect], kTimerConnect, handler, context);
+    RunList(lists.lists[kTimerPing], kTimerPing, handler, context);
+    RunList(lists.lists[kTimerResend], kTimerResend, handler, context);
+    RunList(lists.lists[kTimerSend], kTimerSend, handler, context);
+    RunList(lists.lists[kTimerAcknowledgement], kTimerAcknowledgement, handler, context);
+}
+
 void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
 {
-    while (TimerBucketLists* lists = NextDueBucket(now))
+    // The same looks as NextDueBucket's, the time rounded once; the last look moves the
+    // clock up to now.
+    const uint32_t rounded = RoundDown(now);
+    while (IsBucketDue(rounded))
     {
-        for (TimerListKind kind : kProcessingOrder)
-        {
-            // One entry at a time: a handler may cancel other timers of this list. Timers
-            // armed meanwhile land in later buckets, so the list runs dry.
-            TimerList& list = lists->lists[kind];
-            while (TimerEntry* entry = list.first)
-            {
-                entry->Unlink();
-                if (IsTimeLater(entry->dueTime, m_CurrentTime))
-                    Insert(*entry, kind, entry->dueTime - m_CurrentTime, m_CurrentTime);
-                else
-                    handler(context, kind, *entry);
-            }
-        }
+        TimerBucketLists* lists = TakeDueBucket();
+        if (lists == nullptr)
+            return;
+        RunBucket(*lists, handler, context);
     }
 }
 

@@ -9,10 +9,12 @@
 
 namespace NNET
 {
-// True when time a is later than time b, across the 32-bit wrap.
+// True when time a is later than time b, across the 32-bit wrap; exactly half a turn apart,
+// the smaller time is the later one.
 inline bool IsTimeLater(uint32_t a, uint32_t b)
 {
-    return (a > b && a - b < 0x80000000u) || (a < b && b - a >= 0x80000000u);
+    const uint32_t ahead = a - b;
+    return ahead - 1u < 0x7FFFFFFFu || (ahead == 0x80000000u && a < b);
 }
 
 enum TimerListKind
@@ -42,12 +44,16 @@ struct TimerEntry
     void Unlink();
 };
 
+// A ring of entries held by its first one, whose previous is the last: with one pointer a
+// list, a bucket's five lists take 40 bytes, and the default wheel of 12,001 buckets 480 KB
+// instead of twice that.
 struct TimerList
 {
     TimerEntry* first = nullptr;
-    TimerEntry* last = nullptr;
 
     void PushBack(TimerEntry& entry);
+    // Takes out the first entry, which the list must have.
+    TimerEntry& PopFront();
 };
 
 struct TimerBucketLists
@@ -89,8 +95,19 @@ private:
     // a shift instead of a division: the wheel does both at every step of the clock.
     uint32_t RoundDown(uint32_t time) const { return m_ResolutionShift >= 0 ? time & ~(m_Resolution - 1) : time - time % m_Resolution; }
     uint32_t StepsIn(uint32_t span) const { return m_ResolutionShift >= 0 ? span >> m_ResolutionShift : span / m_Resolution; }
-    // The bucket index steps after the current one, around the wheel.
-    uint32_t IndexAfter(uint64_t steps) const;
+    // The bucket index steps after the current one, around the wheel, for fewer steps than
+    // it has buckets (an armed wheel's due bucket is never further).
+    uint32_t IndexAhead(uint32_t steps) const;
+    // Whether a bucket is due at the rounded time; when none is, the wheel's clock moves
+    // up to it (unless it went back).
+    bool IsBucketDue(uint32_t rounded);
+    // Moves the clock to the due bucket and takes it (null when its flag was clear), then
+    // looks for the next flagged bucket.
+    TimerBucketLists* TakeDueBucket();
+    void RunBucket(TimerBucketLists& lists, Handler handler, void* context);
+    void RunList(TimerList& list, TimerListKind kind, Handler handler, void* context);
+    // Puts back an entry that still has turns to wait.
+    [[gnu::noinline]] void Reinsert(TimerEntry& entry, TimerListKind list);
     // The first flagged bucket in [begin, end), or end when none is.
     uint32_t FirstFlagged(uint32_t begin, uint32_t end) const;
     void SetFlag(uint32_t index) { m_Flags[index / 64] |= uint64_t(1) << (index % 64); }

@@ -102,6 +102,79 @@ TEST(TimerWheelTest, DueListsRunInTheirFixedOrderAndCancelledTimersNever)
     EXPECT_FALSE(wheel.IsArmed());
 }
 
+// Several timers of one list in one bucket, some cancelled before they are due (the first,
+// one between, the last, all of them): the others fire in the order they were armed, and a
+// timer whose handler cancels a later one of its list leaves that one unfired.
+TEST(TimerWheelTest, TimersOfOneListFireInTheirOrderAroundCancelledOnes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> cancelled;
+        std::vector<int> fired;
+    };
+    const Case cases[] = {
+        {"none", {}, {0, 1, 2, 3, 4}},
+        {"the first", {0}, {1, 2, 3, 4}},
+        {"one between", {2}, {0, 1, 3, 4}},
+        {"the last", {4}, {0, 1, 2, 3}},
+        {"the first two and the last", {0, 1, 4}, {2, 3}},
+        {"all but one", {0, 1, 3, 4}, {2}},
+        {"all", {0, 1, 2, 3, 4}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TimerWheel wheel(1, 12000, 0);
+        std::vector<TimerEntry> entries(5);
+        for (TimerEntry& entry : entries)
+            ASSERT_TRUE(wheel.Insert(entry, kTimerSend, 40, 0));
+        for (int index : c.cancelled)
+        {
+            entries[size_t(index)].Unlink();
+            EXPECT_FALSE(entries[size_t(index)].IsLinked());
+            EXPECT_EQ(wheel.BucketOf(entries[size_t(index)]), -1);
+        }
+        Fired fired;
+        wheel.RunDue(40, Fired::Record, &fired);
+        std::vector<int> order;
+        for (const auto& [list, entry] : fired.entries)
+            order.push_back(int(entry - entries.data()));
+        EXPECT_EQ(order, c.fired);
+        for (const TimerEntry& entry : entries)
+            EXPECT_FALSE(entry.IsLinked());
+
+        // The emptied list takes timers again, which fire on their own.
+        ASSERT_TRUE(wheel.Insert(entries[3], kTimerSend, 5, 40));
+        ASSERT_TRUE(wheel.Insert(entries[1], kTimerSend, 5, 40));
+        fired.entries.clear();
+        wheel.RunDue(45, Fired::Record, &fired);
+        ASSERT_EQ(fired.entries.size(), 2u);
+        EXPECT_EQ(fired.entries[0].second, &entries[3]);
+        EXPECT_EQ(fired.entries[1].second, &entries[1]);
+    }
+
+    struct Canceller
+    {
+        std::vector<TimerEntry>* entries;
+        std::vector<TimerEntry*> fired;
+        static void Fire(void* context, TimerListKind, TimerEntry& entry)
+        {
+            Canceller& self = *static_cast<Canceller*>(context);
+            self.fired.push_back(&entry);
+            if (&entry == &(*self.entries)[1])
+                (*self.entries)[3].Unlink();
+        }
+    };
+    TimerWheel wheel(1, 12000, 0);
+    std::vector<TimerEntry> entries(5);
+    for (TimerEntry& entry : entries)
+        ASSERT_TRUE(wheel.Insert(entry, kTimerPing, 10, 0));
+    Canceller canceller{&entries, {}};
+    wheel.RunDue(10, &Canceller::Fire, &canceller);
+    EXPECT_EQ(canceller.fired, (std::vector<TimerEntry*>{&entries[0], &entries[1], &entries[2], &entries[4]}));
+}
+
 TEST(TimerWheelTest, AClockThatGoesBackFindsNothingDueAndChangesNothing)
 {
     TimerWheel wheel(1, 12000, 0);
@@ -122,6 +195,21 @@ TEST(TimerWheelTest, TimesWrapAndRoundToTheResolution)
     EXPECT_TRUE(IsTimeLater(5, 0xFFFFFFF0u));
     EXPECT_FALSE(IsTimeLater(0xFFFFFFF0u, 5));
     EXPECT_FALSE(IsTimeLater(7, 7));
+    // Around half a turn apart: just under it the larger time is later, just over it the
+    // smaller one; exactly half a turn apart the smaller one is.
+    struct Later
+    {
+        uint32_t a;
+        uint32_t b;
+        bool later;
+    };
+    const Later halves[] = {
+        {0x7FFFFFFFu, 0, true}, {0, 0x7FFFFFFFu, false}, {0x80000000u, 0, false}, {0, 0x80000000u, true},
+        {0x80000001u, 0, false}, {0, 0x80000001u, true}, {0xFFFFFFFFu, 0x7FFFFFFFu, false}, {0x7FFFFFFFu, 0xFFFFFFFFu, true},
+        {0x80000005u, 5, false}, {5, 0x80000005u, true}, {1, 0, true}, {0, 0xFFFFFFFFu, true},
+    };
+    for (const Later& c : halves)
+        EXPECT_EQ(IsTimeLater(c.a, c.b), c.later) << std::hex << c.a << " after " << c.b;
 
     // A resolution that divides 2^32 keeps the buckets' times on its steps across the wrap.
     TimerWheel wheel(16, 1600, 0xFFFFFFF5u);
