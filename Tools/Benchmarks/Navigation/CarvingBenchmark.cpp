@@ -20,6 +20,7 @@
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Modules/AI/NavMesh/NavMeshTileData.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -65,10 +66,9 @@ const CarvingScene& Carving()
     return scene;
 }
 
-void BM_CarveTile(benchmark::State& state)
+void CarveTile(benchmark::State& state, int count)
 {
     const CarvingScene& scene = Carving();
-    const int count = int(state.range(0));
     for (auto _ : state)
     {
         unsigned char* data = nullptr;
@@ -80,7 +80,6 @@ void BM_CarveTile(benchmark::State& state)
         FreeLabeled(data, kMemAI);
     }
 }
-BENCHMARK(BM_CarveTile)->Arg(1)->Arg(10);
 
 void BM_CopyTile(benchmark::State& state)
 {
@@ -244,10 +243,9 @@ double CarvedArea(const CarvingScene& scene, int count)
     return std::fabs(area) * 0.5;
 }
 
-void BM_ClipperCarveTile(benchmark::State& state)
+void ClipperCarveTile(benchmark::State& state, int count)
 {
     const ClipperCarvingInput& input = ClipperCarving();
-    const int count = int(state.range(0));
     ClipperLib::Paths pieces;
     ClipperCarve(input, count, pieces);
     const double ours = CarvedArea(Carving(), count), theirs = ClipperArea(pieces);
@@ -262,5 +260,12 @@ void BM_ClipperCarveTile(benchmark::State& state)
         benchmark::DoNotOptimize(pieces.data());
     }
 }
-BENCHMARK(BM_ClipperCarveTile)->Arg(1)->Arg(10);
+}
+
+void RegisterCarveTileRounds()
+{
+    RegisterAlternatingRounds({{"BM_CarveTile/1", [](benchmark::State& state) { CarveTile(state, 1); }},
+                               {"BM_ClipperCarveTile/1", [](benchmark::State& state) { ClipperCarveTile(state, 1); }},
+                               {"BM_CarveTile/10", [](benchmark::State& state) { CarveTile(state, 10); }},
+                               {"BM_ClipperCarveTile/10", [](benchmark::State& state) { ClipperCarveTile(state, 10); }}});
 }

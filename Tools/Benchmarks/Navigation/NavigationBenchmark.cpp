@@ -16,7 +16,9 @@
 //   CrowdUpdate/agents/workers (CrowdUpdateBenchmark.cpp, the crowd's whole update) vs
 //   CrowdBareLoop/agents, and with workers vs without
 //   PathRequests (CrowdUpdateBenchmark.cpp) vs PolygonLoop
-// After the usual table, a summary prints each pair's times and their ratio.
+// PathSearch and PlainPathSearch, and CarveTile and ClipperCarveTile, run in turns, seven
+// rounds each, and stand for the medians of their rounds. After the usual table, a summary
+// prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +104,6 @@ void BM_PathSearch(benchmark::State& state)
         benchmark::DoNotOptimize(count);
     }
 }
-BENCHMARK(BM_PathSearch);
 
 // The scene's polygons as a plain graph: each polygon's outline and area cost, and its
 // neighbours in the mesh's link order with the two ends of the shared portal.
@@ -335,7 +336,6 @@ void BM_PlainPathSearch(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(search.Find(0, last, start, end).size());
 }
-BENCHMARK(BM_PlainPathSearch);
 
 void BM_PolygonLoop(benchmark::State& state)
 {
@@ -452,8 +452,13 @@ void BM_BoxLoop(benchmark::State& state)
 BENCHMARK(BM_BoxLoop);
 }
 
+// Registers CarveTile/1 and /10 in turns with ClipperCarveTile/1 and /10 (CarvingBenchmark.cpp).
+void RegisterCarveTileRounds();
+
 int main(int argc, char** argv)
 {
+    RegisterAlternatingRounds({{"BM_PathSearch", &BM_PathSearch}, {"BM_PlainPathSearch", &BM_PlainPathSearch}});
+    RegisterCarveTileRounds();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_PathSearch", "BM_PolygonLoop");
