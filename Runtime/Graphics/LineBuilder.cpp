@@ -4,14 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#elif defined(__aarch64__)
-#include <arm_neon.h>
-#endif
 
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
+#include "Runtime/Graphics/LineBuilderLanes.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Math/FloatMinMax.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -20,9 +16,9 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+using namespace LineLanes;
 
-using Lanes4 = float __attribute__((vector_size(16)));
+constexpr float kPi = 3.14159265358979f;
 
 // The 2D vector scaled to unit length; a zero vector is left as it is.
 void Normalize2D(float v[2])
@@ -48,32 +44,6 @@ void Rotate(const float n[2], float angle, float out[2])
 float AwayFromZero(float value)
 {
     return std::copysign(MaxFloat(std::fabs(value), 0.01f), value);
-}
-
-Lanes4 SquareRoot(Lanes4 v)
-{
-#if defined(__SSE__)
-    return (Lanes4)_mm_sqrt_ps((__m128)v);
-#elif defined(__aarch64__)
-    return (Lanes4)vsqrtq_f32((float32x4_t)v);
-#else
-    for (int lane = 0; lane < 4; ++lane)
-        v[lane] = std::sqrt(v[lane]);
-    return v;
-#endif
-}
-
-// The four rows' x, y, z and w lanes, each row one point.
-void Transpose(const Lanes4 rows[4], Lanes4 columns[4])
-{
-    const Lanes4 xy01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
-    const Lanes4 xy23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
-    const Lanes4 zw01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
-    const Lanes4 zw23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
-    columns[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-    columns[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-    columns[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
-    columns[3] = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
 }
 
 bool HasNoSegment(const LinePoints& line, int32_t i)
@@ -235,30 +205,6 @@ void PrepareMitre(LinePoints& line, int32_t k)
         offset[0] *= scale;
         offset[1] *= scale;
     }
-}
-
-// MaxFloat, MinFloat and ClampFloat on four lanes, by the same comparisons.
-Lanes4 Max4(Lanes4 x, Lanes4 bound)
-{
-    return x > bound ? x : bound;
-}
-
-Lanes4 Min4(Lanes4 x, Lanes4 bound)
-{
-    return x < bound ? x : bound;
-}
-
-Lanes4 Clamp4(Lanes4 x, float low, float high)
-{
-    const Lanes4 lows = {low, low, low, low};
-    const Lanes4 highs = {high, high, high, high};
-    return Min4(Max4(x, lows), highs);
-}
-
-Lanes4 Abs4(Lanes4 x)
-{
-    using Bits4 = int32_t __attribute__((vector_size(16)));
-    return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(x) & 0x7FFFFFFF);
 }
 
 // The normals k..k+3 split into their x and y lanes.

@@ -1,0 +1,69 @@
+#pragma once
+// Four floats in one vector register, for the line builder's four-point passes, and the
+// few operations it needs on them. Each lane takes exactly the scalar operation (the same
+// rounding, NaN and signed-zero behaviour), so four lanes give the bits of four scalar runs.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+namespace LineLanes
+{
+using Lanes4 = float __attribute__((vector_size(16)));
+
+// Correctly rounded in each lane, as std::sqrt is.
+inline Lanes4 SquareRoot(Lanes4 v)
+{
+#if defined(__SSE__)
+    return (Lanes4)_mm_sqrt_ps((__m128)v);
+#elif defined(__aarch64__)
+    return (Lanes4)vsqrtq_f32((float32x4_t)v);
+#else
+    for (int lane = 0; lane < 4; ++lane)
+        v[lane] = std::sqrt(v[lane]);
+    return v;
+#endif
+}
+
+// The four rows' x, y, z and w lanes, each row one point.
+inline void Transpose(const Lanes4 rows[4], Lanes4 columns[4])
+{
+    const Lanes4 xy01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+    const Lanes4 xy23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+    const Lanes4 zw01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+    const Lanes4 zw23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+    columns[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    columns[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    columns[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+    columns[3] = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
+}
+
+// MaxFloat, MinFloat and ClampFloat on four lanes, by the same comparisons.
+inline Lanes4 Max4(Lanes4 x, Lanes4 bound)
+{
+    return x > bound ? x : bound;
+}
+
+inline Lanes4 Min4(Lanes4 x, Lanes4 bound)
+{
+    return x < bound ? x : bound;
+}
+
+inline Lanes4 Clamp4(Lanes4 x, float low, float high)
+{
+    const Lanes4 lows = {low, low, low, low};
+    const Lanes4 highs = {high, high, high, high};
+    return Min4(Max4(x, lows), highs);
+}
+
+inline Lanes4 Abs4(Lanes4 x)
+{
+    using Bits4 = int32_t __attribute__((vector_size(16)));
+    return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(x) & 0x7FFFFFFF);
+}
+} // namespace LineLanes
