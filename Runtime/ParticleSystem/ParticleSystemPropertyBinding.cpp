@@ -108,6 +108,15 @@ enum class RowForm : uint8_t
     // An integer field: written through the setter, read from the member.
     kIntegerCall,
 };
+// The writes test ranges of forms and tell a curve's scalar from its minScalar by the
+// form's place in its pair.
+static_assert(RowForm::kSwitch < RowForm::kFloat && RowForm::kFloat < RowForm::kClamp && RowForm::kClamp < RowForm::kAtLeast);
+static_assert(static_cast<int>(RowForm::kCurveMinScalar) == static_cast<int>(RowForm::kCurveScalar) + 1 &&
+              static_cast<int>(RowForm::kClampedCurveScalar) == static_cast<int>(RowForm::kCurveScalar) + 2 &&
+              static_cast<int>(RowForm::kClampedCurveMinScalar) == static_cast<int>(RowForm::kCurveScalar) + 3 &&
+              static_cast<int>(RowForm::kRecordClampCurveScalar) == static_cast<int>(RowForm::kCurveScalar) + 4 &&
+              static_cast<int>(RowForm::kRecordClampCurveMinScalar) == static_cast<int>(RowForm::kCurveScalar) + 5);
+static_assert(RowForm::kUnitAxisX < RowForm::kUnitAxisY && RowForm::kUnitAxisY < RowForm::kUnitAxisZ);
 
 // What a read of a bound property returns: a float or a switch (as 1 or 0) straight from
 // the module set, or the row getter's result.
@@ -552,77 +561,58 @@ inline float ReadPlaced(const ParticleSystem& system, const ParticleSystemProper
 inline void WritePlaced(ParticleSystem& system, const ParticleSystemPropertyRow& row, const ParticleSystemRowPlacement& placement, float value)
 {
     ParticleSystemModuleSet& m = system.GetModules();
-    switch (static_cast<RowForm>(placement.form))
+    // Range tests over the forms' order rather than one switch: a switch becomes one
+    // indirect jump whose target changes from row to row, while these branches follow
+    // the runs of rows that share a form.
+    const RowForm form = static_cast<RowForm>(placement.form);
+    if (form >= RowForm::kCurveScalar && form <= RowForm::kRecordClampCurveMinScalar)
     {
-        case RowForm::kSwitch:
+        MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
+        // Each pair of curve forms lists the scalar's form, then the minScalar's.
+        const bool minimum = ((static_cast<int>(form) - static_cast<int>(RowForm::kCurveScalar)) & 1) != 0;
+        (minimum ? curve.minScalar : curve.scalar) = value;
+        if (form <= RowForm::kCurveMinScalar)
+            curve.BuildOptimizedCurves();
+        else if (form <= RowForm::kClampedCurveMinScalar)
+            ClampCurve(curve, placement.low, placement.high);
+        else
+            particle_transfer::ClampCurve(curve, placement.low, placement.high);
+        return;
+    }
+    if (form >= RowForm::kSwitch && form <= RowForm::kAtLeast)
+    {
+        if (form == RowForm::kSwitch)
+        {
             MemberAt<bool>(m, placement.offset) = IsSwitchOn(value);
             return;
-        case RowForm::kFloat:
-            MemberAt<float>(m, placement.offset) = value;
-            return;
-        case RowForm::kClamp:
-            MemberAt<float>(m, placement.offset) = ClampTo(value, placement.low, placement.high);
-            return;
-        case RowForm::kAtLeast:
-            MemberAt<float>(m, placement.offset) = AtLeast(value, placement.low);
-            return;
-        case RowForm::kCurveScalar:
-            MemberAt<MinMaxCurve>(m, placement.offset).SetScalar(value);
-            return;
-        case RowForm::kCurveMinScalar:
-            MemberAt<MinMaxCurve>(m, placement.offset).SetMinScalar(value);
-            return;
-        case RowForm::kClampedCurveScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
-            curve.scalar = value;
-            ClampCurve(curve, placement.low, placement.high);
-            return;
         }
-        case RowForm::kClampedCurveMinScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
-            curve.minScalar = value;
-            ClampCurve(curve, placement.low, placement.high);
-            return;
-        }
-        case RowForm::kRecordClampCurveScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
-            curve.scalar = value;
-            particle_transfer::ClampCurve(curve, placement.low, placement.high);
-            return;
-        }
-        case RowForm::kRecordClampCurveMinScalar:
-        {
-            MinMaxCurve& curve = MemberAt<MinMaxCurve>(m, placement.offset);
-            curve.minScalar = value;
-            particle_transfer::ClampCurve(curve, placement.low, placement.high);
-            return;
-        }
-        case RowForm::kRangeX:
-        case RowForm::kRangeY:
-        {
-            Vector2f& range = MemberAt<Vector2f>(m, placement.offset);
-            (static_cast<RowForm>(placement.form) == RowForm::kRangeX ? range.x : range.y) = value;
-            ClampRange(range);
-            return;
-        }
-        case RowForm::kUnitAxisX:
-        case RowForm::kUnitAxisY:
-        case RowForm::kUnitAxisZ:
-        {
-            Vector3f& vector = MemberAt<Vector3f>(m, placement.offset);
-            MemberAt<float>(m, placement.readOffset) = value;
-            ClampUnitVector(vector);
-            return;
-        }
-        case RowForm::kNonZeroSwitch:
-            MemberAt<bool>(m, placement.offset) = value != 0.0f;
-            return;
-        case RowForm::kIntegerCall:
-        case RowForm::kCall:
-            break;
+        float& member = MemberAt<float>(m, placement.offset);
+        if (form == RowForm::kFloat)
+            member = value;
+        else if (form == RowForm::kClamp)
+            member = ClampTo(value, placement.low, placement.high);
+        else
+            member = AtLeast(value, placement.low);
+        return;
+    }
+    if (form == RowForm::kRangeX || form == RowForm::kRangeY)
+    {
+        Vector2f& range = MemberAt<Vector2f>(m, placement.offset);
+        MemberAt<float>(m, placement.readOffset) = value;
+        ClampRange(range);
+        return;
+    }
+    if (form >= RowForm::kUnitAxisX && form <= RowForm::kUnitAxisZ)
+    {
+        Vector3f& vector = MemberAt<Vector3f>(m, placement.offset);
+        MemberAt<float>(m, placement.readOffset) = value;
+        ClampUnitVector(vector);
+        return;
+    }
+    if (form == RowForm::kNonZeroSwitch)
+    {
+        MemberAt<bool>(m, placement.offset) = value != 0.0f;
+        return;
     }
     row.set(system, value);
 }
