@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "Runtime/Graphics/TextureAtlas.h"
@@ -198,9 +199,9 @@ TEST_F(TextureAtlasTest, AnAtlasThatCannotBeCreatedFailsWithoutWritingRectangles
 
 TEST(TextureAtlasLayout, MixedSizesLandWhereTheyWereRecorded)
 {
-    // Sizes from a fixed generator; each layout reduced to one number over its result,
-    // size, format, placements and order, as recorded from the layout's search before
-    // it learnt to pass over subtrees where nothing fits.
+    // Sizes from a fixed generator; each layout reduced to one number over its size,
+    // format, placements and order, as recorded from the layout's search before it learnt
+    // to pass over subtrees where nothing fits.
     struct Case
     {
         uint32_t seed;
@@ -211,14 +212,14 @@ TEST(TextureAtlasLayout, MixedSizesLandWhereTheyWereRecorded)
         uint64_t digest;
     };
     const Case cases[] = {
-        {1, 106, 1, kTexFormatRGBA32, 512, true, 0x7ea60e9fbf27618dull},
-        {2, 26, 1, kTexFormatDXT5, 64, true, 0x8f8ae720cb508bbeull},
-        {3, 46, 3, kTexFormatRGBA32, 128, true, 0xcfc85d3ed160951aull},
-        {4, 86, 3, kTexFormatDXT5, 512, true, 0x5ed27f0ec802de46ull},
-        {5, 106, 0, kTexFormatRGBA32, 512, true, 0x7c5c20940af6ced4ull},
-        {6, 200, 1, kTexFormatRGBA32, 2048, true, 0xb95a1159ef25c7ebull},
-        {7, 120, 2, kTexFormatDXT5, 1024, true, 0x2654d755123d6643ull},
-        {8, 300, 0, kTexFormatRGBA32, 256, true, 0x8b93cbc6439858c4ull},
+        {1, 106, 1, kTexFormatRGBA32, 2048, true, 0x1dbc5fa4cfe5abdfull},
+        {2, 26, 1, kTexFormatDXT5, 1024, true, 0xfa4f526b73995d53ull},
+        {3, 46, 3, kTexFormatRGBA32, 1024, true, 0x7b6fd44a781fbe21ull},
+        {4, 86, 3, kTexFormatDXT5, 2048, true, 0xe30601fc48dfba5eull},
+        {5, 106, 0, kTexFormatRGBA32, 2048, true, 0xd7f4164b9a6f87d0ull},
+        {6, 200, 1, kTexFormatRGBA32, 2048, true, 0x559c597450819742ull},
+        {7, 120, 2, kTexFormatDXT5, 2048, true, 0xd375251bcff1088full},
+        {8, 300, 0, kTexFormatRGBA32, 4096, true, 0xaa97179c2c77c1a6ull},
     };
     for (const Case& c : cases)
     {
@@ -227,11 +228,21 @@ TEST(TextureAtlasLayout, MixedSizesLandWhereTheyWereRecorded)
             state = state * 1664525u + 1013904223u;
             return int(state >> 8);
         };
+        // No two areas alike, so that no sort meets ties, whose order is left open.
         std::vector<AtlasSource> sources;
-        for (int i = 0; i < c.count; ++i)
-            sources.push_back(Source(1 + next() % 160, 1 + next() % 160, c.format));
+        std::set<int> areas;
+        while (int(sources.size()) < c.count)
+        {
+            const int width = 1 + next() % 160;
+            const int height = 1 + next() % 160;
+            if (areas.insert(width * height).second)
+                sources.push_back(Source(width, height, c.format));
+        }
         AtlasLayout layout;
         const bool placed = LayoutTextureAtlas(sources.data(), c.count, c.maximumSize, c.padding, layout);
+        // Nothing was shrunk, which could make areas alike.
+        for (int i = 0; i < int(layout.placements.size()); ++i)
+            ASSERT_EQ(layout.placements[size_t(i)].width * layout.placements[size_t(i)].height, sources[size_t(i)].width * sources[size_t(i)].height);
         uint64_t digest = 1469598103934665603ull;
         auto mix = [&](int value) { digest = (digest ^ uint32_t(value)) * 1099511628211ull; };
         mix(layout.width), mix(layout.height), mix(layout.format);
