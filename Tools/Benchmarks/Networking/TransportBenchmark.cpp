@@ -2,7 +2,8 @@
 //   "Engine/PingPong<kind>": a 64-byte message from one host to another over loopback and
 //   back, through the connections' send, packing, socket, delivery and receive calls, on
 //   the unreliable, reliable and sequenced reliable kinds, the reactor turned by hand;
-//   "Std/PingPong<kind>": the same 64 bytes there and back with sendto and recvfrom.
+//   "Std/PingPong<kind>": the same 64 bytes there and back with sendto and recvfrom (which
+//   takes the sender's address, as the transport's reads do).
 //   "Engine/Parse": the 100 messages of one user packet read with the packet reader;
 //   "Std/Parse": the same channel bytes and lengths walked by a plain loop.
 //   "Engine/Fragments64000": a 64,000-byte message split into 128 fragments and put
@@ -187,11 +188,16 @@ struct BareSockets
         close(handles[0]);
         close(handles[1]);
     }
+    // The receiver takes the sender's address with the datagram, as the transport does to
+    // find the connection it belongs to.
     bool Hop(int from, int to)
     {
         if (sendto(handles[from], message, kMessageSize, 0, reinterpret_cast<const sockaddr*>(&addresses[to]), sizeof(addresses[to])) != ssize_t(kMessageSize))
             return false;
-        return recvfrom(handles[to], buffer, sizeof(buffer), 0, nullptr, nullptr) == ssize_t(kMessageSize);
+        sockaddr_storage sender;
+        socklen_t senderLength = sizeof(sender);
+        return recvfrom(handles[to], buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&sender), &senderLength) == ssize_t(kMessageSize) &&
+               senderLength == sizeof(sockaddr_in);
     }
     int handles[2];
     sockaddr_in addresses[2];
