@@ -57,6 +57,12 @@ PacketBuffer* MessageBus::TakeLimited()
     return Take();
 }
 
+void MessageBus::ReturnUnused(PacketBuffer* buffer)
+{
+    buffer->referenceCount.store(0, std::memory_order_relaxed);
+    m_Pool.Deallocate(buffer);
+}
+
 void MessageBus::AddReference(PacketBuffer* buffer)
 {
     m_InUse.fetch_add(1, std::memory_order_relaxed);

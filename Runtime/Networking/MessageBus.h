@@ -27,6 +27,8 @@ public:
     // As Take, but null when the in-use count already exceeds the limit.
     PacketBuffer* TakeLimited();
     void AddInUse() { m_InUse.fetch_add(1, std::memory_order_relaxed); }
+    // Producer: returns a buffer from Take that was never counted in use nor shared.
+    void ReturnUnused(PacketBuffer* buffer);
     // One more holder of a buffer already taken; each holder gives it back once.
     void AddReference(PacketBuffer* buffer);
     // True when a limited take would be refused.

@@ -181,20 +181,35 @@ void NetLibraryManager::ReadSocket(int slot, Host& host)
 {
     UdpSocket& socket = *host.socketLayer->socket;
     const size_t capacity = m_Config.m_MaxPacketSize;
+    // Datagrams land straight in pooled buffers, read a batch at a time: two first (one
+    // datagram and the sign that no more are there, in one call), twice as many after each
+    // full batch. Each buffer counts in use from its datagram's arrival; what the
+    // connections keep of one holds its own reference, and buffers left empty go back
+    // unused when the reading ends.
+    constexpr int kMostPerRead = 16;
+    PacketBuffer* packets[kMostPerRead];
+    UdpSocket::DatagramArea areas[kMostPerRead];
+    int taken = 0;
+    int batch = 2;
     bool first = true;
     for (;;)
     {
-        // Datagrams land straight in pooled buffers; what the connections keep of one
-        // holds its own reference.
-        PacketBuffer* packet = m_ReceivedMessages.Take();
-        if (packet == nullptr)
+        for (; taken < batch; ++taken)
+        {
+            PacketBuffer* packet = m_ReceivedMessages.Take();
+            if (packet == nullptr)
+                break;
+            packets[taken] = packet;
+        }
+        if (taken == 0)
             return;
-        m_ReceivedMessages.AddInUse();
-        int addressLength = kPacketAddressAreaSize;
-        const int received = socket.RecvFrom(packet->Bytes(), capacity, reinterpret_cast<sockaddr*>(packet->address), &addressLength);
+        for (int i = 0; i < taken; ++i)
+            areas[i] = UdpSocket::DatagramArea{packets[i]->Bytes(), capacity, reinterpret_cast<sockaddr*>(packets[i]->address), kPacketAddressAreaSize, 0};
+        const int received = socket.RecvMany(areas, taken);
         if (received <= 0)
         {
-            m_ReceivedMessages.GiveBack(packet, false);
+            for (int i = 0; i < taken; ++i)
+                m_ReceivedMessages.ReturnUnused(packets[i]);
             if (received == 0 || Socket::WouldBlock() || Socket::IsTransientError())
                 return;
             if (first)
@@ -205,15 +220,33 @@ void NetLibraryManager::ReadSocket(int slot, Host& host)
             return;
         }
         first = false;
-        packet->length = uint16_t(received);
-        packet->addressLength = addressLength;
-        int32_t keyHandle = 0;
-        EncryptionProvider* provider = Encryption();
-        // A datagram the provider refuses is dropped without a word.
-        if (provider == nullptr || Decrypt(*provider, *packet, keyHandle))
-            ProcessDatagram(host, *packet, m_Clock(), keyHandle);
-        m_ReceivedMessages.GiveBack(packet, false);
+        for (int i = 0; i < received; ++i)
+        {
+            PacketBuffer* packet = packets[i];
+            m_ReceivedMessages.AddInUse();
+            // An empty datagram carries nothing to look at.
+            if (areas[i].length > 0)
+            {
+                packet->length = uint16_t(areas[i].length);
+                packet->addressLength = areas[i].addressLength;
+                int32_t keyHandle = 0;
+                EncryptionProvider* provider = Encryption();
+                // A datagram the provider refuses is dropped without a word.
+                if (provider == nullptr || Decrypt(*provider, *packet, keyHandle))
+                    ProcessDatagram(host, *packet, m_Clock(), keyHandle);
+            }
+            m_ReceivedMessages.GiveBack(packet, false);
+        }
+        // The buffers left empty wait for the next batch at the front.
+        for (int i = received; i < taken; ++i)
+            packets[i - received] = packets[i];
+        taken -= received;
+        if (received < batch)
+            break;
+        batch = batch * 2 < kMostPerRead ? batch * 2 : kMostPerRead;
     }
+    for (int i = 0; i < taken; ++i)
+        m_ReceivedMessages.ReturnUnused(packets[i]);
 }
 
 bool NetLibraryManager::Decrypt(EncryptionProvider& provider, PacketBuffer& packet, int32_t& keyHandle)
@@ -346,15 +379,56 @@ void NetLibraryManager::RunBroadcastStep(uint32_t now)
     m_Broadcast->SendStep(now);
 }
 
+namespace
+{
+bool IsReadableHost(HostSlot& slot)
+{
+    return slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
+           slot.host->socketLayer->IsOpen();
+}
+} // namespace
+
+bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
+{
+    if (!m_ReadableSockets.IsOpen())
+        return false;
+    bool watchingAll = true;
+    for (int index = 0; index < used; ++index)
+    {
+        HostSlot& slot = m_Hosts->Slot(index);
+        WatchedHost& watched = m_WatchedHosts[size_t(index)];
+        if (!IsReadableHost(slot))
+        {
+            watched = WatchedHost();
+            continue;
+        }
+        const Host& host = *slot.host;
+        const int handle = host.socketLayer->socket->GetHandle();
+        if (watched.handle == handle && watched.host == &host && watched.generation == host.generation)
+            continue;
+        if (m_ReadableSockets.Watch(handle, index))
+            watched = WatchedHost{handle, &host, host.generation};
+        else
+        {
+            watched = WatchedHost();
+            watchingAll = false;
+        }
+    }
+    return m_ReadableSockets.TakeReadable(readable, used) >= 0 && watchingAll;
+}
+
 void NetLibraryManager::RunReactorTurn()
 {
     HostTable& hosts = *m_Hosts;
     const int used = hosts.UsedSlotCount();
+    // One look at every socket instead of a read each that mostly finds nothing; the
+    // readable ones are read in slot order, as they would be one by one.
+    bool readable[kMaxHostsLimit];
+    const bool known = FindReadableHosts(used, readable);
     for (int index = 0; index < used; ++index)
     {
         HostSlot& slot = hosts.Slot(index);
-        if (slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
-            slot.host->socketLayer->IsOpen())
+        if ((!known || readable[index]) && IsReadableHost(slot))
             ReadSocket(index, *slot.host);
     }
     RunTimerPass(m_Clock());

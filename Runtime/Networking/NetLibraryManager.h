@@ -144,6 +144,10 @@ public:
 
 private:
     static void* ReactorLoop(void* library);
+    // Which of the first `used` slots' host sockets are readable, asked in one call; false
+    // when the set could not say (then every socket is read). Watches the sockets of hosts
+    // it has not seen active before.
+    bool FindReadableHosts(int used, bool* readable);
     void ReadSocket(int slot, Host& host);
     void ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now, int32_t keyHandle = 0);
     // Replaces a received datagram by what the encryption provider makes of it; false when
@@ -180,5 +184,16 @@ private:
     std::unique_ptr<BroadcastDiscovery> m_Broadcast;
     std::atomic<EncryptionProvider*> m_Encryption{nullptr};
     std::unique_ptr<uint8_t[]> m_DecryptionBuffer;  // the reactor's
+    // The reactor's: the host sockets watched for readability, and by slot the host whose
+    // socket is watched (forgotten whenever the slot is seen without an active host, so a
+    // socket that reuses a closed one's handle is watched anew).
+    struct WatchedHost
+    {
+        int handle = -1;
+        const Host* host = nullptr;
+        uint8_t generation = 0;
+    };
+    ReadableSocketSet m_ReadableSockets;
+    std::unique_ptr<WatchedHost[]> m_WatchedHosts = std::make_unique<WatchedHost[]>(kMaxHostsLimit);
 };
 } // namespace NNET

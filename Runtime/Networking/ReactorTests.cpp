@@ -236,6 +236,94 @@ TEST_F(ReactorTest, MalformedDatagramsFromTheWireAreDroppedWithTheirWarning)
     EXPECT_TRUE(library.Hosts().CheckHost(host, false));
 }
 
+// Every datagram waiting at a host is read in one turn, however many there are and
+// wherever empty ones stand among them (an empty datagram is skipped, not taken as the end
+// of what is there), and no buffer stays counted in use once they are processed.
+TEST_F(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> sizes;  // in the order sent; 0 for an empty datagram
+    };
+    const std::vector<size_t> six(6, 6), forty(40, 6);
+    std::vector<size_t> emptiesBetween;
+    for (int i = 0; i < 20; ++i)
+        emptiesBetween.insert(emptiesBetween.end(), {size_t(6), size_t(i % 3 == 0 ? 0 : 7)});
+    const Case cases[] = {
+        {"one", {6}},
+        {"two", {6, 6}},
+        {"three", {6, 6, 6}},
+        {"six", six},
+        {"forty", forty},
+        {"an empty one first", {0, 6, 6}},
+        {"an empty one between", {6, 0, 6}},
+        {"an empty one last", {6, 6, 0}},
+        {"only an empty one", {0}},
+        {"empty ones here and there among forty", emptiesBetween},
+    };
+    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+    const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    ASSERT_GE(host, 0);
+    const uint16_t port = PortOf(library, host);
+    Injector injector;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        uint32_t nonEmpty = 0;
+        for (size_t size : c.sizes)
+        {
+            // A user packet for a free slot: counted as received, then dropped quietly.
+            std::vector<uint8_t> bytes(size, 0);
+            if (size > 1)
+                bytes[1] = 1;
+            injector.SendTo(port, bytes);
+            nonEmpty += size > 0;
+        }
+        const uint32_t before = library.Statistics().packetsReceived.load();
+        LogCapture log;
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        EXPECT_EQ(library.Statistics().packetsReceived.load() - before, nonEmpty);
+        EXPECT_EQ(library.ReceivedMessages().InUse(), 0u);
+        EXPECT_EQ(log.ConsoleText(), "");
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        EXPECT_EQ(library.Statistics().packetsReceived.load() - before, nonEmpty) << "nothing was left for the next turn";
+    }
+    EXPECT_TRUE(library.Hosts().CheckHost(host, false));
+}
+
+// A host added in the slot of a removed one, whose socket is likely to get the closed
+// socket's handle back, has its datagrams read like the first host's.
+TEST_F(ReactorTest, AHostInTheSlotOfARemovedOneIsReadLikeTheFirst)
+{
+    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+    Injector injector;
+    const std::vector<uint8_t> datagram = {0, 1, 0, 0, 0, 0};
+    int first = -1;
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+        ASSERT_GE(host, 0);
+        if (round == 0)
+            first = host;
+        ASSERT_EQ(host, first) << "the slot is reused";
+        const uint32_t before = library.Statistics().packetsReceived.load();
+        injector.SendTo(PortOf(library, host), datagram);
+        injector.SendTo(PortOf(library, host), datagram);
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        EXPECT_EQ(library.Statistics().packetsReceived.load() - before, 2u);
+        ASSERT_TRUE(library.Hosts().RemoveHost(host));
+        // The turn closes the socket and lets go of the host, which frees the slot.
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        ASSERT_EQ(library.Hosts().Slot(host).state.load(), kHostSlotFree);
+    }
+}
+
 TEST_F(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
 {
     NetLibraryManager::SetWaitForSockets(&TimeOutAtOnce);

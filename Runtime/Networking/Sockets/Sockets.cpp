@@ -12,6 +12,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <set>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -183,6 +184,35 @@ int UdpSocket::RecvFrom(void* buffer, size_t size, sockaddr* address, int* addre
     m_ReceiveRecord.addressLength = *addressLength;
     const int received = Receive(buffer, size, &m_ReceiveRecord);
     *addressLength = m_ReceiveRecord.addressLength;
+    return received;
+}
+
+int UdpSocket::RecvMany(DatagramArea* areas, int count)
+{
+    constexpr int kMostAtOnce = 64;
+    if (count > kMostAtOnce)
+        count = kMostAtOnce;
+    mmsghdr headers[kMostAtOnce];
+    iovec vectors[kMostAtOnce];
+    for (int i = 0; i < count; ++i)
+    {
+        vectors[i].iov_base = areas[i].buffer;
+        vectors[i].iov_len = areas[i].size;
+        headers[i] = mmsghdr{};
+        headers[i].msg_hdr.msg_name = areas[i].address;
+        headers[i].msg_hdr.msg_namelen = socklen_t(areas[i].addressLength);
+        headers[i].msg_hdr.msg_iov = &vectors[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int received = recvmmsg(m_Handle, headers, unsigned(count), m_MessageFlags | MSG_DONTWAIT, nullptr);
+    if (received < 0)
+        return -1;
+    errno = 0;
+    for (int i = 0; i < received; ++i)
+    {
+        areas[i].length = int(headers[i].msg_len);
+        areas[i].addressLength = int(headers[i].msg_hdr.msg_namelen);
+    }
     return received;
 }
 
@@ -422,5 +452,56 @@ int GetBroadcastAddresses(uint32_t* addresses, int capacity)
         return -1;
     const int count = CollectBroadcastAddresses(interfaces, addresses, capacity);
     freeifaddrs(interfaces);
+    return count;
+}
+
+ReadableSocketSet::ReadableSocketSet() : m_Handle(epoll_create1(EPOLL_CLOEXEC))
+{
+}
+
+ReadableSocketSet::~ReadableSocketSet()
+{
+    if (m_Handle >= 0)
+        close(m_Handle);
+}
+
+bool ReadableSocketSet::Watch(int handle, int key)
+{
+    if (m_Handle < 0 || handle < 0)
+        return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u32 = uint32_t(key);
+    if (epoll_ctl(m_Handle, EPOLL_CTL_ADD, handle, &event) == 0)
+        return true;
+    return errno == EEXIST && epoll_ctl(m_Handle, EPOLL_CTL_MOD, handle, &event) == 0;
+}
+
+int ReadableSocketSet::TakeReadable(bool* readable, int keyCount)
+{
+    for (int key = 0; key < keyCount; ++key)
+        readable[key] = false;
+    if (m_Handle < 0)
+        return -1;
+    // Room for every key twice over (handles of sockets still closing keep their old key):
+    // a full batch may have left some out, and the caller then reads every socket.
+    constexpr int kEventCapacity = 512;
+    epoll_event events[kEventCapacity];
+    int ready;
+    do
+        ready = epoll_wait(m_Handle, events, kEventCapacity, 0);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0 || ready == kEventCapacity)
+        return -1;
+    int count = 0;
+    for (int i = 0; i < ready; ++i)
+    {
+        const uint32_t key = events[i].data.u32;
+        if (key < uint32_t(keyCount) && !readable[key])
+        {
+            readable[key] = true;
+            ++count;
+        }
+    }
     return count;
 }

@@ -75,6 +75,19 @@ public:
     int SendTo(const void* data, size_t length, const sockaddr* address, int addressLength);
     // addressLength is the area's size on entry and the address's length on return.
     int RecvFrom(void* buffer, size_t size, sockaddr* address, int* addressLength);
+    // Where one datagram of RecvMany goes (addressLength is the area's size on entry) and,
+    // on return, its length and its address's length.
+    struct DatagramArea
+    {
+        void* buffer;
+        size_t size;
+        sockaddr* address;
+        int addressLength;
+        int length;
+    };
+    // Reads the datagrams that are there, up to count, without waiting, in one call: how
+    // many came, or -1 as RecvFrom (errno set) when none did.
+    int RecvMany(DatagramArea* areas, int count);
     void Close();
     bool SetBroadcast();
     bool SetReceiveBufferSize(int size);
@@ -88,6 +101,31 @@ private:
     SendRecord m_SendRecord;
     ReceiveRecord m_ReceiveRecord;
     int m_AddressFamily = 0;
+};
+
+// The sockets a reactor turn looks at, asked all at once which are readable instead of
+// one read each: every watched handle carries a key (a host's slot), and a readable one is
+// reported by its key. A closed handle leaves the set by itself.
+class ReadableSocketSet
+{
+public:
+    ReadableSocketSet();
+    ~ReadableSocketSet();
+    ReadableSocketSet(const ReadableSocketSet&) = delete;
+    ReadableSocketSet& operator=(const ReadableSocketSet&) = delete;
+
+    // False when the system gave no set; then nothing is watched.
+    bool IsOpen() const { return m_Handle >= 0; }
+    // Watches the handle under the key, or moves it to the key when it is watched already;
+    // false on failure.
+    bool Watch(int handle, int key);
+    // Without waiting, sets readable[key] for every watched handle that is readable now or
+    // has an error to report (keys from 0 to keyCount - 1; the array is cleared first); the
+    // number of them, or -1 when the system could not say.
+    int TakeReadable(bool* readable, int keyCount);
+
+private:
+    int m_Handle = -1;
 };
 
 // socket() with close-on-exec and no SIGPIPE; -1 on failure.
