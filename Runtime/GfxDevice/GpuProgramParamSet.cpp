@@ -59,7 +59,7 @@ void GpuProgramParamSet::AddVectorParam(const char* name, int index, int arraySi
 void GpuProgramParamSet::AddMatrixParam(const char* name, int index, int arraySize, int type, int rows, int columns, int constantBuffer, int structIndex, int flags, PropertyIdList* dependencies)
 {
     dynamic_array<GpuValueParameter>* list = ValueListFor(constantBuffer, structIndex);
-    if (list == nullptr)
+    if (list == nullptr || (structIndex < 0 && arraySize > kGpuMaxPackedArraySize))
         return;
     GpuValueParameter parameter;
     parameter.name = name;

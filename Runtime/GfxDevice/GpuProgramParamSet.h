@@ -25,6 +25,8 @@ struct BuiltinShaderParams;
 class GfxDevice;
 
 inline constexpr int kGpuBuiltinParameterCount = 6;
+// A packed value's header holds its element count in 16 bits.
+inline constexpr int kGpuMaxPackedArraySize = 0xFFFF;
 
 // Value types: 0 float, 1 int, 2 bool, 3 half, 4 short, 5 uint. Flags: bit 0 matrix,
 // bit 1 vectorised matrix (declared as vectors).
@@ -178,6 +180,8 @@ public:
     GpuProgramParamSet();
 
     // constantBuffer -1 adds to the loose list; structIndex -1 to the buffer itself.
+    // A value array longer than kGpuMaxPackedArraySize (only a damaged program declares
+    // one) cannot be packed and is left out.
     void AddVectorParam(const char* name, int index, int arraySize, int type, int columns, int constantBuffer, int structIndex, PropertyIdList* dependencies);
     void AddMatrixParam(const char* name, int index, int arraySize, int type, int rows, int columns, int constantBuffer, int structIndex, int flags, PropertyIdList* dependencies);
     void AddTextureParam(const char* name, int index, int samplerIndex, bool multisampled, int dimension, PropertyIdList* dependencies);

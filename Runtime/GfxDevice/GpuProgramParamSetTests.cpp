@@ -116,6 +116,58 @@ TEST_F(GpuProgramParamSetTest, ValuesSortByShapeAndPackTheirArrays)
     EXPECT_EQ(Words(sheetOut), (std::vector<uint32_t>{(1u << 16) | 1u, Bits(1), Bits(2), Bits(3), Bits(4), 0xFFFF, 0, 0xFFFFFFFFu, 0}));
 }
 
+TEST_F(GpuProgramParamSetTest, ValueArraysLongerThanAHeaderCanCountAreLeftOut)
+{
+    struct Case
+    {
+        int arraySize;
+        bool kept;
+    };
+    const Case cases[] = {{0xFFFF, true}, {0x10000, false}, {0x7FFFFFFF, false}};
+    for (const Case& c : cases)
+    {
+        for (const bool matrix : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "array size " << c.arraySize << (matrix ? ", matrix" : ", vector"));
+            GpuProgramParamSet set;
+            const int buffer = set.AddConstantBuffer("Buffer", 64, 0, kGpuConstantBufferPlain, nullptr);
+            for (const int list : {-1, buffer})
+            {
+                if (matrix)
+                    set.AddMatrixParam("_Big", 0, c.arraySize, 0, 4, 4, list, -1, 1, nullptr);
+                else
+                    set.AddVectorParam("_Big", 0, c.arraySize, 0, 4, list, -1, nullptr);
+            }
+            set.MakeReady();
+            const size_t kept = c.kept ? 1u : 0u;
+            ASSERT_EQ(set.GetValueParams().size(), kept);
+            ASSERT_EQ(set.GetConstantBuffers()[0].values.size(), kept);
+            const int elementBytes = matrix ? 64 : 16;
+            const int valueBytes = c.kept ? 4 + elementBytes * c.arraySize : 0;
+            EXPECT_EQ(set.GetPackedValuesSize(), 2 * (valueBytes + 4) + 12);
+
+            dynamic_array<uint8_t> out;
+            set.WriteAllValues(nullptr, nullptr, nullptr, out);
+            ASSERT_EQ(int(out.size()), set.GetPackedValuesSize());
+            const std::vector<uint32_t> words = Words(out);
+            if (c.kept)
+            {
+                // Each block: the header with the whole count, the zeros, the block end.
+                const size_t blockWords = size_t(valueBytes) / 4 + 1;
+                for (const size_t block : {size_t(0), blockWords})
+                {
+                    EXPECT_EQ(words[block], uint32_t(c.arraySize) << 16);
+                    EXPECT_EQ(words[block + blockWords - 1], 0xFFFFu);
+                }
+            }
+            else
+            {
+                EXPECT_EQ(words, (std::vector<uint32_t>{0xFFFF, 0xFFFF, 0, 0xFFFFFFFFu, 0}));
+            }
+        }
+    }
+}
+
 TEST_F(GpuProgramParamSetTest, ConstantBuffersTexturesUAVsAndSamplers)
 {
     GpuProgramParamSet set;
