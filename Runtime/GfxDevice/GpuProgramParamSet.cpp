@@ -191,19 +191,19 @@ bool IsBuiltinName(int nameId)
 class PackWriter
 {
 public:
-    explicit PackWriter(dynamic_array<uint8_t>& out) : m_Out(out), m_Position(out.size()), m_Capacity(out.capacity()) {}
+    explicit PackWriter(dynamic_array<uint8_t>& out) : m_Out(out), m_Data(out.data()), m_Position(out.size()), m_Capacity(out.capacity()) {}
     PackWriter(const PackWriter&) = delete;
     PackWriter& operator=(const PackWriter&) = delete;
     ~PackWriter() { m_Out.resize_uninitialized(m_Position, false); }
 
     size_t Position() const { return m_Position; }
-    uint8_t* At(size_t position) { return m_Out.data() + position; }
+    uint8_t* At(size_t position) { return m_Data + position; }
     // Room for `bytes` more bytes at the end; returns where they go.
     uint8_t* Take(size_t bytes)
     {
         if (bytes > m_Capacity - m_Position)
             Grow(bytes);
-        uint8_t* at = m_Out.data() + m_Position;
+        uint8_t* at = m_Data + m_Position;
         m_Position += bytes;
         return at;
     }
@@ -220,10 +220,12 @@ private:
         // The bytes written so far count as elements, so a reallocation keeps them.
         m_Out.resize_uninitialized(m_Position, false);
         m_Out.reserve(m_Position + bytes, false);
+        m_Data = m_Out.data();
         m_Capacity = m_Out.capacity();
     }
 
     dynamic_array<uint8_t>& m_Out;
+    uint8_t* m_Data;
     size_t m_Position;
     size_t m_Capacity;
 };
@@ -336,8 +338,6 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
     {
         const GpuValueParameter& value = values[position];
         const int shape = ShapeOf(value);
-        const int elementSize = kElementSizes[shape];
-        const int count = std::max(value.arraySize, 1);
         const void* elements = nullptr;
         int available = 0;
         bool fromFirst = false;
@@ -345,13 +345,15 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
             elements = BuiltinValues(builtins, value.nameId, shape, available);
         else if (first != nullptr && first->FindValues(value.nameId, shape, elements, available))
             fromFirst = true;
-        else if (!(second != nullptr && second->FindValues(value.nameId, shape, elements, available)))
-            available = 0;
+        else if (second == nullptr || !second->FindValues(value.nameId, shape, elements, available))
+            elements = nullptr;
+        const int count = std::max(value.arraySize, 1);
         const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
-        // The header word and the value's elements, the copied ones and then zeros, in one
-        // step of the buffer.
-        const size_t bytes = size_t(count) * size_t(elementSize);
-        const size_t copiedBytes = size_t(copied) * size_t(elementSize);
+        // The header word and the value's elements (4, 16 or 64 bytes each), the copied
+        // ones and then zeros, in one step of the buffer.
+        const unsigned elementShift = 2u + 2u * unsigned(shape);
+        const size_t bytes = size_t(count) << elementShift;
+        const size_t copiedBytes = size_t(copied) << elementShift;
         const size_t header = out.Position();
         uint8_t* at = out.Take(4 + bytes);
         const uint32_t word = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
