@@ -81,7 +81,8 @@ TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
     if (count <= UINT32_MAX)
     {
         lists = AllocateLabeledWithOptions(sizeof(TimerBucketLists) * count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-        flags = AllocateLabeledWithOptions(sizeof(uint64_t) * ((count + 63) / 64), 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+        flags = AllocateLabeledWithOptions(sizeof(uint64_t) * ((count + 63) / 64) + count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
+                                           __LINE__);
     }
     if (lists == nullptr || flags == nullptr)
     {
@@ -93,7 +94,8 @@ TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
     m_Count = uint32_t(count);
     const size_t flagWords = (size_t(m_Count) + 63) / 64;
     m_Flags = static_cast<uint64_t*>(flags);
-    std::memset(m_Flags, 0, sizeof(uint64_t) * flagWords);
+    m_Kinds = reinterpret_cast<uint8_t*>(m_Flags + flagWords);
+    std::memset(m_Flags, 0, sizeof(uint64_t) * flagWords + m_Count);
     m_Lists = new (lists) TimerBucketLists[m_Count];
 }
 
@@ -154,6 +156,7 @@ bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, u
     entry.dueTime = IsTimeLater(due, m_CurrentTime) ? due : m_CurrentTime + m_Resolution;
     m_Lists[index].lists[list].PushBack(entry);
     SetFlag(index);
+    m_Kinds[index] |= uint8_t(1u << list);
     // The bucket's own time: past the span that is the last bucket before the current one.
     const uint32_t candidate = m_CurrentTime + slots * m_Resolution;
     if (!m_Armed || IsTimeLater(m_NextDueTime, candidate))
@@ -175,8 +178,12 @@ inline bool TimerWheel::IsBucketDue(uint32_t rounded)
         return false;  // the clock went back
     if (IsTimeLater(m_NextDueTime, rounded))
     {
-        m_CurrentIndex = IndexAhead(StepsIn(rounded - m_CurrentTime));
-        m_CurrentTime = rounded;
+        // Right after a due bucket at the same time the clock is there already.
+        if (rounded != m_CurrentTime)
+        {
+            m_CurrentIndex = IndexAhead(StepsIn(rounded - m_CurrentTime));
+            m_CurrentTime = rounded;
+        }
         return false;
     }
     return true;
@@ -233,14 +240,19 @@ inline void TimerWheel::RunList(TimerList& list, TimerListKind kind, Handler han
     }
 }
 
-void TimerWheel::RunBucket(TimerBucketLists& lists, Handler handler, void* context)
+void TimerWheel::RunBucket(TimerBucketLists& lists, uint8_t kinds, Handler handler, void* context)
 {
-    // The lists in their fixed order, written out so that an empty one costs a test.
-    RunList(lists.lists[kTimerConnect], kTimerConnect, handler, context);
-    RunList(lists.lists[kTimerPing], kTimerPing, handler, context);
-    RunList(lists.lists[kTimerResend], kTimerResend, handler, context);
-    RunList(lists.lists[kTimerSend], kTimerSend, handler, context);
-    RunList(lists.lists[kTimerAcknowledgement], kTimerAcknowledgement, handler, context);
+    // The lists in their fixed order, only those that were armed into.
+    if ((kinds & (1u << kTimerConnect)) != 0)
+        RunList(lists.lists[kTimerConnect], kTimerConnect, handler, context);
+    if ((kinds & (1u << kTimerPing)) != 0)
+        RunList(lists.lists[kTimerPing], kTimerPing, handler, context);
+    if ((kinds & (1u << kTimerResend)) != 0)
+        RunList(lists.lists[kTimerResend], kTimerResend, handler, context);
+    if ((kinds & (1u << kTimerSend)) != 0)
+        RunList(lists.lists[kTimerSend], kTimerSend, handler, context);
+    if ((kinds & (1u << kTimerAcknowledgement)) != 0)
+        RunList(lists.lists[kTimerAcknowledgement], kTimerAcknowledgement, handler, context);
 }
 
 void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
@@ -253,7 +265,12 @@ void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
         TimerBucketLists* lists = TakeDueBucket();
         if (lists == nullptr)
             return;
-        RunBucket(*lists, handler, context);
+        // Timers armed while the bucket runs land in other buckets, so its kinds are
+        // known before it runs.
+        uint8_t& kinds = m_Kinds[m_CurrentIndex];
+        const uint8_t armed = kinds;
+        kinds = 0;
+        RunBucket(*lists, armed, handler, context);
     }
 }
 

@@ -104,7 +104,8 @@ private:
     // Moves the clock to the due bucket and takes it (null when its flag was clear), then
     // looks for the next flagged bucket.
     TimerBucketLists* TakeDueBucket();
-    void RunBucket(TimerBucketLists& lists, Handler handler, void* context);
+    // Runs the lists whose bits are set in kinds (one bit a list kind).
+    void RunBucket(TimerBucketLists& lists, uint8_t kinds, Handler handler, void* context);
     void RunList(TimerList& list, TimerListKind kind, Handler handler, void* context);
     // Puts back an entry that still has turns to wait.
     [[gnu::noinline]] void Reinsert(TimerEntry& entry, TimerListKind list);
@@ -119,6 +120,9 @@ private:
     // One bit a bucket that holds entries, so that finding the next due bucket skips 64
     // empty ones at a time.
     uint64_t* m_Flags = nullptr;
+    // By bucket, a bit for each kind of list a timer was armed into since the bucket last
+    // ran (in the flags' block, after them), so that running it skips the lists never used.
+    uint8_t* m_Kinds = nullptr;
     bool m_Armed = false;
     uint32_t m_Count;
     uint32_t m_Resolution;
