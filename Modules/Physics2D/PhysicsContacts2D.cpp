@@ -15,6 +15,7 @@
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -515,6 +516,78 @@ PhysicsContacts2D::RecordUpdateInfo PhysicsContacts2D::GatherUpdateInfo(ContactP
     return info;
 }
 
+// Per class, by run-time type index, whether it handles a trigger message or a collision
+// message; a class's answer is looked up the first time one of its components is met.
+struct PhysicsContacts2D::ReceiverClasses
+{
+    static constexpr uint8_t kTriggerMessages = 1;
+    static constexpr uint8_t kCollisionMessages = 2;
+    static constexpr uint8_t kUnknown = 0xFF;
+    ReceiverClasses();
+    bool Handles(const Nuvro::Component* component, uint8_t kind);
+    uint8_t FindKinds(uint32_t typeIndex);
+    const MessageDispatchTable& table;
+    dynamic_array<uint8_t> kinds{kMemTempAlloc};
+};
+
+PhysicsContacts2D::ReceiverClasses::ReceiverClasses() : table(GetMessageDispatchTable())
+{
+    kinds.resize_initialized(table.GetClassCount(), kUnknown);
+}
+
+uint8_t PhysicsContacts2D::ReceiverClasses::FindKinds(uint32_t typeIndex)
+{
+    uint8_t found = 0;
+    for (const EngineMessage* message : {&GetTriggerEnter2DMessage(), &GetTriggerStay2DMessage(), &GetTriggerExit2DMessage()})
+        if (table.ClassHandlesMessage(typeIndex, message->messageIndex))
+            found |= kTriggerMessages;
+    for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionStay2DMessage(), &GetCollisionExit2DMessage()})
+        if (table.ClassHandlesMessage(typeIndex, message->messageIndex))
+            found |= kCollisionMessages;
+    kinds[typeIndex] = found;
+    return found;
+}
+
+bool PhysicsContacts2D::ReceiverClasses::Handles(const Nuvro::Component* component, uint8_t kind)
+{
+    const GameObject* gameObject = component != nullptr ? component->GetGameObject() : nullptr;
+    if (gameObject == nullptr)
+        return false;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        // A type index out of the table's range (none for an empty slot) handles nothing.
+        const uint32_t typeIndex = uint32_t(gameObject->GetComponentTypeIndexAt(i));
+        if (typeIndex >= kinds.size() || gameObject->GetComponentAt(i) == nullptr)
+            continue;
+        const uint8_t known = kinds[typeIndex];
+        if (((known != kUnknown ? known : FindKinds(typeIndex)) & kind) != 0)
+            return true;
+    }
+    return false;
+}
+
+bool PhysicsContacts2D::RecordHasReceiver(const ContactPairRecord2D& record, const RecordUpdateInfo& info, ReceiverClasses& classes)
+{
+    const uint8_t kind = record.trigger ? ReceiverClasses::kTriggerMessages : ReceiverClasses::kCollisionMessages;
+    const MessageObjects& objects = info.objects;
+    return classes.Handles(objects.firstCollider, kind) || classes.Handles(objects.secondCollider, kind) ||
+           classes.Handles(objects.firstTargetRigidbody, kind) || classes.Handles(objects.secondTargetRigidbody, kind);
+}
+
+bool PhysicsContacts2D::AnyRecordHasReceiver(const Collider2D* collider, uint32_t removals)
+{
+    // Sending is refused with a warning per message here: the messages are queued so that
+    // each warning still comes.
+    if (GetExecutionRestrictions() & kDisableSendMessage)
+        return true;
+    ReceiverClasses classes;
+    for (ContactPairRecord2D* record : m_Records)
+        if ((collider == nullptr || record->firstCollider == collider || record->secondCollider == collider) &&
+            RecordHasReceiver(*record, GatherUpdateInfo(*record, removals), classes))
+            return true;
+    return false;
+}
+
 uint32_t PhysicsContacts2D::QueueRecordMessages(ContactPairRecord2D& record, const RecordUpdateInfo& info, bool deliver, MessageLists& lists)
 {
     if (record.reevaluationPending)
@@ -600,6 +673,9 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
         return;
     }
     const uint32_t removals = Object::GetRegistryRemovalCount();
+    // When no record's message would reach a component, none is queued: no handler runs in
+    // this update, so none can add a receiver before a later message of it.
+    const bool queueing = delivering && AnyRecordHasReceiver(collider, removals);
     MessageLists lists;
     for (size_t i = 0; i < m_Records.size();)
     {
@@ -609,7 +685,7 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
             ++i;
             continue;
         }
-        const uint32_t remaining = QueueRecordMessages(record, GatherUpdateInfo(record, removals), delivering, lists);
+        const uint32_t remaining = QueueRecordMessages(record, GatherUpdateInfo(record, removals), queueing, lists);
         if (remaining & kRecordNeedsCompacting)
             CompactShapeContacts(record);
         // A removed record's place is taken by the last one, which is visited next.
@@ -618,7 +694,7 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
         else
             ++i;
     }
-    if (delivering)
+    if (queueing)
         Deliver(lists, removals);
 }
 
@@ -636,14 +712,20 @@ void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
     const uint32_t removals = Object::GetRegistryRemovalCount();
     dynamic_array<RecordUpdateInfo> infos(kMemTempJobAlloc);
     infos.reserve(size_t(count));
+    bool queueing = deliver && (GetExecutionRestrictions() & kDisableSendMessage) != 0;
+    ReceiverClasses classes;
     for (ContactPairRecord2D* record : m_Records)
+    {
         infos.push_back(GatherUpdateInfo(*record, removals));
+        // As in the serial update: without a receiver for any record nothing is queued.
+        queueing = queueing || (deliver && RecordHasReceiver(*record, infos.back(), classes));
+    }
     dynamic_array<uint32_t> remaining(kMemTempJobAlloc);
     remaining.resize_initialized(size_t(count), 0u);
     pass.store = this;
     pass.infos = infos.data();
     pass.remaining = remaining.data();
-    pass.deliver = deliver;
+    pass.deliver = queueing;
     if (JobSystemExists())
     {
         JobFence fence;
@@ -668,7 +750,7 @@ void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
             if (remaining[size_t(range.start + i)] & kRecordEnded)
                 RemoveRecord(*rangeRecords[size_t(i)]);
     }
-    if (!deliver)
+    if (!queueing)
         return;
     // Range by range, its trigger messages and then its collision messages.
     for (int r = 0; r < pass.rangeCount; ++r)

@@ -13,6 +13,7 @@
 #include <box2d/b2_fixture.h>
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/Concurrency/JobQueue.h"
@@ -45,7 +46,7 @@ std::string GameObjectNameOf(int32_t instanceID)
 void RecordContactMessage(Object* receiver, int32_t messageIndex, const void* data)
 {
     ReceivedContactMessage received;
-    received.receiver = static_cast<Transform*>(receiver)->GetGameObject()->GetName();
+    received.receiver = static_cast<Nuvro::Component*>(receiver)->GetGameObject()->GetName();
     const EngineMessage* message = MessageDispatchTable::GetMessage(messageIndex);
     received.message = message->name;
     if (message->parameterType == Collider2D::GetTypeStatic())
@@ -388,6 +389,110 @@ TEST_F(PhysicsContacts2DTest, AnUpdateStartedByAHandlerChangesRecordsButDelivers
     EXPECT_EQ(Contacts().GetRecordCount(), 0u) << "the nested update removed the record";
     Step();
     EXPECT_TRUE(TakeMessages().empty());
+}
+
+// Only GameObjects with a ConstantForce2D (left at no force) handle the contact messages
+// here, so that some pairs have a receiver and others none.
+class PhysicsContactListeners2DTest : public PhysicsContacts2DTest
+{
+protected:
+    void RegisterHandlers() override
+    {
+        for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionExit2DMessage(), &GetCollisionStay2DMessage(),
+                                             &GetTriggerEnter2DMessage(), &GetTriggerExit2DMessage(), &GetTriggerStay2DMessage()})
+            GetMessageDispatchTable().RegisterHandler(ConstantForce2D::GetTypeStatic(), *message, &RecordContactMessage, message->parameterType);
+    }
+    void Listen(GameObject* gameObject)
+    {
+        ConstantForce2D* force = Add<ConstantForce2D>(gameObject);
+        force->ResetToDefaults();
+        force->OnLoaded(kDidLoadFromActivation);
+    }
+    void UseRanges(bool ranges) { m_Settings->m_JobOptions.useMultithreading = ranges; }
+};
+
+TEST_F(PhysicsContactListeners2DTest, OnlyGameObjectsWithAHandlerReceiveAndPairsWithoutOneAreStillTracked)
+{
+    // Each scene: a listening pair beside a silent one; the second step's messages.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> build;
+        Lines expected;
+        size_t records;
+    };
+    const Case cases[] = {
+        {"no listener anywhere",
+         [this] {
+             MakeBox("Mover", Vector3f(0, 0.9f, 0), kRigidbodyDynamic);
+             MakeBox("Floor", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+         },
+         {},
+         1},
+        {"a listening collider among silent pairs",
+         [this] {
+             MakeBox("Quiet", Vector3f(5, 0.9f, 0), kRigidbodyDynamic);
+             MakeBox("Ground", Vector3f(5, 0, 0), kRigidbodyStatic, false, false);
+             Listen(MakeBox("Mover", Vector3f(0, 0.9f, 0), kRigidbodyDynamic)->GetGameObject());
+             MakeBox("Floor", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+         },
+         {"Mover OnCollisionStay2D Floor"},
+         2},
+        {"a listening parent body of a trigger child",
+         [this] {
+             Rigidbody2D* parent = MakeBody("Parent", Vector3f(0, 0, 0));
+             Listen(parent->GetGameObject());
+             GameObject* child = MakeGameObject("Child", TransformOf(parent->GetGameObject()));
+             child->Activate();
+             BoxCollider2D* box = AddCollider<BoxCollider2D>(child);
+             box->m_IsTrigger = true;
+             box->RecreateShapes(nullptr);
+             MakeBox("Zone", Vector3f(0.5f, 0, 0), kRigidbodyStatic, false, false);
+         },
+         {"Parent OnTriggerStay2D Zone"},
+         1},
+    };
+    for (bool ranges : {false, true})
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(std::string(test.name) + (ranges ? " in ranges" : " serially"));
+            UseRanges(ranges);
+            test.build();
+            ASSERT_TRUE(Step());
+            TakeMessages();
+            ASSERT_TRUE(Step());
+            EXPECT_EQ(TakeMessages(), test.expected);
+            EXPECT_EQ(Contacts().GetRecordCount(), test.records);
+            DestroyCreatedGameObjects();
+            UseRanges(false);
+        }
+}
+
+TEST_F(PhysicsContactListeners2DTest, AListenerAddedByAHandlerHearsTheLaterMessagesOfTheSameUpdate)
+{
+    for (bool ranges : {false, true})
+    {
+        SCOPED_TRACE(ranges ? "in ranges" : "serially");
+        UseRanges(ranges);
+        BoxCollider2D* mover = MakeBox("Mover", Vector3f(0, 0.9f, 0), kRigidbodyDynamic);
+        Listen(mover->GetGameObject());
+        MakeBox("Floor", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+        ASSERT_TRUE(Step());
+        EXPECT_EQ(TakeMessages(), (Lines{"Mover OnCollisionEnter2D Floor"}));
+        // The later pair's record follows the mover's: its enter is queued behind the
+        // mover's stay, whose handler gives the late box a listener.
+        BoxCollider2D* late = MakeBox("Late", Vector3f(5, 0.9f, 0), kRigidbodyDynamic);
+        MakeBox("Ground", Vector3f(5, 0, 0), kRigidbodyStatic, false, false);
+        s_ContactMessageReaction = [&](const ReceivedContactMessage& received) {
+            if (received.receiver == "Mover" && late->GetGameObject()->QueryComponent<ConstantForce2D>() == nullptr)
+                Listen(late->GetGameObject());
+        };
+        ASSERT_TRUE(Step());
+        EXPECT_EQ(TakeMessages(), (Lines{"Late OnCollisionEnter2D Ground", "Mover OnCollisionStay2D Floor"}));
+        s_ContactMessageReaction = nullptr;
+        DestroyCreatedGameObjects();
+        UseRanges(false);
+    }
 }
 
 TEST_F(PhysicsContacts2DTest, AHandlerThatDestroysTheOtherColliderLeavesNoDanglingRecord)

@@ -283,6 +283,13 @@ private:
         MessageLists lists[kMaxRecordRanges];
     };
     static RecordUpdateInfo GatherUpdateInfo(ContactPairRecord2D& record, uint32_t removals);
+    // Whether a GameObject the record's messages go to holds a component whose class
+    // handles one of them; and whether any record of the update (of the collider, if given)
+    // has one.
+    // Which classes handle the trigger or the collision messages, found once an update.
+    struct ReceiverClasses;
+    static bool RecordHasReceiver(const ContactPairRecord2D& record, const RecordUpdateInfo& info, ReceiverClasses& classes);
+    bool AnyRecordHasReceiver(const Collider2D* collider, uint32_t removals);
     // Steps 1, 2 and 4 of the update for one record (touching only the record and the
     // lists); answers whether its shape contacts need compacting and whether it ended.
     static uint32_t QueueRecordMessages(ContactPairRecord2D& record, const RecordUpdateInfo& info, bool deliver, MessageLists& lists);
