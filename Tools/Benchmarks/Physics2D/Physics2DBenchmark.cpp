@@ -240,19 +240,36 @@ b2Body* MakeLibraryBox(b2World& world, const b2Vec2& position, b2BodyType type, 
     return body;
 }
 
+// The anchor moves the same 1,000 Transforms through the same setter as ours (on
+// GameObjects of their own without physics components) and sets its bodies from the same
+// positions directly; what ours does beyond it is the sync itself.
 void BM_LibrarySetMovedBodies(benchmark::State& state)
 {
     b2World world(b2Vec2(0, -9.81f));
     std::vector<b2Body*> bodies;
+    std::vector<GameObject*> objects;
+    std::vector<Transform*> transforms;
     for (int i = 0; i < kMovedBodies; ++i)
-        bodies.push_back(MakeLibraryBox(world, b2Vec2(float(i % 40) * 3.0f, float(i / 40) * 3.0f), b2_kinematicBody, 0.5f, 0.5f));
+    {
+        const Vector3f position(float(i % 40) * 3.0f, float(i / 40) * 3.0f, 0);
+        bodies.push_back(MakeLibraryBox(world, b2Vec2(position.x, position.y), b2_kinematicBody, 0.5f, 0.5f));
+        objects.push_back(MakeGameObjectWithTransform(position));
+        objects.back()->Activate();
+        transforms.push_back(objects.back()->QueryComponent<Transform>());
+    }
     float shift = 0;
     for (auto _ : state)
     {
         shift = shift > 1.0f ? 0.0f : shift + 0.01f;
         for (int i = 0; i < kMovedBodies; ++i)
-            bodies[i]->SetTransform(b2Vec2(float(i % 40) * 3.0f + shift, float(i / 40) * 3.0f), 0);
+        {
+            const Vector3f position(float(i % 40) * 3.0f + shift, float(i / 40) * 3.0f, 0);
+            transforms[i]->SetPosition(position);
+            bodies[i]->SetTransform(b2Vec2(position.x, position.y), 0);
+        }
     }
+    for (GameObject* gameObject : objects)
+        DestroyGameObjectWithComponents(gameObject);
 }
 BENCHMARK(BM_LibrarySetMovedBodies);
 
