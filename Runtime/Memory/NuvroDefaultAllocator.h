@@ -17,13 +17,14 @@
 //
 // Over the system allocator, regions of blocks up to 32 KiB are sized by class (four
 // classes per doubling above 256 bytes) and a freed one is kept on the freeing thread's
-// list of its class (unless the block's padding reaches 64 bytes, as that of a large
-// alignment's block does: the region is then far larger than its class), up to 512 KiB
-// a thread, for the next block of its class at
-// alignment 16 or less: the block is taken out of the bitmap and the figures as when it
-// is given back to the system, so only the system allocator's own work is saved. A
-// thread's regions go back to the system when it cleans up or ends, and all of them with
-// the allocator.
+// list of its class, up to 512 KiB a thread, for the next block of its class at
+// alignment 16 or less, when its block sits where such a block would (a large
+// alignment's block does not). A kept block stays in the bitmap with a header of its own
+// (kKeptHeader) that every lookup reads as freed, so that taking it again touches
+// nothing shared. The figures of blocks up to 32 KiB are counted on the small-block
+// heap's per-thread words (added up when read), which a kept block leaves as when it is
+// given back to the system. A thread's regions go back to the system when it cleans up
+// or ends, and all of them with the allocator.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
@@ -105,6 +106,8 @@ public:
     static constexpr int kRegionClassCount = 44;
     // Regions whose block's padding reaches this were made for a larger alignment: not kept.
     static constexpr size_t kLargestCachedPadding = 64;
+    // The header of a kept block: above every live block's.
+    static constexpr uint64_t kKeptHeader = ~uint64_t(0);
 #if NUVRO_SANITIZER_HEAP
     // A sanitizer's heap keeps every size class in its own region tens of GiB from the
     // next, so a process touches far more windows than with the system allocator.
@@ -140,10 +143,16 @@ private:
     static size_t KeptRegionBytes(int regionClass);
     // A kept region of the class from the calling thread's list, or null.
     void* TakeCachedRegion(int regionClass);
-    // Keeps a region whose block is already out of the bookkeeping; false when the
-    // thread has no list or no room left.
-    bool CacheRegion(void* region, int regionClass);
+    // Takes the regions' blocks out of the bitmap and gives the regions back.
     void FreeCachedRegions(RegionCache& cache);
+    // Blocks whose figures go on the calling thread's word instead of the allocator's own.
+    static bool CountsOnThread(size_t size) { return kRegionCache && size - 1 < kLargestCachedSize; }
+    // Counts a registered block on the thread side, raising the peak when it passes the
+    // thread's mark; not under m_Lock.
+    void CountOnThread(size_t size);
+    // Under m_Lock: a block's figures leave the allocator's own, unless the thread side
+    // counts them.
+    void RemoveOwnFigures(size_t size);
 
     struct LeafNode;
     struct Level3Node;
@@ -156,11 +165,14 @@ private:
     };
 
     // Callers hold m_Lock. Register is false when the block could not be
-    // recorded; `windowsFull` reports a block beyond the five windows.
+    // recorded; `windowsFull` reports a block beyond the five windows. Neither counts a
+    // block whose figures go on the thread side.
     bool Register(void* block, size_t size, bool* windowsFull);
-    // Takes a block of ours out of the bitmap and gives its requested size; false
-    // (and nothing read) for any other address.
+    // Takes a live block of ours out of the bitmap and gives its requested size; false
+    // (and nothing read past a kept block's header) for any other address.
     bool Unregister(void* block, size_t* size);
+    // Takes a registered block (live or kept) out of the bitmap, with no figure.
+    bool Unlink(void* block);
     // Takes the block out of the bookkeeping and gives its region back; false when it is null
     // or not ours. Small blocks are given back inline, the others by ReleaseRegistered.
     bool Release(void* block);
@@ -170,12 +182,15 @@ private:
     [[gnu::noinline]] void* AllocateSmall(size_t size);
     [[gnu::noinline]] void* AllocateLarge(size_t size, size_t alignment);
     bool IsRegistered(const void* block) const;
+    // Registered and not kept.
+    bool IsLive(const void* block) const;
     // The peak over both paths: the bitmap's requested bytes and the small blocks'.
     // Returns how far the total stands below the peak (0 when it set a new one).
     uint64_t RaisePeak();
     void* ReallocateSmall(void* pointer, size_t size, size_t alignment);
-    // A block of the bitmap path, registered.
-    void* AllocateRegistered(size_t size, size_t alignment);
+    // A block of the bitmap path, registered, and counted unless `count` is false (the
+    // caller then counts it).
+    void* AllocateRegistered(size_t size, size_t alignment, bool count = true);
     Window* FindWindow(uintptr_t address) const;
     Window* TakeWindow(uintptr_t address);
     // A node's count is its set bits (a leaf) or its children (the others); a node is freed

@@ -41,6 +41,18 @@ struct NuvroDefaultAllocator<LLAllocator>::RootNode
 
 namespace DefaultAllocatorLayout
 {
+// The 64-bit header before a block. A kept block's header is rewritten by the thread that
+// keeps it without a lock while lookups under the lock may read it: both go through these.
+inline uint64_t LoadHeader(const void* block)
+{
+    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(static_cast<char*>(const_cast<void*>(block)) - 8)).load(std::memory_order_relaxed);
+}
+
+inline void StoreHeader(void* block, uint64_t header)
+{
+    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(static_cast<char*>(block) - 8)).store(header, std::memory_order_relaxed);
+}
+
 inline size_t Padding(uintptr_t regionStart, size_t alignment)
 {
     return (alignment - 1) & (0 - (regionStart + 8));
@@ -49,9 +61,7 @@ inline size_t Padding(uintptr_t regionStart, size_t alignment)
 inline size_t ReadPadding(const void* block)
 {
     const char* bytes = static_cast<const char*>(block);
-    uint64_t header;
-    std::memcpy(&header, bytes - 8, sizeof(header));
-    if ((header & 1) == 0)
+    if ((LoadHeader(block) & 1) == 0)
         return 0;
     uint32_t word;
     std::memcpy(&word, bytes - 12, sizeof(word));
@@ -60,17 +70,13 @@ inline size_t ReadPadding(const void* block)
 
 inline size_t ReadSize(const void* block)
 {
-    uint64_t header;
-    std::memcpy(&header, static_cast<const char*>(block) - 8, sizeof(header));
-    return static_cast<size_t>(header >> 1);
+    return static_cast<size_t>(LoadHeader(block) >> 1);
 }
 
 // Writes the header for a block of `size` bytes at region + padding + 8; returns the block.
 inline void* WriteHeader(void* region, size_t padding, size_t size)
 {
     char* bytes = static_cast<char*>(region);
-    uint64_t header = static_cast<uint64_t>(size) * 2 + (padding != 0 ? 1 : 0);
-    std::memcpy(bytes + padding, &header, sizeof(header));
     if (padding != 0)
     {
         uint32_t word = static_cast<uint32_t>(padding * 2 + 1);
@@ -78,6 +84,7 @@ inline void* WriteHeader(void* region, size_t padding, size_t size)
         if (padding > 4)
             std::memset(bytes, 0xAB, padding - 4);
     }
+    StoreHeader(bytes + padding + 8, static_cast<uint64_t>(size) * 2 + (padding != 0 ? 1 : 0));
     return bytes + padding + 8;
 }
 }
@@ -356,6 +363,13 @@ bool NuvroDefaultAllocator<LLAllocator>::IsRegistered(const void* block) const
 }
 
 template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::IsLive(const void* block) const
+{
+    // Only a registered block has a header worth reading.
+    return IsRegistered(block) && (!kRegionCache || DefaultAllocatorLayout::LoadHeader(block) != kKeptHeader);
+}
+
+template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::Register(void* block, size_t size, bool* windowsFull)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
@@ -381,13 +395,40 @@ bool NuvroDefaultAllocator<LLAllocator>::Register(void* block, size_t size, bool
         if (!m_OutsideWindows.Insert(block, size))
             return false;
     }
-    AddAllocationStatisticsUnlocked(size, kBookKeepingPerBlock);
-    AddReservedBytesUnlocked(static_cast<int64_t>(size + kBookKeepingPerBlock));
+    if (!CountsOnThread(size))
+    {
+        AddAllocationStatisticsUnlocked(size, kBookKeepingPerBlock);
+        AddReservedBytesUnlocked(static_cast<int64_t>(size + kBookKeepingPerBlock));
+    }
     return true;
 }
 
 template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t* size)
+{
+    // A kept block is registered but freed: refused like any address that is not ours.
+    if (kRegionCache && !IsLive(block))
+        return false;
+    if (!Unlink(block))
+        return false;
+    // Only a block known to be ours has a header worth reading.
+    *size = DefaultAllocatorLayout::ReadSize(block);
+    RemoveOwnFigures(*size);
+    return true;
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::RemoveOwnFigures(size_t size)
+{
+    if (!CountsOnThread(size))
+    {
+        RemoveAllocationStatisticsUnlocked(size, kBookKeepingPerBlock);
+        AddReservedBytesUnlocked(-static_cast<int64_t>(size + kBookKeepingPerBlock));
+    }
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::Unlink(void* block)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
     if (!StartsGranule(address))
@@ -404,13 +445,16 @@ bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t* size)
     }
     if (!found)
         found = m_OutsideWindows.Count() != 0 && m_OutsideWindows.Remove(block);
-    if (!found)
-        return false;
-    // Only a block known to be ours has a header worth reading.
-    *size = DefaultAllocatorLayout::ReadSize(block);
-    RemoveAllocationStatisticsUnlocked(*size, kBookKeepingPerBlock);
-    AddReservedBytesUnlocked(-static_cast<int64_t>(*size + kBookKeepingPerBlock));
-    return true;
+    return found;
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::CountOnThread(size_t size)
+{
+    bool raisePeak = false;
+    m_SmallBlocks.CountBlock(size, &raisePeak);
+    if (raisePeak)
+        RaisePeak();
 }
 
 template<typename LLAllocator>
@@ -445,7 +489,8 @@ template<typename LLAllocator>
 void* NuvroDefaultAllocator<LLAllocator>::AllocateLarge(size_t size, size_t alignment)
 {
     void* block = AllocateRegistered(size, alignment);
-    if (block != nullptr && kSmallBlocks && m_SmallBlocks.HasServedBlocks())
+    // Blocks counted on the thread side raised the peak as they were counted.
+    if (block != nullptr && kSmallBlocks && !CountsOnThread(size) && m_SmallBlocks.HasServedBlocks())
     {
         // This thread's next small blocks may pass the peak without passing its own mark:
         // the mark comes down to where they would. (Bringing it down to the thread's
@@ -541,6 +586,20 @@ void NuvroDefaultAllocator<LLAllocator>::ReturnThreadState(RegionCache* cache)
 template<typename LLAllocator>
 void NuvroDefaultAllocator<LLAllocator>::FreeCachedRegions(RegionCache& cache)
 {
+    if (cache.bytes == 0)
+        return;
+    {
+        SpinLock::AutoLock lock(m_Lock);
+        for (void* region : cache.lists)
+        {
+            for (; region != nullptr; std::memcpy(&region, region, sizeof(region)))
+            {
+                const size_t padding = DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), 16);
+                [[maybe_unused]] const bool unlinked = Unlink(static_cast<char*>(region) + padding + 8);
+                DebugAssert(unlinked);
+            }
+        }
+    }
     for (int regionClass = 0; regionClass < kRegionClassCount; ++regionClass)
     {
         void* region = cache.lists[regionClass];
@@ -570,20 +629,6 @@ void* NuvroDefaultAllocator<LLAllocator>::TakeCachedRegion(int regionClass)
     return region;
 }
 
-template<typename LLAllocator>
-bool NuvroDefaultAllocator<LLAllocator>::CacheRegion(void* region, int regionClass)
-{
-    RegionCache* cache = RegionSlots::Find(SlotIdentifier());
-    if (cache == nullptr && (cache = RegionSlots::Acquire(*this)) == nullptr)
-        return false;
-    const size_t bytes = KeptRegionBytes(regionClass);
-    if (cache->bytes + bytes > kCachedBytesPerThread)
-        return false;
-    std::memcpy(region, &cache->lists[regionClass], sizeof(void*));
-    cache->lists[regionClass] = region;
-    cache->bytes += bytes;
-    return true;
-}
 
 template<typename LLAllocator>
 void NuvroDefaultAllocator<LLAllocator>::ThreadCleanup()
@@ -607,7 +652,7 @@ inline size_t NuvroDefaultAllocator<LLAllocator>::GetThreadCachedRegionBytes() c
 }
 
 template<typename LLAllocator>
-void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t alignment)
+void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t alignment, bool count)
 {
     // The bitmap marks 16-byte granules: every block starts on one, whatever was asked.
     alignment = alignment > 16 ? alignment : 16;
@@ -618,11 +663,19 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t
         const int regionClass = RegionClassOf(size);
         regionBytes = KeptRegionBytes(regionClass);
         region = TakeCachedRegion(regionClass);
+        if (region != nullptr)
+        {
+            // Still registered at the same address: only its header and figures change.
+            size_t padding = DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), 16);
+            void* block = DefaultAllocatorLayout::WriteHeader(region, padding, size);
+            if (count)
+                CountOnThread(size);
+            return block;
+        }
     }
     else
         regionBytes = RegionBytes(size, alignment);
-    if (region == nullptr)
-        region = LLAllocator::Malloc(regionBytes);
+    region = LLAllocator::Malloc(regionBytes);
     if (region == nullptr)
         return nullptr;
     size_t padding = DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), alignment);
@@ -640,6 +693,8 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t
         LLAllocator::Free(region, regionBytes);
         return nullptr;
     }
+    if (count && CountsOnThread(size))
+        CountOnThread(size);
     return block;
 }
 
@@ -658,21 +713,71 @@ bool NuvroDefaultAllocator<LLAllocator>::ReleaseRegistered(void* pointer)
     // A freed small block is in no bitmap either: reported, never read as one.
     if (kSmallBlocks && m_SmallBlocks.OwnsSegmentOf(pointer))
         return false;
+    RegionCache* cache = kRegionCache ? RegionSlots::Find(SlotIdentifier()) : nullptr;
+    bool makeCache = false;
     size_t size;
+    size_t padding;
+    bool keep = false;
+    for (;;)
     {
+        // Making the thread's list takes the lock, so it is made before it, once a block
+        // turns out to be kept without one.
+        if (makeCache)
+            cache = RegionSlots::Acquire(*this);
         SpinLock::AutoLock lock(m_Lock);
-        if (!Unregister(pointer, &size))
+        if (!IsLive(pointer))
             return false;
+        size = DefaultAllocatorLayout::ReadSize(pointer);
+        padding = DefaultAllocatorLayout::ReadPadding(pointer);
+        // A kept region is registered at the block a block of its class at alignment 16
+        // would take, whose header alone marks it freed; the bytes before that header link
+        // the region. A kept region counts against the thread's bound as one made at
+        // alignment 16. One made for a large alignment holds about that alignment more,
+        // which its padding shows unless the system's address happened to fit, so such
+        // regions go back to the system rather than keep many times the bound alive.
+        const uintptr_t region = reinterpret_cast<uintptr_t>(pointer) - 8 - padding;
+        const size_t keptPadding = DefaultAllocatorLayout::Padding(region, 16);
+        void* keptBlock = reinterpret_cast<char*>(region) + keptPadding + 8;
+        const bool keepable = kRegionCache && size - 1 < kLargestCachedSize && padding < kLargestCachedPadding
+            && keptPadding >= sizeof(void*);
+        if (keepable && cache == nullptr && !makeCache)
+        {
+            makeCache = true;
+            continue;
+        }
+        if (keepable && cache != nullptr && cache->bytes + KeptRegionBytes(RegionClassOf(size)) <= kCachedBytesPerThread)
+        {
+            // A block of a larger alignment moves its bit to where the kept block lies.
+            bool windowsFull = false;
+            keep = keptBlock == pointer || Register(keptBlock, size, &windowsFull);
+            if (keep)
+                DefaultAllocatorLayout::StoreHeader(keptBlock, kKeptHeader);
+            if (keep && keptBlock != pointer)
+            {
+                [[maybe_unused]] const bool unlinked = Unlink(pointer);
+                DebugAssert(unlinked);
+            }
+        }
+        if (!keep)
+        {
+            [[maybe_unused]] const bool unlinked = Unlink(pointer);
+            DebugAssert(unlinked);
+            RemoveOwnFigures(size);
+        }
+        break;
     }
-    size_t padding = DefaultAllocatorLayout::ReadPadding(pointer);
+    // The kept block's figures go as the freed block's do.
+    if (CountsOnThread(size))
+        m_SmallBlocks.UncountBlock(size);
     char* region = static_cast<char*>(pointer) - 8 - padding;
-    // A kept region counts against the thread's bound as one made at alignment 16. One made
-    // for a large alignment holds about that alignment more, which its padding shows unless
-    // the system's address happened to fit, so such regions go back to the system rather
-    // than keep many times the bound alive.
-    if (kRegionCache && size - 1 < kLargestCachedSize && padding < kLargestCachedPadding
-        && CacheRegion(region, RegionClassOf(size)))
+    if (keep)
+    {
+        const int regionClass = RegionClassOf(size);
+        std::memcpy(region, &cache->lists[regionClass], sizeof(void*));
+        cache->lists[regionClass] = region;
+        cache->bytes += KeptRegionBytes(regionClass);
         return true;
+    }
     LLAllocator::Free(region, size);
     return true;
 }
@@ -719,6 +824,8 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
         ErrorString("Freeing a pointer that no allocator owns.");
         return nullptr;
     }
+    if (CountsOnThread(oldSize))
+        m_SmallBlocks.UncountBlock(oldSize);
 
     alignment = alignment > 16 ? alignment : 16;
     size_t kept = oldSize < size ? oldSize : size;
@@ -732,8 +839,12 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
     if (region == nullptr)
     {
         bool windowsFull = false;
-        SpinLock::AutoLock lock(m_Lock);
-        Register(pointer, oldSize, &windowsFull);
+        {
+            SpinLock::AutoLock lock(m_Lock);
+            Register(pointer, oldSize, &windowsFull);
+        }
+        if (CountsOnThread(oldSize))
+            CountOnThread(oldSize);
         return nullptr;
     }
     size_t padding = DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), alignment);
@@ -753,6 +864,8 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
         LLAllocator::Free(region, regionSize);
         return nullptr;
     }
+    if (CountsOnThread(size))
+        CountOnThread(size);
     return block;
 }
 
@@ -777,12 +890,15 @@ void* NuvroDefaultAllocator<LLAllocator>::ReallocateSmall(void* pointer, size_t 
     // peak counts the new block in place of the old one, not both.
     bool raisePeak = false;
     void* moved = SmallBlockHeap::Serves(size, alignment) ? m_SmallBlocks.Allocate(size, &raisePeak) : nullptr;
+    const bool countLater = moved == nullptr && CountsOnThread(size);
     if (moved == nullptr)
-        moved = AllocateRegistered(size, alignment);
+        moved = AllocateRegistered(size, alignment, !countLater);
     if (moved == nullptr)
         return nullptr;
     std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
     m_SmallBlocks.Deallocate(pointer, nullptr);
+    if (countLater)
+        CountOnThread(size);
     m_SmallBlocks.LimitThreadHighWater(static_cast<int64_t>(RaisePeak()));
     return moved;
 }
@@ -798,7 +914,7 @@ bool NuvroDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
             return m_SmallBlocks.Contains(pointer);
     }
     SpinLock::AutoLock lock(m_Lock);
-    return IsRegistered(pointer);
+    return IsLive(pointer);
 }
 
 template<typename LLAllocator>

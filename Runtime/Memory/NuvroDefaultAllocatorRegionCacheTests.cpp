@@ -105,7 +105,8 @@ TEST_F(RegionCacheTest, RegionsOfLargeAlignmentsAreNotKeptUnderTheirClass)
 }
 
 // Blocks sit in the cache as if given back: none is counted, none is contained, and the
-// peak follows the blocks actually handed out.
+// peak follows the blocks actually handed out. Only the bitmap nodes that hold the kept
+// blocks' bits stay until the thread gives its regions back.
 TEST_F(RegionCacheTest, KeptRegionsLeaveTheFiguresAsWhenGivenBack)
 {
     CachingAllocator allocator("ALLOC_DEFAULT");
@@ -121,7 +122,7 @@ TEST_F(RegionCacheTest, KeptRegionsLeaveTheFiguresAsWhenGivenBack)
     EXPECT_EQ(0, allocator.GetNumberOfAllocations());
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
     EXPECT_EQ(0u, allocator.GetReservedMemorySize());
-    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+    const size_t nodeBytes = allocator.GetBookKeepingMemorySize();
     for (char* block : blocks)
         EXPECT_FALSE(allocator.Contains(block));
     EXPECT_EQ(total, allocator.GetPeakAllocatedMemorySize());
@@ -134,6 +135,7 @@ TEST_F(RegionCacheTest, KeptRegionsLeaveTheFiguresAsWhenGivenBack)
     EXPECT_EQ(8, allocator.GetNumberOfAllocations());
     EXPECT_EQ(8u * 4000, allocator.GetAllocatedMemorySize());
     EXPECT_EQ(8u * (4000 + CachingAllocator::kBookKeepingPerBlock), allocator.GetReservedMemorySize());
+    EXPECT_EQ(nodeBytes + 8 * CachingAllocator::kBookKeepingPerBlock, allocator.GetBookKeepingMemorySize());
     EXPECT_EQ(total, allocator.GetPeakAllocatedMemorySize());
     again.push_back(static_cast<char*>(allocator.Allocate(2000, 16)));
     EXPECT_EQ(8u * 4000 + 2000, allocator.GetPeakAllocatedMemorySize());
@@ -142,6 +144,10 @@ TEST_F(RegionCacheTest, KeptRegionsLeaveTheFiguresAsWhenGivenBack)
     for (char* block : again)
         allocator.Deallocate(block);
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    allocator.ThreadCleanup();
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+    for (char* block : again)
+        EXPECT_FALSE(allocator.Contains(block));
 }
 
 TEST_F(RegionCacheTest, AThreadKeepsNoMoreThanItsBound)
@@ -289,4 +295,101 @@ TEST_F(RegionCacheTest, ThreadsEndingWhileTheAllocatorGoesKeepNothingOfIt)
             worker.join();
     }
 }
+}
+
+// Blocks of the bitmap path on both sides of the largest kept size, at alignments 16 and
+// 64, made on one thread and freed or resized on another while every thread reuses the
+// regions it keeps: the figures added up over the threads stay whole, and so do the
+// blocks' bytes.
+TEST_F(RegionCacheTest, BlocksMovingBetweenThreadsKeepTheFiguresWhole)
+{
+    CachingAllocator allocator("ALLOC_DEFAULT");
+    struct Case
+    {
+        size_t size, alignment, resizedTo;
+    };
+    const Case cases[] = {
+        {4096, 16, 4096},
+        {300, 16, 40000},  // from a kept class to beyond it
+        {40000, 16, 1000}, // and back
+        {32768, 16, 32769},
+        {4000, 64, 4000},
+        {20000, 16, 20000},
+    };
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 40;
+    std::vector<std::vector<char*>> made(kThreads);
+    auto fill = [](char* block, size_t size, int mark) { std::memset(block, mark, size < 64 ? size : 64); };
+    auto make = [&](int t) {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            for (const Case& c : cases)
+            {
+                char* block = static_cast<char*>(allocator.Allocate(c.size, c.alignment));
+                ASSERT_NE(nullptr, block);
+                fill(block, c.size, t + 1);
+                made[t].push_back(block);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(make, t);
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    EXPECT_EQ(kThreads * kRounds * static_cast<int>(std::size(cases)), allocator.GetNumberOfAllocations());
+
+    // Each thread frees every other block of the next thread's, resizes the rest, and makes
+    // and frees blocks of its own from the regions it keeps meanwhile.
+    std::vector<std::vector<char*>> resized(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            const int from = (t + 1) % kThreads;
+            const std::vector<char*>& theirs = made[from];
+            for (size_t i = 0; i < theirs.size(); ++i)
+            {
+                const Case& c = cases[i % std::size(cases)];
+                ASSERT_EQ(from + 1, theirs[i][0]);
+                if (i % 2 == 0)
+                {
+                    allocator.Deallocate(theirs[i]);
+                    char* own = static_cast<char*>(allocator.Allocate(c.size, 16));
+                    ASSERT_NE(nullptr, own);
+                    fill(own, c.size, 0x5A);
+                    allocator.Deallocate(own);
+                    continue;
+                }
+                char* block = static_cast<char*>(allocator.Reallocate(theirs[i], c.resizedTo, c.alignment));
+                ASSERT_NE(nullptr, block);
+                ASSERT_EQ(from + 1, block[0]);
+                ASSERT_EQ(c.resizedTo, allocator.GetPtrSize(block));
+                resized[t].push_back(block);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    size_t resizedBytes = 0;
+    for (size_t i = 1; i < kRounds * std::size(cases); i += 2)
+        resizedBytes += cases[i % std::size(cases)].resizedTo;
+    resizedBytes *= kThreads;
+    const int resizedCount = kThreads * kRounds * static_cast<int>(std::size(cases)) / 2;
+    EXPECT_EQ(resizedCount, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(resizedBytes, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(resizedBytes + resizedCount * CachingAllocator::kBookKeepingPerBlock, allocator.GetReservedMemorySize());
+    for (const std::vector<char*>& blocks : resized)
+    {
+        for (char* block : blocks)
+        {
+            EXPECT_TRUE(allocator.Contains(block));
+            allocator.Deallocate(block);
+        }
+    }
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    allocator.ThreadCleanup();
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "the threads that ended gave their regions back";
 }

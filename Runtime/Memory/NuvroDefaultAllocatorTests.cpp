@@ -174,6 +174,8 @@ TEST(NuvroDefaultAllocatorTest, StatisticsCountBlocksHeadersAndBitmapNodes)
     EXPECT_EQ(0, allocator.GetNumberOfAllocations());
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
     EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    // Kept regions hold their blocks' bits until the thread gives them back.
+    allocator.ThreadCleanup();
     EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "empty nodes are freed";
     EXPECT_EQ(1024u, allocator.GetPeakAllocatedMemorySize());
 }
@@ -347,6 +349,7 @@ TEST(NuvroDefaultAllocatorTest, SmallAndLargeBlocksCountAlikeAndContainOnlyTheir
     EXPECT_EQ(0, allocator.GetNumberOfAllocations());
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
     EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    allocator.ThreadCleanup();
     EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
     EXPECT_EQ(requested, allocator.GetPeakAllocatedMemorySize());
 }
@@ -383,6 +386,7 @@ TEST(NuvroDefaultAllocatorTest, BitmapNodesEmptiedAndTakenAgainStartClean)
         for (char* block : blocks)
             allocator.Deallocate(block);
         EXPECT_EQ(0, allocator.GetNumberOfAllocations()) << "round " << round;
+        allocator.ThreadCleanup();
         EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "round " << round;
         for (char* block : blocks)
             EXPECT_FALSE(allocator.Contains(block)) << "round " << round;

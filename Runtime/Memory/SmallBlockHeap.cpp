@@ -328,6 +328,41 @@ void SmallBlockHeap::Resize(void* pointer, size_t oldSize, size_t newSize, bool*
     }
 }
 
+void SmallBlockHeap::CountBlock(size_t size, bool* raisePeak)
+{
+    ThreadCache* cache = FindThreadCacheAtHome();
+    if (cache == nullptr && (cache = CurrentCache()) == nullptr)
+    {
+        SpinLock::AutoLock lock(m_Lock);
+        AddToOwnFigures(m_SharedCache.figures, FiguresOf(size));
+        m_HasServed.store(true, std::memory_order_relaxed);
+        *raisePeak = true;
+        return;
+    }
+    const uint64_t figures = cache->figures.load(std::memory_order_relaxed) + FiguresOf(size);
+    cache->figures.store(figures, std::memory_order_relaxed);
+    if (static_cast<int64_t>(figures) > cache->highWater)
+    {
+        cache->highWater = MarkAbove(RequestedBytesOf(figures));
+        *raisePeak = true;
+        // Other paths limit this thread's mark only once the heap has figures to keep.
+        if (!m_HasServed.load(std::memory_order_relaxed))
+            m_HasServed.store(true, std::memory_order_relaxed);
+    }
+}
+
+void SmallBlockHeap::UncountBlock(size_t size)
+{
+    ThreadCache* cache = FindThreadCacheAtHome();
+    if (cache == nullptr && (cache = CurrentCache()) == nullptr)
+    {
+        SpinLock::AutoLock lock(m_Lock);
+        AddToOwnFigures(m_SharedCache.figures, 0 - FiguresOf(size));
+        return;
+    }
+    AddToOwnFigures(cache->figures, 0 - FiguresOf(size));
+}
+
 SmallBlockHeap::Totals SmallBlockHeap::Sum() const
 {
     uint64_t figures;

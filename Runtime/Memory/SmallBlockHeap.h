@@ -126,6 +126,13 @@ public:
     // Whether a block of this heap of `oldSize` bytes can hold `newSize` in place.
     static bool SameClass(size_t oldSize, size_t newSize);
 
+    // Counts a block of another path of `size` bytes (1 to 2^35) on the calling thread's
+    // figures as a small block is counted, so that the owner's blocks share one word a
+    // thread and one high-water mark; `raisePeak` is set when the caller should raise its
+    // peak now. UncountBlock takes such a block off the figures of the thread freeing it.
+    void CountBlock(size_t size, bool* raisePeak);
+    void UncountBlock(size_t size);
+
     // The sum of every thread's figures.
     Totals Sum() const;
     // A thread's figures: requested bytes times kBytesUnit plus blocks, added as unsigned
