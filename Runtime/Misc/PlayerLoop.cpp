@@ -221,14 +221,16 @@ void RunScriptSystem(const NativePlayerLoopSystem& node)
     s_ScriptInvoker(node.updateDelegate.Resolve(), node.updateMethod);
 }
 
-void RunPhase(const LoopStep* phase)
+// Runs a phase whose loop condition, if it has one, has just held: its body, then for a
+// phase with a condition, the body again for as long as the condition holds. A nested
+// phase's condition is asked before the call, so that a phase with nothing due this frame
+// (the fixed-step phase, most frames) costs its condition and no call of its own.
+void RunPhaseBody(const LoopStep* phase)
 {
     DebugAssert(phase->kind == LoopStep::kPhase);
     const LoopStep* const end = phase + 1 + phase->count;
     for (;;)
     {
-        if (phase->loopCondition != nullptr && !phase->loopCondition())
-            return;
         for (const LoopStep* step = phase + 1; step != end;)
         {
             switch (step->kind)
@@ -249,14 +251,21 @@ void RunPhase(const LoopStep* phase)
                     ++step;
                     break;
                 case LoopStep::kPhase:
-                    RunPhase(step);
+                    if (step->loopCondition == nullptr || step->loopCondition())
+                        RunPhaseBody(step);
                     step += 1 + step->count;
                     break;
             }
         }
-        if (phase->loopCondition == nullptr)
+        if (phase->loopCondition == nullptr || !phase->loopCondition())
             return;
     }
+}
+
+void RunPhase(const LoopStep* phase)
+{
+    if (phase->loopCondition == nullptr || phase->loopCondition())
+        RunPhaseBody(phase);
 }
 } // namespace
 

@@ -127,6 +127,7 @@ TEST_F(PlayerLoopTest, TheFixedPhaseRunsOncePerTrueAnswer)
         s_FixedAnswers = test.trueAnswers;
         PlayerLoop();
         EXPECT_EQ(s_Ran, test.ran);
+        EXPECT_EQ(s_FixedAnswers, -1) << "the condition is asked once per step and once more to stop";
     }
 }
 
@@ -409,6 +410,37 @@ TEST_F(PlayerLoopTest, ANestedPhaseRunsUnderItsConditionAndTheSystemsAroundItOnc
             s_FixedAnswers = test.trueAnswers;
             RunOneFrame(nodes, installed == 1);
             EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
+            EXPECT_EQ(s_FixedAnswers, -1) << "the condition is asked once per round and once more to stop";
+        }
+    }
+}
+
+// A loop whose root has a condition repeats all of it, nested phases included.
+TEST_F(PlayerLoopTest, ARootWithAConditionRepeatsTheWholeLoop)
+{
+    std::vector<NativePlayerLoopSystem> nodes(4);
+    nodes[0].numSubSystems = 3;
+    nodes[0].loopConditionFunction = &AnswerTrueTimes;
+    nodes[1].updateFunction = &s_RunSlots[1];
+    nodes[2].numSubSystems = 1;
+    nodes[3].updateFunction = &s_RunSlots[2];
+    s_RunSlots[1] = &RecordSystem<1>;
+    s_RunSlots[2] = &RecordSystem<2>;
+    struct Case
+    {
+        int trueAnswers;
+        std::vector<int> ran;
+    };
+    for (const Case& test : {Case{0, {}}, Case{1, {1, 2}}, Case{3, {1, 2, 1, 2, 1, 2}}})
+    {
+        SCOPED_TRACE(test.trueAnswers);
+        for (int installed = 0; installed < 2; ++installed)
+        {
+            s_Ran.clear();
+            s_FixedAnswers = test.trueAnswers;
+            RunOneFrame(nodes, installed == 1);
+            EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
+            EXPECT_EQ(s_FixedAnswers, -1);
         }
     }
 }
