@@ -141,8 +141,13 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
 
 void StackAllocator::FrameMaintenance(bool)
 {
-    if (m_Cursor.top != nullptr || GetBlockSize() == m_ConfiguredSize)
+    if (m_Cursor.top != nullptr || GetBlockSize() == m_ConfiguredSize) [[likely]]
         return;
+    RestoreConfiguredBlockSize();
+}
+
+void StackAllocator::RestoreConfiguredBlockSize()
+{
     char* resized = static_cast<char*>(std::realloc(m_Cursor.begin, m_ConfiguredSize));
     if (resized == nullptr)
         return;

@@ -57,6 +57,9 @@ public:
 private:
     static constexpr size_t kHeaderSize = StackCursor::kHeaderSize;
     BaseAllocator* FallbackAllocator() const;
+    // Shrinks or grows an empty stack's block back to the configured size; out of line,
+    // so that the frames that find nothing to do save no registers.
+    [[gnu::noinline]] void RestoreConfiguredBlockSize();
 
     StackCursor m_Cursor;
     size_t m_ConfiguredSize;

@@ -716,6 +716,16 @@ size_t ThreadsafeLinearAllocator::GetReservedMemorySize() const
     return static_cast<size_t>(m_Reserved.load(std::memory_order_relaxed));
 }
 
+namespace
+{
+// The warnings are out of line, so that a frame with nothing to report saves no registers.
+[[gnu::noinline]] void WarnOfOldAllocations()
+{
+    WarnWithoutStackTrace("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak");
+    WarnWithoutStackTrace(kDebugHint);
+}
+} // namespace
+
 void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
 {
     uint32_t frame = m_FrameIndex.load(std::memory_order_relaxed);
@@ -727,15 +737,16 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
         for (const ThreadState* state = m_ThreadStates.load(std::memory_order_acquire); state != nullptr; state = state->next)
             oldLive += state->frameCounts[slot].load(std::memory_order_relaxed);
     }
-    if (oldLive != 0)
-    {
-        WarnWithoutStackTrace("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak");
-        WarnWithoutStackTrace(kDebugHint);
-    }
+    if (oldLive != 0) [[unlikely]]
+        WarnOfOldAllocations();
     m_FrameIndex.store(frame + 1, std::memory_order_relaxed);
 
-    if (!cleanup)
-        return;
+    if (cleanup) [[unlikely]]
+        WarnOfRemainingAllocations();
+}
+
+void ThreadsafeLinearAllocator::WarnOfRemainingAllocations() const
+{
     int count = m_BlockCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
     {

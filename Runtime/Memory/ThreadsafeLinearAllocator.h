@@ -183,6 +183,8 @@ private:
     // Live allocations of block `index` and its bytes in use, less the unused credits and
     // bytes of the chunks out on it.
     void TrueBlockFigures(int index, uint32_t* live, uint32_t* used) const;
+    // The end-of-run check of FrameMaintenance: warns once when any block holds live allocations.
+    [[gnu::noinline]] void WarnOfRemainingAllocations() const;
     // Adds to the live count of a frame slot: the thread's own count, or the shared one.
     void CountFrame(ThreadState* state, uint32_t slot, int32_t delta);
     bool ClaimIdleBlock(int index, uint64_t observed);
