@@ -53,7 +53,8 @@ GfxDevice* DeviceToRenderWith()
     return IsPlayerRenderingEnabled() ? GetUncheckedGfxDevice() : nullptr;
 }
 
-void RenderDeviceFrame(GfxDevice& device, bool present)
+// Written out in both callers, so that the frame's rendering callback makes no call of its own.
+[[gnu::always_inline]] inline void RenderDeviceFrame(GfxDevice& device, bool present)
 {
     while (!device.IsValidState())
     {

@@ -24,18 +24,25 @@ SplashScreen* s_Splash = nullptr;
 // The settings the splash was made over: new settings (a restarted engine) make a new one.
 const PlayerSettingsSplashScreen* s_SplashSettings = nullptr;
 
-SplashScreen* PlayerSplash()
+[[gnu::noinline]] SplashScreen* MakePlayerSplash(PlayerSettings* settings)
 {
-    PlayerSettings* settings = GetPlayerSettings();
-    if (settings == nullptr)
-        return nullptr;
-    if (s_Splash != nullptr && s_SplashSettings == &settings->GetSplashScreen())
-        return s_Splash;
     CleanupSplashScreen();
     s_Host = NuvroNew<DeviceSplashScreenHost>(kMemDefault);
     s_Splash = NuvroNew<SplashScreen>(kMemDefault, *s_Host, settings->GetSplashScreen());
     s_SplashSettings = &settings->GetSplashScreen();
     return s_Splash;
+}
+
+// Every rendered frame asks for the splash: the one made over the current settings is
+// found without a call.
+inline SplashScreen* PlayerSplash()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr)
+        return nullptr;
+    if (s_Splash != nullptr && s_SplashSettings == &settings->GetSplashScreen()) [[likely]]
+        return s_Splash;
+    return MakePlayerSplash(settings);
 }
 } // namespace
 
