@@ -1,4 +1,5 @@
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/MemoryFrameMaintenance.h"
 
 #include <cstdio>
 #include <cstring>
@@ -615,6 +616,11 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 {
     for (int i = 0; i < m_FrameMaintainedCount; ++i)
         m_FrameMaintained[i]->FrameMaintenance(cleanup);
+}
+
+void RunMemoryFrameMaintenance()
+{
+    GetMemoryManager().FrameMaintenance(false);
 }
 
 void MemoryManager::ThreadFrameMaintenance()

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ScreenManager.h"
-#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/MemoryFrameMaintenance.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
@@ -62,8 +62,6 @@ void BehaviourLateUpdate()
         GetLateBehaviourManager().Update();
 }
 
-void MemoryFrameMaintenance() { GetMemoryManager().FrameMaintenance(false); }
-
 void ProcessMouseInWindow()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
@@ -87,7 +85,7 @@ const CoreSystem kCoreSystems[] = {
     {kPlayerLoopPostLateUpdateScriptRunDelayedDynamicFrameRate, &DelayedDynamicFrameRate},
     {kPlayerLoopPostLateUpdatePlayerSendFrameComplete, &FrameComplete},
     {kPlayerLoopPostLateUpdateTriggerEndOfFrameCallbacks, &EndOfFrameCallbacks::Trigger},
-    {kPlayerLoopPostLateUpdateMemoryFrameMaintenance, &MemoryFrameMaintenance},
+    {kPlayerLoopPostLateUpdateMemoryFrameMaintenance, &RunMemoryFrameMaintenance},
 };
 } // namespace
 

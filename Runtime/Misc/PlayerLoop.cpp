@@ -224,8 +224,12 @@ void RunScriptSystem(const NativePlayerLoopSystem& node)
 // Runs a phase whose loop condition, if it has one, has just held: its body, then for a
 // phase with a condition, the body again for as long as the condition holds. A nested
 // phase's condition is asked before the call, so that a phase with nothing due this frame
-// (the fixed-step phase, most frames) costs its condition and no call of its own.
-void RunPhaseBody(const LoopStep* phase)
+// (the fixed-step phase, most frames) costs its condition and no call of its own. The
+// rounds are written out where the loop's root runs, so that a frame makes no call for
+// the root either; nested phases share one copy.
+void RunNestedPhaseBody(const LoopStep* phase);
+
+[[gnu::always_inline]] inline void RunPhaseBody(const LoopStep* phase)
 {
     DebugAssert(phase->kind == LoopStep::kPhase);
     const LoopStep* const end = phase + 1 + phase->count;
@@ -252,7 +256,7 @@ void RunPhaseBody(const LoopStep* phase)
                     break;
                 case LoopStep::kPhase:
                     if (step->loopCondition == nullptr || step->loopCondition())
-                        RunPhaseBody(step);
+                        RunNestedPhaseBody(step);
                     step += 1 + step->count;
                     break;
             }
@@ -262,7 +266,12 @@ void RunPhaseBody(const LoopStep* phase)
     }
 }
 
-void RunPhase(const LoopStep* phase)
+[[gnu::noinline]] void RunNestedPhaseBody(const LoopStep* phase)
+{
+    RunPhaseBody(phase);
+}
+
+[[gnu::always_inline]] inline void RunPhase(const LoopStep* phase)
 {
     if (phase->loopCondition == nullptr || phase->loopCondition())
         RunPhaseBody(phase);
