@@ -264,7 +264,6 @@ void EngineParse(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(EngineParse)->Name("Engine/Parse");
 
 void StdParse(benchmark::State& state)
 {
@@ -277,7 +276,8 @@ void StdParse(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(StdParse)->Name("Std/Parse");
+// The two sides run in alternating rounds, so that both see the same load.
+const bool s_ParseRowsRegistered = (RegisterAlternatingRounds({{"Engine/Parse", &EngineParse}, {"Std/Parse", &StdParse}}), true);
 
 // A 64,000-byte message on a reliable fragmented channel, split into 128 fragments of 500
 // bytes, sent and put together again; beside the same bytes as 128 messages of 500 bytes
