@@ -74,6 +74,15 @@ int CountAwakeEngineBodies(const std::vector<GameObject*>& objects)
     return awake;
 }
 
+// The mean height of the boxes after the run: both sides of the pair end where the other does.
+double MeanEngineBoxHeight(const std::vector<GameObject*>& objects)
+{
+    double sum = 0;
+    for (size_t i = 1; i < objects.size(); ++i)
+        sum += objects[i]->QueryComponent<Transform>()->GetPosition().y;
+    return objects.size() > 1 ? sum / double(objects.size() - 1) : 0;
+}
+
 void BM_EngineStackedBoxes(benchmark::State& state)
 {
     std::vector<GameObject*> objects;
@@ -88,14 +97,18 @@ void BM_EngineStackedBoxes(benchmark::State& state)
     }
     state.counters["bodies"] = double(kStackedBoxes);
     state.counters["awake"] = double(CountAwakeEngineBodies(objects));
+    state.counters["height"] = MeanEngineBoxHeight(objects);
     for (GameObject* gameObject : objects)
         DestroyGameObjectWithComponents(gameObject);
 }
 BENCHMARK(BM_EngineStackedBoxes)->Iterations(kSteps);
 
 // The same scene in a bare Bullet world: the floor a static box, each box a body of mass 1
-// with its inertia from the shape, friction 0.6, no restitution, six solver iterations (the
-// manager's default), one fixed step per iteration.
+// with its inertia from the shape, friction 0.6, no restitution, seven solver iterations
+// (the world runs a body's position and velocity counts together, the manager's defaults 6
+// and 1), one fixed step per iteration. Each box hands its pose out through a
+// default motion state, which the world writes for every active body after the step, as
+// ours writes the boxes' Transforms.
 void BM_BulletStackedBoxes(benchmark::State& state)
 {
     btDefaultCollisionConfiguration configuration;
@@ -104,11 +117,12 @@ void BM_BulletStackedBoxes(benchmark::State& state)
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     world.setGravity(btVector3(0, -9.81f, 0));
-    world.getSolverInfo().m_numIterations = 6;
+    world.getSolverInfo().m_numIterations = 7;
 
     btBoxShape floorShape(btVector3(kFloorSize.x * 0.5f, kFloorSize.y * 0.5f, kFloorSize.z * 0.5f));
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
     std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btDefaultMotionState>> motionStates;
     {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &floorShape);
         info.m_startWorldTransform.setOrigin(btVector3(kFloorPosition.x, kFloorPosition.y, kFloorPosition.z));
@@ -120,9 +134,12 @@ void BM_BulletStackedBoxes(benchmark::State& state)
     boxShape.calculateLocalInertia(1.0f, inertia);
     for (int i = 0; i < kStackedBoxes; ++i)
     {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
         const Vector3f position = StackPosition(i);
-        info.m_startWorldTransform.setOrigin(btVector3(position.x, position.y, position.z));
+        btTransform start;
+        start.setIdentity();
+        start.setOrigin(btVector3(position.x, position.y, position.z));
+        motionStates.push_back(std::make_unique<btDefaultMotionState>(start));
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, motionStates.back().get(), &boxShape, inertia);
         info.m_friction = 0.6f;
         info.m_restitution = 0.0f;
         info.m_angularDamping = 0.05f;
@@ -132,10 +149,15 @@ void BM_BulletStackedBoxes(benchmark::State& state)
     for (auto _ : state)
         world.stepSimulation(kStep, 0, kStep);
     int awake = 0;
+    double height = 0;
     for (size_t i = 1; i < bodies.size(); ++i)
+    {
         awake += bodies[i]->isActive() ? 1 : 0;
+        height += bodies[i]->getWorldTransform().getOrigin().y();
+    }
     state.counters["bodies"] = double(kStackedBoxes);
     state.counters["awake"] = double(awake);
+    state.counters["height"] = height / double(kStackedBoxes);
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
 }
