@@ -1,14 +1,29 @@
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 GpuProgramParamSet::GpuProgramParamSet() = default;
+
+namespace
+{
+// 1 stands for an absent source in the resolved-values keys; stamps start above it.
+constexpr uint64_t kAbsentSourceStamp = 1;
+std::atomic<uint64_t> s_NextValuesStamp{kAbsentSourceStamp + 1};
+}
+
+uint64_t NewGpuValuesStamp()
+{
+    return s_NextValuesStamp.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace
 {
@@ -61,6 +76,7 @@ void GpuProgramParamSet::AddMatrixParam(const char* name, int index, int arraySi
     dynamic_array<GpuValueParameter>* list = ValueListFor(constantBuffer, structIndex);
     if (list == nullptr || (structIndex < 0 && arraySize > kGpuMaxPackedArraySize))
         return;
+    m_LayoutStamp = 0;
     GpuValueParameter parameter;
     parameter.name = name;
     parameter.nameId = Intern(name, dependencies);
@@ -132,6 +148,7 @@ void GpuProgramParamSet::AddImageParam(const char* name, int index, uint32_t fla
 
 int GpuProgramParamSet::AddConstantBuffer(const char* name, int size, int bindIndex, int kind, PropertyIdList* dependencies)
 {
+    m_LayoutStamp = 0;
     GpuConstantBufferParameter& buffer = m_ConstantBuffers.emplace_back();
     buffer.name = name;
     buffer.nameId = Intern(name, dependencies);
@@ -145,6 +162,7 @@ int GpuProgramParamSet::AddStruct(int constantBuffer, const char* name, int offs
 {
     if (constantBuffer < 0 || size_t(constantBuffer) >= m_ConstantBuffers.size())
         return -1;
+    m_LayoutStamp = 0;
     dynamic_array<GpuStructParameter>& structs = m_ConstantBuffers[size_t(constantBuffer)].structs;
     GpuStructParameter& parameter = structs.emplace_back();
     parameter.name = name;
@@ -369,6 +387,137 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
     out.Word(kBlockEnd);
 }
 
+// Where one value was found for a pair of sources. Built-in values are taken from the
+// draw's block at each pack; the others' elements stay where their source's stamp says.
+enum ResolvedSource : uint8_t
+{
+    kResolvedFromFirst,
+    kResolvedFromSecond,
+    kResolvedFromNone,
+    kResolvedFromBuiltins,
+};
+
+struct ResolvedValue
+{
+    const void* elements;
+    int nameId;
+    int count;
+    int copied;
+    uint32_t bytes;       // of all elements
+    uint32_t copiedBytes; // of the found ones
+    uint8_t shape;
+    uint8_t source;
+};
+
+// The values of a program's packed blocks in writing order (the loose values, then each
+// plain constant buffer's), as found for one layout and pair of source stamps.
+struct ResolvedValues
+{
+    uint64_t layout = 0, first = 0, second = 0;
+    dynamic_array<ResolvedValue> values;
+};
+
+// Each thread keeps its own table, so render threads packing one program share nothing.
+// A set holds two entries; the one packed less recently makes way for a new pair, whose
+// names are then looked up again.
+constexpr size_t kResolvedSetCount = 256;
+
+struct ResolvedSet
+{
+    ResolvedValues ways[2];
+    uint8_t recent = 0;
+};
+
+// The entry of the layout and pair of sources when the table holds it (`hit`), else the
+// entry to fill for them.
+ResolvedValues& FindResolved(uint64_t layout, uint64_t first, uint64_t second, bool& hit)
+{
+    thread_local std::array<ResolvedSet, kResolvedSetCount> t_Sets;
+    const uint64_t mixed = layout * 0x9E3779B97F4A7C15ull ^ first * 0xC2B2AE3D27D4EB4Full ^ second * 0x165667B19E3779B1ull;
+    ResolvedSet& set = t_Sets[size_t(mixed >> 56) % kResolvedSetCount];
+    for (uint8_t way = 0; way < 2; ++way)
+    {
+        ResolvedValues& entry = set.ways[way];
+        if (entry.layout == layout && entry.first == first && entry.second == second)
+        {
+            set.recent = way;
+            hit = true;
+            return entry;
+        }
+    }
+    set.recent ^= 1;
+    hit = false;
+    return set.ways[set.recent];
+}
+
+void ResolveBlock(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues* first, const GpuPropertyValues* second,
+    dynamic_array<ResolvedValue>& resolved)
+{
+    for (const GpuValueParameter& value : values)
+    {
+        const int shape = ShapeOf(value);
+        const int count = std::max(value.arraySize, 1);
+        const void* elements = nullptr;
+        int available = 0;
+        uint8_t source = kResolvedFromNone;
+        if (IsBuiltinName(value.nameId))
+            source = kResolvedFromBuiltins;
+        else if (first != nullptr && first->FindValues(value.nameId, shape, elements, available))
+            source = kResolvedFromFirst;
+        else if (second != nullptr && second->FindValues(value.nameId, shape, elements, available))
+            source = kResolvedFromSecond;
+        else
+            elements = nullptr;
+        const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
+        const uint32_t elementSize = uint32_t(kElementSizes[shape]);
+        resolved.push_back(ResolvedValue{elements, value.nameId, count, copied, uint32_t(count) * elementSize, uint32_t(copied) * elementSize, uint8_t(shape), source});
+    }
+}
+
+// The same bytes and patch records as WriteBlockFrom, from values already found: the
+// block's size is known before it is written, so it takes one step of the buffer.
+const ResolvedValue* WriteResolvedBlock(const ResolvedValue* values, size_t valueCount, const BuiltinShaderParams* builtins, PackWriter& out,
+    const PatchTarget& patches)
+{
+    size_t blockBytes = 4;
+    for (size_t position = 0; position < valueCount; ++position)
+        blockBytes += 4 + size_t(values[position].bytes);
+    size_t header = out.Position();
+    uint8_t* at = out.Take(blockBytes);
+    for (size_t position = 0; position < valueCount; ++position)
+    {
+        const ResolvedValue& value = values[position];
+        const void* elements = value.elements;
+        int copied = value.copied;
+        size_t copiedBytes = value.copiedBytes;
+        if (value.source == kResolvedFromBuiltins)
+        {
+            int available = 0;
+            elements = BuiltinValues(builtins, value.nameId, value.shape, available);
+            copied = elements != nullptr ? std::clamp(available, 0, value.count) : 0;
+            copiedBytes = size_t(copied) * size_t(kElementSizes[value.shape]);
+        }
+        const size_t bytes = value.bytes;
+        const uint32_t word = (uint32_t(value.count) << 16) | (uint32_t(position) & 0xFFFFu);
+        std::memcpy(at, &word, 4);
+        if (copiedBytes != 0)
+            CopyElements(at + 4, elements, copiedBytes);
+        if (copiedBytes != bytes)
+            std::memset(at + 4 + copiedBytes, 0, bytes - copiedBytes);
+        if (value.source != kResolvedFromFirst)
+            patches.Add(value.shape, header + 4, uint32_t(value.nameId), copied, value.count);
+        at += 4 + bytes;
+        header += 4 + bytes;
+    }
+    std::memcpy(at, &kBlockEnd, 4);
+    return values + valueCount;
+}
+
+uint64_t SourceStamp(const GpuPropertyValues* source)
+{
+    return source == nullptr ? kAbsentSourceStamp : source->GetValuesStamp();
+}
+
 void WriteSheetBlock(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues& sheet, PackWriter& out)
 {
     for (size_t position = 0; position < values.size(); ++position)
@@ -405,6 +554,7 @@ static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes
 void GpuProgramParamSet::MakeReady()
 {
     SortAndCount(m_Values, m_ScalarCount, m_VectorCount, m_MatrixCount);
+    m_LayoutStamp = NewGpuValuesStamp();
     int size = BlockSize(m_Values);
     for (GpuConstantBufferParameter& buffer : m_ConstantBuffers)
     {
@@ -424,13 +574,44 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
     const PatchTarget patches{patchList, baseOffset};
     buffer.reserve(buffer.size() + size_t(m_PackedValuesSize));
     PackWriter out(buffer);
-    WriteBlockFrom(m_Values, first, second, builtins, out, patches);
-    for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
+    const uint64_t firstStamp = SourceStamp(first);
+    const uint64_t secondStamp = SourceStamp(second);
+    if (m_LayoutStamp != 0 && firstStamp != 0 && secondStamp != 0)
     {
-        if (constantBuffer.kind != kGpuConstantBufferPlain)
-            out.Word(kBlockEnd); // instancing and stereo buffers are filled elsewhere
-        else
-            WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
+        bool hit = false;
+        ResolvedValues& resolved = FindResolved(m_LayoutStamp, firstStamp, secondStamp, hit);
+        if (!hit)
+        {
+            resolved.layout = 0;
+            resolved.values.clear();
+            ResolveBlock(m_Values, first, second, resolved.values);
+            for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
+                if (constantBuffer.kind == kGpuConstantBufferPlain)
+                    ResolveBlock(constantBuffer.values, first, second, resolved.values);
+            resolved.layout = m_LayoutStamp;
+            resolved.first = firstStamp;
+            resolved.second = secondStamp;
+        }
+        const ResolvedValue* next = WriteResolvedBlock(resolved.values.data(), m_Values.size(), builtins, out, patches);
+        for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
+        {
+            if (constantBuffer.kind != kGpuConstantBufferPlain)
+                out.Word(kBlockEnd);
+            else
+                next = WriteResolvedBlock(next, constantBuffer.values.size(), builtins, out, patches);
+        }
+        DebugAssert(next == resolved.values.data() + resolved.values.size());
+    }
+    else
+    {
+        WriteBlockFrom(m_Values, first, second, builtins, out, patches);
+        for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
+        {
+            if (constantBuffer.kind != kGpuConstantBufferPlain)
+                out.Word(kBlockEnd); // instancing and stereo buffers are filled elsewhere
+            else
+                WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
+        }
     }
     out.Word(uint32_t(m_Textures.size()));
     for (const GpuTextureParameter& parameter : m_Textures)

@@ -139,7 +139,17 @@ public:
     };
     typedef void (*PropertyVisitor)(const Property& property, void* userData);
     virtual void ForEachProperty(PropertyVisitor visit, void* userData) const = 0;
+
+    // Names the source's current FindValues answers: while the stamp stays the same,
+    // every name and shape finds the same elements at the same address with the same
+    // count (the values there may be rewritten in place). Stamps come from
+    // NewGpuValuesStamp, so no two sources ever share one; 0 promises nothing, and such
+    // a source is asked by name at every pack.
+    virtual uint64_t GetValuesStamp() const { return 0; }
 };
+
+// A values stamp that no source has had before (never 0).
+uint64_t NewGpuValuesStamp();
 
 // Where a recorded value must be refreshed at each replay: the values a recording took
 // from the second sheet, the built-in block or a default (32 bytes each).
@@ -200,7 +210,9 @@ public:
     void MakeReady();
 
     // Appends the program's complete packed values: ordinary names from `first`, then
-    // `second`, else zeros; built-in names from `builtins` (zeros without).
+    // `second`, else zeros; built-in names from `builtins` (zeros without). Where both
+    // sources have stamps, the names are looked up once per layout and pair of stamps,
+    // in a table each thread keeps for itself.
     // With a patch list, every value, texture or UAV not answered by `first` gets a patch
     // record at its position plus `baseOffset`; a texture answered by a default raises
     // `needsPatch`.
@@ -209,9 +221,19 @@ public:
     // Appends only what `sheet` holds.
     void WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out) const;
 
-    dynamic_array<GpuValueParameter>& GetValueParams() { return m_Values; }
+    // Lists handed out for change: until the next MakeReady, packing asks the sources by
+    // name at every call.
+    dynamic_array<GpuValueParameter>& GetValueParams()
+    {
+        m_LayoutStamp = 0;
+        return m_Values;
+    }
     const dynamic_array<GpuValueParameter>& GetValueParams() const { return m_Values; }
-    dynamic_array<GpuConstantBufferParameter>& GetConstantBuffers() { return m_ConstantBuffers; }
+    dynamic_array<GpuConstantBufferParameter>& GetConstantBuffers()
+    {
+        m_LayoutStamp = 0;
+        return m_ConstantBuffers;
+    }
     const dynamic_array<GpuConstantBufferParameter>& GetConstantBuffers() const { return m_ConstantBuffers; }
     const dynamic_array<GpuTextureParameter>& GetTextureParams() const { return m_Textures; }
     const dynamic_array<GpuBufferParameter>& GetBufferParams() const { return m_Buffers; }
@@ -242,6 +264,9 @@ private:
     GpuBuiltinParameter m_Builtins[kGpuBuiltinParameterCount];
     int m_ScalarCount = 0, m_VectorCount = 0, m_MatrixCount = 0;
     int m_PackedValuesSize = 0;
+    // Taken by MakeReady, 0 while the value lists may have changed since: packing keeps
+    // where each value was found per layout and pair of sources.
+    uint64_t m_LayoutStamp = 0;
     bool m_Ready = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -367,4 +368,162 @@ TEST_F(GpuProgramParamSetTest, WritersAppendAfterThePrefixAndGrowPastAShortReser
         std::memcpy(&last, actual.data() + lastAt, 4);
         EXPECT_EQ(float(16 * 8 - 1), last) << c.name;
     }
+}
+
+namespace
+{
+// Forwards to a source without its stamp, so packing asks it by name at every call.
+class ByName : public GpuPropertyValues
+{
+public:
+    explicit ByName(const GpuPropertyValues& source) : m_Source(source) {}
+    bool FindValues(int nameId, int shape, const void*& elements, int& count) const override { return m_Source.FindValues(nameId, shape, elements, count); }
+    bool FindTexture(int nameId, TextureID& texture, int& dimension) const override { return m_Source.FindTexture(nameId, texture, dimension); }
+    bool FindBuffer(int nameId, uint32_t& handle) const override { return m_Source.FindBuffer(nameId, handle); }
+    void ForEachProperty(PropertyVisitor visit, void* userData) const override { m_Source.ForEachProperty(visit, userData); }
+
+private:
+    const GpuPropertyValues& m_Source;
+};
+
+struct Packed
+{
+    std::vector<uint32_t> words;
+    std::vector<std::vector<uint64_t>> patches; // per kind: position, property, available, required
+    bool operator==(const Packed&) const = default;
+};
+
+Packed Pack(const GpuProgramParamSet& set, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins)
+{
+    dynamic_array<uint8_t> out;
+    GpuPatchList patches;
+    set.WriteAllValues(first, second, builtins, out, 64, &patches);
+    Packed packed{Words(out), {}};
+    for (const dynamic_array<GpuPatchRecord>& records : patches.records)
+    {
+        std::vector<uint64_t>& flat = packed.patches.emplace_back();
+        for (const GpuPatchRecord& record : records)
+            flat.insert(flat.end(), {record.position, record.property, record.available, record.required});
+    }
+    return packed;
+}
+
+int NameOrBuiltinVector(const char* name)
+{
+    return std::strcmp(name, "nuvro_Builtin") == 0 ? int(0x40000000u | 20u) : TestPropertyNames::Id(name);
+}
+
+// Loose values, a plain constant buffer and an instancing one, a built-in vector.
+void AddMixedValues(GpuProgramParamSet& set)
+{
+    GetGfxDeviceServices().getPropertyNameID = &NameOrBuiltinVector;
+    set.AddVectorParam("_A", 0, 0, 0, 4, -1, -1, nullptr);
+    set.AddVectorParam("_B", 1, 3, 0, 1, -1, -1, nullptr);
+    set.AddVectorParam("nuvro_Builtin", 2, 0, 0, 4, -1, -1, nullptr);
+    const int plain = set.AddConstantBuffer("Plain", 128, 0, kGpuConstantBufferPlain, nullptr);
+    set.AddMatrixParam("_C", 0, 0, 0, 4, 4, plain, -1, 1, nullptr);
+    set.AddVectorParam("_A", 64, 0, 0, 4, plain, -1, nullptr);
+    const int instanced = set.AddConstantBuffer("Instanced", 64, 1, kGpuConstantBufferInstancing, nullptr);
+    set.AddVectorParam("_D", 0, 0, 0, 4, instanced, -1, nullptr);
+    set.AddTextureParam("_Tex", 0, 0, false, 2, nullptr);
+}
+}
+
+// Packing keeps where each value was found per layout and pair of sources; every change
+// a source or the program can go through must still give the bytes and patch records of
+// asking by name.
+TEST_F(GpuProgramParamSetTest, RepeatedPacksFollowEveryChangeOfTheirSources)
+{
+    GpuProgramParamSet set;
+    AddMixedValues(set);
+    set.MakeReady();
+    FakeValues first, second, other;
+    first.Set("_A", 1, {1, 2, 3, 4});
+    second.Set("_B", 0, {5, 6});
+    second.SetTexture("_Tex", 3, 2);
+    other.Set("_C", 2, std::vector<float>(16, 7.0f));
+    BuiltinShaderParams builtins;
+    builtins.vectors[20][1] = 8.0f;
+
+    struct Step
+    {
+        const char* change;
+        void (*apply)(FakeValues& first, FakeValues& second, FakeValues& other, BuiltinShaderParams& builtins, GpuProgramParamSet& set);
+    };
+    const Step steps[] = {
+        {"as set up", [](FakeValues&, FakeValues&, FakeValues&, BuiltinShaderParams&, GpuProgramParamSet&) {}},
+        {"the first rewrites a value", [](FakeValues& f, FakeValues&, FakeValues&, BuiltinShaderParams&, GpuProgramParamSet&) { f.Set("_A", 1, {9, 9, 9, 9}); }},
+        {"the second gains a value", [](FakeValues&, FakeValues& s, FakeValues&, BuiltinShaderParams&, GpuProgramParamSet&) { s.Set("_C", 2, std::vector<float>(16, 2.0f)); }},
+        {"the first gains one the second has", [](FakeValues& f, FakeValues&, FakeValues&, BuiltinShaderParams&, GpuProgramParamSet&) { f.Set("_B", 0, {1, 2, 3, 4}); }},
+        {"the built-in block changes", [](FakeValues&, FakeValues&, FakeValues&, BuiltinShaderParams& b, GpuProgramParamSet&) { b.vectors[20][1] = -1.0f; }},
+        {"the first is assigned another", [](FakeValues& f, FakeValues&, FakeValues& o, BuiltinShaderParams&, GpuProgramParamSet&) { f = o; }},
+        {"the second is moved from", [](FakeValues&, FakeValues& s, FakeValues& o, BuiltinShaderParams&, GpuProgramParamSet&) { o = std::move(s); }},
+        {"the program gains a value", [](FakeValues&, FakeValues&, FakeValues&, BuiltinShaderParams&, GpuProgramParamSet& p) { p.AddVectorParam("_E", 3, 0, 0, 4, -1, -1, nullptr); }},
+        {"the program is readied again", [](FakeValues&, FakeValues&, FakeValues&, BuiltinShaderParams&, GpuProgramParamSet& p) { p.MakeReady(); }},
+        {"a value list is handed out", [](FakeValues&, FakeValues&, FakeValues&, BuiltinShaderParams&, GpuProgramParamSet& p) { p.GetValueParams()[0].arraySize = 2; }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply(first, second, other, builtins, set);
+        const ByName firstByName(first), secondByName(second);
+        const Packed expected = Pack(set, &firstByName, &secondByName, &builtins);
+        EXPECT_EQ(Pack(set, &first, &second, &builtins), expected);
+        EXPECT_EQ(Pack(set, &first, &second, &builtins), expected) << "packed again";
+        EXPECT_EQ(Pack(set, &second, &first, &builtins), Pack(set, &secondByName, &firstByName, &builtins)) << "the sources swapped";
+        EXPECT_EQ(Pack(set, &first, nullptr, nullptr), Pack(set, &firstByName, nullptr, nullptr)) << "the first alone";
+    }
+}
+
+// More pairs of sources than the record of where values were found can hold, packed in
+// turn and then again: each pack writes its own pair's values.
+TEST_F(GpuProgramParamSetTest, ManyPairsPackedInTurnEachWriteTheirOwnValues)
+{
+    GpuProgramParamSet set;
+    AddMixedValues(set);
+    set.MakeReady();
+    constexpr int kSheets = 30;
+    std::vector<FakeValues> firsts(kSheets), seconds(kSheets);
+    for (int i = 0; i < kSheets; ++i)
+    {
+        firsts[size_t(i)].Set("_A", 1, {float(i), 0, 0, 1});
+        seconds[size_t(i)].Set("_B", 0, {float(i), 2, 3});
+        seconds[size_t(i)].Set("_C", 2, std::vector<float>(16, float(-i)));
+    }
+    int mismatches = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int f = 0; f < kSheets; ++f)
+            for (int s = 0; s < kSheets; ++s)
+            {
+                const ByName firstByName(firsts[size_t(f)]), secondByName(seconds[size_t(s)]);
+                if (!(Pack(set, &firsts[size_t(f)], &seconds[size_t(s)], nullptr) == Pack(set, &firstByName, &secondByName, nullptr)))
+                    ++mismatches;
+            }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Each thread keeps its own record of where values were found: threads packing one
+// program from the same sources all write the same bytes.
+TEST_F(GpuProgramParamSetTest, ThreadsPackingOneProgramWriteTheSameBytes)
+{
+    GpuProgramParamSet set;
+    AddMixedValues(set);
+    set.MakeReady();
+    FakeValues first, second;
+    first.Set("_A", 1, {1, 2, 3, 4});
+    second.Set("_C", 2, std::vector<float>(16, 7.0f));
+    const ByName firstByName(first), secondByName(second);
+    const Packed expected = Pack(set, &firstByName, &secondByName, nullptr);
+    constexpr int kThreads = 4;
+    int matching[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i)
+                matching[t] += Pack(set, &first, &second, nullptr) == expected ? 1 : 0;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(matching[t], 50) << "thread " << t;
 }

@@ -39,11 +39,42 @@ struct TestPropertyNames
     }
 };
 
+// A values stamp that copies and moves do not share: each holds other storage, and a
+// moved-from source has lost its values.
+class TestValuesStamp
+{
+public:
+    TestValuesStamp() = default;
+    TestValuesStamp(const TestValuesStamp&) {}
+    TestValuesStamp(TestValuesStamp&& other) noexcept { other.Renew(); }
+    TestValuesStamp& operator=(const TestValuesStamp&)
+    {
+        Renew();
+        return *this;
+    }
+    TestValuesStamp& operator=(TestValuesStamp&& other) noexcept
+    {
+        Renew();
+        other.Renew();
+        return *this;
+    }
+    void Renew() { m_Value = NewGpuValuesStamp(); }
+    uint64_t Get() const { return m_Value; }
+
+private:
+    uint64_t m_Value = NewGpuValuesStamp();
+};
+
 class TestGpuPropertyValues : public GpuPropertyValues
 {
 public:
-    // Shape 0 float, 1 vector, 2 matrix: 1, 4 or 16 floats an element.
-    void Set(int nameId, int shape, std::vector<float> values) { m_Values[{nameId, shape}] = std::move(values); }
+    // Shape 0 float, 1 vector, 2 matrix: 1, 4 or 16 floats an element. Every call moves
+    // the values, so it takes a new stamp.
+    void Set(int nameId, int shape, std::vector<float> values)
+    {
+        m_Values[{nameId, shape}] = std::move(values);
+        m_Stamp.Renew();
+    }
     void SetTexture(int nameId, uint32_t id, int dimension) { m_Textures[nameId] = {id, dimension}; }
     void SetBuffer(int nameId, uint32_t handle) { m_Buffers[nameId] = handle; }
 
@@ -75,6 +106,8 @@ public:
         return true;
     }
 
+    uint64_t GetValuesStamp() const override { return m_Stamp.Get(); }
+
     void ForEachProperty(PropertyVisitor visit, void* userData) const override
     {
         static const int kFloats[3] = {1, 4, 16};
@@ -90,4 +123,5 @@ private:
     std::map<std::pair<int, int>, std::vector<float>> m_Values;
     std::map<int, std::pair<uint32_t, int>> m_Textures;
     std::map<int, uint32_t> m_Buffers;
+    TestValuesStamp m_Stamp;
 };

@@ -52,3 +52,10 @@ void PropertySheetGpuValues::ForEachProperty(PropertyVisitor visit, void* userDa
         }
     }
 }
+
+uint64_t PropertySheetGpuValues::GetValuesStamp() const
+{
+    // A null sheet answers nothing, ever: any stamp of its own will do.
+    static const uint64_t s_NullSheetStamp = NewGpuValuesStamp();
+    return m_Sheet != nullptr ? m_Sheet->GetValuesStamp() : s_NullSheetStamp;
+}

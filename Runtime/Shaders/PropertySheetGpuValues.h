@@ -18,6 +18,7 @@ public:
     bool FindTexture(int nameId, TextureID& texture, int& dimension) const override;
     bool FindBuffer(int nameId, uint32_t& handle) const override;
     void ForEachProperty(PropertyVisitor visit, void* userData) const override;
+    uint64_t GetValuesStamp() const override;
 
 private:
     const ShaderPropertySheet* m_Sheet;

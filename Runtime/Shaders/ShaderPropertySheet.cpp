@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/SphericalHarmonics.h"
@@ -43,12 +44,12 @@ size_t GetShaderPropertyElementSize(int type)
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelId label)
-    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label)
+    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label), m_ValuesStamp(NewGpuValuesStamp())
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelId label, const ShaderPropertySheet& other)
-    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label)
+    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label), m_ValuesStamp(NewGpuValuesStamp())
 {
     *this = other;
 }
@@ -66,6 +67,7 @@ ShaderPropertySheet& ShaderPropertySheet::operator=(const ShaderPropertySheet& o
     m_Hash = other.m_Hash;
     m_LayoutHash = other.m_LayoutHash;
     m_Flag = other.m_Flag;
+    m_ValuesStamp = NewGpuValuesStamp();
     return *this;
 }
 
@@ -87,6 +89,7 @@ int ShaderPropertySheet::AddProperty(int32_t name, int type, int arraySize)
     m_Names.insert(m_Names.begin() + index, name);
     m_Descriptors.insert(m_Descriptors.begin() + index, descriptor);
     m_Values.resize_uninitialized(m_Values.size() + size_t(arraySize) * GetShaderPropertyElementSize(type), false);
+    m_ValuesStamp = NewGpuValuesStamp();
     return index;
 }
 
@@ -140,7 +143,10 @@ void ShaderPropertySheet::Reserve(size_t count)
 void ShaderPropertySheet::ReserveValueBytes(size_t bytes)
 {
     if (m_Values.capacity() < bytes)
+    {
         m_Values.reserve(bytes);
+        m_ValuesStamp = NewGpuValuesStamp();
+    }
 }
 
 void ShaderPropertySheet::Clear(bool keepStorage)
@@ -148,6 +154,7 @@ void ShaderPropertySheet::Clear(bool keepStorage)
     std::memset(m_Begin, 0, sizeof(m_Begin));
     m_Hash = 0;
     m_LayoutHash = 0;
+    m_ValuesStamp = NewGpuValuesStamp();
     if (keepStorage)
     {
         m_Names.clear();
@@ -604,6 +611,7 @@ bool ShaderPropertySheet::ReadFlat(const void* buffer, size_t length)
     m_Descriptors.assign_external(mutableDescriptors, mutableDescriptors + count);
     uint8_t* values = const_cast<uint8_t*>(bytes + 24 + 8 * count);
     m_Values.assign_external(values, values + valueSize);
+    m_ValuesStamp = NewGpuValuesStamp();
     std::memcpy(&m_Hash, bytes + length - 8, 4);
     std::memcpy(&m_LayoutHash, bytes + length - 4, 4);
     return true;
@@ -627,6 +635,7 @@ int DynamicPropertySheet::AddPendingProperty(int32_t name, int type, int arraySi
     int offset = int(m_Values.size());
     size_t bytes = size_t(arraySize) * GetShaderPropertyElementSize(type);
     m_Values.resize_uninitialized(m_Values.size() + bytes, false);
+    m_ValuesStamp = NewGpuValuesStamp();
     if (value != nullptr)
         std::memcpy(m_Values.data() + offset, value, bytes);
     else
@@ -688,6 +697,7 @@ void DynamicPropertySheet::MergePending()
         m_Descriptors[index] = entry.descriptor;
     }
     m_Pending.clear();
+    m_ValuesStamp = NewGpuValuesStamp();
 }
 
 DynamicPropertySheet::PropertyPlace DynamicPropertySheet::FindOrAddProperty(int32_t name, int type, int valueSize, int flags)
@@ -725,6 +735,7 @@ DynamicPropertySheet::PropertyPlace DynamicPropertySheet::Place(int32_t name, in
     descriptor = ((flags & kShaderPropertyGammaColor) ? kGammaBit : 0u) | uint32_t(end) | kAppendedBit;
     m_Appended.push_back(AppendedProperty{type, name, descriptor});
     m_Values.resize_initialized(end + size_t(valueSize), 0, false);
+    m_ValuesStamp = NewGpuValuesStamp();
     return PropertyPlace{int(end), -1};
 }
 

@@ -163,6 +163,10 @@ public:
     const TexturePropertyValue* GetTextureValue(int index) const { return reinterpret_cast<const TexturePropertyValue*>(m_Values.data() + ShaderPropertyDescriptor::Offset(m_Descriptors[index])); }
     uint32_t GetBuffer(int index) const;
     uint32_t GetHash() const { return m_Hash; }
+    // Changes whenever a property is added, the sheet is cleared, copied into or read, or
+    // its value buffer may have moved; not when a value is rewritten in place. Unique to
+    // this sheet's current layout (see GpuPropertyValues::GetValuesStamp).
+    uint64_t GetValuesStamp() const { return m_ValuesStamp; }
     uint32_t GetLayoutHash() const { return m_LayoutHash; }
     bool OwnsStorage() const { return m_Names.owns_data() && m_Descriptors.owns_data() && m_Values.owns_data(); }
     uint8_t GetFlag() const { return m_Flag; }
@@ -189,6 +193,7 @@ protected:
     dynamic_array<uint8_t, 16> m_Values;
     uint32_t m_Hash = 0;
     uint32_t m_LayoutHash = 0;
+    uint64_t m_ValuesStamp;
     uint8_t m_Flag = 0;
 };
 

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/Utilities/XXHash.h"
 
@@ -623,4 +626,83 @@ TEST_F(ShaderPropertySheetTest, SphericalHarmonicsReadThroughTheVectorView)
     EXPECT_EQ(view.values[ShaderPropertyDescriptor::Offset(view.descriptors[1]) / 4 + 3], 4.0f);
     EXPECT_EQ(view.nameIds[1], GetPropertyNameID("_V"));
 }
+}
+
+namespace
+{
+// The sheet's answers without its stamp, so packing asks it by name at every call.
+class SheetByName : public GpuPropertyValues
+{
+public:
+    explicit SheetByName(const ShaderPropertySheet& sheet) : m_Values(&sheet) {}
+    bool FindValues(int nameId, int shape, const void*& elements, int& count) const override { return m_Values.FindValues(nameId, shape, elements, count); }
+    bool FindTexture(int nameId, TextureID& texture, int& dimension) const override { return m_Values.FindTexture(nameId, texture, dimension); }
+    bool FindBuffer(int nameId, uint32_t& handle) const override { return m_Values.FindBuffer(nameId, handle); }
+    void ForEachProperty(PropertyVisitor visit, void* userData) const override { m_Values.ForEachProperty(visit, userData); }
+
+private:
+    PropertySheetGpuValues m_Values;
+};
+
+std::vector<uint8_t> Packed(const GpuProgramParamSet& set, const GpuPropertyValues& values)
+{
+    dynamic_array<uint8_t> out;
+    set.WriteAllValues(&values, nullptr, nullptr, out);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+}
+
+// Packing keeps where a sheet's values are while its stamp stays: the stamp must change
+// with every change of layout or storage, and values rewritten in place must be packed
+// as they are now.
+TEST_F(ShaderPropertySheetTest, TheValuesStampFollowsLayoutAndStorageNotValues)
+{
+    GetGfxDeviceServices().getPropertyNameID = &GetPropertyNameID;
+    GpuProgramParamSet set;
+    set.AddVectorParam("_F", 0, 0, 0, 1, -1, -1, nullptr);
+    set.AddVectorParam("_V", 1, 2, 0, 4, -1, -1, nullptr);
+    set.AddMatrixParam("_M", 2, 0, 0, 4, 4, -1, -1, 1, nullptr);
+    set.MakeReady();
+    const int f = GetPropertyNameID("_F"), v = GetPropertyNameID("_V"), m = GetPropertyNameID("_M");
+    sheet.SetFloat(f, 1);
+
+    struct Step
+    {
+        const char* change;
+        bool stampChanges;
+        void (*apply)(ShaderPropertySheet& sheet, int f, int v, int m);
+    };
+    const Step steps[] = {
+        {"a float rewritten", false, [](ShaderPropertySheet& s, int f, int, int) { s.SetFloat(f, 2); }},
+        {"a vector added", true, [](ShaderPropertySheet& s, int, int v, int) { s.SetVector(v, Vector4f(1, 2, 3, 4)); }},
+        {"the vector rewritten", false, [](ShaderPropertySheet& s, int, int v, int) { s.SetVector(v, Vector4f(5, 6, 7, 8)); }},
+        {"a matrix added", true, [](ShaderPropertySheet& s, int, int, int m) { const float matrix[16] = {3, 0, 0, 0, 0, 3}; s.SetMatrix(m, matrix); }},
+        {"value bytes reserved", true, [](ShaderPropertySheet& s, int, int, int) { s.ReserveValueBytes(s.GetValueBufferSize() + 4096); }},
+        {"names reserved", false, [](ShaderPropertySheet& s, int, int, int) { s.Reserve(64); }},
+        {"cleared, storage kept", true, [](ShaderPropertySheet& s, int, int, int) { s.Clear(true); }},
+        {"refilled with an array", true, [](ShaderPropertySheet& s, int, int v, int) { const float values[8] = {1, 1, 1, 1, 2, 2, 2, 2}; s.SetArray(v, kShaderPropVector, values, 2); }},
+        {"assigned another", true, [](ShaderPropertySheet& s, int f, int, int) { ShaderPropertySheet other(kMemShader); other.SetFloat(f, 9); s = other; }},
+        {"read from a flat copy", true, [](ShaderPropertySheet& s, int, int, int) {
+             static std::vector<uint32_t> storage;
+             storage.assign((s.GetFlatSize() + 3) / 4, 0);
+             s.WriteFlat(storage.data());
+             s.ReadFlat(storage.data(), s.GetFlatSize());
+         }},
+        {"cleared, storage freed", true, [](ShaderPropertySheet& s, int, int, int) { s.Clear(false); }},
+    };
+    const PropertySheetGpuValues values(&sheet);
+    EXPECT_NE(values.GetValuesStamp(), 0u);
+    EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(sheet)));
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        const uint64_t before = values.GetValuesStamp();
+        step.apply(sheet, f, v, m);
+        EXPECT_EQ(values.GetValuesStamp() != before, step.stampChanges);
+        EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(sheet)));
+    }
+    const ShaderPropertySheet copy(kMemShader, sheet);
+    EXPECT_NE(PropertySheetGpuValues(&copy).GetValuesStamp(), values.GetValuesStamp()) << "a copy holds other storage";
+    EXPECT_NE(PropertySheetGpuValues(nullptr).GetValuesStamp(), 0u) << "a null sheet never answers";
+    ResetGfxDeviceServices();
 }
