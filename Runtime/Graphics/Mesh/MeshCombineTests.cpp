@@ -536,10 +536,13 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
     // A NaN of its own multiplying every z, NaNs among them.
     Matrix4x4f nanInMatrix = rotated;
     nanInMatrix.Get(1, 2) = nanWith(0x2BEEFu);
+    Matrix4x4f movedEveryWay;
+    movedEveryWay.SetTR(Vector3f(-0.75f, 4.5f, 2.125f), Quaternionf(0.7302967f, -0.1825742f, 0.5477226f, 0.3651484f));
     const struct { const char* name; Matrix4x4f matrix; } placements[] = {
         {"not moved", Matrix4x4f::identity},
         {"moved by minus zero", minusZero},
         {"rotated and moved", rotated},
+        {"rotated and moved along every axis", movedEveryWay},
         {"mirrored", mirrored},
         {"a NaN in the matrix", nanInMatrix},
     };
@@ -561,8 +564,12 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
         for (bool withNormals : {false, true})
             for (const auto& placement : placements)
                 for (bool afterEarlier : {false, true})
-                    for (bool withTexCoords : {false, true})
+                    // No texture set; one copied as it is (each vertex then holds its
+                    // position, normal and pair side by side at both ends); one that
+                    // also makes a lightmapped second set.
+                    for (int texCoordSets : {0, 1, 2})
                     {
+                        const bool withTexCoords = texCoordSets != 0;
                         std::vector<Vector3f> positions;
                         std::vector<float> normals, texCoords;
                         for (uint32_t v = 0; v < count; ++v)
@@ -596,12 +603,12 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                         instances.push_back(Instance(source));
                         instances.back().transform = placement.matrix;
                         const Vector4f lightmap(0.5f, 0.25f, 0.125f, -1.0f);
-                        if (withTexCoords)
+                        if (texCoordSets == 2)
                             instances.back().lightmapScaleOffset = lightmap;
                         const uint32_t first = afterEarlier ? 3 : 0;
                         const std::string label = std::string(placement.name) + ", " + std::to_string(count) + " vertices" +
                                                   (withNormals ? ", normals" : "") + (afterEarlier ? ", after another" : "") +
-                                                  (withTexCoords ? ", texture sets" : "");
+                                                  (withTexCoords ? ", texture sets: " + std::to_string(texCoordSets) : "");
 
                         AllowCombineWideLanes(false);
                         Mesh* narrow = MakeMesh();
@@ -622,11 +629,14 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                             if (withTexCoords)
                             {
                                 const float* uv0 = destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2).As<float>(first + v);
-                                const float* uv1 = destination->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2).As<float>(first + v);
                                 const float u = texCoords[2 * v], w = texCoords[2 * v + 1];
                                 const float lightmapped[] = {lightmap.z + lightmap.x * u, lightmap.w + lightmap.y * w};
                                 EXPECT_EQ(0, std::memcmp(&texCoords[2 * v], uv0, 2 * sizeof(float))) << label << ", first set " << v;
-                                EXPECT_EQ(0, std::memcmp(lightmapped, uv1, 2 * sizeof(float))) << label << ", second set " << v;
+                                if (texCoordSets == 2)
+                                {
+                                    const float* uv1 = destination->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2).As<float>(first + v);
+                                    EXPECT_EQ(0, std::memcmp(lightmapped, uv1, 2 * sizeof(float))) << label << ", second set " << v;
+                                }
                             }
                             if (!withNormals)
                                 continue;
