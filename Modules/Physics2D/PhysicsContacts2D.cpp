@@ -525,6 +525,8 @@ struct PhysicsContacts2D::ReceiverClasses
     static constexpr uint8_t kUnknown = 0xFF;
     ReceiverClasses();
     bool Handles(const Nuvro::Component* component, uint8_t kind);
+    // Whether any class at all handles one of the messages (found for every class).
+    bool AnyClassHandles();
     uint8_t FindKinds(uint32_t typeIndex);
     const MessageDispatchTable& table;
     dynamic_array<uint8_t> kinds{kMemTempAlloc};
@@ -546,6 +548,14 @@ uint8_t PhysicsContacts2D::ReceiverClasses::FindKinds(uint32_t typeIndex)
             found |= kCollisionMessages;
     kinds[typeIndex] = found;
     return found;
+}
+
+bool PhysicsContacts2D::ReceiverClasses::AnyClassHandles()
+{
+    uint8_t any = 0;
+    for (uint32_t typeIndex = 0; typeIndex < kinds.size(); ++typeIndex)
+        any |= kinds[typeIndex] != kUnknown ? kinds[typeIndex] : FindKinds(typeIndex);
+    return any != 0;
 }
 
 bool PhysicsContacts2D::ReceiverClasses::Handles(const Nuvro::Component* component, uint8_t kind)
@@ -581,6 +591,8 @@ bool PhysicsContacts2D::AnyRecordHasReceiver(const Collider2D* collider, uint32_
     if (GetExecutionRestrictions() & kDisableSendMessage)
         return true;
     ReceiverClasses classes;
+    if (!classes.AnyClassHandles())
+        return false;
     for (ContactPairRecord2D* record : m_Records)
         if ((collider == nullptr || record->firstCollider == collider || record->secondCollider == collider) &&
             RecordHasReceiver(*record, GatherUpdateInfo(*record, removals), classes))
@@ -714,11 +726,12 @@ void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
     infos.reserve(size_t(count));
     bool queueing = deliver && (GetExecutionRestrictions() & kDisableSendMessage) != 0;
     ReceiverClasses classes;
+    const bool receiversPossible = deliver && classes.AnyClassHandles();
     for (ContactPairRecord2D* record : m_Records)
     {
         infos.push_back(GatherUpdateInfo(*record, removals));
         // As in the serial update: without a receiver for any record nothing is queued.
-        queueing = queueing || (deliver && RecordHasReceiver(*record, infos.back(), classes));
+        queueing = queueing || (receiversPossible && RecordHasReceiver(*record, infos.back(), classes));
     }
     dynamic_array<uint32_t> remaining(kMemTempJobAlloc);
     remaining.resize_initialized(size_t(count), 0u);
