@@ -456,6 +456,8 @@ namespace
 template<typename Action>
 void ForEachJointOnBody(b2Body& body, Action&& action)
 {
+    if (body.GetJointList() == nullptr)
+        return;
     // The action may destroy the solver joint and with it the edge: instance IDs first.
     dynamic_array<int32_t> joints(kMemTempAlloc);
     for (b2JointEdge* edge = body.GetJointList(); edge != nullptr; edge = edge->next)

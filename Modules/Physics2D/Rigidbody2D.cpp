@@ -366,6 +366,11 @@ void Rigidbody2D::UpdateConstraints(bool destroying)
         m_Body->SetFixedRotation(fixedRotation);
         ApplyBodyMass(*m_Body, BodyMassRule{m_Mass, m_UseAutoMass, &Collider2D::FixtureMassDensity});
     }
+    // A body without frozen positions and without their joints has nothing to rebuild (a
+    // moved body passes here on every sync).
+    const int32_t frozenPositions = m_Constraints & (kFreezePositionX | kFreezePositionY);
+    if (frozenPositions == 0 && m_ConstraintJoints[0] == nullptr && m_ConstraintJoints[1] == nullptr)
+        return;
     for (b2Joint*& joint : m_ConstraintJoints)
     {
         if (joint != nullptr)
