@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ObjectLightLists.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -22,6 +23,12 @@
 namespace
 {
 constexpr int kMaxObjectLightJobs = 16;
+// The renderers are built in chunks that the jobs take in turn, so that a thread that
+// starts late or loses its core holds back at most the one chunk it is on; the thread
+// that waits for the lists takes the rest. A chunk is at least 64 renderers, and
+// there are at most 128 of them.
+constexpr uint32_t kMinRenderersPerChunk = 64;
+constexpr uint32_t kMaxRendererChunks = 128;
 constexpr uint16_t kNoBakedLightmapBelow = 0xFFFE;
 constexpr uint32_t kRendererProbeUsageBits = 7u << 15;
 constexpr int kOpaqueQueueLast = 2500;
@@ -67,9 +74,18 @@ struct ObjectLightJobData
     const ActiveLights* lights = nullptr;
     ObjectLightLists* out = nullptr;
     uint32_t rendererCount = 0;
-    JobRange ranges[kMaxObjectLightJobs];
     int jobCount = 0;
-    dynamic_array<LightEntry> jobEntries[kMaxObjectLightJobs];
+    uint32_t renderersPerChunk = 0;
+    uint32_t chunkCount = 0;
+    // The next chunk to build.
+    alignas(64) std::atomic<uint32_t> nextChunk{0};
+    // Each chunk's entries on a cache line of their own, since threads building
+    // neighbouring chunks write their arrays' sizes at every entry.
+    struct alignas(64) ChunkEntries
+    {
+        dynamic_array<LightEntry> entries{kMemTempJobAlloc};
+    };
+    ChunkEntries chunks[kMaxRendererChunks];
     dynamic_array<uint32_t> offsets{kMemTempJobAlloc};
     // The directional lights most important first (their importance does not depend on
     // the renderer), so that a renderer's list starts nearly sorted.
@@ -327,17 +343,19 @@ inline void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry*
     *at = entry;
 }
 
-void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
+// Builds the lists of the chunk's renderers into its entries; each renderer's offset
+// counts from the chunk's first entry.
+void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
 {
-    ObjectLightJobData& job = *static_cast<ObjectLightJobData*>(userData);
     const ActiveLights& lights = *job.lights;
-    dynamic_array<LightEntry>& entries = job.jobEntries[jobIndex];
-    const JobRange& range = job.ranges[jobIndex];
-    entries.reserve(size_t(range.count) * (job.directional.size() + 4));
+    dynamic_array<LightEntry>& entries = job.chunks[chunk].entries;
+    const uint32_t first = chunk * job.renderersPerChunk;
+    const uint32_t end = std::min(job.rendererCount, first + job.renderersPerChunk);
+    entries.reserve(size_t(end - first) * (job.directional.size() + 4));
     const size_t spots = lights.numDirLights;
     const size_t points = spots + lights.numSpotLights;
     const size_t offSpots = points + lights.numPointLights;
-    for (int64_t r = range.start; r < range.start + range.count; ++r)
+    for (uint32_t r = first; r < end; ++r)
     {
         const uint32_t start = uint32_t(entries.size());
         if (job.needsLights[size_t(r)] == 0)
@@ -375,6 +393,15 @@ void CullLightsForObjectRange(void* userData, uint32_t jobIndex)
         SortRendererEntries(entries.begin() + start, entries.begin() + start + sortedHead, entries.end());
         job.offsets[size_t(r)] = start | (entries.size() > onScreenEnd ? kObjectLightListsOffScreenBit : 0u);
     }
+}
+
+// Each job builds chunks until none is left.
+void CullLightsForObjectRange(void* userData, uint32_t)
+{
+    ObjectLightJobData& job = *static_cast<ObjectLightJobData*>(userData);
+    for (uint32_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed); chunk < job.chunkCount;
+         chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed))
+        CullLightsForChunk(job, chunk);
 }
 
 void BuildPointSphereTable(const ActiveLights& lights, size_t first, size_t count, PointSphereTable& table)
@@ -469,22 +496,32 @@ void CombineObjectLightLists(void* userData)
 {
     ObjectLightJobData* job = static_cast<ObjectLightJobData*>(userData);
     ObjectLightLists& out = *job->out;
+    out.offsets.resize_uninitialized(size_t(job->rendererCount) + 1);
+    if (job->chunkCount == 1)
+    {
+        // One chunk holds the lists as they are: its entries become the camera's.
+        out.entries.swap(job->chunks[0].entries);
+        std::copy(job->offsets.begin(), job->offsets.end(), out.offsets.begin());
+        out.offsets[job->rendererCount] = uint32_t(out.entries.size());
+        NuvroDelete(job, kMemTempJobAlloc);
+        return;
+    }
     size_t total = 0;
-    for (int j = 0; j < job->jobCount; ++j)
-        total += job->jobEntries[j].size();
+    for (uint32_t c = 0; c < job->chunkCount; ++c)
+        total += job->chunks[c].entries.size();
     out.entries.clear();
     out.entries.reserve(total);
-    out.offsets.resize_uninitialized(size_t(job->rendererCount) + 1);
-    for (int j = 0; j < job->jobCount; ++j)
+    for (uint32_t c = 0; c < job->chunkCount; ++c)
     {
         const uint32_t base = uint32_t(out.entries.size());
-        const JobRange& range = job->ranges[j];
-        for (int64_t r = range.start; r < range.start + range.count; ++r)
+        const uint32_t first = c * job->renderersPerChunk;
+        const uint32_t end = std::min(job->rendererCount, first + job->renderersPerChunk);
+        for (uint32_t r = first; r < end; ++r)
         {
             const uint32_t value = job->offsets[size_t(r)];
             out.offsets[size_t(r)] = ((value & ~kObjectLightListsOffScreenBit) + base) | (value & kObjectLightListsOffScreenBit);
         }
-        AppendEntries(out.entries, job->jobEntries[j]);
+        AppendEntries(out.entries, job->chunks[c].entries);
     }
     out.offsets[job->rendererCount] = uint32_t(out.entries.size());
     NuvroDelete(job, kMemTempJobAlloc);
@@ -557,20 +594,22 @@ void ScheduleObjectLightLists(int renderingPath, const RenderNodeQueue& queue, c
     job->out = &out;
     job->rendererCount = rendererCount;
     const bool mainLightMixed = lights.hasMainLight != 0 && lights.lights[0].light != nullptr && lights.lights[0].runtimeBakeState == kLightMixedSubtractive;
-    const int jobs = CalculateObjectLightJobCount(lights.lights.size(), rendererCount);
-    const int perJob = std::max<int>(1, int(rendererCount) / jobs);
-    job->jobCount = ConfigureBlockRangesWithMinIndicesPerJob(job->ranges, int(rendererCount), perJob);
-    for (int j = 0; j < kMaxObjectLightJobs; ++j)
-        job->jobEntries[j].set_memory_label(kMemTempJobAlloc);
     job->offsets.resize_uninitialized(rendererCount);
     PrepareLightTables(*job);
     MarkRenderers(*job, renderingPath, mainLightMixed);
     if (!JobSystemExists())
     {
-        for (int j = 0; j < job->jobCount; ++j)
-            CullLightsForObjectRange(job, uint32_t(j));
+        // Without workers the whole list is one chunk, built here.
+        job->renderersPerChunk = rendererCount;
+        job->chunkCount = 1;
+        CullLightsForChunk(*job, 0);
         CombineObjectLightLists(job);
         return;
     }
-    ScheduleJobForEach(out.fence, &CullLightsForObjectRange, job, uint32_t(job->jobCount), &CombineObjectLightLists);
+    const int perJob = std::max<int>(1, int(rendererCount) / CalculateObjectLightJobCount(lights.lights.size(), rendererCount));
+    job->jobCount = CalculateJobCount(int(rendererCount), perJob);
+    job->renderersPerChunk = std::max(kMinRenderersPerChunk, (rendererCount + kMaxRendererChunks - 1) / kMaxRendererChunks);
+    job->chunkCount = (rendererCount + job->renderersPerChunk - 1) / job->renderersPerChunk;
+    ScheduleJobForEach(out.fence, &CullLightsForObjectRange, job, uint32_t(std::min<uint32_t>(uint32_t(job->jobCount), job->chunkCount)),
+                       &CombineObjectLightLists);
 }

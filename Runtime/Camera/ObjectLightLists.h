@@ -2,8 +2,9 @@
 // The lights that touch each visible renderer of a camera, most important first: one
 // array of (light index, importance) entries for the whole camera and one offset per
 // renderer plus an end value. Built by jobs after light culling: the light-renderer pairs
-// ask for a job per 500 of them, up to 16, and the job system runs at most 2 x workers + 2
-// (one without workers), so a job may take more; readers sync the fence first.
+// ask for a job per 500 of them, up to 16, and the job system runs at most 2 x workers + 2;
+// the jobs take the renderers in chunks until none is left, and without a job system the
+// calling thread builds them all. Readers sync the fence first.
 
 #include <cstdint>
 

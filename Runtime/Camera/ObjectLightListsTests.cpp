@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -194,33 +195,49 @@ TEST_F(ObjectLightListsTest, JobsOfZeroOneAndTwoWorkersBuildTheSameLists)
     AddLight(kLightDirectional, 1.0f);
     for (int i = 0; i < 30; ++i)
         AddLight(kLightPoint, 1.0f + float(i % 4), kLightRenderModeAuto, Vector3f(float(i) * 3.0f, 0, 0), 4.0f);
-    for (int i = 0; i < 600; ++i)
+    // Enough renderers for many chunks of the build, the last one short, and off-screen
+    // lights so that the offsets' off-screen bit moves with them too.
+    for (int i = 0; i < 9003; ++i)
         AddNode(Vector3f(float(i % 100), float(i / 100), 0));
+    for (int i = 0; i < 3; ++i)
+        AddLight(kLightPoint, 2.0f, kLightRenderModeAuto, Vector3f(float(i) * 40.0f, 50.0f, 0), 6.0f);
+    lights.numPointLights -= 3;
+    lights.numOffScreenPointLights = 3;
     std::vector<std::vector<uint32_t>> offsets;
-    std::vector<std::vector<int32_t>> indices;
+    std::vector<std::vector<LightEntry>> entries;
+    auto build = [&]() {
+        ObjectLightLists built;
+        ScheduleObjectLightLists(1, queue, lights, built);
+        built.Sync();
+        offsets.emplace_back(built.offsets.begin(), built.offsets.end());
+        entries.emplace_back(built.entries.begin(), built.entries.end());
+    };
+    // Without a job system first, then with one of 0 (which runs one worker), 1 and 2.
+    build();
     for (int workers : {0, 1, 2})
     {
         SetJobWorkerCountOverride(workers);
         InitJobSystem();
-        {
-            ObjectLightLists built;
-            ScheduleObjectLightLists(1, queue, lights, built);
-            built.Sync();
-            offsets.emplace_back(built.offsets.begin(), built.offsets.end());
-            std::vector<int32_t> order;
-            for (const LightEntry& entry : built.entries)
-                order.push_back(entry.lightIndex);
-            indices.push_back(order);
-        }
+        build();
         ShutdownJobSystem();
         CleanupJobSystem();
     }
     SetJobWorkerCountOverride(-1);
-    EXPECT_EQ(offsets[1], offsets[0]);
-    EXPECT_EQ(offsets[2], offsets[0]);
-    EXPECT_EQ(indices[1], indices[0]);
-    EXPECT_EQ(indices[2], indices[0]);
-    EXPECT_GT(indices[0].size(), 600u);
+    size_t offScreen = 0;
+    for (uint32_t value : offsets[0])
+        offScreen += (value & kObjectLightListsOffScreenBit) != 0 ? 1 : 0;
+    EXPECT_GT(offScreen, 0u);
+    EXPECT_GT(entries[0].size(), 9003u);
+    for (size_t run = 1; run < offsets.size(); ++run)
+    {
+        EXPECT_EQ(offsets[run], offsets[0]) << run;
+        ASSERT_EQ(entries[run].size(), entries[0].size()) << run;
+        for (size_t i = 0; i < entries[0].size(); ++i)
+        {
+            ASSERT_EQ(entries[run][i].lightIndex, entries[0][i].lightIndex) << run << " " << i;
+            ASSERT_EQ(std::memcmp(&entries[run][i].importance, &entries[0][i].importance, sizeof(float)), 0) << run << " " << i;
+        }
+    }
 }
 
 TEST_F(ObjectLightListsTest, ListsHoldEveryLightThatTouchesTheRendererMostImportantFirst)

@@ -120,9 +120,18 @@ LightListsFixture& LightLists()
     return *s_Fixture;
 }
 
+// Runs the body with the given number of job workers. The job system never makes fewer
+// than one, so 0 runs without one: the engine then does all the work on the calling
+// thread instead of handing jobs to a worker it has to wait for.
 void WithWorkers(benchmark::State& state, void (*body)(benchmark::State&))
 {
-    SetJobWorkerCountOverride(int(state.range(0)));
+    const int workers = int(state.range(0));
+    if (workers == 0)
+    {
+        body(state);
+        return;
+    }
+    SetJobWorkerCountOverride(workers);
     InitJobSystem();
     body(state);
     ShutdownJobSystem();
