@@ -191,6 +191,50 @@ struct PackedSortKey
     bool operator<(const PackedSortKey& other) const { return high != other.high ? high < other.high : low < other.low; }
 };
 
+// Sorts packed keys that were made in the order of their list positions. Many keys go
+// through a radix sort, a pass per byte from the least significant (the low half's four
+// bytes above the position, then the high half's eight), skipping the bytes all keys
+// share: each pass keeps the order of equal bytes, so keys equal in every byte stay in
+// position order, as the comparison leaves them. `scratch` holds as many keys for the
+// radix sort; the result is in whichever of the two arrays is returned.
+constexpr size_t kMinRadixSortedKeys = 1024;
+
+const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch, size_t count)
+{
+    if (count < kMinRadixSortedKeys)
+    {
+        std::sort(keys, keys + count);
+        return keys;
+    }
+    constexpr int kDigits = 12;
+    auto digitOf = [](const PackedSortKey& key, int digit) {
+        return digit < 4 ? uint32_t(key.low >> (32 + 8 * digit)) & 0xFFu : uint32_t(key.high >> (8 * (digit - 4))) & 0xFFu;
+    };
+    uint32_t counts[kDigits][256] = {};
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < kDigits; ++d)
+            ++counts[d][digitOf(keys[i], d)];
+    PackedSortKey* from = keys;
+    PackedSortKey* to = scratch;
+    for (int d = 0; d < kDigits; ++d)
+    {
+        uint32_t* digitCounts = counts[d];
+        if (digitCounts[digitOf(from[0], d)] == count)
+            continue;
+        uint32_t start = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t n = digitCounts[b];
+            digitCounts[b] = start;
+            start += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[digitCounts[digitOf(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    return from;
+}
+
 bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, size_t count, size_t firstPosition)
 {
     constexpr int kPackedBytes = 12;
@@ -237,8 +281,9 @@ bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, size_t c
     auto append = [](uint64_t half, const ByteRun& run, const uint64_t* key) {
         return (half << (8 * run.width - 1) << 1) | ((key[run.word] >> run.shift) & run.mask);
     };
+    // The second half is the radix sort's scratch.
     dynamic_array<PackedSortKey> packed(kMemTempJobAlloc);
-    packed.resize_uninitialized(count);
+    packed.resize_uninitialized(count < kMinRadixSortedKeys ? count : 2 * count);
     for (size_t i = 0; i < count; ++i)
     {
         const uint64_t* key = keys[i].words;
@@ -249,9 +294,9 @@ bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, size_t c
             low = append(low, runs[r], key);
         packed[i] = PackedSortKey{high, low << 32 | uint32_t(key[4])};
     }
-    std::sort(packed.begin(), packed.end());
+    const PackedSortKey* order = SortPackedKeys(packed.data(), packed.data() + count, count);
     for (size_t i = 0; i < count; ++i)
-        sorted[i] = keys[uint32_t(packed[i].low) - firstPosition];
+        sorted[i] = keys[uint32_t(order[i].low) - firstPosition];
     return true;
 }
 
