@@ -403,6 +403,7 @@ struct ResolvedValue
     int nameId;
     int count;
     int copied;
+    uint32_t header;      // the packed header word
     uint32_t bytes;       // of all elements
     uint32_t copiedBytes; // of the found ones
     uint8_t shape;
@@ -453,8 +454,9 @@ ResolvedValues& FindResolved(uint64_t layout, uint64_t first, uint64_t second, b
 void ResolveBlock(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues* first, const GpuPropertyValues* second,
     dynamic_array<ResolvedValue>& resolved)
 {
-    for (const GpuValueParameter& value : values)
+    for (size_t position = 0; position < values.size(); ++position)
     {
+        const GpuValueParameter& value = values[position];
         const int shape = ShapeOf(value);
         const int count = std::max(value.arraySize, 1);
         const void* elements = nullptr;
@@ -470,7 +472,8 @@ void ResolveBlock(const dynamic_array<GpuValueParameter>& values, const GpuPrope
             elements = nullptr;
         const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
         const uint32_t elementSize = uint32_t(kElementSizes[shape]);
-        resolved.push_back(ResolvedValue{elements, value.nameId, count, copied, uint32_t(count) * elementSize, uint32_t(copied) * elementSize, uint8_t(shape), source});
+        const uint32_t header = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
+        resolved.push_back(ResolvedValue{elements, value.nameId, count, copied, header, uint32_t(count) * elementSize, uint32_t(copied) * elementSize, uint8_t(shape), source});
     }
 }
 
@@ -488,24 +491,27 @@ const ResolvedValue* WriteResolvedBlock(const ResolvedValue* values, size_t valu
     {
         const ResolvedValue& value = values[position];
         const void* elements = value.elements;
-        int copied = value.copied;
         size_t copiedBytes = value.copiedBytes;
-        if (value.source == kResolvedFromBuiltins)
+        // Values not from the first source: built-ins, read now, and every one of them
+        // refreshed at each replay.
+        if (value.source != kResolvedFromFirst)
         {
-            int available = 0;
-            elements = BuiltinValues(builtins, value.nameId, value.shape, available);
-            copied = elements != nullptr ? std::clamp(available, 0, value.count) : 0;
-            copiedBytes = size_t(copied) * size_t(kElementSizes[value.shape]);
+            int copied = value.copied;
+            if (value.source == kResolvedFromBuiltins)
+            {
+                int available = 0;
+                elements = BuiltinValues(builtins, value.nameId, value.shape, available);
+                copied = elements != nullptr ? std::clamp(available, 0, value.count) : 0;
+                copiedBytes = size_t(copied) * size_t(kElementSizes[value.shape]);
+            }
+            patches.Add(value.shape, header + 4, uint32_t(value.nameId), copied, value.count);
         }
         const size_t bytes = value.bytes;
-        const uint32_t word = (uint32_t(value.count) << 16) | (uint32_t(position) & 0xFFFFu);
-        std::memcpy(at, &word, 4);
+        std::memcpy(at, &value.header, 4);
         if (copiedBytes != 0)
             CopyElements(at + 4, elements, copiedBytes);
         if (copiedBytes != bytes)
             std::memset(at + 4 + copiedBytes, 0, bytes - copiedBytes);
-        if (value.source != kResolvedFromFirst)
-            patches.Add(value.shape, header + 4, uint32_t(value.nameId), copied, value.count);
         at += 4 + bytes;
         header += 4 + bytes;
     }
