@@ -318,6 +318,22 @@ void CompleteUnitVectorsWide(const PackedFloatVector& pairs, uint32_t first, uin
     std::fill(signs + signStride * count, signs + signStride * padded, 0u);
     PlaceUnitVectorsWide(xy, signs, signStride, count, withW, at, stride);
 }
+
+// Vertices whose position, normal and texture pair lie side by side (twelve, twelve and
+// eight bytes) from `at` on, a stride apart: each written by one 32-byte store from the
+// block's positions and pairs, packed, and its normals, packed after three floats of room.
+// The loads reach five floats past the last position and normal.
+NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roomAndNormals, const float* pairs, uint32_t count, uint8_t* at,
+                                        size_t stride)
+{
+    for (uint32_t v = 0; v < count; ++v, at += stride, positions += 3, roomAndNormals += 3, pairs += 2)
+    {
+        const __m256 position = _mm256_loadu_ps(positions);
+        const __m256 normal = _mm256_loadu_ps(roomAndNormals);
+        const __m256 pair = _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(pairs)));
+        _mm256_storeu_ps(reinterpret_cast<float*>(at), _mm256_blend_ps(_mm256_blend_ps(position, normal, 0x38), pair, 0xC0));
+    }
+}
 #endif
 
 // Places the completed normals (x, y, z) or tangents (x, y, z and the w sign) of a block, a
@@ -343,6 +359,7 @@ void PlaceDirections(const PackedFloatVector& pairs, uint32_t first, uint32_t co
 #if !NUVRO_MESH_AVX2
 // Without the eight-lane instructions the wide form is never taken.
 void CompleteUnitVectorsWide(const PackedFloatVector&, uint32_t, uint32_t, uint32_t*, uint32_t, bool, uint8_t*, uint32_t) {}
+void PlaceWholeVertices(const float*, const float*, const float*, uint32_t, uint8_t*, size_t) {}
 #endif
 
 // What a record decodes to before any of it goes into the mesh: the parts whose values
@@ -669,15 +686,34 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
 #else
     const bool wide = false;
 #endif
+    // Where each vertex holds its position, normal and first texture pair side by side,
+    // the block's three are decoded packed and each vertex is written whole, one store
+    // where the channels' own placement takes five.
+    const bool whole = wide && positions && normals && uvs[0] && decoded.uvDimensions[0] == 2 && normals.As<uint8_t>(0) == positions.As<uint8_t>(0) + 12 &&
+                       uvs[0].As<uint8_t>(0) == positions.As<uint8_t>(0) + 24 && positions.stride >= 32 && normals.stride == positions.stride &&
+                       uvs[0].stride == positions.stride;
+    constexpr uint32_t kRoom = 3, kReach = 5;
+    float packedPositions[3 * kVertexBlock + kReach] = {};
+    float packedNormals[kRoom + 3 * kVertexBlock + kReach] = {};
+    float packedPairs[2 * kVertexBlock];
     for (uint32_t first = 0; first < v; first += kVertexBlock)
     {
         const uint32_t n = std::min(kVertexBlock, v - first);
-        if (positions)
+        if (whole)
+        {
+            bool unpacked = UnpackFloats(compressed.m_Vertices, packedPositions, 3, 3 * sizeof(float), 3 * first, int(n));
+            unpacked &= UnpackFloats(compressed.m_UV, packedPairs, 2, 2 * sizeof(float), uvStarts[0] + 2 * first, int(n));
+            unpacked &= UnpackInts(compressed.m_NormalSigns, signs, first, n);
+            Assert(unpacked);
+            CompleteUnitVectorsWide(compressed.m_Normals, first, n, signs, 1, false, reinterpret_cast<uint8_t*>(packedNormals + kRoom), 3 * sizeof(float));
+            PlaceWholeVertices(packedPositions, packedNormals, packedPairs, n, positions.As<uint8_t>(first), positions.stride);
+        }
+        if (positions && !whole)
         {
             const bool unpacked = UnpackFloats(compressed.m_Vertices, positions.As<float>(first), 3, positions.stride, 3 * first, int(n));
             Assert(unpacked);
         }
-        for (int set = 0; set < 8; ++set)
+        for (int set = whole ? 1 : 0; set < 8; ++set)
             if (uvs[set])
             {
                 const uint32_t dimension = uint32_t(decoded.uvDimensions[set]);
@@ -685,7 +721,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
                     UnpackFloats(compressed.m_UV, uvs[set].As<float>(first), dimension, uvs[set].stride, uvStarts[set] + first * dimension, int(n));
                 Assert(unpacked);
             }
-        if (normals)
+        if (normals && !whole)
         {
             const bool unpacked = UnpackInts(compressed.m_NormalSigns, signs, first, n);
             Assert(unpacked);
