@@ -229,8 +229,9 @@ NUVRO_MESH_WIDE inline void PlaceDirection(__m128 vertex, bool withW, uint8_t* a
 }
 
 // The eight-lane form of CompleteUnitVectors that also places its results: the same
-// single-precision operations in the same order, lane by lane, and the same choice of
-// form for the whole block, so the bits are the same. xy and signs hold whole groups of
+// single-precision operations in the same order, lane by lane, so the bits are the same;
+// the normalising form is taken for each group of eight that holds a pair too long (or
+// NaN), which gives the group's fitting pairs the plain form's bits. xy and signs hold whole groups of
 // eight vertices (the pads are read but not placed). Each vertex gets x, y, z at `at`
 // and, with withW, the w sign (+1 or -1 from the second sign of its pair) after them.
 NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs, uint32_t signStride, uint32_t count, bool withW, uint8_t* at,
@@ -240,15 +241,6 @@ NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs
     const __m256 zero = _mm256_setzero_ps();
     const __m256 signBit = _mm256_set1_ps(-0.0f);
     const uint32_t groups = (count + 7) / 8;
-    __m256 anyLong = zero;
-    for (uint32_t g = 0; g < groups; ++g)
-    {
-        __m256 x, y;
-        Deinterleave(_mm256_loadu_ps(xy + 16 * g), _mm256_loadu_ps(xy + 16 * g + 8), x, y);
-        const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y));
-        anyLong = _mm256_or_ps(anyLong, _mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ));
-    }
-    const bool general = _mm256_movemask_ps(anyLong) != 0;
     for (uint32_t g = 0; g < groups; ++g)
     {
         __m256 x, y;
@@ -257,7 +249,7 @@ NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs
         const __m256 yy = _mm256_mul_ps(y, y);
         const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
         __m256 z = _mm256_sqrt_ps(radicand);
-        if (general)
+        if (_mm256_movemask_ps(_mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ)) != 0)
         {
             const __m256 fits = _mm256_cmp_ps(radicand, zero, _CMP_GE_OQ);
             const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(xx, yy));
