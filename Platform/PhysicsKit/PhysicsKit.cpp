@@ -384,7 +384,12 @@ public:
     void Detach(ShapeImpl& shape);
     void FilterChanged() { ++m_FilterGeneration; }
     btTransform GetBodyTransform() const { return m_Solid->getWorldTransform(); }
-    Pose GlobalPose() const { return FromBullet(m_Solid->getWorldTransform() * ToBullet(m_MassLocalPose).inverse()); }
+    Pose GlobalPose() const { return FromBullet(m_Solid->getWorldTransform() * m_FromMassFrame); }
+    void SetMassLocalPose(const Pose& pose)
+    {
+        m_MassLocalPose = pose;
+        m_FromMassFrame = ToBullet(pose).inverse();
+    }
     void SetGlobalPose(const Pose& pose);
     void PlaceTriggerObject();
     // Adds the trigger object to its scene's world or takes it out, as the actor has trigger
@@ -410,7 +415,10 @@ public:
     uint32_t m_FilterGeneration = 1;
     uint32_t m_Id = 0;
     // Dynamic actors.
+    // Set only through SetMassLocalPose, which keeps the frame's inverse beside it: the pose
+    // is read every step, and the inverse is the same each time.
     Pose m_MassLocalPose;
+    btTransform m_FromMassFrame = ToBullet(Pose()).inverse();
     float m_Mass = 1.0f;
     Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
     uint32_t m_BodyFlags = 0;
@@ -518,7 +526,7 @@ public:
         if (!IsValidPose(pose))
             return ReportError(kErrorInvalidParameter, "setCMassLocalPose: pose is not valid.", __FILE__, __LINE__);
         const Pose global = m_Impl.GlobalPose();
-        m_Impl.m_MassLocalPose = pose;
+        m_Impl.SetMassLocalPose(pose);
         m_Impl.RebuildCompounds();
         m_Impl.SetGlobalPose(global);
     }
@@ -1292,7 +1300,7 @@ void ActorImpl::RebuildCompounds()
     while (m_TriggerShapes.getNumChildShapes() > 0)
         m_TriggerShapes.removeChildShapeByIndex(m_TriggerShapes.getNumChildShapes() - 1);
     m_SolidChildren.clear();
-    const btTransform fromMass = ToBullet(m_MassLocalPose).inverse();
+    const btTransform fromMass = m_FromMassFrame;
     float friction = 0.0f;
     float restitution = 0.0f;
     int solidCount = 0;
@@ -2072,10 +2080,10 @@ void SceneImpl::FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& di
             for (const auto& [trigger, other] : decision.triggerPairs)
             {
                 btVector3 triggerMinimum, triggerMaximum, otherMinimum, otherMaximum;
-                const btTransform triggerPose = trigger->m_Actor->GetBodyTransform() * ToBullet(trigger->m_Actor->m_MassLocalPose).inverse() *
+                const btTransform triggerPose = trigger->m_Actor->GetBodyTransform() * trigger->m_Actor->m_FromMassFrame *
                                                 ToBullet(trigger->getLocalPose());
                 const btTransform otherPose =
-                    other->m_Actor->GetBodyTransform() * ToBullet(other->m_Actor->m_MassLocalPose).inverse() * ToBullet(other->getLocalPose());
+                    other->m_Actor->GetBodyTransform() * other->m_Actor->m_FromMassFrame * ToBullet(other->getLocalPose());
                 trigger->GetCollisionShape()->getAabb(triggerPose, triggerMinimum, triggerMaximum);
                 other->GetCollisionShape()->getAabb(otherPose, otherMinimum, otherMaximum);
                 if (TestAabbAgainstAabb2(triggerMinimum, triggerMaximum, otherMinimum, otherMaximum))

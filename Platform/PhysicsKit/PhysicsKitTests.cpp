@@ -351,6 +351,49 @@ TEST_F(PhysicsKitTest, ForcesAndMassProperties)
     EXPECT_EQ(m_Errors.reports[0].code, kErrorInvalidOperation);
 }
 
+TEST_F(PhysicsKitTest, AnActorStaysWhereItIsThroughEachMassFrameAndSpinsAboutItsCentre)
+{
+    // A point of the actor's frame, in the world.
+    auto place = [](const Pose& pose, const Vec3& point) {
+        const Quat& q = pose.q;
+        const Vec3 u{q.y * point.z - q.z * point.y, q.z * point.x - q.x * point.z, q.x * point.y - q.y * point.x};
+        const Vec3 v{q.y * u.z - q.z * u.y, q.z * u.x - q.x * u.z, q.x * u.y - q.y * u.x};
+        return Vec3{point.x + 2 * (q.w * u.x + v.x) + pose.p.x, point.y + 2 * (q.w * u.y + v.y) + pose.p.y, point.z + 2 * (q.w * u.z + v.z) + pose.p.z};
+    };
+    auto expectNear = [](const Vec3& actual, const Vec3& expected) {
+        EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+        EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+        EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+    };
+    Scene* scene = MakeScene();
+    const Pose start{Quat{0, 0.38268343f, 0, 0.92387953f}, Vec3{1, 2, 3}};
+    RigidDynamic* body = Keep(m_Physics->createRigidDynamic(start));
+    body->setDisableGravity(true);
+    AddBox(*body, Vec3{1, 1, 1});
+    scene->addActor(*body);
+    const Pose frames[] = {
+        {Quat{}, Vec3{0.5f, 0, 0}},
+        {Quat{0.70710678f, 0, 0, 0.70710678f}, Vec3{0, -1, 0.25f}},
+        {Quat{}, Vec3{}},
+        {Quat{0, 0, 0.38268343f, 0.92387953f}, Vec3{0.75f, 0.5f, -0.5f}},
+    };
+    for (const Pose& frame : frames)
+    {
+        body->setCMassLocalPose(frame);
+        const Pose pose = body->getGlobalPose();
+        expectNear(pose.p, start.p);
+        expectNear(place(pose, Vec3{1, 0, 0}), place(start, Vec3{1, 0, 0}));
+        EXPECT_EQ(body->getCMassLocalPose().p.x, frame.p.x);
+    }
+    // Spun without a push, the actor turns about its centre of mass, which stays put.
+    const Vec3 centre = place(start, frames[3].p);
+    body->setAngularVelocity(Vec3{0, 2, 0});
+    Step(*scene, 0.25f);
+    const Pose turned = body->getGlobalPose();
+    expectNear(place(turned, frames[3].p), centre);
+    EXPECT_GT(std::fabs(turned.p.x - start.p.x) + std::fabs(turned.p.z - start.p.z), 0.05f) << "the actor's origin swings about the centre";
+}
+
 class FilterTest : public PhysicsKitTest
 {
 protected:
