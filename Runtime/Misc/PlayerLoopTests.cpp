@@ -42,6 +42,31 @@ void RunOneFrame(const std::vector<NativePlayerLoopSystem>& nodes, bool installe
         ExecutePlayerLoop(nodes.data());
 }
 
+// A loop condition answering true `trueAnswers` times, and the systems a frame then runs.
+struct ConditionCase
+{
+    int trueAnswers;
+    std::vector<int> ran;
+};
+
+// Each case's frame, posted and executed: the systems it ran, and the condition asked once
+// a round and once more to stop.
+void ExpectEachConditionCaseRuns(const std::vector<NativePlayerLoopSystem>& nodes, std::initializer_list<ConditionCase> cases)
+{
+    for (const ConditionCase& test : cases)
+    {
+        SCOPED_TRACE(test.trueAnswers);
+        for (int installed = 0; installed < 2; ++installed)
+        {
+            s_Ran.clear();
+            s_FixedAnswers = test.trueAnswers;
+            RunOneFrame(nodes, installed == 1);
+            EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
+            EXPECT_EQ(s_FixedAnswers, -1) << "the condition is asked once per round and once more to stop";
+        }
+    }
+}
+
 class PlayerLoopTest : public ::testing::Test
 {
 protected:
@@ -396,23 +421,7 @@ TEST_F(PlayerLoopTest, ANestedPhaseRunsUnderItsConditionAndTheSystemsAroundItOnc
     s_RunSlots[3] = &RecordSystem<3>;
     s_RunSlots[4] = &RecordSystem<4>;
     s_RunSlots[5] = &RecordSystem<5>;
-    struct Case
-    {
-        int trueAnswers;
-        std::vector<int> ran;
-    };
-    for (const Case& test : {Case{0, {3, 4, 5}}, Case{1, {3, 4, 1, 2, 5}}, Case{2, {3, 4, 1, 2, 1, 2, 5}}})
-    {
-        SCOPED_TRACE(test.trueAnswers);
-        for (int installed = 0; installed < 2; ++installed)
-        {
-            s_Ran.clear();
-            s_FixedAnswers = test.trueAnswers;
-            RunOneFrame(nodes, installed == 1);
-            EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
-            EXPECT_EQ(s_FixedAnswers, -1) << "the condition is asked once per round and once more to stop";
-        }
-    }
+    ExpectEachConditionCaseRuns(nodes, {{0, {3, 4, 5}}, {1, {3, 4, 1, 2, 5}}, {2, {3, 4, 1, 2, 1, 2, 5}}});
 }
 
 // A loop whose root has a condition repeats all of it, nested phases included.
@@ -426,23 +435,7 @@ TEST_F(PlayerLoopTest, ARootWithAConditionRepeatsTheWholeLoop)
     nodes[3].updateFunction = &s_RunSlots[2];
     s_RunSlots[1] = &RecordSystem<1>;
     s_RunSlots[2] = &RecordSystem<2>;
-    struct Case
-    {
-        int trueAnswers;
-        std::vector<int> ran;
-    };
-    for (const Case& test : {Case{0, {}}, Case{1, {1, 2}}, Case{3, {1, 2, 1, 2, 1, 2}}})
-    {
-        SCOPED_TRACE(test.trueAnswers);
-        for (int installed = 0; installed < 2; ++installed)
-        {
-            s_Ran.clear();
-            s_FixedAnswers = test.trueAnswers;
-            RunOneFrame(nodes, installed == 1);
-            EXPECT_EQ(s_Ran, test.ran) << (installed == 1 ? "installed" : "executed");
-            EXPECT_EQ(s_FixedAnswers, -1);
-        }
-    }
+    ExpectEachConditionCaseRuns(nodes, {{0, {}}, {1, {1, 2}}, {3, {1, 2, 1, 2, 1, 2}}});
 }
 
 // Replacements land in alternating buffers, so a later one may take an earlier one's

@@ -14,41 +14,44 @@ constexpr uint32_t RadixKeyOfSigned(int32_t value)
     return static_cast<uint32_t>(value) ^ 0x80000000u;
 }
 
-// Sorts count records ascending by keyOf(record), a uint32_t; records with equal keys
+// Sorts count records ascending by kDigits byte-wide digits, digitOf(record, d) giving
+// digit d (0 the least significant) as a value below 256; records equal in every digit
 // keep their order. scratch has room for count records. The sorted records end up in
 // data or in scratch, whichever is returned; the other array holds leftovers.
-template<typename T, typename KeyOf>
-T* RadixSortByKey(T* data, T* scratch, uint32_t count, KeyOf keyOf)
+template<int kDigits, typename T, typename DigitOf>
+T* RadixSortByDigits(T* data, T* scratch, size_t count, DigitOf digitOf)
 {
     static_assert(std::is_trivially_copyable_v<T>, "records are moved as plain bytes");
-    constexpr int kPasses = 4;
-    uint32_t offsets[kPasses][256] = {};
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t key = keyOf(data[i]);
-        for (int pass = 0; pass < kPasses; ++pass)
-            ++offsets[pass][(key >> (8 * pass)) & 0xFF];
-    }
+    uint32_t offsets[kDigits][256] = {};
+    for (size_t i = 0; i < count; ++i)
+        for (int digit = 0; digit < kDigits; ++digit)
+            ++offsets[digit][digitOf(data[i], digit)];
     T* from = data;
     T* to = scratch;
-    for (int pass = 0; pass < kPasses && count != 0; ++pass)
+    for (int digit = 0; digit < kDigits && count != 0; ++digit)
     {
-        const int shift = 8 * pass;
-        uint32_t* bucket = offsets[pass];
-        if (bucket[(keyOf(from[0]) >> shift) & 0xFF] == count)
+        uint32_t* bucket = offsets[digit];
+        if (bucket[digitOf(from[0], digit)] == count)
             continue;
         uint32_t start = 0;
-        for (int digit = 0; digit < 256; ++digit)
+        for (int value = 0; value < 256; ++value)
         {
-            const uint32_t size = bucket[digit];
-            bucket[digit] = start;
+            const uint32_t size = bucket[value];
+            bucket[value] = start;
             start += size;
         }
-        for (uint32_t i = 0; i < count; ++i)
-            to[bucket[(keyOf(from[i]) >> shift) & 0xFF]++] = from[i];
+        for (size_t i = 0; i < count; ++i)
+            to[bucket[digitOf(from[i], digit)]++] = from[i];
         T* sorted = to;
         to = from;
         from = sorted;
     }
     return from;
+}
+
+// Sorts count records ascending by keyOf(record), a uint32_t, as above.
+template<typename T, typename KeyOf>
+T* RadixSortByKey(T* data, T* scratch, uint32_t count, KeyOf keyOf)
+{
+    return RadixSortByDigits<4>(data, scratch, count, [&keyOf](const T& record, int digit) { return (keyOf(record) >> (8 * digit)) & 0xFFu; });
 }

@@ -206,33 +206,9 @@ const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch,
         std::sort(keys, keys + count);
         return keys;
     }
-    constexpr int kDigits = 12;
-    auto digitOf = [](const PackedSortKey& key, int digit) {
+    return RadixSortByDigits<12>(keys, scratch, count, [](const PackedSortKey& key, int digit) {
         return digit < 4 ? uint32_t(key.low >> (32 + 8 * digit)) & 0xFFu : uint32_t(key.high >> (8 * (digit - 4))) & 0xFFu;
-    };
-    uint32_t counts[kDigits][256] = {};
-    for (size_t i = 0; i < count; ++i)
-        for (int d = 0; d < kDigits; ++d)
-            ++counts[d][digitOf(keys[i], d)];
-    PackedSortKey* from = keys;
-    PackedSortKey* to = scratch;
-    for (int d = 0; d < kDigits; ++d)
-    {
-        uint32_t* digitCounts = counts[d];
-        if (digitCounts[digitOf(from[0], d)] == count)
-            continue;
-        uint32_t start = 0;
-        for (int b = 0; b < 256; ++b)
-        {
-            const uint32_t n = digitCounts[b];
-            digitCounts[b] = start;
-            start += n;
-        }
-        for (size_t i = 0; i < count; ++i)
-            to[digitCounts[digitOf(from[i], d)]++] = from[i];
-        std::swap(from, to);
-    }
-    return from;
+    });
 }
 
 bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, size_t count, size_t firstPosition)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -219,23 +220,31 @@ protected:
     }
 };
 
+// The one-vertex rule's direction of stored pair i, z taken positive: the pair and the z
+// that completes it, or the pair normalised with z = 0 where it is too long (counted).
+static std::array<float, 3> OneVertexDirection(const std::vector<float>& stored, uint32_t i, int& tooLong)
+{
+    float x = stored[2 * i], y = stored[2 * i + 1], z = 0.0f;
+    const float radicand = 1.0f - x * x - y * y;
+    if (radicand >= 0.0f)
+        z = std::sqrt(radicand);
+    else
+    {
+        const float length = std::sqrt(x * x + y * y);
+        x /= length;
+        y /= length;
+        ++tooLong;
+    }
+    return {x, y, z};
+}
+
 // The one-vertex rule's normal and tangent of a stored pair and its signs.
 static void ExpectDirectionBits(const StrideIterator& normals, const StrideIterator& tangents, const std::vector<float>& stored,
                          const std::vector<uint32_t>& normalSigns, const std::vector<uint32_t>& tangentSigns, int& tooLong)
 {
     for (uint32_t i = 0; i < normalSigns.size(); ++i)
     {
-        float x = stored[2 * i], y = stored[2 * i + 1], z = 0.0f;
-        const float radicand = 1.0f - x * x - y * y;
-        if (radicand >= 0.0f)
-            z = std::sqrt(radicand);
-        else
-        {
-            const float length = std::sqrt(x * x + y * y);
-            x /= length;
-            y /= length;
-            ++tooLong;
-        }
+        const auto [x, y, z] = OneVertexDirection(stored, i, tooLong);
         const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
         const float tangent[] = {x, y, tangentSigns[2 * i] != 0 ? z : -z, tangentSigns[2 * i + 1] != 0 ? 1.0f : -1.0f};
         EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
@@ -384,17 +393,7 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
         int tooLong = 0;
         for (uint32_t i = 0; i < v; ++i)
         {
-            float x = storedPairs[2 * i], y = storedPairs[2 * i + 1], z = 0.0f;
-            const float radicand = 1.0f - x * x - y * y;
-            if (radicand >= 0.0f)
-                z = std::sqrt(radicand);
-            else
-            {
-                const float length = std::sqrt(x * x + y * y);
-                x /= length;
-                y /= length;
-                ++tooLong;
-            }
+            const auto [x, y, z] = OneVertexDirection(storedPairs, i, tooLong);
             const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
             EXPECT_EQ(0, std::memcmp(&storedPositions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
             EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;

@@ -11,6 +11,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Utilities/RadixSort.h"
 
 namespace
 {
@@ -99,31 +100,8 @@ void SortShadowCasterItems(ShadowCasterSortItem* items, size_t count, ShadowCast
     // casters share most of theirs (kind, material, flags), so few passes run.
     if (count < 2)
         return;
-    uint32_t histograms[8][256] = {};
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint64_t key = items[i].key;
-        for (int b = 0; b < 8; ++b)
-            ++histograms[b][(key >> (8 * b)) & 0xFFu];
-    }
-    ShadowCasterSortItem* from = items;
-    ShadowCasterSortItem* to = scratch;
-    for (int b = 0; b < 8; ++b)
-    {
-        uint32_t* histogram = histograms[b];
-        if (histogram[(from[0].key >> (8 * b)) & 0xFFu] == count)
-            continue;
-        uint32_t offset = 0;
-        for (int v = 0; v < 256; ++v)
-        {
-            const uint32_t n = histogram[v];
-            histogram[v] = offset;
-            offset += n;
-        }
-        for (size_t i = 0; i < count; ++i)
-            to[histogram[(from[i].key >> (8 * b)) & 0xFFu]++] = from[i];
-        std::swap(from, to);
-    }
+    const ShadowCasterSortItem* from = RadixSortByDigits<8>(items, scratch, count,
+        [](const ShadowCasterSortItem& item, int digit) { return uint32_t(item.key >> (8 * digit)) & 0xFFu; });
     if (from != items)
         std::memcpy(items, from, count * sizeof(ShadowCasterSortItem));
 }
