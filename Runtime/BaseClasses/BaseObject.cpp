@@ -418,19 +418,6 @@ void Object::DestroyNoLock(Object* object)
     DestroyUnregistered(object);
 }
 
-MemLabelId Object::UnregisterAndDestruct(Object* object)
-{
-    if (object == nullptr)
-        return MemLabelId{};
-    {
-        Mutex::AutoLock lock(s_Registry->lock);
-        object->RemoveFromRegistry();
-    }
-    const MemLabelId label = object->GetMemoryLabel();
-    object->~Object();
-    return label;
-}
-
 MemLabelId Object::UnregisterAndDestructNoLock(Object* object)
 {
     if (object == nullptr)

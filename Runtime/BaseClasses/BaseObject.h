@@ -153,11 +153,10 @@ public:
     static void DestroyLocked(Object* object);
     static void DestroyNoLock(Object* object);
     static void DestroyUnregistered(Object* object);
-    // Unregisters the object (events, cleanup) under the registry lock and runs its
-    // destructor, leaving its memory allocated: the caller frees it with the returned
-    // label, possibly on another thread. A null object gives label 0.
-    static MemLabelId UnregisterAndDestruct(Object* object);
-    // The same for a caller that holds the registry lock (InstanceIDMap::Lock).
+    // For a caller that holds the registry lock (InstanceIDMap::Lock): unregisters the
+    // object (events, cleanup) and runs its destructor, leaving its memory allocated: the
+    // caller frees it with the returned label, possibly on another thread. A null object
+    // gives label 0.
     static MemLabelId UnregisterAndDestructNoLock(Object* object);
 
     // Event callbacks.
