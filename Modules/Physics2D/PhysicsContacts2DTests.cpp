@@ -67,12 +67,14 @@ void RecordContactMessage(Object* receiver, int32_t messageIndex, const void* da
 class PhysicsContacts2DTest : public Physics2DTest
 {
 protected:
-    void RegisterHandlers() override
+    // Registers the recorder for every contact message on the given class.
+    static void RegisterContactHandlers(const TypeRecord* type)
     {
         for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionExit2DMessage(), &GetCollisionStay2DMessage(),
                                              &GetTriggerEnter2DMessage(), &GetTriggerExit2DMessage(), &GetTriggerStay2DMessage()})
-            GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), *message, &RecordContactMessage, message->parameterType);
+            GetMessageDispatchTable().RegisterHandler(type, *message, &RecordContactMessage, message->parameterType);
     }
+    void RegisterHandlers() override { RegisterContactHandlers(Transform::GetTypeStatic()); }
     void SetUp() override
     {
         Physics2DTest::SetUp();
@@ -396,12 +398,7 @@ TEST_F(PhysicsContacts2DTest, AnUpdateStartedByAHandlerChangesRecordsButDelivers
 class PhysicsContactListeners2DTest : public PhysicsContacts2DTest
 {
 protected:
-    void RegisterHandlers() override
-    {
-        for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionExit2DMessage(), &GetCollisionStay2DMessage(),
-                                             &GetTriggerEnter2DMessage(), &GetTriggerExit2DMessage(), &GetTriggerStay2DMessage()})
-            GetMessageDispatchTable().RegisterHandler(ConstantForce2D::GetTypeStatic(), *message, &RecordContactMessage, message->parameterType);
-    }
+    void RegisterHandlers() override { RegisterContactHandlers(ConstantForce2D::GetTypeStatic()); }
     void Listen(GameObject* gameObject)
     {
         ConstantForce2D* force = Add<ConstantForce2D>(gameObject);
