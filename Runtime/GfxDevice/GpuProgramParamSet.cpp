@@ -348,6 +348,45 @@ struct PatchTarget
     }
 };
 
+// A packed value's header word: its element count and its place in the block.
+inline uint32_t ValueHeader(int count, size_t position)
+{
+    return (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
+}
+
+// Where one value was found for a pair of sources. Built-in values are taken from the
+// draw's block at each pack; the others' elements stay where their source's stamp says.
+enum ResolvedSource : uint8_t
+{
+    kResolvedFromFirst,
+    kResolvedFromSecond,
+    kResolvedFromNone,
+    kResolvedFromBuiltins,
+};
+
+// Finds an ordinary (not built-in) value in the first source, else the second (no
+// elements when neither has it).
+inline ResolvedSource FindInSources(const GpuValueParameter& value, int shape, const GpuPropertyValues* first, const GpuPropertyValues* second,
+    const void*& elements, int& available)
+{
+    if (first != nullptr && first->FindValues(value.nameId, shape, elements, available))
+        return kResolvedFromFirst;
+    if (second != nullptr && second->FindValues(value.nameId, shape, elements, available))
+        return kResolvedFromSecond;
+    elements = nullptr;
+    return kResolvedFromNone;
+}
+
+// A value's header word and elements at `at`: the copied ones, then zeros to `bytes`.
+inline void WriteValue(uint8_t* at, uint32_t header, const void* elements, size_t copiedBytes, size_t bytes)
+{
+    std::memcpy(at, &header, 4);
+    if (copiedBytes != 0)
+        CopyElements(at + 4, elements, copiedBytes);
+    if (copiedBytes != bytes)
+        std::memset(at + 4 + copiedBytes, 0, bytes - copiedBytes);
+}
+
 void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues* first, const GpuPropertyValues* second,
     const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches)
 {
@@ -361,10 +400,8 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
         bool fromFirst = false;
         if (IsBuiltinName(value.nameId))
             elements = BuiltinValues(builtins, value.nameId, shape, available);
-        else if (first != nullptr && first->FindValues(value.nameId, shape, elements, available))
-            fromFirst = true;
-        else if (second == nullptr || !second->FindValues(value.nameId, shape, elements, available))
-            elements = nullptr;
+        else
+            fromFirst = FindInSources(value, shape, first, second, elements, available) == kResolvedFromFirst;
         const int count = std::max(value.arraySize, 1);
         const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
         // The header word and the value's elements (4, 16 or 64 bytes each), the copied
@@ -373,29 +410,13 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
         const size_t bytes = size_t(count) << elementShift;
         const size_t copiedBytes = size_t(copied) << elementShift;
         const size_t header = out.Position();
-        uint8_t* at = out.Take(4 + bytes);
-        const uint32_t word = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
-        std::memcpy(at, &word, 4);
-        if (copiedBytes != 0)
-            CopyElements(at + 4, elements, copiedBytes);
-        if (copiedBytes != bytes)
-            std::memset(at + 4 + copiedBytes, 0, bytes - copiedBytes);
+        WriteValue(out.Take(4 + bytes), ValueHeader(count, position), elements, copiedBytes, bytes);
         // Values the first sheet did not answer are refreshed at each replay.
         if (!fromFirst)
             patches.Add(shape, header + 4, uint32_t(value.nameId), copied, count);
     }
     out.Word(kBlockEnd);
 }
-
-// Where one value was found for a pair of sources. Built-in values are taken from the
-// draw's block at each pack; the others' elements stay where their source's stamp says.
-enum ResolvedSource : uint8_t
-{
-    kResolvedFromFirst,
-    kResolvedFromSecond,
-    kResolvedFromNone,
-    kResolvedFromBuiltins,
-};
 
 struct ResolvedValue
 {
@@ -461,19 +482,10 @@ void ResolveBlock(const dynamic_array<GpuValueParameter>& values, const GpuPrope
         const int count = std::max(value.arraySize, 1);
         const void* elements = nullptr;
         int available = 0;
-        uint8_t source = kResolvedFromNone;
-        if (IsBuiltinName(value.nameId))
-            source = kResolvedFromBuiltins;
-        else if (first != nullptr && first->FindValues(value.nameId, shape, elements, available))
-            source = kResolvedFromFirst;
-        else if (second != nullptr && second->FindValues(value.nameId, shape, elements, available))
-            source = kResolvedFromSecond;
-        else
-            elements = nullptr;
+        const uint8_t source = IsBuiltinName(value.nameId) ? kResolvedFromBuiltins : FindInSources(value, shape, first, second, elements, available);
         const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
         const uint32_t elementSize = uint32_t(kElementSizes[shape]);
-        const uint32_t header = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
-        resolved.push_back(ResolvedValue{elements, value.nameId, count, copied, header, uint32_t(count) * elementSize, uint32_t(copied) * elementSize, uint8_t(shape), source});
+        resolved.push_back(ResolvedValue{elements, value.nameId, count, copied, ValueHeader(count, position), uint32_t(count) * elementSize, uint32_t(copied) * elementSize, uint8_t(shape), source});
     }
 }
 
@@ -507,11 +519,7 @@ const ResolvedValue* WriteResolvedBlock(const ResolvedValue* values, size_t valu
             patches.Add(value.shape, header + 4, uint32_t(value.nameId), copied, value.count);
         }
         const size_t bytes = value.bytes;
-        std::memcpy(at, &value.header, 4);
-        if (copiedBytes != 0)
-            CopyElements(at + 4, elements, copiedBytes);
-        if (copiedBytes != bytes)
-            std::memset(at + 4 + copiedBytes, 0, bytes - copiedBytes);
+        WriteValue(at, value.header, elements, copiedBytes, bytes);
         at += 4 + bytes;
         header += 4 + bytes;
     }
@@ -536,10 +544,7 @@ void WriteSheetBlock(const dynamic_array<GpuValueParameter>& values, const GpuPr
             continue;
         const int count = std::min(available, std::max(value.arraySize, 1));
         const size_t bytes = size_t(count) * size_t(kElementSizes[shape]);
-        uint8_t* at = out.Take(4 + bytes);
-        const uint32_t word = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
-        std::memcpy(at, &word, 4);
-        CopyElements(at + 4, elements, bytes);
+        WriteValue(out.Take(4 + bytes), ValueHeader(count, position), elements, bytes, bytes);
     }
     out.Word(kBlockEnd);
 }
