@@ -9,6 +9,7 @@
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/StoredCountProduct.h"
 #include "Runtime/Math/EightLanes.h"
+#include "Runtime/Math/FourLanes.h"
 
 namespace
 {
@@ -33,20 +34,6 @@ FloatLanes LoadSampleLanes(const int16_t* samples)
     IntLanes words;
     std::memcpy(&words, &doubled, sizeof(words));
     return __builtin_convertvector(words >> 16, FloatLanes);
-}
-
-FloatLanes AbsoluteLanes(FloatLanes value)
-{
-    IntLanes bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    bits &= 0x7fffffff;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-FloatLanes MaxLanes(FloatLanes a, FloatLanes b)
-{
-    return a > b ? a : b;
 }
 
 FloatLanes LoadLanes(const float* values)
@@ -104,7 +91,7 @@ float HorizontalMax(FloatLanes lanes)
 FloatLanes GroupError(FloatLanes edge, FloatLanes dx, FloatLanes twist, FloatLanes offsets, FloatLanes offsetsV, const int16_t* samples)
 {
     const FloatLanes value = (edge + offsets * dx) + offsetsV * twist;
-    return AbsoluteLanes(value - LoadSampleLanes(samples));
+    return FourLanes::Abs4(value - LoadSampleLanes(samples));
 }
 
 // The eight-lane form of the walk over a row of cells of at least 16 samples each, sixteen
@@ -206,10 +193,10 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
                 for (int k = 0; k < 4; ++k)
                 {
                     const FloatLanes e = edges[k], dx = cells.dx[k], twist = cells.twist[k];
-                    largest = MaxLanes(GroupError(__builtin_shufflevector(e, e, 0, 0, 1, 1), __builtin_shufflevector(dx, dx, 0, 0, 1, 1),
+                    largest = FourLanes::Max4(GroupError(__builtin_shufflevector(e, e, 0, 0, 1, 1), __builtin_shufflevector(dx, dx, 0, 0, 1, 1),
                                                   __builtin_shufflevector(twist, twist, 0, 0, 1, 1), offsets, offsetsV, samples + 8 * k),
                                        largest);
-                    largestOther = MaxLanes(GroupError(__builtin_shufflevector(e, e, 2, 2, 3, 3), __builtin_shufflevector(dx, dx, 2, 2, 3, 3),
+                    largestOther = FourLanes::Max4(GroupError(__builtin_shufflevector(e, e, 2, 2, 3, 3), __builtin_shufflevector(dx, dx, 2, 2, 3, 3),
                                                        __builtin_shufflevector(twist, twist, 2, 2, 3, 3), offsets, offsetsV, samples + 8 * k + 4),
                                             largestOther);
                 }
@@ -222,16 +209,16 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
                 {
                     const FloatLanes e = edges[k], dx = cells.dx[k], twist = cells.twist[k];
                     const int16_t* groupSamples = samples + 16 * k;
-                    largest = MaxLanes(GroupError(__builtin_shufflevector(e, e, 0, 0, 0, 0), __builtin_shufflevector(dx, dx, 0, 0, 0, 0),
+                    largest = FourLanes::Max4(GroupError(__builtin_shufflevector(e, e, 0, 0, 0, 0), __builtin_shufflevector(dx, dx, 0, 0, 0, 0),
                                                   __builtin_shufflevector(twist, twist, 0, 0, 0, 0), laneOffsets, offsetsV, groupSamples),
                                        largest);
-                    largestOther = MaxLanes(GroupError(__builtin_shufflevector(e, e, 1, 1, 1, 1), __builtin_shufflevector(dx, dx, 1, 1, 1, 1),
+                    largestOther = FourLanes::Max4(GroupError(__builtin_shufflevector(e, e, 1, 1, 1, 1), __builtin_shufflevector(dx, dx, 1, 1, 1, 1),
                                                        __builtin_shufflevector(twist, twist, 1, 1, 1, 1), laneOffsets, offsetsV, groupSamples + 4),
                                             largestOther);
-                    largest = MaxLanes(GroupError(__builtin_shufflevector(e, e, 2, 2, 2, 2), __builtin_shufflevector(dx, dx, 2, 2, 2, 2),
+                    largest = FourLanes::Max4(GroupError(__builtin_shufflevector(e, e, 2, 2, 2, 2), __builtin_shufflevector(dx, dx, 2, 2, 2, 2),
                                                   __builtin_shufflevector(twist, twist, 2, 2, 2, 2), laneOffsets, offsetsV, groupSamples + 8),
                                        largest);
-                    largestOther = MaxLanes(GroupError(__builtin_shufflevector(e, e, 3, 3, 3, 3), __builtin_shufflevector(dx, dx, 3, 3, 3, 3),
+                    largestOther = FourLanes::Max4(GroupError(__builtin_shufflevector(e, e, 3, 3, 3, 3), __builtin_shufflevector(dx, dx, 3, 3, 3, 3),
                                                        __builtin_shufflevector(twist, twist, 3, 3, 3, 3), laneOffsets, offsetsV, groupSamples + 12),
                                             largestOther);
                 }
@@ -260,8 +247,8 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
                     FloatLanes otherOffsets = laneOffsets + float(kLanes), otherOffsetsV = otherRowOffsetsV;
                     for (int u = 0; u < step; u += 2 * kLanes)
                     {
-                        largest = MaxLanes(GroupError(edge, dx, twist, offsets, offsetsV, cellSamples + u), largest);
-                        largestOther = MaxLanes(GroupError(edge, dx, twist, otherOffsets, otherOffsetsV, cellSamples + u + kLanes), largestOther);
+                        largest = FourLanes::Max4(GroupError(edge, dx, twist, offsets, offsetsV, cellSamples + u), largest);
+                        largestOther = FourLanes::Max4(GroupError(edge, dx, twist, otherOffsets, otherOffsetsV, cellSamples + u + kLanes), largestOther);
                         offsets += float(2 * kLanes);
                         otherOffsets += float(2 * kLanes);
                         offsetsV += offsetStepV;
@@ -274,7 +261,7 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
     }
     for (float lane : wideLargest)
         largestSingle = std::max(largestSingle, lane);
-    return std::max(largestSingle, HorizontalMax(MaxLanes(largest, largestOther)));
+    return std::max(largestSingle, HorizontalMax(FourLanes::Max4(largest, largestOther)));
 }
 } // namespace
 

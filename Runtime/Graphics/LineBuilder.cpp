@@ -7,7 +7,7 @@
 
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
-#include "Runtime/Graphics/LineBuilderLanes.h"
+#include "Runtime/Math/FourLanes.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Math/FloatMinMax.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -16,7 +16,7 @@
 
 namespace
 {
-using namespace LineLanes;
+using namespace FourLanes;
 
 constexpr float kPi = 3.14159265358979f;
 

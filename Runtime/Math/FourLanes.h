@@ -1,7 +1,8 @@
 #pragma once
-// Four floats in one vector register, for the line builder's four-point passes, and the
-// few operations it needs on them. Each lane takes exactly the scalar operation (the same
-// rounding, NaN and signed-zero behaviour), so four lanes give the bits of four scalar runs.
+// Four floats in one vector register, and the few operations four-lane passes (the line
+// builder's points, the terrain's patch errors) need on them. Each lane takes exactly the
+// scalar operation (the same rounding, NaN and signed-zero behaviour), so four lanes give
+// the bits of four scalar runs.
 
 #include <bit>
 #include <cmath>
@@ -12,7 +13,7 @@
 #include <arm_neon.h>
 #endif
 
-namespace LineLanes
+namespace FourLanes
 {
 using Lanes4 = float __attribute__((vector_size(16)));
 
@@ -66,4 +67,4 @@ inline Lanes4 Abs4(Lanes4 x)
     using Bits4 = int32_t __attribute__((vector_size(16)));
     return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(x) & 0x7FFFFFFF);
 }
-} // namespace LineLanes
+} // namespace FourLanes
