@@ -20,6 +20,7 @@
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -93,8 +94,8 @@ void WriteGrassAttributes(const Vector3f& normal, const Vector2f* ownUVs, const 
     }
 }
 
-using VertexLanes = float __attribute__((vector_size(16)));
-using VertexLaneBits = int32_t __attribute__((vector_size(16)));
+using VertexLanes = FourLanes::Lanes4;
+using VertexLaneBits = FourLanes::Bits4;
 
 VertexLanes VertexToLanes(const Vector3f& v)
 {

@@ -13,8 +13,8 @@
 
 namespace
 {
-using FloatLanes = float __attribute__((vector_size(16)));
-using IntLanes = int32_t __attribute__((vector_size(16)));
+using FloatLanes = FourLanes::Lanes4;
+using IntLanes = FourLanes::Bits4;
 using SampleLanes = int16_t __attribute__((vector_size(16)));
 using FourSamples = int16_t __attribute__((vector_size(8)));
 constexpr int kLanes = 4;

@@ -101,7 +101,6 @@ void PreparePoint(LinePoints& line, int32_t i, float widthMultiplier, float reme
 // AwayFromZero on four lanes.
 Lanes4 AwayFromZero4(Lanes4 value)
 {
-    using Bits4 = int32_t __attribute__((vector_size(16)));
     const Bits4 bits = std::bit_cast<Bits4>(value);
     const Lanes4 magnitude = std::bit_cast<Lanes4>(bits & 0x7FFFFFFF);
     const Lanes4 floor = {0.01f, 0.01f, 0.01f, 0.01f};

@@ -6,6 +6,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "Runtime/Math/FourLanes.h"
+
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -111,7 +113,7 @@ float PingPongTime(float t, float first, float range)
 }
 
 // Four times of one segment at once.
-typedef float FourTimes __attribute__((vector_size(16)));
+using FourTimes = FourLanes::Lanes4;
 
 // The Hermite segment at time t, for one time (float) or four (FourTimes): each lane takes
 // the same arithmetic in the same order.

@@ -16,6 +16,8 @@
 namespace FourLanes
 {
 using Lanes4 = float __attribute__((vector_size(16)));
+// Each lane's bits, for sign and magnitude work.
+using Bits4 = int32_t __attribute__((vector_size(16)));
 
 // Correctly rounded in each lane, as std::sqrt is.
 inline Lanes4 SquareRoot(Lanes4 v)
@@ -64,7 +66,6 @@ inline Lanes4 Clamp4(Lanes4 x, float low, float high)
 
 inline Lanes4 Abs4(Lanes4 x)
 {
-    using Bits4 = int32_t __attribute__((vector_size(16)));
     return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(x) & 0x7FFFFFFF);
 }
 } // namespace FourLanes
