@@ -207,6 +207,12 @@ int32_t CarveNavMeshTile(unsigned char** data, int32_t* size, const unsigned cha
             mesh.SetVertexHeight(v, PickDetailPolyHeight(detail, heightSource[v], mesh.GetVertex(v)));
 
     mesh.Finalize();
+    // Finalizing splits pinched polygons in two, so the count is checked again.
+    if (mesh.GetPolyCount() > 0x7fff)
+    {
+        LogCarveFailure("too many vertices or polygons");
+        return kCarveTileFailed;
+    }
 
     dynamic_array<ClippedDetailMesh> clipped(kMemTempAlloc);
     ClipDetailMeshes(clipped, mesh, detail, c, q);

@@ -352,9 +352,41 @@ void DynamicMesh::RemoveDuplicateVertices()
             m_Polygons.pop_back();
             m_PolygonData.pop_back();
         }
-        else
+        else if (!SplitAtRepeatedVertex(i))
             ++i;
+        // A split polygon is looked at again: it may repeat another vertex.
     }
+}
+
+bool DynamicMesh::SplitAtRepeatedVertex(int i)
+{
+    // Welding and collapsed edges can bring a polygon back to a vertex it has already
+    // passed: the polygon is pinched there into two loops, and a loop out and back along
+    // one edge would make the polygon its own neighbour. The loop between the two visits
+    // becomes a polygon of its own (a loop of two vertices covers nothing and goes); the
+    // rest stays in place. Both keep the polygon's data and winding.
+    const DynamicMeshPoly poly = m_Polygons[i];
+    const int n = poly.vertCount;
+    for (int first = 0; first < n; ++first)
+        for (int second = first + 1; second < n; ++second)
+        {
+            if (poly.verts[first] != poly.verts[second])
+                continue;
+            DynamicMeshPoly& rest = m_Polygons[i];
+            rest.vertCount = uint8_t(n - (second - first));
+            std::copy(poly.verts + second, poly.verts + n, rest.verts);
+            std::copy(poly.verts, poly.verts + first, rest.verts + (n - second));
+            if (second - first >= 3)
+            {
+                DynamicMeshPoly loop = poly;
+                loop.vertCount = uint8_t(second - first);
+                std::copy(poly.verts + first, poly.verts + second, loop.verts);
+                m_Polygons.push_back(loop);
+                m_PolygonData.push_back(m_PolygonData[i]);
+            }
+            return true;
+        }
+    return false;
 }
 
 void DynamicMesh::CompactVertices()

@@ -111,6 +111,7 @@ private:
     void MovePolygon(int from, int to);
     void RemoveDegeneratePolygons();
     void RemoveDuplicateVertices();
+    bool SplitAtRepeatedVertex(int i);
     void CompactVertices();
     void FindNeighbors();
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Modules/AI/Carving/DynamicMesh.h"
 
@@ -204,4 +206,47 @@ TEST(DynamicMesh, SubtractHullCoversThePolygonMinusTheIntersection)
         area += a * 0.5f;
     }
     EXPECT_NEAR(area, 2.0f, 1e-5f);
+}
+
+TEST(DynamicMesh, APolygonPinchedAtARepeatedVertexSplitsIntoItsLoops)
+{
+    // Polygons that come back to a vertex they have passed, as welding can leave them: a
+    // quad with a spike out and back from its third corner, and two triangles touching at
+    // one corner.
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector3f> corners;
+        std::vector<uint16_t> polygon;
+        std::vector<int> loopSizes;  // of the polygons left, smallest first
+        float area;
+    };
+    const Case cases[] = {
+        {"spike", {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1.5f, 0, 1.5f}, {1, 0, 0}}, {0, 1, 2, 3, 2, 4}, {4}, 1.0f},
+        {"figure eight", {{1, 0, 1}, {1, 0, 0}, {0, 0, 0}, {1, 0, 2}, {2, 0, 2}}, {0, 1, 2, 0, 3, 4}, {3, 3}, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DynamicMesh mesh(0.01f);
+        for (const Vector3f& corner : c.corners)
+            mesh.AddVertex(corner);
+        mesh.AddPolygon(c.polygon.data(), int(c.polygon.size()), 7);
+        mesh.Finalize();
+        std::vector<int> sizes;
+        float area = 0.0f;
+        for (int p = 0; p < mesh.GetPolyCount(); ++p)
+        {
+            const DynamicMeshPoly& poly = mesh.GetPoly(p);
+            EXPECT_EQ(mesh.GetPolyData(p), 7);
+            EXPECT_TRUE(IsConvex(mesh, p));
+            sizes.push_back(poly.vertCount);
+            area += std::fabs(PolyArea(mesh, p));
+            for (int v = 0; v < poly.vertCount; ++v)
+                EXPECT_NE(poly.neighbours[v], uint16_t(p + 1)) << "polygon " << p << " is its own neighbour";
+        }
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, c.loopSizes);
+        EXPECT_NEAR(area, c.area, 1e-6f);
+    }
 }
