@@ -370,25 +370,33 @@ struct DecodedMesh
     // The index buffer as the mesh keeps it, under the mesh's label so that it can be
     // handed over whole: 16- or 32-bit items (32 for an unknown format, which keeps none).
     dynamic_array<uint8_t> indexBytes;
+    // Whether indexBytes is sized but still to be filled: its items are too narrow to
+    // reach the vertex count, so they cannot fail, and fill it beside the vertices.
+    bool indicesDeferred = false;
+    uint32_t indexLimit = 0;
     dynamic_array<BoneWeights4> boneWeights{kMemTempAlloc};
 };
 
-// The packed indices as 16-bit (narrow) or 32-bit items; false when one is limit or
-// more. Read in blocks that stay in cache, straight into the buffer where the items fit
-// its width (through codes and a narrowing copy where they do not), and tested there; a
-// block's test folds into one flag in a plain loop the compiler vectorises (a running
-// maximum would chain every step on the one before). Items too narrow to reach the
-// limit need no test.
-bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow, dynamic_array<uint8_t>& out)
+// Whether every packed index lies below limit by its width alone.
+bool IndicesFitByWidth(const PackedIntVector& triangles, uint32_t limit)
 {
-    const uint32_t count = triangles.m_NumItems;
-    out.resize_uninitialized(size_t(count) * (narrow ? 2 : 4));
-    const bool belowLimit = triangles.m_BitSize < 32 && (uint64_t(1) << triangles.m_BitSize) <= limit;
+    return triangles.m_BitSize < 32 && (uint64_t(1) << triangles.m_BitSize) <= limit;
+}
+
+// Items [begin, end) of the packed indices as 16-bit (narrow) or 32-bit items into the
+// sized buffer out; false when they do not unpack or one is limit or more. Read in blocks
+// that stay in cache, straight into the buffer where the items fit its width (through
+// codes and a narrowing copy where they do not), and tested there; a block's test folds
+// into one flag in a plain loop the compiler vectorises (a running maximum would chain
+// every step on the one before). Items too narrow to reach the limit need no test.
+bool DecodeIndexRange(const PackedIntVector& triangles, uint32_t limit, bool narrow, uint32_t begin, uint32_t end, uint8_t* out)
+{
+    const bool belowLimit = IndicesFitByWidth(triangles, limit);
     constexpr uint32_t kBlock = 1024;
     uint32_t codes[kBlock];
-    for (uint32_t done = 0; done < count;)
+    for (uint32_t done = begin; done < end;)
     {
-        const uint32_t n = std::min(kBlock, count - done);
+        const uint32_t n = std::min(kBlock, end - done);
         // The block into items (the buffer's own or the codes), false when they do not
         // unpack or one is limit or more.
         auto unpack = [&](auto* items) {
@@ -401,10 +409,10 @@ bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow
                 outside |= uint32_t(items[j] >= limit);
             return outside == 0;
         };
-        uint16_t* narrowIndices = reinterpret_cast<uint16_t*>(out.data()) + done;
+        uint16_t* narrowIndices = reinterpret_cast<uint16_t*>(out) + done;
         bool sound;
         if (!narrow)
-            sound = unpack(reinterpret_cast<uint32_t*>(out.data()) + done);
+            sound = unpack(reinterpret_cast<uint32_t*>(out) + done);
         else if (triangles.m_BitSize <= 16)
             sound = unpack(narrowIndices);
         else
@@ -493,7 +501,14 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
     if (hasColors && !UnpackAllFloats(compressed.m_FloatColors, decoded.colors, 4 * v))
         return false;
     const uint32_t indexLimit = indexFormat == kMeshIndexFormat16 ? std::min<uint32_t>(v, 0x10000u) : v;
-    if (!DecodeIndices(compressed.m_Triangles, indexLimit, indexFormat == kMeshIndexFormat16, decoded.indexBytes))
+    decoded.indexLimit = indexLimit;
+    const PackedIntVector& triangles = compressed.m_Triangles;
+    const bool narrow = indexFormat == kMeshIndexFormat16;
+    decoded.indexBytes.resize_uninitialized(size_t(triangles.m_NumItems) * (narrow ? 2 : 4));
+    const bool knownFormat = narrow || indexFormat == kMeshIndexFormat32;
+    if (knownFormat && IndicesFitByWidth(triangles, indexLimit) && PackedItemsFit(triangles, 0, triangles.m_NumItems))
+        decoded.indicesDeferred = true;
+    else if (!DecodeIndexRange(triangles, indexLimit, narrow, 0, triangles.m_NumItems, decoded.indexBytes.data()))
         return false;
     if (hasWeights)
     {
@@ -688,9 +703,22 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     float packedPositions[3 * kVertexBlock + kReach] = {};
     float packedNormals[kRoom + 3 * kVertexBlock + kReach] = {};
     float packedPairs[2 * kVertexBlock];
+    // Deferred indices are written a share per block, so that their stores, which take
+    // no arithmetic, overlap the vertices' arithmetic rather than follow it.
+    const PackedIntVector& triangles = compressed.m_Triangles;
+    const bool narrowIndices = indexFormat == kMeshIndexFormat16;
+    uint32_t indicesDone = 0;
+    auto decodeIndicesUpTo = [&](uint32_t end) {
+        if (!decoded.indicesDeferred || end <= indicesDone)
+            return;
+        const bool sound = DecodeIndexRange(triangles, decoded.indexLimit, narrowIndices, indicesDone, end, body.m_IndexBuffer.data());
+        Assert(sound);
+        indicesDone = end;
+    };
     for (uint32_t first = 0; first < v; first += kVertexBlock)
     {
         const uint32_t n = std::min(kVertexBlock, v - first);
+        decodeIndicesUpTo(uint32_t(uint64_t(first + n) * triangles.m_NumItems / v));
         if (whole)
         {
             bool unpacked = UnpackFloats(compressed.m_Vertices, packedPositions, 3, 3 * sizeof(float), 3 * first, int(n));
@@ -739,6 +767,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
                 for (int c = 0; c < 4; ++c)
                     byteColors.As<uint8_t>(i)[c] = FloatToUNorm8(decoded.colors[4 * size_t(i) + size_t(c)]);
     }
+    decodeIndicesUpTo(triangles.m_NumItems);
     if (!decoded.boneWeights.empty())
         mesh.SetBoneWeightsCore(decoded.boneWeights.data(), v);
 
