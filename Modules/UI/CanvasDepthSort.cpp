@@ -137,6 +137,29 @@ bool Overlaps(const CellChunk& chunk, int n, const float* maxForm)
 {
     return maxForm[0] > chunk.minForm[0][n] && maxForm[1] > chunk.minForm[1][n] && maxForm[2] > chunk.minForm[2][n] && maxForm[3] > chunk.minForm[3][n];
 }
+
+// Whether every element is flat and shares the first one's material, texture, alpha-8
+// flag and rect clipping (and, when it clips, exactly its clip rectangle): then no
+// element breaks another's batch, so every depth is 0 whatever overlaps, and the draw
+// order is the elements' own.
+bool NoElementBreaksAnother(const CanvasBatchElement* elements, int32_t count)
+{
+    if (count <= 0)
+        return true;
+    const CanvasBatchElement& first = elements[0];
+    const Rectf& clip = first.clipRect;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CanvasBatchElement& e = elements[i];
+        bool same = IsFlatElement(e) && e.materialID == first.materialID && e.textureID == first.textureID && e.alpha8Texture == first.alpha8Texture &&
+                    e.rectClipping == first.rectClipping;
+        if (same && first.rectClipping != 0)
+            same = e.clipRect.x == clip.x && e.clipRect.y == clip.y && e.clipRect.width == clip.width && e.clipRect.height == clip.height;
+        if (!same)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // Cells found by their coordinates through an open-addressed table; a table slot belongs
@@ -413,6 +436,18 @@ void CanvasDepthSorter::Sort(const CanvasBatchElement* elements, int32_t count, 
                              dynamic_array<int32_t>* depths)
 {
     const size_t total = static_cast<size_t>(std::max(count, 0));
+    if (NoElementBreaksAnother(elements, count))
+    {
+        order.resize_uninitialized(total);
+        for (size_t n = 0; n < total; ++n)
+            order[n] = static_cast<int32_t>(n);
+        if (depths != nullptr)
+        {
+            depths->resize_uninitialized(total);
+            std::fill(depths->begin(), depths->end(), 0);
+        }
+        return;
+    }
     m_Records.resize_uninitialized(total);
     Grid& grid = *m_Grid;
     grid.Begin(elements, bucketSize);

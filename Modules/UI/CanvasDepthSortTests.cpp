@@ -216,6 +216,49 @@ TEST(CanvasDepthSorter, ElementsOverTooManyCellsAreComparedWithEveryOther)
         ExpectSortedAsDefined(sorter, elements, bucket, ("bucket " + std::to_string(bucket)).c_str());
     }
 }
+
+TEST(CanvasDepthSorter, CanvasesOfOneBatchKeyAndTheirSingleExceptionsMatchTheDefinition)
+{
+    // Crowded rectangles that all share material, texture and clipping, so that none may
+    // break another's batch; then the same with one element that differs, which may.
+    const Rectf clip(5, 5, 100, 80);
+    struct Case
+    {
+        const char* label;
+        uint8_t rectClipping;
+        void (*change)(CanvasBatchElement&);  // applied to one element in the middle, or none
+    } cases[] = {
+        {"one key", 0, nullptr},
+        {"one key, every element clipped alike", 1, nullptr},
+        {"one other texture", 0, [](CanvasBatchElement& e) { e.textureID = 4; }},
+        {"one other material", 0, [](CanvasBatchElement& e) { e.materialID = 2; }},
+        {"one alpha-8 texture", 0, [](CanvasBatchElement& e) { e.alpha8Texture = 1; }},
+        {"one clipped among unclipped", 0, [](CanvasBatchElement& e) { e.rectClipping = 1; }},
+        {"one clip rectangle off by less than the tolerance", 1, [](CanvasBatchElement& e) { e.clipRect.x += 1e-7f; }},
+        {"one clip rectangle off by more", 1, [](CanvasBatchElement& e) { e.clipRect.width += 1.0f; }},
+        {"one clip rectangle not a number", 1, [](CanvasBatchElement& e) { e.clipRect.y = std::numeric_limits<float>::quiet_NaN(); }},
+        {"one not flat", 0, [](CanvasBatchElement& e) { e.flat = 0; }},
+        {"one nested canvas", 0, [](CanvasBatchElement& e) { e.nestedCanvas = 1; }},
+    };
+    CanvasDepthSorter sorter;
+    for (const Case& c : cases)
+        for (int32_t bucket : {7, 120})
+        {
+            std::vector<CanvasBatchElement> elements = RandomElements(11, 300, 200);
+            for (CanvasBatchElement& e : elements)
+            {
+                e.materialID = 1;
+                e.textureID = 3;
+                e.flat = 1;
+                e.nestedCanvas = 0;
+                e.rectClipping = c.rectClipping;
+                e.clipRect = clip;
+            }
+            if (c.change != nullptr)
+                c.change(elements[150]);
+            ExpectSortedAsDefined(sorter, elements, bucket, (std::string(c.label) + ", bucket " + std::to_string(bucket)).c_str());
+        }
+}
 } // namespace
 
 TEST(CanvasDepthSorterCells, NegativeCellAlignedAndFarRectanglesMatchTheirDefinition)
