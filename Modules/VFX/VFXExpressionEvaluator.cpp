@@ -49,7 +49,7 @@ class Evaluation
 public:
     Evaluation(const dynamic_array<VFXExpression>& expressions, VFXValueContainer& values)
         : m_Expressions(expressions.data()), m_ExpressionCount(expressions.size()), m_Words(values.GetWordArray().data()),
-          m_WordCount(values.GetWordArray().size()), m_Values(values)
+          m_WordCount(values.GetWordArray().size()), m_SingleWordLimit(std::min<size_t>(m_WordCount, size_t(1) << 31)), m_Values(values)
     {
     }
 
@@ -57,8 +57,11 @@ public:
     // The first word of an expression's value, -1 for an index outside the list.
     int32_t ValueIndexOf(int32_t expressionIndex) const
     {
-        return expressionIndex >= 0 && size_t(expressionIndex) < m_ExpressionCount ? m_Expressions[expressionIndex].valueIndex : -1;
+        return uint32_t(expressionIndex) < m_ExpressionCount ? m_Expressions[expressionIndex].valueIndex : -1;
     }
+    // Fits for one word: a negative index turns into one past every word limit, so a single
+    // unsigned comparison refuses both.
+    bool HoldsWord(int32_t valueIndex) const { return uint32_t(valueIndex) < m_SingleWordLimit; }
     // Only after Fits.
     uint32_t* At(int32_t valueIndex) const { return m_Words + valueIndex; }
 
@@ -74,6 +77,8 @@ private:
     size_t m_ExpressionCount;
     uint32_t* m_Words;
     size_t m_WordCount;
+    // The word count, but never past the non-negative indices.
+    size_t m_SingleWordLimit;
     VFXValueContainer& m_Values;
 };
 
@@ -304,12 +309,33 @@ void ForEachWord(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t n, 
 }
 
 // An arithmetic op over the words of the type data[3] names, after checking that its
-// result and operands fit. Products and sums of single floats, most of an effect's list,
-// are written out here so that the walk over the list does them without a call.
+// result and operands fit. Single floats, most of an effect's list, take a shorter way: one
+// comparison per index, and the common binary ops written out here so that the walk over
+// the list does them without a call.
 [[gnu::always_inline]] inline bool EvaluateArithmetic(const Evaluation& eval, const VFXExpression& e)
 {
     const int32_t op = e.op;
     const int32_t type = e.data[3];
+    if (type == kFloat)
+    {
+        const int32_t resultIndex = e.valueIndex;
+        const int32_t aIndex = eval.ValueIndexOf(e.data[0]);
+        const int32_t bIndex = op >= 21 ? eval.ValueIndexOf(e.data[1]) : aIndex;
+        if (!eval.HoldsWord(resultIndex) || !eval.HoldsWord(aIndex) || !eval.HoldsWord(bIndex))
+            return false;
+        uint32_t* r = eval.At(resultIndex);
+        const float a = AsFloat(*eval.At(aIndex));
+        const float b = AsFloat(*eval.At(bIndex));
+        switch (op)
+        {
+            case 21: *r = Bits(a * b); break;
+            case 22: *r = Bits(a / b); break;
+            case 23: *r = Bits(a + b); break;
+            case 24: *r = Bits(a - b); break;
+            default: ApplyArithmetic(op, type, r, eval.At(aIndex), eval.At(bIndex), 1); break;
+        }
+        return true;
+    }
     const uint32_t n = GetWordCountQuiet(type);
     if (n == 0)
     {
@@ -321,15 +347,7 @@ void ForEachWord(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t n, 
     const int32_t bIndex = op >= 21 ? eval.ValueIndexOf(e.data[1]) : aIndex;
     if (!eval.Fits(resultIndex, n) || !eval.Fits(aIndex, n) || !eval.Fits(bIndex, n))
         return false;
-    uint32_t* r = eval.At(resultIndex);
-    const uint32_t* a = eval.At(aIndex);
-    const uint32_t* b = eval.At(bIndex);
-    if (type == kFloat && op == 21)
-        r[0] = Bits(AsFloat(a[0]) * AsFloat(b[0]));
-    else if (type == kFloat && op == 23)
-        r[0] = Bits(AsFloat(a[0]) + AsFloat(b[0]));
-    else
-        ApplyArithmetic(op, type, r, a, b, n);
+    ApplyArithmetic(op, type, eval.At(resultIndex), eval.At(aIndex), eval.At(bIndex), n);
     return true;
 }
 

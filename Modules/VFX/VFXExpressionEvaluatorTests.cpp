@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -228,6 +229,12 @@ TEST(VFXExpressionEvaluatorTest, ArithmeticCoversEveryWordOfItsType)
         {21, kMatrix4x4f, sixteen, std::vector<float>(16, 2.0f), doubled},
         {24, kVector2f, {1, -3}, {4, 2}, {-3, -5}},
         {22, kVector2f, {1, -3}, {4, 2}, {0.25f, -1.5f}},
+        {22, kFloat, {1}, {4}, {0.25f}},
+        {24, kFloat, {1}, {4}, {-3}},
+        {25, kFloat, {1}, {-4}, {-4}},
+        {26, kFloat, {1}, {-4}, {1}},
+        {27, kFloat, {2}, {10}, {1024}},
+        {17, kFloat, {-2}, {}, {2}},
         {25, kVector3f, {1, 5, -2}, {3, 4, -1}, {1, 4, -2}},
         {26, kVector3f, {1, 5, -2}, {3, 4, -1}, {3, 5, -1}},
         {27, kVector2f, {2, 3}, {10, 2}, {1024, 9}},
@@ -281,6 +288,83 @@ TEST(VFXExpressionEvaluatorTest, BadEntriesAreSkippedAndTheRestEvaluates)
     (void)badType;
     const uint32_t before = e.Word(half);
     EXPECT_EQ(VFXFloatBits(0.5f), before); // op 1 leaves its words alone
+}
+
+TEST(VFXExpressionEvaluatorTest, IndicesOutsideTheValuesAreRefused)
+{
+    // Each case moves one index of a sum over two inputs; a sum that does not fit is refused
+    // with one error and writes nothing, and the expression after it still evaluates.
+    enum Moved
+    {
+        kResultWord,
+        kFirstOperandWord,
+        kFirstOperand,
+        kSecondOperand,
+    };
+    struct Case
+    {
+        const char* name;
+        Moved moved;
+        int32_t index;
+        bool fromEnd; // index counts from the start of the last value of the type that fits the words
+        bool fits;
+    };
+    const Case cases[] = {
+        {"result in the last words", kResultWord, 0, true, true},
+        {"result one word over the end", kResultWord, 1, true, false},
+        {"result at the word count", kResultWord, 64, false, false},
+        {"result at word -1", kResultWord, -1, false, false},
+        {"result at the lowest index", kResultWord, std::numeric_limits<int32_t>::min(), false, false},
+        {"result at the highest index", kResultWord, std::numeric_limits<int32_t>::max(), false, false},
+        {"operand value in the last words", kFirstOperandWord, 0, true, true},
+        {"operand value one word over the end", kFirstOperandWord, 1, true, false},
+        {"operand value at word -1", kFirstOperandWord, -1, false, false},
+        {"first operand before the list", kFirstOperand, -1, false, false},
+        {"first operand at the lowest index", kFirstOperand, std::numeric_limits<int32_t>::min(), false, false},
+        {"second operand past the list", kSecondOperand, 1000, false, false},
+        {"second operand at the list's size", kSecondOperand, 4, false, false},
+    };
+    for (const int32_t type : {kFloat, kVector3f})
+    {
+        const uint32_t n = GetWordCountQuiet(type);
+        for (const Case& c : cases)
+        {
+            Evaluator e;
+            const std::vector<uint32_t> quarter(n, VFXFloatBits(0.25f));
+            const std::vector<uint32_t> half(n, VFXFloatBits(0.5f));
+            const int32_t a = e.Input(type, quarter);
+            const int32_t b = e.Input(type, half);
+            const int32_t sum = e.Op(23, a, b, 0, type);
+            const int32_t after = e.Op(23, b, b, 0, type);
+            ASSERT_EQ(4u, e.Expressions().m_Expressions.size());
+            VFXExpression& moved = e.Expressions().m_Expressions[c.moved == kFirstOperandWord ? a : sum];
+            const int32_t index = c.fromEnd ? int32_t(64 - n) + c.index : c.index;
+            if (c.moved == kResultWord || c.moved == kFirstOperandWord)
+                moved.valueIndex = index;
+            else
+                moved.data[c.moved == kFirstOperand ? 0 : 1] = index;
+            if (c.moved == kFirstOperandWord && c.fits)
+                std::copy(quarter.begin(), quarter.end(), e.Values().GetWordArray().begin() + index);
+            const std::vector<uint32_t> before(e.Values().GetWordArray().begin(), e.Values().GetWordArray().end());
+
+            ClearLogMessageOnceSet();
+            LogCapture log;
+            e.Run();
+            SCOPED_TRACE(testing::Message() << c.name << ", type " << type);
+            EXPECT_EQ(c.fits ? 0 : 1, log.Count("reads or writes past the effect's values"));
+            for (uint32_t i = 0; i < n; ++i)
+                EXPECT_EQ(1.0f, e.FloatAt(after, int(i)));
+            std::vector<uint32_t> expected = before;
+            const uint32_t afterWord = uint32_t(e.Expressions().m_Expressions[after].valueIndex);
+            std::fill(expected.begin() + afterWord, expected.begin() + afterWord + n, VFXFloatBits(1.0f));
+            if (c.fits)
+            {
+                const uint32_t sumWord = uint32_t(e.Expressions().m_Expressions[sum].valueIndex);
+                std::fill(expected.begin() + sumWord, expected.begin() + sumWord + n, VFXFloatBits(0.75f));
+            }
+            EXPECT_EQ(expected, std::vector<uint32_t>(e.Values().GetWordArray().begin(), e.Values().GetWordArray().end()));
+        }
+    }
 }
 
 TEST(VFXExpressionEvaluatorTest, CurvesBakeOnlyWhenChanged)
