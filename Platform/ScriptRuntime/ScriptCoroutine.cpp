@@ -16,11 +16,8 @@ Ref<Enumerator> Enumerator::promise_type::get_return_object()
     return enumerator;
 }
 
-bool Enumerator::MoveNext()
+bool Enumerator::EndMove()
 {
-    if (!m_Handle || m_Handle.done())
-        return false;
-    m_Handle.resume();
     promise_type& promise = m_Handle.promise();
     if (promise.exception)
     {
@@ -28,12 +25,8 @@ bool Enumerator::MoveNext()
         promise.current = nullptr;
         std::rethrow_exception(exception);
     }
-    if (m_Handle.done())
-    {
-        promise.current = nullptr;
-        return false;
-    }
-    return true;
+    promise.current = nullptr;
+    return false;
 }
 
 Ref<Object> Enumerator::get_Current()

@@ -70,6 +70,10 @@ public:
     static Class* SignatureClass() { return ClassOf<System::Collections::IEnumerator>(); }
 
     Handle m_Handle;
+
+private:
+    // The end of a step that threw or finished the coroutine.
+    bool EndMove();
 };
 
 using IEnumerator = Ref<Enumerator>;
@@ -108,6 +112,17 @@ struct Enumerator::promise_type
     void return_void() {}
     void unhandled_exception() { exception = std::current_exception(); }
 };
+
+// Inline: a resume of the engine's coroutines steps one directly.
+inline bool Enumerator::MoveNext()
+{
+    if (!m_Handle || m_Handle.done())
+        return false;
+    m_Handle.resume();
+    if (m_Handle.promise().exception || m_Handle.done()) [[unlikely]]
+        return EndMove();
+    return true;
+}
 
 inline bool Enumerator::IsCurrentNull() const
 {

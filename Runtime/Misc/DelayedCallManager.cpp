@@ -76,7 +76,7 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     return slot;
 }
 
-inline void DelayedCallManager::PlaceInSet(uint32_t slot)
+[[gnu::always_inline]] inline void DelayedCallManager::PlaceInSet(uint32_t slot)
 {
     Record& record = m_Records[slot];
     // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
@@ -101,10 +101,14 @@ void DelayedCallManager::ScheduleAgain(uint32_t slot, const DelayedCall& ran)
         Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
         return;
     }
-    // The record the call left is still its own: only its time changes.
     m_RunningSlot = kNoRecord;
+    ScheduleAgainInPlace(slot);
+}
+
+[[gnu::always_inline]] inline void DelayedCallManager::ScheduleAgainInPlace(uint32_t slot)
+{
     DelayedCall& call = m_Records[slot].call;
-    const TimeManager& time = GetTimeManager();
+    const TimeManager& time = *GetTimeManagerPtr();
     call.time = DueTime(time, call.mode, 0.0f);
     call.frame = DueFrame(time, call.mode);
     call.runStamp = m_RunCounter;
@@ -228,7 +232,7 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
     m_FreeRecords.push_back(slot);
 }
 
-inline void DelayedCallManager::TakeOutOfSet(uint32_t slot)
+[[gnu::always_inline]] inline void DelayedCallManager::TakeOutOfSet(uint32_t slot)
 {
     Record& record = m_Records[slot];
     record.pending = false;
@@ -385,6 +389,14 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 const uint32_t outerRunning = m_RunningSlot;
                 m_RunningSlot = slot;
                 const int result = record.call(object, record.userData);
+                // The common end of a coroutine's resume: the record is still the call's
+                // own (neither taken over nor cleared), so only its time changes.
+                if (result == kDelayedCallRunAgain && m_RunningSlot == slot) [[likely]]
+                {
+                    m_RunningSlot = outerRunning;
+                    ScheduleAgainInPlace(slot);
+                    continue;
+                }
                 // Scheduled while the record may still be taken over.
                 if (result == kDelayedCallRunAgain)
                     ScheduleAgain(slot, record);

@@ -131,6 +131,8 @@ private:
     void PlaceInSet(uint32_t slot);
     // A call the run made in the slot, which answered kDelayedCallRunAgain, scheduled anew.
     void ScheduleAgain(uint32_t slot, const DelayedCall& ran);
+    // The same for a record the call left that is still its own: only its time changes.
+    void ScheduleAgainInPlace(uint32_t slot);
     // When a call of the mode is due after the delay, from now.
     static double DueTime(const TimeManager& time, uint32_t mode, float delay);
     static int32_t DueFrame(const TimeManager& time, uint32_t mode);

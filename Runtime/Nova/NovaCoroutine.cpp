@@ -126,7 +126,7 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 // A step of the script runtime's own enumerator, whose class is sealed: its MoveNext is
 // called as the C++ function it is, in a script frame of the method as the typed call
 // makes, with a script exception logged against the context object and answered.
-bool MoveRuntimeEnumerator(const Coroutine& record, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
+[[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
 {
     ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record.GetEnumerator());
     bool more = false;
@@ -223,7 +223,11 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
         more = Scripting::CallDirectCalleeOnHeldTarget<bool>(record->GetEnumerator(), moveNext, contextInstanceID, &exception);
     else
         more = Scripting::CallWithoutArgumentsOnHeldTarget<bool>(record->GetEnumerator(), record->m_MoveNext, contextInstanceID, &exception);
+    return FinishStep(record, more, exception, threw);
+}
 
+bool Coroutine::FinishStep(Coroutine* record, bool more, ScriptingExceptionPtr exception, bool* threw)
+{
     if (record->m_RefCount == 1)
     {
         // Stopped during the call: the step's reference is the last.
@@ -277,7 +281,12 @@ int Coroutine::Continue(Object* behaviour, Coroutine* record, bool mayRunAgain)
     }
     // Running again keeps the resume's mode: only a resume for the next frame may.
     record->m_NextFrame = mayRunAgain && record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
-    if (!RunCoroutineStep(record, nullptr))
+    return AfterResumedStep(record, RunCoroutineStep(record, nullptr));
+}
+
+int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
+{
+    if (!exists)
         return 0;
     const bool again = record->m_NextFrame == kNextFrameRequested;
     record->m_NextFrame = kNextFrameByNewResume;
@@ -286,7 +295,24 @@ int Coroutine::Continue(Object* behaviour, Coroutine* record, bool mayRunAgain)
 
 int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 {
-    return Continue(behaviour, static_cast<Coroutine*>(userData), true);
+    Coroutine* record = static_cast<Coroutine*>(userData);
+    if (!record->m_MovesInPlace || record->m_Behaviour != behaviour)
+        return Continue(behaviour, record, true);
+    // Continue for the runtime's own enumerator without the script helper, with the common
+    // end of a step (neither stopped nor finished, a null Current, and the call to run
+    // again) answered here.
+    record->m_NextFrame = record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
+    record->Retain();
+    ScriptingExceptionPtr exception = nullptr;
+    const bool more = MoveRuntimeEnumerator(*record, record->m_Behaviour != nullptr ? record->m_BehaviourInstanceID : 0, &exception);
+    if (more && record->m_RefCount != 1 && record->m_Behaviour != nullptr && record->m_NextFrame == kNextFrameByRunningAgain &&
+        static_cast<const ScriptRuntime::Enumerator*>(record->GetEnumerator())->IsCurrentNull()) [[likely]]
+    {
+        --record->m_RefCount;
+        record->m_NextFrame = kNextFrameByNewResume;
+        return kDelayedCallRunAgain;
+    }
+    return AfterResumedStep(record, FinishStep(record, more, exception, nullptr));
 }
 
 void Coroutine::ProcessCurrent()
@@ -503,6 +529,7 @@ bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, Script
     // Its steps call MoveNext directly, in the frame of the typed entry the class registers.
     record->m_RuntimeEnumerator = record->m_MoveNextCallee != nullptr && Scripting::GetObjectClass(enumerator) == ScriptRuntime::ClassOf<ScriptRuntime::Enumerator>();
     record->m_InvokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext;
+    record->m_MovesInPlace = record->m_RuntimeEnumerator && record->m_InvokeMoveNext == nullptr;
     record->m_Behaviour = this;
     record->m_BehaviourInstanceID = GetInstanceID();
     m_Coroutines.push_back(record->m_ListNode);

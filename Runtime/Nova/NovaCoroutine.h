@@ -41,6 +41,8 @@ struct Coroutine
     // The enumerator is one of the script runtime's own: a step calls its MoveNext
     // directly and reads a null Current in place instead of calling its getter.
     bool m_RuntimeEnumerator = false;
+    // The same without the script helper below: a resume steps it in place.
+    bool m_MovesInPlace = false;
     // The core module's script helper that advances the enumerator, when it has one: read
     // when the coroutine starts (the host entries change only with the script domain,
     // which takes the coroutines with it), so that a step does not gather every entry.
@@ -74,6 +76,8 @@ struct Coroutine
     static bool ReleaseCoroutineRef(Coroutine* record);
     // Runs one step; false when the record was stopped and freed during it.
     static bool RunCoroutineStep(Coroutine* record, bool* threw);
+    // The rest of a step once MoveNext has answered, with the step's reference.
+    static bool FinishStep(Coroutine* record, bool more, ScriptingExceptionPtr exception, bool* threw);
     // The delayed-call resume and its clean-up. A resume whose step yields null has its
     // delayed call run again next frame (kDelayedCallRunAgain), keeping its reference.
     static int ContinueCoroutine(Object* behaviour, void* record);
@@ -81,6 +85,8 @@ struct Coroutine
     // mayRunAgain, a step that yields null asks for kDelayedCallRunAgain instead of
     // scheduling a resume of its own.
     static int Continue(Object* behaviour, Coroutine* record, bool mayRunAgain);
+    // What a resume answers after its step (`exists` when the record outlived it).
+    static int AfterResumedStep(Coroutine* record, bool exists);
     static void ReleaseCoroutineRefCallback(void* record);
     // Unlinks a stopped record from its behaviour and its partners.
     static void StopCoroutineRecord(Coroutine* record);

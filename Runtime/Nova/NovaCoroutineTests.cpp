@@ -122,6 +122,15 @@ public:
         co_yield nullptr;
         Note("resumed after stop");
     }
+    IEnumerator StopsItselfOnItsSecondStep()
+    {
+        Note("first step");
+        co_yield nullptr;
+        Note("second step");
+        Host(this)->StopAllCoroutines();
+        co_yield nullptr;
+        Note("resumed after stop");
+    }
 
     // Waits as s_FirstWait says, then yields null twice.
     IEnumerator WaitThenEveryFrame()
@@ -210,6 +219,7 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("Parent", &Yielder::Parent);
     c.Method("WaitFor", &Yielder::WaitFor);
     c.Method("StopsItself", &Yielder::StopsItself);
+    c.Method("StopsItselfOnItsSecondStep", &Yielder::StopsItselfOnItsSecondStep);
     c.Method("WaitThenEveryFrame", &Yielder::WaitThenEveryFrame);
 }
 NUVRO_SCRIPT_CLASS(CountingEnumerator, ScriptRuntime::Object, NovaTestClasses::kGameImage, "Game", "CountingEnumerator")
@@ -541,6 +551,16 @@ TEST_F(NovaCoroutineTest, StoppingFromInsideItsOwnStepFinishesTheStep)
     EXPECT_EQ((CoroutineCalls{"before stop", "after stop"}), TakeCalls());
     EXPECT_EQ(1, static_cast<Yielder*>(behaviour->GetInstance())->m_AfterStop);
     EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame()) << "a stopped coroutine is not resumed";
+}
+
+TEST_F(NovaCoroutineTest, StoppingFromInsideAResumedStepThatYieldsNullIsNotResumedAgain)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    Run(behaviour, &Yielder::StopsItselfOnItsSecondStep);
+    EXPECT_EQ((CoroutineCalls{"first step"}), TakeCalls());
+    EXPECT_EQ((CoroutineCalls{"Update", "second step", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame()) << "a stopped coroutine is not resumed";
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount());
 }
 
 TEST_F(NovaCoroutineTest, AFinalisedCoroutineObjectLeavesItsCoroutineRunning)
