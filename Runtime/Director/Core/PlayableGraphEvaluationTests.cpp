@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -549,3 +550,156 @@ TEST_P(DirectorJobTest, JobSafeGraphsArePreparedInJobsAndUnsafeOnesAreDemoted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, DirectorJobTest, ::testing::Values(0, 2));
+
+namespace
+{
+// What a pass leaves in a playable, doubles as their bits.
+struct PreparedPlayable
+{
+    uint64_t time;
+    uint64_t previousTime;
+    uint64_t delay;
+    uint64_t lastPreparedFrame;
+    uint32_t flags;
+    int32_t playState;
+    int8_t notifiedEffectiveState;
+    int8_t notifiedState;
+    bool operator==(const PreparedPlayable&) const = default;
+};
+
+struct PreparedGraphs
+{
+    std::vector<PreparedPlayable> playables;
+    std::vector<uint8_t> graphFlags;
+    size_t jobGraphs = 0;
+    size_t mainGraphs = 0;
+    int unsafePrepareFrames = 0;
+};
+
+// Graphs of about 12,000 playables in all, enough for three runs of job-prepared graphs, of
+// uneven sizes so that the runs differ in length, with every speed, wrap mode, pause, delay
+// and seek the pass handles; one meets a playable that is not job-safe halfway through.
+PreparedGraphs PrepareGraphsWithWorkers(int workers)
+{
+    if (workers > 0)
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+    }
+    static DirectorTimeSample s_Frame;
+    PlayableGraphManager& manager = GetPlayableGraphManager();
+    manager.SetTimeSource([] { return s_Frame; });
+    struct Shape
+    {
+        int mixers;
+        int inputsPerMixer;
+        int unsafeLeaf; // -1: none
+    };
+    const Shape kShapes[] = {{10, 300, -1}, {3, 100, -1}, {25, 160, -1}, {2, 20, -1}, {12, 300, 1700}, {6, 200, -1}, {0, 0, -1}};
+    std::vector<Playable*> playables;
+    RecordingPlayable* unsafe = nullptr;
+    int k = 0;
+    auto vary = [&](Playable& playable) {
+        playable.SetSpeed(0.5 + (k % 7) * 0.25);
+        playable.SetWrapMode(PlayableWrapMode(k % 3));
+        playable.SetDuration(0.05 + (k % 11) * 0.02);
+        if (k % 13 == 0)
+            playable.Pause();
+        if (k % 17 == 0)
+            playable.SetDelay(0.02 * (k % 5));
+        if (k % 19 == 0)
+            playable.SetTime(0.3);
+        playables.push_back(&playable);
+        ++k;
+    };
+    for (const Shape& shape : kShapes)
+    {
+        PlayableGraph& graph = *manager.CreateGraph("graph").Resolve();
+        graph.SetTimeUpdateMode(kDirectorUpdateGameTime);
+        Playable* root = CreatePlayable<Playable>(graph, kPlayableDataAnimation);
+        vary(*root);
+        for (int m = 0; m < shape.mixers; ++m)
+        {
+            Playable* mixer = CreatePlayable<Playable>(graph, kPlayableDataAnimation);
+            EXPECT_TRUE(ConnectPlayables(mixer, root, 0, -1));
+            vary(*mixer);
+            for (int i = 0; i < shape.inputsPerMixer; ++i)
+            {
+                Playable* leaf = nullptr;
+                if (m * shape.inputsPerMixer + i == shape.unsafeLeaf)
+                    leaf = unsafe = CreatePlayable<RecordingPlayable>(graph);
+                else
+                    leaf = CreatePlayable<Playable>(graph, kPlayableDataAnimation);
+                EXPECT_TRUE(ConnectPlayables(leaf, mixer, 0, -1));
+                vary(*leaf);
+                // The unsafe playable and the path to it play, so that the main thread prepares it.
+                if (leaf == unsafe)
+                {
+                    for (Playable* onPath : {root, mixer, leaf})
+                        onPath->Play();
+                }
+            }
+        }
+        RecordingOutput::Create(graph)->SetSourcePlayable(root);
+        graph.Play();
+    }
+    manager.ProcessCommands();
+    EXPECT_EQ(std::size(kShapes), manager.GetPhase(kDirectorPhaseUpdate).jobList.size());
+    unsafe->m_JobSafe = false;
+
+    const float kDeltas[] = {0.25f, 0.1f, 0.3f, 0.05f, 0.2f};
+    for (float delta : kDeltas)
+    {
+        s_Frame.deltaTime = delta;
+        manager.SampleFrameTime();
+        manager.RunPhase(kDirectorPhaseUpdate);
+    }
+    manager.ProcessCommands();
+
+    PreparedGraphs prepared;
+    for (const Playable* playable : playables)
+    {
+        prepared.playables.push_back({std::bit_cast<uint64_t>(playable->GetTime()), std::bit_cast<uint64_t>(playable->GetPreviousTime()),
+                                      std::bit_cast<uint64_t>(playable->GetDelay()), playable->GetLastPreparedFrame(), playable->GetFlags(),
+                                      playable->GetStoredPlayState(), playable->GetLastNotifiedEffectiveState(), playable->GetLastNotifiedState()});
+    }
+    for (const dynamic_array<PlayableGraphManager::ScheduleEntry>* list : {&manager.GetPhase(kDirectorPhaseUpdate).jobList, &manager.GetPhase(kDirectorPhaseUpdate).mainList})
+    {
+        for (const PlayableGraphManager::ScheduleEntry& entry : *list)
+            prepared.graphFlags.push_back(entry.graph->GetFlags());
+    }
+    prepared.jobGraphs = manager.GetPhase(kDirectorPhaseUpdate).jobList.size();
+    prepared.mainGraphs = manager.GetPhase(kDirectorPhaseUpdate).mainList.size();
+    prepared.unsafePrepareFrames = unsafe->m_PrepareFrames;
+
+    DestroyPlayableGraphManager();
+    if (workers > 0)
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+    return prepared;
+}
+} // namespace
+
+TEST_F(DirectorTest, PreparedGraphsAreTheSameWithAnyWorkerCount)
+{
+    DestroyPlayableGraphManager();
+    const PreparedGraphs alone = PrepareGraphsWithWorkers(0);
+    ASSERT_GT(alone.playables.size(), 12000u);
+    EXPECT_EQ(6u, alone.jobGraphs);
+    EXPECT_EQ(1u, alone.mainGraphs) << "the graph that met the unsafe playable left the jobs";
+    EXPECT_EQ(4, alone.unsafePrepareFrames) << "prepared on the main thread from the frame after it was met";
+    for (int workers : {1, 2})
+    {
+        const PreparedGraphs prepared = PrepareGraphsWithWorkers(workers);
+        ASSERT_EQ(alone.playables.size(), prepared.playables.size());
+        for (size_t i = 0; i < alone.playables.size(); ++i)
+            ASSERT_EQ(alone.playables[i], prepared.playables[i]) << "playable " << i << " with " << workers << " workers";
+        EXPECT_EQ(alone.graphFlags, prepared.graphFlags) << workers << " workers";
+        EXPECT_EQ(alone.jobGraphs, prepared.jobGraphs) << workers << " workers";
+        EXPECT_EQ(alone.mainGraphs, prepared.mainGraphs) << workers << " workers";
+        EXPECT_EQ(alone.unsafePrepareFrames, prepared.unsafePrepareFrames) << workers << " workers";
+    }
+}

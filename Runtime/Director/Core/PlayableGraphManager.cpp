@@ -1,7 +1,10 @@
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 
+#include <algorithm>
+
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -25,9 +28,18 @@ DirectorTimeSample SampleTimeManager()
     return sample;
 }
 
+// A phase's job-prepared graphs are split into runs of whole graphs with at least this many
+// playables each (40 to 60 microseconds of preparation): handing a smaller run to a worker,
+// waking it and waiting for it cost more than the run took off the calling thread.
+constexpr int64_t kMinPlayablesPerJob = 4000;
+// The most runs one phase is split into.
+constexpr uint32_t kMaxPrepareJobs = 16;
+
 struct JobPrepareData
 {
     PlayableGraphManager::ScheduleEntry* entries;
+    // Job i prepares entries [firstEntry[i], firstEntry[i + 1]).
+    uint32_t firstEntry[kMaxPrepareJobs + 1];
 };
 
 void PrepareScheduledGraph(const PlayableGraphManager::ScheduleEntry& entry, bool inJob)
@@ -38,9 +50,38 @@ void PrepareScheduledGraph(const PlayableGraphManager::ScheduleEntry& entry, boo
                        PlayableGraphManager::GraphDeltaTime(entry.time, mode));
 }
 
-void PrepareGraphJob(void* userData, uint32_t index)
+void PrepareGraphRun(void* userData, uint32_t index)
 {
-    PrepareScheduledGraph(static_cast<JobPrepareData*>(userData)->entries[index], true);
+    const JobPrepareData& data = *static_cast<const JobPrepareData*>(userData);
+    for (uint32_t i = data.firstEntry[index]; i < data.firstEntry[index + 1]; ++i)
+        PrepareScheduledGraph(data.entries[i], true);
+}
+
+// The job of run index + 1: the calling thread prepares run 0 itself.
+void PrepareLaterGraphRun(void* userData, uint32_t index)
+{
+    PrepareGraphRun(userData, index + 1);
+}
+
+// Cuts the entries into at most `jobs` runs of about equal playable counts, none empty;
+// returns the number of runs.
+uint32_t SplitIntoRuns(JobPrepareData& data, uint32_t entryCount, int64_t playables, uint32_t jobs)
+{
+    DebugAssert(jobs >= 1 && jobs <= kMaxPrepareJobs && jobs <= entryCount);
+    uint32_t runs = 0;
+    int64_t taken = 0;
+    data.firstEntry[0] = 0;
+    for (uint32_t i = 0; i < entryCount; ++i)
+    {
+        // A run ends once the runs so far hold their share of the playables, or where every
+        // run still to come needs one of the entries left.
+        const uint32_t later = jobs - (runs + 1);
+        if (later > 0 && i > data.firstEntry[runs] && (taken * jobs >= playables * (runs + 1) || entryCount - i == later))
+            data.firstEntry[++runs] = i;
+        taken += data.entries[i].graph->GetPlayableCount();
+    }
+    data.firstEntry[++runs] = entryCount;
+    return runs;
 }
 } // namespace
 
@@ -354,21 +395,31 @@ void PlayableGraphManager::PrepareUpdatePhase(int phaseIndex)
     const DirectorFrameTime& record = phaseIndex <= kDirectorPhaseFixedUpdatePostPhysics ? m_FixedTime : m_FrameTime;
     if (!phase.jobList.empty())
     {
+        int64_t playables = 0;
         for (ScheduleEntry& entry : phase.jobList)
-            entry.time = record;
-        JobPrepareData data{phase.jobList.data()};
-        // One graph has nothing to run beside it while this thread waits for it: it is
-        // prepared here, as without workers, and saves the job's scheduling and wake-up.
-        if (GetJobQueueThreadCount() > 0 && phase.jobList.size() > 1)
         {
+            entry.time = record;
+            playables += entry.graph->GetPlayableCount();
+        }
+        JobPrepareData data;
+        data.entries = phase.jobList.data();
+        const uint32_t entryCount = uint32_t(phase.jobList.size());
+        // One run per worker and one for this thread, as far as the graphs and playables go.
+        uint32_t jobs = std::min({GetJobQueueThreadCount() + 1, kMaxPrepareJobs, entryCount});
+        jobs = uint32_t(std::clamp<int64_t>(playables / kMinPlayablesPerJob, 1, jobs));
+        const uint32_t runs = SplitIntoRuns(data, entryCount, playables, jobs);
+        if (runs > 1)
+        {
+            // The workers take every run but the first, which this thread prepares before it
+            // waits; the wait runs whatever no worker has taken yet.
             JobFence fence;
-            ScheduleJobForEach(fence, &PrepareGraphJob, &data, uint32_t(phase.jobList.size()), nullptr);
-            SyncFences(&fence, 1);
+            ScheduleJobForEach(fence, &PrepareLaterGraphRun, &data, runs - 1, nullptr);
+            PrepareGraphRun(&data, 0);
+            fence.Sync();
         }
         else
         {
-            for (uint32_t i = 0; i < phase.jobList.size(); ++i)
-                PrepareGraphJob(&data, i);
+            PrepareGraphRun(&data, 0);
         }
     }
     for (ScheduleEntry& entry : phase.mainList)
