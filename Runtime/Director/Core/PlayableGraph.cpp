@@ -125,7 +125,10 @@ struct PrepareVisitor
         if (playable.GetLastPreparedFrame() == info.frameId)
             return false;
         playable.SetLastPreparedFrame(info.frameId);
-        if (info.evaluationType != kPlayableEvaluationPlayback || info.parentEffectiveState == kPlayStateDelayed || playable.GetDelay() > 0)
+        // The effective state, just computed from the parent's and the playable's own, is
+        // delayed where the parent's is or the playable has a delay left; it is also where the
+        // stored state alone says delayed, which the uncommon visit notifies as this one would.
+        if (info.evaluationType != kPlayableEvaluationPlayback || info.effectiveState == kPlayStateDelayed)
         {
             VisitUncommon(node);
             return true;

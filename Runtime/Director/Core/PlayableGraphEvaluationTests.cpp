@@ -113,6 +113,11 @@ TEST_F(DirectorTest, PlaybackPassesNotifyAPlayStateOnlyWhenItChanges)
         {[](Playable& p) { p.Play(); }, {"root.PrepareFrame", "child.OnPlay", "child.PrepareFrame"}},
         {[](Playable& p) { p.SetDelay(1.0); }, {"root.PrepareFrame", "child.OnDelay"}},
         {[](Playable&) {}, {"root.PrepareFrame"}},
+        {[](Playable& p) { p.Pause(); }, {"root.PrepareFrame", "child.OnPause"}},
+        // A stored delayed state without a delay left neither counts down nor prepares.
+        {[](Playable& p) { p.SetStoredPlayState(kPlayStateDelayed); }, {"root.PrepareFrame", "child.OnDelay"}},
+        {[](Playable&) {}, {"root.PrepareFrame"}},
+        {[](Playable& p) { p.SetStoredPlayState(kPlayStatePlaying); }, {"root.PrepareFrame", "child.OnPlay", "child.PrepareFrame"}},
     };
     for (size_t frame = 0; frame < std::size(frames); ++frame)
     {
