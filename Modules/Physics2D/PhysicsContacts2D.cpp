@@ -408,28 +408,37 @@ void PhysicsContacts2D::CompactShapeContacts(ContactPairRecord2D& record)
 
 void PhysicsContacts2D::StoreManifold(ContactPairRecord2D& record, ShapeContactRecord2D& shape, b2Contact& contact, bool stampVelocities)
 {
+    // The solver calls come only for touching contacts, which have points; a manifold
+    // without them would leave the normal unset.
     b2WorldManifold manifold;
-    contact.GetWorldManifold(&manifold);
+    manifold.normal.SetZero();
+    ComputeWorldManifold(contact, manifold);
     const float sign = record.swapped ? 1.0f : -1.0f;
     shape.normal = Vector2f(manifold.normal.x * sign, manifold.normal.y * sign);
-    shape.pointCount = contact.GetManifold()->pointCount;
-    for (int32_t i = 0; i < shape.pointCount; ++i)
-    {
-        shape.points[i] = Vector2f(manifold.points[i].x, manifold.points[i].y);
-        shape.separations[i] = manifold.separations[i];
-    }
+    const int32_t pointCount = contact.GetManifold()->pointCount;
+    assert(pointCount >= 0 && pointCount <= b2_maxManifoldPoints);
+    shape.pointCount = pointCount;
+    // The loops run over the two possible points and skip the absent ones, so that a copy
+    // of one or two values stays a pair of moves instead of becoming a library copy call.
+    for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
+        if (i < pointCount)
+        {
+            shape.points[i] = Vector2f(manifold.points[i].x, manifold.points[i].y);
+            shape.separations[i] = manifold.separations[i];
+        }
     if (!stampVelocities || shape.stepStamp == m_StepCount)
         return;
     const b2Body* first = shape.fixture->GetBody();
     const b2Body* second = shape.otherFixture->GetBody();
-    for (int32_t i = 0; i < shape.pointCount; ++i)
-    {
-        const b2Vec2 point = manifold.points[i];
-        const b2Vec2 velocity = second->GetLinearVelocityFromWorldPoint(point) - first->GetLinearVelocityFromWorldPoint(point);
-        shape.relativeVelocities[i] = Vector2f(velocity.x, velocity.y);
-        shape.normalImpulses[i] = 0;
-        shape.tangentImpulses[i] = 0;
-    }
+    for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
+        if (i < pointCount)
+        {
+            const b2Vec2 point = manifold.points[i];
+            const b2Vec2 velocity = second->GetLinearVelocityFromWorldPoint(point) - first->GetLinearVelocityFromWorldPoint(point);
+            shape.relativeVelocities[i] = Vector2f(velocity.x, velocity.y);
+            shape.normalImpulses[i] = 0;
+            shape.tangentImpulses[i] = 0;
+        }
     shape.stepStamp = m_StepCount;
 }
 

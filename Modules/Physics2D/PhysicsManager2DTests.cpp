@@ -1,9 +1,15 @@
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Modules/Physics2D/Public/PhysicsContacts2D.h"
+#include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Concurrency/JobQueue.h"
@@ -190,4 +196,151 @@ TEST_F(PhysicsManager2DTest, ParticleForcesWakeAndPushOnlyDynamicBodies)
     EXPECT_FALSE(physics.IsRigidbodyKinematic(*dynamic));
     EXPECT_TRUE(physics.IsRigidbodyKinematic(*kinematic));
 }
+
+// 64-bit FNV-1a over the bits of the values fed to it, so that a result that changes in its
+// last bit, or from 0 to -0, changes the digest.
+class BitDigest
+{
+public:
+    void Add(float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        Add(bits);
+    }
+    void Add(const Vector2f& value) { Add(value.x), Add(value.y); }
+    void Add(uint32_t bits)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_Digest = (m_Digest ^ ((bits >> (8 * i)) & 0xFFu)) * 0x100000001B3ull;
+    }
+    uint64_t Get() const { return m_Digest; }
+
+private:
+    uint64_t m_Digest = 0xCBF29CE484222325ull;
+};
+
+struct SteppedStackCase
+{
+    const char* name;
+    int columns;
+    int rows;
+    // Each row is shifted by this much against the one below, so that taller stacks lean,
+    // turn and topple into their neighbours.
+    float rowShift;
+    // Every box starts turned by this many degrees about Z.
+    float turnDegrees;
+    int32_t interpolation;
+    // Every second box of a row is a circle of diameter 1 instead.
+    bool circles;
+    int steps;
+    uint64_t expectedDigest;
+};
+
+void PrintTo(const SteppedStackCase& stack, std::ostream* out)
+{
+    *out << stack.name;
+}
+
+class SteppedStackTest : public Physics2DTest, public ::testing::WithParamInterface<SteppedStackCase>
+{
+protected:
+    void MakeBox(const Vector3f& position, float turnDegrees, const Vector2f& size, int32_t bodyType, int32_t interpolation, bool circle = false)
+    {
+        GameObject* gameObject = MakeGameObject("Box");
+        TransformOf(gameObject)->SetPosition(position);
+        TransformOf(gameObject)->SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), turnDegrees * 3.14159265f / 180.0f));
+        Rigidbody2D* body = Add<Rigidbody2D>(gameObject);
+        body->ResetToDefaults();
+        body->m_BodyType = bodyType;
+        body->m_Interpolate = interpolation;
+        if (circle)
+        {
+            CircleCollider2D* round = Add<CircleCollider2D>(gameObject);
+            round->ResetToDefaults();
+            round->m_Radius = size.x * 0.5f;
+        }
+        else
+        {
+            BoxCollider2D* box = Add<BoxCollider2D>(gameObject);
+            box->ResetToDefaults();
+            box->m_Size = size;
+        }
+        gameObject->Activate();
+        m_Transforms.push_back(TransformOf(gameObject));
+    }
+
+    // Every body's pose and velocities, every Transform's pose and every contact record's
+    // shape contacts as the step left them.
+    void AddStepResults(BitDigest& digest)
+    {
+        for (const b2Body* body = DefaultScene().GetWorld()->GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            digest.Add(Vector2f(body->GetPosition().x, body->GetPosition().y));
+            digest.Add(body->GetAngle());
+            digest.Add(Vector2f(body->GetLinearVelocity().x, body->GetLinearVelocity().y));
+            digest.Add(body->GetAngularVelocity());
+            digest.Add(uint32_t(body->IsAwake()));
+        }
+        for (Transform* transform : m_Transforms)
+        {
+            const Vector3f position = transform->GetPosition();
+            const Quaternionf rotation = transform->GetRotation();
+            for (float value : {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w})
+                digest.Add(value);
+        }
+        const PhysicsContacts2D& contacts = *DefaultScene().contacts;
+        digest.Add(uint32_t(contacts.GetRecordCount()));
+        for (size_t r = 0; r < contacts.GetRecordCount(); ++r)
+        {
+            const ContactPairRecord2D& record = *contacts.GetRecord(r);
+            digest.Add(uint32_t(record.shapeContactCount));
+            for (int32_t c = 0; c < record.shapeContactCount; ++c)
+            {
+                const ShapeContactRecord2D& shape = record.shapeContacts[c];
+                digest.Add(uint32_t(shape.pointCount));
+                digest.Add(shape.normal);
+                for (int32_t k = 0; k < shape.pointCount; ++k)
+                {
+                    digest.Add(shape.points[k]);
+                    digest.Add(shape.relativeVelocities[k]);
+                    digest.Add(shape.separations[k]);
+                    digest.Add(shape.normalImpulses[k]);
+                    digest.Add(shape.tangentImpulses[k]);
+                }
+            }
+        }
+    }
+
+    std::vector<Transform*> m_Transforms;
+};
+
+// The digests were taken from the step as it stood before its bookkeeping was made faster:
+// any change to a body, a Transform or a reported contact in any step is a fault.
+TEST_P(SteppedStackTest, EveryStepLeavesTheSameBitsAsBefore)
+{
+    const SteppedStackCase& stack = GetParam();
+    MakeBox(Vector3f(float(stack.columns), -0.5f, 0), 0, Vector2f(float(stack.columns) * 2 + 4, 1), kRigidbodyStatic, kInterpolateNone);
+    for (int row = 0; row < stack.rows; ++row)
+        for (int column = 0; column < stack.columns; ++column)
+            MakeBox(Vector3f(float(column) * 2.0f + float(row) * stack.rowShift, 0.5f + float(row), 0), stack.turnDegrees, Vector2f(1, 1),
+                    kRigidbodyDynamic, stack.interpolation, stack.circles && (row + column) % 2 == 1);
+    BitDigest digest;
+    for (int step = 0; step < stack.steps; ++step)
+    {
+        ASSERT_TRUE(Step(1.0f / 60.0f));
+        AddStepResults(digest);
+    }
+    EXPECT_EQ(digest.Get(), stack.expectedDigest) << std::hex << "0x" << digest.Get();
+}
+
+const SteppedStackCase kSteppedStacks[] = {
+    {"UprightColumns", 3, 8, 0.0f, 0.0f, kInterpolateNone, false, 120, 0xf371c6d89fff33e9ull},
+    {"LeaningColumnsTopple", 3, 8, 0.3f, 0.0f, kInterpolateNone, false, 180, 0x7d0d00b01f94dcfdull},
+    {"TurnedBoxesSettle", 4, 3, 0.0f, 20.0f, kInterpolateNone, false, 150, 0x15a53c6fd2e43165ull},
+    {"InterpolatedLeaningColumns", 2, 6, -0.25f, 5.0f, kInterpolate, false, 120, 0x16a6f399f48ed72dull},
+    {"CirclesAmongBoxesRollOff", 3, 6, 0.1f, 0.0f, kInterpolateNone, true, 180, 0x8d3f80c0bfaff44dull},
+};
+INSTANTIATE_TEST_SUITE_P(Stacks, SteppedStackTest, ::testing::ValuesIn(kSteppedStacks),
+                         [](const ::testing::TestParamInfo<SteppedStackCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -60,9 +60,10 @@ struct ShapeContactRecord2D
 
 inline constexpr int kMaxShapeContactsPerPair2D = 32;
 
+// The shape contacts come last: a step reads the fields above them and the first few shape
+// contacts of every record, which then share a few neighbouring cache lines.
 struct ContactPairRecord2D
 {
-    ShapeContactRecord2D shapeContacts[kMaxShapeContactsPerPair2D];
     int32_t shapeContactCount = 0;
     int32_t state = kContactPairEntered;
     // Solver contacts of the pair between their begin and their end.
@@ -91,6 +92,7 @@ struct ContactPairRecord2D
     bool trigger = false;
     bool reevaluationPending = false;
     bool swapped = false;
+    ShapeContactRecord2D shapeContacts[kMaxShapeContactsPerPair2D];
 };
 
 // What a collision message carries: the record as it was when the message was queued,
