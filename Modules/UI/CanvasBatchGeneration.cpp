@@ -412,10 +412,12 @@ StrideIterator FindChannel(const VertexData& data, int channel, uint8_t format, 
 // Items are written in order, each from a mesh of its own: the mesh records a few items
 // ahead, and the vertices and indices of the next ones, are fetched while this one is
 // written.
-constexpr int32_t kPrefetchMeshesAhead = 6;
-constexpr int32_t kPrefetchVerticesAhead = 3;
+constexpr int32_t kPrefetchMeshesAhead = 12;
+constexpr int32_t kPrefetchVerticesAhead = 6;
 
-void PrefetchItemMesh(const CanvasGeometryItem& item)
+// Both are forced inline: a call that only reads and prefetches counts as free of
+// effects, and the optimiser drops it whole when it is not inlined first.
+[[gnu::always_inline]] inline void PrefetchItemMesh(const CanvasGeometryItem& item)
 {
     const SharedMeshData* mesh = item.meshData;
     if (mesh == nullptr)
@@ -428,7 +430,7 @@ void PrefetchItemMesh(const CanvasGeometryItem& item)
     __builtin_prefetch(&mesh->m_IndexFormat, 1, 3);
 }
 
-void PrefetchItemData(const CanvasGeometryItem& item)
+[[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)
 {
     const SharedMeshData* mesh = item.meshData;
     if (mesh == nullptr || mesh->m_VertexData.GetData() == nullptr)

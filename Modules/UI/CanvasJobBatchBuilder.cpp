@@ -24,6 +24,25 @@ namespace
 constexpr int kMaxCollectBlocks = 16;
 constexpr uint32_t kEntriesPerCollectBlock = 1024;
 constexpr uint32_t kPrefetchEntriesAhead = 6;
+// Entries are large records of which the collection reads a few lines each: those lines
+// are fetched this many entries ahead, early enough that the mesh reference taken
+// kPrefetchEntriesAhead entries ahead finds the entry's mesh pointer already fetched.
+constexpr uint32_t kPrefetchEntryLinesAhead = 12;
+// The scheduling walk reads an entry's materials and its drawn sub-mesh count.
+constexpr uint32_t kPrefetchMaterialsAhead = 8;
+
+void PrefetchCollectedLines(const CanvasRenderEntry& entry)
+{
+    const char* const start = reinterpret_cast<const char*>(&entry);
+    const char* const end = start + sizeof(CanvasRenderEntry);
+    // The materials and the first sub-mesh slot.
+    __builtin_prefetch(start, 0, 3);
+    __builtin_prefetch(start + 64, 0, 3);
+    // Everything from the drawn sub-mesh count to the end.
+    for (const char* line = reinterpret_cast<const char*>(&entry.drawnSubMeshCount); line < end; line += 64)
+        __builtin_prefetch(line, 0, 3);
+    __builtin_prefetch(end - 1, 0, 3);
+}
 } // namespace
 
 struct CanvasCollectBlock
@@ -110,6 +129,8 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     {
         // Each entry's mesh data is a record of its own: its reference count (taken by
         // every element) is fetched a few entries ahead.
+        if (e + kPrefetchEntryLinesAhead < end)
+            PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead]);
         if (e + kPrefetchEntriesAhead < end)
             if (const SharedMeshData* mesh = shared.entries[e + kPrefetchEntriesAhead].meshData)
                 __builtin_prefetch(&mesh->m_IndexFormat, 1, 3);
@@ -380,6 +401,11 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     bool haveLastMaterial = false;
     for (uint32_t e = 0; e < entryCount; ++e)
     {
+        if (e + kPrefetchMaterialsAhead < entryCount)
+        {
+            __builtin_prefetch(entries[e + kPrefetchMaterialsAhead].materialIDs, 0, 3);
+            __builtin_prefetch(&entries[e + kPrefetchMaterialsAhead].drawnSubMeshCount, 0, 3);
+        }
         const CanvasRenderEntry& entry = entries[e];
         if (nextBlock < shared->blockCount && ranges[nextBlock].start == static_cast<int>(e))
         {
