@@ -42,26 +42,28 @@ struct CanvasElementRange
 
 struct CanvasBatchElement
 {
+    // What decides whether two elements may share a batch comes first, within one cache
+    // line, as the sort compares it across all elements before anything else.
     int32_t materialID = 0;
     int32_t textureID = 0;
-    int32_t alphaTextureID = 0;
-    Vector4f texelSize = Vector4f(0, 0, 0, 0);
-    SharedMeshData* meshData = nullptr;  // one reference while valid
-    CanvasElementRange subMesh;
-    int32_t elementIndex = 0;
-    int32_t entryIndex = 0;
-    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
-    float rectMinForm[4] = {};
-    float rectMaxForm[4] = {};
-    MinMaxAABB canvasBounds;
-    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
-    float inheritedAlpha = 1.0f;
     Rectf clipRect = Rectf(0, 0, 0, 0);
     uint8_t alpha8Texture = 0;
     uint8_t rectClipping = 0;
     uint8_t nestedCanvas = 0;
     uint8_t flat = 1;
     uint8_t valid = 0;
+    int32_t alphaTextureID = 0;
+    SharedMeshData* meshData = nullptr;  // one reference while valid
+    CanvasElementRange subMesh;
+    Vector4f texelSize = Vector4f(0, 0, 0, 0);
+    int32_t elementIndex = 0;
+    int32_t entryIndex = 0;
+    float inheritedAlpha = 1.0f;
+    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    float rectMinForm[4] = {};
+    float rectMaxForm[4] = {};
+    MinMaxAABB canvasBounds;
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
 };
 
 // What the geometry writer needs of one element.

@@ -33,13 +33,10 @@ constexpr uint32_t kPrefetchMaterialsAhead = 8;
 
 void PrefetchCollectedLines(const CanvasRenderEntry& entry)
 {
+    // Everything the collection reads sits before the second sub-mesh slot.
     const char* const start = reinterpret_cast<const char*>(&entry);
-    const char* const end = start + sizeof(CanvasRenderEntry);
-    // The materials and the first sub-mesh slot.
-    __builtin_prefetch(start, 0, 3);
-    __builtin_prefetch(start + 64, 0, 3);
-    // Everything from the drawn sub-mesh count to the end.
-    for (const char* line = reinterpret_cast<const char*>(&entry.drawnSubMeshCount); line < end; line += 64)
+    const char* const end = reinterpret_cast<const char*>(&entry.subMeshes[1]);
+    for (const char* line = start; line < end; line += 64)
         __builtin_prefetch(line, 0, 3);
     __builtin_prefetch(end - 1, 0, 3);
 }
@@ -403,8 +400,9 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     {
         if (e + kPrefetchMaterialsAhead < entryCount)
         {
-            __builtin_prefetch(entries[e + kPrefetchMaterialsAhead].materialIDs, 0, 3);
-            __builtin_prefetch(&entries[e + kPrefetchMaterialsAhead].drawnSubMeshCount, 0, 3);
+            const CanvasRenderEntry& ahead = entries[e + kPrefetchMaterialsAhead];
+            __builtin_prefetch(&ahead.drawnSubMeshCount, 0, 3);
+            __builtin_prefetch(&ahead.materialIDs[kMaxCanvasSubMeshes - 1], 0, 3);
         }
         const CanvasRenderEntry& entry = entries[e];
         if (nextBlock < shared->blockCount && ranges[nextBlock].start == static_cast<int>(e))

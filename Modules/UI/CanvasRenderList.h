@@ -50,16 +50,17 @@ struct CanvasRenderEntry
 {
     CanvasRenderEntry() : matrix(Matrix4x4f::IdentityTag{}) {}
 
-    int32_t materialIDs[kMaxCanvasSubMeshes] = {};
-    SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
+    // What the batch jobs read of every entry comes first and in one run, the sub-mesh
+    // slots (mostly the first one is used) right after it and the local bounds last, so
+    // that a build touches as few cache lines of each entry as it can.
     int32_t drawnSubMeshCount = 0;
+    int32_t materialIDs[kMaxCanvasSubMeshes] = {};
     int32_t textureID = 0;
     int32_t alphaTextureID = 0;
-    Vector4f texelSize = Vector4f(0, 0, 0, 0);
-    SharedMeshData* meshData = nullptr;
     int32_t entryIndex = 0;
+    SharedMeshData* meshData = nullptr;
+    Vector4f texelSize = Vector4f(0, 0, 0, 0);
     Matrix4x4f matrix;
-    MinMaxAABB localBounds;
     MinMaxAABB canvasBounds;
     // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y) of the canvas
     // bounds: A and B overlap when every lane of B's second form exceeds A's first form.
@@ -74,6 +75,8 @@ struct CanvasRenderEntry
     uint8_t flat = 1;
     uint8_t cull = 0;
     uint8_t cullTransparentMesh = 0;
+    SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
+    MinMaxAABB localBounds;
 
     // Canvas bounds and both rectangle forms from the local bounds and the matrix.
     void UpdateCanvasBounds();
