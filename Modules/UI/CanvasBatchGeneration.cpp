@@ -96,9 +96,13 @@ struct MatrixColumns
     // The point of 3 floats at `from`, transformed; the fourth lane is of no use.
     ColumnLanes TransformPoint(const uint8_t* from) const
     {
-        float p[3];
-        std::memcpy(p, from, 12);
-        const ColumnLanes x = {p[0], p[0], p[0], p[0]}, y = {p[1], p[1], p[1], p[1]}, z = {p[2], p[2], p[2], p[2]};
+        // Three loads of their own rather than one copy of 12 bytes, which the compiler
+        // would put through the stack.
+        float px, py, pz;
+        std::memcpy(&px, from, 4);
+        std::memcpy(&py, from + 4, 4);
+        std::memcpy(&pz, from + 8, 4);
+        const ColumnLanes x = {px, px, px, px}, y = {py, py, py, py}, z = {pz, pz, pz, pz};
         return column[0] * x + column[1] * y + column[2] * z + column[3];
     }
 };
@@ -496,13 +500,17 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             continue;
         }
         const SharedMeshData& mesh = *item.meshData;
+        // Read once: the vertex and index stores could alias the item as far as the
+        // compiler knows, so the loops would reload them.
+        const uint32_t vertexCount = item.vertexCount;
+        const uint32_t indexCount = item.indexCount;
         const VertexData& data = mesh.m_VertexData;
-        const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(item.indexCount) * 2;
+        const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(indexCount) * 2;
         // A range outside the mesh or past the mapped buffers is not written; the
         // cursors still advance so later items keep their places.
-        const bool fits = uint64_t(item.firstVertex) + item.vertexCount <= data.GetVertexCount() && mesh.m_IndexFormat == kMeshIndexFormat16 &&
-                          indexEnd <= mesh.m_IndexBuffer.size() && uint64_t(vertexCursor) + item.vertexCount <= vertexCapacity &&
-                          uint64_t(indexCursor) + item.indexCount <= indexCapacity && (item.indexStartByte & 1u) == 0;
+        const bool fits = uint64_t(item.firstVertex) + vertexCount <= data.GetVertexCount() && mesh.m_IndexFormat == kMeshIndexFormat16 &&
+                          indexEnd <= mesh.m_IndexBuffer.size() && uint64_t(vertexCursor) + vertexCount <= vertexCapacity &&
+                          uint64_t(indexCursor) + indexCount <= indexCapacity && (item.indexStartByte & 1u) == 0;
         if (fits && vertices != nullptr && indices != nullptr)
         {
             const StrideIterator position = FindChannel(data, kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
@@ -542,7 +550,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 const MatrixColumns columns(m);
                 uint32_t colour;
                 std::memcpy(&colour, white, 4);
-                for (uint32_t v = 0; v < item.vertexCount; ++v, out += kPlainStride, from += position.stride, uv += uvs[0].stride)
+                for (uint32_t v = 0; v < vertexCount; ++v, out += kPlainStride, from += position.stride, uv += uvs[0].stride)
                 {
                     const ColumnLanes transformed = columns.TransformPoint(from);
                     // The fourth lane lands where the colour goes and is written over.
@@ -561,7 +569,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 const uint8_t* colour = byteColor.pointer;
                 const uint8_t* uv = uvs[0].pointer;
                 const MatrixColumns columns(m);
-                for (uint32_t v = 0; v < item.vertexCount;
+                for (uint32_t v = 0; v < vertexCount;
                      ++v, out += kPlainStride, from += position.stride, colour += byteColor.stride, uv += uvs[0].stride)
                 {
                     const ColumnLanes transformed = columns.TransformPoint(from);
@@ -576,7 +584,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             else if (plainLayout && !floatColor && !byteColor)
             {
                 uint8_t* out = vertices + size_t(vertexCursor) * stride;
-                for (uint32_t v = 0; v < item.vertexCount; ++v, out += stride)
+                for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
                 {
                     const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
                     const Vector3f transformed = m.MultiplyPoint3(p);
@@ -589,7 +597,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 }
             }
             else
-                for (uint32_t v = 0; v < item.vertexCount; ++v)
+                for (uint32_t v = 0; v < vertexCount; ++v)
                 {
                     uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
                     const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
@@ -652,14 +660,14 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             uint16_t* outIndices = indices + indexCursor;
             const IndexLanes4 offsetLanes = {offset, offset, offset, offset};
             uint32_t k = 0;
-            for (; k + 4 <= item.indexCount; k += 4)
+            for (; k + 4 <= indexCount; k += 4)
             {
                 IndexLanes4 lanes;
                 std::memcpy(&lanes, source + size_t(k) * 2, 8);
                 lanes += offsetLanes;
                 std::memcpy(outIndices + k, &lanes, 8);
             }
-            if (k + 2 <= item.indexCount)
+            if (k + 2 <= indexCount)
             {
                 IndexLanes2 lanes;
                 std::memcpy(&lanes, source + size_t(k) * 2, 4);
@@ -667,7 +675,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 std::memcpy(outIndices + k, &lanes, 4);
                 k += 2;
             }
-            if (k < item.indexCount)
+            if (k < indexCount)
             {
                 uint16_t index;
                 std::memcpy(&index, source + size_t(k) * 2, 2);

@@ -69,13 +69,14 @@ struct CanvasBatchElement
 // What the geometry writer needs of one element.
 struct CanvasGeometryItem
 {
+    // The matrix first, so that nothing pads before it (112 bytes in all).
+    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     SharedMeshData* meshData = nullptr;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
     uint32_t indexStartByte = 0;
     uint32_t indexCount = 0;
-    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
-    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     uint32_t drawItemBaseVertex = 0;
     bool valid = false;
 };
