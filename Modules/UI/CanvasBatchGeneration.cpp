@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasBoundsLanes.h"
 #include "Modules/UI/CanvasDepthSort.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -309,7 +310,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
     uint32_t indicesWritten = 0;
     // Kept here and stored at the end: the batch data is reached through a reference
     // that the geometry stores could alias.
-    MinMaxAABB bounds = batchData.bounds;
+    CanvasBoundsLanes bounds(batchData.bounds);
     int32_t i = 0;
     while (i < count)
     {
@@ -372,10 +373,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                 out.color.a = c.a * element.inheritedAlpha;
                 out.valid = out.meshData != nullptr;
                 if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
-                {
-                    bounds.Encapsulate(element.canvasBounds.m_Min);
-                    bounds.Encapsulate(element.canvasBounds.m_Max);
-                }
+                    bounds.AddCorners(element.canvasBounds);
                 itemVertices += element.subMesh.vertexCount;
                 itemIndices += element.subMesh.indexCount;
                 ++i;
@@ -388,7 +386,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
         }
         batchData.batches.push_back(batch);
     }
-    batchData.bounds = bounds;
+    batchData.bounds = bounds.Get();
 }
 
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,

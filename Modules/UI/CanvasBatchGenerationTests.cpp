@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchGeneration.h"
 #include "Modules/UI/CanvasBatchTestSupport.h"
+#include "Modules/UI/CanvasBoundsLanes.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -167,6 +169,36 @@ TEST(CanvasBatchLayout, BoundsBucketSizeNeverConvertsWhatIsNotANumber)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CanvasBoundsBucketSize(c.bounds, c.count, c.normalized));
+}
+
+TEST(CanvasBatchLayout, BoundsLanesGrowBitForBitAsEncapsulate)
+{
+    // Boxes in the order they are added, with the NaN, signed zeros and infinities whose
+    // minimum and maximum depend on the order of the operands.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const MinMaxAABB boxes[] = {
+        MinMaxAABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)),
+        MinMaxAABB(Vector3f(-0.0f, 0.0f, -0.0f), Vector3f(0.0f, -0.0f, 0.0f)),
+        MinMaxAABB(Vector3f(nan, -1, 0), Vector3f(2, nan, 1)),
+        MinMaxAABB(Vector3f(-kInf, 3, nan), Vector3f(kInf, 4, nan)),
+        MinMaxAABB(Vector3f(-7, -8, -9), Vector3f(-6, 10, -0.0f)),
+        MinMaxAABB(),
+    };
+    const MinMaxAABB starts[] = {MinMaxAABB(), MinMaxAABB(Vector3f(nan, 0, -0.0f), Vector3f(0.0f, nan, 0.0f))};
+    for (const MinMaxAABB& start : starts)
+        for (size_t first = 0; first < std::size(boxes); ++first)
+        {
+            MinMaxAABB expected = start;
+            CanvasBoundsLanes lanes(start);
+            for (size_t n = first; n < std::size(boxes); ++n)
+            {
+                expected.Encapsulate(boxes[n].m_Min);
+                expected.Encapsulate(boxes[n].m_Max);
+                lanes.AddCorners(boxes[n]);
+            }
+            const MinMaxAABB got = lanes.Get();
+            EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof(got))) << "from box " << first;
+        }
 }
 
 TEST_F(CanvasElementsTest, ElementsThatCannotBeSeenAreLeftOut)

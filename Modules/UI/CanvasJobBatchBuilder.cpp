@@ -4,6 +4,7 @@
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchGeneration.h"
+#include "Modules/UI/CanvasBoundsLanes.h"
 #include "Modules/UI/CanvasDepthSort.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -120,7 +121,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     // the elements being written, so the compiler would keep them in memory.
     uint32_t vertexSum = 0;
     uint32_t indexSum = 0;
-    MinMaxAABB bounds;
+    CanvasBoundsLanes bounds{MinMaxAABB()};
     const uint32_t end = first + static_cast<uint32_t>(block.range.count);
     for (uint32_t e = first; e < end; ++e)
     {
@@ -146,16 +147,13 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             vertexSum += element.subMesh.vertexCount;
             indexSum += element.subMesh.indexCount;
             if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
-            {
-                bounds.Encapsulate(element.canvasBounds.m_Min);
-                bounds.Encapsulate(element.canvasBounds.m_Max);
-            }
+                bounds.AddCorners(element.canvasBounds);
         }
     }
     block.validCount = count;
     block.vertexSum = vertexSum;
     block.indexSum = indexSum;
-    block.bounds = bounds;
+    block.bounds = bounds.Get();
 }
 
 void CombineElementsJob(void* userData)

@@ -1,0 +1,34 @@
+#pragma once
+// Bounds grown by many boxes with four lanes at a time (x, y, z and one lane of no use):
+// each lane takes the minimum and maximum that MinMaxAABB::Encapsulate takes, in the same
+// order, so the box comes out as Encapsulate would make it, NaN and signed zeros included.
+
+#include "Runtime/Math/FourLanes.h"
+#include "Runtime/Math/MinMaxAABB.h"
+
+namespace UI
+{
+class CanvasBoundsLanes
+{
+public:
+    explicit CanvasBoundsLanes(const MinMaxAABB& start) : m_Min(Load(start.m_Min)), m_Max(Load(start.m_Max)) {}
+
+    // As Encapsulate(box.m_Min) and then Encapsulate(box.m_Max).
+    void AddCorners(const MinMaxAABB& box)
+    {
+        const FourLanes::Lanes4 low = Load(box.m_Min);
+        const FourLanes::Lanes4 high = Load(box.m_Max);
+        // std::min(m, p) is p < m ? p : m, and std::max(m, p) is m < p ? p : m.
+        m_Min = FourLanes::Min4(high, FourLanes::Min4(low, m_Min));
+        m_Max = FourLanes::Max4(high, FourLanes::Max4(low, m_Max));
+    }
+
+    MinMaxAABB Get() const { return MinMaxAABB(Vector3f(m_Min[0], m_Min[1], m_Min[2]), Vector3f(m_Max[0], m_Max[1], m_Max[2])); }
+
+private:
+    static FourLanes::Lanes4 Load(const Vector3f& v) { return FourLanes::Lanes4{v.x, v.y, v.z, 0.0f}; }
+
+    FourLanes::Lanes4 m_Min;
+    FourLanes::Lanes4 m_Max;
+};
+} // namespace UI
