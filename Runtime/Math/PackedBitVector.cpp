@@ -152,24 +152,80 @@ struct GroupLayout
 // and mask of eight lanes; stops before a group whose sixteen-byte loads would pass the
 // data. Returns the groups read.
 template <uint32_t Bits>
-NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, uint32_t* out)
+struct GroupLanes
 {
     static_assert(Bits <= 25, "an item must fit the four bytes from its first");
-    static constexpr GroupLayout<Bits> kLayout;
-    const __m256i picks = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.picks.data()));
-    const __m256i shifts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.shifts.data()));
-    const __m256i mask = _mm256_set1_epi32(int32_t((1u << Bits) - 1u));
-    uint64_t g = 0;
-    for (; g < groups && groupByte + GroupLayout<Bits>::kHighByte + 16 <= size; ++g, groupByte += Bits)
+    static constexpr GroupLayout<Bits> kLayout{};
+
+    NUVRO_PACKED_WIDE GroupLanes()
+        : picks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.picks.data()))),
+          shifts(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.shifts.data()))), mask(_mm256_set1_epi32(int32_t((1u << Bits) - 1u)))
     {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + groupByte));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + groupByte + GroupLayout<Bits>::kHighByte));
-        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        const __m256i items = _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(both, picks), shifts), mask);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), items);
     }
-    return g;
+    // How many of `groups` groups from byte groupByte on can be read without passing the
+    // data: the last group's sixteen-byte loads end before it.
+    static uint64_t FittingGroups(uint64_t groupByte, size_t size, uint64_t groups)
+    {
+        const uint64_t reach = GroupLayout<Bits>::kHighByte + 16;
+        if (groupByte + reach > size)
+            return 0;
+        return std::min(groups, (size - reach - groupByte) / Bits + 1);
+    }
+    // The eight items of the group at `group`.
+    NUVRO_PACKED_WIDE __m256i operator()(const uint8_t* group) const
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + GroupLayout<Bits>::kHighByte));
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        return _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(both, picks), shifts), mask);
+    }
+    __m256i picks, shifts, mask;
+};
+
+template <uint32_t Bits>
+NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, uint32_t* out)
+{
+    const GroupLanes<Bits> lanes;
+    const uint64_t fitting = lanes.FittingGroups(groupByte, size, groups);
+    const uint8_t* group = bytes + groupByte;
+    for (uint64_t g = 0; g < fitting; ++g, group += Bits)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), lanes(group));
+    return fitting;
 }
+
+// Eight codes of at most 31 bits as float(step * code + start), computed in double.
+NUVRO_PACKED_WIDE inline __m256 ConvertEightWide(__m256i codes, __m256d step, __m256d start)
+{
+    const __m256d low = _mm256_add_pd(_mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm256_castsi256_si128(codes))), start);
+    const __m256d high = _mm256_add_pd(_mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm256_extracti128_si256(codes, 1))), start);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
+}
+
+// ReadGroupsWide with each group converted as ConvertCodesWide converts it, straight into
+// floats: the codes never pass through memory.
+template <uint32_t Bits>
+NUVRO_PACKED_WIDE uint64_t ConvertGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, double step, double start, float* out)
+{
+    const GroupLanes<Bits> lanes;
+    const __m256d stepLanes = _mm256_set1_pd(step);
+    const __m256d startLanes = _mm256_set1_pd(start);
+    const uint64_t fitting = lanes.FittingGroups(groupByte, size, groups);
+    const uint8_t* group = bytes + groupByte;
+    for (uint64_t g = 0; g < fitting; ++g, group += Bits)
+        _mm256_storeu_ps(out + 8 * g, ConvertEightWide(lanes(group), stepLanes, startLanes));
+    return fitting;
+}
+
+using GroupConverter = uint64_t (*)(const uint8_t*, size_t, uint64_t, uint64_t, double, double, float*);
+
+template <size_t... Widths>
+constexpr std::array<GroupConverter, sizeof...(Widths)> MakeGroupConverters(std::index_sequence<Widths...>)
+{
+    return {&ConvertGroupsWide<uint32_t(Widths + 1)>...};
+}
+
+// One converter per bit size 1..25.
+constexpr std::array<GroupConverter, 25> kGroupConverters = MakeGroupConverters(std::make_index_sequence<25>{});
 
 // Whole-byte items of Bytes bytes widened to 32 bits, sixteen a step; returns how many
 // it widened.
@@ -205,13 +261,7 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodesWide(const uint32_t* codes, uint64_t coun
     const __m256d startLanes = _mm256_set1_pd(start);
     uint64_t i = 0;
     for (; i + 8 <= count; i += 8)
-    {
-        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
-        const __m256d low = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_castsi256_si128(eight))), startLanes);
-        const __m256d high = _mm256_add_pd(_mm256_mul_pd(stepLanes, _mm256_cvtepi32_pd(_mm256_extracti128_si256(eight, 1))), startLanes);
-        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(low));
-        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(high));
-    }
+        _mm256_storeu_ps(out + i, ConvertEightWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i)), stepLanes, startLanes));
     return i;
 }
 #endif
@@ -402,13 +452,19 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
     // which the final rounding to float already keeps busy.
     const __m256i twoTo52Bits = _mm256_set1_epi64x(0x4330000000000000);
     const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+    auto four = [&](__m128i codes) NUVRO_PACKED_WIDE {
+        const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(codes), twoTo52Bits)), twoTo52);
+        return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(stepLanes, value), startLanes));
+    };
     uint64_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + 8 <= count; i += 8)
     {
-        const __m256i widened = _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2)));
-        const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(widened, twoTo52Bits)), twoTo52);
-        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(stepLanes, value), startLanes)));
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2));
+        const __m256 values = _mm256_insertf128_ps(_mm256_castps128_ps256(four(eight)), four(_mm_unpackhi_epi64(eight, eight)), 1);
+        _mm256_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), values);
     }
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2))));
     return i;
 }
 #endif
@@ -581,6 +637,41 @@ void StoreCodes16(const uint32_t* codes, uint32_t count, uint8_t* out)
         out[2 * size_t(i) + 1] = uint8_t(codes[i] >> 8);
     }
 }
+// float(step * code + start), computed in double, of items [startItem, startItem + count)
+// of bits (1 to 31) bits; codes has room for count codes. Where the eight-lane form reads
+// whole groups, their codes go straight into the conversion; the items before the first
+// group and after the last take the codes.
+void ConvertItems(const dynamic_array<uint8_t>& data, uint64_t startItem, uint32_t count, uint32_t bits, double step, double start, uint32_t* codes,
+                  float* out)
+{
+    auto throughCodes = [&](uint32_t from, uint32_t n) {
+        ReadItems(data, startItem + from, n, bits, codes + from);
+        uint32_t j = from;
+#if NUVRO_PACKED_AVX2
+        if (UseWideLanes())
+            j += uint32_t(ConvertCodesWide(codes + from, n, step, start, out + from));
+#endif
+        // Codes of up to 31 bits convert through the signed form, which vectorises.
+        for (; j < from + n; ++j)
+        {
+            const float value = float(step * double(int32_t(codes[j])) + start);
+            std::memcpy(out + j, &value, sizeof(value));
+        }
+    };
+    uint32_t done = 0;
+#if NUVRO_PACKED_AVX2
+    if (bits <= 25 && UseWideLanes())
+    {
+        const uint32_t lead = uint32_t(std::min<uint64_t>(count, (8 - startItem % 8) % 8));
+        if (lead != 0)
+            throughCodes(0, lead);
+        const uint64_t groupByte = (startItem + lead) / 8 * bits;
+        done = lead + 8 * uint32_t(kGroupConverters[bits - 1](data.data(), data.size(), groupByte, (count - lead) / 8, step, start, out + lead));
+    }
+#endif
+    if (done < count)
+        throughCodes(done, count - done);
+}
 } // namespace
 
 void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t chunkCount, int bitSize, bool adjustBitSize)
@@ -748,35 +839,33 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
     for (uint64_t done = 0; done < count;)
     {
         const uint32_t n = uint32_t(std::min<uint64_t>(blockItems, count - done));
+        // A contiguous block converts straight into its place (stored bytewise: the
+        // caller's floats may lie at any address).
+        float* converted = contiguous ? out + done : values;
         if (bits == 16 && !startIsNaN)
-            ConvertCodes16(data + size_t(startItem + done) * 2, n, step, start, reinterpret_cast<uint8_t*>(values));
+            ConvertCodes16(data + size_t(startItem + done) * 2, n, step, start, reinterpret_cast<uint8_t*>(converted));
+        else if (startIsNaN)
+        {
+            ReadItems(vector.m_Data, startItem + done, n, bits, codes);
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                const double product = step * double(codes[j]);
+                const float value = float(product != product ? product : product + start);
+                std::memcpy(converted + j, &value, sizeof(value));
+            }
+        }
+        else if (bits <= 31)
+            ConvertItems(vector.m_Data, startItem + done, n, bits, step, start, codes, converted);
         else
         {
             ReadItems(vector.m_Data, startItem + done, n, bits, codes);
-            if (startIsNaN)
-                for (uint32_t j = 0; j < n; ++j)
-                {
-                    const double product = step * double(codes[j]);
-                    values[j] = float(product != product ? product : product + start);
-                }
-            // Codes of up to 31 bits convert through the signed form, which vectorises.
-            else if (bits <= 31)
+            for (uint32_t j = 0; j < n; ++j)
             {
-                uint32_t j = 0;
-#if NUVRO_PACKED_AVX2
-                if (UseWideLanes())
-                    j = uint32_t(ConvertCodesWide(codes, n, step, start, values));
-#endif
-                for (; j < n; ++j)
-                    values[j] = float(step * double(int32_t(codes[j])) + start);
+                const float value = float(step * double(codes[j]) + start);
+                std::memcpy(converted + j, &value, sizeof(value));
             }
-            else
-                for (uint32_t j = 0; j < n; ++j)
-                    values[j] = float(step * double(codes[j]) + start);
         }
-        if (contiguous)
-            std::memcpy(outBytes + done * sizeof(float), values, size_t(n) * sizeof(float));
-        else if (itemsPerChunk <= 4)
+        if (!contiguous && itemsPerChunk <= 4)
         {
             const uint32_t blockChunks = n / itemsPerChunk;
             auto place = [&](auto width) {
@@ -792,7 +881,7 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
             }
             chunkStart += size_t(blockChunks) * chunkStride;
         }
-        else
+        else if (!contiguous)
             for (uint32_t j = 0; j < n; ++j)
             {
                 std::memcpy(chunkStart + size_t(inChunk) * sizeof(float), &values[j], sizeof(float));

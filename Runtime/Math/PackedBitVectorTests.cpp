@@ -498,7 +498,7 @@ TEST_P(PackedBitVectorLanes, UnpackingInBlocksKeepsTheItemByItemRule)
     // eight into outputs at every byte alignment, end to end and in chunks of three with
     // a gap, must give those values bit for bit.
     constexpr uint32_t kItems = 1037;
-    for (uint32_t bits : {16u, 8u, 12u, 20u, 10u, 3u, 24u})
+    for (uint32_t bits : {16u, 8u, 12u, 20u, 10u, 3u, 24u, 25u, 17u, 1u})
     {
         PackedFloatVector vector;
         vector.m_NumItems = kItems;

@@ -228,6 +228,24 @@ NUVRO_MESH_WIDE inline void PlaceDirection(__m128 vertex, bool withW, uint8_t* a
     }
 }
 
+// Eight vertices' x, y, z side by side at `at` (96 bytes), in three stores. Each half of
+// a register holds four vertices; within it the lanes are turned so that one blend per
+// component forms x0 y0 z0 x1, y1 z1 x2 y2 and z2 x3 y3 z3, and the halves then pair up.
+NUVRO_MESH_WIDE inline void PlaceEightPacked(__m256 x, __m256 y, __m256 z, uint8_t* at)
+{
+    const __m256 turnedX = _mm256_permute_ps(x, _MM_SHUFFLE(1, 2, 3, 0)); // x0 x3 x2 x1
+    const __m256 turnedY = _mm256_permute_ps(y, _MM_SHUFFLE(2, 3, 0, 1)); // y1 y0 y3 y2
+    const __m256 turnedZ = _mm256_permute_ps(z, _MM_SHUFFLE(3, 0, 1, 2)); // z2 z1 z0 z3
+    // Lane k of a blend takes its second operand where bit k (and bit k + 4) is set.
+    const __m256 first = _mm256_blend_ps(_mm256_blend_ps(turnedX, turnedY, 0x22), turnedZ, 0x44);
+    const __m256 second = _mm256_blend_ps(_mm256_blend_ps(turnedY, turnedZ, 0x22), turnedX, 0x44);
+    const __m256 third = _mm256_blend_ps(_mm256_blend_ps(turnedZ, turnedX, 0x22), turnedY, 0x44);
+    float* to = reinterpret_cast<float*>(at);
+    _mm256_storeu_ps(to, _mm256_permute2f128_ps(first, second, 0x20));
+    _mm256_storeu_ps(to + 8, _mm256_permute2f128_ps(third, first, 0x30));
+    _mm256_storeu_ps(to + 16, _mm256_permute2f128_ps(second, third, 0x31));
+}
+
 // The eight-lane form of CompleteUnitVectors that also places its results: the same
 // single-precision operations in the same order, lane by lane, so the bits are the same;
 // the normalising form is taken for each group of eight that holds a pair too long (or
@@ -270,6 +288,13 @@ NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs
             negativeW = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(wSigns), _mm256_setzero_si256()));
         }
         z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
+        const uint32_t placed = std::min(8u, count - 8 * g);
+        if (placed == 8 && !withW && stride == 3 * sizeof(float))
+        {
+            PlaceEightPacked(x, y, z, at);
+            at += 8 * stride;
+            continue;
+        }
         const __m256 w = _mm256_or_ps(one, _mm256_and_ps(negativeW, signBit));
         // Four vertices' x, y, z, w in each half of the four registers.
         const __m256 xyLow = _mm256_unpacklo_ps(x, y);
@@ -285,7 +310,6 @@ NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs
             vertices[k + 4] = _mm256_extractf128_ps(quads[k], 1);
         }
         // A whole group is placed without a test per vertex.
-        const uint32_t placed = std::min(8u, count - 8 * g);
         if (placed == 8)
             for (uint32_t k = 0; k < 8; ++k, at += stride)
                 PlaceDirection(vertices[k], withW, at);
@@ -318,13 +342,18 @@ void CompleteUnitVectorsWide(const PackedFloatVector& pairs, uint32_t first, uin
 NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roomAndNormals, const float* pairs, uint32_t count, uint8_t* at,
                                         size_t stride)
 {
-    for (uint32_t v = 0; v < count; ++v, at += stride, positions += 3, roomAndNormals += 3, pairs += 2)
-    {
-        const __m256 position = _mm256_loadu_ps(positions);
-        const __m256 normal = _mm256_loadu_ps(roomAndNormals);
-        const __m256 pair = _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(pairs)));
-        _mm256_storeu_ps(reinterpret_cast<float*>(at), _mm256_blend_ps(_mm256_blend_ps(position, normal, 0x38), pair, 0xC0));
-    }
+    auto place = [](const float* position, const float* roomAndNormal, const float* pair, uint8_t* to) NUVRO_MESH_WIDE {
+        const __m256 pairs = _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(pair)));
+        const __m256 normal = _mm256_blend_ps(_mm256_loadu_ps(position), _mm256_loadu_ps(roomAndNormal), 0x38);
+        _mm256_storeu_ps(reinterpret_cast<float*>(to), _mm256_blend_ps(normal, pairs, 0xC0));
+    };
+    // Four at a time, so that the sources are reached at fixed offsets.
+    uint32_t v = 0;
+    for (; v + 4 <= count; v += 4, at += 4 * stride, positions += 12, roomAndNormals += 12, pairs += 8)
+        for (uint32_t k = 0; k < 4; ++k)
+            place(positions + 3 * k, roomAndNormals + 3 * k, pairs + 2 * k, at + k * stride);
+    for (; v < count; ++v, at += stride, positions += 3, roomAndNormals += 3, pairs += 2)
+        place(positions, roomAndNormals, pairs, at);
 }
 #endif
 
