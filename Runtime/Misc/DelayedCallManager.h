@@ -90,7 +90,8 @@ private:
         bool queued = false;
     };
     typedef std::map<double, Bucket> CallSet;
-    struct Record
+    // Two cache lines.
+    struct alignas(64) Record
     {
         DelayedCall call;
         // The call's place: its time in the set (+infinity for a time that is not a finite

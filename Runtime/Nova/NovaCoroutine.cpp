@@ -126,9 +126,9 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 // A step of the script runtime's own enumerator, whose class is sealed: its MoveNext is
 // called as the C++ function it is, in a script frame of the method as the typed call
 // makes, with a script exception logged against the context object and answered.
-[[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
+[[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator* enumerator, int32_t contextInstanceID,
+                                                         ScriptingExceptionPtr* exception)
 {
-    ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record.GetEnumerator());
     bool more = false;
     try
     {
@@ -218,7 +218,7 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     // The record, retained for the step, keeps its strong handle on the enumerator until
     // its last reference goes: the enumerator is held for the whole call.
     else if (record->m_RuntimeEnumerator)
-        more = MoveRuntimeEnumerator(*record, contextInstanceID, &exception);
+        more = MoveRuntimeEnumerator(*record, static_cast<ScriptRuntime::Enumerator*>(record->GetEnumerator()), contextInstanceID, &exception);
     else if (ScriptingMethodPtr moveNext = record->m_MoveNextCallee)
         more = Scripting::CallDirectCalleeOnHeldTarget<bool>(record->GetEnumerator(), moveNext, contextInstanceID, &exception);
     else
@@ -303,10 +303,12 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     // again) answered here.
     record->m_NextFrame = record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
     record->Retain();
+    // The record's handle on it stays while the step's reference does.
+    ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record->GetEnumerator());
     ScriptingExceptionPtr exception = nullptr;
-    const bool more = MoveRuntimeEnumerator(*record, record->m_Behaviour != nullptr ? record->m_BehaviourInstanceID : 0, &exception);
-    if (more && record->m_RefCount != 1 && record->m_Behaviour != nullptr && record->m_NextFrame == kNextFrameByRunningAgain &&
-        static_cast<const ScriptRuntime::Enumerator*>(record->GetEnumerator())->IsCurrentNull()) [[likely]]
+    const bool more = MoveRuntimeEnumerator(*record, enumerator, record->m_Behaviour != nullptr ? record->m_BehaviourInstanceID : 0, &exception);
+    if (more && record->m_RefCount != 1 && record->m_Behaviour != nullptr && record->m_NextFrame == kNextFrameByRunningAgain && enumerator->IsCurrentNull())
+        [[likely]]
     {
         --record->m_RefCount;
         record->m_NextFrame = kNextFrameByNewResume;

@@ -19,6 +19,7 @@ class AsyncOperation;
 class NovaBehaviour;
 class Object;
 
+// The fields before m_ListNode are everything a next-frame resume reads, kept together.
 struct Coroutine
 {
     Coroutine() : m_ListNode(this) {}
@@ -28,36 +29,6 @@ struct Coroutine
     bool IsInList() const { return m_ListNode.IsInList(); }
     ScriptingObjectPtr GetEnumerator() const { return m_Enumerator.Resolve(); }
 
-    ListNode<Coroutine> m_ListNode;
-    ScriptObjectHandle m_Enumerator;
-    ScriptingMethodPtr m_StartMethod = nullptr;
-    ScriptingMethodPtr m_MoveNext = nullptr;
-    ScriptingMethodPtr m_Current = nullptr;
-    // The typed entries of MoveNext and Current on the enumerator, resolved when the
-    // coroutine starts (its enumerator and so its class never change); null where a step
-    // calls the method the general way.
-    ScriptingMethodPtr m_MoveNextCallee = nullptr;
-    ScriptingMethodPtr m_CurrentCallee = nullptr;
-    // The enumerator is one of the script runtime's own: a step calls its MoveNext
-    // directly and reads a null Current in place instead of calling its getter.
-    bool m_RuntimeEnumerator = false;
-    // The same without the script helper below: a resume steps it in place.
-    bool m_MovesInPlace = false;
-    // The core module's script helper that advances the enumerator, when it has one: read
-    // when the coroutine starts (the host entries change only with the script domain,
-    // which takes the coroutines with it), so that a step does not gather every entry.
-    ScriptingMethodPtr m_InvokeMoveNext = nullptr;
-    NovaBehaviour* m_Behaviour = nullptr;
-    // The behaviour's instance ID, kept beside it: a step names its behaviour in its calls
-    // and in its next resume without loading the behaviour itself.
-    int32_t m_BehaviourInstanceID = 0;
-    int32_t m_RefCount = 1;
-    bool m_HeldByScriptObject = false;
-    bool m_Finished = false;
-    Coroutine* m_Waiter = nullptr;
-    Coroutine* m_WaitsFor = nullptr;
-    AsyncOperation* m_AsyncOperation = nullptr;
-    bool m_Nested = false;
     // How a step that yields null gets its next frame: a resume of its own, or (in a step
     // its delayed call runs) that call run again, which the step then asks for.
     enum NextFrame : uint8_t
@@ -66,9 +37,42 @@ struct Coroutine
         kNextFrameByRunningAgain,
         kNextFrameRequested,
     };
-    NextFrame m_NextFrame = kNextFrameByNewResume;
+
+    ScriptObjectHandle m_Enumerator;
+    // The typed entry of MoveNext on the enumerator, resolved when the coroutine starts
+    // (its enumerator and so its class never change); null where a step calls the method
+    // the general way.
+    ScriptingMethodPtr m_MoveNextCallee = nullptr;
+    NovaBehaviour* m_Behaviour = nullptr;
+    // The behaviour's instance ID, kept beside it: a step names its behaviour in its calls
+    // and in its next resume without loading the behaviour itself.
+    int32_t m_BehaviourInstanceID = 0;
+    int32_t m_RefCount = 1;
     // The mode of the last resume scheduled, the one a delayed call runs.
     uint32_t m_ResumeMode = 0;
+    NextFrame m_NextFrame = kNextFrameByNewResume;
+    // The enumerator is one of the script runtime's own: a step calls its MoveNext
+    // directly and reads a null Current in place instead of calling its getter.
+    bool m_RuntimeEnumerator = false;
+    // The same without the script helper below: a resume steps it in place.
+    bool m_MovesInPlace = false;
+    bool m_HeldByScriptObject = false;
+    bool m_Finished = false;
+    bool m_Nested = false;
+
+    ListNode<Coroutine> m_ListNode;
+    ScriptingMethodPtr m_StartMethod = nullptr;
+    ScriptingMethodPtr m_MoveNext = nullptr;
+    ScriptingMethodPtr m_Current = nullptr;
+    // The typed entry of Current, as m_MoveNextCallee.
+    ScriptingMethodPtr m_CurrentCallee = nullptr;
+    // The core module's script helper that advances the enumerator, when it has one: read
+    // when the coroutine starts (the host entries change only with the script domain,
+    // which takes the coroutines with it), so that a step does not gather every entry.
+    ScriptingMethodPtr m_InvokeMoveNext = nullptr;
+    Coroutine* m_Waiter = nullptr;
+    Coroutine* m_WaitsFor = nullptr;
+    AsyncOperation* m_AsyncOperation = nullptr;
 
     // Takes one reference.
     void Retain() { ++m_RefCount; }
