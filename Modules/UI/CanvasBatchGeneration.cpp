@@ -512,9 +512,6 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         if (fits && vertices != nullptr && indices != nullptr)
         {
             const StrideIterator position = FindChannel(data, kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
-            // Channels the layout leaves out are not looked up.
-            const StrideIterator normal = withNormal ? FindChannel(data, kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
-            const StrideIterator tangent = withTangent ? FindChannel(data, kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
             // A colour channel has one format: only the look-up of that format can find it.
             StrideIterator floatColor, byteColor;
             if (data.HasChannel(kShaderChannelColor))
@@ -525,10 +522,10 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 else if (colorFormat == kVertexFormatColor || colorFormat == kVertexFormatUNorm8)
                     byteColor = FindChannel(data, kShaderChannelColor, colorFormat, 4, item.firstVertex);
             }
+            // The other uv sets, the normal and the tangent only the general layout below
+            // reads, and only where the layout has them.
             StrideIterator uvs[4];
-            for (int set = 0; set < 4; ++set)
-                if (set == 0 || extraUVs[set - 1] != 0)
-                    uvs[set] = FindChannel(data, kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
+            uvs[0] = FindChannel(data, kShaderChannelTexCoord0, kVertexFormatFloat, 2, item.firstVertex);
             const Matrix4x4f& m = item.matrix;
             // Without a colour channel every vertex is white: its colour is the item's.
             // Neighbouring items mostly share their colour, so its bytes are kept.
@@ -595,6 +592,13 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 }
             }
             else
+            {
+                const StrideIterator normal = withNormal ? FindChannel(data, kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
+                const StrideIterator tangent =
+                    withTangent ? FindChannel(data, kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
+                for (int set = 1; set < 4; ++set)
+                    if (extraUVs[set - 1] != 0)
+                        uvs[set] = FindChannel(data, kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
                 for (uint32_t v = 0; v < vertexCount; ++v)
                 {
                     uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
@@ -650,6 +654,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                         out += 8;
                     }
                 }
+            }
             const uint8_t* source = mesh.m_IndexBuffer.data() + item.indexStartByte;
             // Rebasing is done in 16 bits, as the low 16 bits of a sum depend only on the
             // low 16 bits of its terms: four indices at a time, then two (a quad's six
