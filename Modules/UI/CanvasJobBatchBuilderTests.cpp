@@ -322,6 +322,132 @@ TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSame
     }
 }
 
+// FNV-1a over the bytes given to it, to compare a whole build with one recorded earlier.
+struct Digest
+{
+    uint64_t value = 0xcbf29ce484222325ull;
+    void Add(const void* bytes, size_t size)
+    {
+        for (size_t n = 0; n < size; ++n)
+        {
+            value ^= static_cast<const uint8_t*>(bytes)[n];
+            value *= 0x100000001b3ull;
+        }
+    }
+    template<class T>
+    void AddValue(const T& v)
+    {
+        Add(&v, sizeof(v));
+    }
+};
+
+TEST_P(CanvasJobBatchBuilderTest, AVariedCanvasBuildsTheBatchesAndBytesRecordedForIt)
+{
+    // A canvas of everything the jobs tell apart, over several collection blocks:
+    // overlapping and separate quads, two materials and three textures, clipping with
+    // equal and different rectangles, several sub-meshes, nested canvases, vertex
+    // colours in bytes and floats, tints, transparent entries, and rotated and scaled
+    // matrices; built with the plain layout and with every extra channel. The batches,
+    // draw items, bounds and every written vertex and index byte are digested and
+    // compared with the digests this canvas gave when they were recorded.
+    struct Case
+    {
+        int32_t channelFlags;
+        uint64_t expected;
+    } cases[] = {
+        {kCanvasShaderChannelsNone, 0xb06b43e2b8cdf64cull},
+        {kCanvasShaderChannelNormal | kCanvasShaderChannelTangent | kCanvasShaderChannelTexCoord1 | kCanvasShaderChannelTexCoord3, 0xc5962b1511b64c10ull},
+    };
+    const int count = 2500;
+    m_Entries.reserve(count);
+    uint32_t random = 12345;
+    auto next = [&random](uint32_t range) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % range;
+    };
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        const uint32_t kind = next(100);
+        const uint32_t quads = 1 + next(3);
+        const TestMeshColors colors = kind < 20 ? TestMeshColors::kBytes : kind < 30 ? TestMeshColors::kFloats : TestMeshColors::kNone;
+        const std::vector<ColorRGBAf> values = {ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), ColorRGBAf(0.0f, 1.0f, 0.1f, 0.0f)};
+        m_Meshes.push_back(MakeTestQuadMesh(quads, colors, values));
+        const float x = float(next(1500));
+        const float y = float(next(900));
+        m_Entries.push_back(MakeTestEntry(m_Meshes.back(), next(4) == 0 ? m_MaterialB : m_MaterialA, int32_t(3 + next(3)), x, y, 10.0f * float(quads), 10.0f));
+        CanvasRenderEntry& entry = m_Entries.back();
+        if (kind % 9 == 0)
+        {
+            // Rotated a quarter turn about its corner and scaled.
+            Matrix4x4f& m = entry.matrix;
+            m.Get(0, 0) = 0.0f, m.Get(0, 1) = -1.5f, m.Get(1, 0) = 1.5f, m.Get(1, 1) = 0.0f;
+            entry.UpdateCanvasBounds();
+        }
+        entry.color = ColorRGBAf(float(next(8)) / 7.0f, 0.75f, float(next(5)) / 4.0f, kind % 13 == 0 ? 0.0f : 1.0f - float(next(4)) / 8.0f);
+        if (kind >= 40 && kind < 50)
+        {
+            entry.rectClipping = 1;
+            entry.clipRect = next(2) == 0 ? Rectf(0, 0, 800, 600) : Rectf(100, 50, 400, 300);
+        }
+        if (kind >= 50 && kind < 55)
+            entry.alpha8Texture = 1;
+        if (kind >= 55 && kind < 60)
+            entry.flat = 0;
+        if (kind == 60)
+            entry.nestedCanvas = 1;
+        if (kind >= 61 && kind < 70)
+        {
+            entry.drawnSubMeshCount = 2;
+            entry.subMeshes[1] = entry.subMeshes[0];
+            entry.materialIDs[1] = m_MaterialB;
+        }
+        vertices += 4 * quads * uint32_t(entry.drawnSubMeshCount);
+        indices += 6 * quads * uint32_t(entry.drawnSubMeshCount);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.channelFlags);
+        CanvasBatchSettings settings;
+        settings.screenSpace = true;
+        settings.channelFlags = c.channelFlags;
+        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), uint32_t(count), vertices, indices, settings, 1.0f);
+        WaitForCanvasBatchJobs(Data());
+
+        Digest digest;
+        uint32_t drawnVertices = 0;
+        uint32_t drawnIndices = 0;
+        for (const CanvasBatch& batch : Data().batches)
+        {
+            // Material IDs vary with the objects made before: only which one is kept.
+            digest.AddValue(batch.nestedCanvas);
+            digest.AddValue(batch.materialID == m_MaterialA ? 1 : batch.materialID == m_MaterialB ? 2 : 0);
+            digest.AddValue(batch.firstDrawItem);
+            digest.AddValue(batch.drawItemCount);
+        }
+        for (int d = 0; d < Data().drawItemsInUse; ++d)
+        {
+            const DrawBuffersRange& range = Data().drawItems[size_t(d)].range;
+            digest.AddValue(range.firstIndexByte);
+            digest.AddValue(range.indexCount);
+            digest.AddValue(range.baseVertex);
+            digest.AddValue(range.firstVertex);
+            digest.AddValue(range.vertexCount);
+            drawnVertices += range.vertexCount;
+            drawnIndices += range.indexCount;
+        }
+        digest.AddValue(Data().bounds);
+        const std::vector<uint8_t>& indexBytes = static_cast<NullGfxBuffer*>(Data().bufferPair->indexBuffer)->Contents();
+        ASSERT_LE(size_t(Data().vertexStride) * drawnVertices, VertexBytes().size());
+        ASSERT_LE(size_t(2) * drawnIndices, indexBytes.size());
+        digest.Add(VertexBytes().data(), size_t(Data().vertexStride) * drawnVertices);
+        digest.Add(indexBytes.data(), size_t(2) * drawnIndices);
+        EXPECT_EQ(c.expected, digest.value) << std::hex << "0x" << digest.value << std::dec << " over " << Data().batches.size() << " batches, "
+                                            << Data().drawItemsInUse << " draw items";
+    }
+}
+
 TEST_P(CanvasJobBatchBuilderTest, ZeroCountsGiveNoBatches)
 {
     Add(m_MaterialA, 0, 0);
