@@ -5,6 +5,7 @@
 // wrap mode, a play state, and optionally a script object whose callbacks the graph
 // calls as it prepares, processes, starts, stops and destroys the tree.
 
+#include <bit>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ListNode.h"
@@ -143,12 +144,15 @@ public:
     bool IsMarkedDestroyed() const { return HasFlag(kPlayableDestroyed); }
     uint64_t GetLastPreparedFrame() const { return m_LastPreparedFrame; }
     void SetLastPreparedFrame(uint64_t frameId) { m_LastPreparedFrame = frameId; }
-    int8_t GetLastNotifiedEffectiveState() const { return m_LastNotifiedEffectiveState; }
-    int8_t GetLastNotifiedState() const { return m_LastNotifiedState; }
-    void SetLastNotified(int8_t effectiveState, int8_t state)
+    int8_t GetLastNotifiedEffectiveState() const { return m_LastNotified.effectiveState; }
+    int8_t GetLastNotifiedState() const { return m_LastNotified.state; }
+    void SetLastNotified(int8_t effectiveState, int8_t state) { m_LastNotified = {effectiveState, state}; }
+    // Whether both the effective and the notified state of the last notification were
+    // `state`; the two bytes are compared as one.
+    bool WasLastNotifiedOf(int32_t state) const
     {
-        m_LastNotifiedEffectiveState = effectiveState;
-        m_LastNotifiedState = state;
+        const uint16_t both = uint16_t(uint8_t(state) * 0x0101u);
+        return state == int8_t(state) && std::bit_cast<uint16_t>(m_LastNotified) == both;
     }
     PlayableGraph* GetGraph() const { return m_Graph; }
     void SetGraph(PlayableGraph* graph) { m_Graph = graph; }
@@ -211,8 +215,12 @@ private:
     int32_t m_PlayState = kPlayStatePlaying;
     PlayableWrapMode m_WrapMode = kPlayableWrapNone;
     int16_t m_ScriptCallbacksIndex = 0;
-    int8_t m_LastNotifiedEffectiveState = -1;
-    int8_t m_LastNotifiedState = -1;
+    struct NotifiedStates
+    {
+        int8_t effectiveState;
+        int8_t state;
+    };
+    NotifiedStates m_LastNotified = {-1, -1};
     // The size of m_Connections's inputs, kept here so that a walk learns a playable has no
     // inputs from the line it has already read instead of loading the record.
     int32_t m_InputCount = 0;

@@ -47,8 +47,7 @@ struct PrepareVisitor
     {
         const Playable& playable = *node.playable;
         const PlayableFrameInfo& info = *node.frameInfo;
-        if (info.evaluationType == kPlayableEvaluationPlayback && info.effectiveState == playable.GetLastNotifiedEffectiveState() &&
-            info.effectiveState == playable.GetLastNotifiedState())
+        if (info.evaluationType == kPlayableEvaluationPlayback && playable.WasLastNotifiedOf(info.effectiveState))
             return;
         NotifyPlayState(node);
     }

@@ -129,6 +129,33 @@ TEST_F(DirectorTest, PlaybackPassesNotifyAPlayStateOnlyWhenItChanges)
     }
 }
 
+TEST_F(DirectorTest, TheLastNotificationMatchesAStateOnlyWhereBothItsStatesAreIt)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* playable = NewPlayable(graph);
+    const struct
+    {
+        int8_t effectiveState;
+        int8_t state;
+        int32_t asked;
+        bool matches;
+    } cases[] = {
+        {-1, -1, -1, true},
+        {-1, -1, kPlayStatePaused, false},
+        {kPlayStatePlaying, kPlayStatePlaying, kPlayStatePlaying, true},
+        {kPlayStatePlaying, kPlayStatePaused, kPlayStatePlaying, false},
+        {kPlayStatePaused, kPlayStatePlaying, kPlayStatePlaying, false},
+        {kPlayStateDelayed, kPlayStateDelayed, kPlayStateDelayed, true},
+        {kPlayStatePlaying, kPlayStatePlaying, 0x101, false},
+        {kPlayStatePlaying, kPlayStatePlaying, kPlayStatePlaying + 256, false},
+    };
+    for (const auto& c : cases)
+    {
+        playable->SetLastNotified(c.effectiveState, c.state);
+        EXPECT_EQ(c.matches, playable->WasLastNotifiedOf(c.asked)) << int(c.effectiveState) << " " << int(c.state) << " asked " << c.asked;
+    }
+}
+
 TEST_F(DirectorTest, EffectiveValuesMultiplyDownTheTree)
 {
     PlayableGraph& graph = NewGraph();
