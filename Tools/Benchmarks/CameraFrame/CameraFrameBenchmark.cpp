@@ -163,8 +163,9 @@ void BM_CameraFrame(benchmark::State& state)
 }
 BENCHMARK(BM_CameraFrame)->Name("Engine/CameraFrame")->Arg(0)->Arg(2)->UseRealTime();
 
-// Only the snapshot is timed: the cull before it and the results' destruction after it
-// run with the clock paused.
+// Only the snapshot is timed: the cull before it (its jobs waited for, so that the
+// snapshot's wait for the visible lists finds them done) and the results' destruction
+// after it run with the clock paused.
 void BM_Snapshot(benchmark::State& state)
 {
     CameraFrameFixture& f = Fixture();
@@ -175,6 +176,7 @@ void BM_Snapshot(benchmark::State& state)
         state.PauseTiming();
         std::unique_ptr<CullResults> results = std::make_unique<CullResults>();
         f.camera->Cull(*results);
+        results->SyncAllJobs();
         state.ResumeTiming();
         SharedCameraRenderData& data = results->GetOrCreateSharedRenderData();
         benchmark::DoNotOptimize(data.mainQueue.filledCount);
