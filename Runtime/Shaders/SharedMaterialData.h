@@ -56,6 +56,8 @@ public:
     static void operator delete(void* memory);
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // `count` references in one change, for a holder that hands one record to many draws.
+    void AddRefs(int32_t count) { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
     // One read-modify-write with acquire and release ordering: every holder's reads of the
     // record happen before the last holder destroys it (the same guarantee as a release
     // decrement followed by an acquire fence, in a form the thread sanitizer follows).
@@ -65,6 +67,12 @@ public:
     void Release()
     {
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            m_Destroy(this);
+    }
+    // `count` references released in one change, with the same ordering as Release.
+    void ReleaseRefs(int32_t count)
+    {
+        if (m_RefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
             m_Destroy(this);
     }
     // Acquire ordering: a count of 1 seen here means every other holder's reads of the

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/RenderScene/LightProbeContext.h"
+#include "Runtime/Graphics/RenderScene/RenderNodeMaterialCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -23,6 +24,13 @@ T* ReserveScratch(PagedScratchBuffer& scratch, int32_t count)
 }
 
 CurrentCameraDataFunction s_CurrentCameraData = nullptr;
+
+// A node's reference on a record: through the thread's material cache while one is current.
+SharedMaterialData* AcquireNodeMaterial(SharedMaterialData* data)
+{
+    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent();
+    return cache != nullptr ? cache->Acquire(data) : AcquireSharedMaterialData(data);
+}
 
 uint32_t MaterialKey1(const SharedMaterialData* data) { return data != nullptr ? data->stateKey << 1 : 0; }
 uint32_t MaterialKey2(const SharedMaterialData* data) { return data != nullptr ? data->shadowCasterKey : 0; }
@@ -110,12 +118,12 @@ void BaseRenderer::FillRenderNodeMaterials(SharedMaterialData* const* materials,
         }
         for (int32_t i = 0; i < count; ++i)
         {
-            SharedMaterialData* data = AcquireSharedMaterialData(materials[i]);
+            SharedMaterialData* data = AcquireNodeMaterial(materials[i]);
             slots[i] = RenderNodeMaterialSlot{data, MaterialKey1(data), MaterialKey2(data)};
         }
         return;
     }
-    SharedMaterialData* data = count == 1 ? AcquireSharedMaterialData(materials[0]) : nullptr;
+    SharedMaterialData* data = count == 1 ? AcquireNodeMaterial(materials[0]) : nullptr;
     node.materials = data;
     node.materialKeys[0] = MaterialKey1(data);
     node.materialKeys[1] = MaterialKey2(data);
@@ -191,16 +199,26 @@ void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& rend
     if (entries == nullptr)
         return;
     MaterialAccess* access = GetMaterialAccess();
+    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent();
     for (int32_t i = 0; i < node.materialCount; ++i)
     {
+        const int32_t id = renderer.GetMaterialID(static_cast<uint32_t>(i));
         int32_t queue = -1;
+        SharedMaterialData* data = nullptr;
+        if (cache != nullptr && cache->Take(id, data, queue))
+        {
+            entries[i] = RenderNodeMaterialEntry{data, queue};
+            continue;
+        }
         bool loaded = false;
-        SharedMaterialData* data = access != nullptr ? access->TryAcquireSharedData(renderer.GetMaterialID(static_cast<uint32_t>(i)), queue, loaded) : nullptr;
+        data = access != nullptr ? access->TryAcquireSharedData(id, queue, loaded) : nullptr;
         if (!loaded)
         {
             data = access != nullptr ? access->AcquireDefaultSharedData() : nullptr;
             queue = -1;
         }
+        if (cache != nullptr)
+            cache->List(id, data, queue);
         entries[i] = RenderNodeMaterialEntry{data, queue};
     }
 }

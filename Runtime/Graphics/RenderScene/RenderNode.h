@@ -140,6 +140,23 @@ struct RenderNodeQueue
     // returns every page.
     void Cleanup(bool keepMemory)
     {
+        // Nodes one after another mostly hold the same records: the references of a run of
+        // one record are released in one count change, after the run.
+        SharedMaterialData* run = nullptr;
+        int32_t runLength = 0;
+        auto release = [&run, &runLength](SharedMaterialData* data) {
+            if (data == nullptr)
+                return;
+            if (data == run)
+            {
+                ++runLength;
+                return;
+            }
+            if (run != nullptr)
+                run->ReleaseRefs(runLength);
+            run = data;
+            runLength = 1;
+        };
         for (size_t i = 0; i < nodes.size(); ++i)
         {
             RenderNode& node = nodes[i];
@@ -149,13 +166,15 @@ struct RenderNodeQueue
             {
                 RenderNodeMaterialSlot* slots = static_cast<RenderNodeMaterialSlot*>(node.materials);
                 for (int32_t m = 0; slots != nullptr && m < node.materialCount; ++m)
-                    ReleaseSharedMaterialData(slots[m].data);
+                    release(slots[m].data);
             }
             else
-                ReleaseSharedMaterialData(static_cast<SharedMaterialData*>(node.materials));
+                release(static_cast<SharedMaterialData*>(node.materials));
             for (int32_t m = 0; node.materialEntries != nullptr && m < node.materialCount; ++m)
-                ReleaseSharedMaterialData(node.materialEntries[m].data);
+                release(node.materialEntries[m].data);
         }
+        if (run != nullptr)
+            run->ReleaseRefs(runLength);
         nodes.clear();
         if (!keepMemory)
             nodes.shrink_to_fit();

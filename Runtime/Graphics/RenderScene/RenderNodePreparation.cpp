@@ -7,6 +7,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/LODFade.h"
+#include "Runtime/Graphics/RenderScene/RenderNodeMaterialCache.h"
 #include "Runtime/Logging/DebugAssert.h"
 
 struct RenderNodePreparation
@@ -131,6 +132,9 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
 {
     RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
     RenderNodeJobContext& context = preparation.contexts[jobIndex];
+    // The block's nodes take their material references through it; it counts them before
+    // the job ends.
+    RenderNodeMaterialCache materials;
     const uint64_t blockStart = static_cast<uint64_t>(preparation.ranges[jobIndex].start);
     const uint64_t blockEnd = blockStart + static_cast<uint64_t>(preparation.ranges[jobIndex].count);
     uint64_t cleared = blockStart;
@@ -279,9 +283,23 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     // Renderers in a run mostly share their materials: a material found ready is not asked
     // about again for the rest of the run.
     int32_t lastReadyMaterial = 0;
-    for (; context.readPosition < context.endPosition; ++context.readPosition)
+    // The entries, the source's nodes and the fill's parameters stay the same for the run;
+    // the renderers' fills cannot reach the job context.
+    const int32_t* indices = context.indices;
+    const SceneNode* sceneNodes = context.info != nullptr ? context.info->nodes : nullptr;
+    const uint32_t sceneNodeCount = sceneNodes != nullptr ? context.info->count : 0;
+    RenderNode* nodes = context.nodes;
+    const uint32_t end = context.endPosition;
+    RenderNodePrepareContext prepare;
+    prepare.scratch = &context.scratch;
+    prepare.lightProbes = context.preparation->probes;
+    prepare.mainThread = false;
+    uint32_t position = context.readPosition;
+    uint32_t next = context.nextNodeIndex;
+    for (; position < end; ++position)
     {
-        const SceneNode* node = context.GetSceneNode(context.readPosition);
+        const int32_t index = indices != nullptr ? indices[position] : -1;
+        const SceneNode* node = index >= 0 && static_cast<uint32_t>(index) < sceneNodeCount ? &sceneNodes[index] : nullptr;
         BaseRenderer* renderer = node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
         if ((renderer != nullptr ? renderer->GetRendererType() : UINT32_MAX) != type)
             break;
@@ -289,19 +307,18 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
             continue;
         if (!BaseRenderer::AreMaterialsReady(*renderer, &lastReadyMaterial))
         {
+            context.readPosition = position;
             DeferRenderNodeToMainThread(context);
             continue;
         }
-        RenderNodePrepareContext prepare;
-        prepare.lodFade = LodFadeOf(context, *node);
-        prepare.nodeIndex = context.nextNodeIndex;
-        prepare.scratch = &context.scratch;
-        prepare.lightProbes = context.preparation->probes;
-        prepare.mainThread = false;
-        const int32_t filled = renderer->AddAsRenderNode(context.nodes, prepare);
+        prepare.lodFade = (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f;
+        prepare.nodeIndex = next;
+        const int32_t filled = renderer->AddAsRenderNode(nodes, prepare);
         if (filled != -1)
-            context.nextNodeIndex = static_cast<uint32_t>(filled) + 1;
+            next = static_cast<uint32_t>(filled) + 1;
     }
+    context.readPosition = position;
+    context.nextNodeIndex = next;
 }
 
 RenderNode* GrowRenderNodesForEntry(RenderNodeJobContext& context, uint32_t count)

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Shaders/TestMaterialAccess.h"
 
@@ -333,4 +336,131 @@ TEST_P(RenderNodeQueueTest, NodesLeftOrHandedOnAfterTheJobsStartEmptyInReusedSto
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids.front(), -40);
     EXPECT_EQ(ids.back(), 700);
+}
+
+TEST_P(RenderNodeQueueTest, NodesFilledByTheJobsAreTheNodesOfFillsOneAtATime)
+{
+    // Runs of renderers sharing materials, several slots, empty slots that take the default
+    // material and more distinct materials in a row than a job remembers.
+    for (int32_t id = 1; id <= 7; ++id)
+        m_Materials.Add(id, 0x10u + uint32_t(id), 0x20u + uint32_t(id), id == 2 ? 2450 : -1);
+    MakeScene(900, kJobFilledType);
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+    {
+        NodeTestRenderer& renderer = *m_Renderers[i];
+        renderer.layer = uint32_t(i % 5);
+        renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(Vector3f(float(i), 1.0f, 2.0f), Vector3f(0.5f, 0.25f, 1.0f)));
+        renderer.Data().sortKey = uint32_t(i);
+        const int32_t run = int32_t(i / 40) % 4;
+        renderer.materials = run == 0 ? std::vector<int32_t>{1} : run == 1 ? std::vector<int32_t>{2, 1} : run == 2 ? std::vector<int32_t>{int32_t(i % 7) + 1} : std::vector<int32_t>{0, 6, 3};
+    }
+    EXPECT_FALSE(PrepareRenderNodeQueueEnd(Begin(), nullptr, 0));
+    ASSERT_EQ(m_Renderers.size(), size_t(m_Queue.GetNodeCount()));
+
+    RenderNodeQueue expected;
+    expected.nodes.resize(m_Renderers.size());
+    PagedScratchBuffer scratch(expected.pageAllocator);
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+    {
+        RenderNodePrepareContext prepare;
+        prepare.nodeIndex = uint32_t(i);
+        prepare.scratch = &scratch;
+        prepare.mainThread = false;
+        ASSERT_EQ(int32_t(i), m_Renderers[i]->AddAsRenderNode(expected.nodes.data(), prepare));
+    }
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+    {
+        RenderNode filled = m_Queue.nodes[i];
+        RenderNode wanted = expected.nodes[i];
+        ASSERT_EQ(wanted.materialCount, filled.materialCount) << "node " << i;
+        for (int32_t m = 0; m < wanted.materialCount; ++m)
+        {
+            EXPECT_EQ(wanted.materialEntries[m].data, filled.materialEntries[m].data) << "node " << i << " slot " << m;
+            EXPECT_EQ(wanted.materialEntries[m].customRenderQueue, filled.materialEntries[m].customRenderQueue) << "node " << i << " slot " << m;
+        }
+        // Every byte but where each node's entries are kept.
+        filled.materialEntries = wanted.materialEntries = nullptr;
+        ASSERT_EQ(0, std::memcmp(&filled, &wanted, sizeof(RenderNode))) << "node " << i;
+    }
+    // Both queues hold one reference per entry on each record, besides the table's.
+    std::map<const SharedMaterialData*, int> uses;
+    for (const RenderNode& node : m_Queue.nodes)
+        for (int32_t m = 0; m < node.materialCount; ++m)
+            ++uses[node.materialEntries[m].data];
+    for (const auto& [record, count] : uses)
+        EXPECT_EQ(1 + 2 * count, record->GetRefCount());
+    m_Queue.Cleanup(false);
+    expected.Cleanup(false);
+    for (const auto& [record, count] : uses)
+        EXPECT_EQ(1, record->GetRefCount());
+}
+
+namespace
+{
+int s_DestroyedRecords = 0;
+void CountDestroyedRecord(SharedMaterialData* data)
+{
+    ++s_DestroyedRecords;
+    delete data;
+}
+} // namespace
+
+TEST(RenderNodeQueueCleanup, EveryReferenceOfTheNodesIsReleasedOnceWhateverRunsTheRecordsMake)
+{
+    // Nodes by the records they hold: a single material (or an array) and the per-slot
+    // entries; -1 for none. Records 0 and 1 are also held outside the queue.
+    struct NodeRecords
+    {
+        std::vector<int> materials;
+        std::vector<int> entries;
+    };
+    const std::vector<std::vector<NodeRecords>> cases = {
+        {{{0}, {0}}, {{0}, {0}}, {{0}, {0}}},
+        {{{0}, {0}}, {{1}, {1}}, {{0}, {0}}, {{2}, {2}}},
+        {{{0, 1, 0}, {0, 1, 0}}, {{1, 1}, {1, 1}}, {{-1}, {-1}}, {{2}, {2}}, {{2}, {2}}},
+        {{{-1}, {}}, {{3, -1}, {3, -1}}, {{3}, {3}}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        s_DestroyedRecords = 0;
+        SharedMaterialData* records[4];
+        for (SharedMaterialData*& record : records)
+            record = new SharedMaterialData(kMemMaterial, &CountDestroyedRecord);
+        RenderNodeQueue queue;
+        queue.nodes.resize(cases[c].size());
+        PagedScratchBuffer scratch(queue.pageAllocator);
+        for (size_t n = 0; n < cases[c].size(); ++n)
+        {
+            const NodeRecords& held = cases[c][n];
+            RenderNode& node = queue.nodes[n];
+            node.materialCount = int32_t(held.entries.size());
+            node.materialEntries = static_cast<RenderNodeMaterialEntry*>(scratch.Reserve(uint32_t(sizeof(RenderNodeMaterialEntry) * held.entries.size())));
+            for (size_t m = 0; m < held.entries.size(); ++m)
+                node.materialEntries[m] = RenderNodeMaterialEntry{held.entries[m] >= 0 ? AcquireSharedMaterialData(records[held.entries[m]]) : nullptr, -1};
+            std::vector<SharedMaterialData*> materials;
+            for (int record : held.materials)
+                materials.push_back(record >= 0 ? records[record] : nullptr);
+            BaseRenderer::FillRenderNodeMaterials(materials.data(), int32_t(materials.size()), scratch, node);
+        }
+        // The records' own references go: only the nodes and the outside holders keep them.
+        AcquireSharedMaterialData(records[0]);
+        AcquireSharedMaterialData(records[1]);
+        for (SharedMaterialData* record : records)
+            ReleaseSharedMaterialData(record);
+        std::vector<int> held(4, 0);
+        for (const NodeRecords& node : cases[c])
+            for (const std::vector<int>* list : {&node.materials, &node.entries})
+                for (int record : *list)
+                    held[size_t(record >= 0 ? record : 0)] += record >= 0 ? 1 : 0;
+        const int unused = int(std::count(held.begin() + 2, held.end(), 0));
+        EXPECT_EQ(unused, s_DestroyedRecords) << "case " << c << ": records no node holds went with their own reference";
+
+        queue.Cleanup(false);
+        EXPECT_EQ(2, s_DestroyedRecords) << "case " << c << ": records 2 and 3 went with the nodes";
+        EXPECT_EQ(1, records[0]->GetRefCount()) << "case " << c;
+        EXPECT_EQ(1, records[1]->GetRefCount()) << "case " << c;
+        ReleaseSharedMaterialData(records[0]);
+        ReleaseSharedMaterialData(records[1]);
+        EXPECT_EQ(4, s_DestroyedRecords) << "case " << c;
+    }
 }

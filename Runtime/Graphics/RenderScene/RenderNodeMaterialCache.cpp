@@ -1,0 +1,70 @@
+#include "Runtime/Graphics/RenderScene/RenderNodeMaterialCache.h"
+
+#include "Runtime/Logging/DebugAssert.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+constinit thread_local RenderNodeMaterialCache* t_CurrentCache = nullptr;
+}
+
+RenderNodeMaterialCache::RenderNodeMaterialCache() : m_Previous(t_CurrentCache)
+{
+    t_CurrentCache = this;
+}
+
+RenderNodeMaterialCache::~RenderNodeMaterialCache()
+{
+    DebugAssertMsg(t_CurrentCache == this, "render node material caches go in the reverse order they came");
+    for (Entry& entry : m_Entries)
+        Drop(entry);
+    t_CurrentCache = m_Previous;
+}
+
+RenderNodeMaterialCache* RenderNodeMaterialCache::GetCurrent()
+{
+    return t_CurrentCache;
+}
+
+void RenderNodeMaterialCache::Drop(Entry& entry)
+{
+    if (entry.data != nullptr && entry.handedOut > 1)
+        entry.data->AddRefs(entry.handedOut - 1);
+    entry = Entry();
+}
+
+void RenderNodeMaterialCache::List(int32_t materialID, SharedMaterialData* data, int32_t customRenderQueue)
+{
+    Entry* target = nullptr;
+    for (Entry& entry : m_Entries)
+        if (!entry.listed)
+        {
+            target = &entry;
+            break;
+        }
+    if (target == nullptr)
+    {
+        target = &m_Entries[m_NextReplaced];
+        m_NextReplaced = (m_NextReplaced + 1) % kEntryCount;
+        Drop(*target);
+    }
+    target->data = data;
+    target->materialID = materialID;
+    target->customRenderQueue = customRenderQueue;
+    target->handedOut = data != nullptr ? 1 : 0;
+    target->listed = true;
+}
+
+SharedMaterialData* RenderNodeMaterialCache::Acquire(SharedMaterialData* data)
+{
+    if (data == nullptr)
+        return nullptr;
+    for (Entry& entry : m_Entries)
+        if (entry.data == data)
+        {
+            ++entry.handedOut;
+            return data;
+        }
+    data->AddRef();
+    return data;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The material records a render node job hands to the nodes it fills. Renderers filled
+// one after another mostly share their materials, so while a cache is current on a
+// thread, the job fills there look each material up once and count the references of
+// all the nodes that take its record as one change, made when the cache goes (or drops
+// the entry for another material).
+//
+// Lifetime: the first lookup of a material takes one counted reference, which the cache
+// keeps while it lists the record; when the entry goes, the references of the nodes are
+// counted, that first one among them. Nodes filled while a cache is current must
+// therefore not be released before it goes: a render node queue releases its nodes in
+// its clean-up, after the jobs that filled them.
+
+#include <cstdint>
+
+class SharedMaterialData;
+
+class RenderNodeMaterialCache
+{
+public:
+    // Becomes the current thread's cache until it goes; the one it replaces is current again then.
+    RenderNodeMaterialCache();
+    ~RenderNodeMaterialCache();
+    RenderNodeMaterialCache(const RenderNodeMaterialCache&) = delete;
+    RenderNodeMaterialCache& operator=(const RenderNodeMaterialCache&) = delete;
+
+    // The current thread's cache, or null.
+    static RenderNodeMaterialCache* GetCurrent();
+
+    // The record and custom render queue listed for the material ID, with one more node
+    // reference on the record; false when the ID is not listed.
+    bool Take(int32_t materialID, SharedMaterialData*& data, int32_t& customRenderQueue)
+    {
+        for (Entry& entry : m_Entries)
+            if (entry.listed && entry.materialID == materialID)
+            {
+                data = entry.data;
+                customRenderQueue = entry.customRenderQueue;
+                entry.handedOut += data != nullptr ? 1 : 0;
+                return true;
+            }
+        return false;
+    }
+    // Lists what the lookup of the material ID gave: the record (null for none) carries
+    // one counted reference, which the cache keeps; the node that asked is handed one.
+    void List(int32_t materialID, SharedMaterialData* data, int32_t customRenderQueue);
+    // One more reference on a record: uncounted when the cache lists it, else counted now.
+    SharedMaterialData* Acquire(SharedMaterialData* data);
+
+private:
+    struct Entry
+    {
+        SharedMaterialData* data = nullptr;
+        int32_t materialID = 0;
+        int32_t customRenderQueue = -1;
+        // References handed to nodes, the first of which is the cache's own counted one.
+        int32_t handedOut = 0;
+        bool listed = false;
+    };
+    static constexpr int kEntryCount = 4;
+
+    void Drop(Entry& entry);
+
+    Entry m_Entries[kEntryCount];
+    int m_NextReplaced = 0;
+    RenderNodeMaterialCache* m_Previous = nullptr;
+};
