@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Runtime/Math/EightLanes.h"
+#include "Runtime/Math/PackedBitGroups.h"
 
 #if defined(__SSE2__)
 #define NUVRO_PACKED_SSE2 1
@@ -124,81 +125,20 @@ bool UseWideLanes()
     return ProcessorHasEightLanes() && s_WideLanesAllowed;
 }
 
-// Where each of a group's eight items of Bits bits lies: the four bytes holding it, as
-// byte picks within its half of the register (items 0-3 from the group's first byte,
-// items 4-7 from byte kHighByte), and the shift down to its lowest bit. An item of at
-// most 25 bits always fits the four bytes from its first.
-template <uint32_t Bits>
-struct GroupLayout
-{
-    static constexpr uint32_t kHighByte = 4 * Bits / 8;
-    std::array<uint8_t, 32> picks{};
-    std::array<uint32_t, 8> shifts{};
-
-    constexpr GroupLayout()
-    {
-        for (uint32_t k = 0; k < 8; ++k)
-        {
-            const uint32_t bit = k * Bits;
-            const uint32_t base = k < 4 ? 0 : kHighByte;
-            for (uint32_t j = 0; j < 4; ++j)
-                picks[4 * k + j] = uint8_t(bit / 8 - base + j);
-            shifts[k] = bit % 8;
-        }
-    }
-};
-
 // Groups of eight items from the group at byte groupByte on, a group in one pick, shift
 // and mask of eight lanes; stops before a group whose sixteen-byte loads would pass the
 // data. Returns the groups read.
 template <uint32_t Bits>
-struct GroupLanes
-{
-    static_assert(Bits <= 25, "an item must fit the four bytes from its first");
-    static constexpr GroupLayout<Bits> kLayout{};
-
-    NUVRO_PACKED_WIDE GroupLanes()
-        : picks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.picks.data()))),
-          shifts(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.shifts.data()))), mask(_mm256_set1_epi32(int32_t((1u << Bits) - 1u)))
-    {
-    }
-    // How many of `groups` groups from byte groupByte on can be read without passing the
-    // data: the last group's sixteen-byte loads end before it.
-    static uint64_t FittingGroups(uint64_t groupByte, size_t size, uint64_t groups)
-    {
-        const uint64_t reach = GroupLayout<Bits>::kHighByte + 16;
-        if (groupByte + reach > size)
-            return 0;
-        return std::min(groups, (size - reach - groupByte) / Bits + 1);
-    }
-    // The eight items of the group at `group`.
-    NUVRO_PACKED_WIDE __m256i operator()(const uint8_t* group) const
-    {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + GroupLayout<Bits>::kHighByte));
-        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        return _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(both, picks), shifts), mask);
-    }
-    __m256i picks, shifts, mask;
-};
-
-template <uint32_t Bits>
 NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, uint32_t* out)
 {
-    const GroupLanes<Bits> lanes;
-    const uint64_t fitting = lanes.FittingGroups(groupByte, size, groups);
+    static_assert(Bits <= kMaxPackedGroupBits, "an item must fit the four bytes from its first");
+    static constexpr PackedGroupLayout kLayout{Bits};
+    const PackedGroupLanes lanes(kLayout);
+    const uint64_t fitting = kLayout.FittingGroups(groupByte, size, groups);
     const uint8_t* group = bytes + groupByte;
     for (uint64_t g = 0; g < fitting; ++g, group += Bits)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), lanes(group));
     return fitting;
-}
-
-// Eight codes of at most 31 bits as float(step * code + start), computed in double.
-NUVRO_PACKED_WIDE inline __m256 ConvertEightWide(__m256i codes, __m256d step, __m256d start)
-{
-    const __m256d low = _mm256_add_pd(_mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm256_castsi256_si128(codes))), start);
-    const __m256d high = _mm256_add_pd(_mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm256_extracti128_si256(codes, 1))), start);
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
 }
 
 // ReadGroupsWide with each group converted as ConvertCodesWide converts it, straight into
@@ -206,13 +146,14 @@ NUVRO_PACKED_WIDE inline __m256 ConvertEightWide(__m256i codes, __m256d step, __
 template <uint32_t Bits>
 NUVRO_PACKED_WIDE uint64_t ConvertGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, double step, double start, float* out)
 {
-    const GroupLanes<Bits> lanes;
+    static constexpr PackedGroupLayout kLayout{Bits};
+    const PackedGroupLanes lanes(kLayout);
     const __m256d stepLanes = _mm256_set1_pd(step);
     const __m256d startLanes = _mm256_set1_pd(start);
-    const uint64_t fitting = lanes.FittingGroups(groupByte, size, groups);
+    const uint64_t fitting = kLayout.FittingGroups(groupByte, size, groups);
     const uint8_t* group = bytes + groupByte;
     for (uint64_t g = 0; g < fitting; ++g, group += Bits)
-        _mm256_storeu_ps(out + 8 * g, ConvertEightWide(lanes(group), stepLanes, startLanes));
+        _mm256_storeu_ps(out + 8 * g, ConvertEightCodes(lanes(group), stepLanes, startLanes));
     return fitting;
 }
 
@@ -225,7 +166,7 @@ constexpr std::array<GroupConverter, sizeof...(Widths)> MakeGroupConverters(std:
 }
 
 // One converter per bit size 1..25.
-constexpr std::array<GroupConverter, 25> kGroupConverters = MakeGroupConverters(std::make_index_sequence<25>{});
+constexpr std::array<GroupConverter, kMaxPackedGroupBits> kGroupConverters = MakeGroupConverters(std::make_index_sequence<kMaxPackedGroupBits>{});
 
 // Whole-byte items of Bytes bytes widened to 32 bits, sixteen a step; returns how many
 // it widened.
@@ -261,7 +202,7 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodesWide(const uint32_t* codes, uint64_t coun
     const __m256d startLanes = _mm256_set1_pd(start);
     uint64_t i = 0;
     for (; i + 8 <= count; i += 8)
-        _mm256_storeu_ps(out + i, ConvertEightWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i)), stepLanes, startLanes));
+        _mm256_storeu_ps(out + i, ConvertEightCodes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i)), stepLanes, startLanes));
     return i;
 }
 #endif
@@ -318,7 +259,7 @@ void ReadFixedWidth(const uint8_t* bytes, size_t size, uint64_t startItem, uint6
         out[i] = single(startItem + i);
     uint64_t groupByte = (startItem + i) / 8 * Bits;
 #if NUVRO_PACKED_AVX2
-    if constexpr (Bits <= 25)
+    if constexpr (Bits <= kMaxPackedGroupBits)
         if (count - i >= 8 && UseWideLanes())
         {
             const uint64_t groups = ReadGroupsWide<Bits>(bytes, size, groupByte, (count - i) / 8, out + i);
@@ -660,7 +601,7 @@ void ConvertItems(const dynamic_array<uint8_t>& data, uint64_t startItem, uint32
     };
     uint32_t done = 0;
 #if NUVRO_PACKED_AVX2
-    if (bits <= 25 && UseWideLanes())
+    if (bits <= kMaxPackedGroupBits && UseWideLanes())
     {
         const uint32_t lead = uint32_t(std::min<uint64_t>(count, (8 - startItem % 8) % 8));
         if (lead != 0)

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/PackedBitGroups.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -355,6 +357,143 @@ NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roo
     for (; v < count; ++v, at += stride, positions += 3, roomAndNormals += 3, pairs += 2)
         place(positions, roomAndNormals, pairs, at);
 }
+
+// A float vector read a group of eight items at a time, each group converted as
+// UnpackFloats converts it: float(step * code + start) in double.
+struct GroupedFloats
+{
+    NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector)
+        : layout(vector.m_BitSize), lanes(layout), bytes(vector.m_Data.data()), size(vector.m_Data.size()),
+          step(_mm256_set1_pd(double(vector.m_Range) / double((1u << vector.m_BitSize) - 1u))), start(_mm256_set1_pd(double(vector.m_Start)))
+    {
+    }
+    // Whether the vector's items can be read this way: 1 to 25 bits, and a start that is
+    // not NaN (whose sums UnpackFloats settles item by item).
+    static bool Takes(const PackedFloatVector& vector)
+    {
+        return vector.m_BitSize >= 1 && vector.m_BitSize <= kMaxPackedGroupBits && vector.m_Start == vector.m_Start;
+    }
+    NUVRO_MESH_WIDE __m256 operator()(uint64_t group) const { return ConvertEightCodes(lanes(bytes + group * layout.bits), step, start); }
+
+    PackedGroupLayout layout;
+    PackedGroupLanes lanes;
+    const uint8_t* bytes;
+    size_t size;
+    __m256d step, start;
+};
+
+// Eight vertices' positions, side by side in item order (x0 y0 z0 x1 .. in three
+// registers), as one register per component: the inverse of PlaceEightPacked.
+NUVRO_MESH_WIDE inline void SplitEightPacked(__m256 r0, __m256 r1, __m256 r2, __m256& x, __m256& y, __m256& z)
+{
+    // x0 y0 z0 x1 | x4 y4 z4 x5, y1 z1 x2 y2 | y5 z5 x6 y6, z2 x3 y3 z3 | z6 x7 y7 z7.
+    const __m256 first = _mm256_permute2f128_ps(r0, r1, 0x30);
+    const __m256 second = _mm256_permute2f128_ps(r0, r2, 0x21);
+    const __m256 third = _mm256_permute2f128_ps(r1, r2, 0x30);
+    const __m256 turnedX = _mm256_blend_ps(_mm256_blend_ps(first, second, 0x44), third, 0x22); // x0 x3 x2 x1
+    const __m256 turnedY = _mm256_blend_ps(_mm256_blend_ps(second, first, 0x22), third, 0x44); // y1 y0 y3 y2
+    const __m256 turnedZ = _mm256_blend_ps(_mm256_blend_ps(third, second, 0x22), first, 0x44); // z2 z1 z0 z3
+    x = _mm256_permute_ps(turnedX, _MM_SHUFFLE(1, 2, 3, 0));
+    y = _mm256_permute_ps(turnedY, _MM_SHUFFLE(2, 3, 0, 1));
+    z = _mm256_permute_ps(turnedZ, _MM_SHUFFLE(3, 0, 1, 2));
+}
+
+// Whole vertices (position, normal, first texture pair side by side) decoded in registers
+// eight at a time, for records whose positions, normal pairs and texture pairs all read
+// as GroupedFloats and whose normal signs take at most one bit: each group's items are
+// read, converted and completed with the operations of UnpackFloats and
+// PlaceUnitVectorsWide, lane by lane, so the bits are the same, and each vertex is
+// written by one store.
+class WholeVertexGroups
+{
+public:
+    static bool Takes(const CompressedMesh& compressed)
+    {
+        return GroupedFloats::Takes(compressed.m_Vertices) && GroupedFloats::Takes(compressed.m_Normals) && GroupedFloats::Takes(compressed.m_UV) &&
+               compressed.m_NormalSigns.m_BitSize <= 1;
+    }
+    NUVRO_MESH_WIDE explicit WholeVertexGroups(const CompressedMesh& compressed)
+        : m_Positions(compressed.m_Vertices), m_Pairs(compressed.m_Normals), m_TexturePairs(compressed.m_UV), m_Signs(compressed.m_NormalSigns)
+    {
+    }
+    // Decodes whole groups of eight from vertex `first` (a multiple of eight) on, at most
+    // count vertices, and stops before a group any of whose loads would pass its data;
+    // returns the vertices decoded.
+    NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride) const
+    {
+        Assert(first % 8 == 0);
+        const uint64_t firstGroup = first / 8;
+        uint64_t groups = count / 8;
+        groups = std::min(groups, m_Positions.layout.FittingGroups(3 * firstGroup * m_Positions.layout.bits, m_Positions.size, 3 * groups) / 3);
+        groups = std::min(groups, m_Pairs.layout.FittingGroups(2 * firstGroup * m_Pairs.layout.bits, m_Pairs.size, 2 * groups) / 2);
+        groups = std::min(groups, m_TexturePairs.layout.FittingGroups(2 * firstGroup * m_TexturePairs.layout.bits, m_TexturePairs.size, 2 * groups) / 2);
+        if (m_Signs.m_BitSize == 1)
+            groups = std::min<uint64_t>(groups, m_Signs.m_Data.size() > firstGroup ? m_Signs.m_Data.size() - firstGroup : 0);
+        const __m256i signBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        const __m256 one = _mm256_set1_ps(1.0f);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 signBit = _mm256_set1_ps(-0.0f);
+        for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride)
+        {
+            __m256 px, py, pz;
+            SplitEightPacked(m_Positions(3 * g), m_Positions(3 * g + 1), m_Positions(3 * g + 2), px, py, pz);
+            __m256 x, y;
+            Deinterleave(m_Pairs(2 * g), m_Pairs(2 * g + 1), x, y);
+            const __m256 xx = _mm256_mul_ps(x, x);
+            const __m256 yy = _mm256_mul_ps(y, y);
+            const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
+            __m256 z = _mm256_sqrt_ps(radicand);
+            if (_mm256_movemask_ps(_mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ)) != 0)
+            {
+                const __m256 fits = _mm256_cmp_ps(radicand, zero, _CMP_GE_OQ);
+                const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(xx, yy));
+                z = _mm256_and_ps(fits, z);
+                x = _mm256_blendv_ps(_mm256_div_ps(x, length), x, fits);
+                y = _mm256_blendv_ps(_mm256_div_ps(y, length), y, fits);
+            }
+            // A sign of 0 (or no sign bits at all) makes z negative.
+            const int32_t signByte = m_Signs.m_BitSize == 1 ? m_Signs.m_Data[size_t(g)] : 0;
+            const __m256i positive = _mm256_and_si256(_mm256_set1_epi32(signByte), signBits);
+            const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
+            z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
+            // Rows px, py, pz, x, y, z, u, v turned into one register per vertex.
+            const __m256 texturesLow = m_TexturePairs(2 * g);   // u0 v0 u1 v1 | u2 v2 u3 v3
+            const __m256 texturesHigh = m_TexturePairs(2 * g + 1); // u4 v4 u5 v5 | u6 v6 u7 v7
+            const __m256 t0 = _mm256_unpacklo_ps(px, py);
+            const __m256 t1 = _mm256_unpackhi_ps(px, py);
+            const __m256 t2 = _mm256_unpacklo_ps(pz, x);
+            const __m256 t3 = _mm256_unpackhi_ps(pz, x);
+            const __m256 t4 = _mm256_unpacklo_ps(y, z);
+            const __m256 t5 = _mm256_unpackhi_ps(y, z);
+            const __m256 t6 = _mm256_permute2f128_ps(texturesLow, texturesHigh, 0x20); // u0 v0 u1 v1 | u4 v4 u5 v5
+            const __m256 t7 = _mm256_permute2f128_ps(texturesLow, texturesHigh, 0x31); // u2 v2 u3 v3 | u6 v6 u7 v7
+            const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44);
+            const __m256 s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+            const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44);
+            const __m256 s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+            const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44);
+            const __m256 s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+            const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44);
+            const __m256 s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+            auto store = [&](uint32_t vertex, __m256 value) NUVRO_MESH_WIDE { _mm256_storeu_ps(reinterpret_cast<float*>(at + vertex * stride), value); };
+            store(0, _mm256_permute2f128_ps(s0, s4, 0x20));
+            store(1, _mm256_permute2f128_ps(s1, s5, 0x20));
+            store(2, _mm256_permute2f128_ps(s2, s6, 0x20));
+            store(3, _mm256_permute2f128_ps(s3, s7, 0x20));
+            store(4, _mm256_permute2f128_ps(s0, s4, 0x31));
+            store(5, _mm256_permute2f128_ps(s1, s5, 0x31));
+            store(6, _mm256_permute2f128_ps(s2, s6, 0x31));
+            store(7, _mm256_permute2f128_ps(s3, s7, 0x31));
+        }
+        return uint32_t(8 * groups);
+    }
+
+private:
+    GroupedFloats m_Positions;
+    GroupedFloats m_Pairs;
+    GroupedFloats m_TexturePairs;
+    const PackedIntVector& m_Signs;
+};
 #endif
 
 // Places the completed normals (x, y, z) or tangents (x, y, z and the w sign) of a block, a
@@ -399,33 +538,25 @@ struct DecodedMesh
     // The index buffer as the mesh keeps it, under the mesh's label so that it can be
     // handed over whole: 16- or 32-bit items (32 for an unknown format, which keeps none).
     dynamic_array<uint8_t> indexBytes;
-    // Whether indexBytes is sized but still to be filled: its items are too narrow to
-    // reach the vertex count, so they cannot fail, and fill it beside the vertices.
-    bool indicesDeferred = false;
-    uint32_t indexLimit = 0;
     dynamic_array<BoneWeights4> boneWeights{kMemTempAlloc};
 };
 
-// Whether every packed index lies below limit by its width alone.
-bool IndicesFitByWidth(const PackedIntVector& triangles, uint32_t limit)
+// The packed indices as 16-bit (narrow) or 32-bit items; false when one is limit or
+// more. Read in blocks that stay in cache, straight into the buffer where the items fit
+// its width (through codes and a narrowing copy where they do not), and tested there; a
+// block's test folds into one flag in a plain loop the compiler vectorises (a running
+// maximum would chain every step on the one before). Items too narrow to reach the
+// limit need no test.
+bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow, dynamic_array<uint8_t>& out)
 {
-    return triangles.m_BitSize < 32 && (uint64_t(1) << triangles.m_BitSize) <= limit;
-}
-
-// Items [begin, end) of the packed indices as 16-bit (narrow) or 32-bit items into the
-// sized buffer out; false when they do not unpack or one is limit or more. Read in blocks
-// that stay in cache, straight into the buffer where the items fit its width (through
-// codes and a narrowing copy where they do not), and tested there; a block's test folds
-// into one flag in a plain loop the compiler vectorises (a running maximum would chain
-// every step on the one before). Items too narrow to reach the limit need no test.
-bool DecodeIndexRange(const PackedIntVector& triangles, uint32_t limit, bool narrow, uint32_t begin, uint32_t end, uint8_t* out)
-{
-    const bool belowLimit = IndicesFitByWidth(triangles, limit);
+    const uint32_t count = triangles.m_NumItems;
+    out.resize_uninitialized(size_t(count) * (narrow ? 2 : 4));
+    const bool belowLimit = triangles.m_BitSize < 32 && (uint64_t(1) << triangles.m_BitSize) <= limit;
     constexpr uint32_t kBlock = 1024;
     uint32_t codes[kBlock];
-    for (uint32_t done = begin; done < end;)
+    for (uint32_t done = 0; done < count;)
     {
-        const uint32_t n = std::min(kBlock, end - done);
+        const uint32_t n = std::min(kBlock, count - done);
         // The block into items (the buffer's own or the codes), false when they do not
         // unpack or one is limit or more.
         auto unpack = [&](auto* items) {
@@ -438,10 +569,10 @@ bool DecodeIndexRange(const PackedIntVector& triangles, uint32_t limit, bool nar
                 outside |= uint32_t(items[j] >= limit);
             return outside == 0;
         };
-        uint16_t* narrowIndices = reinterpret_cast<uint16_t*>(out) + done;
+        uint16_t* narrowIndices = reinterpret_cast<uint16_t*>(out.data()) + done;
         bool sound;
         if (!narrow)
-            sound = unpack(reinterpret_cast<uint32_t*>(out) + done);
+            sound = unpack(reinterpret_cast<uint32_t*>(out.data()) + done);
         else if (triangles.m_BitSize <= 16)
             sound = unpack(narrowIndices);
         else
@@ -530,14 +661,7 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
     if (hasColors && !UnpackAllFloats(compressed.m_FloatColors, decoded.colors, 4 * v))
         return false;
     const uint32_t indexLimit = indexFormat == kMeshIndexFormat16 ? std::min<uint32_t>(v, 0x10000u) : v;
-    decoded.indexLimit = indexLimit;
-    const PackedIntVector& triangles = compressed.m_Triangles;
-    const bool narrow = indexFormat == kMeshIndexFormat16;
-    decoded.indexBytes.resize_uninitialized(size_t(triangles.m_NumItems) * (narrow ? 2 : 4));
-    const bool knownFormat = narrow || indexFormat == kMeshIndexFormat32;
-    if (knownFormat && IndicesFitByWidth(triangles, indexLimit) && PackedItemsFit(triangles, 0, triangles.m_NumItems))
-        decoded.indicesDeferred = true;
-    else if (!DecodeIndexRange(triangles, indexLimit, narrow, 0, triangles.m_NumItems, decoded.indexBytes.data()))
+    if (!DecodeIndices(compressed.m_Triangles, indexLimit, indexFormat == kMeshIndexFormat16, decoded.indexBytes))
         return false;
     if (hasWeights)
     {
@@ -728,34 +852,45 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     const bool whole = wide && positions && normals && uvs[0] && decoded.uvDimensions[0] == 2 && normals.As<uint8_t>(0) == positions.As<uint8_t>(0) + 12 &&
                        uvs[0].As<uint8_t>(0) == positions.As<uint8_t>(0) + 24 && positions.stride >= 32 && normals.stride == positions.stride &&
                        uvs[0].stride == positions.stride;
+#if NUVRO_MESH_AVX2
+    // The texture pairs of the first set start the vector's items, so groups of vertices
+    // start groups of items in all three vectors.
+    std::optional<WholeVertexGroups> wholeGroups;
+    if (whole && uvStarts[0] == 0 && WholeVertexGroups::Takes(compressed))
+        wholeGroups.emplace(compressed);
+#else
+    // Without the eight-lane instructions the wide form is never taken.
+    struct
+    {
+        uint32_t Decode(uint32_t, uint32_t, uint8_t*, size_t) const { return 0; }
+    } noGroups;
+    const auto* wholeGroups = &noGroups;
+    (void)wholeGroups;
+#endif
     constexpr uint32_t kRoom = 3, kReach = 5;
     float packedPositions[3 * kVertexBlock + kReach] = {};
     float packedNormals[kRoom + 3 * kVertexBlock + kReach] = {};
     float packedPairs[2 * kVertexBlock];
-    // Deferred indices are written a share per block, so that their stores, which take
-    // no arithmetic, overlap the vertices' arithmetic rather than follow it.
-    const PackedIntVector& triangles = compressed.m_Triangles;
-    const bool narrowIndices = indexFormat == kMeshIndexFormat16;
-    uint32_t indicesDone = 0;
-    auto decodeIndicesUpTo = [&](uint32_t end) {
-        if (!decoded.indicesDeferred || end <= indicesDone)
-            return;
-        const bool sound = DecodeIndexRange(triangles, decoded.indexLimit, narrowIndices, indicesDone, end, body.m_IndexBuffer.data());
-        Assert(sound);
-        indicesDone = end;
-    };
     for (uint32_t first = 0; first < v; first += kVertexBlock)
     {
         const uint32_t n = std::min(kVertexBlock, v - first);
-        decodeIndicesUpTo(uint32_t(uint64_t(first + n) * triangles.m_NumItems / v));
         if (whole)
         {
-            bool unpacked = UnpackFloats(compressed.m_Vertices, packedPositions, 3, 3 * sizeof(float), 3 * first, int(n));
-            unpacked &= UnpackFloats(compressed.m_UV, packedPairs, 2, 2 * sizeof(float), uvStarts[0] + 2 * first, int(n));
-            unpacked &= UnpackInts(compressed.m_NormalSigns, signs, first, n);
-            Assert(unpacked);
-            CompleteUnitVectorsWide(compressed.m_Normals, first, n, signs, 1, false, reinterpret_cast<uint8_t*>(packedNormals + kRoom), 3 * sizeof(float));
-            PlaceWholeVertices(packedPositions, packedNormals, packedPairs, n, positions.As<uint8_t>(first), positions.stride);
+            // Whole groups in registers where the record allows, the rest through the block's
+            // packed arrays.
+            const uint32_t grouped = wholeGroups ? wholeGroups->Decode(first, n, positions.As<uint8_t>(first), positions.stride) : 0;
+            const uint32_t rest = first + grouped;
+            const uint32_t restCount = n - grouped;
+            if (restCount != 0)
+            {
+                bool unpacked = UnpackFloats(compressed.m_Vertices, packedPositions, 3, 3 * sizeof(float), 3 * rest, int(restCount));
+                unpacked &= UnpackFloats(compressed.m_UV, packedPairs, 2, 2 * sizeof(float), uvStarts[0] + 2 * rest, int(restCount));
+                unpacked &= UnpackInts(compressed.m_NormalSigns, signs, rest, restCount);
+                Assert(unpacked);
+                CompleteUnitVectorsWide(compressed.m_Normals, rest, restCount, signs, 1, false, reinterpret_cast<uint8_t*>(packedNormals + kRoom),
+                                        3 * sizeof(float));
+                PlaceWholeVertices(packedPositions, packedNormals, packedPairs, restCount, positions.As<uint8_t>(rest), positions.stride);
+            }
         }
         if (positions && !whole)
         {
@@ -796,7 +931,6 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
                 for (int c = 0; c < 4; ++c)
                     byteColors.As<uint8_t>(i)[c] = FloatToUNorm8(decoded.colors[4 * size_t(i) + size_t(c)]);
     }
-    decodeIndicesUpTo(triangles.m_NumItems);
     if (!decoded.boneWeights.empty())
         mesh.SetBoneWeightsCore(decoded.boneWeights.data(), v);
 

@@ -349,57 +349,71 @@ TEST_P(MeshDirectionBitsTest, DecodedDirectionsCarryTheBitsOfTheRuleTakenVertexB
 // Positions, normals and one texture set of two: each vertex holds the three side by
 // side, and decodes to the bits the packed vectors and the one-vertex rule give, NaN and
 // infinite positions, long pairs and zeros of both signs among them, across whole and
-// partial blocks and groups.
+// partial blocks and groups, for bit sizes from a few to 24 and for normals whose signs
+// are all 0 (and so take no bits).
 TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryTheBitsOfEachChannel)
 {
-    const uint32_t v = 603;
-    std::vector<float> positions(3 * v), pairs(2 * v), texCoords(2 * v);
-    std::vector<uint32_t> normalSigns(v);
-    for (uint32_t i = 0; i < v; ++i)
+    const struct { int positionBits, normalBits, texCoordBits; bool negativeNormals; } cases[] = {
+        {20, 10, 16, false},
+        {24, 24, 24, true},
+        {8, 3, 8, false},
+        {13, 17, 5, true},
+    };
+    for (const auto& form : cases)
     {
-        for (int c = 0; c < 3; ++c)
-            positions[3 * i + c] = std::sin(float(i * 3 + uint32_t(c)) * 0.11f) * 40.0f;
-        const float spread = i % 97 == 5 ? 1.0f : 0.7f;
-        pairs[2 * i] = spread * std::sin(float(i) * 0.37f);
-        pairs[2 * i + 1] = i % 97 == 5 ? 0.99f : spread * std::cos(float(i) * 0.91f);
-        texCoords[2 * i] = float(i) / float(v);
-        texCoords[2 * i + 1] = 1.0f - float(i % 31) / 31.0f;
-        normalSigns[i] = i % 3 != 0;
-    }
-    pairs[2 * 10] = 0.0f;
-    pairs[2 * 10 + 1] = -0.0f;
-    CompressedMesh compressed;
-    PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, 20, false);
-    PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, 10, false);
-    PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
-    PackFloats(compressed.m_UV, texCoords.data(), 2 * v, 2 * v * sizeof(float), 1, 16, true);
-    compressed.m_UVInfo = 4u | 1u;
-    // An infinite range makes code 0 NaN and every other code infinite.
-    PackedFloatVector infinitePositions = compressed.m_Vertices;
-    infinitePositions.m_Range = std::numeric_limits<float>::infinity();
-    for (const PackedFloatVector& packedPositions : {compressed.m_Vertices, infinitePositions})
-    {
-        compressed.m_Vertices = packedPositions;
-        std::vector<float> storedPositions(3 * v), storedPairs(2 * v), storedTexCoords(2 * v);
-        ASSERT_TRUE(UnpackFloats(compressed.m_Vertices, storedPositions.data(), 3, 12, 0, -1));
-        ASSERT_TRUE(UnpackFloats(compressed.m_Normals, storedPairs.data(), 2, 8, 0, -1));
-        ASSERT_TRUE(UnpackFloats(compressed.m_UV, storedTexCoords.data(), 2, 8, 0, -1));
-        Mesh* mesh = MakeMesh();
-        ASSERT_TRUE(DecompressMesh(compressed, *mesh));
-        const StrideIterator decodedPositions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
-        const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
-        const StrideIterator decodedTexCoords = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
-        ASSERT_TRUE(decodedPositions && normals && decodedTexCoords);
-        int tooLong = 0;
+        SCOPED_TRACE(testing::Message() << form.positionBits << ", " << form.normalBits << " and " << form.texCoordBits << " bits");
+        const uint32_t v = 603;
+        std::vector<float> positions(3 * v), pairs(2 * v), texCoords(2 * v);
+        std::vector<uint32_t> normalSigns(v);
         for (uint32_t i = 0; i < v; ++i)
         {
-            const auto [x, y, z] = OneVertexDirection(storedPairs, i, tooLong);
-            const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
-            EXPECT_EQ(0, std::memcmp(&storedPositions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
-            EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
-            EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "texture pair " << i;
+            for (int c = 0; c < 3; ++c)
+                positions[3 * i + c] = std::sin(float(i * 3 + uint32_t(c)) * 0.11f) * 40.0f;
+            const float spread = i % 97 == 5 ? 1.0f : 0.7f;
+            pairs[2 * i] = spread * std::sin(float(i) * 0.37f);
+            pairs[2 * i + 1] = i % 97 == 5 ? 0.99f : spread * std::cos(float(i) * 0.91f);
+            texCoords[2 * i] = float(i) / float(v);
+            texCoords[2 * i + 1] = 1.0f - float(i % 31) / 31.0f;
+            normalSigns[i] = !form.negativeNormals && i % 3 != 0;
         }
-        EXPECT_GT(tooLong, 0);
+        pairs[2 * 10] = 0.0f;
+        pairs[2 * 10 + 1] = -0.0f;
+        CompressedMesh compressed;
+        PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, form.positionBits, false);
+        PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, form.normalBits, false);
+        PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+        PackFloats(compressed.m_UV, texCoords.data(), 2 * v, 2 * v * sizeof(float), 1, form.texCoordBits, true);
+        compressed.m_UVInfo = 4u | 1u;
+        // An infinite range makes code 0 NaN and every other code infinite; a NaN start makes
+        // every value NaN.
+        PackedFloatVector infinitePositions = compressed.m_Vertices;
+        infinitePositions.m_Range = std::numeric_limits<float>::infinity();
+        PackedFloatVector notANumberStart = compressed.m_Vertices;
+        notANumberStart.m_Start = std::numeric_limits<float>::quiet_NaN();
+        for (const PackedFloatVector& packedPositions : {compressed.m_Vertices, infinitePositions, notANumberStart})
+        {
+            compressed.m_Vertices = packedPositions;
+            std::vector<float> storedPositions(3 * v), storedPairs(2 * v), storedTexCoords(2 * v);
+            ASSERT_TRUE(UnpackFloats(compressed.m_Vertices, storedPositions.data(), 3, 12, 0, -1));
+            ASSERT_TRUE(UnpackFloats(compressed.m_Normals, storedPairs.data(), 2, 8, 0, -1));
+            ASSERT_TRUE(UnpackFloats(compressed.m_UV, storedTexCoords.data(), 2, 8, 0, -1));
+            Mesh* mesh = MakeMesh();
+            ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+            const StrideIterator decodedPositions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+            const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+            const StrideIterator decodedTexCoords = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+            ASSERT_TRUE(decodedPositions && normals && decodedTexCoords);
+            int tooLong = 0;
+            for (uint32_t i = 0; i < v; ++i)
+            {
+                const auto [x, y, z] = OneVertexDirection(storedPairs, i, tooLong);
+                const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
+                EXPECT_EQ(0, std::memcmp(&storedPositions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
+                EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
+                EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "texture pair " << i;
+            }
+            EXPECT_GT(tooLong, 0);
+        }
     }
 }
 
