@@ -1,7 +1,10 @@
 // The CPU pass over an effect's compiled expressions: one forward walk in list order, each
 // op reading its operands' words and writing its result at its own valueIndex. Every
 // result and operand is checked against the value store before it is touched; an
-// expression that does not fit is skipped with an error (once per text).
+// expression that does not fit is skipped with an error (once per text). The single-float
+// arithmetic that makes up most of a list has its words looked up when the list is read
+// (the container's evaluation steps), and those are checked once per walk, against the
+// highest word any of them names.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include "Modules/VFX/Public/VFXFrameData.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/VFXBakedTexture.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/FloatToInt.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -716,17 +720,67 @@ bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values
     return EvaluateExpression(*this, eval, index, frame, camera, builder);
 }
 
+void VFXExpressionContainer::ResolveEvaluationSteps()
+{
+    evaluationSteps.resize_initialized(m_Expressions.size(), VFXEvaluationStep());
+    evaluationStepWords = 0;
+    for (size_t i = 0; i < m_Expressions.size(); ++i)
+    {
+        const VFXExpression& e = m_Expressions[i];
+        evaluationSteps[i] = VFXEvaluationStep();
+        if (e.op < 21 || e.op > 24 || e.data[3] != kFloat || uint32_t(e.data[0]) >= m_Expressions.size() || uint32_t(e.data[1]) >= m_Expressions.size())
+            continue;
+        const int32_t result = e.valueIndex;
+        const int32_t a = m_Expressions[e.data[0]].valueIndex;
+        const int32_t b = m_Expressions[e.data[1]].valueIndex;
+        if (result < 0 || a < 0 || b < 0)
+            continue;
+        evaluationSteps[i] = VFXEvaluationStep{e.op, uint32_t(result), uint32_t(a), uint32_t(b)};
+        evaluationStepWords = std::max({evaluationStepWords, uint32_t(result) + 1, uint32_t(a) + 1, uint32_t(b) + 1});
+    }
+}
+
+namespace
+{
+[[gnu::always_inline]] inline void EvaluateListed(const VFXExpressionContainer& container, const Evaluation& eval, size_t index, const VFXFrameData& frame,
+                                                  const VFXMainCameraData& camera, VFXBakedTextureBuilder& builder)
+{
+    const VFXExpression& e = eval.GetExpression(index);
+    const bool evaluated = IsArithmetic(e.op) ? EvaluateArithmetic(eval, e) : EvaluateExpression(container, eval, index, frame, camera, builder);
+    if (!evaluated)
+        ReportBadExpression(index, e.op);
+}
+} // namespace
+
 void VFXExpressionContainer::Evaluate(VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera, bool linearColorSpace,
                                       Texture2D* bakedTexture) const
 {
     VFXBakedTextureBuilder builder(uint32_t(std::max(curveBakeCount, 0)), uint32_t(std::max(gradientBakeCount, 0)), linearColorSpace);
     const Evaluation eval(m_Expressions, values);
-    for (size_t i = 0; i < eval.GetExpressionCount(); ++i)
+    const size_t count = eval.GetExpressionCount();
+    if (evaluationSteps.size() == count && evaluationStepWords <= values.GetWordArray().size())
     {
-        const VFXExpression& e = eval.GetExpression(i);
-        const bool evaluated = IsArithmetic(e.op) ? EvaluateArithmetic(eval, e) : EvaluateExpression(*this, eval, i, frame, camera, builder);
-        if (!evaluated)
-            ReportBadExpression(i, e.op);
+        // Every word a step names lies in the values, so the steps' ops go without checks.
+        uint32_t* words = values.GetWordArray().data();
+        const VFXEvaluationStep* steps = evaluationSteps.data();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const VFXEvaluationStep& step = steps[i];
+            DebugAssert(step.op == 0 || (step.result < evaluationStepWords && step.a < evaluationStepWords && step.b < evaluationStepWords));
+            switch (step.op)
+            {
+                case 21: words[step.result] = Bits(AsFloat(words[step.a]) * AsFloat(words[step.b])); break;
+                case 22: words[step.result] = Bits(AsFloat(words[step.a]) / AsFloat(words[step.b])); break;
+                case 23: words[step.result] = Bits(AsFloat(words[step.a]) + AsFloat(words[step.b])); break;
+                case 24: words[step.result] = Bits(AsFloat(words[step.a]) - AsFloat(words[step.b])); break;
+                default: EvaluateListed(*this, eval, i, frame, camera, builder); break;
+            }
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            EvaluateListed(*this, eval, i, frame, camera, builder);
     }
     if (bakedTexture != nullptr)
         VFXBakedTexture::Upload(builder, *bakedTexture);

@@ -40,6 +40,11 @@ public:
     void Run(uint32_t* randomState = nullptr)
     {
         m_Expressions.CountBakes();
+        RunAsDerived(randomState);
+    }
+    // Evaluates with what was derived from the list when it last was.
+    void RunAsDerived(uint32_t* randomState = nullptr)
+    {
         VFXFrameData frame;
         frame.randomState = randomState;
         frame.deltaTime = 0.25f;
@@ -364,6 +369,102 @@ TEST(VFXExpressionEvaluatorTest, IndicesOutsideTheValuesAreRefused)
             }
             EXPECT_EQ(expected, std::vector<uint32_t>(e.Values().GetWordArray().begin(), e.Values().GetWordArray().end()));
         }
+    }
+}
+
+TEST(VFXExpressionEvaluatorTest, AListWalkMatchesEvaluatingOneExpressionAtATime)
+{
+    // Products, quotients, sums and differences of single floats, among them results written
+    // over an operand, an operand used twice, and values of other types in between.
+    const float inputs[] = {1.5f, -0.0f, 3e38f, 1e-41f, -7.25f, std::numeric_limits<float>::infinity(), 0.1f};
+    Evaluator walked;
+    Evaluator single;
+    for (Evaluator* e : {&walked, &single})
+    {
+        std::vector<int32_t> floats;
+        for (float value : inputs)
+            floats.push_back(e->Float(value));
+        const int32_t vector = e->Input(kVector2f, {VFXFloatBits(2), VFXFloatBits(4)});
+        for (int i = 0; i < 24; ++i)
+        {
+            const int32_t a = floats[floats.size() - 1 - i % 3];
+            const int32_t b = floats[(i * 5) % floats.size()];
+            floats.push_back(e->Op(21 + i % 4, a, b, 0, kFloat));
+            if (i % 7 == 3)
+                e->Op(23, vector, vector, 0, kVector2f);
+        }
+        // Written over its own first operand.
+        const int32_t inPlace = e->Op(24, floats[2], floats[0], 0, kFloat);
+        e->Expressions().m_Expressions[inPlace].valueIndex = e->Expressions().m_Expressions[floats[2]].valueIndex;
+        e->Op(21, inPlace, inPlace, 0, kFloat);
+        e->Expressions().CountBakes();
+    }
+    walked.RunAsDerived();
+    VFXBakedTextureBuilder builder(0, 0, false);
+    for (size_t i = 0; i < single.Expressions().m_Expressions.size(); ++i)
+        EXPECT_TRUE(single.Expressions().EvaluateOne(i, single.Values(), VFXFrameData(), VFXMainCameraData(), builder)) << i;
+
+    const dynamic_array<uint32_t>& expected = single.Values().GetWordArray();
+    const dynamic_array<uint32_t>& actual = walked.Values().GetWordArray();
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        // Which NaN a product of two NaNs keeps is left to the compiler's operand order.
+        const bool bothNaN = std::isnan(VFXBitsFloat(expected[i])) && std::isnan(VFXBitsFloat(actual[i]));
+        EXPECT_TRUE(bothNaN || expected[i] == actual[i]) << "word " << i << ": " << expected[i] << " against " << actual[i];
+    }
+}
+
+TEST(VFXExpressionEvaluatorTest, AListChangedSinceItsStepsWereDerivedIsStillChecked)
+{
+    // A sum over two inputs, then a product; each case changes the list or the values after
+    // the steps were derived and evaluates without deriving them again.
+    enum Change
+    {
+        kAppendAProduct,
+        kDropTheProduct,
+        kShrinkTheValues,
+    };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        float expectedSum;
+        float expectedProduct;
+        int errors;
+    };
+    const Case cases[] = {
+        {"an expression appended", kAppendAProduct, 0.75f, 0.125f, 0},
+        {"the last expression dropped", kDropTheProduct, 0.75f, 0.0f, 0},
+        {"the values cut below the product's result", kShrinkTheValues, 0.75f, 0.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Evaluator e;
+        const int32_t a = e.Float(0.25f);
+        const int32_t b = e.Float(0.5f);
+        const int32_t sum = e.Op(23, a, b, 0, kFloat);
+        e.Op(21, a, b, 0, kFloat);
+        dynamic_array<VFXExpression>& list = e.Expressions().m_Expressions;
+        const VFXExpression product = list.back();
+        if (c.change == kAppendAProduct)
+            list.pop_back();
+        e.Expressions().CountBakes();
+        switch (c.change)
+        {
+            case kAppendAProduct: list.push_back(product); break;
+            case kDropTheProduct: list.pop_back(); break;
+            case kShrinkTheValues: e.Values().GetWordArray().resize_initialized(uint32_t(product.valueIndex), 0u); break;
+        }
+
+        ClearLogMessageOnceSet();
+        LogCapture log;
+        e.RunAsDerived();
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expectedSum, e.FloatAt(sum));
+        const dynamic_array<uint32_t>& words = e.Values().GetWordArray();
+        EXPECT_EQ(c.expectedProduct, uint32_t(product.valueIndex) < words.size() ? VFXBitsFloat(words[product.valueIndex]) : 0.0f);
+        EXPECT_EQ(c.errors, log.Count("reads or writes past the effect's values"));
     }
 }
 

@@ -24,6 +24,7 @@ void VFXExpressionContainer::CountBakes()
         gradientBakeCount += expression.op == 45 ? 1 : 0;
         readsMainCamera = readsMainCamera || (expression.op >= 64 && expression.op <= 69);
     }
+    ResolveEvaluationSteps();
 }
 
 void VFXExpressionContainer::Clear()
@@ -35,6 +36,8 @@ void VFXExpressionContainer::Clear()
     gradientBakeCount = 0;
     readsMainCamera = false;
     computesValues = true;
+    evaluationSteps.clear();
+    evaluationStepWords = 0;
 }
 
 VisualEffectAsset::VisualEffectAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}

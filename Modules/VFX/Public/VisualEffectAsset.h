@@ -185,6 +185,18 @@ struct VFXSystemDesc
     dynamic_array<VFXTaskDesc> tasks{kMemVFX};
 };
 
+// One expression as the evaluation walks it. A product, quotient, sum or difference of
+// single floats whose operands lie in the list carries its op and the words of its result
+// and operands, looked up once; every other expression has op 0 and is evaluated from the
+// list.
+struct VFXEvaluationStep
+{
+    int32_t op = 0;
+    uint32_t result = 0;
+    uint32_t a = 0;
+    uint32_t b = 0;
+};
+
 struct VFXExpressionContainer
 {
     dynamic_array<VFXExpression> m_Expressions{kMemVFX};
@@ -197,8 +209,16 @@ struct VFXExpressionContainer
     int32_t gradientBakeCount = 0;
     bool readsMainCamera = false;
     bool computesValues = true;
+    // Also derived: one step per expression, and one past the highest word a step with an op
+    // names. The steps are walked only while there is one per expression and the values hold
+    // that many words; otherwise every index is checked as the list is walked.
+    dynamic_array<VFXEvaluationStep> evaluationSteps{kMemVFX};
+    uint32_t evaluationStepWords = 0;
 
+    // Derives the counts and the steps from the expressions.
     void CountBakes();
+    // The steps alone, as CountBakes derives them.
+    void ResolveEvaluationSteps();
     void Clear();
 
     // Every expression in order, each from the values its operands name; curves and
