@@ -161,12 +161,37 @@ constexpr size_t kBehaviourLoadDistance = 16;
 constexpr size_t kReachedLoadDistance = 8;
 constexpr size_t kBehaviourLoadBytes = 120;
 
+static_assert(kReachedLoadDistance < kBehaviourLoadDistance, "the behaviour is loaded before what it leads to");
+
 inline void LoadBehaviourAhead(const Behaviour* behaviour)
 {
+    if (behaviour == nullptr)
+        return;
     const char* bytes = reinterpret_cast<const char*>(behaviour);
     __builtin_prefetch(bytes);
     __builtin_prefetch(bytes + 64);
     __builtin_prefetch(bytes + kBehaviourLoadBytes - 1);
+}
+
+inline void LoadReachedAhead(const Behaviour* behaviour)
+{
+    if (behaviour == nullptr)
+        return;
+    if (const GameObject* gameObject = behaviour->GetGameObject())
+        __builtin_prefetch(gameObject->GetActiveStateAddress());
+    if (const void* instance = behaviour->GetScriptObjectHandle().object)
+        __builtin_prefetch(instance);
+}
+
+// One entry of a walk: its own call, or the pass's call for a behaviour still listed.
+template<typename Call>
+inline void CallEntry(const BehaviourCallEntry& entry, Call call)
+{
+    Behaviour* behaviour = entry.behaviour;
+    if (BehaviourEntryCall own = entry.call)
+        own(*behaviour, entry.word);
+    else if (behaviour != nullptr)
+        call(*behaviour);
 }
 
 struct PassDepthScope
@@ -195,25 +220,23 @@ void BaseBehaviourManager::CommonUpdate(Call call)
         // since a call may add to the array (a nested pass integrates its pending list).
         BehaviourCallList& list = entry.second->active;
         const size_t count = list.entries.size();
-        for (size_t i = 0; i < count; ++i)
+        // Up to the last entries, whose loads ahead would pass the end, every step loads
+        // both ways without a check of the count.
+        const size_t loadingEnd = count > kBehaviourLoadDistance ? count - kBehaviourLoadDistance : 0;
+        size_t i = 0;
+        for (; i < loadingEnd; ++i)
         {
             const BehaviourCallEntry* entries = list.entries.data();
-            if (i + kBehaviourLoadDistance < count)
-                if (const Behaviour* ahead = entries[i + kBehaviourLoadDistance].behaviour)
-                    LoadBehaviourAhead(ahead);
+            LoadBehaviourAhead(entries[i + kBehaviourLoadDistance].behaviour);
+            LoadReachedAhead(entries[i + kReachedLoadDistance].behaviour);
+            CallEntry(entries[i], call);
+        }
+        for (; i < count; ++i)
+        {
+            const BehaviourCallEntry* entries = list.entries.data();
             if (i + kReachedLoadDistance < count)
-                if (const Behaviour* ahead = entries[i + kReachedLoadDistance].behaviour)
-                {
-                    if (const GameObject* gameObject = ahead->GetGameObject())
-                        __builtin_prefetch(gameObject->GetActiveStateAddress());
-                    if (const void* instance = ahead->GetScriptObjectHandle().object)
-                        __builtin_prefetch(instance);
-                }
-            Behaviour* behaviour = entries[i].behaviour;
-            if (BehaviourEntryCall own = entries[i].call)
-                own(*behaviour, entries[i].word);
-            else if (behaviour != nullptr)
-                call(*behaviour);
+                LoadReachedAhead(entries[i + kReachedLoadDistance].behaviour);
+            CallEntry(entries[i], call);
         }
     }
 }

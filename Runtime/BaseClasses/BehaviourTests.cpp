@@ -156,6 +156,56 @@ TEST_F(BehaviourTest, BehavioursDestroyedDuringAPassAreNotCalled)
     }
 }
 
+// A list longer than the distances the pass loads ahead by: behaviours it has loaded ahead
+// of their call, and one past them, still leave the pass when an earlier one takes them out.
+TEST_F(BehaviourTest, ALongPassSkipsBehavioursTakenOutAfterItLoadedThemAhead)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroy;
+    };
+    const Case cases[] = {
+        {"destroyed", true},
+        {"disabled", false},
+    };
+    const std::vector<size_t> leaving = {3, 10, 18, 30, 39};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<GameObject*> owners;
+        std::vector<OrderedBehaviour*> behaviours;
+        std::vector<std::string> expected;
+        std::vector<std::string> labels;
+        for (size_t i = 0; i < 40; ++i)
+            labels.push_back(std::to_string(i));
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            owners.push_back(MakeGameObject(labels[i].c_str()));
+            owners.back()->SetActive(true);
+            behaviours.push_back(AddBehaviour(labels[i].c_str(), 0, owners.back()));
+            if (std::find(leaving.begin(), leaving.end(), i) == leaving.end())
+                expected.push_back(labels[i]);
+        }
+        behaviours[2]->onUpdate = [&] {
+            for (size_t index : leaving)
+            {
+                if (test.destroy)
+                    DestroyGameObject(owners[index]);
+                else
+                    behaviours[index]->SetEnabled(false);
+            }
+        };
+        EXPECT_EQ(Frame(), expected);
+        behaviours[2]->onUpdate = nullptr;
+        EXPECT_EQ(Frame(), expected);
+        for (size_t i = 0; i < owners.size(); ++i)
+            if (!test.destroy || std::find(leaving.begin(), leaving.end(), i) == leaving.end())
+                DestroyGameObject(owners[i]);
+        EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+    }
+}
+
 TEST_F(BehaviourTest, ABehaviourEnabledDuringAnUpdateRunsFromTheNextFrame)
 {
     OrderedBehaviour* early = AddBehaviour("early", -5);

@@ -79,12 +79,14 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
 [[gnu::always_inline]] inline void DelayedCallManager::PlaceInSet(uint32_t slot)
 {
     Record& record = m_Records[slot];
-    // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
-    // never due: its record waits after every other at +infinity, where it cannot break
-    // the set's order.
-    const double key = std::isfinite(record.call.time) ? record.call.time : std::numeric_limits<double>::infinity();
-    // Most insertions go to the bucket of the one before (the resumes of one frame).
-    const CallSet::iterator bucket = m_LastBucket != m_Calls.end() && m_LastBucket->first == key ? m_LastBucket : BucketFor(key);
+    // Most insertions go to the bucket of the one before (the resumes of one frame), whose
+    // key is the time itself. Otherwise a time that is not a finite number (a delay or
+    // repeat rate of NaN or infinity) is never due: its record waits after every other at
+    // +infinity, where it cannot break the set's order.
+    const double time = record.call.time;
+    const bool lastBucket = m_LastBucket != m_Calls.end() && m_LastBucket->first == time;
+    const double key = lastBucket || std::isfinite(time) ? time : std::numeric_limits<double>::infinity();
+    const CallSet::iterator bucket = lastBucket ? m_LastBucket : BucketFor(key);
     bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
     ++bucket->second.live;
     ++m_PendingCount;
