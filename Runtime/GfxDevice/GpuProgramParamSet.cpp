@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -74,7 +75,8 @@ void GpuProgramParamSet::AddVectorParam(const char* name, int index, int arraySi
 void GpuProgramParamSet::AddMatrixParam(const char* name, int index, int arraySize, int type, int rows, int columns, int constantBuffer, int structIndex, int flags, PropertyIdList* dependencies)
 {
     dynamic_array<GpuValueParameter>* list = ValueListFor(constantBuffer, structIndex);
-    if (list == nullptr || (structIndex < 0 && arraySize > kGpuMaxPackedArraySize))
+    // A packed value's header could not count a longer array or name a later place in the list.
+    if (list == nullptr || (structIndex < 0 && (arraySize > kGpuMaxPackedArraySize || list->size() >= kGpuMaxPackedValueCount)))
         return;
     m_LayoutStamp = 0;
     GpuValueParameter parameter;
@@ -282,11 +284,11 @@ void SortAndCount(dynamic_array<GpuValueParameter>& values, int& scalars, int& v
     matrices = int(values.size()) - int(i);
 }
 
-int BlockSize(const dynamic_array<GpuValueParameter>& values)
+int64_t BlockSize(const dynamic_array<GpuValueParameter>& values)
 {
-    int size = 4;
+    int64_t size = 4;
     for (const GpuValueParameter& value : values)
-        size += 4 + kElementSizes[ShapeOf(value)] * std::max(value.arraySize, 1);
+        size += 4 + int64_t(kElementSizes[ShapeOf(value)]) * std::max(value.arraySize, 1);
     return size;
 }
 
@@ -566,16 +568,18 @@ void GpuProgramParamSet::MakeReady()
 {
     SortAndCount(m_Values, m_ScalarCount, m_VectorCount, m_MatrixCount);
     m_LayoutStamp = NewGpuValuesStamp();
-    int size = BlockSize(m_Values);
+    int64_t size = BlockSize(m_Values);
     for (GpuConstantBufferParameter& buffer : m_ConstantBuffers)
     {
         SortAndCount(buffer.values, buffer.scalarCount, buffer.vectorCount, buffer.matrixCount);
         size += buffer.kind != kGpuConstantBufferPlain ? 4 : BlockSize(buffer.values);
     }
-    size += 4 + 16 * int(m_Textures.size());
-    size += 4 + 20 * int(m_UAVs.size());
-    size += 4 + 8 * int(m_Samplers.size());
-    m_PackedValuesSize = size;
+    size += 4 + 16 * int64_t(m_Textures.size());
+    size += 4 + 20 * int64_t(m_UAVs.size());
+    size += 4 + 8 * int64_t(m_Samplers.size());
+    // Many long arrays of a damaged program can sum past an int: the size is the room the
+    // packing reserves, and the writer grows past it where it must.
+    m_PackedValuesSize = int(std::min<int64_t>(size, INT32_MAX));
     m_Ready = true;
 }
 

@@ -25,8 +25,9 @@ struct BuiltinShaderParams;
 class GfxDevice;
 
 inline constexpr int kGpuBuiltinParameterCount = 6;
-// A packed value's header holds its element count in 16 bits.
+// A packed value's header holds its element count and its place in its list in 16 bits each.
 inline constexpr int kGpuMaxPackedArraySize = 0xFFFF;
+inline constexpr size_t kGpuMaxPackedValueCount = 0x10000;
 
 // Value types: 0 float, 1 int, 2 bool, 3 half, 4 short, 5 uint. Flags: bit 0 matrix,
 // bit 1 vectorised matrix (declared as vectors).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -167,6 +168,31 @@ TEST_F(GpuProgramParamSetTest, ValueArraysLongerThanAHeaderCanCountAreLeftOut)
             }
         }
     }
+}
+
+TEST_F(GpuProgramParamSetTest, AListKeepsOnlyTheValuesAHeaderCanPlaceAndItsSizeDoesNotWrap)
+{
+    // A damaged program may declare more values than a header's 16-bit place can name:
+    // the later ones are left out, so that every header names its own value.
+    GpuProgramParamSet set;
+    for (size_t i = 0; i < kGpuMaxPackedValueCount + 2; ++i)
+        set.AddVectorParam("_V", int(i), 0, 0, 1, -1, -1, nullptr);
+    set.MakeReady();
+    ASSERT_EQ(set.GetValueParams().size(), kGpuMaxPackedValueCount);
+    dynamic_array<uint8_t> out;
+    set.WriteAllValues(nullptr, nullptr, nullptr, out);
+    const std::vector<uint32_t> words = Words(out);
+    for (size_t i = 0; i < kGpuMaxPackedValueCount; ++i)
+        ASSERT_EQ(words[2 * i], (1u << 16) | uint32_t(i)) << "value " << i;
+    EXPECT_EQ(words[2 * kGpuMaxPackedValueCount], 0xFFFFu);
+
+    // Long matrix arrays whose bytes sum past an int: the reserved size stops at the
+    // largest int instead of wrapping to a negative one.
+    GpuProgramParamSet large;
+    for (int i = 0; i < 600; ++i)
+        large.AddMatrixParam("_M", i, kGpuMaxPackedArraySize, 0, 4, 4, -1, -1, 1, nullptr);
+    large.MakeReady();
+    EXPECT_EQ(large.GetPackedValuesSize(), INT32_MAX);
 }
 
 TEST_F(GpuProgramParamSetTest, ConstantBuffersTexturesUAVsAndSamplers)
