@@ -30,7 +30,7 @@ constexpr uint32_t kPrefetchEntriesAhead = 6;
 // kPrefetchEntriesAhead entries ahead finds the entry's mesh pointer already fetched.
 constexpr uint32_t kPrefetchEntryLinesAhead = 12;
 // The scheduling walk reads an entry's materials and its drawn sub-mesh count.
-constexpr uint32_t kPrefetchMaterialsAhead = 8;
+constexpr uint32_t kPrefetchMaterialsAhead = 16;
 
 void PrefetchCollectedLines(const CanvasRenderEntry& entry)
 {
