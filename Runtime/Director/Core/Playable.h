@@ -97,9 +97,18 @@ public:
             AdvanceWrappedTime(deltaTime);
             return;
         }
-        // The smaller, or the number where one is NaN, as fmin gives it.
         const double advanced = m_Time + deltaTime;
-        m_Time = advanced < m_Duration || m_Duration != m_Duration ? advanced : m_Duration;
+        if (advanced < m_Duration)
+        {
+            // Below the duration the difference is negative (never zero), so one compare
+            // gives its magnitude's test.
+            m_Time = advanced;
+            if (advanced - m_Duration >= -1e-30)
+                m_Flags |= kPlayableDone;
+            return;
+        }
+        // The smaller, or the number where one is NaN, as fmin gives it.
+        m_Time = m_Duration != m_Duration ? advanced : m_Duration;
         if (__builtin_fabs(m_Time - m_Duration) <= 1e-30)
             m_Flags |= kPlayableDone;
     }

@@ -31,6 +31,13 @@ TEST_F(DirectorTest, AdvanceTimeFollowsTheWrapMode)
         // Where the sum or the duration is NaN, the clamp keeps the other number.
         {kPlayableWrapNone, NAN, 0.5, 1.0, 1.5, 0},
         {kPlayableWrapNone, 2.0, 1.5, NAN, 2.0, kPlayableDone},
+        // Done within 1e-30 of the duration, also from below it; an infinite duration is
+        // never reached, not even by an infinite time.
+        {kPlayableWrapNone, 2e-30, 0.0, 1.5e-30, 1.5e-30, kPlayableDone},
+        {kPlayableWrapNone, 2e-30, 0.0, 1e-30, 1e-30, kPlayableDone},
+        {kPlayableWrapNone, 3e-30, 0.0, 1e-30, 1e-30, 0},
+        {kPlayableWrapNone, INFINITY, 0.5, 1.0, 1.5, 0},
+        {kPlayableWrapNone, INFINITY, 1e308, 1e308, INFINITY, 0},
     };
     PlayableGraph& graph = NewGraph();
     for (const auto& c : cases)
