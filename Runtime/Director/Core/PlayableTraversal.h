@@ -57,6 +57,7 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
     const float speed = info.effectiveSpeed;
     const float weight = info.effectiveWeight;
     const double childDelay = info.effectiveParentDelay + double(speed) * playable.GetDelay();
+    const double localDeltaTime = node.localDeltaTime;
     // One record serves every child, its fields set one by one: no record is copied whole
     // right after a narrow store to it. Its changed-connections bit, once set, stays set for
     // the siblings after it and is the parent's at the end.
@@ -82,7 +83,7 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
         const float inputWeight = record.weight;
         child.playable = &input;
         child.port = record.sourceOutputPort;
-        child.localDeltaTime = node.localDeltaTime;
+        child.localDeltaTime = localDeltaTime;
         child.weight = inputWeight;
         info.effectiveWeight = weight * inputWeight;
         info.weight = inputWeight;
