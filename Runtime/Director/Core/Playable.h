@@ -98,7 +98,7 @@ public:
             return;
         }
         const double advanced = m_Time + deltaTime;
-        if (advanced < m_Duration)
+        if (advanced < m_Duration) [[likely]]
         {
             // Below the duration the difference is negative (never zero), so one compare
             // gives its magnitude's test.
