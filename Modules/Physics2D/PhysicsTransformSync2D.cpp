@@ -151,24 +151,64 @@ void PhysicsManager2D::SyncTransformChanges()
 {
     if (++m_TransformSyncCount == 0)
         m_TransformSyncCount = 1;
-    SyncBodyChanges();
-    SyncColliderChanges();
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr)
+        return;
+    // The bodies' and the colliders' changes are gathered together, in one walk of the
+    // changed Transforms: the bodies' pass writes no Transform, so the colliders' pass after
+    // it sees the changes it would have gathered on its own, in the same order.
+    uint64_t systems = 0;
+    if (m_RigidbodyTransformChangeSystemHandle_T != -1)
+        systems |= (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_T) | (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_R) |
+                   (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_S) | (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_Anim);
+    if (m_ColliderTransformChangeSystemHandle_TRS != -1)
+        systems |= uint64_t(1) << m_ColliderTransformChangeSystemHandle_TRS;
+    if (systems == 0)
+        return;
+    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    changes->GetChangedTransformsWithMasks(systems, accesses, masks);
+    SyncBodyChanges(accesses, masks);
+    SyncColliderChanges(accesses, masks);
 }
 
-void PhysicsManager2D::SyncBodyChanges()
+namespace
 {
-    TransformChangeDispatch* changes = GetTransformChangeDispatch();
-    if (changes == nullptr || m_RigidbodyTransformChangeSystemHandle_T == -1)
+// Whether every enabled collider of an active GameObject has its shapes on the body given:
+// then a move of that body by position alone leaves all of them as they are.
+bool EnabledCollidersAllOnBody(GameObject& gameObject, const b2Body& body)
+{
+    if (!gameObject.IsActiveInHierarchy())
+        return false;
+    const TypeRecord* colliderType = Collider2D::GetTypeStatic();
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        // The type is read from the GameObject's list, so that the other components' memory
+        // is not touched.
+        if (!TypeRecord::IsDerivedFrom(uint32_t(gameObject.GetComponentTypeIndexAt(i)), colliderType))
+            continue;
+        const Collider2D* collider = static_cast<const Collider2D*>(gameObject.GetComponentAt(i));
+        if (collider->GetEnabled() && (collider->GetFixtures().empty() || collider->GetFixtures()[0]->GetBody() != &body))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks)
+{
+    if (m_RigidbodyTransformChangeSystemHandle_T == -1)
         return;
+    const uint64_t colliderBit = m_ColliderTransformChangeSystemHandle_TRS != -1 ? uint64_t(1) << m_ColliderTransformChangeSystemHandle_TRS : 0;
     const uint64_t positionBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_T;
     const uint64_t rotationBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_R;
     const uint64_t scaleBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_S;
     const uint64_t animationBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_Anim;
-    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
-    dynamic_array<uint64_t> masks(kMemTempAlloc);
-    changes->GetChangedTransformsWithMasks(positionBit | rotationBit | scaleBit | animationBit, accesses, masks);
+    const uint64_t bodySystems = positionBit | rotationBit | scaleBit | animationBit;
     for (size_t i = 0; i < accesses.size(); ++i)
     {
+        if ((masks[i] & bodySystems) == 0)
+            continue;
         Transform* transform = TransformOfAccess(accesses[i]);
         GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
         Rigidbody2D* rigidbody = gameObject != nullptr ? gameObject->QueryComponent<Rigidbody2D>() : nullptr;
@@ -222,19 +262,25 @@ void PhysicsManager2D::SyncBodyChanges()
             if (!animated && rotationChanged)
                 rigidbody->RestoreMoveRotation();
         }
+        // The colliders' pass is spared a second visit to a GameObject whose colliders all
+        // follow this position-only move: nothing later in this pass changes what decides it,
+        // and its memory is at hand now.
+        if ((masks[i] & colliderBit) != 0 && rigidbody->m_PositionOnlySync == m_TransformSyncCount && EnabledCollidersAllOnBody(*gameObject, *body))
+            masks[i] &= ~colliderBit;
     }
 }
 
-void PhysicsManager2D::SyncColliderChanges()
+void PhysicsManager2D::SyncColliderChanges(const dynamic_array<TransformAccess>& accesses, const dynamic_array<uint64_t>& masks)
 {
-    TransformChangeDispatch* changes = GetTransformChangeDispatch();
-    if (changes == nullptr || m_ColliderTransformChangeSystemHandle_TRS == -1)
+    if (m_ColliderTransformChangeSystemHandle_TRS == -1)
         return;
-    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
-    changes->GetChangedTransforms(m_ColliderTransformChangeSystemHandle_TRS, accesses);
-    for (const TransformAccess& access : accesses)
+    const uint64_t colliderBit = uint64_t(1) << m_ColliderTransformChangeSystemHandle_TRS;
+    const TypeRecord* colliderType = Collider2D::GetTypeStatic();
+    for (size_t a = 0; a < accesses.size(); ++a)
     {
-        Transform* transform = TransformOfAccess(access);
+        if ((masks[a] & colliderBit) == 0)
+            continue;
+        Transform* transform = TransformOfAccess(accesses[a]);
         GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
         if (gameObject == nullptr)
             continue;
@@ -246,8 +292,10 @@ void PhysicsManager2D::SyncColliderChanges()
                                       : nullptr;
         for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
         {
+            if (!TypeRecord::IsDerivedFrom(uint32_t(gameObject->GetComponentTypeIndexAt(i)), colliderType))
+                continue;
             Nuvro::Component* component = gameObject->GetComponentAt(i);
-            if (!component->Is<Collider2D>() || !component->GetEnabled())
+            if (!component->GetEnabled())
                 continue;
             Collider2D* collider = static_cast<Collider2D*>(component);
             if (movedBody != nullptr && !collider->GetFixtures().empty() && collider->GetFixtures()[0]->GetBody() == movedBody)

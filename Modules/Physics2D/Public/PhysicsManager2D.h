@@ -154,8 +154,11 @@ private:
     void DestroyWorld(PhysicsScene2DData& scene);
     void SetTransformInterest(Transform& transform, bool rigidbody, bool on);
     void DiscardTransformChanges();
-    void SyncBodyChanges();
-    void SyncColliderChanges();
+    // The two passes of a sync over one gathering of changes: the bodies' pass, then the
+    // colliders'. `masks` holds each Transform's changed systems; the bodies' pass clears the
+    // colliders' system of the Transforms whose colliders it finds need nothing.
+    void SyncBodyChanges(const dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks);
+    void SyncColliderChanges(const dynamic_array<TransformAccess>& accesses, const dynamic_array<uint64_t>& masks);
     void WriteBackPoses(PhysicsScene2DData& scene);
     // The world step, with the pose store (every interpolated body's current pose becomes
     // its previous one) running beside it as jobs.
