@@ -21,7 +21,12 @@ struct RenderNodePreparation
     int jobCount = 0;
     RenderNodeJobContext contexts[kMaxRenderNodeJobs];
     JobFence fence;
+    // The entries of each job. The jobs of one block follow one another; the block's
+    // nodes are theirs put one after another.
     JobRange ranges[kMaxRenderNodeJobs];
+    int blockCount = 0;
+    JobRange blocks[kMaxRenderNodeJobs];
+    int blockJobEnd[kMaxRenderNodeJobs] = {};
     uint32_t flags = 0;
     void* typeContexts[kRenderNodeCallbackTypeCount] = {};
     const LightProbeContext* probes = nullptr;
@@ -171,10 +176,56 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
 void RenderNodeJobsCombine(void* userData)
 {
     RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
+    RenderNode* nodes = preparation.queue->nodes.data();
     uint32_t next[kMaxRenderNodeJobs];
-    for (int n = 0; n < preparation.jobCount; ++n)
-        next[n] = preparation.contexts[n].nextNodeIndex;
-    preparation.queue->filledCount = CombineRenderNodeBlocks(preparation.queue->nodes.data(), preparation.ranges, next, preparation.jobCount);
+    int job = 0;
+    for (int block = 0; block < preparation.blockCount; ++block)
+    {
+        // The nodes of the block's later jobs move down behind the earlier ones' (nothing
+        // moves while no entry was left out), as one job over the block would have
+        // written them; the vacated slots are made empty again.
+        uint64_t written = preparation.contexts[job].nextNodeIndex;
+        for (++job; job < preparation.blockJobEnd[block]; ++job)
+        {
+            const uint64_t start = static_cast<uint64_t>(preparation.ranges[job].start);
+            const uint64_t end = preparation.contexts[job].nextNodeIndex;
+            if (written == start)
+            {
+                written = end;
+                continue;
+            }
+            for (uint64_t k = start; k < end; ++k, ++written)
+            {
+                nodes[written] = nodes[k];
+                nodes[k] = RenderNode();
+            }
+        }
+        next[block] = static_cast<uint32_t>(written);
+    }
+    preparation.queue->filledCount = CombineRenderNodeBlocks(nodes, preparation.blocks, next, preparation.blockCount);
+}
+
+// The blocks' entries are cut into jobs: blocks are few when workers are few, and the
+// thread that ends up waiting for the last block's job waits for less the smaller the
+// jobs are. Each block runs as up to kMaxRenderNodeJobs / blocks jobs of at least
+// kMinRenderNodesPerJob entries.
+int ConfigureRenderNodeJobs(RenderNodePreparation& preparation, bool splitBlocks)
+{
+    const int perBlock = splitBlocks ? std::max(1, kMaxRenderNodeJobs / std::max(preparation.blockCount, 1)) : 1;
+    int jobs = 0;
+    for (int block = 0; block < preparation.blockCount; ++block)
+    {
+        const JobRange& range = preparation.blocks[block];
+        const int pieces = static_cast<int>(std::clamp<int64_t>(range.count / kMinRenderNodesPerJob, 1, perBlock));
+        const int added = ConfigureBlockRanges(&preparation.ranges[jobs], static_cast<int>(range.count), pieces);
+        for (int n = jobs; n < jobs + added; ++n)
+            preparation.ranges[n].start += range.start;
+        jobs += added;
+        preparation.blockJobEnd[block] = jobs;
+    }
+    for (int n = 0; n < jobs; ++n)
+        preparation.ranges[n].total = jobs;
+    return jobs;
 }
 } // namespace
 
@@ -393,7 +444,10 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     queue.extraCount = 0;
 
     if (visible > 0)
-        preparation->jobCount = ConfigureBlockRangesWithMinIndicesPerJob(preparation->ranges, static_cast<int>(visible), kMinRenderNodesPerJob);
+    {
+        preparation->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(preparation->blocks, static_cast<int>(visible), kMinRenderNodesPerJob);
+        preparation->jobCount = ConfigureRenderNodeJobs(*preparation, JobSystemExists());
+    }
     const int contexts = std::max(preparation->jobCount, 1);
     for (int n = 0; n < contexts; ++n)
     {
@@ -401,8 +455,8 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
         context.nodes = queue.nodes.data();
         context.nextNodeIndex = preparation->jobCount != 0 ? static_cast<uint32_t>(preparation->ranges[n].start) : 0;
         context.readPosition = 0;
+        // Its first page comes with it.
         context.scratch.Initialize(queue.pageAllocator);
-        context.scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
         context.preparation = preparation;
     }
     preparation->reservedCount = static_cast<uint32_t>(reserve);

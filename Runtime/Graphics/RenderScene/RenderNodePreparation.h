@@ -1,11 +1,13 @@
 #pragma once
 // Building a camera's render nodes. The visible entries of the first five renderer
-// sources are cut into blocks of at least 128 entries (at most 16 jobs); each job fills
-// nodes from its block start for the renderer kinds that can be filled off the main
-// thread and defers the others. A completion step closes the gaps the jobs left between
-// their blocks, taking nodes from the end of the last blocks. The main thread then fills
-// the deferred entries (in job order, then the order they were deferred), the custom
-// node providers' nodes and the projector nodes.
+// sources are cut into blocks of at least 128 entries (at most 16), and with a job system
+// the blocks into jobs of at least 128 entries (at most 16 jobs in all); each job fills
+// nodes from its first entry's slot for the renderer kinds that can be filled off the
+// main thread and defers the others. A completion step puts each block's nodes one after
+// another, then closes the gaps left between blocks, taking nodes from the end of the
+// last blocks: the nodes and their order depend on the blocks only, not on the jobs. The
+// main thread then fills the deferred entries (in job order, then the order they were
+// deferred), the custom node providers' nodes and the projector nodes.
 //
 // Renderer kinds plug in through a table of four callbacks per type number (the low bits
 // of the renderer's type word). An empty main-thread slot selects the default steps: the

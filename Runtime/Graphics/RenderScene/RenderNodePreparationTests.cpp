@@ -464,3 +464,77 @@ TEST(RenderNodeQueueCleanup, EveryReferenceOfTheNodesIsReleasedOnceWhateverRunsT
         EXPECT_EQ(4, s_DestroyedRecords) << "case " << c;
     }
 }
+
+namespace
+{
+// Runs its own job system with a chosen worker count.
+class RenderNodeJobSplitTest : public RenderNodeQueueTest
+{
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(OwnJobSystem, RenderNodeJobSplitTest, ::testing::Values(false));
+
+TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJobsTheyRunAs)
+{
+    // Entries refused, pending removal and filled on the main thread leave gaps in every
+    // job's run of nodes.
+    constexpr int kEntries = 6000;
+    for (int i = 0; i < kEntries; ++i)
+        MakeScene(1, i % 11 == 5 ? kMainThreadType : kJobFilledType);
+    for (int i = 0; i < kEntries; ++i)
+    {
+        m_Renderers[size_t(i)]->refuses = i % 7 == 3;
+        m_Renderers[size_t(i)]->batchIdInJobs = uint32_t(i + 1);
+        if (i % 13 == 4)
+            m_Nodes[size_t(i)].flags |= kSceneNodePendingRemoval;
+    }
+    for (int workers : {1, 2})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        // What one job per block gives: each block's filled entries in order from its
+        // start, the gaps closed from the end of the last blocks, then the deferred
+        // entries in order.
+        JobRange blocks[kMaxRenderNodeJobs];
+        const int blockCount = ConfigureBlockRangesWithMinIndicesPerJob(blocks, kEntries, kMinRenderNodesPerJob);
+        std::vector<RenderNode> model(static_cast<size_t>(kEntries));
+        uint32_t next[kMaxRenderNodeJobs];
+        std::vector<int32_t> deferred;
+        for (int b = 0; b < blockCount; ++b)
+        {
+            next[b] = uint32_t(blocks[b].start);
+            for (int64_t i = blocks[b].start; i < blocks[b].start + blocks[b].count; ++i)
+            {
+                const NodeTestRenderer& renderer = *m_Renderers[size_t(i)];
+                if ((m_Nodes[size_t(i)].flags & kSceneNodePendingRemoval) != 0 || renderer.refuses)
+                    continue;
+                if (renderer.GetRendererType() == kMainThreadType)
+                    deferred.push_back(renderer.id);
+                else
+                    model[next[b]++].instanceID = renderer.id;
+            }
+        }
+        std::vector<int32_t> expected;
+        const uint32_t filled = CombineRenderNodeBlocks(model.data(), blocks, next, blockCount);
+        for (uint32_t i = 0; i < filled; ++i)
+            expected.push_back(model[i].instanceID);
+        expected.insert(expected.end(), deferred.begin(), deferred.end());
+
+        RenderNodePreparation* preparation = Begin();
+        EXPECT_GT(GetRenderNodeJobCount(preparation), blockCount) << workers << " workers: the blocks run as several jobs each";
+        PrepareRenderNodeQueueEnd(preparation, nullptr, 0);
+        EXPECT_EQ(expected, FilledIDs()) << workers << " workers";
+        for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = m_Queue.nodes[i];
+            const NodeTestRenderer& renderer = *m_Renderers[size_t(node.instanceID - 1)];
+            ASSERT_EQ(renderer.filledOnMainThread ? 0u : renderer.batchIdInJobs, node.staticBatchId) << "node " << i << " was filled over another's";
+        }
+        m_Queue.Cleanup(true);
+
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+}
