@@ -373,7 +373,9 @@ struct GroupedFloats
     {
         return vector.m_BitSize >= 1 && vector.m_BitSize <= kMaxPackedGroupBits && vector.m_Start == vector.m_Start;
     }
-    NUVRO_MESH_WIDE __m256 operator()(uint64_t group) const { return ConvertEightCodes(lanes(bytes + group * layout.bits), step, start); }
+    // The values of the group at `group`, which walks the bytes a group (bits bytes) a step.
+    NUVRO_MESH_WIDE __m256 operator()(const uint8_t* group) const { return ConvertEightCodes(lanes(group), step, start); }
+    const uint8_t* Group(uint64_t group) const { return bytes + group * layout.bits; }
 
     PackedGroupLayout layout;
     PackedGroupLanes lanes;
@@ -433,12 +435,18 @@ public:
         const __m256 one = _mm256_set1_ps(1.0f);
         const __m256 zero = _mm256_setzero_ps();
         const __m256 signBit = _mm256_set1_ps(-0.0f);
-        for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride)
+        const uint32_t positionBits = m_Positions.layout.bits, pairBits = m_Pairs.layout.bits, texturePairBits = m_TexturePairs.layout.bits;
+        const uint8_t* positionGroups = m_Positions.Group(3 * firstGroup);
+        const uint8_t* pairGroups = m_Pairs.Group(2 * firstGroup);
+        const uint8_t* texturePairGroups = m_TexturePairs.Group(2 * firstGroup);
+        for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride, positionGroups += 3 * positionBits, pairGroups += 2 * pairBits,
+                      texturePairGroups += 2 * texturePairBits)
         {
             __m256 px, py, pz;
-            SplitEightPacked(m_Positions(3 * g), m_Positions(3 * g + 1), m_Positions(3 * g + 2), px, py, pz);
+            SplitEightPacked(m_Positions(positionGroups), m_Positions(positionGroups + positionBits), m_Positions(positionGroups + 2 * positionBits), px, py,
+                             pz);
             __m256 x, y;
-            Deinterleave(m_Pairs(2 * g), m_Pairs(2 * g + 1), x, y);
+            Deinterleave(m_Pairs(pairGroups), m_Pairs(pairGroups + pairBits), x, y);
             const __m256 xx = _mm256_mul_ps(x, x);
             const __m256 yy = _mm256_mul_ps(y, y);
             const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
@@ -457,8 +465,8 @@ public:
             const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
             z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
             // Rows px, py, pz, x, y, z, u, v turned into one register per vertex.
-            const __m256 texturesLow = m_TexturePairs(2 * g);   // u0 v0 u1 v1 | u2 v2 u3 v3
-            const __m256 texturesHigh = m_TexturePairs(2 * g + 1); // u4 v4 u5 v5 | u6 v6 u7 v7
+            const __m256 texturesLow = m_TexturePairs(texturePairGroups);                    // u0 v0 u1 v1 | u2 v2 u3 v3
+            const __m256 texturesHigh = m_TexturePairs(texturePairGroups + texturePairBits); // u4 v4 u5 v5 | u6 v6 u7 v7
             const __m256 t0 = _mm256_unpacklo_ps(px, py);
             const __m256 t1 = _mm256_unpackhi_ps(px, py);
             const __m256 t2 = _mm256_unpacklo_ps(pz, x);
