@@ -21,7 +21,9 @@
 // alignment 16 or less, when its block sits where such a block would (a large
 // alignment's block does not). A kept block stays in the bitmap with a header of its own
 // (kKeptHeader) that every lookup reads as freed, so that taking it again touches
-// nothing shared. The figures of blocks up to 32 KiB are counted on the small-block
+// nothing shared. A thread frees a block that lies where a kept one would without the
+// lock too: its bit stays, and the bitmap is read without the lock, its nodes staying
+// allocated until the allocator goes. The figures of blocks up to 32 KiB are counted on the small-block
 // heap's per-thread words (added up when read), which a kept block leaves as when it is
 // given back to the system. A thread's regions go back to the system when it cleans up
 // or ends, and all of them with the allocator.
@@ -182,6 +184,17 @@ private:
     [[gnu::noinline]] void* AllocateSmall(size_t size);
     [[gnu::noinline]] void* AllocateLarge(size_t size, size_t alignment);
     bool IsRegistered(const void* block) const;
+    // IsRegistered for a block in the windows, without the lock: false when the bitmap
+    // does not show it or its nodes changed during the lookup.
+    bool IsRegisteredWithoutLock(const void* block) const;
+    // Keeps a live block on the calling thread's list without the lock when it lies where
+    // a kept block of its class would, so that no bit moves; false (nothing done) otherwise.
+    bool KeepWithoutLock(RegionCache& cache, void* block);
+    // Under m_Lock, around unlinking bitmap nodes or reusing spare ones: the count is odd
+    // while nodes change, and a lookup without the lock that sees it change retries under
+    // the lock.
+    void BeginNodeChange();
+    void EndNodeChange();
     // Registered and not kept.
     bool IsLive(const void* block) const;
     // The peak over both paths: the bitmap's requested bytes and the small blocks'.
@@ -220,9 +233,8 @@ private:
     bool m_ReportedOutsideWindows = false; // under m_Lock
     // Emptied bitmap nodes kept for reuse, one list per node kind, linked through their
     // first bytes; under m_Lock.
-    static constexpr size_t kSpareNodeBytes = 16384;
     void* m_SpareNodes[4] = {};
-    size_t m_SpareNodeCounts[4] = {};
+    std::atomic<uint64_t> m_NodeChanges{0};
     SmallBlockHeap m_SmallBlocks;
     std::atomic<uint64_t> m_CombinedPeak{0};
     // Every region cache made for a thread, owned or given back; under m_Lock.

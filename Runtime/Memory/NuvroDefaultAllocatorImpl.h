@@ -53,6 +53,20 @@ inline void StoreHeader(void* block, uint64_t header)
     std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(static_cast<char*>(block) - 8)).store(header, std::memory_order_relaxed);
 }
 
+// Bitmap words and node links are written under the allocator's lock and read by frees
+// that take no lock: both sides go through these.
+template<typename T>
+inline T LoadShared(const T& value, std::memory_order order = std::memory_order_relaxed)
+{
+    return std::atomic_ref<T>(const_cast<T&>(value)).load(order);
+}
+
+template<typename T>
+inline void StoreShared(T& value, T newValue, std::memory_order order = std::memory_order_relaxed)
+{
+    std::atomic_ref<T>(value).store(newValue, order);
+}
+
 inline size_t Padding(uintptr_t regionStart, size_t alignment)
 {
     return (alignment - 1) & (0 - (regionStart + 8));
@@ -164,22 +178,28 @@ constexpr int NuvroDefaultAllocator<LLAllocator>::SpareNodeKind()
         return 3;
 }
 
-// A node given back is kept on its kind's spare list while the list holds less than
-// kSpareNodeBytes, and taken again before the system allocator is asked: a run of large
-// blocks allocated and freed together empties and refills the same nodes, and small
-// bookkeeping blocks freed between the large ones would split the system heap. The
+// A node given back is kept on its kind's spare list, and taken again before the system
+// allocator is asked: a run of large blocks allocated and freed together empties and
+// refills the same nodes, and small bookkeeping blocks freed between the large ones would
+// split the system heap. Spare nodes go back to the system only with the allocator, so
+// that a lookup without the lock never reads memory the system has taken back. The
 // bookkeeping counts a spare node as freed.
 template<typename LLAllocator>
 template<typename Node>
 Node* NuvroDefaultAllocator<LLAllocator>::NewNode()
 {
+    static_assert(sizeof(Node) % sizeof(uint32_t) == 0);
     constexpr int kind = SpareNodeKind<Node>();
     Node* node;
     if (void* spare = m_SpareNodes[kind])
     {
         std::memcpy(&m_SpareNodes[kind], spare, sizeof(void*));
-        --m_SpareNodeCounts[kind];
-        std::memset(spare, 0, sizeof(Node));
+        // A lookup without the lock may still be reading the node where it was linked.
+        BeginNodeChange();
+        uint32_t* words = static_cast<uint32_t*>(spare);
+        for (size_t i = 0; i < sizeof(Node) / sizeof(uint32_t); ++i)
+            DefaultAllocatorLayout::StoreShared(words[i], 0u);
+        EndNodeChange();
         node = static_cast<Node*>(spare);
     }
     else
@@ -195,14 +215,10 @@ void NuvroDefaultAllocator<LLAllocator>::DeleteNode(Node* node)
 {
     static_assert(sizeof(Node) >= sizeof(void*), "a spare node holds the next spare's address");
     constexpr int kind = SpareNodeKind<Node>();
-    if (m_SpareNodeCounts[kind] < kSpareNodeBytes / sizeof(Node))
-    {
-        std::memcpy(node, &m_SpareNodes[kind], sizeof(void*));
-        m_SpareNodes[kind] = node;
-        ++m_SpareNodeCounts[kind];
-    }
-    else
-        std::free(node);
+    // Callers have unlinked the node inside a node change; a lookup without the lock may
+    // still read its first words.
+    DefaultAllocatorLayout::StoreShared(*reinterpret_cast<uintptr_t*>(node), reinterpret_cast<uintptr_t>(m_SpareNodes[kind]));
+    m_SpareNodes[kind] = node;
     AddBookKeepingBytesUnlocked(-static_cast<int64_t>(sizeof(Node)));
 }
 
@@ -234,8 +250,10 @@ typename NuvroDefaultAllocator<LLAllocator>::Window* NuvroDefaultAllocator<LLAll
             RootNode* root = NewNode<RootNode>();
             if (root == nullptr)
                 return nullptr;
-            m_Windows[i].root = root;
-            m_Windows[i].number = number;
+            BeginNodeChange();
+            DefaultAllocatorLayout::StoreShared(m_Windows[i].number, number);
+            DefaultAllocatorLayout::StoreShared(m_Windows[i].root, root, std::memory_order_release);
+            EndNodeChange();
             return &m_Windows[i];
         }
     }
@@ -249,15 +267,19 @@ bool NuvroDefaultAllocator<LLAllocator>::SetBit(Window& window, uintptr_t addres
     Level2Node*& level2 = root->children[(address >> 25) & 127];
     if (level2 == nullptr)
     {
-        if ((level2 = NewNode<Level2Node>()) == nullptr)
+        Level2Node* node = NewNode<Level2Node>();
+        if (node == nullptr)
             return false;
+        DefaultAllocatorLayout::StoreShared(level2, node, std::memory_order_release);
         ++root->count;
     }
     Level3Node*& level3 = level2->children[(address >> 18) & 127];
     if (level3 == nullptr)
     {
-        if ((level3 = NewNode<Level3Node>()) == nullptr)
+        Level3Node* node = NewNode<Level3Node>();
+        if (node == nullptr)
             return false;
+        DefaultAllocatorLayout::StoreShared(level3, node, std::memory_order_release);
         ++level2->count;
     }
     m_LastLevel3 = level3;
@@ -271,15 +293,17 @@ bool NuvroDefaultAllocator<LLAllocator>::SetBitBelow(Level3Node& level3, uintptr
     LeafNode*& leaf = level3.children[(address >> 13) & 31];
     if (leaf == nullptr)
     {
-        if ((leaf = NewNode<LeafNode>()) == nullptr)
+        LeafNode* node = NewNode<LeafNode>();
+        if (node == nullptr)
             return false;
+        DefaultAllocatorLayout::StoreShared(leaf, node, std::memory_order_release);
         ++level3.count;
     }
     uint32_t& word = leaf->words[(address >> 9) & 15];
     const uint32_t bit = 1u << ((address >> 4) & 31);
     if ((word & bit) == 0)
     {
-        word |= bit;
+        DefaultAllocatorLayout::StoreShared(word, word | bit);
         ++leaf->count;
     }
     return true;
@@ -303,18 +327,22 @@ bool NuvroDefaultAllocator<LLAllocator>::ClearBit(Window& window, uintptr_t addr
     }
     if (m_LastLevel3 == level3)
         m_LastLevel3 = nullptr;
-    DeleteNode(level3);
-    level3 = nullptr;
+    BeginNodeChange();
+    Level3Node* emptied = level3;
+    DefaultAllocatorLayout::StoreShared(level3, static_cast<Level3Node*>(nullptr));
+    DeleteNode(emptied);
     if (--level2->count == 0)
     {
-        DeleteNode(level2);
-        level2 = nullptr;
+        Level2Node* emptiedLevel2 = level2;
+        DefaultAllocatorLayout::StoreShared(level2, static_cast<Level2Node*>(nullptr));
+        DeleteNode(emptiedLevel2);
         if (--root->count == 0)
         {
+            DefaultAllocatorLayout::StoreShared(window.root, static_cast<RootNode*>(nullptr));
             DeleteNode(root);
-            window.root = nullptr;
         }
     }
+    EndNodeChange();
     return true;
 }
 
@@ -328,11 +356,14 @@ bool NuvroDefaultAllocator<LLAllocator>::ClearBitBelow(Level3Node& level3, uintp
     const uint32_t bit = 1u << ((address >> 4) & 31);
     if ((word & bit) == 0)
         return false;
-    word &= ~bit;
+    DefaultAllocatorLayout::StoreShared(word, word & ~bit);
     if (--leaf->count == 0)
     {
-        DeleteNode(leaf);
-        leaf = nullptr;
+        BeginNodeChange();
+        LeafNode* emptied = leaf;
+        DefaultAllocatorLayout::StoreShared(leaf, static_cast<LeafNode*>(nullptr));
+        DeleteNode(emptied);
+        EndNodeChange();
         --level3.count;
     }
     return true;
@@ -360,6 +391,82 @@ bool NuvroDefaultAllocator<LLAllocator>::IsRegistered(const void* block) const
             return true;
     }
     return m_OutsideWindows.Count() != 0 && m_OutsideWindows.Find(block);
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::BeginNodeChange()
+{
+    m_NodeChanges.store(m_NodeChanges.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::EndNodeChange()
+{
+    m_NodeChanges.store(m_NodeChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::IsRegisteredWithoutLock(const void* block) const
+{
+    using DefaultAllocatorLayout::LoadShared;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    const uint64_t changes = m_NodeChanges.load(std::memory_order_acquire);
+    if ((changes & 1) != 0)
+        return false;
+    const uint32_t number = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+    const RootNode* root = nullptr;
+    for (int i = number == 0 ? 0 : 1; i < (number == 0 ? 1 : kWindowCount) && root == nullptr; ++i)
+    {
+        const RootNode* candidate = LoadShared(m_Windows[i].root, std::memory_order_acquire);
+        if (candidate != nullptr && (number == 0 || LoadShared(m_Windows[i].number) == number))
+            root = candidate;
+    }
+    if (root == nullptr)
+        return false;
+    const Level2Node* level2 = LoadShared(root->children[(address >> 25) & 127], std::memory_order_acquire);
+    if (level2 == nullptr)
+        return false;
+    const Level3Node* level3 = LoadShared(level2->children[(address >> 18) & 127], std::memory_order_acquire);
+    if (level3 == nullptr)
+        return false;
+    const LeafNode* leaf = LoadShared(level3->children[(address >> 13) & 31], std::memory_order_acquire);
+    if (leaf == nullptr)
+        return false;
+    const uint32_t word = LoadShared(leaf->words[(address >> 9) & 15]);
+    // The words read belong to this address only if no node changed meanwhile.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (m_NodeChanges.load(std::memory_order_relaxed) != changes)
+        return false;
+    return (word & (1u << ((address >> 4) & 31))) != 0;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::KeepWithoutLock(RegionCache& cache, void* pointer)
+{
+    if (!StartsGranule(reinterpret_cast<uintptr_t>(pointer)) || !IsRegisteredWithoutLock(pointer))
+        return false;
+    // Registered: the header is ours to read. Kept blocks and blocks without padding
+    // (whose region has no room for the link) take the locked path.
+    const uint64_t header = DefaultAllocatorLayout::LoadHeader(pointer);
+    if (header == kKeptHeader || (header & 1) == 0)
+        return false;
+    const size_t size = static_cast<size_t>(header >> 1);
+    if (size - 1 >= kLargestCachedSize)
+        return false;
+    const size_t padding = DefaultAllocatorLayout::ReadPadding(pointer);
+    char* region = static_cast<char*>(pointer) - 8 - padding;
+    if (padding < sizeof(void*) || padding != DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), 16))
+        return false;
+    const int regionClass = RegionClassOf(size);
+    if (cache.bytes + KeptRegionBytes(regionClass) > kCachedBytesPerThread)
+        return false;
+    DefaultAllocatorLayout::StoreHeader(pointer, kKeptHeader);
+    m_SmallBlocks.UncountBlock(size);
+    std::memcpy(region, &cache.lists[regionClass], sizeof(void*));
+    cache.lists[regionClass] = region;
+    cache.bytes += KeptRegionBytes(regionClass);
+    return true;
 }
 
 template<typename LLAllocator>
@@ -714,6 +821,8 @@ bool NuvroDefaultAllocator<LLAllocator>::ReleaseRegistered(void* pointer)
     if (kSmallBlocks && m_SmallBlocks.OwnsSegmentOf(pointer))
         return false;
     RegionCache* cache = kRegionCache ? RegionSlots::Find(SlotIdentifier()) : nullptr;
+    if (kRegionCache && cache != nullptr && KeepWithoutLock(*cache, pointer))
+        return true;
     bool makeCache = false;
     size_t size;
     size_t padding;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -392,4 +393,60 @@ TEST_F(RegionCacheTest, BlocksMovingBetweenThreadsKeepTheFiguresWhole)
     EXPECT_EQ(0u, allocator.GetReservedMemorySize());
     allocator.ThreadCleanup();
     EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "the threads that ended gave their regions back";
+}
+
+// One thread frees blocks of the kept classes without the lock while another empties and
+// refills bitmap nodes with blocks that are never kept, and frees a kept block a second
+// time: every free of a live block is taken, the second one is refused, and the figures
+// come back to nothing.
+TEST_F(RegionCacheTest, FreesWithoutTheLockRunBesideBitmapChanges)
+{
+    CachingAllocator allocator("ALLOC_DEFAULT");
+    constexpr int kBatch = 64;
+    constexpr int kRounds = 200;
+    std::atomic<int> refused{0};
+    size_t keptByReuser = 0;
+    std::thread reuser([&] {
+        void* blocks[kBatch];
+        for (int round = 0; round < kRounds; ++round)
+        {
+            for (void*& block : blocks)
+            {
+                block = allocator.Allocate(4096, 16);
+                ASSERT_NE(nullptr, block);
+                std::memset(block, round, 64);
+            }
+            for (int i = kBatch - 1; i >= 0; --i)
+                refused += allocator.TryDeallocate(blocks[i]) ? 0 : 1;
+        }
+        keptByReuser = allocator.GetThreadCachedRegionBytes();
+    });
+    std::thread changer([&] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            struct Case
+            {
+                size_t size, alignment;
+            };
+            const Case cases[] = {{40000, 16}, {100000, 16}, {4000, 64}, {65536, 4096}};
+            void* blocks[std::size(cases)];
+            for (size_t i = 0; i < std::size(cases); ++i)
+                ASSERT_NE(nullptr, blocks[i] = allocator.Allocate(cases[i].size, cases[i].alignment));
+            for (void* block : blocks)
+                refused += allocator.TryDeallocate(block) ? 0 : 1;
+            void* twice = allocator.Allocate(2048, 16);
+            refused += allocator.TryDeallocate(twice) ? 0 : 1;
+            refused += allocator.TryDeallocate(twice) ? 0 : 100;
+        }
+        allocator.ThreadCleanup();
+    });
+    reuser.join();
+    changer.join();
+    EXPECT_EQ(kRounds * 100, refused.load()) << "only the second frees are refused";
+    // A kept 4 KiB region counts its class's bytes, room for padding to 16 and 7 more.
+    EXPECT_EQ(kBatch * (4096u + 16 + 7), keptByReuser) << "every block freed went to the freeing thread's list";
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "the ended thread gave its regions back";
 }
