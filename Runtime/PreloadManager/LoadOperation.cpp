@@ -31,7 +31,7 @@ void SetLoadOperationUploadHooks(const LoadOperationUploadHooks& hooks)
 
 LoadOperation::LoadOperation(MemLabelId label, MemLabelId listLabel) : PreloadManagerOperation(label), m_ObjectList(listLabel)
 {
-    m_ReadyQueue = NuvroNew<SpscBlockQueue<int32_t>>(kMemSerialization, kMemSerialization);
+    m_ReadyQueue = NuvroNew<SpscBlockQueue<ReadyQueueRecord>>(kMemSerialization, kMemSerialization);
     m_UploadQueue = NuvroNew<SpscBlockQueue<UploadQueueRecord>>(kMemSerialization, kMemSerialization);
     for (size_t i = 0; i < std::size(kEarlyIntegrationClassNames); ++i)
         m_EarlyClasses[i] = FindTypeByName(kEarlyIntegrationClassNames[i]);
@@ -69,7 +69,7 @@ void LoadOperation::QueueLoadedObjectForIntegration(Object* object, void* operat
     for (const TypeRecord* type : self.m_EarlyClasses)
         if (type != nullptr && object->IsDerivedFrom(type))
         {
-            self.m_ReadyQueue->Push(object->GetInstanceID());
+            self.m_ReadyQueue->Push({object->GetInstanceID(), object});
             return;
         }
 }
@@ -80,9 +80,10 @@ void LoadOperation::QueueRemainingPendingObjects(int lockFlags)
     if (manager == nullptr)
         return;
     std::vector<int32_t> pending;
-    manager->CollectPendingInstanceIDs(pending, lockFlags);
-    for (int32_t instanceID : pending)
-        m_ReadyQueue->Push(instanceID);
+    std::vector<const Object*> objects;
+    manager->CollectPendingInstanceIDs(pending, lockFlags, &objects);
+    for (size_t i = 0; i < pending.size(); ++i)
+        m_ReadyQueue->Push({pending[i], objects[i]});
 }
 
 void LoadOperation::LoadOnPreloadThread()
@@ -142,20 +143,20 @@ bool LoadOperation::IntegrateStep(int budgetMs)
             untilReading = stride;
         }
         --untilReading;
-        const int32_t* instanceID = m_ReadyQueue->Front();
-        if (instanceID == nullptr)
+        const ReadyQueueRecord* record = m_ReadyQueue->Front();
+        if (record == nullptr)
             break;
         if (manager == nullptr || !manager->TryLockIntegration())
             return false;
-        const int32_t id = *instanceID;
+        const int32_t id = record->instanceID;
         // The objects were last touched on the preload thread, so registering one waits
         // for its memory and for the registry slots it takes unless they were asked for a
         // few objects earlier.
-        const int32_t* later = m_ReadyQueue->PeekAhead(kPrefetchDistance);
-        const int32_t laterID = later != nullptr ? *later : 0;
+        const ReadyQueueRecord* later = m_ReadyQueue->PeekAhead(kPrefetchDistance);
+        const ReadyQueueRecord ahead = later != nullptr ? *later : ReadyQueueRecord{0, nullptr};
         m_ReadyQueue->Pop();
         // An ID queued twice finds nothing pending the second time.
-        manager->IntegratePendingObject(id, laterID);
+        manager->IntegratePendingObject(id, ahead.instanceID, ahead.object);
     }
     if (!m_ReadyQueue->IsEmpty())
         return false;

@@ -18,6 +18,15 @@ struct TypeRecord;
 
 // An object whose asynchronous upload is still running: the fence record and the value
 // it must pass.
+// An object ready for integration. The object pointer is only a hint for prefetching a
+// few entries ahead and is never read through: by the time the entry is integrated the
+// object may have been integrated by another path or destroyed.
+struct ReadyQueueRecord
+{
+    int32_t instanceID;
+    const Object* object;
+};
+
 struct UploadQueueRecord
 {
     const void* fenceRecord;
@@ -61,7 +70,7 @@ protected:
 
     dynamic_array<int32_t> m_ObjectList;
     bool m_KeepOrder = true;
-    SpscBlockQueue<int32_t>* m_ReadyQueue = nullptr;
+    SpscBlockQueue<ReadyQueueRecord>* m_ReadyQueue = nullptr;
     SpscBlockQueue<UploadQueueRecord>* m_UploadQueue = nullptr;
     // The background part's progress, copied to the operation after each object.
     float m_LoadProgress = 0.0f;

@@ -15,6 +15,7 @@
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -242,6 +243,63 @@ TEST_F(LoadOperationTest, EachHookSeesTheObjectsIntegratedBeforeItAndNoLaterOne)
         expected.push_back(i);
     EXPECT_EQ(s_RegisteredAtHook, expected);
     EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
+    operation->FinishOnMainThread();
+    operation->Release();
+}
+
+// The ready queue remembers where each object was when it was queued; objects taken and
+// destroyed by another path meanwhile are skipped, and all the others still integrate
+// once each.
+TEST_F(LoadOperationTest, ObjectsTakenAndDestroyedBeforeTheStepAreSkipped)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("object " + std::to_string(i));
+    std::vector<Stored> stored;
+    for (int i = 0; i < 30; ++i)
+        stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
+    const std::string file = Write("taken", stored);
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 30; ++i)
+        ids.push_back(IDOf(file, i + 1));
+    LoadOperation* operation = Loaded(ids);
+    // Indices into the load: the first, a run within the look-ahead distance, the last.
+    const std::vector<int> taken{0, 9, 10, 11, 12, 13, 29};
+    std::vector<int32_t> takenIDs;
+    for (int index : taken)
+        takenIDs.push_back(ids[size_t(index)]);
+    LoadIntegrationQueue queue(kMemTempAlloc);
+    m_Manager->ExtractPendingObjects(takenIDs.data(), takenIDs.size(), queue, kPersistentLockNone);
+    queue.RegisterAll();
+    for (int32_t id : takenIDs)
+    {
+        Object* object = Object::IDToPointer(id);
+        ASSERT_NE(object, nullptr) << id;
+        Object::DestroyNoLock(object);
+    }
+    // Memory of the destroyed objects is handed out again before the step.
+    std::vector<Object*> others;
+    for (size_t i = 0; i < takenIDs.size(); ++i)
+        others.push_back(Object::Produce(PlainAsset::GetTypeStatic(), PlainAsset::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    PlainAsset::s_Loaded.clear();
+
+    EXPECT_TRUE(operation->IntegrateStep(1000));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 30; ++i)
+        if (std::find(taken.begin(), taken.end(), i) == taken.end())
+            expected.push_back(names[size_t(i)]);
+    std::vector<std::string> loaded = PlainAsset::s_Loaded;
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(loaded, expected);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const bool wasTaken = std::find(taken.begin(), taken.end(), int(i)) != taken.end();
+        EXPECT_EQ(Object::IDToPointer(ids[i]) == nullptr, wasTaken) << i;
+    }
+    EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
+    for (Object* other : others)
+        Object::DestroyNoLock(other);
     operation->FinishOnMainThread();
     operation->Release();
 }

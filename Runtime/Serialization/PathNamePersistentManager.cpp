@@ -1006,24 +1006,18 @@ bool PathNamePersistentManager::TryLockIntegration()
     return m_IntegrationMutex.TryLock();
 }
 
-void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID)
+void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID, const Object* laterObject)
 {
-    // The later object is only prefetched, never read: it may still be being read on the
-    // loading thread.
-    Object* later = nullptr;
     if (laterInstanceID != 0)
+        m_Pending.prefetch(laterInstanceID);
+    // The later object is only prefetched, never read: it may still be being read on the
+    // loading thread, or be gone.
+    if (laterObject != nullptr)
     {
-        auto found = m_Pending.find(laterInstanceID);
-        if (found != m_Pending.end())
-        {
-            later = found->second.object;
-            // The header and the first fields: registering reads the one, the after-load
-            // hook most often writes the others.
-            __builtin_prefetch(later, 1, 3);
-            __builtin_prefetch(reinterpret_cast<const char*>(later) + 64, 1, 3);
-        }
-        else
-            laterInstanceID = 0;
+        // The header and the first fields: registering reads the one, the after-load
+        // hook most often writes the others.
+        __builtin_prefetch(laterObject, 1, 3);
+        __builtin_prefetch(reinterpret_cast<const char*>(laterObject) + 64, 1, 3);
     }
     Object* object = nullptr;
     auto found = m_Pending.find(instanceID);
@@ -1031,7 +1025,7 @@ void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32
     {
         object = found->second.object;
         m_Pending.erase(found);
-        object->RegisterLocked(laterInstanceID, later);
+        object->RegisterLocked(laterInstanceID, laterObject);
     }
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
@@ -1059,7 +1053,7 @@ void PathNamePersistentManager::ExtractPendingObjects(const int32_t* instanceIDs
     }
 }
 
-void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags)
+void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags, std::vector<const Object*>* objects)
 {
     ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
     LoadIntegrationQueue queue(kMemTempAlloc);
@@ -1067,7 +1061,11 @@ void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& 
         queue.Add(entry.second.object);
     for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
         for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
+        {
             instanceIDs.push_back(entry.instanceID);
+            if (objects != nullptr)
+                objects->push_back(entry.object);
+        }
 }
 
 size_t PathNamePersistentManager::GetPendingObjectCount()

@@ -147,13 +147,16 @@ public:
     // True when the integration mutex was taken; IntegratePendingObject releases it.
     bool TryLockIntegration();
     // A caller integrating a run of objects names the one it integrates a few objects
-    // later (0 for none): that object's memory and the registry slots it will take are
-    // brought into the cache meanwhile, so that integrating it does not wait for memory.
-    void IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID = 0);
+    // later (0 for none) and where that object was when it was queued (null if unknown):
+    // its pending slot, its memory and the registry slots it will take are brought into
+    // the cache meanwhile, so that integrating it does not wait for memory. The pointer
+    // is never read through, so it may be stale.
+    void IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID = 0, const Object* laterObject = nullptr);
     Object* GetCompletedPendingObject(int32_t instanceID);
     void ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags);
-    // Appends the pending instance IDs in integration order, leaving them pending.
-    void CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags);
+    // Appends the pending instance IDs in integration order, leaving them pending, and
+    // when asked their objects at the same positions.
+    void CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags, std::vector<const Object*>* objects = nullptr);
     size_t GetPendingObjectCount();
 
     // Files.

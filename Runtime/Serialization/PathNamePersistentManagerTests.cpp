@@ -336,6 +336,31 @@ TEST_F(PersistentManagerTest, AWholeFileLoadLeavesOutTheObjectsAlreadyRegistered
     m_Manager->IntegrateAllPendingObjects();
 }
 
+// Asked for the objects too, the collection gives each pending ID's object at the same
+// position, for every integration group.
+TEST_F(PersistentManagerTest, CollectedPendingObjectsStandBesideTheirIDs)
+{
+    const std::string level = WriteFile("level", {{1, 10}, {2, 20}, {3, 30}, {4, 40}});
+    std::vector<int32_t> ids;
+    for (int64_t pathID : {1, 2, 3, 4})
+        ids.push_back(IDOf(level, pathID));
+    m_Manager->LoadObjects(ids.data(), int(ids.size()), nullptr, false, kPersistentLockNone);
+    std::vector<int32_t> pendingIDs{-5};
+    std::vector<const Object*> objects{nullptr};
+    m_Manager->CollectPendingInstanceIDs(pendingIDs, kPersistentLockNone, &objects);
+    ASSERT_EQ(pendingIDs.size(), 5u);
+    ASSERT_EQ(objects.size(), pendingIDs.size());
+    // What the vectors held before is kept.
+    EXPECT_EQ(pendingIDs[0], -5);
+    EXPECT_EQ(objects[0], nullptr);
+    for (size_t i = 1; i < pendingIDs.size(); ++i)
+    {
+        EXPECT_EQ(objects[i], m_Manager->GetCompletedPendingObject(pendingIDs[i])) << i;
+        EXPECT_NE(objects[i], nullptr) << i;
+    }
+    m_Manager->IntegrateAllPendingObjects();
+}
+
 TEST_F(PersistentManagerTest, PreallocatedWholeFileLoadsComputeIDsAndStayUnpersistent)
 {
     const std::string level = WriteFile("level", {{1, 10, 0, 3}, {3, 30}});
