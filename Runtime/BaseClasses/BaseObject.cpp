@@ -33,6 +33,18 @@ std::atomic<int64_t> s_InstanceIDCounter{kInstanceIDCounterStart};
 std::atomic<uint32_t> s_RegistryRemovals{0};
 std::atomic<uint32_t> s_ExecutionRestrictions{0};
 
+// Under the registry lock. An ID already present keeps its first object. The map's slot
+// of the ID to be registered a few objects later is loaded meanwhile. Inlined into each
+// registering path, which all run once per object.
+[[gnu::always_inline]] inline void InsertIntoRegistryPrefetching(Object* object, int32_t laterInstanceID)
+{
+    s_Registry->objectsByID.insert(object->GetInstanceID(), object);
+    s_Registry->objectsByID.prefetch(laterInstanceID);
+    const uint32_t typeIndex = object->GetRuntimeTypeIndex();
+    if (typeIndex < kMaxRuntimeTypeCount)
+        s_Registry->objectsByType[typeIndex].insert(object);
+}
+
 void ReleaseEventEntry(EventEntry* entry)
 {
     if (std::atomic_ref<int32_t>(entry->refCount).fetch_sub(1) == 1)
@@ -211,10 +223,14 @@ void Object::RegisterLocked()
 void Object::RegisterLocked(int32_t laterInstanceID, const Object* laterObject)
 {
     Mutex::AutoLock lock(s_Registry->lock);
-    InsertIntoRegistry();
     if (laterInstanceID == 0)
+    {
+        InsertIntoRegistry();
         return;
-    s_Registry->objectsByID.prefetch(laterInstanceID);
+    }
+    // The caller knows the ID it registers next, so the map's slot is loaded for that one
+    // instead of for a guessed one.
+    InsertIntoRegistryPrefetching(this, laterInstanceID);
     // Objects loaded together mostly come in runs of one class.
     const uint32_t typeIndex = GetRuntimeTypeIndex();
     if (laterObject != nullptr && typeIndex < kMaxRuntimeTypeCount)
@@ -229,8 +245,6 @@ void Object::RegisterWithTypeNoLock()
 
 void Object::InsertIntoRegistry()
 {
-    // An ID already present keeps its first object.
-    s_Registry->objectsByID.insert(m_InstanceID, this);
     // Objects come in batches of consecutive IDs, so the coming insertions are most
     // likely those of the next IDs: their slots lie anywhere in the large map, and the
     // one a few objects ahead is loaded meanwhile (a batch comes faster than the memory
@@ -238,10 +252,7 @@ void Object::InsertIntoRegistry()
     // order their loads integrate them.
     const uint32_t ahead = 2u * kRegistryPrefetchDistance;
     const uint32_t id = static_cast<uint32_t>(m_InstanceID);
-    s_Registry->objectsByID.prefetch(static_cast<int32_t>(m_InstanceID > 0 ? id + ahead : id - ahead));
-    const uint32_t typeIndex = GetRuntimeTypeIndex();
-    if (typeIndex < kMaxRuntimeTypeCount)
-        s_Registry->objectsByType[typeIndex].insert(this);
+    InsertIntoRegistryPrefetching(this, static_cast<int32_t>(m_InstanceID > 0 ? id + ahead : id - ahead));
 }
 
 void Object::RemoveFromRegistry()

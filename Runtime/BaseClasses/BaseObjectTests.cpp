@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -144,6 +145,47 @@ TEST_F(BaseObjectTest, ProduceWithAGivenIDRegistersByCreationMode)
     EXPECT_EQ(Object::IDToPointer(42), loading);
     Object::DestroyPersistentAware(locked);
     Object::DestroyPersistentAware(loading);
+}
+
+// Naming the object registered next changes only what is brought into the cache: each
+// form registers by ID and by class, and a taken ID keeps its first object.
+TEST_F(BaseObjectTest, RegisteringWithOrWithoutTheNextObjectGivesTheSameRegistry)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t laterID;
+        bool namesLaterObject;
+    };
+    const Case cases[] = {
+        {"no later object", 0, false},
+        {"a later ID alone", 60, false},
+        {"a later ID and its object", 60, true},
+        {"a later ID that is already taken", 50, true},
+        {"a later run-time ID", -30, true},
+    };
+    for (const Case& test : cases)
+    {
+        Object* first = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 50, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* duplicate = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 50, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* later = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 52, kMemBaseObject, kCreateObjectFromNonMainThread);
+        first->RegisterLocked(test.laterID, test.namesLaterObject ? later : nullptr);
+        duplicate->RegisterLocked(test.laterID, test.namesLaterObject ? later : nullptr);
+        EXPECT_EQ(Object::IDToPointer(50), first) << test.what;
+        // The named later object is not registered by being named.
+        EXPECT_EQ(Object::IDToPointer(52), nullptr) << test.what;
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindAllDerivedObjects(TestAsset::GetTypeStatic(), found, false);
+        EXPECT_EQ(std::count(found.begin(), found.end(), first), 1) << test.what;
+        EXPECT_EQ(std::count(found.begin(), found.end(), duplicate), 1) << test.what;
+        EXPECT_EQ(std::count(found.begin(), found.end(), later), 0) << test.what;
+        Object::DestroyPersistentAware(duplicate);
+        // Removing the second object under a taken ID leaves the first findable.
+        EXPECT_EQ(Object::IDToPointer(50), first) << test.what;
+        Object::DestroyPersistentAware(first);
+        EXPECT_EQ(Object::IDToPointer(50), nullptr) << test.what;
+        Object::DestroyPersistentAware(later);
+    }
 }
 
 TEST_F(BaseObjectTest, DestroyedObjectIsOutOfTheRegistryBeforeCleanupAndDestructor)
