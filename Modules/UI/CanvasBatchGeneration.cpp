@@ -108,6 +108,15 @@ struct MatrixColumns
     }
 };
 
+// Position, colour and first uv set, 24 bytes.
+[[gnu::always_inline]] inline void WritePlainVertex(uint8_t* out, const ColumnLanes& transformed, uint32_t colour, const uint8_t* uv)
+{
+    // The fourth lane lands where the colour goes and is written over.
+    std::memcpy(out, &transformed, 16);
+    std::memcpy(out + 12, &colour, 4);
+    std::memcpy(out + 16, uv, 8);
+}
+
 uint8_t ToByte(float value)
 {
     // NaN fails both tests and becomes 0, so nothing unconvertible reaches the cast.
@@ -545,14 +554,19 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 const MatrixColumns columns(m);
                 uint32_t colour;
                 std::memcpy(&colour, white, 4);
-                for (uint32_t v = 0; v < vertexCount; ++v, out += kPlainStride, from += position.stride, uv += uvs[0].stride)
+                const uint32_t positionStride = position.stride, uvStride = uvs[0].stride;
+                if (vertexCount == 4)
                 {
-                    const ColumnLanes transformed = columns.TransformPoint(from);
-                    // The fourth lane lands where the colour goes and is written over.
-                    std::memcpy(out, &transformed, 16);
-                    std::memcpy(out + 12, &colour, 4);
-                    std::memcpy(out + 16, uv, 8);
+                    // A quad, as images and most of a canvas are: four vertices without a
+                    // loop.
+                    WritePlainVertex(out, columns.TransformPoint(from), colour, uv);
+                    WritePlainVertex(out + kPlainStride, columns.TransformPoint(from + positionStride), colour, uv + uvStride);
+                    WritePlainVertex(out + 2 * kPlainStride, columns.TransformPoint(from + 2 * positionStride), colour, uv + 2 * uvStride);
+                    WritePlainVertex(out + 3 * kPlainStride, columns.TransformPoint(from + 3 * positionStride), colour, uv + 3 * uvStride);
                 }
+                else
+                    for (uint32_t v = 0; v < vertexCount; ++v, out += kPlainStride, from += positionStride, uv += uvStride)
+                        WritePlainVertex(out, columns.TransformPoint(from), colour, uv);
             }
             else if (plainLayout && byteColor && position && uvs[0])
             {
@@ -663,6 +677,19 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             uint16_t* outIndices = indices + indexCursor;
             const IndexLanes4 offsetLanes = {offset, offset, offset, offset};
             uint32_t k = 0;
+            if (indexCount == 6)
+            {
+                // A quad's two triangles.
+                IndexLanes4 first;
+                IndexLanes2 last;
+                std::memcpy(&first, source, 8);
+                std::memcpy(&last, source + 8, 4);
+                first += offsetLanes;
+                last += IndexLanes2{offset, offset};
+                std::memcpy(outIndices, &first, 8);
+                std::memcpy(outIndices + 4, &last, 4);
+                k = 6;
+            }
             for (; k + 4 <= indexCount; k += 4)
             {
                 IndexLanes4 lanes;

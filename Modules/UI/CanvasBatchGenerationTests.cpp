@@ -604,6 +604,8 @@ TEST_F(CanvasGeometryTest, IndicesAreRebasedModulo65536WhereverTheOffsetTakesThe
         {0x7FF8, 0, 0, 18},    // crossing 0x8000 inside a group of four
         {0xFFF8, 0, 0, 18},    // passing 0xFFFF inside a group of four
         {0x8000, 0x10, 4, 18}, // every term at once
+        {0xFFFD, 0, 0, 6},     // a quad's six, passing 0xFFFF among them
+        {0, 0, 4, 6},          // a quad's six from the second quad
         {0xFFFC, 0, 0, 15},    // groups of four, two and one
         {0xFFFE, 0, 0, 3},     // fewer than four
         {0xFFFF, 0, 0, 1},
@@ -685,30 +687,41 @@ TEST_F(CanvasGeometryTest, PositionsAreTheMatrixTransformBitForBitInEveryLayout)
         TestMeshColors colors;
         int32_t flags;
     } layouts[] = {{TestMeshColors::kNone, 0}, {TestMeshColors::kBytes, 0}, {TestMeshColors::kNone, kCanvasShaderChannelTexCoord1}};
+    // The whole two-quad body, and its second quad alone (a quad is written without a loop).
+    struct Range
+    {
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+    } ranges[] = {{0, 8}, {4, 4}};
     for (const float(&values)[16] : matrices)
         for (const Layout& layout : layouts)
-        {
-            CanvasGeometryItem item = Item(MakeTestQuadMesh(2, layout.colors, {ColorRGBAf(1, 1, 1, 1)}), 0);
-            std::memcpy(item.matrix.m_Data, values, sizeof(values));
-            item.color = ColorRGBAf(1, 0.5f, 0, 1);
-            const uint32_t stride = CanvasVertexStride(layout.flags);
-            std::vector<uint8_t> vertices(size_t(stride) * 8 + 16, 0xEE);
-            std::vector<uint16_t> indices(12, 0);
-            WriteCanvasGeometry(&item, 1, vertices.data(), 8, indices.data(), 12, layout.flags, false);
-            const StrideIterator positions = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelVertex);
-            const StrideIterator uvs = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelTexCoord0);
-            for (uint32_t v = 0; v < 8; ++v)
+            for (const Range& range : ranges)
             {
-                const Vector3f expected = item.matrix.MultiplyPoint3(*positions.As<Vector3f>(v));
-                const uint8_t* out = vertices.data() + size_t(v) * stride;
-                EXPECT_EQ(0, std::memcmp(out, &expected, 12)) << "matrix " << (&values - matrices) << " colours " << int(layout.colors) << " vertex " << v;
-                const uint8_t colour[4] = {255, 128, 0, 255};
-                EXPECT_EQ(0, std::memcmp(out + 12, colour, 4)) << "vertex " << v;
-                EXPECT_EQ(0, std::memcmp(out + 16, uvs.As<float>(v), 8)) << "vertex " << v;
+                CanvasGeometryItem item = Item(MakeTestQuadMesh(2, layout.colors, {ColorRGBAf(1, 1, 1, 1)}), 0);
+                std::memcpy(item.matrix.m_Data, values, sizeof(values));
+                item.color = ColorRGBAf(1, 0.5f, 0, 1);
+                item.firstVertex = range.firstVertex;
+                item.vertexCount = range.vertexCount;
+                const uint32_t stride = CanvasVertexStride(layout.flags);
+                std::vector<uint8_t> vertices(size_t(stride) * range.vertexCount + 16, 0xEE);
+                std::vector<uint16_t> indices(12, 0);
+                WriteCanvasGeometry(&item, 1, vertices.data(), range.vertexCount, indices.data(), 12, layout.flags, false);
+                const StrideIterator positions = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelVertex);
+                const StrideIterator uvs = item.meshData->m_VertexData.GetChannelIterator(kShaderChannelTexCoord0);
+                for (uint32_t v = 0; v < range.vertexCount; ++v)
+                {
+                    const uint32_t source = range.firstVertex + v;
+                    const Vector3f expected = item.matrix.MultiplyPoint3(*positions.As<Vector3f>(source));
+                    const uint8_t* out = vertices.data() + size_t(v) * stride;
+                    EXPECT_EQ(0, std::memcmp(out, &expected, 12))
+                        << "matrix " << (&values - matrices) << " colours " << int(layout.colors) << " from " << range.firstVertex << " vertex " << v;
+                    const uint8_t colour[4] = {255, 128, 0, 255};
+                    EXPECT_EQ(0, std::memcmp(out + 12, colour, 4)) << "vertex " << v;
+                    EXPECT_EQ(0, std::memcmp(out + 16, uvs.As<float>(source), 8)) << "vertex " << v;
+                }
+                for (size_t b = size_t(stride) * range.vertexCount; b < vertices.size(); ++b)
+                    ASSERT_EQ(0xEE, vertices[b]) << "byte " << b << " past the vertices";
             }
-            for (size_t b = size_t(stride) * 8; b < vertices.size(); ++b)
-                ASSERT_EQ(0xEE, vertices[b]) << "byte " << b << " past the vertices";
-        }
 }
 
 TEST_F(CanvasGeometryTest, EveryVertexColourByteIsConvertedAsItsChannelValue)
