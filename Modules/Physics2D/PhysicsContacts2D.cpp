@@ -706,7 +706,9 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
             ++i;
             continue;
         }
-        const uint32_t remaining = QueueRecordMessages(record, GatherUpdateInfo(record, removals), queueing, lists);
+        // Without queueing the update reads nothing of the objects around the record, so
+        // they are not looked up.
+        const uint32_t remaining = QueueRecordMessages(record, queueing ? GatherUpdateInfo(record, removals) : RecordUpdateInfo(), queueing, lists);
         if (remaining & kRecordNeedsCompacting)
             CompactShapeContacts(record);
         // A removed record's place is taken by the last one, which is visited next.
