@@ -471,6 +471,22 @@ namespace
 class RenderNodeJobSplitTest : public RenderNodeQueueTest
 {
 };
+
+// Marks the nodes it fills in jobs, so that a node filled on the main thread shows the
+// mark only when its slot was not emptied first.
+class JobMarkingRenderer : public NodeTestRenderer
+{
+public:
+    using NodeTestRenderer::NodeTestRenderer;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        const int32_t filled = NodeTestRenderer::AddAsRenderNode(nodes, context);
+        if (filled != -1 && !context.mainThread)
+            nodes[filled].staticBatchId = mark;
+        return filled;
+    }
+    uint32_t mark = 0;
+};
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(OwnJobSystem, RenderNodeJobSplitTest, ::testing::Values(false));
@@ -481,13 +497,17 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
     // job's run of nodes.
     constexpr int kEntries = 6000;
     for (int i = 0; i < kEntries; ++i)
-        MakeScene(1, i % 11 == 5 ? kMainThreadType : kJobFilledType);
-    for (int i = 0; i < kEntries; ++i)
     {
-        m_Renderers[size_t(i)]->refuses = i % 7 == 3;
-        m_Renderers[size_t(i)]->batchIdInJobs = uint32_t(i + 1);
-        if (i % 13 == 4)
-            m_Nodes[size_t(i)].flags |= kSceneNodePendingRemoval;
+        auto renderer = std::make_unique<JobMarkingRenderer>(i % 11 == 5 ? kMainThreadType : kJobFilledType);
+        renderer->id = i + 1;
+        renderer->mark = uint32_t(i + 1);
+        renderer->refuses = i % 7 == 3;
+        SceneNode node;
+        node.renderer = renderer.get();
+        node.flags = i % 13 == 4 ? kSceneNodePendingRemoval : 0;
+        m_Nodes.push_back(node);
+        m_Visible.push_back(i);
+        m_Renderers.push_back(std::move(renderer));
     }
     for (int workers : {1, 2})
     {
@@ -528,8 +548,8 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
         for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
         {
             const RenderNode& node = m_Queue.nodes[i];
-            const NodeTestRenderer& renderer = *m_Renderers[size_t(node.instanceID - 1)];
-            ASSERT_EQ(renderer.filledOnMainThread ? 0u : renderer.batchIdInJobs, node.staticBatchId) << "node " << i << " was filled over another's";
+            const JobMarkingRenderer& renderer = static_cast<const JobMarkingRenderer&>(*m_Renderers[size_t(node.instanceID - 1)]);
+            ASSERT_EQ(renderer.filledOnMainThread ? 0u : renderer.mark, node.staticBatchId) << "node " << i << " was filled over another's";
         }
         m_Queue.Cleanup(true);
 

@@ -25,8 +25,6 @@ public:
         else
             FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
         node.instanceID = id;
-        if (!context.mainThread && batchIdInJobs != 0)
-            node.staticBatchId = batchIdInJobs;
         filledOnMainThread = context.mainThread;
         return static_cast<int32_t>(context.nodeIndex);
     }
@@ -44,9 +42,6 @@ public:
 
     int32_t id = 0;
     uint32_t layer = 0;
-    // When set, written to the node only by fills in jobs, so that a node filled on the
-    // main thread shows it only when its slot was not emptied first.
-    uint32_t batchIdInJobs = 0;
     bool refuses = false;
     bool filledOnMainThread = false;
     int fillCount = 0;
