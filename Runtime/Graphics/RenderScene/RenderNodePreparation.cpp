@@ -106,8 +106,10 @@ void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& pre
 // Copies of one empty node (cheaper than value-initialising each: zero bytes, then every
 // member's default), written as 16-byte pieces in an unrolled loop: left to copy the
 // whole struct, a compiler may emit a string move, which costs about twice as much per
-// node as the plain stores.
-void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end)
+// node as the plain stores. While node i is written, the lines of node i + fetchAhead are
+// fetched (below fetchEnd), so that a later clear there finds them in cache instead of
+// waiting for each store's line.
+void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t fetchAhead = 0, uint64_t fetchEnd = 0)
 {
     typedef uint32_t Piece __attribute__((vector_size(16), aligned(alignof(RenderNode)), may_alias));
     static_assert(sizeof(RenderNode) % sizeof(Piece) == 0, "a render node is a whole number of pieces");
@@ -116,6 +118,13 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end)
     const Piece* source = reinterpret_cast<const Piece*>(&empty);
     for (uint64_t i = first; i < end; ++i)
     {
+        if (i + fetchAhead < fetchEnd)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&nodes[i + fetchAhead]);
+            for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
+                __builtin_prefetch(ahead + offset, 1);
+            __builtin_prefetch(ahead + sizeof(RenderNode) - 1, 1);
+        }
         Piece* target = reinterpret_cast<Piece*>(&nodes[i]);
 #if defined(__clang__)
 #pragma clang loop unroll(full)
@@ -156,7 +165,7 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
             {
                 context.endPosition = std::min(listEnd, context.readPosition + kRenderNodeClearChunk);
                 const uint64_t chunkEnd = listBase + context.endPosition;
-                ClearRenderNodes(context.nodes, cleared, chunkEnd);
+                ClearRenderNodes(context.nodes, cleared, chunkEnd, kRenderNodeClearChunk, blockEnd);
                 cleared = chunkEnd;
                 while (context.readPosition < context.endPosition)
                 {
