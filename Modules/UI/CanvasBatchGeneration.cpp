@@ -9,6 +9,7 @@
 #include "Modules/UI/CanvasBoundsLanes.h"
 #include "Modules/UI/CanvasDepthSort.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -374,7 +375,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                 out.vertexCount = element.subMesh.vertexCount;
                 out.indexStartByte = element.subMesh.firstByte;
                 out.indexCount = element.subMesh.indexCount;
-                out.matrix = element.matrix;
+                out.matrix = &element.matrix;
                 out.drawItemBaseVertex = verticesWritten;
                 const ColorRGBAf& c = element.color;
                 out.color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
@@ -439,6 +440,10 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
     __builtin_prefetch(&mesh->m_IndexBuffer, 0, 3);
     // The index format sits beside the reference count, which is dropped after the write.
     __builtin_prefetch(&mesh->m_IndexFormat, 1, 3);
+    // The matrix, in its element, may straddle two lines.
+    const char* matrix = reinterpret_cast<const char*>(item.matrix);
+    __builtin_prefetch(matrix, 0, 3);
+    __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1, 0, 3);
 }
 
 [[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)
@@ -535,7 +540,8 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             // reads, and only where the layout has them.
             StrideIterator uvs[4];
             uvs[0] = FindChannel(data, kShaderChannelTexCoord0, kVertexFormatFloat, 2, item.firstVertex);
-            const Matrix4x4f& m = item.matrix;
+            DebugAssert(item.matrix != nullptr);
+            const Matrix4x4f& m = *item.matrix;
             // Without a colour channel every vertex is white: its colour is the item's.
             // Neighbouring items mostly share their colour, so its bytes are kept.
             if (std::memcmp(&item.color, &whiteOf, sizeof(whiteOf)) != 0)

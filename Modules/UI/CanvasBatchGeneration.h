@@ -66,13 +66,14 @@ struct CanvasBatchElement
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
 };
 
-// What the geometry writer needs of one element.
+// What the geometry writer needs of one element (56 bytes).
 struct CanvasGeometryItem
 {
-    // The matrix first, so that nothing pads before it (112 bytes in all).
-    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     SharedMeshData* meshData = nullptr;
+    // The element's matrix, read where it is: elements are kept, unchanged, until their
+    // geometry is written. Set on every valid item.
+    const Matrix4x4f* matrix = nullptr;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
     uint32_t indexStartByte = 0;
@@ -121,7 +122,8 @@ struct CanvasDrawPropertyNames
 // draw item slots and their property sheets where nothing else holds them) and fills one
 // geometry item per element. Mesh data references pass from the elements to their
 // valid geometry items; an element that can never fit a draw item is left out and its
-// reference dropped.
+// reference dropped. The items point at their elements' matrices, so the elements must
+// stay in place and unchanged until the items are written.
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
                            CanvasBatchData& batchData, CanvasGeometryItem* geometry);
 // The same over elements taken in the given order (positions into elements); geometry

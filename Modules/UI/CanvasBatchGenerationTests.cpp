@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -508,11 +509,15 @@ protected:
         item.vertexCount = mesh->subMeshes[0].vertexCount;
         item.indexCount = mesh->subMeshes[0].indexCount;
         item.drawItemBaseVertex = baseVertex;
-        item.matrix.Get(0, 3) = x;
+        m_Matrices.emplace_back(Matrix4x4f::IdentityTag{});
+        m_Matrices.back().Get(0, 3) = x;
+        item.matrix = &m_Matrices.back();
         item.valid = true;
         return item;
     }
     std::vector<SharedMeshData*> m_Meshes;
+    // The items' matrices, which stay in place as more are added.
+    std::deque<Matrix4x4f> m_Matrices;
 };
 
 TEST_F(CanvasGeometryTest, MissingChannelsGetTheirDefaultsAndIndicesAreRelativeToTheDrawItem)
@@ -698,7 +703,9 @@ TEST_F(CanvasGeometryTest, PositionsAreTheMatrixTransformBitForBitInEveryLayout)
             for (const Range& range : ranges)
             {
                 CanvasGeometryItem item = Item(MakeTestQuadMesh(2, layout.colors, {ColorRGBAf(1, 1, 1, 1)}), 0);
-                std::memcpy(item.matrix.m_Data, values, sizeof(values));
+                Matrix4x4f matrix;
+                std::memcpy(matrix.m_Data, values, sizeof(values));
+                item.matrix = &matrix;
                 item.color = ColorRGBAf(1, 0.5f, 0, 1);
                 item.firstVertex = range.firstVertex;
                 item.vertexCount = range.vertexCount;
@@ -711,7 +718,7 @@ TEST_F(CanvasGeometryTest, PositionsAreTheMatrixTransformBitForBitInEveryLayout)
                 for (uint32_t v = 0; v < range.vertexCount; ++v)
                 {
                     const uint32_t source = range.firstVertex + v;
-                    const Vector3f expected = item.matrix.MultiplyPoint3(*positions.As<Vector3f>(source));
+                    const Vector3f expected = matrix.MultiplyPoint3(*positions.As<Vector3f>(source));
                     const uint8_t* out = vertices.data() + size_t(v) * stride;
                     EXPECT_EQ(0, std::memcmp(out, &expected, 12))
                         << "matrix " << (&values - matrices) << " colours " << int(layout.colors) << " from " << range.firstVertex << " vertex " << v;
