@@ -484,6 +484,39 @@ TEST_P(CanvasJobBatchBuilderTest, BuffersAreReusedOnlyWhileTheCanvasAloneHoldsTh
     EXPECT_EQ(liveBefore, m_Device.GetLiveBufferCount());
 }
 
+TEST_P(CanvasJobBatchBuilderTest, ABuildScheduledBeforeTheLastIsWaitedForLeavesItsGeometryWhole)
+{
+    // The geometry job reads its elements where the collection put them; the next build
+    // of the canvas, over other and more entries, refills and grows those elements, so it
+    // may only start once the job before it is done. The first build's buffers are kept
+    // (as a camera would) and must hold what a build of its entries alone writes.
+    AddGrid(9000);
+    CanvasBatchSettings settings;
+    settings.screenSpace = true;
+    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), 3000, 4 * 3000, 6 * 3000, settings, 1.0f);
+    CanvasBufferPair* first = Data().bufferPair;
+    ASSERT_NE(nullptr, first);
+    first->AddRef();
+    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data() + 3000, 6000, 4 * 6000, 6 * 6000, settings, 1.0f);
+    WaitForCanvasBatchJobs(Data());
+    ASSERT_NE(first, Data().bufferPair);
+
+    Canvas* alone = MakeCanvas("alone");
+    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*alone, m_Entries.data(), 3000, 4 * 3000, 6 * 3000, settings, 1.0f);
+    CanvasBatchData& expected = alone->GetBatchData();
+    WaitForCanvasBatchJobs(expected);
+    const std::vector<uint8_t>& kept = static_cast<NullGfxBuffer*>(first->vertexBuffer)->Contents();
+    const std::vector<uint8_t>& keptIndices = static_cast<NullGfxBuffer*>(first->indexBuffer)->Contents();
+    const std::vector<uint8_t>& vertices = static_cast<NullGfxBuffer*>(expected.bufferPair->vertexBuffer)->Contents();
+    const std::vector<uint8_t>& indices = static_cast<NullGfxBuffer*>(expected.bufferPair->indexBuffer)->Contents();
+    ASSERT_EQ(vertices.size(), kept.size());
+    EXPECT_EQ(0, std::memcmp(vertices.data(), kept.data(), kept.size()));
+    EXPECT_EQ(indices, keptIndices);
+    first->Release();
+    GetCanvasJobBatchBuilder().ReleaseBatchData(*alone);
+    alone->GetBatchData() = CanvasBatchData();
+}
+
 TEST_P(CanvasJobBatchBuilderTest, ReleasingTheBatchDataLetsGoOfSheetsAndBuffers)
 {
     Add(m_MaterialA, 0, 0);
