@@ -610,6 +610,73 @@ NUVRO_COMBINE_WIDE uint32_t PlaceEightAtATime(ChannelWalk& sourcePositions, Chan
     nan = _mm256_movemask_ps(unordered) != 0;
     return v;
 }
+
+// Whether a channel walk's vertices hold a position, its normal and a texture pair side
+// by side (twelve, twelve and eight bytes), so that one 32-byte load or store covers them.
+bool HoldsWholeVertices(const ChannelWalk& positions, const ChannelWalk& normals, const ChannelWalk& pairs)
+{
+    return positions.at != nullptr && normals.at == positions.at + 12 && pairs.at == positions.at + 24 && positions.stride >= 32 &&
+           normals.stride == positions.stride && pairs.stride == positions.stride;
+}
+
+// The placement of PlaceEightAtATime for vertices whose position, normal and texture pair
+// lie side by side at both ends: a vertex a register, loaded and stored whole. It takes the
+// vertices the four-vertex steps take (all but the last one to four), leaving the rest to
+// the one-vertex form, so that every vertex is placed by the same operations as without
+// it. Each lane makes the products and sums of the component lanes in their order and with
+// their left operands, through the same instructions, so a NaN of the vertex or of the
+// matrix comes out with the same bits; a register's normal lanes keep the sum before the
+// translation, its pair lanes the source's bits. The box takes the positions in vertex
+// order on one slot, through the minimum and maximum instructions themselves, so it is
+// always exact.
+NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
+                                                      uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
+                                                      bool& nan)
+{
+    const uint32_t placed = count == 0 ? 0 : (count - 1) / 4 * 4;
+    __m256 columns[4];
+    for (int c = 0; c < 4; ++c)
+        columns[c] = _mm256_setr_ps(transform.c[c][0], transform.c[c][1], transform.c[c][2], normalColumns.c[c][0], normalColumns.c[c][1],
+                                    normalColumns.c[c][2], 0.0f, 0.0f);
+    const __m256i pickX = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7);
+    const __m256i pickY = _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7);
+    const __m256i pickZ = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
+    __m256 low = _mm256_set1_ps(INFINITY), high = _mm256_set1_ps(-INFINITY), unordered = _mm256_setzero_ps();
+    const uint8_t* from = sourcePositions.at;
+    uint8_t* to = positions.at;
+    const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
+    for (uint32_t v = 0; v < placed; ++v, from += fromStride, to += toStride)
+    {
+        __builtin_prefetch(from + kPrefetchDistance);
+        const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
+        const __m256 x = _mm256_permutevar8x32_ps(vertex, pickX);
+        const __m256 y = _mm256_permutevar8x32_ps(vertex, pickY);
+        const __m256 z = _mm256_permutevar8x32_ps(vertex, pickZ);
+        const __m256 sum = AddEight(AddEight(MultiplyEight(x, columns[0]), MultiplyEight(y, columns[1])), MultiplyEight(z, columns[2]));
+        const __m256 point = AddEight(sum, columns[3]);
+        const __m256 whole = _mm256_blend_ps(_mm256_blend_ps(sum, point, 0x07), vertex, 0xC0);
+        _mm256_storeu_ps(reinterpret_cast<float*>(to), whole);
+        // As the component lanes: a NaN never enters, and of equal values the first stays.
+        low = _mm256_min_ps(whole, low);
+        high = _mm256_max_ps(whole, high);
+        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(whole, whole, _CMP_UNORD_Q));
+    }
+    sourcePositions.at = const_cast<uint8_t*>(from);
+    positions.at = to;
+    sourceNormals.at += size_t(placed) * sourceNormals.stride;
+    normals.at += size_t(placed) * normals.stride;
+    float lows[8], highs[8];
+    _mm256_storeu_ps(lows, low);
+    _mm256_storeu_ps(highs, high);
+    SlotBox::MergeComponent<true>(box.m_Min.x, &lows[0], 1);
+    SlotBox::MergeComponent<true>(box.m_Min.y, &lows[1], 1);
+    SlotBox::MergeComponent<true>(box.m_Min.z, &lows[2], 1);
+    SlotBox::MergeComponent<false>(box.m_Max.x, &highs[0], 1);
+    SlotBox::MergeComponent<false>(box.m_Max.y, &highs[1], 1);
+    SlotBox::MergeComponent<false>(box.m_Max.z, &highs[2], 1);
+    nan = (_mm256_movemask_ps(unordered) & 0x07) != 0;
+    return placed;
+}
 #endif
 
 // Positions, normals and tangents of one instance in one pass over its vertices: each
@@ -642,7 +709,16 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
 #if NUVRO_COMBINE_AVX2
         // Eight at a time first where the processor can; the four-vertex steps and the
         // one-vertex form take what is left.
-        if (UseWideLanes())
+        const ChannelWalk pairsFrom(pairs.from), pairsTo(pairs.to, at);
+        if (UseWideLanes() && HasNormals && HoldsWholeVertices(sourcePositions, sourceNormals, pairsFrom) &&
+            HoldsWholeVertices(positions, normals, pairsTo))
+        {
+            bool wholeNaN = false;
+            v = PlaceWholeVerticesAtATime(sourcePositions, positions, sourceNormals, normals, count, transform, normalColumns, merged, wholeNaN);
+            fourNaN[0] = wholeNaN ? -1 : 0;
+            pairs.copied = v;
+        }
+        else if (UseWideLanes())
         {
             bool eightNaN = false;
             v = PlaceEightAtATime<HasNormals>(sourcePositions, positions, sourceNormals, normals, ChannelWalk(pairs.from), ChannelWalk(pairs.to, at), count,
