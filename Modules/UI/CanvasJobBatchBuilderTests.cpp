@@ -376,7 +376,11 @@ TEST_P(CanvasJobBatchBuilderTest, AVariedCanvasBuildsTheBatchesAndBytesRecordedF
         m_Meshes.push_back(MakeTestQuadMesh(quads, colors, values));
         const float x = float(next(1500));
         const float y = float(next(900));
-        m_Entries.push_back(MakeTestEntry(m_Meshes.back(), next(4) == 0 ? m_MaterialB : m_MaterialA, int32_t(3 + next(3)), x, y, 10.0f * float(quads), 10.0f));
+        // One draw per statement: the order of a call's arguments is the compiler's
+        // choice, and the digests were recorded with these draws in this order.
+        const int32_t texture = int32_t(3 + next(3));
+        const int32_t material = next(4) == 0 ? m_MaterialB : m_MaterialA;
+        m_Entries.push_back(MakeTestEntry(m_Meshes.back(), material, texture, x, y, 10.0f * float(quads), 10.0f));
         CanvasRenderEntry& entry = m_Entries.back();
         if (kind % 9 == 0)
         {
@@ -385,7 +389,10 @@ TEST_P(CanvasJobBatchBuilderTest, AVariedCanvasBuildsTheBatchesAndBytesRecordedF
             m.Get(0, 0) = 0.0f, m.Get(0, 1) = -1.5f, m.Get(1, 0) = 1.5f, m.Get(1, 1) = 0.0f;
             entry.UpdateCanvasBounds();
         }
-        entry.color = ColorRGBAf(float(next(8)) / 7.0f, 0.75f, float(next(5)) / 4.0f, kind % 13 == 0 ? 0.0f : 1.0f - float(next(4)) / 8.0f);
+        const float alpha = kind % 13 == 0 ? 0.0f : 1.0f - float(next(4)) / 8.0f;
+        const float blue = float(next(5)) / 4.0f;
+        const float red = float(next(8)) / 7.0f;
+        entry.color = ColorRGBAf(red, 0.75f, blue, alpha);
         if (kind >= 40 && kind < 50)
         {
             entry.rectClipping = 1;
