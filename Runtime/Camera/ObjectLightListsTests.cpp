@@ -479,6 +479,102 @@ TEST_F(ObjectLightListsTest, NaNImportancesStayInsideTheirRenderersList)
     }
 }
 
+TEST_F(ObjectLightListsTest, AVariedSceneBuildsTheListsItAlwaysHas)
+{
+    // Renderers in runs laid out along rows, in scattered places and in the same place,
+    // thin, wide, scaled, lightmapped, on other layers, with NaN, infinite or negative
+    // extents; point lights bunched and spread, some of no range or a NaN luminance (NaN
+    // importances, whose order the sort leaves to the order the lights come in), of a
+    // negative, a huge and an infinite radius, on- and off-screen. The lists' bits are
+    // fingerprinted: every way of building them must keep them as they are, with and
+    // without jobs.
+    uint32_t seed = 4242u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 4; ++i)
+        AddLight(kLightDirectional, float(1 + next(5)), i == 3 ? kLightRenderModeNotImportant : kLightRenderModeAuto).cullingMask = i == 2 ? 1u : ~0u;
+    const size_t onScreenPoints = 90, offScreenPoints = 12;
+    for (size_t i = 0; i < onScreenPoints + offScreenPoints; ++i)
+    {
+        const Vector3f position(float(next(200)) * 0.5f - 20.0f, float(next(120)) * 0.5f - 10.0f, float(next(5)) - 2.0f);
+        const float range = next(9) == 0 ? 0.0f : float(1 + next(12)) * 0.75f;
+        ActiveLight& light = AddLight(kLightPoint, next(11) == 0 ? nan : float(1 + next(4)), kLightRenderModeAuto, position, range);
+        light.cullingMask = next(6) == 0 ? 1u : ~0u;
+        light.runtimeBakeState = next(5) == 0 ? kLightMixedSubtractive : kLightRealtime;
+        if (i == 5)
+            light.boundingSphere.w = -7.0f;
+        else if (i == 17)
+            light.boundingSphere.w = 3.0e19f;
+        else if (i == 29 || i == onScreenPoints + 2)
+            light.boundingSphere.w = infinity;
+        else if (i == 41)
+            light.boundingSphere.y = -infinity;
+    }
+    lights.numPointLights = onScreenPoints;
+    lights.numOffScreenPointLights = offScreenPoints;
+    for (int i = 0; i < 2400; ++i)
+    {
+        const bool scattered = (i / 160) % 3 == 2;
+        const Vector3f center = scattered ? Vector3f(float(next(400)) * 0.25f - 20.0f, float(next(240)) * 0.25f - 10.0f, float(next(3)) - 1.0f)
+                                          : Vector3f(float(i % 80) * 1.25f - 20.0f, float((i / 80) % 48) * 1.25f - 10.0f, 0.0f);
+        RenderNode& node = AddNode(center, next(7) == 0 ? uint16_t(0) : kNoLightmapIndex);
+        node.layer = next(5) == 0 ? 1u : 0u;
+        const uint32_t shape = next(40);
+        if (shape < 4)
+            node.worldAABB.m_Extent = node.localAABB.m_Extent = Vector3f(0.5f + float(next(30)), 0.25f, 0.5f);
+        else if (shape < 8)
+        {
+            node.localToWorld.SetScale(Vector3f(2.0f, 2.0f, 2.0f));
+            for (int k = 0; k < 3; ++k)
+                node.localToWorld.Get(k, 3) = center[k];
+            node.worldAABB.m_Extent = Vector3f(1.0f, 1.0f, 1.0f);
+            node.transformType = shape < 6 ? kTransformedAABBUniformScale : kTransformedAABBGeneral;
+        }
+        else if (shape == 8)
+            node.worldAABB.m_Extent.x = nan;
+        else if (shape == 9)
+            node.worldAABB.m_Extent.y = infinity;
+        else if (shape == 10)
+            node.worldAABB.m_Extent.z = -0.25f;
+        else if (shape == 11)
+            node.worldAABB.m_Center.x = infinity;
+    }
+    // FNV-1a of the offsets and entries; a NaN importance counts as one value, since the
+    // bits of a NaN made from two NaNs are the compiler's choice.
+    auto fingerprint = [](const ObjectLightLists& built) {
+        uint64_t hash = 14695981039346656037ull;
+        auto add = [&hash](const void* data, size_t size) {
+            for (size_t i = 0; i < size; ++i)
+                hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+        };
+        add(built.offsets.data(), built.offsets.size() * sizeof(uint32_t));
+        for (const LightEntry& entry : built.entries)
+        {
+            const float importance = std::isnan(entry.importance) ? std::numeric_limits<float>::quiet_NaN() : entry.importance;
+            add(&entry.lightIndex, sizeof(entry.lightIndex));
+            add(&importance, sizeof(importance));
+        }
+        return hash;
+    };
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    EXPECT_GT(lists.entries.size(), size_t(queue.filledCount) * 5) << "point lights reach most renderers";
+    EXPECT_TRUE(std::any_of(lists.entries.begin(), lists.entries.end(), [](const LightEntry& entry) { return std::isnan(entry.importance); }));
+    EXPECT_EQ(fingerprint(lists), 1834169535744914197ull);
+    SetJobWorkerCountOverride(2);
+    InitJobSystem();
+    ObjectLightLists byJobs;
+    ScheduleObjectLightLists(1, queue, lights, byJobs);
+    byJobs.Sync();
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
+    EXPECT_EQ(fingerprint(byJobs), fingerprint(lists));
+}
+
 TEST_F(ObjectLightListsTest, RangesOutsideTheListsAreEmpty)
 {
     AddLight(kLightDirectional, 1.0f);
