@@ -32,6 +32,11 @@ constexpr uint32_t kMaxRendererChunks = 128;
 constexpr uint16_t kNoBakedLightmapBelow = 0xFFFE;
 constexpr uint32_t kRendererProbeUsageBits = 7u << 15;
 constexpr int kOpaqueQueueLast = 2500;
+// Neighbouring renderers of a chunk are taken in runs: the point lights are first tested
+// against the box around a run's renderers, and each renderer then tests only those that
+// reach it, unless they are more than is worth it.
+constexpr uint32_t kRenderersPerRun = 16;
+constexpr size_t kMostRunCandidates = 16;
 
 // The bounding spheres of a range of point lights, one array per coordinate so that one
 // renderer's box is tested against many of them in one loop. Spheres of a finite radius
@@ -40,10 +45,24 @@ constexpr int kOpaqueQueueLast = 2500;
 // or radius reaches nothing and is left out. Each of the two groups is padded to a whole
 // number of fours with spheres that reach nothing (NaN centre and radius), so that any
 // four-aligned run of a group can be tested four at a time.
+// Spheres to test four at a time, one array per coordinate, beside their lights' indices
+// (-1 for a padding sphere, which reaches nothing).
+struct SphereSpan
+{
+    const float* x;
+    const float* y;
+    const float* z;
+    const float* radiusSquared;
+    const int32_t* lightIndex;
+};
+
 struct PointSphereTable
 {
     dynamic_array<float> x{kMemTempJobAlloc}, y{kMemTempJobAlloc}, z{kMemTempJobAlloc}, radiusSquared{kMemTempJobAlloc};
     dynamic_array<int32_t> lightIndex{kMemTempJobAlloc}; // -1 for a padding sphere
+    // Of the sorted spheres: the square root of the squared radius, in double, widened by
+    // a relative 1e-5 (infinite where the square is).
+    dynamic_array<double> widenedRadius{kMemTempJobAlloc};
     size_t sortedCount = 0;
     size_t sortedPadded = 0; // where the infinite spheres start
     float maxRadius = 0.0f;  // of the sorted spheres
@@ -57,6 +76,8 @@ struct PointSphereTable
     float binOrigin = 0.0f;
     float binScale = 0.0f; // 0 without bins
 
+    SphereSpan Spheres() const { return {x.data(), y.data(), z.data(), radiusSquared.data(), lightIndex.data()}; }
+
     // The bin of x, clamped to the bins; NaN goes to `nanBin`.
     int XBin(float value, int nanBin) const
     {
@@ -65,6 +86,21 @@ struct PointSphereTable
             return nanBin;
         return t <= 0.0f ? 0 : t >= float(kXBins - 1) ? kXBins - 1 : int(t);
     }
+};
+
+// The spheres of a table that may reach a run of renderers, in the table's order and
+// padded to a whole number of fours.
+struct RunCandidates
+{
+    static constexpr size_t kCapacity = kMostRunCandidates;
+    static_assert(kCapacity % 4 == 0);
+    alignas(16) float x[kCapacity];
+    alignas(16) float y[kCapacity];
+    alignas(16) float z[kCapacity];
+    alignas(16) float radiusSquared[kCapacity];
+    int32_t lightIndex[kCapacity];
+    size_t count = 0;
+    SphereSpan Spheres() const { return {x, y, z, radiusSquared, lightIndex}; }
 };
 
 struct ObjectLightJobData
@@ -154,9 +190,11 @@ void MarkRenderers(ObjectLightJobData& job, int renderingPath, bool mainLightMix
     }
 }
 
-void AddSpotLightsOfRange(const ActiveLights& lights, size_t first, size_t count, uint32_t layerBit, bool lightmapped, const RenderNode& node,
-                          dynamic_array<LightEntry>& entries)
+inline void AddSpotLightsOfRange(const ActiveLights& lights, size_t first, size_t count, uint32_t layerBit, bool lightmapped, const RenderNode& node,
+                                 dynamic_array<LightEntry>& entries)
 {
+    if (count == 0)
+        return;
     for (size_t i = first; i < first + count && i < lights.lights.size(); ++i)
         if (!IsSpotLightCulledForObject(lights.lights[i], layerBit, lightmapped, node.worldAABB, node.localAABB, node))
             CalculateObjectLightImportance(lights, node.worldAABB.m_Center, int32_t(i), entries);
@@ -180,12 +218,12 @@ bool LightReaches(const ActiveLight& light, uint32_t layerBit, bool lightmapped)
 // Bit k tells that the table's sphere first + k (k < count <= 64) reaches the box: the squared
 // distance of its centre from the box is below its squared radius. The same operations
 // in the same order as IntersectAABBSphere, so both answer alike (a NaN reaches nothing).
-uint64_t SpheresReachingBox(const PointSphereTable& table, size_t first, size_t count, const Vector3f& center, const Vector3f& extent)
+uint64_t SpheresReachingBox(const SphereSpan& spheres, size_t first, size_t count, const Vector3f& center, const Vector3f& extent)
 {
-    const float* x = table.x.data() + first;
-    const float* y = table.y.data() + first;
-    const float* z = table.z.data() + first;
-    const float* radiusSquared = table.radiusSquared.data() + first;
+    const float* x = spheres.x + first;
+    const float* y = spheres.y + first;
+    const float* z = spheres.z + first;
+    const float* radiusSquared = spheres.radiusSquared + first;
     uint64_t reached = 0;
     size_t k = 0;
 #if defined(__SSE2__)
@@ -214,6 +252,26 @@ uint64_t SpheresReachingBox(const PointSphereTable& table, size_t first, size_t 
     return reached;
 }
 
+// IntersectTransformedAABBSphere, with the unscaled case (flags 0) worked out here in the
+// same operations and order, since most renderers take it and the call costs as much as
+// the test. Its scale factor is then one, and multiplying by one changes no value.
+inline bool TransformedBoxReachesSphere(const RenderNode& node, const Vector3f& sphereCenter, float radius)
+{
+    if (node.transformType != 0)
+        return IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, sphereCenter, radius);
+    const Vector3f& c = node.localAABB.m_Center;
+    const Vector3f& e = node.localAABB.m_Extent;
+    const Matrix4x4f& m = node.localToWorld;
+    const Vector3f relative = sphereCenter - m.GetPosition();
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float o = std::max(std::fabs(Dot(relative, m.GetAxis(i)) - c[i]) - e[i], 0.0f);
+        sum += o * o;
+    }
+    return sum < radius * radius;
+}
+
 // The entry of a light for a renderer centred at `center`, as CalculateObjectLightImportance
 // appends it.
 inline LightEntry MakeLightEntry(const ActiveLights& lights, const Vector3f& center, int32_t lightIndex)
@@ -236,35 +294,42 @@ inline LightEntry MakeLightEntry(const ActiveLights& lights, const Vector3f& cen
     return LightEntry{lightIndex, importance};
 }
 
-// The table's lights that touch the node: on its layer, realtime where it is lightmapped,
-// and with a sphere that reaches its box. The squared distance of each sphere's centre
-// from the world box goes first, for 64 spheres at a time, and only the spheres it
-// reaches take the other tests. Of the sorted spheres only those with a centre's x within
-// the box's reach of the largest radius are tested (with the rest of their fours): a
-// sphere reaches the box only where |x - centre.x| - extent.x < radius, so the others
-// cannot; the window is widened well beyond the rounding of that test.
+// The lights of the spheres from `first` to `end` (a whole number of fours) that touch
+// the node: on its layer, realtime where it is lightmapped, and with a sphere that reaches
+// its box. The squared distance of each sphere's centre from the world box goes first,
+// for 64 spheres at a time, and only the spheres it reaches take the other tests.
+void AddReachingPointLights(const ActiveLights& lights, const SphereSpan& spheres, size_t first, size_t end, uint32_t layerBit, bool lightmapped,
+                            const RenderNode& node, dynamic_array<LightEntry>& entries)
+{
+    const Vector3f& center = node.worldAABB.m_Center;
+    const Vector3f& extent = node.worldAABB.m_Extent;
+    for (size_t block = first; block < end; block += 64)
+    {
+        const size_t blockCount = std::min<size_t>(64, end - block);
+        for (uint64_t bits = SpheresReachingBox(spheres, block, blockCount, center, extent); bits != 0; bits &= bits - 1)
+        {
+            const int32_t index = spheres.lightIndex[block + size_t(__builtin_ctzll(bits))];
+            const ActiveLight& light = lights.lights[size_t(index)];
+            if (!LightReaches(light, layerBit, lightmapped))
+                continue;
+            const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
+            if (TransformedBoxReachesSphere(node, sphereCenter, light.boundingSphere.w))
+                entries.push_back(MakeLightEntry(lights, center, index));
+        }
+    }
+}
+
+// The table's lights that touch the node. Of the sorted spheres only those with a centre's
+// x within the box's reach of the largest radius are tested (with the rest of their
+// fours): a sphere reaches the box only where |x - centre.x| - extent.x < radius, so the
+// others cannot; the window is widened well beyond the rounding of that test.
 void AddPointLights(const ObjectLightJobData& job, const PointSphereTable& table, uint32_t layerBit, bool lightmapped, const RenderNode& node,
                     dynamic_array<LightEntry>& entries)
 {
-    const ActiveLights& lights = *job.lights;
     const Vector3f& center = node.worldAABB.m_Center;
     const Vector3f& extent = node.worldAABB.m_Extent;
-    auto testRange = [&](size_t first, size_t end) {
-        for (size_t block = first; block < end; block += 64)
-        {
-            const size_t blockCount = std::min<size_t>(64, end - block);
-            for (uint64_t bits = SpheresReachingBox(table, block, blockCount, center, extent); bits != 0; bits &= bits - 1)
-            {
-                const int32_t index = table.lightIndex[block + size_t(__builtin_ctzll(bits))];
-                const ActiveLight& light = lights.lights[size_t(index)];
-                if (!LightReaches(light, layerBit, lightmapped))
-                    continue;
-                const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
-                if (IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, sphereCenter, light.boundingSphere.w))
-                    entries.push_back(MakeLightEntry(lights, center, index));
-            }
-        }
-    };
+    const SphereSpan spheres = table.Spheres();
+    auto testRange = [&](size_t first, size_t end) { AddReachingPointLights(*job.lights, spheres, first, end, layerBit, lightmapped, node, entries); };
     if (table.sortedCount != 0)
     {
         const float reach = (table.maxRadius + extent.x) * 1.001f + (std::fabs(center.x) + std::fabs(extent.x) + table.maxRadius) * 1e-5f + 1e-30f;
@@ -286,6 +351,95 @@ void AddPointLights(const ObjectLightJobData& job, const PointSphereTable& table
             testRange(lowest & ~size_t(3), std::min((highest + 3) & ~size_t(3), table.sortedPadded));
     }
     testRange(table.sortedPadded, table.lightIndex.size());
+}
+
+// The x and y bounds of the world boxes of the renderers from `first` to `end` that need
+// lights; false where one of them has an x or y centre or extent that is not finite or an
+// extent below zero, where a bound is not finite, or where none needs lights. A bound may
+// lie a float rounding step inside the boxes, which the candidates' margin covers.
+bool RunBounds(const ObjectLightJobData& job, uint32_t first, uint32_t end, float low[2], float high[2])
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    float lowX = infinity, lowY = infinity, highX = -infinity, highY = -infinity;
+    // A bound that is not finite makes its difference from itself NaN, which stays in
+    // the sum; a negative extent shows in the least one.
+    float notFinite = 0.0f, leastExtent = 0.0f;
+    bool any = false;
+    for (uint32_t r = first; r < end; ++r)
+    {
+        if (job.needsLights[size_t(r)] == 0)
+            continue;
+        const AABB& box = job.queue->nodes[size_t(r)].worldAABB;
+        const float fromX = box.m_Center.x - box.m_Extent.x, toX = box.m_Center.x + box.m_Extent.x;
+        const float fromY = box.m_Center.y - box.m_Extent.y, toY = box.m_Center.y + box.m_Extent.y;
+        lowX = std::min(lowX, fromX);
+        highX = std::max(highX, toX);
+        lowY = std::min(lowY, fromY);
+        highY = std::max(highY, toY);
+        notFinite += ((fromX - fromX) + (toX - toX)) + ((fromY - fromY) + (toY - toY));
+        leastExtent = std::min(leastExtent, std::min(box.m_Extent.x, box.m_Extent.y));
+        any = true;
+    }
+    low[0] = lowX;
+    low[1] = lowY;
+    high[0] = highX;
+    high[1] = highY;
+    return any && notFinite == 0.0f && leastExtent >= 0.0f;
+}
+
+// Puts into `candidates` the spheres of `table`, in its order, that may reach a box within
+// the x and y bounds: of the sorted ones those whose distance from the bounds in x and y,
+// in double, is below their radius with a margin, and all of an infinite radius. False
+// where they are more than it holds. The box test of a renderer within the bounds passes
+// only where the distance of the sphere's centre from its box in x and y, in exact
+// numbers, is below the radius by at most a few float rounding steps of the coordinates'
+// size, whatever its z; the margin (a relative 1e-5 of the radius and of the bounds' size,
+// and 1e-20 for the smallest numbers) covers them many times over, so every sphere a
+// renderer's test can find is among the candidates. A centre of an infinite x or y lies
+// at an infinite distance and reaches no finite box.
+bool CollectRunCandidates(const PointSphereTable& table, const float low[2], const float high[2], RunCandidates& candidates)
+{
+    size_t count = 0;
+    auto add = [&](size_t k) {
+        if (count == RunCandidates::kCapacity)
+            return false;
+        candidates.x[count] = table.x[k];
+        candidates.y[count] = table.y[k];
+        candidates.z[count] = table.z[k];
+        candidates.radiusSquared[count] = table.radiusSquared[k];
+        candidates.lightIndex[count] = table.lightIndex[k];
+        ++count;
+        return true;
+    };
+    const double lowX = double(low[0]), lowY = double(low[1]), highX = double(high[0]), highY = double(high[1]);
+    const double margin = (std::max(std::fabs(lowX), std::fabs(highX)) + std::max(std::fabs(lowY), std::fabs(highY))) * 1e-5 + 1e-20;
+    if (table.sortedCount != 0)
+    {
+        // Only centres with an x within reach of the largest radius can reach the bounds.
+        const double reach = double(table.maxRadius) * (1.0 + 1e-5) + margin;
+        const double from = lowX - reach, to = highX + reach;
+        const float* x = table.x.data();
+        size_t k = size_t(std::lower_bound(x, x + table.sortedCount, from, [](float value, double bound) { return double(value) < bound; }) - x);
+        for (; k < table.sortedCount && double(x[k]) <= to; ++k)
+        {
+            const double dx = std::max(std::max(lowX - double(x[k]), double(x[k]) - highX), 0.0);
+            const double dy = std::max(std::max(lowY - double(table.y[k]), double(table.y[k]) - highY), 0.0);
+            const double radius = table.widenedRadius[k] + margin;
+            if (dx * dx + dy * dy < radius * radius && !add(k))
+                return false;
+        }
+    }
+    for (size_t k = table.sortedPadded; k < table.lightIndex.size(); ++k)
+        if (table.lightIndex[k] >= 0 && !add(k))
+            return false;
+    const float nothing = std::numeric_limits<float>::quiet_NaN();
+    for (; (count & 3) != 0; ++count)
+    {
+        candidates.x[count] = candidates.y[count] = candidates.z[count] = candidates.radiusSquared[count] = nothing;
+        candidates.lightIndex[count] = -1;
+    }
+    candidates.count = count;
+    return true;
 }
 
 // Sorts a renderer's entries most important first with the bounded sort, which a NaN
@@ -355,8 +509,18 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
     const size_t spots = lights.numDirLights;
     const size_t points = spots + lights.numSpotLights;
     const size_t offSpots = points + lights.numPointLights;
+    // The candidates of the current run, where it has them.
+    RunCandidates runOnScreen, runOffScreen;
+    bool onScreenRun = false, offScreenRun = false;
     for (uint32_t r = first; r < end; ++r)
     {
+        if ((r - first) % kRenderersPerRun == 0)
+        {
+            float low[2], high[2];
+            const bool bounded = RunBounds(job, r, std::min(end, r + kRenderersPerRun), low, high);
+            onScreenRun = bounded && !job.onScreenPoints.lightIndex.empty() && CollectRunCandidates(job.onScreenPoints, low, high, runOnScreen);
+            offScreenRun = bounded && !job.offScreenPoints.lightIndex.empty() && CollectRunCandidates(job.offScreenPoints, low, high, runOffScreen);
+        }
         const uint32_t start = uint32_t(entries.size());
         if (job.needsLights[size_t(r)] == 0)
         {
@@ -383,11 +547,15 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
         // one of them was worked out here.
         const size_t sortedHead = job.directionalAllFixed ? entries.size() - start : 0;
         AddSpotLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, entries);
-        if (!job.onScreenPoints.lightIndex.empty())
+        if (onScreenRun)
+            AddReachingPointLights(lights, runOnScreen.Spheres(), 0, runOnScreen.count, layerBit, lightmapped, node, entries);
+        else if (!job.onScreenPoints.lightIndex.empty())
             AddPointLights(job, job.onScreenPoints, layerBit, lightmapped, node, entries);
         const size_t onScreenEnd = entries.size();
         AddSpotLightsOfRange(lights, offSpots, lights.numOffScreenSpotLights, layerBit, lightmapped, node, entries);
-        if (!job.offScreenPoints.lightIndex.empty())
+        if (offScreenRun)
+            AddReachingPointLights(lights, runOffScreen.Spheres(), 0, runOffScreen.count, layerBit, lightmapped, node, entries);
+        else if (!job.offScreenPoints.lightIndex.empty())
             AddPointLights(job, job.offScreenPoints, layerBit, lightmapped, node, entries);
         // Most important first; equal importances in light order, so every run agrees.
         SortRendererEntries(entries.begin() + start, entries.begin() + start + sortedHead, entries.end());
@@ -430,6 +598,7 @@ void BuildPointSphereTable(const ActiveLights& lights, size_t first, size_t coun
     table.y.resize_initialized(total, nothing);
     table.z.resize_initialized(total, nothing);
     table.radiusSquared.resize_initialized(total, nothing);
+    table.widenedRadius.reserve(table.sortedCount);
     for (size_t k = 0; k < total; ++k)
     {
         if (table.lightIndex[k] < 0)
@@ -440,7 +609,10 @@ void BuildPointSphereTable(const ActiveLights& lights, size_t first, size_t coun
         table.z[k] = sphere.z;
         table.radiusSquared[k] = sphere.w * sphere.w;
         if (k < table.sortedCount)
+        {
             table.maxRadius = std::max(table.maxRadius, std::fabs(sphere.w));
+            table.widenedRadius.push_back(std::sqrt(double(table.radiusSquared[k])) * (1.0 + 1e-5));
+        }
     }
     if (table.sortedCount < 2)
         return;
