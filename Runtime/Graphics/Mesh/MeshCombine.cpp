@@ -619,47 +619,74 @@ bool HoldsWholeVertices(const ChannelWalk& positions, const ChannelWalk& normals
            normals.stride == positions.stride && pairs.stride == positions.stride;
 }
 
+// A transform's columns spread over a whole vertex's lanes: position lanes (0 to 2) take
+// the matrix's, normal lanes (3 to 5) the normals' transform, pair lanes (6, 7) none.
+struct WholeVertexRows
+{
+    __m256 columns[3];
+    __m256 translation;
+    __m256i pickX, pickY, pickZ;
+
+    NUVRO_COMBINE_WIDE WholeVertexRows(const LaneColumns& transform, const LaneColumns& normalColumns)
+    {
+        for (int c = 0; c < 3; ++c)
+            columns[c] = _mm256_setr_ps(transform.c[c][0], transform.c[c][1], transform.c[c][2], normalColumns.c[c][0], normalColumns.c[c][1],
+                                        normalColumns.c[c][2], 0.0f, 0.0f);
+        translation = _mm256_setr_ps(transform.c[3][0], transform.c[3][1], transform.c[3][2], -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
+        pickX = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7);
+        pickY = _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7);
+        pickZ = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
+    }
+
+    // Places the vertex at from into to and takes it into the box; returns what it stored.
+    NUVRO_COMBINE_WIDE __m256 Place(const uint8_t* from, uint8_t* to, __m256& low, __m256& high) const
+    {
+        const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
+        const __m256 x = _mm256_permutevar8x32_ps(vertex, pickX);
+        const __m256 y = _mm256_permutevar8x32_ps(vertex, pickY);
+        const __m256 z = _mm256_permutevar8x32_ps(vertex, pickZ);
+        const __m256 sum = AddEight(AddEight(MultiplyEight(x, columns[0]), MultiplyEight(y, columns[1])), MultiplyEight(z, columns[2]));
+        const __m256 whole = _mm256_blend_ps(AddEight(sum, translation), vertex, 0xC0);
+        _mm256_storeu_ps(reinterpret_cast<float*>(to), whole);
+        // As the component lanes: a NaN never enters, and of equal values the first stays.
+        low = _mm256_min_ps(whole, low);
+        high = _mm256_max_ps(whole, high);
+        return whole;
+    }
+};
+
 // The placement of PlaceEightAtATime for vertices whose position, normal and texture pair
 // lie side by side at both ends: a vertex a register, loaded and stored whole. It takes the
 // vertices the four-vertex steps take (all but the last one to four), leaving the rest to
 // the one-vertex form, so that every vertex is placed by the same operations as without
 // it. Each lane makes the products and sums of the component lanes in their order and with
 // their left operands, through the same instructions, so a NaN of the vertex or of the
-// matrix comes out with the same bits; a register's normal lanes keep the sum before the
-// translation, its pair lanes the source's bits. The box takes the positions in vertex
+// matrix comes out with the same bits. The translation adds minus zero to the normal lanes,
+// which leaves every sum as it is (a zero's sign and a NaN's bits included), so only the
+// pair lanes need the source's bits blended back. The box takes the positions in vertex
 // order on one slot, through the minimum and maximum instructions themselves, so it is
 // always exact.
 NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
                                                       uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
                                                       bool& nan)
 {
+    // A multiple of four, which the loop below takes four a step.
     const uint32_t placed = count == 0 ? 0 : (count - 1) / 4 * 4;
-    __m256 columns[4];
-    for (int c = 0; c < 4; ++c)
-        columns[c] = _mm256_setr_ps(transform.c[c][0], transform.c[c][1], transform.c[c][2], normalColumns.c[c][0], normalColumns.c[c][1],
-                                    normalColumns.c[c][2], 0.0f, 0.0f);
-    const __m256i pickX = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7);
-    const __m256i pickY = _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7);
-    const __m256i pickZ = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
+    const WholeVertexRows rows(transform, normalColumns);
     __m256 low = _mm256_set1_ps(INFINITY), high = _mm256_set1_ps(-INFINITY), unordered = _mm256_setzero_ps();
     const uint8_t* from = sourcePositions.at;
     uint8_t* to = positions.at;
     const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
-    for (uint32_t v = 0; v < placed; ++v, from += fromStride, to += toStride)
+    for (uint32_t v = 0; v < placed; v += 4, from += 4 * fromStride, to += 4 * toStride)
     {
         __builtin_prefetch(from + kPrefetchDistance);
-        const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
-        const __m256 x = _mm256_permutevar8x32_ps(vertex, pickX);
-        const __m256 y = _mm256_permutevar8x32_ps(vertex, pickY);
-        const __m256 z = _mm256_permutevar8x32_ps(vertex, pickZ);
-        const __m256 sum = AddEight(AddEight(MultiplyEight(x, columns[0]), MultiplyEight(y, columns[1])), MultiplyEight(z, columns[2]));
-        const __m256 point = AddEight(sum, columns[3]);
-        const __m256 whole = _mm256_blend_ps(_mm256_blend_ps(sum, point, 0x07), vertex, 0xC0);
-        _mm256_storeu_ps(reinterpret_cast<float*>(to), whole);
-        // As the component lanes: a NaN never enters, and of equal values the first stays.
-        low = _mm256_min_ps(whole, low);
-        high = _mm256_max_ps(whole, high);
-        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(whole, whole, _CMP_UNORD_Q));
+        __builtin_prefetch(from + 2 * fromStride + kPrefetchDistance);
+        const __m256 first = rows.Place(from, to, low, high);
+        const __m256 second = rows.Place(from + fromStride, to + toStride, low, high);
+        const __m256 third = rows.Place(from + 2 * fromStride, to + 2 * toStride, low, high);
+        const __m256 fourth = rows.Place(from + 3 * fromStride, to + 3 * toStride, low, high);
+        // A lane is unordered where either vertex holds a NaN there.
+        unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(first, second, _CMP_UNORD_Q), _mm256_cmp_ps(third, fourth, _CMP_UNORD_Q)));
     }
     sourcePositions.at = const_cast<uint8_t*>(from);
     positions.at = to;

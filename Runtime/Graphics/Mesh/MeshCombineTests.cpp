@@ -579,7 +579,9 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                             const float y = v == 6 ? INFINITY : -0.5f * float(v + 1);
                             const float z = v % 5 == 3 ? nanWith(v + 1) : -0.25f * float(v + 1);
                             positions.push_back(Vector3f(x, y, z));
-                            const Vector3f n = Normalize(Vector3f(std::sin(float(v)), std::cos(float(v) * 0.7f), 0.25f));
+                            // Vertex 9's normal sums to minus zero in x when not moved: no zero may be added to it.
+                            const Vector3f n = v == 9 ? Vector3f(-0.0f, -0.6f, -0.8f)
+                                                      : Normalize(Vector3f(std::sin(float(v)), std::cos(float(v) * 0.7f), 0.25f));
                             normals.insert(normals.end(), {n.x, n.y, v == 3 ? nanWith(0x300u) : n.z});
                             texCoords.insert(texCoords.end(), {float(v) * 0.125f, v == 2 ? nanWith(0x500u) : 1.0f - float(v) * 0.0625f});
                         }
