@@ -25,10 +25,10 @@ T* ReserveScratch(PagedScratchBuffer& scratch, int32_t count)
 
 CurrentCameraDataFunction s_CurrentCameraData = nullptr;
 
-// A node's reference on a record: through the thread's material cache while one is current.
-SharedMaterialData* AcquireNodeMaterial(SharedMaterialData* data)
+// A node's reference on a record: through the thread's material cache while one serves
+// the fill's scratch.
+SharedMaterialData* AcquireNodeMaterial(SharedMaterialData* data, RenderNodeMaterialCache* cache)
 {
-    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent();
     return cache != nullptr ? cache->Acquire(data) : AcquireSharedMaterialData(data);
 }
 
@@ -116,14 +116,15 @@ void BaseRenderer::FillRenderNodeMaterials(SharedMaterialData* const* materials,
             node.materialKeys[0] = 0;
             return;
         }
+        RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
         for (int32_t i = 0; i < count; ++i)
         {
-            SharedMaterialData* data = AcquireNodeMaterial(materials[i]);
+            SharedMaterialData* data = AcquireNodeMaterial(materials[i], cache);
             slots[i] = RenderNodeMaterialSlot{data, MaterialKey1(data), MaterialKey2(data)};
         }
         return;
     }
-    SharedMaterialData* data = count == 1 ? AcquireNodeMaterial(materials[0]) : nullptr;
+    SharedMaterialData* data = count == 1 ? AcquireNodeMaterial(materials[0], RenderNodeMaterialCache::GetCurrent(scratch)) : nullptr;
     node.materials = data;
     node.materialKeys[0] = MaterialKey1(data);
     node.materialKeys[1] = MaterialKey2(data);
@@ -199,7 +200,7 @@ void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& rend
     if (entries == nullptr)
         return;
     MaterialAccess* access = GetMaterialAccess();
-    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent();
+    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
     for (int32_t i = 0; i < node.materialCount; ++i)
     {
         const int32_t id = renderer.GetMaterialID(static_cast<uint32_t>(i));

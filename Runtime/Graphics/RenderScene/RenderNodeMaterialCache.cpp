@@ -8,7 +8,7 @@ namespace
 constinit thread_local RenderNodeMaterialCache* t_CurrentCache = nullptr;
 }
 
-RenderNodeMaterialCache::RenderNodeMaterialCache() : m_Previous(t_CurrentCache)
+RenderNodeMaterialCache::RenderNodeMaterialCache(const PagedScratchBuffer& scratch) : m_Scratch(&scratch), m_Previous(t_CurrentCache)
 {
     t_CurrentCache = this;
 }
@@ -21,9 +21,10 @@ RenderNodeMaterialCache::~RenderNodeMaterialCache()
     t_CurrentCache = m_Previous;
 }
 
-RenderNodeMaterialCache* RenderNodeMaterialCache::GetCurrent()
+RenderNodeMaterialCache* RenderNodeMaterialCache::GetCurrent(const PagedScratchBuffer& scratch)
 {
-    return t_CurrentCache;
+    RenderNodeMaterialCache* cache = t_CurrentCache;
+    return cache != nullptr && cache->m_Scratch == &scratch ? cache : nullptr;
 }
 
 void RenderNodeMaterialCache::Drop(Entry& entry)

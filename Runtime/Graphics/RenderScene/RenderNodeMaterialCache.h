@@ -1,31 +1,34 @@
 #pragma once
 // The material records a render node job hands to the nodes it fills. Renderers filled
 // one after another mostly share their materials, so while a cache is current on a
-// thread, the job fills there look each material up once and count the references of
-// all the nodes that take its record as one change, made when the cache goes (or drops
-// the entry for another material).
+// thread, the job fills there into the job's scratch look each material up once and
+// count the references of all the nodes that take its record as one change, made when
+// the cache goes (or drops the entry for another material).
 //
 // Lifetime: the first lookup of a material takes one counted reference, which the cache
 // keeps while it lists the record; when the entry goes, the references of the nodes are
-// counted, that first one among them. Nodes filled while a cache is current must
-// therefore not be released before it goes: a render node queue releases its nodes in
-// its clean-up, after the jobs that filled them.
+// counted, that first one among them. The nodes filled through a cache must therefore
+// not be released before it goes: they are the job's own (fills into any other scratch,
+// such as those of jobs a renderer's fill runs while it waits, count at once), and a
+// render node queue releases its nodes in its clean-up, after the jobs that filled them.
 
 #include <cstdint>
 
+class PagedScratchBuffer;
 class SharedMaterialData;
 
 class RenderNodeMaterialCache
 {
 public:
-    // Becomes the current thread's cache until it goes; the one it replaces is current again then.
-    RenderNodeMaterialCache();
+    // Becomes the current thread's cache, for fills into `scratch`, until it goes; the one
+    // it replaces is current again then.
+    explicit RenderNodeMaterialCache(const PagedScratchBuffer& scratch);
     ~RenderNodeMaterialCache();
     RenderNodeMaterialCache(const RenderNodeMaterialCache&) = delete;
     RenderNodeMaterialCache& operator=(const RenderNodeMaterialCache&) = delete;
 
-    // The current thread's cache, or null.
-    static RenderNodeMaterialCache* GetCurrent();
+    // The current thread's cache when it serves fills into `scratch`, else null.
+    static RenderNodeMaterialCache* GetCurrent(const PagedScratchBuffer& scratch);
 
     // The record and custom render queue listed for the material ID, with one more node
     // reference on the record; false when the ID is not listed.
@@ -63,5 +66,6 @@ private:
 
     Entry m_Entries[kEntryCount];
     int m_NextReplaced = 0;
+    const PagedScratchBuffer* m_Scratch = nullptr;
     RenderNodeMaterialCache* m_Previous = nullptr;
 };

@@ -35,7 +35,7 @@ protected:
         queue.nodes.resize(lists.size());
         PagedScratchBuffer scratch(queue.pageAllocator);
         {
-            std::unique_ptr<RenderNodeMaterialCache> cache = cached ? std::make_unique<RenderNodeMaterialCache>() : nullptr;
+            std::unique_ptr<RenderNodeMaterialCache> cache = cached ? std::make_unique<RenderNodeMaterialCache>(scratch) : nullptr;
             for (size_t i = 0; i < lists.size(); ++i)
             {
                 NodeTestRenderer renderer;
@@ -73,19 +73,26 @@ void CountDestroyed(SharedMaterialData* data)
 }
 } // namespace
 
-TEST(RenderNodeMaterialCacheScope, ACacheIsCurrentOnItsThreadUntilItGoes)
+TEST(RenderNodeMaterialCacheScope, ACacheServesFillsIntoItsScratchOnItsThreadUntilItGoes)
 {
-    EXPECT_EQ(nullptr, RenderNodeMaterialCache::GetCurrent());
+    PageAllocator pages;
+    pages.Initialize("RenderNodeMaterialCacheScope", kMemRenderer);
+    const PagedScratchBuffer first(pages);
+    const PagedScratchBuffer second(pages);
+    EXPECT_EQ(nullptr, RenderNodeMaterialCache::GetCurrent(first));
     {
-        RenderNodeMaterialCache outer;
-        EXPECT_EQ(&outer, RenderNodeMaterialCache::GetCurrent());
+        RenderNodeMaterialCache outer(first);
+        EXPECT_EQ(&outer, RenderNodeMaterialCache::GetCurrent(first));
+        EXPECT_EQ(nullptr, RenderNodeMaterialCache::GetCurrent(second));
         {
-            RenderNodeMaterialCache inner;
-            EXPECT_EQ(&inner, RenderNodeMaterialCache::GetCurrent());
+            RenderNodeMaterialCache inner(second);
+            EXPECT_EQ(&inner, RenderNodeMaterialCache::GetCurrent(second));
+            EXPECT_EQ(nullptr, RenderNodeMaterialCache::GetCurrent(first)) << "fills into the outer scratch count at once meanwhile";
         }
-        EXPECT_EQ(&outer, RenderNodeMaterialCache::GetCurrent());
+        EXPECT_EQ(&outer, RenderNodeMaterialCache::GetCurrent(first));
+        EXPECT_EQ(nullptr, RenderNodeMaterialCache::GetCurrent(second));
     }
-    EXPECT_EQ(nullptr, RenderNodeMaterialCache::GetCurrent());
+    EXPECT_EQ(nullptr, RenderNodeMaterialCache::GetCurrent(first));
 }
 
 TEST_F(RenderNodeMaterialCacheTest, FillsUnderACacheGiveTheEntriesAndCountsOfFillsWithout)
@@ -140,12 +147,20 @@ TEST_F(RenderNodeMaterialCacheTest, ARecordTheMaterialDropsWhileACacheListsItLiv
     RenderNodeQueue queue;
     queue.nodes.resize(3);
     PagedScratchBuffer scratch(queue.pageAllocator);
+    PagedScratchBuffer otherScratch(queue.pageAllocator);
+    RenderNode other = RenderNode();
     {
-        RenderNodeMaterialCache cache;
+        RenderNodeMaterialCache cache(scratch);
         NodeTestRenderer renderer;
         renderer.materials = {5};
         for (RenderNode& node : queue.nodes)
             BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(renderer, scratch, node);
+        // A fill into a scratch the cache does not serve (another job's, run while this
+        // one waits) takes its reference at once.
+        BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(renderer, otherScratch, other);
+        ASSERT_EQ(record, other.materialEntries[0].data);
+        EXPECT_EQ(3, record->GetRefCount());
+        ReleaseSharedMaterialData(other.materialEntries[0].data);
         // The material lets go of its record while the nodes' references are not all counted.
         ReleaseSharedMaterialData(entry.data);
         entry.data = nullptr;

@@ -146,9 +146,9 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
 {
     RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
     RenderNodeJobContext& context = preparation.contexts[jobIndex];
-    // The block's nodes take their material references through it; it counts them before
+    // The job's nodes take their material references through it; it counts them before
     // the job ends.
-    RenderNodeMaterialCache materials;
+    RenderNodeMaterialCache materials(context.scratch);
     const uint64_t blockStart = static_cast<uint64_t>(preparation.ranges[jobIndex].start);
     const uint64_t blockEnd = blockStart + static_cast<uint64_t>(preparation.ranges[jobIndex].count);
     uint64_t cleared = blockStart;
