@@ -374,7 +374,11 @@ NUVRO_PACKED_WIDE uint64_t QuantiseRun16Wide(const uint8_t* bytes, uint64_t coun
         for (int half = 0; half < 2; ++half)
         {
             const __m256 value = _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + (i + 8 * half) * sizeof(float)));
-            const __m256 unit = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(value, startLanes), scaleLanes), _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+            // Only the top is clamped here: min(1, x) passes a NaN x on, and the
+            // conversion turns NaN, x below 0 and anything past the integer range into 0
+            // or a negative code, which the saturating pack below makes 0, as the clamp
+            // to 0 would.
+            const __m256 unit = _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_sub_ps(value, startLanes), scaleLanes));
             codes[half] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(maxLanes, unit), _mm256_set1_ps(0.5f)));
         }
         // The pack works within each 128-bit half: restore the item order across them.
@@ -398,11 +402,12 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
         return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(stepLanes, value), startLanes));
     };
     uint64_t i = 0;
+    // Each four codes widen straight from memory and store as four floats: joining two
+    // halves into one eight-lane store measured slower, the join waiting on both halves.
     for (; i + 8 <= count; i += 8)
     {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2));
-        const __m256 values = _mm256_insertf128_ps(_mm256_castps128_ps256(four(eight)), four(_mm_unpackhi_epi64(eight, eight)), 1);
-        _mm256_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), values);
+        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2))));
+        _mm_storeu_ps(reinterpret_cast<float*>(to + (i + 4) * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2 + 8))));
     }
     for (; i + 4 <= count; i += 4)
         _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2))));

@@ -407,6 +407,15 @@ TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
     withInfinity[11] = INFINITY;
     withInfinity[12] = 0.5f;
     std::vector<float> allNaN(12, NAN);
+    // A range below the smallest normal float scales by infinity: the start itself gives
+    // 0 * infinity (NaN), the others infinity. A range past the largest float scales by 0,
+    // and the items whose distance from the start overflows give infinity * 0.
+    std::vector<float> subnormalRange(40, 0.0f), rangePastLargest(40, 1.0f);
+    for (size_t i = 0; i < subnormalRange.size(); i += 3)
+        subnormalRange[i] = 1e-45f;
+    rangePastLargest[3] = -3e38f;
+    rangePastLargest[20] = 3e38f;
+    rangePastLargest[21] = 2e38f;
     const Case cases[] = {
         {"mixed", mixed},
         {"negative zero first", negativeZeroFirst},
@@ -414,6 +423,8 @@ TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
         {"zero maximum", zeroMaximum},
         {"infinity", withInfinity},
         {"all NaN", allNaN},
+        {"subnormal range", subnormalRange},
+        {"range past the largest float", rangePastLargest},
         {"short", {0.25f, -1.0f, 4.0f, 0.0f, 2.5f}},
     };
     for (const Case& c : cases)
