@@ -254,19 +254,22 @@ protected:
         body->ResetToDefaults();
         body->m_BodyType = bodyType;
         body->m_Interpolate = interpolation;
+        gameObject->Activate();
+        Collider2D* collider = nullptr;
         if (circle)
         {
-            CircleCollider2D* round = Add<CircleCollider2D>(gameObject);
-            round->ResetToDefaults();
+            CircleCollider2D* round = AddCollider<CircleCollider2D>(gameObject);
             round->m_Radius = size.x * 0.5f;
+            collider = round;
         }
         else
         {
-            BoxCollider2D* box = Add<BoxCollider2D>(gameObject);
-            box->ResetToDefaults();
+            BoxCollider2D* box = AddCollider<BoxCollider2D>(gameObject);
             box->m_Size = size;
+            collider = box;
         }
-        gameObject->Activate();
+        collider->RecreateShapes(nullptr);
+        ASSERT_EQ(collider->GetFixtures().size(), 1u);
         m_Transforms.push_back(TransformOf(gameObject));
     }
 
@@ -326,20 +329,24 @@ TEST_P(SteppedStackTest, EveryStepLeavesTheSameBitsAsBefore)
             MakeBox(Vector3f(float(column) * 2.0f + float(row) * stack.rowShift, 0.5f + float(row), 0), stack.turnDegrees, Vector2f(1, 1),
                     kRigidbodyDynamic, stack.interpolation, stack.circles && (row + column) % 2 == 1);
     BitDigest digest;
+    size_t shapeContacts = 0;
     for (int step = 0; step < stack.steps; ++step)
     {
         ASSERT_TRUE(Step(1.0f / 60.0f));
         AddStepResults(digest);
+        for (size_t r = 0; r < DefaultScene().contacts->GetRecordCount(); ++r)
+            shapeContacts += size_t(DefaultScene().contacts->GetRecord(r)->shapeContactCount);
     }
+    EXPECT_GT(shapeContacts, size_t(stack.steps)) << "the boxes touch in every step";
     EXPECT_EQ(digest.Get(), stack.expectedDigest) << std::hex << "0x" << digest.Get();
 }
 
 const SteppedStackCase kSteppedStacks[] = {
-    {"UprightColumns", 3, 8, 0.0f, 0.0f, kInterpolateNone, false, 120, 0xf371c6d89fff33e9ull},
-    {"LeaningColumnsTopple", 3, 8, 0.3f, 0.0f, kInterpolateNone, false, 180, 0x7d0d00b01f94dcfdull},
-    {"TurnedBoxesSettle", 4, 3, 0.0f, 20.0f, kInterpolateNone, false, 150, 0x15a53c6fd2e43165ull},
-    {"InterpolatedLeaningColumns", 2, 6, -0.25f, 5.0f, kInterpolate, false, 120, 0x16a6f399f48ed72dull},
-    {"CirclesAmongBoxesRollOff", 3, 6, 0.1f, 0.0f, kInterpolateNone, true, 180, 0x8d3f80c0bfaff44dull},
+    {"UprightColumns", 3, 8, 0.0f, 0.0f, kInterpolateNone, false, 120, 0x646616dd00b2d657ull},
+    {"LeaningColumnsTopple", 3, 8, 0.3f, 0.0f, kInterpolateNone, false, 180, 0x476441f00d4c63dcull},
+    {"TurnedBoxesSettle", 4, 3, 0.0f, 20.0f, kInterpolateNone, false, 150, 0x201e4d0141ca3f73ull},
+    {"InterpolatedLeaningColumns", 2, 6, -0.25f, 5.0f, kInterpolate, false, 120, 0x0be96d170cd1ec3aull},
+    {"CirclesAmongBoxesRollOff", 3, 6, 0.1f, 0.0f, kInterpolateNone, true, 180, 0x92cea86ea9ca8f51ull},
 };
 INSTANTIATE_TEST_SUITE_P(Stacks, SteppedStackTest, ::testing::ValuesIn(kSteppedStacks),
                          [](const ::testing::TestParamInfo<SteppedStackCase>& info) { return std::string(info.param.name); });
