@@ -21,11 +21,11 @@
 // alignment 16 or less, when its block sits where such a block would (a large
 // alignment's block does not). A kept block stays in the bitmap with a header of its own
 // (kKeptHeader) that every lookup reads as freed, so that taking it again touches
-// nothing shared. A thread frees a block that lies where a kept one would without the
-// lock too: its bit stays, and the bitmap is read without the lock, its nodes staying
-// allocated until the allocator goes. The figures of blocks up to 32 KiB are counted on the small-block
-// heap's per-thread words (added up when read), which a kept block leaves as when it is
-// given back to the system. A thread's regions go back to the system when it cleans up
+// nothing shared. A thread keeps a freed block that lies where a kept one would without
+// the lock too: its bit stays, and the bitmap is read without the lock, its nodes staying
+// allocated until the allocator goes. The figures of blocks up to 32 KiB are counted on
+// the small-block heap's per-thread words (added up when read), which a kept block
+// leaves as when it is given back to the system. A thread's regions go back to the system when it cleans up
 // or ends, and all of them with the allocator.
 
 #include "Runtime/Memory/BaseAllocator.h"
