@@ -93,7 +93,7 @@ struct PointSphereTable
 struct RunCandidates
 {
     static constexpr size_t kCapacity = kMostRunCandidates;
-    static_assert(kCapacity % 4 == 0);
+    static_assert(kCapacity % 4 == 0 && kCapacity <= 64);
     alignas(16) float x[kCapacity];
     alignas(16) float y[kCapacity];
     alignas(16) float z[kCapacity];
@@ -294,29 +294,32 @@ inline LightEntry MakeLightEntry(const ActiveLights& lights, const Vector3f& cen
     return LightEntry{lightIndex, importance};
 }
 
-// The lights of the spheres from `first` to `end` (a whole number of fours) that touch
-// the node: on its layer, realtime where it is lightmapped, and with a sphere that reaches
-// its box. The squared distance of each sphere's centre from the world box goes first,
-// for 64 spheres at a time, and only the spheres it reaches take the other tests.
+// The lights of the `count` (at most 64, a whole number of fours) spheres from `first`
+// that touch the node: on its layer, realtime where it is lightmapped, and with a sphere
+// that reaches its box. The squared distance of each sphere's centre from the world box
+// goes first, and only the spheres it reaches take the other tests.
+inline void AddReachingPointLightsOfBlock(const ActiveLights& lights, const SphereSpan& spheres, size_t first, size_t count, uint32_t layerBit,
+                                          bool lightmapped, const RenderNode& node, dynamic_array<LightEntry>& entries)
+{
+    const Vector3f& center = node.worldAABB.m_Center;
+    for (uint64_t bits = SpheresReachingBox(spheres, first, count, center, node.worldAABB.m_Extent); bits != 0; bits &= bits - 1)
+    {
+        const int32_t index = spheres.lightIndex[first + size_t(__builtin_ctzll(bits))];
+        const ActiveLight& light = lights.lights[size_t(index)];
+        if (!LightReaches(light, layerBit, lightmapped))
+            continue;
+        const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
+        if (TransformedBoxReachesSphere(node, sphereCenter, light.boundingSphere.w))
+            entries.push_back(MakeLightEntry(lights, center, index));
+    }
+}
+
+// The same for the spheres from `first` to `end`, 64 at a time.
 void AddReachingPointLights(const ActiveLights& lights, const SphereSpan& spheres, size_t first, size_t end, uint32_t layerBit, bool lightmapped,
                             const RenderNode& node, dynamic_array<LightEntry>& entries)
 {
-    const Vector3f& center = node.worldAABB.m_Center;
-    const Vector3f& extent = node.worldAABB.m_Extent;
     for (size_t block = first; block < end; block += 64)
-    {
-        const size_t blockCount = std::min<size_t>(64, end - block);
-        for (uint64_t bits = SpheresReachingBox(spheres, block, blockCount, center, extent); bits != 0; bits &= bits - 1)
-        {
-            const int32_t index = spheres.lightIndex[block + size_t(__builtin_ctzll(bits))];
-            const ActiveLight& light = lights.lights[size_t(index)];
-            if (!LightReaches(light, layerBit, lightmapped))
-                continue;
-            const Vector3f sphereCenter(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z);
-            if (TransformedBoxReachesSphere(node, sphereCenter, light.boundingSphere.w))
-                entries.push_back(MakeLightEntry(lights, center, index));
-        }
-    }
+        AddReachingPointLightsOfBlock(lights, spheres, block, std::min<size_t>(64, end - block), layerBit, lightmapped, node, entries);
 }
 
 // The table's lights that touch the node. Of the sorted spheres only those with a centre's
@@ -356,15 +359,39 @@ void AddPointLights(const ObjectLightJobData& job, const PointSphereTable& table
 // The x and y bounds of the world boxes of the renderers from `first` to `end` that need
 // lights; false where one of them has an x or y centre or extent that is not finite or an
 // extent below zero, where a bound is not finite, or where none needs lights. A bound may
-// lie a float rounding step inside the boxes, which the candidates' margin covers.
+// lie a float rounding step inside the boxes, which the candidates' margin covers. The
+// bounds are left as they came out where the answer is false.
 bool RunBounds(const ObjectLightJobData& job, uint32_t first, uint32_t end, float low[2], float high[2])
 {
+    bool any = false;
+#if defined(__SSE2__)
+    // Lanes 0 and 1 hold x and y. A bound that is not finite makes its difference from
+    // itself NaN, which stays in the sum; a negative extent shows in the least one.
+    const __m128 zero = _mm_setzero_ps();
+    __m128 lows = _mm_set1_ps(std::numeric_limits<float>::infinity()), highs = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 notFinite = zero, leastExtent = zero;
+    for (uint32_t r = first; r < end; ++r)
+    {
+        if (job.needsLights[size_t(r)] == 0)
+            continue;
+        const AABB& box = job.queue->nodes[size_t(r)].worldAABB;
+        const __m128 center = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(&box.m_Center.x));
+        const __m128 extent = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(&box.m_Extent.x));
+        const __m128 from = _mm_sub_ps(center, extent), to = _mm_add_ps(center, extent);
+        lows = _mm_min_ps(lows, from);
+        highs = _mm_max_ps(highs, to);
+        notFinite = _mm_add_ps(notFinite, _mm_add_ps(_mm_sub_ps(from, from), _mm_sub_ps(to, to)));
+        leastExtent = _mm_min_ps(leastExtent, extent);
+        any = true;
+    }
+    _mm_storel_pi(reinterpret_cast<__m64*>(low), lows);
+    _mm_storel_pi(reinterpret_cast<__m64*>(high), highs);
+    const bool finite = (_mm_movemask_ps(_mm_cmpeq_ps(notFinite, zero)) & 3) == 3;
+    const bool ordered = (_mm_movemask_ps(_mm_cmpge_ps(leastExtent, zero)) & 3) == 3;
+#else
     const float infinity = std::numeric_limits<float>::infinity();
     float lowX = infinity, lowY = infinity, highX = -infinity, highY = -infinity;
-    // A bound that is not finite makes its difference from itself NaN, which stays in
-    // the sum; a negative extent shows in the least one.
     float notFinite = 0.0f, leastExtent = 0.0f;
-    bool any = false;
     for (uint32_t r = first; r < end; ++r)
     {
         if (job.needsLights[size_t(r)] == 0)
@@ -384,7 +411,9 @@ bool RunBounds(const ObjectLightJobData& job, uint32_t first, uint32_t end, floa
     low[1] = lowY;
     high[0] = highX;
     high[1] = highY;
-    return any && notFinite == 0.0f && leastExtent >= 0.0f;
+    const bool finite = notFinite == 0.0f, ordered = leastExtent >= 0.0f;
+#endif
+    return any && finite && ordered;
 }
 
 // Puts into `candidates` the spheres of `table`, in its order, that may reach a box within
@@ -548,13 +577,13 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
         const size_t sortedHead = job.directionalAllFixed ? entries.size() - start : 0;
         AddSpotLightsOfRange(lights, spots, lights.numSpotLights, layerBit, lightmapped, node, entries);
         if (onScreenRun)
-            AddReachingPointLights(lights, runOnScreen.Spheres(), 0, runOnScreen.count, layerBit, lightmapped, node, entries);
+            AddReachingPointLightsOfBlock(lights, runOnScreen.Spheres(), 0, runOnScreen.count, layerBit, lightmapped, node, entries);
         else if (!job.onScreenPoints.lightIndex.empty())
             AddPointLights(job, job.onScreenPoints, layerBit, lightmapped, node, entries);
         const size_t onScreenEnd = entries.size();
         AddSpotLightsOfRange(lights, offSpots, lights.numOffScreenSpotLights, layerBit, lightmapped, node, entries);
         if (offScreenRun)
-            AddReachingPointLights(lights, runOffScreen.Spheres(), 0, runOffScreen.count, layerBit, lightmapped, node, entries);
+            AddReachingPointLightsOfBlock(lights, runOffScreen.Spheres(), 0, runOffScreen.count, layerBit, lightmapped, node, entries);
         else if (!job.offScreenPoints.lightIndex.empty())
             AddPointLights(job, job.offScreenPoints, layerBit, lightmapped, node, entries);
         // Most important first; equal importances in light order, so every run agrees.

@@ -411,6 +411,107 @@ TEST_F(ObjectLightListsTest, SpheresJustReachingOrMissingABoxAlongXAreListedAsTh
     }
 }
 
+TEST_F(ObjectLightListsTest, SpheresJustReachingOrMissingARunOfRenderersAreListedAsTheSphereTestFindsThem)
+{
+    // A run of neighbouring renderers near the origin or far from it, with point lights a
+    // few rounding steps inside and outside the reach of their radius beyond the run's
+    // last box along x, beyond its boxes along y, and beyond its corner.
+    const struct
+    {
+        float x, y, extent;
+    } places[] = {{0.0f, 0.0f, 0.5f}, {1.0e6f, -3.0e5f, 0.5f}, {-2.5f, 1.0e-3f, 1.0e-20f}, {7.25f, 40.0f, 0.0f}, {3.0e4f, 3.0e4f, 2.0f}};
+    const float radii[] = {1.0f, 1.0e-3f, 7.0f};
+    size_t reachedEver = 0, missedEver = 0;
+    for (const auto& place : places)
+        for (float radius : radii)
+        {
+            lights.Clear();
+            lights.numDirLights = lights.numPointLights = 0;
+            queue.nodes.clear();
+            for (int i = 0; i < 16; ++i)
+            {
+                RenderNode& node = AddNode(Vector3f(place.x + float(i) * 0.25f, place.y, 0.0f));
+                node.worldAABB.m_Extent = Vector3f(place.extent, place.extent, 0.5f);
+                // The exact test keeps every sphere the box test lets through.
+                node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1.0e30f, 1.0e30f, 1.0e30f));
+            }
+            const float right = (place.x + 15.0f * 0.25f) + place.extent, top = place.y + place.extent;
+            auto back = [](float value, int count) {
+                for (int step = 0; step < count; ++step)
+                    value = std::nextafter(value, -std::numeric_limits<float>::infinity());
+                return value;
+            };
+            auto steps = [&](Vector3f at, bool alongX, bool alongY, int count) {
+                for (int step = 0; step < count; ++step)
+                {
+                    AddLight(kLightPoint, 1.0f, kLightRenderModeAuto, at, radius);
+                    if (alongX)
+                        at.x = std::nextafter(at.x, std::numeric_limits<float>::infinity());
+                    if (alongY)
+                        at.y = std::nextafter(at.y, std::numeric_limits<float>::infinity());
+                }
+            };
+            steps(Vector3f(back(right + radius, 3), place.y, 0.0f), true, false, 6);
+            steps(Vector3f(place.x, back(top + radius, 3), 0.0f), false, true, 6);
+            const float diagonal = radius * 0.70710678f;
+            steps(Vector3f(back(right + diagonal, 2), back(top + diagonal, 2), 0.0f), true, true, 4);
+            ScheduleObjectLightLists(1, queue, lights, lists);
+            lists.Sync();
+            SCOPED_TRACE(testing::Message() << place.x << " " << place.y << " radius " << radius);
+            ExpectListsAsTheLightTestsFind(lights.lights.size());
+            for (uint32_t r = 0; r < queue.filledCount; ++r)
+                (EntriesOf(r).size() != 0 ? reachedEver : missedEver) += 1;
+        }
+    // Many runs one above the other, each with sixteen lights around its corner at the
+    // reach of their radius, where the rounding of the squared distances decides.
+    for (float radius : radii)
+    {
+        lights.Clear();
+        lights.numDirLights = lights.numPointLights = 0;
+        queue.nodes.clear();
+        for (int run = 0; run < 64; ++run)
+        {
+            const float y = float(run) * 100.0f;
+            for (int i = 0; i < 16; ++i)
+            {
+                RenderNode& node = AddNode(Vector3f(float(i) * 0.25f, y, 0.0f));
+                node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1.0e30f, 1.0e30f, 1.0e30f));
+            }
+            for (int k = 0; k < 16; ++k)
+            {
+                const float angle = (float(run * 16 + k) + 0.5f) / 1024.0f * 1.5707963f;
+                AddLight(kLightPoint, 1.0f, kLightRenderModeAuto, Vector3f(4.25f + radius * std::cos(angle), y + 0.5f + radius * std::sin(angle), 0.0f), radius);
+            }
+        }
+        ScheduleObjectLightLists(1, queue, lights, lists);
+        lists.Sync();
+        SCOPED_TRACE(testing::Message() << "corners, radius " << radius);
+        ExpectListsAsTheLightTestsFind(lights.lights.size());
+        for (uint32_t r = 0; r < queue.filledCount; ++r)
+            (EntriesOf(r).size() != 0 ? reachedEver : missedEver) += 1;
+    }
+    // A run of point boxes at the origin, and lights of radius 0.1 whose squared distance
+    // rounds below their squared radius although the exact one is not below it.
+    lights.Clear();
+    lights.numDirLights = lights.numPointLights = 0;
+    queue.nodes.clear();
+    for (int i = 0; i < 16; ++i)
+    {
+        RenderNode& node = AddNode(Vector3f(0, 0, 0));
+        node.worldAABB.m_Extent = Vector3f(0.0f, 0.0f, 0.5f);
+        node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1.0e30f, 1.0e30f, 1.0e30f));
+    }
+    const float rounded[][2] = {{0x1.6efbc6p-4f, 0x1.6bd79cp-5f}, {0x1.82db16p-4f, 0x1.0d2ea2p-5f}, {0x1.7a81b4p-5f, 0x1.6b41b0p-4f}};
+    for (const auto& at : rounded)
+        AddLight(kLightPoint, 1.0f, kLightRenderModeAuto, Vector3f(at[0], at[1], 0.0f), 0.1f);
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    EXPECT_EQ(EntriesOf(0).size(), 3u) << "the box test reaches them all";
+    ExpectListsAsTheLightTestsFind(lights.lights.size());
+    EXPECT_GT(reachedEver, 0u) << "the lights at the edge reach some renderers";
+    EXPECT_GT(missedEver, 0u) << "and miss others";
+}
+
 TEST_F(ObjectLightListsTest, PointLightsSpreadOrBunchedAlongXReachTheRenderersTheSphereTestFinds)
 {
     // Point lights laid out along x in ways that fill many of the x ranges a renderer
