@@ -1104,6 +1104,9 @@ NUVRO_COMBINE_WIDE size_t MoveIndicesWide(const uint8_t* source, size_t n, uint3
     __m256i highs[2] = {_mm256_set1_epi32(int32_t(high)), _mm256_set1_epi32(int32_t(high))};
     size_t i = 0;
     for (; i + 16 <= n; i += 16)
+    {
+        __builtin_prefetch(source + i * sizeof(Source) + kPrefetchDistance);
+        __builtin_prefetch(reinterpret_cast<const uint8_t*>(out + (Reverse ? n - 16 - i : i)) + (Reverse ? -1 : 1) * int(kPrefetchDistance), 1);
         for (int k = 0; k < 2; ++k)
         {
             const uint8_t* from = source + (i + 8 * size_t(k)) * sizeof(Source);
@@ -1128,6 +1131,7 @@ NUVRO_COMBINE_WIDE size_t MoveIndicesWide(const uint8_t* source, size_t n, uint3
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
             }
         }
+    }
     alignas(32) uint32_t lowLanes[8], highLanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lowLanes), _mm256_min_epu32(lows[0], lows[1]));
     _mm256_store_si256(reinterpret_cast<__m256i*>(highLanes), _mm256_max_epu32(highs[0], highs[1]));
