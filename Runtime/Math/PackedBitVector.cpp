@@ -362,7 +362,9 @@ NUVRO_PACKED_WIDE uint64_t ExtendRangeWide(FloatRange& range, const uint8_t* byt
     return i;
 }
 
-NUVRO_PACKED_WIDE uint64_t QuantiseRun16Wide(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
+// The items of QuantiseRun16Wide, with the clamp at 1 or without it.
+template <bool ClampTop>
+NUVRO_PACKED_WIDE uint64_t QuantiseRun16Lanes(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
 {
     const __m256 startLanes = _mm256_set1_ps(start);
     const __m256 scaleLanes = _mm256_set1_ps(scale);
@@ -374,11 +376,9 @@ NUVRO_PACKED_WIDE uint64_t QuantiseRun16Wide(const uint8_t* bytes, uint64_t coun
         for (int half = 0; half < 2; ++half)
         {
             const __m256 value = _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + (i + 8 * half) * sizeof(float)));
-            // Only the top is clamped here: min(1, x) passes a NaN x on, and the
-            // conversion turns NaN, x below 0 and anything past the integer range into 0
-            // or a negative code, which the saturating pack below makes 0, as the clamp
-            // to 0 would.
-            const __m256 unit = _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_sub_ps(value, startLanes), scaleLanes));
+            __m256 unit = _mm256_mul_ps(_mm256_sub_ps(value, startLanes), scaleLanes);
+            if constexpr (ClampTop)
+                unit = _mm256_min_ps(_mm256_set1_ps(1.0f), unit);
             codes[half] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(maxLanes, unit), _mm256_set1_ps(0.5f)));
         }
         // The pack works within each 128-bit half: restore the item order across them.
@@ -386,6 +386,20 @@ NUVRO_PACKED_WIDE uint64_t QuantiseRun16Wide(const uint8_t* bytes, uint64_t coun
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 2), _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
     }
     return i;
+}
+
+// 16-bit codes of items that lie in [start, start + range], scale being 1 / range or 0.
+// Only the top is clamped, and only where it can be passed: min(1, x) passes a NaN x on,
+// and the conversion turns NaN and anything past the integer range into a negative code,
+// which the saturating pack makes 0, as the clamp to 0 would (x is never below 0). With a
+// finite scale x is at most 1 + 2^-23 (each rounding is monotonic, and range times its
+// rounded reciprocal is at most 1 + 2^-24), so the code is at most 65535 unclamped; only a
+// range so small that its reciprocal is infinite scales items past it.
+NUVRO_PACKED_WIDE uint64_t QuantiseRun16Wide(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
+{
+    if (scale < std::numeric_limits<float>::infinity())
+        return QuantiseRun16Lanes<false>(bytes, count, start, scale, out);
+    return QuantiseRun16Lanes<true>(bytes, count, start, scale, out);
 }
 
 NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
