@@ -412,7 +412,7 @@ void PhysicsContacts2D::StoreManifold(ContactPairRecord2D& record, ShapeContactR
     // without them would leave the normal unset.
     b2WorldManifold manifold;
     manifold.normal.SetZero();
-    ComputeWorldManifold(contact, manifold);
+    contact.GetWorldManifold(&manifold);
     const float sign = record.swapped ? 1.0f : -1.0f;
     shape.normal = Vector2f(manifold.normal.x * sign, manifold.normal.y * sign);
     const int32_t pointCount = contact.GetManifold()->pointCount;

@@ -15,7 +15,6 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_chain_shape.h>
 #include <box2d/b2_circle_shape.h>
-#include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
@@ -130,79 +129,6 @@ void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener);
 // a trigger entered in this step is reported in this step. A contact whose touching state
 // the fixtures' bounds already settle (inside a polygon sensor, or apart) is left as it is.
 void RefreshSensorContacts(b2World& world, b2ContactListener* listener);
-
-// The world manifold of a contact at its bodies' current transforms, operation for operation
-// as the library's b2WorldManifold::Initialize computes it, so with the same bits, but
-// inline: the contact listener asks for it at both of its solver calls for every contact
-// of a step, which made the library call a large share of the listener's time. A manifold
-// without points leaves the world manifold untouched, as the library does.
-inline void ComputeWorldManifold(const b2Manifold& manifold, const b2Transform& transformA, float radiusA, const b2Transform& transformB, float radiusB,
-                                 b2WorldManifold& world)
-{
-    const int32 pointCount = manifold.pointCount;
-    if (pointCount == 0)
-        return;
-    switch (manifold.type)
-    {
-        case b2Manifold::e_circles:
-        {
-            world.normal.Set(1.0f, 0.0f);
-            const b2Vec2 pointA = b2Mul(transformA, manifold.localPoint);
-            const b2Vec2 pointB = b2Mul(transformB, manifold.points[0].localPoint);
-            if (b2DistanceSquared(pointA, pointB) > b2_epsilon * b2_epsilon)
-            {
-                world.normal = pointB - pointA;
-                world.normal.Normalize();
-            }
-            const b2Vec2 centreA = pointA + radiusA * world.normal;
-            const b2Vec2 centreB = pointB - radiusB * world.normal;
-            world.points[0] = 0.5f * (centreA + centreB);
-            world.separations[0] = b2Dot(centreB - centreA, world.normal);
-            break;
-        }
-        case b2Manifold::e_faceA:
-        {
-            const b2Vec2 normal = b2Mul(transformA.q, manifold.localNormal);
-            const b2Vec2 planePoint = b2Mul(transformA, manifold.localPoint);
-            for (int32 i = 0; i < b2_maxManifoldPoints; ++i)
-                if (i < pointCount)
-                {
-                    const b2Vec2 clipPoint = b2Mul(transformB, manifold.points[i].localPoint);
-                    const b2Vec2 centreA = clipPoint + (radiusA - b2Dot(clipPoint - planePoint, normal)) * normal;
-                    const b2Vec2 centreB = clipPoint - radiusB * normal;
-                    world.points[i] = 0.5f * (centreA + centreB);
-                    world.separations[i] = b2Dot(centreB - centreA, normal);
-                }
-            world.normal = normal;
-            break;
-        }
-        case b2Manifold::e_faceB:
-        {
-            const b2Vec2 normal = b2Mul(transformB.q, manifold.localNormal);
-            const b2Vec2 planePoint = b2Mul(transformB, manifold.localPoint);
-            for (int32 i = 0; i < b2_maxManifoldPoints; ++i)
-                if (i < pointCount)
-                {
-                    const b2Vec2 clipPoint = b2Mul(transformA, manifold.points[i].localPoint);
-                    const b2Vec2 centreB = clipPoint + (radiusB - b2Dot(clipPoint - planePoint, normal)) * normal;
-                    const b2Vec2 centreA = clipPoint - radiusA * normal;
-                    world.points[i] = 0.5f * (centreA + centreB);
-                    world.separations[i] = b2Dot(centreA - centreB, normal);
-                }
-            // The normal points from A to B.
-            world.normal = -normal;
-            break;
-        }
-    }
-}
-
-inline void ComputeWorldManifold(const b2Contact& contact, b2WorldManifold& world)
-{
-    const b2Fixture& fixtureA = *contact.GetFixtureA();
-    const b2Fixture& fixtureB = *contact.GetFixtureB();
-    ComputeWorldManifold(*contact.GetManifold(), fixtureA.GetBody()->GetTransform(), fixtureA.GetShape()->m_radius, fixtureB.GetBody()->GetTransform(),
-                         fixtureB.GetShape()->m_radius, world);
-}
 
 // Contacts the library's own pair search refuses (no dynamic body), made and destroyed
 // from the allocator given, outside the world's contact list; null when the two shapes

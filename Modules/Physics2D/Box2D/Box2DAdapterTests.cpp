@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -310,120 +309,5 @@ TEST(Box2DAdapter, AngleOfRotationTakesTheShortWay)
     const float half = 0.5f * 0.5f;
     EXPECT_NEAR(AngleOfRotation2D(std::sin(half), std::cos(half)), 0.5f, 1e-6f);
     EXPECT_NEAR(AngleOfRotation2D(-std::sin(half), -std::cos(half)), 0.5f, 1e-6f);
-}
-
-bool SameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
-// Compares the inline world manifold with the library's over what the library writes: the
-// normal, and the points and separations of the manifold's points.
-::testing::AssertionResult SameWorldManifold(const b2Manifold& manifold, const b2Transform& transformA, float radiusA, const b2Transform& transformB,
-                                             float radiusB)
-{
-    b2WorldManifold expected;
-    b2WorldManifold computed;
-    std::memset(static_cast<void*>(&expected), 0, sizeof(expected));
-    std::memset(static_cast<void*>(&computed), 0, sizeof(computed));
-    expected.Initialize(&manifold, transformA, radiusA, transformB, radiusB);
-    ComputeWorldManifold(manifold, transformA, radiusA, transformB, radiusB, computed);
-    if (!SameBits(expected.normal.x, computed.normal.x) || !SameBits(expected.normal.y, computed.normal.y))
-        return ::testing::AssertionFailure() << "normal (" << computed.normal.x << ", " << computed.normal.y << ") instead of (" << expected.normal.x
-                                             << ", " << expected.normal.y << ")";
-    for (int i = 0; i < b2_maxManifoldPoints; ++i)
-        if (!SameBits(expected.points[i].x, computed.points[i].x) || !SameBits(expected.points[i].y, computed.points[i].y) ||
-            !SameBits(expected.separations[i], computed.separations[i]))
-            return ::testing::AssertionFailure() << "point " << i << " (" << computed.points[i].x << ", " << computed.points[i].y << ") at "
-                                                 << computed.separations[i] << " instead of (" << expected.points[i].x << ", "
-                                                 << expected.points[i].y << ") at " << expected.separations[i];
-    return ::testing::AssertionSuccess();
-}
-
-b2Manifold MakeManifold(b2Manifold::Type type, int pointCount, const b2Vec2& localNormal, const b2Vec2& localPoint, const b2Vec2& point0,
-                        const b2Vec2& point1)
-{
-    b2Manifold manifold;
-    std::memset(static_cast<void*>(&manifold), 0, sizeof(manifold));
-    manifold.type = type;
-    manifold.pointCount = pointCount;
-    manifold.localNormal = localNormal;
-    manifold.localPoint = localPoint;
-    manifold.points[0].localPoint = point0;
-    manifold.points[1].localPoint = point1;
-    return manifold;
-}
-
-b2Transform MakeTransform(float x, float y, float angle)
-{
-    return b2Transform(b2Vec2(x, y), b2Rot(angle));
-}
-
-struct WorldManifoldCase
-{
-    const char* name;
-    b2Manifold manifold;
-    b2Transform transformA;
-    float radiusA;
-    b2Transform transformB;
-    float radiusB;
-};
-
-TEST(Box2DAdapter, WorldManifoldHasTheLibraryBitsInEveryCase)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const WorldManifoldCase cases[] = {
-        {"box resting on a face of A", MakeManifold(b2Manifold::e_faceA, 2, {0, 1}, {0, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}), MakeTransform(0, 0, 0), 0.01f,
-         MakeTransform(0.1f, 0.99f, 0.001f), 0.01f},
-        {"one point on a face of B", MakeManifold(b2Manifold::e_faceB, 1, {-0.6f, 0.8f}, {0.3f, -0.2f}, {1.5f, 2.5f}, {0, 0}), MakeTransform(-3, 7, 2.5f), 0,
-         MakeTransform(4, -1, -0.7f), 0.25f},
-        {"two points on a face of B, turned", MakeManifold(b2Manifold::e_faceB, 2, {1, 0}, {0.5f, 0}, {-0.51f, 0.3f}, {-0.49f, -0.3f}),
-         MakeTransform(12.5f, -40, 3.1f), 0.01f, MakeTransform(11.9f, -40.2f, -3.1f), 0.01f},
-        {"circles apart", MakeManifold(b2Manifold::e_circles, 1, {0, 0}, {0.1f, 0.2f}, {-0.3f, 0.05f}, {0, 0}), MakeTransform(1, 2, 0.3f), 0.5f,
-         MakeTransform(1.6f, 2.4f, -1.2f), 0.75f},
-        // Centres closer than the library's epsilon keep the normal along X.
-        {"circles on one centre", MakeManifold(b2Manifold::e_circles, 1, {0, 0}, {0, 0}, {0, 0}, {0, 0}), MakeTransform(5, 5, 0), 1, MakeTransform(5, 5, 1), 2},
-        {"far from the origin", MakeManifold(b2Manifold::e_faceA, 2, {0, -1}, {0, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}), MakeTransform(98765.4f, -4321.5f, 0.5f),
-         0.01f, MakeTransform(98765.9f, -4322.3f, 0.52f), 0.01f},
-        {"negative zeros", MakeManifold(b2Manifold::e_faceA, 1, {-0.0f, 1}, {-0.0f, -0.0f}, {-0.0f, -0.0f}, {0, 0}), MakeTransform(-0.0f, -0.0f, -0.0f), 0,
-         MakeTransform(-0.0f, -0.0f, -0.0f), 0},
-        {"not finite", MakeManifold(b2Manifold::e_faceB, 2, {nan, 1}, {0, 0}, {1, nan}, {0, 0}), MakeTransform(0, 0, 0), 0.01f, MakeTransform(nan, 0, 0), 0.01f},
-        {"circle centres not finite", MakeManifold(b2Manifold::e_circles, 1, {0, 0}, {nan, 0}, {0, 0}, {0, 0}), MakeTransform(0, 0, 0), 1, MakeTransform(1, 0, 0), 1},
-    };
-    for (const WorldManifoldCase& c : cases)
-        EXPECT_TRUE(SameWorldManifold(c.manifold, c.transformA, c.radiusA, c.transformB, c.radiusB)) << c.name;
-
-    b2WorldManifold untouched;
-    std::memset(static_cast<void*>(&untouched), 0x5A, sizeof(untouched));
-    const b2WorldManifold before = untouched;
-    ComputeWorldManifold(MakeManifold(b2Manifold::e_faceA, 0, {0, 1}, {0, 0}, {0, 0}, {0, 0}), MakeTransform(0, 0, 0), 0, MakeTransform(0, 0, 0), 0, untouched);
-    EXPECT_EQ(std::memcmp(&untouched, &before, sizeof(before)), 0) << "a manifold without points writes nothing";
-}
-
-TEST(Box2DAdapter, SeededWorldManifoldsHaveTheLibraryBits)
-{
-    std::mt19937 random(20261229);
-    std::uniform_real_distribution<float> coordinate(-200.0f, 200.0f);
-    std::uniform_real_distribution<float> local(-2.0f, 2.0f);
-    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
-    std::uniform_real_distribution<float> radius(0.0f, 1.0f);
-    const b2Manifold::Type types[] = {b2Manifold::e_circles, b2Manifold::e_faceA, b2Manifold::e_faceB};
-    int failures = 0;
-    for (int i = 0; i < 6000 && failures < 5; ++i)
-    {
-        const b2Manifold::Type type = types[i % 3];
-        b2Vec2 normal(local(random), local(random));
-        normal.Normalize();
-        const int pointCount = type == b2Manifold::e_circles ? 1 : 1 + (i / 3) % 2;
-        const b2Manifold manifold = MakeManifold(type, pointCount, normal, b2Vec2(local(random), local(random)), b2Vec2(local(random), local(random)),
-                                                 b2Vec2(local(random), local(random)));
-        const b2Transform transformA = MakeTransform(coordinate(random), coordinate(random), angle(random));
-        // Every fourth pair overlaps closely, as touching shapes do.
-        const b2Vec2 offset = i % 4 == 0 ? b2Vec2(local(random) * 0.01f, local(random) * 0.01f) : b2Vec2(coordinate(random), coordinate(random));
-        const b2Transform transformB = MakeTransform(transformA.p.x + offset.x, transformA.p.y + offset.y, angle(random));
-        const ::testing::AssertionResult same = SameWorldManifold(manifold, transformA, radius(random), transformB, radius(random));
-        EXPECT_TRUE(same) << "case " << i;
-        failures += same ? 0 : 1;
-    }
 }
 } // namespace
