@@ -600,7 +600,12 @@ TEST_F(ObjectLightListsTest, AVariedSceneBuildsTheListsItAlwaysHas)
     const size_t onScreenPoints = 90, offScreenPoints = 12;
     for (size_t i = 0; i < onScreenPoints + offScreenPoints; ++i)
     {
-        const Vector3f position(float(next(200)) * 0.5f - 20.0f, float(next(120)) * 0.5f - 10.0f, float(next(5)) - 2.0f);
+        // One draw a statement: the order of draws inside one call's arguments is the
+        // compiler's choice. These are in the order the fingerprint was recorded with.
+        const float z = float(next(5)) - 2.0f;
+        const float y = float(next(120)) * 0.5f - 10.0f;
+        const float x = float(next(200)) * 0.5f - 20.0f;
+        const Vector3f position(x, y, z);
         const float range = next(9) == 0 ? 0.0f : float(1 + next(12)) * 0.75f;
         ActiveLight& light = AddLight(kLightPoint, next(11) == 0 ? nan : float(1 + next(4)), kLightRenderModeAuto, position, range);
         light.cullingMask = next(6) == 0 ? 1u : ~0u;
@@ -619,8 +624,13 @@ TEST_F(ObjectLightListsTest, AVariedSceneBuildsTheListsItAlwaysHas)
     for (int i = 0; i < 2400; ++i)
     {
         const bool scattered = (i / 160) % 3 == 2;
-        const Vector3f center = scattered ? Vector3f(float(next(400)) * 0.25f - 20.0f, float(next(240)) * 0.25f - 10.0f, float(next(3)) - 1.0f)
-                                          : Vector3f(float(i % 80) * 1.25f - 20.0f, float((i / 80) % 48) * 1.25f - 10.0f, 0.0f);
+        Vector3f center(float(i % 80) * 1.25f - 20.0f, float((i / 80) % 48) * 1.25f - 10.0f, 0.0f);
+        if (scattered)
+        {
+            center.z = float(next(3)) - 1.0f;
+            center.y = float(next(240)) * 0.25f - 10.0f;
+            center.x = float(next(400)) * 0.25f - 20.0f;
+        }
         RenderNode& node = AddNode(center, next(7) == 0 ? uint16_t(0) : kNoLightmapIndex);
         node.layer = next(5) == 0 ? 1u : 0u;
         const uint32_t shape = next(40);
