@@ -241,13 +241,42 @@ struct PositionBox
     }
 };
 
+// Lane products and sums with the left operand kept as the one the result replaces. Of
+// two NaN operands x86 passes on that one's, so a vertex's NaN travels alike in every
+// placement form and build, whichever order the compiler would otherwise have picked.
+inline Lanes MultiplyLanes(Lanes left, const Lanes& right)
+{
+#if defined(__SSE__)
+    asm("mulps %1, %0" : "+x"(left) : "xm"(right));
+    return left;
+#else
+    return left * right;
+#endif
+}
+
+inline Lanes AddLanes(Lanes left, const Lanes& right)
+{
+#if defined(__SSE__)
+    asm("addps %1, %0" : "+x"(left) : "xm"(right));
+    return left;
+#else
+    return left + right;
+#endif
+}
+
 // The matrix's columns as lanes: column c holds (m[0][c], m[1][c], m[2][c]).
 struct LaneColumns
 {
     Lanes c[4];
 
-    // ((c0 x + c1 y) + c2 z): the order in which the matrix sums each component.
-    Lanes Apply(const Lanes& v) const { return c[0] * v[0] + c[1] * v[1] + c[2] * v[2]; }
+    // ((x c0 + y c1) + z c2): the order in which the matrix sums each component, each
+    // product with the vertex's component on the left as the four-vertex rows have it.
+    Lanes Apply(const Lanes& v) const
+    {
+        const Lanes x = {v[0], v[0], v[0], v[0]}, y = {v[1], v[1], v[1], v[1]}, z = {v[2], v[2], v[2], v[2]};
+        return AddLanes(AddLanes(MultiplyLanes(x, c[0]), MultiplyLanes(y, c[1])), MultiplyLanes(z, c[2]));
+    }
+    Lanes Point(const Lanes& v) const { return AddLanes(Apply(v), c[3]); }
 };
 
 LaneColumns ColumnsOf(const Matrix4x4f& matrix)
@@ -309,29 +338,6 @@ inline FourVertices LoadFour(const uint8_t* at, size_t stride)
     const Lanes high23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
     return FourVertices{__builtin_shufflevector(low01, low23, 0, 1, 4, 5), __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
                         __builtin_shufflevector(high01, high23, 0, 1, 4, 5)};
-}
-
-// Lane products and sums with the left operand kept as the one the result replaces. Of
-// two NaN operands x86 passes on that one's, so a vertex's NaN travels as it does in the
-// one-vertex form, whichever order the compiler would otherwise have picked.
-inline Lanes MultiplyLanes(Lanes left, const Lanes& right)
-{
-#if defined(__SSE__)
-    asm("mulps %1, %0" : "+x"(left) : "xm"(right));
-    return left;
-#else
-    return left * right;
-#endif
-}
-
-inline Lanes AddLanes(Lanes left, const Lanes& right)
-{
-#if defined(__SSE__)
-    asm("addps %1, %0" : "+x"(left) : "xm"(right));
-    return left;
-#else
-    return left + right;
-#endif
 }
 
 // A transform's rows as one value on every lane, for placing four vertices at once:
@@ -798,7 +804,7 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
             __builtin_prefetch(sourceNormals.at + kPrefetchDistance);
         Lanes p = LoadThree(sourcePositions.Floats());
         if constexpr (UseMatrices)
-            p = transform.Apply(p) + transform.c[3];
+            p = transform.Point(p);
         StoreThree(positions.Floats(), p);
         box.Encapsulate(p);
         nan |= p != p;

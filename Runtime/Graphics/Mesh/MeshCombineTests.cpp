@@ -546,6 +546,10 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
         {"mirrored", mirrored},
         {"a NaN in the matrix", nanInMatrix},
     };
+    // Where a product meets a NaN of the vertex and the matrix's, the vertex's travels on, in
+    // every placement form and every build: the NaN a placed y must carry.
+    auto yNaNOf = [&](float z) { return std::isnan(z) ? z : nanInMatrix.Get(1, 2); };
+    auto sameBits = [](float expected, float actual) { return std::memcmp(&expected, &actual, sizeof(float)) == 0; };
     // An earlier instance whose box already holds zeros of both signs.
     Mesh* earlier = MakeMesh({{0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}});
     SetIndices(*earlier, {0, 1, 2}, kMeshTopologyTriangles);
@@ -628,6 +632,12 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                             const Vector3f expected = placement.matrix.MultiplyPoint3(positions[v]);
                             EXPECT_TRUE(same(&expected.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(first + v)))
                                 << label << ", vertex " << v;
+                            const bool nanMatrix = &placement == &placements[5];
+                            if (nanMatrix)
+                            {
+                                EXPECT_TRUE(sameBits(yNaNOf(positions[v].z), destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(first + v)[1]))
+                                    << label << ", NaN of vertex " << v;
+                            }
                             if (withTexCoords)
                             {
                                 const float* uv0 = destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2).As<float>(first + v);
@@ -645,6 +655,11 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                             const Vector3f normal = placement.matrix.MultiplyVector3(Vector3f(normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]));
                             EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(first + v)))
                                 << label << ", normal " << v;
+                            if (nanMatrix)
+                            {
+                                EXPECT_TRUE(sameBits(yNaNOf(normals[3 * v + 2]), destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(first + v)[1]))
+                                    << label << ", NaN of normal " << v;
+                            }
                         }
                         const AABB combined = destination->GetLocalAABB();
                         destination->RecalculateBounds();
