@@ -42,8 +42,8 @@ struct CanvasElementRange
 
 struct CanvasBatchElement
 {
-    // What decides whether two elements may share a batch comes first, within one cache
-    // line, as the sort compares it across all elements before anything else.
+    // What decides whether two elements may share a batch comes first, in the element's
+    // first bytes, as the sort compares it across all elements before anything else.
     int32_t materialID = 0;
     int32_t textureID = 0;
     Rectf clipRect = Rectf(0, 0, 0, 0);
@@ -81,6 +81,7 @@ struct CanvasGeometryItem
     uint32_t drawItemBaseVertex = 0;
     bool valid = false;
 };
+static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 56, "a geometry item is 56 bytes");
 
 // Fills one element from sub-mesh k of the entry. materialLoaded tells, per sub-mesh
 // slot, whether the slot's material was found among the loaded objects; the caller

@@ -234,7 +234,7 @@ TEST(CanvasDepthSorter, CanvasesOfOneBatchKeyAndTheirSingleExceptionsMatchTheDef
         {"one other material", 0, [](CanvasBatchElement& e) { e.materialID = 2; }},
         {"one alpha-8 texture", 0, [](CanvasBatchElement& e) { e.alpha8Texture = 1; }},
         {"one clipped among unclipped", 0, [](CanvasBatchElement& e) { e.rectClipping = 1; }},
-        {"one clip rectangle off by less than the tolerance", 1, [](CanvasBatchElement& e) { e.clipRect.x += 1e-7f; }},
+        {"one clip rectangle off by less than the tolerance", 1, [](CanvasBatchElement& e) { e.clipRect.x = std::nextafter(e.clipRect.x, 10.0f); }},
         {"one clip rectangle off by more", 1, [](CanvasBatchElement& e) { e.clipRect.width += 1.0f; }},
         {"one clip rectangle not a number", 1, [](CanvasBatchElement& e) { e.clipRect.y = std::numeric_limits<float>::quiet_NaN(); }},
         {"one not flat", 0, [](CanvasBatchElement& e) { e.flat = 0; }},

@@ -132,14 +132,30 @@ float UnaryFloat(int32_t op, float a)
     }
 }
 
-float BinaryFloat(int32_t op, float a, float b)
+// Products, quotients, sums and differences of single floats make up most of a list: each
+// walk takes them in line through this one switch.
+constexpr bool IsBasicFloatOp(int32_t op)
+{
+    return op >= 21 && op <= 24;
+}
+
+[[gnu::always_inline]] inline float BasicFloat(int32_t op, float a, float b)
 {
     switch (op)
     {
         case 21: return a * b;
         case 22: return a / b;
         case 23: return a + b;
-        case 24: return a - b;
+        default: return a - b;
+    }
+}
+
+float BinaryFloat(int32_t op, float a, float b)
+{
+    if (IsBasicFloatOp(op))
+        return BasicFloat(op, a, b);
+    switch (op)
+    {
         case 25: return b < a ? b : a;
         case 26: return a < b ? b : a;
         case 27: return std::pow(a, b);
@@ -330,14 +346,10 @@ void ForEachWord(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t n, 
         uint32_t* r = eval.At(resultIndex);
         const float a = AsFloat(*eval.At(aIndex));
         const float b = AsFloat(*eval.At(bIndex));
-        switch (op)
-        {
-            case 21: *r = Bits(a * b); break;
-            case 22: *r = Bits(a / b); break;
-            case 23: *r = Bits(a + b); break;
-            case 24: *r = Bits(a - b); break;
-            default: ApplyArithmetic(op, type, r, eval.At(aIndex), eval.At(bIndex), 1); break;
-        }
+        if (IsBasicFloatOp(op))
+            *r = Bits(BasicFloat(op, a, b));
+        else
+            ApplyArithmetic(op, type, r, eval.At(aIndex), eval.At(bIndex), 1);
         return true;
     }
     const uint32_t n = GetWordCountQuiet(type);
@@ -728,7 +740,7 @@ void VFXExpressionContainer::ResolveEvaluationSteps()
     {
         const VFXExpression& e = m_Expressions[i];
         evaluationSteps[i] = VFXEvaluationStep();
-        if (e.op < 21 || e.op > 24 || e.data[3] != kFloat || uint32_t(e.data[0]) >= m_Expressions.size() || uint32_t(e.data[1]) >= m_Expressions.size())
+        if (!IsBasicFloatOp(e.op) || e.data[3] != kFloat || uint32_t(e.data[0]) >= m_Expressions.size() || uint32_t(e.data[1]) >= m_Expressions.size())
             continue;
         const int32_t result = e.valueIndex;
         const int32_t a = m_Expressions[e.data[0]].valueIndex;
@@ -767,14 +779,10 @@ void VFXExpressionContainer::Evaluate(VFXValueContainer& values, const VFXFrameD
         {
             const VFXEvaluationStep& step = steps[i];
             DebugAssert(step.op == 0 || (step.result < evaluationStepWords && step.a < evaluationStepWords && step.b < evaluationStepWords));
-            switch (step.op)
-            {
-                case 21: words[step.result] = Bits(AsFloat(words[step.a]) * AsFloat(words[step.b])); break;
-                case 22: words[step.result] = Bits(AsFloat(words[step.a]) / AsFloat(words[step.b])); break;
-                case 23: words[step.result] = Bits(AsFloat(words[step.a]) + AsFloat(words[step.b])); break;
-                case 24: words[step.result] = Bits(AsFloat(words[step.a]) - AsFloat(words[step.b])); break;
-                default: EvaluateListed(*this, eval, i, frame, camera, builder); break;
-            }
+            if (step.op != 0)
+                words[step.result] = Bits(BasicFloat(step.op, AsFloat(words[step.a]), AsFloat(words[step.b])));
+            else
+                EvaluateListed(*this, eval, i, frame, camera, builder);
         }
     }
     else

@@ -409,9 +409,8 @@ TEST(VFXExpressionEvaluatorTest, AListWalkMatchesEvaluatingOneExpressionAtATime)
     ASSERT_EQ(expected.size(), actual.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        // Which NaN a product of two NaNs keeps is left to the compiler's operand order.
-        const bool bothNaN = std::isnan(VFXBitsFloat(expected[i])) && std::isnan(VFXBitsFloat(actual[i]));
-        EXPECT_TRUE(bothNaN || expected[i] == actual[i]) << "word " << i << ": " << expected[i] << " against " << actual[i];
+        // The inputs make only the default NaN, so every word must match exactly.
+        EXPECT_EQ(expected[i], actual[i]) << "word " << i;
     }
 }
 

@@ -25,8 +25,8 @@
 // the lock too: its bit stays, and the bitmap is read without the lock, its nodes staying
 // allocated until the allocator goes. The figures of blocks up to 32 KiB are counted on
 // the small-block heap's per-thread words (added up when read), which a kept block
-// leaves as when it is given back to the system. A thread's regions go back to the system when it cleans up
-// or ends, and all of them with the allocator.
+// leaves as when it is given back to the system. A thread's regions go back to the
+// system when it cleans up or ends, and all of them with the allocator.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"

@@ -194,7 +194,10 @@ Node* NuvroDefaultAllocator<LLAllocator>::NewNode()
     if (void* spare = m_SpareNodes[kind])
     {
         std::memcpy(&m_SpareNodes[kind], spare, sizeof(void*));
-        // A lookup without the lock may still be reading the node where it was linked.
+        // A lookup without the lock may still be reading the node where it was linked. The
+        // word stores write over an emptied node, whose children are all null, so a lookup
+        // reading a child as one wider word never sees half a pointer; one that read the
+        // spare link instead is discarded by the node-change count.
         BeginNodeChange();
         uint32_t* words = static_cast<uint32_t*>(spare);
         for (size_t i = 0; i < sizeof(Node) / sizeof(uint32_t); ++i)

@@ -115,6 +115,7 @@ private:
         int32_t foundInstanceID = 0;
         uint32_t foundRemovalCount = 0;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Record) == 128, "a record is two cache lines");
     // One object's linked calls. An entry whose last call left stays until the end of the
     // run or cancellation that emptied it, so that a call which reschedules itself (a
     // coroutine's resume) keeps its object's entry instead of removing and adding it.

@@ -16,8 +16,6 @@ class Object;
 class PathNamePersistentManager;
 struct TypeRecord;
 
-// An object whose asynchronous upload is still running: the fence record and the value
-// it must pass.
 // An object ready for integration. The object pointer is only a hint for prefetching a
 // few entries ahead and is never read through: by the time the entry is integrated the
 // object may have been integrated by another path or destroyed.
@@ -27,6 +25,8 @@ struct ReadyQueueRecord
     const Object* object;
 };
 
+// An object whose asynchronous upload is still running: the fence record and the value
+// it must pass.
 struct UploadQueueRecord
 {
     const void* fenceRecord;

@@ -211,14 +211,14 @@ struct VFXExpressionContainer
     bool computesValues = true;
     // Also derived: one step per expression, and one past the highest word a step with an op
     // names. The steps are walked only while there is one per expression and the values hold
-    // that many words; otherwise every index is checked as the list is walked.
+    // that many words; otherwise every index is checked as the list is walked. Code that
+    // edits expressions in place calls CountBakes again: a step left from before still
+    // stays inside the values, but computes what the old expression did.
     dynamic_array<VFXEvaluationStep> evaluationSteps{kMemVFX};
     uint32_t evaluationStepWords = 0;
 
     // Derives the counts and the steps from the expressions.
     void CountBakes();
-    // The steps alone, as CountBakes derives them.
-    void ResolveEvaluationSteps();
     void Clear();
 
     // Every expression in order, each from the values its operands name; curves and
@@ -226,6 +226,10 @@ struct VFXExpressionContainer
     void Evaluate(VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera, bool linearColorSpace, Texture2D* bakedTexture) const;
     // One expression; false when its op is unknown or its operands do not fit the values.
     bool EvaluateOne(size_t index, VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera, VFXBakedTextureBuilder& builder) const;
+
+private:
+    // The steps alone, as CountBakes derives them.
+    void ResolveEvaluationSteps();
 };
 
 struct VisualEffectInfo

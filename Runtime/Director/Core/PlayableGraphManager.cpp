@@ -28,9 +28,11 @@ DirectorTimeSample SampleTimeManager()
     return sample;
 }
 
-// A phase's job-prepared graphs are split into runs of whole graphs with at least this many
-// playables each (40 to 60 microseconds of preparation): handing a smaller run to a worker,
-// waking it and waiting for it cost more than the run took off the calling thread.
+// A phase's job-prepared graphs go to workers only when they hold at least this many
+// playables a run (40 to 60 microseconds of preparation), cut between whole graphs by
+// playable count, so a run may be shorter where one large graph fills most of it: handing
+// less to a worker, waking it and waiting for it cost more than it took off the calling
+// thread.
 constexpr int64_t kMinPlayablesPerJob = 4000;
 // The most runs one phase is split into.
 constexpr uint32_t kMaxPrepareJobs = 16;
