@@ -748,6 +748,12 @@ bool PackedItemsFit(const PackedFloatVector& vector, uint64_t startItem, uint64_
     return startItem + count <= vector.m_NumItems && FitsData(vector.m_Data, startItem, count, vector.m_BitSize);
 }
 
+double PackedFloatStep(const PackedFloatVector& vector)
+{
+    const uint32_t bits = vector.m_BitSize;
+    return bits == 0 ? double(vector.m_Range) : double(vector.m_Range) / double(MaxValueOfBits(bits));
+}
+
 bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t startItem, int chunkCount)
 {
     if (itemsPerChunk == 0)
@@ -757,7 +763,7 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
     if (!PackedItemsFit(vector, startItem, count))
         return false;
     const uint32_t bits = vector.m_BitSize;
-    const double step = bits == 0 ? double(vector.m_Range) : double(vector.m_Range) / double(MaxValueOfBits(bits));
+    const double step = PackedFloatStep(vector);
     const double start = double(vector.m_Start);
     uint8_t* outBytes = reinterpret_cast<uint8_t*>(out);
     const bool contiguous = uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float);

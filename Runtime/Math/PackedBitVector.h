@@ -47,6 +47,10 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
 // m_NumItems / itemsPerChunk. False, writing nothing, when the items run past the data.
 bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t startItem, int chunkCount);
 
+// What one code step of the float vector adds to its start: the range over the largest
+// code (the range itself at 0 bits), in double precision as every unpacking converts.
+double PackedFloatStep(const PackedFloatVector& vector);
+
 // Whether UnpackFloats would take items [startItem, startItem + count): they lie inside
 // the item count and the data, so a caller can check a vector before it changes anything.
 bool PackedItemsFit(const PackedFloatVector& vector, uint64_t startItem, uint64_t count);

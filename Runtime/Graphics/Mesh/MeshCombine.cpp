@@ -621,8 +621,7 @@ NUVRO_COMBINE_WIDE uint32_t PlaceEightAtATime(ChannelWalk& sourcePositions, Chan
 // by side (twelve, twelve and eight bytes), so that one 32-byte load or store covers them.
 bool HoldsWholeVertices(const ChannelWalk& positions, const ChannelWalk& normals, const ChannelWalk& pairs)
 {
-    return positions.at != nullptr && normals.at == positions.at + 12 && pairs.at == positions.at + 24 && positions.stride >= 32 &&
-           normals.stride == positions.stride && pairs.stride == positions.stride;
+    return HoldsPositionNormalAndPairSideBySide(positions.at, positions.stride, normals.at, normals.stride, pairs.at, pairs.stride);
 }
 
 // A transform's columns spread over a whole vertex's lanes: position lanes (0 to 2) take

@@ -248,6 +248,27 @@ NUVRO_MESH_WIDE inline void PlaceEightPacked(__m256 x, __m256 y, __m256 z, uint8
     _mm256_storeu_ps(to + 16, _mm256_permute2f128_ps(second, third, 0x31));
 }
 
+// The z of eight unit vectors from their x and y: sqrt(1 - x*x - y*y) where that is a
+// number, otherwise z = 0 and x, y scaled to length 1 (a pair too long, or NaN).
+[[gnu::always_inline]] NUVRO_MESH_WIDE inline __m256 CompleteUnitVectorsEight(__m256& x, __m256& y)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 xx = _mm256_mul_ps(x, x);
+    const __m256 yy = _mm256_mul_ps(y, y);
+    const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
+    __m256 z = _mm256_sqrt_ps(radicand);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ)) != 0)
+    {
+        const __m256 fits = _mm256_cmp_ps(radicand, zero, _CMP_GE_OQ);
+        const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(xx, yy));
+        z = _mm256_and_ps(fits, z);
+        x = _mm256_blendv_ps(_mm256_div_ps(x, length), x, fits);
+        y = _mm256_blendv_ps(_mm256_div_ps(y, length), y, fits);
+    }
+    return z;
+}
+
 // The eight-lane form of CompleteUnitVectors that also places its results: the same
 // single-precision operations in the same order, lane by lane, so the bits are the same;
 // the normalising form is taken for each group of eight that holds a pair too long (or
@@ -265,18 +286,7 @@ NUVRO_MESH_WIDE void PlaceUnitVectorsWide(const float* xy, const uint32_t* signs
     {
         __m256 x, y;
         Deinterleave(_mm256_loadu_ps(xy + 16 * g), _mm256_loadu_ps(xy + 16 * g + 8), x, y);
-        const __m256 xx = _mm256_mul_ps(x, x);
-        const __m256 yy = _mm256_mul_ps(y, y);
-        const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
-        __m256 z = _mm256_sqrt_ps(radicand);
-        if (_mm256_movemask_ps(_mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ)) != 0)
-        {
-            const __m256 fits = _mm256_cmp_ps(radicand, zero, _CMP_GE_OQ);
-            const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(xx, yy));
-            z = _mm256_and_ps(fits, z);
-            x = _mm256_blendv_ps(_mm256_div_ps(x, length), x, fits);
-            y = _mm256_blendv_ps(_mm256_div_ps(y, length), y, fits);
-        }
+        __m256 z = CompleteUnitVectorsEight(x, y);
         __m256 negativeZ, negativeW = zero;
         if (signStride == 1)
             negativeZ = _mm256_castsi256_ps(
@@ -364,7 +374,7 @@ struct GroupedFloats
 {
     NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector)
         : layout(vector.m_BitSize), lanes(layout), bytes(vector.m_Data.data()), size(vector.m_Data.size()),
-          step(_mm256_set1_pd(double(vector.m_Range) / double((1u << vector.m_BitSize) - 1u))), start(_mm256_set1_pd(double(vector.m_Start)))
+          step(_mm256_set1_pd(PackedFloatStep(vector))), start(_mm256_set1_pd(double(vector.m_Start)))
     {
     }
     // Whether the vector's items can be read this way: 1 to 25 bits, and a start that is
@@ -432,8 +442,6 @@ public:
         if (m_Signs.m_BitSize == 1)
             groups = std::min<uint64_t>(groups, m_Signs.m_Data.size() > firstGroup ? m_Signs.m_Data.size() - firstGroup : 0);
         const __m256i signBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m256 one = _mm256_set1_ps(1.0f);
-        const __m256 zero = _mm256_setzero_ps();
         const __m256 signBit = _mm256_set1_ps(-0.0f);
         const uint32_t positionBits = m_Positions.layout.bits, pairBits = m_Pairs.layout.bits, texturePairBits = m_TexturePairs.layout.bits;
         const uint8_t* positionGroups = m_Positions.Group(3 * firstGroup);
@@ -447,18 +455,7 @@ public:
                              pz);
             __m256 x, y;
             Deinterleave(m_Pairs(pairGroups), m_Pairs(pairGroups + pairBits), x, y);
-            const __m256 xx = _mm256_mul_ps(x, x);
-            const __m256 yy = _mm256_mul_ps(y, y);
-            const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
-            __m256 z = _mm256_sqrt_ps(radicand);
-            if (_mm256_movemask_ps(_mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ)) != 0)
-            {
-                const __m256 fits = _mm256_cmp_ps(radicand, zero, _CMP_GE_OQ);
-                const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(xx, yy));
-                z = _mm256_and_ps(fits, z);
-                x = _mm256_blendv_ps(_mm256_div_ps(x, length), x, fits);
-                y = _mm256_blendv_ps(_mm256_div_ps(y, length), y, fits);
-            }
+            __m256 z = CompleteUnitVectorsEight(x, y);
             // A sign of 0 (or no sign bits at all) makes z negative.
             const int32_t signByte = m_Signs.m_BitSize == 1 ? m_Signs.m_Data[size_t(g)] : 0;
             const __m256i positive = _mm256_and_si256(_mm256_set1_epi32(signByte), signBits);
@@ -857,9 +854,9 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     // Where each vertex holds its position, normal and first texture pair side by side,
     // the block's three are decoded packed and each vertex is written whole, one store
     // where the channels' own placement takes five.
-    const bool whole = wide && positions && normals && uvs[0] && decoded.uvDimensions[0] == 2 && normals.As<uint8_t>(0) == positions.As<uint8_t>(0) + 12 &&
-                       uvs[0].As<uint8_t>(0) == positions.As<uint8_t>(0) + 24 && positions.stride >= 32 && normals.stride == positions.stride &&
-                       uvs[0].stride == positions.stride;
+    const bool whole = wide && positions && normals && uvs[0] && decoded.uvDimensions[0] == 2 &&
+                       HoldsPositionNormalAndPairSideBySide(positions.As<uint8_t>(0), positions.stride, normals.As<uint8_t>(0), normals.stride,
+                                                            uvs[0].As<uint8_t>(0), uvs[0].stride);
 #if NUVRO_MESH_AVX2
     // The texture pairs of the first set start the vector's items, so groups of vertices
     // start groups of items in all three vectors.

@@ -3,6 +3,7 @@
 // another, converting formats and dimensions. Pairs the conversion table lacks are logged
 // once per channel and leave the destination channel as it was.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/VertexFormat.h"
@@ -22,3 +23,13 @@ int8_t FloatToSNorm8(float value);
 // vertex after another, converted from the stored format; zeros for a channel the data
 // lacks. out holds vertex count x dimension x the format's size bytes.
 void ReadChannelAs(const VertexData& data, int channel, uint8_t format, int dimension, void* out);
+
+// Whether vertices hold their position, normal and first texture pair side by side (the
+// normal 12 and the pair 24 bytes after the position) in one stride of at least 32 bytes:
+// the layout whose vertices are read and written whole.
+inline bool HoldsPositionNormalAndPairSideBySide(const uint8_t* position, size_t positionStride, const uint8_t* normal, size_t normalStride,
+                                                 const uint8_t* pair, size_t pairStride)
+{
+    return position != nullptr && normal == position + 12 && pair == position + 24 && positionStride >= 32 && normalStride == positionStride &&
+           pairStride == positionStride;
+}
