@@ -234,6 +234,8 @@ struct SteppedStackCase
     // Every second box of a row is a circle of diameter 1 instead.
     bool circles;
     int steps;
+    // Recorded with the physics library this build installs: a new version of the library
+    // may step differently, and then the digests are taken again from the engine as it is.
     uint64_t expectedDigest;
 };
 

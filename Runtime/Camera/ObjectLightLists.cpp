@@ -12,6 +12,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Math/UnscaledBoxSphere.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Utilities/TolerantSort.h"
@@ -38,13 +39,6 @@ constexpr int kOpaqueQueueLast = 2500;
 constexpr uint32_t kRenderersPerRun = 16;
 constexpr size_t kMostRunCandidates = 16;
 
-// The bounding spheres of a range of point lights, one array per coordinate so that one
-// renderer's box is tested against many of them in one loop. Spheres of a finite radius
-// come first, in the order of their centres' x, so that a renderer tests only those whose
-// x lies near its box; the ones of an infinite radius follow. A sphere with a NaN centre
-// or radius reaches nothing and is left out. Each of the two groups is padded to a whole
-// number of fours with spheres that reach nothing (NaN centre and radius), so that any
-// four-aligned run of a group can be tested four at a time.
 // Spheres to test four at a time, one array per coordinate, beside their lights' indices
 // (-1 for a padding sphere, which reaches nothing).
 struct SphereSpan
@@ -56,6 +50,13 @@ struct SphereSpan
     const int32_t* lightIndex;
 };
 
+// The bounding spheres of a range of point lights, one array per coordinate so that one
+// renderer's box is tested against many of them in one loop. Spheres of a finite radius
+// come first, in the order of their centres' x, so that a renderer tests only those whose
+// x lies near its box; the ones of an infinite radius follow. A sphere with a NaN centre
+// or radius reaches nothing and is left out. Each of the two groups is padded to a whole
+// number of fours with spheres that reach nothing (NaN centre and radius), so that any
+// four-aligned run of a group can be tested four at a time.
 struct PointSphereTable
 {
     dynamic_array<float> x{kMemTempJobAlloc}, y{kMemTempJobAlloc}, z{kMemTempJobAlloc}, radiusSquared{kMemTempJobAlloc};
@@ -252,24 +253,13 @@ uint64_t SpheresReachingBox(const SphereSpan& spheres, size_t first, size_t coun
     return reached;
 }
 
-// IntersectTransformedAABBSphere, with the unscaled case (flags 0) worked out here in the
-// same operations and order, since most renderers take it and the call costs as much as
-// the test. Its scale factor is then one, and multiplying by one changes no value.
+// IntersectTransformedAABBSphere, with the unscaled case (flags 0), which most renderers
+// take, in line.
 inline bool TransformedBoxReachesSphere(const RenderNode& node, const Vector3f& sphereCenter, float radius)
 {
     if (node.transformType != 0)
         return IntersectTransformedAABBSphere(node.localAABB, node.localToWorld, node.transformType, sphereCenter, radius);
-    const Vector3f& c = node.localAABB.m_Center;
-    const Vector3f& e = node.localAABB.m_Extent;
-    const Matrix4x4f& m = node.localToWorld;
-    const Vector3f relative = sphereCenter - m.GetPosition();
-    float sum = 0.0f;
-    for (int i = 0; i < 3; ++i)
-    {
-        const float o = std::max(std::fabs(Dot(relative, m.GetAxis(i)) - c[i]) - e[i], 0.0f);
-        sum += o * o;
-    }
-    return sum < radius * radius;
+    return IntersectUnscaledTransformedAABBSphere(node.localAABB, node.localToWorld, sphereCenter, radius);
 }
 
 // The entry of a light for a renderer centred at `center`, as CalculateObjectLightImportance

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/UnscaledBoxSphere.h"
 
 const AABB AABB::zero = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
@@ -215,10 +216,12 @@ bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, i
 {
     if (flags & kTransformedAABBGeneral)
         return IntersectGenerallyTransformedAABBSphere(localBox, m, sphereCenter, radius);
+    if (flags == 0)
+        return IntersectUnscaledTransformedAABBSphere(localBox, m, sphereCenter, radius);
     const Vector3f& c = localBox.m_Center;
     const Vector3f& e = localBox.m_Extent;
     Vector3f axes[3] = {m.GetAxis(0), m.GetAxis(1), m.GetAxis(2)};
-    float k = flags != 0 ? 1.0f / Magnitude(axes[0]) : 1.0f;
+    float k = 1.0f / Magnitude(axes[0]);
     Vector3f relative = sphereCenter - m.GetPosition();
     float sum = 0.0f;
     for (int i = 0; i < 3; ++i)

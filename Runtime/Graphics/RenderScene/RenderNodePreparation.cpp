@@ -45,6 +45,15 @@ struct RenderNodeCallbacks
 RenderNodeCallbacks s_RenderNodeCallbacks[kRenderNodeCallbackTypeCount] = {};
 RenderNodeProjectorSource* s_ProjectorSource = nullptr;
 
+// The scene node a job's entry names, or null where the entry lies outside the nodes.
+inline const SceneNode* SceneNodeOfEntry(const int32_t* indices, const SceneNode* nodes, uint32_t nodeCount, uint32_t position)
+{
+    if (indices == nullptr || nodes == nullptr)
+        return nullptr;
+    const int32_t index = indices[position];
+    return index >= 0 && static_cast<uint32_t>(index) < nodeCount ? &nodes[index] : nullptr;
+}
+
 // The type of the entry's renderer; types without a table entry take the defaults.
 BaseRenderer* RendererAt(const RenderNodeJobContext& context, uint32_t position)
 {
@@ -277,10 +286,7 @@ int GetRenderNodeJobCount(const RenderNodePreparation* preparation)
 
 const SceneNode* RenderNodeJobContext::GetSceneNode(uint32_t position) const
 {
-    if (indices == nullptr || info == nullptr || info->nodes == nullptr)
-        return nullptr;
-    const int32_t index = indices[position];
-    return index >= 0 && static_cast<uint32_t>(index) < info->count ? &info->nodes[index] : nullptr;
+    return info != nullptr ? SceneNodeOfEntry(indices, info->nodes, info->count, position) : nullptr;
 }
 
 void RegisterRenderNodeCallbacks(uint32_t type, RenderNodeStep mainThreadStep, RenderNodeStep jobStep, RenderNodeCreateContext createContext,
@@ -358,8 +364,7 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     uint32_t next = context.nextNodeIndex;
     for (; position < end; ++position)
     {
-        const int32_t index = indices != nullptr ? indices[position] : -1;
-        const SceneNode* node = index >= 0 && static_cast<uint32_t>(index) < sceneNodeCount ? &sceneNodes[index] : nullptr;
+        const SceneNode* node = SceneNodeOfEntry(indices, sceneNodes, sceneNodeCount, position);
         BaseRenderer* renderer = node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
         if ((renderer != nullptr ? renderer->GetRendererType() : UINT32_MAX) != type)
             break;

@@ -1,7 +1,7 @@
 #pragma once
 // Building a camera's render nodes. The visible entries of the first five renderer
 // sources are cut into blocks of at least 128 entries (at most 16), and with a job system
-// the blocks into jobs of at least 128 entries (at most 16 jobs in all); each job fills
+// the blocks into jobs of about 128 entries or more (at most 16 jobs in all); each job fills
 // nodes from its first entry's slot for the renderer kinds that can be filled off the
 // main thread and defers the others. A completion step puts each block's nodes one after
 // another, then closes the gaps left between blocks, taking nodes from the end of the
