@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Joint2D.h"
@@ -129,17 +130,27 @@ void PhysicsManager2D::RemoveFromDepthList(PhysicsScene2DData& scene, Rigidbody2
     scene.orderChanged = true;
 }
 
+namespace
+{
+// The bits of the registered systems among these (-1 is none).
+uint64_t RegisteredSystemBits(std::initializer_list<TransformChangeSystemHandle> systems)
+{
+    uint64_t bits = 0;
+    for (TransformChangeSystemHandle system : systems)
+        if (system != -1)
+            bits |= uint64_t(1) << system;
+    return bits;
+}
+} // namespace
+
 void PhysicsManager2D::DiscardTransformChanges()
 {
     TransformChangeDispatch* changes = GetTransformChangeDispatch();
     if (changes == nullptr)
         return;
-    uint64_t systems = 0;
-    for (TransformChangeSystemHandle system : {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
-                                               m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
-                                               m_ColliderTransformChangeSystemHandle_TRS})
-        if (system != -1)
-            systems |= uint64_t(1) << system;
+    const uint64_t systems = RegisteredSystemBits({m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+                                                   m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
+                                                   m_ColliderTransformChangeSystemHandle_TRS});
     if (systems == 0)
         return;
     dynamic_array<TransformAccess> accesses(kMemTempAlloc);
@@ -157,12 +168,9 @@ void PhysicsManager2D::SyncTransformChanges()
     // The bodies' and the colliders' changes are gathered together, in one walk of the
     // changed Transforms: the bodies' pass writes no Transform, so the colliders' pass after
     // it sees the changes it would have gathered on its own, in the same order.
-    uint64_t systems = 0;
-    if (m_RigidbodyTransformChangeSystemHandle_T != -1)
-        systems |= (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_T) | (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_R) |
-                   (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_S) | (uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_Anim);
-    if (m_ColliderTransformChangeSystemHandle_TRS != -1)
-        systems |= uint64_t(1) << m_ColliderTransformChangeSystemHandle_TRS;
+    const uint64_t systems = RegisteredSystemBits({m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+                                                   m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
+                                                   m_ColliderTransformChangeSystemHandle_TRS});
     if (systems == 0)
         return;
     dynamic_array<TransformAccess> accesses(kMemTempAlloc);
