@@ -130,52 +130,41 @@ void PhysicsManager2D::RemoveFromDepthList(PhysicsScene2DData& scene, Rigidbody2
     scene.orderChanged = true;
 }
 
-namespace
-{
-// The bits of the registered systems among these (-1 is none).
-uint64_t RegisteredSystemBits(std::initializer_list<TransformChangeSystemHandle> systems)
-{
-    uint64_t bits = 0;
-    for (TransformChangeSystemHandle system : systems)
-        if (system != -1)
-            bits |= uint64_t(1) << system;
-    return bits;
-}
-} // namespace
-
-void PhysicsManager2D::DiscardTransformChanges()
+bool PhysicsManager2D::TakeTransformChanges(dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks)
 {
     TransformChangeDispatch* changes = GetTransformChangeDispatch();
     if (changes == nullptr)
-        return;
-    const uint64_t systems = RegisteredSystemBits({m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
-                                                   m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
-                                                   m_ColliderTransformChangeSystemHandle_TRS});
+        return false;
+    uint64_t systems = 0;
+    for (TransformChangeSystemHandle system : {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+                                               m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
+                                               m_ColliderTransformChangeSystemHandle_TRS})
+        if (system != -1)
+            systems |= uint64_t(1) << system;
     if (systems == 0)
-        return;
+        return false;
+    changes->GetChangedTransformsWithMasks(systems, accesses, masks);
+    return true;
+}
+
+void PhysicsManager2D::DiscardTransformChanges()
+{
     dynamic_array<TransformAccess> accesses(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
-    changes->GetChangedTransformsWithMasks(systems, accesses, masks);
+    TakeTransformChanges(accesses, masks);
 }
 
 void PhysicsManager2D::SyncTransformChanges()
 {
     if (++m_TransformSyncCount == 0)
         m_TransformSyncCount = 1;
-    TransformChangeDispatch* changes = GetTransformChangeDispatch();
-    if (changes == nullptr)
-        return;
     // The bodies' and the colliders' changes are gathered together, in one walk of the
     // changed Transforms: the bodies' pass writes no Transform, so the colliders' pass after
     // it sees the changes it would have gathered on its own, in the same order.
-    const uint64_t systems = RegisteredSystemBits({m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
-                                                   m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
-                                                   m_ColliderTransformChangeSystemHandle_TRS});
-    if (systems == 0)
-        return;
     dynamic_array<TransformAccess> accesses(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
-    changes->GetChangedTransformsWithMasks(systems, accesses, masks);
+    if (!TakeTransformChanges(accesses, masks))
+        return;
     SyncBodyChanges(accesses, masks);
     SyncColliderChanges(accesses, masks);
 }

@@ -50,7 +50,6 @@ struct PackedGroupLayout
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define NUVRO_PACKED_GROUPS 1
 #include <immintrin.h>
 #define NUVRO_PACKED_GROUPS_WIDE __attribute__((target("avx2")))
 
@@ -82,6 +81,4 @@ NUVRO_PACKED_GROUPS_WIDE inline __m256 ConvertEightCodes(__m256i codes, __m256d 
     const __m256d high = _mm256_add_pd(_mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm256_extracti128_si256(codes, 1))), start);
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
 }
-#else
-#define NUVRO_PACKED_GROUPS 0
 #endif

@@ -41,18 +41,6 @@ struct NuvroDefaultAllocator<LLAllocator>::RootNode
 
 namespace DefaultAllocatorLayout
 {
-// The 64-bit header before a block. A kept block's header is rewritten by the thread that
-// keeps it without a lock while lookups under the lock may read it: both go through these.
-inline uint64_t LoadHeader(const void* block)
-{
-    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(static_cast<char*>(const_cast<void*>(block)) - 8)).load(std::memory_order_relaxed);
-}
-
-inline void StoreHeader(void* block, uint64_t header)
-{
-    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(static_cast<char*>(block) - 8)).store(header, std::memory_order_relaxed);
-}
-
 // Bitmap words and node links are written under the allocator's lock and read by frees
 // that take no lock: both sides go through these.
 template<typename T>
@@ -65,6 +53,18 @@ template<typename T>
 inline void StoreShared(T& value, T newValue, std::memory_order order = std::memory_order_relaxed)
 {
     std::atomic_ref<T>(value).store(newValue, order);
+}
+
+// The 64-bit header before a block. A kept block's header is rewritten by the thread that
+// keeps it without a lock while lookups under the lock may read it: both go through these.
+inline uint64_t LoadHeader(const void* block)
+{
+    return LoadShared(*reinterpret_cast<const uint64_t*>(static_cast<const char*>(block) - 8));
+}
+
+inline void StoreHeader(void* block, uint64_t header)
+{
+    StoreShared(*reinterpret_cast<uint64_t*>(static_cast<char*>(block) - 8), header);
 }
 
 inline size_t Padding(uintptr_t regionStart, size_t alignment)

@@ -154,6 +154,9 @@ private:
     void DestroyWorld(PhysicsScene2DData& scene);
     void SetTransformInterest(Transform& transform, bool rigidbody, bool on);
     void DiscardTransformChanges();
+    // Takes the changed Transforms of the bodies' and the colliders' change systems, in
+    // one walk; false when there is no dispatch or no system registered.
+    bool TakeTransformChanges(dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks);
     // The two passes of a sync over one gathering of changes: the bodies' pass, then the
     // colliders'. `masks` holds each Transform's changed systems; the bodies' pass clears the
     // colliders' system of the Transforms whose colliders it finds need nothing.
