@@ -119,7 +119,7 @@ Canvas* FindCanvasInParents(GameObject& gameObject)
     return nullptr;
 }
 
-Canvas::Canvas(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
+Canvas::Canvas(MemLabelId label, int creationMode) : Behaviour(label, creationMode) { m_RenderList.owner = this; }
 
 Canvas::~Canvas() = default;
 

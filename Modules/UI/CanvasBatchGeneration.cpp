@@ -28,12 +28,10 @@ bool ClipRectsDiffer(const Rectf& a, const Rectf& b)
            std::fabs(a.height - b.height) > kClipRectTolerance;
 }
 
-// A sub-mesh larger than any draw item can hold is not drawn; its reference goes.
-void LeaveOut(CanvasBatchElement& element, CanvasGeometryItem& geometry)
+// A sub-mesh larger than any draw item can hold is not drawn.
+void LeaveOut(CanvasGeometryItem& geometry)
 {
-    if (element.meshData != nullptr)
-        element.meshData->Release();
-    element.meshData = nullptr;
+    geometry.meshData = nullptr;
     geometry.valid = false;
 }
 
@@ -243,7 +241,6 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
     element.nestedCanvas = 0;
     element.flat = entry.flat;
     element.valid = 1;
-    element.meshData->AddRef();
 }
 
 uint32_t GetBatchBreakReasons(const CanvasBatchElement& a, const CanvasBatchElement& b)
@@ -330,7 +327,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
             batch.nestedCanvas = 1;
             batch.firstDrawItem = batchData.drawItemsInUse;
             batchData.batches.push_back(batch);
-            geometry[i].valid = false;
+            LeaveOut(geometry[i]);
             ++i;
             continue;
         }
@@ -341,7 +338,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
         {
             if (sorted(i).subMesh.vertexCount > kMaxCanvasDrawItemVertices)
             {
-                LeaveOut(sorted(i), geometry[i]);
+                LeaveOut(geometry[i]);
                 ++i;
                 continue;
             }
@@ -359,10 +356,10 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
             uint32_t itemIndices = 0;
             while (i < count && JoinsDrawItem(first, sorted(i)))
             {
-                CanvasBatchElement& element = sorted(i);
+                const CanvasBatchElement& element = sorted(i);
                 if (element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
                 {
-                    LeaveOut(element, geometry[i]);
+                    LeaveOut(geometry[i]);
                     ++i;
                     continue;
                 }
@@ -370,7 +367,6 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                     break;
                 CanvasGeometryItem& out = geometry[i];
                 out.meshData = element.meshData;
-                element.meshData = nullptr;
                 out.firstVertex = element.subMesh.firstVertex;
                 out.vertexCount = element.subMesh.vertexCount;
                 out.indexStartByte = element.subMesh.firstByte;
@@ -438,8 +434,7 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
     __builtin_prefetch(vertexData, 0, 3);
     __builtin_prefetch(vertexData + 64, 0, 3);
     __builtin_prefetch(&mesh->m_IndexBuffer, 0, 3);
-    // The index format sits beside the reference count, which is dropped after the write.
-    __builtin_prefetch(&mesh->m_IndexFormat, 1, 3);
+    __builtin_prefetch(&mesh->m_IndexFormat, 0, 3);
     // The matrix, in its element, may straddle two lines.
     const char* matrix = reinterpret_cast<const char*>(item.matrix);
     __builtin_prefetch(matrix, 0, 3);
@@ -482,8 +477,7 @@ const ByteChannelTable& ByteChannels()
 }
 
 void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
-                        uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace,
-                        CanvasGeometryItem* release)
+                        uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
 {
     const uint32_t stride = CanvasVertexStride(channelFlags);
     const bool withNormal = (channelFlags & kCanvasShaderChannelNormal) != 0;
@@ -506,11 +500,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             PrefetchItemData(items[n + kPrefetchVerticesAhead]);
         const CanvasGeometryItem& item = items[n];
         if (!item.valid || item.meshData == nullptr)
-        {
-            if (release != nullptr)
-                ReleaseCanvasGeometryItems(release + n, 1);
             continue;
-        }
         const SharedMeshData& mesh = *item.meshData;
         // Read once: the vertex and index stores could alias the item as far as the
         // compiler knows, so the loops would reload them.
@@ -720,8 +710,6 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         }
         vertexCursor += item.vertexCount;
         indexCursor += item.indexCount;
-        if (release != nullptr)
-            ReleaseCanvasGeometryItems(release + n, 1);
     }
 }
 } // namespace
@@ -729,31 +717,12 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
 void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
                          uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
 {
-    WriteGeometryItems(items, count, 0, 0, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, nullptr);
+    WriteGeometryItems(items, count, 0, 0, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace);
 }
 
-void WriteAndReleaseCanvasGeometry(CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
-                                   uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+void WriteCanvasGeometryRange(const CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
+                              uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
 {
-    WriteGeometryItems(items, count, 0, 0, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, items);
-}
-
-void WriteAndReleaseCanvasGeometryRange(CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor,
-                                        uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags,
-                                        bool linearColorSpace)
-{
-    WriteGeometryItems(items + first, count, vertexCursor, indexCursor, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace,
-                       items + first);
-}
-
-void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count)
-{
-    for (int32_t n = 0; n < count; ++n)
-    {
-        if (items[n].meshData != nullptr)
-            items[n].meshData->Release();
-        items[n].meshData = nullptr;
-        items[n].valid = false;
-    }
+    WriteGeometryItems(items + first, count, vertexCursor, indexCursor, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace);
 }
 } // namespace UI

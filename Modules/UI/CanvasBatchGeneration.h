@@ -53,7 +53,7 @@ struct CanvasBatchElement
     uint8_t flat = 1;
     uint8_t valid = 0;
     int32_t alphaTextureID = 0;
-    SharedMeshData* meshData = nullptr;  // one reference while valid
+    SharedMeshData* meshData = nullptr;  // the entry's, which keeps it alive
     CanvasElementRange subMesh;
     Vector4f texelSize = Vector4f(0, 0, 0, 0);
     int32_t elementIndex = 0;
@@ -85,7 +85,9 @@ static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 56, "a geometr
 
 // Fills one element from sub-mesh k of the entry. materialLoaded tells, per sub-mesh
 // slot, whether the slot's material was found among the loaded objects; the caller
-// looks that up on the main thread. A valid element takes a reference on the mesh data.
+// looks that up on the main thread. The element points at the entry's mesh data and
+// takes no reference of its own: the entry's reference keeps the mesh data alive and
+// unchanged until the batch jobs that read it are waited for.
 void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded);
 
 // With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour
@@ -121,10 +123,10 @@ struct CanvasDrawPropertyNames
 
 // Merges the sorted elements into the batch data's batches and draw items (reusing the
 // draw item slots and their property sheets where nothing else holds them) and fills one
-// geometry item per element. Mesh data references pass from the elements to their
-// valid geometry items; an element that can never fit a draw item is left out and its
-// reference dropped. The items point at their elements' matrices, so the elements must
-// stay in place and unchanged until the items are written.
+// geometry item per element, each written whole; an element that can never fit a draw
+// item is left out. The items point at their elements' matrices and mesh data, so the
+// elements and the entries' meshes must stay in place and unchanged until the items are
+// written.
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
                            CanvasBatchData& batchData, CanvasGeometryItem* geometry);
 // The same over elements taken in the given order (positions into elements); geometry
@@ -141,17 +143,9 @@ float CanvasGammaToLinear(float c);
 void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
                          uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
 
-// The same, dropping each item's mesh data reference once it is written (or left out).
-void WriteAndReleaseCanvasGeometry(CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
-                                   uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
-
 // The same for the count items from first on, written where they would be after the
 // items before them: vertexCursor and indexCursor are the vertices and indices those
 // take (the counts of the valid ones). Disjoint ranges may be written at the same time.
-void WriteAndReleaseCanvasGeometryRange(CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor,
-                                        uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags,
-                                        bool linearColorSpace);
-
-// Drops the mesh data references of the valid geometry items.
-void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count);
+void WriteCanvasGeometryRange(const CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
+                              uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
 } // namespace UI

@@ -40,9 +40,6 @@ protected:
     {
         for (CanvasRenderEntry& entry : m_Entries)
             entry.ReleaseMeshData();
-        for (CanvasBatchElement& element : m_Elements)
-            if (element.meshData != nullptr)
-                element.meshData->Release();
         m_Entries.clear();
         m_Elements.clear();
     }
@@ -89,12 +86,8 @@ protected:
     {
         SortedOrder();
         m_Geometry.assign(m_Sorted.size(), CanvasGeometryItem());
-        // The sorted copies carry the references from here on.
-        for (CanvasBatchElement& element : m_Elements)
-            element.meshData = nullptr;
         GenerateCanvasBatches(m_Sorted.data(), static_cast<int32_t>(m_Sorted.size()), CanvasDrawPropertyNames::Intern(), linear, m_Data, m_Geometry.data());
     }
-    void ReleaseGeometry() { ReleaseCanvasGeometryItems(m_Geometry.data(), static_cast<int32_t>(m_Geometry.size())); }
     static Vector4f VectorOf(const ShaderPropertySheet& sheet, const char* name)
     {
         const int index = sheet.FindVectorIndex(GetPropertyNameID(name));
@@ -240,8 +233,6 @@ TEST_F(CanvasElementsTest, ElementsThatCannotBeSeenAreLeftOut)
         FillCanvasElement(element, entry, 0, c.screenSpace, c.materialLoaded);
         EXPECT_EQ(c.valid, element.valid != 0) << c.name;
         EXPECT_EQ(c.valid, element.meshData != nullptr) << c.name;
-        if (element.meshData != nullptr)
-            element.meshData->Release();
         entry.ReleaseMeshData();
     }
 }
@@ -269,8 +260,6 @@ TEST_F(CanvasElementsTest, CullTransparentMeshReadsTheVertexAlphas)
         CanvasBatchElement element;
         FillCanvasElement(element, entry, 0, true, 1);
         EXPECT_EQ(!c.transparent, element.valid != 0);
-        if (element.meshData != nullptr)
-            element.meshData->Release();
         entry.ReleaseMeshData();
     }
     SharedMeshData* empty = NuvroNew<SharedMeshData>(kMemCanvas, kMemCanvas);
@@ -333,7 +322,6 @@ TEST_F(CanvasElementsTest, TwoImagesAroundATextTheyDoNotOverlapMakeTwoBatches)
     EXPECT_EQ(2, m_Data.batches[1].materialID);
     EXPECT_EQ(8u, m_Data.drawItems[0].range.vertexCount);
     EXPECT_EQ(12u, m_Data.drawItems[0].range.indexCount);
-    ReleaseGeometry();
 }
 
 TEST_F(CanvasElementsTest, OverlapSharesADepthOnlyWithTheSameMaterialAndTexture)
@@ -393,7 +381,6 @@ TEST_F(CanvasElementsTest, ANestedCanvasIsItsOwnBatchAndDepth)
     EXPECT_EQ(0, m_Data.batches[1].drawItemCount);
     EXPECT_EQ(0, m_Data.batches[2].nestedCanvas);
     EXPECT_FALSE(m_Geometry[1].valid);
-    ReleaseGeometry();
 }
 
 TEST_F(CanvasElementsTest, ADrawItemThatWouldPass65535VerticesSplitsWithinItsBatch)
@@ -410,7 +397,6 @@ TEST_F(CanvasElementsTest, ADrawItemThatWouldPass65535VerticesSplitsWithinItsBat
     EXPECT_EQ(64000u, m_Data.drawItems[1].range.baseVertex);
     EXPECT_EQ(2u * 4u * 24000u, m_Data.drawItems[1].range.firstIndexByte);
     EXPECT_EQ(64000u, m_Geometry[4].drawItemBaseVertex);
-    ReleaseGeometry();
 }
 
 TEST_F(CanvasElementsTest, ASubMeshTooLargeForAnyDrawItemIsLeftOutAndGenerationGoesOn)
@@ -429,8 +415,7 @@ TEST_F(CanvasElementsTest, ASubMeshTooLargeForAnyDrawItemIsLeftOutAndGenerationG
     EXPECT_EQ(1, m_Data.batches[0].drawItemCount);
     EXPECT_EQ(8u, m_Data.drawItems[0].range.vertexCount);
     EXPECT_FALSE(m_Geometry[1].valid);
-    EXPECT_EQ(before + 1, large->RefCount());  // only the entry's reference is left
-    ReleaseGeometry();
+    EXPECT_EQ(before + 1, large->RefCount());  // the entry's: building takes none of its own
 }
 
 TEST_F(CanvasElementsTest, DrawItemPropertiesComeFromTheFirstElement)
@@ -455,7 +440,6 @@ TEST_F(CanvasElementsTest, DrawItemPropertiesComeFromTheFirstElement)
     const int mainTex = second.FindTextureValueOffset(GetPropertyNameID("_MainTex"));
     ASSERT_GE(mainTex, 0);
     EXPECT_EQ(11u, reinterpret_cast<const TexturePropertyValue*>(second.GetValueBuffer() + mainTex)->textureID);
-    ReleaseGeometry();
 }
 
 TEST_F(CanvasElementsTest, SheetsAreReusedOnlyWhileNothingElseHoldsThem)
@@ -463,20 +447,16 @@ TEST_F(CanvasElementsTest, SheetsAreReusedOnlyWhileNothingElseHoldsThem)
     Add(1, 10, 0, 0);
     Add(2, 10, 100, 0);
     Generate();
-    ReleaseGeometry();
     ShaderPropertySheet* first = m_Data.drawItems[0].properties;
     ShaderPropertySheet* second = m_Data.drawItems[1].properties;
     second->AddRef();  // a batch renderer still draws with it
     m_Data.batches.clear();
     m_Data.drawItemsInUse = 0;
-    for (CanvasBatchElement& element : m_Elements)
-        element.meshData = m_Entries[size_t(element.elementIndex)].meshData, element.meshData->AddRef();
     Generate();
     EXPECT_EQ(first, m_Data.drawItems[0].properties);
     EXPECT_NE(second, m_Data.drawItems[1].properties);
     EXPECT_EQ(1, second->GetRefCount());
     second->Release();
-    ReleaseGeometry();
 }
 
 TEST_F(CanvasElementsTest, GeometryColourIsConvertedInLinearProjectsButNeverItsAlpha)
@@ -489,7 +469,6 @@ TEST_F(CanvasElementsTest, GeometryColourIsConvertedInLinearProjectsButNeverItsA
     EXPECT_FLOAT_EQ(std::pow(2.0f, 2.2f), m_Geometry[0].color.g);
     EXPECT_FLOAT_EQ(1.0f, m_Geometry[0].color.b);
     EXPECT_FLOAT_EQ(0.25f, m_Geometry[0].color.a);
-    ReleaseGeometry();
 }
 
 // Geometry written from items made by hand.

@@ -1,8 +1,11 @@
 #pragma once
 // The seam between a canvas's update and the jobs that build its batches and geometry.
 // A canvas whose content changed hands its render entries here; the canvas waits here
-// before it touches its render list or batch data again. Without an installed builder
-// nothing is built and nothing needs waiting for.
+// before it touches its render list or batch data again. The jobs read the entries and
+// their mesh data without references of their own, so the entries, the references they
+// hold and so the mesh data stay as handed over until WaitForBatchJob (or
+// ReleaseBatchData) has returned. Without an installed builder nothing is built and
+// nothing needs waiting for.
 
 #include <cstdint>
 
@@ -26,7 +29,9 @@ public:
     // entryCount is 0 for a canvas whose group alpha is not above 0: it builds no batches.
     virtual void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, uint32_t entryCount, uint32_t totalVertexCount,
                                    uint32_t totalIndexCount, const CanvasBatchSettings& settings, float groupAlpha) = 0;
+    // True while a job of the canvas's last schedule may still read what it was handed.
     virtual bool HasPendingBatchJob(const Canvas& canvas) const = 0;
+    // Waits for every job of the canvas's last schedule, the geometry too.
     virtual void WaitForBatchJob(Canvas& canvas) = 0;
     // The batch data of the canvas is being released.
     virtual void ReleaseBatchData(Canvas& canvas) = 0;

@@ -24,10 +24,8 @@ namespace
 {
 constexpr int kMaxCollectBlocks = 16;
 constexpr uint32_t kEntriesPerCollectBlock = 1024;
-constexpr uint32_t kPrefetchEntriesAhead = 6;
 // Entries are large records of which the collection reads a few lines each: those lines
-// are fetched this many entries ahead, early enough that the mesh reference taken
-// kPrefetchEntriesAhead entries ahead finds the entry's mesh pointer already fetched.
+// are fetched this many entries ahead.
 constexpr uint32_t kPrefetchEntryLinesAhead = 12;
 // The scheduling walk reads an entry's materials and its drawn sub-mesh count.
 constexpr uint32_t kPrefetchMaterialsAhead = 16;
@@ -93,12 +91,14 @@ struct CanvasBatchJobState
     CanvasCollectBlock blocks[kMaxCollectBlocks];
     int blockCount = 0;
     // Element slots; only the first validCount hold elements once they are combined.
-    // Their mesh data references pass to the geometry items as the batches are built.
+    // Elements and geometry items point at the entries' mesh data without references of
+    // their own: the canvas leaves its entries, and so their references, alone until
+    // both fences are waited for.
     dynamic_array<CanvasBatchElement> elements{kMemCanvas};
     // Positions into elements in draw order.
     dynamic_array<int32_t> order{kMemCanvas};
     CanvasDepthSorter sorter;
-    // Every item is empty (no mesh data, not valid) between builds.
+    // Written whole for every element as the batches are built.
     dynamic_array<CanvasGeometryItem> geometry{kMemCanvas};
     int32_t validCount = 0;
     uint32_t vertexTotal = 0;
@@ -125,13 +125,8 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     const uint32_t end = first + static_cast<uint32_t>(block.range.count);
     for (uint32_t e = first; e < end; ++e)
     {
-        // Each entry's mesh data is a record of its own: its reference count (taken by
-        // every element) is fetched a few entries ahead.
         if (e + kPrefetchEntryLinesAhead < end)
             PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead]);
-        if (e + kPrefetchEntriesAhead < end)
-            if (const SharedMeshData* mesh = shared.entries[e + kPrefetchEntriesAhead].meshData)
-                __builtin_prefetch(&mesh->m_IndexFormat, 1, 3);
         const CanvasRenderEntry& entry = shared.entries[e];
         const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
         for (uint32_t k = 0; k < slots; ++k)
@@ -202,7 +197,7 @@ void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
     CanvasBatchJobState* shared = static_cast<CanvasBatchJobState*>(userData);
     const CanvasGeometryJobRecord& record = shared->record;
     const CanvasGeometryRange& range = shared->geometryRanges[rangeIndex];
-    WriteAndReleaseCanvasGeometryRange(shared->geometry.data(), range.first, range.count, range.vertexCursor, range.indexCursor,
+    WriteCanvasGeometryRange(shared->geometry.data(), range.first, range.count, range.vertexCursor, range.indexCursor,
                                        static_cast<uint8_t*>(record.mapped.vertices), record.vertexCapacity, static_cast<uint16_t*>(record.mapped.indices),
                                        record.indexCapacity, record.channelFlags, shared->linearColorSpace);
 }
@@ -244,11 +239,9 @@ void WriteGeometry(CanvasGeometryJobRecord* record, bool shareOut)
         written.Sync();
     }
     else if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr)
-        WriteAndReleaseCanvasGeometry(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()), static_cast<uint8_t*>(record->mapped.vertices),
-                                      record->vertexCapacity, static_cast<uint16_t*>(record->mapped.indices), record->indexCapacity,
-                                      record->channelFlags, shared->linearColorSpace);
-    else
-        ReleaseCanvasGeometryItems(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()));
+        WriteCanvasGeometry(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()), static_cast<uint8_t*>(record->mapped.vertices),
+                            record->vertexCapacity, static_cast<uint16_t*>(record->mapped.indices), record->indexCapacity, record->channelFlags,
+                            shared->linearColorSpace);
 }
 
 void WriteGeometryJob(void* jobData)
@@ -485,15 +478,16 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
 
 bool CanvasJobBatchBuilder::HasPendingBatchJob(const Canvas& canvas) const
 {
-    const JobFence& fence = const_cast<Canvas&>(canvas).GetBatchData().batchJobFence;
-    return !fence.IsEmpty() && JobSystemExists() && !IsFenceDone(fence);
+    // The geometry fence is only let go of once waited for: until then its job may run.
+    const CanvasBatchData& data = const_cast<Canvas&>(canvas).GetBatchData();
+    if (data.geometryJobFence != kNoGeometryJobFence)
+        return true;
+    return !data.batchJobFence.IsEmpty() && JobSystemExists() && !IsFenceDone(data.batchJobFence);
 }
 
 void CanvasJobBatchBuilder::WaitForBatchJob(Canvas& canvas)
 {
-    JobFence& fence = canvas.GetBatchData().batchJobFence;
-    if (!fence.IsEmpty())
-        fence.Sync();
+    WaitForCanvasBatchJobs(canvas.GetBatchData());
 }
 
 void CanvasJobBatchBuilder::ReleaseBatchData(Canvas& canvas)

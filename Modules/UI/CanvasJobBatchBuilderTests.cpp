@@ -251,7 +251,7 @@ TEST_P(CanvasJobBatchBuilderTest, ACanvasBuiltAgainAfterItsContentChangedMatches
         GetCanvasJobBatchBuilder().ReleaseBatchData(*fresh);
         fresh->GetBatchData() = CanvasBatchData();
     }
-    // Every reference the jobs took is returned: the test's and its entry's are left.
+    // The jobs take no references: the test's and its entry's are all there are.
     for (size_t m = m_Meshes.size() - m_Entries.size(); m < m_Meshes.size(); ++m)
         ASSERT_EQ(2, m_Meshes[m]->RefCount()) << m;
 }
@@ -303,13 +303,12 @@ TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSame
         ASSERT_EQ(quads, elements.size());
         dynamic_array<CanvasBatchElement> sorted(kMemCanvas);
         SortCanvasElements(elements.data(), int32_t(elements.size()), std::max(120, CanvasBoundsBucketSize(bounds, int32_t(elements.size()), 0.1f)), sorted);
-        // The references the elements took pass with their copies to the geometry.
         CanvasBatchData onePass;
         std::vector<CanvasGeometryItem> geometry(sorted.size());
         GenerateCanvasBatches(sorted.data(), int32_t(sorted.size()), CanvasDrawPropertyNames::Intern(), false, onePass, geometry.data());
         std::vector<uint8_t> vertices(size_t(24) * 4 * capacity, 0);
         std::vector<uint16_t> indices(size_t(6) * capacity, 0);
-        WriteAndReleaseCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * capacity, indices.data(), 6 * capacity, 0, false);
+        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * capacity, indices.data(), 6 * capacity, 0, false);
         for (CanvasDrawItem& item : onePass.drawItems)
             item.properties->Release();
 
@@ -538,7 +537,7 @@ TEST_P(CanvasJobBatchBuilderTest, ReleasingTheBatchDataLetsGoOfSheetsAndBuffers)
     EXPECT_EQ(nullptr, Data().bufferPair);
     EXPECT_EQ(live - 2, m_Device.GetLiveBufferCount());
     sheet->Release();
-    // The mesh references taken by the jobs are all returned.
+    // The jobs took no mesh references of their own.
     EXPECT_EQ(2, m_Meshes[0]->RefCount());
 }
 
@@ -554,7 +553,7 @@ TEST_P(CanvasJobBatchBuilderTest, ReleasingAfterTheDeviceIsGoneStillWaitsForTheG
     SetGfxDevice(&m_Device);
     EXPECT_EQ(kNoGeometryJobFence, Data().geometryJobFence);
     EXPECT_EQ(nullptr, Data().jobState);
-    // Every reference the jobs took has been returned.
+    // The jobs took no mesh references of their own.
     for (SharedMeshData* mesh : m_Meshes)
         ASSERT_EQ(2, mesh->RefCount());
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasBatchJobs.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/AABB.h"
 
 namespace UI
@@ -26,8 +29,21 @@ void CanvasRenderEntry::ReleaseMeshData()
     meshData = nullptr;
 }
 
+bool CanvasRenderList::IsReadByBatchJobs() const
+{
+    const CanvasBatchBuilder* builder = GetCanvasBatchBuilder();
+    return owner != nullptr && builder != nullptr && builder->HasPendingBatchJob(*owner);
+}
+
+void CanvasRenderList::WaitForBatchJobReaders()
+{
+    if (IsReadByBatchJobs())
+        owner->WaitForBatchJobs();
+}
+
 void CanvasRenderList::Clear()
 {
+    DebugAssert(!IsReadByBatchJobs());
     for (CanvasRendererHandle* handle : handles)
         if (handle != nullptr && handle->list == this)
             handle->Detach();

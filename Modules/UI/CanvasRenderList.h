@@ -22,6 +22,7 @@ class ShaderPropertySheet;
 
 namespace UI
 {
+class Canvas;
 struct CanvasRenderList;
 struct CanvasBatchJobState;
 
@@ -95,6 +96,8 @@ struct CanvasRenderList
     CanvasRenderList() : rootWorldToLocal(Matrix4x4f::IdentityTag{}) {}
 
     Matrix4x4f rootWorldToLocal;
+    // The canvas whose batch jobs read these entries (none for a list of its own).
+    Canvas* owner = nullptr;
     dynamic_array<CanvasRendererHandle*> handles{kMemCanvas};
     dynamic_array<CanvasRenderEntry> entries{kMemCanvas};
     uint32_t totalVertexCount = 0;
@@ -104,6 +107,11 @@ struct CanvasRenderList
     // Detaches every handle that still refers here, releases the entries' mesh data and
     // zeroes the counts and flags.
     void Clear();
+    // True while a batch job of the owner may still read the entries or their mesh
+    // data: nothing may change them then.
+    bool IsReadByBatchJobs() const;
+    // Waits for the owner's batch jobs, if any may still read the entries.
+    void WaitForBatchJobReaders();
 };
 
 struct CanvasBatch

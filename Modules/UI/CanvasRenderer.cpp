@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Modules/UI/Canvas.h"
-#include "Modules/UI/CanvasBatchJobs.h"
 #include "Modules/UI/CanvasGroup.h"
 #include "Modules/UI/CanvasHelpers.h"
 #include "Modules/UI/CanvasManager.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -378,6 +378,7 @@ void CanvasRenderer::AttachEntry(Canvas& canvas, bool pop)
 {
     SetCanvas(&canvas);
     CanvasRenderList& list = canvas.GetRenderList();
+    DebugAssert(!list.IsReadByBatchJobs());
     CanvasRendererHandle& handle = pop ? m_PopHandle : m_MainHandle;
     handle.list = &list;
     handle.entryIndex = static_cast<int32_t>(list.entries.size());
@@ -395,6 +396,9 @@ void CanvasRenderer::DetachEntry(CanvasRendererHandle& handle)
     CanvasRenderList* list = handle.list;
     if (list == nullptr)
         return;
+    // The list is the one the entry was attached to, which need not be the canvas the
+    // renderer now belongs to: its jobs are the ones that may still read the entry.
+    list->WaitForBatchJobReaders();
     if (handle.entryIndex >= 0 && static_cast<size_t>(handle.entryIndex) < list->entries.size())
         list->entries[handle.entryIndex].ReleaseMeshData();
     if (handle.handleIndex >= 0 && static_cast<size_t>(handle.handleIndex) < list->handles.size())
@@ -476,6 +480,7 @@ void CanvasRenderer::ApplyChanges()
 void CanvasRenderer::ApplyToEntry(CanvasRendererHandle& handle, bool pop, uint16_t bits)
 {
     CanvasRenderList& list = *handle.list;
+    DebugAssert(!list.IsReadByBatchJobs());
     CanvasRenderEntry& entry = list.entries[handle.entryIndex];
     const bool geometry = (bits & kCanvasChangeGeometry) != 0;
     auto askForBatches = [&list]() { list.flags |= kCanvasBuildNewBatches; };
@@ -634,9 +639,6 @@ void CanvasRenderer::WillDestroyComponent()
 
 void CanvasRenderer::CleanupBeforeDestroy()
 {
-    CanvasBatchBuilder* builder = GetCanvasBatchBuilder();
-    if (m_Canvas != nullptr && builder != nullptr && m_MainHandle.IsAttached() && builder->HasPendingBatchJob(*m_Canvas))
-        builder->WaitForBatchJob(*m_Canvas);
     DetachEntry(m_MainHandle);
     DetachEntry(m_PopHandle);
     Clear();

@@ -4,12 +4,16 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Modules/UI/CanvasJobBatchBuilder.h"
 #include "Modules/UI/UITestFixture.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogCapture.h"
 
 using namespace UI;
@@ -293,4 +297,108 @@ TEST(UIVertexStreams, ConversionsBetweenVerticesAndStreams)
     EXPECT_EQ(0, triangles.storage[0].color[3]);
     EXPECT_EQ(6u, triangles.storage.size()) << "storage long enough is kept";
 }
+// Canvases whose batches the real batch jobs build, on one worker: a canvas of more
+// entries than one collection block takes is built by jobs that outlast the frame.
+class CanvasRendererJobsTest : public CanvasRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        SetJobWorkerCountOverride(1);
+        InitJobSystem();
+        CanvasRendererTest::SetUp();
+        SetCanvasBatchBuilder(&GetCanvasJobBatchBuilder());
+        m_Material = MakeGameObject("material");
+        m_Quad = MakeMesh("quad", 1);
+        for (int n = 0; n < kRenderers; ++n)
+        {
+            CanvasRenderer* renderer = MakeRenderer("image", m_Canvas->GetGameObject());
+            renderer->SetMesh(m_Quad);
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(m_Material, 0);
+            m_Renderers.push_back(renderer);
+        }
+    }
+    void TearDown() override
+    {
+        CanvasRendererTest::TearDown();
+        GfxGeometryJobs::Get().Reset();
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+    // A frame whose batch jobs are left running, as drawing has not waited for them yet.
+    void FrameWithJobsInFlight()
+    {
+        RunCanvasFrame();
+        ASSERT_NE(kNoGeometryJobFence, m_Canvas->GetBatchData().geometryJobFence);
+    }
+
+    static constexpr int kRenderers = 1500;
+    GameObject* m_Material = nullptr;
+    Mesh* m_Quad = nullptr;
+    std::vector<CanvasRenderer*> m_Renderers;
+};
+
+TEST_F(CanvasRendererJobsTest, ARendererDestroyedWhileJobsReadItsEntryWaitsForThemFirst)
+{
+    // The jobs read the entries and their meshes without references of their own: the
+    // entry's mesh may only be let go of once the list's canvas waited for them, also
+    // when the renderer no longer belongs to that canvas.
+    struct Case
+    {
+        const char* name;
+        bool leftItsCanvas;
+    } cases[] = {{"attached", false}, {"after its canvas hierarchy changed", true}};
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        FrameWithJobsInFlight();
+        CanvasRenderer* renderer = m_Renderers[c];
+        if (cases[c].leftItsCanvas)
+            renderer->OnCanvasHierarchyChanged();
+        DestroyGameObject(renderer->GetGameObject());
+        EXPECT_EQ(kNoGeometryJobFence, m_Canvas->GetBatchData().geometryJobFence) << cases[c].name;
+        EXPECT_FALSE(GetCanvasJobBatchBuilder().HasPendingBatchJob(*m_Canvas)) << cases[c].name;
+    }
+}
+
+TEST_F(CanvasRendererJobsTest, TheNextFrameWaitsForTheLastGeometryBeforeItChangesEntries)
+{
+    FrameWithJobsInFlight();
+    for (CanvasRenderer* renderer : m_Renderers)
+        renderer->SetColor(ColorRGBAf(1, 0, 0, 1));
+    m_Renderers[0]->SetMesh(MakeMesh("other", 1));
+    // Applying the changes asserts that no job of the list is left unwaited.
+    RunCanvasFrame();
+    WaitForCanvasBatchJobs(m_Canvas->GetBatchData());
+    const std::vector<uint8_t>& vertices = static_cast<const NullGfxBuffer*>(m_Canvas->GetBatchData().bufferPair->vertexBuffer)->Contents();
+    ASSERT_GE(vertices.size(), size_t(24) * 4 * kRenderers);
+    for (size_t v = 0; v < size_t(4) * kRenderers; ++v)
+        ASSERT_EQ(0xFFu, vertices[v * 24 + 12]) << v;
+    for (size_t v = 0; v < size_t(4) * kRenderers; ++v)
+        ASSERT_EQ(0u, vertices[v * 24 + 13]) << v;
+}
+
+#if NUVRO_DEBUG_ASSERTIONS
+TEST_F(CanvasRendererJobsTest, ChangingEntriesTheJobsMayStillReadStopsADebugBuild)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(Canvas&, CanvasRenderer&);
+    } cases[] = {
+        {"clearing the list", [](Canvas& canvas, CanvasRenderer&) { canvas.GetRenderList().Clear(); }},
+        {"applying a renderer's change",
+         [](Canvas&, CanvasRenderer& renderer) {
+             renderer.SetColor(ColorRGBAf(0, 0, 0, 1));
+             renderer.ApplyChanges();
+         }},
+    };
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    FrameWithJobsInFlight();
+    for (const Case& c : cases)
+        EXPECT_EXIT(c.change(*m_Canvas, *m_Renderers[0]), ::testing::ExitedWithCode(kDebugAssertionExitStatus), "IsReadByBatchJobs") << c.name;
+}
+#endif
+
 } // namespace

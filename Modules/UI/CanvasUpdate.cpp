@@ -10,6 +10,7 @@
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -177,6 +178,7 @@ void Canvas::RebuildRenderList()
 
 void Canvas::AddNestedCanvasPlaceholder(Canvas& child, float& counter)
 {
+    DebugAssert(!m_RenderList.IsReadByBatchJobs());
     m_RenderList.entries.emplace_back();
     CanvasRenderEntry& entry = m_RenderList.entries.back();
     entry.entryIndex = static_cast<int32_t>(m_RenderList.entries.size() - 1);
