@@ -1,7 +1,8 @@
 #pragma once
 // Test support for the GI data file tests: an in-memory file system under "gi:" that
-// counts opens, closes and positioned reads, and can be told to fail reads or to answer
-// them with success and no bytes; and a writer of its files.
+// counts opens, closes and positioned reads, and can be told to fail reads, to answer
+// them with success and no bytes, or to take only so many more written bytes; and a
+// writer of its files.
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +45,22 @@ public:
         }
         return MemoryFileSystem::Read(entry, position, size, buffer, bytesRead);
     }
+    // A positioned write past writeBudget stores the bytes the budget has left and fails.
+    bool Write(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override
+    {
+        if (size <= writeBudget)
+        {
+            writeBudget -= size;
+            return MemoryFileSystem::Write(entry, position, size, data, bytesWritten);
+        }
+        if (bytesWritten != nullptr)
+            *bytesWritten = 0;
+        if (writeBudget != 0)
+            MemoryFileSystem::Write(entry, position, writeBudget, data, bytesWritten);
+        writeBudget = 0;
+        return false;
+    }
+    using MemoryFileSystem::Write;
 
     // Writes a whole file, creating its folders.
     void WriteFile(const core::string& path, const std::vector<uint8_t>& bytes)
@@ -65,4 +82,5 @@ public:
     std::vector<uint64_t> readSizes;
     bool failReads = false;
     bool emptySuccessfulReads = false;
+    uint64_t writeBudget = UINT64_MAX;
 };

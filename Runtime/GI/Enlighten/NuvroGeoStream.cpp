@@ -10,6 +10,22 @@ bool NuvroGeoStream::IsBuffered(uint64_t position, uint64_t length) const
     return position >= m_BufferStart && position - m_BufferStart <= m_BufferLength && length <= m_BufferLength - (position - m_BufferStart);
 }
 
+void NuvroGeoStream::MoveTo(uint64_t position)
+{
+    if (IsBuffered(position, 0))
+    {
+        m_Origin = m_BufferStart;
+        m_HeldAt = size_t(position - m_BufferStart);
+        m_HeldEnd = size_t(m_BufferLength);
+    }
+    else
+    {
+        m_Origin = position;
+        m_HeldAt = 0;
+        m_HeldEnd = 0;
+    }
+}
+
 size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t count)
 {
     size_t total = 0;
@@ -22,59 +38,67 @@ size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t co
     if (length == 0)
         return 0;
 
-    if (!IsBuffered(m_Position, length))
+    const uint64_t position = Tell();
+    if (!IsBuffered(position, length))
     {
-        uint64_t block = m_Position / kBlockSize * kBlockSize;
-        if (m_Position + length <= block + kBlockSize)
+        uint64_t block = position / kBlockSize * kBlockSize;
+        if (position + length <= block + kBlockSize)
         {
             uint64_t read = 0;
-            if (!m_File->Read(block, kBlockSize, m_Buffer, &read))
+            const bool filled = m_File->Read(block, kBlockSize, m_Buffer, &read);
+            m_BufferStart = block;
+            m_BufferLength = filled ? std::min(read, kBlockSize) : 0;
+            MoveTo(position);
+            if (!filled)
             {
-                m_BufferLength = 0;
                 m_Ok = false;
                 return 0;
             }
-            m_BufferStart = block;
-            m_BufferLength = std::min(read, kBlockSize);
         }
     }
-    if (IsBuffered(m_Position, length))
+    if (IsBuffered(position, length))
     {
-        std::memcpy(destination, m_Buffer + (m_Position - m_BufferStart), size_t(length));
-        m_Position += length;
+        std::memcpy(destination, m_Buffer + (position - m_BufferStart), size_t(length));
+        MoveTo(position + length);
         return count;
     }
 
     m_End = true;
     uint8_t* target = static_cast<uint8_t*>(destination);
-    return TransferDirect(length, [&](uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(m_Position, chunk, target + done, moved); }) ? count : 0;
+    return TransferDirect(length, [&](uint64_t at, uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(at, chunk, target + done, moved); })
+               ? count
+               : 0;
 }
 
 template<typename Transfer>
 bool NuvroGeoStream::TransferDirect(uint64_t length, Transfer transfer)
 {
+    uint64_t position = Tell();
+    bool complete = true;
     for (uint64_t done = 0; done < length;)
     {
         uint64_t chunk = std::min(length - done, kMaxChunk);
         uint64_t moved = 0;
-        transfer(done, chunk, &moved);
+        transfer(position, done, chunk, &moved);
         // A chunk that moves nothing ends the transfer, whatever the file answered: it
         // would never finish otherwise.
         if (moved == 0)
         {
             m_Ok = false;
-            return false;
+            complete = false;
+            break;
         }
         moved = std::min(moved, chunk);
         done += moved;
-        m_Position += moved;
+        position += moved;
     }
-    return true;
+    MoveTo(position);
+    return complete;
 }
 
 bool NuvroGeoStream::Seek(uint64_t position)
 {
-    m_Position = position;
+    MoveTo(position);
     m_End = false;
     return true;
 }
@@ -90,13 +114,15 @@ size_t NuvroGeoStream::Write(const void* source, size_t elementSize, size_t coun
     if (length == 0)
         return 0;
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    uint64_t start = m_Position;
-    if (!TransferDirect(length, [&](uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Write(m_Position, chunk, bytes + done, moved); }))
-        return 0;
-    // Keep the held block the same as the file where the write overlapped it.
+    const uint64_t start = Tell();
+    const bool complete =
+        TransferDirect(length, [&](uint64_t at, uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Write(at, chunk, bytes + done, moved); });
+    // Keep the held block the same as the file where the written bytes overlap it, also
+    // those of a write that stopped part of the way.
+    const uint64_t written = Tell() - start;
     uint64_t from = std::max(start, m_BufferStart);
-    uint64_t to = std::min(start + length, m_BufferStart + m_BufferLength);
+    uint64_t to = std::min(start + written, m_BufferStart + m_BufferLength);
     if (from < to)
         std::memcpy(m_Buffer + (from - m_BufferStart), bytes + (from - start), size_t(to - from));
-    return count;
+    return complete ? count : 0;
 }

@@ -22,24 +22,21 @@ public:
     // The file stays open and owned by the caller.
     explicit NuvroGeoStream(FileAccessor& file) : m_File(&file) {}
 
-    // A read wholly inside the held block is one bounded copy; anything else (a refill,
-    // a direct read, an overflowing size) goes out of line.
+    // A read wholly inside the held bytes after the position is one bounded copy and one
+    // offset moved; anything else (a refill, a direct read, an overflowing size) goes out
+    // of line.
     size_t Read(void* destination, size_t elementSize, size_t count) override
     {
-        // A position before the block wraps to an offset far past the held length, so one
-        // comparison covers both sides.
         size_t length = 0;
-        const uint64_t offset = m_Position - m_BufferStart;
-        if (!__builtin_mul_overflow(elementSize, count, &length) && length != 0 && offset <= m_BufferLength &&
-            length <= m_BufferLength - offset)
+        if (!__builtin_mul_overflow(elementSize, count, &length) && length != 0 && length <= m_HeldEnd - m_HeldAt)
         {
-            std::memcpy(destination, m_Buffer + offset, length);
-            m_Position += length;
+            std::memcpy(destination, m_Buffer + m_HeldAt, length);
+            m_HeldAt += length;
             return count;
         }
         return ReadSlow(destination, elementSize, count);
     }
-    uint64_t Tell() override { return m_Position; }
+    uint64_t Tell() override { return m_Origin + m_HeldAt; }
     bool Seek(uint64_t position) override;
     // Set after a read that went straight to the file; cleared by Seek.
     bool IsEof() override { return m_End; }
@@ -49,7 +46,9 @@ public:
 private:
     size_t ReadSlow(void* destination, size_t elementSize, size_t count);
     bool IsBuffered(uint64_t position, uint64_t length) const;
-    // Moves length bytes at the position in chunks of at most kMaxChunk, advancing the
+    // Sets the position and, where it lies in the held block, the held bytes after it.
+    void MoveTo(uint64_t position);
+    // Moves length bytes from the position in chunks of at most kMaxChunk, advancing the
     // position by what each moved; false (and not ok) when a chunk moves nothing.
     template<typename Transfer>
     bool TransferDirect(uint64_t length, Transfer transfer);
@@ -57,7 +56,14 @@ private:
     FileAccessor* m_File;
     bool m_Ok = true;
     bool m_End = false;
-    uint64_t m_Position = 0;
+    // The position is m_Origin + m_HeldAt. While it lies in the held block (its end
+    // included), m_Origin is the block's start and m_Buffer[m_HeldAt, m_HeldEnd) are the
+    // held bytes from the position on; elsewhere m_Origin is the position and both offsets
+    // are 0, so that every read goes out of line. A field read thus touches two offsets
+    // and nothing else of the stream.
+    uint64_t m_Origin = 0;
+    size_t m_HeldAt = 0;
+    size_t m_HeldEnd = 0;
     uint64_t m_BufferStart = 0;
     uint64_t m_BufferLength = 0;
     uint8_t m_Buffer[kBlockSize];

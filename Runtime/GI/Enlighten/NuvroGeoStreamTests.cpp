@@ -139,3 +139,153 @@ TEST_F(NuvroGeoStreamTest, WritesReachTheFileAtOnceAndKeepTheHeldBlockCurrent)
     EXPECT_EQ(onFile[4], 0xd4);
     EXPECT_EQ(onFile[7], 0xa1);
 }
+
+TEST_F(NuvroGeoStreamTest, FieldByFieldWalksReadEachAlignedBlockOnceAndStraddlingFieldsStraightFromTheFile)
+{
+    for (size_t fieldSize : {size_t(1), size_t(3), size_t(4), size_t(8), size_t(100), size_t(4096)})
+    {
+        m_Files.reads = 0;
+        m_Files.readSizes.clear();
+        NuvroGeoStream stream(m_File);
+        std::vector<uint8_t> field(fieldSize);
+        std::vector<uint64_t> expectedReads;
+        uint64_t lastBlock = UINT64_MAX;
+        for (size_t at = 0; at + fieldSize <= m_Bytes.size(); at += fieldSize)
+        {
+            ASSERT_EQ(stream.Read(field.data(), fieldSize, 1), 1u) << fieldSize << " at " << at;
+            ASSERT_EQ(field, Expected(at, fieldSize)) << fieldSize << " at " << at;
+            ASSERT_EQ(stream.Tell(), at + fieldSize) << fieldSize << " at " << at;
+            const uint64_t block = at / 4096;
+            if (block != (at + fieldSize - 1) / 4096)
+                expectedReads.push_back(fieldSize);
+            else if (block != lastBlock)
+            {
+                expectedReads.push_back(4096);
+                lastBlock = block;
+            }
+        }
+        EXPECT_EQ(m_Files.readSizes, expectedReads) << fieldSize;
+        EXPECT_TRUE(stream.IsOk()) << fieldSize;
+    }
+}
+
+TEST_F(NuvroGeoStreamTest, SeeksFromAHeldBlockReadFromItOrRefillAsThePositionLies)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t position;
+        // The size of the one file read the 4-byte read after the seek makes; 0 for none.
+        uint64_t fileRead;
+        bool readSucceeds;
+    };
+    const Case cases[] = {
+        {"the held block's first byte", 4096, 0, true},
+        {"inside the held block", 6000, 0, true},
+        {"the held block's last four bytes", 8188, 0, true},
+        {"the held block's end", 8192, 4096, true},
+        {"the block before", 4092, 4096, true},
+        {"straddling the held block's start", 4094, 4, true},
+        {"the file's last four bytes", 3 * 4096 + 96, 4096, true},
+        {"past the file", 100000, 4096, false},
+    };
+    for (const Case& c : cases)
+    {
+        NuvroGeoStream stream(m_File);
+        stream.Seek(4096);
+        uint32_t word = 0;
+        ASSERT_EQ(stream.Read(&word, 4, 1), 1u);
+        m_Files.reads = 0;
+        m_Files.readSizes.clear();
+
+        stream.Seek(c.position);
+        EXPECT_EQ(stream.Tell(), c.position) << c.name;
+        EXPECT_EQ(stream.Read(&word, 4, 1), c.readSucceeds ? 1u : 0u) << c.name;
+        EXPECT_EQ(m_Files.readSizes.empty() ? 0 : m_Files.readSizes.front(), c.fileRead) << c.name;
+        if (c.readSucceeds)
+        {
+            EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&word), reinterpret_cast<uint8_t*>(&word) + 4), Expected(size_t(c.position), 4)) << c.name;
+            EXPECT_EQ(stream.Tell(), c.position + 4) << c.name;
+        }
+    }
+
+    // Positions far from any block are kept whole.
+    NuvroGeoStream stream(m_File);
+    for (uint64_t position : {uint64_t(1) << 40, UINT64_MAX - 1, uint64_t(0)})
+    {
+        stream.Seek(position);
+        EXPECT_EQ(stream.Tell(), position);
+    }
+}
+
+TEST_F(NuvroGeoStreamTest, WritesAroundTheHeldBlockLeaveEveryLaterReadAsTheFileIs)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t position;
+        size_t length;
+    };
+    // The second block is held when each write is made.
+    const Case cases[] = {
+        {"inside the held block", 5000, 16},
+        {"over the held block's start", 4090, 12},
+        {"over the held block's end", 8186, 12},
+        {"before the held block", 100, 16},
+        {"after the held block", 9000, 16},
+        {"over the whole held block", 4000, 4200},
+    };
+    for (const Case& c : cases)
+    {
+        m_Files.WriteFile("gi:/out.bin", m_Bytes);
+        FileAccessor file;
+        ASSERT_TRUE(file.Open("gi:/out.bin", kFileOpenReadWrite));
+        std::vector<uint8_t> expected = m_Bytes;
+        NuvroGeoStream stream(file);
+        stream.Seek(4096);
+        uint32_t word = 0;
+        ASSERT_EQ(stream.Read(&word, 4, 1), 1u);
+
+        std::vector<uint8_t> written(c.length);
+        for (size_t i = 0; i < written.size(); ++i)
+            written[i] = uint8_t(0xC0 + i);
+        std::copy(written.begin(), written.end(), expected.begin() + std::ptrdiff_t(c.position));
+        stream.Seek(c.position);
+        ASSERT_EQ(stream.Write(written.data(), 1, written.size()), written.size()) << c.name;
+        EXPECT_EQ(stream.Tell(), c.position + c.length) << c.name;
+
+        // Every byte of the held block and around it, read back through the stream.
+        stream.Seek(0);
+        std::vector<uint8_t> readBack(3 * 4096);
+        for (size_t at = 0; at < readBack.size(); at += 4)
+            ASSERT_EQ(stream.Read(readBack.data() + at, 4, 1), 1u) << c.name << " at " << at;
+        EXPECT_EQ(readBack, std::vector<uint8_t>(expected.begin(), expected.begin() + 3 * 4096)) << c.name;
+    }
+}
+
+TEST_F(NuvroGeoStreamTest, AWriteThatStopsPartOfTheWayLeavesTheHeldBlockAsTheFileIs)
+{
+    FileAccessor file;
+    m_Files.WriteFile("gi:/out.bin", std::vector<uint8_t>(16, 0));
+    ASSERT_TRUE(file.Open("gi:/out.bin", kFileOpenReadWrite));
+    NuvroGeoStream stream(file);
+    uint8_t held[16];
+    ASSERT_EQ(stream.Read(held, 16, 1), 1u);
+
+    m_Files.writeBudget = 3;
+    const uint8_t written[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    stream.Seek(4);
+    EXPECT_EQ(stream.Write(written, 1, 8), 0u);
+    EXPECT_FALSE(stream.IsOk());
+    EXPECT_EQ(stream.Tell(), 7u);
+    m_Files.writeBudget = UINT64_MAX;
+
+    uint8_t onFile[16] = {};
+    uint64_t read = 0;
+    ASSERT_TRUE(file.Read(0, 16, onFile, &read));
+    ASSERT_EQ(onFile[4], 1);
+    ASSERT_EQ(onFile[7], 0);
+    stream.Seek(0);
+    ASSERT_EQ(stream.Read(held, 16, 1), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(held, held + 16), std::vector<uint8_t>(onFile, onFile + 16));
+}
