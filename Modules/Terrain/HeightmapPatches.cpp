@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/StoredCountProduct.h"
@@ -18,6 +19,9 @@ using IntLanes = FourLanes::Bits4;
 using SampleLanes = int16_t __attribute__((vector_size(16)));
 using FourSamples = int16_t __attribute__((vector_size(8)));
 constexpr int kLanes = 4;
+// Rows of samples one sweep of the patch errors keeps in the cache for all levels: 32 rows of
+// the largest heightmap in use are 256 KiB.
+constexpr int kPatchBandRows = 32;
 
 FloatLanes Broadcast(float value)
 {
@@ -94,14 +98,36 @@ FloatLanes GroupError(FloatLanes edge, FloatLanes dx, FloatLanes twist, FloatLan
     return FourLanes::Abs4(value - LoadSampleLanes(samples));
 }
 
-// The eight-lane form of the walk over a row of cells of at least 16 samples each, sixteen
-// samples a step: the same products and sums lane for lane. `edges` holds h00 + v·dz of each
-// cell; `largest` carries the lanes' largest distances from row to row.
+// The rows of a patch that one call walks: rows first..last of the patch (0 its top row,
+// 16·step its bottom one), met cell row by cell row.
+struct PatchRows
+{
+    int first, last;
+};
+
+// The rows of cell row cellZ that lie in the range; the bottom row of the patch belongs to
+// its last cell row.
+void RowsOfCellRow(PatchRows rows, int cellZ, int step, int& begin, int& end)
+{
+    begin = std::max(rows.first - cellZ * step, 0);
+    end = std::min(rows.last - cellZ * step, cellZ == 15 ? step : step - 1);
+}
+
+// The eight-lane forms of the row walks: the same products and sums lane for lane as the
+// four-lane ones. Each cell row's h00 + v·dz, dx and twist of the 16 cells are spread over the
+// lanes of its columns; distances go into two sets of lanes kept apart, so that successive
+// groups do not wait for each other's maximum.
 #if defined(__x86_64__) || defined(__i386__)
 using WideLanes = float __attribute__((vector_size(32)));
 using WideBits = int32_t __attribute__((vector_size(32)));
 using WideSamples = int16_t __attribute__((vector_size(16)));
 constexpr int kWideLanes = 8;
+bool s_WideLanesAllowed = true;
+
+bool UseWideLanes()
+{
+    return ProcessorHasEightLanes() && s_WideLanesAllowed;
+}
 
 // |value − sample| of eight consecutive samples.
 __attribute__((target("avx2"), always_inline)) inline WideLanes WideDistance(WideLanes value, const int16_t* samples)
@@ -117,11 +143,67 @@ __attribute__((target("avx2"), always_inline)) inline WideLanes WideDistance(Wid
     return result;
 }
 
-__attribute__((target("avx2"))) void WideRowError(const int16_t* samples, const float (&edges)[16], const float (&dx)[16], const float (&twist)[16], int step,
-                                                  float v, float (&largest)[kWideLanes])
+__attribute__((target("avx2"), always_inline)) inline WideLanes WideMax(WideLanes value, WideLanes best)
 {
-    WideLanes best, otherBest = {};
-    std::memcpy(&best, largest, sizeof(best));
+    return value > best ? value : best;
+}
+
+// Lane i of eight columns that start at cell `kFirstCell` of eight, each cell kStep columns wide.
+template<int kFirstCell, int kStep>
+__attribute__((target("avx2"), always_inline)) inline WideLanes SpreadCells(WideLanes cells)
+{
+    return __builtin_shufflevector(cells, cells, kFirstCell, kFirstCell + 1 / kStep, kFirstCell + 2 / kStep, kFirstCell + 3 / kStep, kFirstCell + 4 / kStep,
+                                   kFirstCell + 5 / kStep, kFirstCell + 6 / kStep, kFirstCell + 7 / kStep);
+}
+
+// Group kGroup of eight columns of eight cells of at most eight samples each: offsets holds
+// each lane's u and offsetsV its u·v.
+template<int kStep, int kGroup>
+__attribute__((target("avx2"), always_inline)) inline void SmallCellsGroup(WideLanes edges, WideLanes dx, WideLanes twist, WideLanes offsets,
+                                                                           WideLanes offsetsV, const int16_t* samples, WideLanes& best, WideLanes& otherBest)
+{
+    constexpr int kFirstCell = kGroup * kWideLanes / kStep;
+    const WideLanes value =
+        (SpreadCells<kFirstCell, kStep>(edges) + offsets * SpreadCells<kFirstCell, kStep>(dx)) + offsetsV * SpreadCells<kFirstCell, kStep>(twist);
+    WideLanes& kept = (kGroup & 1) != 0 ? otherBest : best;
+    kept = WideMax(WideDistance(value, samples + kGroup * kWideLanes), kept);
+}
+
+template<int kStep, int... kGroups>
+__attribute__((target("avx2"), always_inline)) inline void SmallCellsRow(WideLanes edges, WideLanes dx, WideLanes twist, WideLanes offsets, WideLanes offsetsV,
+                                                                         const int16_t* samples, WideLanes& best, WideLanes& otherBest,
+                                                                         std::integer_sequence<int, kGroups...>)
+{
+    (SmallCellsGroup<kStep, kGroups>(edges, dx, twist, offsets, offsetsV, samples, best, otherBest), ...);
+}
+
+// One row of the 16 cells of two, four or eight samples each, eight cells at a time.
+template<int kStep>
+__attribute__((target("avx2"), always_inline)) inline void WideSmallCellsRow(const float (&edges)[16], const InterpolantCells& cells, float v,
+                                                                             const int16_t* samples, WideLanes& best, WideLanes& otherBest)
+{
+    WideLanes offsets;
+    for (int lane = 0; lane < kWideLanes; ++lane)
+        offsets[lane] = float(lane % kStep);
+    const WideLanes offsetsV = offsets * v;
+    for (int half = 0; half < 2; ++half)
+    {
+        WideLanes halfEdges, dx, twist;
+        std::memcpy(&halfEdges, edges + kWideLanes * half, sizeof(halfEdges));
+        std::memcpy(&dx, &cells.dx[2 * half], sizeof(dx));
+        std::memcpy(&twist, &cells.twist[2 * half], sizeof(twist));
+        SmallCellsRow<kStep>(halfEdges, dx, twist, offsets, offsetsV, samples + kWideLanes * kStep * half, best, otherBest,
+                             std::make_integer_sequence<int, kStep>());
+    }
+}
+
+// One row of the 16 cells of at least 16 samples each, sixteen samples a step.
+__attribute__((target("avx2"), always_inline)) inline void WideLargeCellsRow(const float (&edges)[16], const InterpolantCells& cells, int step, float v,
+                                                                             const int16_t* samples, WideLanes& best, WideLanes& otherBest)
+{
+    float dx[16], twist[16];
+    std::memcpy(dx, cells.dx, sizeof(dx));
+    std::memcpy(twist, cells.twist, sizeof(twist));
     const WideLanes laneOffsets = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
     const WideLanes rowOffsetsV = laneOffsets * v;
     const WideLanes otherRowOffsetsV = rowOffsetsV + float(kWideLanes) * v;
@@ -134,29 +216,81 @@ __attribute__((target("avx2"))) void WideRowError(const int16_t* samples, const 
         WideLanes otherOffsets = laneOffsets + float(kWideLanes), otherOffsetsV = otherRowOffsetsV;
         for (int u = 0; u < step; u += 2 * kWideLanes)
         {
-            const WideLanes near = WideDistance((edge + offsets * cellDx) + offsetsV * cellTwist, cellSamples + u);
-            const WideLanes far = WideDistance((edge + otherOffsets * cellDx) + otherOffsetsV * cellTwist, cellSamples + u + kWideLanes);
-            best = near > best ? near : best;
-            otherBest = far > otherBest ? far : otherBest;
+            best = WideMax(WideDistance((edge + offsets * cellDx) + offsetsV * cellTwist, cellSamples + u), best);
+            otherBest = WideMax(WideDistance((edge + otherOffsets * cellDx) + otherOffsetsV * cellTwist, cellSamples + u + kWideLanes), otherBest);
             offsets += float(2 * kWideLanes);
             otherOffsets += float(2 * kWideLanes);
             offsetsV += offsetStepV;
             otherOffsetsV += offsetStepV;
         }
     }
-    best = otherBest > best ? otherBest : best;
-    std::memcpy(largest, &best, sizeof(best));
+}
+
+// The largest distance of the rows' samples of the 16 × 16-cell patch at (originX, originZ)
+// from the bilinear interpolant of the cell of side 2^level (at least 2) each lies in.
+__attribute__((target("avx2"))) float WidePatchRowsError(const int16_t* heights, size_t width, int originX, int originZ, int level, PatchRows rows)
+{
+    const int step = 1 << level;
+    const float invStep = 1.0f / float(step);
+    const float invStepSquared = invStep * invStep;
+    const int span = 16 * step;
+    WideLanes best = {}, otherBest = {};
+    float largestSingle = 0.0f;
+    InterpolantCells cells;
+    float corners[2][20];
+    const int firstCell = std::min(rows.first / step, 15), lastCell = std::min(rows.last / step, 15);
+    LoadCorners(heights + size_t(originZ + firstCell * step) * width + size_t(originX), step, corners[firstCell & 1]);
+    for (int cellZ = firstCell; cellZ <= lastCell; ++cellZ)
+    {
+        // The top corners of this row of cells are the bottom ones of the next.
+        const float(&low)[20] = corners[cellZ & 1];
+        float(&high)[20] = corners[(cellZ + 1) & 1];
+        LoadCorners(heights + size_t(originZ + (cellZ + 1) * step) * width + size_t(originX), step, high);
+        MakeInterpolantCells(low, high, invStep, invStepSquared, cells);
+        WideLanes h00[2], dz[2];
+        std::memcpy(h00, cells.h00, sizeof(h00));
+        std::memcpy(dz, cells.dz, sizeof(dz));
+        int rowBegin, rowEnd;
+        RowsOfCellRow(rows, cellZ, step, rowBegin, rowEnd);
+        for (int row = rowBegin; row <= rowEnd; ++row)
+        {
+            const float v = float(row);
+            const int16_t* samples = heights + size_t(originZ + cellZ * step + row) * width + size_t(originX);
+            const WideLanes rowEdges[2] = {h00[0] + v * dz[0], h00[1] + v * dz[1]};
+            float edges[16];
+            std::memcpy(edges, rowEdges, sizeof(edges));
+            if (step == 2)
+                WideSmallCellsRow<2>(edges, cells, v, samples, best, otherBest);
+            else if (step == 4)
+                WideSmallCellsRow<4>(edges, cells, v, samples, best, otherBest);
+            else if (step == 8)
+                WideSmallCellsRow<8>(edges, cells, v, samples, best, otherBest);
+            else
+                WideLargeCellsRow(edges, cells, step, v, samples, best, otherBest);
+            largestSingle = std::max(largestSingle, LastCellError(cells, float(step), v, samples[span]));
+        }
+    }
+    best = WideMax(otherBest, best);
+    for (int lane = 0; lane < kWideLanes; ++lane)
+        largestSingle = std::max(largestSingle, best[lane]);
+    return largestSingle;
 }
 #else
-constexpr int kWideLanes = 8;
+bool s_WideLanesAllowed = true;
 
-void WideRowError(const int16_t*, const float (&)[16], const float (&)[16], const float (&)[16], int, float, float (&)[kWideLanes]) {}
+bool UseWideLanes()
+{
+    return false;
+}
+
+float WidePatchRowsError(const int16_t*, size_t, int, int, int, PatchRows)
+{
+    return 0.0f;
+}
 #endif
 
-// The largest distance of the samples of the 16 × 16-cell patch at (originX, originZ)
-// from the bilinear interpolant of the cell of side 2^level each lies in; the last row and
-// column belong to the last cell.
-float LargestInterpolantError(const int16_t* heights, size_t width, int originX, int originZ, int level)
+// The four-lane form of WidePatchRowsError.
+float NarrowPatchRowsError(const int16_t* heights, size_t width, int originX, int originZ, int level, PatchRows rows)
 {
     const int step = 1 << level;
     const float invStep = 1.0f / float(step);
@@ -166,19 +300,19 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
     float largestSingle = 0.0f;
     InterpolantCells cells;
     float corners[2][20];
-    LoadCorners(heights + size_t(originZ) * width + size_t(originX), step, corners[0]);
+    const int firstCell = std::min(rows.first / step, 15), lastCell = std::min(rows.last / step, 15);
+    LoadCorners(heights + size_t(originZ + firstCell * step) * width + size_t(originX), step, corners[firstCell & 1]);
     const FloatLanes laneOffsets = {0.0f, 1.0f, 2.0f, 3.0f};
-    const bool wide = step >= 2 * kWideLanes && ProcessorHasEightLanes();
-    float wideLargest[kWideLanes] = {};
-    for (int cellZ = 0; cellZ < 16; ++cellZ)
+    for (int cellZ = firstCell; cellZ <= lastCell; ++cellZ)
     {
         // The top corners of this row of cells are the bottom ones of the next.
         const float(&low)[20] = corners[cellZ & 1];
         float(&high)[20] = corners[(cellZ + 1) & 1];
         LoadCorners(heights + size_t(originZ + (cellZ + 1) * step) * width + size_t(originX), step, high);
         MakeInterpolantCells(low, high, invStep, invStepSquared, cells);
-        const int lastRow = cellZ == 15 ? step : step - 1;
-        for (int row = 0; row <= lastRow; ++row)
+        int rowBegin, rowEnd;
+        RowsOfCellRow(rows, cellZ, step, rowBegin, rowEnd);
+        for (int row = rowBegin; row <= rowEnd; ++row)
         {
             const float v = float(row);
             const int16_t* samples = heights + size_t(originZ + cellZ * step + row) * width + size_t(originX);
@@ -223,14 +357,6 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
                                             largestOther);
                 }
             }
-            else if (wide)
-            {
-                float rowEdges[16], rowDx[16], rowTwist[16];
-                std::memcpy(rowEdges, edges, sizeof(rowEdges));
-                std::memcpy(rowDx, cells.dx, sizeof(rowDx));
-                std::memcpy(rowTwist, cells.twist, sizeof(rowTwist));
-                WideRowError(samples, rowEdges, rowDx, rowTwist, step, v, wideLargest);
-            }
             else
             {
                 // Eight columns a step: offsets and their products with v stay whole numbers
@@ -259,8 +385,6 @@ float LargestInterpolantError(const int16_t* heights, size_t width, int originX,
             largestSingle = std::max(largestSingle, LastCellError(cells, float(step), v, samples[span]));
         }
     }
-    for (float lane : wideLargest)
-        largestSingle = std::max(largestSingle, lane);
     return std::max(largestSingle, HorizontalMax(FourLanes::Max4(largest, largestOther)));
 }
 } // namespace
@@ -314,18 +438,6 @@ AABB Heightmap::GetPatchBounds(int x, int y, int level) const
     return AABB(center, extent);
 }
 
-void Heightmap::ComputePatchError(int x, int y, int level)
-{
-    float& error = m_PrecomputedError[size_t(GetPatchIndex(x, y, level))];
-    if (level == 0)
-    {
-        error = 0.0f;
-        return;
-    }
-    const int step = 1 << level;
-    error = LargestInterpolantError(m_Heights.data(), size_t(m_Width), 16 * x * step, 16 * y * step, level) / kHeightmapSampleMax;
-}
-
 void Heightmap::ComputePatchMinMax(int x, int y, int level)
 {
     const size_t index = size_t(GetPatchIndex(x, y, level));
@@ -372,31 +484,82 @@ void Heightmap::ComputePatchMinMax(int x, int y, int level)
     m_MinMaxPatchHeights[2 * index + 1] = maximum;
 }
 
+void AllowHeightmapPatchWideLanes(bool allowed)
+{
+    s_WideLanesAllowed = allowed;
+}
+
 void Heightmap::UpdatePatchData(int x0, int y0, int width, int height)
 {
+    if (m_Levels < 0 || m_Levels > kMaxHeightmapLevels)
+        return;
     const size_t patches = size_t(GetPatchCount(m_Levels));
     if (m_Width != 16 * (1 << m_Levels) + 1 || m_Height != m_Width || StoredCountProduct({m_Width, m_Height}) != m_Heights.size() ||
         m_PrecomputedError.size() != patches || m_MinMaxPatchHeights.size() != 2 * patches)
         return;
-    // Levels go upwards so that each reads the fresh ranges of the one below. A patch's
-    // reach is taken as 17 steps so that regions touching its far edge count.
+    // The patches of each level that reach the region: a patch's reach is taken as 17 steps
+    // so that regions touching its far edge count.
+    struct Range
+    {
+        int low = 0, high = -1;
+    };
+    Range columns[kMaxHeightmapLevels + 1], rows[kMaxHeightmapLevels + 1];
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int step = 1 << level;
         const int side = 1 << (m_Levels - level);
-        for (int y = 0; y < side; ++y)
+        auto reaching = [&](int start, int length) {
+            Range range;
+            for (int i = 0; i < side; ++i)
+                if (16 * i * step <= start + length && 16 * i * step + 17 * step >= start)
+                {
+                    range.low = range.high < range.low ? i : range.low;
+                    range.high = i;
+                }
+            return range;
+        };
+        columns[level] = reaching(x0, width);
+        rows[level] = reaching(y0, height);
+        for (int y = rows[level].low; y <= rows[level].high; ++y)
+            for (int x = columns[level].low; x <= columns[level].high; ++x)
+                m_PrecomputedError[size_t(GetPatchIndex(x, y, level))] = 0.0f;
+    }
+    // One sweep over bands of rows: every level takes its patches' rows of a band while the
+    // band is still in the cache, each patch keeping the largest error of its rows so far.
+    // The finest ranges are taken as their last row comes by.
+    const bool wide = UseWideLanes();
+    const size_t rowLength = size_t(m_Width);
+    for (int bandTop = 0; bandTop < m_Height; bandTop += kPatchBandRows)
+    {
+        const int bandBottom = std::min(bandTop + kPatchBandRows, m_Height) - 1;
+        for (int level = 1; level <= m_Levels; ++level)
         {
-            const int rowStart = 16 * y * step;
-            if (rowStart > y0 + height || rowStart + 17 * step < y0)
-                continue;
-            for (int x = 0; x < side; ++x)
+            const int span = 16 << level;
+            for (int y = std::max(rows[level].low, (bandTop - 1) / span); y <= rows[level].high && y * span <= bandBottom; ++y)
             {
-                const int columnStart = 16 * x * step;
-                if (columnStart > x0 + width || columnStart + 17 * step < x0)
+                const PatchRows patchRows = {std::max(bandTop - y * span, 0), std::min(bandBottom - y * span, span)};
+                if (patchRows.first > patchRows.last)
                     continue;
-                ComputePatchError(x, y, level);
-                ComputePatchMinMax(x, y, level);
+                for (int x = columns[level].low; x <= columns[level].high; ++x)
+                {
+                    float& error = m_PrecomputedError[size_t(GetPatchIndex(x, y, level))];
+                    const float rowsError = wide ? WidePatchRowsError(m_Heights.data(), rowLength, x * span, y * span, level, patchRows)
+                                                 : NarrowPatchRowsError(m_Heights.data(), rowLength, x * span, y * span, level, patchRows);
+                    error = std::max(error, rowsError);
+                }
             }
         }
+        for (int y = rows[0].low; y <= rows[0].high; ++y)
+            if (16 * y + 16 >= bandTop && 16 * y + 16 <= bandBottom)
+                for (int x = columns[0].low; x <= columns[0].high; ++x)
+                    ComputePatchMinMax(x, y, 0);
     }
+    // Levels go upwards so that each reads the fresh ranges of the one below.
+    for (int level = 1; level <= m_Levels; ++level)
+        for (int y = rows[level].low; y <= rows[level].high; ++y)
+            for (int x = columns[level].low; x <= columns[level].high; ++x)
+            {
+                m_PrecomputedError[size_t(GetPatchIndex(x, y, level))] /= kHeightmapSampleMax;
+                ComputePatchMinMax(x, y, level);
+            }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -150,42 +151,110 @@ TEST(HeightmapPatches, ErrorAndRangeMatchAPlainWalkOverEverySample)
     const Case cases[] = {
         {"noise", 257, [](int, int, uint32_t noise) { return int16_t(noise >> 16); }},
         {"noise over coarser cells", 513, [](int, int, uint32_t noise) { return int16_t(noise >> 16); }},
+        {"noise over cells taller than a band of rows", 1025, [](int, int, uint32_t noise) { return int16_t(noise >> 16); }},
         {"gentle noise over a slope", 129, [](int x, int z, uint32_t noise) { return int16_t(40 * x - 25 * z + int(noise >> 26)); }},
         {"ridges on patch edges", 257,
          [](int x, int z, uint32_t noise) { return int16_t(x % 16 == 0 || z % 16 == 0 ? 32767 : int(noise >> 28)); }},
         {"extremes", 129, [](int x, int z, uint32_t) { return int16_t((x * 7 + z * 3) % 5 == 0 ? -32768 : 32767); }},
     };
+    // The eight-lane form where the processor has it, then the four-lane one; a failed
+    // assertion leaves the eight lanes allowed again for the tests after it.
+    struct WideLanesRestored
+    {
+        ~WideLanesRestored() { AllowHeightmapPatchWideLanes(true); }
+    } restored;
+    for (const bool wideLanes : {true, false})
+        for (const Case& c : cases)
+        {
+            AllowHeightmapPatchWideLanes(wideLanes);
+            Heightmap map(nullptr);
+            map.SetResolution(c.resolution);
+            uint32_t seed = 2463534242u;
+            for (int z = 0; z < map.GetHeight(); ++z)
+                for (int x = 0; x < map.GetWidth(); ++x)
+                {
+                    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+                    map.SetSample(x, z, c.height(x, z, seed));
+                }
+            map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
+            const int finest = 1 << map.GetLevels();
+            for (int y = 0; y < finest; ++y)
+                for (int x = 0; x < finest; ++x)
+                {
+                    int low = 32767, high = -32768;
+                    for (int z = 16 * y; z <= 16 * y + 16; ++z)
+                        for (int sx = 16 * x; sx <= 16 * x + 16; ++sx)
+                            low = std::min(low, int(map.GetSample(sx, z))), high = std::max(high, int(map.GetSample(sx, z)));
+                    const size_t index = size_t(map.GetPatchIndex(x, y, 0));
+                    ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index], float(low) / 32766.0f) << c.name << ": patch " << x << "," << y;
+                    ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index + 1], float(high) / 32766.0f) << c.name << ": patch " << x << "," << y;
+                }
+            for (int level = 1; level <= map.GetLevels(); ++level)
+            {
+                const int side = 1 << (map.GetLevels() - level);
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x)
+                        ASSERT_EQ(FloatBits(map.GetPrecomputedError()[size_t(map.GetPatchIndex(x, y, level))]), FloatBits(PlainPatchError(map, x, y, level)))
+                            << c.name << (wideLanes ? "" : ", four lanes") << ": patch " << x << "," << y << " of level " << level;
+            }
+        }
+}
+
+// A region refreshed after its samples changed: the patches reaching it (their 17 steps
+// touching it) get the errors and ranges a full refresh gives, the others keep theirs.
+TEST(HeightmapPatches, RegionUpdateMatchesAFullUpdateWhereItReaches)
+{
+    struct Case
+    {
+        const char* name;
+        int x0, y0, width, height;
+    };
+    const Case cases[] = {
+        {"inside one finest patch", 40, 40, 3, 3},
+        {"across a band of rows", 100, 30, 60, 5},
+        {"a row on the root's last row", 0, 256, 257, 1},
+        {"the far corner", 250, 250, 7, 7},
+        {"one column across the map", 129, 0, 1, 257},
+    };
     for (const Case& c : cases)
     {
-        Heightmap map(nullptr);
-        map.SetResolution(c.resolution);
-        uint32_t seed = 2463534242u;
+        Heightmap map(nullptr), fresh(nullptr);
+        map.SetResolution(257);
+        fresh.SetResolution(257);
+        uint32_t seed = 88172645u;
+        auto next = [&seed] {
+            seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+            return int16_t(seed >> 17);
+        };
         for (int z = 0; z < map.GetHeight(); ++z)
             for (int x = 0; x < map.GetWidth(); ++x)
-            {
-                seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-                map.SetSample(x, z, c.height(x, z, seed));
-            }
+                map.SetSample(x, z, next());
         map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
-        const int finest = 1 << map.GetLevels();
-        for (int y = 0; y < finest; ++y)
-            for (int x = 0; x < finest; ++x)
-            {
-                int low = 32767, high = -32768;
-                for (int z = 16 * y; z <= 16 * y + 16; ++z)
-                    for (int sx = 16 * x; sx <= 16 * x + 16; ++sx)
-                        low = std::min(low, int(map.GetSample(sx, z))), high = std::max(high, int(map.GetSample(sx, z)));
-                const size_t index = size_t(map.GetPatchIndex(x, y, 0));
-                ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index], float(low) / 32766.0f) << c.name << ": patch " << x << "," << y;
-                ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index + 1], float(high) / 32766.0f) << c.name << ": patch " << x << "," << y;
-            }
-        for (int level = 1; level <= map.GetLevels(); ++level)
+        const std::vector<float> oldErrors(map.GetPrecomputedError().begin(), map.GetPrecomputedError().end());
+        const std::vector<float> oldRanges(map.GetMinMaxPatchHeights().begin(), map.GetMinMaxPatchHeights().end());
+        for (int z = c.y0; z < c.y0 + c.height; ++z)
+            for (int x = c.x0; x < c.x0 + c.width; ++x)
+                map.SetSample(x, z, next());
+        for (int z = 0; z < map.GetHeight(); ++z)
+            for (int x = 0; x < map.GetWidth(); ++x)
+                fresh.SetSample(x, z, map.GetSample(x, z));
+        map.UpdatePatchData(c.x0, c.y0, c.width, c.height);
+        fresh.UpdatePatchData(0, 0, fresh.GetWidth(), fresh.GetHeight());
+        for (int level = 0; level <= map.GetLevels(); ++level)
         {
-            const int side = 1 << (map.GetLevels() - level);
+            const int step = 1 << level, side = 1 << (map.GetLevels() - level);
             for (int y = 0; y < side; ++y)
                 for (int x = 0; x < side; ++x)
-                    ASSERT_EQ(FloatBits(map.GetPrecomputedError()[size_t(map.GetPatchIndex(x, y, level))]), FloatBits(PlainPatchError(map, x, y, level)))
-                        << c.name << ": patch " << x << "," << y << " of level " << level;
+                {
+                    const bool reaches = 16 * x * step <= c.x0 + c.width && 16 * x * step + 17 * step >= c.x0 && 16 * y * step <= c.y0 + c.height &&
+                                         16 * y * step + 17 * step >= c.y0;
+                    const size_t index = size_t(map.GetPatchIndex(x, y, level));
+                    const float error = reaches ? fresh.GetPrecomputedError()[index] : oldErrors[index];
+                    ASSERT_EQ(FloatBits(map.GetPrecomputedError()[index]), FloatBits(error)) << c.name << ": patch " << x << "," << y << " of level " << level;
+                    for (size_t k = 2 * index; k <= 2 * index + 1; ++k)
+                        ASSERT_EQ(map.GetMinMaxPatchHeights()[k], reaches ? fresh.GetMinMaxPatchHeights()[k] : oldRanges[k])
+                            << c.name << ": range of patch " << x << "," << y << " of level " << level;
+                }
         }
     }
 }

@@ -32,6 +32,10 @@ class Heightmap;
 inline constexpr int kMaxHeightmapLevels = 10;
 inline constexpr float kHeightmapSampleMax = 32766.0f;
 
+// Whether the patch errors may take their eight-lane form where the processor has it; tests
+// turn it off to check the four-lane form on the same heights.
+void AllowHeightmapPatchWideLanes(bool allowed);
+
 // What the heightmap asks of the terrain data that holds it.
 class HeightmapOwner
 {
@@ -144,7 +148,6 @@ public:
 private:
     float SampleHeight(int x, int z) const;
     Vector3f SobelNormalClamped(int x, int z) const;
-    void ComputePatchError(int x, int y, int level);
     void ComputePatchMinMax(int x, int y, int level);
     void NotifyUsers();
     void ResizePatchTables();
