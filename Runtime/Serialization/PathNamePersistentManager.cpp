@@ -114,10 +114,20 @@ PathNamePersistentManager::~PathNamePersistentManager()
         slot.file = nullptr;
         slot.destroyedPathIDs.reset();
     }
-    // Objects produced but never integrated belong to nobody else.
+    // Objects produced but never integrated belong to nobody else. They go in instance-ID
+    // order, which is the order a load produced them in, rather than in the table's hash
+    // order: their blocks then return to the allocator's free lists in address order, and
+    // whatever is allocated from those lists next gets neighbouring memory again.
     if (IsObjectModelInitialized())
+    {
+        std::vector<std::pair<int32_t, Object*>> produced;
+        produced.reserve(m_Pending.size());
         for (auto& entry : m_Pending)
-            Object::DestroyUnregistered(entry.second.object);
+            produced.emplace_back(entry.first, entry.second.object);
+        std::sort(produced.begin(), produced.end());
+        for (const auto& entry : produced)
+            Object::DestroyUnregistered(entry.second);
+    }
     m_Pending.clear();
     m_Remapper.reset();
 }
@@ -551,6 +561,8 @@ Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFil
     entry.awaitedScript = awaitedScript;
     entry.loadRequested = requestLoad ? 1 : 0;
     m_Pending.insert(instanceID, entry);
+    if (!requestLoad)
+        m_MayHoldUnrequested = true;
     return object;
 }
 
@@ -708,6 +720,10 @@ void PathNamePersistentManager::LoadRemainingPendingObjects(int lockFlags)
         found.clear();
         {
             Mutex::AutoLock integration(m_IntegrationMutex);
+            // Every entry made since the last walk was made to be loaded: nothing to find.
+            if (!m_MayHoldUnrequested)
+                break;
+            m_MayHoldUnrequested = false;
             for (auto& entry : m_Pending)
             {
                 if (entry.second.loadRequested)
@@ -853,6 +869,9 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     {
         for (int i = 0; i < count; ++i)
             instanceIDs[i] = m_Remapper->GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
+        // Room in the pending table for the whole pass, as below.
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        m_Pending.reserve(size_t(count));
     }
     else
     {
@@ -925,6 +944,10 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
                 CompletePendingObjectLocked(previous);
             if (produce)
                 object = GetOrProducePendingObjectLocked(*file, PersistentObjectID{fileIndex, pathIDs[i]}, instanceIDs[i], true);
+            // The next object's pending slot, which its production writes, loads while this
+            // object is read.
+            if (k + 1 < readOrder.size() && instanceIDs[readOrder[k + 1]] != 0)
+                m_Pending.prefetch(instanceIDs[readOrder[k + 1]]);
         }
         if (k > 0 && progress != nullptr)
             progress->Step(previousObject);

@@ -268,6 +268,9 @@ private:
     int32_t m_LoadingFile = -1;
     int32_t m_WriteNameSpace = -1;
     core::hash_map<int32_t, PendingObject> m_Pending;
+    // Whether an entry made not to be loaded may be pending: set when one is made, cleared
+    // by the walk that asks for them all to be loaded. Under the integration mutex.
+    bool m_MayHoldUnrequested = false;
     // Objects whose last read ran out of their bytes; under the integration mutex.
     std::set<int32_t> m_OutOfBoundsReads;
     bool m_LoadDependencies = false;

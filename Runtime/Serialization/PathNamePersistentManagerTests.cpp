@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -33,11 +34,18 @@ class TestAsset : public EditorExtension
 {
 public:
     TestAsset(MemLabelId label, int creationMode) : EditorExtension(label, creationMode) {}
+    ~TestAsset() override
+    {
+        if (s_Destroyed != nullptr)
+            s_Destroyed->push_back(GetInstanceID());
+    }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     // Set by a test: every read dereferences the reference it just read.
     static inline bool s_DereferenceWhileReading = false;
+    // Set by a test: receives the instance ID of every asset destroyed.
+    static inline std::vector<int32_t>* s_Destroyed = nullptr;
 
     void ReadFromStream(StreamReadTransfer& transfer) override
     {
@@ -136,6 +144,7 @@ protected:
     void TearDown() override
     {
         TestAsset::s_DereferenceWhileReading = false;
+        TestAsset::s_Destroyed = nullptr;
         ResetPersistentManagerScriptHooks();
         ResetLoadIntegrationHooks();
         CleanupPersistentManager();
@@ -359,6 +368,58 @@ TEST_F(PersistentManagerTest, CollectedPendingObjectsStandBesideTheirIDs)
         EXPECT_NE(objects[i], nullptr) << i;
     }
     m_Manager->IntegrateAllPendingObjects();
+}
+
+// An object produced to be found but not read (a reference looked up while loading) is
+// read by the next batch, whichever batch that is and whenever it was produced.
+TEST_F(PersistentManagerTest, ObjectsProducedUnreadAreReadByTheNextBatch)
+{
+    const std::string other = WriteFile("other", {{7, 70}, {8, 80}});
+    const std::string level = WriteFile("level", {{1, 10}, {2, 20}});
+    const int32_t early = IDOf(other, 7), late = IDOf(other, 8);
+    TestAsset* earlyObject = static_cast<TestAsset*>(m_Manager->ReadObjectThreaded(early, kPersistentLockNone));
+    ASSERT_NE(earlyObject, nullptr);
+    EXPECT_EQ(m_Manager->GetCompletedPendingObject(early), nullptr);
+    ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
+    EXPECT_EQ(m_Manager->GetCompletedPendingObject(early), earlyObject);
+    EXPECT_EQ(earlyObject->value, 70);
+
+    // Produced after a batch asked for everything pending to be read.
+    TestAsset* lateObject = static_cast<TestAsset*>(m_Manager->ReadObjectThreaded(late, kPersistentLockNone));
+    ASSERT_NE(lateObject, nullptr);
+    EXPECT_EQ(m_Manager->GetCompletedPendingObject(late), nullptr);
+    m_Manager->LoadRemainingPendingObjects(kPersistentLockNone);
+    EXPECT_EQ(m_Manager->GetCompletedPendingObject(late), lateObject);
+    EXPECT_EQ(lateObject->value, 80);
+    m_Manager->LoadRemainingPendingObjects(kPersistentLockNone);
+    EXPECT_EQ(earlyObject->reads, 1);
+    EXPECT_EQ(lateObject->reads, 1);
+    EXPECT_EQ(m_Manager->GetPendingObjectCount(), 4u);
+    m_Manager->IntegrateAllPendingObjects();
+}
+
+// Objects a manager produced and never handed out go with it, in instance-ID order
+// whatever order the file and the pending table hold them in.
+TEST_F(PersistentManagerTest, ObjectsLeftPendingAreDestroyedWithTheManagerInInstanceIDOrder)
+{
+    std::vector<StoredObject> stored;
+    for (int64_t pathID = 1; pathID <= 50; ++pathID)
+        stored.push_back({pathID, int32_t(pathID)});
+    const std::string level = WriteFile("level", stored);
+    // The last stored object takes the lowest instance ID.
+    std::vector<int32_t> expected;
+    for (int64_t pathID = 50; pathID >= 1; --pathID)
+        expected.push_back(IDOf(level, pathID));
+    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+    ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
+    ASSERT_EQ(m_Manager->GetPendingObjectCount(), 50u);
+
+    std::vector<int32_t> destroyed;
+    TestAsset::s_Destroyed = &destroyed;
+    CleanupPersistentManager();
+    m_Manager = nullptr;
+    TestAsset::s_Destroyed = nullptr;
+    EXPECT_EQ(destroyed, expected);
 }
 
 TEST_F(PersistentManagerTest, PreallocatedWholeFileLoadsComputeIDsAndStayUnpersistent)
