@@ -146,11 +146,25 @@ CameraFrameFixture& Fixture()
     return *s_Fixture;
 }
 
+// Each run starts its own job system, whose threads (the workers and the background
+// queue's) start up while the first frames after it run: a few frames run untimed first,
+// so that the timed ones are the row's work alone.
+void StartJobSystemAndSettle(int workers)
+{
+    CameraFrameFixture& f = Fixture();
+    SetJobWorkerCountOverride(workers);
+    InitJobSystem();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        CullAndRenderCamera(*f.camera, nullptr);
+        f.device.ClearCalls();
+    }
+}
+
 void BM_CameraFrame(benchmark::State& state)
 {
     CameraFrameFixture& f = Fixture();
-    SetJobWorkerCountOverride(int(state.range(0)));
-    InitJobSystem();
+    StartJobSystemAndSettle(int(state.range(0)));
     for (auto _ : state)
     {
         CullAndRenderCamera(*f.camera, nullptr);
@@ -169,8 +183,7 @@ BENCHMARK(BM_CameraFrame)->Name("Engine/CameraFrame")->Arg(0)->Arg(2)->UseRealTi
 void BM_Snapshot(benchmark::State& state)
 {
     CameraFrameFixture& f = Fixture();
-    SetJobWorkerCountOverride(int(state.range(0)));
-    InitJobSystem();
+    StartJobSystemAndSettle(int(state.range(0)));
     for (auto _ : state)
     {
         state.PauseTiming();
