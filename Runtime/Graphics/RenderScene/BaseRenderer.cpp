@@ -72,7 +72,25 @@ void BaseRenderer::SetLightmapTilingOffset(const float scaleOffset[4], int which
     std::memcpy(target, scaleOffset, 4 * sizeof(float));
 }
 
+uint32_t BaseRenderer::AddRunAsRenderNodes(RenderNode* nodes, const RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context)
+{
+    RenderNodePrepareContext prepare = context;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        prepare.lodFade = entries[i].lodFade;
+        const int32_t filled = entries[i].renderer->AddAsRenderNode(nodes, prepare);
+        if (filled != -1)
+            prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
+    }
+    return prepare.nodeIndex;
+}
+
 void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade)
+{
+    FillRenderNode(renderer, node, lodFade, renderer.GetLayer());
+}
+
+void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer)
 {
     node.meshKey = 0;
     node.reservedHalf = 0;
@@ -98,7 +116,7 @@ void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node
 
     node.reserved0 = 0;
     node.lodFade = lodFade;
-    node.layer = renderer.GetLayer();
+    node.layer = layer;
     node.renderer = const_cast<BaseRenderer*>(&renderer);
 }
 
@@ -132,22 +150,53 @@ void BaseRenderer::FillRenderNodeMaterials(SharedMaterialData* const* materials,
 
 namespace
 {
-// Gives the node room for one entry per material of the renderer in scratch memory. Null
-// when the renderer has none or the scratch is exhausted; the node then lists none.
-RenderNodeMaterialEntry* ReserveMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
+// Gives the node room for one entry per material slot in scratch memory. Null when there
+// is none or the scratch is exhausted; the node then lists none.
+RenderNodeMaterialEntry* ReserveMaterialEntries(int32_t count, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    const int32_t count = static_cast<int32_t>(renderer.GetMaterialCount());
     RenderNodeMaterialEntry* entries = count >= 1 ? ReserveScratch<RenderNodeMaterialEntry>(scratch, count) : nullptr;
     // Each field written once: the node's line is not stored to twice per renderer.
     node.materialCount = entries != nullptr ? count : 0;
     node.materialEntries = entries;
     return entries;
 }
+
+// The job fill of the entries: materialID(i) gives slot i's material.
+template<typename MaterialIDOf>
+void FillMaterialEntriesNoBuild(int32_t count, const MaterialIDOf& materialID, PagedScratchBuffer& scratch, RenderNode& node)
+{
+    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(count, scratch, node);
+    if (entries == nullptr)
+        return;
+    MaterialAccess* access = GetMaterialAccess();
+    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
+    for (int32_t i = 0; i < node.materialCount; ++i)
+    {
+        const int32_t id = materialID(static_cast<uint32_t>(i));
+        int32_t queue = -1;
+        SharedMaterialData* data = nullptr;
+        if (cache != nullptr && cache->Take(id, data, queue))
+        {
+            entries[i] = RenderNodeMaterialEntry{data, queue};
+            continue;
+        }
+        bool loaded = false;
+        data = access != nullptr ? access->TryAcquireSharedData(id, queue, loaded) : nullptr;
+        if (!loaded)
+        {
+            data = access != nullptr ? access->AcquireDefaultSharedData() : nullptr;
+            queue = -1;
+        }
+        if (cache != nullptr)
+            cache->List(id, data, queue);
+        entries[i] = RenderNodeMaterialEntry{data, queue};
+    }
+}
 } // namespace
 
 void BaseRenderer::FillRenderNodeMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(renderer, scratch, node);
+    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(static_cast<int32_t>(renderer.GetMaterialCount()), scratch, node);
     if (entries == nullptr)
         return;
     MaterialAccess* access = GetMaterialAccess();
@@ -196,32 +245,13 @@ bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* last
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(renderer, scratch, node);
-    if (entries == nullptr)
-        return;
-    MaterialAccess* access = GetMaterialAccess();
-    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
-    for (int32_t i = 0; i < node.materialCount; ++i)
-    {
-        const int32_t id = renderer.GetMaterialID(static_cast<uint32_t>(i));
-        int32_t queue = -1;
-        SharedMaterialData* data = nullptr;
-        if (cache != nullptr && cache->Take(id, data, queue))
-        {
-            entries[i] = RenderNodeMaterialEntry{data, queue};
-            continue;
-        }
-        bool loaded = false;
-        data = access != nullptr ? access->TryAcquireSharedData(id, queue, loaded) : nullptr;
-        if (!loaded)
-        {
-            data = access != nullptr ? access->AcquireDefaultSharedData() : nullptr;
-            queue = -1;
-        }
-        if (cache != nullptr)
-            cache->List(id, data, queue);
-        entries[i] = RenderNodeMaterialEntry{data, queue};
-    }
+    FillMaterialEntriesNoBuild(
+        static_cast<int32_t>(renderer.GetMaterialCount()), [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, scratch, node);
+}
+
+void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch, RenderNode& node)
+{
+    FillMaterialEntriesNoBuild(static_cast<int32_t>(count), [materialIDs](uint32_t slot) { return materialIDs[slot]; }, scratch, node);
 }
 
 void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,

@@ -31,6 +31,13 @@ struct RenderNodePrepareContext
     bool mainThread = true;
 };
 
+// One renderer of a run that the render node jobs fill with one call, and its LOD fade.
+struct RenderNodeFillEntry
+{
+    BaseRenderer* renderer;
+    float lodFade;
+};
+
 // The flags a renderer starts with: casts shadows, receives shadows, motion vectors 1,
 // dynamic occludee, no reflection or light probes.
 inline constexpr uint32_t kBaseRendererInitialFlags = 0x40540;
@@ -61,6 +68,12 @@ public:
 
     // Fills nodes[context.nodeIndex]; the index filled, or -1 for no node.
     virtual int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) = 0;
+    // Fills the nodes of a run of renderers of this one's type (this one first) as
+    // AddAsRenderNode would one after another, the first at context.nodeIndex, each entry
+    // with its own LOD fade; returns the index after the last node filled (context.nodeIndex
+    // when none was). The default calls AddAsRenderNode per entry; a kind overrides it to
+    // fill the run without a call through this interface per renderer.
+    virtual uint32_t AddRunAsRenderNodes(RenderNode* nodes, const RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context);
     uint32_t GetLayer() const override = 0;
     virtual uint32_t GetMaterialCount() const = 0;
     virtual int32_t GetMaterialID(uint32_t index) const = 0;
@@ -100,6 +113,8 @@ public:
     // Writes the transform info, the data block, the layer and the renderer; clears the
     // reserved words and the LOD mask, proxy volume and first reflection probe -1.
     static void FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade);
+    // The same with the layer given, for fills that know it without asking the renderer.
+    static void FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer);
     // One counted reference per material: a single material goes straight into the node,
     // several into an array from the scratch buffer.
     static void FillRenderNodeMaterials(SharedMaterialData* const* materials, int32_t count, PagedScratchBuffer& scratch, RenderNode& node);
@@ -112,6 +127,8 @@ public:
     // renderers filled one after another mostly share their materials.
     static bool AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady = nullptr);
     static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
+    // The same for the renderer's material IDs given (count of them, one per slot).
+    static void FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch, RenderNode& node);
     // Probe data by the node's light probe usage; *cachedTetrahedron is where the search
     // starts and receives where it ended, for the next frame. A tracked probe anchor
     // decides the bounds (and, when it carries a cube probe, the probe) the node selects

@@ -1,5 +1,9 @@
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -477,4 +481,119 @@ TEST(BaseRendererNodes, ReflectionProbeDataOfAFilledNode)
     EXPECT_EQ(90u, info.probes[0].texture); // no lists: no candidates
     GetNodeReflectionProbeData(scene, visible, &lists, node, 5, info);
     EXPECT_EQ(90u, info.probes[0].texture); // a node beyond the lists
+}
+
+namespace
+{
+// A kind derived from the test renderer with a fill of its own: a run fill must fill its
+// entries through it.
+class OwnFillRenderer : public NodeTestRenderer
+{
+public:
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        const int32_t filled = NodeTestRenderer::AddAsRenderNode(nodes, context);
+        if (filled != -1)
+            nodes[filled].staticBatchId = 77;
+        return filled;
+    }
+};
+} // namespace
+
+TEST_F(BaseRendererTest, ARunFillGivesTheNodesAndTheNextIndexOfFillsOneAtATime)
+{
+    m_Materials.Add(1, 0x11, 0x21);
+    m_Materials.Add(2, 0x12, 0x22, 2450);
+    // Per entry: R a refusing test renderer, T one that fills, O the derived kind; each
+    // entry's LOD fade is its position over ten.
+    const struct { const char* entries; uint32_t start; } cases[] = {
+        {"T", 0}, {"TTTTT", 3}, {"TTRTT", 0}, {"RRR", 5}, {"RTTR", 1}, {"TOTOO", 2}, {"OTR", 0}, {"TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTR", 0},
+    };
+    for (const auto& c : cases)
+    {
+        const uint32_t count = uint32_t(std::strlen(c.entries));
+        std::vector<std::unique_ptr<NodeTestRenderer>> renderers;
+        std::vector<RenderNodeFillEntry> entries;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            renderers.push_back(c.entries[i] == 'O' ? std::make_unique<OwnFillRenderer>() : std::make_unique<NodeTestRenderer>());
+            NodeTestRenderer& renderer = *renderers.back();
+            renderer.refuses = c.entries[i] == 'R';
+            renderer.id = int32_t(i) + 100;
+            renderer.layer = i % 3;
+            renderer.materials = i % 2 == 0 ? std::vector<int32_t>{1} : std::vector<int32_t>{2, 0, 1};
+            renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(Vector3f(float(i), 0, 0), Vector3f(1, 1, 1)));
+            entries.push_back(RenderNodeFillEntry{&renderer, float(i) / 10.0f});
+        }
+        // One at a time, through the interface; then the default run fill and the test
+        // renderer's own.
+        RenderNodeQueue queues[3];
+        uint32_t next[3];
+        for (int q = 0; q < 3; ++q)
+        {
+            queues[q].nodes.resize(c.start + count);
+            PagedScratchBuffer scratch(queues[q].pageAllocator);
+            RenderNodePrepareContext prepare;
+            prepare.nodeIndex = c.start;
+            prepare.scratch = &scratch;
+            prepare.mainThread = false;
+            if (q == 0)
+                for (const RenderNodeFillEntry& entry : entries)
+                {
+                    prepare.lodFade = entry.lodFade;
+                    const int32_t filled = entry.renderer->AddAsRenderNode(queues[q].nodes.data(), prepare);
+                    prepare.nodeIndex = filled != -1 ? uint32_t(filled) + 1 : prepare.nodeIndex;
+                }
+            next[q] = q == 0 ? prepare.nodeIndex
+                    : q == 1 ? entries[0].renderer->BaseRenderer::AddRunAsRenderNodes(queues[q].nodes.data(), entries.data(), count, prepare)
+                             : entries[0].renderer->AddRunAsRenderNodes(queues[q].nodes.data(), entries.data(), count, prepare);
+        }
+        for (int q = 1; q < 3; ++q)
+        {
+            EXPECT_EQ(next[0], next[q]) << c.entries << " run fill " << q;
+            for (size_t n = 0; n < queues[0].nodes.size(); ++n)
+            {
+                RenderNode filled = queues[q].nodes[n];
+                RenderNode wanted = queues[0].nodes[n];
+                ASSERT_EQ(wanted.materialCount, filled.materialCount) << c.entries << " run fill " << q << " node " << n;
+                for (int32_t m = 0; m < wanted.materialCount; ++m)
+                {
+                    EXPECT_EQ(wanted.materialEntries[m].data, filled.materialEntries[m].data) << c.entries << " node " << n << " slot " << m;
+                    EXPECT_EQ(wanted.materialEntries[m].customRenderQueue, filled.materialEntries[m].customRenderQueue) << c.entries << " node " << n;
+                }
+                filled.materialEntries = wanted.materialEntries = nullptr;
+                EXPECT_EQ(0, std::memcmp(&filled, &wanted, sizeof(RenderNode))) << c.entries << " run fill " << q << " node " << n;
+            }
+        }
+    }
+}
+
+TEST_F(BaseRendererTest, FillsGivenTheLayerOrTheMaterialIDsWriteWhatFillsAskingTheRendererWrite)
+{
+    m_Materials.Add(1, 0x11, 0x21);
+    m_Materials.Add(2, 0x12, 0x22, 2450);
+    m_Materials.Add(3, 0, 0);
+    m_Materials.Get(3).loaded = false;
+    const std::vector<int32_t> slotLists[] = {{}, {1}, {2, 0}, {3, 1, 99}};
+    for (const std::vector<int32_t>& slots : slotLists)
+    {
+        NodeTestRenderer renderer(7);
+        renderer.layer = 4;
+        renderer.materials = slots;
+        RenderNode& asking = NewNode();
+        RenderNode& given = NewNode();
+        BaseRenderer::FillRenderNode(renderer, asking, 0.5f);
+        BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(renderer, Scratch(), asking);
+        BaseRenderer::FillRenderNode(renderer, given, 0.5f, renderer.layer);
+        BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(slots.data(), uint32_t(slots.size()), Scratch(), given);
+        ASSERT_EQ(asking.materialCount, given.materialCount) << slots.size() << " slots";
+        for (int32_t m = 0; m < asking.materialCount; ++m)
+        {
+            EXPECT_EQ(asking.materialEntries[m].data, given.materialEntries[m].data) << slots.size() << " slots, slot " << m;
+            EXPECT_EQ(asking.materialEntries[m].customRenderQueue, given.materialEntries[m].customRenderQueue) << slots.size() << " slots, slot " << m;
+        }
+        RenderNode a = asking, g = given;
+        a.materialEntries = g.materialEntries = nullptr;
+        EXPECT_EQ(0, std::memcmp(&a, &g, sizeof(RenderNode))) << slots.size() << " slots";
+    }
 }

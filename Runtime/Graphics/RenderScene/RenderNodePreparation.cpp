@@ -150,6 +150,8 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t 
 // cleared long before (and evicted since). An entry fills at most one node in a job, so
 // the slots up to the chunk's last entry cover every node its steps can write.
 constexpr uint32_t kRenderNodeClearChunk = 32;
+// Most renderers the fill step hands to one call of a run fill.
+constexpr uint32_t kRenderNodeRunFill = 32;
 
 void RenderNodeJob(void* userData, uint32_t jobIndex)
 {
@@ -362,6 +364,17 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     prepare.mainThread = false;
     uint32_t position = context.readPosition;
     uint32_t next = context.nextNodeIndex;
+    // The entries to fill are gathered and filled with one call on the first one's
+    // renderer. The nodes come out in entry order as before; an entry deferred meanwhile
+    // fills no node in the job, so deferring it before the earlier ones are filled
+    // changes nothing.
+    RenderNodeFillEntry run[kRenderNodeRunFill];
+    uint32_t runCount = 0;
+    auto fillRun = [&]() {
+        prepare.nodeIndex = next;
+        next = run[0].renderer->AddRunAsRenderNodes(nodes, run, runCount, prepare);
+        runCount = 0;
+    };
     for (; position < end; ++position)
     {
         const SceneNode* node = SceneNodeOfEntry(indices, sceneNodes, sceneNodeCount, position);
@@ -376,12 +389,12 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
             DeferRenderNodeToMainThread(context);
             continue;
         }
-        prepare.lodFade = (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f;
-        prepare.nodeIndex = next;
-        const int32_t filled = renderer->AddAsRenderNode(nodes, prepare);
-        if (filled != -1)
-            next = static_cast<uint32_t>(filled) + 1;
+        run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f};
+        if (runCount == kRenderNodeRunFill)
+            fillRun();
     }
+    if (runCount != 0)
+        fillRun();
     context.readPosition = position;
     context.nextNodeIndex = next;
 }

@@ -3,6 +3,7 @@
 // that fills its node like a plain renderer (or refuses to), and a light probe context
 // that answers from a fixed tetrahedron.
 
+#include <typeinfo>
 #include <vector>
 
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
@@ -13,20 +14,22 @@ class NodeTestRenderer : public BaseRenderer
 public:
     explicit NodeTestRenderer(uint32_t type = 1) : BaseRenderer(type) {}
 
-    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override { return Fill(nodes, context); }
+    // Fills its own kind's entries without a call through the renderer interface each;
+    // entries of other classes (kinds derived from this one) fill through it.
+    uint32_t AddRunAsRenderNodes(RenderNode* nodes, const RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context) override
     {
-        ++fillCount;
-        if (refuses)
-            return -1;
-        RenderNode& node = nodes[context.nodeIndex];
-        FillRenderNode(*this, node, context.lodFade);
-        if (context.mainThread)
-            FillRenderNodeMaterialEntries(*this, *context.scratch, node);
-        else
-            FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
-        node.instanceID = id;
-        filledOnMainThread = context.mainThread;
-        return static_cast<int32_t>(context.nodeIndex);
+        RenderNodePrepareContext prepare = context;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            prepare.lodFade = entries[i].lodFade;
+            BaseRenderer& renderer = *entries[i].renderer;
+            const int32_t filled = typeid(renderer) == typeid(NodeTestRenderer) ? static_cast<NodeTestRenderer&>(renderer).Fill(nodes, prepare)
+                                                                                 : renderer.AddAsRenderNode(nodes, prepare);
+            if (filled != -1)
+                prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
+        }
+        return prepare.nodeIndex;
     }
     uint32_t GetLayer() const override { return layer; }
     uint32_t GetMaterialCount() const override { return static_cast<uint32_t>(materials.size()); }
@@ -46,6 +49,23 @@ public:
     bool filledOnMainThread = false;
     int fillCount = 0;
     std::vector<int32_t> materials;
+
+private:
+    int32_t Fill(RenderNode* nodes, const RenderNodePrepareContext& context)
+    {
+        ++fillCount;
+        if (refuses)
+            return -1;
+        RenderNode& node = nodes[context.nodeIndex];
+        FillRenderNode(*this, node, context.lodFade, layer);
+        if (context.mainThread)
+            FillRenderNodeMaterialEntries(*this, *context.scratch, node);
+        else
+            FillRenderNodeMaterialEntriesNoBuild(materials.data(), static_cast<uint32_t>(materials.size()), *context.scratch, node);
+        node.instanceID = id;
+        filledOnMainThread = context.mainThread;
+        return static_cast<int32_t>(context.nodeIndex);
+    }
 };
 
 // Every position lies in tetrahedron 7 with weights (0.1, 0.2, 0.3, 0.4).
