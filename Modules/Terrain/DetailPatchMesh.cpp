@@ -96,6 +96,7 @@ void WriteGrassAttributes(const Vector3f& normal, const Vector2f* ownUVs, const 
 
 using VertexLanes = FourLanes::Lanes4;
 using VertexLaneBits = FourLanes::Bits4;
+using VertexLanePairs = int64_t __attribute__((vector_size(16)));
 
 VertexLanes VertexToLanes(const Vector3f& v)
 {
@@ -148,6 +149,107 @@ __attribute__((target("avx2"))) void PlaceVerticesEncodedForEightLanes(const Vec
     PlaceVertices(vertices, count, scale, rotation, position, positions, base, box, hasNaN);
 }
 #endif
+
+// Where the mesh interleaves a grass vertex as position, normal, colour, uv and terrain uv
+// in 44 bytes, the vertices of one object are written whole: bytes 0-15 position and
+// normal.x, 16-31 normal.y, normal.z and colour (its last word rewritten next), 28-43 uv and
+// spot. Positions and the box are computed as PlaceVertices computes them.
+constexpr uint32_t kPackedGrassStride = 44;
+
+inline __attribute__((always_inline)) void PlacePackedGrassVertices(const Vector3f* vertices, const Vector2f* ownUVs, const ColorRGBA32* tinted,
+                                                                    uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation,
+                                                                    const Vector3f& position, const Vector3f& normal, const Vector2f& spot, uint8_t* out,
+                                                                    MinMaxAABB& box, bool& hasNaN)
+{
+    const VertexLanes scaleLanes = VertexToLanes(scale);
+    const VertexLanes column0 = {rotation.m_Data[0], rotation.m_Data[1], rotation.m_Data[2], 0.0f};
+    const VertexLanes column1 = {rotation.m_Data[3], rotation.m_Data[4], rotation.m_Data[5], 0.0f};
+    const VertexLanes column2 = {rotation.m_Data[6], rotation.m_Data[7], rotation.m_Data[8], 0.0f};
+    const VertexLanes positionLanes = VertexToLanes(position);
+    const VertexLanes normalX = {0.0f, 0.0f, 0.0f, normal.x};
+    const VertexLanes normalYZLanes = {normal.y, normal.z, 0.0f, 0.0f};
+    const VertexLanes spotFloatLanes = {0.0f, 0.0f, spot.x, spot.y};
+    VertexLaneBits normalYZ;
+    VertexLanePairs spotLanes;
+    std::memcpy(&normalYZ, &normalYZLanes, sizeof(normalYZ));
+    std::memcpy(&spotLanes, &spotFloatLanes, sizeof(spotLanes));
+    VertexLanes low = VertexToLanes(box.m_Min), high = VertexToLanes(box.m_Max);
+    VertexLaneBits unordered = {0, 0, 0, 0};
+    auto write = [&](VertexLanes vertex, uint32_t i) {
+        const VertexLanes scaled = scaleLanes * vertex;
+        const VertexLanes turned = (column0 * SplatLane(scaled, 0) + column1 * SplatLane(scaled, 1)) + column2 * SplatLane(scaled, 2);
+        const VertexLanes placed = positionLanes + turned;
+        low = placed < low ? placed : low;
+        high = placed > high ? placed : high;
+        unordered |= placed != placed;
+        const VertexLanes head = __builtin_shufflevector(placed, normalX, 0, 1, 2, 7);
+        // The colour and the uv go into their lanes as whole words, in registers.
+        VertexLaneBits middle = normalYZ;
+        uint32_t colorWord;
+        std::memcpy(&colorWord, &tinted[i], sizeof(colorWord));
+        middle[2] = int32_t(colorWord);
+        VertexLanePairs tail = spotLanes;
+        uint64_t uvWord;
+        std::memcpy(&uvWord, &ownUVs[i], sizeof(uvWord));
+        tail[0] = int64_t(uvWord);
+        uint8_t* at = out + size_t(i) * kPackedGrassStride;
+        std::memcpy(at, &head, sizeof(head));
+        std::memcpy(at + 16, &middle, sizeof(middle));
+        std::memcpy(at + 28, &tail, sizeof(tail));
+    };
+    // Sixteen bytes from each vertex on while the next vertex follows; the fourth lane plays
+    // no part in what is kept.
+    uint32_t i = 0;
+    for (; i + 1 < count; ++i)
+    {
+        VertexLanes vertex;
+        std::memcpy(&vertex, &vertices[i], sizeof(vertex));
+        write(vertex, i);
+    }
+    if (i < count)
+        write(VertexToLanes(vertices[i]), i);
+    box.m_Min = Vector3f(low[0], low[1], low[2]);
+    box.m_Max = Vector3f(high[0], high[1], high[2]);
+    hasNaN |= (unordered[0] | unordered[1] | unordered[2]) != 0;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void PlacePackedGrassVerticesEncodedForEightLanes(const Vector3f* vertices, const Vector2f* ownUVs,
+                                                                                    const ColorRGBA32* tinted, uint32_t count, const Vector3f& scale,
+                                                                                    const Matrix3x3f& rotation, const Vector3f& position,
+                                                                                    const Vector3f& normal, const Vector2f& spot, uint8_t* out,
+                                                                                    MinMaxAABB& box, bool& hasNaN)
+{
+    PlacePackedGrassVertices(vertices, ownUVs, tinted, count, scale, rotation, position, normal, spot, out, box, hasNaN);
+}
+#endif
+
+void PlacePackedGrassObject(const Vector3f* vertices, const Vector2f* ownUVs, const ColorRGBA32* tinted, uint32_t count, const Vector3f& scale,
+                            const Matrix3x3f& rotation, const Vector3f& position, const Vector3f& normal, const Vector2f& spot, uint8_t* out,
+                            MinMaxAABB& box, bool& hasNaN)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (ProcessorHasEightLanes())
+    {
+        PlacePackedGrassVerticesEncodedForEightLanes(vertices, ownUVs, tinted, count, scale, rotation, position, normal, spot, out, box, hasNaN);
+        return;
+    }
+#endif
+    PlacePackedGrassVertices(vertices, ownUVs, tinted, count, scale, rotation, position, normal, spot, out, box, hasNaN);
+}
+
+// Whether the five grass streams lie in one interleaved stream in the order the packed
+// writes take.
+bool GrassStreamsArePacked(const StrideIterator& positions, const StrideIterator& normals, const StrideIterator& colors, const StrideIterator& uvs,
+                           const StrideIterator& terrainUVs)
+{
+    const StrideIterator* streams[] = {&positions, &normals, &colors, &uvs, &terrainUVs};
+    const uint32_t offsets[] = {0, 12, 24, 28, 36};
+    for (int k = 0; k < 5; ++k)
+        if (streams[k]->pointer == nullptr || streams[k]->stride != kPackedGrassStride || streams[k]->pointer != positions.pointer + offsets[k])
+            return false;
+    return true;
+}
 
 void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
                          const StrideIterator& positions, uint32_t base, MinMaxAABB& box, bool& hasNaN)
@@ -258,6 +360,9 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     dynamic_array<uint8_t> named(kMemTempAlloc);
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     DetailPlacementRandom random;
+    const bool packedStreams = renderMode == kDetailMeshGrass && GrassStreamsArePacked(positions, normals, colors, uvs, terrainUVs);
+    // The tinted colours of one object's vertices, for the packed writes.
+    dynamic_array<uint8_t> tinted(kMemTempAlloc);
     for (size_t k = 0; k < plans.size(); ++k)
     {
         const DetailLayerPlan& plan = plans[k];
@@ -288,6 +393,12 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
             ErrorStringObject(FormatString("Terrain detail prototype '%s' has no mesh UV.", GetPrototypeName(prototype)).c_str(), m_OwnerInstanceID);
         if (prototype.colors.empty())
             ErrorStringObject(FormatString("Terrain detail prototype '%s' has no mesh color.", GetPrototypeName(prototype)).c_str(), m_OwnerInstanceID);
+        const uint32_t ownUVs = std::min(perObject, uint32_t(prototype.uvs.size()));
+        const uint32_t ownColors = std::min(perObject, uint32_t(prototype.colors.size()));
+        // Grass with its own uv and colour for every vertex is written a whole vertex at a time.
+        const bool packed = renderMode == kDetailMeshGrass && ownUVs == perObject && ownColors == perObject && packedStreams;
+        if (packed)
+            tinted.resize_uninitialized(size_t(perObject) * sizeof(ColorRGBA32));
         for (int r = 0; r < samples; ++r)
             for (int c = 0; c < samples; ++c)
             {
@@ -334,15 +445,24 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         const float objectHeight = prototype.minHeight * (1.0f - blend) + prototype.maxHeight * blend;
                         const Vector3f scale(width, objectHeight, width);
                         const Vector3f* prototypeVertices = prototype.vertices.data();
-                        PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, positions, base, box, hasNaN);
+                        if (packed)
+                        {
+                            ModulateDetailColors(color, prototype.colors.data(), perObject, StrideIterator{tinted.data(), sizeof(ColorRGBA32)}, 0);
+                            PlacePackedGrassObject(prototypeVertices, prototype.uvs.data(), reinterpret_cast<const ColorRGBA32*>(tinted.data()), perObject,
+                                                   scale, rotation, position, groundNormal, Vector2f(u, v), positions.As<uint8_t>(base), box, hasNaN);
+                        }
+                        else
+                            PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, positions, base, box, hasNaN);
                         if (renderMode != kDetailMeshGrass)
                             for (uint32_t i = 0; i < perObject; ++i)
                                 *normals.As<Vector3f>(base + i) = i < prototype.normals.size() ? rotation.MultiplyVector3(prototype.normals[i]) : Vector3f(0, 0, 0);
                     }
-                    const uint32_t ownUVs = std::min(perObject, uint32_t(prototype.uvs.size()));
-                    const uint32_t ownColors = std::min(perObject, uint32_t(prototype.colors.size()));
                     const Vector2f spot(u, v);
-                    if (renderMode == kDetailMeshGrass && ownUVs == perObject)
+                    if (packed)
+                    {
+                        // Every stream of the object is written.
+                    }
+                    else if (renderMode == kDetailMeshGrass && ownUVs == perObject)
                         WriteGrassAttributes(groundNormal, prototype.uvs.data(), spot, perObject, normals, uvs, terrainUVs, base);
                     else
                     {
@@ -356,9 +476,12 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         for (uint32_t i = 0; i < perObject; ++i)
                             *terrainUVs.As<Vector2f>(base + i) = spot;
                     }
-                    ModulateDetailColors(color, prototype.colors.data(), ownColors, colors, base);
-                    for (uint32_t i = ownColors; i < perObject; ++i)
-                        *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(255, 255, 255, 255);
+                    if (!packed)
+                    {
+                        ModulateDetailColors(color, prototype.colors.data(), ownColors, colors, base);
+                        for (uint32_t i = ownColors; i < perObject; ++i)
+                            *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(255, 255, 255, 255);
+                    }
                     const size_t triangleIndices = prototype.triangles.size();
                     if (indicesWritten + triangleIndices > indices.size())
                         indices.resize_uninitialized(indicesWritten + triangleIndices);

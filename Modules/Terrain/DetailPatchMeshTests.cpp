@@ -8,6 +8,7 @@
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/DetailPlacement.h"
+#include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -274,5 +275,77 @@ TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
         EXPECT_EQ(*normals.As<Vector3f>(i), Vector3f(0, 1, 0)) << i; // no heightmap: flat ground
         EXPECT_EQ(*uvs.As<Vector2f>(i), grass.uvs[i % grass.uvs.size()]) << i;
         EXPECT_EQ(*terrainUVs.As<Vector2f>(i), expectedSpots[i]) << i;
+    }
+}
+
+// Whole grass and lit meshes over a hilly heightmap, every stream, index and box as the
+// builder wrote them before its vertex writes were merged: prototypes of one to nine vertices
+// (around the widths vertices are taken in), with uvs or colours short of the vertices.
+TEST_F(DetailPatchMeshTest, MeshesOverHillsKeepTheirRecordedBytes)
+{
+    struct Case
+    {
+        const char* name;
+        int renderMode;
+        int vertices, uvs, colors;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"grass of one vertex", kDetailMeshGrass, 1, 1, 1, 0xfd24d488987ce78bull},
+        {"grass of three vertices", kDetailMeshGrass, 3, 3, 3, 0x604183722c155f1bull},
+        {"grass of four vertices", kDetailMeshGrass, 4, 4, 4, 0x92d32f485e9e6f6ull},
+        {"grass of five vertices", kDetailMeshGrass, 5, 5, 5, 0x6d0e4fb494a8c477ull},
+        {"grass of nine vertices", kDetailMeshGrass, 9, 9, 9, 0xcf723fda31e4009cull},
+        {"grass short of uvs", kDetailMeshGrass, 6, 4, 6, 0xe160f7f75ce93776ull},
+        {"grass short of colours", kDetailMeshGrass, 6, 6, 2, 0xdf583444928af0b3ull},
+        {"lit mesh of five vertices", kDetailMeshLit, 5, 5, 5, 0x476a5a39cb5c4e4cull},
+    };
+    Heightmap map(nullptr);
+    map.SetResolution(33);
+    for (int z = 0; z < map.GetHeight(); ++z)
+        for (int x = 0; x < map.GetWidth(); ++x)
+            map.SetSample(x, z, int16_t(9000 + 4000 * std::sin(float(x) * 0.4f) * std::cos(float(z) * 0.3f)));
+    for (const Case& c : cases)
+    {
+        DetailDatabase details(0, &m_Trees, &map);
+        DetailPrototype prototype;
+        prototype.renderMode = c.renderMode;
+        prototype.minWidth = 0.5f, prototype.maxWidth = 1.5f, prototype.minHeight = 0.5f, prototype.maxHeight = 2.5f;
+        prototype.healthyColor = ColorRGBAf(0.2f, 0.9f, 0.3f, 1.0f);
+        prototype.dryColor = ColorRGBAf(0.8f, 0.6f, 0.1f, 0.75f);
+        for (int i = 0; i < c.vertices; ++i)
+        {
+            prototype.vertices.push_back(Vector3f(std::sin(float(i)) * 0.6f, float(i) * 0.2f, std::cos(float(i) * 1.7f) * -0.4f));
+            prototype.normals.push_back(Vector3f(0.0f, std::cos(float(i) * 0.3f), std::sin(float(i) * 0.3f)));
+        }
+        for (int i = 0; i < c.uvs; ++i)
+            prototype.uvs.push_back(Vector2f(float(i) * 0.1f, 1.0f - float(i) * 0.05f));
+        for (int i = 0; i < c.colors; ++i)
+            prototype.colors.push_back(ColorRGBA32(uint8_t(250 - 20 * i), uint8_t(30 * i), uint8_t(128 + i), uint8_t(255 - 9 * i)));
+        for (int i = 0; i < c.vertices; ++i)
+            prototype.triangles.push_back(uint16_t(i));
+        details.GetDetailPrototypes().push_back(prototype);
+        FillPatch(details, 4, 3);
+        Mesh* mesh = Build(details, c.renderMode, 1.0f);
+        ASSERT_NE(mesh, nullptr) << c.name;
+        uint64_t digest = 14695981039346656037ull;
+        auto add = [&digest](const void* bytes, size_t size) {
+            for (size_t i = 0; i < size; ++i)
+                digest = (digest ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+        };
+        const VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
+        const int channels[] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor, kShaderChannelTexCoord0, kShaderChannelTexCoord1};
+        const size_t sizes[] = {sizeof(Vector3f), sizeof(Vector3f), sizeof(ColorRGBA32), sizeof(Vector2f), sizeof(Vector2f)};
+        for (int k = 0; k < 5; ++k)
+        {
+            const StrideIterator it = vertices.GetChannelIterator(channels[k]);
+            for (uint32_t i = 0; i < mesh->GetVertexCount(); ++i)
+                add(it.As<uint8_t>(i), sizes[k]);
+        }
+        add(mesh->GetSubMeshIndexPointer(0), mesh->GetSubMesh(0).indexCount * sizeof(uint16_t));
+        const AABB bounds = mesh->GetLocalAABB(), subMeshBounds = mesh->GetSubMesh(0).localAABB;
+        add(&bounds, sizeof(bounds));
+        add(&subMeshBounds, sizeof(subMeshBounds));
+        EXPECT_EQ(digest, c.digest) << c.name << ": 0x" << std::hex << digest;
     }
 }

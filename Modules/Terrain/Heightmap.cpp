@@ -130,12 +130,21 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     return h00 + fx * (h11 - h01) + fz * (h01 - h00);
 }
 
+namespace
+{
+// The unnormalised Sobel normal from the heights h(i, j) around a sample, i and j in −1..1.
+template<typename Heights>
+Vector3f SobelNormal(const Heights& h, const Vector3f& scale)
+{
+    const float dx = (h(1, -1) + 2.0f * h(1, 0) + h(1, 1) - h(-1, -1) - 2.0f * h(-1, 0) - h(-1, 1)) / scale.x;
+    const float dz = (h(-1, 1) + 2.0f * h(0, 1) + h(1, 1) - h(-1, -1) - 2.0f * h(0, -1) - h(1, -1)) / scale.z;
+    return Vector3f(-dx, 8.0f, -dz);
+}
+} // namespace
+
 Vector3f Heightmap::SobelNormalClamped(int x, int z) const
 {
-    auto h = [&](int i, int j) { return SampleHeight(x + i, z + j); };
-    const float dx = (h(1, -1) + 2.0f * h(1, 0) + h(1, 1) - h(-1, -1) - 2.0f * h(-1, 0) - h(-1, 1)) / m_Scale.x;
-    const float dz = (h(-1, 1) + 2.0f * h(0, 1) + h(1, 1) - h(-1, -1) - 2.0f * h(0, -1) - h(1, -1)) / m_Scale.z;
-    return Vector3f(-dx, 8.0f, -dz);
+    return SobelNormal([&](int i, int j) { return SampleHeight(x + i, z + j); }, m_Scale);
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
@@ -150,10 +159,18 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
     const float fz = std::clamp(z - zFloor, 0.0f, 1.0f);
     const int x0 = int(xFloor);
     const int z0 = int(zFloor);
-    const Vector3f n00 = Normalize(SobelNormalClamped(x0, z0));
-    const Vector3f n10 = Normalize(SobelNormalClamped(x0 + 1, z0));
-    const Vector3f n01 = Normalize(SobelNormalClamped(x0, z0 + 1));
-    const Vector3f n11 = Normalize(SobelNormalClamped(x0 + 1, z0 + 1));
+    // The four corners' Sobel normals read the 4 × 4 samples around the cell, each once.
+    float heights[4][4];
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            heights[j][i] = SampleHeight(x0 - 1 + i, z0 - 1 + j);
+    auto sobel = [&](int cornerX, int cornerZ) {
+        return Normalize(SobelNormal([&](int i, int j) { return heights[cornerZ + 1 + j][cornerX + 1 + i]; }, m_Scale));
+    };
+    const Vector3f n00 = sobel(0, 0);
+    const Vector3f n10 = sobel(1, 0);
+    const Vector3f n01 = sobel(0, 1);
+    const Vector3f n11 = sobel(1, 1);
     const Vector3f bottom = n00 * (1.0f - fx) + n10 * fx;
     const Vector3f top = n01 * (1.0f - fx) + n11 * fx;
     return Normalize(bottom * (1.0f - fz) + top * fz);

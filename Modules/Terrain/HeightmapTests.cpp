@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Dynamics/TestPhysicsBake.h"
@@ -117,6 +119,49 @@ TEST(Heightmap, FlatHeightmapHasUpNormals)
     }
     const Vector3f n = map.ComputeNormalWithNeighbours(0, 0, nullptr);
     EXPECT_NEAR(n.y, 1.0f, 1e-6f);
+}
+
+// Interpolated normals over rough heights, bit for bit as recorded: inside the map, on its
+// edges and corners, past them and at non-finite positions, with a scale that is not one.
+TEST(Heightmap, InterpolatedNormalsKeepTheirRecordedBits)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(17);
+    map.SetScale(Vector3f(0.75f, 120.0f, 1.5f));
+    uint32_t seed = 5489u;
+    for (int z = 0; z < map.GetHeight(); ++z)
+        for (int x = 0; x < map.GetWidth(); ++x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            map.SetSample(x, z, int16_t(seed >> 18));
+        }
+    struct Case
+    {
+        const char* name;
+        std::vector<float> coordinates;
+        uint64_t digest;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"inside", {0.013f, 0.21f, 0.37f, 0.5f, 0.618f, 0.77f, 0.9f}, 0x612a33145ac95f7cull},
+        {"edges and corners", {0.0f, 1.0f, 1.0f / 32.0f, 31.0f / 32.0f}, 0x1bd2a486eea2c7c4ull},
+        {"past the edges", {-0.25f, -0.02f, 1.02f, 1.5f}, 0xbf4a3ccea21170c4ull},
+        {"not finite", {std::nanf(""), infinity, -infinity}, 0xb6306a8ca94fca72ull},
+    };
+    for (const Case& c : cases)
+    {
+        uint64_t digest = 14695981039346656037ull;
+        for (float u : c.coordinates)
+            for (float v : {0.0f, 0.33f, 0.999f, u})
+            {
+                const Vector3f n = map.GetInterpolatedNormal(u, v);
+                uint8_t bytes[sizeof(Vector3f)];
+                std::memcpy(bytes, &n, sizeof(bytes));
+                for (uint8_t byte : bytes)
+                    digest = (digest ^ byte) * 1099511628211ull;
+            }
+        EXPECT_EQ(digest, c.digest) << c.name << ": 0x" << std::hex << digest;
+    }
 }
 
 TEST(Heightmap, SlopedNormalsLeanAgainstTheRise)
