@@ -204,7 +204,7 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
         element = CanvasBatchElement();
         element.nestedCanvas = entry.nestedCanvas;
         element.valid = 1;
-        element.matrix = entry.matrix;
+        element.matrix = &entry.matrix;
         element.canvasBounds = entry.canvasBounds;
         std::memcpy(element.rectMinForm, entry.rectMinForm, sizeof(element.rectMinForm));
         std::memcpy(element.rectMaxForm, entry.rectMaxForm, sizeof(element.rectMaxForm));
@@ -229,7 +229,7 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
     element.subMesh = CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
     element.elementIndex = 0;
     element.entryIndex = entry.entryIndex;
-    element.matrix = entry.matrix;
+    element.matrix = &entry.matrix;
     std::memcpy(element.rectMinForm, entry.rectMinForm, sizeof(element.rectMinForm));
     std::memcpy(element.rectMaxForm, entry.rectMaxForm, sizeof(element.rectMaxForm));
     element.canvasBounds = entry.canvasBounds;
@@ -371,7 +371,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                 out.vertexCount = element.subMesh.vertexCount;
                 out.indexStartByte = element.subMesh.firstByte;
                 out.indexCount = element.subMesh.indexCount;
-                out.matrix = &element.matrix;
+                out.matrix = element.matrix;
                 out.drawItemBaseVertex = verticesWritten;
                 const ColorRGBAf& c = element.color;
                 out.color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
@@ -435,7 +435,7 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
     __builtin_prefetch(vertexData + 64, 0, 3);
     __builtin_prefetch(&mesh->m_IndexBuffer, 0, 3);
     __builtin_prefetch(&mesh->m_IndexFormat, 0, 3);
-    // The matrix, in its element, may straddle two lines.
+    // The matrix, in its entry, may straddle two lines.
     const char* matrix = reinterpret_cast<const char*>(item.matrix);
     __builtin_prefetch(matrix, 0, 3);
     __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1, 0, 3);

@@ -43,7 +43,9 @@ struct CanvasElementRange
 struct CanvasBatchElement
 {
     // What decides whether two elements may share a batch comes first, in the element's
-    // first bytes, as the sort compares it across all elements before anything else.
+    // first bytes, as the sort compares it across all elements before anything else; what
+    // merging into batches reads of every element follows, so that it takes the first
+    // 120 bytes. The rest only the depth grid and the first element of a draw item read.
     int32_t materialID = 0;
     int32_t textureID = 0;
     Rectf clipRect = Rectf(0, 0, 0, 0);
@@ -52,27 +54,29 @@ struct CanvasBatchElement
     uint8_t nestedCanvas = 0;
     uint8_t flat = 1;
     uint8_t valid = 0;
-    int32_t alphaTextureID = 0;
     SharedMeshData* meshData = nullptr;  // the entry's, which keeps it alive
     CanvasElementRange subMesh;
-    Vector4f texelSize = Vector4f(0, 0, 0, 0);
-    int32_t elementIndex = 0;
-    int32_t entryIndex = 0;
     float inheritedAlpha = 1.0f;
-    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
-    float rectMinForm[4] = {};
-    float rectMaxForm[4] = {};
+    int32_t elementIndex = 0;
+    // The entry's matrix, read where it is: the entries are left unchanged until their
+    // geometry is written.
+    const Matrix4x4f* matrix = nullptr;
     MinMaxAABB canvasBounds;
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    int32_t alphaTextureID = 0;
+    int32_t entryIndex = 0;
+    float rectMinForm[4] = {};
+    float rectMaxForm[4] = {};
+    Vector4f texelSize = Vector4f(0, 0, 0, 0);
 };
+static_assert(sizeof(void*) != 8 || sizeof(CanvasBatchElement) == 168, "a batch element is 168 bytes");
 
 // What the geometry writer needs of one element (56 bytes).
 struct CanvasGeometryItem
 {
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     SharedMeshData* meshData = nullptr;
-    // The element's matrix, read where it is: elements are kept, unchanged, until their
-    // geometry is written. Set on every valid item.
+    // The entry's matrix (as the element points at it). Set on every valid item.
     const Matrix4x4f* matrix = nullptr;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
