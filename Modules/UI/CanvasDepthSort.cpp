@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Modules/UI/CanvasBatchGeneration.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 namespace UI
 {
@@ -138,29 +139,29 @@ bool Overlaps(const CellChunk& chunk, int n, const float* maxForm)
     return maxForm[0] > chunk.minForm[0][n] && maxForm[1] > chunk.minForm[1][n] && maxForm[2] > chunk.minForm[2][n] && maxForm[3] > chunk.minForm[3][n];
 }
 
-// Whether every element is flat and shares the first one's material, texture, alpha-8
-// flag and rect clipping (and, when it clips, exactly its clip rectangle): then no
-// element breaks another's batch, so every depth is 0 whatever overlaps, and the draw
-// order is the elements' own.
+// Whether every element shares the first one's batch key: then no element breaks
+// another's batch, so every depth is 0 whatever overlaps, and the draw order is the
+// elements' own.
 bool NoElementBreaksAnother(const CanvasBatchElement* elements, int32_t count)
 {
-    if (count <= 0)
-        return true;
-    const CanvasBatchElement& first = elements[0];
-    const Rectf& clip = first.clipRect;
     for (int32_t i = 0; i < count; ++i)
-    {
-        const CanvasBatchElement& e = elements[i];
-        bool same = IsFlatElement(e) && e.materialID == first.materialID && e.textureID == first.textureID && e.alpha8Texture == first.alpha8Texture &&
-                    e.rectClipping == first.rectClipping;
-        if (same && first.rectClipping != 0)
-            same = e.clipRect.x == clip.x && e.clipRect.y == clip.y && e.clipRect.width == clip.width && e.clipRect.height == clip.height;
-        if (!same)
+        if (!SharesBatchKey(elements[0], elements[i]))
             return false;
-    }
     return true;
 }
 } // namespace
+
+bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchElement& element)
+{
+    bool same = IsFlatElement(element) && element.materialID == first.materialID && element.textureID == first.textureID &&
+                element.alpha8Texture == first.alpha8Texture && element.rectClipping == first.rectClipping;
+    if (same && first.rectClipping != 0)
+    {
+        const Rectf& clip = first.clipRect;
+        same = element.clipRect.x == clip.x && element.clipRect.y == clip.y && element.clipRect.width == clip.width && element.clipRect.height == clip.height;
+    }
+    return same;
+}
 
 // Cells found by their coordinates through an open-addressed table; a table slot belongs
 // to the current grid only when its stamp is the grid's generation, so emptying the grid
@@ -433,10 +434,11 @@ CanvasDepthSorter::CanvasDepthSorter() : m_Grid(NuvroNew<Grid>(kMemCanvas)), m_R
 CanvasDepthSorter::~CanvasDepthSorter() { NuvroDelete(m_Grid, kMemCanvas); }
 
 void CanvasDepthSorter::Sort(const CanvasBatchElement* elements, int32_t count, int32_t bucketSize, dynamic_array<int32_t>& order,
-                             dynamic_array<int32_t>* depths)
+                             dynamic_array<int32_t>* depths, bool shareOneKey)
 {
     const size_t total = static_cast<size_t>(std::max(count, 0));
-    if (NoElementBreaksAnother(elements, count))
+    DebugAssert(!shareOneKey || NoElementBreaksAnother(elements, count));
+    if (shareOneKey || NoElementBreaksAnother(elements, count))
     {
         order.resize_uninitialized(total);
         for (size_t n = 0; n < total; ++n)

@@ -50,6 +50,8 @@ struct CanvasCollectBlock
     uint32_t vertexSum = 0;
     uint32_t indexSum = 0;
     MinMaxAABB bounds;
+    // Every element of the block shares the block's first one's batch key.
+    bool sharesFirstKey = true;
 };
 
 // A run of geometry items written by one job, and the vertices and indices the items
@@ -104,6 +106,8 @@ struct CanvasBatchJobState
     uint32_t vertexTotal = 0;
     uint32_t indexTotal = 0;
     MinMaxAABB bounds;
+    // Every element shares the first one's batch key: the sort then need not look.
+    bool shareOneKey = false;
     CanvasGeometryJobRecord record;
     CanvasGeometryRange geometryRanges[kMaxCollectBlocks];
 };
@@ -122,6 +126,9 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     uint32_t vertexSum = 0;
     uint32_t indexSum = 0;
     CanvasBoundsLanes bounds{MinMaxAABB()};
+    // Found here, where each element is at hand, rather than in one more pass over all
+    // of them before the sort.
+    bool sharesFirstKey = true;
     const uint32_t end = first + static_cast<uint32_t>(block.range.count);
     for (uint32_t e = first; e < end; ++e)
     {
@@ -135,6 +142,8 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             FillCanvasElement(element, entry, k, shared.settings.screenSpace, static_cast<uint8_t>((shared.materialLoaded[e] >> k) & 1u));
             if (element.valid == 0)
                 continue;
+            if (sharesFirstKey)
+                sharesFirstKey = SharesBatchKey(count == 0 ? element : region[0], element);
             // Its place once the blocks are combined, when the blocks before fill all
             // their slots; the combination renumbers the elements of a block it moves.
             element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
@@ -149,11 +158,27 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     block.vertexSum = vertexSum;
     block.indexSum = indexSum;
     block.bounds = bounds.Get();
+    block.sharesFirstKey = sharesFirstKey;
 }
 
 void CombineElementsJob(void* userData)
 {
     CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
+    // Each block's elements share its first one's key; they all share one key when every
+    // block's first shares the first block's (before any block is moved).
+    const CanvasBatchElement* first = nullptr;
+    bool shareOneKey = true;
+    for (int b = 0; b < shared.blockCount && shareOneKey; ++b)
+    {
+        const CanvasCollectBlock& block = shared.blocks[b];
+        if (block.validCount == 0)
+            continue;
+        const CanvasBatchElement& blockFirst = shared.elements[block.firstSlot];
+        shareOneKey = block.sharesFirstKey && (first == nullptr || SharesBatchKey(*first, blockFirst));
+        if (first == nullptr)
+            first = &blockFirst;
+    }
+    shared.shareOneKey = shareOneKey;
     int32_t total = 0;
     for (int b = 0; b < shared.blockCount; ++b)
     {
@@ -186,7 +211,7 @@ void SortAndBuildBatchesJob(void* userData)
     CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
     const int32_t boundsSize = CanvasBoundsBucketSize(shared.bounds, shared.validCount, shared.settings.normalizedBucketSize);
     const int32_t bucketSize = std::max(shared.settings.rectBucketSize, boundsSize);
-    shared.sorter.Sort(shared.elements.data(), shared.validCount, bucketSize, shared.order);
+    shared.sorter.Sort(shared.elements.data(), shared.validCount, bucketSize, shared.order, nullptr, shared.shareOneKey);
     shared.geometry.resize(shared.order.size());
     GenerateCanvasBatches(shared.elements.data(), shared.order.data(), static_cast<int32_t>(shared.order.size()), shared.names, shared.linearColorSpace,
                           *shared.batchData, shared.geometry.data());

@@ -88,6 +88,36 @@ protected:
         std::memcpy(&x, VertexBytes().data() + vertex * 24, 4);
         return x;
     }
+    // The batches and vertices the building steps make of all entries in one pass, each
+    // step on its own: the reference a build by the jobs must match.
+    std::vector<uint8_t> BuildInOnePass(CanvasBatchData& onePass)
+    {
+        std::vector<CanvasBatchElement> elements;
+        MinMaxAABB bounds;
+        for (const CanvasRenderEntry& entry : m_Entries)
+            for (uint32_t k = 0; k < uint32_t(entry.drawnSubMeshCount); ++k)
+            {
+                CanvasBatchElement element;
+                FillCanvasElement(element, entry, k, true, 1);
+                if (element.valid == 0)
+                    continue;
+                element.elementIndex = int32_t(elements.size());
+                bounds.Encapsulate(element.canvasBounds.m_Min);
+                bounds.Encapsulate(element.canvasBounds.m_Max);
+                elements.push_back(element);
+            }
+        dynamic_array<CanvasBatchElement> sorted(kMemCanvas);
+        SortCanvasElements(elements.data(), int32_t(elements.size()), std::max(120, CanvasBoundsBucketSize(bounds, int32_t(elements.size()), 0.1f)), sorted);
+        std::vector<CanvasGeometryItem> geometry(sorted.size());
+        GenerateCanvasBatches(sorted.data(), int32_t(sorted.size()), CanvasDrawPropertyNames::Intern(), false, onePass, geometry.data());
+        std::vector<uint8_t> vertices(size_t(24) * 4 * sorted.size(), 0);
+        std::vector<uint16_t> indices(size_t(6) * sorted.size(), 0);
+        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * uint32_t(sorted.size()), indices.data(),
+                            6 * uint32_t(sorted.size()), 0, false);
+        for (CanvasDrawItem& item : onePass.drawItems)
+            item.properties->Release();
+        return vertices;
+    }
 
     RecordingGfxDevice m_Device;
     Canvas* m_Canvas = nullptr;
@@ -254,6 +284,63 @@ TEST_P(CanvasJobBatchBuilderTest, ACanvasBuiltAgainAfterItsContentChangedMatches
     // The jobs take no references: the test's and its entry's are all there are.
     for (size_t m = m_Meshes.size() - m_Entries.size(); m < m_Meshes.size(); ++m)
         ASSERT_EQ(2, m_Meshes[m]->RefCount()) << m;
+}
+
+TEST_P(CanvasJobBatchBuilderTest, OneKeyDifferingInAnyBlockStillSortsAsOnePassDoes)
+{
+    // 3000 entries on a grid, collected in three blocks of 1000; each case changes one
+    // batch key of some of them. Where the keys differ, the draw order is the sort's, not
+    // the entries' own, however the blocks fall.
+    struct Case
+    {
+        const char* name;
+        int first;
+        int count;
+        void (*change)(CanvasRenderEntry&, int32_t materialB);
+    } cases[] = {
+        {"no key differs", 0, 0, nullptr},
+        {"the first block's material", 0, 1000, [](CanvasRenderEntry& e, int32_t b) { e.materialIDs[0] = b; }},
+        {"the second block's first texture", 1000, 1, [](CanvasRenderEntry& e, int32_t) { e.textureID = 1; }},
+        {"a texture inside the last block", 2500, 1, [](CanvasRenderEntry& e, int32_t) { e.textureID = 1; }},
+        {"the first entry's alpha-8 flag", 0, 1, [](CanvasRenderEntry& e, int32_t) { e.alpha8Texture = 1; }},
+        {"the clipping of the last block", 2000, 1000,
+         [](CanvasRenderEntry& e, int32_t) {
+             e.rectClipping = 1;
+             e.clipRect = Rectf(0, 0, 5000, 5000);
+         }},
+        {"one clip rectangle among clipped entries", 0, 3000,
+         [](CanvasRenderEntry& e, int32_t) {
+             e.rectClipping = 1;
+             e.clipRect = Rectf(0, 0, e.entryIndex == 1700 ? 4000.0f : 5000.0f, 5000);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (CanvasRenderEntry& entry : m_Entries)
+            entry.ReleaseMeshData();
+        m_Entries.clear();
+        AddGrid(3000);
+        for (int n = c.first; n < c.first + c.count; ++n)
+        {
+            m_Entries[size_t(n)].entryIndex = n;
+            c.change(m_Entries[size_t(n)], m_MaterialB);
+        }
+        ScheduleAll();
+        WaitForCanvasBatchJobs(Data());
+        CanvasBatchData onePass;
+        const std::vector<uint8_t> vertices = BuildInOnePass(onePass);
+        ASSERT_EQ(onePass.batches.size(), Data().batches.size());
+        for (size_t b = 0; b < onePass.batches.size(); ++b)
+        {
+            EXPECT_EQ(onePass.batches[b].materialID, Data().batches[b].materialID) << b;
+            EXPECT_EQ(onePass.batches[b].drawItemCount, Data().batches[b].drawItemCount) << b;
+        }
+        ASSERT_EQ(onePass.drawItemsInUse, Data().drawItemsInUse);
+        const std::vector<uint8_t>& written = VertexBytes();
+        ASSERT_LE(vertices.size(), written.size());
+        EXPECT_EQ(0, std::memcmp(vertices.data(), written.data(), vertices.size()));
+    }
 }
 
 TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSameItems)
