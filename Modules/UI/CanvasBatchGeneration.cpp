@@ -310,15 +310,31 @@ float CanvasGammaToLinear(float c)
 }
 
 void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
-                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry)
+                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors,
+                           int32_t cursorCount)
 {
     auto sorted = [&](int32_t n) -> CanvasBatchElement& { return elements[order != nullptr ? order[n] : n]; };
     uint32_t verticesWritten = 0;
     uint32_t indicesWritten = 0;
+    // The vertices and indices of the valid items so far: where the next item goes.
+    uint32_t cursorVertices = 0;
+    uint32_t cursorIndices = 0;
+    int32_t nextCursor = 0;
     // Kept here and stored at the end: the batch data is reached through a reference
     // that the geometry stores could alias.
     CanvasBoundsLanes bounds(batchData.bounds);
-    int32_t i = 0;
+    int32_t i = -1;
+    // Moves on to the next item, noting its place where a cursor asks for it.
+    auto next = [&]() {
+        ++i;
+        if (nextCursor < cursorCount && cursors[nextCursor].item == i)
+        {
+            cursors[nextCursor].vertexCursor = cursorVertices;
+            cursors[nextCursor].indexCursor = cursorIndices;
+            ++nextCursor;
+        }
+    };
+    next();
     while (i < count)
     {
         if (sorted(i).nestedCanvas != 0)
@@ -328,7 +344,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
             batch.firstDrawItem = batchData.drawItemsInUse;
             batchData.batches.push_back(batch);
             LeaveOut(geometry[i]);
-            ++i;
+            next();
             continue;
         }
         CanvasBatch batch;
@@ -339,7 +355,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
             if (sorted(i).subMesh.vertexCount > kMaxCanvasDrawItemVertices)
             {
                 LeaveOut(geometry[i]);
-                ++i;
+                next();
                 continue;
             }
             if (batchData.drawItemsInUse == static_cast<int32_t>(batchData.drawItems.size()))
@@ -360,7 +376,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                 if (element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
                 {
                     LeaveOut(geometry[i]);
-                    ++i;
+                    next();
                     continue;
                 }
                 if (itemVertices + element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
@@ -382,7 +398,12 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                     bounds.AddCorners(element.canvasBounds);
                 itemVertices += element.subMesh.vertexCount;
                 itemIndices += element.subMesh.indexCount;
-                ++i;
+                if (out.valid)
+                {
+                    cursorVertices += element.subMesh.vertexCount;
+                    cursorIndices += element.subMesh.indexCount;
+                }
+                next();
             }
             item.range.indexCount = itemIndices;
             item.range.vertexCount = itemVertices;
@@ -398,7 +419,7 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
                            CanvasBatchData& batchData, CanvasGeometryItem* geometry)
 {
-    GenerateCanvasBatches(sorted, nullptr, count, names, linearColorSpace, batchData, geometry);
+    GenerateCanvasBatches(sorted, nullptr, count, names, linearColorSpace, batchData, geometry, nullptr, 0);
 }
 
 namespace

@@ -133,10 +133,21 @@ struct CanvasDrawPropertyNames
 // written.
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
                            CanvasBatchData& batchData, CanvasGeometryItem* geometry);
+// Where the items from one on are written: the vertices and indices the valid items
+// before it take.
+struct CanvasGeometryCursor
+{
+    int32_t item = 0;
+    uint32_t vertexCursor = 0;
+    uint32_t indexCursor = 0;
+};
+
 // The same over elements taken in the given order (positions into elements); geometry
-// item n belongs to the n-th element of the order.
+// item n belongs to the n-th element of the order. Each of the cursors (by ascending
+// item, below count) gets the place of its item.
 void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
-                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry);
+                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors = nullptr,
+                           int32_t cursorCount = 0);
 
 // sRGB to linear for 0..1, c^2.2 above 1.
 float CanvasGammaToLinear(float c);

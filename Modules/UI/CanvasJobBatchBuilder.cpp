@@ -13,7 +13,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -109,7 +108,10 @@ struct CanvasBatchJobState
     // Every element shares the first one's batch key: the sort then need not look.
     bool shareOneKey = false;
     CanvasGeometryJobRecord record;
+    // The runs the geometry is written in by several jobs (more than one only where a
+    // job system shares them out), placed as the batches are built.
     CanvasGeometryRange geometryRanges[kMaxCollectBlocks];
+    int geometryRangeCount = 0;
 };
 
 namespace
@@ -212,9 +214,21 @@ void SortAndBuildBatchesJob(void* userData)
     const int32_t boundsSize = CanvasBoundsBucketSize(shared.bounds, shared.validCount, shared.settings.normalizedBucketSize);
     const int32_t bucketSize = std::max(shared.settings.rectBucketSize, boundsSize);
     shared.sorter.Sort(shared.elements.data(), shared.validCount, bucketSize, shared.order, nullptr, shared.shareOneKey);
+    const int32_t itemCount = static_cast<int32_t>(shared.order.size());
     shared.geometry.resize(shared.order.size());
-    GenerateCanvasBatches(shared.elements.data(), shared.order.data(), static_cast<int32_t>(shared.order.size()), shared.names, shared.linearColorSpace,
-                          *shared.batchData, shared.geometry.data());
+    // As many runs as the collection would make of this many entries; merging finds where
+    // each starts writing, so that every byte lands where a single pass would put it.
+    JobRange runs[kMaxCollectBlocks];
+    const int wanted = JobSystemExists() ? CanvasCollectBlockCount(uint32_t(itemCount), GetJobQueueThreadCount()) : 1;
+    const int runCount = wanted > 1 ? ConfigureBlockRanges(runs, itemCount, wanted) : 1;
+    CanvasGeometryCursor cursors[kMaxCollectBlocks];
+    for (int r = 0; r < runCount && wanted > 1; ++r)
+        cursors[r].item = static_cast<int32_t>(runs[r].start);
+    GenerateCanvasBatches(shared.elements.data(), shared.order.data(), itemCount, shared.names, shared.linearColorSpace, *shared.batchData,
+                          shared.geometry.data(), cursors, wanted > 1 ? runCount : 0);
+    shared.geometryRangeCount = runCount;
+    for (int r = 0; r < runCount && wanted > 1; ++r)
+        shared.geometryRanges[r] = CanvasGeometryRange{static_cast<int32_t>(runs[r].start), static_cast<int32_t>(runs[r].count), cursors[r].vertexCursor, cursors[r].indexCursor};
 }
 
 void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
@@ -232,35 +246,11 @@ void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
 void WriteGeometry(CanvasGeometryJobRecord* record, bool shareOut)
 {
     CanvasBatchJobState* shared = record->shared;
-    const int32_t itemCount = static_cast<int32_t>(shared->geometry.size());
-    const int rangeCount = shareOut ? CanvasCollectBlockCount(uint32_t(itemCount), GetJobQueueThreadCount()) : 1;
+    const int rangeCount = shareOut ? shared->geometryRangeCount : 1;
     if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr && rangeCount > 1)
     {
-        // As many runs as the collection would make of this many entries, each starting
-        // where the items before it end, so that every byte lands where a single pass
-        // would put it.
-        JobRange blocks[kMaxCollectBlocks];
-        const int ranges = ConfigureBlockRanges(blocks, itemCount, rangeCount);
-        const CanvasGeometryItem* items = shared->geometry.data();
-        uint32_t vertexCursor = 0;
-        uint32_t indexCursor = 0;
-        int next = 0;
-        for (int32_t n = 0; n < itemCount; ++n)
-        {
-            if (next < ranges && blocks[next].start == n)
-            {
-                shared->geometryRanges[next] = CanvasGeometryRange{n, static_cast<int32_t>(blocks[next].count), vertexCursor, indexCursor};
-                ++next;
-            }
-            if (items[n].valid && items[n].meshData != nullptr)
-            {
-                vertexCursor += items[n].vertexCount;
-                indexCursor += items[n].indexCount;
-            }
-        }
-        DebugAssert(next == ranges);
         JobFence written;
-        ScheduleJobForEach(written, &WriteGeometryRangeJob, shared, static_cast<uint32_t>(ranges), nullptr);
+        ScheduleJobForEach(written, &WriteGeometryRangeJob, shared, static_cast<uint32_t>(rangeCount), nullptr);
         written.Sync();
     }
     else if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr)
