@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
+#include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -527,4 +528,187 @@ TEST(LightCulling, ScreenRectsAreThoseOfTheLightVolumesFacesBitForBit)
     }
     EXPECT_GT(empty, 50);
     EXPECT_GT(shown, 50);
+}
+
+namespace
+{
+// FNV-1a over the bytes of each value added: one number that changes with any output bit.
+struct OutputDigest
+{
+    uint64_t value = 14695981039346656037ull;
+
+    template<typename T>
+    void Add(const T& v)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes)
+            value = (value ^ b) * 1099511628211ull;
+    }
+    void Add(const Rectf& r)
+    {
+        for (float f : {r.x, r.y, r.width, r.height})
+            Add(f);
+    }
+    void Add(const Vector3f& v)
+    {
+        for (float f : {v.x, v.y, v.z})
+            Add(f);
+    }
+};
+
+// Lights in every situation the culling meets, from a seeded stream whose floats are made
+// here (no library distribution): inside and outside the view, across its planes, around
+// and behind the eye, on the near plane, beyond the far plane, with tiny and huge ranges.
+void AddVariedLights(LightCullingTestLights& lights, int count)
+{
+    std::mt19937 random(29);
+    const auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(random() >> 8) * (1.0f / 16777216.0f); };
+    for (int i = 0; i < count; ++i)
+    {
+        // One draw per statement: the order of a call's arguments is the compiler's.
+        const auto draw3 = [&](float lo, float hi, float zLo, float zHi) {
+            const float x = uniform(lo, hi);
+            const float y = uniform(lo, hi);
+            return Vector3f(x, y, uniform(zLo, zHi));
+        };
+        Vector3f position = draw3(-45, 45, -110, 15);
+        if (i % 11 == 0)
+            position.z = -0.3f; // on the near plane
+        else if (i % 13 == 0)
+            position = draw3(-1, 1, -1, 1); // around the eye
+        else if (i % 17 == 0)
+            position.z = uniform(0.5f, 20); // behind the eye
+        float range = uniform(0.5f, 12);
+        if (i % 7 == 0)
+            range = uniform(0.001f, 0.05f);
+        else if (i % 19 == 0)
+            range = uniform(100, 5000);
+        SharedLightData& light = lights.Add(i % 3 == 0 ? kLightSpot : kLightPoint, position, range);
+        light.shadowType = i % 5 == 0 ? 1 : 0;
+        light.bakingOutput.isBaked = i % 23 == 0 ? 1 : 0;
+        light.bakingOutput.lightmapBakeType = 1;
+        light.bakingOutput.mixedLightingMode = 2;
+        if (light.type == kLightSpot)
+        {
+            light.cotanHalfSpotAngle = uniform(0.2f, 6);
+            light.invCosHalfSpotAngle = std::sqrt(1.0f + 1.0f / (light.cotanHalfSpotAngle * light.cotanHalfSpotAngle));
+            const Vector3f z = Normalize(draw3(-1, 1, -1, 1));
+            const Vector3f x = Normalize(Cross(std::fabs(z.y) < 0.9f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0), z));
+            light.lightToWorld.SetPositionAndOrthoNormalBasis(position, x, Cross(z, x), z);
+        }
+    }
+}
+} // namespace
+
+TEST(LightCulling, VariedSceneOutputsStayBitForBit)
+{
+    // Every output of the culling jobs (lists, fades, rectangles and masks of every light)
+    // and of the list assembly, as digests recorded from a build known to be right: a
+    // change that moves one bit of any of them fails here.
+    enum CameraKind
+    {
+        kMono,
+        kStereo,
+        kWholeScreen,
+    };
+    struct Case
+    {
+        const char* name;
+        CameraKind kind;
+        int workers;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"one eye", kMono, 0, 0x62eb112647d17d26ull},
+        {"one eye, split in ranges", kMono, 4, 0x62eb112647d17d26ull},
+        {"two eyes", kStereo, 0, 0x11b3a461b56cabf2ull},
+        {"two eyes, split in ranges", kStereo, 4, 0x11b3a461b56cabf2ull},
+        {"whole screen", kWholeScreen, 0, 0x7fe5e1b6c2d5683eull},
+    };
+    LightCullingTestLights lights;
+    AddVariedLights(lights, 2600);
+    for (const Case& c : cases)
+    {
+        LightCullingTestCamera camera;
+        camera.data.worldToClip.SetPerspective(60.0f, 1.3f, 0.3f, 100.0f);
+        camera.data.farPlaneDistance = 80.0f;
+        camera.data.shadowDistance = 40.0f;
+        if (c.kind == kStereo)
+        {
+            // Two off-centre eyes a little apart.
+            camera.data.isStereo = 1;
+            for (int eye = 0; eye < 2; ++eye)
+            {
+                Matrix4x4f& m = camera.data.stereoWorldToClip[eye];
+                m.SetPerspective(eye == 0 ? 60.0f : 64.0f, 1.3f, 0.3f, 100.0f);
+                m[8] = eye == 0 ? 0.05f : -0.07f;
+                m[12] = eye == 0 ? 0.03f : -0.03f;
+            }
+        }
+        camera.data.wholeScreen = c.kind == kWholeScreen ? 1 : 0;
+        ComputeClipPlanes(camera.data.worldToClip, camera.parameters.cullingPlanes);
+        camera.parameters.cullingPlaneCount = 6;
+
+        dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
+        GatheredLights gathered;
+        GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+        LightCullJobData job;
+        PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, c.workers);
+        EXPECT_EQ(job.rangeCount > 1, c.workers > 0) << c.name;
+        for (int i = 0; i < job.rangeCount; ++i)
+            LightCullingJob(job, i);
+        LightCullingJobCombine(job);
+        ActiveLights active;
+        AssembleSpotAndPointLights(job, nullptr, 0, 0, active);
+
+        OutputDigest digest;
+        digest.Add(job.visibleCount);
+        digest.Add(job.fadedCount);
+        for (int32_t i = 0; i < job.visibleCount; ++i)
+            digest.Add(job.visible[i]);
+        for (int32_t i = 0; i < job.fadedCount; ++i)
+        {
+            digest.Add(job.faded[i]);
+            digest.Add(job.fades[i]);
+        }
+        for (const Rectf& rect : job.rects)
+            digest.Add(rect);
+        for (int32_t mask : job.rectMasks)
+            digest.Add(mask);
+        for (size_t count : {active.numSpotLights, active.numPointLights, active.numOffScreenSpotLights, active.numOffScreenPointLights})
+            digest.Add(count);
+        digest.Add(active.spotPointMixedMode2);
+        for (const ActiveLight& record : active.lights)
+        {
+            digest.Add(record.light->instanceID);
+            for (int32_t v : {record.runtimeBakeState, record.renderMode, record.type, record.shadowedLightIndex})
+                digest.Add(v);
+            for (uint8_t v : {record.isBaked, record.castsShadows, record.onScreen, record.offScreen, record.intersectsNear, record.intersectsFar, record.stereo})
+                digest.Add(v);
+            digest.Add(record.bounds.m_Center);
+            digest.Add(record.bounds.m_Extent);
+            digest.Add(record.screenRects[0]);
+            digest.Add(record.screenRects[1]);
+            digest.Add(Vector3f(record.boundingSphere.x, record.boundingSphere.y, record.boundingSphere.z));
+            digest.Add(record.boundingSphere.w);
+            digest.Add(record.position);
+            for (float v : {record.range, record.luminance, record.fade})
+                digest.Add(v);
+        }
+
+        // The scene reaches every path: lights shown, faded, and visible but projecting
+        // to nothing.
+        int projectsToNothing = 0;
+        for (int32_t i = 0; i < job.visibleCount; ++i)
+            projectsToNothing += job.rectMasks[job.visible[i]] == 0 ? 1 : 0;
+        EXPECT_GT(job.visibleCount, 300) << c.name;
+        EXPECT_GT(job.fadedCount, 100) << c.name;
+        if (c.kind != kWholeScreen)
+        {
+            EXPECT_GT(projectsToNothing, 10) << c.name;
+        }
+        EXPECT_EQ(digest.value, c.digest) << c.name << std::hex << ": 0x" << digest.value;
+        gathered.Clear();
+    }
 }
