@@ -17,6 +17,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/MinMaxAABB.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 bool HasMixedMode2(const SharedLightData& light)
@@ -215,8 +219,8 @@ void PrepareLightCullJobData(LightCullJobData& job, const CullingParameters& par
     job.visible.resize_uninitialized(static_cast<size_t>(count));
     job.faded.resize_uninitialized(static_cast<size_t>(count));
     job.fades.resize_uninitialized(static_cast<size_t>(count));
-    job.rects.resize_initialized(static_cast<size_t>(count) * 2, Rectf());
-    job.rectMasks.resize_initialized(static_cast<size_t>(count), 0);
+    job.rects.resize_zeroed(static_cast<size_t>(count) * 2);
+    job.rectMasks.resize_zeroed(static_cast<size_t>(count));
     job.visibleCount = 0;
     job.fadedCount = 0;
     job.rangeCount = 0;
@@ -229,54 +233,118 @@ void PrepareLightCullJobData(LightCullJobData& job, const CullingParameters& par
         job.ranges[i] = LightCullRange{static_cast<int32_t>(ranges[i].start), static_cast<int32_t>(ranges[i].count), 0, 0};
 }
 
+namespace
+{
+// Sorts lights first .. end - 1 by their spheres' distances outside the planes (the
+// smallest violation over the planes the centre is outside of, so a light outside a
+// frustum corner may count as visible although it touches no plane's inside): into the
+// visible list when under the radius, else into the faded list with their fade when under
+// twice the radius. Both lists are written for every light and advanced by its outcome, so
+// random visibility costs no mispredicted branch; a slot written past a list's end is
+// rewritten by a later light or lies past the lists' counts.
+void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount, int32_t* visibleList, int32_t& visible,
+                          int32_t* fadedList, float* fadeList, int32_t& faded)
+{
+    int32_t j = first;
+#if defined(__SSE2__)
+    // Four lights at a time, one per lane, with DistancesOutsidePlanes' operations.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 planeLanes[kMaxCullingPlanes][4];
+    for (int p = 0; p < planeCount; ++p)
+    {
+        planeLanes[p][0] = _mm_set1_ps(planes[p].normal.x);
+        planeLanes[p][1] = _mm_set1_ps(planes[p].normal.y);
+        planeLanes[p][2] = _mm_set1_ps(planes[p].normal.z);
+        planeLanes[p][3] = _mm_set1_ps(planes[p].distance);
+    }
+    for (; j + 4 <= end; j += 4)
+    {
+        __m128 x = _mm_loadu_ps(&spheres[j].x), y = _mm_loadu_ps(&spheres[j + 1].x);
+        __m128 z = _mm_loadu_ps(&spheres[j + 2].x), r = _mm_loadu_ps(&spheres[j + 3].x);
+        _MM_TRANSPOSE4_PS(x, y, z, r);
+        __m128 closest = none, anyBelow = zero;
+        for (int p = 0; p < planeCount; ++p)
+        {
+            const __m128* plane = planeLanes[p];
+            __m128 d = _mm_add_ps(_mm_mul_ps(plane[0], x), _mm_mul_ps(plane[1], y));
+            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(plane[2], z)), plane[3]);
+            const __m128 below = _mm_cmplt_ps(d, zero);
+            anyBelow = _mm_or_ps(anyBelow, below);
+            closest = _mm_max_ps(closest, _mm_or_ps(_mm_and_ps(below, d), _mm_andnot_ps(below, none)));
+        }
+        const __m128 d = _mm_and_ps(anyBelow, _mm_xor_ps(closest, sign));
+        const __m128 inside = _mm_cmplt_ps(d, r);
+        const int insideBits = _mm_movemask_ps(inside);
+        const int fadingBits = _mm_movemask_ps(_mm_andnot_ps(inside, _mm_cmplt_ps(d, _mm_mul_ps(two, r))));
+        alignas(16) float fades[4];
+        _mm_store_ps(fades, _mm_sub_ps(one, _mm_div_ps(_mm_sub_ps(d, r), r)));
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            visibleList[visible] = j + lane;
+            visible += (insideBits >> lane) & 1;
+            fadedList[faded] = j + lane;
+            fadeList[faded] = fades[lane];
+            faded += (fadingBits >> lane) & 1;
+        }
+    }
+#endif
+    if (j == end)
+        return;
+    float distances[4];
+    const int32_t rest = end - j;
+    for (int32_t done = 0; done < rest; done += 4)
+    {
+        const int32_t count = std::min<int32_t>(4, rest - done);
+        DistancesOutsidePlanes(&spheres[j + done], count, planes, planeCount, distances);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const float d = distances[k];
+            const float r = spheres[j + done + k].w;
+            const bool inside = d < r;
+            visibleList[visible] = j + done + k;
+            visible += inside ? 1 : 0;
+            fadedList[faded] = j + done + k;
+            fadeList[faded] = 1.0f - (d - r) / r;
+            faded += !inside && d < 2.0f * r ? 1 : 0;
+        }
+    }
+}
+} // namespace
+
 void LightCullingJob(LightCullJobData& job, int rangeIndex)
 {
     LightCullRange& range = job.ranges[rangeIndex];
     const CullingParameters& parameters = *job.cullingParameters;
     const ShadowCullData& data = *job.shadowCullData;
     const GatheredLights& gathered = *job.gathered;
-    const int eyes = data.isStereo != 0 ? 2 : 1;
     const int planeCount = std::min(parameters.cullingPlaneCount, kMaxCullingPlanes);
-    // The spheres' distances outside the planes, a batch at a time.
-    constexpr int32_t kBatch = 64;
-    float distances[kBatch];
+    const int32_t end = range.start + range.count;
+    std::fill(job.rectMasks.begin() + range.start, job.rectMasks.begin() + end, 0);
+    int32_t* visibleList = job.visible.data() + range.start;
     int32_t visible = 0, faded = 0;
-    for (int32_t j = range.start; j < range.start + range.count; ++j)
+    SortLightsByDistance(gathered.spheres.data(), range.start, end, parameters.cullingPlanes, planeCount, visibleList, visible, job.faded.data() + range.start,
+                         job.fades.data() + range.start, faded);
+    // The rectangles of the visible lights only.
+    if (data.wholeScreen != 0)
     {
-        const int32_t slot = (j - range.start) % kBatch;
-        if (slot == 0)
-            DistancesOutsidePlanes(&gathered.spheres[j], std::min(kBatch, range.start + range.count - j), parameters.cullingPlanes, planeCount, distances);
-        job.rectMasks[j] = 0;
-        const Vector4f& sphere = gathered.spheres[j];
-        // The smallest violation over the planes the centre is outside of: a light outside
-        // a frustum corner may count as visible although it touches no plane's inside.
-        const float d = distances[slot];
-        const float r = sphere.w;
-        if (d < r)
+        const int eyes = data.isStereo != 0 ? 2 : 1;
+        for (int32_t i = 0; i < visible; ++i)
         {
-            job.visible[range.start + visible++] = j;
+            const int32_t j = visibleList[i];
             const SharedLightData* light = gathered.lights[j];
-            if (light != nullptr && (light->type == kLightSpot || light->type == kLightPoint))
+            if (light == nullptr || (light->type != kLightSpot && light->type != kLightPoint))
+                continue;
+            for (int eye = 0; eye < eyes; ++eye)
             {
-                if (data.wholeScreen != 0)
-                {
-                    for (int eye = 0; eye < eyes; ++eye)
-                    {
-                        job.rects[j * 2 + eye] = kWholeScreen;
-                        job.rectMasks[j] |= 1 << eye;
-                    }
-                }
-                else
-                    CalculateLightScreenRects(data, *light, &job.rects[j * 2], job.rectMasks[j]);
+                job.rects[j * 2 + eye] = kWholeScreen;
+                job.rectMasks[j] |= 1 << eye;
             }
         }
-        else if (d < 2.0f * r)
-        {
-            job.faded[range.start + faded] = j;
-            job.fades[range.start + faded] = 1.0f - (d - r) / r;
-            ++faded;
-        }
     }
+    else
+        CalculateLightScreenRectsOfLights(data, gathered.lights.data(), visibleList, visible, job.rects.data(), job.rectMasks.data());
     range.visibleCount = visible;
     range.fadeCount = faded;
     if (IUmbra* umbra = GetUmbraModule())

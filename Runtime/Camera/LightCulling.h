@@ -156,6 +156,10 @@ void ScheduleLightCullingJob(JobFence& fence, const JobFence& dependsOn, LightCu
 
 // Bit e of mask is set when eye e's rectangle is not empty.
 void CalculateLightScreenRects(const ShadowCullData& data, const SharedLightData& light, Rectf rects[2], int32_t& mask);
+// The same for the spot and point lights among lights[indices[0..count)], several at a
+// time: light j's rectangles go to rects[2 j] and rects[2 j + 1], its mask to masks[j];
+// other types and null entries are passed over.
+void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightData* const* lights, const int32_t* indices, int32_t count, Rectf* rects, int32_t* masks);
 void SetupActiveLight(const LightCullJobData& job, const Vector4f& sphere, const Rectf* rects, bool stereo, bool onScreen, SharedLightData& light, ActiveLight& out, float fade);
 // Appends the spot and point lights of a finished job (with the extra lights of providers,
 // spot ones first in extras) and sets their counts. Extras are copied with a reference.

@@ -1,0 +1,421 @@
+// The screen rectangles of many lights at once: four lights of one type side by side, one
+// per lane, with each lane computing what CalculateLightScreenRects computes for its light
+// in the same order of operations, so the rectangles and masks are the same bits. The
+// corners are projected once; where some corner lies behind the eye or before the near
+// plane in an eye, that eye's rectangle comes from the volume's faces made of the same
+// projected corners and clipped one polygon at a time as CalculateProjectedBounds clips
+// them. A point light of no size is left to CalculateLightScreenRects.
+
+#include "Runtime/Camera/LightCulling.h"
+
+#include "Runtime/Logging/DebugAssert.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#endif
+
+namespace
+{
+#if defined(__SSE2__)
+constexpr int kLightLanes = 4;
+static_assert(sizeof(Rectf) == 4 * sizeof(float), "a rectangle is its four floats");
+
+// One vector per clip coordinate of each corner, one light per lane.
+struct ProjectedCorners
+{
+    __m128 x[8], y[8], z[8], w[8];
+};
+
+// The clip coordinates of a point light's cube corners, in the order the single-light path
+// lists them. Each coordinate is ((m0 a + m4 b) + m8 c) + m12, as for one point; a cube's
+// corners take their products from two values per axis, so each product is made once.
+void ProjectCubeCorners(const __m128 low[3], const __m128 high[3], const Matrix4x4f& m, ProjectedCorners& out)
+{
+    // Corner k takes the low or high value of x, y and z (0 or 1 here).
+    static const int kOrder[8][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}};
+    __m128* rows[4] = {out.x, out.y, out.z, out.w};
+    for (int row = 0; row < 4; ++row)
+    {
+        const __m128 mx = _mm_set1_ps(m[row]), my = _mm_set1_ps(m[4 + row]), mz = _mm_set1_ps(m[8 + row]), mw = _mm_set1_ps(m[12 + row]);
+        const __m128 px[2] = {_mm_mul_ps(mx, low[0]), _mm_mul_ps(mx, high[0])};
+        const __m128 py[2] = {_mm_mul_ps(my, low[1]), _mm_mul_ps(my, high[1])};
+        const __m128 pz[2] = {_mm_mul_ps(mz, low[2]), _mm_mul_ps(mz, high[2])};
+        const __m128 pxy[2][2] = {{_mm_add_ps(px[0], py[0]), _mm_add_ps(px[0], py[1])}, {_mm_add_ps(px[1], py[0]), _mm_add_ps(px[1], py[1])}};
+        for (int k = 0; k < 8; ++k)
+            rows[row][k] = _mm_add_ps(_mm_add_ps(pxy[kOrder[k][0]][kOrder[k][1]], pz[kOrder[k][2]]), mw);
+    }
+}
+
+void ProjectCorners(const __m128* x, const __m128* y, const __m128* z, int count, const Matrix4x4f& m, ProjectedCorners& out)
+{
+    __m128* rows[4] = {out.x, out.y, out.z, out.w};
+    for (int row = 0; row < 4; ++row)
+    {
+        const __m128 mx = _mm_set1_ps(m[row]), my = _mm_set1_ps(m[4 + row]), mz = _mm_set1_ps(m[8 + row]), mw = _mm_set1_ps(m[12 + row]);
+        for (int k = 0; k < count; ++k)
+            rows[row][k] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, x[k]), _mm_mul_ps(my, y[k])), _mm_mul_ps(mz, z[k])), mw);
+    }
+}
+
+// The faces of a volume as lists of its corners (in the corner order above), as the
+// single-light path builds them: a point light's cube by axis and side, a spot light's
+// pyramid base first and then its sides from the apex.
+struct VolumeFaces
+{
+    int corners[24];
+    int counts[6];
+    int faceCount;
+};
+
+constexpr VolumeFaces MakeLightCubeFaces()
+{
+    // The corner of the given low (0) or high (1) values of x, y and z.
+    constexpr int kCornerOfYZ[2][2] = {{0, 3}, {1, 2}};
+    VolumeFaces faces{};
+    int next = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+        {
+            // Around the face: (-u, -v), (+u, -v), (+u, +v), (-u, +v) on the next two axes.
+            const int around[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (const auto& uv : around)
+            {
+                int bits[3] = {0, 0, 0};
+                bits[axis] = side;
+                bits[(axis + 1) % 3] = uv[0];
+                bits[(axis + 2) % 3] = uv[1];
+                faces.corners[next++] = bits[0] * 4 + kCornerOfYZ[bits[1]][bits[2]];
+            }
+            faces.counts[faces.faceCount++] = 4;
+        }
+    return faces;
+}
+
+constexpr VolumeFaces MakeSpotPyramidFaces()
+{
+    VolumeFaces faces{};
+    int next = 0;
+    for (int i = 0; i < 4; ++i)
+        faces.corners[next++] = i;
+    faces.counts[faces.faceCount++] = 4;
+    for (int i = 0; i < 4; ++i)
+    {
+        faces.corners[next++] = 4;
+        faces.corners[next++] = i;
+        faces.corners[next++] = (i + 1) % 4;
+        faces.counts[faces.faceCount++] = 3;
+    }
+    return faces;
+}
+
+constexpr VolumeFaces kLightCubeFaces = MakeLightCubeFaces();
+constexpr VolumeFaces kSpotPyramidFaces = MakeSpotPyramidFaces();
+
+// Polygons of clip-space vertices (x, y, z, w). A cube's six faces gain at most one vertex
+// per face and per clipping plane, a pyramid's five likewise: 36 vertices at most.
+constexpr int kMaxClippedVertices = 36;
+struct LightClipPolygons
+{
+    alignas(16) float vertices[kMaxClippedVertices][4];
+    int counts[6];
+    int polygonCount = 0;
+    int vertexCount = 0;
+};
+
+// Keeps the part of each polygon where the distance (w, or z + w) is zero or more, with
+// the comparisons and the interpolation cur + (next - cur) (dc / (dc - dn)) of the
+// general clipper.
+template<bool kNearPlane>
+void ClipAgainst(const LightClipPolygons& in, LightClipPolygons& out)
+{
+    float distances[kMaxClippedVertices];
+    for (int i = 0; i < in.vertexCount; ++i)
+        distances[i] = kNearPlane ? in.vertices[i][2] + in.vertices[i][3] : in.vertices[i][3];
+    out.polygonCount = 0;
+    out.vertexCount = 0;
+    int start = 0;
+    for (int p = 0; p < in.polygonCount; ++p)
+    {
+        const int n = in.counts[p];
+        const int first = out.vertexCount;
+        for (int i = 0; i < n; ++i)
+        {
+            const int c = start + i, x = start + (i + 1 == n ? 0 : i + 1);
+            const float dc = distances[c], dn = distances[x];
+            const __m128 cur = _mm_load_ps(in.vertices[c]);
+            DebugAssert(out.vertexCount + 2 <= kMaxClippedVertices);
+            if (dc >= 0.0f)
+                _mm_store_ps(out.vertices[out.vertexCount++], cur);
+            if (dc * dn < 0.0f)
+            {
+                const __m128 t = _mm_set1_ps(dc / (dc - dn));
+                _mm_store_ps(out.vertices[out.vertexCount++], _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(in.vertices[x]), cur), t)));
+            }
+        }
+        start += n;
+        if (out.vertexCount > first)
+            out.counts[out.polygonCount++] = out.vertexCount - first;
+    }
+}
+
+// The rectangle of lane's volume in one eye whose corners do not all lie in front of it:
+// its faces clipped behind the eye and then at the near plane, the bounds of what is left
+// (each vertex divided by its w and folded in order), emptied or cut to the clip cube.
+bool ClippedRect(const ProjectedCorners& corners, int cornerCount, int lane, const VolumeFaces& faces, Rectf& rect)
+{
+    alignas(16) float corner[8][4];
+    for (int k = 0; k < cornerCount; ++k)
+    {
+        alignas(16) float lanes[4][4];
+        _mm_store_ps(lanes[0], corners.x[k]);
+        _mm_store_ps(lanes[1], corners.y[k]);
+        _mm_store_ps(lanes[2], corners.z[k]);
+        _mm_store_ps(lanes[3], corners.w[k]);
+        for (int c = 0; c < 4; ++c)
+            corner[k][c] = lanes[c][lane];
+    }
+    LightClipPolygons projected, clipped;
+    for (int f = 0, next = 0; f < faces.faceCount; ++f)
+    {
+        for (int i = 0; i < faces.counts[f]; ++i)
+            std::memcpy(projected.vertices[projected.vertexCount++], corner[faces.corners[next++]], sizeof(corner[0]));
+        projected.counts[projected.polygonCount++] = faces.counts[f];
+    }
+    ClipAgainst<false>(projected, clipped);
+    ClipAgainst<true>(clipped, projected);
+
+    __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (int i = 0; i < projected.vertexCount; ++i)
+    {
+        const __m128 normalized = _mm_mul_ps(_mm_load_ps(projected.vertices[i]), _mm_set1_ps(1.0f / projected.vertices[i][3]));
+        smallest = _mm_min_ps(normalized, smallest);
+        largest = _mm_max_ps(normalized, largest);
+    }
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, smallest);
+    _mm_store_ps(high, largest);
+    bool empty = false;
+    for (int axis = 0; axis < 3; ++axis)
+        empty = empty || low[axis] > 1.0f || high[axis] < -1.0f;
+    bool valid = true;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (empty)
+        {
+            low[axis] = std::numeric_limits<float>::infinity();
+            high[axis] = -std::numeric_limits<float>::infinity();
+        }
+        low[axis] = std::max(low[axis], -1.0f);
+        high[axis] = std::min(high[axis], 1.0f);
+        valid = valid && low[axis] <= high[axis];
+    }
+    rect = valid ? Rectf((low[0] + 1.0f) * 0.5f, (low[1] + 1.0f) * 0.5f, (high[0] - low[0]) * 0.5f, (high[1] - low[1]) * 0.5f) : Rectf();
+    return valid;
+}
+
+__m128 SelectLanes(__m128 mask, __m128 whenSet, __m128 otherwise)
+{
+    return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, otherwise));
+}
+
+// The rectangles (x, y, width, height, one light per lane) of projected corners that all
+// lie in front of the eye; inFront has the lanes where they do. The bounds fold the
+// corners in order with the comparisons of the single-light path (a NaN never replaces a
+// bound, a tie keeps the earlier value), then are emptied or cut to the clip cube as there.
+void CornerRects(const ProjectedCorners& corners, int count, __m128 rect[4], __m128& inFront, __m128& valid)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 smallest[3] = {infinity, infinity, infinity}, largest[3] = {minusInfinity, minusInfinity, minusInfinity};
+    inFront = _mm_cmpeq_ps(zero, zero);
+    for (int k = 0; k < count; ++k)
+    {
+        const __m128 w = corners.w[k];
+        inFront = _mm_and_ps(inFront, _mm_and_ps(_mm_cmpge_ps(w, zero), _mm_cmpge_ps(_mm_add_ps(corners.z[k], w), zero)));
+        const __m128 inverse = _mm_div_ps(one, w);
+        const __m128 normalized[3] = {_mm_mul_ps(corners.x[k], inverse), _mm_mul_ps(corners.y[k], inverse), _mm_mul_ps(corners.z[k], inverse)};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            smallest[axis] = _mm_min_ps(normalized[axis], smallest[axis]);
+            largest[axis] = _mm_max_ps(normalized[axis], largest[axis]);
+        }
+    }
+    __m128 empty = _mm_setzero_ps();
+    for (int axis = 0; axis < 3; ++axis)
+        empty = _mm_or_ps(empty, _mm_or_ps(_mm_cmpgt_ps(smallest[axis], one), _mm_cmplt_ps(largest[axis], minusOne)));
+    valid = _mm_cmpeq_ps(zero, zero);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        // max(-1, v) is v unless v < -1 and min(1, v) is v unless 1 < v, as the clamp's
+        // std::max(v, -1) and std::min(v, 1) are.
+        smallest[axis] = _mm_max_ps(minusOne, SelectLanes(empty, infinity, smallest[axis]));
+        largest[axis] = _mm_min_ps(one, SelectLanes(empty, minusInfinity, largest[axis]));
+        valid = _mm_and_ps(valid, _mm_cmple_ps(smallest[axis], largest[axis]));
+    }
+    rect[0] = _mm_and_ps(valid, _mm_mul_ps(_mm_add_ps(smallest[0], one), half));
+    rect[1] = _mm_and_ps(valid, _mm_mul_ps(_mm_add_ps(smallest[1], one), half));
+    rect[2] = _mm_and_ps(valid, _mm_mul_ps(_mm_sub_ps(largest[0], smallest[0]), half));
+    rect[3] = _mm_and_ps(valid, _mm_mul_ps(_mm_sub_ps(largest[1], smallest[1]), half));
+}
+
+// Four lights of one type (lanes past count repeat the first light and are not written).
+struct LightBatch
+{
+    const SharedLightData* lights[kLightLanes];
+    int32_t indices[kLightLanes];
+    int count = 0;
+};
+
+void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const ProjectedCorners* eyes, int corners, const VolumeFaces& faces, __m128 noVolume,
+                     Rectf* rects, int32_t* masks)
+{
+    const int eyeCount = data.isStereo != 0 ? 2 : 1;
+    alignas(16) float laneRects[2][kLightLanes][4];
+    int valid[2] = {0, 0}, inFront[2] = {0, 0};
+    for (int eye = 0; eye < eyeCount; ++eye)
+    {
+        __m128 rect[4], inFrontLanes, validLanes;
+        CornerRects(eyes[eye], corners, rect, inFrontLanes, validLanes);
+        _MM_TRANSPOSE4_PS(rect[0], rect[1], rect[2], rect[3]);
+        for (int lane = 0; lane < kLightLanes; ++lane)
+            _mm_store_ps(laneRects[eye][lane], rect[lane]);
+        valid[eye] = _mm_movemask_ps(validLanes);
+        inFront[eye] = _mm_movemask_ps(inFrontLanes);
+    }
+    const int noVolumeLanes = _mm_movemask_ps(noVolume);
+    for (int lane = 0; lane < batch.count; ++lane)
+    {
+        const int32_t j = batch.indices[lane];
+        if ((noVolumeLanes >> lane) & 1)
+        {
+            CalculateLightScreenRects(data, *batch.lights[lane], &rects[j * 2], masks[j]);
+            continue;
+        }
+        int32_t mask = 0;
+        for (int eye = 0; eye < eyeCount; ++eye)
+        {
+            if ((inFront[eye] >> lane) & 1)
+            {
+                std::memcpy(&rects[j * 2 + eye], laneRects[eye][lane], sizeof(Rectf));
+                mask |= ((valid[eye] >> lane) & 1) << eye;
+            }
+            else if (ClippedRect(eyes[eye], corners, lane, faces, rects[j * 2 + eye]))
+                mask |= 1 << eye;
+        }
+        masks[j] = mask;
+    }
+}
+
+const Matrix4x4f& EyeMatrix(const ShadowCullData& data, int eye)
+{
+    return data.isStereo != 0 ? data.stereoWorldToClip[eye] : data.worldToClip;
+}
+
+void PointLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
+{
+    // The centres from the lights' matrices (their fourth columns) and the ranges.
+    __m128 center[4];
+    for (int lane = 0; lane < kLightLanes; ++lane)
+        center[lane] = _mm_loadu_ps(batch.lights[lane < batch.count ? lane : 0]->lightToWorld.GetPtr() + 12);
+    _MM_TRANSPOSE4_PS(center[0], center[1], center[2], center[3]);
+    const __m128 range = _mm_setr_ps(batch.lights[0]->range, batch.lights[batch.count > 1 ? 1 : 0]->range, batch.lights[batch.count > 2 ? 2 : 0]->range,
+                                     batch.lights[batch.count > 3 ? 3 : 0]->range);
+    __m128 low[3], high[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        low[axis] = _mm_sub_ps(center[axis], range);
+        high[axis] = _mm_add_ps(center[axis], range);
+    }
+    ProjectedCorners eyes[2];
+    for (int eye = 0; eye < (data.isStereo != 0 ? 2 : 1); ++eye)
+        ProjectCubeCorners(low, high, EyeMatrix(data, eye), eyes[eye]);
+    // A cube of no size is measured through its faces (cmpeq is false for NaN, as the
+    // single-light path's test is).
+    const __m128 noSize = _mm_cmpeq_ps(range, _mm_setzero_ps());
+    WriteBatchRects(data, batch, eyes, 8, kLightCubeFaces, noSize, rects, masks);
+}
+
+void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
+{
+    // The lights' matrices column by column: axes x, y, z and the apex, one light per lane.
+    __m128 columns[4][4];
+    float range[kLightLanes], cotangent[kLightLanes];
+    for (int lane = 0; lane < kLightLanes; ++lane)
+    {
+        const SharedLightData& light = *batch.lights[lane < batch.count ? lane : 0];
+        for (int c = 0; c < 4; ++c)
+            columns[c][lane] = _mm_loadu_ps(light.lightToWorld.GetPtr() + c * 4);
+        range[lane] = light.range;
+        cotangent[lane] = light.cotanHalfSpotAngle;
+    }
+    for (int c = 0; c < 4; ++c)
+        _MM_TRANSPOSE4_PS(columns[c][0], columns[c][1], columns[c][2], columns[c][3]);
+    const __m128* axisX = columns[0];
+    const __m128* axisY = columns[1];
+    const __m128* axisZ = columns[2];
+    const __m128* apex = columns[3];
+    const __m128 reach = _mm_loadu_ps(range);
+    // As CalculateSpotLightCorners: the base centre apex + z range, its corners the base
+    // centre -/+ x s -/+ y s with s = range / cotangent; the base corners first, then the apex.
+    const __m128 s = _mm_div_ps(reach, _mm_loadu_ps(cotangent));
+    __m128 x[5], y[5], z[5];
+    __m128* corner[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const __m128 base = _mm_add_ps(apex[axis], _mm_mul_ps(axisZ[axis], reach));
+        const __m128 xs = _mm_mul_ps(axisX[axis], s), ys = _mm_mul_ps(axisY[axis], s);
+        corner[axis][0] = _mm_sub_ps(_mm_sub_ps(base, xs), ys);
+        corner[axis][1] = _mm_sub_ps(_mm_add_ps(base, xs), ys);
+        corner[axis][2] = _mm_add_ps(_mm_add_ps(base, xs), ys);
+        corner[axis][3] = _mm_add_ps(_mm_sub_ps(base, xs), ys);
+        corner[axis][4] = apex[axis];
+    }
+    ProjectedCorners eyes[2];
+    for (int eye = 0; eye < (data.isStereo != 0 ? 2 : 1); ++eye)
+        ProjectCorners(x, y, z, 5, EyeMatrix(data, eye), eyes[eye]);
+    WriteBatchRects(data, batch, eyes, 5, kSpotPyramidFaces, _mm_setzero_ps(), rects, masks);
+}
+#endif
+} // namespace
+
+void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightData* const* lights, const int32_t* indices, int32_t count, Rectf* rects, int32_t* masks)
+{
+#if defined(__SSE2__)
+    LightBatch points, spots;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t j = indices[i];
+        const SharedLightData* light = lights[j];
+        if (light == nullptr || (light->type != kLightPoint && light->type != kLightSpot))
+            continue;
+        LightBatch& batch = light->type == kLightPoint ? points : spots;
+        batch.lights[batch.count] = light;
+        batch.indices[batch.count++] = j;
+        if (batch.count < kLightLanes)
+            continue;
+        if (light->type == kLightPoint)
+            PointLightBatchRects(data, batch, rects, masks);
+        else
+            SpotLightBatchRects(data, batch, rects, masks);
+        batch.count = 0;
+    }
+    if (points.count > 0)
+        PointLightBatchRects(data, points, rects, masks);
+    if (spots.count > 0)
+        SpotLightBatchRects(data, spots, rects, masks);
+#else
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t j = indices[i];
+        const SharedLightData* light = lights[j];
+        if (light != nullptr && (light->type == kLightPoint || light->type == kLightSpot))
+            CalculateLightScreenRects(data, *light, &rects[j * 2], masks[j]);
+    }
+#endif
+}
