@@ -136,6 +136,65 @@ bool UnpackAllInts(const PackedIntVector& vector, dynamic_array<uint32_t>& out)
 // stay in the first-level cache.
 constexpr uint32_t kVertexBlock = 256;
 
+// Indices of 16 bits widened into a 32-bit index buffer, a share at a time beside the
+// vertex decoding: the index stores wait on memory where the vertex groups wait on
+// arithmetic, so side by side the two overlap where one after the other they add up.
+// Whatever the shares leave is widened at the end.
+struct IndexWidening
+{
+    // Little-endian items of 16 bits, checked against their data before any is read.
+    const uint8_t* from = nullptr;
+    uint32_t* to = nullptr;
+    uint64_t done = 0;
+    uint64_t count = 0;
+    // Items a share takes, a multiple of sixteen.
+    uint32_t share = 0;
+
+    // Shares so that groups of eight of vertexCount vertices take all but at most a share.
+    void SpreadOver(uint32_t vertexCount)
+    {
+        const uint64_t groups = std::max<uint64_t>(vertexCount / 8, 1);
+        share = uint32_t(((count + groups - 1) / groups + 15) / 16 * 16);
+    }
+#if NUVRO_MESH_AVX2
+    // The next n items, a multiple of sixteen, sixteen a step.
+    [[gnu::always_inline]] NUVRO_MESH_WIDE inline void WidenWide(uint64_t n)
+    {
+        const uint8_t* in = from + 2 * done;
+        uint32_t* out = to + done;
+        for (uint64_t i = 0; i < n; i += 16)
+        {
+            const __m256i low = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i)));
+            const __m256i high = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 16)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), high);
+        }
+        done += n;
+    }
+    // One share, while a whole share is left.
+    [[gnu::always_inline]] NUVRO_MESH_WIDE inline void WidenShare()
+    {
+        if (count - done >= share)
+            WidenWide(share);
+    }
+#endif
+    // The items no share took, sixteen a step on eight lanes with `wide`.
+    void Finish(bool wide)
+    {
+#if NUVRO_MESH_AVX2
+        if (wide)
+            FinishWide();
+#else
+        (void)wide;
+#endif
+        for (; done < count; ++done)
+            to[done] = uint32_t(from[2 * done]) | uint32_t(from[2 * done + 1]) << 8;
+    }
+#if NUVRO_MESH_AVX2
+    NUVRO_MESH_WIDE void FinishWide() { WidenWide((count - done) / 16 * 16); }
+#endif
+};
+
 // a where the mask is all ones, b where it is 0, bit by bit. A select the compiler would
 // turn into a branch: that would keep the loop below off vectors, as a square root or a
 // quotient taken on one path only may not be taken on both.
@@ -431,7 +490,7 @@ public:
     // Decodes whole groups of eight from vertex `first` (a multiple of eight) on, at most
     // count vertices, and stops before a group any of whose loads would pass its data;
     // returns the vertices decoded.
-    NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride) const
+    NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
     {
         Assert(first % 8 == 0);
         const uint64_t firstGroup = first / 8;
@@ -450,6 +509,7 @@ public:
         for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride, positionGroups += 3 * positionBits, pairGroups += 2 * pairBits,
                       texturePairGroups += 2 * texturePairBits)
         {
+            indices.WidenShare();
             __m256 px, py, pz;
             SplitEightPacked(m_Positions(positionGroups), m_Positions(positionGroups + positionBits), m_Positions(positionGroups + 2 * positionBits), px, py,
                              pz);
@@ -543,6 +603,8 @@ struct DecodedMesh
     // The index buffer as the mesh keeps it, under the mesh's label so that it can be
     // handed over whole: 16- or 32-bit items (32 for an unknown format, which keeps none).
     dynamic_array<uint8_t> indexBytes;
+    // Indices checked but not yet widened into indexBytes: all of them where count is not 0.
+    IndexWidening widening;
     dynamic_array<BoneWeights4> boneWeights{kMemTempAlloc};
 };
 
@@ -593,6 +655,18 @@ bool DecodeIndices(const PackedIntVector& triangles, uint32_t limit, bool narrow
         done += n;
     }
     return true;
+}
+
+// Whether every one of count little-endian 16-bit items is below limit, folded into one
+// flag in a loop the compiler vectorises; items that cannot reach the limit are not read.
+bool SixteenBitItemsBelow(const uint8_t* items, uint64_t count, uint32_t limit)
+{
+    if (limit >= 0x10000u)
+        return true;
+    uint32_t outside = 0;
+    for (uint64_t i = 0; i < count; ++i)
+        outside |= uint32_t((uint32_t(items[2 * i]) | uint32_t(items[2 * i + 1]) << 8) >= limit);
+    return outside == 0;
 }
 
 bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& decoded)
@@ -666,7 +740,18 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
     if (hasColors && !UnpackAllFloats(compressed.m_FloatColors, decoded.colors, 4 * v))
         return false;
     const uint32_t indexLimit = indexFormat == kMeshIndexFormat16 ? std::min<uint32_t>(v, 0x10000u) : v;
-    if (!DecodeIndices(compressed.m_Triangles, indexLimit, indexFormat == kMeshIndexFormat16, decoded.indexBytes))
+    const PackedIntVector& triangles = compressed.m_Triangles;
+    if (indexFormat == kMeshIndexFormat32 && triangles.m_BitSize == 16)
+    {
+        // Items of 16 bits for a 32-bit buffer are tested here and widened beside the
+        // vertices, which writes them once.
+        if (!PackedItemsFit(triangles, 0, triangles.m_NumItems) || !SixteenBitItemsBelow(triangles.m_Data.data(), triangles.m_NumItems, indexLimit))
+            return false;
+        decoded.indexBytes.resize_uninitialized(size_t(triangles.m_NumItems) * sizeof(uint32_t));
+        decoded.widening.from = triangles.m_Data.data();
+        decoded.widening.count = triangles.m_NumItems;
+    }
+    else if (!DecodeIndices(triangles, indexLimit, indexFormat == kMeshIndexFormat16, decoded.indexBytes))
         return false;
     if (hasWeights)
     {
@@ -798,6 +883,12 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
         body.m_IndexBuffer.swap(decoded.indexBytes);
     else
         ReportUnknownIndexFormat(indexFormat);
+    IndexWidening& widening = decoded.widening;
+    if (widening.count != 0)
+    {
+        widening.to = reinterpret_cast<uint32_t*>(body.m_IndexBuffer.data());
+        widening.SpreadOver(v);
+    }
 
     VertexChannelsLayout formats = DefaultChannelsLayout;
     for (int set = 0; set < 8; ++set)
@@ -867,7 +958,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
     // Without the eight-lane instructions the wide form is never taken.
     struct
     {
-        uint32_t Decode(uint32_t, uint32_t, uint8_t*, size_t) const { return 0; }
+        uint32_t Decode(uint32_t, uint32_t, uint8_t*, size_t, IndexWidening&) const { return 0; }
     } noGroups;
     const auto* wholeGroups = &noGroups;
     (void)wholeGroups;
@@ -883,7 +974,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
         {
             // Whole groups in registers where the record allows, the rest through the block's
             // packed arrays.
-            const uint32_t grouped = wholeGroups ? wholeGroups->Decode(first, n, positions.As<uint8_t>(first), positions.stride) : 0;
+            const uint32_t grouped = wholeGroups ? wholeGroups->Decode(first, n, positions.As<uint8_t>(first), positions.stride, widening) : 0;
             const uint32_t rest = first + grouped;
             const uint32_t restCount = n - grouped;
             if (restCount != 0)
@@ -936,6 +1027,7 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
                 for (int c = 0; c < 4; ++c)
                     byteColors.As<uint8_t>(i)[c] = FloatToUNorm8(decoded.colors[4 * size_t(i) + size_t(c)]);
     }
+    widening.Finish(wide);
     if (!decoded.boneWeights.empty())
         mesh.SetBoneWeightsCore(decoded.boneWeights.data(), v);
 

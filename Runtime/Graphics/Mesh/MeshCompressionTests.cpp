@@ -417,6 +417,93 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
     }
 }
 
+// Indices of 16 bits for a 32-bit buffer are widened a share at a time while whole vertices
+// are decoded, and the rest after them. Counts below one share, a last share cut short,
+// more indices than the shares take, vertices too few for a whole group, a vertex count
+// 16-bit items cannot reach, and an index at the vertex count in a share, in the rest and
+// first: each index comes back as stored, the vertices are unchanged, and an index out of
+// range leaves the mesh as it was.
+TEST_P(MeshDirectionBitsTest, SixteenBitIndicesForAWideBufferComeBackBesideWholeVertices)
+{
+    const struct { uint32_t vertices; uint32_t indices; int64_t outside; } cases[] = {
+        {603, 3000, -1}, {603, 5, -1},   {603, 100003, -1}, {7, 40, -1},       {65536, 393222, -1},
+        {603, 3000, 49}, {603, 3000, 2999}, {603, 3000, 0}, {603, 100003, 99990},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, " << c.indices << " indices, outside at " << c.outside);
+        const uint32_t v = c.vertices;
+        std::vector<float> positions(3 * v), pairs(2 * v), texCoords(2 * v);
+        std::vector<uint32_t> normalSigns(v);
+        for (uint32_t i = 0; i < v; ++i)
+        {
+            for (int k = 0; k < 3; ++k)
+                positions[3 * i + k] = std::sin(float(i * 3 + uint32_t(k)) * 0.11f) * 40.0f;
+            pairs[2 * i] = 0.7f * std::sin(float(i) * 0.37f);
+            pairs[2 * i + 1] = 0.7f * std::cos(float(i) * 0.91f);
+            texCoords[2 * i] = float(i % 1000) / 1000.0f;
+            texCoords[2 * i + 1] = 1.0f - float(i % 31) / 31.0f;
+            normalSigns[i] = i % 3 != 0;
+        }
+        CompressedMesh compressed;
+        PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, 20, false);
+        PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, 10, false);
+        PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+        PackFloats(compressed.m_UV, texCoords.data(), 2 * v, 2 * v * sizeof(float), 1, 16, true);
+        compressed.m_UVInfo = 4u | 1u;
+        // Laid out as little-endian 16-bit items, whatever the largest needs.
+        std::vector<uint32_t> indices(c.indices);
+        for (uint32_t i = 0; i < c.indices; ++i)
+            indices[i] = uint32_t((uint64_t(i) * 7919u + i / 5) % v);
+        if (c.outside >= 0)
+            indices[size_t(c.outside)] = v;
+        PackedIntVector& packed = compressed.m_Triangles;
+        packed.m_NumItems = c.indices;
+        packed.m_BitSize = 16;
+        packed.m_Data.resize_initialized(2 * size_t(c.indices), 0);
+        for (uint32_t i = 0; i < c.indices; ++i)
+        {
+            packed.m_Data[2 * size_t(i)] = uint8_t(indices[i]);
+            packed.m_Data[2 * size_t(i) + 1] = uint8_t(indices[i] >> 8);
+        }
+        std::vector<float> storedPositions(3 * v), storedTexCoords(2 * v);
+        ASSERT_TRUE(UnpackFloats(compressed.m_Vertices, storedPositions.data(), 3, 12, 0, -1));
+        ASSERT_TRUE(UnpackFloats(compressed.m_UV, storedTexCoords.data(), 2, 8, 0, -1));
+
+        Mesh* mesh = MakeMesh();
+        mesh->GetSharedMeshData().m_IndexFormat = kMeshIndexFormat32;
+        mesh->GetSharedMeshData().m_IndexBuffer.resize_initialized(12, 0xAB);
+        const dynamic_array<uint8_t> before = mesh->GetSharedMeshData().m_IndexBuffer;
+        LogCapture log;
+        const bool sound = c.outside < 0;
+        ASSERT_EQ(sound, DecompressMesh(compressed, *mesh));
+        EXPECT_EQ(sound ? 0 : 1, log.Count("Corrupt compressed mesh"));
+        const dynamic_array<uint8_t>& bytes = mesh->GetSharedMeshData().m_IndexBuffer;
+        if (!sound)
+        {
+            EXPECT_EQ(0u, mesh->GetVertexCount());
+            ASSERT_EQ(before.size(), bytes.size());
+            EXPECT_EQ(0, std::memcmp(before.data(), bytes.data(), before.size()));
+            continue;
+        }
+        ASSERT_EQ(4 * size_t(c.indices), bytes.size());
+        for (uint32_t i = 0; i < c.indices; ++i)
+        {
+            uint32_t value = 0;
+            std::memcpy(&value, bytes.data() + 4 * size_t(i), 4);
+            ASSERT_EQ(indices[i], value) << "index " << i;
+        }
+        const StrideIterator decodedPositions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+        const StrideIterator decodedTexCoords = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+        ASSERT_TRUE(decodedPositions && decodedTexCoords);
+        for (uint32_t i = 0; i < v; ++i)
+        {
+            ASSERT_EQ(0, std::memcmp(&storedPositions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
+            ASSERT_EQ(0, std::memcmp(&storedTexCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "texture pair " << i;
+        }
+    }
+}
+
 // Each damage on a sound record of two triangles over four vertices: the error, and
 // the mesh it was decoded into keeps what it had.
 TEST_F(MeshCompressionTest, RecordsWhoseCountsDoNotFitAreCorruptAndLeaveTheMesh)
