@@ -1,7 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include <cmath>
-#include <cstddef>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
@@ -173,17 +172,6 @@ namespace
     }
     viewDepth = -z;
 }
-
-constexpr uint32_t kListFetchAhead = 8;
-
-// Fetches the cache lines of bytes [first, end) of a node for reading.
-[[gnu::always_inline]] inline void FetchNodeBytes(const RenderNode* node, size_t first, size_t end)
-{
-    const char* bytes = reinterpret_cast<const char*>(node);
-    for (size_t offset = first; offset < end; offset += 64)
-        __builtin_prefetch(bytes + offset, 0, 3);
-    __builtin_prefetch(bytes + end - 1, 0, 3);
-}
 } // namespace
 
 void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& position, float fudge, float& distanceKey, float& viewDepth)
@@ -205,11 +193,6 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
     context.opaque.reserve(nodeCount);
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
-        // The nodes were written by other threads and mostly left this core's cache: the
-        // lines the walk reads (bounds to materials) of a node a few ahead are fetched
-        // while this one is listed, instead of stalling on the first read of each node.
-        if (n + kListFetchAhead < nodeCount)
-            FetchNodeBytes(&queue.nodes[n + kListFetchAhead], offsetof(RenderNode, worldAABB), offsetof(RenderNode, materialEntries) + sizeof(void*));
         const RenderNode& node = queue.nodes[n];
         if ((node.data.flags & kRendererShadowsOnlyBits) == kRendererShadowsOnlyBits)
             continue;
