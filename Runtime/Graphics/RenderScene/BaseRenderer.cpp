@@ -72,11 +72,15 @@ void BaseRenderer::SetLightmapTilingOffset(const float scaleOffset[4], int which
     std::memcpy(target, scaleOffset, 4 * sizeof(float));
 }
 
-uint32_t BaseRenderer::AddRunAsRenderNodes(RenderNode* nodes, const RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context)
+uint32_t BaseRenderer::AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                           int32_t& lastReadyMaterial)
 {
     RenderNodePrepareContext prepare = context;
     for (uint32_t i = 0; i < count; ++i)
     {
+        entries[i].deferred = !AreMaterialsReady(*entries[i].renderer, &lastReadyMaterial);
+        if (entries[i].deferred)
+            continue;
         prepare.lodFade = entries[i].lodFade;
         const int32_t filled = entries[i].renderer->AddAsRenderNode(nodes, prepare);
         if (filled != -1)
@@ -225,14 +229,14 @@ namespace
     const bool ready = access != nullptr && access->IsSharedDataReady(id, loaded);
     return !((id != 0 && !loaded) || (loaded && !ready));
 }
-} // namespace
 
-bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
+// materialID(i) gives slot i's material.
+template<typename MaterialIDOf>
+bool AreSlotMaterialsReady(uint32_t count, const MaterialIDOf& materialID, int32_t* lastReady)
 {
-    const uint32_t count = renderer.GetMaterialCount();
     for (uint32_t i = 0; i < count; ++i)
     {
-        const int32_t id = renderer.GetMaterialID(i);
+        const int32_t id = materialID(i);
         if (lastReady != nullptr && id != 0 && id == *lastReady)
             continue;
         if (!IsSlotMaterialReady(id))
@@ -241,6 +245,17 @@ bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* last
             *lastReady = id;
     }
     return true;
+}
+} // namespace
+
+bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
+{
+    return AreSlotMaterialsReady(renderer.GetMaterialCount(), [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, lastReady);
+}
+
+bool BaseRenderer::AreMaterialsReady(const int32_t* materialIDs, uint32_t count, int32_t* lastReady)
+{
+    return AreSlotMaterialsReady(count, [materialIDs](uint32_t slot) { return materialIDs[slot]; }, lastReady);
 }
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)

@@ -31,11 +31,13 @@ struct RenderNodePrepareContext
     bool mainThread = true;
 };
 
-// One renderer of a run that the render node jobs fill with one call, and its LOD fade.
+// One renderer of a run that a render node job fills with one call, its LOD fade, and
+// whether the fill left it to the main thread (its materials not all ready).
 struct RenderNodeFillEntry
 {
     BaseRenderer* renderer;
     float lodFade;
+    bool deferred;
 };
 
 // The flags a renderer starts with: casts shadows, receives shadows, motion vectors 1,
@@ -68,12 +70,15 @@ public:
 
     // Fills nodes[context.nodeIndex]; the index filled, or -1 for no node.
     virtual int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) = 0;
-    // Fills the nodes of a run of renderers of this one's type (this one first) as
-    // AddAsRenderNode would one after another, the first at context.nodeIndex, each entry
-    // with its own LOD fade; returns the index after the last node filled (context.nodeIndex
-    // when none was). The default calls AddAsRenderNode per entry; a kind overrides it to
-    // fill the run without a call through this interface per renderer.
-    virtual uint32_t AddRunAsRenderNodes(RenderNode* nodes, const RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context);
+    // In a job: fills the nodes of a run of renderers of this one's type (this one first)
+    // as AddAsRenderNode would one after another, the first at context.nodeIndex, each
+    // entry with its own LOD fade. An entry whose materials are not all ready (asked in
+    // entry order, as AreMaterialsReady with lastReadyMaterial) fills nothing and is marked
+    // deferred. Returns the index after the last node filled (context.nodeIndex when none
+    // was). The default asks and fills through this interface per entry; a kind overrides
+    // it to fill the run without.
+    virtual uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                         int32_t& lastReadyMaterial);
     uint32_t GetLayer() const override = 0;
     virtual uint32_t GetMaterialCount() const = 0;
     virtual int32_t GetMaterialID(uint32_t index) const = 0;
@@ -126,6 +131,8 @@ public:
     // without asking again, and each material found ready leaves its ID there (0: none):
     // renderers filled one after another mostly share their materials.
     static bool AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady = nullptr);
+    // The same for the renderer's material IDs given (count of them, one per slot).
+    static bool AreMaterialsReady(const int32_t* materialIDs, uint32_t count, int32_t* lastReady);
     static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
     // The same for the renderer's material IDs given (count of them, one per slot).
     static void FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch, RenderNode& node);

@@ -500,14 +500,18 @@ public:
 };
 } // namespace
 
-TEST_F(BaseRendererTest, ARunFillGivesTheNodesAndTheNextIndexOfFillsOneAtATime)
+TEST_F(BaseRendererTest, ARunFillGivesTheNodesDeferralsAndNextIndexOfFillsOneAtATime)
 {
     m_Materials.Add(1, 0x11, 0x21);
     m_Materials.Add(2, 0x12, 0x22, 2450);
-    // Per entry: R a refusing test renderer, T one that fills, O the derived kind; each
-    // entry's LOD fade is its position over ten.
-    const struct { const char* entries; uint32_t start; } cases[] = {
-        {"T", 0}, {"TTTTT", 3}, {"TTRTT", 0}, {"RRR", 5}, {"RTTR", 1}, {"TOTOO", 2}, {"OTR", 0}, {"TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTR", 0},
+    m_Materials.Add(3, 0x13, 0x23);
+    m_Materials.Get(3).data->SetReady(false);
+    // Per entry: T a test renderer that fills, R one that refuses, U one with a material
+    // that is not ready (3, held as ready when it was the last found ready), O the derived
+    // kind; each entry's LOD fade is its position over ten.
+    const struct { const char* entries; uint32_t start; int32_t lastReady; } cases[] = {
+        {"T", 0, 0}, {"TTTTT", 3, 0}, {"TTRTT", 0, 0}, {"RRR", 5, 0}, {"RTTR", 1, 0}, {"TOTOO", 2, 0}, {"OTR", 0, 0},
+        {"TUT", 0, 0}, {"UUU", 4, 0}, {"UTU", 0, 3}, {"OUO", 1, 0}, {"TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTR", 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -521,14 +525,16 @@ TEST_F(BaseRendererTest, ARunFillGivesTheNodesAndTheNextIndexOfFillsOneAtATime)
             renderer.refuses = c.entries[i] == 'R';
             renderer.id = int32_t(i) + 100;
             renderer.layer = i % 3;
-            renderer.materials = i % 2 == 0 ? std::vector<int32_t>{1} : std::vector<int32_t>{2, 0, 1};
+            renderer.materials = c.entries[i] == 'U' ? std::vector<int32_t>{1, 3} : i % 2 == 0 ? std::vector<int32_t>{1} : std::vector<int32_t>{2, 0, 1};
             renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(Vector3f(float(i), 0, 0), Vector3f(1, 1, 1)));
-            entries.push_back(RenderNodeFillEntry{&renderer, float(i) / 10.0f});
+            entries.push_back(RenderNodeFillEntry{&renderer, float(i) / 10.0f, false});
         }
         // One at a time, through the interface; then the default run fill and the test
         // renderer's own.
         RenderNodeQueue queues[3];
         uint32_t next[3];
+        int32_t lastReady[3];
+        std::vector<bool> deferred[3];
         for (int q = 0; q < 3; ++q)
         {
             queues[q].nodes.resize(c.start + count);
@@ -537,20 +543,29 @@ TEST_F(BaseRendererTest, ARunFillGivesTheNodesAndTheNextIndexOfFillsOneAtATime)
             prepare.nodeIndex = c.start;
             prepare.scratch = &scratch;
             prepare.mainThread = false;
+            lastReady[q] = c.lastReady;
+            std::vector<RenderNodeFillEntry> run = entries;
             if (q == 0)
-                for (const RenderNodeFillEntry& entry : entries)
+                for (RenderNodeFillEntry& entry : run)
                 {
+                    entry.deferred = !BaseRenderer::AreMaterialsReady(*entry.renderer, &lastReady[q]);
+                    if (entry.deferred)
+                        continue;
                     prepare.lodFade = entry.lodFade;
                     const int32_t filled = entry.renderer->AddAsRenderNode(queues[q].nodes.data(), prepare);
                     prepare.nodeIndex = filled != -1 ? uint32_t(filled) + 1 : prepare.nodeIndex;
                 }
             next[q] = q == 0 ? prepare.nodeIndex
-                    : q == 1 ? entries[0].renderer->BaseRenderer::AddRunAsRenderNodes(queues[q].nodes.data(), entries.data(), count, prepare)
-                             : entries[0].renderer->AddRunAsRenderNodes(queues[q].nodes.data(), entries.data(), count, prepare);
+                    : q == 1 ? run[0].renderer->BaseRenderer::AddRunAsRenderNodes(queues[q].nodes.data(), run.data(), count, prepare, lastReady[q])
+                             : run[0].renderer->AddRunAsRenderNodes(queues[q].nodes.data(), run.data(), count, prepare, lastReady[q]);
+            for (const RenderNodeFillEntry& entry : run)
+                deferred[q].push_back(entry.deferred);
         }
         for (int q = 1; q < 3; ++q)
         {
             EXPECT_EQ(next[0], next[q]) << c.entries << " run fill " << q;
+            EXPECT_EQ(lastReady[0], lastReady[q]) << c.entries << " run fill " << q;
+            EXPECT_EQ(deferred[0], deferred[q]) << c.entries << " run fill " << q;
             for (size_t n = 0; n < queues[0].nodes.size(); ++n)
             {
                 RenderNode filled = queues[q].nodes[n];
@@ -568,13 +583,15 @@ TEST_F(BaseRendererTest, ARunFillGivesTheNodesAndTheNextIndexOfFillsOneAtATime)
     }
 }
 
-TEST_F(BaseRendererTest, FillsGivenTheLayerOrTheMaterialIDsWriteWhatFillsAskingTheRendererWrite)
+TEST_F(BaseRendererTest, FillsAndChecksGivenTheLayerOrTheMaterialIDsGiveWhatThoseAskingTheRendererGive)
 {
     m_Materials.Add(1, 0x11, 0x21);
     m_Materials.Add(2, 0x12, 0x22, 2450);
     m_Materials.Add(3, 0, 0);
     m_Materials.Get(3).loaded = false;
-    const std::vector<int32_t> slotLists[] = {{}, {1}, {2, 0}, {3, 1, 99}};
+    m_Materials.Add(4, 0, 0);
+    m_Materials.Get(4).data->SetReady(false);
+    const std::vector<int32_t> slotLists[] = {{}, {1}, {2, 0}, {3, 1, 99}, {1, 4}, {4}};
     for (const std::vector<int32_t>& slots : slotLists)
     {
         NodeTestRenderer renderer(7);
@@ -591,6 +608,13 @@ TEST_F(BaseRendererTest, FillsGivenTheLayerOrTheMaterialIDsWriteWhatFillsAskingT
         {
             EXPECT_EQ(asking.materialEntries[m].data, given.materialEntries[m].data) << slots.size() << " slots, slot " << m;
             EXPECT_EQ(asking.materialEntries[m].customRenderQueue, given.materialEntries[m].customRenderQueue) << slots.size() << " slots, slot " << m;
+        }
+        for (int32_t held : {0, 1, 3})
+        {
+            int32_t heldAsking = held, heldGiven = held;
+            EXPECT_EQ(BaseRenderer::AreMaterialsReady(renderer, &heldAsking), BaseRenderer::AreMaterialsReady(slots.data(), uint32_t(slots.size()), &heldGiven))
+                << slots.size() << " slots, " << held << " held";
+            EXPECT_EQ(heldAsking, heldGiven) << slots.size() << " slots, " << held << " held";
         }
         RenderNode a = asking, g = given;
         a.materialEntries = g.materialEntries = nullptr;

@@ -364,15 +364,22 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     prepare.mainThread = false;
     uint32_t position = context.readPosition;
     uint32_t next = context.nextNodeIndex;
-    // The entries to fill are gathered and filled with one call on the first one's
-    // renderer. The nodes come out in entry order as before; an entry deferred meanwhile
-    // fills no node in the job, so deferring it before the earlier ones are filled
-    // changes nothing.
+    // The entries are gathered and handed to one call on the first one's renderer, which
+    // asks about their materials in entry order and fills the ready ones: the nodes come
+    // out in entry order, and the others are deferred in entry order, as one entry at a
+    // time would give.
     RenderNodeFillEntry run[kRenderNodeRunFill];
+    uint32_t runPositions[kRenderNodeRunFill];
     uint32_t runCount = 0;
     auto fillRun = [&]() {
         prepare.nodeIndex = next;
-        next = run[0].renderer->AddRunAsRenderNodes(nodes, run, runCount, prepare);
+        next = run[0].renderer->AddRunAsRenderNodes(nodes, run, runCount, prepare, lastReadyMaterial);
+        for (uint32_t i = 0; i < runCount; ++i)
+            if (run[i].deferred)
+            {
+                context.readPosition = runPositions[i];
+                DeferRenderNodeToMainThread(context);
+            }
         runCount = 0;
     };
     for (; position < end; ++position)
@@ -383,13 +390,8 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
             break;
         if (renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
             continue;
-        if (!BaseRenderer::AreMaterialsReady(*renderer, &lastReadyMaterial))
-        {
-            context.readPosition = position;
-            DeferRenderNodeToMainThread(context);
-            continue;
-        }
-        run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f};
+        runPositions[runCount] = position;
+        run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f, false};
         if (runCount == kRenderNodeRunFill)
             fillRun();
     }

@@ -17,15 +17,20 @@ public:
     int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override { return Fill(nodes, context); }
     // Fills its own kind's entries without a call through the renderer interface each;
     // entries of other classes (kinds derived from this one) fill through it.
-    uint32_t AddRunAsRenderNodes(RenderNode* nodes, const RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context) override
+    uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                 int32_t& lastReadyMaterial) override
     {
         RenderNodePrepareContext prepare = context;
         for (uint32_t i = 0; i < count; ++i)
         {
-            prepare.lodFade = entries[i].lodFade;
             BaseRenderer& renderer = *entries[i].renderer;
-            const int32_t filled = typeid(renderer) == typeid(NodeTestRenderer) ? static_cast<NodeTestRenderer&>(renderer).Fill(nodes, prepare)
-                                                                                 : renderer.AddAsRenderNode(nodes, prepare);
+            NodeTestRenderer* own = typeid(renderer) == typeid(NodeTestRenderer) ? static_cast<NodeTestRenderer*>(&renderer) : nullptr;
+            entries[i].deferred = own != nullptr ? !AreMaterialsReady(own->materials.data(), static_cast<uint32_t>(own->materials.size()), &lastReadyMaterial)
+                                                 : !AreMaterialsReady(renderer, &lastReadyMaterial);
+            if (entries[i].deferred)
+                continue;
+            prepare.lodFade = entries[i].lodFade;
+            const int32_t filled = own != nullptr ? own->Fill(nodes, prepare) : renderer.AddAsRenderNode(nodes, prepare);
             if (filled != -1)
                 prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
         }
