@@ -143,23 +143,38 @@ void ReleaseRenderLoopContext(RenderLoop& loop)
 
 namespace
 {
+// What the sort distance reads of the context, copied once per walk: the walk's stores
+// into the lists could otherwise alias the context, and the compiler would read these
+// again for every node.
+struct SortDistanceInputs
+{
+    explicit SortDistanceInputs(const RenderLoopContext& context)
+        : viewRow{context.viewMatrix.Get(2, 0), context.viewMatrix.Get(2, 1), context.viewMatrix.Get(2, 2), context.viewMatrix.Get(2, 3)},
+          sortMode(context.transparencySortMode), sortAxis(context.sortAxis), cameraPosition(context.cameraPosition)
+    {
+    }
+    float viewRow[4];
+    int32_t sortMode;
+    Vector3f sortAxis;
+    Vector3f cameraPosition;
+};
+
 // Inlined into the list walk, where the fudge is a constant zero and the square root
 // folds away.
-[[gnu::always_inline]] inline void SortDistance(const RenderLoopContext& context, const Vector3f& position, float fudge, float& distanceKey, float& viewDepth)
+[[gnu::always_inline]] inline void SortDistance(const SortDistanceInputs& inputs, const Vector3f& position, float fudge, float& distanceKey, float& viewDepth)
 {
-    const Matrix4x4f& view = context.viewMatrix;
-    const float z = view.Get(2, 0) * position.x + view.Get(2, 1) * position.y + view.Get(2, 2) * position.z + view.Get(2, 3);
-    switch (context.transparencySortMode)
+    const float z = inputs.viewRow[0] * position.x + inputs.viewRow[1] * position.y + inputs.viewRow[2] * position.z + inputs.viewRow[3];
+    switch (inputs.sortMode)
     {
     case kTransparencySortCustomAxis:
-        distanceKey = -(Dot(position, context.sortAxis) + fudge);
+        distanceKey = -(Dot(position, inputs.sortAxis) + fudge);
         break;
     case kTransparencySortOrthographic:
         distanceKey = z - fudge;
         break;
     default:
     {
-        const float squared = SqrMagnitude(position - context.cameraPosition);
+        const float squared = SqrMagnitude(position - inputs.cameraPosition);
         if (fudge == 0.0f)
             distanceKey = -squared;
         else
@@ -176,7 +191,7 @@ namespace
 
 void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& position, float fudge, float& distanceKey, float& viewDepth)
 {
-    SortDistance(context, position, fudge, distanceKey, viewDepth);
+    SortDistance(SortDistanceInputs(context), position, fudge, distanceKey, viewDepth);
 }
 
 void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
@@ -191,21 +206,25 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
     const uint32_t nodeCount = queue.GetNodeCount();
     // Most slots are opaque: one growth for the whole walk.
     context.opaque.reserve(nodeCount);
+    const SortDistanceInputs sortInputs(context);
+    const RenderNode* nodes = queue.nodes.data();
+    const SortingGroupRootRecord* groups = sortingData.data();
+    const size_t groupCount = sortingData.size();
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
-        const RenderNode& node = queue.nodes[n];
+        const RenderNode& node = nodes[n];
         if ((node.data.flags & kRendererShadowsOnlyBits) == kRendererShadowsOnlyBits)
             continue;
         Vector3f position = node.worldAABB.m_Center;
         uint32_t sortingKey = node.data.sortKey;
         const uint32_t group = node.data.sortingGroup >> 12;
-        if (group != kNoSortingGroup && group < sortingData.size())
+        if (group != kNoSortingGroup && group < groupCount)
         {
-            position = sortingData[group].position;
-            sortingKey = sortingData[group].sortingKey;
+            position = groups[group].position;
+            sortingKey = groups[group].sortingKey;
         }
         float distanceKey, viewDepth;
-        SortDistance(context, position, 0.0f, distanceKey, viewDepth);
+        SortDistance(sortInputs, position, 0.0f, distanceKey, viewDepth);
         for (int32_t slot = 0; slot < node.materialCount; ++slot)
         {
             const NodeSlot entry = GetNodeSlot(node, slot);
@@ -228,7 +247,8 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
             const bool instancing = queries != nullptr && entry.material != nullptr && queries->IsInstancingEnabled(*entry.material);
             const uint32_t batchingIndex = queries != nullptr && entry.material != nullptr ? queries->GetBatchingIndex(*entry.material) : 0;
             const uint16_t subMesh = uint16_t(node.data.SubMeshOfSlot(uint32_t(slot)));
-            RenderObjectData data;
+            // Written where it goes instead of copied there from the stack.
+            RenderObjectData& data = (queue <= kOpaqueRenderQueueLast ? context.opaque : context.transparent).push_back();
             data.shader = shader;
             data.batchKey = (batchingIndex << 20) | (instancing ? 0u : ((entry.keyWord >> 1) & 0xFFFFFu));
             data.nodeIndex = n;
@@ -242,7 +262,6 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
             data.instancingKey = instancing ? (uint32_t(node.staticBatchId & 0xFFFF) << 16) | subMesh : 0;
             data.sortingKey = sortingKey;
             data.sortingGroup = node.data.sortingGroup;
-            (queue <= kOpaqueRenderQueueLast ? context.opaque : context.transparent).push_back(data);
         }
     }
 }
