@@ -23,10 +23,11 @@ PathNamePersistentManager* s_PersistentManager = nullptr;
 PersistentManagerScriptHooks s_PersistentScriptHooks;
 
 // Takes a mutex unless the caller already holds it; releases only what it took.
+template<typename Lock>
 class ScopedLock
 {
 public:
-    ScopedLock(Mutex& mutex, bool alreadyHeld) : m_Mutex(alreadyHeld ? nullptr : &mutex)
+    ScopedLock(Lock& mutex, bool alreadyHeld) : m_Mutex(alreadyHeld ? nullptr : &mutex)
     {
         if (m_Mutex != nullptr)
             m_Mutex->Lock();
@@ -44,7 +45,7 @@ public:
     bool Took() const { return m_Mutex != nullptr; }
 
 private:
-    Mutex* m_Mutex;
+    Lock* m_Mutex;
 };
 
 core::string ToLowerAsciiCopy(const char* path)
@@ -506,7 +507,7 @@ Object* PathNamePersistentManager::FindReadScript(int32_t scriptID)
         return nullptr;
     Object* script = nullptr;
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         auto pending = m_Pending.find(scriptID);
         if (pending != m_Pending.end())
             script = pending->second.completed ? pending->second.object : nullptr;
@@ -521,7 +522,7 @@ void PathNamePersistentManager::AttachScriptToWaitingHosts(int32_t scriptID, Obj
     // Collected first: making an instance may bring more objects into the table.
     std::vector<Object*> hosts;
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         for (auto& entry : m_Pending)
         {
             if (entry.second.awaitedScript != scriptID)
@@ -539,7 +540,7 @@ void PathNamePersistentManager::AttachScriptToWaitingHosts(int32_t scriptID, Obj
 
 Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
 {
-    Mutex::AutoLock integration(m_IntegrationMutex);
+    InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
     return GetOrProducePendingObjectLocked(file, id, instanceID, requestLoad);
 }
 
@@ -578,7 +579,7 @@ Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const P
     PendingRead read{object, instanceID};
     ReadPendingObject(*file, id, persistent, read);
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         CompletePendingObjectLocked(read);
     }
     if (IsScriptObject(object))
@@ -632,7 +633,7 @@ Object* PathNamePersistentManager::ReadObject(int32_t instanceID)
 
     Object* integrated = nullptr;
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         auto found = m_Pending.find(instanceID);
         if (found != m_Pending.end() && found->second.completed)
         {
@@ -694,14 +695,14 @@ void PathNamePersistentManager::NoteReadBounds(int32_t instanceID, bool inBounds
 
 bool PathNamePersistentManager::DidReadRunOutOfBounds(int32_t instanceID)
 {
-    Mutex::AutoLock integration(m_IntegrationMutex);
+    InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
     return m_OutOfBoundsReads.count(instanceID) != 0;
 }
 
 bool PathNamePersistentManager::IsPendingOrRegistered(int32_t instanceID)
 {
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         if (m_Pending.contains(instanceID))
             return true;
     }
@@ -719,7 +720,7 @@ void PathNamePersistentManager::LoadRemainingPendingObjects(int lockFlags)
     {
         found.clear();
         {
-            Mutex::AutoLock integration(m_IntegrationMutex);
+            InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
             // Every entry made since the last walk was made to be loaded: nothing to find.
             if (!m_MayHoldUnrequested)
                 break;
@@ -760,7 +761,7 @@ void PathNamePersistentManager::LoadRemainingAndIntegrate(int lockFlags)
     for (;;)
     {
         {
-            Mutex::AutoLock integration(m_IntegrationMutex);
+            InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
             if (m_Pending.empty())
                 break;
         }
@@ -870,7 +871,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         for (int i = 0; i < count; ++i)
             instanceIDs[i] = m_Remapper->GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
         // Room in the pending table for the whole pass, as below.
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         m_Pending.reserve(size_t(count));
     }
     else
@@ -878,7 +879,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         // Objects already pending or registered are not loaded again. The pending table and
         // the registry are locked once for the whole pass (in the order the object
         // production takes them) rather than once per object.
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         int64_t largest = 0;
         for (int i = 0; i < count; ++i)
             largest = std::max(largest, pathIDs[i]);
@@ -930,7 +931,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         if (previousRead && IsScriptObject(previous.object))
         {
             {
-                Mutex::AutoLock integration(m_IntegrationMutex);
+                InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
                 CompletePendingObjectLocked(previous);
             }
             AttachScriptToWaitingHosts(previous.instanceID, previous.object);
@@ -939,7 +940,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         Object* object = nullptr;
         if (previousRead || produce)
         {
-            Mutex::AutoLock integration(m_IntegrationMutex);
+            InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
             if (previousRead)
                 CompletePendingObjectLocked(previous);
             if (produce)
@@ -999,7 +1000,7 @@ bool PathNamePersistentManager::ReloadFromDisk(Object* object)
     m_LoadingFile = id.fileIndex;
     const bool inBounds = file->ReadObject(id.pathID, kLoadModePersistentManager, true, nullptr, nullptr, *object);
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         NoteReadBounds(instanceID, inBounds);
     }
     object->ApplyQualitySettings();
@@ -1015,7 +1016,7 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
 {
     LoadIntegrationQueue queue(kMemTempAlloc);
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         for (auto& entry : m_Pending)
             queue.Add(entry.second.object);
         m_Pending.clear();
@@ -1057,7 +1058,7 @@ void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32
 
 Object* PathNamePersistentManager::GetCompletedPendingObject(int32_t instanceID)
 {
-    Mutex::AutoLock integration(m_IntegrationMutex);
+    InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
     auto found = m_Pending.find(instanceID);
     return found != m_Pending.end() && found->second.completed ? found->second.object : nullptr;
 }
@@ -1093,7 +1094,7 @@ void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& 
 
 size_t PathNamePersistentManager::GetPendingObjectCount()
 {
-    Mutex::AutoLock integration(m_IntegrationMutex);
+    InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
     return m_Pending.size();
 }
 

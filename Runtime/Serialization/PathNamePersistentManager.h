@@ -20,6 +20,7 @@
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Serialization/InlineRecursiveMutex.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/Remapper.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -258,7 +259,8 @@ private:
     static void InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value);
 
     Mutex m_MainMutex;
-    Mutex m_IntegrationMutex;
+    // Taken once for every object produced and every object integrated.
+    InlineRecursiveMutex m_IntegrationMutex;
     Mutex m_PathSetMutex;
     std::vector<FileSlot> m_Files;
     std::vector<NameSpace> m_GlobalToLocal;
