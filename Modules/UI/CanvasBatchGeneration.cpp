@@ -320,6 +320,8 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
     uint32_t cursorVertices = 0;
     uint32_t cursorIndices = 0;
     int32_t nextCursor = 0;
+    // The item of the next cursor, kept here: the geometry stores could alias the cursors.
+    int32_t markedItem = cursorCount > 0 ? cursors[0].item : -1;
     // Kept here and stored at the end: the batch data is reached through a reference
     // that the geometry stores could alias.
     CanvasBoundsLanes bounds(batchData.bounds);
@@ -327,11 +329,12 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
     // Moves on to the next item, noting its place where a cursor asks for it.
     auto next = [&]() {
         ++i;
-        if (nextCursor < cursorCount && cursors[nextCursor].item == i)
+        if (i == markedItem)
         {
             cursors[nextCursor].vertexCursor = cursorVertices;
             cursors[nextCursor].indexCursor = cursorIndices;
             ++nextCursor;
+            markedItem = nextCursor < cursorCount ? cursors[nextCursor].item : -1;
         }
     };
     next();

@@ -71,6 +71,22 @@ struct CanvasBatchElement
 };
 static_assert(sizeof(void*) != 8 || sizeof(CanvasBatchElement) == 168, "a batch element is 168 bytes");
 
+// Whether the element is flat and not a nested canvas, and has first's material,
+// texture, alpha-8 flag and rect clipping (and, when first clips, exactly its clip
+// rectangle). Elements that all share the first one's key never break each other's
+// batches.
+inline bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchElement& element)
+{
+    bool same = element.flat != 0 && element.nestedCanvas == 0 && element.materialID == first.materialID && element.textureID == first.textureID &&
+                element.alpha8Texture == first.alpha8Texture && element.rectClipping == first.rectClipping;
+    if (same && first.rectClipping != 0)
+    {
+        const Rectf& clip = first.clipRect;
+        same = element.clipRect.x == clip.x && element.clipRect.y == clip.y && element.clipRect.width == clip.width && element.clipRect.height == clip.height;
+    }
+    return same;
+}
+
 // What the geometry writer needs of one element (56 bytes).
 struct CanvasGeometryItem
 {

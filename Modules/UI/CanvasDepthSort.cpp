@@ -151,18 +151,6 @@ bool NoElementBreaksAnother(const CanvasBatchElement* elements, int32_t count)
 }
 } // namespace
 
-bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchElement& element)
-{
-    bool same = IsFlatElement(element) && element.materialID == first.materialID && element.textureID == first.textureID &&
-                element.alpha8Texture == first.alpha8Texture && element.rectClipping == first.rectClipping;
-    if (same && first.rectClipping != 0)
-    {
-        const Rectf& clip = first.clipRect;
-        same = element.clipRect.x == clip.x && element.clipRect.y == clip.y && element.clipRect.width == clip.width && element.clipRect.height == clip.height;
-    }
-    return same;
-}
-
 // Cells found by their coordinates through an open-addressed table; a table slot belongs
 // to the current grid only when its stamp is the grid's generation, so emptying the grid
 // touches none of the slots.

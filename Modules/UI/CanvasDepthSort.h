@@ -13,12 +13,6 @@ namespace UI
 {
 struct CanvasBatchElement;
 
-// Whether the element is flat and not a nested canvas, and has first's material,
-// texture, alpha-8 flag and rect clipping (and, when first clips, exactly its clip
-// rectangle). Elements that all share the first one's key never break each other's
-// batches.
-bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchElement& element);
-
 class CanvasDepthSorter
 {
 public:
@@ -31,7 +25,8 @@ public:
     // order with the element positions in draw order: by depth, then material (signed),
     // texture (unsigned), then position. depths, when given, gets each drawn element's
     // depth in the same order. shareOneKey tells that the caller found every element to
-    // share the first one's batch key (SharesBatchKey), so the sort need not look.
+    // share the first one's batch key (SharesBatchKey in CanvasBatchGeneration.h), so the
+    // sort need not look.
     void Sort(const CanvasBatchElement* elements, int32_t count, int32_t bucketSize, dynamic_array<int32_t>& order,
               dynamic_array<int32_t>* depths = nullptr, bool shareOneKey = false);
 

@@ -131,6 +131,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     // Found here, where each element is at hand, rather than in one more pass over all
     // of them before the sort.
     bool sharesFirstKey = true;
+    CanvasBatchElement firstKey;
     const uint32_t end = first + static_cast<uint32_t>(block.range.count);
     for (uint32_t e = first; e < end; ++e)
     {
@@ -144,8 +145,10 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             FillCanvasElement(element, entry, k, shared.settings.screenSpace, static_cast<uint8_t>((shared.materialLoaded[e] >> k) & 1u));
             if (element.valid == 0)
                 continue;
+            if (count == 0)
+                firstKey = element;
             if (sharesFirstKey)
-                sharesFirstKey = SharesBatchKey(count == 0 ? element : region[0], element);
+                sharesFirstKey = SharesBatchKey(firstKey, element);
             // Its place once the blocks are combined, when the blocks before fill all
             // their slots; the combination renumbers the elements of a block it moves.
             element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
