@@ -227,8 +227,9 @@ void SortAndBuildBatchesJob(void* userData)
     CanvasGeometryCursor cursors[kMaxCollectBlocks];
     for (int r = 0; r < runCount && wanted > 1; ++r)
         cursors[r].item = static_cast<int32_t>(runs[r].start);
-    GenerateCanvasBatches(shared.elements.data(), shared.order.data(), itemCount, shared.names, shared.linearColorSpace, *shared.batchData,
-                          shared.geometry.data(), cursors, wanted > 1 ? runCount : 0);
+    // Elements that share one key are drawn in their own order: no need to look it up.
+    GenerateCanvasBatches(shared.elements.data(), shared.shareOneKey ? nullptr : shared.order.data(), itemCount, shared.names, shared.linearColorSpace,
+                          *shared.batchData, shared.geometry.data(), cursors, wanted > 1 ? runCount : 0);
     shared.geometryRangeCount = runCount;
     for (int r = 0; r < runCount && wanted > 1; ++r)
         shared.geometryRanges[r] = CanvasGeometryRange{static_cast<int32_t>(runs[r].start), static_cast<int32_t>(runs[r].count), cursors[r].vertexCursor, cursors[r].indexCursor};
