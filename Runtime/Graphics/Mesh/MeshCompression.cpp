@@ -506,10 +506,12 @@ public:
         const uint8_t* positionGroups = m_Positions.Group(3 * firstGroup);
         const uint8_t* pairGroups = m_Pairs.Group(2 * firstGroup);
         const uint8_t* texturePairGroups = m_TexturePairs.Group(2 * firstGroup);
+        // A copy of the index walk the vertex stores cannot reach, so that it stays in registers.
+        IndexWidening shares = indices;
         for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride, positionGroups += 3 * positionBits, pairGroups += 2 * pairBits,
                       texturePairGroups += 2 * texturePairBits)
         {
-            indices.WidenShare();
+            shares.WidenShare();
             __m256 px, py, pz;
             SplitEightPacked(m_Positions(positionGroups), m_Positions(positionGroups + positionBits), m_Positions(positionGroups + 2 * positionBits), px, py,
                              pz);
@@ -550,6 +552,7 @@ public:
             store(6, _mm256_permute2f128_ps(s2, s6, 0x31));
             store(7, _mm256_permute2f128_ps(s3, s7, 0x31));
         }
+        indices.done = shares.done;
         return uint32_t(8 * groups);
     }
 
