@@ -20,6 +20,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define NUVRO_LIGHT_CULLING_AVX2 1
+#include <immintrin.h>
+#define NUVRO_LIGHT_CULLING_WIDE __attribute__((target("avx2")))
+#include "Runtime/Math/EightLanes.h"
+#else
+#define NUVRO_LIGHT_CULLING_AVX2 0
+#endif
 
 namespace
 {
@@ -239,12 +247,15 @@ namespace
 // smallest violation over the planes the centre is outside of, so a light outside a
 // frustum corner may count as visible although it touches no plane's inside): into the
 // visible list when under the radius, else into the faded list with their fade when under
-// twice the radius. Both lists are written for every light and advanced by its outcome, so
-// random visibility costs no mispredicted branch; a slot written past a list's end is
-// rewritten by a later light or lies past the lists' counts.
-void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount, int32_t* visibleList, int32_t& visible,
-                          int32_t* fadedList, float* fadeList, int32_t& faded)
+// twice the radius, the counts going on from where they stand. Both lists are written for
+// every light and advanced by its outcome, so random visibility costs no mispredicted
+// branch; a slot written past a list's end is rewritten by a later light or lies past the
+// lists' counts.
+void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount, int32_t* visibleList, int32_t& visibleCount,
+                          int32_t* fadedList, float* fadeList, int32_t& fadedCount)
 {
+    // Counted in locals: the lists' stores could otherwise alias the counts.
+    int32_t visible = visibleCount, faded = fadedCount;
     int32_t j = first;
 #if defined(__SSE2__)
     // Four lights at a time, one per lane, with DistancesOutsidePlanes' operations.
@@ -290,8 +301,6 @@ void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, c
         }
     }
 #endif
-    if (j == end)
-        return;
     float distances[4];
     const int32_t rest = end - j;
     for (int32_t done = 0; done < rest; done += 4)
@@ -310,8 +319,86 @@ void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, c
             faded += !inside && d < 2.0f * r ? 1 : 0;
         }
     }
+    visibleCount = visible;
+    fadedCount = faded;
 }
+#if NUVRO_LIGHT_CULLING_AVX2
+bool s_WideLanesAllowed = true;
+
+bool UseWideLanes()
+{
+    return ProcessorHasEightLanes() && s_WideLanesAllowed;
+}
+
+// SortLightsByDistance for eight lights at a time, one per lane, with the same operations;
+// answers the first light left unsorted (fewer than eight remain).
+NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount,
+                                                           int32_t* visibleList, int32_t& visibleCount, int32_t* fadedList, float* fadeList, int32_t& fadedCount)
+{
+    int32_t visible = visibleCount, faded = fadedCount;
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
+    const __m256 none = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 planeLanes[kMaxCullingPlanes][4];
+    for (int p = 0; p < planeCount; ++p)
+    {
+        planeLanes[p][0] = _mm256_set1_ps(planes[p].normal.x);
+        planeLanes[p][1] = _mm256_set1_ps(planes[p].normal.y);
+        planeLanes[p][2] = _mm256_set1_ps(planes[p].normal.z);
+        planeLanes[p][3] = _mm256_set1_ps(planes[p].distance);
+    }
+    int32_t j = first;
+    for (; j + 8 <= end; j += 8)
+    {
+        // Spheres j .. j + 3 in the low halves and j + 4 .. j + 7 in the high ones, each half
+        // transposed into x, y, z and radius.
+        __m256 s[4];
+        for (int k = 0; k < 4; ++k)
+            s[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&spheres[j + k].x)), _mm_loadu_ps(&spheres[j + 4 + k].x), 1);
+        const __m256 xy01 = _mm256_unpacklo_ps(s[0], s[1]), zw01 = _mm256_unpackhi_ps(s[0], s[1]);
+        const __m256 xy23 = _mm256_unpacklo_ps(s[2], s[3]), zw23 = _mm256_unpackhi_ps(s[2], s[3]);
+        const __m256 x = _mm256_shuffle_ps(xy01, xy23, 0x44), y = _mm256_shuffle_ps(xy01, xy23, 0xEE);
+        const __m256 z = _mm256_shuffle_ps(zw01, zw23, 0x44), r = _mm256_shuffle_ps(zw01, zw23, 0xEE);
+        __m256 closest = none, anyBelow = zero;
+        for (int p = 0; p < planeCount; ++p)
+        {
+            const __m256* plane = planeLanes[p];
+            __m256 d = _mm256_add_ps(_mm256_mul_ps(plane[0], x), _mm256_mul_ps(plane[1], y));
+            d = _mm256_add_ps(_mm256_add_ps(d, _mm256_mul_ps(plane[2], z)), plane[3]);
+            const __m256 below = _mm256_cmp_ps(d, zero, _CMP_LT_OS);
+            anyBelow = _mm256_or_ps(anyBelow, below);
+            closest = _mm256_max_ps(closest, _mm256_or_ps(_mm256_and_ps(below, d), _mm256_andnot_ps(below, none)));
+        }
+        const __m256 d = _mm256_and_ps(anyBelow, _mm256_xor_ps(closest, sign));
+        const __m256 inside = _mm256_cmp_ps(d, r, _CMP_LT_OS);
+        const int insideBits = _mm256_movemask_ps(inside);
+        const int fadingBits = _mm256_movemask_ps(_mm256_andnot_ps(inside, _mm256_cmp_ps(d, _mm256_mul_ps(two, r), _CMP_LT_OS)));
+        alignas(32) float fades[8];
+        _mm256_store_ps(fades, _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(d, r), r)));
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            visibleList[visible] = j + lane;
+            visible += (insideBits >> lane) & 1;
+            fadedList[faded] = j + lane;
+            fadeList[faded] = fades[lane];
+            faded += (fadingBits >> lane) & 1;
+        }
+    }
+    visibleCount = visible;
+    fadedCount = faded;
+    return j;
+}
+#endif
 } // namespace
+
+void AllowLightCullingWideLanes(bool allowed)
+{
+#if NUVRO_LIGHT_CULLING_AVX2
+    s_WideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 void LightCullingJob(LightCullJobData& job, int rangeIndex)
 {
@@ -323,9 +410,15 @@ void LightCullingJob(LightCullJobData& job, int rangeIndex)
     const int32_t end = range.start + range.count;
     std::fill(job.rectMasks.begin() + range.start, job.rectMasks.begin() + end, 0);
     int32_t* visibleList = job.visible.data() + range.start;
+    int32_t* fadedList = job.faded.data() + range.start;
+    float* fadeList = job.fades.data() + range.start;
     int32_t visible = 0, faded = 0;
-    SortLightsByDistance(gathered.spheres.data(), range.start, end, parameters.cullingPlanes, planeCount, visibleList, visible, job.faded.data() + range.start,
-                         job.fades.data() + range.start, faded);
+    int32_t first = range.start;
+#if NUVRO_LIGHT_CULLING_AVX2
+    if (UseWideLanes())
+        first = SortLightsByDistanceWide(gathered.spheres.data(), first, end, parameters.cullingPlanes, planeCount, visibleList, visible, fadedList, fadeList, faded);
+#endif
+    SortLightsByDistance(gathered.spheres.data(), first, end, parameters.cullingPlanes, planeCount, visibleList, visible, fadedList, fadeList, faded);
     // The rectangles of the visible lights only.
     if (data.wholeScreen != 0)
     {

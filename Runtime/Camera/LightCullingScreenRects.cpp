@@ -135,31 +135,33 @@ void ClipAgainst(const LightClipPolygons& in, LightClipPolygons& out)
     float distances[kMaxClippedVertices];
     for (int i = 0; i < in.vertexCount; ++i)
         distances[i] = kNearPlane ? in.vertices[i][2] + in.vertices[i][3] : in.vertices[i][3];
-    out.polygonCount = 0;
-    out.vertexCount = 0;
+    // Counted in locals: the vertices' stores could otherwise alias the counts.
+    int polygons = 0, written = 0;
     int start = 0;
     for (int p = 0; p < in.polygonCount; ++p)
     {
         const int n = in.counts[p];
-        const int first = out.vertexCount;
+        const int first = written;
         for (int i = 0; i < n; ++i)
         {
             const int c = start + i, x = start + (i + 1 == n ? 0 : i + 1);
             const float dc = distances[c], dn = distances[x];
             const __m128 cur = _mm_load_ps(in.vertices[c]);
-            DebugAssert(out.vertexCount + 2 <= kMaxClippedVertices);
+            DebugAssert(written + 2 <= kMaxClippedVertices);
             if (dc >= 0.0f)
-                _mm_store_ps(out.vertices[out.vertexCount++], cur);
+                _mm_store_ps(out.vertices[written++], cur);
             if (dc * dn < 0.0f)
             {
                 const __m128 t = _mm_set1_ps(dc / (dc - dn));
-                _mm_store_ps(out.vertices[out.vertexCount++], _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(in.vertices[x]), cur), t)));
+                _mm_store_ps(out.vertices[written++], _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(in.vertices[x]), cur), t)));
             }
         }
         start += n;
-        if (out.vertexCount > first)
-            out.counts[out.polygonCount++] = out.vertexCount - first;
+        if (written > first)
+            out.counts[polygons++] = written - first;
     }
+    out.polygonCount = polygons;
+    out.vertexCount = written;
 }
 
 // The rectangle of lane's volume in one eye whose corners do not all lie in front of it:
@@ -179,18 +181,40 @@ bool ClippedRect(const ProjectedCorners& corners, int cornerCount, int lane, con
             corner[k][c] = lanes[c][lane];
     }
     LightClipPolygons projected, clipped;
-    for (int f = 0, next = 0; f < faces.faceCount; ++f)
+    int next = 0;
+    for (int f = 0; f < faces.faceCount; ++f)
     {
-        for (int i = 0; i < faces.counts[f]; ++i)
-            std::memcpy(projected.vertices[projected.vertexCount++], corner[faces.corners[next++]], sizeof(corner[0]));
-        projected.counts[projected.polygonCount++] = faces.counts[f];
+        for (int i = 0; i < faces.counts[f]; ++i, ++next)
+            std::memcpy(projected.vertices[next], corner[faces.corners[next]], sizeof(corner[0]));
+        projected.counts[f] = faces.counts[f];
     }
+    projected.polygonCount = faces.faceCount;
+    projected.vertexCount = next;
     ClipAgainst<false>(projected, clipped);
     ClipAgainst<true>(clipped, projected);
 
+    // Each vertex divided by its w and folded in order; four divisions in one instruction
+    // (the same correctly rounded quotients as one at a time).
     __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    for (int i = 0; i < projected.vertexCount; ++i)
+    int i = 0;
+    for (; i + 4 <= projected.vertexCount; i += 4)
+    {
+        __m128 v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm_load_ps(projected.vertices[i + k]);
+        const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(v[2], v[3]), _mm_unpackhi_ps(v[0], v[1]));
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
+        const __m128 inverses[4] = {_mm_shuffle_ps(inverse, inverse, 0x00), _mm_shuffle_ps(inverse, inverse, 0x55), _mm_shuffle_ps(inverse, inverse, 0xAA),
+                                    _mm_shuffle_ps(inverse, inverse, 0xFF)};
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128 normalized = _mm_mul_ps(v[k], inverses[k]);
+            smallest = _mm_min_ps(normalized, smallest);
+            largest = _mm_max_ps(normalized, largest);
+        }
+    }
+    for (; i < projected.vertexCount; ++i)
     {
         const __m128 normalized = _mm_mul_ps(_mm_load_ps(projected.vertices[i]), _mm_set1_ps(1.0f / projected.vertices[i][3]));
         smallest = _mm_min_ps(normalized, smallest);

@@ -628,87 +628,92 @@ TEST(LightCulling, VariedSceneOutputsStayBitForBit)
     };
     LightCullingTestLights lights;
     AddVariedLights(lights, 2600);
-    for (const Case& c : cases)
+    for (bool wide : {false, true})
     {
-        LightCullingTestCamera camera;
-        camera.data.worldToClip.SetPerspective(60.0f, 1.3f, 0.3f, 100.0f);
-        camera.data.farPlaneDistance = 80.0f;
-        camera.data.shadowDistance = 40.0f;
-        if (c.kind == kStereo)
+        for (const Case& c : cases)
         {
-            // Two off-centre eyes a little apart.
-            camera.data.isStereo = 1;
-            for (int eye = 0; eye < 2; ++eye)
+            AllowLightCullingWideLanes(wide);
+            LightCullingTestCamera camera;
+            camera.data.worldToClip.SetPerspective(60.0f, 1.3f, 0.3f, 100.0f);
+            camera.data.farPlaneDistance = 80.0f;
+            camera.data.shadowDistance = 40.0f;
+            if (c.kind == kStereo)
             {
-                Matrix4x4f& m = camera.data.stereoWorldToClip[eye];
-                m.SetPerspective(eye == 0 ? 60.0f : 64.0f, 1.3f, 0.3f, 100.0f);
-                m[8] = eye == 0 ? 0.05f : -0.07f;
-                m[12] = eye == 0 ? 0.03f : -0.03f;
+                // Two off-centre eyes a little apart.
+                camera.data.isStereo = 1;
+                for (int eye = 0; eye < 2; ++eye)
+                {
+                    Matrix4x4f& m = camera.data.stereoWorldToClip[eye];
+                    m.SetPerspective(eye == 0 ? 60.0f : 64.0f, 1.3f, 0.3f, 100.0f);
+                    m[8] = eye == 0 ? 0.05f : -0.07f;
+                    m[12] = eye == 0 ? 0.03f : -0.03f;
+                }
             }
-        }
-        camera.data.wholeScreen = c.kind == kWholeScreen ? 1 : 0;
-        ComputeClipPlanes(camera.data.worldToClip, camera.parameters.cullingPlanes);
-        camera.parameters.cullingPlaneCount = 6;
+            camera.data.wholeScreen = c.kind == kWholeScreen ? 1 : 0;
+            ComputeClipPlanes(camera.data.worldToClip, camera.parameters.cullingPlanes);
+            camera.parameters.cullingPlaneCount = 6;
 
-        dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
-        GatheredLights gathered;
-        GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
-        LightCullJobData job;
-        PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, c.workers);
-        EXPECT_EQ(job.rangeCount > 1, c.workers > 0) << c.name;
-        for (int i = 0; i < job.rangeCount; ++i)
-            LightCullingJob(job, i);
-        LightCullingJobCombine(job);
-        ActiveLights active;
-        AssembleSpotAndPointLights(job, nullptr, 0, 0, active);
+            dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
+            GatheredLights gathered;
+            GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+            LightCullJobData job;
+            PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, c.workers);
+            EXPECT_EQ(job.rangeCount > 1, c.workers > 0) << c.name;
+            for (int i = 0; i < job.rangeCount; ++i)
+                LightCullingJob(job, i);
+            LightCullingJobCombine(job);
+            ActiveLights active;
+            AssembleSpotAndPointLights(job, nullptr, 0, 0, active);
 
-        OutputDigest digest;
-        digest.Add(job.visibleCount);
-        digest.Add(job.fadedCount);
-        for (int32_t i = 0; i < job.visibleCount; ++i)
-            digest.Add(job.visible[i]);
-        for (int32_t i = 0; i < job.fadedCount; ++i)
-        {
-            digest.Add(job.faded[i]);
-            digest.Add(job.fades[i]);
-        }
-        for (const Rectf& rect : job.rects)
-            digest.Add(rect);
-        for (int32_t mask : job.rectMasks)
-            digest.Add(mask);
-        for (size_t count : {active.numSpotLights, active.numPointLights, active.numOffScreenSpotLights, active.numOffScreenPointLights})
-            digest.Add(count);
-        digest.Add(active.spotPointMixedMode2);
-        for (const ActiveLight& record : active.lights)
-        {
-            digest.Add(record.light->instanceID);
-            for (int32_t v : {record.runtimeBakeState, record.renderMode, record.type, record.shadowedLightIndex})
-                digest.Add(v);
-            for (uint8_t v : {record.isBaked, record.castsShadows, record.onScreen, record.offScreen, record.intersectsNear, record.intersectsFar, record.stereo})
-                digest.Add(v);
-            digest.Add(record.bounds.m_Center);
-            digest.Add(record.bounds.m_Extent);
-            digest.Add(record.screenRects[0]);
-            digest.Add(record.screenRects[1]);
-            digest.Add(Vector3f(record.boundingSphere.x, record.boundingSphere.y, record.boundingSphere.z));
-            digest.Add(record.boundingSphere.w);
-            digest.Add(record.position);
-            for (float v : {record.range, record.luminance, record.fade})
-                digest.Add(v);
-        }
+            OutputDigest digest;
+            digest.Add(job.visibleCount);
+            digest.Add(job.fadedCount);
+            for (int32_t i = 0; i < job.visibleCount; ++i)
+                digest.Add(job.visible[i]);
+            for (int32_t i = 0; i < job.fadedCount; ++i)
+            {
+                digest.Add(job.faded[i]);
+                digest.Add(job.fades[i]);
+            }
+            for (const Rectf& rect : job.rects)
+                digest.Add(rect);
+            for (int32_t mask : job.rectMasks)
+                digest.Add(mask);
+            for (size_t count : {active.numSpotLights, active.numPointLights, active.numOffScreenSpotLights, active.numOffScreenPointLights})
+                digest.Add(count);
+            digest.Add(active.spotPointMixedMode2);
+            for (const ActiveLight& record : active.lights)
+            {
+                digest.Add(record.light->instanceID);
+                for (int32_t v : {record.runtimeBakeState, record.renderMode, record.type, record.shadowedLightIndex})
+                    digest.Add(v);
+                for (uint8_t v : {record.isBaked, record.castsShadows, record.onScreen, record.offScreen, record.intersectsNear, record.intersectsFar, record.stereo})
+                    digest.Add(v);
+                digest.Add(record.bounds.m_Center);
+                digest.Add(record.bounds.m_Extent);
+                digest.Add(record.screenRects[0]);
+                digest.Add(record.screenRects[1]);
+                digest.Add(Vector3f(record.boundingSphere.x, record.boundingSphere.y, record.boundingSphere.z));
+                digest.Add(record.boundingSphere.w);
+                digest.Add(record.position);
+                for (float v : {record.range, record.luminance, record.fade})
+                    digest.Add(v);
+            }
 
-        // The scene reaches every path: lights shown, faded, and visible but projecting
-        // to nothing.
-        int projectsToNothing = 0;
-        for (int32_t i = 0; i < job.visibleCount; ++i)
-            projectsToNothing += job.rectMasks[job.visible[i]] == 0 ? 1 : 0;
-        EXPECT_GT(job.visibleCount, 300) << c.name;
-        EXPECT_GT(job.fadedCount, 100) << c.name;
-        if (c.kind != kWholeScreen)
-        {
-            EXPECT_GT(projectsToNothing, 10) << c.name;
+            // The scene reaches every path: lights shown, faded, and visible but projecting
+            // to nothing.
+            int projectsToNothing = 0;
+            for (int32_t i = 0; i < job.visibleCount; ++i)
+                projectsToNothing += job.rectMasks[job.visible[i]] == 0 ? 1 : 0;
+            EXPECT_GT(job.visibleCount, 300) << c.name;
+            EXPECT_GT(job.fadedCount, 100) << c.name;
+            if (c.kind != kWholeScreen)
+            {
+                EXPECT_GT(projectsToNothing, 10) << c.name;
+            }
+            EXPECT_EQ(digest.value, c.digest) << c.name << (wide ? ", wide lanes" : "") << std::hex << ": 0x" << digest.value;
+            gathered.Clear();
         }
-        EXPECT_EQ(digest.value, c.digest) << c.name << std::hex << ": 0x" << digest.value;
-        gathered.Clear();
     }
+    AllowLightCullingWideLanes(true);
 }
