@@ -160,10 +160,19 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
     const int x0 = int(xFloor);
     const int z0 = int(zFloor);
     // The four corners' Sobel normals read the 4 × 4 samples around the cell, each once.
+    // A row's four heights are taken in lanes, each as SampleHeight takes it.
+    using HeightLanes = float __attribute__((vector_size(16)));
+    size_t columns[4];
+    for (int i = 0; i < 4; ++i)
+        columns[i] = size_t(ClampIndex(x0 - 1 + i, m_Width));
     float heights[4][4];
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            heights[j][i] = SampleHeight(x0 - 1 + i, z0 - 1 + j);
+    {
+        const int16_t* row = m_Heights.data() + size_t(ClampIndex(z0 - 1 + j, m_Height)) * size_t(m_Width);
+        const HeightLanes samples = {float(row[columns[0]]), float(row[columns[1]]), float(row[columns[2]]), float(row[columns[3]])};
+        const HeightLanes rowHeights = samples * m_Scale.y / kHeightmapSampleMax;
+        std::memcpy(heights[j], &rowHeights, sizeof(heights[j]));
+    }
     auto sobel = [&](int cornerX, int cornerZ) {
         return Normalize(SobelNormal([&](int i, int j) { return heights[cornerZ + 1 + j][cornerX + 1 + i]; }, m_Scale));
     };
