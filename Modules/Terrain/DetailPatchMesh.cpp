@@ -150,6 +150,17 @@ __attribute__((target("avx2"))) void PlaceVerticesEncodedForEightLanes(const Vec
 }
 #endif
 
+// Where one object of a cell stands: its spot on the terrain, position, noise blend, ground
+// normal and turn (none for billboards).
+struct DetailObjectPlacement
+{
+    float u, v;
+    Vector3f position;
+    float blend;
+    Vector3f groundNormal;
+    float turn;
+};
+
 // Where the mesh interleaves a grass vertex as position, normal, colour, uv and terrain uv
 // in 44 bytes, the vertices of one object are written whole: bytes 0-15 position and
 // normal.x, 16-31 normal.y, normal.z and colour (its last word rewritten next), 28-43 uv and
@@ -363,6 +374,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     const bool packedStreams = renderMode == kDetailMeshGrass && GrassStreamsArePacked(positions, normals, colors, uvs, terrainUVs);
     // The tinted colours of one object's vertices, for the packed writes.
     dynamic_array<uint8_t> tinted(kMemTempAlloc);
+    dynamic_array<DetailObjectPlacement> placements(kMemTempAlloc);
     for (size_t k = 0; k < plans.size(); ++k)
     {
         const DetailLayerPlan& plan = plans[k];
@@ -406,16 +418,31 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                 if (objects == 0)
                     continue;
                 random.Seed(DetailCellSeed(column, row, m_PatchCount, samples, int(k), c, r));
+                // The cell's objects are placed first, then written: the placements of
+                // successive objects do not wait on one another, nor on the writes.
+                placements.resize_uninitialized(objects);
                 for (uint16_t o = 0; o < objects; ++o)
                 {
-                    const float u = float(column) / patchCount + (float(c) + random.NextFloat()) / (patchCount * float(samples));
-                    const float v = float(row) / patchCount + (float(r) + random.NextFloat()) / (patchCount * float(samples));
+                    DetailObjectPlacement& placement = placements[o];
+                    placement.u = float(column) / patchCount + (float(c) + random.NextFloat()) / (patchCount * float(samples));
+                    placement.v = float(row) / patchCount + (float(r) + random.NextFloat()) / (patchCount * float(samples));
+                    const float u = placement.u, v = placement.v;
                     const float height = m_Heightmap != nullptr ? m_Heightmap->GetInterpolatedHeight(u, v) : 0.0f;
-                    const Vector3f position(u * terrainSize.x, height, v * terrainSize.z);
-                    const float blend = (PerlinNoise(prototype.noiseSpread * position.x, prototype.noiseSpread * position.z) + 0.69f) / 1.483f;
+                    placement.position = Vector3f(u * terrainSize.x, height, v * terrainSize.z);
+                    placement.blend =
+                        (PerlinNoise(prototype.noiseSpread * placement.position.x, prototype.noiseSpread * placement.position.z) + 0.69f) / 1.483f;
+                    placement.groundNormal = m_Heightmap != nullptr ? m_Heightmap->GetInterpolatedNormal(u, v) : Vector3f(0, 1, 0);
+                    placement.turn = renderMode == kDetailBillboard ? 0.0f : random.NextFloat() * kDetailPi;
+                }
+                for (uint16_t o = 0; o < objects; ++o)
+                {
+                    const DetailObjectPlacement& placement = placements[o];
+                    const float u = placement.u, v = placement.v;
+                    const Vector3f& position = placement.position;
+                    const float blend = placement.blend;
                     const ColorRGBAf mixed = prototype.healthyColor * blend + prototype.dryColor * (1.0f - blend);
                     const ColorRGBA32 color(DetailColorByte(mixed.r), DetailColorByte(mixed.g), DetailColorByte(mixed.b), DetailColorByte(mixed.a));
-                    const Vector3f groundNormal = m_Heightmap != nullptr ? m_Heightmap->GetInterpolatedNormal(u, v) : Vector3f(0, 1, 0);
+                    const Vector3f& groundNormal = placement.groundNormal;
                     const uint32_t base = written;
                     Assert(base + perObject <= vertexCount);
                     if (renderMode == kDetailBillboard)
@@ -436,7 +463,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                     }
                     else
                     {
-                        const float turn = random.NextFloat() * kDetailPi;
+                        const float turn = placement.turn;
                         // The rotation's matrix once per object: turning a vector by the
                         // quaternion builds this same matrix and multiplies by it.
                         Matrix3x3f rotation;
