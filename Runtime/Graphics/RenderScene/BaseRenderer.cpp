@@ -217,12 +217,7 @@ void BaseRenderer::FillRenderNodeMaterialEntries(const BaseRenderer& renderer, P
     }
 }
 
-namespace
-{
-// Whether a slot's material lets a job fill: none (0), or one loaded with ready data. Out
-// of line, so that the walk over the slots, which mostly finds the remembered material,
-// keeps a small frame.
-[[gnu::noinline]] bool IsSlotMaterialReady(int32_t id)
+bool BaseRenderer::IsSlotMaterialReady(int32_t id)
 {
     MaterialAccess* access = GetMaterialAccess();
     bool loaded = false;
@@ -230,13 +225,12 @@ namespace
     return !((id != 0 && !loaded) || (loaded && !ready));
 }
 
-// materialID(i) gives slot i's material.
-template<typename MaterialIDOf>
-bool AreSlotMaterialsReady(uint32_t count, const MaterialIDOf& materialID, int32_t* lastReady)
+bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
 {
+    const uint32_t count = renderer.GetMaterialCount();
     for (uint32_t i = 0; i < count; ++i)
     {
-        const int32_t id = materialID(i);
+        const int32_t id = renderer.GetMaterialID(i);
         if (lastReady != nullptr && id != 0 && id == *lastReady)
             continue;
         if (!IsSlotMaterialReady(id))
@@ -245,17 +239,6 @@ bool AreSlotMaterialsReady(uint32_t count, const MaterialIDOf& materialID, int32
             *lastReady = id;
     }
     return true;
-}
-} // namespace
-
-bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
-{
-    return AreSlotMaterialsReady(renderer.GetMaterialCount(), [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, lastReady);
-}
-
-bool BaseRenderer::AreMaterialsReady(const int32_t* materialIDs, uint32_t count, int32_t* lastReady)
-{
-    return AreSlotMaterialsReady(count, [materialIDs](uint32_t slot) { return materialIDs[slot]; }, lastReady);
 }
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)

@@ -131,8 +131,22 @@ public:
     // without asking again, and each material found ready leaves its ID there (0: none):
     // renderers filled one after another mostly share their materials.
     static bool AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady = nullptr);
-    // The same for the renderer's material IDs given (count of them, one per slot).
-    static bool AreMaterialsReady(const int32_t* materialIDs, uint32_t count, int32_t* lastReady);
+    // The same for the renderer's material IDs given (count of them, one per slot); inline,
+    // since a run fill mostly finds every ID remembered and asks nothing.
+    static bool AreMaterialsReady(const int32_t* materialIDs, uint32_t count, int32_t* lastReady)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t id = materialIDs[i];
+            if (lastReady != nullptr && id != 0 && id == *lastReady)
+                continue;
+            if (!IsSlotMaterialReady(id))
+                return false;
+            if (lastReady != nullptr && id != 0)
+                *lastReady = id;
+        }
+        return true;
+    }
     static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
     // The same for the renderer's material IDs given (count of them, one per slot).
     static void FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch, RenderNode& node);
@@ -147,6 +161,11 @@ public:
     static void ClearRenderNodeProbes(RenderNode& node);
 
 protected:
+    // Whether a slot's material lets a job fill: none (0), or one loaded with ready data.
+    // Out of line, so that the walks over the slots, which mostly find the remembered
+    // material, keep a small frame.
+    [[gnu::noinline]] static bool IsSlotMaterialReady(int32_t id);
+
     Matrix4x4f m_WorldMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());
     Matrix4x4f m_PreviousWorldMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());
     AABB m_WorldAABB;
