@@ -166,15 +166,14 @@ RenderNodeMaterialEntry* ReserveMaterialEntries(int32_t count, PagedScratchBuffe
 }
 
 // The job fill of the entries: materialID(i) gives slot i's material.
+// The job fill of entries [first, count) of a node whose entries are reserved, looking up
+// what the cache does not list. materialID(i) gives slot i's material.
 template<typename MaterialIDOf>
-void FillMaterialEntriesNoBuild(int32_t count, const MaterialIDOf& materialID, PagedScratchBuffer& scratch, RenderNode& node)
+void FillMaterialEntriesNoBuildFrom(int32_t first, const MaterialIDOf& materialID, RenderNodeMaterialCache* cache, RenderNode& node)
 {
-    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(count, scratch, node);
-    if (entries == nullptr)
-        return;
+    RenderNodeMaterialEntry* entries = node.materialEntries;
     MaterialAccess* access = GetMaterialAccess();
-    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
-    for (int32_t i = 0; i < node.materialCount; ++i)
+    for (int32_t i = first; i < node.materialCount; ++i)
     {
         const int32_t id = materialID(static_cast<uint32_t>(i));
         int32_t queue = -1;
@@ -195,6 +194,11 @@ void FillMaterialEntriesNoBuild(int32_t count, const MaterialIDOf& materialID, P
             cache->List(id, data, queue);
         entries[i] = RenderNodeMaterialEntry{data, queue};
     }
+}
+
+[[gnu::noinline]] void FillMaterialIDEntriesNoBuildFrom(int32_t first, const int32_t* materialIDs, RenderNodeMaterialCache* cache, RenderNode& node)
+{
+    FillMaterialEntriesNoBuildFrom(first, [materialIDs](uint32_t slot) { return materialIDs[slot]; }, cache, node);
 }
 } // namespace
 
@@ -243,13 +247,25 @@ bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* last
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    FillMaterialEntriesNoBuild(
-        static_cast<int32_t>(renderer.GetMaterialCount()), [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, scratch, node);
+    if (ReserveMaterialEntries(static_cast<int32_t>(renderer.GetMaterialCount()), scratch, node) != nullptr)
+        FillMaterialEntriesNoBuildFrom(0, [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, RenderNodeMaterialCache::GetCurrent(scratch), node);
 }
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    FillMaterialEntriesNoBuild(static_cast<int32_t>(count), [materialIDs](uint32_t slot) { return materialIDs[slot]; }, scratch, node);
+    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(static_cast<int32_t>(count), scratch, node);
+    if (entries == nullptr)
+        return;
+    // Entries the cache lists are taken here, without the frame the lookups need; the
+    // first it does not list and those after it are filled out of line.
+    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
+    int32_t slot = 0;
+    if (cache != nullptr)
+        for (; slot < node.materialCount && cache->Take(materialIDs[slot], entries[slot].data, entries[slot].customRenderQueue); ++slot)
+        {
+        }
+    if (slot < node.materialCount)
+        FillMaterialIDEntriesNoBuildFrom(slot, materialIDs, cache, node);
 }
 
 void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
