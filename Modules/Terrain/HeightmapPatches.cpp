@@ -118,9 +118,10 @@ void RowsOfCellRow(PatchRows rows, int cellZ, int step, int& begin, int& end)
 // lanes of its columns; distances go into two sets of lanes kept apart, so that successive
 // groups do not wait for each other's maximum.
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
 using WideLanes = float __attribute__((vector_size(32)));
 using WideBits = int32_t __attribute__((vector_size(32)));
-using WideSamples = int16_t __attribute__((vector_size(16)));
 constexpr int kWideLanes = 8;
 bool s_WideLanesAllowed = true;
 
@@ -129,12 +130,14 @@ bool UseWideLanes()
     return ProcessorHasEightLanes() && s_WideLanesAllowed;
 }
 
-// |value − sample| of eight consecutive samples.
+// |value − sample| of eight consecutive samples. The samples are widened by the one
+// instruction that sign-extends eight at once: the generic conversion is split in halves.
 __attribute__((target("avx2"), always_inline)) inline WideLanes WideDistance(WideLanes value, const int16_t* samples)
 {
-    WideSamples loaded;
-    std::memcpy(&loaded, samples, sizeof(loaded));
-    const WideLanes difference = value - __builtin_convertvector(__builtin_convertvector(loaded, WideBits), WideLanes);
+    const __m256i widened = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)));
+    WideBits words;
+    std::memcpy(&words, &widened, sizeof(words));
+    const WideLanes difference = value - __builtin_convertvector(words, WideLanes);
     WideBits bits;
     std::memcpy(&bits, &difference, sizeof(bits));
     bits &= 0x7fffffff;
