@@ -24,7 +24,6 @@
 #define NUVRO_LIGHT_CULLING_AVX2 1
 #include <immintrin.h>
 #define NUVRO_LIGHT_CULLING_WIDE __attribute__((target("avx2")))
-#include "Runtime/Math/EightLanes.h"
 #else
 #define NUVRO_LIGHT_CULLING_AVX2 0
 #endif
@@ -323,13 +322,6 @@ void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, c
     fadedCount = faded;
 }
 #if NUVRO_LIGHT_CULLING_AVX2
-bool s_WideLanesAllowed = true;
-
-bool UseWideLanes()
-{
-    return ProcessorHasEightLanes() && s_WideLanesAllowed;
-}
-
 // SortLightsByDistance for eight lights at a time, one per lane, with the same operations;
 // answers the first light left unsorted (fewer than eight remain).
 NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount,
@@ -391,15 +383,6 @@ NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* sphere
 #endif
 } // namespace
 
-void AllowLightCullingWideLanes(bool allowed)
-{
-#if NUVRO_LIGHT_CULLING_AVX2
-    s_WideLanesAllowed = allowed;
-#else
-    (void)allowed;
-#endif
-}
-
 void LightCullingJob(LightCullJobData& job, int rangeIndex)
 {
     LightCullRange& range = job.ranges[rangeIndex];
@@ -415,7 +398,7 @@ void LightCullingJob(LightCullJobData& job, int rangeIndex)
     int32_t visible = 0, faded = 0;
     int32_t first = range.start;
 #if NUVRO_LIGHT_CULLING_AVX2
-    if (UseWideLanes())
+    if (LightCullingUsesWideLanes())
         first = SortLightsByDistanceWide(gathered.spheres.data(), first, end, parameters.cullingPlanes, planeCount, visibleList, visible, fadedList, fadeList, faded);
 #endif
     SortLightsByDistance(gathered.spheres.data(), first, end, parameters.cullingPlanes, planeCount, visibleList, visible, fadedList, fadeList, faded);

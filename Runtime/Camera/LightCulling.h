@@ -148,8 +148,9 @@ struct LightCullJobData
 // gathered lights (workers = the job system's worker count).
 void PrepareLightCullJobData(LightCullJobData& job, const CullingParameters& parameters, const ShadowCullData& data, const GatheredLights& gathered, int workers);
 // Whether the jobs may use eight-lane forms where the processor has them (on by default;
-// tests compare both forms, which give the same bits).
+// tests compare both forms, which give the same bits), and whether they do.
 void AllowLightCullingWideLanes(bool allowed);
+bool LightCullingUsesWideLanes();
 void LightCullingJob(LightCullJobData& job, int rangeIndex);
 void LightCullingJobCombine(LightCullJobData& job);
 // Runs the ranges and the combine step on the job system after dependsOn. A single range

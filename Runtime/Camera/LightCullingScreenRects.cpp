@@ -17,27 +17,43 @@
 #include <cstring>
 #include <limits>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define NUVRO_LIGHT_RECTS_AVX2 1
+#include <immintrin.h>
+#define NUVRO_LIGHT_RECTS_WIDE __attribute__((target("avx2")))
+#include "Runtime/Math/EightLanes.h"
+#else
+#define NUVRO_LIGHT_RECTS_AVX2 0
+#endif
 
 namespace
 {
 #if defined(__SSE2__)
-constexpr int kLightLanes = 4;
+// Lights side by side: four in the narrow form, eight in the wide one.
+constexpr int kNarrowLanes = 4;
+constexpr int kMaxLightLanes = 8;
 static_assert(sizeof(Rectf) == 4 * sizeof(float), "a rectangle is its four floats");
 
-// One vector per clip coordinate of each corner, one light per lane.
+bool s_WideLanesAllowed = true;
+
+// The clip coordinates of each corner of a batch's volumes, one light per lane.
 struct ProjectedCorners
 {
-    __m128 x[8], y[8], z[8], w[8];
+    alignas(32) float x[8][kMaxLightLanes];
+    alignas(32) float y[8][kMaxLightLanes];
+    alignas(32) float z[8][kMaxLightLanes];
+    alignas(32) float w[8][kMaxLightLanes];
 };
+
+// Corner k of a point light's cube takes the low (0) or high (1) value of x, y and z.
+constexpr int kCubeCornerOrder[8][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}};
 
 // The clip coordinates of a point light's cube corners, in the order the single-light path
 // lists them. Each coordinate is ((m0 a + m4 b) + m8 c) + m12, as for one point; a cube's
 // corners take their products from two values per axis, so each product is made once.
 void ProjectCubeCorners(const __m128 low[3], const __m128 high[3], const Matrix4x4f& m, ProjectedCorners& out)
 {
-    // Corner k takes the low or high value of x, y and z (0 or 1 here).
-    static const int kOrder[8][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}};
-    __m128* rows[4] = {out.x, out.y, out.z, out.w};
+    float(*rows[4])[kMaxLightLanes] = {out.x, out.y, out.z, out.w};
     for (int row = 0; row < 4; ++row)
     {
         const __m128 mx = _mm_set1_ps(m[row]), my = _mm_set1_ps(m[4 + row]), mz = _mm_set1_ps(m[8 + row]), mw = _mm_set1_ps(m[12 + row]);
@@ -46,18 +62,18 @@ void ProjectCubeCorners(const __m128 low[3], const __m128 high[3], const Matrix4
         const __m128 pz[2] = {_mm_mul_ps(mz, low[2]), _mm_mul_ps(mz, high[2])};
         const __m128 pxy[2][2] = {{_mm_add_ps(px[0], py[0]), _mm_add_ps(px[0], py[1])}, {_mm_add_ps(px[1], py[0]), _mm_add_ps(px[1], py[1])}};
         for (int k = 0; k < 8; ++k)
-            rows[row][k] = _mm_add_ps(_mm_add_ps(pxy[kOrder[k][0]][kOrder[k][1]], pz[kOrder[k][2]]), mw);
+            _mm_store_ps(rows[row][k], _mm_add_ps(_mm_add_ps(pxy[kCubeCornerOrder[k][0]][kCubeCornerOrder[k][1]], pz[kCubeCornerOrder[k][2]]), mw));
     }
 }
 
 void ProjectCorners(const __m128* x, const __m128* y, const __m128* z, int count, const Matrix4x4f& m, ProjectedCorners& out)
 {
-    __m128* rows[4] = {out.x, out.y, out.z, out.w};
+    float(*rows[4])[kMaxLightLanes] = {out.x, out.y, out.z, out.w};
     for (int row = 0; row < 4; ++row)
     {
         const __m128 mx = _mm_set1_ps(m[row]), my = _mm_set1_ps(m[4 + row]), mz = _mm_set1_ps(m[8 + row]), mw = _mm_set1_ps(m[12 + row]);
         for (int k = 0; k < count; ++k)
-            rows[row][k] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, x[k]), _mm_mul_ps(my, y[k])), _mm_mul_ps(mz, z[k])), mw);
+            _mm_store_ps(rows[row][k], _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, x[k]), _mm_mul_ps(my, y[k])), _mm_mul_ps(mz, z[k])), mw));
     }
 }
 
@@ -172,13 +188,10 @@ bool ClippedRect(const ProjectedCorners& corners, int cornerCount, int lane, con
     alignas(16) float corner[8][4];
     for (int k = 0; k < cornerCount; ++k)
     {
-        alignas(16) float lanes[4][4];
-        _mm_store_ps(lanes[0], corners.x[k]);
-        _mm_store_ps(lanes[1], corners.y[k]);
-        _mm_store_ps(lanes[2], corners.z[k]);
-        _mm_store_ps(lanes[3], corners.w[k]);
-        for (int c = 0; c < 4; ++c)
-            corner[k][c] = lanes[c][lane];
+        corner[k][0] = corners.x[k][lane];
+        corner[k][1] = corners.y[k][lane];
+        corner[k][2] = corners.z[k][lane];
+        corner[k][3] = corners.w[k][lane];
     }
     LightClipPolygons projected, clipped;
     int next = 0;
@@ -247,23 +260,32 @@ __m128 SelectLanes(__m128 mask, __m128 whenSet, __m128 otherwise)
     return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, otherwise));
 }
 
-// The rectangles (x, y, width, height, one light per lane) of projected corners that all
-// lie in front of the eye; inFront has the lanes where they do. The bounds fold the
-// corners in order with the comparisons of the single-light path (a NaN never replaces a
-// bound, a tie keeps the earlier value), then are emptied or cut to the clip cube as there.
-void CornerRects(const ProjectedCorners& corners, int count, __m128 rect[4], __m128& inFront, __m128& valid)
+// A batch's rectangles (x, y, width, height) by eye and lane, and by eye the lanes whose
+// rectangle is not empty and those whose corners all lie in front of the eye.
+struct BatchRects
+{
+    alignas(16) float rects[2][kMaxLightLanes][4];
+    int valid[2] = {0, 0};
+    int inFront[2] = {0, 0};
+};
+
+// The rectangles of projected corners that all lie in front of the eye (lanes of inFront).
+// The bounds fold the corners in order with the comparisons of the single-light path (a
+// NaN never replaces a bound, a tie keeps the earlier value), then are emptied or cut to
+// the clip cube as there.
+void CornerRects(const ProjectedCorners& corners, int count, int eye, BatchRects& out)
 {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f), half = _mm_set1_ps(0.5f);
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     __m128 smallest[3] = {infinity, infinity, infinity}, largest[3] = {minusInfinity, minusInfinity, minusInfinity};
-    inFront = _mm_cmpeq_ps(zero, zero);
+    __m128 inFront = _mm_cmpeq_ps(zero, zero);
     for (int k = 0; k < count; ++k)
     {
-        const __m128 w = corners.w[k];
-        inFront = _mm_and_ps(inFront, _mm_and_ps(_mm_cmpge_ps(w, zero), _mm_cmpge_ps(_mm_add_ps(corners.z[k], w), zero)));
+        const __m128 x = _mm_load_ps(corners.x[k]), y = _mm_load_ps(corners.y[k]), z = _mm_load_ps(corners.z[k]), w = _mm_load_ps(corners.w[k]);
+        inFront = _mm_and_ps(inFront, _mm_and_ps(_mm_cmpge_ps(w, zero), _mm_cmpge_ps(_mm_add_ps(z, w), zero)));
         const __m128 inverse = _mm_div_ps(one, w);
-        const __m128 normalized[3] = {_mm_mul_ps(corners.x[k], inverse), _mm_mul_ps(corners.y[k], inverse), _mm_mul_ps(corners.z[k], inverse)};
+        const __m128 normalized[3] = {_mm_mul_ps(x, inverse), _mm_mul_ps(y, inverse), _mm_mul_ps(z, inverse)};
         for (int axis = 0; axis < 3; ++axis)
         {
             smallest[axis] = _mm_min_ps(normalized[axis], smallest[axis]);
@@ -273,7 +295,7 @@ void CornerRects(const ProjectedCorners& corners, int count, __m128 rect[4], __m
     __m128 empty = _mm_setzero_ps();
     for (int axis = 0; axis < 3; ++axis)
         empty = _mm_or_ps(empty, _mm_or_ps(_mm_cmpgt_ps(smallest[axis], one), _mm_cmplt_ps(largest[axis], minusOne)));
-    valid = _mm_cmpeq_ps(zero, zero);
+    __m128 valid = _mm_cmpeq_ps(zero, zero);
     for (int axis = 0; axis < 3; ++axis)
     {
         // max(-1, v) is v unless v < -1 and min(1, v) is v unless 1 < v, as the clamp's
@@ -282,37 +304,34 @@ void CornerRects(const ProjectedCorners& corners, int count, __m128 rect[4], __m
         largest[axis] = _mm_min_ps(one, SelectLanes(empty, minusInfinity, largest[axis]));
         valid = _mm_and_ps(valid, _mm_cmple_ps(smallest[axis], largest[axis]));
     }
-    rect[0] = _mm_and_ps(valid, _mm_mul_ps(_mm_add_ps(smallest[0], one), half));
-    rect[1] = _mm_and_ps(valid, _mm_mul_ps(_mm_add_ps(smallest[1], one), half));
-    rect[2] = _mm_and_ps(valid, _mm_mul_ps(_mm_sub_ps(largest[0], smallest[0]), half));
-    rect[3] = _mm_and_ps(valid, _mm_mul_ps(_mm_sub_ps(largest[1], smallest[1]), half));
+    __m128 rect[4] = {_mm_and_ps(valid, _mm_mul_ps(_mm_add_ps(smallest[0], one), half)), _mm_and_ps(valid, _mm_mul_ps(_mm_add_ps(smallest[1], one), half)),
+                      _mm_and_ps(valid, _mm_mul_ps(_mm_sub_ps(largest[0], smallest[0]), half)),
+                      _mm_and_ps(valid, _mm_mul_ps(_mm_sub_ps(largest[1], smallest[1]), half))};
+    _MM_TRANSPOSE4_PS(rect[0], rect[1], rect[2], rect[3]);
+    for (int lane = 0; lane < kNarrowLanes; ++lane)
+        _mm_store_ps(out.rects[eye][lane], rect[lane]);
+    out.valid[eye] = _mm_movemask_ps(valid);
+    out.inFront[eye] = _mm_movemask_ps(inFront);
 }
 
-// Four lights of one type (lanes past count repeat the first light and are not written).
+// Up to eight lights of one type (lanes past count repeat the first light and are not
+// written).
 struct LightBatch
 {
-    const SharedLightData* lights[kLightLanes];
-    int32_t indices[kLightLanes];
+    const SharedLightData* lights[kMaxLightLanes];
+    int32_t indices[kMaxLightLanes];
     int count = 0;
+
+    const SharedLightData& Light(int lane) const { return *lights[lane < count ? lane : 0]; }
 };
 
-void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const ProjectedCorners* eyes, int corners, const VolumeFaces& faces, __m128 noVolume,
-                     Rectf* rects, int32_t* masks)
+// Writes each light's rectangles and mask: the corners' rectangle in an eye where they all
+// lie in front of it, else the clipped faces' one; a lane of noVolume goes to the
+// single-light path.
+void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const ProjectedCorners* eyes, int corners, const VolumeFaces& faces,
+                     const BatchRects& computed, int noVolumeLanes, Rectf* rects, int32_t* masks)
 {
     const int eyeCount = data.isStereo != 0 ? 2 : 1;
-    alignas(16) float laneRects[2][kLightLanes][4];
-    int valid[2] = {0, 0}, inFront[2] = {0, 0};
-    for (int eye = 0; eye < eyeCount; ++eye)
-    {
-        __m128 rect[4], inFrontLanes, validLanes;
-        CornerRects(eyes[eye], corners, rect, inFrontLanes, validLanes);
-        _MM_TRANSPOSE4_PS(rect[0], rect[1], rect[2], rect[3]);
-        for (int lane = 0; lane < kLightLanes; ++lane)
-            _mm_store_ps(laneRects[eye][lane], rect[lane]);
-        valid[eye] = _mm_movemask_ps(validLanes);
-        inFront[eye] = _mm_movemask_ps(inFrontLanes);
-    }
-    const int noVolumeLanes = _mm_movemask_ps(noVolume);
     for (int lane = 0; lane < batch.count; ++lane)
     {
         const int32_t j = batch.indices[lane];
@@ -324,10 +343,10 @@ void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const 
         int32_t mask = 0;
         for (int eye = 0; eye < eyeCount; ++eye)
         {
-            if ((inFront[eye] >> lane) & 1)
+            if ((computed.inFront[eye] >> lane) & 1)
             {
-                std::memcpy(&rects[j * 2 + eye], laneRects[eye][lane], sizeof(Rectf));
-                mask |= ((valid[eye] >> lane) & 1) << eye;
+                std::memcpy(&rects[j * 2 + eye], computed.rects[eye][lane], sizeof(Rectf));
+                mask |= ((computed.valid[eye] >> lane) & 1) << eye;
             }
             else if (ClippedRect(eyes[eye], corners, lane, faces, rects[j * 2 + eye]))
                 mask |= 1 << eye;
@@ -345,11 +364,10 @@ void PointLightBatchRects(const ShadowCullData& data, const LightBatch& batch, R
 {
     // The centres from the lights' matrices (their fourth columns) and the ranges.
     __m128 center[4];
-    for (int lane = 0; lane < kLightLanes; ++lane)
-        center[lane] = _mm_loadu_ps(batch.lights[lane < batch.count ? lane : 0]->lightToWorld.GetPtr() + 12);
+    for (int lane = 0; lane < kNarrowLanes; ++lane)
+        center[lane] = _mm_loadu_ps(batch.Light(lane).lightToWorld.GetPtr() + 12);
     _MM_TRANSPOSE4_PS(center[0], center[1], center[2], center[3]);
-    const __m128 range = _mm_setr_ps(batch.lights[0]->range, batch.lights[batch.count > 1 ? 1 : 0]->range, batch.lights[batch.count > 2 ? 2 : 0]->range,
-                                     batch.lights[batch.count > 3 ? 3 : 0]->range);
+    const __m128 range = _mm_setr_ps(batch.Light(0).range, batch.Light(1).range, batch.Light(2).range, batch.Light(3).range);
     __m128 low[3], high[3];
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -357,22 +375,25 @@ void PointLightBatchRects(const ShadowCullData& data, const LightBatch& batch, R
         high[axis] = _mm_add_ps(center[axis], range);
     }
     ProjectedCorners eyes[2];
+    BatchRects computed;
     for (int eye = 0; eye < (data.isStereo != 0 ? 2 : 1); ++eye)
+    {
         ProjectCubeCorners(low, high, EyeMatrix(data, eye), eyes[eye]);
+        CornerRects(eyes[eye], 8, eye, computed);
+    }
     // A cube of no size is measured through its faces (cmpeq is false for NaN, as the
     // single-light path's test is).
-    const __m128 noSize = _mm_cmpeq_ps(range, _mm_setzero_ps());
-    WriteBatchRects(data, batch, eyes, 8, kLightCubeFaces, noSize, rects, masks);
+    WriteBatchRects(data, batch, eyes, 8, kLightCubeFaces, computed, _mm_movemask_ps(_mm_cmpeq_ps(range, _mm_setzero_ps())), rects, masks);
 }
 
 void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
 {
     // The lights' matrices column by column: axes x, y, z and the apex, one light per lane.
     __m128 columns[4][4];
-    float range[kLightLanes], cotangent[kLightLanes];
-    for (int lane = 0; lane < kLightLanes; ++lane)
+    alignas(16) float range[kNarrowLanes], cotangent[kNarrowLanes];
+    for (int lane = 0; lane < kNarrowLanes; ++lane)
     {
-        const SharedLightData& light = *batch.lights[lane < batch.count ? lane : 0];
+        const SharedLightData& light = batch.Light(lane);
         for (int c = 0; c < 4; ++c)
             columns[c][lane] = _mm_loadu_ps(light.lightToWorld.GetPtr() + c * 4);
         range[lane] = light.range;
@@ -384,10 +405,10 @@ void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Re
     const __m128* axisY = columns[1];
     const __m128* axisZ = columns[2];
     const __m128* apex = columns[3];
-    const __m128 reach = _mm_loadu_ps(range);
+    const __m128 reach = _mm_load_ps(range);
     // As CalculateSpotLightCorners: the base centre apex + z range, its corners the base
     // centre -/+ x s -/+ y s with s = range / cotangent; the base corners first, then the apex.
-    const __m128 s = _mm_div_ps(reach, _mm_loadu_ps(cotangent));
+    const __m128 s = _mm_div_ps(reach, _mm_load_ps(cotangent));
     __m128 x[5], y[5], z[5];
     __m128* corner[3] = {x, y, z};
     for (int axis = 0; axis < 3; ++axis)
@@ -401,16 +422,209 @@ void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Re
         corner[axis][4] = apex[axis];
     }
     ProjectedCorners eyes[2];
+    BatchRects computed;
     for (int eye = 0; eye < (data.isStereo != 0 ? 2 : 1); ++eye)
+    {
         ProjectCorners(x, y, z, 5, EyeMatrix(data, eye), eyes[eye]);
-    WriteBatchRects(data, batch, eyes, 5, kSpotPyramidFaces, _mm_setzero_ps(), rects, masks);
+        CornerRects(eyes[eye], 5, eye, computed);
+    }
+    WriteBatchRects(data, batch, eyes, 5, kSpotPyramidFaces, computed, 0, rects, masks);
+}
+
+#if NUVRO_LIGHT_RECTS_AVX2
+// The eight-lane forms of the above: the same operations, lights j and j + 4 in the two
+// halves of each vector during the transposes.
+
+// Eight vectors of four floats, rows[k] for lane k, as four vectors of eight: lane k of
+// result c is element c of rows[k].
+NUVRO_LIGHT_RECTS_WIDE void TransposeEight(const __m128 rows[8], __m256 result[4])
+{
+    __m256 s[4];
+    for (int k = 0; k < 4; ++k)
+        s[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[k]), rows[k + 4], 1);
+    const __m256 xy01 = _mm256_unpacklo_ps(s[0], s[1]), zw01 = _mm256_unpackhi_ps(s[0], s[1]);
+    const __m256 xy23 = _mm256_unpacklo_ps(s[2], s[3]), zw23 = _mm256_unpackhi_ps(s[2], s[3]);
+    result[0] = _mm256_shuffle_ps(xy01, xy23, 0x44);
+    result[1] = _mm256_shuffle_ps(xy01, xy23, 0xEE);
+    result[2] = _mm256_shuffle_ps(zw01, zw23, 0x44);
+    result[3] = _mm256_shuffle_ps(zw01, zw23, 0xEE);
+}
+
+NUVRO_LIGHT_RECTS_WIDE __m256 SelectWideLanes(__m256 mask, __m256 whenSet, __m256 otherwise)
+{
+    return _mm256_or_ps(_mm256_and_ps(mask, whenSet), _mm256_andnot_ps(mask, otherwise));
+}
+
+NUVRO_LIGHT_RECTS_WIDE void CornerRectsWide(const ProjectedCorners& corners, int count, int eye, BatchRects& out)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), minusOne = _mm256_set1_ps(-1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 minusInfinity = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m256 allSet = _mm256_cmp_ps(zero, zero, _CMP_EQ_OQ);
+    __m256 smallest[3] = {infinity, infinity, infinity}, largest[3] = {minusInfinity, minusInfinity, minusInfinity};
+    __m256 inFront = allSet;
+    for (int k = 0; k < count; ++k)
+    {
+        const __m256 x = _mm256_load_ps(corners.x[k]), y = _mm256_load_ps(corners.y[k]), z = _mm256_load_ps(corners.z[k]), w = _mm256_load_ps(corners.w[k]);
+        inFront = _mm256_and_ps(inFront, _mm256_and_ps(_mm256_cmp_ps(w, zero, _CMP_GE_OS), _mm256_cmp_ps(_mm256_add_ps(z, w), zero, _CMP_GE_OS)));
+        const __m256 inverse = _mm256_div_ps(one, w);
+        const __m256 normalized[3] = {_mm256_mul_ps(x, inverse), _mm256_mul_ps(y, inverse), _mm256_mul_ps(z, inverse)};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            smallest[axis] = _mm256_min_ps(normalized[axis], smallest[axis]);
+            largest[axis] = _mm256_max_ps(normalized[axis], largest[axis]);
+        }
+    }
+    __m256 empty = zero;
+    for (int axis = 0; axis < 3; ++axis)
+        empty = _mm256_or_ps(empty, _mm256_or_ps(_mm256_cmp_ps(smallest[axis], one, _CMP_GT_OS), _mm256_cmp_ps(largest[axis], minusOne, _CMP_LT_OS)));
+    __m256 valid = allSet;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        smallest[axis] = _mm256_max_ps(minusOne, SelectWideLanes(empty, infinity, smallest[axis]));
+        largest[axis] = _mm256_min_ps(one, SelectWideLanes(empty, minusInfinity, largest[axis]));
+        valid = _mm256_and_ps(valid, _mm256_cmp_ps(smallest[axis], largest[axis], _CMP_LE_OS));
+    }
+    const __m256 rect[4] = {_mm256_and_ps(valid, _mm256_mul_ps(_mm256_add_ps(smallest[0], one), half)),
+                            _mm256_and_ps(valid, _mm256_mul_ps(_mm256_add_ps(smallest[1], one), half)),
+                            _mm256_and_ps(valid, _mm256_mul_ps(_mm256_sub_ps(largest[0], smallest[0]), half)),
+                            _mm256_and_ps(valid, _mm256_mul_ps(_mm256_sub_ps(largest[1], smallest[1]), half))};
+    alignas(32) float lanes[4][kMaxLightLanes];
+    for (int c = 0; c < 4; ++c)
+        _mm256_store_ps(lanes[c], rect[c]);
+    for (int lane = 0; lane < kMaxLightLanes; ++lane)
+        for (int c = 0; c < 4; ++c)
+            out.rects[eye][lane][c] = lanes[c][lane];
+    out.valid[eye] = _mm256_movemask_ps(valid);
+    out.inFront[eye] = _mm256_movemask_ps(inFront);
+}
+
+NUVRO_LIGHT_RECTS_WIDE void PointLightBatchRectsWide(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
+{
+    __m128 rows[kMaxLightLanes];
+    alignas(32) float range[kMaxLightLanes];
+    for (int lane = 0; lane < kMaxLightLanes; ++lane)
+    {
+        rows[lane] = _mm_loadu_ps(batch.Light(lane).lightToWorld.GetPtr() + 12);
+        range[lane] = batch.Light(lane).range;
+    }
+    __m256 center[4];
+    TransposeEight(rows, center);
+    const __m256 reach = _mm256_load_ps(range);
+    __m256 low[3], high[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        low[axis] = _mm256_sub_ps(center[axis], reach);
+        high[axis] = _mm256_add_ps(center[axis], reach);
+    }
+    ProjectedCorners eyes[2];
+    BatchRects computed;
+    for (int eye = 0; eye < (data.isStereo != 0 ? 2 : 1); ++eye)
+    {
+        const Matrix4x4f& m = EyeMatrix(data, eye);
+        float(*outRows[4])[kMaxLightLanes] = {eyes[eye].x, eyes[eye].y, eyes[eye].z, eyes[eye].w};
+        for (int row = 0; row < 4; ++row)
+        {
+            const __m256 mx = _mm256_set1_ps(m[row]), my = _mm256_set1_ps(m[4 + row]), mz = _mm256_set1_ps(m[8 + row]), mw = _mm256_set1_ps(m[12 + row]);
+            const __m256 px[2] = {_mm256_mul_ps(mx, low[0]), _mm256_mul_ps(mx, high[0])};
+            const __m256 py[2] = {_mm256_mul_ps(my, low[1]), _mm256_mul_ps(my, high[1])};
+            const __m256 pz[2] = {_mm256_mul_ps(mz, low[2]), _mm256_mul_ps(mz, high[2])};
+            const __m256 pxy[2][2] = {{_mm256_add_ps(px[0], py[0]), _mm256_add_ps(px[0], py[1])}, {_mm256_add_ps(px[1], py[0]), _mm256_add_ps(px[1], py[1])}};
+            for (int k = 0; k < 8; ++k)
+                _mm256_store_ps(outRows[row][k], _mm256_add_ps(_mm256_add_ps(pxy[kCubeCornerOrder[k][0]][kCubeCornerOrder[k][1]], pz[kCubeCornerOrder[k][2]]), mw));
+        }
+        CornerRectsWide(eyes[eye], 8, eye, computed);
+    }
+    WriteBatchRects(data, batch, eyes, 8, kLightCubeFaces, computed, _mm256_movemask_ps(_mm256_cmp_ps(reach, _mm256_setzero_ps(), _CMP_EQ_OQ)), rects, masks);
+}
+
+NUVRO_LIGHT_RECTS_WIDE void SpotLightBatchRectsWide(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
+{
+    __m256 columns[4][4];
+    alignas(32) float range[kMaxLightLanes], cotangent[kMaxLightLanes];
+    for (int c = 0; c < 4; ++c)
+    {
+        __m128 rows[kMaxLightLanes];
+        for (int lane = 0; lane < kMaxLightLanes; ++lane)
+            rows[lane] = _mm_loadu_ps(batch.Light(lane).lightToWorld.GetPtr() + c * 4);
+        TransposeEight(rows, columns[c]);
+    }
+    for (int lane = 0; lane < kMaxLightLanes; ++lane)
+    {
+        range[lane] = batch.Light(lane).range;
+        cotangent[lane] = batch.Light(lane).cotanHalfSpotAngle;
+    }
+    const __m256* axisX = columns[0];
+    const __m256* axisY = columns[1];
+    const __m256* axisZ = columns[2];
+    const __m256* apex = columns[3];
+    const __m256 reach = _mm256_load_ps(range);
+    const __m256 s = _mm256_div_ps(reach, _mm256_load_ps(cotangent));
+    __m256 corner[3][5];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const __m256 base = _mm256_add_ps(apex[axis], _mm256_mul_ps(axisZ[axis], reach));
+        const __m256 xs = _mm256_mul_ps(axisX[axis], s), ys = _mm256_mul_ps(axisY[axis], s);
+        corner[axis][0] = _mm256_sub_ps(_mm256_sub_ps(base, xs), ys);
+        corner[axis][1] = _mm256_sub_ps(_mm256_add_ps(base, xs), ys);
+        corner[axis][2] = _mm256_add_ps(_mm256_add_ps(base, xs), ys);
+        corner[axis][3] = _mm256_add_ps(_mm256_sub_ps(base, xs), ys);
+        corner[axis][4] = apex[axis];
+    }
+    ProjectedCorners eyes[2];
+    BatchRects computed;
+    for (int eye = 0; eye < (data.isStereo != 0 ? 2 : 1); ++eye)
+    {
+        const Matrix4x4f& m = EyeMatrix(data, eye);
+        float(*outRows[4])[kMaxLightLanes] = {eyes[eye].x, eyes[eye].y, eyes[eye].z, eyes[eye].w};
+        for (int row = 0; row < 4; ++row)
+        {
+            const __m256 mx = _mm256_set1_ps(m[row]), my = _mm256_set1_ps(m[4 + row]), mz = _mm256_set1_ps(m[8 + row]), mw = _mm256_set1_ps(m[12 + row]);
+            for (int k = 0; k < 5; ++k)
+                _mm256_store_ps(outRows[row][k], _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(mx, corner[0][k]), _mm256_mul_ps(my, corner[1][k])),
+                                                                             _mm256_mul_ps(mz, corner[2][k])),
+                                                               mw));
+        }
+        CornerRectsWide(eyes[eye], 5, eye, computed);
+    }
+    WriteBatchRects(data, batch, eyes, 5, kSpotPyramidFaces, computed, 0, rects, masks);
 }
 #endif
+#endif
 } // namespace
+
+void AllowLightCullingWideLanes(bool allowed)
+{
+#if defined(__SSE2__)
+    s_WideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
+bool LightCullingUsesWideLanes()
+{
+#if NUVRO_LIGHT_RECTS_AVX2
+    return ProcessorHasEightLanes() && s_WideLanesAllowed;
+#else
+    return false;
+#endif
+}
 
 void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightData* const* lights, const int32_t* indices, int32_t count, Rectf* rects, int32_t* masks)
 {
 #if defined(__SSE2__)
+    using BatchRectsFunction = void (*)(const ShadowCullData&, const LightBatch&, Rectf*, int32_t*);
+    BatchRectsFunction pointRects = PointLightBatchRects, spotRects = SpotLightBatchRects;
+    int lanes = kNarrowLanes;
+#if NUVRO_LIGHT_RECTS_AVX2
+    if (LightCullingUsesWideLanes())
+    {
+        pointRects = PointLightBatchRectsWide;
+        spotRects = SpotLightBatchRectsWide;
+        lanes = kMaxLightLanes;
+    }
+#endif
     LightBatch points, spots;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -421,18 +635,15 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
         LightBatch& batch = light->type == kLightPoint ? points : spots;
         batch.lights[batch.count] = light;
         batch.indices[batch.count++] = j;
-        if (batch.count < kLightLanes)
+        if (batch.count < lanes)
             continue;
-        if (light->type == kLightPoint)
-            PointLightBatchRects(data, batch, rects, masks);
-        else
-            SpotLightBatchRects(data, batch, rects, masks);
+        (light->type == kLightPoint ? pointRects : spotRects)(data, batch, rects, masks);
         batch.count = 0;
     }
     if (points.count > 0)
-        PointLightBatchRects(data, points, rects, masks);
+        pointRects(data, points, rects, masks);
     if (spots.count > 0)
-        SpotLightBatchRects(data, spots, rects, masks);
+        spotRects(data, spots, rects, masks);
 #else
     for (int32_t i = 0; i < count; ++i)
     {
