@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -129,22 +130,19 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 [[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator* enumerator, int32_t contextInstanceID,
                                                          ScriptingExceptionPtr* exception)
 {
-    bool more = false;
     try
     {
         ScriptRuntime::StackFrameScope frame(record.m_MoveNextCallee);
-        more = enumerator->MoveNext();
+        return enumerator->MoveNext();
     }
     catch (...)
     {
+        // Logged here, so that a step that returns needs no check of the slot.
         ScriptRuntime::ReportCurrentException(exception);
-    }
-    if (*exception != nullptr) [[unlikely]]
-    {
-        Scripting::LogException(*exception, contextInstanceID, nullptr, true);
+        if (*exception != nullptr)
+            Scripting::LogException(*exception, contextInstanceID, nullptr, true);
         return false;
     }
-    return more;
 }
 
 // The operation's waiter: its clean-up (the reference taken for the wait) always follows.
@@ -303,10 +301,13 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     // again) answered here.
     record->m_NextFrame = record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
     record->Retain();
-    // The record's handle on it stays while the step's reference does.
-    ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record->GetEnumerator());
+    // The record's handle on it stays while the step's reference does. A started record's
+    // handle is strong, with the object cached, until its last reference goes.
+    DebugAssert(record->m_Enumerator.kind == ScriptObjectHandle::kStrong);
+    ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object);
     ScriptingExceptionPtr exception = nullptr;
-    const bool more = MoveRuntimeEnumerator(*record, enumerator, record->m_Behaviour != nullptr ? record->m_BehaviourInstanceID : 0, &exception);
+    // The behaviour is the resume's object, so the record has one.
+    const bool more = MoveRuntimeEnumerator(*record, enumerator, record->m_BehaviourInstanceID, &exception);
     if (more && record->m_RefCount != 1 && record->m_Behaviour != nullptr && record->m_NextFrame == kNextFrameByRunningAgain && enumerator->IsCurrentNull())
         [[likely]]
     {
