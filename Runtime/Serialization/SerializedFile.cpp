@@ -736,30 +736,43 @@ int32_t SerializedFile::FindOrDeriveType(const TypeRecord* type, int32_t persist
 
 void SerializedFile::ApplyClassRemapping()
 {
+    // What an object's type becomes depends on the type alone, so it is decided once for
+    // each type the objects name (a created type is found again by later objects anyway).
+    constexpr int32_t kUndecided = INT32_MIN;
+    std::vector<int32_t> remapped(m_Types.size(), kUndecided);
     for (SerializedObjectInfo& object : m_Objects)
     {
-        const SerializedType& type = m_Types[size_t(object.typeIndex)];
-        int32_t replacement = -1;
-        if (type.m_PersistentTypeID == -1 || type.m_PersistentTypeID == kScriptBehaviourClassID || IsScriptHostingClass(type.m_Type))
+        int32_t& decided = remapped[size_t(object.typeIndex)];
+        if (decided == kUndecided)
+            decided = RemappedTypeIndex(object.typeIndex);
+        object.typeIndex = decided;
+    }
+}
+
+int32_t SerializedFile::RemappedTypeIndex(int32_t typeIndex)
+{
+    const SerializedType& type = m_Types[size_t(typeIndex)];
+    int32_t replacement = -1;
+    if (type.m_PersistentTypeID == -1 || type.m_PersistentTypeID == kScriptBehaviourClassID || IsScriptHostingClass(type.m_Type))
+    {
+        if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < m_ScriptTypes.size())
         {
-            if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < m_ScriptTypes.size())
+            const ScriptTypeReference& script = m_ScriptTypes[size_t(type.m_ScriptTypeIndex)];
+            if (script.localFileIndex > 0 && size_t(script.localFileIndex) <= m_Externals.size() && script.pathID == 12000)
             {
-                const ScriptTypeReference& script = m_ScriptTypes[size_t(type.m_ScriptTypeIndex)];
-                if (script.localFileIndex > 0 && size_t(script.localFileIndex) <= m_Externals.size() && script.pathID == 12000)
-                {
-                    const FileIdentifier& external = m_Externals[size_t(script.localFileIndex - 1)];
-                    const bool defaultResources = external.pathName == "library/nuvro default resources" ||
-                                                  (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 && external.guid[3] == 0);
-                    if (defaultResources)
-                        replacement = kTerrainClassID;
-                }
+                const FileIdentifier& external = m_Externals[size_t(script.localFileIndex - 1)];
+                const bool defaultResources = external.pathName == "library/nuvro default resources" ||
+                                              (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 && external.guid[3] == 0);
+                if (defaultResources)
+                    replacement = kTerrainClassID;
             }
         }
-        else
-            replacement = FindRemappedClassID(type.m_PersistentTypeID);
-        if (replacement != -1)
-            object.typeIndex = FindOrCreateType(ClassForID(replacement), replacement, type.m_IsStrippedType, -1, object.typeIndex);
     }
+    else
+        replacement = FindRemappedClassID(type.m_PersistentTypeID);
+    if (replacement != -1)
+        return FindOrCreateType(ClassForID(replacement), replacement, type.m_IsStrippedType, -1, typeIndex);
+    return typeIndex;
 }
 
 const SerializedObjectInfo* SerializedFile::FindObject(int64_t pathID) const

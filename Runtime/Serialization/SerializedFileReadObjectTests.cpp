@@ -262,16 +262,31 @@ TEST_F(SerializedFileReadObjectTest, FormerClassIDsDeclaredByClassesReadAsTheCur
     SerializedFileWriterType type;
     type.classID = 100951;
     writer.types.push_back(type);
-    SerializedFileWriterObject stored;
-    stored.pathID = 1;
-    stored.data = Ints({3, 4}, false);
-    writer.objects.push_back(stored);
+    type.classID = 100960;
+    writer.types.push_back(type);
+    // Objects 1 and 3 store the old ID, object 2 the current one.
+    for (int64_t pathID : {1, 2, 3})
+    {
+        SerializedFileWriterObject stored;
+        stored.pathID = pathID;
+        stored.type = pathID == 2 ? 1 : 0;
+        stored.data = Ints({int32_t(pathID) + 2, 4}, false);
+        writer.objects.push_back(stored);
+    }
     SerializedFile file;
     ASSERT_EQ(file.InitializeRead(std::make_unique<OwnedBytesReader>(writer.Write()), 0, 0, -1), SerializedFile::kSuccess);
-    const SerializedType& read = file.GetTypes()[size_t(file.FindObject(1)->typeIndex)];
+    const int32_t remapped = file.FindObject(1)->typeIndex;
+    const SerializedType& read = file.GetTypes()[size_t(remapped)];
     EXPECT_EQ(read.m_PersistentTypeID, 100960);
     EXPECT_EQ(read.m_Type, TestPair::GetTypeStatic());
-    const Read pair = ReadPair(file, 1);
-    EXPECT_EQ(pair.a, 3);
-    EXPECT_EQ(pair.b, 4);
+    // Both objects of the old ID share the one type made for them; the other keeps its own.
+    EXPECT_EQ(file.FindObject(3)->typeIndex, remapped);
+    EXPECT_EQ(file.FindObject(2)->typeIndex, 1);
+    EXPECT_EQ(file.GetTypes().size(), 3u);
+    for (int64_t pathID : {1, 2, 3})
+    {
+        const Read pair = ReadPair(file, pathID);
+        EXPECT_EQ(pair.a, int32_t(pathID) + 2) << pathID;
+        EXPECT_EQ(pair.b, 4) << pathID;
+    }
 }
