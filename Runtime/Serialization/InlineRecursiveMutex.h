@@ -23,8 +23,8 @@ public:
     bool TryLock()
     {
         const uintptr_t self = CurrentThread();
-        // Only this thread ever writes its own tag here, so another thread's stale view
-        // never shows it.
+        // Only this thread ever writes its own pointer here, so a stale view of another
+        // thread's never shows it.
         if (m_Owner.load(std::memory_order_relaxed) == self)
         {
             ++m_Depth;
@@ -57,12 +57,9 @@ private:
     static constexpr uint32_t kHeld = 1;
     static constexpr uint32_t kHeldWithSleepers = 2;
 
-    static uintptr_t CurrentThread()
-    {
-        // The address of a thread's own variable tells the thread apart while it lives.
-        static thread_local char t_Tag;
-        return reinterpret_cast<uintptr_t>(&t_Tag);
-    }
+    // The thread pointer (the base of the thread's own storage) tells a thread apart while
+    // it lives, read with one instruction and the same in every library of the process.
+    static uintptr_t CurrentThread() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
     void Own(uintptr_t self)
     {
         m_Owner.store(self, std::memory_order_relaxed);
