@@ -7,6 +7,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include "Platform/PhysicsKit/CookedMeshes.h"
+#include "Platform/PhysicsKit/PairTable.h"
 #include "Platform/PhysicsKit/PhysicsKitBullet.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <set>
 #include <thread>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -627,6 +627,8 @@ struct PairDecision
     uint32_t generationA = 0;
     uint32_t generationB = 0;
     bool solid = false;
+    // Whether a solid pair's flags ask for touch reports.
+    bool reportsTouch = false;
     // Allowed pairs of (trigger shape, other shape).
     std::vector<std::pair<ShapeImpl*, ShapeImpl*>> triggerPairs;
     // Allowed pairs of solid shapes (the first actor's, the second's) with the pair flags
@@ -802,7 +804,10 @@ private:
     std::vector<ActorImpl*> m_Actors;
     std::map<uint32_t, BroadPhaseRegion> m_Regions;
     uint32_t m_NextRegion = 1;
-    std::unordered_map<uint64_t, PairDecision> m_Pairs;
+    PairTable<PairDecision> m_Pairs;
+    // Decisions in m_Pairs that ask for touch reports: without any, a step has no touching
+    // pairs to collect.
+    size_t m_TouchReportingPairs = 0;
     std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_TouchingTriggers;
     std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_StepTriggers;
     TouchingPairs m_TouchingContacts;
@@ -1642,14 +1647,12 @@ void SceneImpl::removeActor(Actor& actor, bool wakeOnLostTouch)
 
 void SceneImpl::ForgetActor(ActorImpl& actor)
 {
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
-    {
-        const uint64_t key = it->first;
-        if (uint32_t(key) == actor.m_Id || uint32_t(key >> 32) == actor.m_Id)
-            it = m_Pairs.erase(it);
-        else
-            ++it;
-    }
+    m_Pairs.EraseIf([&](uint64_t key, const PairDecision& decision) {
+        const bool forget = uint32_t(key) == actor.m_Id || uint32_t(key >> 32) == actor.m_Id;
+        if (forget && decision.reportsTouch)
+            --m_TouchReportingPairs;
+        return forget;
+    });
     for (ShapeImpl* shape : actor.m_Shapes)
         ForgetShape(*shape);
 }
@@ -1854,6 +1857,8 @@ void SceneImpl::CollectContacts()
     m_StepContacts.clear();
     std::vector<TouchingPair>& pairs = m_StepContacts.pairs;
     std::vector<ContactPoint>& points = m_StepContacts.points;
+    if (m_TouchReportingPairs == 0)
+        return;
     const int manifoldCount = m_Dispatcher.getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i)
     {
@@ -1870,8 +1875,8 @@ void SceneImpl::CollectContacts()
         const bool swapped = b->m_Id < a->m_Id;
         ActorImpl& first = swapped ? *b : *a;
         ActorImpl& second = swapped ? *a : *b;
-        const auto decision = m_Pairs.find(PairKey(first, second));
-        if (decision == m_Pairs.end() || decision->second.solidPairs.empty())
+        const PairDecision* decision = m_Pairs.find(PairKey(first, second));
+        if (decision == nullptr || decision->solidPairs.empty())
             continue;
         auto rests = [](const btCollisionObject* object) { return object->isStaticObject() || object->getActivationState() == ISLAND_SLEEPING; };
         const bool dormant = rests(objectA) && rests(objectB);
@@ -1894,7 +1899,7 @@ void SceneImpl::CollectContacts()
             if (shape0 == nullptr || shape1 == nullptr)
                 continue;
             uint32_t flags = 0;
-            for (const PairDecision::SolidPair& pair : decision->second.solidPairs)
+            for (const PairDecision::SolidPair& pair : decision->solidPairs)
                 if (pair.first == shape0 && pair.second == shape1)
                     flags = pair.flags;
             if ((flags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) == 0)
@@ -2029,6 +2034,9 @@ const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
     decision.generationA = first.m_FilterGeneration;
     decision.generationB = second.m_FilterGeneration;
     decision.solid = false;
+    if (decision.reportsTouch)
+        --m_TouchReportingPairs;
+    decision.reportsTouch = false;
     decision.triggerPairs.clear();
     decision.solidPairs.clear();
     for (ShapeImpl* one : first.m_Shapes)
@@ -2055,9 +2063,12 @@ const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
             {
                 decision.solid = true;
                 decision.solidPairs.push_back(PairDecision::SolidPair{one, other, pairFlags});
+                decision.reportsTouch |= (pairFlags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) != 0;
             }
         }
     }
+    if (decision.reportsTouch)
+        ++m_TouchReportingPairs;
     return decision;
 }
 

@@ -1443,3 +1443,45 @@ TEST_F(ContactReportTest, SleepingPairsKeepTouchingWithoutPersistReports)
     Step(*m_Scene);
     EXPECT_EQ(log.Kinds(), std::vector<uint32_t>{kPairNotifyTouchPersists});
 }
+
+// Reports follow the pairs that ask for them, as pairs are decided again and actors go.
+TEST_F(ContactReportTest, ReportsFollowEachPairsLatestDecisionAndOutliveOtherActors)
+{
+    m_Filter.pairFlags = kPairSolveContact;
+    MakeBoxOnFloor();
+    ContactLog log;
+    m_Scene->setSimulationEventCallback(&log);
+    struct Case
+    {
+        uint32_t flags;
+        std::vector<uint32_t> kinds;
+    };
+    const Case cases[] = {
+        {kPairSolveContact, {}},
+        {kPairSolveContact | kAllTouchReports, {kPairNotifyTouchFound, kPairNotifyTouchPersists}},
+        {kPairSolveContact, {kPairNotifyTouchLost}},
+        // Touching again, first in a step whose found report the pair does not ask for.
+        {kPairSolveContact | kPairNotifyTouchPersists, {kPairNotifyTouchPersists}},
+    };
+    for (const Case& c : cases)
+    {
+        m_Filter.pairFlags = c.flags;
+        m_BoxShape->setSimulationFilterData(m_BoxShape->getSimulationFilterData());
+        log.events.clear();
+        Step(*m_Scene);
+        Step(*m_Scene);
+        EXPECT_EQ(log.Kinds(), c.kinds) << "flags " << c.flags;
+    }
+
+    // A second box decided without reports comes and goes; the first pair keeps reporting.
+    m_Filter.pairFlags = kPairSolveContact;
+    RigidDynamic* other = m_Physics->createRigidDynamic(At(4, 0.5f, 0));
+    AddBox(*other, Vec3{0.5f, 0.5f, 0.5f});
+    m_Scene->addActor(*other);
+    Step(*m_Scene);
+    m_Scene->removeActor(*other);
+    other->release();
+    log.events.clear();
+    Step(*m_Scene);
+    EXPECT_EQ(log.Kinds(), std::vector<uint32_t>{kPairNotifyTouchPersists});
+}
