@@ -322,6 +322,24 @@ void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, c
     fadedCount = faded;
 }
 #if NUVRO_LIGHT_CULLING_AVX2
+// For each set of eight lanes (bit k for lane k), its lanes in order at the front.
+struct LaneCompaction
+{
+    alignas(32) int32_t lanes[256][8];
+};
+
+constexpr LaneCompaction MakeLaneCompaction()
+{
+    LaneCompaction table{};
+    for (int set = 0; set < 256; ++set)
+        for (int lane = 0, kept = 0; lane < 8; ++lane)
+            if ((set >> lane) & 1)
+                table.lanes[set][kept++] = lane;
+    return table;
+}
+
+constexpr LaneCompaction kLaneCompaction = MakeLaneCompaction();
+
 // SortLightsByDistance for eight lights at a time, one per lane, with the same operations;
 // answers the first light left unsorted (fewer than eight remain).
 NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount,
@@ -365,16 +383,17 @@ NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* sphere
         const __m256 inside = _mm256_cmp_ps(d, r, _CMP_LT_OS);
         const int insideBits = _mm256_movemask_ps(inside);
         const int fadingBits = _mm256_movemask_ps(_mm256_andnot_ps(inside, _mm256_cmp_ps(d, _mm256_mul_ps(two, r), _CMP_LT_OS)));
-        alignas(32) float fades[8];
-        _mm256_store_ps(fades, _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(d, r), r)));
-        for (int lane = 0; lane < 8; ++lane)
-        {
-            visibleList[visible] = j + lane;
-            visible += (insideBits >> lane) & 1;
-            fadedList[faded] = j + lane;
-            fadeList[faded] = fades[lane];
-            faded += (fadingBits >> lane) & 1;
-        }
+        const __m256 fades = _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(d, r), r));
+        // The kept lanes packed to the front of eight slots at each list's end (all within
+        // the range, as the lists hold no more entries than lights before j).
+        const __m256i indices = _mm256_add_epi32(_mm256_set1_epi32(j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i keepVisible = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneCompaction.lanes[insideBits]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(visibleList + visible), _mm256_permutevar8x32_epi32(indices, keepVisible));
+        visible += __builtin_popcount(static_cast<unsigned>(insideBits));
+        const __m256i keepFaded = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneCompaction.lanes[fadingBits]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(fadedList + faded), _mm256_permutevar8x32_epi32(indices, keepFaded));
+        _mm256_storeu_ps(fadeList + faded, _mm256_permutevar8x32_ps(fades, keepFaded));
+        faded += __builtin_popcount(static_cast<unsigned>(fadingBits));
     }
     visibleCount = visible;
     fadedCount = faded;
