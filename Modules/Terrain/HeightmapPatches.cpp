@@ -229,6 +229,65 @@ __attribute__((target("avx2"), always_inline)) inline void WideLargeCellsRow(con
     }
 }
 
+// The 17 corners of a row of cells in lanes: corners 0-7, 8-15 and the last.
+struct WideCorners
+{
+    WideLanes first, second;
+    float last;
+};
+
+__attribute__((target("avx2"), always_inline)) inline WideLanes WideBroadcast(float value)
+{
+    return WideLanes{value, value, value, value, value, value, value, value};
+}
+
+// Every step-th sample of the row, converted in registers: the cells are made from them
+// without reading back what was just stored.
+__attribute__((target("avx2"), always_inline)) inline WideCorners WideLoadCorners(const int16_t* row, int step)
+{
+    WideCorners corners;
+    if (step == 2)
+    {
+        // Every other sample is the low half of a 32-bit word, sign-extended here.
+        using WideWords = uint32_t __attribute__((vector_size(32)));
+        WideWords low, high;
+        std::memcpy(&low, row, sizeof(low));
+        std::memcpy(&high, row + 16, sizeof(high));
+        const WideBits lowBits = (WideBits)(low << 16) >> 16, highBits = (WideBits)(high << 16) >> 16;
+        corners.first = __builtin_convertvector(lowBits, WideLanes);
+        corners.second = __builtin_convertvector(highBits, WideLanes);
+    }
+    else
+    {
+        corners.first = WideLanes{float(row[0]),        float(row[step]),     float(row[2 * step]), float(row[3 * step]),
+                                  float(row[4 * step]), float(row[5 * step]), float(row[6 * step]), float(row[7 * step])};
+        corners.second = WideLanes{float(row[8 * step]),  float(row[9 * step]),  float(row[10 * step]), float(row[11 * step]),
+                                   float(row[12 * step]), float(row[13 * step]), float(row[14 * step]), float(row[15 * step])};
+    }
+    corners.last = float(row[16 * step]);
+    return corners;
+}
+
+// The cells between two rows of corners, as MakeInterpolantCells makes them, eight at a time.
+__attribute__((target("avx2"), always_inline)) inline void WideMakeInterpolantCells(const WideCorners& low, const WideCorners& high, float invStep,
+                                                                                    float invStepSquared, InterpolantCells& cells)
+{
+    const WideLanes lows[2] = {low.first, low.second}, highs[2] = {high.first, high.second};
+    const WideLanes lowNext[2] = {__builtin_shufflevector(low.first, low.second, 1, 2, 3, 4, 5, 6, 7, 8),
+                                  __builtin_shufflevector(low.second, WideBroadcast(low.last), 1, 2, 3, 4, 5, 6, 7, 8)};
+    const WideLanes highNext[2] = {__builtin_shufflevector(high.first, high.second, 1, 2, 3, 4, 5, 6, 7, 8),
+                                   __builtin_shufflevector(high.second, WideBroadcast(high.last), 1, 2, 3, 4, 5, 6, 7, 8)};
+    for (int half = 0; half < 2; ++half)
+    {
+        const WideLanes h00 = lows[half], h10 = lowNext[half], h01 = highs[half], h11 = highNext[half];
+        const WideLanes dz = (h01 - h00) * invStep, dx = (h10 - h00) * invStep, twist = (h11 - h10 - h01 + h00) * invStepSquared;
+        std::memcpy(&cells.h00[2 * half], &h00, sizeof(h00));
+        std::memcpy(&cells.dz[2 * half], &dz, sizeof(dz));
+        std::memcpy(&cells.dx[2 * half], &dx, sizeof(dx));
+        std::memcpy(&cells.twist[2 * half], &twist, sizeof(twist));
+    }
+}
+
 // The largest distance of the rows' samples of the 16 × 16-cell patch at (originX, originZ)
 // from the bilinear interpolant of the cell of side 2^level (at least 2) each lies in.
 __attribute__((target("avx2"))) float WidePatchRowsError(const int16_t* heights, size_t width, int originX, int originZ, int level, PatchRows rows)
@@ -240,19 +299,17 @@ __attribute__((target("avx2"))) float WidePatchRowsError(const int16_t* heights,
     WideLanes best = {}, otherBest = {};
     float largestSingle = 0.0f;
     InterpolantCells cells;
-    float corners[2][20];
     const int firstCell = std::min(rows.first / step, 15), lastCell = std::min(rows.last / step, 15);
-    LoadCorners(heights + size_t(originZ + firstCell * step) * width + size_t(originX), step, corners[firstCell & 1]);
+    WideCorners low = WideLoadCorners(heights + size_t(originZ + firstCell * step) * width + size_t(originX), step);
     for (int cellZ = firstCell; cellZ <= lastCell; ++cellZ)
     {
         // The top corners of this row of cells are the bottom ones of the next.
-        const float(&low)[20] = corners[cellZ & 1];
-        float(&high)[20] = corners[(cellZ + 1) & 1];
-        LoadCorners(heights + size_t(originZ + (cellZ + 1) * step) * width + size_t(originX), step, high);
-        MakeInterpolantCells(low, high, invStep, invStepSquared, cells);
-        WideLanes h00[2], dz[2];
-        std::memcpy(h00, cells.h00, sizeof(h00));
+        const WideCorners high = WideLoadCorners(heights + size_t(originZ + (cellZ + 1) * step) * width + size_t(originX), step);
+        WideMakeInterpolantCells(low, high, invStep, invStepSquared, cells);
+        const WideLanes h00[2] = {low.first, low.second};
+        WideLanes dz[2];
         std::memcpy(dz, cells.dz, sizeof(dz));
+        low = high;
         int rowBegin, rowEnd;
         RowsOfCellRow(rows, cellZ, step, rowBegin, rowEnd);
         for (int row = rowBegin; row <= rowEnd; ++row)
