@@ -169,6 +169,9 @@ struct OpaqueSortData
     // A piece sorted through packed keys has its keys in order in `sorted`, any other in
     // place in `keys`; the merge goes back and forth between the two arrays.
     dynamic_array<OpaqueSortKey> sorted{kMemTempJobAlloc};
+    // A list sorted in one packed piece has no merge to feed: its list positions go here,
+    // in order, instead of its keys to `sorted`.
+    dynamic_array<uint32_t> positions{kMemTempJobAlloc};
     bool packedPiece[kMaxOpaqueSortPieces] = {};
     size_t pieceStarts[kMaxOpaqueSortPieces + 1] = {};
     int pieceCount = 0;
@@ -184,7 +187,10 @@ int CountOpaqueSortPieces(size_t entryCount)
 // bytes that differ somewhere in the piece, most significant first, packed ahead of the
 // list position into 16 bytes, order the keys as the whole keys do (the bytes all keys
 // share decide nothing, and the position, unique, is the keys' last field). The keys go
-// to `sorted` in that order; false, with nothing written, where more than 12 bytes differ.
+// to `sorted` in that order, or only their list positions to `positions` where that is
+// given; false, with nothing written, where more than 12 bytes differ. Where the object
+// indices never fall along the list, the list position orders equal keys as the object
+// index ahead of it does, so the object index's bytes are left out.
 struct PackedSortKey
 {
     uint64_t high, low; // low ends with the list position
@@ -211,14 +217,14 @@ const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch,
     });
 }
 
-bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, size_t count, size_t firstPosition)
+bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, uint32_t* positions, size_t count, size_t firstPosition, bool objectsInListOrder)
 {
     constexpr int kPackedBytes = 12;
     uint64_t differ[5] = {};
     for (size_t i = 1; i < count; ++i)
         for (int w = 0; w < 5; ++w)
             differ[w] |= keys[i].words[w] ^ keys[0].words[w];
-    differ[4] &= ~uint64_t(0xFFFFFFFFu);
+    differ[4] &= objectsInListOrder ? 0u : ~uint64_t(0xFFFFFFFFu);
     // The differing bytes, most significant first, in runs of neighbouring bytes of one
     // word: the runs of the first 8 bytes go to the high half of the packed key, the rest
     // ahead of the position in the low one (a run is split where the halves meet).
@@ -271,8 +277,12 @@ bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, size_t c
         packed[i] = PackedSortKey{high, low << 32 | uint32_t(key[4])};
     }
     const PackedSortKey* order = SortPackedKeys(packed.data(), packed.data() + count, count);
-    for (size_t i = 0; i < count; ++i)
-        sorted[i] = keys[uint32_t(order[i].low) - firstPosition];
+    if (positions != nullptr)
+        for (size_t i = 0; i < count; ++i)
+            positions[i] = uint32_t(order[i].low);
+    else
+        for (size_t i = 0; i < count; ++i)
+            sorted[i] = keys[uint32_t(order[i].low) - firstPosition];
     return true;
 }
 
@@ -284,6 +294,7 @@ void SortOpaquePiece(void* userData, uint32_t piece)
     // Neighbouring entries mostly share a shader: ask for its order once per run of them.
     const Shader* lastShader = nullptr;
     int32_t lastOrder = ShaderOrder(data.queries, nullptr);
+    bool objectsInListOrder = true;
     for (size_t i = begin; i < end; ++i)
     {
         const Shader* shader = data.context.objects[entries[i].objectIndex].shader;
@@ -292,9 +303,12 @@ void SortOpaquePiece(void* userData, uint32_t piece)
             lastShader = shader;
             lastOrder = ShaderOrder(data.queries, shader);
         }
+        if (i > begin && entries[i].objectIndex < entries[i - 1].objectIndex)
+            objectsInListOrder = false;
         data.keys[i] = MakeOpaqueSortKey(data.context, entries[i], uint32_t(i), lastOrder);
     }
-    data.packedPiece[piece] = SortByPackedKeys(data.keys.data() + begin, data.sorted.data() + begin, end - begin, begin);
+    uint32_t* positions = data.pieceCount == 1 ? data.positions.data() : nullptr;
+    data.packedPiece[piece] = SortByPackedKeys(data.keys.data() + begin, data.sorted.data() + begin, positions, end - begin, begin, objectsInListOrder);
     if (!data.packedPiece[piece])
         std::sort(data.keys.begin() + begin, data.keys.begin() + end);
 }
@@ -303,6 +317,15 @@ void MergeOpaquePieces(void* userData)
 {
     OpaqueSortData* data = static_cast<OpaqueSortData*>(userData);
     const size_t count = data->keys.size();
+    ForwardShaderRenderLoop& loop = *data->loop;
+    if (data->pieceCount == 1 && data->packedPiece[0])
+    {
+        const dynamic_array<ForwardRenderPassEntry> unsorted(loop.entries.begin(), loop.entries.end(), kMemTempJobAlloc);
+        for (size_t i = 0; i < count; ++i)
+            loop.entries[i] = unsorted[data->positions[i]];
+        NuvroDelete(data, kMemTempJobAlloc);
+        return;
+    }
     // The merge starts from the array most pieces are in; the others are copied over.
     int packedPieces = 0;
     for (int p = 0; p < data->pieceCount; ++p)
@@ -329,7 +352,6 @@ void MergeOpaquePieces(void* userData)
         starts[merged] = count;
         std::swap(from, to);
     }
-    ForwardShaderRenderLoop& loop = *data->loop;
     const dynamic_array<ForwardRenderPassEntry> unsorted(loop.entries.begin(), loop.entries.end(), kMemTempJobAlloc);
     for (size_t i = 0; i < count; ++i)
         loop.entries[i] = unsorted[uint32_t(from[i].words[4])];
@@ -346,8 +368,11 @@ JobFence ScheduleOpaqueSort(ForwardShaderRenderLoop& loop, const ForwardSortCont
     data->queries = GetCameraMaterialQueries();
     const size_t count = loop.entries.size();
     data->keys.resize_uninitialized(count);
-    data->sorted.resize_uninitialized(count);
     data->pieceCount = CountOpaqueSortPieces(count);
+    if (data->pieceCount == 1)
+        data->positions.resize_uninitialized(count);
+    else
+        data->sorted.resize_uninitialized(count);
     for (int p = 0; p <= data->pieceCount; ++p)
         data->pieceStarts[p] = count * size_t(p) / size_t(data->pieceCount);
     JobFence fence;

@@ -529,6 +529,17 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         const uint32_t object = (i < 12000 ? 0 : kObjects / 2) + (i * 7919u) % (kObjects / 2);
         splitList.push_back(ForwardRenderPassEntry{&splitObjects[object], object, (i % 3 == 0 ? kForwardEntryFirstPass : 0u) | (i % 2)});
     }
+    // Lists that name the objects in index order, each many times, as lists built by walking
+    // the objects do; the second ends with the first object again, so that its object
+    // indices fall once.
+    std::vector<ForwardRenderPassEntry> inObjectOrderList;
+    for (uint32_t i = 0; i < 17000; ++i)
+    {
+        const uint32_t object = i * kObjects / 17000;
+        inObjectOrderList.push_back(ForwardRenderPassEntry{&fewFields[object], object, (i % 3 == 0 ? kForwardEntryFirstPass : 0u) | (i % 2)});
+    }
+    std::vector<ForwardRenderPassEntry> fallingOnceList = inObjectOrderList;
+    fallingOnceList.back() = inObjectOrderList.front();
     enum Scene
     {
         kEveryField,
@@ -546,6 +557,8 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         {longList, 1, false, kEveryField},   {longList, 2, true, kEveryField},   {longList, 3, false, kEveryField}, {shortList, -1, true, kFewFields},
         {shortList, -1, false, kFewFields},  {longList, -1, true, kFewFields},   {longList, 2, true, kFewFields},   {longList, 3, false, kFewFields},
         {splitList, 1, true, kSplit},      {splitList, 3, true, kSplit},     {splitList, 3, false, kSplit},
+        {inObjectOrderList, -1, true, kFewFields}, {inObjectOrderList, 3, false, kFewFields}, {fallingOnceList, -1, true, kFewFields},
+        {fallingOnceList, -1, false, kFewFields},  {fallingOnceList, 3, true, kFewFields},
     };
     for (const auto& c : cases)
     {
