@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -107,6 +109,7 @@ void GpuProgramParamSet::AddMatrixParam(const char* name, int index, int arraySi
 
 void GpuProgramParamSet::AddTextureParam(const char* name, int index, int samplerIndex, bool multisampled, int dimension, PropertyIdList* dependencies)
 {
+    m_LayoutStamp = 0;
     GpuTextureParameter& parameter = m_Textures.emplace_back();
     parameter.name = name;
     parameter.nameId = Intern(name, dependencies);
@@ -433,13 +436,43 @@ struct ResolvedValue
     uint8_t source;
 };
 
+// Where each source keeps a texture parameter's id.
+struct ResolvedTexture
+{
+    const uint32_t* firstId;
+    const uint32_t* secondId;
+    uint8_t firstPlace;
+    uint8_t secondPlace;
+};
+
+// Elements a pack copies from a source into the packed image.
+struct ResolvedCopy
+{
+    const void* from;
+    uint32_t offset; // from the start of the image
+    uint32_t bytes;
+};
+
 // The values of a program's packed blocks in writing order (the loose values, then each
-// plain constant buffer's), as found for one layout and pair of source stamps.
+// plain constant buffer's) and its textures, as found for one layout and pair of source
+// stamps. A program whose value blocks and textures fit kResolvedImageLimit also keeps
+// their packed image with every header word, block end, zero and texture record in place:
+// a pack copies the image, then the found elements over it and the textures' ids into it.
 struct ResolvedValues
 {
     uint64_t layout = 0, first = 0, second = 0;
     dynamic_array<ResolvedValue> values;
+    dynamic_array<ResolvedTexture> textures;
+    dynamic_array<uint8_t> image;
+    dynamic_array<ResolvedCopy> copies;
+    // The values not from the first source (built-ins included), with their header's
+    // offset in the image.
+    dynamic_array<std::pair<uint32_t, uint32_t>> others;
+    uint32_t texturesOffset = 0; // of the texture count in the image
+    bool imaged = false;
 };
+
+constexpr size_t kResolvedImageLimit = 4096;
 
 // Each thread keeps its own table, so render threads packing one program share nothing.
 // A set holds two entries; the one packed less recently makes way for a new pair, whose
@@ -529,6 +562,52 @@ const ResolvedValue* WriteResolvedBlock(const ResolvedValue* values, size_t valu
     return values + valueCount;
 }
 
+ResolvedTexture ResolveTexture(int nameId, const GpuPropertyValues* first, const GpuPropertyValues* second)
+{
+    ResolvedTexture texture{nullptr, nullptr, GpuPropertyValues::kTextureNowhere, GpuPropertyValues::kTextureNowhere};
+    if (first != nullptr)
+        texture.firstPlace = uint8_t(first->FindTexturePlace(nameId, texture.firstId));
+    if (second != nullptr)
+        texture.secondPlace = uint8_t(second->FindTexturePlace(nameId, texture.secondId));
+    return texture;
+}
+
+// A source's texture of a name, from its place when it has one.
+inline bool TextureFrom(const GpuPropertyValues* source, uint8_t place, const uint32_t* id, int nameId, TextureID& texture)
+{
+    if (place == GpuPropertyValues::kTextureNowhere)
+        return false;
+    if (place == GpuPropertyValues::kTextureAtPlace && *id != 0)
+    {
+        texture = TextureID(*id);
+        return true;
+    }
+    int dimension = 0;
+    return source != nullptr && source->FindTexture(nameId, texture, dimension);
+}
+
+// The texture a parameter is packed with: the built-in entry's, the first source's, the
+// second's or none. Textures the first source does not answer get a patch record at
+// `position`, and a missing one raises `needsPatch`.
+TextureID PackedTexture(const GpuTextureParameter& parameter, const ResolvedTexture& places, const GpuPropertyValues* first, const GpuPropertyValues* second,
+    const BuiltinShaderParams* builtins, const PatchTarget& patches, size_t position, bool* needsPatch)
+{
+    TextureID texture;
+    // A built-in texture (a reflection probe's cube) is the device's own entry, set for
+    // this draw; no sheet carries it.
+    if (BuiltinTexture(builtins, parameter.nameId, texture) || TextureFrom(first, places.firstPlace, places.firstId, parameter.nameId, texture))
+        return texture;
+    if (!TextureFrom(second, places.secondPlace, places.secondId, parameter.nameId, texture))
+    {
+        texture = TextureID();
+        // A default texture may differ at replay: the recording cannot be kept.
+        if (needsPatch != nullptr)
+            *needsPatch = true;
+    }
+    patches.Add(kGpuPatchTexture, position, uint32_t(parameter.nameId), 1, 1, uint32_t(parameter.index), uint32_t(parameter.samplerIndex));
+    return texture;
+}
+
 uint64_t SourceStamp(const GpuPropertyValues* source)
 {
     return source == nullptr ? kAbsentSourceStamp : source->GetValuesStamp();
@@ -561,7 +640,125 @@ GfxTextureBinding MakeTextureBinding(const GpuTextureParameter& parameter, Textu
     return binding;
 }
 static_assert(sizeof(GfxTextureBinding) == 16, "a packed texture binding is 16 bytes");
+static_assert(sizeof(TextureID) == 4, "a packed texture id is 4 bytes");
+constexpr size_t kBindingTextureOffset = offsetof(GfxTextureBinding, texture);
+
+// The packed image of a resolved program (see ResolvedValues), from its values: built-in
+// values and elements still to copy are zeros, as are the textures' ids.
+void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues, const dynamic_array<GpuConstantBufferParameter>& constantBuffers,
+    const dynamic_array<GpuTextureParameter>& textures)
+{
+    resolved.imaged = false;
+    resolved.image.clear();
+    resolved.copies.clear();
+    resolved.others.clear();
+    size_t size = 4 + 4 + sizeof(GfxTextureBinding) * textures.size();
+    size += 4 * constantBuffers.size();
+    for (const ResolvedValue& value : resolved.values)
+        size += 4 + size_t(value.bytes);
+    if (size > kResolvedImageLimit)
+        return;
+    resolved.image.resize_initialized(size, 0);
+    uint8_t* image = resolved.image.data();
+    size_t at = 0;
+    const ResolvedValue* next = resolved.values.data();
+    auto block = [&](size_t valueCount) {
+        for (size_t i = 0; i < valueCount; ++i, ++next)
+        {
+            const ResolvedValue& value = *next;
+            std::memcpy(image + at, &value.header, 4);
+            if (value.source != kResolvedFromFirst)
+                resolved.others.push_back({uint32_t(next - resolved.values.data()), uint32_t(at)});
+            if (value.source != kResolvedFromBuiltins && value.copiedBytes != 0)
+                resolved.copies.push_back(ResolvedCopy{value.elements, uint32_t(at + 4), value.copiedBytes});
+            at += 4 + size_t(value.bytes);
+        }
+        std::memcpy(image + at, &kBlockEnd, 4);
+        at += 4;
+    };
+    block(looseValues.size());
+    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
+    {
+        if (constantBuffer.kind != kGpuConstantBufferPlain)
+        {
+            std::memcpy(image + at, &kBlockEnd, 4);
+            at += 4;
+        }
+        else
+            block(constantBuffer.values.size());
+    }
+    resolved.texturesOffset = uint32_t(at);
+    const uint32_t textureCount = uint32_t(textures.size());
+    std::memcpy(image + at, &textureCount, 4);
+    at += 4;
+    for (const GpuTextureParameter& parameter : textures)
+    {
+        const GfxTextureBinding binding = MakeTextureBinding(parameter, TextureID());
+        std::memcpy(image + at, &binding, sizeof(binding));
+        std::memset(image + at + kBindingTextureOffset, 0, sizeof(TextureID));
+        at += sizeof(binding);
+    }
+    DebugAssert(at == size);
+    resolved.imaged = true;
+}
+
+// One pack from the image: the image, the found elements over it, the built-in values,
+// the patch records of values not from the first source, then the textures' ids.
+void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first, const GpuPropertyValues* second,
+    const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches, bool* needsPatch)
+{
+    const size_t start = out.Position();
+    uint8_t* image = out.Take(resolved.image.size());
+    std::memcpy(image, resolved.image.data(), resolved.image.size());
+    for (const ResolvedCopy& copy : resolved.copies)
+        CopyElements(image + copy.offset, copy.from, copy.bytes);
+    if (builtins != nullptr || patches.list != nullptr)
+    {
+        for (const auto& [index, offset] : resolved.others)
+        {
+            const ResolvedValue& value = resolved.values[index];
+            int copied = value.copied;
+            if (value.source == kResolvedFromBuiltins)
+            {
+                int available = 0;
+                const void* elements = BuiltinValues(builtins, value.nameId, value.shape, available);
+                copied = elements != nullptr ? std::clamp(available, 0, value.count) : 0;
+                if (copied != 0)
+                    CopyElements(image + offset + 4, elements, size_t(copied) << (2u + 2u * value.shape));
+            }
+            patches.Add(value.shape, start + offset + 4, uint32_t(value.nameId), copied, value.count);
+        }
+    }
+    size_t binding = start + resolved.texturesOffset + 4;
+    for (size_t i = 0; i < textures.size(); ++i, binding += sizeof(GfxTextureBinding))
+    {
+        const TextureID texture = PackedTexture(textures[i], resolved.textures[i], first, second, builtins, patches, binding, needsPatch);
+        std::memcpy(out.At(binding + kBindingTextureOffset), &texture, sizeof(texture));
+    }
+}
 static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
+// A resolved program too large for an image: each block from its values, then the
+// textures from their places.
+void WriteResolvedWithTextures(const ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues,
+    const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first,
+    const GpuPropertyValues* second, const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches, bool* needsPatch)
+{
+    const ResolvedValue* next = WriteResolvedBlock(resolved.values.data(), looseValues.size(), builtins, out, patches);
+    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
+    {
+        if (constantBuffer.kind != kGpuConstantBufferPlain)
+            out.Word(kBlockEnd);
+        else
+            next = WriteResolvedBlock(next, constantBuffer.values.size(), builtins, out, patches);
+    }
+    DebugAssert(next == resolved.values.data() + resolved.values.size());
+    out.Word(uint32_t(textures.size()));
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        const GfxTextureBinding binding = MakeTextureBinding(textures[i], PackedTexture(textures[i], resolved.textures[i], first, second, builtins, patches, out.Position(), needsPatch));
+        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
+    }
+}
 }
 
 void GpuProgramParamSet::MakeReady()
@@ -603,19 +800,18 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
             for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
                 if (constantBuffer.kind == kGpuConstantBufferPlain)
                     ResolveBlock(constantBuffer.values, first, second, resolved.values);
+            resolved.textures.clear();
+            for (const GpuTextureParameter& parameter : m_Textures)
+                resolved.textures.push_back(ResolveTexture(parameter.nameId, first, second));
+            BuildImage(resolved, m_Values, m_ConstantBuffers, m_Textures);
             resolved.layout = m_LayoutStamp;
             resolved.first = firstStamp;
             resolved.second = secondStamp;
         }
-        const ResolvedValue* next = WriteResolvedBlock(resolved.values.data(), m_Values.size(), builtins, out, patches);
-        for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
-        {
-            if (constantBuffer.kind != kGpuConstantBufferPlain)
-                out.Word(kBlockEnd);
-            else
-                next = WriteResolvedBlock(next, constantBuffer.values.size(), builtins, out, patches);
-        }
-        DebugAssert(next == resolved.values.data() + resolved.values.size());
+        if (resolved.imaged)
+            WriteImage(resolved, m_Textures, first, second, builtins, out, patches, needsPatch);
+        else
+            WriteResolvedWithTextures(resolved, m_Values, m_ConstantBuffers, m_Textures, first, second, builtins, out, patches, needsPatch);
     }
     else
     {
@@ -627,29 +823,13 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
             else
                 WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
         }
-    }
-    out.Word(uint32_t(m_Textures.size()));
-    for (const GpuTextureParameter& parameter : m_Textures)
-    {
-        TextureID texture;
-        int dimension = 0;
-        // A built-in texture (a reflection probe's cube) is the device's own entry, set
-        // for this draw; no sheet carries it.
-        const bool fromFirst = BuiltinTexture(builtins, parameter.nameId, texture) || (first != nullptr && first->FindTexture(parameter.nameId, texture, dimension));
-        if (!fromFirst)
+        const ResolvedTexture byName{nullptr, nullptr, GpuPropertyValues::kTextureByName, GpuPropertyValues::kTextureByName};
+        out.Word(uint32_t(m_Textures.size()));
+        for (const GpuTextureParameter& parameter : m_Textures)
         {
-            const bool fromSecond = second != nullptr && second->FindTexture(parameter.nameId, texture, dimension);
-            if (!fromSecond)
-            {
-                texture = TextureID();
-                // A default texture may differ at replay: the recording cannot be kept.
-                if (needsPatch != nullptr)
-                    *needsPatch = true;
-            }
-            patches.Add(kGpuPatchTexture, out.Position(), uint32_t(parameter.nameId), 1, 1, uint32_t(parameter.index), uint32_t(parameter.samplerIndex));
+            const GfxTextureBinding binding = MakeTextureBinding(parameter, PackedTexture(parameter, byName, first, second, builtins, patches, out.Position(), needsPatch));
+            std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
         }
-        const GfxTextureBinding binding = MakeTextureBinding(parameter, texture);
-        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
     }
     for (size_t j = 0; j < m_UAVs.size(); ++j)
     {

@@ -141,11 +141,26 @@ public:
     typedef void (*PropertyVisitor)(const Property& property, void* userData);
     virtual void ForEachProperty(PropertyVisitor visit, void* userData) const = 0;
 
-    // Names the source's current FindValues answers: while the stamp stays the same,
-    // every name and shape finds the same elements at the same address with the same
-    // count (the values there may be rewritten in place). Stamps come from
-    // NewGpuValuesStamp, so no two sources ever share one; 0 promises nothing, and such
-    // a source is asked by name at every pack.
+    // Where FindTexture finds the texture of a name while the values stamp stays the same.
+    enum TexturePlace
+    {
+        kTextureByName,  // ask FindTexture at every pack
+        kTextureNowhere, // FindTexture finds none
+        kTextureAtPlace, // `textureId` points at the id FindTexture answers whenever that id
+                         // is not 0; with 0 there, FindTexture is asked
+    };
+    virtual TexturePlace FindTexturePlace(int nameId, const uint32_t*& textureId) const
+    {
+        (void)nameId;
+        textureId = nullptr;
+        return kTextureByName;
+    }
+
+    // Names the source's current FindValues and FindTexturePlace answers: while the stamp
+    // stays the same, every name and shape finds the same elements at the same address
+    // with the same count, and every texture name the same place (the values there may be
+    // rewritten in place). Stamps come from NewGpuValuesStamp, so no two sources ever
+    // share one; 0 promises nothing, and such a source is asked by name at every pack.
     virtual uint64_t GetValuesStamp() const { return 0; }
 };
 
@@ -212,8 +227,8 @@ public:
 
     // Appends the program's complete packed values: ordinary names from `first`, then
     // `second`, else zeros; built-in names from `builtins` (zeros without). Where both
-    // sources have stamps, the names are looked up once per layout and pair of stamps,
-    // in a table each thread keeps for itself.
+    // sources have stamps, the value and texture names are looked up once per layout and
+    // pair of stamps, in a table each thread keeps for itself.
     // With a patch list, every value, texture or UAV not answered by `first` gets a patch
     // record at its position plus `baseOffset`; a texture answered by a default raises
     // `needsPatch`.

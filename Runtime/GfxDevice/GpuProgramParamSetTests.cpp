@@ -553,3 +553,82 @@ TEST_F(GpuProgramParamSetTest, ThreadsPackingOneProgramWriteTheSameBytes)
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(matching[t], 50) << "thread " << t;
 }
+
+// Textures and values are taken from where packing found them while the sources' stamps
+// hold: a small program (packed from its kept image) and one with a long array (packed
+// value by value) write what asking by name writes, through changes of layout, storage
+// and values rewritten in place.
+TEST_F(GpuProgramParamSetTest, PacksFromFoundPlacesMatchFreshLookupsThroughSheetChanges)
+{
+    struct Program
+    {
+        const char* name;
+        int longArray; // elements of an extra matrix array, 0 for none
+    };
+    const Program programs[] = {
+        {"small", 0},
+        {"with a long array", 200},
+    };
+    for (const Program& program : programs)
+    {
+        SCOPED_TRACE(program.name);
+        GpuProgramParamSet set;
+        AddMixedValues(set);
+        set.AddTextureParam("_Bump", 1, 1, false, 2, nullptr);
+        set.AddTextureParam("_Mask", 2, -1, false, 3, nullptr);
+        if (program.longArray != 0)
+            set.AddMatrixParam("_Bones", 4, program.longArray, 0, 4, 4, -1, -1, 1, nullptr);
+        set.MakeReady();
+        FakeValues first, second, other;
+        first.Set("_A", 1, {1, 2, 3, 4});
+        first.SetTexture("_Tex", 4, 2);
+        second.Set("_B", 0, {5, 6});
+        second.SetTexture("_Bump", 6, 2);
+        second.SetTexture("_Tex", 7, 2);
+        other.SetTexture("_Mask", 8, 3);
+        BuiltinShaderParams builtins;
+
+        struct Step
+        {
+            const char* change;
+            void (*apply)(FakeValues& first, FakeValues& second, FakeValues& other);
+        };
+        const Step steps[] = {
+            {"as set up", [](FakeValues&, FakeValues&, FakeValues&) {}},
+            {"the first rewrites a texture in place", [](FakeValues& f, FakeValues&, FakeValues&) { f.SetTexture("_Tex", 9, 2); }},
+            {"the first's texture is cleared in place", [](FakeValues& f, FakeValues&, FakeValues&) { f.SetTexture("_Tex", 0, 2); }},
+            {"the second gains a texture", [](FakeValues&, FakeValues& s, FakeValues&) { s.SetTexture("_Mask", 10, 3); }},
+            {"the first gains the texture the second has", [](FakeValues& f, FakeValues&, FakeValues&) { f.SetTexture("_Bump", 11, 2); }},
+            {"the first rewrites a value in place", [](FakeValues& f, FakeValues&, FakeValues&) { f.Rewrite(PropertyId("_A"), 1, {-1, -2, -3, -4}); }},
+            {"the second rewrites a short array in place", [](FakeValues&, FakeValues& s, FakeValues&) { s.Rewrite(PropertyId("_B"), 0, {7, 8}); }},
+            {"the second gains the long array", [](FakeValues&, FakeValues& s, FakeValues&) { s.Set("_Bones", 2, std::vector<float>(16 * 3, 0.5f)); }},
+            {"the second rewrites the long array in place", [](FakeValues&, FakeValues& s, FakeValues&) { s.Rewrite(PropertyId("_Bones"), 2, std::vector<float>(16 * 3, -0.25f)); }},
+            {"the first's cleared texture is set again", [](FakeValues& f, FakeValues&, FakeValues&) { f.SetTexture("_Tex", 12, 2); }},
+            {"the first is assigned another", [](FakeValues& f, FakeValues&, FakeValues& o) { f = o; }},
+            {"the other's texture is rewritten after the copy", [](FakeValues& f, FakeValues&, FakeValues& o) {
+                 o.SetTexture("_Mask", 13, 3);
+                 f.SetTexture("_Mask", 14, 3);
+             }},
+            {"the second is moved from", [](FakeValues&, FakeValues& s, FakeValues& o) { o = std::move(s); }},
+            {"the moved-from second gains values again", [](FakeValues&, FakeValues& s, FakeValues&) {
+                 s.SetTexture("_Tex", 15, 2);
+                 s.Set("_C", 2, std::vector<float>(16, 3.0f));
+             }},
+        };
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.change);
+            step.apply(first, second, other);
+            const ByName firstByName(first), secondByName(second);
+            EXPECT_EQ(Pack(set, &first, &second, &builtins), Pack(set, &firstByName, &secondByName, &builtins));
+            EXPECT_EQ(Pack(set, &second, &first, nullptr), Pack(set, &secondByName, &firstByName, nullptr)) << "the sources swapped";
+            EXPECT_EQ(Pack(set, &first, nullptr, &builtins), Pack(set, &firstByName, nullptr, &builtins)) << "the first alone";
+            bool needsPatch = false, needsPatchByName = false;
+            dynamic_array<uint8_t> packed, packedByName;
+            set.WriteAllValues(&first, &second, nullptr, packed, 0, nullptr, &needsPatch);
+            set.WriteAllValues(&firstByName, &secondByName, nullptr, packedByName, 0, nullptr, &needsPatchByName);
+            EXPECT_EQ(Words(packed), Words(packedByName)) << "without patch records";
+            EXPECT_EQ(needsPatch, needsPatchByName);
+        }
+    }
+}

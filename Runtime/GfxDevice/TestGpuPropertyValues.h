@@ -2,6 +2,7 @@
 // Test support: property values by name id and shape, answering the device layer the way
 // a shader property sheet does.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -75,7 +76,21 @@ public:
         m_Values[{nameId, shape}] = std::move(values);
         m_Stamp.Renew();
     }
-    void SetTexture(int nameId, uint32_t id, int dimension) { m_Textures[nameId] = {id, dimension}; }
+    // Rewrites the elements of a value the source holds, in place: the stamp stays.
+    void Rewrite(int nameId, int shape, const std::vector<float>& values)
+    {
+        std::vector<float>& stored = m_Values.at({nameId, shape});
+        std::copy_n(values.begin(), std::min(values.size(), stored.size()), stored.begin());
+    }
+    // A texture of a new name takes a new stamp; one of a name already held is rewritten
+    // in place.
+    void SetTexture(int nameId, uint32_t id, int dimension)
+    {
+        auto [it, added] = m_Textures.try_emplace(nameId);
+        it->second = {id, dimension};
+        if (added)
+            m_Stamp.Renew();
+    }
     void SetBuffer(int nameId, uint32_t handle) { m_Buffers[nameId] = handle; }
 
     bool FindValues(int nameId, int shape, const void*& elements, int& count) const override
@@ -93,9 +108,17 @@ public:
         auto it = m_Textures.find(nameId);
         if (it == m_Textures.end())
             return false;
-        texture = TextureID(it->second.first);
-        dimension = it->second.second;
+        texture = TextureID(it->second.id);
+        dimension = it->second.dimension;
         return true;
+    }
+    TexturePlace FindTexturePlace(int nameId, const uint32_t*& textureId) const override
+    {
+        auto it = m_Textures.find(nameId);
+        if (it == m_Textures.end())
+            return kTextureNowhere;
+        textureId = &it->second.id;
+        return kTextureAtPlace;
     }
     bool FindBuffer(int nameId, uint32_t& handle) const override
     {
@@ -121,7 +144,12 @@ public:
 
 private:
     std::map<std::pair<int, int>, std::vector<float>> m_Values;
-    std::map<int, std::pair<uint32_t, int>> m_Textures;
+    struct TextureRecord
+    {
+        uint32_t id = 0;
+        int dimension = 0;
+    };
+    std::map<int, TextureRecord> m_Textures;
     std::map<int, uint32_t> m_Buffers;
     TestValuesStamp m_Stamp;
 };

@@ -28,6 +28,19 @@ bool PropertySheetGpuValues::FindTexture(int nameId, TextureID& texture, int& di
     return true;
 }
 
+PropertySheetGpuValues::TexturePlace PropertySheetGpuValues::FindTexturePlace(int nameId, const uint32_t*& textureId) const
+{
+    if (m_Sheet == nullptr)
+        return kTextureNowhere;
+    const int index = m_Sheet->FindPropertyIndex(nameId, kShaderPropTexture);
+    if (index < 0)
+        return kTextureNowhere;
+    // A set texture is the stored one; an unset one (id 0) may answer its default's
+    // built-in texture, which changes apart from the sheet, so it is asked by name.
+    textureId = &m_Sheet->GetTextureValue(index)->textureID;
+    return kTextureAtPlace;
+}
+
 bool PropertySheetGpuValues::FindBuffer(int nameId, uint32_t& handle) const
 {
     if (m_Sheet == nullptr)

@@ -16,6 +16,7 @@ public:
 
     bool FindValues(int nameId, int shape, const void*& elements, int& count) const override;
     bool FindTexture(int nameId, TextureID& texture, int& dimension) const override;
+    TexturePlace FindTexturePlace(int nameId, const uint32_t*& textureId) const override;
     bool FindBuffer(int nameId, uint32_t& handle) const override;
     void ForEachProperty(PropertyVisitor visit, void* userData) const override;
     uint64_t GetValuesStamp() const override;

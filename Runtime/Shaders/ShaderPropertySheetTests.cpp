@@ -706,3 +706,41 @@ TEST_F(ShaderPropertySheetTest, TheValuesStampFollowsLayoutAndStorageNotValues)
     EXPECT_NE(PropertySheetGpuValues(nullptr).GetValuesStamp(), 0u) << "a null sheet never answers";
     ResetGfxDeviceServices();
 }
+
+// Packing keeps where a sheet's textures are while its stamp stays: textures added,
+// rewritten in place, unset and set again are packed as asking by name packs them.
+TEST_F(ShaderPropertySheetTest, PackedTexturesFollowTheSheetWhileItsStampStays)
+{
+    GetGfxDeviceServices().getPropertyNameID = &GetPropertyNameID;
+    GpuProgramParamSet set;
+    set.AddVectorParam("_F", 0, 0, 0, 1, -1, -1, nullptr);
+    set.AddTextureParam("_MainTex", 0, 0, false, 2, nullptr);
+    set.AddTextureParam("_Mask", 1, -1, false, 2, nullptr);
+    set.MakeReady();
+    const int main = GetPropertyNameID("_MainTex"), mask = GetPropertyNameID("_Mask");
+    sheet.SetFloat(GetPropertyNameID("_F"), 1);
+
+    struct Step
+    {
+        const char* change;
+        void (*apply)(ShaderPropertySheet& sheet, int main, int mask);
+    };
+    const Step steps[] = {
+        {"a texture added", [](ShaderPropertySheet& s, int main, int) { s.SetTextureWithID(main, 5, 2, 0); }},
+        {"its id rewritten", [](ShaderPropertySheet& s, int main, int) { s.SetTextureWithID(main, 6, 2, 0); }},
+        {"another added", [](ShaderPropertySheet& s, int, int mask) { s.SetTextureWithID(mask, 7, 2, 0); }},
+        {"the first unset", [](ShaderPropertySheet& s, int main, int) { s.SetTextureWithID(main, 0, 2, 0); }},
+        {"the first set again", [](ShaderPropertySheet& s, int main, int) { s.SetTextureWithID(main, 8, 2, 0); }},
+        {"its id cleared from the sheet", [](ShaderPropertySheet& s, int, int) { s.ClearTextureID(8); }},
+        {"cleared, storage kept", [](ShaderPropertySheet& s, int, int) { s.Clear(true); }},
+        {"the second added again", [](ShaderPropertySheet& s, int, int mask) { s.SetTextureWithID(mask, 9, 2, 0); }},
+    };
+    const PropertySheetGpuValues values(&sheet);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply(sheet, main, mask);
+        EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(sheet)));
+    }
+    ResetGfxDeviceServices();
+}
