@@ -139,6 +139,7 @@ void ThreadedStreamBuffer::PublishWrite()
 
 void ThreadedStreamBuffer::PublishRead()
 {
+    m_Reader.donePending = false;
     m_ReadCounter.store(m_Reader.base + m_Reader.position, std::memory_order_seq_cst);
     if (m_WriterSleeping.load(std::memory_order_seq_cst) != 0)
         WakeWriter();
@@ -260,6 +261,13 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
     m_Reader.limit = ComputeReadLimit();
     if (end <= m_Reader.limit)
         return MakeRange(position, end);
+    if (m_Reader.donePending)
+    {
+        m_Reader.donePending = false;
+        m_ReadCounter.store(m_Reader.done, std::memory_order_seq_cst);
+        if (m_WriterSleeping.load(std::memory_order_seq_cst) != 0)
+            WakeWriter();
+    }
 
     uint32_t lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
     for (;;)

@@ -90,7 +90,7 @@ public:
     // small commands pays one publish (and one hand-over of the counter's cache line) per
     // batch instead of one each. Only a threaded ring publishes; the caller must be between
     // whole commands, since the reader may start on anything published.
-    void PublishWriteBatched(uint32_t batch)
+    [[gnu::always_inline]] void PublishWriteBatched(uint32_t batch)
     {
         if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_WriteCounter.load(std::memory_order_relaxed) >= batch)
             PublishWrite();
@@ -123,6 +123,14 @@ public:
         return room;
     }
     [[gnu::always_inline]] void CommitRead(uint32_t size) { m_Reader.position += size; }
+    // Notes that everything read so far is done with, without publishing it: a reader that
+    // then waits for data publishes it first, since the writer may be waiting for that very
+    // room while the reader waits for its next bytes.
+    [[gnu::always_inline]] void MarkReadDone()
+    {
+        m_Reader.done = m_Reader.base + m_Reader.position;
+        m_Reader.donePending = true;
+    }
     void WakeWriter();
 
     void WriteChunkedBlock(const void* data, uint32_t size, uint32_t alignment, uint32_t chunk);
@@ -142,6 +150,8 @@ public:
     uint32_t GetBufferSize() const { return m_Writer.size; }
     // Bytes the writer has made visible to the reader, as a wrapping total.
     uint32_t GetPublishedWriteCount() const { return m_WriteCounter.load(std::memory_order_seq_cst); }
+    // Bytes the reader has given back to the writer, as a wrapping total.
+    uint32_t GetPublishedReadCount() const { return m_ReadCounter.load(std::memory_order_seq_cst); }
 
     // Hooks of the owner; all optional.
     void (*readerSleepNotify)(void* owner, bool sleeping) = nullptr;
@@ -159,6 +169,9 @@ private:
         uint32_t limit = 0;
         uint32_t size = 0;
         uint32_t base = 0;  // bytes of all completed laps
+        // The reader's: bytes done with (MarkReadDone), and whether they are unpublished.
+        uint32_t done = 0;
+        bool donePending = false;
     };
 
     void FreeStorage();

@@ -287,4 +287,69 @@ TEST(ThreadedStreamBuffer, UnpublishedBlocksMuchLargerThanTheRingAllArrive)
     EXPECT_EQ(wrong, 0u);
     writer.WaitForExit(false);
 }
+
+struct MarkedReads
+{
+    ThreadedStreamBuffer* stream;
+    uint32_t readThenMarked;
+    uint32_t readAfterMark;
+    bool publishAfter;
+    uint32_t waitFor;
+    std::atomic<bool> waiting{false};
+};
+
+// A reader that waits for data gives back what it marked done before it waits (the
+// writer may be waiting for that room), but never less than it already published, and
+// keeps what it read after the mark.
+TEST(ThreadedStreamBuffer, AReaderWaitingForDataGivesBackWhatItMarkedDone)
+{
+    const struct
+    {
+        uint32_t readThenMarked;
+        uint32_t readAfterMark;
+        bool publishAfter;
+        uint32_t expectedWhileWaiting;
+    } cases[] = {
+        {0, 0, false, 0},
+        {0, 200, false, 0},     // nothing marked: nothing goes back
+        {400, 0, false, 400},
+        {400, 100, false, 400},  // read after the mark: still the reader's
+        {400, 100, true, 500},   // published past the mark: the mark does not take it back
+        {0, 500, true, 500},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.readThenMarked << " marked, " << c.readAfterMark << " more, published " << c.publishAfter);
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemDefault);
+        const uint32_t written = c.readThenMarked + c.readAfterMark;
+        if (written > 0)
+            memset(stream.ReserveWrite(written), 1, written);
+        stream.PublishWrite();
+        MarkedReads reads{&stream, c.readThenMarked, c.readAfterMark, c.publishAfter, 64};
+        stream.hookOwner = &reads;
+        stream.readerWaitHook.store([](ThreadedStreamBuffer* s) { static_cast<MarkedReads*>(s->hookOwner)->waiting.store(true); });
+        Thread reader;
+        reader.Run(
+            [](void* user) -> void* {
+                MarkedReads* r = static_cast<MarkedReads*>(user);
+                if (r->readThenMarked > 0)
+                    r->stream->ReserveRead(r->readThenMarked);
+                r->stream->MarkReadDone();
+                if (r->readAfterMark > 0)
+                    r->stream->ReserveRead(r->readAfterMark);
+                if (r->publishAfter)
+                    r->stream->PublishRead();
+                r->stream->ReserveRead(r->waitFor);
+                r->stream->PublishRead();
+                return nullptr;
+            },
+            &reads);
+        EXPECT_TRUE(SpinUntil([&] { return reads.waiting.load(); }));
+        EXPECT_EQ(stream.GetPublishedReadCount(), c.expectedWhileWaiting);
+        memset(stream.ReserveWrite(reads.waitFor), 2, reads.waitFor);
+        stream.PublishWrite();
+        reader.WaitForExit(false);
+        EXPECT_EQ(stream.GetPublishedReadCount(), written + reads.waitFor);
+    }
+}
 }

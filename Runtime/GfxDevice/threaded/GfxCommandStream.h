@@ -31,7 +31,7 @@ enum GfxCommand : int32_t
     NUVRO_GFX_COMMANDS(NUVRO_GFX_COMMAND_ID)
 #undef NUVRO_GFX_COMMAND_ID
     kGfxCmdFirst = kGfxCmd_InvalidateState,
-    kGfxCmdLast = kGfxCmd_DrawBatchList,
+    kGfxCmdLast = kGfxCmd_DrawBuffersWithLastInput,
 };
 
 class GfxCommandWriter;
@@ -165,6 +165,20 @@ inline uint32_t PutPlainValues(uint8_t* room, std::index_sequence<Index...>, con
     return Layout::kOffsets.size;
 }
 
+// A writer asks for the ring's line this many bytes ahead of a command for writing, so
+// that taking the line from the other thread's cache (which read it on the last lap)
+// overlaps the commands before it instead of stalling the store that reaches it.
+inline constexpr uint32_t kGfxWriteAhead = 2048;
+// The hint never faults, also past the end of the ring.
+[[gnu::always_inline]] inline void PrefetchRingForWrite(const uint8_t* address)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*address));
+#else
+    __builtin_prefetch(address, 1);
+#endif
+}
+
 // Writes values into a stream in the command framing. The stream's write position is
 // always a multiple of 4 between values.
 class GfxCommandWriter
@@ -194,6 +208,7 @@ public:
         {
             if (uint8_t* room = m_Stream.GetWriteRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound))
             {
+                PrefetchRingForWrite(room + kGfxWriteAhead);
                 m_Stream.CommitWrite(PutIdAndPlainValues<Id>(room, m_Stream.GetWritePosition(), values...));
                 return;
             }
@@ -217,6 +232,7 @@ public:
         if (room != nullptr)
         {
             const uint32_t start = m_Stream.GetWritePosition();
+            PrefetchRingForWrite(room + kGfxWriteAhead);
             uint32_t offset = PutIdAndPlainValues<Id>(room, start, values...);
             offset = PutArraySlot(room, start, offset, first, firstCount);
             offset = PutArraySlot(room, start, offset, second, secondCount);
@@ -224,6 +240,32 @@ public:
         }
         else
             WriteSlotBySlot<Id>(first, firstCount, second, secondCount, values...);
+        SubmitBatched();
+    }
+    // A command of plain values followed by one array in one slot: the layout of
+    // WriteCommand and then WriteArray, written whole when it fits before the limit, the
+    // batch checked after it as for two arrays.
+    template<GfxCommand Id, typename Element, typename... Values>
+    void WriteCommandWithArray(const Element* elements, uint32_t count, const Values&... values)
+    {
+        using Payload = GfxCommandPayload<Id>;
+        static_assert(Payload::kPlain && Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
+        const uint64_t arrayBytes = uint64_t(sizeof(Element)) * count;
+        constexpr uint32_t kFixedBound = kGfxSlotBound<int32_t> + Payload::kPlainBound + kGfxArraySlotSlack<Element>;
+        uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? m_Stream.GetWriteRoom(kFixedBound + static_cast<uint32_t>(arrayBytes)) : nullptr;
+        if (room != nullptr)
+        {
+            const uint32_t start = m_Stream.GetWritePosition();
+            PrefetchRingForWrite(room + kGfxWriteAhead);
+            const uint32_t offset = PutIdAndPlainValues<Id>(room, start, values...);
+            m_Stream.CommitWrite(PutArraySlot(room, start, offset, elements, count));
+        }
+        else
+        {
+            Write<int32_t>(Id);
+            Payload::Write(*this, values...);
+            WriteArray(elements, count);
+        }
         SubmitBatched();
     }
     template<typename T>

@@ -223,6 +223,8 @@ bool GfxDeviceClient::BeginRecording()
     std::copy(std::begin(parent.stageFlags), std::end(parent.stageFlags), std::begin(context.stageFlags));
     context.stageFlagsRecorded = false;
     context.stencilRefBits = 0;
+    // A list is replayed from its own start, where the worker keeps no draw's input.
+    context.lastDraw.Forget();
     m_CurrentContext = &context;
     m_Record = true;
     return true;

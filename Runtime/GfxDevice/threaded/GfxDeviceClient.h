@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDrawInput.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
@@ -115,6 +116,8 @@ struct GfxRecordingContext
     bool stageFlagsRecorded = false;
     bool stageFlags[6] = {};
     uint32_t stencilRefBits = 0;
+    // The input of the last buffer draw written into the stream.
+    GfxDrawInput lastDraw;
 };
 
 class GfxDeviceClient : public GfxDevice
@@ -491,6 +494,8 @@ private:
     template<typename Format>
     bool CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color);
     void WritePresentWait();
+    // A draw of one range with the last draw's input, when it fits before the write limit.
+    bool WriteOneRangeDraw(const DrawBuffersRange& range);
     // A draw of buffers (DrawBuffers, DrawBufferBatch): the streams and ranges are copied.
     template<GfxCommand Id>
     void WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,

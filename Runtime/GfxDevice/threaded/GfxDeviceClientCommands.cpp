@@ -634,6 +634,16 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
 {
     if (!m_Threaded)
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    // A draw with the last draw's input carries its ranges alone.
+    GfxDrawInput& last = m_CurrentContext->lastDraw;
+    if (rangeCount >= 0 && last.Matches(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration))
+    {
+        if (rangeCount == 1 && WriteOneRangeDraw(*ranges))
+            return;
+        Writer().WriteCommandWithArray<kGfxCmd_DrawBuffersWithLastInput>(ranges, static_cast<uint32_t>(rangeCount), uint32_t(rangeCount));
+        return;
+    }
+    last.Keep(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration);
     WriteBufferDraw<kGfxCmd_DrawBuffers>(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 void GfxDeviceClient::DrawBatchList(const GfxBatchList& batch)
@@ -653,6 +663,30 @@ void GfxDeviceClient::DrawBatchList(const GfxBatchList& batch)
         writer.WriteArray(batch.passes[i].streams, batch.passes[i].streams != nullptr && batch.passes[i].streamCount > 0 ? uint32_t(batch.passes[i].streamCount) : 0u);
     writer.WriteArray(batch.itemData, static_cast<uint32_t>(uint64_t(itemCount) * dataSize));
     writer.Submit();
+}
+// The common draw, one range after a draw of the same input, as one record of fixed size
+// written with straight stores: its id, the range count and the range, each in a 4-aligned
+// slot, so the layout is the same at any position.
+struct GfxOneRangeDrawRecord
+{
+    int32_t id;
+    uint32_t rangeCount;
+    DrawBuffersRange range;
+};
+static_assert(sizeof(GfxOneRangeDrawRecord) == 40 && alignof(DrawBuffersRange) == 4 && GfxCommandSlot<DrawBuffersRange>::kAlignment == 4);
+static_assert(GfxPlainLayout<0, int32_t, uint32_t>::kOffsets.size == 8 && GfxPlainLayout<4, int32_t, uint32_t>::kOffsets.size == 8);
+bool GfxDeviceClient::WriteOneRangeDraw(const DrawBuffersRange& range)
+{
+    ThreadedStreamBuffer& stream = *m_CurrentContext->stream;
+    uint8_t* room = stream.GetWriteRoom(sizeof(GfxOneRangeDrawRecord));
+    if (room == nullptr)
+        return false;
+    PrefetchRingForWrite(room + kGfxWriteAhead);
+    const GfxOneRangeDrawRecord record{kGfxCmd_DrawBuffersWithLastInput, 1, range};
+    std::memcpy(room, &record, sizeof(record));
+    stream.CommitWrite(sizeof(record));
+    stream.PublishWriteBatched(kGfxPublishBatchSize);
+    return true;
 }
 template<GfxCommand Id>
 void GfxDeviceClient::WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,

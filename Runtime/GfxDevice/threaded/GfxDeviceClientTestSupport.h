@@ -114,7 +114,20 @@ public:
     {
         RecordingGfxThreadableDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
         drawnIndexCounts.push_back(rangeCount > 0 ? ranges[0].indexCount : 0);
+        std::vector<uint64_t> draw = {uint64_t(uintptr_t(indexBuffer)), indexSize, uint64_t(streamCount), uint64_t(rangeCount), uint64_t(uintptr_t(declaration))};
+        for (int i = 0; i < streamCount; ++i)
+            draw.insert(draw.end(), {uint64_t(uintptr_t(streams[i].buffer)), streams[i].stride});
+        for (int i = 0; i < rangeCount; ++i)
+        {
+            const DrawBuffersRange& range = ranges[i];
+            draw.insert(draw.end(), {uint64_t(range.topology), range.firstIndexByte, range.indexCount, range.baseVertex, range.firstVertex, range.vertexCount,
+                                        range.instanceCount, range.instanceOffset});
+        }
+        drawnInputs.push_back(std::move(draw));
     }
+    // Every value each draw got (index buffer and size, counts, declaration, then each
+    // stream's buffer and stride and each range's fields), in the order the draws ran.
+    std::vector<std::vector<uint64_t>> drawnInputs;
     void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs&, const DrawBuffersRange* ranges, int rangeCount) override
     {
         Record("DrawBuffersAfterGeometryJobs");

@@ -420,6 +420,117 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
     }
 }
 
+// A draw with the input of the stream's last draw (index buffer and size, streams,
+// declaration) travels as its ranges alone; the device still gets every draw whole and in
+// order, as it does directly, also around a display list, whose draws keep their own last
+// input from the list's start.
+TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndArriveWhole)
+{
+    struct Draw
+    {
+        uintptr_t index;
+        uint32_t indexSize;
+        int streamCount;
+        uintptr_t lastStream;  // the buffer of the last stream; the others keep theirs
+        uint32_t lastStride;
+        uintptr_t declaration;
+        int rangeCount;
+        bool rangesAlone;
+    };
+    const Draw draws[] = {
+        {1, 2, 2, 7, 16, 1, 1, false},
+        {1, 2, 2, 7, 16, 1, 1, true},
+        {1, 2, 2, 7, 16, 1, 3, true},
+        {1, 2, 2, 7, 16, 1, 0, true},
+        {2, 2, 2, 7, 16, 1, 1, false},  // index buffer
+        {2, 4, 2, 7, 16, 1, 1, false},  // index size
+        {2, 4, 2, 7, 16, 2, 1, false},  // declaration
+        {2, 4, 2, 8, 16, 2, 1, false},  // a stream's buffer
+        {2, 4, 2, 8, 32, 2, 1, false},  // a stream's stride
+        {2, 4, 2, 8, 32, 2, 1, true},
+        {2, 4, 1, 8, 32, 2, 1, false},  // fewer streams
+        {2, 4, 0, 8, 32, 2, 1, false},
+        {2, 4, 0, 8, 32, 2, 2, true},
+        {0, 0, 4, 9, 12, 3, 1, false},
+        {0, 0, 4, 9, 12, 3, 1, true},
+        {0, 0, 5, 9, 12, 3, 1, false},  // more streams than are kept: always whole
+        {0, 0, 5, 9, 12, 3, 1, false},
+        {1, 2, 2, 7, 16, 1, 1, false},
+        {1, 2, 2, 7, 16, 1, 2, true},
+    };
+    constexpr size_t kListDraws = 3;  // the list repeats the first draws of the table
+    constexpr size_t kDrawsAfterList = 2;  // ...and the main ring's last draw comes again after it
+    auto draw = [&](GfxDevice& device, const Draw& d, uint32_t serial) {
+        VertexStreamSource streams[6];
+        for (int i = 0; i < 6; ++i)
+            streams[i] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(uintptr_t(0x100 * (i + 1))), uint32_t(4 * (i + 1))};
+        if (d.streamCount > 0)
+            streams[d.streamCount - 1] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(d.lastStream * 0x10000), d.lastStride};
+        DrawBuffersRange ranges[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            ranges[i].topology = GfxPrimitiveType(i);
+            ranges[i].firstIndexByte = serial;
+            ranges[i].indexCount = 3 * serial + uint32_t(i);
+            ranges[i].baseVertex = uint32_t(i);
+            ranges[i].firstVertex = serial + 1;
+            ranges[i].vertexCount = 5;
+            ranges[i].instanceCount = uint32_t(i + 1);
+            ranges[i].instanceOffset = serial * 7;
+        }
+        device.DrawBuffers(reinterpret_cast<GfxBuffer*>(d.index * 0x1000000), d.indexSize, streams, d.streamCount, ranges, d.rangeCount,
+            reinterpret_cast<VertexDeclaration*>(d.declaration * 0x100000));
+    };
+
+    UploadRecordingDevice direct;
+    for (size_t i = 0; i < std::size(draws); ++i)
+        draw(direct, draws[i], uint32_t(i));
+    for (int run = 0; run < 2; ++run)
+    {
+        for (size_t i = 0; i < kListDraws; ++i)
+            draw(direct, draws[i], uint32_t(100 + i));
+    }
+    for (size_t i = 0; i < kDrawsAfterList; ++i)
+        draw(direct, draws[std::size(draws) - 1], uint32_t(200 + i));
+
+    GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_NE(real, nullptr);
+    const ThreadedStreamBuffer& stream = *client->GetMainStream();
+    for (size_t i = 0; i < std::size(draws); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "draw " << i);
+        const Draw& d = draws[i];
+        const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition();
+        draw(*client, d, uint32_t(i));
+        const uint32_t bytes = stream.GetWriteBase() + stream.GetWritePosition() - before;
+        const uint32_t rangeBytes = uint32_t(d.rangeCount) * uint32_t(sizeof(DrawBuffersRange));
+        if (d.rangesAlone)
+            EXPECT_EQ(bytes, 8 + rangeBytes);
+        else
+            EXPECT_GE(bytes, 36 + uint32_t(d.streamCount) * uint32_t(sizeof(VertexStreamSource)) + rangeBytes);
+    }
+    ASSERT_TRUE(client->BeginRecording());
+    for (size_t i = 0; i < kListDraws; ++i)
+        draw(*client, draws[i], uint32_t(100 + i));
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    ASSERT_NE(list, nullptr);
+    list->Call(nullptr);
+    list->Release();
+    for (size_t i = 0; i < kDrawsAfterList; ++i)
+    {
+        const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition();
+        draw(*client, draws[std::size(draws) - 1], uint32_t(200 + i));
+        EXPECT_EQ(stream.GetWriteBase() + stream.GetWritePosition() - before, 8 + 2 * sizeof(DrawBuffersRange));
+    }
+    client->Finish();
+    ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
+    for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
+        EXPECT_EQ(real->drawnInputs[i], direct.drawnInputs[i]) << "draw " << i;
+    delete client;
+}
+
 // A caller waiting for a synchronous command spins a while, then sleeps: an answer that
 // comes only after it fell asleep still wakes it, and the next finish, answered at once,
 // is not taken by a signal left over from the first.

@@ -14,6 +14,7 @@
 #include "Runtime/Concurrency/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxFrameStats.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDrawInput.h"
 
 class AtomicQueue;
 class GfxDevice;
@@ -112,6 +113,10 @@ private:
     GfxDevice* m_Device = nullptr;
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer* m_CurrentStream = nullptr;
+    // The last buffer draw's input in the main ring, and the one of the stream being run
+    // (a display list's own from its start).
+    GfxDrawInput m_MainStreamDrawInput;
+    GfxDrawInput* m_CurrentDrawInput = nullptr;
     Thread* m_Thread = nullptr;
     int32_t m_LastCommand = 0;
     std::vector<uint8_t> m_Scratch;

@@ -451,7 +451,21 @@ NUVRO_GFX_EXECUTE(DeleteBuffer)
 NUVRO_GFX_EXECUTE(DrawBuffers)
 {
     DrawBuffersFromStream(reader, values, [&](GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                              VertexDeclaration* declaration) { device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration); });
+                                              VertexDeclaration* declaration) {
+        m_CurrentDrawInput->Keep(indexBuffer, indexSize, streams, streamCount, declaration);
+        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+    });
+}
+// The client wrote this draw's ranges alone, after a draw of the same input in this
+// stream; a stream without such a draw before it (not one the client wrote) draws nothing.
+NUVRO_GFX_EXECUTE(DrawBuffersWithLastInput)
+{
+    const auto& [rangeCount] = values;
+    const DrawBuffersRange* ranges = reader.ReadArrayInPlace<DrawBuffersRange>(rangeCount);
+    const GfxDrawInput& input = *m_CurrentDrawInput;
+    if (ranges == nullptr || input.streamCount < 0)
+        return;
+    device.DrawBuffers(input.indexBuffer, input.indexSize, input.streams, input.streamCount, ranges, static_cast<int>(rangeCount), input.declaration);
 }
 NUVRO_GFX_EXECUTE(DrawBufferBatch)
 {
@@ -1424,6 +1438,9 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
     }();
     ThreadedStreamBuffer* previous = m_CurrentStream;
     m_CurrentStream = &stream;
+    GfxDrawInput* previousDrawInput = m_CurrentDrawInput;
+    GfxDrawInput streamDrawInput;
+    m_CurrentDrawInput = &stream == m_MainStream ? &m_MainStreamDrawInput : &streamDrawInput;
     for (int count = 1;; ++count)
     {
         int32_t id = 0;
@@ -1447,6 +1464,8 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
         const CommandEnd end = index < kRuns.size() ? kRuns[index](*this, stream, id) : RunUnhandledCommand(*this, stream, id);
         m_LastCommand = id;
+        // A wait for the next command's bytes gives this one's room back first.
+        stream.MarkReadDone();
         // Consumed ring space goes back to the writer every so many commands.
         if (count == kCommandsPerRelease)
         {
@@ -1461,4 +1480,5 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         }
     }
     m_CurrentStream = previous;
+    m_CurrentDrawInput = previousDrawInput;
 }

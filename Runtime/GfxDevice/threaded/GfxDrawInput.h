@@ -1,0 +1,53 @@
+#pragma once
+// What a buffer draw reads besides its ranges: the index buffer and size, the vertex
+// streams and the declaration. The client and the worker each keep a stream's last one,
+// so a draw with the same input travels as its ranges alone and the worker hands the
+// device the kept input.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class VertexDeclaration;
+
+struct GfxDrawInput
+{
+    // Draws of more streams always travel whole.
+    static constexpr int kMaxStreams = 4;
+
+    GfxBuffer* indexBuffer = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    uint32_t indexSize = 0;
+    // -1 while nothing is kept: no draw matches then.
+    int32_t streamCount = -1;
+    VertexStreamSource streams[kMaxStreams];
+
+    // Field by field: the padding of a caller's streams is not compared.
+    bool Matches(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
+    {
+        if (count != streamCount || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            if (vertexStreams[i].buffer != streams[i].buffer || vertexStreams[i].stride != streams[i].stride)
+                return false;
+        }
+        return true;
+    }
+    // Keeps a draw's input; one of more streams than kept (or a negative count) keeps none.
+    void Keep(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration)
+    {
+        indexBuffer = index;
+        indexSize = size;
+        declaration = vertexDeclaration;
+        if (count < 0 || count > kMaxStreams)
+        {
+            streamCount = -1;
+            return;
+        }
+        streamCount = count;
+        for (int i = 0; i < count; ++i)
+            streams[i] = vertexStreams[i];
+    }
+    void Forget() { streamCount = -1; }
+};
