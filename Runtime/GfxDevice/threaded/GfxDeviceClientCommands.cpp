@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Concurrency/JobQueue.h"
@@ -682,9 +683,14 @@ bool GfxDeviceClient::WriteOneRangeDraw(const DrawBuffersRange& range)
     if (room == nullptr)
         return false;
     PrefetchRingForWrite(room + kGfxWriteAhead);
-    const GfxOneRangeDrawRecord record{kGfxCmd_DrawBuffersWithLastInput, 1, range};
-    std::memcpy(room, &record, sizeof(record));
-    stream.CommitWrite(sizeof(record));
+    // Each part stored where it goes: a record built first would be read back across the
+    // stores that made it, which the processor cannot forward.
+    const int32_t id = kGfxCmd_DrawBuffersWithLastInput;
+    const uint32_t rangeCount = 1;
+    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, id), &id, sizeof(id));
+    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, rangeCount), &rangeCount, sizeof(rangeCount));
+    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, range), &range, sizeof(range));
+    stream.CommitWrite(sizeof(GfxOneRangeDrawRecord));
     stream.PublishWriteBatched(kGfxPublishBatchSize);
     return true;
 }

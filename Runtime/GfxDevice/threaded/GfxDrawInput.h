@@ -25,7 +25,8 @@ struct GfxDrawInput
     // Field by field: the padding of a caller's streams is not compared.
     bool Matches(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
     {
-        if (count != streamCount || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
+        // A kept count is at most kMaxStreams, which bounds the loop.
+        if (count != streamCount || count > kMaxStreams || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
             return false;
         for (int i = 0; i < count; ++i)
         {
