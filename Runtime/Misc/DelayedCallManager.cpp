@@ -241,8 +241,12 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
     --m_PendingCount;
     Bucket& bucket = record.bucket->second;
     --bucket.live;
+    // A bucket queued once (a frame's resumes, whose entries go stale one by one) is not
+    // looked at again.
+    if (bucket.queued)
+        return;
     const size_t stale = bucket.entries.size() - bucket.live;
-    if (!bucket.queued && (bucket.live == 0 || (stale > bucket.live && stale > kMinStaleEntriesToCompact)))
+    if (bucket.live == 0 || (stale > bucket.live && stale > kMinStaleEntriesToCompact))
     {
         bucket.queued = true;
         m_BucketsToSweep.push_back(record.key);

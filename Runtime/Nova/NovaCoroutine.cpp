@@ -127,7 +127,8 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 // A step of the script runtime's own enumerator, whose class is sealed: its MoveNext is
 // called as the C++ function it is, in a script frame of the method as the typed call
 // makes, with a script exception logged against the context object and answered.
-[[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator* enumerator, int32_t contextInstanceID,
+// The context is read only when the step threw.
+[[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator* enumerator, const int32_t& contextInstanceID,
                                                          ScriptingExceptionPtr* exception)
 {
     try
