@@ -127,6 +127,23 @@ public:
     static inline GameObject* s_Victim = nullptr;
 };
 
+// Throws from every Update; destroys its own game object first while s_DestroyingOwn is set.
+class ThrowsInUpdate : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void Update()
+    {
+        Note("Thrower Update");
+        if (s_DestroyingOwn)
+        {
+            s_DestroyingOwn = false;
+            DestroyObjectImmediate(HostOf(this)->GetGameObject());
+        }
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "no update today");
+    }
+    static inline bool s_DestroyingOwn = false;
+};
+
 class DestroysItselfInOnDestroy : public Probe
 {
 public:
@@ -211,6 +228,10 @@ NUVRO_SCRIPT_CLASS(DestroysInUpdate, NovaTestClasses::NovaBehaviourScript, kGame
 {
     c.Method("Awake", &DestroysInUpdate::Awake);
     c.Method("Update", &DestroysInUpdate::Update);
+}
+NUVRO_SCRIPT_CLASS(ThrowsInUpdate, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "ThrowsInUpdate")
+{
+    c.Method("Update", &ThrowsInUpdate::Update);
 }
 NUVRO_SCRIPT_CLASS(DestroysItselfInOnDestroy, Probe, kGameImage, "Game", "DestroysItselfInOnDestroy")
 {
@@ -441,6 +462,52 @@ TEST_F(NovaBehaviourLifecycleTest, AnInstanceDestroyedByItsOwnUpdateLivesUntilTh
             DestroyObjectImmediate(first);
         if (row.act != kDestroyOther)
             DestroyObjectImmediate(second);
+        s_Calls.clear();
+    }
+}
+
+// An Update that throws, in the first pass and in the later ones that call the started
+// entry, is logged once against its behaviour, also when it destroyed that behaviour
+// before throwing, and the pass goes on with the next behaviour.
+TEST_F(NovaBehaviourLifecycleTest, AnUpdateThatThrowsIsLoggedAgainstItsBehaviourAndThePassGoesOn)
+{
+    struct Row
+    {
+        const char* name;
+        bool destroysItsOwn;
+        Calls thirdFrame;
+        int exceptionsAfterThirdFrame;
+    };
+    const Row rows[] = {
+        {"throws", false, {"Thrower Update", "Update", "LateUpdate"}, 3},
+        {"destroys its own game object, then throws", true, {"Update", "LateUpdate"}, 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* thrower = MakeActiveGameObject("thrower");
+        GameObject* other = MakeActiveGameObject("other");
+        const int32_t throwerID = AddScript<ThrowsInUpdate>(thrower)->GetInstanceID();
+        AddScript<Probe>(other);
+        LogCapture log;
+        Frame();
+        EXPECT_EQ(1, log.CountOfType(kLogTypeException)) << "the first pass";
+        ThrowsInUpdate::s_DestroyingOwn = row.destroysItsOwn;
+        EXPECT_EQ((Calls{"Thrower Update", "Update", "LateUpdate"}), Frame()) << "a started pass";
+        ASSERT_EQ(2, log.CountOfType(kLogTypeException));
+        EXPECT_EQ(row.thirdFrame, Frame());
+        EXPECT_EQ(row.exceptionsAfterThirdFrame, log.CountOfType(kLogTypeException));
+        EXPECT_EQ(row.exceptionsAfterThirdFrame, log.Count("no update today"));
+        for (const CapturedLog& record : log.Records())
+        {
+            if (record.type == kLogTypeException)
+            {
+                EXPECT_EQ(throwerID, record.instanceID) << "logged against the behaviour";
+            }
+        }
+        if (!row.destroysItsOwn)
+            DestroyObjectImmediate(thrower);
+        DestroyObjectImmediate(other);
         s_Calls.clear();
     }
 }
