@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Runtime/Concurrency/LockScope.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 class InlineRecursiveMutex
 {
@@ -43,6 +44,7 @@ public:
     }
     void Unlock()
     {
+        DebugAssertMsg(m_Owner.load(std::memory_order_relaxed) == CurrentThread() && m_Depth != 0, "unlocked by a thread that does not hold it");
         if (--m_Depth != 0)
             return;
         m_Owner.store(0, std::memory_order_relaxed);
