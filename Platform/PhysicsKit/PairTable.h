@@ -47,15 +47,12 @@ public:
     template <typename Remove>
     void EraseIf(Remove remove)
     {
-        std::vector<Slot> slots(m_Slots.size());
-        slots.swap(m_Slots);
-        m_Count = 0;
-        for (Slot& entry : slots)
-            if (entry.used && !remove(entry.key, entry.value))
-            {
-                ++m_Count;
-                Place(entry.key, std::move(entry.value));
-            }
+        std::vector<uint64_t> keys;
+        for (const Slot& entry : m_Slots)
+            if (entry.used && remove(entry.key, entry.value))
+                keys.push_back(entry.key);
+        for (uint64_t key : keys)
+            Erase(key);
     }
 
 private:
@@ -83,6 +80,27 @@ private:
         entry.used = true;
         entry.value = std::move(value);
         return entry.value;
+    }
+
+    // Empties the key's slot and moves later entries of its run back over the gap, so that
+    // every entry stays reachable from its home slot without markers of erased ones.
+    void Erase(uint64_t key)
+    {
+        size_t hole = SlotOf(key);
+        while (m_Slots[hole].key != key || !m_Slots[hole].used)
+            hole = (hole + 1) & Mask();
+        for (size_t next = (hole + 1) & Mask(); m_Slots[next].used; next = (next + 1) & Mask())
+        {
+            // An entry whose home lies outside (hole, next] may fill the hole.
+            const size_t home = SlotOf(m_Slots[next].key);
+            if (((next - home) & Mask()) >= ((next - hole) & Mask()))
+            {
+                m_Slots[hole] = std::move(m_Slots[next]);
+                hole = next;
+            }
+        }
+        m_Slots[hole] = Slot();
+        --m_Count;
     }
 
     void Rehash(size_t slotCount)
