@@ -67,8 +67,17 @@ private:
 
     size_t Mask() const { return m_Slots.size() - 1; }
 
-    // Fibonacci hashing spreads the ids packed in a key over the slots.
-    size_t SlotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & Mask(); }
+    // The keys pack two small ids that neighbouring pairs share: a full mix of all 64 bits
+    // keeps such keys from crowding into runs of neighbouring slots.
+    size_t SlotOf(uint64_t key) const
+    {
+        key ^= key >> 33;
+        key *= 0xFF51AFD7ED558CCDull;
+        key ^= key >> 33;
+        key *= 0xC4CEB9FE1A85EC53ull;
+        key ^= key >> 33;
+        return size_t(key) & Mask();
+    }
 
     Value& Place(uint64_t key, Value&& value)
     {
