@@ -1,9 +1,11 @@
 #pragma once
 
-// Values by 64-bit pair key in one open-addressed array (linear probing, at most half
-// full). The broad phase looks a pair up for every overlapping pair of every step; one
-// probe among neighbouring slots costs far less than a node map's chain of cache misses.
-// Inserting may move the values: a reference is good until the next insertion or erase.
+// Values by 64-bit pair key. The keys sit in one open-addressed array of small slots
+// (linear probing, at most half full), each naming its value in a dense array beside it.
+// The broad phase looks a pair up for every overlapping pair of every step: a probe among
+// neighbouring 16-byte slots and one read of the value cost far less than a node map's
+// chain of cache misses, and the slots stay few enough to stay in cache.
+// Inserting or erasing may move the values: a reference is good until the next change.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,20 +18,12 @@ template <typename Value>
 class PairTable
 {
 public:
-    size_t size() const { return m_Count; }
+    size_t size() const { return m_Values.size(); }
 
     Value* find(uint64_t key)
     {
-        if (m_Count == 0)
-            return nullptr;
-        for (size_t slot = SlotOf(key);; slot = (slot + 1) & Mask())
-        {
-            Slot& entry = m_Slots[slot];
-            if (!entry.used)
-                return nullptr;
-            if (entry.key == key)
-                return &entry.value;
-        }
+        const size_t slot = SlotOfKey(key);
+        return slot != kNoSlot ? &m_Values[m_Slots[slot].index] : nullptr;
     }
 
     // The value of the key, made from its default when the key is new.
@@ -37,10 +31,11 @@ public:
     {
         if (Value* value = find(key))
             return *value;
-        if ((m_Count + 1) * 2 > m_Slots.size())
+        if ((m_Values.size() + 1) * 2 > m_Slots.size())
             Rehash(m_Slots.empty() ? kInitialSlots : m_Slots.size() * 2);
-        ++m_Count;
-        return Place(key, Value());
+        Place(key, uint32_t(m_Values.size()));
+        m_Keys.push_back(key);
+        return m_Values.emplace_back();
     }
 
     // Erases every entry for which remove(key, value) says so; the others keep their values.
@@ -48,28 +43,29 @@ public:
     void EraseIf(Remove remove)
     {
         std::vector<uint64_t> keys;
-        for (const Slot& entry : m_Slots)
-            if (entry.used && remove(entry.key, entry.value))
-                keys.push_back(entry.key);
+        for (size_t i = 0; i < m_Values.size(); ++i)
+            if (remove(m_Keys[i], m_Values[i]))
+                keys.push_back(m_Keys[i]);
         for (uint64_t key : keys)
             Erase(key);
     }
 
 private:
     static constexpr size_t kInitialSlots = 64;
+    static constexpr size_t kNoSlot = ~size_t(0);
 
     struct Slot
     {
         uint64_t key = 0;
+        uint32_t index = 0;
         bool used = false;
-        Value value{};
     };
 
     size_t Mask() const { return m_Slots.size() - 1; }
 
     // The keys pack two small ids that neighbouring pairs share: a full mix of all 64 bits
     // keeps such keys from crowding into runs of neighbouring slots.
-    size_t SlotOf(uint64_t key) const
+    size_t HomeOf(uint64_t key) const
     {
         key ^= key >> 33;
         key *= 0xFF51AFD7ED558CCDull;
@@ -79,49 +75,67 @@ private:
         return size_t(key) & Mask();
     }
 
-    Value& Place(uint64_t key, Value&& value)
+    size_t SlotOfKey(uint64_t key) const
     {
-        size_t slot = SlotOf(key);
-        while (m_Slots[slot].used)
-            slot = (slot + 1) & Mask();
-        Slot& entry = m_Slots[slot];
-        entry.key = key;
-        entry.used = true;
-        entry.value = std::move(value);
-        return entry.value;
+        if (m_Values.empty())
+            return kNoSlot;
+        for (size_t slot = HomeOf(key);; slot = (slot + 1) & Mask())
+        {
+            const Slot& entry = m_Slots[slot];
+            if (!entry.used)
+                return kNoSlot;
+            if (entry.key == key)
+                return slot;
+        }
     }
 
-    // Empties the key's slot and moves later entries of its run back over the gap, so that
-    // every entry stays reachable from its home slot without markers of erased ones.
+    void Place(uint64_t key, uint32_t index)
+    {
+        size_t slot = HomeOf(key);
+        while (m_Slots[slot].used)
+            slot = (slot + 1) & Mask();
+        m_Slots[slot] = Slot{key, index, true};
+    }
+
+    // Empties the key's slot and moves later slots of its run back over the gap, so that
+    // every key stays reachable from its home slot without markers of erased ones; the last
+    // value then fills the erased value's place.
     void Erase(uint64_t key)
     {
-        size_t hole = SlotOf(key);
-        while (m_Slots[hole].key != key || !m_Slots[hole].used)
-            hole = (hole + 1) & Mask();
+        size_t hole = SlotOfKey(key);
+        const uint32_t index = m_Slots[hole].index;
         for (size_t next = (hole + 1) & Mask(); m_Slots[next].used; next = (next + 1) & Mask())
         {
-            // An entry whose home lies outside (hole, next] may fill the hole.
-            const size_t home = SlotOf(m_Slots[next].key);
+            // A slot whose home lies outside (hole, next] may fill the hole.
+            const size_t home = HomeOf(m_Slots[next].key);
             if (((next - home) & Mask()) >= ((next - hole) & Mask()))
             {
-                m_Slots[hole] = std::move(m_Slots[next]);
+                m_Slots[hole] = m_Slots[next];
                 hole = next;
             }
         }
         m_Slots[hole] = Slot();
-        --m_Count;
+        const uint32_t last = uint32_t(m_Values.size() - 1);
+        if (index != last)
+        {
+            m_Values[index] = std::move(m_Values[last]);
+            m_Keys[index] = m_Keys[last];
+            m_Slots[SlotOfKey(m_Keys[index])].index = index;
+        }
+        m_Values.pop_back();
+        m_Keys.pop_back();
     }
 
     void Rehash(size_t slotCount)
     {
-        std::vector<Slot> slots(slotCount);
-        slots.swap(m_Slots);
-        for (Slot& entry : slots)
-            if (entry.used)
-                Place(entry.key, std::move(entry.value));
+        m_Slots.assign(slotCount, Slot());
+        for (size_t i = 0; i < m_Keys.size(); ++i)
+            Place(m_Keys[i], uint32_t(i));
     }
 
     std::vector<Slot> m_Slots;
-    size_t m_Count = 0;
+    // The values and their keys, in the same order.
+    std::vector<Value> m_Values;
+    std::vector<uint64_t> m_Keys;
 };
 } // namespace PhysicsKit
