@@ -132,11 +132,12 @@ constexpr VolumeFaces kLightCubeFaces = MakeLightCubeFaces();
 constexpr VolumeFaces kSpotPyramidFaces = MakeSpotPyramidFaces();
 
 // Polygons of clip-space vertices (x, y, z, w). A cube's six faces gain at most one vertex
-// per face and per clipping plane, a pyramid's five likewise: 36 vertices at most.
+// per face and per clipping plane, a pyramid's five likewise: 36 vertices at most, and
+// room for a store past the last one kept.
 constexpr int kMaxClippedVertices = 36;
 struct LightClipPolygons
 {
-    alignas(16) float vertices[kMaxClippedVertices][4];
+    alignas(16) float vertices[kMaxClippedVertices + 1][4];
     int counts[6];
     int polygonCount = 0;
     int vertexCount = 0;
@@ -158,19 +159,38 @@ void ClipAgainst(const LightClipPolygons& in, LightClipPolygons& out)
     {
         const int n = in.counts[p];
         const int first = written;
+        // A polygon wholly on the kept side comes out as it is (no edge crosses), one wholly
+        // on the other side (NaN on neither) leaves nothing: only the rest walks its edges.
+        bool allKept = true, allDropped = true;
+        for (int i = 0; i < n; ++i)
+        {
+            allKept &= distances[start + i] >= 0.0f;
+            allDropped &= distances[start + i] < 0.0f;
+        }
+        if (allKept || allDropped)
+        {
+            if (allKept)
+            {
+                std::memcpy(out.vertices[written], in.vertices[start], sizeof(in.vertices[0]) * size_t(n));
+                written += n;
+                out.counts[polygons++] = n;
+            }
+            start += n;
+            continue;
+        }
         for (int i = 0; i < n; ++i)
         {
             const int c = start + i, x = start + (i + 1 == n ? 0 : i + 1);
             const float dc = distances[c], dn = distances[x];
             const __m128 cur = _mm_load_ps(in.vertices[c]);
-            DebugAssert(written + 2 <= kMaxClippedVertices);
-            if (dc >= 0.0f)
-                _mm_store_ps(out.vertices[written++], cur);
-            if (dc * dn < 0.0f)
-            {
-                const __m128 t = _mm_set1_ps(dc / (dc - dn));
-                _mm_store_ps(out.vertices[written++], _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(in.vertices[x]), cur), t)));
-            }
+            // Both are stored and the count advanced by whether each is kept: the outcomes
+            // of a crossing polygon's edges are unpredictable.
+            DebugAssert(written <= kMaxClippedVertices);
+            _mm_store_ps(out.vertices[written], cur);
+            written += dc >= 0.0f ? 1 : 0;
+            const __m128 t = _mm_set1_ps(dc / (dc - dn));
+            _mm_store_ps(out.vertices[written], _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(in.vertices[x]), cur), t)));
+            written += dc * dn < 0.0f ? 1 : 0;
         }
         start += n;
         if (written > first)
@@ -616,7 +636,7 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
 #if defined(__SSE2__)
     using BatchRectsFunction = void (*)(const ShadowCullData&, const LightBatch&, Rectf*, int32_t*);
     BatchRectsFunction pointRects = PointLightBatchRects, spotRects = SpotLightBatchRects;
-    int lanes = kNarrowLanes;
+    int32_t lanes = kNarrowLanes;
 #if NUVRO_LIGHT_RECTS_AVX2
     if (LightCullingUsesWideLanes())
     {
@@ -625,25 +645,40 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
         lanes = kMaxLightLanes;
     }
 #endif
-    LightBatch points, spots;
-    for (int32_t i = 0; i < count; ++i)
+    // The indices split by type a chunk at a time without a branch per light (the types
+    // come in no order), then each type's lights in batches.
+    constexpr int32_t kChunk = 256;
+    int32_t pointIndices[kChunk], spotIndices[kChunk];
+    for (int32_t first = 0; first < count; first += kChunk)
     {
-        const int32_t j = indices[i];
-        const SharedLightData* light = lights[j];
-        if (light == nullptr || (light->type != kLightPoint && light->type != kLightSpot))
-            continue;
-        LightBatch& batch = light->type == kLightPoint ? points : spots;
-        batch.lights[batch.count] = light;
-        batch.indices[batch.count++] = j;
-        if (batch.count < lanes)
-            continue;
-        (light->type == kLightPoint ? pointRects : spotRects)(data, batch, rects, masks);
-        batch.count = 0;
+        const int32_t chunk = std::min(kChunk, count - first);
+        int32_t pointCount = 0, spotCount = 0;
+        for (int32_t i = first; i < first + chunk; ++i)
+        {
+            const int32_t j = indices[i];
+            const int32_t type = lights[j] != nullptr ? lights[j]->type : -1;
+            pointIndices[pointCount] = j;
+            pointCount += type == kLightPoint ? 1 : 0;
+            spotIndices[spotCount] = j;
+            spotCount += type == kLightSpot ? 1 : 0;
+        }
+        for (int type = 0; type < 2; ++type)
+        {
+            const int32_t* typeIndices = type == 0 ? pointIndices : spotIndices;
+            const int32_t typeCount = type == 0 ? pointCount : spotCount;
+            for (int32_t k = 0; k < typeCount; k += lanes)
+            {
+                LightBatch batch;
+                batch.count = std::min(lanes, typeCount - k);
+                for (int lane = 0; lane < batch.count; ++lane)
+                {
+                    batch.indices[lane] = typeIndices[k + lane];
+                    batch.lights[lane] = lights[typeIndices[k + lane]];
+                }
+                (type == 0 ? pointRects : spotRects)(data, batch, rects, masks);
+            }
+        }
     }
-    if (points.count > 0)
-        pointRects(data, points, rects, masks);
-    if (spots.count > 0)
-        spotRects(data, spots, rects, masks);
 #else
     for (int32_t i = 0; i < count; ++i)
     {
