@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +26,7 @@
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Camera/ShadowRendering.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -183,85 +185,160 @@ int CountOpaqueSortPieces(size_t entryCount)
     return int(std::clamp<size_t>(std::min(entryCount / kMinOpaqueSortPieceEntries, threads), 1, kMaxOpaqueSortPieces));
 }
 
-// A piece's keys sorted through shorter ones where its entries differ in few bytes: the
-// bytes that differ somewhere in the piece, most significant first, packed ahead of the
-// list position into 16 bytes, order the keys as the whole keys do (the bytes all keys
-// share decide nothing, and the position, unique, is the keys' last field). The keys go
-// to `sorted` in that order, or only their list positions to `positions` where that is
-// given; false, with nothing written, where more than 12 bytes differ. Where the object
+// A piece's keys sorted through shorter ones where its entries differ in few bits: the
+// bits that differ somewhere in the piece, most significant first, packed ahead of the
+// list position into 16 bytes, order the keys as the whole keys do (bits all keys share
+// decide nothing, and the position, unique, is the keys' last field). The keys go to
+// `sorted` in that order, or only their list positions to `positions` where that is
+// given; false, with nothing written, where more than 96 bits differ. Where the object
 // indices never fall along the list, the list position orders equal keys as the object
-// index ahead of it does, so the object index's bytes are left out.
+// index ahead of it does, so the object index's bits are left out.
 struct PackedSortKey
 {
     uint64_t high, low; // low ends with the list position
     bool operator<(const PackedSortKey& other) const { return high != other.high ? high < other.high : low < other.low; }
 };
 
-// Sorts packed keys that were made in the order of their list positions. Many keys go
-// through a radix sort, a pass per byte from the least significant (the low half's four
-// bytes above the position, then the high half's eight), skipping the bytes all keys
-// share: each pass keeps the order of equal bytes, so keys equal in every byte stay in
-// position order, as the comparison leaves them. `scratch` holds as many keys for the
-// radix sort; the result is in whichever of the two arrays is returned.
+// Sorts packed keys that were made in the order of their list positions, their high
+// halves holding `highBits` bits and their low halves `lowBits` above the position. Many
+// keys go through a radix sort, a pass per byte of those bits from the least significant,
+// skipping the bytes all keys share: each pass keeps the order of equal bytes, so keys
+// equal in every byte stay in position order, as the comparison leaves them. `scratch`
+// holds as many keys for the radix sort; the result is in whichever of the two arrays is
+// returned.
 constexpr size_t kMinRadixSortedKeys = 1024;
 
-const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch, size_t count)
+const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch, size_t count, int highBits, int lowBits)
 {
     if (count < kMinRadixSortedKeys)
     {
         std::sort(keys, keys + count);
         return keys;
     }
-    return RadixSortByDigits<12>(keys, scratch, count, [](const PackedSortKey& key, int digit) {
-        return digit < 4 ? uint32_t(key.low >> (32 + 8 * digit)) & 0xFFu : uint32_t(key.high >> (8 * (digit - 4))) & 0xFFu;
-    });
+    // Digit d is (half >> shift) & 0xFF, the low half's digits first; its counts are in
+    // offsets[table].
+    struct Digit
+    {
+        bool high;
+        int shift, table;
+    };
+    Digit digits[12];
+    int digitCount = 0;
+    for (int bit = 0; bit < lowBits; bit += 8)
+        digits[digitCount++] = Digit{false, 32 + bit, bit / 8};
+    for (int bit = 0; bit < highBits; bit += 8)
+        digits[digitCount++] = Digit{true, bit, 4 + bit / 8};
+    DebugAssert(digitCount <= 12);
+    auto digitOf = [](const PackedSortKey& key, Digit digit) { return uint32_t((digit.high ? key.high : key.low) >> digit.shift) & 0xFFu; };
+    // Every byte of a half in use is counted, in an unrolled loop that costs less than
+    // choosing the bytes: the low half's four in offsets[0..3], the high half's eight after.
+    uint32_t offsets[12][256] = {};
+    if (lowBits == 0)
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint64_t high = keys[i].high;
+            for (int d = 0; d < 8; ++d)
+                ++offsets[4 + d][uint32_t(high >> (8 * d)) & 0xFFu];
+        }
+    else
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint64_t low = keys[i].low >> 32, high = keys[i].high;
+            for (int d = 0; d < 4; ++d)
+                ++offsets[d][uint32_t(low >> (8 * d)) & 0xFFu];
+            for (int d = 0; d < 8; ++d)
+                ++offsets[4 + d][uint32_t(high >> (8 * d)) & 0xFFu];
+        }
+    PackedSortKey* from = keys;
+    PackedSortKey* to = scratch;
+    for (int d = 0; d < digitCount; ++d)
+    {
+        const Digit digit = digits[d];
+        uint32_t* bucket = offsets[digit.table];
+        if (bucket[digitOf(from[0], digit)] == count)
+            continue;
+        uint32_t start = 0;
+        for (int value = 0; value < 256; ++value)
+        {
+            const uint32_t size = bucket[value];
+            bucket[value] = start;
+            start += size;
+        }
+        const int shift = digit.shift;
+        if (digit.high)
+            for (size_t i = 0; i < count; ++i)
+                to[bucket[uint32_t(from[i].high >> shift) & 0xFFu]++] = from[i];
+        else
+            for (size_t i = 0; i < count; ++i)
+                to[bucket[uint32_t(from[i].low >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    return from;
 }
 
 bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, uint32_t* positions, size_t count, size_t firstPosition, bool objectsInListOrder)
 {
-    constexpr int kPackedBytes = 12;
+    constexpr int kPackedBits = 96;
+    constexpr int kHighBits = 64;
     uint64_t differ[5] = {};
     for (size_t i = 1; i < count; ++i)
         for (int w = 0; w < 5; ++w)
             differ[w] |= keys[i].words[w] ^ keys[0].words[w];
     differ[4] &= objectsInListOrder ? 0u : ~uint64_t(0xFFFFFFFFu);
-    // The differing bytes, most significant first, in runs of neighbouring bytes of one
-    // word: the runs of the first 8 bytes go to the high half of the packed key, the rest
-    // ahead of the position in the low one (a run is split where the halves meet).
-    struct ByteRun
+    // The differing bits, most significant first, in runs of one word that take in gaps of
+    // fewer than 8 shared bits (each costs a bit and saves a run): the first 64 bits go to
+    // the high half of the packed key, the rest ahead of the position in the low one (a
+    // run is split where the halves meet). A word holds at most 8 runs.
+    struct BitRun
     {
-        int word, shift, width; // the run is (word >> shift) of `width` bytes
+        int word, shift, width; // the run is (word >> shift) of `width` bits
         uint64_t mask;
     };
-    ByteRun runs[kPackedBytes];
-    int runCount = 0, highRuns = 0, bytes = 0;
+    BitRun runs[5 * 8 + 1];
+    int runCount = 0, highRuns = 0, bits = 0;
     for (int w = 0; w < 5; ++w)
-        for (int shift = 56; shift >= 0; shift -= 8)
+        for (uint64_t rest = differ[w]; rest != 0;)
         {
-            if (((differ[w] >> shift) & 0xFFu) == 0)
-                continue;
-            if (bytes == kPackedBytes)
-                return false;
-            if (bytes == 8)
-                highRuns = runCount;
-            ByteRun* last = runCount > 0 ? &runs[runCount - 1] : nullptr;
-            if (last != nullptr && last->word == w && last->shift == shift + 8 && bytes != 8)
+            const int top = 63 - std::countl_zero(rest);
+            int bottom = top;
+            for (uint64_t below = rest & ~(~uint64_t(0) << bottom); below != 0; below &= ~(~uint64_t(0) << bottom))
             {
-                last->shift = shift;
-                ++last->width;
+                const int next = 63 - std::countl_zero(below);
+                if (bottom - next > 8)
+                    break;
+                bottom = next;
             }
-            else
-                runs[runCount++] = ByteRun{w, shift, 1, 0};
-            ++bytes;
+            rest &= ~(~uint64_t(0) << bottom);
+            int width = top - bottom + 1;
+            if (bits + width > kPackedBits)
+                return false;
+            if (bits < kHighBits && bits + width > kHighBits)
+            {
+                // The run's top bits end the high half.
+                const int inHigh = kHighBits - bits;
+                runs[runCount++] = BitRun{w, bottom + width - inHigh, inHigh, 0};
+                bits += inHigh;
+                width -= inHigh;
+            }
+            if (bits == kHighBits && highRuns == 0)
+                highRuns = runCount;
+            runs[runCount++] = BitRun{w, bottom, width, 0};
+            bits += width;
         }
-    if (bytes <= 8)
+    if (bits <= kHighBits)
         highRuns = runCount;
+    DebugAssert(runCount <= int(std::size(runs)));
+    int highBits = 0;
     for (int r = 0; r < runCount; ++r)
-        runs[r].mask = runs[r].width == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * runs[r].width)) - 1;
-    // Shifting a half by a run's width in two steps keeps a shift of 64 (a run of 8 bytes,
+    {
+        runs[r].mask = runs[r].width == 64 ? ~uint64_t(0) : (uint64_t(1) << runs[r].width) - 1;
+        if (r < highRuns)
+            highBits += runs[r].width;
+    }
+    // Shifting a half by a run's width in two steps keeps a shift of 64 (a run of 64 bits,
     // which fills its half alone) defined.
-    auto append = [](uint64_t half, const ByteRun& run, const uint64_t* key) {
-        return (half << (8 * run.width - 1) << 1) | ((key[run.word] >> run.shift) & run.mask);
+    auto append = [](uint64_t half, const BitRun& run, const uint64_t* key) {
+        return (half << (run.width - 1) << 1) | ((key[run.word] >> run.shift) & run.mask);
     };
     // The second half is the radix sort's scratch.
     dynamic_array<PackedSortKey> packed(kMemTempJobAlloc);
@@ -276,7 +353,7 @@ bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, uint32_t
             low = append(low, runs[r], key);
         packed[i] = PackedSortKey{high, low << 32 | uint32_t(key[4])};
     }
-    const PackedSortKey* order = SortPackedKeys(packed.data(), packed.data() + count, count);
+    const PackedSortKey* order = SortPackedKeys(packed.data(), packed.data() + count, count, highBits, bits - highBits);
     if (positions != nullptr)
         for (size_t i = 0; i < count; ++i)
             positions[i] = uint32_t(order[i].low);

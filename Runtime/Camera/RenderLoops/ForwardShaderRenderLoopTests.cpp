@@ -516,6 +516,14 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         similar.distanceKey = any(fewDistances);
         similar.batchKey = any(fewBatchKeys);
     }
+    // A fourth scene of similar objects at one distance whose sorting keys take any value,
+    // so that the fields that vary need more than eight bytes but fewer than the whole keys.
+    std::vector<RenderObjectData> wideFields = fewFields;
+    for (RenderObjectData& object : wideFields)
+    {
+        object.sortingKey = any(words);
+        object.distanceKey = -2.0f;
+    }
     // A third scene of similar objects in its first half and varied ones in its second,
     // with a list naming the first half's objects before the second half's, so that the
     // sort's pieces differ in how many fields vary.
@@ -544,7 +552,8 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
     {
         kEveryField,
         kFewFields,
-        kSplit
+        kSplit,
+        kWideFields
     };
     const struct
     {
@@ -558,12 +567,16 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         {shortList, -1, false, kFewFields},  {longList, -1, true, kFewFields},   {longList, 2, true, kFewFields},   {longList, 3, false, kFewFields},
         {splitList, 1, true, kSplit},      {splitList, 3, true, kSplit},     {splitList, 3, false, kSplit},
         {inObjectOrderList, -1, true, kFewFields}, {inObjectOrderList, 3, false, kFewFields}, {fallingOnceList, -1, true, kFewFields},
-        {fallingOnceList, -1, false, kFewFields},  {fallingOnceList, 3, true, kFewFields},
+        {fallingOnceList, -1, false, kFewFields},  {fallingOnceList, 3, true, kFewFields}, {longList, -1, true, kWideFields},
+        {longList, -1, false, kWideFields},        {longList, 3, true, kWideFields},
     };
     for (const auto& c : cases)
     {
-        const std::vector<RenderNode>& nodes = c.scene == kEveryField ? everyFieldNodes : c.scene == kFewFields ? fewFieldNodes : splitNodes;
-        const std::vector<RenderObjectData>& objects = c.scene == kEveryField ? everyField : c.scene == kFewFields ? fewFields : splitObjects;
+        const std::vector<RenderNode>& nodes = c.scene == kEveryField ? everyFieldNodes : c.scene == kSplit ? splitNodes : fewFieldNodes;
+        const std::vector<RenderObjectData>& objects = c.scene == kEveryField ? everyField
+                                                       : c.scene == kFewFields ? fewFields
+                                                       : c.scene == kSplit     ? splitObjects
+                                                                               : wideFields;
         RenderLoopContext context;
         context.nodes = nodes.data();
         if (c.workers >= 0)
