@@ -134,6 +134,7 @@ void GpuProgramParamSet::AddBufferParam(const char* name, int index, int counter
 
 void GpuProgramParamSet::AddUAVParam(const char* name, int index, PropertyIdList* dependencies, int extra1, int extra2)
 {
+    m_LayoutStamp = 0;
     GpuUAVParameter& parameter = m_UAVs.emplace_back();
     parameter.name = name;
     parameter.nameId = Intern(name, dependencies);
@@ -443,6 +444,7 @@ struct ResolvedTexture
     const uint32_t* secondId;
     uint8_t firstPlace;
     uint8_t secondPlace;
+    bool firstAtPlace; // not a built-in name, and the first source keeps the id at a place
 };
 
 // Elements a pack copies from a source into the packed image.
@@ -456,20 +458,26 @@ struct ResolvedCopy
 // The values of a program's packed blocks in writing order (the loose values, then each
 // plain constant buffer's) and its textures, as found for one layout and pair of source
 // stamps. A program whose value blocks and textures fit kResolvedImageLimit also keeps
-// their packed image with every header word, block end, zero and texture record in place:
-// a pack copies the image, then the found elements over it and the textures' ids into it.
+// their packed image with every header word, block end, zero and texture record in place
+// (and, without UAVs, the rest of the packed values): a pack copies the image, then the
+// found elements over it and the textures' ids into it.
 struct ResolvedValues
 {
     uint64_t layout = 0, first = 0, second = 0;
     dynamic_array<ResolvedValue> values;
     dynamic_array<ResolvedTexture> textures;
     dynamic_array<uint8_t> image;
+    // By size: the vectors', the floats' and the matrices' copies, then the rest.
     dynamic_array<ResolvedCopy> copies;
+    uint32_t vectorCopies = 0, floatCopies = 0, matrixCopies = 0;
     // The values not from the first source (built-ins included), with their header's
     // offset in the image.
     dynamic_array<std::pair<uint32_t, uint32_t>> others;
     uint32_t texturesOffset = 0; // of the texture count in the image
     bool imaged = false;
+    // The image goes on to the end of the packed values: the UAV list's end and the
+    // samplers (a program without UAVs).
+    bool imagedToEnd = false;
 };
 
 constexpr size_t kResolvedImageLimit = 4096;
@@ -564,11 +572,12 @@ const ResolvedValue* WriteResolvedBlock(const ResolvedValue* values, size_t valu
 
 ResolvedTexture ResolveTexture(int nameId, const GpuPropertyValues* first, const GpuPropertyValues* second)
 {
-    ResolvedTexture texture{nullptr, nullptr, GpuPropertyValues::kTextureNowhere, GpuPropertyValues::kTextureNowhere};
+    ResolvedTexture texture{nullptr, nullptr, GpuPropertyValues::kTextureNowhere, GpuPropertyValues::kTextureNowhere, false};
     if (first != nullptr)
         texture.firstPlace = uint8_t(first->FindTexturePlace(nameId, texture.firstId));
     if (second != nullptr)
         texture.secondPlace = uint8_t(second->FindTexturePlace(nameId, texture.secondId));
+    texture.firstAtPlace = !IsBuiltinName(nameId) && texture.firstPlace == GpuPropertyValues::kTextureAtPlace;
     return texture;
 }
 
@@ -646,13 +655,15 @@ constexpr size_t kBindingTextureOffset = offsetof(GfxTextureBinding, texture);
 // The packed image of a resolved program (see ResolvedValues), from its values: built-in
 // values and elements still to copy are zeros, as are the textures' ids.
 void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues, const dynamic_array<GpuConstantBufferParameter>& constantBuffers,
-    const dynamic_array<GpuTextureParameter>& textures)
+    const dynamic_array<GpuTextureParameter>& textures, size_t uavCount, const dynamic_array<GfxSamplerBinding>& samplers)
 {
     resolved.imaged = false;
+    resolved.imagedToEnd = false;
     resolved.image.clear();
     resolved.copies.clear();
     resolved.others.clear();
-    size_t size = 4 + 4 + sizeof(GfxTextureBinding) * textures.size();
+    const size_t tailSize = uavCount == 0 ? 4 + 4 + sizeof(GfxSamplerBinding) * samplers.size() : 0;
+    size_t size = 4 + 4 + sizeof(GfxTextureBinding) * textures.size() + tailSize;
     size += 4 * constantBuffers.size();
     for (const ResolvedValue& value : resolved.values)
         size += 4 + size_t(value.bytes);
@@ -687,6 +698,16 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
         else
             block(constantBuffer.values.size());
     }
+    auto sizeClass = [](const ResolvedCopy& copy) { return copy.bytes == 16 ? 0 : copy.bytes == 4 ? 1 : copy.bytes == 64 ? 2 : 3; };
+    std::stable_sort(resolved.copies.begin(), resolved.copies.end(), [&](const ResolvedCopy& a, const ResolvedCopy& b) { return sizeClass(a) < sizeClass(b); });
+    resolved.vectorCopies = resolved.floatCopies = resolved.matrixCopies = 0;
+    for (const ResolvedCopy& copy : resolved.copies)
+    {
+        const int size = sizeClass(copy);
+        resolved.vectorCopies += size == 0 ? 1u : 0u;
+        resolved.floatCopies += size == 1 ? 1u : 0u;
+        resolved.matrixCopies += size == 2 ? 1u : 0u;
+    }
     resolved.texturesOffset = uint32_t(at);
     const uint32_t textureCount = uint32_t(textures.size());
     std::memcpy(image + at, &textureCount, 4);
@@ -697,6 +718,16 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
         std::memcpy(image + at, &binding, sizeof(binding));
         std::memset(image + at + kBindingTextureOffset, 0, sizeof(TextureID));
         at += sizeof(binding);
+    }
+    if (uavCount == 0)
+    {
+        const uint32_t samplerCount = uint32_t(samplers.size());
+        std::memcpy(image + at, &kUAVListEnd, 4);
+        std::memcpy(image + at + 4, &samplerCount, 4);
+        if (!samplers.empty())
+            std::memcpy(image + at + 8, samplers.data(), sizeof(GfxSamplerBinding) * samplers.size());
+        at += tailSize;
+        resolved.imagedToEnd = true;
     }
     DebugAssert(at == size);
     resolved.imaged = true;
@@ -710,8 +741,16 @@ void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTexturePa
     const size_t start = out.Position();
     uint8_t* image = out.Take(resolved.image.size());
     std::memcpy(image, resolved.image.data(), resolved.image.size());
-    for (const ResolvedCopy& copy : resolved.copies)
-        CopyElements(image + copy.offset, copy.from, copy.bytes);
+    // The copies by size, each run with one fixed-size copy.
+    const ResolvedCopy* copy = resolved.copies.data();
+    for (const ResolvedCopy* end = copy + resolved.vectorCopies; copy != end; ++copy)
+        std::memcpy(image + copy->offset, copy->from, 16);
+    for (const ResolvedCopy* end = copy + resolved.floatCopies; copy != end; ++copy)
+        std::memcpy(image + copy->offset, copy->from, 4);
+    for (const ResolvedCopy* end = copy + resolved.matrixCopies; copy != end; ++copy)
+        std::memcpy(image + copy->offset, copy->from, 64);
+    for (const ResolvedCopy* end = resolved.copies.end(); copy != end; ++copy)
+        std::memcpy(image + copy->offset, copy->from, copy->bytes);
     if (builtins != nullptr || patches.list != nullptr)
     {
         for (const auto& [index, offset] : resolved.others)
@@ -732,8 +771,15 @@ void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTexturePa
     size_t binding = start + resolved.texturesOffset + 4;
     for (size_t i = 0; i < textures.size(); ++i, binding += sizeof(GfxTextureBinding))
     {
-        const TextureID texture = PackedTexture(textures[i], resolved.textures[i], first, second, builtins, patches, binding, needsPatch);
-        std::memcpy(out.At(binding + kBindingTextureOffset), &texture, sizeof(texture));
+        // Mostly the first source holds the texture, set.
+        const ResolvedTexture& places = resolved.textures[i];
+        uint32_t id = places.firstAtPlace ? *places.firstId : 0;
+        if (id == 0)
+        {
+            const TextureID texture = PackedTexture(textures[i], places, first, second, builtins, patches, binding, needsPatch);
+            std::memcpy(&id, &texture, sizeof(id));
+        }
+        std::memcpy(out.At(binding + kBindingTextureOffset), &id, sizeof(id));
     }
 }
 static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
@@ -803,13 +849,17 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
             resolved.textures.clear();
             for (const GpuTextureParameter& parameter : m_Textures)
                 resolved.textures.push_back(ResolveTexture(parameter.nameId, first, second));
-            BuildImage(resolved, m_Values, m_ConstantBuffers, m_Textures);
+            BuildImage(resolved, m_Values, m_ConstantBuffers, m_Textures, m_UAVs.size(), m_Samplers);
             resolved.layout = m_LayoutStamp;
             resolved.first = firstStamp;
             resolved.second = secondStamp;
         }
         if (resolved.imaged)
+        {
             WriteImage(resolved, m_Textures, first, second, builtins, out, patches, needsPatch);
+            if (resolved.imagedToEnd)
+                return;
+        }
         else
             WriteResolvedWithTextures(resolved, m_Values, m_ConstantBuffers, m_Textures, first, second, builtins, out, patches, needsPatch);
     }
@@ -823,7 +873,7 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
             else
                 WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
         }
-        const ResolvedTexture byName{nullptr, nullptr, GpuPropertyValues::kTextureByName, GpuPropertyValues::kTextureByName};
+        const ResolvedTexture byName{nullptr, nullptr, GpuPropertyValues::kTextureByName, GpuPropertyValues::kTextureByName, false};
         out.Word(uint32_t(m_Textures.size()));
         for (const GpuTextureParameter& parameter : m_Textures)
         {

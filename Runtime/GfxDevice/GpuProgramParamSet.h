@@ -215,7 +215,11 @@ public:
     void AddBufferParam(const char* name, int index, int counterIndex, int counterOffset, PropertyIdList* dependencies);
     void AddImageParam(const char* name, int index, uint32_t flags, PropertyIdList* dependencies);
     void AddUAVParam(const char* name, int index, PropertyIdList* dependencies, int extra1 = -1, int extra2 = -1);
-    void AddSampler(uint32_t samplerState, int bindPoint) { m_Samplers.push_back(GfxSamplerBinding{bindPoint, samplerState}); }
+    void AddSampler(uint32_t samplerState, int bindPoint)
+    {
+        m_LayoutStamp = 0;
+        m_Samplers.push_back(GfxSamplerBinding{bindPoint, samplerState});
+    }
     // Returns the new buffer's index.
     int AddConstantBuffer(const char* name, int size, int bindIndex, int kind, PropertyIdList* dependencies);
     // Returns the struct's index inside the buffer, or -1 for a buffer index out of range.

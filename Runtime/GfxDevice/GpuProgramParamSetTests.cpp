@@ -555,19 +555,21 @@ TEST_F(GpuProgramParamSetTest, ThreadsPackingOneProgramWriteTheSameBytes)
 }
 
 // Textures and values are taken from where packing found them while the sources' stamps
-// hold: a small program (packed from its kept image) and one with a long array (packed
-// value by value) write what asking by name writes, through changes of layout, storage
-// and values rewritten in place.
+// hold: small programs (packed from their kept image, to the end without UAVs) and one
+// with a long array (packed value by value) write what asking by name writes, through
+// changes of layout, storage and values rewritten in place.
 TEST_F(GpuProgramParamSetTest, PacksFromFoundPlacesMatchFreshLookupsThroughSheetChanges)
 {
     struct Program
     {
         const char* name;
         int longArray; // elements of an extra matrix array, 0 for none
+        bool uavAndSamplers;
     };
     const Program programs[] = {
-        {"small", 0},
-        {"with a long array", 200},
+        {"small", 0, false},
+        {"small, with a UAV and samplers", 0, true},
+        {"with a long array", 200, true},
     };
     for (const Program& program : programs)
     {
@@ -578,6 +580,13 @@ TEST_F(GpuProgramParamSetTest, PacksFromFoundPlacesMatchFreshLookupsThroughSheet
         set.AddTextureParam("_Mask", 2, -1, false, 3, nullptr);
         if (program.longArray != 0)
             set.AddMatrixParam("_Bones", 4, program.longArray, 0, 4, 4, -1, -1, 1, nullptr);
+        if (program.uavAndSamplers)
+        {
+            set.AddUAVParam("_Out", 0, nullptr);
+            set.AddUAVParam("_Missing", 1, nullptr);
+        }
+        set.AddSampler(0x1234, 3);
+        set.AddSampler(0x5678, 4);
         set.MakeReady();
         FakeValues first, second, other;
         first.Set("_A", 1, {1, 2, 3, 4});
