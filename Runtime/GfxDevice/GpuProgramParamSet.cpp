@@ -473,6 +473,15 @@ struct ResolvedValues
     // The values not from the first source (built-ins included), with their header's
     // offset in the image.
     dynamic_array<std::pair<uint32_t, uint32_t>> others;
+    // The textures' ids the first source keeps at places, with their offsets in the image;
+    // all of them when `texturesAtFirst`.
+    struct FirstTextureId
+    {
+        const uint32_t* id;
+        uint32_t offset;
+    };
+    dynamic_array<FirstTextureId> firstTextureIds;
+    bool texturesAtFirst = false;
     uint32_t texturesOffset = 0; // of the texture count in the image
     bool imaged = false;
     // The image goes on to the end of the packed values: the UAV list's end and the
@@ -662,6 +671,7 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
     resolved.image.clear();
     resolved.copies.clear();
     resolved.others.clear();
+    resolved.firstTextureIds.clear();
     const size_t tailSize = uavCount == 0 ? 4 + 4 + sizeof(GfxSamplerBinding) * samplers.size() : 0;
     size_t size = 4 + 4 + sizeof(GfxTextureBinding) * textures.size() + tailSize;
     size += 4 * constantBuffers.size();
@@ -712,10 +722,15 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
     const uint32_t textureCount = uint32_t(textures.size());
     std::memcpy(image + at, &textureCount, 4);
     at += 4;
-    for (const GpuTextureParameter& parameter : textures)
+    resolved.texturesAtFirst = true;
+    for (size_t i = 0; i < textures.size(); ++i)
     {
-        const GfxTextureBinding binding = MakeTextureBinding(parameter, TextureID());
+        const GfxTextureBinding binding = MakeTextureBinding(textures[i], TextureID());
         std::memcpy(image + at, &binding, sizeof(binding));
+        if (resolved.textures[i].firstAtPlace)
+            resolved.firstTextureIds.push_back({resolved.textures[i].firstId, uint32_t(at + kBindingTextureOffset)});
+        else
+            resolved.texturesAtFirst = false;
         std::memset(image + at + kBindingTextureOffset, 0, sizeof(TextureID));
         at += sizeof(binding);
     }
@@ -768,18 +783,25 @@ void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTexturePa
             patches.Add(value.shape, start + offset + 4, uint32_t(value.nameId), copied, value.count);
         }
     }
+    // Mostly the first source holds every texture, set: its ids are copied, and the
+    // textures are visited in order only when one is not.
+    bool allSet = resolved.texturesAtFirst;
+    for (const ResolvedValues::FirstTextureId& texture : resolved.firstTextureIds)
+    {
+        const uint32_t id = *texture.id;
+        std::memcpy(image + texture.offset, &id, sizeof(id));
+        allSet &= id != 0;
+    }
+    if (allSet)
+        return;
     size_t binding = start + resolved.texturesOffset + 4;
     for (size_t i = 0; i < textures.size(); ++i, binding += sizeof(GfxTextureBinding))
     {
-        // Mostly the first source holds the texture, set.
         const ResolvedTexture& places = resolved.textures[i];
-        uint32_t id = places.firstAtPlace ? *places.firstId : 0;
-        if (id == 0)
-        {
-            const TextureID texture = PackedTexture(textures[i], places, first, second, builtins, patches, binding, needsPatch);
-            std::memcpy(&id, &texture, sizeof(id));
-        }
-        std::memcpy(out.At(binding + kBindingTextureOffset), &id, sizeof(id));
+        if (places.firstAtPlace && *places.firstId != 0)
+            continue;
+        const TextureID texture = PackedTexture(textures[i], places, first, second, builtins, patches, binding, needsPatch);
+        std::memcpy(out.At(binding + kBindingTextureOffset), &texture, sizeof(texture));
     }
 }
 static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
