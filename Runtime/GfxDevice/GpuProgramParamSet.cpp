@@ -807,7 +807,7 @@ void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTexturePa
 static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
 // A resolved program too large for an image: each block from its values, then the
 // textures from their places.
-void WriteResolvedWithTextures(const ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues,
+[[gnu::noinline]] void WriteResolvedWithTextures(const ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues,
     const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first,
     const GpuPropertyValues* second, const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches, bool* needsPatch)
 {
@@ -826,6 +826,64 @@ void WriteResolvedWithTextures(const ResolvedValues& resolved, const dynamic_arr
         const GfxTextureBinding binding = MakeTextureBinding(textures[i], PackedTexture(textures[i], resolved.textures[i], first, second, builtins, patches, out.Position(), needsPatch));
         std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
     }
+}
+// Where a program's values and textures are in a pair of sources, and its image.
+[[gnu::noinline]] void Resolve(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues,
+    const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, size_t uavCount,
+    const dynamic_array<GfxSamplerBinding>& samplers, const GpuPropertyValues* first, const GpuPropertyValues* second)
+{
+    resolved.layout = 0;
+    resolved.values.clear();
+    ResolveBlock(looseValues, first, second, resolved.values);
+    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
+        if (constantBuffer.kind == kGpuConstantBufferPlain)
+            ResolveBlock(constantBuffer.values, first, second, resolved.values);
+    resolved.textures.clear();
+    for (const GpuTextureParameter& parameter : textures)
+        resolved.textures.push_back(ResolveTexture(parameter.nameId, first, second));
+    BuildImage(resolved, looseValues, constantBuffers, textures, uavCount, samplers);
+}
+
+// The value blocks and textures asked of the sources by name.
+[[gnu::noinline]] void WriteByName(const dynamic_array<GpuValueParameter>& looseValues, const dynamic_array<GpuConstantBufferParameter>& constantBuffers,
+    const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
+    PackWriter& out, const PatchTarget& patches, bool* needsPatch)
+{
+    WriteBlockFrom(looseValues, first, second, builtins, out, patches);
+    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
+    {
+        if (constantBuffer.kind != kGpuConstantBufferPlain)
+            out.Word(kBlockEnd); // instancing and stereo buffers are filled elsewhere
+        else
+            WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
+    }
+    const ResolvedTexture byName{nullptr, nullptr, GpuPropertyValues::kTextureByName, GpuPropertyValues::kTextureByName, false};
+    out.Word(uint32_t(textures.size()));
+    for (const GpuTextureParameter& parameter : textures)
+    {
+        const GfxTextureBinding binding = MakeTextureBinding(parameter, PackedTexture(parameter, byName, first, second, builtins, patches, out.Position(), needsPatch));
+        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
+    }
+}
+
+// The UAV list (asked by name) and the samplers.
+[[gnu::noinline]] void WriteUAVsAndSamplers(const dynamic_array<GpuUAVParameter>& uavs, const dynamic_array<GfxSamplerBinding>& samplers,
+    const GpuPropertyValues* first, const GpuPropertyValues* second, PackWriter& out, const PatchTarget& patches)
+{
+    for (size_t j = 0; j < uavs.size(); ++j)
+    {
+        uint32_t handle = 0;
+        const bool fromFirst = first != nullptr && first->FindBuffer(uavs[j].nameId, handle);
+        if (!fromFirst && !(second != nullptr && second->FindBuffer(uavs[j].nameId, handle)))
+            handle = 0;
+        out.Word(uint32_t(j));
+        if (!fromFirst)
+            patches.Add(kGpuPatchUAV, out.Position(), uint32_t(uavs[j].nameId), 1, 1);
+        out.Word(handle);
+    }
+    out.Word(kUAVListEnd);
+    out.Word(uint32_t(samplers.size()));
+    out.Bytes(samplers.data(), samplers.size() * sizeof(GfxSamplerBinding));
 }
 }
 
@@ -862,16 +920,7 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
         ResolvedValues& resolved = FindResolved(m_LayoutStamp, firstStamp, secondStamp, hit);
         if (!hit)
         {
-            resolved.layout = 0;
-            resolved.values.clear();
-            ResolveBlock(m_Values, first, second, resolved.values);
-            for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
-                if (constantBuffer.kind == kGpuConstantBufferPlain)
-                    ResolveBlock(constantBuffer.values, first, second, resolved.values);
-            resolved.textures.clear();
-            for (const GpuTextureParameter& parameter : m_Textures)
-                resolved.textures.push_back(ResolveTexture(parameter.nameId, first, second));
-            BuildImage(resolved, m_Values, m_ConstantBuffers, m_Textures, m_UAVs.size(), m_Samplers);
+            Resolve(resolved, m_Values, m_ConstantBuffers, m_Textures, m_UAVs.size(), m_Samplers, first, second);
             resolved.layout = m_LayoutStamp;
             resolved.first = firstStamp;
             resolved.second = secondStamp;
@@ -886,37 +935,8 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
             WriteResolvedWithTextures(resolved, m_Values, m_ConstantBuffers, m_Textures, first, second, builtins, out, patches, needsPatch);
     }
     else
-    {
-        WriteBlockFrom(m_Values, first, second, builtins, out, patches);
-        for (const GpuConstantBufferParameter& constantBuffer : m_ConstantBuffers)
-        {
-            if (constantBuffer.kind != kGpuConstantBufferPlain)
-                out.Word(kBlockEnd); // instancing and stereo buffers are filled elsewhere
-            else
-                WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
-        }
-        const ResolvedTexture byName{nullptr, nullptr, GpuPropertyValues::kTextureByName, GpuPropertyValues::kTextureByName, false};
-        out.Word(uint32_t(m_Textures.size()));
-        for (const GpuTextureParameter& parameter : m_Textures)
-        {
-            const GfxTextureBinding binding = MakeTextureBinding(parameter, PackedTexture(parameter, byName, first, second, builtins, patches, out.Position(), needsPatch));
-            std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
-        }
-    }
-    for (size_t j = 0; j < m_UAVs.size(); ++j)
-    {
-        uint32_t handle = 0;
-        const bool fromFirst = first != nullptr && first->FindBuffer(m_UAVs[j].nameId, handle);
-        if (!fromFirst && !(second != nullptr && second->FindBuffer(m_UAVs[j].nameId, handle)))
-            handle = 0;
-        out.Word(uint32_t(j));
-        if (!fromFirst)
-            patches.Add(kGpuPatchUAV, out.Position(), uint32_t(m_UAVs[j].nameId), 1, 1);
-        out.Word(handle);
-    }
-    out.Word(kUAVListEnd);
-    out.Word(uint32_t(m_Samplers.size()));
-    out.Bytes(m_Samplers.data(), m_Samplers.size() * sizeof(GfxSamplerBinding));
+        WriteByName(m_Values, m_ConstantBuffers, m_Textures, first, second, builtins, out, patches, needsPatch);
+    WriteUAVsAndSamplers(m_UAVs, m_Samplers, first, second, out, patches);
 }
 
 void GpuProgramParamSet::WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& buffer) const
