@@ -494,8 +494,9 @@ private:
     template<typename Format>
     bool CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color);
     void WritePresentWait();
-    // A draw of one range with the last draw's input, when it fits before the write limit.
-    bool WriteOneRangeDraw(const DrawBuffersRange& range);
+    // Every draw of buffers but the commonest (DrawBuffers).
+    [[gnu::noinline]] void DrawBuffersOtherwise(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+        int rangeCount, VertexDeclaration* vertexDeclaration);
     // A draw of buffers (DrawBuffers, DrawBufferBatch): the streams and ranges are copied.
     template<GfxCommand Id>
     void WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,

@@ -629,17 +629,51 @@ void GfxDeviceClient::DrawBufferBatch(GfxBuffer* indexBuffer, const VertexStream
 }
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels) { return m_RealDevice->GetVertexDeclaration(channels); }
 GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) { return NUVRO_ON_REAL(GetScratchGfxBuffer(kind, vertexCount, outStride)); }
+namespace
+{
+// The commonest draw's record, in the slots the command's framing gives it anywhere.
+static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayout<0, int32_t, uint32_t>::kOffsets.size == 8 &&
+    GfxPlainLayout<4, int32_t, uint32_t>::kOffsets.size == 8);
+// Written with straight stores when it fits before the write limit.
+[[gnu::always_inline]] inline bool WriteOneRangeDraw(ThreadedStreamBuffer& stream, const DrawBuffersRange& range)
+{
+    uint8_t* room = stream.GetWriteRoom(sizeof(GfxOneRangeDrawRecord));
+    if (room == nullptr)
+        return false;
+    PrefetchRingForWrite(room + kGfxWriteAhead);
+    // Each part stored where it goes: a record built first would be read back across the
+    // stores that made it, which the processor cannot forward.
+    const int32_t id = kGfxCmd_DrawBuffersWithLastInput;
+    const uint32_t rangeCount = 1;
+    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, id), &id, sizeof(id));
+    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, rangeCount), &rangeCount, sizeof(rangeCount));
+    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, range), &range, sizeof(range));
+    stream.CommitWrite(sizeof(GfxOneRangeDrawRecord));
+    stream.PublishWriteBatched(kGfxPublishBatchSize);
+    return true;
+}
+}
+
 // Draws take the threaded gate: without a worker they run at once, also while a display
-// list is recorded, so a list recorded on such a client holds no draws.
+// list is recorded, so a list recorded on such a client holds no draws. A draw with the
+// last draw's input carries its ranges alone; the commonest, one range, is tried first and
+// the rest goes out of line, so that its path saves no registers.
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+{
+    if (m_Threaded && rangeCount == 1 && m_CurrentContext->lastDraw.Matches(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration) &&
+        WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
+        return;
+    DrawBuffersOtherwise(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+}
+void GfxDeviceClient::DrawBuffersOtherwise(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+    int rangeCount, VertexDeclaration* vertexDeclaration)
 {
     if (!m_Threaded)
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
-    // A draw with the last draw's input carries its ranges alone.
     GfxDrawInput& last = m_CurrentContext->lastDraw;
     if (rangeCount >= 0 && last.Matches(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration))
     {
-        if (rangeCount == 1 && WriteOneRangeDraw(*ranges))
+        if (rangeCount == 1 && WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
             return;
         Writer().WriteCommandWithArray<kGfxCmd_DrawBuffersWithLastInput>(ranges, static_cast<uint32_t>(rangeCount), uint32_t(rangeCount));
         return;
@@ -664,35 +698,6 @@ void GfxDeviceClient::DrawBatchList(const GfxBatchList& batch)
         writer.WriteArray(batch.passes[i].streams, batch.passes[i].streams != nullptr && batch.passes[i].streamCount > 0 ? uint32_t(batch.passes[i].streamCount) : 0u);
     writer.WriteArray(batch.itemData, static_cast<uint32_t>(uint64_t(itemCount) * dataSize));
     writer.Submit();
-}
-// The common draw, one range after a draw of the same input, as one record of fixed size
-// written with straight stores: its id, the range count and the range, each in a 4-aligned
-// slot, so the layout is the same at any position.
-struct GfxOneRangeDrawRecord
-{
-    int32_t id;
-    uint32_t rangeCount;
-    DrawBuffersRange range;
-};
-static_assert(sizeof(GfxOneRangeDrawRecord) == 40 && alignof(DrawBuffersRange) == 4 && GfxCommandSlot<DrawBuffersRange>::kAlignment == 4);
-static_assert(GfxPlainLayout<0, int32_t, uint32_t>::kOffsets.size == 8 && GfxPlainLayout<4, int32_t, uint32_t>::kOffsets.size == 8);
-bool GfxDeviceClient::WriteOneRangeDraw(const DrawBuffersRange& range)
-{
-    ThreadedStreamBuffer& stream = *m_CurrentContext->stream;
-    uint8_t* room = stream.GetWriteRoom(sizeof(GfxOneRangeDrawRecord));
-    if (room == nullptr)
-        return false;
-    PrefetchRingForWrite(room + kGfxWriteAhead);
-    // Each part stored where it goes: a record built first would be read back across the
-    // stores that made it, which the processor cannot forward.
-    const int32_t id = kGfxCmd_DrawBuffersWithLastInput;
-    const uint32_t rangeCount = 1;
-    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, id), &id, sizeof(id));
-    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, rangeCount), &rangeCount, sizeof(rangeCount));
-    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, range), &range, sizeof(range));
-    stream.CommitWrite(sizeof(GfxOneRangeDrawRecord));
-    stream.PublishWriteBatched(kGfxPublishBatchSize);
-    return true;
 }
 template<GfxCommand Id>
 void GfxDeviceClient::WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <tuple>
 
@@ -1462,7 +1463,23 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
             }
         }
         const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
-        const CommandEnd end = index < kRuns.size() ? kRuns[index](*this, stream, id) : RunUnhandledCommand(*this, stream, id);
+        CommandEnd end = CommandEnd::kGoOn;
+        // The commonest draw runs here, without the table's call, when all of it is there:
+        // what its handler does for a count of 1.
+        constexpr uint32_t kOneRangeDrawRest = sizeof(GfxOneRangeDrawRecord) - offsetof(GfxOneRangeDrawRecord, rangeCount);
+        const uint8_t* draw = id == kGfxCmd_DrawBuffersWithLastInput ? stream.GetReadRoom(kOneRangeDrawRest) : nullptr;
+        uint32_t rangeCount = 0;
+        if (draw != nullptr)
+            std::memcpy(&rangeCount, draw, sizeof(rangeCount));
+        if (rangeCount == 1 && m_CurrentDrawInput->streamCount >= 0)
+        {
+            const GfxDrawInput& input = *m_CurrentDrawInput;
+            const DrawBuffersRange* range = reinterpret_cast<const DrawBuffersRange*>(draw + sizeof(rangeCount));
+            stream.CommitRead(kOneRangeDrawRest);
+            m_Device->DrawBuffers(input.indexBuffer, input.indexSize, input.streams, input.streamCount, range, 1, input.declaration);
+        }
+        else
+            end = index < kRuns.size() ? kRuns[index](*this, stream, id) : RunUnhandledCommand(*this, stream, id);
         m_LastCommand = id;
         // A wait for the next command's bytes gives this one's room back first.
         stream.MarkReadDone();

@@ -10,6 +10,18 @@
 
 class VertexDeclaration;
 
+// The commonest draw, one range after a draw of the same input (DrawBuffersWithLastInput
+// with a count of 1), as a record of fixed size: the id, the range count and the range,
+// each in a 4-aligned slot, so the layout is the same at any position in the stream. The
+// client writes it and the worker reads it as one piece.
+struct GfxOneRangeDrawRecord
+{
+    int32_t id;
+    uint32_t rangeCount;
+    DrawBuffersRange range;
+};
+static_assert(sizeof(GfxOneRangeDrawRecord) == 40 && alignof(DrawBuffersRange) == 4, "the record's slots are all 4-aligned");
+
 struct GfxDrawInput
 {
     // Draws of more streams always travel whole.
