@@ -20,7 +20,7 @@
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Memory/MemoryLabels.h"
-#include "Runtime/Serialization/InlineRecursiveMutex.h"
+#include "Runtime/Concurrency/InlineRecursiveMutex.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/Remapper.h"
 #include "Runtime/Utilities/CoreString.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/InlineRecursiveMutex.h"
+#include "Runtime/Concurrency/InlineRecursiveMutex.h"
 
 #include <gtest/gtest.h>
 
