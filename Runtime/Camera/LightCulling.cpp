@@ -377,7 +377,7 @@ NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* sphere
             d = _mm256_add_ps(_mm256_add_ps(d, _mm256_mul_ps(plane[2], z)), plane[3]);
             const __m256 below = _mm256_cmp_ps(d, zero, _CMP_LT_OS);
             anyBelow = _mm256_or_ps(anyBelow, below);
-            closest = _mm256_max_ps(closest, _mm256_or_ps(_mm256_and_ps(below, d), _mm256_andnot_ps(below, none)));
+            closest = _mm256_max_ps(closest, _mm256_blendv_ps(none, d, below));
         }
         const __m256 d = _mm256_and_ps(anyBelow, _mm256_xor_ps(closest, sign));
         const __m256 inside = _mm256_cmp_ps(d, r, _CMP_LT_OS);

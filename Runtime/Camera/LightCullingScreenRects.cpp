@@ -171,7 +171,8 @@ void ClipAgainst(const LightClipPolygons& in, LightClipPolygons& out)
         {
             if (allKept)
             {
-                std::memcpy(out.vertices[written], in.vertices[start], sizeof(in.vertices[0]) * size_t(n));
+                for (int i = 0; i < n; ++i)
+                    _mm_store_ps(out.vertices[written + i], _mm_load_ps(in.vertices[start + i]));
                 written += n;
                 out.counts[polygons++] = n;
             }
@@ -472,7 +473,7 @@ NUVRO_LIGHT_RECTS_WIDE void TransposeEight(const __m128 rows[8], __m256 result[4
 
 NUVRO_LIGHT_RECTS_WIDE __m256 SelectWideLanes(__m256 mask, __m256 whenSet, __m256 otherwise)
 {
-    return _mm256_or_ps(_mm256_and_ps(mask, whenSet), _mm256_andnot_ps(mask, otherwise));
+    return _mm256_blendv_ps(otherwise, whenSet, mask);
 }
 
 NUVRO_LIGHT_RECTS_WIDE void CornerRectsWide(const ProjectedCorners& corners, int count, int eye, BatchRects& out)
