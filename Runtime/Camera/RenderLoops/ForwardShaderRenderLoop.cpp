@@ -293,6 +293,7 @@ bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, uint32_t
     {
         int word, shift, width; // the run is (word >> shift) of `width` bits
         uint64_t mask;
+        int place; // the bit of its half where the run's lowest bit goes
     };
     BitRun runs[5 * 8 + 1];
     int runCount = 0, highRuns = 0, bits = 0;
@@ -316,30 +317,31 @@ bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, uint32_t
             {
                 // The run's top bits end the high half.
                 const int inHigh = kHighBits - bits;
-                runs[runCount++] = BitRun{w, bottom + width - inHigh, inHigh, 0};
+                runs[runCount++] = BitRun{w, bottom + width - inHigh, inHigh, 0, 0};
                 bits += inHigh;
                 width -= inHigh;
             }
             if (bits == kHighBits && highRuns == 0)
                 highRuns = runCount;
-            runs[runCount++] = BitRun{w, bottom, width, 0};
+            runs[runCount++] = BitRun{w, bottom, width, 0, 0};
             bits += width;
         }
     if (bits <= kHighBits)
         highRuns = runCount;
     DebugAssert(runCount <= int(std::size(runs)));
     int highBits = 0;
-    for (int r = 0; r < runCount; ++r)
+    for (int r = 0; r < highRuns; ++r)
+        highBits += runs[r].width;
+    // Each half holds its runs in order, the last in its lowest bits.
+    for (int r = 0, placed = 0; r < runCount; ++r)
     {
+        if (r == highRuns)
+            placed = 0;
+        placed += runs[r].width;
         runs[r].mask = runs[r].width == 64 ? ~uint64_t(0) : (uint64_t(1) << runs[r].width) - 1;
-        if (r < highRuns)
-            highBits += runs[r].width;
+        runs[r].place = (r < highRuns ? highBits : bits - highBits) - placed;
     }
-    // Shifting a half by a run's width in two steps keeps a shift of 64 (a run of 64 bits,
-    // which fills its half alone) defined.
-    auto append = [](uint64_t half, const BitRun& run, const uint64_t* key) {
-        return (half << (run.width - 1) << 1) | ((key[run.word] >> run.shift) & run.mask);
-    };
+    auto append = [](uint64_t half, const BitRun& run, const uint64_t* key) { return half | ((key[run.word] >> run.shift) & run.mask) << run.place; };
     // The second half is the radix sort's scratch.
     dynamic_array<PackedSortKey> packed(kMemTempJobAlloc);
     packed.resize_uninitialized(count < kMinRadixSortedKeys ? count : 2 * count);
