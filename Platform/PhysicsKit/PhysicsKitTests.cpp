@@ -1485,3 +1485,97 @@ TEST_F(ContactReportTest, ReportsFollowEachPairsLatestDecisionAndOutliveOtherAct
     Step(*m_Scene);
     EXPECT_EQ(log.Kinds(), std::vector<uint32_t>{kPairNotifyTouchPersists});
 }
+
+namespace
+{
+// 64-bit FNV-1a over the bits of the values given.
+struct BitDigest
+{
+    uint64_t value = 14695981039346656037ull;
+    void Add(const void* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+        {
+            value ^= static_cast<const unsigned char*>(bytes)[i];
+            value *= 1099511628211ull;
+        }
+    }
+    void Add(float number) { Add(&number, sizeof number); }
+    void Add(const Vec3& vector)
+    {
+        Add(vector.x);
+        Add(vector.y);
+        Add(vector.z);
+    }
+};
+} // namespace
+
+// Leaning columns of boxes settling on a floor, with and without touch reports: every
+// step leaves the same bits of every pose, velocity and reported contact as the kit did
+// before its pair bookkeeping was reworked (digests recorded from that code).
+TEST_F(ContactReportTest, SteppedStacksLeaveTheSameBitsAsBefore)
+{
+    struct Case
+    {
+        uint32_t flags;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {kPairSolveContact, 16419701915523588458ull},
+        {kPairSolveContact | kAllTouchReports, 1573630959515320933ull},
+    };
+    for (const Case& c : cases)
+    {
+        m_Filter.pairFlags = c.flags;
+        Scene* scene = MakeScene();
+        RigidStatic* floor = Keep(m_Physics->createRigidStatic(At(0, -1, 0)));
+        AddBox(*floor, Vec3{20, 1, 20});
+        scene->addActor(*floor);
+        std::vector<RigidDynamic*> boxes;
+        for (int i = 0; i < 60; ++i)
+        {
+            const int column = i % 6;
+            const int level = i / 6;
+            RigidDynamic* box = Keep(m_Physics->createRigidDynamic(At(float(column) * 1.5f + 0.15f * float(level), 0.5f + float(level), 0.03f * float(column))));
+            AddBox(*box, Vec3{0.5f, 0.5f, 0.5f});
+            scene->addActor(*box);
+            boxes.push_back(box);
+        }
+        ContactLog log;
+        scene->setSimulationEventCallback(&log);
+        BitDigest digest;
+        for (int step = 0; step < 120; ++step)
+        {
+            Step(*scene, 1.0f / 60.0f);
+            for (RigidDynamic* box : boxes)
+            {
+                const Pose pose = box->getGlobalPose();
+                digest.Add(pose.p);
+                digest.Add(pose.q.x);
+                digest.Add(pose.q.y);
+                digest.Add(pose.q.z);
+                digest.Add(pose.q.w);
+                digest.Add(box->getLinearVelocity());
+                digest.Add(box->getAngularVelocity());
+            }
+            for (const ContactLog::Event& event : log.events)
+            {
+                const uint32_t sides[2] = {uint32_t(std::find(boxes.begin(), boxes.end(), event.actor0) - boxes.begin()),
+                                           uint32_t(std::find(boxes.begin(), boxes.end(), event.actor1) - boxes.begin())};
+                digest.Add(sides, sizeof sides);
+                digest.Add(&event.events, sizeof event.events);
+                for (const ContactPoint& point : event.points)
+                {
+                    digest.Add(point.position);
+                    digest.Add(point.normal);
+                    digest.Add(point.separation);
+                    digest.Add(point.impulse);
+                }
+            }
+            EXPECT_EQ(log.events.empty(), (c.flags & kAllTouchReports) == 0) << "step " << step;
+            log.events.clear();
+        }
+        EXPECT_EQ(digest.value, c.digest) << "flags " << c.flags;
+        scene->setSimulationEventCallback(nullptr);
+    }
+}
