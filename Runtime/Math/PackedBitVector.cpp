@@ -12,6 +12,7 @@
 
 #include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/PackedBitGroups.h"
+#include "Runtime/Math/SixteenBitItems.h"
 
 #if defined(__SSE2__)
 #define NUVRO_PACKED_SSE2 1
@@ -173,25 +174,19 @@ constexpr std::array<GroupConverter, kMaxPackedGroupBits> kGroupConverters = Mak
 template <uint32_t Bytes>
 NUVRO_PACKED_WIDE uint64_t WidenWide(const uint8_t* from, uint64_t count, uint32_t* out)
 {
-    uint64_t i = 0;
-    for (; i + 16 <= count; i += 16)
+    if constexpr (Bytes == 2)
+        return WidenSixteenBitItemsWide(from, count, out);
+    else
     {
-        __m256i low, high;
-        if constexpr (Bytes == 2)
-        {
-            low = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i)));
-            high = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i + 16)));
-        }
-        else
+        uint64_t i = 0;
+        for (; i + 16 <= count; i += 16)
         {
             const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-            low = _mm256_cvtepu8_epi32(sixteen);
-            high = _mm256_cvtepu8_epi32(_mm_srli_si128(sixteen, 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_cvtepu8_epi32(sixteen));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_cvtepu8_epi32(_mm_srli_si128(sixteen, 8)));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), low);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), high);
+        return i;
     }
-    return i;
 }
 
 // float(step * code + start) computed in double, eight codes of at most 31 bits a step;
@@ -577,7 +572,7 @@ void ConvertCodes16(const uint8_t* from, uint64_t count, double step, double sta
 #endif
     for (; i < count; ++i)
     {
-        const uint32_t code = uint32_t(from[2 * i]) | uint32_t(from[2 * i + 1]) << 8;
+        const uint32_t code = SixteenBitItem(from, i);
         const float value = float(step * double(int32_t(code)) + start);
         std::memcpy(to + i * sizeof(float), &value, sizeof(float));
     }

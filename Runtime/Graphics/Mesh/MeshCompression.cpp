@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/PackedBitGroups.h"
+#include "Runtime/Math/SixteenBitItems.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -160,16 +161,7 @@ struct IndexWidening
     // The next n items, a multiple of sixteen, sixteen a step.
     [[gnu::always_inline]] NUVRO_MESH_WIDE inline void WidenWide(uint64_t n)
     {
-        const uint8_t* in = from + 2 * done;
-        uint32_t* out = to + done;
-        for (uint64_t i = 0; i < n; i += 16)
-        {
-            const __m256i low = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i)));
-            const __m256i high = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 16)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), low);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), high);
-        }
-        done += n;
+        done += WidenSixteenBitItemsWide(from + 2 * done, n, to + done);
     }
     // One share, while a whole share is left.
     [[gnu::always_inline]] NUVRO_MESH_WIDE inline void WidenShare()
@@ -188,7 +180,7 @@ struct IndexWidening
         (void)wide;
 #endif
         for (; done < count; ++done)
-            to[done] = uint32_t(from[2 * done]) | uint32_t(from[2 * done + 1]) << 8;
+            to[done] = SixteenBitItem(from, done);
     }
 #if NUVRO_MESH_AVX2
     NUVRO_MESH_WIDE void FinishWide() { WidenWide((count - done) / 16 * 16); }
