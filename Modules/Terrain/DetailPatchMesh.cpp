@@ -108,48 +108,6 @@ VertexLanes SplatLane(VertexLanes lanes, int lane)
     return VertexLanes{lanes[lane], lanes[lane], lanes[lane], lanes[lane]};
 }
 
-// The vertices of one object scaled, turned and moved to its position, each lane of a vertex
-// one coordinate: the lanes compute what position + rotation × (scale ∘ vertex) computes,
-// product for product and sum for sum, and the box takes each vertex in turn as
-// MinMaxAABB::Encapsulate does.
-inline __attribute__((always_inline)) void PlaceVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation,
-                                                         const Vector3f& position, const StrideIterator& positions, uint32_t base, MinMaxAABB& box,
-                                                         bool& hasNaN)
-{
-    const VertexLanes scaleLanes = VertexToLanes(scale);
-    const VertexLanes column0 = {rotation.m_Data[0], rotation.m_Data[1], rotation.m_Data[2], 0.0f};
-    const VertexLanes column1 = {rotation.m_Data[3], rotation.m_Data[4], rotation.m_Data[5], 0.0f};
-    const VertexLanes column2 = {rotation.m_Data[6], rotation.m_Data[7], rotation.m_Data[8], 0.0f};
-    const VertexLanes positionLanes = VertexToLanes(position);
-    VertexLanes low = VertexToLanes(box.m_Min), high = VertexToLanes(box.m_Max);
-    VertexLaneBits unordered = {0, 0, 0, 0};
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const VertexLanes scaled = scaleLanes * VertexToLanes(vertices[i]);
-        const VertexLanes turned = (column0 * SplatLane(scaled, 0) + column1 * SplatLane(scaled, 1)) + column2 * SplatLane(scaled, 2);
-        const VertexLanes placed = positionLanes + turned;
-        Vector3f& out = *positions.As<Vector3f>(base + i);
-        out.x = placed[0], out.y = placed[1], out.z = placed[2];
-        low = placed < low ? placed : low;
-        high = placed > high ? placed : high;
-        unordered |= placed != placed;
-    }
-    box.m_Min = Vector3f(low[0], low[1], low[2]);
-    box.m_Max = Vector3f(high[0], high[1], high[2]);
-    hasNaN |= (unordered[0] | unordered[1] | unordered[2]) != 0;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// The same steps in the three-operand encoding of the eight-lane processors, which spares the
-// copies the two-operand one needs.
-__attribute__((target("avx2"))) void PlaceVerticesEncodedForEightLanes(const Vector3f* vertices, uint32_t count, const Vector3f& scale,
-                                                                         const Matrix3x3f& rotation, const Vector3f& position,
-                                                                         const StrideIterator& positions, uint32_t base, MinMaxAABB& box, bool& hasNaN)
-{
-    PlaceVertices(vertices, count, scale, rotation, position, positions, base, box, hasNaN);
-}
-#endif
-
 // Where one object of a cell stands: its spot on the terrain, position, noise blend, ground
 // normal and turn (none for billboards).
 struct DetailObjectPlacement
@@ -164,35 +122,36 @@ struct DetailObjectPlacement
 // Where the mesh interleaves a grass vertex as position, normal, colour, uv and terrain uv
 // in 44 bytes, the vertices of one object are written whole: bytes 0-15 position and
 // normal.x, 16-31 normal.y, normal.z and colour (its last word rewritten next), 28-43 uv and
-// spot. Positions and the box are computed as PlaceVertices computes them.
+// spot.
 constexpr uint32_t kPackedGrassStride = 44;
 
-inline __attribute__((always_inline)) void PlacePackedGrassVertices(const Vector3f* vertices, const Vector2f* ownUVs, const ColorRGBA32* tinted,
-                                                                    uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation,
-                                                                    const Vector3f& position, const Vector3f& normal, const Vector2f& spot, uint8_t* out,
-                                                                    MinMaxAABB& box, bool& hasNaN)
+// Stores a placed vertex's position into the position stream.
+struct StorePosition
 {
-    const VertexLanes scaleLanes = VertexToLanes(scale);
-    const VertexLanes column0 = {rotation.m_Data[0], rotation.m_Data[1], rotation.m_Data[2], 0.0f};
-    const VertexLanes column1 = {rotation.m_Data[3], rotation.m_Data[4], rotation.m_Data[5], 0.0f};
-    const VertexLanes column2 = {rotation.m_Data[6], rotation.m_Data[7], rotation.m_Data[8], 0.0f};
-    const VertexLanes positionLanes = VertexToLanes(position);
-    const VertexLanes normalX = {0.0f, 0.0f, 0.0f, normal.x};
-    const VertexLanes normalYZLanes = {normal.y, normal.z, 0.0f, 0.0f};
-    const VertexLanes spotFloatLanes = {0.0f, 0.0f, spot.x, spot.y};
-    VertexLaneBits normalYZ;
-    VertexLanePairs spotLanes;
-    std::memcpy(&normalYZ, &normalYZLanes, sizeof(normalYZ));
-    std::memcpy(&spotLanes, &spotFloatLanes, sizeof(spotLanes));
-    VertexLanes low = VertexToLanes(box.m_Min), high = VertexToLanes(box.m_Max);
-    VertexLaneBits unordered = {0, 0, 0, 0};
-    auto write = [&](VertexLanes vertex, uint32_t i) {
-        const VertexLanes scaled = scaleLanes * vertex;
-        const VertexLanes turned = (column0 * SplatLane(scaled, 0) + column1 * SplatLane(scaled, 1)) + column2 * SplatLane(scaled, 2);
-        const VertexLanes placed = positionLanes + turned;
-        low = placed < low ? placed : low;
-        high = placed > high ? placed : high;
-        unordered |= placed != placed;
+    StrideIterator positions;
+    uint32_t base;
+
+    [[gnu::always_inline]] inline void operator()(VertexLanes placed, uint32_t i) const
+    {
+        Vector3f& out = *positions.As<Vector3f>(base + i);
+        out.x = placed[0], out.y = placed[1], out.z = placed[2];
+    }
+};
+
+// Writes a placed grass vertex whole into the interleaved grass stream.
+struct StorePackedGrassVertex
+{
+    StorePackedGrassVertex(const Vector2f* ownUVs, const ColorRGBA32* tinted, const Vector3f& normal, const Vector2f& spot, uint8_t* out)
+        : ownUVs(ownUVs), tinted(tinted), out(out), normalX{0.0f, 0.0f, 0.0f, normal.x}
+    {
+        const VertexLanes normalYZLanes = {normal.y, normal.z, 0.0f, 0.0f};
+        const VertexLanes spotFloatLanes = {0.0f, 0.0f, spot.x, spot.y};
+        std::memcpy(&normalYZ, &normalYZLanes, sizeof(normalYZ));
+        std::memcpy(&spotLanes, &spotFloatLanes, sizeof(spotLanes));
+    }
+
+    [[gnu::always_inline]] inline void operator()(VertexLanes placed, uint32_t i) const
+    {
         const VertexLanes head = __builtin_shufflevector(placed, normalX, 0, 1, 2, 7);
         // The colour and the uv go into their lanes as whole words, in registers.
         VertexLaneBits middle = normalYZ;
@@ -207,6 +166,42 @@ inline __attribute__((always_inline)) void PlacePackedGrassVertices(const Vector
         std::memcpy(at, &head, sizeof(head));
         std::memcpy(at + 16, &middle, sizeof(middle));
         std::memcpy(at + 28, &tail, sizeof(tail));
+    }
+
+    const Vector2f* ownUVs;
+    const ColorRGBA32* tinted;
+    uint8_t* out;
+    VertexLanes normalX;
+    VertexLaneBits normalYZ;
+    VertexLanePairs spotLanes;
+};
+
+// The vertices of one object scaled, turned and moved to its position, each lane of a vertex
+// one coordinate, and handed to `store` one by one: the lanes compute what
+// position + rotation × (scale ∘ vertex) computes, product for product and sum for sum, and
+// the box takes each vertex in turn as MinMaxAABB::Encapsulate does.
+template <typename StoreVertex>
+inline __attribute__((always_inline)) void PlaceVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation,
+                                                         const Vector3f& position, const StoreVertex& storeGiven, MinMaxAABB& box, bool& hasNaN)
+{
+    // A copy of its own, which the vertex stores cannot reach, lets the store's fields stay in
+    // registers.
+    const StoreVertex store = storeGiven;
+    const VertexLanes scaleLanes = VertexToLanes(scale);
+    const VertexLanes column0 = {rotation.m_Data[0], rotation.m_Data[1], rotation.m_Data[2], 0.0f};
+    const VertexLanes column1 = {rotation.m_Data[3], rotation.m_Data[4], rotation.m_Data[5], 0.0f};
+    const VertexLanes column2 = {rotation.m_Data[6], rotation.m_Data[7], rotation.m_Data[8], 0.0f};
+    const VertexLanes positionLanes = VertexToLanes(position);
+    VertexLanes low = VertexToLanes(box.m_Min), high = VertexToLanes(box.m_Max);
+    VertexLaneBits unordered = {0, 0, 0, 0};
+    auto place = [&](VertexLanes vertex, uint32_t i) {
+        const VertexLanes scaled = scaleLanes * vertex;
+        const VertexLanes turned = (column0 * SplatLane(scaled, 0) + column1 * SplatLane(scaled, 1)) + column2 * SplatLane(scaled, 2);
+        const VertexLanes placed = positionLanes + turned;
+        low = placed < low ? placed : low;
+        high = placed > high ? placed : high;
+        unordered |= placed != placed;
+        store(placed, i);
     };
     // Sixteen bytes from each vertex on while the next vertex follows; the fourth lane plays
     // no part in what is kept.
@@ -215,38 +210,39 @@ inline __attribute__((always_inline)) void PlacePackedGrassVertices(const Vector
     {
         VertexLanes vertex;
         std::memcpy(&vertex, &vertices[i], sizeof(vertex));
-        write(vertex, i);
+        place(vertex, i);
     }
     if (i < count)
-        write(VertexToLanes(vertices[i]), i);
+        place(VertexToLanes(vertices[i]), i);
     box.m_Min = Vector3f(low[0], low[1], low[2]);
     box.m_Max = Vector3f(high[0], high[1], high[2]);
     hasNaN |= (unordered[0] | unordered[1] | unordered[2]) != 0;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void PlacePackedGrassVerticesEncodedForEightLanes(const Vector3f* vertices, const Vector2f* ownUVs,
-                                                                                    const ColorRGBA32* tinted, uint32_t count, const Vector3f& scale,
-                                                                                    const Matrix3x3f& rotation, const Vector3f& position,
-                                                                                    const Vector3f& normal, const Vector2f& spot, uint8_t* out,
-                                                                                    MinMaxAABB& box, bool& hasNaN)
+// The same steps in the three-operand encoding of the eight-lane processors, which spares the
+// copies the two-operand one needs.
+template <typename StoreVertex>
+__attribute__((target("avx2"))) void PlaceVerticesEncodedForEightLanes(const Vector3f* vertices, uint32_t count, const Vector3f& scale,
+                                                                         const Matrix3x3f& rotation, const Vector3f& position, const StoreVertex& store,
+                                                                         MinMaxAABB& box, bool& hasNaN)
 {
-    PlacePackedGrassVertices(vertices, ownUVs, tinted, count, scale, rotation, position, normal, spot, out, box, hasNaN);
+    PlaceVertices(vertices, count, scale, rotation, position, store, box, hasNaN);
 }
 #endif
 
-void PlacePackedGrassObject(const Vector3f* vertices, const Vector2f* ownUVs, const ColorRGBA32* tinted, uint32_t count, const Vector3f& scale,
-                            const Matrix3x3f& rotation, const Vector3f& position, const Vector3f& normal, const Vector2f& spot, uint8_t* out,
-                            MinMaxAABB& box, bool& hasNaN)
+template <typename StoreVertex>
+void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
+                         const StoreVertex& store, MinMaxAABB& box, bool& hasNaN)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (ProcessorHasEightLanes())
     {
-        PlacePackedGrassVerticesEncodedForEightLanes(vertices, ownUVs, tinted, count, scale, rotation, position, normal, spot, out, box, hasNaN);
+        PlaceVerticesEncodedForEightLanes(vertices, count, scale, rotation, position, store, box, hasNaN);
         return;
     }
 #endif
-    PlacePackedGrassVertices(vertices, ownUVs, tinted, count, scale, rotation, position, normal, spot, out, box, hasNaN);
+    PlaceVertices(vertices, count, scale, rotation, position, store, box, hasNaN);
 }
 
 // Whether the five grass streams lie in one interleaved stream in the order the packed
@@ -262,18 +258,6 @@ bool GrassStreamsArePacked(const StrideIterator& positions, const StrideIterator
     return true;
 }
 
-void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
-                         const StrideIterator& positions, uint32_t base, MinMaxAABB& box, bool& hasNaN)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (ProcessorHasEightLanes())
-    {
-        PlaceVerticesEncodedForEightLanes(vertices, count, scale, rotation, position, positions, base, box, hasNaN);
-        return;
-    }
-#endif
-    PlaceVertices(vertices, count, scale, rotation, position, positions, base, box, hasNaN);
-}
 } // namespace
 
 void DetailDatabase::PlanPatch(const DetailPatch& patch, int renderMode, float density, dynamic_array<DetailLayerPlan>& plans, uint32_t& vertexCount,
@@ -475,36 +459,34 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         if (packed)
                         {
                             ModulateDetailColors(color, prototype.colors.data(), perObject, StrideIterator{tinted.data(), sizeof(ColorRGBA32)}, 0);
-                            PlacePackedGrassObject(prototypeVertices, prototype.uvs.data(), reinterpret_cast<const ColorRGBA32*>(tinted.data()), perObject,
-                                                   scale, rotation, position, groundNormal, Vector2f(u, v), positions.As<uint8_t>(base), box, hasNaN);
+                            const StorePackedGrassVertex store(prototype.uvs.data(), reinterpret_cast<const ColorRGBA32*>(tinted.data()), groundNormal,
+                                                               Vector2f(u, v), positions.As<uint8_t>(base));
+                            PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, store, box, hasNaN);
                         }
                         else
-                            PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, positions, base, box, hasNaN);
+                            PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, StorePosition{positions, base}, box, hasNaN);
                         if (renderMode != kDetailMeshGrass)
                             for (uint32_t i = 0; i < perObject; ++i)
                                 *normals.As<Vector3f>(base + i) = i < prototype.normals.size() ? rotation.MultiplyVector3(prototype.normals[i]) : Vector3f(0, 0, 0);
                     }
-                    const Vector2f spot(u, v);
-                    if (packed)
-                    {
-                        // Every stream of the object is written.
-                    }
-                    else if (renderMode == kDetailMeshGrass && ownUVs == perObject)
-                        WriteGrassAttributes(groundNormal, prototype.uvs.data(), spot, perObject, normals, uvs, terrainUVs, base);
-                    else
-                    {
-                        if (renderMode == kDetailMeshGrass)
-                            for (uint32_t i = 0; i < perObject; ++i)
-                                *normals.As<Vector3f>(base + i) = groundNormal;
-                        for (uint32_t i = 0; i < ownUVs; ++i)
-                            *uvs.As<Vector2f>(base + i) = prototype.uvs[i];
-                        for (uint32_t i = ownUVs; i < perObject; ++i)
-                            *uvs.As<Vector2f>(base + i) = Vector2f(0, 0);
-                        for (uint32_t i = 0; i < perObject; ++i)
-                            *terrainUVs.As<Vector2f>(base + i) = spot;
-                    }
+                    // A packed grass object has every stream written already.
                     if (!packed)
                     {
+                        const Vector2f spot(u, v);
+                        if (renderMode == kDetailMeshGrass && ownUVs == perObject)
+                            WriteGrassAttributes(groundNormal, prototype.uvs.data(), spot, perObject, normals, uvs, terrainUVs, base);
+                        else
+                        {
+                            if (renderMode == kDetailMeshGrass)
+                                for (uint32_t i = 0; i < perObject; ++i)
+                                    *normals.As<Vector3f>(base + i) = groundNormal;
+                            for (uint32_t i = 0; i < ownUVs; ++i)
+                                *uvs.As<Vector2f>(base + i) = prototype.uvs[i];
+                            for (uint32_t i = ownUVs; i < perObject; ++i)
+                                *uvs.As<Vector2f>(base + i) = Vector2f(0, 0);
+                            for (uint32_t i = 0; i < perObject; ++i)
+                                *terrainUVs.As<Vector2f>(base + i) = spot;
+                        }
                         ModulateDetailColors(color, prototype.colors.data(), ownColors, colors, base);
                         for (uint32_t i = ownColors; i < perObject; ++i)
                             *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(255, 255, 255, 255);
