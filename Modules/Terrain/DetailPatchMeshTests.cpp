@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Modules/Terrain/ByteDigestTestSupport.h"
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/DetailPlacement.h"
 #include "Modules/Terrain/Public/Heightmap.h"
@@ -328,11 +329,8 @@ TEST_F(DetailPatchMeshTest, MeshesOverHillsKeepTheirRecordedBytes)
         FillPatch(details, 4, 3);
         Mesh* mesh = Build(details, c.renderMode, 1.0f);
         ASSERT_NE(mesh, nullptr) << c.name;
-        uint64_t digest = 14695981039346656037ull;
-        auto add = [&digest](const void* bytes, size_t size) {
-            for (size_t i = 0; i < size; ++i)
-                digest = (digest ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
-        };
+        ByteDigest digest;
+        auto add = [&digest](const void* bytes, size_t size) { digest.Add(bytes, size); };
         const VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
         const int channels[] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor, kShaderChannelTexCoord0, kShaderChannelTexCoord1};
         const size_t sizes[] = {sizeof(Vector3f), sizeof(Vector3f), sizeof(ColorRGBA32), sizeof(Vector2f), sizeof(Vector2f)};
@@ -346,6 +344,6 @@ TEST_F(DetailPatchMeshTest, MeshesOverHillsKeepTheirRecordedBytes)
         const AABB bounds = mesh->GetLocalAABB(), subMeshBounds = mesh->GetSubMesh(0).localAABB;
         add(&bounds, sizeof(bounds));
         add(&subMeshBounds, sizeof(subMeshBounds));
-        EXPECT_EQ(digest, c.digest) << c.name << ": 0x" << std::hex << digest;
+        EXPECT_EQ(digest.value, c.digest) << c.name << ": 0x" << std::hex << digest.value;
     }
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "Modules/Terrain/ByteDigestTestSupport.h"
 #include "Runtime/Dynamics/TestPhysicsBake.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -150,17 +151,14 @@ TEST(Heightmap, InterpolatedNormalsKeepTheirRecordedBits)
     };
     for (const Case& c : cases)
     {
-        uint64_t digest = 14695981039346656037ull;
+        ByteDigest digest;
         for (float u : c.coordinates)
             for (float v : {0.0f, 0.33f, 0.999f, u})
             {
                 const Vector3f n = map.GetInterpolatedNormal(u, v);
-                uint8_t bytes[sizeof(Vector3f)];
-                std::memcpy(bytes, &n, sizeof(bytes));
-                for (uint8_t byte : bytes)
-                    digest = (digest ^ byte) * 1099511628211ull;
+                digest.Add(&n, sizeof(n));
             }
-        EXPECT_EQ(digest, c.digest) << c.name << ": 0x" << std::hex << digest;
+        EXPECT_EQ(digest.value, c.digest) << c.name << ": 0x" << std::hex << digest.value;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -88,9 +89,17 @@ protected:
         std::memcpy(&x, VertexBytes().data() + vertex * 24, 4);
         return x;
     }
-    // The batches and vertices the building steps make of all entries in one pass, each
-    // step on its own: the reference a build by the jobs must match.
-    std::vector<uint8_t> BuildInOnePass(CanvasBatchData& onePass)
+    // What one pass of the building steps, each on its own, makes of all entries: the
+    // reference a build by the jobs must match.
+    struct OnePassGeometry
+    {
+        size_t elementCount = 0;
+        std::vector<uint8_t> vertices;
+        std::vector<uint16_t> indices;
+    };
+    // The batches go to `onePass`; the geometry is written into buffers of room for
+    // `capacity` quads, by default one for each element.
+    OnePassGeometry BuildInOnePass(CanvasBatchData& onePass, std::optional<uint32_t> capacity = std::nullopt)
     {
         std::vector<CanvasBatchElement> elements;
         MinMaxAABB bounds;
@@ -110,13 +119,15 @@ protected:
         SortCanvasElements(elements.data(), int32_t(elements.size()), std::max(120, CanvasBoundsBucketSize(bounds, int32_t(elements.size()), 0.1f)), sorted);
         std::vector<CanvasGeometryItem> geometry(sorted.size());
         GenerateCanvasBatches(sorted.data(), int32_t(sorted.size()), CanvasDrawPropertyNames::Intern(), false, onePass, geometry.data());
-        std::vector<uint8_t> vertices(size_t(24) * 4 * sorted.size(), 0);
-        std::vector<uint16_t> indices(size_t(6) * sorted.size(), 0);
-        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * uint32_t(sorted.size()), indices.data(),
-                            6 * uint32_t(sorted.size()), 0, false);
+        const uint32_t quads = capacity.value_or(uint32_t(sorted.size()));
+        OnePassGeometry out;
+        out.elementCount = elements.size();
+        out.vertices.assign(size_t(24) * 4 * quads, 0);
+        out.indices.assign(size_t(6) * quads, 0);
+        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), out.vertices.data(), 4 * quads, out.indices.data(), 6 * quads, 0, false);
         for (CanvasDrawItem& item : onePass.drawItems)
             item.properties->Release();
-        return vertices;
+        return out;
     }
 
     RecordingGfxDevice m_Device;
@@ -329,7 +340,7 @@ TEST_P(CanvasJobBatchBuilderTest, OneKeyDifferingInAnyBlockStillSortsAsOnePassDo
         ScheduleAll();
         WaitForCanvasBatchJobs(Data());
         CanvasBatchData onePass;
-        const std::vector<uint8_t> vertices = BuildInOnePass(onePass);
+        const std::vector<uint8_t> vertices = BuildInOnePass(onePass).vertices;
         ASSERT_EQ(onePass.batches.size(), Data().batches.size());
         for (size_t b = 0; b < onePass.batches.size(); ++b)
         {
@@ -373,31 +384,11 @@ TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSame
         Schedule(uint32_t(count), 4 * capacity, 6 * capacity);
         WaitForCanvasBatchJobs(Data());
 
-        std::vector<CanvasBatchElement> elements;
-        MinMaxAABB bounds;
-        for (const CanvasRenderEntry& entry : m_Entries)
-            for (uint32_t k = 0; k < uint32_t(entry.drawnSubMeshCount); ++k)
-            {
-                CanvasBatchElement element;
-                FillCanvasElement(element, entry, k, true, 1);
-                if (element.valid == 0)
-                    continue;
-                element.elementIndex = int32_t(elements.size());
-                bounds.Encapsulate(element.canvasBounds.m_Min);
-                bounds.Encapsulate(element.canvasBounds.m_Max);
-                elements.push_back(element);
-            }
-        ASSERT_EQ(quads, elements.size());
-        dynamic_array<CanvasBatchElement> sorted(kMemCanvas);
-        SortCanvasElements(elements.data(), int32_t(elements.size()), std::max(120, CanvasBoundsBucketSize(bounds, int32_t(elements.size()), 0.1f)), sorted);
         CanvasBatchData onePass;
-        std::vector<CanvasGeometryItem> geometry(sorted.size());
-        GenerateCanvasBatches(sorted.data(), int32_t(sorted.size()), CanvasDrawPropertyNames::Intern(), false, onePass, geometry.data());
-        std::vector<uint8_t> vertices(size_t(24) * 4 * capacity, 0);
-        std::vector<uint16_t> indices(size_t(6) * capacity, 0);
-        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * capacity, indices.data(), 6 * capacity, 0, false);
-        for (CanvasDrawItem& item : onePass.drawItems)
-            item.properties->Release();
+        const OnePassGeometry expected = BuildInOnePass(onePass, capacity);
+        ASSERT_EQ(quads, expected.elementCount);
+        const std::vector<uint8_t>& vertices = expected.vertices;
+        const std::vector<uint16_t>& indices = expected.indices;
 
         ASSERT_EQ(onePass.drawItemsInUse, Data().drawItemsInUse);
         // The buffers were cleared once made; what no item reaches stays as it was.
