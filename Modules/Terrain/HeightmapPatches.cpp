@@ -12,6 +12,10 @@
 #include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/FourLanes.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 using FloatLanes = FourLanes::Lanes4;
@@ -19,8 +23,9 @@ using IntLanes = FourLanes::Bits4;
 using SampleLanes = int16_t __attribute__((vector_size(16)));
 using FourSamples = int16_t __attribute__((vector_size(8)));
 constexpr int kLanes = 4;
-// Rows of samples one sweep of the patch errors keeps in the cache for all levels: 32 rows of
-// the largest heightmap in use are 256 KiB.
+// Rows of samples one sweep of the patch errors keeps in the cache for all levels. The band's
+// size grows with the heightmap's side, 64 bytes per sample of a row: 256 KiB for a side of
+// 4097 samples, 1 MiB for the largest side, 16385.
 constexpr int kPatchBandRows = 32;
 
 FloatLanes Broadcast(float value)
@@ -118,8 +123,6 @@ void RowsOfCellRow(PatchRows rows, int cellZ, int step, int& begin, int& end)
 // lanes of its columns; distances go into two sets of lanes kept apart, so that successive
 // groups do not wait for each other's maximum.
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
 using WideLanes = float __attribute__((vector_size(32)));
 using WideBits = int32_t __attribute__((vector_size(32)));
 constexpr int kWideLanes = 8;

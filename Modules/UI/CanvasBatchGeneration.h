@@ -144,9 +144,8 @@ struct CanvasDrawPropertyNames
 // Merges the sorted elements into the batch data's batches and draw items (reusing the
 // draw item slots and their property sheets where nothing else holds them) and fills one
 // geometry item per element, each written whole; an element that can never fit a draw
-// item is left out. The items point at their elements' matrices and mesh data, so the
-// elements and the entries' meshes must stay in place and unchanged until the items are
-// written.
+// item is left out. The items point at the entries' matrices and mesh data, so the entries
+// and their meshes must stay in place and unchanged until the items are written.
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
                            CanvasBatchData& batchData, CanvasGeometryItem* geometry);
 // Where the items from one on are written: the vertices and indices the valid items

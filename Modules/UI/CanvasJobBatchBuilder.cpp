@@ -232,7 +232,8 @@ void SortAndBuildBatchesJob(void* userData)
                           *shared.batchData, shared.geometry.data(), cursors, wanted > 1 ? runCount : 0);
     shared.geometryRangeCount = runCount;
     for (int r = 0; r < runCount && wanted > 1; ++r)
-        shared.geometryRanges[r] = CanvasGeometryRange{static_cast<int32_t>(runs[r].start), static_cast<int32_t>(runs[r].count), cursors[r].vertexCursor, cursors[r].indexCursor};
+        shared.geometryRanges[r] =
+            CanvasGeometryRange{static_cast<int32_t>(runs[r].start), static_cast<int32_t>(runs[r].count), cursors[r].vertexCursor, cursors[r].indexCursor};
 }
 
 void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
@@ -241,8 +242,8 @@ void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
     const CanvasGeometryJobRecord& record = shared->record;
     const CanvasGeometryRange& range = shared->geometryRanges[rangeIndex];
     WriteCanvasGeometryRange(shared->geometry.data(), range.first, range.count, range.vertexCursor, range.indexCursor,
-                                       static_cast<uint8_t*>(record.mapped.vertices), record.vertexCapacity, static_cast<uint16_t*>(record.mapped.indices),
-                                       record.indexCapacity, record.channelFlags, shared->linearColorSpace);
+                             static_cast<uint8_t*>(record.mapped.vertices), record.vertexCapacity, static_cast<uint16_t*>(record.mapped.indices),
+                             record.indexCapacity, record.channelFlags, shared->linearColorSpace);
 }
 
 // Writes the canvas's geometry into the mapped buffers, split into runs for the workers

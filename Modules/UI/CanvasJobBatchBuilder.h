@@ -5,8 +5,9 @@
 // a device geometry job, writes every vertex and 16-bit index of the canvas into the
 // canvas's own vertex and index buffers. The main thread only schedules; it waits on the
 // batch job fence before it reads the batches and on the geometry job fence before the
-// buffers are drawn or reused, and on both before the entries or their meshes change. A canvas too small to split into several collection
-// blocks is built on the scheduling thread at once, with no fences to wait on.
+// buffers are drawn or reused, and on both before the entries or their meshes change. A
+// canvas too small to split into several collection blocks is built on the scheduling
+// thread at once, with no fences to wait on.
 
 #include "Modules/UI/CanvasBatchJobs.h"
 

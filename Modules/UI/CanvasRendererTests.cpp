@@ -394,7 +394,13 @@ TEST_F(CanvasRendererJobsTest, ChangingEntriesTheJobsMayStillReadStopsADebugBuil
              renderer.ApplyChanges();
          }},
     };
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // Job workers are running when the child starts; the style is restored for later tests.
+    struct ThreadsafeDeathTests
+    {
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        ThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+        ~ThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, style); }
+    } threadsafe;
     FrameWithJobsInFlight();
     for (const Case& c : cases)
         EXPECT_EXIT(c.change(*m_Canvas, *m_Renderers[0]), ::testing::ExitedWithCode(kDebugAssertionExitStatus), "IsReadByBatchJobs") << c.name;
