@@ -6,12 +6,12 @@
 #include <limits>
 #include <vector>
 
-#include "Modules/Terrain/ByteDigestTestSupport.h"
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/DetailPlacement.h"
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"

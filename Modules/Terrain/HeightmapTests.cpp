@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "Modules/Terrain/ByteDigestTestSupport.h"
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Dynamics/TestPhysicsBake.h"
 #include "Runtime/Logging/LogCapture.h"
 

@@ -9,6 +9,7 @@
 #include "Modules/UI/CanvasBatchTestSupport.h"
 #include "Modules/UI/CanvasJobBatchBuilder.h"
 #include "Modules/UI/UITestFixture.h"
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
@@ -399,18 +400,9 @@ TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSame
     }
 }
 
-// FNV-1a over the bytes given to it, to compare a whole build with one recorded earlier.
-struct Digest
+// A whole build's bytes in one digest, to compare with one recorded earlier.
+struct Digest : ByteDigest
 {
-    uint64_t value = 0xcbf29ce484222325ull;
-    void Add(const void* bytes, size_t size)
-    {
-        for (size_t n = 0; n < size; ++n)
-        {
-            value ^= static_cast<const uint8_t*>(bytes)[n];
-            value *= 0x100000001b3ull;
-        }
-    }
     template<class T>
     void AddValue(const T& v)
     {

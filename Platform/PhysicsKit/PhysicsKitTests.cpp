@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/TestSupport/ByteDigest.h"
+
 using namespace PhysicsKit;
 
 namespace
@@ -1488,18 +1490,10 @@ TEST_F(ContactReportTest, ReportsFollowEachPairsLatestDecisionAndOutliveOtherAct
 
 namespace
 {
-// 64-bit FNV-1a over the bits of the values given.
-struct BitDigest
+// The bits of the values given, in one digest.
+struct BitDigest : ByteDigest
 {
-    uint64_t value = 14695981039346656037ull;
-    void Add(const void* bytes, size_t size)
-    {
-        for (size_t i = 0; i < size; ++i)
-        {
-            value ^= static_cast<const unsigned char*>(bytes)[i];
-            value *= 1099511628211ull;
-        }
-    }
+    using ByteDigest::Add;
     void Add(float number) { Add(&number, sizeof number); }
     void Add(const Vec3& vector)
     {

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -532,18 +533,13 @@ TEST(LightCulling, ScreenRectsAreThoseOfTheLightVolumesFacesBitForBit)
 
 namespace
 {
-// FNV-1a over the bytes of each value added: one number that changes with any output bit.
-struct OutputDigest
+// The bytes of each value added, in one digest that changes with any output bit.
+struct OutputDigest : ByteDigest
 {
-    uint64_t value = 14695981039346656037ull;
-
     template<typename T>
     void Add(const T& v)
     {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes)
-            value = (value ^ b) * 1099511628211ull;
+        ByteDigest::Add(&v, sizeof(T));
     }
     void Add(const Rectf& r)
     {

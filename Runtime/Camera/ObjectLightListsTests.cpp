@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
@@ -653,22 +654,18 @@ TEST_F(ObjectLightListsTest, AVariedSceneBuildsTheListsItAlwaysHas)
         else if (shape == 11)
             node.worldAABB.m_Center.x = infinity;
     }
-    // FNV-1a of the offsets and entries; a NaN importance counts as one value, since the
-    // bits of a NaN made from two NaNs are the compiler's choice.
+    // The digest of the offsets and entries; a NaN importance counts as one value, since
+    // the bits of a NaN made from two NaNs are the compiler's choice.
     auto fingerprint = [](const ObjectLightLists& built) {
-        uint64_t hash = 14695981039346656037ull;
-        auto add = [&hash](const void* data, size_t size) {
-            for (size_t i = 0; i < size; ++i)
-                hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
-        };
-        add(built.offsets.data(), built.offsets.size() * sizeof(uint32_t));
+        ByteDigest digest;
+        digest.Add(built.offsets.data(), built.offsets.size() * sizeof(uint32_t));
         for (const LightEntry& entry : built.entries)
         {
             const float importance = std::isnan(entry.importance) ? std::numeric_limits<float>::quiet_NaN() : entry.importance;
-            add(&entry.lightIndex, sizeof(entry.lightIndex));
-            add(&importance, sizeof(importance));
+            digest.Add(&entry.lightIndex, sizeof(entry.lightIndex));
+            digest.Add(&importance, sizeof(importance));
         }
-        return hash;
+        return digest.value;
     };
     ScheduleObjectLightLists(1, queue, lights, lists);
     lists.Sync();

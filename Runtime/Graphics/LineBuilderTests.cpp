@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Graphics/LineParameters.h"
 
 namespace
@@ -334,13 +335,12 @@ TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
 
 namespace
 {
-// 64-bit FNV-1a over the written vertex bytes.
+// The digest of the written vertex bytes.
 uint64_t HashBytes(const uint8_t* bytes, size_t size)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
+    ByteDigest digest;
+    digest.Add(bytes, size);
+    return digest.value;
 }
 
 // A wobbling polyline with short, long, sharp and coincident segments, from integer steps

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Graphics/ETCDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureDecompression.h"
@@ -180,10 +181,10 @@ TEST(ETCDecompression, EveryDecoderWritesTheBytesItWroteWhenRecorded)
         // One guard pixel's bytes past the end must stay untouched.
         std::vector<uint8_t> out(size_t(kDestinationWidth * kDestinationHeight + 1) * size_t(c.bytesPerPixel), 0xCD);
         c.decompress(source.data(), out.data(), kWidth, kHeight, kDestinationWidth, kDestinationHeight);
-        uint64_t digest = 1469598103934665603ull;
-        for (uint8_t byte : out)
-            digest = (digest ^ byte) * 1099511628211ull;
-        EXPECT_EQ(digest, c.digest) << c.name << ": 0x" << std::hex << digest;
+        // The digests were recorded from this start.
+        ByteDigest digest(1469598103934665603ull);
+        digest.Add(out.data(), out.size());
+        EXPECT_EQ(digest.value, c.digest) << c.name << ": 0x" << std::hex << digest.value;
     }
 }
 
