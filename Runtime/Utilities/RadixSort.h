@@ -14,6 +14,27 @@ constexpr uint32_t RadixKeyOfSigned(int32_t value)
     return static_cast<uint32_t>(value) ^ 0x80000000u;
 }
 
+// One stable pass of the sort, from `from` to `to`, over counts the caller made:
+// bucket[v] holds how many of the count records have digitOf(record) == v (below 256),
+// and is turned into each value's next place. False, with nothing moved, where every
+// record has the same digit, so the caller keeps its records where they are.
+template<typename T, typename DigitOf>
+bool RadixSortPass(const T* from, T* to, size_t count, uint32_t* bucket, DigitOf digitOf)
+{
+    if (count == 0 || bucket[digitOf(from[0])] == count)
+        return false;
+    uint32_t start = 0;
+    for (int value = 0; value < 256; ++value)
+    {
+        const uint32_t size = bucket[value];
+        bucket[value] = start;
+        start += size;
+    }
+    for (size_t i = 0; i < count; ++i)
+        to[bucket[digitOf(from[i])]++] = from[i];
+    return true;
+}
+
 // Sorts count records ascending by kDigits byte-wide digits, digitOf(record, d) giving
 // digit d (0 the least significant) as a value below 256; records equal in every digit
 // keep their order. scratch has room for count records. The sorted records end up in
@@ -30,18 +51,8 @@ T* RadixSortByDigits(T* data, T* scratch, size_t count, DigitOf digitOf)
     T* to = scratch;
     for (int digit = 0; digit < kDigits && count != 0; ++digit)
     {
-        uint32_t* bucket = offsets[digit];
-        if (bucket[digitOf(from[0], digit)] == count)
+        if (!RadixSortPass(from, to, count, offsets[digit], [&digitOf, digit](const T& record) { return digitOf(record, digit); }))
             continue;
-        uint32_t start = 0;
-        for (int value = 0; value < 256; ++value)
-        {
-            const uint32_t size = bucket[value];
-            bucket[value] = start;
-            start += size;
-        }
-        for (size_t i = 0; i < count; ++i)
-            to[bucket[digitOf(from[i], digit)]++] = from[i];
         T* sorted = to;
         to = from;
         from = sorted;

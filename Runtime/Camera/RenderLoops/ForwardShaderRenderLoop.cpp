@@ -190,9 +190,10 @@ int CountOpaqueSortPieces(size_t entryCount)
 // list position into 16 bytes, order the keys as the whole keys do (bits all keys share
 // decide nothing, and the position, unique, is the keys' last field). The keys go to
 // `sorted` in that order, or only their list positions to `positions` where that is
-// given; false, with nothing written, where more than 96 bits differ. Where the object
-// indices never fall along the list, the list position orders equal keys as the object
-// index ahead of it does, so the object index's bits are left out.
+// given; false, with nothing written, where the runs of differing bits (gaps of fewer
+// than 8 shared bits taken in) pass 96 bits. Where the object indices never fall along
+// the list, the list position orders equal keys as the object index ahead of it does, so
+// the object index's bits are left out.
 struct PackedSortKey
 {
     uint64_t high, low; // low ends with the list position
@@ -229,7 +230,6 @@ const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch,
     for (int bit = 0; bit < highBits; bit += 8)
         digits[digitCount++] = Digit{true, bit, 4 + bit / 8};
     DebugAssert(digitCount <= 12);
-    auto digitOf = [](const PackedSortKey& key, Digit digit) { return uint32_t((digit.high ? key.high : key.low) >> digit.shift) & 0xFFu; };
     // Every byte of a half in use is counted, in an unrolled loop that costs less than
     // choosing the bytes: the low half's four in offsets[0..3], the high half's eight after.
     uint32_t offsets[12][256] = {};
@@ -253,25 +253,14 @@ const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch,
     PackedSortKey* to = scratch;
     for (int d = 0; d < digitCount; ++d)
     {
+        // One scatter for each half, so that the choice of half stays out of its loop.
         const Digit digit = digits[d];
         uint32_t* bucket = offsets[digit.table];
-        if (bucket[digitOf(from[0], digit)] == count)
-            continue;
-        uint32_t start = 0;
-        for (int value = 0; value < 256; ++value)
-        {
-            const uint32_t size = bucket[value];
-            bucket[value] = start;
-            start += size;
-        }
         const int shift = digit.shift;
-        if (digit.high)
-            for (size_t i = 0; i < count; ++i)
-                to[bucket[uint32_t(from[i].high >> shift) & 0xFFu]++] = from[i];
-        else
-            for (size_t i = 0; i < count; ++i)
-                to[bucket[uint32_t(from[i].low >> shift) & 0xFFu]++] = from[i];
-        std::swap(from, to);
+        const bool moved = digit.high ? RadixSortPass(from, to, count, bucket, [shift](const PackedSortKey& key) { return uint32_t(key.high >> shift) & 0xFFu; })
+                                      : RadixSortPass(from, to, count, bucket, [shift](const PackedSortKey& key) { return uint32_t(key.low >> shift) & 0xFFu; });
+        if (moved)
+            std::swap(from, to);
     }
     return from;
 }

@@ -516,14 +516,6 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         similar.distanceKey = any(fewDistances);
         similar.batchKey = any(fewBatchKeys);
     }
-    // A fourth scene of similar objects at one distance whose sorting keys take any value,
-    // so that the fields that vary need more than eight bytes but fewer than the whole keys.
-    std::vector<RenderObjectData> wideFields = fewFields;
-    for (RenderObjectData& object : wideFields)
-    {
-        object.sortingKey = any(words);
-        object.distanceKey = -2.0f;
-    }
     // A third scene of similar objects in its first half and varied ones in its second,
     // with a list naming the first half's objects before the second half's, so that the
     // sort's pieces differ in how many fields vary.
@@ -536,6 +528,14 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
     {
         const uint32_t object = (i < 12000 ? 0 : kObjects / 2) + (i * 7919u) % (kObjects / 2);
         splitList.push_back(ForwardRenderPassEntry{&splitObjects[object], object, (i % 3 == 0 ? kForwardEntryFirstPass : 0u) | (i % 2)});
+    }
+    // A fourth scene of similar objects at one distance whose sorting keys take any value,
+    // so that the fields that vary need more than eight bytes but fewer than the whole keys.
+    std::vector<RenderObjectData> wideFields = fewFields;
+    for (RenderObjectData& object : wideFields)
+    {
+        object.sortingKey = any(words);
+        object.distanceKey = -2.0f;
     }
     // Lists that name the objects in index order, each many times, as lists built by walking
     // the objects do; the second ends with the first object again, so that its object
