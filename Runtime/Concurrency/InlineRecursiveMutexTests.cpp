@@ -3,27 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
+#include "Runtime/Concurrency/Mutex.h"
+
 namespace
 {
-// Spins with yields until the condition holds; false once the budget is spent.
-template<typename Condition>
-bool WaitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-bool TryLockOnAnotherThread(InlineRecursiveMutex& mutex)
+template<typename Lock>
+bool TryLockOnAnotherThread(Lock& mutex)
 {
     bool took = false;
     std::thread other([&] {
@@ -34,11 +23,19 @@ bool TryLockOnAnotherThread(InlineRecursiveMutex& mutex)
     other.join();
     return took;
 }
+
+// The two recursive mutexes stand in for each other, so each holds the same contract.
+template<typename Lock>
+class RecursiveMutex : public ::testing::Test
+{
+};
+using RecursiveMutexTypes = ::testing::Types<Mutex, InlineRecursiveMutex>;
+TYPED_TEST_SUITE(RecursiveMutex, RecursiveMutexTypes);
 } // namespace
 
-TEST(InlineRecursiveMutex, IsRecursiveForItsOwnerAndExclusiveForOthersUntilTheLastUnlock)
+TYPED_TEST(RecursiveMutex, IsRecursiveForItsOwnerAndExclusiveForOthersUntilTheLastUnlock)
 {
-    InlineRecursiveMutex mutex;
+    TypeParam mutex;
     EXPECT_TRUE(TryLockOnAnotherThread(mutex));
     mutex.Lock();
     EXPECT_TRUE(mutex.TryLock());
@@ -56,22 +53,22 @@ TEST(InlineRecursiveMutex, IsRecursiveForItsOwnerAndExclusiveForOthersUntilTheLa
     mutex.Unlock();
 }
 
-TEST(InlineRecursiveMutex, AThreadLockingWhileAnotherHoldsItGoesOnOnceItIsLetGo)
+TYPED_TEST(RecursiveMutex, AThreadLockingWhileAnotherHoldsItGoesOnOnceItIsLetGo)
 {
     // Outlive a waiter left behind by a failed wait.
-    static InlineRecursiveMutex mutex;
+    static TypeParam mutex;
     static std::atomic<bool> entered{false};
     entered = false;
     mutex.Lock();
     std::thread waiter([] {
-        InlineRecursiveMutex::AutoLock lock(mutex);
+        typename TypeParam::AutoLock lock(mutex);
         entered = true;
     });
     for (int i = 0; i < 1000; ++i)
         std::this_thread::yield();
     EXPECT_FALSE(entered);
     mutex.Unlock();
-    if (!WaitFor([] { return entered.load(); }))
+    if (!SpinUntil([] { return entered.load(); }))
     {
         waiter.detach();
         FAIL() << "the waiting thread was not woken";
@@ -83,12 +80,12 @@ TEST(InlineRecursiveMutex, AThreadLockingWhileAnotherHoldsItGoesOnOnceItIsLetGo)
 
 // Threads taking it in turns, recursively and by try-lock, never overlap and none is left
 // asleep: every increment of the unguarded counter survives.
-TEST(InlineRecursiveMutex, ContendingThreadsTakeItOneAtATime)
+TYPED_TEST(RecursiveMutex, ContendingThreadsTakeItOneAtATime)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 20000;
     // Outlives threads left behind by a failed wait.
-    static InlineRecursiveMutex mutex;
+    static TypeParam mutex;
     static int counter = 0;
     static std::atomic<int> finished{0};
     counter = 0;
@@ -104,13 +101,13 @@ TEST(InlineRecursiveMutex, ContendingThreadsTakeItOneAtATime)
                     mutex.Unlock();
                     continue;
                 }
-                InlineRecursiveMutex::AutoLock outer(mutex);
-                InlineRecursiveMutex::AutoLock inner(mutex);
+                typename TypeParam::AutoLock outer(mutex);
+                typename TypeParam::AutoLock inner(mutex);
                 ++counter;
             }
             ++finished;
         });
-    if (!WaitFor([] { return finished.load() == kThreads; }))
+    if (!SpinUntil([] { return finished.load() == kThreads; }))
     {
         for (std::thread& thread : threads)
             thread.detach();

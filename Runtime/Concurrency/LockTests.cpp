@@ -30,24 +30,6 @@ private:
 };
 }
 
-TEST(Mutex, IsRecursiveForItsOwnerAndExclusiveForOthers)
-{
-    Mutex mutex;
-    mutex.Lock();
-    EXPECT_TRUE(mutex.TryLock());
-    bool otherTook = true;
-    {
-        TestThread other([&] { otherTook = mutex.TryLock(); });
-    }
-    EXPECT_FALSE(otherTook);
-    mutex.Unlock();
-    mutex.Unlock();
-    {
-        TestThread other([&] { otherTook = mutex.TryLock(); if (otherTook) mutex.Unlock(); });
-    }
-    EXPECT_TRUE(otherTook);
-}
-
 TEST(SpinLock, StateWordCountsReadersAndMarksWriter)
 {
     SpinLock lock;

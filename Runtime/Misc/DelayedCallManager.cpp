@@ -242,7 +242,7 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
     Bucket& bucket = record.bucket->second;
     --bucket.live;
     // A bucket queued once (a frame's resumes, whose entries go stale one by one) is not
-    // looked at again.
+    // looked at again until its sweep.
     if (bucket.queued)
         return;
     const size_t stale = bucket.entries.size() - bucket.live;

@@ -74,26 +74,6 @@ ScriptingClassPtr MessageParameterClass(ScriptingMethodPtr method, int index)
     return Scripting::GetTypeClassOrElementClass(Scripting::GetMethodParamType(method, index));
 }
 
-// The typed call of a started behaviour's update callee on its held instance, in a script
-// frame of the method as every typed call makes, with a script exception logged against
-// the behaviour in its handler: an update that returns checks no exception slot.
-[[gnu::always_inline]] inline void CallUpdateCallee(ScriptingObjectPtr instance, ScriptingMethodPtr callee, int32_t instanceID)
-{
-    using Direct = void (*)(const ScriptRuntime::Method&, void*);
-    const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
-    try
-    {
-        ScriptRuntime::StackFrameScope frame(callee);
-        direct(*callee, instance);
-    }
-    catch (...)
-    {
-        ScriptingExceptionPtr exception = nullptr;
-        ScriptRuntime::ReportCurrentException(&exception);
-        if (exception != nullptr)
-            Scripting::LogException(exception, instanceID, nullptr, true);
-    }
-}
 } // namespace
 
 NovaBehaviour::NovaBehaviour(MemLabelId label, int creationMode)
@@ -473,7 +453,7 @@ void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
     // Read before the call, which may destroy the behaviour.
     const int32_t instanceID = behaviour.GetInstanceID();
     ScriptWrapperCallScope hold(instance);
-    CallUpdateCallee(instance, callee, instanceID);
+    Scripting::CallDirectCalleeOnHeldTarget<void>(instance, callee, instanceID);
 }
 
 void NovaBehaviour::Update() { RunUpdateMessage<kSlotUpdate>(); }

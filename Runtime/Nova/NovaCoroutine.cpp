@@ -131,19 +131,7 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 [[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator* enumerator, const int32_t& contextInstanceID,
                                                          ScriptingExceptionPtr* exception)
 {
-    try
-    {
-        ScriptRuntime::StackFrameScope frame(record.m_MoveNextCallee);
-        return enumerator->MoveNext();
-    }
-    catch (...)
-    {
-        // Logged here, so that a step that returns needs no check of the slot.
-        ScriptRuntime::ReportCurrentException(exception);
-        if (*exception != nullptr)
-            Scripting::LogException(*exception, contextInstanceID, nullptr, true);
-        return false;
-    }
+    return Scripting::CallInScriptFrame<bool>(record.m_MoveNextCallee, contextInstanceID, exception, [enumerator] { return enumerator->MoveNext(); });
 }
 
 // The operation's waiter: its clean-up (the reference taken for the wait) always follows.

@@ -27,6 +27,10 @@
 //
 // ResolveDirectCallee answers null where the call would not run through a typed entry;
 // the callee stays right for every target of the same class.
+//
+// CallInScriptFrame runs a caller's own C++ call of a method (for a sealed class whose
+// function it knows) as the typed call runs it: in a script frame of the method, with a
+// script exception answered and logged against the context object.
 
 #include <cstdint>
 #include <type_traits>
@@ -38,6 +42,26 @@
 namespace Scripting
 {
 void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const char* prefix, bool forwardToListeners);
+
+// The call in a script frame of the method. A script exception it throws is answered in
+// *exception and logged inside the handler, so that a call that returns checks nothing;
+// the result is then R's zero value. The context is read only when the call threw.
+template<typename R, typename Call>
+[[gnu::always_inline]] inline R CallInScriptFrame(ScriptingMethodPtr method, const int32_t& contextInstanceID, ScriptingExceptionPtr* exception, Call&& call)
+{
+    try
+    {
+        ScriptRuntime::StackFrameScope frame(method);
+        return call();
+    }
+    catch (...)
+    {
+        ScriptRuntime::ReportCurrentException(exception);
+        if (*exception != nullptr)
+            LogException(*exception, contextInstanceID, nullptr, true);
+        return R();
+    }
+}
 
 namespace DirectCallDetail
 {
@@ -78,9 +102,21 @@ inline R CallTyped(ScriptingObjectPtr target, ScriptingMethodPtr method, Scripti
     if constexpr (std::is_void_v<R>)
     {
         if (callee != nullptr)
-            ScriptRuntime::InvokeDirectCallee<Hold, void>(callee, target, slot);
-        else
-            ScriptRuntime::InvokeDirectWith<Hold, void>(method, target, slot);
+        {
+            // The callee's typed entry, called here so that its exception is logged in the
+            // handler: a per-frame call that returns tests no slot.
+            using Direct = void (*)(const ScriptRuntime::Method&, void*);
+            const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
+            *slot = nullptr;
+            ScriptRuntime::Object* self = static_cast<ScriptRuntime::Object*>(target);
+            if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
+                ScriptRuntime::Retain(self);
+            CallInScriptFrame<void>(callee, contextInstanceID, slot, [&] { direct(*callee, target); });
+            if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
+                ScriptRuntime::ReleaseWithoutDestroy(self);
+            return;
+        }
+        ScriptRuntime::InvokeDirectWith<Hold, void>(method, target, slot);
         if (*slot != nullptr) [[unlikely]]
             LogException(*slot, contextInstanceID, nullptr, true);
     }

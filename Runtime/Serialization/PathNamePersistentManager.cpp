@@ -115,10 +115,11 @@ PathNamePersistentManager::~PathNamePersistentManager()
         slot.file = nullptr;
         slot.destroyedPathIDs.reset();
     }
-    // Objects produced but never integrated belong to nobody else. They go in instance-ID
-    // order, which is the order a load produced them in, rather than in the table's hash
-    // order: their blocks then return to the allocator's free lists in address order, and
-    // whatever is allocated from those lists next gets neighbouring memory again.
+    // Objects produced but never integrated belong to nobody else. They go in ascending
+    // instance-ID order rather than the table's hash order, so that their blocks return to
+    // the allocator's free lists in an order that does not depend on the table's layout
+    // (for a whole-file load, the order its IDs were handed out in), and whatever is
+    // allocated from those lists next gets neighbouring memory again.
     if (IsObjectModelInitialized())
     {
         std::vector<std::pair<int32_t, Object*>> produced;

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Concurrency/InlineRecursiveMutex.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Memory/MemoryLabels.h"
-#include "Runtime/Concurrency/InlineRecursiveMutex.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/Remapper.h"
 #include "Runtime/Utilities/CoreString.h"

@@ -122,9 +122,6 @@ public:
     // of another class. A type derived once from an old type is found again.
     int32_t FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex);
     void ApplyClassRemapping();
-    // The type an object of the type takes once class IDs are remapped (the same index
-    // when nothing changes).
-    int32_t RemappedTypeIndex(int32_t typeIndex);
 
     // How many types the object records of one file may add to its type records; a
     // file asking for more is refused.
@@ -173,6 +170,9 @@ private:
     struct TypeIndex;
     struct OldTypeIDs;
     struct OldObjectTypes;
+    // The type an object of the type takes once class IDs are remapped (the same index
+    // when nothing changes).
+    int32_t RemappedTypeIndex(int32_t typeIndex);
     // FindOrCreateType with the comparable flag of a created type, refusing (-1) to
     // add a type beyond derivedLimit types past the file's own.
     int32_t FindOrDeriveType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex,
