@@ -493,7 +493,9 @@ constexpr size_t kResolvedImageLimit = 4096;
 
 // Each thread keeps its own table, so render threads packing one program share nothing.
 // A set holds two entries; the one packed less recently makes way for a new pair, whose
-// names are then looked up again.
+// names are then looked up again. The table's 512 entries keep their storage until the
+// thread ends, each up to kResolvedImageLimit bytes of image besides its records: up to
+// 2 MiB of images a packing thread.
 constexpr size_t kResolvedSetCount = 256;
 
 struct ResolvedSet
@@ -522,6 +524,23 @@ ResolvedValues& FindResolved(uint64_t layout, uint64_t first, uint64_t second, b
     set.recent ^= 1;
     hit = false;
     return set.ways[set.recent];
+}
+
+// A program's value blocks in packing order: the loose values, then each constant
+// buffer's, `plain(values)` taking a plain buffer's and `other()` any other's (instancing
+// and stereo buffers are filled elsewhere, and pack as an empty block).
+template<class Plain, class Other>
+void ForEachValueBlock(const dynamic_array<GpuValueParameter>& looseValues, const dynamic_array<GpuConstantBufferParameter>& constantBuffers, Plain plain,
+    Other other)
+{
+    plain(looseValues);
+    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
+    {
+        if (constantBuffer.kind != kGpuConstantBufferPlain)
+            other();
+        else
+            plain(constantBuffer.values);
+    }
 }
 
 void ResolveBlock(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues* first, const GpuPropertyValues* second,
@@ -659,6 +678,7 @@ GfxTextureBinding MakeTextureBinding(const GpuTextureParameter& parameter, Textu
 }
 static_assert(sizeof(GfxTextureBinding) == 16, "a packed texture binding is 16 bytes");
 static_assert(sizeof(TextureID) == 4, "a packed texture id is 4 bytes");
+static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
 constexpr size_t kBindingTextureOffset = offsetof(GfxTextureBinding, texture);
 
 // The packed image of a resolved program (see ResolvedValues), from its values: built-in
@@ -683,8 +703,12 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
     uint8_t* image = resolved.image.data();
     size_t at = 0;
     const ResolvedValue* next = resolved.values.data();
-    auto block = [&](size_t valueCount) {
-        for (size_t i = 0; i < valueCount; ++i, ++next)
+    auto blockEnd = [&] {
+        std::memcpy(image + at, &kBlockEnd, 4);
+        at += 4;
+    };
+    auto block = [&](const dynamic_array<GpuValueParameter>& values) {
+        for (size_t i = 0; i < values.size(); ++i, ++next)
         {
             const ResolvedValue& value = *next;
             std::memcpy(image + at, &value.header, 4);
@@ -694,20 +718,9 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
                 resolved.copies.push_back(ResolvedCopy{value.elements, uint32_t(at + 4), value.copiedBytes});
             at += 4 + size_t(value.bytes);
         }
-        std::memcpy(image + at, &kBlockEnd, 4);
-        at += 4;
+        blockEnd();
     };
-    block(looseValues.size());
-    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
-    {
-        if (constantBuffer.kind != kGpuConstantBufferPlain)
-        {
-            std::memcpy(image + at, &kBlockEnd, 4);
-            at += 4;
-        }
-        else
-            block(constantBuffer.values.size());
-    }
+    ForEachValueBlock(looseValues, constantBuffers, block, blockEnd);
     auto sizeClass = [](const ResolvedCopy& copy) { return copy.bytes == 16 ? 0 : copy.bytes == 4 ? 1 : copy.bytes == 64 ? 2 : 3; };
     std::stable_sort(resolved.copies.begin(), resolved.copies.end(), [&](const ResolvedCopy& a, const ResolvedCopy& b) { return sizeClass(a) < sizeClass(b); });
     resolved.vectorCopies = resolved.floatCopies = resolved.matrixCopies = 0;
@@ -725,13 +738,13 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
     resolved.texturesAtFirst = true;
     for (size_t i = 0; i < textures.size(); ++i)
     {
+        // The binding's id is TextureID()'s zero, for the pack to fill.
         const GfxTextureBinding binding = MakeTextureBinding(textures[i], TextureID());
         std::memcpy(image + at, &binding, sizeof(binding));
         if (resolved.textures[i].firstAtPlace)
             resolved.firstTextureIds.push_back({resolved.textures[i].firstId, uint32_t(at + kBindingTextureOffset)});
         else
             resolved.texturesAtFirst = false;
-        std::memset(image + at + kBindingTextureOffset, 0, sizeof(TextureID));
         at += sizeof(binding);
     }
     if (uavCount == 0)
@@ -804,29 +817,36 @@ void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTexturePa
         std::memcpy(out.At(binding + kBindingTextureOffset), &texture, sizeof(texture));
     }
 }
-static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
+
+// The texture list: its count, then each texture's binding, from its places in `places`
+// (one a texture) or, where that is null, asked of the sources by name.
+void WriteTextureList(const dynamic_array<GpuTextureParameter>& textures, const ResolvedTexture* places, const GpuPropertyValues* first,
+    const GpuPropertyValues* second, const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches, bool* needsPatch)
+{
+    const ResolvedTexture byName{nullptr, nullptr, GpuPropertyValues::kTextureByName, GpuPropertyValues::kTextureByName, false};
+    out.Word(uint32_t(textures.size()));
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        const ResolvedTexture& place = places != nullptr ? places[i] : byName;
+        const GfxTextureBinding binding = MakeTextureBinding(textures[i], PackedTexture(textures[i], place, first, second, builtins, patches, out.Position(), needsPatch));
+        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
+    }
+}
+
 // A resolved program too large for an image: each block from its values, then the
 // textures from their places.
 [[gnu::noinline]] void WriteResolvedWithTextures(const ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues,
     const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first,
     const GpuPropertyValues* second, const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches, bool* needsPatch)
 {
-    const ResolvedValue* next = WriteResolvedBlock(resolved.values.data(), looseValues.size(), builtins, out, patches);
-    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
-    {
-        if (constantBuffer.kind != kGpuConstantBufferPlain)
-            out.Word(kBlockEnd);
-        else
-            next = WriteResolvedBlock(next, constantBuffer.values.size(), builtins, out, patches);
-    }
+    const ResolvedValue* next = resolved.values.data();
+    ForEachValueBlock(
+        looseValues, constantBuffers, [&](const dynamic_array<GpuValueParameter>& values) { next = WriteResolvedBlock(next, values.size(), builtins, out, patches); },
+        [&] { out.Word(kBlockEnd); });
     DebugAssert(next == resolved.values.data() + resolved.values.size());
-    out.Word(uint32_t(textures.size()));
-    for (size_t i = 0; i < textures.size(); ++i)
-    {
-        const GfxTextureBinding binding = MakeTextureBinding(textures[i], PackedTexture(textures[i], resolved.textures[i], first, second, builtins, patches, out.Position(), needsPatch));
-        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
-    }
+    WriteTextureList(textures, resolved.textures.data(), first, second, builtins, out, patches, needsPatch);
 }
+
 // Where a program's values and textures are in a pair of sources, and its image.
 [[gnu::noinline]] void Resolve(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues,
     const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, size_t uavCount,
@@ -834,10 +854,8 @@ static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes
 {
     resolved.layout = 0;
     resolved.values.clear();
-    ResolveBlock(looseValues, first, second, resolved.values);
-    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
-        if (constantBuffer.kind == kGpuConstantBufferPlain)
-            ResolveBlock(constantBuffer.values, first, second, resolved.values);
+    ForEachValueBlock(
+        looseValues, constantBuffers, [&](const dynamic_array<GpuValueParameter>& values) { ResolveBlock(values, first, second, resolved.values); }, [] {});
     resolved.textures.clear();
     for (const GpuTextureParameter& parameter : textures)
         resolved.textures.push_back(ResolveTexture(parameter.nameId, first, second));
@@ -849,21 +867,10 @@ static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes
     const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
     PackWriter& out, const PatchTarget& patches, bool* needsPatch)
 {
-    WriteBlockFrom(looseValues, first, second, builtins, out, patches);
-    for (const GpuConstantBufferParameter& constantBuffer : constantBuffers)
-    {
-        if (constantBuffer.kind != kGpuConstantBufferPlain)
-            out.Word(kBlockEnd); // instancing and stereo buffers are filled elsewhere
-        else
-            WriteBlockFrom(constantBuffer.values, first, second, builtins, out, patches);
-    }
-    const ResolvedTexture byName{nullptr, nullptr, GpuPropertyValues::kTextureByName, GpuPropertyValues::kTextureByName, false};
-    out.Word(uint32_t(textures.size()));
-    for (const GpuTextureParameter& parameter : textures)
-    {
-        const GfxTextureBinding binding = MakeTextureBinding(parameter, PackedTexture(parameter, byName, first, second, builtins, patches, out.Position(), needsPatch));
-        std::memcpy(out.Take(sizeof(binding)), &binding, sizeof(binding));
-    }
+    ForEachValueBlock(
+        looseValues, constantBuffers, [&](const dynamic_array<GpuValueParameter>& values) { WriteBlockFrom(values, first, second, builtins, out, patches); },
+        [&] { out.Word(kBlockEnd); });
+    WriteTextureList(textures, nullptr, first, second, builtins, out, patches, needsPatch);
 }
 
 // The UAV list (asked by name) and the samplers.
