@@ -7,6 +7,7 @@
 // chain of cache misses, and the slots stay few enough to stay in cache.
 // Inserting or erasing may move the values: a reference is good until the next change.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -99,10 +100,11 @@ private:
 
     // Empties the key's slot and moves later slots of its run back over the gap, so that
     // every key stays reachable from its home slot without markers of erased ones; the last
-    // value then fills the erased value's place.
+    // value then fills the erased value's place. The key is in the table.
     void Erase(uint64_t key)
     {
         size_t hole = SlotOfKey(key);
+        assert(hole != kNoSlot);
         const uint32_t index = m_Slots[hole].index;
         for (size_t next = (hole + 1) & Mask(); m_Slots[next].used; next = (next + 1) & Mask())
         {

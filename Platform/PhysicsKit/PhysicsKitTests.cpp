@@ -1505,9 +1505,10 @@ struct BitDigest : ByteDigest
 } // namespace
 
 // Leaning columns of boxes settling on a floor, with and without touch reports: every
-// step leaves the same bits of every pose, velocity and reported contact as the kit did
-// before its pair bookkeeping was reworked (digests recorded from that code).
-TEST_F(ContactReportTest, SteppedStacksLeaveTheSameBitsAsBefore)
+// step leaves the recorded bits of every pose, velocity and reported contact. The digests
+// hold for the system's build of the Bullet library; a new build of it may move the bits,
+// and the digests are then recorded again from it.
+TEST_F(ContactReportTest, SteppedStacksLeaveRecordedBits)
 {
     struct Case
     {
