@@ -44,8 +44,9 @@ namespace Scripting
 void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const char* prefix, bool forwardToListeners);
 
 // The call in a script frame of the method. A script exception it throws is answered in
-// *exception and logged inside the handler, so that a call that returns checks nothing;
-// the result is then R's zero value. The context is read only when the call threw.
+// *exception (where not null) and logged inside the handler, so that a call that returns
+// checks nothing; the result is then R's zero value. The context is read only when the
+// call threw.
 template<typename R, typename Call>
 [[gnu::always_inline]] inline R CallInScriptFrame(ScriptingMethodPtr method, const int32_t& contextInstanceID, ScriptingExceptionPtr* exception, Call&& call)
 {
@@ -56,9 +57,11 @@ template<typename R, typename Call>
     }
     catch (...)
     {
-        ScriptRuntime::ReportCurrentException(exception);
-        if (*exception != nullptr)
-            LogException(*exception, contextInstanceID, nullptr, true);
+        ScriptingExceptionPtr localException = nullptr;
+        ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
+        ScriptRuntime::ReportCurrentException(slot);
+        if (*slot != nullptr)
+            LogException(*slot, contextInstanceID, nullptr, true);
         return R();
     }
 }
@@ -91,6 +94,23 @@ R CallPrepared(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t con
         return call.Invoke(exception);
 }
 
+// The typed call of a void callee, called here so that its exception is logged in the
+// handler: a per-frame call that returns tests no slot.
+template<ScriptRuntime::DirectTargetHold Hold>
+[[gnu::always_inline]] inline void CallVoidCallee(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
+{
+    using Direct = void (*)(const ScriptRuntime::Method&, void*);
+    const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
+    if (exception != nullptr)
+        *exception = nullptr;
+    ScriptRuntime::Object* self = static_cast<ScriptRuntime::Object*>(target);
+    if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
+        ScriptRuntime::Retain(self);
+    CallInScriptFrame<void>(callee, contextInstanceID, exception, [&] { direct(*callee, target); });
+    if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
+        ScriptRuntime::ReleaseWithoutDestroy(self);
+}
+
 // The typed call through the callee (null: the method's own resolution), its exception
 // logged against the context object; the result is then R's zero value.
 template<ScriptRuntime::DirectTargetHold Hold, typename R>
@@ -103,17 +123,7 @@ inline R CallTyped(ScriptingObjectPtr target, ScriptingMethodPtr method, Scripti
     {
         if (callee != nullptr)
         {
-            // The callee's typed entry, called here so that its exception is logged in the
-            // handler: a per-frame call that returns tests no slot.
-            using Direct = void (*)(const ScriptRuntime::Method&, void*);
-            const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
-            *slot = nullptr;
-            ScriptRuntime::Object* self = static_cast<ScriptRuntime::Object*>(target);
-            if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
-                ScriptRuntime::Retain(self);
-            CallInScriptFrame<void>(callee, contextInstanceID, slot, [&] { direct(*callee, target); });
-            if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
-                ScriptRuntime::ReleaseWithoutDestroy(self);
+            CallVoidCallee<Hold>(target, callee, contextInstanceID, slot);
             return;
         }
         ScriptRuntime::InvokeDirectWith<Hold, void>(method, target, slot);
@@ -154,9 +164,14 @@ ScriptingMethodPtr ResolveDirectCallee(ScriptingObjectPtr target, ScriptingMetho
 // The call of CallWithoutArgumentsOnHeldTarget through a callee ResolveDirectCallee<R>
 // answered for a target of the same class.
 template<typename R>
-R CallDirectCalleeOnHeldTarget(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
+[[gnu::always_inline]] inline R CallDirectCalleeOnHeldTarget(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID,
+                                                             ScriptingExceptionPtr* exception = nullptr)
 {
-    return DirectCallDetail::CallTyped<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, nullptr, callee, contextInstanceID, exception);
+    // A void call is inlined whole into the per-frame loops that make it.
+    if constexpr (std::is_void_v<R>)
+        DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds>(target, callee, contextInstanceID, exception);
+    else
+        return DirectCallDetail::CallTyped<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, nullptr, callee, contextInstanceID, exception);
 }
 
 template<typename R>

@@ -114,23 +114,49 @@ Outcome Prepared(ScriptingObjectPtr target, ScriptingMethodPtr method)
     return outcome;
 }
 
-// The call as the engine makes it; `held` for a caller that holds the target itself.
+// The ways the engine makes the call: taking its own hold on the target, with the target
+// held by the caller, and through a callee resolved beforehand for the held target.
+enum class Way
+{
+    kTakesHold,
+    kHeldByCaller,
+    kThroughCallee,
+};
+
+const char* WayText(Way way)
+{
+    switch (way)
+    {
+    case Way::kTakesHold: return "";
+    case Way::kHeldByCaller: return ", target held by the caller";
+    case Way::kThroughCallee: return ", through a resolved callee";
+    }
+    return "";
+}
+
 template<typename R>
-Outcome Direct(ScriptingObjectPtr target, ScriptingMethodPtr method, bool held = false)
+R CallOneWay(Way way, ScriptingObjectPtr target, ScriptingMethodPtr method, ScriptingExceptionPtr* exception)
+{
+    switch (way)
+    {
+    case Way::kTakesHold: break;
+    case Way::kHeldByCaller: return Scripting::CallWithoutArgumentsOnHeldTarget<R>(target, method, 77, exception);
+    case Way::kThroughCallee:
+        return Scripting::CallDirectCalleeOnHeldTarget<R>(target, Scripting::ResolveDirectCallee<R>(target, method), 77, exception);
+    }
+    return Scripting::CallWithoutArguments<R>(target, method, 77, exception);
+}
+
+template<typename R>
+Outcome Direct(ScriptingObjectPtr target, ScriptingMethodPtr method, Way way = Way::kTakesHold)
 {
     LogCapture log;
     ScriptingExceptionPtr exception = reinterpret_cast<ScriptingExceptionPtr>(1);
     Outcome outcome;
     if constexpr (std::is_void_v<R>)
-    {
-        if (held)
-            Scripting::CallWithoutArgumentsOnHeldTarget<void>(target, method, 77, &exception);
-        else
-            Scripting::CallWithoutArguments<void>(target, method, 77, &exception);
-    }
+        CallOneWay<void>(way, target, method, &exception);
     else
-        outcome.answer = AnswerText(held ? Scripting::CallWithoutArgumentsOnHeldTarget<R>(target, method, 77, &exception)
-                                         : Scripting::CallWithoutArguments<R>(target, method, 77, &exception));
+        outcome.answer = AnswerText(CallOneWay<R>(way, target, method, &exception));
     outcome.exceptionClass = ExceptionClass(exception);
     outcome.log = Describe(log);
     return outcome;
@@ -140,12 +166,15 @@ template<typename R>
 void ExpectSameAsPrepared(const char* description, ScriptingObjectPtr target, ScriptingMethodPtr method)
 {
     const Outcome prepared = Prepared<R>(target, method);
-    for (bool held : {false, true})
+    for (Way way : {Way::kTakesHold, Way::kHeldByCaller, Way::kThroughCallee})
     {
-        const Outcome direct = Direct<R>(target, method, held);
-        EXPECT_EQ(prepared.answer, direct.answer) << description << (held ? ", target held by the caller" : "");
-        EXPECT_EQ(prepared.exceptionClass, direct.exceptionClass) << description << (held ? ", target held by the caller" : "");
-        EXPECT_EQ(prepared.log, direct.log) << description << (held ? ", target held by the caller" : "");
+        // A callee is resolved only for a call that runs through a typed entry.
+        if (way == Way::kThroughCallee && (target == nullptr || Scripting::ResolveDirectCallee<R>(target, method) == nullptr))
+            continue;
+        const Outcome direct = Direct<R>(target, method, way);
+        EXPECT_EQ(prepared.answer, direct.answer) << description << WayText(way);
+        EXPECT_EQ(prepared.exceptionClass, direct.exceptionClass) << description << WayText(way);
+        EXPECT_EQ(prepared.log, direct.log) << description << WayText(way);
     }
 }
 
@@ -168,6 +197,7 @@ TEST_F(ScriptDirectCallTest, CallsWithoutArgumentsEndAsAPreparedCallOfTheSameMet
     ExpectSameAsPrepared<ScriptingObjectPtr>("a throwing object result", stepper.Get(), Method("FailObject"));
     ExpectSameAsPrepared<ScriptingObjectPtr>("a bool read as an object", stepper.Get(), Method("Ready"));
     ExpectSameAsPrepared<void>("a throwing void", stepper.Get(), Method("Fail"));
+    ExpectSameAsPrepared<void>("a void that returns", stepper.Get(), Method("Step"));
     ExpectSameAsPrepared<void>("a method that wants an argument", stepper.Get(), Method("Scaled"));
     ExpectSameAsPrepared<void>("a missing void method", stepper.Get(), nullptr);
 
@@ -179,9 +209,15 @@ TEST_F(ScriptDirectCallTest, CallsWithoutArgumentsEndAsAPreparedCallOfTheSameMet
     EXPECT_EQ("TargetParameterCountException", Direct<void>(stepper.Get(), Method("Scaled")).exceptionClass);
     EXPECT_NE(std::string::npos, Direct<void>(stepper.Get(), nullptr).log.find("Failed to call function because it was null"));
 
+    const Outcome thrownThroughCallee = Direct<void>(stepper.Get(), Method("Fail"), Way::kThroughCallee);
+    EXPECT_EQ("InvalidOperationException", thrownThroughCallee.exceptionClass);
+    EXPECT_NE(std::string::npos, thrownThroughCallee.log.find("77/")) << thrownThroughCallee.log;
+
     const int32_t before = stepper->m_Steps;
     Scripting::CallWithoutArguments<void>(stepper.Get(), Method("Step"), 0);
     EXPECT_EQ(before + 1, stepper->m_Steps);
+    Scripting::CallDirectCalleeOnHeldTarget<void>(stepper.Get(), Scripting::ResolveDirectCallee<void>(stepper.Get(), Method("Step")), 0);
+    EXPECT_EQ(before + 2, stepper->m_Steps);
     EXPECT_TRUE(Scripting::CallWithoutArguments<bool>(stepper.Get(), Method("Ready"), 0));
 }
 } // namespace
