@@ -75,18 +75,9 @@ void BaseRenderer::SetLightmapTilingOffset(const float scaleOffset[4], int which
 uint32_t BaseRenderer::AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
                                            int32_t& lastReadyMaterial)
 {
-    RenderNodePrepareContext prepare = context;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        entries[i].deferred = !AreMaterialsReady(*entries[i].renderer, &lastReadyMaterial);
-        if (entries[i].deferred)
-            continue;
-        prepare.lodFade = entries[i].lodFade;
-        const int32_t filled = entries[i].renderer->AddAsRenderNode(nodes, prepare);
-        if (filled != -1)
-            prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
-    }
-    return prepare.nodeIndex;
+    return FillRun(
+        nodes, entries, count, context, [&lastReadyMaterial](const BaseRenderer& renderer) { return AreMaterialsReady(renderer, &lastReadyMaterial); },
+        [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) { return renderer.AddAsRenderNode(runNodes, prepare); });
 }
 
 void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade)
@@ -165,7 +156,6 @@ RenderNodeMaterialEntry* ReserveMaterialEntries(int32_t count, PagedScratchBuffe
     return entries;
 }
 
-// The job fill of the entries: materialID(i) gives slot i's material.
 // The job fill of entries [first, count) of a node whose entries are reserved, looking up
 // what the cache does not list. materialID(i) gives slot i's material.
 template<typename MaterialIDOf>
@@ -231,18 +221,7 @@ bool BaseRenderer::IsSlotMaterialReady(int32_t id)
 
 bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* lastReady)
 {
-    const uint32_t count = renderer.GetMaterialCount();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const int32_t id = renderer.GetMaterialID(i);
-        if (lastReady != nullptr && id != 0 && id == *lastReady)
-            continue;
-        if (!IsSlotMaterialReady(id))
-            return false;
-        if (lastReady != nullptr && id != 0)
-            *lastReady = id;
-    }
-    return true;
+    return AreMaterialsReadyOf(renderer.GetMaterialCount(), [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, lastReady);
 }
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)

@@ -135,17 +135,7 @@ public:
     // since a run fill mostly finds every ID remembered and asks nothing.
     static bool AreMaterialsReady(const int32_t* materialIDs, uint32_t count, int32_t* lastReady)
     {
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const int32_t id = materialIDs[i];
-            if (lastReady != nullptr && id != 0 && id == *lastReady)
-                continue;
-            if (!IsSlotMaterialReady(id))
-                return false;
-            if (lastReady != nullptr && id != 0)
-                *lastReady = id;
-        }
-        return true;
+        return AreMaterialsReadyOf(count, [materialIDs](uint32_t slot) { return materialIDs[slot]; }, lastReady);
     }
     static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
     // The same for the renderer's material IDs given (count of them, one per slot).
@@ -165,6 +155,42 @@ protected:
     // Out of line, so that the walks over the slots, which mostly find the remembered
     // material, keep a small frame.
     [[gnu::noinline]] static bool IsSlotMaterialReady(int32_t id);
+    // AreMaterialsReady over `count` slots, materialID(i) giving slot i's material.
+    template<typename MaterialIDOf>
+    static bool AreMaterialsReadyOf(uint32_t count, const MaterialIDOf& materialID, int32_t* lastReady)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t id = materialID(i);
+            if (lastReady != nullptr && id != 0 && id == *lastReady)
+                continue;
+            if (!IsSlotMaterialReady(id))
+                return false;
+            if (lastReady != nullptr && id != 0)
+                *lastReady = id;
+        }
+        return true;
+    }
+    // The walk of AddRunAsRenderNodes: ready(renderer) answers the entry's material check
+    // (given lastReadyMaterial), fill(renderer, context) fills as AddAsRenderNode does.
+    template<typename Ready, typename Fill>
+    static uint32_t FillRun(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context, const Ready& ready,
+                            const Fill& fill)
+    {
+        RenderNodePrepareContext prepare = context;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            BaseRenderer& renderer = *entries[i].renderer;
+            entries[i].deferred = !ready(renderer);
+            if (entries[i].deferred)
+                continue;
+            prepare.lodFade = entries[i].lodFade;
+            const int32_t filled = fill(renderer, nodes, prepare);
+            if (filled != -1)
+                prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
+        }
+        return prepare.nodeIndex;
+    }
 
     Matrix4x4f m_WorldMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());
     Matrix4x4f m_PreviousWorldMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());

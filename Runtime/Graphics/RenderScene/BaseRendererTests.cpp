@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
+#include "Runtime/Graphics/RenderScene/RenderNodeMaterialCache.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -619,5 +620,67 @@ TEST_F(BaseRendererTest, FillsAndChecksGivenTheLayerOrTheMaterialIDsGiveWhatThos
         RenderNode a = asking, g = given;
         a.materialEntries = g.materialEntries = nullptr;
         EXPECT_EQ(0, std::memcmp(&a, &g, sizeof(RenderNode))) << slots.size() << " slots";
+    }
+}
+
+// With a cache current: the IDs it lists already are taken straight into the entries, the
+// first it does not list and those after it are looked up; either way each node ends up
+// with the records and references the renderer form gives.
+TEST_F(BaseRendererTest, FillsGivenTheMaterialIDsUnderACacheGiveTheEntriesAndReferencesOfTheRendererForm)
+{
+    m_Materials.Add(1, 0x11, 0x21);
+    m_Materials.Add(2, 0x12, 0x22, 2450);
+    m_Materials.Add(3, 0, 0);
+    m_Materials.Get(3).loaded = false;
+    struct Case
+    {
+        std::vector<int32_t> listed; // filled first through the cache, so that it lists them
+        std::vector<int32_t> slots;
+    };
+    const Case cases[] = {
+        {{}, {1, 2}},        // every slot missed
+        {{1, 2}, {2, 1}},    // every slot taken from the cache
+        {{1}, {1, 1, 2}},    // taken, taken, then missed
+        {{2}, {1, 2, 0}},    // missed first, the rest looked up after it
+        {{1}, {1, 3, 1}},    // taken, then a material without data, then listed again
+        {{1, 2}, {}},        // no slots
+    };
+    auto referenceCounts = [&]() {
+        return std::vector<int>{m_Materials.Get(1).data->GetRefCount(), m_Materials.Get(2).data->GetRefCount(), m_Materials.GetDefault()->GetRefCount()};
+    };
+    for (const Case& c : cases)
+    {
+        NodeTestRenderer renderer(7);
+        renderer.materials = c.slots;
+        NodeTestRenderer lister(7);
+        lister.materials = c.listed;
+        RenderNode filled[2] = {};
+        std::vector<int> added[2];
+        for (int form = 0; form < 2; ++form)
+        {
+            const std::vector<int> before = referenceCounts();
+            {
+                RenderNodeMaterialCache cache(Scratch());
+                BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(lister, Scratch(), NewNode());
+                RenderNode& node = NewNode();
+                if (form == 0)
+                    BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(renderer, Scratch(), node);
+                else
+                    BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(c.slots.data(), uint32_t(c.slots.size()), Scratch(), node);
+                filled[form] = node;
+            }
+            const std::vector<int> after = referenceCounts();
+            for (size_t i = 0; i < after.size(); ++i)
+                added[form].push_back(after[i] - before[i]);
+        }
+        EXPECT_EQ(added[0], added[1]) << c.slots.size() << " slots, " << c.listed.size() << " listed";
+        const int32_t count = static_cast<int32_t>(c.slots.size());
+        ASSERT_EQ(count, filled[0].materialCount) << c.slots.size() << " slots";
+        ASSERT_EQ(count, filled[1].materialCount) << c.slots.size() << " slots";
+        for (int32_t m = 0; m < count; ++m)
+        {
+            EXPECT_EQ(filled[0].materialEntries[m].data, filled[1].materialEntries[m].data) << c.slots.size() << " slots, slot " << m;
+            EXPECT_EQ(filled[0].materialEntries[m].customRenderQueue, filled[1].materialEntries[m].customRenderQueue) << c.slots.size() << " slots, slot " << m;
+        }
     }
 }

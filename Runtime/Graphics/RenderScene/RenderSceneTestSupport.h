@@ -20,21 +20,17 @@ public:
     uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
                                  int32_t& lastReadyMaterial) override
     {
-        RenderNodePrepareContext prepare = context;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            BaseRenderer& renderer = *entries[i].renderer;
-            NodeTestRenderer* own = typeid(renderer) == typeid(NodeTestRenderer) ? static_cast<NodeTestRenderer*>(&renderer) : nullptr;
-            entries[i].deferred = own != nullptr ? !AreMaterialsReady(own->materials.data(), static_cast<uint32_t>(own->materials.size()), &lastReadyMaterial)
-                                                 : !AreMaterialsReady(renderer, &lastReadyMaterial);
-            if (entries[i].deferred)
-                continue;
-            prepare.lodFade = entries[i].lodFade;
-            const int32_t filled = own != nullptr ? own->Fill(nodes, prepare) : renderer.AddAsRenderNode(nodes, prepare);
-            if (filled != -1)
-                prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
-        }
-        return prepare.nodeIndex;
+        return FillRun(
+            nodes, entries, count, context,
+            [&lastReadyMaterial](BaseRenderer& renderer) {
+                const NodeTestRenderer* own = Own(renderer);
+                return own != nullptr ? AreMaterialsReady(own->materials.data(), static_cast<uint32_t>(own->materials.size()), &lastReadyMaterial)
+                                      : AreMaterialsReady(renderer, &lastReadyMaterial);
+            },
+            [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
+                NodeTestRenderer* own = Own(renderer);
+                return own != nullptr ? own->Fill(runNodes, prepare) : renderer.AddAsRenderNode(runNodes, prepare);
+            });
     }
     uint32_t GetLayer() const override { return layer; }
     uint32_t GetMaterialCount() const override { return static_cast<uint32_t>(materials.size()); }
@@ -56,6 +52,10 @@ public:
     std::vector<int32_t> materials;
 
 private:
+    static NodeTestRenderer* Own(BaseRenderer& renderer)
+    {
+        return typeid(renderer) == typeid(NodeTestRenderer) ? static_cast<NodeTestRenderer*>(&renderer) : nullptr;
+    }
     int32_t Fill(RenderNode* nodes, const RenderNodePrepareContext& context)
     {
         ++fillCount;
