@@ -165,11 +165,24 @@ inline uint32_t PutPlainValues(uint8_t* room, std::index_sequence<Index...>, con
     return Layout::kOffsets.size;
 }
 
+// An array a command carries after its values: `count` elements from `elements`.
+template<typename T>
+struct GfxArrayArgument
+{
+    const T* elements;
+    uint32_t count;
+};
+template<typename T>
+inline GfxArrayArgument<T> GfxArray(const T* elements, uint32_t count)
+{
+    return GfxArrayArgument<T>{elements, count};
+}
+
 // A writer asks for the ring's line this many bytes ahead of a command for writing, so
 // that taking the line from the other thread's cache (which read it on the last lap)
 // overlaps the commands before it instead of stalling the store that reaches it.
 inline constexpr uint32_t kGfxWriteAhead = 2048;
-// The hint never faults, also past the end of the ring.
+// The hint never faults; the address comes from the stream, which keeps it inside the ring.
 [[gnu::always_inline]] inline void PrefetchRingForWrite(const uint8_t* address)
 {
 #if defined(__x86_64__)
@@ -208,7 +221,7 @@ public:
         {
             if (uint8_t* room = m_Stream.GetWriteRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound))
             {
-                PrefetchRingForWrite(room + kGfxWriteAhead);
+                PrefetchRingForWrite(m_Stream.GetWriteAheadAddress(kGfxWriteAhead));
                 m_Stream.CommitWrite(PutIdAndPlainValues<Id>(room, m_Stream.GetWritePosition(), values...));
                 return;
             }
@@ -216,56 +229,29 @@ public:
         Write<int32_t>(Id);
         Payload::Write(*this, values...);
     }
-    // A command of plain values followed by two arrays, each in one slot at its element's
+    // A command of plain values followed by arrays, each in one slot at its element's
     // alignment: the layout of WriteCommand and then WriteArray for each. When all of it
     // fits before the limit it goes in whole, without a check per slot. The batch is
     // checked once, after the command, which publishes what came before it too; a run of
     // these (draws) thus checks it once per command.
-    template<GfxCommand Id, typename First, typename Second, typename... Values>
-    void WriteCommandWithArrays(const First* first, uint32_t firstCount, const Second* second, uint32_t secondCount, const Values&... values)
+    template<GfxCommand Id, typename... Elements, typename... Values>
+    void WriteCommandWithArrays(const std::tuple<GfxArrayArgument<Elements>...>& arrays, const Values&... values)
     {
         using Payload = GfxCommandPayload<Id>;
         static_assert(Payload::kPlain && Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
-        const uint64_t arrayBytes = uint64_t(sizeof(First)) * firstCount + uint64_t(sizeof(Second)) * secondCount;
-        constexpr uint32_t kFixedBound = kGfxSlotBound<int32_t> + Payload::kPlainBound + kGfxArraySlotSlack<First> + kGfxArraySlotSlack<Second>;
+        const uint64_t arrayBytes = std::apply([](const auto&... array) { return (uint64_t(0) + ... + (uint64_t(sizeof(*array.elements)) * array.count)); }, arrays);
+        constexpr uint32_t kFixedBound = kGfxSlotBound<int32_t> + Payload::kPlainBound + (0u + ... + kGfxArraySlotSlack<Elements>);
         uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? m_Stream.GetWriteRoom(kFixedBound + static_cast<uint32_t>(arrayBytes)) : nullptr;
         if (room != nullptr)
         {
             const uint32_t start = m_Stream.GetWritePosition();
-            PrefetchRingForWrite(room + kGfxWriteAhead);
+            PrefetchRingForWrite(m_Stream.GetWriteAheadAddress(kGfxWriteAhead));
             uint32_t offset = PutIdAndPlainValues<Id>(room, start, values...);
-            offset = PutArraySlot(room, start, offset, first, firstCount);
-            offset = PutArraySlot(room, start, offset, second, secondCount);
+            std::apply([&](const auto&... array) { ((offset = PutArraySlot(room, start, offset, array.elements, array.count)), ...); }, arrays);
             m_Stream.CommitWrite(offset);
         }
         else
-            WriteSlotBySlot<Id>(first, firstCount, second, secondCount, values...);
-        SubmitBatched();
-    }
-    // A command of plain values followed by one array in one slot: the layout of
-    // WriteCommand and then WriteArray, written whole when it fits before the limit, the
-    // batch checked after it as for two arrays.
-    template<GfxCommand Id, typename Element, typename... Values>
-    void WriteCommandWithArray(const Element* elements, uint32_t count, const Values&... values)
-    {
-        using Payload = GfxCommandPayload<Id>;
-        static_assert(Payload::kPlain && Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
-        const uint64_t arrayBytes = uint64_t(sizeof(Element)) * count;
-        constexpr uint32_t kFixedBound = kGfxSlotBound<int32_t> + Payload::kPlainBound + kGfxArraySlotSlack<Element>;
-        uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? m_Stream.GetWriteRoom(kFixedBound + static_cast<uint32_t>(arrayBytes)) : nullptr;
-        if (room != nullptr)
-        {
-            const uint32_t start = m_Stream.GetWritePosition();
-            PrefetchRingForWrite(room + kGfxWriteAhead);
-            const uint32_t offset = PutIdAndPlainValues<Id>(room, start, values...);
-            m_Stream.CommitWrite(PutArraySlot(room, start, offset, elements, count));
-        }
-        else
-        {
-            Write<int32_t>(Id);
-            Payload::Write(*this, values...);
-            WriteArray(elements, count);
-        }
+            WriteSlotBySlot<Id>(arrays, values...);
         SubmitBatched();
     }
     template<typename T>
@@ -317,13 +303,12 @@ private:
                               : PutPlainValues<GfxPlainLayout<4, int32_t, std::decay_t<Values>...>>(room, slots, id, values...);
     }
     // Out of line, so that the whole command's path keeps its values in registers.
-    template<GfxCommand Id, typename First, typename Second, typename... Values>
-    [[gnu::noinline]] void WriteSlotBySlot(const First* first, uint32_t firstCount, const Second* second, uint32_t secondCount, Values... values)
+    template<GfxCommand Id, typename... Elements, typename... Values>
+    [[gnu::noinline]] void WriteSlotBySlot(const std::tuple<GfxArrayArgument<Elements>...>& arrays, Values... values)
     {
         Write<int32_t>(Id);
         GfxCommandPayload<Id>::Write(*this, values...);
-        WriteArray(first, firstCount);
-        WriteArray(second, secondCount);
+        std::apply([&](const auto&... array) { (WriteArray(array.elements, array.count), ...); }, arrays);
     }
 
     ThreadedStreamBuffer& m_Stream;

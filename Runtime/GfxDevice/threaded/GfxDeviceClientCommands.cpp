@@ -640,7 +640,7 @@ static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayou
     uint8_t* room = stream.GetWriteRoom(sizeof(GfxOneRangeDrawRecord));
     if (room == nullptr)
         return false;
-    PrefetchRingForWrite(room + kGfxWriteAhead);
+    PrefetchRingForWrite(stream.GetWriteAheadAddress(kGfxWriteAhead));
     // Each part stored where it goes: a record built first would be read back across the
     // stores that made it, which the processor cannot forward.
     const int32_t id = kGfxCmd_DrawBuffersWithLastInput;
@@ -673,9 +673,7 @@ void GfxDeviceClient::DrawBuffersOtherwise(GfxBuffer* indexBuffer, uint32_t inde
     GfxDrawInput& last = m_CurrentContext->lastDraw;
     if (rangeCount >= 0 && last.Matches(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration))
     {
-        if (rangeCount == 1 && WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
-            return;
-        Writer().WriteCommandWithArray<kGfxCmd_DrawBuffersWithLastInput>(ranges, static_cast<uint32_t>(rangeCount), uint32_t(rangeCount));
+        Writer().WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(ranges, static_cast<uint32_t>(rangeCount))), uint32_t(rangeCount));
         return;
     }
     last.Keep(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration);
@@ -704,7 +702,7 @@ void GfxDeviceClient::WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize
     VertexDeclaration* vertexDeclaration)
 {
     // Published with its batch, or by the next submit.
-    Writer().WriteCommandWithArrays<Id>(vertexStreams, static_cast<uint32_t>(streamCount), ranges, static_cast<uint32_t>(rangeCount), indexBuffer, indexSize,
+    Writer().WriteCommandWithArrays<Id>(std::make_tuple(GfxArray(vertexStreams, static_cast<uint32_t>(streamCount)), GfxArray(ranges, static_cast<uint32_t>(rangeCount))), indexBuffer, indexSize,
         uint32_t(streamCount), uint32_t(rangeCount), vertexDeclaration);
 }
 void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset)

@@ -420,6 +420,39 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
     }
 }
 
+// A draw matches the kept input only when an input is kept and the draw's is the same; a
+// negative stream count (nothing kept, or a draw of one) never matches, whatever the rest.
+TEST(GfxDrawInput, ADrawMatchesOnlyAKeptInputEqualToItsOwn)
+{
+    const struct
+    {
+        bool keep;
+        int keptCount, drawnCount;
+        bool matches;
+    } cases[] = {
+        {false, 0, -1, false},  // nothing kept: the fresh fields with no buffers
+        {false, 0, 0, false},
+        {true, 2, 2, true},
+        {true, 2, 1, false},
+        {true, 0, 0, true},
+        {true, 4, 4, true},
+        {true, 5, 5, false},   // more streams than are kept
+        {true, 5, -1, false},  // the count left by such a draw
+        {true, -1, -1, false},
+        {true, -3, -3, false},
+    };
+    VertexStreamSource streams[6];
+    for (int i = 0; i < 6; ++i)
+        streams[i] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(uintptr_t(0x100 * (i + 1))), uint32_t(4 * (i + 1))};
+    for (const auto& c : cases)
+    {
+        GfxDrawInput input;
+        if (c.keep)
+            input.Keep(nullptr, 0, streams, c.keptCount, nullptr);
+        EXPECT_EQ(input.Matches(nullptr, 0, streams, c.drawnCount, nullptr), c.matches) << c.keep << " kept " << c.keptCount << ", drawn " << c.drawnCount;
+    }
+}
+
 // A draw with the input of the stream's last draw (index buffer and size, streams,
 // declaration) travels as its ranges alone; the device still gets every draw whole and in
 // order, as it does directly, also around a display list, whose draws keep their own last

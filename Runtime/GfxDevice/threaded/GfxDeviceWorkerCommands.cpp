@@ -457,6 +457,10 @@ NUVRO_GFX_EXECUTE(DrawBuffers)
         device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
     });
 }
+void GfxDrawInput::Draw(GfxDevice& device, const DrawBuffersRange* ranges, int rangeCount) const
+{
+    device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+}
 // The client wrote this draw's ranges alone, after a draw of the same input in this
 // stream; a stream without such a draw before it (not one the client wrote) draws nothing.
 NUVRO_GFX_EXECUTE(DrawBuffersWithLastInput)
@@ -466,7 +470,7 @@ NUVRO_GFX_EXECUTE(DrawBuffersWithLastInput)
     const GfxDrawInput& input = *m_CurrentDrawInput;
     if (ranges == nullptr || input.streamCount < 0)
         return;
-    device.DrawBuffers(input.indexBuffer, input.indexSize, input.streams, input.streamCount, ranges, static_cast<int>(rangeCount), input.declaration);
+    input.Draw(device, ranges, static_cast<int>(rangeCount));
 }
 NUVRO_GFX_EXECUTE(DrawBufferBatch)
 {
@@ -1473,10 +1477,9 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
             std::memcpy(&rangeCount, draw, sizeof(rangeCount));
         if (rangeCount == 1 && m_CurrentDrawInput->streamCount >= 0)
         {
-            const GfxDrawInput& input = *m_CurrentDrawInput;
             const DrawBuffersRange* range = reinterpret_cast<const DrawBuffersRange*>(draw + sizeof(rangeCount));
             stream.CommitRead(kOneRangeDrawRest);
-            m_Device->DrawBuffers(input.indexBuffer, input.indexSize, input.streams, input.streamCount, range, 1, input.declaration);
+            m_CurrentDrawInput->Draw(*m_Device, range, 1);
         }
         else
             end = index < kRuns.size() ? kRuns[index](*this, stream, id) : RunUnhandledCommand(*this, stream, id);

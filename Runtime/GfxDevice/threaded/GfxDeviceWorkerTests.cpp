@@ -189,7 +189,7 @@ void CheckCommandWithArrays(uint32_t leadIn, uint32_t capacity, const First* fir
         writer.Write(uint32_t(0));
         slotWriter.Write(uint32_t(0));
     }
-    writer.WriteCommandWithArrays<Id>(first, firstCount, second, secondCount, values...);
+    writer.WriteCommandWithArrays<Id>(std::make_tuple(GfxArray(first, firstCount), GfxArray(second, secondCount)), values...);
     slotWriter.WriteCommand<Id>(values...);
     slotWriter.WriteArray(first, firstCount);
     slotWriter.WriteArray(second, secondCount);

@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class GfxDevice;
 class VertexDeclaration;
 
 // The commonest draw, one range after a draw of the same input (DrawBuffersWithLastInput
@@ -30,15 +31,16 @@ struct GfxDrawInput
     GfxBuffer* indexBuffer = nullptr;
     VertexDeclaration* declaration = nullptr;
     uint32_t indexSize = 0;
-    // -1 while nothing is kept: no draw matches then.
+    // -1 while nothing is kept; no draw matches a negative count.
     int32_t streamCount = -1;
     VertexStreamSource streams[kMaxStreams];
 
     // Field by field: the padding of a caller's streams is not compared.
     bool Matches(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
     {
-        // A kept count is at most kMaxStreams, which bounds the loop.
-        if (count != streamCount || count > kMaxStreams || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
+        // Compared as unsigned, a negative count is above kMaxStreams too, so a draw of one
+        // never matches; a kept count is at most kMaxStreams, which bounds the loop.
+        if (count != streamCount || static_cast<uint32_t>(count) > uint32_t(kMaxStreams) || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
             return false;
         for (int i = 0; i < count; ++i)
         {
@@ -63,4 +65,7 @@ struct GfxDrawInput
             streams[i] = vertexStreams[i];
     }
     void Forget() { streamCount = -1; }
+    // The device's draw of these ranges with the kept input (which must be kept); defined
+    // beside the worker's draw commands, its only callers.
+    void Draw(GfxDevice& device, const DrawBuffersRange* ranges, int rangeCount) const;
 };
