@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Concurrency/JobQueue.h"
@@ -197,27 +197,18 @@ TEST_F(PhysicsManager2DTest, ParticleForcesWakeAndPushOnlyDynamicBodies)
     EXPECT_TRUE(physics.IsRigidbodyKinematic(*kinematic));
 }
 
-// 64-bit FNV-1a over the bits of the values fed to it, so that a result that changes in its
-// last bit, or from 0 to -0, changes the digest.
+// A digest of the bits of the values fed to it, so that a result that changes in its last
+// bit, or from 0 to -0, changes the digest.
 class BitDigest
 {
 public:
-    void Add(float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        Add(bits);
-    }
+    void Add(float value) { m_Digest.Add(&value, sizeof(value)); }
     void Add(const Vector2f& value) { Add(value.x), Add(value.y); }
-    void Add(uint32_t bits)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Digest = (m_Digest ^ ((bits >> (8 * i)) & 0xFFu)) * 0x100000001B3ull;
-    }
-    uint64_t Get() const { return m_Digest; }
+    void Add(uint32_t bits) { m_Digest.Add(&bits, sizeof(bits)); }
+    uint64_t Get() const { return m_Digest.value; }
 
 private:
-    uint64_t m_Digest = 0xCBF29CE484222325ull;
+    ByteDigest m_Digest;
 };
 
 struct SteppedStackCase
