@@ -131,10 +131,29 @@ constexpr VolumeFaces MakeSpotPyramidFaces()
 constexpr VolumeFaces kLightCubeFaces = MakeLightCubeFaces();
 constexpr VolumeFaces kSpotPyramidFaces = MakeSpotPyramidFaces();
 
-// Polygons of clip-space vertices (x, y, z, w). A cube's six faces gain at most one vertex
-// per face and per clipping plane, a pyramid's five likewise: 36 vertices at most, and
-// room for a store past the last one kept.
-constexpr int kMaxClippedVertices = 36;
+// One pass keeps k of a polygon's n vertices and adds one per edge whose ends lie strictly
+// on opposite sides; each such edge has a kept end and a dropped one, and a vertex ends two
+// edges, so a pass adds at most min(2k, 2(n - k)) and leaves at most 3n / 2 vertices,
+// whatever the rounding of the distances makes of their signs.
+constexpr int MaxVerticesAfterClip(int n)
+{
+    return n + n / 2;
+}
+
+// The most vertices a volume's faces can have after both passes.
+constexpr int MaxClippedVerticesOf(const VolumeFaces& faces)
+{
+    int total = 0;
+    for (int f = 0; f < faces.faceCount; ++f)
+        total += MaxVerticesAfterClip(MaxVerticesAfterClip(faces.counts[f]));
+    return total;
+}
+
+// Polygons of clip-space vertices (x, y, z, w), sized for the worst a cube's six quads can
+// give (each 4, 6, then 9 vertices), with room for a store past the last one kept.
+constexpr int kMaxClippedVertices = 54;
+static_assert(MaxClippedVerticesOf(kLightCubeFaces) <= kMaxClippedVertices && MaxClippedVerticesOf(kSpotPyramidFaces) <= kMaxClippedVertices,
+              "clip storage holds every volume's worst case");
 struct LightClipPolygons
 {
     alignas(16) float vertices[kMaxClippedVertices + 1][4];
