@@ -1,10 +1,10 @@
-// The screen rectangles of many lights at once: four lights of one type side by side, one
-// per lane, with each lane computing what CalculateLightScreenRects computes for its light
-// in the same order of operations, so the rectangles and masks are the same bits. The
-// corners are projected once; where some corner lies behind the eye or before the near
-// plane in an eye, that eye's rectangle comes from the volume's faces made of the same
-// projected corners and clipped one polygon at a time as CalculateProjectedBounds clips
-// them. A point light of no size is left to CalculateLightScreenRects.
+// The screen rectangles of many lights at once: four or eight lights of one type side by
+// side, one per lane, with each lane computing what CalculateLightScreenRects computes for
+// its light in the same order of operations, so the rectangles and masks are the same
+// bits. The corners are projected once; where some corner lies behind the eye or before
+// the near plane in an eye, that eye's rectangle comes from the volume's faces made of the
+// same projected corners and clipped one polygon at a time as CalculateProjectedBounds
+// clips them. A point light of no size is left to CalculateLightScreenRects.
 
 #include "Runtime/Camera/LightCulling.h"
 

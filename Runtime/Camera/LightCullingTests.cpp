@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Platform/TestSupport/ByteDigest.h"
@@ -62,6 +64,12 @@ struct LightCullingTestCamera
         parameters.cullingPlanes[1] = Plane(Vector3f(0, 1, 0), 0);
         parameters.cullingPlaneCount = 2;
     }
+};
+
+// Allows the eight-lane forms again when a test that switched them ends, however it ends.
+struct WideLanesRestored
+{
+    ~WideLanesRestored() { AllowLightCullingWideLanes(true); }
 };
 
 // Gathers, culls (with the given worker count) and assembles the spot and point lights.
@@ -531,6 +539,108 @@ TEST(LightCulling, ScreenRectsAreThoseOfTheLightVolumesFacesBitForBit)
     EXPECT_GT(shown, 50);
 }
 
+TEST(LightCulling, ScreenRectsOfManyLightsAreThoseOfEachLightAlone)
+{
+    // The batch form against the one-light form, light by light, for both lane widths and
+    // for one eye and two: batches short of a full set of lanes, lights of no size or of
+    // a NaN range (left to the one-light form), spot lights of no spread, and entries of
+    // other types or none, which keep what their slots held.
+    struct TestLight
+    {
+        int32_t type;
+        Vector3f position;
+        float range;
+        float cotangent;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // In front, crossing the near plane, around and behind the eye, off to a side, far.
+    const TestLight pool[9] = {
+        {kLightPoint, Vector3f(0, 0, -10), 2, 1.5f},     {kLightPoint, Vector3f(3, -2, -20), 5, 0.8f},  {kLightPoint, Vector3f(0, 0, -0.5f), 1, 3},
+        {kLightPoint, Vector3f(0, 0, 0), 2, 1},          {kLightPoint, Vector3f(2, 1, 5), 3, 2},        {kLightPoint, Vector3f(-8, 4, -30), 10, 0.4f},
+        {kLightPoint, Vector3f(0.2f, 0.1f, -0.3f), 0.5f, 5}, {kLightPoint, Vector3f(30, 0, -10), 4, 1}, {kLightPoint, Vector3f(1, 1, -60), 20, 0.3f},
+    };
+    const auto fromPool = [&](int32_t type, int count) {
+        std::vector<TestLight> entries;
+        for (int i = 0; i < count; ++i)
+        {
+            entries.push_back(pool[i]);
+            entries.back().type = type;
+        }
+        return entries;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<TestLight> lights; // a type of -1 is a null entry
+    };
+    std::vector<Case> cases = {
+        {"points of range 0, -0 and NaN among others, in front, behind and on the near plane",
+         {pool[0], {kLightPoint, Vector3f(0, 0, -5), 0.0f, 1}, pool[1], {kLightPoint, Vector3f(0, 0, -5), -0.0f, 1}, {kLightPoint, Vector3f(0, 0, -5), nan, 1}, pool[2],
+          {kLightPoint, Vector3f(0, 0, 2), 0.0f, 1}, {kLightPoint, Vector3f(0.1f, 0, -0.3f), -0.0f, 1}, {kLightPoint, Vector3f(0, 0, 0), 0.0f, 1},
+          {kLightPoint, Vector3f(0, 0, 2), nan, 1}}},
+        {"spots of no spread",
+         {{kLightSpot, Vector3f(0, 0, -10), 4, 0.0f}, {kLightSpot, Vector3f(0, 0, 0), 4, 0.0f}, {kLightSpot, Vector3f(1, 0, -20), 0.0f, 2}, pool[3]}},
+        {"mixed types, a directional light and null entries",
+         {pool[0], {kLightSpot, Vector3f(0, 0, -8), 6, 1}, {-1, Vector3f(), 0, 0}, {kLightDirectional, Vector3f(), 1, 1}, pool[3],
+          {kLightSpot, Vector3f(0, 0, 1), 6, 0.5f}, {-1, Vector3f(), 0, 0}, pool[4], {kLightSpot, Vector3f(4, 0, -3), 9, 2}, pool[5]}},
+    };
+    for (int count : {1, 3, 4, 5, 7, 8, 9})
+        for (int32_t type : {kLightPoint, kLightSpot})
+            cases.push_back({type == kLightPoint ? "points from the pool" : "spots from the pool", fromPool(type, count)});
+
+    LightCullingTestCamera camera;
+    ShadowCullData stereo = camera.data;
+    stereo.isStereo = 1;
+    stereo.stereoWorldToClip[0].SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    stereo.stereoWorldToClip[1].SetPerspective(70.0f, 1.2f, 0.5f, 80.0f);
+    WideLanesRestored restored;
+    for (const Case& c : cases)
+    {
+        LightCullingTestLights made;
+        std::vector<SharedLightData*> lights;
+        for (const TestLight& entry : c.lights)
+        {
+            if (entry.type < 0)
+            {
+                lights.push_back(nullptr);
+                continue;
+            }
+            SharedLightData& light = made.Add(entry.type, entry.position, entry.range);
+            light.cotanHalfSpotAngle = entry.cotangent;
+            // Pointing a different way for each light.
+            const Vector3f z = Normalize(Vector3f(0.3f * float(lights.size() % 3) - 0.3f, 0.2f, -1.0f));
+            const Vector3f x = Normalize(Cross(Vector3f(0, 1, 0), z));
+            light.lightToWorld.SetPositionAndOrthoNormalBasis(entry.position, x, Cross(z, x), z);
+            lights.push_back(&light);
+        }
+        // Indices in reverse, so that a light's slots are found by its index and not by
+        // its place in the list.
+        std::vector<int32_t> indices;
+        for (size_t i = lights.size(); i-- > 0;)
+            indices.push_back(static_cast<int32_t>(i));
+        for (bool wide : {false, true})
+            for (const ShadowCullData* data : {&camera.data, &stereo})
+            {
+                AllowLightCullingWideLanes(wide);
+                const int32_t untouchedMask = 0x5a5a5a5a;
+                std::vector<Rectf> rects(lights.size() * 2, Rectf(-7, -7, -7, -7));
+                std::vector<int32_t> masks(lights.size(), untouchedMask);
+                CalculateLightScreenRectsOfLights(*data, lights.data(), indices.data(), static_cast<int32_t>(indices.size()), rects.data(), masks.data());
+                for (size_t i = 0; i < lights.size(); ++i)
+                {
+                    const std::string where = std::string(c.name) + ", " + std::to_string(c.lights.size()) + " lights, light " + std::to_string(i) +
+                                              (wide ? ", wide lanes" : "") + (data->isStereo != 0 ? ", two eyes" : "");
+                    Rectf expected[2] = {Rectf(-7, -7, -7, -7), Rectf(-7, -7, -7, -7)};
+                    int32_t expectedMask = untouchedMask;
+                    if (lights[i] != nullptr && (lights[i]->type == kLightPoint || lights[i]->type == kLightSpot))
+                        CalculateLightScreenRects(*data, *lights[i], expected, expectedMask);
+                    EXPECT_EQ(masks[i], expectedMask) << where;
+                    EXPECT_EQ(std::memcmp(expected, &rects[i * 2], sizeof(expected)), 0) << where;
+                }
+            }
+    }
+}
+
 namespace
 {
 // The bytes of each value added, in one digest that changes with any output bit.
@@ -624,6 +734,7 @@ TEST(LightCulling, VariedSceneOutputsStayBitForBit)
     };
     LightCullingTestLights lights;
     AddVariedLights(lights, 2600);
+    WideLanesRestored restored;
     for (bool wide : {false, true})
     {
         for (const Case& c : cases)
@@ -711,5 +822,4 @@ TEST(LightCulling, VariedSceneOutputsStayBitForBit)
             gathered.Clear();
         }
     }
-    AllowLightCullingWideLanes(true);
 }
