@@ -172,7 +172,8 @@ protected:
         return true;
     }
     // The walk of AddRunAsRenderNodes: ready(renderer) answers the entry's material check
-    // (given lastReadyMaterial), fill(renderer, context) fills as AddAsRenderNode does.
+    // (given lastReadyMaterial), and only when it says ready, fill(renderer, nodes, context)
+    // fills that same entry's renderer as AddAsRenderNode does.
     template<typename Ready, typename Fill>
     static uint32_t FillRun(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context, const Ready& ready,
                             const Fill& fill)

@@ -20,15 +20,16 @@ public:
     uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
                                  int32_t& lastReadyMaterial) override
     {
+        // The class is looked up once per entry: the fill comes right after its check.
+        NodeTestRenderer* own = nullptr;
         return FillRun(
             nodes, entries, count, context,
-            [&lastReadyMaterial](BaseRenderer& renderer) {
-                const NodeTestRenderer* own = Own(renderer);
+            [&own, &lastReadyMaterial](BaseRenderer& renderer) {
+                own = typeid(renderer) == typeid(NodeTestRenderer) ? static_cast<NodeTestRenderer*>(&renderer) : nullptr;
                 return own != nullptr ? AreMaterialsReady(own->materials.data(), static_cast<uint32_t>(own->materials.size()), &lastReadyMaterial)
                                       : AreMaterialsReady(renderer, &lastReadyMaterial);
             },
-            [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
-                NodeTestRenderer* own = Own(renderer);
+            [&own](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
                 return own != nullptr ? own->Fill(runNodes, prepare) : renderer.AddAsRenderNode(runNodes, prepare);
             });
     }
@@ -52,10 +53,6 @@ public:
     std::vector<int32_t> materials;
 
 private:
-    static NodeTestRenderer* Own(BaseRenderer& renderer)
-    {
-        return typeid(renderer) == typeid(NodeTestRenderer) ? static_cast<NodeTestRenderer*>(&renderer) : nullptr;
-    }
     int32_t Fill(RenderNode* nodes, const RenderNodePrepareContext& context)
     {
         ++fillCount;
