@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCullingLanes.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -16,17 +17,6 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/MinMaxAABB.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
-#define NUVRO_LIGHT_CULLING_AVX2 1
-#include <immintrin.h>
-#define NUVRO_LIGHT_CULLING_WIDE __attribute__((target("avx2")))
-#else
-#define NUVRO_LIGHT_CULLING_AVX2 0
-#endif
 
 namespace
 {
@@ -362,13 +352,12 @@ NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* sphere
     {
         // Spheres j .. j + 3 in the low halves and j + 4 .. j + 7 in the high ones, each half
         // transposed into x, y, z and radius.
-        __m256 s[4];
-        for (int k = 0; k < 4; ++k)
-            s[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&spheres[j + k].x)), _mm_loadu_ps(&spheres[j + 4 + k].x), 1);
-        const __m256 xy01 = _mm256_unpacklo_ps(s[0], s[1]), zw01 = _mm256_unpackhi_ps(s[0], s[1]);
-        const __m256 xy23 = _mm256_unpacklo_ps(s[2], s[3]), zw23 = _mm256_unpackhi_ps(s[2], s[3]);
-        const __m256 x = _mm256_shuffle_ps(xy01, xy23, 0x44), y = _mm256_shuffle_ps(xy01, xy23, 0xEE);
-        const __m256 z = _mm256_shuffle_ps(zw01, zw23, 0x44), r = _mm256_shuffle_ps(zw01, zw23, 0xEE);
+        __m128 rows[8];
+        for (int k = 0; k < 8; ++k)
+            rows[k] = _mm_loadu_ps(&spheres[j + k].x);
+        __m256 columns[4];
+        LightCullingLanes::TransposeEight(rows, columns);
+        const __m256 x = columns[0], y = columns[1], z = columns[2], r = columns[3];
         __m256 closest = none, anyBelow = zero;
         for (int p = 0; p < planeCount; ++p)
         {
@@ -507,7 +496,7 @@ int LightVolumeCorners(const SharedLightData& light, Vector3f corners[8])
         if (!(r != 0.0f))
             return 0;
         const float x[2] = {c.x - r, c.x + r}, y[2] = {c.y - r, c.y + r}, z[2] = {c.z - r, c.z + r};
-        static const int kOrder[8][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}};
+        const auto& kOrder = LightCullingLanes::kCubeCornerOrder;
         for (int i = 0; i < 8; ++i)
             corners[i] = Vector3f(x[kOrder[i][0]], y[kOrder[i][1]], z[kOrder[i][2]]);
         return 8;

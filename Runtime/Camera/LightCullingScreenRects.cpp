@@ -10,20 +10,15 @@
 
 #include "Runtime/Logging/DebugAssert.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include "Runtime/Camera/LightCullingLanes.h"
 
+#if defined(__SSE2__)
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #endif
-#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
-#define NUVRO_LIGHT_RECTS_AVX2 1
-#include <immintrin.h>
-#define NUVRO_LIGHT_RECTS_WIDE __attribute__((target("avx2")))
+#if NUVRO_LIGHT_CULLING_AVX2
 #include "Runtime/Math/EightLanes.h"
-#else
-#define NUVRO_LIGHT_RECTS_AVX2 0
 #endif
 
 namespace
@@ -45,8 +40,7 @@ struct ProjectedCorners
     alignas(32) float w[8][kMaxLightLanes];
 };
 
-// Corner k of a point light's cube takes the low (0) or high (1) value of x, y and z.
-constexpr int kCubeCornerOrder[8][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}};
+using LightCullingLanes::kCubeCornerOrder;
 
 // The clip coordinates of a point light's cube corners, in the order the single-light path
 // lists them. Each coordinate is ((m0 a + m4 b) + m8 c) + m12, as for one point; a cube's
@@ -471,31 +465,18 @@ void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Re
     WriteBatchRects(data, batch, eyes, 5, kSpotPyramidFaces, computed, 0, rects, masks);
 }
 
-#if NUVRO_LIGHT_RECTS_AVX2
+#if NUVRO_LIGHT_CULLING_AVX2
 // The eight-lane forms of the above: the same operations, lights j and j + 4 in the two
 // halves of each vector during the transposes.
 
-// Eight vectors of four floats, rows[k] for lane k, as four vectors of eight: lane k of
-// result c is element c of rows[k].
-NUVRO_LIGHT_RECTS_WIDE void TransposeEight(const __m128 rows[8], __m256 result[4])
-{
-    __m256 s[4];
-    for (int k = 0; k < 4; ++k)
-        s[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[k]), rows[k + 4], 1);
-    const __m256 xy01 = _mm256_unpacklo_ps(s[0], s[1]), zw01 = _mm256_unpackhi_ps(s[0], s[1]);
-    const __m256 xy23 = _mm256_unpacklo_ps(s[2], s[3]), zw23 = _mm256_unpackhi_ps(s[2], s[3]);
-    result[0] = _mm256_shuffle_ps(xy01, xy23, 0x44);
-    result[1] = _mm256_shuffle_ps(xy01, xy23, 0xEE);
-    result[2] = _mm256_shuffle_ps(zw01, zw23, 0x44);
-    result[3] = _mm256_shuffle_ps(zw01, zw23, 0xEE);
-}
+using LightCullingLanes::TransposeEight;
 
-NUVRO_LIGHT_RECTS_WIDE __m256 SelectWideLanes(__m256 mask, __m256 whenSet, __m256 otherwise)
+NUVRO_LIGHT_CULLING_WIDE __m256 SelectWideLanes(__m256 mask, __m256 whenSet, __m256 otherwise)
 {
     return _mm256_blendv_ps(otherwise, whenSet, mask);
 }
 
-NUVRO_LIGHT_RECTS_WIDE void CornerRectsWide(const ProjectedCorners& corners, int count, int eye, BatchRects& out)
+NUVRO_LIGHT_CULLING_WIDE void CornerRectsWide(const ProjectedCorners& corners, int count, int eye, BatchRects& out)
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), minusOne = _mm256_set1_ps(-1.0f), half = _mm256_set1_ps(0.5f);
     const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
@@ -539,7 +520,7 @@ NUVRO_LIGHT_RECTS_WIDE void CornerRectsWide(const ProjectedCorners& corners, int
     out.inFront[eye] = _mm256_movemask_ps(inFront);
 }
 
-NUVRO_LIGHT_RECTS_WIDE void PointLightBatchRectsWide(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
+NUVRO_LIGHT_CULLING_WIDE void PointLightBatchRectsWide(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
 {
     __m128 rows[kMaxLightLanes];
     alignas(32) float range[kMaxLightLanes];
@@ -578,7 +559,7 @@ NUVRO_LIGHT_RECTS_WIDE void PointLightBatchRectsWide(const ShadowCullData& data,
     WriteBatchRects(data, batch, eyes, 8, kLightCubeFaces, computed, _mm256_movemask_ps(_mm256_cmp_ps(reach, _mm256_setzero_ps(), _CMP_EQ_OQ)), rects, masks);
 }
 
-NUVRO_LIGHT_RECTS_WIDE void SpotLightBatchRectsWide(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
+NUVRO_LIGHT_CULLING_WIDE void SpotLightBatchRectsWide(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
 {
     __m256 columns[4][4];
     alignas(32) float range[kMaxLightLanes], cotangent[kMaxLightLanes];
@@ -644,7 +625,7 @@ void AllowLightCullingWideLanes(bool allowed)
 
 bool LightCullingUsesWideLanes()
 {
-#if NUVRO_LIGHT_RECTS_AVX2
+#if NUVRO_LIGHT_CULLING_AVX2
     return ProcessorHasEightLanes() && s_WideLanesAllowed;
 #else
     return false;
@@ -657,7 +638,7 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
     using BatchRectsFunction = void (*)(const ShadowCullData&, const LightBatch&, Rectf*, int32_t*);
     BatchRectsFunction pointRects = PointLightBatchRects, spotRects = SpotLightBatchRects;
     int32_t lanes = kNarrowLanes;
-#if NUVRO_LIGHT_RECTS_AVX2
+#if NUVRO_LIGHT_CULLING_AVX2
     if (LightCullingUsesWideLanes())
     {
         pointRects = PointLightBatchRectsWide;
