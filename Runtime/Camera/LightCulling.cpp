@@ -248,33 +248,15 @@ void SortLightsByDistance(const Vector4f* spheres, int32_t first, int32_t end, c
     int32_t j = first;
 #if defined(__SSE2__)
     // Four lights at a time, one per lane, with DistancesOutsidePlanes' operations.
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
-    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
     __m128 planeLanes[kMaxCullingPlanes][4];
-    for (int p = 0; p < planeCount; ++p)
-    {
-        planeLanes[p][0] = _mm_set1_ps(planes[p].normal.x);
-        planeLanes[p][1] = _mm_set1_ps(planes[p].normal.y);
-        planeLanes[p][2] = _mm_set1_ps(planes[p].normal.z);
-        planeLanes[p][3] = _mm_set1_ps(planes[p].distance);
-    }
+    SplatPlanes(planes, planeCount, planeLanes);
     for (; j + 4 <= end; j += 4)
     {
         __m128 x = _mm_loadu_ps(&spheres[j].x), y = _mm_loadu_ps(&spheres[j + 1].x);
         __m128 z = _mm_loadu_ps(&spheres[j + 2].x), r = _mm_loadu_ps(&spheres[j + 3].x);
         _MM_TRANSPOSE4_PS(x, y, z, r);
-        __m128 closest = none, anyBelow = zero;
-        for (int p = 0; p < planeCount; ++p)
-        {
-            const __m128* plane = planeLanes[p];
-            __m128 d = _mm_add_ps(_mm_mul_ps(plane[0], x), _mm_mul_ps(plane[1], y));
-            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(plane[2], z)), plane[3]);
-            const __m128 below = _mm_cmplt_ps(d, zero);
-            anyBelow = _mm_or_ps(anyBelow, below);
-            closest = _mm_max_ps(closest, _mm_or_ps(_mm_and_ps(below, d), _mm_andnot_ps(below, none)));
-        }
-        const __m128 d = _mm_and_ps(anyBelow, _mm_xor_ps(closest, sign));
+        const __m128 d = DistancesOutsidePlanes4(x, y, z, planeLanes, planeCount);
         const __m128 inside = _mm_cmplt_ps(d, r);
         const int insideBits = _mm_movemask_ps(inside);
         const int fadingBits = _mm_movemask_ps(_mm_andnot_ps(inside, _mm_cmplt_ps(d, _mm_mul_ps(two, r))));

@@ -261,37 +261,17 @@ void DistancesOutsidePlanes(const Vector4f* points, int count, const Plane* plan
 {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    const __m128 sign = _mm_set1_ps(-0.0f);
     // The planes' values, each in every lane, loaded once for all points.
     constexpr int kMaxLoadedPlanes = 16;
     __m128 planeLanes[kMaxLoadedPlanes][4];
-    const int loadedPlanes = planeCount < kMaxLoadedPlanes ? planeCount : kMaxLoadedPlanes;
-    for (int p = 0; p < loadedPlanes; ++p)
-    {
-        planeLanes[p][0] = _mm_set1_ps(planes[p].normal.x);
-        planeLanes[p][1] = _mm_set1_ps(planes[p].normal.y);
-        planeLanes[p][2] = _mm_set1_ps(planes[p].normal.z);
-        planeLanes[p][3] = _mm_set1_ps(planes[p].distance);
-    }
+    SplatPlanes(planes, planeCount < kMaxLoadedPlanes ? planeCount : kMaxLoadedPlanes, planeLanes);
     for (; planeCount <= kMaxLoadedPlanes && i + 4 <= count; i += 4)
     {
         // One point per lane.
         __m128 x = _mm_loadu_ps(&points[i].x), y = _mm_loadu_ps(&points[i + 1].x);
         __m128 z = _mm_loadu_ps(&points[i + 2].x), w = _mm_loadu_ps(&points[i + 3].x);
         _MM_TRANSPOSE4_PS(x, y, z, w);
-        __m128 closest = none, anyBelow = zero;
-        for (int p = 0; p < planeCount; ++p)
-        {
-            const __m128* plane = planeLanes[p];
-            __m128 d = _mm_add_ps(_mm_mul_ps(plane[0], x), _mm_mul_ps(plane[1], y));
-            d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(plane[2], z)), plane[3]);
-            const __m128 below = _mm_cmplt_ps(d, zero);
-            anyBelow = _mm_or_ps(anyBelow, below);
-            closest = _mm_max_ps(closest, _mm_or_ps(_mm_and_ps(below, d), _mm_andnot_ps(below, none)));
-        }
-        _mm_storeu_ps(distances + i, _mm_and_ps(anyBelow, _mm_xor_ps(closest, sign)));
+        _mm_storeu_ps(distances + i, DistancesOutsidePlanes4(x, y, z, planeLanes, planeCount));
     }
 #endif
     for (; i < count; ++i)

@@ -5,11 +5,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector2.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The most planes a mask-driven test accepts: one mask bit per plane.
 constexpr int kMaxMaskedPlanes = 31;
@@ -52,6 +57,39 @@ float DistanceOutsidePlaneBlocks(const Vector3f& point, const PlaneBlock* blocks
 // DistanceOutsidePlanes of each of count points (x, y, z of each; w is not read), four
 // points at a time.
 void DistancesOutsidePlanes(const Vector4f* points, int count, const Plane* planes, int planeCount, float* distances);
+
+#if defined(__SSE2__)
+// Each plane's normal x, y, z and distance, each in every lane of planeLanes[p][0..3].
+inline void SplatPlanes(const Plane* planes, int count, __m128 (*planeLanes)[4])
+{
+    for (int p = 0; p < count; ++p)
+    {
+        planeLanes[p][0] = _mm_set1_ps(planes[p].normal.x);
+        planeLanes[p][1] = _mm_set1_ps(planes[p].normal.y);
+        planeLanes[p][2] = _mm_set1_ps(planes[p].normal.z);
+        planeLanes[p][3] = _mm_set1_ps(planes[p].distance);
+    }
+}
+
+// DistanceOutsidePlanes of four points, one per lane of x, y and z, against planes made by
+// SplatPlanes: the same operations in the same order as for one point.
+inline __m128 DistancesOutsidePlanes4(__m128 x, __m128 y, __m128 z, const __m128 (*planeLanes)[4], int planeCount)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 closest = none, anyBelow = zero;
+    for (int p = 0; p < planeCount; ++p)
+    {
+        const __m128* plane = planeLanes[p];
+        __m128 d = _mm_add_ps(_mm_mul_ps(plane[0], x), _mm_mul_ps(plane[1], y));
+        d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(plane[2], z)), plane[3]);
+        const __m128 below = _mm_cmplt_ps(d, zero);
+        anyBelow = _mm_or_ps(anyBelow, below);
+        closest = _mm_max_ps(closest, _mm_or_ps(_mm_and_ps(below, d), _mm_andnot_ps(below, none)));
+    }
+    return _mm_and_ps(anyBelow, _mm_xor_ps(closest, _mm_set1_ps(-0.0f)));
+}
+#endif
 
 // Slab test; entry is negative when the origin is inside the box.
 bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry, float& exit);
