@@ -8,7 +8,8 @@
 
 #include "Runtime/Camera/LightCulling.h"
 
-#include "Runtime/Logging/DebugAssert.h"
+#include "Runtime/Geometry/FrustumGeometry.h"
+#include "Runtime/Math/Vector4.h"
 
 #include "Runtime/Camera/LightCullingLanes.h"
 
@@ -143,149 +144,29 @@ constexpr int MaxClippedVerticesOf(const VolumeFaces& faces)
     return total;
 }
 
-// Polygons of clip-space vertices (x, y, z, w), sized for the worst a cube's six quads can
-// give (each 4, 6, then 9 vertices), with room for a store past the last one kept.
-constexpr int kMaxClippedVertices = 54;
-static_assert(MaxClippedVerticesOf(kLightCubeFaces) <= kMaxClippedVertices && MaxClippedVerticesOf(kSpotPyramidFaces) <= kMaxClippedVertices,
-              "clip storage holds every volume's worst case");
-struct LightClipPolygons
-{
-    alignas(16) float vertices[kMaxClippedVertices + 1][4];
-    int counts[6];
-    int polygonCount = 0;
-    int vertexCount = 0;
-};
-
-// Keeps the part of each polygon where the distance (w, or z + w) is zero or more, with
-// the comparisons and the interpolation cur + (next - cur) (dc / (dc - dn)) of the
-// general clipper.
-template<bool kNearPlane>
-void ClipAgainst(const LightClipPolygons& in, LightClipPolygons& out)
-{
-    float distances[kMaxClippedVertices];
-    for (int i = 0; i < in.vertexCount; ++i)
-        distances[i] = kNearPlane ? in.vertices[i][2] + in.vertices[i][3] : in.vertices[i][3];
-    // Counted in locals: the vertices' stores could otherwise alias the counts.
-    int polygons = 0, written = 0;
-    int start = 0;
-    for (int p = 0; p < in.polygonCount; ++p)
-    {
-        const int n = in.counts[p];
-        const int first = written;
-        // A polygon wholly on the kept side comes out as it is (no edge crosses), one wholly
-        // on the other side (NaN on neither) leaves nothing: only the rest walks its edges.
-        bool allKept = true, allDropped = true;
-        for (int i = 0; i < n; ++i)
-        {
-            allKept &= distances[start + i] >= 0.0f;
-            allDropped &= distances[start + i] < 0.0f;
-        }
-        if (allKept || allDropped)
-        {
-            if (allKept)
-            {
-                for (int i = 0; i < n; ++i)
-                    _mm_store_ps(out.vertices[written + i], _mm_load_ps(in.vertices[start + i]));
-                written += n;
-                out.counts[polygons++] = n;
-            }
-            start += n;
-            continue;
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            const int c = start + i, x = start + (i + 1 == n ? 0 : i + 1);
-            const float dc = distances[c], dn = distances[x];
-            const __m128 cur = _mm_load_ps(in.vertices[c]);
-            // Both are stored and the count advanced by whether each is kept: the outcomes
-            // of a crossing polygon's edges are unpredictable.
-            DebugAssert(written <= kMaxClippedVertices);
-            _mm_store_ps(out.vertices[written], cur);
-            written += dc >= 0.0f ? 1 : 0;
-            const __m128 t = _mm_set1_ps(dc / (dc - dn));
-            _mm_store_ps(out.vertices[written], _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(in.vertices[x]), cur), t)));
-            written += dc * dn < 0.0f ? 1 : 0;
-        }
-        start += n;
-        if (written > first)
-            out.counts[polygons++] = written - first;
-    }
-    out.polygonCount = polygons;
-    out.vertexCount = written;
-}
+// The general clipper's caps never cut a light's volume short.
+static_assert(MaxClippedVerticesOf(kLightCubeFaces) <= kProjectedBoundsMaxVertices && MaxClippedVerticesOf(kSpotPyramidFaces) <= kProjectedBoundsMaxVertices,
+              "the clipper holds every volume's worst case");
+static_assert(kProjectedBoundsMaxPolygons >= 6, "the clipper holds every face of a volume");
 
 // The rectangle of lane's volume in one eye whose corners do not all lie in front of it:
-// its faces clipped behind the eye and then at the near plane, the bounds of what is left
-// (each vertex divided by its w and folded in order), emptied or cut to the clip cube.
-bool ClippedRect(const ProjectedCorners& corners, int cornerCount, int lane, const VolumeFaces& faces, Rectf& rect)
+// its faces made of the projected corners, clipped and bounded by the general clipper.
+bool ClippedRect(const ProjectedCorners& corners, int lane, const VolumeFaces& faces, Rectf& rect)
 {
-    alignas(16) float corner[8][4];
-    for (int k = 0; k < cornerCount; ++k)
-    {
-        corner[k][0] = corners.x[k][lane];
-        corner[k][1] = corners.y[k][lane];
-        corner[k][2] = corners.z[k][lane];
-        corner[k][3] = corners.w[k][lane];
-    }
-    LightClipPolygons projected, clipped;
+    Vector4f vertices[24];
     int next = 0;
     for (int f = 0; f < faces.faceCount; ++f)
-    {
         for (int i = 0; i < faces.counts[f]; ++i, ++next)
-            std::memcpy(projected.vertices[next], corner[faces.corners[next]], sizeof(corner[0]));
-        projected.counts[f] = faces.counts[f];
-    }
-    projected.polygonCount = faces.faceCount;
-    projected.vertexCount = next;
-    ClipAgainst<false>(projected, clipped);
-    ClipAgainst<true>(clipped, projected);
-
-    // Each vertex divided by its w and folded in order; four divisions in one instruction
-    // (the same correctly rounded quotients as one at a time).
-    __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    int i = 0;
-    for (; i + 4 <= projected.vertexCount; i += 4)
-    {
-        __m128 v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = _mm_load_ps(projected.vertices[i + k]);
-        const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(v[2], v[3]), _mm_unpackhi_ps(v[0], v[1]));
-        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
-        const __m128 inverses[4] = {_mm_shuffle_ps(inverse, inverse, 0x00), _mm_shuffle_ps(inverse, inverse, 0x55), _mm_shuffle_ps(inverse, inverse, 0xAA),
-                                    _mm_shuffle_ps(inverse, inverse, 0xFF)};
-        for (int k = 0; k < 4; ++k)
         {
-            const __m128 normalized = _mm_mul_ps(v[k], inverses[k]);
-            smallest = _mm_min_ps(normalized, smallest);
-            largest = _mm_max_ps(normalized, largest);
+            const int k = faces.corners[next];
+            vertices[next] = Vector4f(corners.x[k][lane], corners.y[k][lane], corners.z[k][lane], corners.w[k][lane]);
         }
-    }
-    for (; i < projected.vertexCount; ++i)
-    {
-        const __m128 normalized = _mm_mul_ps(_mm_load_ps(projected.vertices[i]), _mm_set1_ps(1.0f / projected.vertices[i][3]));
-        smallest = _mm_min_ps(normalized, smallest);
-        largest = _mm_max_ps(normalized, largest);
-    }
-    alignas(16) float low[4], high[4];
-    _mm_store_ps(low, smallest);
-    _mm_store_ps(high, largest);
-    bool empty = false;
-    for (int axis = 0; axis < 3; ++axis)
-        empty = empty || low[axis] > 1.0f || high[axis] < -1.0f;
-    bool valid = true;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (empty)
-        {
-            low[axis] = std::numeric_limits<float>::infinity();
-            high[axis] = -std::numeric_limits<float>::infinity();
-        }
-        low[axis] = std::max(low[axis], -1.0f);
-        high[axis] = std::min(high[axis], 1.0f);
-        valid = valid && low[axis] <= high[axis];
-    }
-    rect = valid ? Rectf((low[0] + 1.0f) * 0.5f, (low[1] + 1.0f) * 0.5f, (high[0] - low[0]) * 0.5f, (high[1] - low[1]) * 0.5f) : Rectf();
+    MinMaxAABB bounds;
+    CalculateClippedProjectedBounds(vertices, faces.counts, faces.faceCount, bounds);
+    const bool valid = bounds.IsValid();
+    rect = valid ? Rectf((bounds.m_Min.x + 1.0f) * 0.5f, (bounds.m_Min.y + 1.0f) * 0.5f, (bounds.m_Max.x - bounds.m_Min.x) * 0.5f,
+                         (bounds.m_Max.y - bounds.m_Min.y) * 0.5f)
+                 : Rectf();
     return valid;
 }
 
@@ -362,7 +243,7 @@ struct LightBatch
 // Writes each light's rectangles and mask: the corners' rectangle in an eye where they all
 // lie in front of it, else the clipped faces' one; a lane of noVolume goes to the
 // single-light path.
-void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const ProjectedCorners* eyes, int corners, const VolumeFaces& faces,
+void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const ProjectedCorners* eyes, const VolumeFaces& faces,
                      const BatchRects& computed, int noVolumeLanes, Rectf* rects, int32_t* masks)
 {
     const int eyeCount = data.isStereo != 0 ? 2 : 1;
@@ -382,7 +263,7 @@ void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const 
                 std::memcpy(&rects[j * 2 + eye], computed.rects[eye][lane], sizeof(Rectf));
                 mask |= ((computed.valid[eye] >> lane) & 1) << eye;
             }
-            else if (ClippedRect(eyes[eye], corners, lane, faces, rects[j * 2 + eye]))
+            else if (ClippedRect(eyes[eye], lane, faces, rects[j * 2 + eye]))
                 mask |= 1 << eye;
         }
         masks[j] = mask;
@@ -417,7 +298,7 @@ void PointLightBatchRects(const ShadowCullData& data, const LightBatch& batch, R
     }
     // A cube of no size is measured through its faces (cmpeq is false for NaN, as the
     // single-light path's test is).
-    WriteBatchRects(data, batch, eyes, 8, kLightCubeFaces, computed, _mm_movemask_ps(_mm_cmpeq_ps(range, _mm_setzero_ps())), rects, masks);
+    WriteBatchRects(data, batch, eyes, kLightCubeFaces, computed, _mm_movemask_ps(_mm_cmpeq_ps(range, _mm_setzero_ps())), rects, masks);
 }
 
 void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
@@ -462,7 +343,7 @@ void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Re
         ProjectCorners(x, y, z, 5, EyeMatrix(data, eye), eyes[eye]);
         CornerRects(eyes[eye], 5, eye, computed);
     }
-    WriteBatchRects(data, batch, eyes, 5, kSpotPyramidFaces, computed, 0, rects, masks);
+    WriteBatchRects(data, batch, eyes, kSpotPyramidFaces, computed, 0, rects, masks);
 }
 
 #if NUVRO_LIGHT_CULLING_AVX2
@@ -556,7 +437,7 @@ NUVRO_LIGHT_CULLING_WIDE void PointLightBatchRectsWide(const ShadowCullData& dat
         }
         CornerRectsWide(eyes[eye], 8, eye, computed);
     }
-    WriteBatchRects(data, batch, eyes, 8, kLightCubeFaces, computed, _mm256_movemask_ps(_mm256_cmp_ps(reach, _mm256_setzero_ps(), _CMP_EQ_OQ)), rects, masks);
+    WriteBatchRects(data, batch, eyes, kLightCubeFaces, computed, _mm256_movemask_ps(_mm256_cmp_ps(reach, _mm256_setzero_ps(), _CMP_EQ_OQ)), rects, masks);
 }
 
 NUVRO_LIGHT_CULLING_WIDE void SpotLightBatchRectsWide(const ShadowCullData& data, const LightBatch& batch, Rectf* rects, int32_t* masks)
@@ -608,7 +489,7 @@ NUVRO_LIGHT_CULLING_WIDE void SpotLightBatchRectsWide(const ShadowCullData& data
         }
         CornerRectsWide(eyes[eye], 5, eye, computed);
     }
-    WriteBatchRects(data, batch, eyes, 5, kSpotPyramidFaces, computed, 0, rects, masks);
+    WriteBatchRects(data, batch, eyes, kSpotPyramidFaces, computed, 0, rects, masks);
 }
 #endif
 #endif

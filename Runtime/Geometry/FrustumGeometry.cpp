@@ -220,41 +220,86 @@ void CalculateSpotLightCorners(const Matrix4x4f& m, float range, float cotHalfAn
 
 namespace
 {
+// A clip-space vertex left uninitialised where it is declared: the clipper's stores write
+// every slot before it is read.
+struct ClipVertex
+{
+    float x, y, z, w;
+    ClipVertex operator+(const ClipVertex& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+    ClipVertex operator-(const ClipVertex& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+    ClipVertex operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
+};
+
+// Room for one store past the last vertex kept.
 struct ClipPolygons
 {
-    Vector4f vertices[kProjectedBoundsMaxVertices];
+    ClipVertex vertices[kProjectedBoundsMaxVertices + 1];
     int counts[kProjectedBoundsMaxPolygons];
     int polygonCount = 0;
     int vertexCount = 0;
 };
 
-// Keeps the part of each polygon where distance(point) >= 0.
+// Keeps the part of each polygon where distance(point) >= 0. A polygon wholly on the kept
+// side comes out as it is (no edge crosses), one wholly on the other side (NaN on neither)
+// leaves nothing; only the rest walks its edges, storing each candidate and advancing the
+// count by whether it is kept, as the outcomes of a crossing polygon's edges are
+// unpredictable.
 template<typename Distance>
 void ClipAll(const ClipPolygons& in, ClipPolygons& out, Distance distance)
 {
-    out.polygonCount = 0;
-    out.vertexCount = 0;
+    float distances[kProjectedBoundsMaxVertices];
+    for (int i = 0; i < in.vertexCount; ++i)
+        distances[i] = distance(in.vertices[i]);
+    // Counted in locals: the vertices' stores could otherwise alias the counts.
+    int polygons = 0, written = 0;
     int start = 0;
     for (int p = 0; p < in.polygonCount; ++p)
     {
-        int n = in.counts[p];
-        int first = out.vertexCount;
+        const int n = in.counts[p];
+        const int first = written;
+        bool allKept = true, allDropped = true;
         for (int i = 0; i < n; ++i)
         {
-            const Vector4f& cur = in.vertices[start + i];
-            const Vector4f& next = in.vertices[start + (i + 1 == n ? 0 : i + 1)];
-            float dc = distance(cur), dn = distance(next);
-            if (dc >= 0.0f && out.vertexCount < kProjectedBoundsMaxVertices)
-                out.vertices[out.vertexCount++] = cur;
-            if (dc * dn < 0.0f && out.vertexCount < kProjectedBoundsMaxVertices)
-                out.vertices[out.vertexCount++] = cur + (next - cur) * (dc / (dc - dn));
+            allKept &= distances[start + i] >= 0.0f;
+            allDropped &= distances[start + i] < 0.0f;
+        }
+        if (allKept)
+        {
+            const int kept = std::min(n, kProjectedBoundsMaxVertices - written);
+            for (int i = 0; i < kept; ++i)
+                out.vertices[written + i] = in.vertices[start + i];
+            written += kept;
+        }
+        else if (!allDropped)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const int c = start + i, x = start + (i + 1 == n ? 0 : i + 1);
+                const float dc = distances[c], dn = distances[x];
+#if defined(__SSE2__)
+                // The four coordinates in one vector each, the same operations lane by lane.
+                const __m128 cur = _mm_loadu_ps(&in.vertices[c].x);
+                _mm_storeu_ps(&out.vertices[written].x, cur);
+                written += dc >= 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
+                const __m128 t = _mm_set1_ps(dc / (dc - dn));
+                _mm_storeu_ps(&out.vertices[written].x, _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&in.vertices[x].x), cur), t)));
+#else
+                const ClipVertex& cur = in.vertices[c];
+                out.vertices[written] = cur;
+                written += dc >= 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
+                out.vertices[written] = cur + (in.vertices[x] - cur) * (dc / (dc - dn));
+#endif
+                written += dc * dn < 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
+            }
         }
         start += n;
-        if (out.vertexCount > first && out.polygonCount < kProjectedBoundsMaxPolygons)
-            out.counts[out.polygonCount++] = out.vertexCount - first;
+        if (written > first && polygons < kProjectedBoundsMaxPolygons)
+            out.counts[polygons++] = written - first;
         else
-            out.vertexCount = first;
+            written = first;
     }
+    out.polygonCount = polygons;
+    out.vertexCount = written;
 }
 
 // Empty when the bounds miss the clip cube on some axis, else cut to it.
@@ -274,6 +319,57 @@ void ClampProjectedBounds(MinMaxAABB& bounds)
         bounds.m_Max[axis] = std::min(bounds.m_Max[axis], 1.0f);
     }
 }
+
+// Clips polygons behind the eye and then at the near plane; the result is left in polygons.
+void ClipBothPlanes(ClipPolygons& polygons, ClipPolygons& scratch)
+{
+    ClipAll(polygons, scratch, [](const ClipVertex& v) { return v.w; });
+    ClipAll(scratch, polygons, [](const ClipVertex& v) { return v.z + v.w; });
+}
+
+// The bounds of the vertices each divided by its w, folded in order, emptied or cut to the
+// clip cube.
+MinMaxAABB ClampedBoundsOf(const ClipPolygons& polygons)
+{
+    MinMaxAABB bounds;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four divisions in one instruction (the same correctly rounded quotients as one at a
+    // time); the lanes' min and max skip NaN and keep the first of equal values as
+    // Encapsulate does.
+    __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (; i + 4 <= polygons.vertexCount; i += 4)
+    {
+        __m128 v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm_loadu_ps(&polygons.vertices[i + k].x);
+        const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(v[2], v[3]), _mm_unpackhi_ps(v[0], v[1]));
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
+        const __m128 inverses[4] = {_mm_shuffle_ps(inverse, inverse, 0x00), _mm_shuffle_ps(inverse, inverse, 0x55), _mm_shuffle_ps(inverse, inverse, 0xAA),
+                                    _mm_shuffle_ps(inverse, inverse, 0xFF)};
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128 normalized = _mm_mul_ps(v[k], inverses[k]);
+            smallest = _mm_min_ps(normalized, smallest);
+            largest = _mm_max_ps(normalized, largest);
+        }
+    }
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, smallest);
+    _mm_store_ps(high, largest);
+    bounds.m_Min = Vector3f(low[0], low[1], low[2]);
+    bounds.m_Max = Vector3f(high[0], high[1], high[2]);
+#endif
+    for (; i < polygons.vertexCount; ++i)
+    {
+        const ClipVertex& v = polygons.vertices[i];
+        const float inverseW = 1.0f / v.w;
+        bounds.Encapsulate(Vector3f(v.x * inverseW, v.y * inverseW, v.z * inverseW));
+    }
+    ClampProjectedBounds(bounds);
+    return bounds;
+}
 }
 
 void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int polygonCount, const Matrix4x4f& m, MinMaxAABB& result)
@@ -286,8 +382,8 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
         for (int i = 0; i < n; ++i)
         {
             const Vector3f& v = vertices[source + i];
-            projected.vertices[projected.vertexCount++] = Vector4f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
-                                                                   m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14], m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15]);
+            projected.vertices[projected.vertexCount++] = ClipVertex{m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                                                                   m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14], m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15]};
         }
         source += counts[p];
         if (n > 0)
@@ -299,24 +395,32 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
     bool wholeInFront = true;
     for (int i = 0; i < projected.vertexCount && wholeInFront; ++i)
     {
-        const Vector4f& v = projected.vertices[i];
+        const ClipVertex& v = projected.vertices[i];
         wholeInFront = v.w >= 0.0f && v.z + v.w >= 0.0f;
     }
     if (!wholeInFront)
-    {
-        ClipAll(projected, clipped, [](const Vector4f& v) { return v.w; });
-        ClipAll(clipped, projected, [](const Vector4f& v) { return v.z + v.w; });
-    }
+        ClipBothPlanes(projected, clipped);
+    result = ClampedBoundsOf(projected);
+}
 
-    MinMaxAABB bounds;
-    for (int i = 0; i < projected.vertexCount; ++i)
+void CalculateClippedProjectedBounds(const Vector4f* clipVertices, const int* counts, int polygonCount, MinMaxAABB& result)
+{
+    ClipPolygons projected, clipped;
+    int source = 0;
+    for (int p = 0; p < polygonCount && projected.polygonCount < kProjectedBoundsMaxPolygons; ++p)
     {
-        const Vector4f& v = projected.vertices[i];
-        float inverseW = 1.0f / v.w;
-        bounds.Encapsulate(Vector3f(v.x * inverseW, v.y * inverseW, v.z * inverseW));
+        const int n = std::min(counts[p], kProjectedBoundsMaxVertices - projected.vertexCount);
+        for (int i = 0; i < n; ++i)
+        {
+            const Vector4f& v = clipVertices[source + i];
+            projected.vertices[projected.vertexCount++] = ClipVertex{v.x, v.y, v.z, v.w};
+        }
+        source += counts[p];
+        if (n > 0)
+            projected.counts[projected.polygonCount++] = n;
     }
-    ClampProjectedBounds(bounds);
-    result = bounds;
+    ClipBothPlanes(projected, clipped);
+    result = ClampedBoundsOf(projected);
 }
 
 // A vertex repeated in several polygons projects to the same bits each time, and taking

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Matrix4x4f;
+struct Vector4f;
 
 // A corner whose w is (near) zero comes back as the origin.
 void GetFrustumPoints(const Matrix4x4f& clipToWorld, Vector3f corners[8]);
@@ -32,6 +33,9 @@ constexpr int kProjectedBoundsMaxVertices = 64;
 // [-1, 1]; empty when nothing is in front of the camera. Input beyond the limits above
 // is cut off at the limits.
 void CalculateProjectedBounds(const Vector3f* vertices, const int* polygonVertexCounts, int polygonCount, const Matrix4x4f& worldToClip, MinMaxAABB& result);
+// The same for polygons already in clip space (x, y, z, w), always clipped: the bits
+// CalculateProjectedBounds gives for the points these came from.
+void CalculateClippedProjectedBounds(const Vector4f* clipVertices, const int* polygonVertexCounts, int polygonCount, MinMaxAABB& result);
 // The same bounds for polygons made of these points (each distinct vertex once, in the
 // order it first appears in the polygons) when every point lies in front of the eye and
 // of the near plane, so that no clipping is needed: fewer points to project. False, with
