@@ -230,6 +230,18 @@ struct ClipVertex
     ClipVertex operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
 };
 
+#if defined(__SSE2__)
+// The x, y and z lanes of the folded minimum and maximum as the bounds' corners.
+inline void StoreLaneBounds(__m128 smallest, __m128 largest, MinMaxAABB& bounds)
+{
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, smallest);
+    _mm_store_ps(high, largest);
+    bounds.m_Min = Vector3f(low[0], low[1], low[2]);
+    bounds.m_Max = Vector3f(high[0], high[1], high[2]);
+}
+#endif
+
 // Room for one store past the last vertex kept.
 struct ClipPolygons
 {
@@ -355,11 +367,7 @@ MinMaxAABB ClampedBoundsOf(const ClipPolygons& polygons)
             largest = _mm_max_ps(normalized, largest);
         }
     }
-    alignas(16) float low[4], high[4];
-    _mm_store_ps(low, smallest);
-    _mm_store_ps(high, largest);
-    bounds.m_Min = Vector3f(low[0], low[1], low[2]);
-    bounds.m_Max = Vector3f(high[0], high[1], high[2]);
+    StoreLaneBounds(smallest, largest, bounds);
 #endif
     for (; i < polygons.vertexCount; ++i)
     {
@@ -475,11 +483,7 @@ bool CalculateProjectedPointBounds(const Vector3f* points, int count, const Matr
         smallest = _mm_min_ps(normalized, smallest);
         largest = _mm_max_ps(normalized, largest);
     }
-    alignas(16) float low[4], high[4];
-    _mm_store_ps(low, smallest);
-    _mm_store_ps(high, largest);
-    bounds.m_Min = Vector3f(low[0], low[1], low[2]);
-    bounds.m_Max = Vector3f(high[0], high[1], high[2]);
+    StoreLaneBounds(smallest, largest, bounds);
 #else
     for (int i = 0; i < count; ++i)
     {
