@@ -122,11 +122,13 @@ void RowsOfCellRow(PatchRows rows, int cellZ, int step, int& begin, int& end)
 // four-lane ones. Each cell row's h00 + v·dz, dx and twist of the 16 cells are spread over the
 // lanes of its columns; distances go into two sets of lanes kept apart, so that successive
 // groups do not wait for each other's maximum.
+// Cleared by tests to run the four-lane form on any processor.
+bool s_WideLanesAllowed = true;
+
 #if defined(__x86_64__) || defined(__i386__)
 using WideLanes = float __attribute__((vector_size(32)));
 using WideBits = int32_t __attribute__((vector_size(32)));
 constexpr int kWideLanes = 8;
-bool s_WideLanesAllowed = true;
 
 bool UseWideLanes()
 {
@@ -339,7 +341,6 @@ __attribute__((target("avx2"))) float WidePatchRowsError(const int16_t* heights,
     return largestSingle;
 }
 #else
-bool s_WideLanesAllowed = true;
 
 bool UseWideLanes()
 {

@@ -80,10 +80,7 @@ inline bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchEle
     bool same = element.flat != 0 && element.nestedCanvas == 0 && element.materialID == first.materialID && element.textureID == first.textureID &&
                 element.alpha8Texture == first.alpha8Texture && element.rectClipping == first.rectClipping;
     if (same && first.rectClipping != 0)
-    {
-        const Rectf& clip = first.clipRect;
-        same = element.clipRect.x == clip.x && element.clipRect.y == clip.y && element.clipRect.width == clip.width && element.clipRect.height == clip.height;
-    }
+        same = element.clipRect == first.clipRect;
     return same;
 }
 

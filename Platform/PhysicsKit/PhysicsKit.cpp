@@ -1902,7 +1902,7 @@ void SceneImpl::CollectContacts()
             for (const PairDecision::SolidPair& pair : decision->solidPairs)
                 if (pair.first == shape0 && pair.second == shape1)
                     flags = pair.flags;
-            if ((flags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) == 0)
+            if ((flags & kPairNotifyTouchReports) == 0)
                 continue;
             const ContactKey key(first.m_Id, second.m_Id, shape0->m_Serial, shape1->m_Serial);
             size_t index = manifoldPairs;
@@ -2063,7 +2063,7 @@ const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
             {
                 decision.solid = true;
                 decision.solidPairs.push_back(PairDecision::SolidPair{one, other, pairFlags});
-                decision.reportsTouch |= (pairFlags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) != 0;
+                decision.reportsTouch |= (pairFlags & kPairNotifyTouchReports) != 0;
             }
         }
     }

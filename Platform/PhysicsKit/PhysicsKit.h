@@ -231,6 +231,8 @@ enum PairFlag : uint32_t
     kPairDetectDiscreteContact = 0x400,
     kPairDetectContinuousContact = 0x800,
 };
+// The flags that ask for touch reports of a pair.
+constexpr uint32_t kPairNotifyTouchReports = kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
 
 // One point of a touching pair: where it is, the pair's normal (pointing towards the first
 // shape's side), the separation (negative when the shapes overlap) and the impulse the

@@ -139,8 +139,13 @@ void ThreadedStreamBuffer::PublishWrite()
 
 void ThreadedStreamBuffer::PublishRead()
 {
+    PublishReadCount(m_Reader.base + m_Reader.position);
+}
+
+void ThreadedStreamBuffer::PublishReadCount(uint32_t count)
+{
     m_Reader.donePending = false;
-    m_ReadCounter.store(m_Reader.base + m_Reader.position, std::memory_order_seq_cst);
+    m_ReadCounter.store(count, std::memory_order_seq_cst);
     if (m_WriterSleeping.load(std::memory_order_seq_cst) != 0)
         WakeWriter();
 }
@@ -262,12 +267,7 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
     if (end <= m_Reader.limit)
         return MakeRange(position, end);
     if (m_Reader.donePending)
-    {
-        m_Reader.donePending = false;
-        m_ReadCounter.store(m_Reader.done, std::memory_order_seq_cst);
-        if (m_WriterSleeping.load(std::memory_order_seq_cst) != 0)
-            WakeWriter();
-    }
+        PublishReadCount(m_Reader.done);
 
     uint32_t lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
     for (;;)

@@ -125,6 +125,8 @@ public:
         return m_Reader.buffer + position;
     }
     void PublishRead();
+    // Publishes `count` as the reader's count and wakes a sleeping writer.
+    void PublishReadCount(uint32_t count);
     // The reader's side of GetWriteRoom: the next `size` bytes when all of them are there.
     [[gnu::always_inline]] const uint8_t* GetReadRoom(uint32_t size) const
     {

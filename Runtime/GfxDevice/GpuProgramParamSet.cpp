@@ -483,7 +483,6 @@ struct ResolvedValues
     dynamic_array<FirstTextureId> firstTextureIds;
     bool texturesAtFirst = false;
     uint32_t texturesOffset = 0; // of the texture count in the image
-    bool imaged = false;
     // The image goes on to the end of the packed values: the UAV list's end and the
     // samplers (a program without UAVs).
     bool imagedToEnd = false;
@@ -686,7 +685,6 @@ constexpr size_t kBindingTextureOffset = offsetof(GfxTextureBinding, texture);
 void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues, const dynamic_array<GpuConstantBufferParameter>& constantBuffers,
     const dynamic_array<GpuTextureParameter>& textures, size_t uavCount, const dynamic_array<GfxSamplerBinding>& samplers)
 {
-    resolved.imaged = false;
     resolved.imagedToEnd = false;
     resolved.image.clear();
     resolved.copies.clear();
@@ -758,7 +756,6 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
         resolved.imagedToEnd = true;
     }
     DebugAssert(at == size);
-    resolved.imaged = true;
 }
 
 // One pack from the image: the image, the found elements over it, the built-in values,
@@ -932,7 +929,7 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
             resolved.first = firstStamp;
             resolved.second = secondStamp;
         }
-        if (resolved.imaged)
+        if (!resolved.image.empty())
         {
             WriteImage(resolved, m_Textures, first, second, builtins, out, patches, needsPatch);
             if (resolved.imagedToEnd)

@@ -73,7 +73,6 @@ ScriptingClassPtr MessageParameterClass(ScriptingMethodPtr method, int index)
 {
     return Scripting::GetTypeClassOrElementClass(Scripting::GetMethodParamType(method, index));
 }
-
 } // namespace
 
 NovaBehaviour::NovaBehaviour(MemLabelId label, int creationMode)

@@ -57,7 +57,7 @@ struct GfxDrawInput
         declaration = vertexDeclaration;
         if (count < 0 || count > kMaxStreams)
         {
-            streamCount = -1;
+            Forget();
             return;
         }
         streamCount = count;

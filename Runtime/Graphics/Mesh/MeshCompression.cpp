@@ -660,7 +660,7 @@ bool SixteenBitItemsBelow(const uint8_t* items, uint64_t count, uint32_t limit)
         return true;
     uint32_t outside = 0;
     for (uint64_t i = 0; i < count; ++i)
-        outside |= uint32_t((uint32_t(items[2 * i]) | uint32_t(items[2 * i + 1]) << 8) >= limit);
+        outside |= uint32_t(SixteenBitItem(items, i) >= limit);
     return outside == 0;
 }
 
