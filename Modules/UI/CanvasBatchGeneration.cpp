@@ -311,7 +311,7 @@ float CanvasGammaToLinear(float c)
 
 void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
                            bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors,
-                           int32_t cursorCount)
+                           int32_t cursorCount, bool shareOneKey)
 {
     auto sorted = [&](int32_t n) -> CanvasBatchElement& { return elements[order != nullptr ? order[n] : n]; };
     uint32_t verticesWritten = 0;
@@ -373,9 +373,11 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
             item.range.firstVertex = 0;
             uint32_t itemVertices = 0;
             uint32_t itemIndices = 0;
-            while (i < count && JoinsDrawItem(first, sorted(i)))
+            // Elements that all share one batch key join every draw item they fit in.
+            while (i < count && (shareOneKey || JoinsDrawItem(first, sorted(i))))
             {
                 const CanvasBatchElement& element = sorted(i);
+                DebugAssert(!shareOneKey || JoinsDrawItem(first, element));
                 if (element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
                 {
                     LeaveOut(geometry[i]);
@@ -441,6 +443,38 @@ StrideIterator FindChannel(const VertexData& data, int channel, uint8_t format, 
     return it;
 }
 
+// Where the plain layout's two channels start for an item: set only for a mesh that has
+// vertex data, float positions of at least 3 and float first uvs of at least 2
+// components, and no colour channel, where FindChannel would give the same two
+// iterators and no colour. Resolved from one look at the channel mask and both channel
+// records instead of three searches.
+struct PlainSource
+{
+    const uint8_t* position = nullptr;
+    const uint8_t* uv = nullptr;
+    uint32_t positionStride = 0;
+    uint32_t uvStride = 0;
+};
+
+[[gnu::always_inline]] inline bool FindPlainSource(const VertexData& data, uint32_t firstVertex, PlainSource& source)
+{
+    constexpr uint32_t kNeeded = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    constexpr uint32_t kLooked = kNeeded | (1u << kShaderChannelColor);
+    const uint8_t* const base = data.GetData();
+    const ChannelInfo& position = data.GetChannel(kShaderChannelVertex);
+    const ChannelInfo& uv = data.GetChannel(kShaderChannelTexCoord0);
+    if (base == nullptr || (data.GetChannelMask() & kLooked) != kNeeded || position.format != kVertexFormatFloat || GetChannelDimension(position) < 3 ||
+        uv.format != kVertexFormatFloat || GetChannelDimension(uv) < 2)
+        return false;
+    const StreamInfo& positionStream = data.GetStream(position.stream);
+    const StreamInfo& uvStream = data.GetStream(uv.stream);
+    source.position = base + positionStream.offset + position.offset + static_cast<size_t>(firstVertex) * positionStream.stride;
+    source.uv = base + uvStream.offset + uv.offset + static_cast<size_t>(firstVertex) * uvStream.stride;
+    source.positionStride = positionStream.stride;
+    source.uvStride = uvStream.stride;
+    return true;
+}
+
 // Items are written in order, each from a mesh of its own: the mesh records a few items
 // ahead, and the vertices and indices of the next ones, are fetched while this one is
 // written.
@@ -500,6 +534,70 @@ const ByteChannelTable& ByteChannels()
     return table;
 }
 
+// Position, the given colour bytes and the first uv set for each vertex, 24 bytes each.
+[[gnu::always_inline]] inline void WritePlainVertices(uint8_t* out, const MatrixColumns& columns, const uint8_t* white, const uint8_t* from,
+                                                      uint32_t positionStride, const uint8_t* uv, uint32_t uvStride, uint32_t vertexCount)
+{
+    constexpr uint32_t kPlainStride = 24;
+    uint32_t colour;
+    std::memcpy(&colour, white, 4);
+    if (vertexCount == 4)
+    {
+        // A quad, as images and most of a canvas are: four vertices without a loop.
+        WritePlainVertex(out, columns.TransformPoint(from), colour, uv);
+        WritePlainVertex(out + kPlainStride, columns.TransformPoint(from + positionStride), colour, uv + uvStride);
+        WritePlainVertex(out + 2 * kPlainStride, columns.TransformPoint(from + 2 * positionStride), colour, uv + 2 * uvStride);
+        WritePlainVertex(out + 3 * kPlainStride, columns.TransformPoint(from + 3 * positionStride), colour, uv + 3 * uvStride);
+    }
+    else
+        for (uint32_t v = 0; v < vertexCount; ++v, out += kPlainStride, from += positionStride, uv += uvStride)
+            WritePlainVertex(out, columns.TransformPoint(from), colour, uv);
+}
+
+// Copies indexCount 16-bit indices from source, each moved by offset. Rebasing is done in
+// 16 bits, as the low 16 bits of a sum depend only on the low 16 bits of its terms: four
+// indices at a time, then two (a quad's six indices end so), each lane wrapping on its
+// own.
+[[gnu::always_inline]] inline void WriteRebasedIndices(uint16_t* outIndices, const uint8_t* source, uint16_t offset, uint32_t indexCount)
+{
+    const IndexLanes4 offsetLanes = {offset, offset, offset, offset};
+    uint32_t k = 0;
+    if (indexCount == 6)
+    {
+        // A quad's two triangles.
+        IndexLanes4 first;
+        IndexLanes2 last;
+        std::memcpy(&first, source, 8);
+        std::memcpy(&last, source + 8, 4);
+        first += offsetLanes;
+        last += IndexLanes2{offset, offset};
+        std::memcpy(outIndices, &first, 8);
+        std::memcpy(outIndices + 4, &last, 4);
+        return;
+    }
+    for (; k + 4 <= indexCount; k += 4)
+    {
+        IndexLanes4 lanes;
+        std::memcpy(&lanes, source + size_t(k) * 2, 8);
+        lanes += offsetLanes;
+        std::memcpy(outIndices + k, &lanes, 8);
+    }
+    if (k + 2 <= indexCount)
+    {
+        IndexLanes2 lanes;
+        std::memcpy(&lanes, source + size_t(k) * 2, 4);
+        lanes += IndexLanes2{offset, offset};
+        std::memcpy(outIndices + k, &lanes, 4);
+        k += 2;
+    }
+    if (k < indexCount)
+    {
+        uint16_t index;
+        std::memcpy(&index, source + size_t(k) * 2, 2);
+        outIndices[k] = static_cast<uint16_t>(index + offset);
+    }
+}
+
 void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
                         uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
 {
@@ -516,6 +614,15 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
     // The colour whose bytes white holds; NaN so that the first item sets them.
     ColorRGBAf whiteOf(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
     uint8_t white[4] = {};
+    // Without a colour channel every vertex is white: its colour is the item's.
+    // Neighbouring items mostly share their colour, so its bytes are kept.
+    auto takeWhite = [&](const ColorRGBAf& colour) {
+        if (std::memcmp(&colour, &whiteOf, sizeof(whiteOf)) != 0)
+        {
+            whiteOf = colour;
+            white[0] = ToByte(colour.r), white[1] = ToByte(colour.g), white[2] = ToByte(colour.b), white[3] = ToByte(colour.a);
+        }
+    };
     for (int32_t n = 0; n < count; ++n)
     {
         if (n + kPrefetchMeshesAhead < count)
@@ -537,7 +644,20 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         const bool fits = uint64_t(item.firstVertex) + vertexCount <= data.GetVertexCount() && mesh.m_IndexFormat == kMeshIndexFormat16 &&
                           indexEnd <= mesh.m_IndexBuffer.size() && uint64_t(vertexCursor) + vertexCount <= vertexCapacity &&
                           uint64_t(indexCursor) + indexCount <= indexCapacity && (item.indexStartByte & 1u) == 0;
-        if (fits && vertices != nullptr && indices != nullptr)
+        PlainSource plain;
+        if (fits && vertices != nullptr && indices != nullptr && plainLayout && FindPlainSource(data, item.firstVertex, plain))
+        {
+            // Position, the item's colour and the first uv set: the layout of most canvas
+            // content.
+            constexpr uint32_t kPlainStride = 24;
+            takeWhite(item.color);
+            DebugAssert(item.matrix != nullptr);
+            WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white, plain.position, plain.positionStride,
+                               plain.uv, plain.uvStride, vertexCount);
+            WriteRebasedIndices(indices + indexCursor, mesh.m_IndexBuffer.data() + item.indexStartByte,
+                                static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex), indexCount);
+        }
+        else if (fits && vertices != nullptr && indices != nullptr)
         {
             const StrideIterator position = FindChannel(data, kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
             // A colour channel has one format: only the look-up of that format can find it.
@@ -556,37 +676,14 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             uvs[0] = FindChannel(data, kShaderChannelTexCoord0, kVertexFormatFloat, 2, item.firstVertex);
             DebugAssert(item.matrix != nullptr);
             const Matrix4x4f& m = *item.matrix;
-            // Without a colour channel every vertex is white: its colour is the item's.
-            // Neighbouring items mostly share their colour, so its bytes are kept.
-            if (std::memcmp(&item.color, &whiteOf, sizeof(whiteOf)) != 0)
-            {
-                whiteOf = item.color;
-                white[0] = ToByte(item.color.r), white[1] = ToByte(item.color.g), white[2] = ToByte(item.color.b), white[3] = ToByte(item.color.a);
-            }
+            takeWhite(item.color);
             if (plainLayout && !floatColor && !byteColor && position && uvs[0])
             {
-                // Position, the item's colour and the first uv set: the layout of most
-                // canvas content.
+                // A plain mesh whose channels FindPlainSource does not take (a colour
+                // channel in another format, say).
                 constexpr uint32_t kPlainStride = 24;
-                uint8_t* out = vertices + size_t(vertexCursor) * kPlainStride;
-                const uint8_t* from = position.pointer;
-                const uint8_t* uv = uvs[0].pointer;
-                const MatrixColumns columns(m);
-                uint32_t colour;
-                std::memcpy(&colour, white, 4);
-                const uint32_t positionStride = position.stride, uvStride = uvs[0].stride;
-                if (vertexCount == 4)
-                {
-                    // A quad, as images and most of a canvas are: four vertices without a
-                    // loop.
-                    WritePlainVertex(out, columns.TransformPoint(from), colour, uv);
-                    WritePlainVertex(out + kPlainStride, columns.TransformPoint(from + positionStride), colour, uv + uvStride);
-                    WritePlainVertex(out + 2 * kPlainStride, columns.TransformPoint(from + 2 * positionStride), colour, uv + 2 * uvStride);
-                    WritePlainVertex(out + 3 * kPlainStride, columns.TransformPoint(from + 3 * positionStride), colour, uv + 3 * uvStride);
-                }
-                else
-                    for (uint32_t v = 0; v < vertexCount; ++v, out += kPlainStride, from += positionStride, uv += uvStride)
-                        WritePlainVertex(out, columns.TransformPoint(from), colour, uv);
+                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(m), white, position.pointer, position.stride, uvs[0].pointer,
+                                   uvs[0].stride, vertexCount);
             }
             else if (plainLayout && byteColor && position && uvs[0])
             {
@@ -689,48 +786,8 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                     }
                 }
             }
-            const uint8_t* source = mesh.m_IndexBuffer.data() + item.indexStartByte;
-            // Rebasing is done in 16 bits, as the low 16 bits of a sum depend only on the
-            // low 16 bits of its terms: four indices at a time, then two (a quad's six
-            // indices end so), each lane wrapping on its own.
-            const uint16_t offset = static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex);
-            uint16_t* outIndices = indices + indexCursor;
-            const IndexLanes4 offsetLanes = {offset, offset, offset, offset};
-            uint32_t k = 0;
-            if (indexCount == 6)
-            {
-                // A quad's two triangles.
-                IndexLanes4 first;
-                IndexLanes2 last;
-                std::memcpy(&first, source, 8);
-                std::memcpy(&last, source + 8, 4);
-                first += offsetLanes;
-                last += IndexLanes2{offset, offset};
-                std::memcpy(outIndices, &first, 8);
-                std::memcpy(outIndices + 4, &last, 4);
-                k = 6;
-            }
-            for (; k + 4 <= indexCount; k += 4)
-            {
-                IndexLanes4 lanes;
-                std::memcpy(&lanes, source + size_t(k) * 2, 8);
-                lanes += offsetLanes;
-                std::memcpy(outIndices + k, &lanes, 8);
-            }
-            if (k + 2 <= indexCount)
-            {
-                IndexLanes2 lanes;
-                std::memcpy(&lanes, source + size_t(k) * 2, 4);
-                lanes += IndexLanes2{offset, offset};
-                std::memcpy(outIndices + k, &lanes, 4);
-                k += 2;
-            }
-            if (k < indexCount)
-            {
-                uint16_t index;
-                std::memcpy(&index, source + size_t(k) * 2, 2);
-                outIndices[k] = static_cast<uint16_t>(index + offset);
-            }
+            WriteRebasedIndices(indices + indexCursor, mesh.m_IndexBuffer.data() + item.indexStartByte,
+                                static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex), indexCount);
         }
         vertexCursor += item.vertexCount;
         indexCursor += item.indexCount;

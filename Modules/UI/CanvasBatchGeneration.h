@@ -156,10 +156,11 @@ struct CanvasGeometryCursor
 
 // The same over elements taken in the given order (positions into elements); geometry
 // item n belongs to the n-th element of the order. Each of the cursors (by ascending
-// item, below count) gets the place of its item.
+// item, below count) gets the place of its item. shareOneKey promises that every element
+// shares the first one's batch key (SharesBatchKey), so that merging need not compare them.
 void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
                            bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors = nullptr,
-                           int32_t cursorCount = 0);
+                           int32_t cursorCount = 0, bool shareOneKey = false);
 
 // sRGB to linear for 0..1, c^2.2 above 1.
 float CanvasGammaToLinear(float c);

@@ -710,6 +710,87 @@ TEST_F(CanvasGeometryTest, PositionsAreTheMatrixTransformBitForBitInEveryLayout)
             }
 }
 
+TEST_F(CanvasGeometryTest, APlainQuadReadsOnlyChannelsOfTheFormatsItCanTake)
+{
+    // Without extra channels a quad takes its position and first uv set from wherever
+    // they lie; a position or uv set not made of enough floats is not read at all (the
+    // origin and (0, 0) stand in), and a colour channel of any other format leaves every
+    // vertex the item's colour.
+    struct Case
+    {
+        const char* name;
+        int positionDimension;
+        uint8_t uvFormat;
+        int uvDimension;
+        bool uvInSecondStream;
+        bool unreadColour;  // a colour channel in 16-bit units
+        bool positionRead;
+        bool uvRead;
+    } cases[] = {
+        {"floats in one stream", 3, kVertexFormatFloat, 2, false, false, true, true},
+        {"uv in a stream of its own", 3, kVertexFormatFloat, 2, true, false, true, true},
+        {"four-float positions", 4, kVertexFormatFloat, 2, false, false, true, true},
+        {"two-float positions", 2, kVertexFormatFloat, 2, false, false, false, true},
+        {"half-float uv", 3, kVertexFormatFloat16, 2, false, false, true, false},
+        {"one-float uv", 3, kVertexFormatFloat, 1, false, false, true, false},
+        {"16-bit colours", 3, kVertexFormatFloat, 2, false, true, true, true},
+    };
+    Matrix4x4f matrix;
+    const float values[16] = {0.5f, 0.25f, 0, 0, -0.25f, 2, 0, 0, 0, 0, 1, 0, 7.5f, -3, 0.125f, 1};
+    std::memcpy(matrix.m_Data, values, sizeof(values));
+    for (const Case& c : cases)
+    {
+        SharedMeshData* mesh = MakeTestQuadMesh(1);
+        VertexChannelsLayout layout = DefaultChannelsLayout;
+        layout.Set(kShaderChannelVertex, kVertexFormatFloat, uint8_t(c.positionDimension));
+        layout.Set(kShaderChannelTexCoord0, c.uvFormat, uint8_t(c.uvDimension));
+        layout.Set(kShaderChannelColor, kVertexFormatUNorm16, 4);
+        VertexStreamsLayout streams = DefaultStreamsLayout;
+        if (c.uvInSecondStream)
+            streams.channels[kShaderChannelTexCoord0] = uint8_t((1 << 4) | kShaderChannelTexCoord0);
+        uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+        if (c.unreadColour)
+            mask |= 1u << kShaderChannelColor;
+        mesh->m_VertexData.ResetForOverwrite(4, mask, streams, layout);
+        // Every byte of every channel set, so that a channel read by mistake shows.
+        const VertexData& data = mesh->m_VertexData;
+        for (int channel : {int(kShaderChannelVertex), int(kShaderChannelTexCoord0), int(kShaderChannelColor)})
+        {
+            if (!data.HasChannel(channel))
+                continue;
+            const StrideIterator it = data.GetChannelIterator(channel);
+            for (uint32_t v = 0; v < 4; ++v)
+                for (uint32_t b = 0; b < GetChannelSize(data.GetChannel(channel)); b += 4)
+                {
+                    const float value = 1.5f + float(channel) + float(v) * 10.0f + float(b);
+                    std::memcpy(it.As<uint8_t>(v) + b, &value, 4);
+                }
+        }
+        CanvasGeometryItem item = Item(mesh, 0);
+        item.matrix = &matrix;
+        item.color = ColorRGBAf(1, 0.5f, 0, 1);
+        std::vector<uint8_t> vertices(24 * 4 + 8, 0xEE);
+        std::vector<uint16_t> indices(6, 0);
+        WriteCanvasGeometry(&item, 1, vertices.data(), 4, indices.data(), 6, 0, false);
+        const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+        const StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            const uint8_t* out = vertices.data() + size_t(v) * 24;
+            const Vector3f expected = matrix.MultiplyPoint3(c.positionRead ? *positions.As<Vector3f>(v) : Vector3f(0, 0, 0));
+            EXPECT_EQ(0, std::memcmp(out, &expected, 12)) << c.name << ", vertex " << v;
+            const uint8_t colour[4] = {255, 128, 0, 255};
+            EXPECT_EQ(0, std::memcmp(out + 12, colour, 4)) << c.name << ", vertex " << v;
+            float uv[2] = {0, 0};
+            if (c.uvRead)
+                std::memcpy(uv, uvs.As<float>(v), 8);
+            EXPECT_EQ(0, std::memcmp(out + 16, uv, 8)) << c.name << ", vertex " << v;
+        }
+        EXPECT_EQ(0xEE, vertices[24 * 4]) << c.name;
+        EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 2, 1, 3}), indices) << c.name;
+    }
+}
+
 TEST_F(CanvasGeometryTest, EveryVertexColourByteIsConvertedAsItsChannelValue)
 {
     // All 256 values of every channel, in both colour spaces, against the conversion they

@@ -229,7 +229,7 @@ void SortAndBuildBatchesJob(void* userData)
         cursors[r].item = static_cast<int32_t>(runs[r].start);
     // Elements that share one key are drawn in their own order: no need to look it up.
     GenerateCanvasBatches(shared.elements.data(), shared.shareOneKey ? nullptr : shared.order.data(), itemCount, shared.names, shared.linearColorSpace,
-                          *shared.batchData, shared.geometry.data(), cursors, wanted > 1 ? runCount : 0);
+                          *shared.batchData, shared.geometry.data(), cursors, wanted > 1 ? runCount : 0, shared.shareOneKey);
     shared.geometryRangeCount = runCount;
     for (int r = 0; r < runCount && wanted > 1; ++r)
         shared.geometryRanges[r] =
