@@ -27,6 +27,14 @@ public:
         return slot != kNoSlot ? &m_Values[m_Slots[slot].index] : nullptr;
     }
 
+    // Starts loading the slot where a search for the key begins. Always inlined: g++ takes an
+    // out-of-line function that only prefetches for one without effects and drops its calls.
+    [[gnu::always_inline]] void prefetch(uint64_t key) const
+    {
+        if (!m_Slots.empty())
+            __builtin_prefetch(&m_Slots[HomeOf(key)]);
+    }
+
     // The value of the key, made from its default when the key is new.
     Value& operator[](uint64_t key)
     {

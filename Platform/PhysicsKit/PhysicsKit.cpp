@@ -403,6 +403,10 @@ public:
     ShapeImpl* SolidShapeAt(const btVector3& localPoint) const;
 
     bool m_Dynamic;
+    // What the broad phase's filter reads of every pair's actors, together at the start.
+    uint32_t m_BodyFlags = 0;
+    uint32_t m_FilterGeneration = 1;
+    uint32_t m_Id = 0;
     Actor& m_Self;
     SceneImpl* m_Scene = nullptr;
     std::vector<ShapeImpl*> m_Shapes;
@@ -412,8 +416,6 @@ public:
     btCompoundShape m_TriggerShapes{true, 0};
     // The shape behind each child of the solid compound, in child order.
     std::vector<ShapeImpl*> m_SolidChildren;
-    uint32_t m_FilterGeneration = 1;
-    uint32_t m_Id = 0;
     // Dynamic actors.
     // Set only through SetMassLocalPose, which keeps the frame's inverse beside it: the pose
     // is read every step, and the inverse is the same each time.
@@ -421,7 +423,6 @@ public:
     btTransform m_FromMassFrame = ToBullet(Pose()).inverse();
     float m_Mass = 1.0f;
     Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
-    uint32_t m_BodyFlags = 0;
     bool m_DisableGravity = false;
     uint32_t m_PositionIterations = 4;
     uint32_t m_VelocityIterations = 1;
@@ -746,6 +747,9 @@ public:
     void RunStep();
     void FinishStep();
     void FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    // Notes what the pair's decision touched at the pair's place in the broad phase's pair
+    // array, and starts loading what the pair a few places on touched in the step before.
+    void NotePairAndLoadAhead(const btBroadphasePair& pair, uint64_t key, const ActorImpl& a, const ActorImpl& b, const PairDecision& decision);
     void ForgetActor(ActorImpl& actor);
     void ForgetShape(ShapeImpl& shape);
     // After the world step: the touching solid pairs whose flags ask for reports.
@@ -805,6 +809,20 @@ private:
     std::map<uint32_t, BroadPhaseRegion> m_Regions;
     uint32_t m_NextRegion = 1;
     PairTable<PairDecision> m_Pairs;
+    // What the pair at each place of the broad phase's pair array touched when it was last
+    // filtered. Bullet walks that array in order, and its pairs keep their places from step
+    // to step while they overlap, so the entry a few places on tells what the coming call will
+    // read, long enough before it for the reads to arrive. Only ever loaded ahead from, never
+    // read through: an entry whose pair has gone costs a wasted load and nothing else.
+    struct PairFootprint
+    {
+        uint64_t key = 0;
+        const void* decision = nullptr;
+        // Where each actor's fields the filter reads begin.
+        const void* actorA = nullptr;
+        const void* actorB = nullptr;
+    };
+    std::vector<PairFootprint> m_PairFootprints;
     // Decisions in m_Pairs that ask for touch reports: without any, a step has no touching
     // pairs to collect.
     size_t m_TouchReportingPairs = 0;
@@ -2072,6 +2090,33 @@ const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
     return decision;
 }
 
+void SceneImpl::NotePairAndLoadAhead(const btBroadphasePair& pair, uint64_t key, const ActorImpl& a, const ActorImpl& b, const PairDecision& decision)
+{
+    // Two places on: one pair's narrow phase is long enough to hide the loads.
+    constexpr size_t kPlacesAhead = 2;
+    const btOverlappingPairCache& cache = *m_BroadPhaseImpl.getOverlappingPairCache();
+    const size_t count = size_t(std::max(cache.getNumOverlappingPairs(), 0));
+    // The place is worked out from addresses, so that a pair from elsewhere is simply not noted.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(&pair) - reinterpret_cast<uintptr_t>(cache.getOverlappingPairArrayPtr());
+    const size_t place = size_t(offset / sizeof(btBroadphasePair));
+    if (offset % sizeof(btBroadphasePair) != 0 || place >= count)
+        return;
+    if (m_PairFootprints.size() < count)
+        m_PairFootprints.resize(count + count / 2);
+    m_PairFootprints[place] = PairFootprint{key, &decision, &a.m_Dynamic, &b.m_Dynamic};
+    const size_t ahead = place + kPlacesAhead;
+    if (ahead >= count)
+        return;
+    const btBroadphasePair& coming = cache.getOverlappingPairArrayPtr()[ahead];
+    __builtin_prefetch(coming.m_pProxy0);
+    __builtin_prefetch(coming.m_pProxy1);
+    const PairFootprint& footprint = m_PairFootprints[ahead];
+    m_Pairs.prefetch(footprint.key);
+    __builtin_prefetch(footprint.decision);
+    __builtin_prefetch(footprint.actorA);
+    __builtin_prefetch(footprint.actorB);
+}
+
 void SceneImpl::FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
     const btCollisionObject* objectA = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -2082,6 +2127,7 @@ void SceneImpl::FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& di
     if (a != b && a != nullptr && b != nullptr && PairKindAllowed(*a, *b))
     {
         const PairDecision& decision = Decide(*a, *b);
+        NotePairAndLoadAhead(pair, PairKey(*a, *b), *a, *b, decision);
         const bool solidPair = objectA->getUserIndex() == kRoleSolid && objectB->getUserIndex() == kRoleSolid;
         collide = solidPair && decision.solid;
         if (!solidPair)
