@@ -420,6 +420,9 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
 void NetLibraryManager::RunReactorTurn()
 {
     HostTable& hosts = *m_Hosts;
+    // The connections' requests go out first: what one host of this library sends another
+    // over loopback is then read in the same turn instead of the next one.
+    RunCommandPass(m_Clock());
     const int used = hosts.UsedSlotCount();
     // One look at every socket instead of a read each that mostly finds nothing; the
     // readable ones are read in slot order, as they would be one by one.

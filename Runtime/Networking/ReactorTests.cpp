@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
@@ -292,6 +293,58 @@ TEST_F(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
         EXPECT_EQ(library.Statistics().packetsReceived.load() - before, nonEmpty) << "nothing was left for the next turn";
     }
     EXPECT_TRUE(library.Hosts().CheckHost(host, false));
+}
+
+// A message sent between two hosts of one library goes out and is read in the same turn,
+// each way and on every kind of channel, so that an exchange over loopback costs one turn a
+// message.
+TEST_F(ReactorTest, AMessageBetweenHostsOfOneLibraryArrivesInTheTurnThatSendsIt)
+{
+    const struct
+    {
+        const char* name;
+        uint8_t kind;
+    } cases[] = {
+        {"unreliable", kQosUnreliable},
+        {"reliable", kQosReliable},
+        {"reliable sequenced", kQosReliableSequenced},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionConfig config;
+        config.AddChannel(c.kind);
+        config.m_ProtocolOptional.m_SendDelay = 0;
+        NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+        const int a = library.Hosts().AddHost(HostTopology(config, 1), "127.0.0.1", 0);
+        const int b = library.Hosts().AddHost(HostTopology(config, 1), "127.0.0.1", 0);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        const uint16_t there = ConnectHosts(library, a, b);
+        const uint16_t back = 1;  // the accepting host's first slot
+        for (int round = 0; round < 3; ++round)
+            for (const auto& [from, connection, to] : {std::tuple{a, there, b}, std::tuple{b, back, a}})
+            {
+                SCOPED_TRACE(round);
+                const uint8_t message[16] = {uint8_t(round), uint8_t(from)};
+                uint8_t error = 0;
+                ASSERT_TRUE(ConnectionsOf(library, from).Send(connection, 0, message, sizeof(message), error));
+                ASSERT_TRUE(ConnectionsOf(library, from).NotifySend(connection, error));
+                g_ReactorTestNow += 1;
+                library.RunReactorTurn();
+                uint16_t received = 0;
+                uint8_t channel = 0, buffer[64] = {};
+                size_t size = 0;
+                NetworkEventType type;
+                while ((type = ConnectionsOf(library, to).Receive(received, channel, buffer, sizeof(buffer), size, error)) != kNetworkEventNothing &&
+                       type != kNetworkEventData)
+                {
+                }
+                ASSERT_EQ(type, kNetworkEventData);
+                EXPECT_EQ(size, sizeof(message));
+                EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + size), std::vector<uint8_t>(message, message + sizeof(message)));
+            }
+    }
 }
 
 // A host added in the slot of a removed one, whose socket is likely to get the closed
