@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
 
 TypeRecord DelayedCallManager::s_Type;
@@ -23,6 +24,12 @@ constexpr size_t kMinStaleEntriesToCompact = 32;
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode), m_LastBucket(m_Calls.end())
 {
+}
+
+void DelayedCallManager::ForgetLastBucket()
+{
+    m_LastBucket = m_Calls.end();
+    m_LastBucketKey = std::numeric_limits<double>::quiet_NaN();
 }
 
 void DelayedCallManager::CleanupBeforeDestroy()
@@ -63,6 +70,9 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     const uint32_t objectIndex = ObjectEntryFor(slot, call.objectInstanceID);
     Record& record = m_Records[slot];
     record.call = call;
+    // The object found last stays only for a call of the same object.
+    if (record.foundInstanceID != call.objectInstanceID)
+        record.foundObject = nullptr;
     PlaceInSet(slot);
     record.objectIndex = objectIndex;
     record.nextOfObject = kNoRecord;
@@ -84,7 +94,7 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     // repeat rate of NaN or infinity) is never due: its record waits after every other at
     // +infinity, where it cannot break the set's order.
     const double time = record.call.time;
-    const bool lastBucket = m_LastBucket != m_Calls.end() && m_LastBucket->first == time;
+    const bool lastBucket = m_LastBucketKey == time;
     const double key = lastBucket || std::isfinite(time) ? time : std::numeric_limits<double>::infinity();
     const CallSet::iterator bucket = lastBucket ? m_LastBucket : BucketFor(key);
     bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
@@ -94,17 +104,6 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     record.bucket = bucket;
     record.insertion = m_InsertionCount++;
     record.pending = true;
-}
-
-void DelayedCallManager::ScheduleAgain(uint32_t slot, const DelayedCall& ran)
-{
-    if (m_RunningSlot != slot)
-    {
-        Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
-        return;
-    }
-    m_RunningSlot = kNoRecord;
-    ScheduleAgainInPlace(slot);
 }
 
 [[gnu::always_inline]] inline void DelayedCallManager::ScheduleAgainInPlace(uint32_t slot)
@@ -119,7 +118,7 @@ void DelayedCallManager::ScheduleAgain(uint32_t slot, const DelayedCall& ran)
 
 DelayedCallManager::CallSet::iterator DelayedCallManager::BucketFor(double key)
 {
-    if (m_LastBucket != m_Calls.end() && m_LastBucket->first == key)
+    if (m_LastBucketKey == key)
         return m_LastBucket;
     const auto [bucket, added] = m_Calls.try_emplace(key);
     if (added && !m_SpareEntries.empty())
@@ -128,6 +127,7 @@ DelayedCallManager::CallSet::iterator DelayedCallManager::BucketFor(double key)
         m_SpareEntries.pop_back();
     }
     m_LastBucket = bucket;
+    m_LastBucketKey = key;
     return bucket;
 }
 
@@ -145,7 +145,7 @@ void DelayedCallManager::SweepBuckets()
         if (calls.live == 0)
         {
             if (m_LastBucket == bucket)
-                m_LastBucket = m_Calls.end();
+                ForgetLastBucket();
             if (m_SpareEntries.size() < kMaxSpareEntryArrays)
             {
                 calls.entries.clear();
@@ -318,7 +318,8 @@ Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
 {
     Record& record = m_Records[slot];
     const uint32_t removals = Object::GetRegistryRemovalCount();
-    if (record.foundObject != nullptr && record.foundInstanceID == objectInstanceID && record.foundRemovalCount == removals)
+    DebugAssert(record.foundObject == nullptr || record.foundInstanceID == objectInstanceID);
+    if (record.foundObject != nullptr && record.foundRemovalCount == removals)
         return record.foundObject;
     // Only a found object is remembered: an instance ID without an object may get one
     // later without any removal.
@@ -327,6 +328,48 @@ Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
     record.foundInstanceID = objectInstanceID;
     record.foundRemovalCount = removals;
     return object;
+}
+
+void DelayedCallManager::RunDroppedOrRepeating(uint32_t slot, Object* object, int32_t frame)
+{
+    // A copy: the call may move the records.
+    const DelayedCall record = m_Records[slot].call;
+    if (object == nullptr)
+    {
+        Erase(slot);
+        if (record.cleanup != nullptr)
+            record.cleanup(record.userData);
+        return;
+    }
+    DelayedCall copy = record;
+    copy.time = record.time + double(record.repeatRate);
+    if (copy.mode & kWaitForNextFrame)
+        copy.frame = frame + 1;
+    // A rate that does not move the time forward (negative, or lost in the rounding of a
+    // large time) would keep the call due for ever: it waits for the next run instead.
+    if (!(copy.time > record.time))
+        copy.runStamp = m_RunCounter;
+    ++m_RepeatCopies;
+    Insert(copy);
+    Erase(slot);
+    record.call(object, record.userData);
+}
+
+void DelayedCallManager::FinishOneShot(uint32_t slot, int result, const RanCall& ran, uint32_t outerRunning, uint32_t clearings)
+{
+    // A call that runs again while its record is still its own is scheduled again in place
+    // by the run; this one's record was taken over or cleared, so it is scheduled anew.
+    DebugAssert(result != kDelayedCallRunAgain || m_RunningSlot != slot);
+    if (result == kDelayedCallRunAgain)
+        Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
+    const bool takenOver = m_RunningSlot != slot;
+    // A clearing during the call has freed every record already, an outer call's too.
+    const bool cleared = clearings != m_Clearings;
+    m_RunningSlot = cleared ? kNoRecord : outerRunning;
+    if (!takenOver && !cleared)
+        FreeRecord(slot);
+    if (result == 1 && ran.cleanup != nullptr)
+        ran.cleanup(ran.userData);
 }
 
 void DelayedCallManager::Update(uint32_t modeMask)
@@ -348,7 +391,10 @@ void DelayedCallManager::Update(uint32_t modeMask)
     const uint64_t repeatCopies = m_RepeatCopies;
     for (CallSet::iterator bucket = m_Calls.begin(); bucket != m_Calls.end() && bucket->first <= now && std::isfinite(bucket->first);)
     {
-        for (size_t i = bucket->second.head; clearings == m_Clearings && i < bucket->second.entries.size(); ++i)
+        // Only a call can clear the set: the walk checks for a clearing after each call that
+        // may have made one (a call that answers to run again in place has not: a clearing
+        // takes its record).
+        for (size_t i = bucket->second.head; i < bucket->second.entries.size(); ++i)
         {
             const BucketEntry entry = bucket->second.entries[i];
             // A bucket lists its calls in the order they were added: the rest of this one
@@ -364,58 +410,33 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCall& listed = m_Records[slot].call;
             if ((listed.mode & modeMask) == 0 || listed.runStamp == m_RunCounter || listed.frame > frame)
                 continue;
-            // A copy: the call may move the records.
-            DelayedCall record = listed;
-            Object* object = FindObject(slot, record.objectInstanceID);
-            if (object == nullptr)
+            Object* object = FindObject(slot, listed.objectInstanceID);
+            if (object == nullptr || listed.repeat) [[unlikely]]
             {
-                Erase(slot);
-                if (record.cleanup != nullptr)
-                    record.cleanup(record.userData);
+                RunDroppedOrRepeating(slot, object, frame);
+                if (clearings != m_Clearings)
+                    break;
+                continue;
             }
-            else if (record.repeat)
+            // What the end of the call needs, copied: the call may move the records, take
+            // its record over or clear them.
+            const RanCall ran{listed.userData, listed.call, listed.cleanup, listed.objectInstanceID, listed.mode};
+            TakeOutOfSet(slot);
+            const uint32_t outerRunning = m_RunningSlot;
+            m_RunningSlot = slot;
+            const int result = ran.call(object, ran.userData);
+            // The common end of a coroutine's resume: the record is still the call's
+            // own (neither taken over nor cleared), so only its time changes.
+            if (result == kDelayedCallRunAgain && m_RunningSlot == slot) [[likely]]
             {
-                DelayedCall copy = record;
-                copy.time = record.time + double(record.repeatRate);
-                if (copy.mode & kWaitForNextFrame)
-                    copy.frame = frame + 1;
-                // A rate that does not move the time forward (negative, or lost in the
-                // rounding of a large time) would keep the call due for ever: it waits for
-                // the next run instead.
-                if (!(copy.time > record.time))
-                    copy.runStamp = m_RunCounter;
-                ++m_RepeatCopies;
-                Insert(copy);
-                Erase(slot);
-                record.call(object, record.userData);
+                DebugAssert(clearings == m_Clearings);
+                m_RunningSlot = outerRunning;
+                ScheduleAgainInPlace(slot);
+                continue;
             }
-            else
-            {
-                TakeOutOfSet(slot);
-                const uint32_t outerRunning = m_RunningSlot;
-                m_RunningSlot = slot;
-                const int result = record.call(object, record.userData);
-                // The common end of a coroutine's resume: the record is still the call's
-                // own (neither taken over nor cleared), so only its time changes.
-                if (result == kDelayedCallRunAgain && m_RunningSlot == slot) [[likely]]
-                {
-                    m_RunningSlot = outerRunning;
-                    ScheduleAgainInPlace(slot);
-                    continue;
-                }
-                // Scheduled while the record may still be taken over.
-                if (result == kDelayedCallRunAgain)
-                    ScheduleAgain(slot, record);
-                const bool takenOver = m_RunningSlot != slot;
-                // A clearing during the call has freed every record already, an outer
-                // call's too.
-                const bool cleared = clearings != m_Clearings;
-                m_RunningSlot = cleared ? kNoRecord : outerRunning;
-                if (!takenOver && !cleared)
-                    FreeRecord(slot);
-                if (result == 1 && record.cleanup != nullptr)
-                    record.cleanup(record.userData);
-            }
+            FinishOneShot(slot, result, ran, outerRunning, clearings);
+            if (clearings != m_Clearings)
+                break;
         }
         if (clearings != m_Clearings)
             break;
@@ -498,7 +519,7 @@ void DelayedCallManager::ClearAll()
         if (bucket.head == bucket.entries.size())
         {
             if (m_LastBucket == m_Calls.begin())
-                m_LastBucket = m_Calls.end();
+                ForgetLastBucket();
             m_Calls.erase(m_Calls.begin());
             continue;
         }
@@ -513,7 +534,7 @@ void DelayedCallManager::ClearAll()
             entry.cleanup(entry.userData);
     }
     m_Calls.clear();
-    m_LastBucket = m_Calls.end();
+    ForgetLastBucket();
     m_BucketsToSweep.clear();
     m_SpareEntries.clear();
     m_SpareEntries.shrink_to_fit();

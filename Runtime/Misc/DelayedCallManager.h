@@ -6,6 +6,7 @@
 // repeat rate of NaN or infinity) is never due; it stays pending until cancelled.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -131,10 +132,23 @@ private:
     uint32_t Insert(const DelayedCall& call);
     // Puts the call in the slot's record into the set after every call of its time.
     void PlaceInSet(uint32_t slot);
-    // A call the run made in the slot, which answered kDelayedCallRunAgain, scheduled anew.
-    void ScheduleAgain(uint32_t slot, const DelayedCall& ran);
-    // The same for a record the call left that is still its own: only its time changes.
+    // What a run keeps of a one-shot call while it runs.
+    struct RanCall
+    {
+        void* userData;
+        DelayedCallFunction call;
+        DelayedCallCleanupFunction cleanup;
+        int32_t objectInstanceID;
+        uint32_t mode;
+    };
+    // A call the run made in the slot, which answered kDelayedCallRunAgain, scheduled again
+    // while its record is still its own: only its time changes.
     void ScheduleAgainInPlace(uint32_t slot);
+    // The rare calls of a run: one whose object is gone (dropped) or a repeating one.
+    void RunDroppedOrRepeating(uint32_t slot, Object* object, int32_t frame);
+    // The end of a one-shot call other than a run again in place: a run again in a new
+    // call, its record's release and its clean-up.
+    void FinishOneShot(uint32_t slot, int result, const RanCall& ran, uint32_t outerRunning, uint32_t clearings);
     // When a call of the mode is due after the delay, from now.
     static double DueTime(const TimeManager& time, uint32_t mode, float delay);
     static int32_t DueFrame(const TimeManager& time, uint32_t mode);
@@ -152,6 +166,7 @@ private:
         return record.pending && record.insertion == entry.insertion;
     }
     CallSet::iterator BucketFor(double key);
+    void ForgetLastBucket();
     // Removes the buckets left without calls and compacts those full of stale entries,
     // unless a run is walking them.
     void SweepBuckets();
@@ -168,8 +183,10 @@ private:
 
     CallSet m_Calls;
     size_t m_PendingCount = 0;
-    // The bucket of the last insertion: rescheduled calls mostly share one time.
+    // The bucket of the last insertion: rescheduled calls mostly share one time. Its key
+    // is kept beside it, NaN (which no time equals) while there is none.
     CallSet::iterator m_LastBucket;
+    double m_LastBucketKey = std::numeric_limits<double>::quiet_NaN();
     // By time: a bucket may go before its turn comes (the set is cleared).
     std::vector<double> m_BucketsToSweep;
     // The entry arrays of removed buckets, kept for the next buckets.

@@ -519,6 +519,45 @@ TEST_F(DelayedCallTest, ARecordReusedForAnotherTimeRunsOnlyAtItsNewTime)
     EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
 }
 
+namespace
+{
+int RecordObjectAndRelease(Object* object, void*)
+{
+    s_Log.push_back(std::to_string(object->GetInstanceID()));
+    return 1;
+}
+} // namespace
+
+// A record freed after its call ran is taken by the next call scheduled, whichever its
+// object: each call meets its own object, with no object gone in between.
+TEST_F(DelayedCallTest, ARecordFreedAfterItsCallRanMeetsTheObjectOfTheCallThatTakesItNext)
+{
+    CallTarget* other = NewObject<CallTarget>();
+    const int32_t otherID = other->GetInstanceID();
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> objects;
+    } cases[] = {
+        {"another object", {s_TargetID, otherID, s_TargetID}},
+        {"the same object", {otherID, otherID, otherID}},
+    };
+    for (const auto& row : cases)
+    {
+        s_Log.clear();
+        std::vector<std::string> expected;
+        for (const int32_t objectID : row.objects)
+        {
+            s_Manager->CallDelayed(&RecordObjectAndRelease, objectID, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+            s_Manager->Update(kRunDynamicFrameRate);
+            expected.push_back(std::to_string(objectID));
+        }
+        EXPECT_EQ(s_Log, expected) << row.name;
+        EXPECT_EQ(s_Manager->GetPendingCount(), 0u) << row.name;
+    }
+    Object::DestroyPersistentAware(other);
+}
+
 TEST_F(DelayedCallTest, ACallThatClearsEveryCallEndsTheRun)
 {
     Settle();
