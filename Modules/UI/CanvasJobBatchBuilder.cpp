@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
@@ -401,46 +402,49 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     shared->blockCount = ConfigureBlockRanges(ranges, static_cast<int>(entryCount), blocks);
     for (int b = 0; b < shared->blockCount; ++b)
         shared->blocks[b] = CanvasCollectBlock();
-    int nextBlock = 0;
     size_t slotTotal = 0;
     // Neighbouring entries mostly share their material: its look-up is kept.
     int32_t lastMaterial = 0;
     bool lastMaterialLoaded = false;
     bool haveLastMaterial = false;
-    for (uint32_t e = 0; e < entryCount; ++e)
+    uint8_t* const loaded = shared->materialLoaded.data();
+    // The blocks cover the entries in order, from the first to the last.
+    for (int b = 0; b < shared->blockCount; ++b)
     {
-        if (e + kPrefetchMaterialsAhead < entryCount)
+        shared->blocks[b].range = ranges[b];
+        shared->blocks[b].firstSlot = slotTotal;
+        const uint32_t blockEnd = static_cast<uint32_t>(ranges[b].start + ranges[b].count);
+        DebugAssert(ranges[b].start == (b == 0 ? 0 : ranges[b - 1].start + ranges[b - 1].count));
+        for (uint32_t e = static_cast<uint32_t>(ranges[b].start); e < blockEnd; ++e)
         {
-            const CanvasRenderEntry& ahead = entries[e + kPrefetchMaterialsAhead];
-            __builtin_prefetch(&ahead.drawnSubMeshCount, 0, 3);
-            __builtin_prefetch(&ahead.materialIDs[kMaxCanvasSubMeshes - 1], 0, 3);
-        }
-        const CanvasRenderEntry& entry = entries[e];
-        if (nextBlock < shared->blockCount && ranges[nextBlock].start == static_cast<int>(e))
-        {
-            shared->blocks[nextBlock].range = ranges[nextBlock];
-            shared->blocks[nextBlock].firstSlot = slotTotal;
-            ++nextBlock;
-        }
-        const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)), kCanvasElementsPerEntry);
-        // The collection fills at most this many slots of the entry (one even when it
-        // draws nothing).
-        slotTotal += std::max<uint32_t>(slots, 1u);
-        uint8_t mask = 0;
-        for (uint32_t k = 0; k < slots; ++k)
-        {
-            const int32_t material = entry.materialIDs[k];
-            if (!haveLastMaterial || material != lastMaterial)
+            if (e + kPrefetchMaterialsAhead < entryCount)
             {
-                lastMaterial = material;
-                lastMaterialLoaded = Object::IDToPointer(material) != nullptr;
-                haveLastMaterial = true;
+                const CanvasRenderEntry& ahead = entries[e + kPrefetchMaterialsAhead];
+                __builtin_prefetch(&ahead.drawnSubMeshCount, 0, 3);
+                __builtin_prefetch(&ahead.materialIDs[kMaxCanvasSubMeshes - 1], 0, 3);
             }
-            if (lastMaterialLoaded)
-                mask |= static_cast<uint8_t>(1u << k);
+            const CanvasRenderEntry& entry = entries[e];
+            const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)), kCanvasElementsPerEntry);
+            // The collection fills at most this many slots of the entry (one even when it
+            // draws nothing).
+            slotTotal += std::max<uint32_t>(slots, 1u);
+            uint8_t mask = 0;
+            for (uint32_t k = 0; k < slots; ++k)
+            {
+                const int32_t material = entry.materialIDs[k];
+                if (!haveLastMaterial || material != lastMaterial)
+                {
+                    lastMaterial = material;
+                    lastMaterialLoaded = Object::IDToPointer(material) != nullptr;
+                    haveLastMaterial = true;
+                }
+                if (lastMaterialLoaded)
+                    mask |= static_cast<uint8_t>(1u << k);
+            }
+            loaded[e] = mask;
         }
-        shared->materialLoaded[e] = mask;
     }
+    DebugAssert(shared->blockCount == 0 || uint32_t(ranges[shared->blockCount - 1].start + ranges[shared->blockCount - 1].count) == entryCount);
     // Every slot the collection reads back it has filled first, so the (large) slots
     // are not constructed here.
     shared->elements.resize_uninitialized(slotTotal);
