@@ -423,13 +423,19 @@ void LightCullingJobCombine(LightCullJobData& job)
     for (int i = 0; i < job.rangeCount; ++i)
     {
         const LightCullRange& range = job.ranges[i];
-        for (int32_t k = 0; k < range.visibleCount; ++k)
-            job.visible[visible++] = job.visible[range.start + k];
-        for (int32_t k = 0; k < range.fadeCount; ++k)
-        {
-            job.fades[faded] = job.fades[range.start + k];
-            job.faded[faded++] = job.faded[range.start + k];
-        }
+        // A range's lists that already stand where they go (the first range's) stay; the
+        // others move down, never onto entries not yet moved.
+        if (range.start != visible)
+            for (int32_t k = 0; k < range.visibleCount; ++k)
+                job.visible[visible + k] = job.visible[range.start + k];
+        visible += range.visibleCount;
+        if (range.start != faded)
+            for (int32_t k = 0; k < range.fadeCount; ++k)
+            {
+                job.fades[faded + k] = job.fades[range.start + k];
+                job.faded[faded + k] = job.faded[range.start + k];
+            }
+        faded += range.fadeCount;
     }
     job.visibleCount = visible;
     job.fadedCount = faded;

@@ -77,6 +77,7 @@ void ProjectCorners(const __m128* x, const __m128* y, const __m128* z, int count
 // pyramid base first and then its sides from the apex.
 struct VolumeFaces
 {
+    int cornerCount;
     int corners[24];
     int counts[6];
     int faceCount;
@@ -87,6 +88,7 @@ constexpr VolumeFaces MakeLightCubeFaces()
     // The corner of the given low (0) or high (1) values of x, y and z.
     constexpr int kCornerOfYZ[2][2] = {{0, 3}, {1, 2}};
     VolumeFaces faces{};
+    faces.cornerCount = 8;
     int next = 0;
     for (int axis = 0; axis < 3; ++axis)
         for (int side = 0; side < 2; ++side)
@@ -109,6 +111,7 @@ constexpr VolumeFaces MakeLightCubeFaces()
 constexpr VolumeFaces MakeSpotPyramidFaces()
 {
     VolumeFaces faces{};
+    faces.cornerCount = 5;
     int next = 0;
     for (int i = 0; i < 4; ++i)
         faces.corners[next++] = i;
@@ -153,16 +156,11 @@ static_assert(kProjectedBoundsMaxPolygons >= 6, "the clipper holds every face of
 // its faces made of the projected corners, clipped and bounded by the general clipper.
 bool ClippedRect(const ProjectedCorners& corners, int lane, const VolumeFaces& faces, Rectf& rect)
 {
-    Vector4f vertices[24];
-    int next = 0;
-    for (int f = 0; f < faces.faceCount; ++f)
-        for (int i = 0; i < faces.counts[f]; ++i, ++next)
-        {
-            const int k = faces.corners[next];
-            vertices[next] = Vector4f(corners.x[k][lane], corners.y[k][lane], corners.z[k][lane], corners.w[k][lane]);
-        }
+    Vector4f points[8];
+    for (int k = 0; k < faces.cornerCount; ++k)
+        points[k] = Vector4f(corners.x[k][lane], corners.y[k][lane], corners.z[k][lane], corners.w[k][lane]);
     MinMaxAABB bounds;
-    CalculateClippedProjectedBounds(vertices, faces.counts, faces.faceCount, bounds);
+    CalculateClippedProjectedBounds(points, faces.corners, faces.counts, faces.faceCount, bounds);
     const bool valid = bounds.IsValid();
     rect = valid ? Rectf((bounds.m_Min.x + 1.0f) * 0.5f, (bounds.m_Min.y + 1.0f) * 0.5f, (bounds.m_Max.x - bounds.m_Min.x) * 0.5f,
                          (bounds.m_Max.y - bounds.m_Min.y) * 0.5f)
@@ -492,6 +490,23 @@ NUVRO_LIGHT_CULLING_WIDE void SpotLightBatchRectsWide(const ShadowCullData& data
     WriteBatchRects(data, batch, eyes, kSpotPyramidFaces, computed, 0, rects, masks);
 }
 #endif
+
+// Brings the parts of a light's record the rectangles read towards the cache.
+void FetchLightRecord(const SharedLightData* light)
+{
+    if (light == nullptr)
+        return;
+    _mm_prefetch(reinterpret_cast<const char*>(&light->type), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(light->lightToWorld.GetPtr()), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(light->lightToWorld.GetPtr() + 15), _MM_HINT_T0);
+}
+
+// 1 when type is the given one, else 0, in arithmetic: the compiler turns a comparison of
+// two types into branches, which the lights' random types mispredict.
+int32_t IsOne(int32_t type, int32_t given)
+{
+    return int32_t((uint64_t(uint32_t(type ^ given)) - 1) >> 63);
+}
 #endif
 } // namespace
 
@@ -529,7 +544,12 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
 #endif
     // The indices split by type a chunk at a time without a branch per light (the types
     // come in no order), then each type's lights in batches.
+    // The records come in no order either: each is fetched some lights ahead, its matrix
+    // too, so that neither the split nor the batches wait for it.
     constexpr int32_t kChunk = 256;
+    constexpr int32_t kFetchAhead = 8;
+    for (int32_t i = 0; i < std::min(kFetchAhead, count); ++i)
+        FetchLightRecord(lights[indices[i]]);
     int32_t pointIndices[kChunk], spotIndices[kChunk];
     for (int32_t first = 0; first < count; first += kChunk)
     {
@@ -537,12 +557,14 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
         int32_t pointCount = 0, spotCount = 0;
         for (int32_t i = first; i < first + chunk; ++i)
         {
+            if (i + kFetchAhead < count)
+                FetchLightRecord(lights[indices[i + kFetchAhead]]);
             const int32_t j = indices[i];
             const int32_t type = lights[j] != nullptr ? lights[j]->type : -1;
             pointIndices[pointCount] = j;
-            pointCount += type == kLightPoint ? 1 : 0;
+            pointCount += IsOne(type, kLightPoint);
             spotIndices[spotCount] = j;
-            spotCount += type == kLightSpot ? 1 : 0;
+            spotCount += IsOne(type, kLightSpot);
         }
         for (int type = 0; type < 2; ++type)
         {

@@ -251,57 +251,79 @@ struct ClipPolygons
     int vertexCount = 0;
 };
 
-// Keeps the part of each polygon where distance(point) >= 0. A polygon wholly on the kept
+// The vertices of a clip pass's input, one polygon after another: Vertex(k) is vertex k's
+// x, y, z and w.
+struct ClipPolygonVertices
+{
+    const ClipVertex* vertices;
+    const float* Vertex(int k) const { return &vertices[k].x; }
+};
+
+// The same vertices found through indices into shared points, so that a volume's corners
+// are read in place by every face that has them.
+struct IndexedClipVertices
+{
+    const Vector4f* points;
+    const int* indices;
+    const float* Vertex(int k) const { return &points[indices[k]].x; }
+};
+
+// Keeps the part of each polygon where distance(vertex) >= 0. A polygon wholly on the kept
 // side comes out as it is (no edge crosses), one wholly on the other side (NaN on neither)
 // leaves nothing; only the rest walks its edges, storing each candidate and advancing the
 // count by whether it is kept, as the outcomes of a crossing polygon's edges are
 // unpredictable.
-template<typename Distance>
-void ClipAll(const ClipPolygons& in, ClipPolygons& out, Distance distance)
+template<typename Vertices, typename Distance>
+inline void ClipAll(const int* counts, int polygonCount, const Vertices& in, ClipPolygons& out, Distance distance)
 {
-    float distances[kProjectedBoundsMaxVertices];
-    for (int i = 0; i < in.vertexCount; ++i)
-        distances[i] = distance(in.vertices[i]);
     // Counted in locals: the vertices' stores could otherwise alias the counts.
     int polygons = 0, written = 0;
     int start = 0;
-    for (int p = 0; p < in.polygonCount; ++p)
+    for (int p = 0; p < polygonCount; ++p)
     {
-        const int n = in.counts[p];
+        const int n = counts[p];
         const int first = written;
         bool allKept = true, allDropped = true;
         for (int i = 0; i < n; ++i)
         {
-            allKept &= distances[start + i] >= 0.0f;
-            allDropped &= distances[start + i] < 0.0f;
+            const float d = distance(in.Vertex(start + i));
+            allKept &= d >= 0.0f;
+            allDropped &= d < 0.0f;
         }
         if (allKept)
         {
             const int kept = std::min(n, kProjectedBoundsMaxVertices - written);
             for (int i = 0; i < kept; ++i)
-                out.vertices[written + i] = in.vertices[start + i];
+            {
+                const float* v = in.Vertex(start + i);
+                out.vertices[written + i] = ClipVertex{v[0], v[1], v[2], v[3]};
+            }
             written += kept;
         }
         else if (!allDropped)
         {
+            const float* cur = in.Vertex(start);
+            float dc = distance(cur);
             for (int i = 0; i < n; ++i)
             {
-                const int c = start + i, x = start + (i + 1 == n ? 0 : i + 1);
-                const float dc = distances[c], dn = distances[x];
+                const float* next = in.Vertex(start + (i + 1 == n ? 0 : i + 1));
+                const float dn = distance(next);
 #if defined(__SSE2__)
                 // The four coordinates in one vector each, the same operations lane by lane.
-                const __m128 cur = _mm_loadu_ps(&in.vertices[c].x);
-                _mm_storeu_ps(&out.vertices[written].x, cur);
+                const __m128 c = _mm_loadu_ps(cur);
+                _mm_storeu_ps(&out.vertices[written].x, c);
                 written += dc >= 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
                 const __m128 t = _mm_set1_ps(dc / (dc - dn));
-                _mm_storeu_ps(&out.vertices[written].x, _mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&in.vertices[x].x), cur), t)));
+                _mm_storeu_ps(&out.vertices[written].x, _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(next), c), t)));
 #else
-                const ClipVertex& cur = in.vertices[c];
-                out.vertices[written] = cur;
+                const ClipVertex c{cur[0], cur[1], cur[2], cur[3]};
+                out.vertices[written] = c;
                 written += dc >= 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
-                out.vertices[written] = cur + (in.vertices[x] - cur) * (dc / (dc - dn));
+                out.vertices[written] = c + (ClipVertex{next[0], next[1], next[2], next[3]} - c) * (dc / (dc - dn));
 #endif
                 written += dc * dn < 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
+                cur = next;
+                dc = dn;
             }
         }
         start += n;
@@ -312,6 +334,16 @@ void ClipAll(const ClipPolygons& in, ClipPolygons& out, Distance distance)
     }
     out.polygonCount = polygons;
     out.vertexCount = written;
+}
+
+inline float DistanceBehindEye(const float* v)
+{
+    return v[3];
+}
+
+inline float DistanceBeforeNearPlane(const float* v)
+{
+    return v[2] + v[3];
 }
 
 // Empty when the bounds miss the clip cube on some axis, else cut to it.
@@ -335,8 +367,8 @@ void ClampProjectedBounds(MinMaxAABB& bounds)
 // Clips polygons behind the eye and then at the near plane; the result is left in polygons.
 void ClipBothPlanes(ClipPolygons& polygons, ClipPolygons& scratch)
 {
-    ClipAll(polygons, scratch, [](const ClipVertex& v) { return v.w; });
-    ClipAll(scratch, polygons, [](const ClipVertex& v) { return v.z + v.w; });
+    ClipAll(polygons.counts, polygons.polygonCount, ClipPolygonVertices{polygons.vertices}, scratch, DistanceBehindEye);
+    ClipAll(scratch.counts, scratch.polygonCount, ClipPolygonVertices{scratch.vertices}, polygons, DistanceBeforeNearPlane);
 }
 
 // The bounds of the vertices each divided by its w, folded in order, emptied or cut to the
@@ -411,24 +443,40 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
     result = ClampedBoundsOf(projected);
 }
 
-void CalculateClippedProjectedBounds(const Vector4f* clipVertices, const int* counts, int polygonCount, MinMaxAABB& result)
+void CalculateClippedProjectedBounds(const Vector4f* clipPoints, const int* polygonPointIndices, const int* counts, int polygonCount, MinMaxAABB& result)
 {
-    ClipPolygons projected, clipped;
-    int source = 0;
-    for (int p = 0; p < polygonCount && projected.polygonCount < kProjectedBoundsMaxPolygons; ++p)
+    // Polygons within the clipper's limits are read as they are given; others are first cut
+    // to the limits as the projecting form cuts them (only their indices are copied).
+    int total = 0;
+    bool withinLimits = polygonCount <= kProjectedBoundsMaxPolygons;
+    for (int p = 0; p < polygonCount && withinLimits; ++p)
     {
-        const int n = std::min(counts[p], kProjectedBoundsMaxVertices - projected.vertexCount);
-        for (int i = 0; i < n; ++i)
-        {
-            const Vector4f& v = clipVertices[source + i];
-            projected.vertices[projected.vertexCount++] = ClipVertex{v.x, v.y, v.z, v.w};
-        }
-        source += counts[p];
-        if (n > 0)
-            projected.counts[projected.polygonCount++] = n;
+        withinLimits = counts[p] > 0 && counts[p] <= kProjectedBoundsMaxVertices - total;
+        total += counts[p];
     }
-    ClipBothPlanes(projected, clipped);
-    result = ClampedBoundsOf(projected);
+    int indices[kProjectedBoundsMaxVertices];
+    int keptCounts[kProjectedBoundsMaxPolygons];
+    int keptPolygons = 0;
+    if (withinLimits)
+        keptPolygons = polygonCount;
+    else
+    {
+        int vertexCount = 0, source = 0;
+        for (int p = 0; p < polygonCount && keptPolygons < kProjectedBoundsMaxPolygons; ++p)
+        {
+            const int n = std::min(counts[p], kProjectedBoundsMaxVertices - vertexCount);
+            for (int i = 0; i < n; ++i)
+                indices[vertexCount++] = polygonPointIndices[source + i];
+            source += counts[p];
+            if (n > 0)
+                keptCounts[keptPolygons++] = n;
+        }
+    }
+    const IndexedClipVertices vertices{clipPoints, withinLimits ? polygonPointIndices : indices};
+    ClipPolygons behindEyeClipped, clipped;
+    ClipAll(withinLimits ? counts : keptCounts, keptPolygons, vertices, behindEyeClipped, DistanceBehindEye);
+    ClipAll(behindEyeClipped.counts, behindEyeClipped.polygonCount, ClipPolygonVertices{behindEyeClipped.vertices}, clipped, DistanceBeforeNearPlane);
+    result = ClampedBoundsOf(clipped);
 }
 
 // A vertex repeated in several polygons projects to the same bits each time, and taking

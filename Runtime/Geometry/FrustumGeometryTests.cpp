@@ -5,9 +5,11 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 namespace
 {
@@ -274,4 +276,84 @@ TEST(FrustumGeometry, ProjectedPointBoundsKeepTheFirstOfEqualValues)
     MinMaxAABB none;
     EXPECT_TRUE(CalculateProjectedPointBounds(nullptr, 0, m, none));
     EXPECT_FALSE(none.IsValid());
+}
+
+namespace
+{
+Vector4f ToClip(const Matrix4x4f& m, const Vector3f& v)
+{
+    return Vector4f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13], m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14],
+                    m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15]);
+}
+}
+
+TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolygonsBitForBit)
+{
+    // Polygons given as indices into points already in clip space give the bits of the same
+    // polygons projected and clipped, around the eye and across the near plane: boxes, spot
+    // pyramids, repeated corners, a NaN corner, and more polygons and vertices than the
+    // clipper holds (cut off the same way).
+    struct Shape
+    {
+        const char* name;
+        int pointCount;
+        std::vector<int> indices;
+        std::vector<int> counts;
+    };
+    const std::vector<Shape> shapes = {
+        {"box", 8, {0, 1, 2, 3, 4, 5, 6, 7, 0, 4, 5, 1, 3, 7, 6, 2, 0, 3, 7, 4, 1, 2, 6, 5}, {4, 4, 4, 4, 4, 4}},
+        {"pyramid", 5, {0, 1, 2, 3, 4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0}, {4, 3, 3, 3, 3}},
+        {"repeated corners", 4, {0, 1, 1, 2, 3, 3, 3, 0, 2}, {5, 4}},
+        {"nine polygons", 4, {0, 1, 2, 1, 2, 3, 2, 3, 0, 3, 0, 1, 0, 1, 2, 1, 2, 3, 2, 3, 0, 3, 0, 1, 0, 2, 3}, {3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {"seventy vertices", 8, {}, {40, 30}},
+        {"empty and degenerate polygons", 3, {0, 1, 2, 0, 1, 2}, {0, 2, 1, 3}},
+    };
+    const Matrix4x4f projection = Projection();
+    std::mt19937 random(17);
+    std::uniform_int_distribution<uint32_t> bits;
+    auto uniform = [&](float low, float high) { return low + (high - low) * float(bits(random) >> 8) * (1.0f / 16777216.0f); };
+    for (const Shape& shape : shapes)
+    {
+        std::vector<int> indices = shape.indices;
+        if (indices.empty())
+            for (int k = 0; k < 70; ++k)
+                indices.push_back((k * 5) % shape.pointCount);
+        int clipped = 0, whole = 0;
+        for (int round = 0; round < 400; ++round)
+        {
+            // Centres from behind the eye to well ahead of it, sizes from a tenth to four.
+            const float x = uniform(-4, 4);
+            const float y = uniform(-4, 4);
+            const float z = uniform(-10, 3);
+            const float size = uniform(0.1f, 4);
+            std::vector<Vector3f> points(size_t(shape.pointCount));
+            for (Vector3f& point : points)
+            {
+                const float px = x + uniform(-size, size);
+                const float py = y + uniform(-size, size);
+                const float pz = z + uniform(-size, size);
+                point = Vector3f(px, py, pz);
+            }
+            if (round % 50 == 7)
+                points[1].y = std::numeric_limits<float>::quiet_NaN();
+            std::vector<Vector3f> vertices;
+            for (int index : indices)
+                vertices.push_back(points[size_t(index)]);
+            std::vector<Vector4f> clipPoints;
+            for (const Vector3f& point : points)
+                clipPoints.push_back(ToClip(projection, point));
+            bool anyBehind = false;
+            for (const Vector4f& point : clipPoints)
+                anyBehind |= !(point.w >= 0.0f && point.z + point.w >= 0.0f);
+            (anyBehind ? clipped : whole) += 1;
+
+            MinMaxAABB expected, actual;
+            CalculateProjectedBounds(vertices.data(), shape.counts.data(), int(shape.counts.size()), projection, expected);
+            actual.m_Min = Vector3f(7, 7, 7);
+            CalculateClippedProjectedBounds(clipPoints.data(), indices.data(), shape.counts.data(), int(shape.counts.size()), actual);
+            EXPECT_TRUE(SameBits(expected, actual)) << shape.name << ", round " << round;
+        }
+        EXPECT_GT(clipped, 100) << shape.name;
+        EXPECT_GT(whole, 20) << shape.name;
+    }
 }
