@@ -67,63 +67,70 @@ struct RenderNodeMaterialEntry
     int32_t customRenderQueue;
 };
 
-struct RenderNode
+// Laid out by use, in whole cache lines: the render loop's list walk reads the third and
+// fourth lines of each node only (bounds, materials, the data block) and the queue's
+// clean-up the third only, so that walking ten thousand nodes brings in two lines a node
+// instead of five.
+struct alignas(64) RenderNode
 {
     Matrix4x4f localToWorld;
     Matrix4x4f previousLocalToWorld;
+
     AABB worldAABB;
+    int32_t materialCount = 0;
+    uint32_t layer = 0;
+    // SharedMaterialData*, or RenderNodeMaterialSlot[] with kRenderNodeMaterialArray.
+    void* materials = nullptr;
+    uint32_t materialKeys[2] = {0, 0};
+    RenderNodeMaterialEntry* materialEntries = nullptr;
+    RenderNodeCleanup cleanupCallback = nullptr;
+
+    RendererData data;
+    int32_t transformType = 0;
+
     AABB localAABB;
     // World bounds the renderer keeps apart from its geometry's; where they are set
     // (hasCustomBounds) the deferred paths grow their shadow receiver bounds by them.
     AABB customBounds;
-    bool hasCustomBounds = false;
-    int32_t transformType = 0;
-    RendererData data;
-    uint32_t reserved0 = 0;
-    uint32_t layer = 0;
-    int32_t materialCount = 0;
-    uint8_t lodMask = 0;
-    uint32_t reserved2 = 0;
-    // SharedMaterialData*, or RenderNodeMaterialSlot[] with kRenderNodeMaterialArray.
-    void* materials = nullptr;
-    uint32_t materialKeys[2] = {0, 0};
-    int16_t proxyVolumeIndex = -1;
-    uint16_t reservedHalf = 0;
-    int16_t reflectionProbeIndices[2] = {-1, -1};
     float reflectionProbeData[6] = {0, 0, 0, 0, 0, 0};
     LightProbeSample lightProbeSample;
-    RenderNodeMaterialEntry* materialEntries = nullptr;
     RenderNodeBounds boundsCallback = nullptr;
-    RenderNodeCleanup cleanupCallback = nullptr;
     void* customCallback = nullptr;
-    uint32_t reservedWords[2] = {0, 0};
     BaseRenderer* renderer = nullptr;
-
-    uint32_t transformFlags = 0;
-    bool staticBatched = false;
-    uint32_t staticBatchId = 0;
-    int32_t rendererType = 1;                    // 1 mesh renderer; 12 and above other mesh-based types
     SharedMeshData* mesh = nullptr;
     SharedMeshData* additionalStreams = nullptr; // mesh renderers only
     RenderNodeDraw draw = nullptr;
-    uint32_t renderingLayerMask = 0;
-    float lodFade = 0.0f;
-    // The node's mesh carries last frame's vertex positions (skinned meshes), so it moves
-    // on its own even when its transform stays.
-    bool hasLastPositionData = false;
-    uint32_t meshKey = 0;                        // equal for nodes drawing the same mesh
-    // Mesh renderer nodes filled in bulk: bit 0 from the renderer's flag base, bit 1 not
-    // statically batched; 0 for nodes filled one at a time.
-    uint32_t meshNodeFlags = 0;
     // The per-renderer properties, or with per-material entries one per sub-mesh from
     // firstSubMesh on.
     RenderNodeCustomProperties customProperties;
     const RenderNodeCustomProperties* perMaterial = nullptr;
+    const void* rendererData = nullptr;          // the renderer's own (sprites: SpriteRendererNodeData)
+    uint32_t reservedWords[2] = {0, 0};
+    uint32_t reserved0 = 0;
+    uint32_t reserved2 = 0;
+    uint32_t staticBatchId = 0;
+    uint32_t transformFlags = 0;
+    int32_t rendererType = 1;                    // 1 mesh renderer; 12 and above other mesh-based types
+    uint32_t renderingLayerMask = 0;
+    float lodFade = 0.0f;
+    uint32_t meshKey = 0;                        // equal for nodes drawing the same mesh
+    // Mesh renderer nodes filled in bulk: bit 0 from the renderer's flag base, bit 1 not
+    // statically batched; 0 for nodes filled one at a time.
+    uint32_t meshNodeFlags = 0;
     uint32_t perMaterialCount = 0;
     uint32_t firstSubMesh = 0;
-    const void* rendererData = nullptr;          // the renderer's own (sprites: SpriteRendererNodeData)
     int32_t instanceID = 0;
+    int16_t proxyVolumeIndex = -1;
+    uint16_t reservedHalf = 0;
+    int16_t reflectionProbeIndices[2] = {-1, -1};
+    bool hasCustomBounds = false;
+    uint8_t lodMask = 0;
+    bool staticBatched = false;
+    // The node's mesh carries last frame's vertex positions (skinned meshes), so it moves
+    // on its own even when its transform stays.
+    bool hasLastPositionData = false;
 };
+static_assert(sizeof(RenderNode) == 512, "a render node fills eight cache lines");
 static_assert(std::is_trivially_copyable_v<RenderNode>, "render nodes are copied and moved as bytes");
 
 // The nodes of one camera render. Per-node data (material arrays, custom data) comes from
