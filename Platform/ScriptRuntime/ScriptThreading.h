@@ -72,6 +72,12 @@ struct ThreadFrameStack
 inline thread_local ThreadFrameStack t_ThreadFrames;
 // Makes room for at least one more frame on the calling thread.
 void GrowThreadFrames();
+// Whether the calling thread can enter one more frame without growing its storage.
+inline bool HasRoomForFrame()
+{
+    const ThreadFrameStack& stack = t_ThreadFrames;
+    return stack.count != stack.capacity;
+}
 
 // Enters a frame on the calling thread for the scope's lifetime. Invocations enter one
 // for the method they run, so entering and leaving are inline.
@@ -84,6 +90,16 @@ public:
         if (stack.count == stack.capacity) [[unlikely]]
             GrowThreadFrames();
         stack.frames[stack.count++] = StackFrameRecord{method, fileName, line};
+    }
+    // For a caller that found HasRoomForFrame() just before: entering cannot grow the
+    // storage, so a caller that makes no other call keeps its values in scratch registers.
+    struct RoomChecked
+    {
+    };
+    StackFrameScope(const Method* method, RoomChecked)
+    {
+        ThreadFrameStack& stack = t_ThreadFrames;
+        stack.frames[stack.count++] = StackFrameRecord{method, nullptr, 0};
     }
     ~StackFrameScope() { --t_ThreadFrames.count; }
     StackFrameScope(const StackFrameScope&) = delete;

@@ -439,20 +439,52 @@ void NovaBehaviour::RunUpdateMessage()
         Scripting::CallWithoutArgumentsOnHeldTarget<void>(instance, method, instanceID);
 }
 
+namespace
+{
+// A started update's call of its typed entry, on an instance the checks found alive and
+// active, with the behaviour's instance ID read before the call, which may destroy it.
+// The behaviour's own handle holds the instance for the call: a call that destroys the
+// behaviour leaves that handle to the scope, which lets it go after the call.
+void CallStartedUpdate(ScriptingObjectPtr instance, ScriptingMethodPtr callee, int32_t instanceID)
+{
+    DebugAssertMsg(callee->directCall != nullptr, "an update callee without its typed entry");
+    ScriptWrapperCallScope hold(instance);
+    Scripting::CallDirectCalleeOnHeldTarget<void>(instance, callee, instanceID);
+}
+} // namespace
+
+void NovaBehaviour::RunStartedUpdateResolving(NovaBehaviour& behaviour, ScriptingMethodPtr callee)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (!IsAlive(instance) || !behaviour.IsActiveGameObject())
+        return;
+    CallStartedUpdate(instance, callee, behaviour.GetInstanceID());
+}
+
 template<int Slot>
 void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
 {
     NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(listed);
     const ScriptingMethodPtr callee = static_cast<ScriptingMethodPtr>(word);
     DebugAssertMsg(behaviour.m_DidStart && !behaviour.IsStateMachineClass() && callee == behaviour.m_UpdateCallees[Slot], "a stale update entry");
-    ScriptingObjectPtr instance = behaviour.GetInstance();
-    if (!IsAlive(instance) || !behaviour.IsActiveGameObject())
+    // The common case is read in place: a strong handle, which caches its object, a game
+    // object whose activity is known and room for the call's frame. Nothing on that way
+    // calls out but the update, so the entry saves no registers for it. Anything else
+    // asks the handle and the game object, the same checks through their calls.
+    const ScriptObjectHandle& handle = behaviour.GetScriptObjectHandle();
+    GameObject* gameObject = behaviour.GetGameObject();
+    if (handle.kind != ScriptObjectHandle::kStrong || gameObject == nullptr ||
+        *static_cast<const uint8_t*>(gameObject->GetActiveStateAddress()) == GameObject::kActiveCacheUnknown || !ScriptRuntime::HasRoomForFrame())
+        [[unlikely]]
+        return RunStartedUpdateResolving(behaviour, callee);
+    ScriptingObjectPtr instance = handle.object;
+    if (!IsAlive(instance) || !gameObject->IsActiveInHierarchy())
         return;
     DebugAssertMsg(callee->directCall != nullptr, "an update callee without its typed entry");
     // Read before the call, which may destroy the behaviour.
     const int32_t instanceID = behaviour.GetInstanceID();
     ScriptWrapperCallScope hold(instance);
-    Scripting::CallDirectCalleeOnHeldTarget<void>(instance, callee, instanceID);
+    Scripting::CallVoidCalleeOnHeldTargetWithFrameRoom(instance, callee, instanceID);
 }
 
 void NovaBehaviour::Update() { RunUpdateMessage<kSlotUpdate>(); }

@@ -183,6 +183,8 @@ private:
     // the call its list entry makes, with the callee as its word.
     template<int Slot>
     static void RunStartedUpdate(Behaviour& behaviour, const void* callee);
+    // The same through the handle's and the game object's own checks.
+    static void RunStartedUpdateResolving(NovaBehaviour& behaviour, ScriptingMethodPtr callee);
     template<int Slot>
     BehaviourListNode& UpdateNodeOf();
     // Main then Start, once; false when the instance died meanwhile.

@@ -3,9 +3,13 @@
 // messages and the argument fitting of message calls.
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptThreading.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -127,6 +131,17 @@ public:
     static inline GameObject* s_Victim = nullptr;
 };
 
+// Notes the frames its Update runs in: how many, and the method of the innermost.
+class FrameProbe : public Probe
+{
+public:
+    void Update()
+    {
+        const std::vector<ScriptRuntime::StackFrameRecord> frames = ScriptRuntime::CaptureStackFrames(0);
+        Note(std::to_string(frames.size()) + " " + (frames.empty() || frames[0].method == nullptr ? "none" : frames[0].method->name));
+    }
+};
+
 // Throws from every Update; destroys its own game object first while s_DestroyingOwn is set.
 class ThrowsInUpdate : public NovaTestClasses::NovaBehaviourScript
 {
@@ -228,6 +243,10 @@ NUVRO_SCRIPT_CLASS(DestroysInUpdate, NovaTestClasses::NovaBehaviourScript, kGame
 {
     c.Method("Awake", &DestroysInUpdate::Awake);
     c.Method("Update", &DestroysInUpdate::Update);
+}
+NUVRO_SCRIPT_CLASS(FrameProbe, Probe, kGameImage, "Game", "FrameProbe")
+{
+    c.Method("Update", &FrameProbe::Update);
 }
 NUVRO_SCRIPT_CLASS(ThrowsInUpdate, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "ThrowsInUpdate")
 {
@@ -508,6 +527,38 @@ TEST_F(NovaBehaviourLifecycleTest, AnUpdateThatThrowsIsLoggedAgainstItsBehaviour
         if (!row.destroysItsOwn)
             DestroyObjectImmediate(thrower);
         DestroyObjectImmediate(other);
+        s_Calls.clear();
+    }
+}
+
+// A started Update runs in a frame of its own method over the frames the thread entered
+// before, also when the thread's frame storage is full and grows for it.
+TEST_F(NovaBehaviourLifecycleTest, AStartedUpdateRunsInAFrameOfItsOwnOverTheFramesEntered)
+{
+    const struct
+    {
+        const char* name;
+        bool fillStorage;
+    } rows[] = {
+        {"with room for the frame", false},
+        {"with the storage full", true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* gameObject = MakeActiveGameObject(row.name);
+        AddScript<FrameProbe>(gameObject);
+        Frame();
+        std::vector<std::unique_ptr<ScriptRuntime::StackFrameScope>> entered;
+        entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
+        while (row.fillStorage && ScriptRuntime::HasRoomForFrame())
+            entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
+        const std::string expected = std::to_string(entered.size() + 1) + " Update";
+        EXPECT_EQ((Calls{expected, "LateUpdate"}), Frame());
+        EXPECT_EQ((Calls{expected, "LateUpdate"}), Frame()) << "the next pass";
+        while (!entered.empty())
+            entered.pop_back();
+        DestroyObjectImmediate(gameObject);
         s_Calls.clear();
     }
 }

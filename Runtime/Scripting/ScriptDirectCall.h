@@ -47,13 +47,22 @@ void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const 
 // *exception (where not null) and logged inside the handler, so that a call that returns
 // checks nothing; the result is then R's zero value. The context is read only when the
 // call threw.
-template<typename R, typename Call>
+// With RoomChecked, the caller found ScriptRuntime::HasRoomForFrame() just before.
+template<typename R, bool RoomChecked = false, typename Call>
 [[gnu::always_inline]] inline R CallInScriptFrame(ScriptingMethodPtr method, const int32_t& contextInstanceID, ScriptingExceptionPtr* exception, Call&& call)
 {
     try
     {
-        ScriptRuntime::StackFrameScope frame(method);
-        return call();
+        if constexpr (RoomChecked)
+        {
+            ScriptRuntime::StackFrameScope frame(method, ScriptRuntime::StackFrameScope::RoomChecked{});
+            return call();
+        }
+        else
+        {
+            ScriptRuntime::StackFrameScope frame(method);
+            return call();
+        }
     }
     catch (...)
     {
@@ -96,7 +105,7 @@ R CallPrepared(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t con
 
 // The typed call of a void callee, called here so that its exception is logged in the
 // handler: a per-frame call that returns tests no slot.
-template<ScriptRuntime::DirectTargetHold Hold>
+template<ScriptRuntime::DirectTargetHold Hold, bool RoomChecked = false>
 [[gnu::always_inline]] inline void CallVoidCallee(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
 {
     using Direct = void (*)(const ScriptRuntime::Method&, void*);
@@ -106,7 +115,7 @@ template<ScriptRuntime::DirectTargetHold Hold>
     ScriptRuntime::Object* self = static_cast<ScriptRuntime::Object*>(target);
     if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
         ScriptRuntime::Retain(self);
-    CallInScriptFrame<void>(callee, contextInstanceID, exception, [&] { direct(*callee, target); });
+    CallInScriptFrame<void, RoomChecked>(callee, contextInstanceID, exception, [&] { direct(*callee, target); });
     if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
         ScriptRuntime::ReleaseWithoutDestroy(self);
 }
@@ -172,6 +181,14 @@ template<typename R>
         DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds>(target, callee, contextInstanceID, exception);
     else
         return DirectCallDetail::CallTyped<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, nullptr, callee, contextInstanceID, exception);
+}
+
+// The void call of CallDirectCalleeOnHeldTarget for a caller that found
+// ScriptRuntime::HasRoomForFrame() just before (a per-frame loop's call, which then saves
+// no registers for a growth of the frame storage).
+[[gnu::always_inline]] inline void CallVoidCalleeOnHeldTargetWithFrameRoom(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID)
+{
+    DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds, true>(target, callee, contextInstanceID, nullptr);
 }
 
 template<typename R>
