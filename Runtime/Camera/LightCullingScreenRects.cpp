@@ -160,7 +160,7 @@ bool ClippedRect(const ProjectedCorners& corners, int lane, const VolumeFaces& f
     for (int k = 0; k < faces.cornerCount; ++k)
         points[k] = Vector4f(corners.x[k][lane], corners.y[k][lane], corners.z[k][lane], corners.w[k][lane]);
     MinMaxAABB bounds;
-    CalculateClippedProjectedBounds(points, faces.corners, faces.counts, faces.faceCount, bounds);
+    CalculateClippedProjectedBounds(points, faces.cornerCount, faces.corners, faces.counts, faces.faceCount, bounds);
     const bool valid = bounds.IsValid();
     rect = valid ? Rectf((bounds.m_Min.x + 1.0f) * 0.5f, (bounds.m_Min.y + 1.0f) * 0.5f, (bounds.m_Max.x - bounds.m_Min.x) * 0.5f,
                          (bounds.m_Max.y - bounds.m_Min.y) * 0.5f)
@@ -245,9 +245,26 @@ void WriteBatchRects(const ShadowCullData& data, const LightBatch& batch, const 
                      const BatchRects& computed, int noVolumeLanes, Rectf* rects, int32_t* masks)
 {
     const int eyeCount = data.isStereo != 0 ? 2 : 1;
+    // The lanes whose corners all lie in front of every eye, most of them: their rectangles
+    // and masks are the ones computed.
+    int fromCorners = ~noVolumeLanes;
+    for (int eye = 0; eye < eyeCount; ++eye)
+        fromCorners &= computed.inFront[eye];
     for (int lane = 0; lane < batch.count; ++lane)
     {
         const int32_t j = batch.indices[lane];
+        if ((fromCorners >> lane) & 1)
+        {
+            std::memcpy(&rects[j * 2], computed.rects[0][lane], sizeof(Rectf));
+            int32_t mask = (computed.valid[0] >> lane) & 1;
+            if (eyeCount == 2)
+            {
+                std::memcpy(&rects[j * 2 + 1], computed.rects[1][lane], sizeof(Rectf));
+                mask |= ((computed.valid[1] >> lane) & 1) << 1;
+            }
+            masks[j] = mask;
+            continue;
+        }
         if ((noVolumeLanes >> lane) & 1)
         {
             CalculateLightScreenRects(data, *batch.lights[lane], &rects[j * 2], masks[j]);

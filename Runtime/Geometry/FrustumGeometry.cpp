@@ -10,6 +10,7 @@
 #endif
 
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 void GetFrustumPoints(const Matrix4x4f& m, Vector3f corners[8])
@@ -251,30 +252,147 @@ struct ClipPolygons
     int vertexCount = 0;
 };
 
-// The vertices of a clip pass's input, one polygon after another: Vertex(k) is vertex k's
-// x, y, z and w.
+// How far a clip-space vertex lies on the kept side of a plane: before the eye (w) or
+// beyond the near plane (z + w), for one vertex and for four vertices' z and w side by side.
+struct DistanceBehindEye
+{
+    static float Of(const float* v) { return v[3]; }
+#if defined(__SSE2__)
+    static __m128 Of4(__m128, __m128 w) { return w; }
+#endif
+};
+
+struct DistanceBeforeNearPlane
+{
+    static float Of(const float* v) { return v[2] + v[3]; }
+#if defined(__SSE2__)
+    static __m128 Of4(__m128 z, __m128 w) { return _mm_add_ps(z, w); }
+#endif
+};
+
+// The distances of a pass's vertices and, bit k for vertex k, which of them are kept (0 or
+// more) and which dropped (below 0); NaN is neither.
+struct ClipDistances
+{
+    float values[kProjectedBoundsMaxVertices];
+    uint64_t kept;
+    uint64_t dropped;
+};
+
+// Measures count vertices of four floats (x, y, z, w) each, four at a time.
+template<typename Distance>
+inline void MeasureDistances(const float* vertices, int count, ClipDistances& out)
+{
+    DebugAssert(count <= kProjectedBoundsMaxVertices);
+    uint64_t kept = 0, dropped = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+    {
+        const float* v = vertices + 4 * i;
+        const __m128 zw01 = _mm_unpackhi_ps(_mm_loadu_ps(v), _mm_loadu_ps(v + 4));
+        const __m128 zw23 = _mm_unpackhi_ps(_mm_loadu_ps(v + 8), _mm_loadu_ps(v + 12));
+        const __m128 d = Distance::Of4(_mm_movelh_ps(zw01, zw23), _mm_movehl_ps(zw23, zw01));
+        _mm_storeu_ps(out.values + i, d);
+        kept |= uint64_t(_mm_movemask_ps(_mm_cmpge_ps(d, zero))) << i;
+        dropped |= uint64_t(_mm_movemask_ps(_mm_cmplt_ps(d, zero))) << i;
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float d = Distance::Of(vertices + 4 * i);
+        out.values[i] = d;
+        kept |= uint64_t(d >= 0.0f ? 1 : 0) << i;
+        dropped |= uint64_t(d < 0.0f ? 1 : 0) << i;
+    }
+    out.kept = kept;
+    out.dropped = dropped;
+}
+
+// Whether every vertex of a polygon (bit k for vertex k in polygon) is kept, and whether
+// every one is dropped.
+inline void ClassifyPolygon(const ClipDistances& distances, uint64_t polygon, bool& allKept, bool& allDropped)
+{
+    allKept = (distances.kept & polygon) == polygon;
+    allDropped = (distances.dropped & polygon) == polygon;
+}
+
+// The vertices of a clip pass's input, one polygon after another, with their distances:
+// Vertex(k) is vertex k's x, y, z and w.
 struct ClipPolygonVertices
 {
     const ClipVertex* vertices;
+    const ClipDistances& distances;
+
     const float* Vertex(int k) const { return &vertices[k].x; }
+    float Distance(int k) const { return distances.values[k]; }
+    void Classify(int start, int n, bool& allKept, bool& allDropped) const
+    {
+        const uint64_t polygon = (n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << start;
+        ClassifyPolygon(distances, polygon, allKept, allDropped);
+    }
 };
 
-// The same vertices found through indices into shared points, so that a volume's corners
-// are read in place by every face that has them.
+// The same vertices found through indices into shared points, measured once each, so that
+// a volume's corners are read in place by every face that has them.
 struct IndexedClipVertices
 {
     const Vector4f* points;
     const int* indices;
+    const ClipDistances& distances;
+
     const float* Vertex(int k) const { return &points[indices[k]].x; }
+    float Distance(int k) const { return distances.values[indices[k]]; }
+    void Classify(int start, int n, bool& allKept, bool& allDropped) const
+    {
+        uint64_t polygon = 0;
+        for (int i = 0; i < n; ++i)
+            polygon |= uint64_t(1) << indices[start + i];
+        ClassifyPolygon(distances, polygon, allKept, allDropped);
+    }
 };
 
-// Keeps the part of each polygon where distance(vertex) >= 0. A polygon wholly on the kept
+// The clipped vertices of a polygon that crosses the plane, stored from written on: each
+// edge's start where it is kept and the crossing where its ends lie strictly on opposite
+// sides. Every candidate is stored and the count advanced by whether it is kept, as the
+// outcomes are unpredictable; Capped holds the count to the clipper's limit. Answers the
+// count after the polygon.
+template<bool Capped, typename Vertices>
+inline int WalkPolygonEdges(const Vertices& in, int start, int n, ClipPolygons& out, int written)
+{
+    const float* cur = in.Vertex(start);
+    float dc = in.Distance(start);
+    for (int i = 0; i < n; ++i)
+    {
+        const int k = start + (i + 1 == n ? 0 : i + 1);
+        const float* next = in.Vertex(k);
+        const float dn = in.Distance(k);
+#if defined(__SSE2__)
+        // The four coordinates in one vector each, the same operations lane by lane.
+        const __m128 c = _mm_loadu_ps(cur);
+        _mm_storeu_ps(&out.vertices[written].x, c);
+        written += dc >= 0.0f && (!Capped || written < kProjectedBoundsMaxVertices) ? 1 : 0;
+        const __m128 t = _mm_set1_ps(dc / (dc - dn));
+        _mm_storeu_ps(&out.vertices[written].x, _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(next), c), t)));
+#else
+        const ClipVertex c{cur[0], cur[1], cur[2], cur[3]};
+        out.vertices[written] = c;
+        written += dc >= 0.0f && (!Capped || written < kProjectedBoundsMaxVertices) ? 1 : 0;
+        out.vertices[written] = c + (ClipVertex{next[0], next[1], next[2], next[3]} - c) * (dc / (dc - dn));
+#endif
+        written += dc * dn < 0.0f && (!Capped || written < kProjectedBoundsMaxVertices) ? 1 : 0;
+        cur = next;
+        dc = dn;
+    }
+    return written;
+}
+
+// Keeps the part of each polygon whose distance is 0 or more. A polygon wholly on the kept
 // side comes out as it is (no edge crosses), one wholly on the other side (NaN on neither)
-// leaves nothing; only the rest walks its edges, storing each candidate and advancing the
-// count by whether it is kept, as the outcomes of a crossing polygon's edges are
-// unpredictable.
-template<typename Vertices, typename Distance>
-inline void ClipAll(const int* counts, int polygonCount, const Vertices& in, ClipPolygons& out, Distance distance)
+// leaves nothing; only the rest walks its edges.
+template<typename Vertices>
+inline void ClipAll(const int* counts, int polygonCount, const Vertices& in, ClipPolygons& out)
 {
     // Counted in locals: the vertices' stores could otherwise alias the counts.
     int polygons = 0, written = 0;
@@ -283,13 +401,8 @@ inline void ClipAll(const int* counts, int polygonCount, const Vertices& in, Cli
     {
         const int n = counts[p];
         const int first = written;
-        bool allKept = true, allDropped = true;
-        for (int i = 0; i < n; ++i)
-        {
-            const float d = distance(in.Vertex(start + i));
-            allKept &= d >= 0.0f;
-            allDropped &= d < 0.0f;
-        }
+        bool allKept, allDropped;
+        in.Classify(start, n, allKept, allDropped);
         if (allKept)
         {
             const int kept = std::min(n, kProjectedBoundsMaxVertices - written);
@@ -302,29 +415,12 @@ inline void ClipAll(const int* counts, int polygonCount, const Vertices& in, Cli
         }
         else if (!allDropped)
         {
-            const float* cur = in.Vertex(start);
-            float dc = distance(cur);
-            for (int i = 0; i < n; ++i)
-            {
-                const float* next = in.Vertex(start + (i + 1 == n ? 0 : i + 1));
-                const float dn = distance(next);
-#if defined(__SSE2__)
-                // The four coordinates in one vector each, the same operations lane by lane.
-                const __m128 c = _mm_loadu_ps(cur);
-                _mm_storeu_ps(&out.vertices[written].x, c);
-                written += dc >= 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
-                const __m128 t = _mm_set1_ps(dc / (dc - dn));
-                _mm_storeu_ps(&out.vertices[written].x, _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(next), c), t)));
-#else
-                const ClipVertex c{cur[0], cur[1], cur[2], cur[3]};
-                out.vertices[written] = c;
-                written += dc >= 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
-                out.vertices[written] = c + (ClipVertex{next[0], next[1], next[2], next[3]} - c) * (dc / (dc - dn));
-#endif
-                written += dc * dn < 0.0f && written < kProjectedBoundsMaxVertices ? 1 : 0;
-                cur = next;
-                dc = dn;
-            }
+            // A walk adds at most two vertices an edge: where they fit, the count never
+            // reaches the limit and need not be held to it.
+            if (written + 2 * n <= kProjectedBoundsMaxVertices)
+                written = WalkPolygonEdges<false>(in, start, n, out, written);
+            else
+                written = WalkPolygonEdges<true>(in, start, n, out, written);
         }
         start += n;
         if (written > first && polygons < kProjectedBoundsMaxPolygons)
@@ -336,14 +432,13 @@ inline void ClipAll(const int* counts, int polygonCount, const Vertices& in, Cli
     out.vertexCount = written;
 }
 
-inline float DistanceBehindEye(const float* v)
+// One pass over polygons held by the clipper.
+template<typename Distance>
+inline void ClipPass(const ClipPolygons& in, ClipPolygons& out)
 {
-    return v[3];
-}
-
-inline float DistanceBeforeNearPlane(const float* v)
-{
-    return v[2] + v[3];
+    ClipDistances distances;
+    MeasureDistances<Distance>(&in.vertices[0].x, in.vertexCount, distances);
+    ClipAll(in.counts, in.polygonCount, ClipPolygonVertices{in.vertices, distances}, out);
 }
 
 // Empty when the bounds miss the clip cube on some axis, else cut to it.
@@ -367,8 +462,8 @@ void ClampProjectedBounds(MinMaxAABB& bounds)
 // Clips polygons behind the eye and then at the near plane; the result is left in polygons.
 void ClipBothPlanes(ClipPolygons& polygons, ClipPolygons& scratch)
 {
-    ClipAll(polygons.counts, polygons.polygonCount, ClipPolygonVertices{polygons.vertices}, scratch, DistanceBehindEye);
-    ClipAll(scratch.counts, scratch.polygonCount, ClipPolygonVertices{scratch.vertices}, polygons, DistanceBeforeNearPlane);
+    ClipPass<DistanceBehindEye>(polygons, scratch);
+    ClipPass<DistanceBeforeNearPlane>(scratch, polygons);
 }
 
 // The bounds of the vertices each divided by its w, folded in order, emptied or cut to the
@@ -443,8 +538,17 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
     result = ClampedBoundsOf(projected);
 }
 
-void CalculateClippedProjectedBounds(const Vector4f* clipPoints, const int* polygonPointIndices, const int* counts, int polygonCount, MinMaxAABB& result)
+void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* counts, int polygonCount,
+                                     MinMaxAABB& result)
 {
+    DebugAssert(clipPointCount <= kProjectedBoundsMaxVertices);
+#if NUVRO_DEBUG_ASSERTIONS
+    int indexCount = 0;
+    for (int p = 0; p < polygonCount; ++p)
+        indexCount += std::max(counts[p], 0);
+    for (int k = 0; k < indexCount; ++k)
+        DebugAssert(polygonPointIndices[k] >= 0 && polygonPointIndices[k] < clipPointCount);
+#endif
     // Polygons within the clipper's limits are read as they are given; others are first cut
     // to the limits as the projecting form cuts them (only their indices are copied).
     int total = 0;
@@ -472,10 +576,12 @@ void CalculateClippedProjectedBounds(const Vector4f* clipPoints, const int* poly
                 keptCounts[keptPolygons++] = n;
         }
     }
-    const IndexedClipVertices vertices{clipPoints, withinLimits ? polygonPointIndices : indices};
+    ClipDistances pointDistances;
+    MeasureDistances<DistanceBehindEye>(&clipPoints[0].x, clipPointCount, pointDistances);
+    const IndexedClipVertices vertices{clipPoints, withinLimits ? polygonPointIndices : indices, pointDistances};
     ClipPolygons behindEyeClipped, clipped;
-    ClipAll(withinLimits ? counts : keptCounts, keptPolygons, vertices, behindEyeClipped, DistanceBehindEye);
-    ClipAll(behindEyeClipped.counts, behindEyeClipped.polygonCount, ClipPolygonVertices{behindEyeClipped.vertices}, clipped, DistanceBeforeNearPlane);
+    ClipAll(withinLimits ? counts : keptCounts, keptPolygons, vertices, behindEyeClipped);
+    ClipPass<DistanceBeforeNearPlane>(behindEyeClipped, clipped);
     result = ClampedBoundsOf(clipped);
 }
 

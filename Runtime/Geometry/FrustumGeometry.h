@@ -36,8 +36,9 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* polygonVertex
 // The same for polygons already in clip space (x, y, z, w), always clipped: the bits
 // CalculateProjectedBounds gives for the points these came from. Polygon vertex k is
 // clipPoints[polygonPointIndices[k]], so that points shared by several polygons are given
-// once.
-void CalculateClippedProjectedBounds(const Vector4f* clipPoints, const int* polygonPointIndices, const int* polygonVertexCounts, int polygonCount, MinMaxAABB& result);
+// (and measured) once: at most kProjectedBoundsMaxVertices points.
+void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* polygonVertexCounts,
+                                     int polygonCount, MinMaxAABB& result);
 // The same bounds for polygons made of these points (each distinct vertex once, in the
 // order it first appears in the polygons) when every point lies in front of the eye and
 // of the near plane, so that no clipping is needed: fewer points to project. False, with

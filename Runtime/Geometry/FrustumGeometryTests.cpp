@@ -350,7 +350,7 @@ TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolyg
             MinMaxAABB expected, actual;
             CalculateProjectedBounds(vertices.data(), shape.counts.data(), int(shape.counts.size()), projection, expected);
             actual.m_Min = Vector3f(7, 7, 7);
-            CalculateClippedProjectedBounds(clipPoints.data(), indices.data(), shape.counts.data(), int(shape.counts.size()), actual);
+            CalculateClippedProjectedBounds(clipPoints.data(), shape.pointCount, indices.data(), shape.counts.data(), int(shape.counts.size()), actual);
             EXPECT_TRUE(SameBits(expected, actual)) << shape.name << ", round " << round;
         }
         EXPECT_GT(clipped, 100) << shape.name;
