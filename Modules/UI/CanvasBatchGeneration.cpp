@@ -309,11 +309,15 @@ float CanvasGammaToLinear(float c)
     return std::pow(c, 2.2f);
 }
 
-void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
-                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors,
-                           int32_t cursorCount, bool shareOneKey)
+namespace
 {
-    auto sorted = [&](int32_t n) -> CanvasBatchElement& { return elements[order != nullptr ? order[n] : n]; };
+// The merging itself, made once for elements taken through an order and once for
+// elements taken as they lie, so that neither tests for the order at every element.
+template<bool kThroughOrder>
+void MergeCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
+                        CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors, int32_t cursorCount, bool shareOneKey)
+{
+    auto sorted = [&](int32_t n) -> CanvasBatchElement& { return elements[kThroughOrder ? order[n] : n]; };
     uint32_t verticesWritten = 0;
     uint32_t indicesWritten = 0;
     // The vertices and indices of the valid items so far: where the next item goes.
@@ -419,6 +423,17 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
         batchData.batches.push_back(batch);
     }
     batchData.bounds = bounds.Get();
+}
+} // namespace
+
+void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
+                           bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors,
+                           int32_t cursorCount, bool shareOneKey)
+{
+    if (order != nullptr)
+        MergeCanvasBatches<true>(elements, order, count, names, linearColorSpace, batchData, geometry, cursors, cursorCount, shareOneKey);
+    else
+        MergeCanvasBatches<false>(elements, nullptr, count, names, linearColorSpace, batchData, geometry, cursors, cursorCount, shareOneKey);
 }
 
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
