@@ -217,7 +217,8 @@ void PrepareLightCullJobData(LightCullJobData& job, const CullingParameters& par
     job.faded.resize_uninitialized(static_cast<size_t>(count));
     job.fades.resize_uninitialized(static_cast<size_t>(count));
     job.rects.resize_zeroed(static_cast<size_t>(count) * 2);
-    job.rectMasks.resize_zeroed(static_cast<size_t>(count));
+    // Every range's job clears its lights' masks before it sets any.
+    job.rectMasks.resize_uninitialized(static_cast<size_t>(count));
     job.visibleCount = 0;
     job.fadedCount = 0;
     job.rangeCount = 0;

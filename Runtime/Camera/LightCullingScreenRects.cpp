@@ -406,12 +406,17 @@ NUVRO_LIGHT_CULLING_WIDE void CornerRectsWide(const ProjectedCorners& corners, i
                             _mm256_and_ps(valid, _mm256_mul_ps(_mm256_add_ps(smallest[1], one), half)),
                             _mm256_and_ps(valid, _mm256_mul_ps(_mm256_sub_ps(largest[0], smallest[0]), half)),
                             _mm256_and_ps(valid, _mm256_mul_ps(_mm256_sub_ps(largest[1], smallest[1]), half))};
-    alignas(32) float lanes[4][kMaxLightLanes];
-    for (int c = 0; c < 4; ++c)
-        _mm256_store_ps(lanes[c], rect[c]);
-    for (int lane = 0; lane < kMaxLightLanes; ++lane)
-        for (int c = 0; c < 4; ++c)
-            out.rects[eye][lane][c] = lanes[c][lane];
+    // Each lane's rectangle stored whole, so that reading it back is one load the store
+    // forwards: lanes k and k + 4 come out of the transposes in the two halves.
+    const __m256 xy01 = _mm256_unpacklo_ps(rect[0], rect[1]), xy23 = _mm256_unpackhi_ps(rect[0], rect[1]);
+    const __m256 wh01 = _mm256_unpacklo_ps(rect[2], rect[3]), wh23 = _mm256_unpackhi_ps(rect[2], rect[3]);
+    const __m256 rows[4] = {_mm256_shuffle_ps(xy01, wh01, 0x44), _mm256_shuffle_ps(xy01, wh01, 0xEE), _mm256_shuffle_ps(xy23, wh23, 0x44),
+                            _mm256_shuffle_ps(xy23, wh23, 0xEE)};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        _mm_store_ps(out.rects[eye][lane], _mm256_castps256_ps128(rows[lane]));
+        _mm_store_ps(out.rects[eye][lane + 4], _mm256_extractf128_ps(rows[lane], 1));
+    }
     out.valid[eye] = _mm256_movemask_ps(valid);
     out.inFront[eye] = _mm256_movemask_ps(inFront);
 }
