@@ -1,7 +1,9 @@
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
@@ -77,7 +79,7 @@ uint32_t BaseRenderer::AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntr
 {
     return FillRun(
         nodes, entries, count, context, [&lastReadyMaterial](const BaseRenderer& renderer) { return AreMaterialsReady(renderer, &lastReadyMaterial); },
-        [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) { return renderer.AddAsRenderNode(runNodes, prepare); });
+        [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) { return AddAsRenderNodeIntoSlot(renderer, runNodes, prepare); });
 }
 
 void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade)
@@ -113,6 +115,34 @@ void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node
     node.lodFade = lodFade;
     node.layer = layer;
     node.renderer = const_cast<BaseRenderer*>(&renderer);
+}
+
+void BaseRenderer::FillWholeRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer)
+{
+    // Built in place member by member, in their order: the members not named take their
+    // defaults, and nothing is stored twice.
+    new (&node) RenderNode{
+        .localToWorld = renderer.m_WorldMatrix,
+        .previousLocalToWorld = renderer.m_PreviousWorldMatrix,
+        .worldAABB = renderer.m_WorldAABB,
+        .layer = layer,
+        .data = renderer.m_RendererData,
+        .transformType = renderer.m_TransformType,
+        .localAABB = renderer.m_LocalAABB,
+        .customBounds = AABB(),
+        .lightProbeSample = LightProbeSample(),
+        .renderer = const_cast<BaseRenderer*>(&renderer),
+        .customProperties = RenderNodeCustomProperties(),
+        .rendererType = static_cast<int32_t>(renderer.GetRendererType()),
+        .renderingLayerMask = renderer.m_RendererData.renderingLayerMask,
+        .lodFade = lodFade,
+        .firstSubMesh = renderer.m_RendererData.staticBatchFirstSubMesh,
+        .staticBatched = renderer.m_RendererData.staticBatchSubMeshCount != 0,
+    };
+    // The padding after the last member, which an empty node has zero.
+    constexpr size_t kMembersEnd = offsetof(RenderNode, hasLastPositionData) + sizeof(bool);
+    static_assert(kMembersEnd <= sizeof(RenderNode));
+    std::memset(reinterpret_cast<unsigned char*>(&node) + kMembersEnd, 0, sizeof(RenderNode) - kMembersEnd);
 }
 
 void BaseRenderer::FillRenderNodeMaterials(SharedMaterialData* const* materials, int32_t count, PagedScratchBuffer& scratch, RenderNode& node)

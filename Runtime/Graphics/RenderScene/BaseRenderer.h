@@ -75,8 +75,10 @@ public:
     // entry with its own LOD fade. An entry whose materials are not all ready (asked in
     // entry order, as AreMaterialsReady with lastReadyMaterial) fills nothing and is marked
     // deferred. Returns the index after the last node filled (context.nodeIndex when none
-    // was). The default asks and fills through this interface per entry; a kind overrides
-    // it to fill the run without.
+    // was). The slots are not made empty beforehand: each node filled is written whole, as
+    // an empty slot filled by AddAsRenderNode would be. The default empties each slot and
+    // asks and fills through this interface per entry; a kind overrides it to fill the run
+    // without.
     virtual uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
                                          int32_t& lastReadyMaterial);
     uint32_t GetLayer() const override = 0;
@@ -120,6 +122,10 @@ public:
     static void FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade);
     // The same with the layer given, for fills that know it without asking the renderer.
     static void FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer);
+    // The same over a slot that was not made empty, as the run fills have them: every
+    // member is written once, the shared part as above and every other member its
+    // default, and the padding zero, so the node equals an empty one so filled.
+    static void FillWholeRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer);
     // One counted reference per material: a single material goes straight into the node,
     // several into an array from the scratch buffer.
     static void FillRenderNodeMaterials(SharedMaterialData* const* materials, int32_t count, PagedScratchBuffer& scratch, RenderNode& node);
@@ -155,6 +161,12 @@ protected:
     // Out of line, so that the walks over the slots, which mostly find the remembered
     // material, keep a small frame.
     [[gnu::noinline]] static bool IsSlotMaterialReady(int32_t id);
+    // AddAsRenderNode into nodes[context.nodeIndex], made empty first.
+    static int32_t AddAsRenderNodeIntoSlot(BaseRenderer& renderer, RenderNode* nodes, const RenderNodePrepareContext& context)
+    {
+        ClearRenderNodes(nodes, context.nodeIndex, context.nodeIndex + 1);
+        return renderer.AddAsRenderNode(nodes, context);
+    }
     // AreMaterialsReady over `count` slots, materialID(i) giving slot i's material.
     template<typename MaterialIDOf>
     static bool AreMaterialsReadyOf(uint32_t count, const MaterialIDOf& materialID, int32_t* lastReady)
@@ -173,7 +185,8 @@ protected:
     }
     // The walk of AddRunAsRenderNodes: ready(renderer) answers the entry's material check
     // (given lastReadyMaterial), and only when it says ready, fill(renderer, nodes, context)
-    // fills that same entry's renderer as AddAsRenderNode does.
+    // fills that same entry's renderer as AddAsRenderNode does into an empty slot, writing
+    // the node whole (AddAsRenderNodeIntoSlot does so for any kind).
     template<typename Ready, typename Fill>
     static uint32_t FillRun(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context, const Ready& ready,
                             const Fill& fill)

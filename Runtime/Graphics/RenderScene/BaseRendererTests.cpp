@@ -539,6 +539,10 @@ TEST_F(BaseRendererTest, ARunFillGivesTheNodesDeferralsAndNextIndexOfFillsOneAtA
         for (int q = 0; q < 3; ++q)
         {
             queues[q].nodes.resize(c.start + count);
+            // The run fills are handed slots that were not made empty: every byte of the
+            // nodes they fill must be written.
+            if (q != 0)
+                std::memset(static_cast<void*>(queues[q].nodes.data()), 0xA5, queues[q].nodes.size() * sizeof(RenderNode));
             PagedScratchBuffer scratch(queues[q].pageAllocator);
             RenderNodePrepareContext prepare;
             prepare.nodeIndex = c.start;
@@ -561,6 +565,12 @@ TEST_F(BaseRendererTest, ARunFillGivesTheNodesDeferralsAndNextIndexOfFillsOneAtA
                              : run[0].renderer->AddRunAsRenderNodes(queues[q].nodes.data(), run.data(), count, prepare, lastReady[q]);
             for (const RenderNodeFillEntry& entry : run)
                 deferred[q].push_back(entry.deferred);
+            // The slots around the filled ones are the caller's to make empty.
+            if (q != 0)
+            {
+                ClearRenderNodes(queues[q].nodes.data(), 0, c.start);
+                ClearRenderNodes(queues[q].nodes.data(), next[q], queues[q].nodes.size());
+            }
         }
         for (int q = 1; q < 3; ++q)
         {

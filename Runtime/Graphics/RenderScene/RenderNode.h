@@ -133,6 +133,11 @@ struct alignas(64) RenderNode
 static_assert(sizeof(RenderNode) == 512, "a render node fills eight cache lines");
 static_assert(std::is_trivially_copyable_v<RenderNode>, "render nodes are copied and moved as bytes");
 
+// Makes nodes [first, end) empty: every member its default, the padding zero. With
+// fetchAhead, the lines of the node that many ahead (below fetchEnd) are fetched while
+// each is written, for a clear that goes on there soon.
+void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t fetchAhead = 0, uint64_t fetchEnd = 0);
+
 // The nodes of one camera render. Per-node data (material arrays, custom data) comes from
 // the pages of the queue's page allocator and is returned wholesale by Cleanup, which
 // also releases every counted reference the nodes hold.

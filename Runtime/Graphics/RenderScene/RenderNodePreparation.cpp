@@ -112,15 +112,17 @@ void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& pre
     context.info = &preparation.infos[list];
 }
 
+} // namespace
+
 // Copies of one empty node (cheaper than value-initialising each: zero bytes, then every
-// member's default), written as 16-byte pieces in an unrolled loop: left to copy the
+// member's default) are written as 16-byte pieces in an unrolled loop: left to copy the
 // whole struct, a compiler may emit a string move, which costs about twice as much per
 // node as the plain stores. While node i is written, the lines of node i + fetchAhead are
 // fetched (below fetchEnd), so that a later clear there finds them in cache instead of
 // waiting for each store's line.
-void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t fetchAhead = 0, uint64_t fetchEnd = 0)
+void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t fetchAhead, uint64_t fetchEnd)
 {
-    typedef uint32_t Piece __attribute__((vector_size(16), aligned(alignof(RenderNode)), may_alias));
+    typedef uint32_t Piece __attribute__((vector_size(16), aligned(16), may_alias));
     static_assert(sizeof(RenderNode) % sizeof(Piece) == 0, "a render node is a whole number of pieces");
     constexpr size_t kPieces = sizeof(RenderNode) / sizeof(Piece);
     const RenderNode empty = RenderNode();
@@ -145,10 +147,15 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t 
     }
 }
 
+namespace
+{
+
 // Slots are made empty a chunk at a time, just ahead of the entries that fill them, so
 // that the fill writes into cache lines the clear has just brought in instead of a block
 // cleared long before (and evicted since). An entry fills at most one node in a job, so
-// the slots up to the chunk's last entry cover every node its steps can write.
+// the slots up to the chunk's last entry cover every node its steps can write. The fill
+// step's slots are not made empty: its run fills write every byte of the nodes they fill,
+// and the slots they leave are made empty afterwards, before another step or at the end.
 constexpr uint32_t kRenderNodeClearChunk = 32;
 // Most renderers the fill step hands to one call of a run fill.
 constexpr uint32_t kRenderNodeRunFill = 32;
@@ -176,16 +183,27 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
             {
                 context.endPosition = std::min(listEnd, context.readPosition + kRenderNodeClearChunk);
                 const uint64_t chunkEnd = listBase + context.endPosition;
-                ClearRenderNodes(context.nodes, cleared, chunkEnd, kRenderNodeClearChunk, blockEnd);
-                cleared = chunkEnd;
                 while (context.readPosition < context.endPosition)
                 {
                     const uint32_t before = context.readPosition;
-                    JobStepFor(TypeAt(context, context.readPosition))(context);
+                    const RenderNodeStep step = JobStepFor(TypeAt(context, context.readPosition));
+                    // The fill step's run fills write whole nodes; other steps fill slots
+                    // made empty.
+                    const bool writesWholeNodes = step == &RenderNodeFillJobStep;
+                    if (!writesWholeNodes && cleared < chunkEnd)
+                    {
+                        ClearRenderNodes(context.nodes, cleared, chunkEnd, kRenderNodeClearChunk, blockEnd);
+                        cleared = chunkEnd;
+                    }
+                    step(context);
+                    // A run fill may leave what a refusing fill wrote in the slot after its
+                    // last node: from there on, slots are made empty again when needed.
+                    if (writesWholeNodes)
+                        cleared = context.nextNodeIndex;
                     if (context.readPosition <= before)
                         context.readPosition = before + 1; // a step that made no progress skips the entry
                 }
-                DebugAssertMsg(context.nextNodeIndex <= cleared, "a render node job step filled more nodes than it read entries");
+                DebugAssertMsg(context.nextNodeIndex <= chunkEnd, "a render node job step filled more nodes than it read entries");
             }
         }
         listBase += count;

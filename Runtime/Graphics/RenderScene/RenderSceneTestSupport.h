@@ -30,7 +30,7 @@ public:
                                       : AreMaterialsReady(renderer, &lastReadyMaterial);
             },
             [&own](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
-                return own != nullptr ? own->Fill(runNodes, prepare) : renderer.AddAsRenderNode(runNodes, prepare);
+                return own != nullptr ? own->Fill(runNodes, prepare, true) : AddAsRenderNodeIntoSlot(renderer, runNodes, prepare);
             });
     }
     uint32_t GetLayer() const override { return layer; }
@@ -53,13 +53,17 @@ public:
     std::vector<int32_t> materials;
 
 private:
-    int32_t Fill(RenderNode* nodes, const RenderNodePrepareContext& context)
+    // Into an empty slot, or with wholeNode into one that was not made empty.
+    int32_t Fill(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode = false)
     {
         ++fillCount;
         if (refuses)
             return -1;
         RenderNode& node = nodes[context.nodeIndex];
-        FillRenderNode(*this, node, context.lodFade, layer);
+        if (wholeNode)
+            FillWholeRenderNode(*this, node, context.lodFade, layer);
+        else
+            FillRenderNode(*this, node, context.lodFade, layer);
         if (context.mainThread)
             FillRenderNodeMaterialEntries(*this, *context.scratch, node);
         else
