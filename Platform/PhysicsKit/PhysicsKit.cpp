@@ -2096,8 +2096,9 @@ void SceneImpl::NotePairAndLoadAhead(const btBroadphasePair& pair, uint64_t key,
     constexpr size_t kPlacesAhead = 2;
     const btOverlappingPairCache& cache = *m_BroadPhaseImpl.getOverlappingPairCache();
     const size_t count = size_t(std::max(cache.getNumOverlappingPairs(), 0));
+    const btBroadphasePair* pairs = cache.getOverlappingPairArrayPtr();
     // The place is worked out from addresses, so that a pair from elsewhere is simply not noted.
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(&pair) - reinterpret_cast<uintptr_t>(cache.getOverlappingPairArrayPtr());
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(&pair) - reinterpret_cast<uintptr_t>(pairs);
     const size_t place = size_t(offset / sizeof(btBroadphasePair));
     if (offset % sizeof(btBroadphasePair) != 0 || place >= count)
         return;
@@ -2107,7 +2108,7 @@ void SceneImpl::NotePairAndLoadAhead(const btBroadphasePair& pair, uint64_t key,
     const size_t ahead = place + kPlacesAhead;
     if (ahead >= count)
         return;
-    const btBroadphasePair& coming = cache.getOverlappingPairArrayPtr()[ahead];
+    const btBroadphasePair& coming = pairs[ahead];
     __builtin_prefetch(coming.m_pProxy0);
     __builtin_prefetch(coming.m_pProxy1);
     const PairFootprint& footprint = m_PairFootprints[ahead];
