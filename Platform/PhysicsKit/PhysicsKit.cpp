@@ -385,10 +385,12 @@ public:
     void FilterChanged() { ++m_FilterGeneration; }
     btTransform GetBodyTransform() const { return m_Solid->getWorldTransform(); }
     Pose GlobalPose() const { return FromBullet(m_Solid->getWorldTransform() * m_FromMassFrame); }
+    Pose GlobalPoseKept();
     void SetMassLocalPose(const Pose& pose)
     {
         m_MassLocalPose = pose;
         m_FromMassFrame = ToBullet(pose).inverse();
+        m_KeptPose.valid = false;
     }
     void SetGlobalPose(const Pose& pose);
     void PlaceTriggerObject();
@@ -431,6 +433,16 @@ public:
     float m_MaxDepenetrationVelocity = 1e32f;
     bool m_HasKinematicTarget = false;
     Pose m_KinematicTarget;
+    // The pose GlobalPoseKept last worked out, with the bits of the body transform it came
+    // from: the basis rows' and the origin's three components, which are all the pose reads
+    // of it.
+    struct KeptPose
+    {
+        float body[12] = {};
+        Pose pose;
+        bool valid = false;
+    };
+    KeptPose m_KeptPose;
 };
 
 uint32_t s_NextActorId = 1;
@@ -460,6 +472,7 @@ public:
     bool isDynamic() const override { return true; }
     Scene* getScene() const override;
     Pose getGlobalPose() const override { return m_Impl.GlobalPose(); }
+    Pose getGlobalPoseKept() override { return m_Impl.GlobalPoseKept(); }
     void setGlobalPose(const Pose& pose, bool autowake) override
     {
         m_Impl.SetGlobalPose(pose);
@@ -1426,6 +1439,24 @@ void ActorImpl::Detach(ShapeImpl& shape)
     if (m_Scene != nullptr)
         m_Scene->ForgetShape(shape);
     RebuildCompounds();
+}
+
+Pose ActorImpl::GlobalPoseKept()
+{
+    const btTransform& body = m_Solid->getWorldTransform();
+    float bits[12];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            bits[row * 3 + column] = body.getBasis()[row][column];
+    for (int axis = 0; axis < 3; ++axis)
+        bits[9 + axis] = body.getOrigin()[axis];
+    // Compared as bits: a body that moved by a zero's sign or a NaN's payload is worked out anew.
+    if (m_KeptPose.valid && std::memcmp(bits, m_KeptPose.body, sizeof(bits)) == 0)
+        return m_KeptPose.pose;
+    m_KeptPose.pose = GlobalPose();
+    std::memcpy(m_KeptPose.body, bits, sizeof(bits));
+    m_KeptPose.valid = true;
+    return m_KeptPose.pose;
 }
 
 void ActorImpl::SetGlobalPose(const Pose& pose)

@@ -460,6 +460,11 @@ protected:
 class RigidDynamic : public Actor
 {
 public:
+    // The global pose, the same bits getGlobalPose gives. The actor keeps the last one this
+    // call worked out and gives it back while its body has not moved since, so that a pose
+    // read several times between two steps is worked out once. It writes what it keeps:
+    // never called for one actor from two threads at once.
+    virtual Pose getGlobalPoseKept() = 0;
     virtual Vec3 getLinearVelocity() const = 0;
     virtual void setLinearVelocity(const Vec3& velocity, bool autowake = true) = 0;
     virtual Vec3 getAngularVelocity() const = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -394,6 +395,42 @@ TEST_F(PhysicsKitTest, AnActorStaysWhereItIsThroughEachMassFrameAndSpinsAboutIts
     const Pose turned = body->getGlobalPose();
     expectNear(place(turned, frames[3].p), centre);
     EXPECT_GT(std::fabs(turned.p.x - start.p.x) + std::fabs(turned.p.z - start.p.z), 0.05f) << "the actor's origin swings about the centre";
+}
+
+// The kept pose comes out in the same bits as the pose worked out afresh, whatever moved the
+// body since it was last kept, down to the sign of a zero.
+TEST_F(PhysicsKitTest, AKeptPoseIsTheFreshPoseAfterEveryChangeOfTheBody)
+{
+    Scene* scene = MakeScene();
+    RigidDynamic* body = Keep(m_Physics->createRigidDynamic(At(1, 2, 3)));
+    AddBox(*body, Vec3{0.5f, 0.5f, 0.5f});
+    scene->addActor(*body);
+    const Pose elsewhere{Quat{0, 0.38268343f, 0, 0.92387953f}, Vec3{4, 5, 6}};
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing yet", [] {}},
+        {"nothing since", [] {}},
+        {"placed elsewhere", [&] { body->setGlobalPose(elsewhere); }},
+        {"placed with a zero", [&] { body->setGlobalPose(Pose{Quat{0, 0, 0, 1}, Vec3{0, 5, 6}}); }},
+        {"turned by the zero's negative", [&] { body->setGlobalPose(Pose{Quat{-0.0f, 0, 0, 1}, Vec3{0, 5, 6}}); }},
+        {"turned where it stands", [&] { body->setGlobalPose(Pose{Quat{0, 0, 0.70710678f, 0.70710678f}, Vec3{0, 5, 6}}); }},
+        {"its centre of mass moved", [&] { body->setCMassLocalPose(Pose{Quat{}, Vec3{0.25f, 0, 0}}); }},
+        {"stepped", [&] { Step(*scene); }},
+        {"stepped again", [&] { Step(*scene); }},
+        {"placed back where it was", [&] { body->setGlobalPose(elsewhere); }},
+    };
+    auto sameBits = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof(Pose)) == 0; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const Pose fresh = body->getGlobalPose();
+        EXPECT_TRUE(sameBits(body->getGlobalPoseKept(), fresh));
+        EXPECT_TRUE(sameBits(body->getGlobalPoseKept(), fresh)) << "read again from what was kept";
+    }
 }
 
 class FilterTest : public PhysicsKitTest

@@ -439,7 +439,7 @@ Quaternionf Rigidbody::GetRotation()
 
 void Rigidbody::GetPose(Vector3f& position, Quaternionf& rotation) const
 {
-    const PhysicsKit::Pose pose = m_Actor->getGlobalPose();
+    const PhysicsKit::Pose pose = m_Actor->getGlobalPoseKept();
     position = FromKit(pose.p);
     rotation = FromKit(pose.q);
 }

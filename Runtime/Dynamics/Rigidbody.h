@@ -142,6 +142,8 @@ public:
     void SetRotationInternal(const Quaternionf& rotation, bool setActorPose, bool transformDriven);
     void SyncTransformToActor(bool setActorPose);
     void SetActorPoseFromTransform();
+    // The actor's pose, kept by the actor between reads while its body stays put: for the
+    // step's capture, write-back and interpolation, which read each body on one thread.
     void GetPose(Vector3f& position, Quaternionf& rotation) const;
     void FindParentRigidbody(const Rigidbody* excluded);
     void UpdateInterpolationRecord();
