@@ -436,6 +436,13 @@ struct GroupedFloats
     }
     // The values of the group at `group`, which walks the bytes a group (bits bytes) a step.
     NUVRO_MESH_WIDE __m256 operator()(const uint8_t* group) const { return ConvertEightCodes(lanes(group), step, start); }
+    // The same for items of 16 bits, which are the group's sixteen bytes widened: one
+    // load of fewer bytes than the general read's two.
+    NUVRO_MESH_WIDE __m256 SixteenBitGroup(const uint8_t* group) const
+    {
+        Assert(layout.bits == 16);
+        return ConvertEightCodes(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group))), step, start);
+    }
     const uint8_t* Group(uint64_t group) const { return bytes + group * layout.bits; }
 
     PackedGroupLayout layout;
@@ -484,6 +491,16 @@ public:
     // returns the vertices decoded.
     NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
     {
+        if (m_TexturePairs.layout.bits == 16)
+            return DecodeGroups<true>(first, count, at, stride, indices);
+        return DecodeGroups<false>(first, count, at, stride, indices);
+    }
+
+private:
+    // Decode with the texture pairs read as 16-bit items or at any width.
+    template<bool kSixteenBitTexturePairs>
+    NUVRO_MESH_WIDE uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
+    {
         Assert(first % 8 == 0);
         const uint64_t firstGroup = first / 8;
         uint64_t groups = count / 8;
@@ -516,8 +533,10 @@ public:
             const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
             z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
             // Rows px, py, pz, x, y, z, u, v turned into one register per vertex.
-            const __m256 texturesLow = m_TexturePairs(texturePairGroups);                    // u0 v0 u1 v1 | u2 v2 u3 v3
-            const __m256 texturesHigh = m_TexturePairs(texturePairGroups + texturePairBits); // u4 v4 u5 v5 | u6 v6 u7 v7
+            const uint8_t* texturePairsHigh = texturePairGroups + texturePairBits;
+            // u0 v0 u1 v1 | u2 v2 u3 v3 and u4 v4 u5 v5 | u6 v6 u7 v7.
+            const __m256 texturesLow = kSixteenBitTexturePairs ? m_TexturePairs.SixteenBitGroup(texturePairGroups) : m_TexturePairs(texturePairGroups);
+            const __m256 texturesHigh = kSixteenBitTexturePairs ? m_TexturePairs.SixteenBitGroup(texturePairsHigh) : m_TexturePairs(texturePairsHigh);
             const __m256 t0 = _mm256_unpacklo_ps(px, py);
             const __m256 t1 = _mm256_unpackhi_ps(px, py);
             const __m256 t2 = _mm256_unpacklo_ps(pz, x);
@@ -548,7 +567,6 @@ public:
         return uint32_t(8 * groups);
     }
 
-private:
     GroupedFloats m_Positions;
     GroupedFloats m_Pairs;
     GroupedFloats m_TexturePairs;
