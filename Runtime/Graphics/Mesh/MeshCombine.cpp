@@ -643,8 +643,8 @@ struct WholeVertexRows
         pickZ = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
     }
 
-    // Places the vertex at from into to; returns what it stored.
-    NUVRO_COMBINE_WIDE __m256 Place(const uint8_t* from, uint8_t* to) const
+    // Places the vertex at from into to and takes it into the box; returns what it stored.
+    NUVRO_COMBINE_WIDE __m256 Place(const uint8_t* from, uint8_t* to, __m256& low, __m256& high) const
     {
         const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
         const __m256 x = _mm256_permutevar8x32_ps(vertex, pickX);
@@ -653,6 +653,9 @@ struct WholeVertexRows
         const __m256 sum = AddEight(AddEight(MultiplyEight(x, columns[0]), MultiplyEight(y, columns[1])), MultiplyEight(z, columns[2]));
         const __m256 whole = _mm256_blend_ps(AddEight(sum, translation), vertex, 0xC0);
         _mm256_storeu_ps(reinterpret_cast<float*>(to), whole);
+        // As the component lanes: a NaN never enters, and of equal values the first stays.
+        low = _mm256_min_ps(whole, low);
+        high = _mm256_max_ps(whole, high);
         return whole;
     }
 };
@@ -665,22 +668,17 @@ struct WholeVertexRows
 // their left operands, through the same instructions, so a NaN of the vertex or of the
 // matrix comes out with the same bits. The translation adds minus zero to the normal lanes,
 // which leaves every sum as it is (a zero's sign and a NaN's bits included), so only the
-// pair lanes need the source's bits blended back. The box keeps four slots as SlotBox does
-// (vertex v goes to slot v % 4), two vertices' positions to a register, so that a step of
-// four vertices takes two minimums and two maximums on two running registers rather than
-// four of each on one; exact says whether the merged slots are the box of the vertices in
-// order, as SlotBox::Merge says it.
+// pair lanes need the source's bits blended back. The box takes the positions in vertex
+// order on one slot, through the minimum and maximum instructions themselves, so it is
+// always exact.
 NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
                                                       uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
-                                                      bool& exact, bool& nan)
+                                                      bool& nan)
 {
     // A multiple of four, which the loop below takes four a step.
     const uint32_t placed = count == 0 ? 0 : (count - 1) / 4 * 4;
     const WholeVertexRows rows(transform, normalColumns);
-    // Slots 0 and 1 in the halves of the first pair of registers, 2 and 3 in the second's.
-    __m256 lows[2] = {_mm256_set1_ps(INFINITY), _mm256_set1_ps(INFINITY)};
-    __m256 highs[2] = {_mm256_set1_ps(-INFINITY), _mm256_set1_ps(-INFINITY)};
-    __m256 unordered = _mm256_setzero_ps();
+    __m256 low = _mm256_set1_ps(INFINITY), high = _mm256_set1_ps(-INFINITY), unordered = _mm256_setzero_ps();
     const uint8_t* from = sourcePositions.at;
     uint8_t* to = positions.at;
     const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
@@ -688,39 +686,27 @@ NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositio
     {
         __builtin_prefetch(from + kPrefetchDistance);
         __builtin_prefetch(from + 2 * fromStride + kPrefetchDistance);
-        const __m256 first = rows.Place(from, to);
-        const __m256 second = rows.Place(from + fromStride, to + toStride);
-        const __m256 third = rows.Place(from + 2 * fromStride, to + 2 * toStride);
-        const __m256 fourth = rows.Place(from + 3 * fromStride, to + 3 * toStride);
-        // Lanes 0 to 2 of each half hold a vertex's position.
-        const __m256 firstPair = _mm256_permute2f128_ps(first, second, 0x20);
-        const __m256 secondPair = _mm256_permute2f128_ps(third, fourth, 0x20);
-        // As the component lanes: a NaN never enters, and of equal values the first stays.
-        lows[0] = _mm256_min_ps(firstPair, lows[0]);
-        highs[0] = _mm256_max_ps(firstPair, highs[0]);
-        lows[1] = _mm256_min_ps(secondPair, lows[1]);
-        highs[1] = _mm256_max_ps(secondPair, highs[1]);
+        const __m256 first = rows.Place(from, to, low, high);
+        const __m256 second = rows.Place(from + fromStride, to + toStride, low, high);
+        const __m256 third = rows.Place(from + 2 * fromStride, to + 2 * toStride, low, high);
+        const __m256 fourth = rows.Place(from + 3 * fromStride, to + 3 * toStride, low, high);
         // A lane is unordered where either vertex holds a NaN there.
-        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(firstPair, secondPair, _CMP_UNORD_Q));
+        unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(first, second, _CMP_UNORD_Q), _mm256_cmp_ps(third, fourth, _CMP_UNORD_Q)));
     }
     sourcePositions.at = const_cast<uint8_t*>(from);
     positions.at = to;
     sourceNormals.at += size_t(placed) * sourceNormals.stride;
     normals.at += size_t(placed) * normals.stride;
-    float lowSlots[2][8], highSlots[2][8];
-    for (int k = 0; k < 2; ++k)
-    {
-        _mm256_storeu_ps(lowSlots[k], lows[k]);
-        _mm256_storeu_ps(highSlots[k], highs[k]);
-    }
-    for (int component = 0; component < 3; ++component)
-    {
-        const float low[4] = {lowSlots[0][component], lowSlots[0][component + 4], lowSlots[1][component], lowSlots[1][component + 4]};
-        const float high[4] = {highSlots[0][component], highSlots[0][component + 4], highSlots[1][component], highSlots[1][component + 4]};
-        exact &= SlotBox::MergeComponent<true>(box.m_Min[component], low, 4);
-        exact &= SlotBox::MergeComponent<false>(box.m_Max[component], high, 4);
-    }
-    nan = (_mm256_movemask_ps(unordered) & 0x77) != 0;
+    float lows[8], highs[8];
+    _mm256_storeu_ps(lows, low);
+    _mm256_storeu_ps(highs, high);
+    SlotBox::MergeComponent<true>(box.m_Min.x, &lows[0], 1);
+    SlotBox::MergeComponent<true>(box.m_Min.y, &lows[1], 1);
+    SlotBox::MergeComponent<true>(box.m_Min.z, &lows[2], 1);
+    SlotBox::MergeComponent<false>(box.m_Max.x, &highs[0], 1);
+    SlotBox::MergeComponent<false>(box.m_Max.y, &highs[1], 1);
+    SlotBox::MergeComponent<false>(box.m_Max.z, &highs[2], 1);
+    nan = (_mm256_movemask_ps(unordered) & 0x07) != 0;
     return placed;
 }
 #endif
@@ -760,7 +746,7 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
             HoldsWholeVertices(positions, normals, pairsTo))
         {
             bool wholeNaN = false;
-            v = PlaceWholeVerticesAtATime(sourcePositions, positions, sourceNormals, normals, count, transform, normalColumns, merged, exact, wholeNaN);
+            v = PlaceWholeVerticesAtATime(sourcePositions, positions, sourceNormals, normals, count, transform, normalColumns, merged, wholeNaN);
             fourNaN[0] = wholeNaN ? -1 : 0;
             pairs.copied = v;
         }
