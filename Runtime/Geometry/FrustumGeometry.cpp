@@ -361,13 +361,7 @@ struct IndexedClipVertices
 template<bool Capped, typename Vertices>
 inline int WalkPolygonEdges(const Vertices& in, int start, int n, ClipPolygons& out, int written)
 {
-    const float* cur = in.Vertex(start);
-    float dc = in.Distance(start);
-    for (int i = 0; i < n; ++i)
-    {
-        const int k = start + (i + 1 == n ? 0 : i + 1);
-        const float* next = in.Vertex(k);
-        const float dn = in.Distance(k);
+    auto edge = [&](const float* cur, float dc, const float* next, float dn) {
 #if defined(__SSE2__)
         // The four coordinates in one vector each, the same operations lane by lane.
         const __m128 c = _mm_loadu_ps(cur);
@@ -382,9 +376,21 @@ inline int WalkPolygonEdges(const Vertices& in, int start, int n, ClipPolygons& 
         out.vertices[written] = c + (ClipVertex{next[0], next[1], next[2], next[3]} - c) * (dc / (dc - dn));
 #endif
         written += dc * dn < 0.0f && (!Capped || written < kProjectedBoundsMaxVertices) ? 1 : 0;
+    };
+    // The edges in order, the one back to the first vertex last.
+    const float* first = in.Vertex(start);
+    const float firstDistance = in.Distance(start);
+    const float* cur = first;
+    float dc = firstDistance;
+    for (int k = start + 1; k < start + n; ++k)
+    {
+        const float* next = in.Vertex(k);
+        const float dn = in.Distance(k);
+        edge(cur, dc, next, dn);
         cur = next;
         dc = dn;
     }
+    edge(cur, dc, first, firstDistance);
     return written;
 }
 
