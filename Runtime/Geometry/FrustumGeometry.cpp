@@ -482,8 +482,10 @@ MinMaxAABB ClampedBoundsOf(const ClipPolygons& polygons)
     // Four divisions in one instruction (the same correctly rounded quotients as one at a
     // time); the lanes' min and max skip NaN and keep the first of equal values as
     // Encapsulate does.
-    __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 smallest = infinity;
+    __m128 largest = minusInfinity;
     for (; i + 4 <= polygons.vertexCount; i += 4)
     {
         __m128 v[4];
@@ -500,8 +502,22 @@ MinMaxAABB ClampedBoundsOf(const ClipPolygons& polygons)
             largest = _mm_max_ps(normalized, largest);
         }
     }
+    for (; i < polygons.vertexCount; ++i)
+    {
+        const __m128 normalized = _mm_mul_ps(_mm_loadu_ps(&polygons.vertices[i].x), _mm_set1_ps(1.0f / polygons.vertices[i].w));
+        smallest = _mm_min_ps(normalized, smallest);
+        largest = _mm_max_ps(normalized, largest);
+    }
+    // ClampProjectedBounds on the x, y and z lanes without a branch: empty when some axis
+    // misses the clip cube, then max(-1, v) and min(1, v), which keep v unless it is past
+    // the limit, as std::max(v, -1) and std::min(v, 1) do (NaN included).
+    const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+    const int misses = _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(smallest, one), _mm_cmplt_ps(largest, minusOne))) & 7;
+    const __m128 empty = _mm_castsi128_ps(_mm_set1_epi32(misses != 0 ? -1 : 0));
+    smallest = _mm_max_ps(minusOne, _mm_or_ps(_mm_and_ps(empty, infinity), _mm_andnot_ps(empty, smallest)));
+    largest = _mm_min_ps(one, _mm_or_ps(_mm_and_ps(empty, minusInfinity), _mm_andnot_ps(empty, largest)));
     StoreLaneBounds(smallest, largest, bounds);
-#endif
+#else
     for (; i < polygons.vertexCount; ++i)
     {
         const ClipVertex& v = polygons.vertices[i];
@@ -509,6 +525,7 @@ MinMaxAABB ClampedBoundsOf(const ClipPolygons& polygons)
         bounds.Encapsulate(Vector3f(v.x * inverseW, v.y * inverseW, v.z * inverseW));
     }
     ClampProjectedBounds(bounds);
+#endif
     return bounds;
 }
 }
