@@ -29,6 +29,8 @@ struct ObjectRegistry
 };
 
 ObjectRegistry* s_Registry = nullptr;
+thread_local Object::DeletePrefetchPlan* t_DeletePrefetchPlan = nullptr;
+constexpr size_t kDeletePlanSearchLength = 32;
 std::atomic<int64_t> s_InstanceIDCounter{kInstanceIDCounterStart};
 std::atomic<uint32_t> s_RegistryRemovals{0};
 std::atomic<uint32_t> s_ExecutionRestrictions{0};
@@ -330,10 +332,37 @@ Object* Object::IDToPointer(int32_t instanceID)
     return found != s_Registry->objectsByID.end() ? found->second : nullptr;
 }
 
+Object::DeletePrefetchPlan* Object::SetDeletePrefetchPlan(DeletePrefetchPlan* plan)
+{
+    DeletePrefetchPlan* previous = t_DeletePrefetchPlan;
+    t_DeletePrefetchPlan = plan;
+    return previous;
+}
+
 void Object::PrefetchInstanceID(int32_t instanceID)
 {
-    if (s_Registry != nullptr)
-        s_Registry->objectsByID.prefetch(instanceID);
+    if (s_Registry == nullptr)
+        return;
+    s_Registry->objectsByID.prefetch(instanceID);
+    DeletePrefetchPlan* plan = t_DeletePrefetchPlan;
+    if (plan == nullptr)
+        return;
+    // A batch asks for its IDs in order, a few places ahead of the one it deletes: the
+    // search looks only a short way past the last ID found.
+    const size_t end = std::min(plan->count, plan->next + kDeletePlanSearchLength);
+    for (size_t i = plan->next; i < end; ++i)
+    {
+        if (plan->instanceIDs[i] != instanceID)
+            continue;
+        // The registry removal writes the object's first line; the destructors read on.
+        const char* object = reinterpret_cast<const char*>(plan->objects[i]);
+        __builtin_prefetch(object, 1, 3);
+        __builtin_prefetch(object + 64, 1, 3);
+        if (plan->typeIndices[i] < kMaxRuntimeTypeCount)
+            s_Registry->objectsByType[plan->typeIndices[i]].prefetch(plan->objects[i]);
+        plan->next = i + 1;
+        return;
+    }
 }
 
 uint32_t Object::GetRegistryRemovalCount()

@@ -132,6 +132,21 @@ public:
     static Object* IDToPointer(int32_t instanceID);
     // Starts loading the registry slot of an ID the caller will look up soon.
     static void PrefetchInstanceID(int32_t instanceID);
+    // What a caller about to delete objects by ID in a known order knows of them: for
+    // each ID the object and its class index, read while all were alive. While a plan is
+    // set on a thread, the prefetch of an ID it lists also starts loading the object's
+    // first lines and its slot in its class's set. The pointers are never read through,
+    // so an object destroyed before its turn costs no more than a wasted load.
+    struct DeletePrefetchPlan
+    {
+        const int32_t* instanceIDs = nullptr;
+        Object* const* objects = nullptr;
+        const uint32_t* typeIndices = nullptr;
+        size_t count = 0;
+        size_t next = 0; // where the search for the next prefetched ID starts
+    };
+    // Sets the calling thread's plan (null for none) and answers the one it replaces.
+    static DeletePrefetchPlan* SetDeletePrefetchPlan(DeletePrefetchPlan* plan);
     // Counts the objects that left the registry (wrapping). While it stays unchanged,
     // every object found registered earlier is still alive, so a holder of its pointer
     // need not look it up again.

@@ -335,6 +335,8 @@ struct ActivationPass
 
         const GameObjectHierarchyAccess& access = s_HierarchyAccess;
         Nuvro::Component* transform = gameObject.GetTransformComponent();
+        if (transform != nullptr && access.prefetchWalkAhead != nullptr)
+            access.prefetchWalkAhead(transform);
         if (transform != nullptr && access.getChildCount != nullptr && access.getChild != nullptr)
         {
             // The count is read again after each child: children may come and go.

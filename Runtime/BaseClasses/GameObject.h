@@ -45,6 +45,9 @@ struct GameObjectHierarchyAccess
     // and the replacement announced.
     void (*takeOverTransform)(Nuvro::Component* oldTransform, Nuvro::Component* newTransform) = nullptr;
     void (*finishTransformReplacement)(Nuvro::Component* newTransform) = nullptr;
+    // Starts loading what a depth-first walk from the transform reads of the next few
+    // game objects of its tree; changes nothing. May be null.
+    void (*prefetchWalkAhead)(Nuvro::Component* transform) = nullptr;
 };
 void SetGameObjectHierarchyAccess(const GameObjectHierarchyAccess& access);
 const GameObjectHierarchyAccess& GetGameObjectHierarchyAccess();
@@ -102,6 +105,8 @@ public:
     }
     // Where IsActiveInHierarchy reads first, for a caller that loads it ahead of time.
     const void* GetActiveStateAddress() const { return &m_ActiveCache; }
+    // Where the component list lies, for the same.
+    const void* GetComponentListAddress() const { return m_Component.data(); }
     bool ComputeActiveInHierarchy() const;
     void SetActive(bool active);
     void Activate();

@@ -605,6 +605,8 @@ GameObject* FindBeingDestroyed(GameObject& gameObject)
 
 size_t PrepareHierarchyForDestroy(GameObject& gameObject)
 {
+    if (Transform* transform = GetGameObjectTransform(gameObject))
+        transform->PrefetchDepthFirstSuccessors();
     // Marked before its hook runs, so that a destroy of it from the hook is refused.
     gameObject.MarkBeingDestroyed();
     if (s_WillDestroyHook != nullptr)
@@ -618,23 +620,47 @@ size_t PrepareHierarchyForDestroy(GameObject& gameObject)
     return count;
 }
 
+// The objects of a hierarchy in the order they are deleted, with what the delete's
+// prefetch needs of each.
+struct DeleteQueue
+{
+    explicit DeleteQueue(size_t count)
+    {
+        instanceIDs.reserve(count);
+        objects.reserve(count);
+        typeIndices.reserve(count);
+    }
+    void Add(Object& object)
+    {
+        instanceIDs.push_back(object.GetInstanceID());
+        objects.push_back(&object);
+        typeIndices.push_back(object.GetRuntimeTypeIndex());
+    }
+    dynamic_array<int32_t> instanceIDs{kMemTempAlloc};
+    dynamic_array<Object*> objects{kMemTempAlloc};
+    dynamic_array<uint32_t> typeIndices{kMemTempAlloc};
+};
+
 // Children first, then each game object's components in list order, then the game
 // object itself. Answers whether any of them is persistent.
-bool QueueHierarchyForDelete(GameObject& gameObject, dynamic_array<int32_t>& queue)
+bool QueueHierarchyForDelete(GameObject& gameObject, DeleteQueue& queue)
 {
     bool anyPersistent = false;
     if (Transform* transform = GetGameObjectTransform(gameObject))
+    {
+        transform->PrefetchDepthFirstSuccessors();
         for (size_t i = 0; i < transform->GetChildCount(); ++i)
             if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
                 anyPersistent |= QueueHierarchyForDelete(*child, queue);
+    }
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Nuvro::Component* component = gameObject.GetComponentAt(i))
         {
             anyPersistent |= component->IsPersistent();
-            queue.push_back(component->GetInstanceID());
+            queue.Add(*component);
         }
     anyPersistent |= gameObject.IsPersistent();
-    queue.push_back(gameObject.GetInstanceID());
+    queue.Add(gameObject);
     return anyPersistent;
 }
 
@@ -661,14 +687,17 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
     if (GameObject::IsActivationPassRunning() && FindMidActivation(gameObject) != nullptr)
         return;
-    const size_t count = PrepareHierarchyForDestroy(gameObject);
-    dynamic_array<int32_t> queue(kMemTempAlloc);
-    queue.reserve(count);
+    DeleteQueue queue(PrepareHierarchyForDestroy(gameObject));
     if (QueueHierarchyForDelete(gameObject, queue))
-        for (int32_t instanceID : queue)
+        for (int32_t instanceID : queue.instanceIDs)
             if (Object* object = Object::IDToPointer(instanceID); object != nullptr && object->IsPersistent())
                 GetPersistentManager().MakeObjectUnpersistent(instanceID, 1);
-    BatchDeleteObjects(queue.data(), queue.size());
+    // Each object is cold by its turn (the walks before went through the whole
+    // hierarchy): the delete loads its lines and registry slots a few objects ahead.
+    Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.typeIndices.data(), queue.instanceIDs.size()};
+    Object::DeletePrefetchPlan* outer = Object::SetDeletePrefetchPlan(&plan);
+    BatchDeleteObjects(queue.instanceIDs.data(), queue.instanceIDs.size());
+    Object::SetDeletePrefetchPlan(outer);
 }
 
 void DestroyComponent(Nuvro::Component& component)

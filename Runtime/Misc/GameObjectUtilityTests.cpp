@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@ namespace
 std::vector<std::string> s_Events;
 // Run by a stand-in's deactivation (then cleared), to act in the middle of a pass.
 std::function<void()> s_OnDeactivate;
+// Run by every stand-in's cleanup before destruction, with the stand-in.
+std::function<void(Object&)> s_OnCleanup;
 
 // Stand-ins for classes of modules this test does not link: each is a plain component
 // or behaviour registered under the engine class's name and place in the class tree.
@@ -40,6 +43,12 @@ public:
         s_Events.push_back(std::string(this->GetType()->GetName()) + ":deactivate" + std::to_string(operation));
         if (std::function<void()> action = std::exchange(s_OnDeactivate, nullptr))
             action();
+    }
+    void CleanupBeforeDestroy() override
+    {
+        if (s_OnCleanup)
+            s_OnCleanup(*this);
+        Base::CleanupBeforeDestroy();
     }
 };
 
@@ -410,6 +419,66 @@ TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyH
     EXPECT_EQ(0u, transformOf(outside)->GetChildCount());
     // Each will-destroy message went out once.
     EXPECT_EQ(Events(), (std::vector<std::string>{"Rigidbody:deactivate2", "Rigidbody:deactivate2", "Rigidbody:willDestroy", "Rigidbody:willDestroy"}));
+}
+
+TEST_F(GameObjectUtilityTest, CleanupsThatDestroyAndCreateObjectsMidDeleteLeaveTheRegistryExact)
+{
+    // root > first, second; each with a rigidbody. The delete meets first's rigidbody
+    // before second's: its cleanup destroys second's rigidbody (queued, not yet reached)
+    // and another whole hierarchy, and creates rigidbodies that may take freed memory.
+    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
+    GameObject* root = Create("root", "Rigidbody");
+    GameObject* first = Create("first", "Rigidbody");
+    GameObject* second = Create("second", "Rigidbody");
+    GameObject* other = Create("other", "Rigidbody");
+    GameObject* otherChild = Create("otherChild", "Rigidbody");
+    transformOf(first)->SetParent(transformOf(root));
+    transformOf(second)->SetParent(transformOf(root));
+    transformOf(otherChild)->SetParent(transformOf(other));
+    std::vector<int32_t> freed;
+    for (GameObject* go : {root, first, second, other, otherChild})
+        for (size_t i = 0; i < go->GetComponentCount(); ++i)
+            freed.push_back(go->GetComponentAt(i)->GetInstanceID());
+    for (GameObject* go : {root, first, second, other, otherChild})
+        freed.push_back(go->GetInstanceID());
+    const int32_t firstBody = first->GetComponentAt(1)->GetInstanceID();
+    Object* secondBody = second->GetComponentAt(1);
+    const TypeRecord* rigidbody = Type("Rigidbody");
+
+    const std::vector<int32_t> bodiesInCleanupOrder = {firstBody, secondBody->GetInstanceID(), otherChild->GetComponentAt(1)->GetInstanceID(),
+                                                       other->GetComponentAt(1)->GetInstanceID(), root->GetComponentAt(1)->GetInstanceID()};
+    std::vector<int32_t> created;
+    std::vector<int32_t> cleaned;
+    s_OnCleanup = [&](Object& object) {
+        cleaned.push_back(object.GetInstanceID());
+        if (object.GetInstanceID() != firstBody)
+            return;
+        second->RemoveComponentAt(1);
+        Object::DestroyLocked(secondBody);
+        for (int i = 0; i < 4; ++i)
+            created.push_back(Object::Produce(rigidbody, rigidbody, 0, kMemBaseObject, kCreateObjectDefault)->GetInstanceID());
+        EXPECT_TRUE(DestroyObjectImmediate(other));
+    };
+    LogCapture log;
+    const bool destroyed = DestroyObjectImmediate(root);
+    s_OnCleanup = nullptr;
+
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(0u, log.Records().size());
+    EXPECT_EQ(cleaned, bodiesInCleanupOrder);
+    for (int32_t id : freed)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
+    // The class set holds the new rigidbodies and nothing else.
+    dynamic_array<int32_t> bodies(kMemTempAlloc);
+    Object::FindAllDerivedObjectIDs(rigidbody, bodies, true);
+    std::vector<int32_t> expected = created;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(std::vector<int32_t>(bodies.begin(), bodies.end()), expected);
+    for (int32_t id : created)
+    {
+        ASSERT_NE(nullptr, Object::IDToPointer(id));
+        Object::DestroyLocked(Object::IDToPointer(id));
+    }
 }
 
 class GameObjectLookupTest : public GameObjectUtilityTest

@@ -611,6 +611,42 @@ void Transform::DetachForDestroy()
         m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
 }
 
+void Transform::PrefetchDepthFirstSuccessors() const
+{
+    // The node a step ahead gets its lists loaded, whose addresses sit in its transform
+    // and game object; the one three ahead its game object, from its transform; the one
+    // six ahead its transform. Each load's address was loaded a few nodes earlier.
+    constexpr int kListsAhead = 1;
+    constexpr int kGameObjectAhead = 3;
+    constexpr int kTransformAhead = 6;
+    const TransformHierarchy* h = m_Hierarchy;
+    if (h == nullptr)
+        return;
+    int32_t k = static_cast<int32_t>(m_Index);
+    for (int step = 1; step <= kTransformAhead; ++step)
+    {
+        k = h->next[k];
+        if (k < 0 || static_cast<uint32_t>(k) >= h->capacity)
+            return;
+        const Transform* transform = h->transforms[k];
+        if (transform == nullptr)
+            return;
+        if (step == kListsAhead)
+        {
+            __builtin_prefetch(transform->m_Children.data());
+            if (const GameObject* gameObject = transform->GetGameObject())
+                __builtin_prefetch(gameObject->GetComponentListAddress());
+        }
+        else if (step == kGameObjectAhead)
+            __builtin_prefetch(transform->GetGameObject());
+        else if (step == kTransformAhead)
+        {
+            __builtin_prefetch(transform);
+            __builtin_prefetch(reinterpret_cast<const char*>(transform) + 64);
+        }
+    }
+}
+
 void Transform::CleanupBeforeDestroy()
 {
     if (m_Father == nullptr)

@@ -155,6 +155,11 @@ public:
     bool IsChildOf(const Transform* other) const;
     int GetDepth() const;
     Transform* const* FindChildEntry(const Transform* child) const;
+    // For a walk going down the tree depth-first from here: starts loading what the walk
+    // will read of the next few nodes in the storage's depth-first order (transforms,
+    // game objects, component and children lists), which are cold by their turn in a
+    // large tree. Reads only links of live nodes and changes nothing.
+    void PrefetchDepthFirstSuccessors() const;
     // Sends the message to this game object's components, then to every transform below
     // in sibling order (pre-order).
     void BroadcastMessage(const EngineMessage& message, const void* data);

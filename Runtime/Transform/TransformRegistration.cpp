@@ -52,6 +52,7 @@ void InitializeTransformClass()
         static_cast<Transform*>(newTransform)->TakeOverPlaceOf(*static_cast<Transform*>(oldTransform));
     };
     access.finishTransformReplacement = [](Nuvro::Component* newTransform) { static_cast<Transform*>(newTransform)->FinishTakingOverPlace(); };
+    access.prefetchWalkAhead = [](Nuvro::Component* transform) { static_cast<const Transform*>(transform)->PrefetchDepthFirstSuccessors(); };
     SetGameObjectHierarchyAccess(access);
 }
 
