@@ -314,10 +314,14 @@ constexpr LaneCompaction MakeLaneCompaction()
 constexpr LaneCompaction kLaneCompaction = MakeLaneCompaction();
 
 // SortLightsByDistance for eight lights at a time, one per lane, with the same operations;
-// answers the first light left unsorted (fewer than eight remain).
-NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount,
-                                                           int32_t* visibleList, int32_t& visibleCount, int32_t* fadedList, float* fadeList, int32_t& fadedCount)
+// answers the first light left unsorted (fewer than eight remain). FixedPlanes, when not
+// 0, is the plane count, known to the compiler.
+template<int FixedPlanes>
+NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceLanes(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount,
+                                                            int32_t* visibleList, int32_t& visibleCount, int32_t* fadedList, float* fadeList, int32_t& fadedCount)
 {
+    if constexpr (FixedPlanes != 0)
+        planeCount = FixedPlanes;
     int32_t visible = visibleCount, faded = fadedCount;
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
     const __m256 none = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
@@ -370,6 +374,15 @@ NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* sphere
     visibleCount = visible;
     fadedCount = faded;
     return j;
+}
+
+// The usual six culling planes take a form whose plane loop the compiler unrolls.
+NUVRO_LIGHT_CULLING_WIDE int32_t SortLightsByDistanceWide(const Vector4f* spheres, int32_t first, int32_t end, const Plane* planes, int planeCount,
+                                                           int32_t* visibleList, int32_t& visibleCount, int32_t* fadedList, float* fadeList, int32_t& fadedCount)
+{
+    if (planeCount == 6)
+        return SortLightsByDistanceLanes<6>(spheres, first, end, planes, planeCount, visibleList, visibleCount, fadedList, fadeList, fadedCount);
+    return SortLightsByDistanceLanes<0>(spheres, first, end, planes, planeCount, visibleList, visibleCount, fadedList, fadeList, fadedCount);
 }
 #endif
 } // namespace

@@ -823,3 +823,70 @@ TEST(LightCulling, VariedSceneOutputsStayBitForBit)
         }
     }
 }
+
+TEST(LightCulling, EightLaneSortAgreesWithFourLanesForEveryPlaneCount)
+{
+    // The eight-lane sort has its own form for the usual six planes: every plane count,
+    // none to the most, sorts the same lights into the same lists with the same fades.
+    WideLanesRestored restore;
+    AllowLightCullingWideLanes(true);
+    if (!LightCullingUsesWideLanes())
+        GTEST_SKIP() << "no eight-lane instructions here";
+    std::mt19937 random(29);
+    std::uniform_int_distribution<uint32_t> bits;
+    auto uniform = [&](float low, float high) { return low + (high - low) * float(bits(random) >> 8) * (1.0f / 16777216.0f); };
+    LightCullingTestLights lights;
+    for (int i = 0; i < 53; ++i)
+    {
+        const float x = uniform(-20, 20);
+        const float y = uniform(-20, 20);
+        const float z = uniform(-40, 5);
+        const float range = uniform(0.5f, 6);
+        lights.Add(i % 3 == 0 ? kLightSpot : kLightPoint, Vector3f(x, y, z), range);
+    }
+    LightCullingTestCamera camera;
+    for (int p = 0; p < kMaxCullingPlanes; ++p)
+    {
+        const float nx = uniform(-1, 1);
+        const float ny = uniform(-1, 1);
+        const float nz = uniform(-1, 1);
+        const float distance = uniform(-5, 15);
+        camera.parameters.cullingPlanes[p] = Plane(Normalize(Vector3f(nx, ny, nz)), distance);
+    }
+    size_t fadedLights = 0;
+    for (int planeCount = 0; planeCount <= kMaxCullingPlanes; ++planeCount)
+    {
+        camera.parameters.cullingPlaneCount = planeCount;
+        std::vector<int32_t> lists[2];
+        std::vector<float> fades[2];
+        for (int wide = 0; wide < 2; ++wide)
+        {
+            AllowLightCullingWideLanes(wide != 0);
+            dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
+            GatheredLights gathered;
+            GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+            LightCullJobData job;
+            PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, 0);
+            for (int i = 0; i < job.rangeCount; ++i)
+                LightCullingJob(job, i);
+            LightCullingJobCombine(job);
+            lists[wide].assign(job.visible.begin(), job.visible.begin() + job.visibleCount);
+            lists[wide].push_back(-1);
+            lists[wide].insert(lists[wide].end(), job.faded.begin(), job.faded.begin() + job.fadedCount);
+            fades[wide].assign(job.fades.begin(), job.fades.begin() + job.fadedCount);
+            gathered.Clear();
+        }
+        EXPECT_EQ(lists[0], lists[1]) << planeCount << " planes";
+        ASSERT_EQ(fades[0].size(), fades[1].size()) << planeCount << " planes";
+        if (!fades[0].empty())
+        {
+            EXPECT_EQ(0, std::memcmp(fades[0].data(), fades[1].data(), fades[0].size() * sizeof(float))) << planeCount << " planes";
+        }
+        fadedLights += fades[1].size();
+        if (planeCount == 0)
+        {
+            EXPECT_EQ(size_t(53 + 1), lists[1].size()) << "without planes every light is visible";
+        }
+    }
+    EXPECT_GT(fadedLights, 20u);
+}
