@@ -408,6 +408,13 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
             break;
         if (renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
             continue;
+        // The run fill reads each renderer's transform and data block: their lines are
+        // fetched while the run is gathered, so that the fill finds them in cache instead
+        // of waiting for one renderer after another.
+        const char* rendererBytes = reinterpret_cast<const char*>(renderer);
+        for (size_t offset = 64; offset < sizeof(BaseRenderer); offset += 64)
+            __builtin_prefetch(rendererBytes + offset);
+        __builtin_prefetch(rendererBytes + sizeof(BaseRenderer) - 1);
         runPositions[runCount] = position;
         run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f, false};
         if (runCount == kRenderNodeRunFill)
