@@ -491,16 +491,23 @@ public:
     // returns the vertices decoded.
     NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
     {
+        // Vertices of these three channels alone lie 32 bytes apart: the stores' places
+        // are then fixed offsets, which leaves the loop's registers to its walks.
+        const bool packed = stride == kPackedVertexBytes;
         if (m_TexturePairs.layout.bits == 16)
-            return DecodeGroups<true>(first, count, at, stride, indices);
-        return DecodeGroups<false>(first, count, at, stride, indices);
+            return packed ? DecodeGroups<true, true>(first, count, at, stride, indices) : DecodeGroups<true, false>(first, count, at, stride, indices);
+        return packed ? DecodeGroups<false, true>(first, count, at, stride, indices) : DecodeGroups<false, false>(first, count, at, stride, indices);
     }
 
 private:
-    // Decode with the texture pairs read as 16-bit items or at any width.
-    template<bool kSixteenBitTexturePairs>
-    NUVRO_MESH_WIDE uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
+    static constexpr size_t kPackedVertexBytes = 8 * sizeof(float);
+
+    // Decode with the texture pairs read as 16-bit items or at any width, and the
+    // vertices 32 bytes apart or `stride` apart.
+    template<bool kSixteenBitTexturePairs, bool kPackedVertices>
+    NUVRO_MESH_WIDE uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t vertexStride, IndexWidening& indices) const
     {
+        const size_t stride = kPackedVertices ? kPackedVertexBytes : vertexStride;
         Assert(first % 8 == 0);
         const uint64_t firstGroup = first / 8;
         uint64_t groups = count / 8;

@@ -417,6 +417,66 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
     }
 }
 
+// A second texture set after the first puts the vertices more than 32 bytes apart: whole
+// vertices are then written a stride on, and the second set by its own unpacking beside
+// them. Every channel keeps the bits the item-by-item rule gives, with 16-bit texture
+// pairs and with pairs of another width.
+TEST_P(MeshDirectionBitsTest, WholeVerticesBesideASecondTextureSetCarryTheBitsOfEachChannel)
+{
+    const struct { int positionBits, normalBits, texCoordBits; } cases[] = {
+        {20, 10, 16},
+        {13, 17, 5},
+    };
+    for (const auto& form : cases)
+    {
+        SCOPED_TRACE(testing::Message() << form.positionBits << ", " << form.normalBits << " and " << form.texCoordBits << " bits");
+        const uint32_t v = 603;
+        std::vector<float> positions(3 * v), pairs(2 * v), texCoords(4 * v);
+        std::vector<uint32_t> normalSigns(v);
+        for (uint32_t i = 0; i < v; ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+                positions[3 * i + c] = std::sin(float(i * 3 + uint32_t(c)) * 0.11f) * 40.0f;
+            pairs[2 * i] = 0.7f * std::sin(float(i) * 0.37f);
+            pairs[2 * i + 1] = 0.7f * std::cos(float(i) * 0.91f);
+            // The first set's pairs, then the second set's.
+            texCoords[2 * i] = float(i) / float(v);
+            texCoords[2 * i + 1] = 1.0f - float(i % 31) / 31.0f;
+            texCoords[2 * v + 2 * i] = float(i % 17) / 17.0f;
+            texCoords[2 * v + 2 * i + 1] = float(i % 5) / 5.0f;
+            normalSigns[i] = i % 3 != 0;
+        }
+        CompressedMesh compressed;
+        PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, form.positionBits, false);
+        PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, form.normalBits, false);
+        PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+        PackFloats(compressed.m_UV, texCoords.data(), 4 * v, 4 * v * sizeof(float), 1, form.texCoordBits, true);
+        compressed.m_UVInfo = (4u | 1u) | ((4u | 1u) << 4);
+        std::vector<float> storedPositions(3 * v), storedPairs(2 * v), storedTexCoords(4 * v);
+        ASSERT_TRUE(UnpackFloats(compressed.m_Vertices, storedPositions.data(), 3, 12, 0, -1));
+        ASSERT_TRUE(UnpackFloats(compressed.m_Normals, storedPairs.data(), 2, 8, 0, -1));
+        ASSERT_TRUE(UnpackFloats(compressed.m_UV, storedTexCoords.data(), 2, 8, 0, -1));
+        Mesh* mesh = MakeMesh();
+        ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+        const StrideIterator decodedPositions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+        const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+        const StrideIterator firstSet = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+        const StrideIterator secondSet = mesh->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2);
+        ASSERT_TRUE(decodedPositions && normals && firstSet && secondSet);
+        EXPECT_GT(decodedPositions.stride, 8 * sizeof(float));
+        int tooLong = 0;
+        for (uint32_t i = 0; i < v; ++i)
+        {
+            const auto [x, y, z] = OneVertexDirection(storedPairs, i, tooLong);
+            const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
+            EXPECT_EQ(0, std::memcmp(&storedPositions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
+            EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
+            EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * i], firstSet.As<float>(i), 2 * sizeof(float))) << "first set " << i;
+            EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * v + 2 * i], secondSet.As<float>(i), 2 * sizeof(float))) << "second set " << i;
+        }
+    }
+}
+
 // Indices of 16 bits for a 32-bit buffer are widened a share at a time while whole vertices
 // are decoded, and the rest after them. Counts below one share, a last share cut short,
 // more indices than the shares take, vertices too few for a whole group, a vertex count
