@@ -107,7 +107,9 @@ struct MatrixColumns
     }
 };
 
-// Position, colour and first uv set, 24 bytes.
+// Position, colour and first uv set: the vertex of the plain layout.
+constexpr uint32_t kPlainStride = 24;
+
 [[gnu::always_inline]] inline void WritePlainVertex(uint8_t* out, const ColumnLanes& transformed, uint32_t colour, const uint8_t* uv)
 {
     // The fourth lane lands where the colour goes and is written over.
@@ -143,7 +145,7 @@ uint32_t CanvasVertexChannelMask(int32_t flags)
 
 uint32_t CanvasVertexStride(int32_t flags)
 {
-    uint32_t stride = 24;
+    uint32_t stride = kPlainStride;
     if (flags & kCanvasShaderChannelNormal)
         stride += 12;
     if (flags & kCanvasShaderChannelTangent)
@@ -444,6 +446,14 @@ void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const Canv
 
 namespace
 {
+// Where vertex firstVertex of a channel lies in the vertex bytes at base. Written here
+// rather than taken from VertexData's out-of-line look-up, which would cost a call and
+// repeat the checks made before it on every item.
+[[gnu::always_inline]] inline const uint8_t* ChannelStart(const uint8_t* base, const StreamInfo& stream, const ChannelInfo& info, uint32_t firstVertex)
+{
+    return base + stream.offset + info.offset + static_cast<size_t>(firstVertex) * stream.stride;
+}
+
 // A vertex channel of the given format with at least minimumDimension components,
 // from firstVertex on; null when the mesh has none such (as VertexData's look-up).
 StrideIterator FindChannel(const VertexData& data, int channel, uint8_t format, int minimumDimension, uint32_t firstVertex)
@@ -453,7 +463,7 @@ StrideIterator FindChannel(const VertexData& data, int channel, uint8_t format, 
     if (info.format != format || GetChannelDimension(info) < minimumDimension || data.GetData() == nullptr || !data.HasChannel(channel))
         return it;
     const StreamInfo& stream = data.GetStream(info.stream);
-    it.pointer = const_cast<uint8_t*>(data.GetData()) + stream.offset + info.offset + static_cast<size_t>(firstVertex) * stream.stride;
+    it.pointer = const_cast<uint8_t*>(ChannelStart(data.GetData(), stream, info, firstVertex));
     it.stride = stream.stride;
     return it;
 }
@@ -483,8 +493,8 @@ struct PlainSource
         return false;
     const StreamInfo& positionStream = data.GetStream(position.stream);
     const StreamInfo& uvStream = data.GetStream(uv.stream);
-    source.position = base + positionStream.offset + position.offset + static_cast<size_t>(firstVertex) * positionStream.stride;
-    source.uv = base + uvStream.offset + uv.offset + static_cast<size_t>(firstVertex) * uvStream.stride;
+    source.position = ChannelStart(base, positionStream, position, firstVertex);
+    source.uv = ChannelStart(base, uvStream, uv, firstVertex);
     source.positionStride = positionStream.stride;
     source.uvStride = uvStream.stride;
     return true;
@@ -553,7 +563,6 @@ const ByteChannelTable& ByteChannels()
 [[gnu::always_inline]] inline void WritePlainVertices(uint8_t* out, const MatrixColumns& columns, const uint8_t* white, const uint8_t* from,
                                                       uint32_t positionStride, const uint8_t* uv, uint32_t uvStride, uint32_t vertexCount)
 {
-    constexpr uint32_t kPlainStride = 24;
     uint32_t colour;
     std::memcpy(&colour, white, 4);
     if (vertexCount == 4)
@@ -621,6 +630,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
     const bool withTangent = (channelFlags & kCanvasShaderChannelTangent) != 0;
     const int extraUVs[3] = {channelFlags & kCanvasShaderChannelTexCoord1, channelFlags & kCanvasShaderChannelTexCoord2, channelFlags & kCanvasShaderChannelTexCoord3};
     const bool plainLayout = !withNormal && !withTangent && extraUVs[0] == 0 && extraUVs[1] == 0 && extraUVs[2] == 0;
+    const bool canWrite = vertices != nullptr && indices != nullptr;
     // A vertex colour's red, green and blue in the project's colour space; its alpha as
     // it is.
     const ByteChannelTable& byteChannels = ByteChannels();
@@ -659,145 +669,142 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         const bool fits = uint64_t(item.firstVertex) + vertexCount <= data.GetVertexCount() && mesh.m_IndexFormat == kMeshIndexFormat16 &&
                           indexEnd <= mesh.m_IndexBuffer.size() && uint64_t(vertexCursor) + vertexCount <= vertexCapacity &&
                           uint64_t(indexCursor) + indexCount <= indexCapacity && (item.indexStartByte & 1u) == 0;
-        PlainSource plain;
-        if (fits && vertices != nullptr && indices != nullptr && plainLayout && FindPlainSource(data, item.firstVertex, plain))
+        if (fits && canWrite)
         {
-            // Position, the item's colour and the first uv set: the layout of most canvas
-            // content.
-            constexpr uint32_t kPlainStride = 24;
-            takeWhite(item.color);
             DebugAssert(item.matrix != nullptr);
-            WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white, plain.position, plain.positionStride,
-                               plain.uv, plain.uvStride, vertexCount);
-            WriteRebasedIndices(indices + indexCursor, mesh.m_IndexBuffer.data() + item.indexStartByte,
-                                static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex), indexCount);
-        }
-        else if (fits && vertices != nullptr && indices != nullptr)
-        {
-            const StrideIterator position = FindChannel(data, kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
-            // A colour channel has one format: only the look-up of that format can find it.
-            StrideIterator floatColor, byteColor;
-            if (data.HasChannel(kShaderChannelColor))
-            {
-                const uint8_t colorFormat = data.GetChannel(kShaderChannelColor).format;
-                if (colorFormat == kVertexFormatFloat)
-                    floatColor = FindChannel(data, kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
-                else if (colorFormat == kVertexFormatColor || colorFormat == kVertexFormatUNorm8)
-                    byteColor = FindChannel(data, kShaderChannelColor, colorFormat, 4, item.firstVertex);
-            }
-            // The other uv sets, the normal and the tangent only the general layout below
-            // reads, and only where the layout has them.
-            StrideIterator uvs[4];
-            uvs[0] = FindChannel(data, kShaderChannelTexCoord0, kVertexFormatFloat, 2, item.firstVertex);
-            DebugAssert(item.matrix != nullptr);
-            const Matrix4x4f& m = *item.matrix;
             takeWhite(item.color);
-            if (plainLayout && !floatColor && !byteColor && position && uvs[0])
+            PlainSource plain;
+            if (plainLayout && FindPlainSource(data, item.firstVertex, plain))
             {
-                // A plain mesh whose channels FindPlainSource does not take (a colour
-                // channel in another format, say).
-                constexpr uint32_t kPlainStride = 24;
-                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(m), white, position.pointer, position.stride, uvs[0].pointer,
-                                   uvs[0].stride, vertexCount);
-            }
-            else if (plainLayout && byteColor && position && uvs[0])
-            {
-                // The same with a byte colour per vertex (text, most often), tinted by the
-                // item's colour.
-                constexpr uint32_t kPlainStride = 24;
-                uint8_t* out = vertices + size_t(vertexCursor) * kPlainStride;
-                const uint8_t* from = position.pointer;
-                const uint8_t* colour = byteColor.pointer;
-                const uint8_t* uv = uvs[0].pointer;
-                const MatrixColumns columns(m);
-                for (uint32_t v = 0; v < vertexCount;
-                     ++v, out += kPlainStride, from += position.stride, colour += byteColor.stride, uv += uvs[0].stride)
-                {
-                    const ColumnLanes transformed = columns.TransformPoint(from);
-                    std::memcpy(out, &transformed, 16);
-                    out[12] = ToByte(colourOfByte[colour[0]] * item.color.r);
-                    out[13] = ToByte(colourOfByte[colour[1]] * item.color.g);
-                    out[14] = ToByte(colourOfByte[colour[2]] * item.color.b);
-                    out[15] = ToByte(alphaOfByte[colour[3]] * item.color.a);
-                    std::memcpy(out + 16, uv, 8);
-                }
-            }
-            else if (plainLayout && !floatColor && !byteColor)
-            {
-                uint8_t* out = vertices + size_t(vertexCursor) * stride;
-                for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
-                {
-                    const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
-                    const Vector3f transformed = m.MultiplyPoint3(p);
-                    std::memcpy(out, &transformed, 12);
-                    std::memcpy(out + 12, white, 4);
-                    float uv[2] = {0, 0};
-                    if (uvs[0])
-                        std::memcpy(uv, uvs[0].As<float>(v), 8);
-                    std::memcpy(out + 16, uv, 8);
-                }
+                // Position, the item's colour and the first uv set: the layout of most
+                // canvas content.
+                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white, plain.position,
+                                   plain.positionStride, plain.uv, plain.uvStride, vertexCount);
             }
             else
             {
-                const StrideIterator normal = withNormal ? FindChannel(data, kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
-                const StrideIterator tangent =
-                    withTangent ? FindChannel(data, kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
-                for (int set = 1; set < 4; ++set)
-                    if (extraUVs[set - 1] != 0)
-                        uvs[set] = FindChannel(data, kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
-                for (uint32_t v = 0; v < vertexCount; ++v)
+                const StrideIterator position = FindChannel(data, kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
+                // A colour channel has one format: only the look-up of that format can find it.
+                StrideIterator floatColor, byteColor;
+                if (data.HasChannel(kShaderChannelColor))
                 {
-                    uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
-                    const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
-                    const Vector3f transformed = m.MultiplyPoint3(p);
-                    std::memcpy(out, &transformed, 12);
-                    out += 12;
-                    if (withNormal)
+                    const uint8_t colorFormat = data.GetChannel(kShaderChannelColor).format;
+                    if (colorFormat == kVertexFormatFloat)
+                        floatColor = FindChannel(data, kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
+                    else if (colorFormat == kVertexFormatColor || colorFormat == kVertexFormatUNorm8)
+                        byteColor = FindChannel(data, kShaderChannelColor, colorFormat, 4, item.firstVertex);
+                }
+                // The other uv sets, the normal and the tangent only the general layout below
+                // reads, and only where the layout has them.
+                StrideIterator uvs[4];
+                uvs[0] = FindChannel(data, kShaderChannelTexCoord0, kVertexFormatFloat, 2, item.firstVertex);
+                const Matrix4x4f& m = *item.matrix;
+                if (plainLayout && !floatColor && !byteColor && position && uvs[0])
+                {
+                    // A plain mesh whose channels FindPlainSource does not take (a colour
+                    // channel in another format, say).
+                    WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(m), white, position.pointer, position.stride,
+                                       uvs[0].pointer, uvs[0].stride, vertexCount);
+                }
+                else if (plainLayout && byteColor && position && uvs[0])
+                {
+                    // The same with a byte colour per vertex (text, most often), tinted by the
+                    // item's colour.
+                    uint8_t* out = vertices + size_t(vertexCursor) * kPlainStride;
+                    const uint8_t* from = position.pointer;
+                    const uint8_t* colour = byteColor.pointer;
+                    const uint8_t* uv = uvs[0].pointer;
+                    const MatrixColumns columns(m);
+                    for (uint32_t v = 0; v < vertexCount;
+                         ++v, out += kPlainStride, from += position.stride, colour += byteColor.stride, uv += uvs[0].stride)
                     {
-                        const Vector3f value = normal ? m.MultiplyVector3(*normal.As<Vector3f>(v)) : Vector3f(0, 0, -1);
-                        std::memcpy(out, &value, 12);
-                        out += 12;
+                        const ColumnLanes transformed = columns.TransformPoint(from);
+                        std::memcpy(out, &transformed, 16);
+                        out[12] = ToByte(colourOfByte[colour[0]] * item.color.r);
+                        out[13] = ToByte(colourOfByte[colour[1]] * item.color.g);
+                        out[14] = ToByte(colourOfByte[colour[2]] * item.color.b);
+                        out[15] = ToByte(alphaOfByte[colour[3]] * item.color.a);
+                        std::memcpy(out + 16, uv, 8);
                     }
-                    if (withTangent)
+                }
+                else if (plainLayout && !floatColor && !byteColor)
+                {
+                    uint8_t* out = vertices + size_t(vertexCursor) * stride;
+                    for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
                     {
-                        float value[4] = {1, 0, 0, -1};
-                        if (tangent)
-                        {
-                            const float* t = tangent.As<float>(v);
-                            const Vector3f xyz = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
-                            value[0] = xyz.x, value[1] = xyz.y, value[2] = xyz.z, value[3] = t[3];
-                        }
-                        std::memcpy(out, value, 16);
-                        out += 16;
-                    }
-                    if (!floatColor && !byteColor)
-                        std::memcpy(out, white, 4);
-                    else
-                    {
-                        uint8_t rgba[4];
-                        if (floatColor)
-                        {
-                            const float* c = floatColor.As<float>(v);
-                            for (int ch = 0; ch < 4; ++ch)
-                                rgba[ch] = ToByte(c[ch]);
-                        }
-                        else
-                            std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
-                        out[0] = ToByte(colourOfByte[rgba[0]] * item.color.r);
-                        out[1] = ToByte(colourOfByte[rgba[1]] * item.color.g);
-                        out[2] = ToByte(colourOfByte[rgba[2]] * item.color.b);
-                        out[3] = ToByte(alphaOfByte[rgba[3]] * item.color.a);
-                    }
-                    out += 4;
-                    for (int set = 0; set < 4; ++set)
-                    {
-                        if (set > 0 && extraUVs[set - 1] == 0)
-                            continue;
+                        const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
+                        const Vector3f transformed = m.MultiplyPoint3(p);
+                        std::memcpy(out, &transformed, 12);
+                        std::memcpy(out + 12, white, 4);
                         float uv[2] = {0, 0};
-                        if (uvs[set])
-                            std::memcpy(uv, uvs[set].As<float>(v), 8);
-                        std::memcpy(out, uv, 8);
-                        out += 8;
+                        if (uvs[0])
+                            std::memcpy(uv, uvs[0].As<float>(v), 8);
+                        std::memcpy(out + 16, uv, 8);
+                    }
+                }
+                else
+                {
+                    const StrideIterator normal =
+                        withNormal ? FindChannel(data, kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
+                    const StrideIterator tangent =
+                        withTangent ? FindChannel(data, kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
+                    for (int set = 1; set < 4; ++set)
+                        if (extraUVs[set - 1] != 0)
+                            uvs[set] = FindChannel(data, kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
+                    for (uint32_t v = 0; v < vertexCount; ++v)
+                    {
+                        uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
+                        const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
+                        const Vector3f transformed = m.MultiplyPoint3(p);
+                        std::memcpy(out, &transformed, 12);
+                        out += 12;
+                        if (withNormal)
+                        {
+                            const Vector3f value = normal ? m.MultiplyVector3(*normal.As<Vector3f>(v)) : Vector3f(0, 0, -1);
+                            std::memcpy(out, &value, 12);
+                            out += 12;
+                        }
+                        if (withTangent)
+                        {
+                            float value[4] = {1, 0, 0, -1};
+                            if (tangent)
+                            {
+                                const float* t = tangent.As<float>(v);
+                                const Vector3f xyz = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
+                                value[0] = xyz.x, value[1] = xyz.y, value[2] = xyz.z, value[3] = t[3];
+                            }
+                            std::memcpy(out, value, 16);
+                            out += 16;
+                        }
+                        if (!floatColor && !byteColor)
+                            std::memcpy(out, white, 4);
+                        else
+                        {
+                            uint8_t rgba[4];
+                            if (floatColor)
+                            {
+                                const float* c = floatColor.As<float>(v);
+                                for (int ch = 0; ch < 4; ++ch)
+                                    rgba[ch] = ToByte(c[ch]);
+                            }
+                            else
+                                std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
+                            out[0] = ToByte(colourOfByte[rgba[0]] * item.color.r);
+                            out[1] = ToByte(colourOfByte[rgba[1]] * item.color.g);
+                            out[2] = ToByte(colourOfByte[rgba[2]] * item.color.b);
+                            out[3] = ToByte(alphaOfByte[rgba[3]] * item.color.a);
+                        }
+                        out += 4;
+                        for (int set = 0; set < 4; ++set)
+                        {
+                            if (set > 0 && extraUVs[set - 1] == 0)
+                                continue;
+                            float uv[2] = {0, 0};
+                            if (uvs[set])
+                                std::memcpy(uv, uvs[set].As<float>(v), 8);
+                            std::memcpy(out, uv, 8);
+                            out += 8;
+                        }
                     }
                 }
             }

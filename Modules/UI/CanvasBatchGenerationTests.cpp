@@ -719,6 +719,7 @@ TEST_F(CanvasGeometryTest, APlainQuadReadsOnlyChannelsOfTheFormatsItCanTake)
     struct Case
     {
         const char* name;
+        uint8_t positionFormat;
         int positionDimension;
         uint8_t uvFormat;
         int uvDimension;
@@ -727,13 +728,14 @@ TEST_F(CanvasGeometryTest, APlainQuadReadsOnlyChannelsOfTheFormatsItCanTake)
         bool positionRead;
         bool uvRead;
     } cases[] = {
-        {"floats in one stream", 3, kVertexFormatFloat, 2, false, false, true, true},
-        {"uv in a stream of its own", 3, kVertexFormatFloat, 2, true, false, true, true},
-        {"four-float positions", 4, kVertexFormatFloat, 2, false, false, true, true},
-        {"two-float positions", 2, kVertexFormatFloat, 2, false, false, false, true},
-        {"half-float uv", 3, kVertexFormatFloat16, 2, false, false, true, false},
-        {"one-float uv", 3, kVertexFormatFloat, 1, false, false, true, false},
-        {"16-bit colours", 3, kVertexFormatFloat, 2, false, true, true, true},
+        {"floats in one stream", kVertexFormatFloat, 3, kVertexFormatFloat, 2, false, false, true, true},
+        {"uv in a stream of its own", kVertexFormatFloat, 3, kVertexFormatFloat, 2, true, false, true, true},
+        {"four-float positions", kVertexFormatFloat, 4, kVertexFormatFloat, 2, false, false, true, true},
+        {"two-float positions", kVertexFormatFloat, 2, kVertexFormatFloat, 2, false, false, false, true},
+        {"half-float positions", kVertexFormatFloat16, 4, kVertexFormatFloat, 2, false, false, false, true},
+        {"half-float uv", kVertexFormatFloat, 3, kVertexFormatFloat16, 2, false, false, true, false},
+        {"one-float uv", kVertexFormatFloat, 3, kVertexFormatFloat, 1, false, false, true, false},
+        {"16-bit colours", kVertexFormatFloat, 3, kVertexFormatFloat, 2, false, true, true, true},
     };
     Matrix4x4f matrix;
     const float values[16] = {0.5f, 0.25f, 0, 0, -0.25f, 2, 0, 0, 0, 0, 1, 0, 7.5f, -3, 0.125f, 1};
@@ -742,7 +744,7 @@ TEST_F(CanvasGeometryTest, APlainQuadReadsOnlyChannelsOfTheFormatsItCanTake)
     {
         SharedMeshData* mesh = MakeTestQuadMesh(1);
         VertexChannelsLayout layout = DefaultChannelsLayout;
-        layout.Set(kShaderChannelVertex, kVertexFormatFloat, uint8_t(c.positionDimension));
+        layout.Set(kShaderChannelVertex, c.positionFormat, uint8_t(c.positionDimension));
         layout.Set(kShaderChannelTexCoord0, c.uvFormat, uint8_t(c.uvDimension));
         layout.Set(kShaderChannelColor, kVertexFormatUNorm16, 4);
         VertexStreamsLayout streams = DefaultStreamsLayout;
