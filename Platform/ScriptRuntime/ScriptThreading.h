@@ -86,9 +86,9 @@ class StackFrameScope
 public:
     explicit StackFrameScope(const Method* method, const char* fileName = nullptr, int32_t line = 0)
     {
-        ThreadFrameStack& stack = t_ThreadFrames;
-        if (stack.count == stack.capacity) [[unlikely]]
+        if (!HasRoomForFrame()) [[unlikely]]
             GrowThreadFrames();
+        ThreadFrameStack& stack = t_ThreadFrames;
         stack.frames[stack.count++] = StackFrameRecord{method, fileName, line};
     }
     // For a caller that found HasRoomForFrame() just before: entering cannot grow the

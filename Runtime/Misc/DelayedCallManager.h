@@ -111,7 +111,9 @@ private:
         // The object the slot's last call was found to belong to, with the registry's
         // removal count then. A call rescheduled into the slot it leaves (a coroutine's
         // resume) finds its object again without a lookup while no object has left the
-        // registry. Kept when the slot is reused; checked against the call's instance ID.
+        // registry. Kept when the slot is taken by a call of the same object; Insert forgets
+        // it when the slot takes another object's call, so a found object always belongs
+        // to the slot's call.
         Object* foundObject = nullptr;
         int32_t foundInstanceID = 0;
         uint32_t foundRemovalCount = 0;

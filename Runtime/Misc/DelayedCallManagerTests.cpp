@@ -467,6 +467,11 @@ int ClearEverything(Object*, void*)
     s_Manager->ClearAll();
     return 0;
 }
+void CleanupAndClearEverything(void* userData)
+{
+    Cleanup(userData);
+    s_Manager->ClearAll();
+}
 } // namespace
 
 // Calls of one time keep their order however many of their neighbours were cancelled
@@ -560,20 +565,47 @@ TEST_F(DelayedCallTest, ARecordFreedAfterItsCallRanMeetsTheObjectOfTheCallThatTa
 
 TEST_F(DelayedCallTest, ACallThatClearsEveryCallEndsTheRun)
 {
+    // The clearing comes from a one-shot call, from a repeating one (whose next call is
+    // already scheduled, after every other) or from the clean-up of a call dropped with its
+    // object; the rest of the set is dropped with its clean-ups either way.
+    struct Row
+    {
+        const char* name;
+        std::function<void()> scheduleClearing;
+        std::vector<std::string> log;
+    };
+    const std::vector<Row> rows = {
+        {"one-shot", [&] { Schedule("clearing", kRunDynamicFrameRate, 0.0f, 0.0f, &ClearEverything); },
+         {"before", "clearing", "cleanup same time", "cleanup due later", "cleanup not due"}},
+        {"repeating", [&] { Schedule("clearing", kRunDynamicFrameRate, 0.0f, 10.0f, &ClearEverything); },
+         {"before", "clearing", "cleanup same time", "cleanup due later", "cleanup not due", "cleanup clearing"}},
+        {"dropped with a clearing clean-up",
+         [&] {
+             CallTarget* gone = NewObject<CallTarget>();
+             s_Manager->CallDelayed(&Record, gone->GetInstanceID(), const_cast<char*>("gone"), &CleanupAndClearEverything, kRunDynamicFrameRate, 0.0f, 0.0f);
+             Object::DestroyPersistentAware(gone);
+         },
+         {"before", "cleanup gone", "cleanup same time", "cleanup due later", "cleanup not due"}},
+    };
     Settle();
-    Schedule("before", kRunDynamicFrameRate);
-    Schedule("clearing", kRunDynamicFrameRate, 0.0f, 0.0f, &ClearEverything);
-    Schedule("same time", kRunDynamicFrameRate);
-    Schedule("due later", kRunDynamicFrameRate, 0.1f);
-    Schedule("not due", kRunDynamicFrameRate, 5.0f);
-    Step(0.2);
-    s_Manager->Update(kRunDynamicFrameRate);
-    EXPECT_EQ(s_Log, (std::vector<std::string>{"before", "clearing", "cleanup same time", "cleanup due later", "cleanup not due"}));
-    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
-    Schedule("afterwards", kRunDynamicFrameRate);
-    Step(0.1);
-    s_Manager->Update(kRunDynamicFrameRate);
-    EXPECT_EQ(s_Log.back(), "afterwards");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        s_Log.clear();
+        Schedule("before", kRunDynamicFrameRate);
+        row.scheduleClearing();
+        Schedule("same time", kRunDynamicFrameRate);
+        Schedule("due later", kRunDynamicFrameRate, 0.1f);
+        Schedule("not due", kRunDynamicFrameRate, 5.0f);
+        Step(0.2);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(s_Log, row.log);
+        EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+        Schedule("afterwards", kRunDynamicFrameRate);
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(s_Log.back(), "afterwards");
+    }
 }
 
 namespace

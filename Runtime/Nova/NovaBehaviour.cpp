@@ -444,25 +444,30 @@ namespace
 // A started update's call of its typed entry, on an instance the checks found alive and
 // active, with the behaviour's instance ID read before the call, which may destroy it.
 // The behaviour's own handle holds the instance for the call: a call that destroys the
-// behaviour leaves that handle to the scope, which lets it go after the call.
-void CallStartedUpdate(ScriptingObjectPtr instance, ScriptingMethodPtr callee, int32_t instanceID)
+// behaviour leaves that handle to the scope, which lets it go after the call. With
+// RoomChecked, the caller found room for the call's frame just before. Inlined whole, so
+// that the common way keeps an entry that saves no registers.
+template<bool RoomChecked>
+[[gnu::always_inline]] inline void CallStartedUpdate(ScriptingObjectPtr instance, ScriptingMethodPtr callee, int32_t instanceID)
 {
     DebugAssertMsg(callee->directCall != nullptr, "an update callee without its typed entry");
     ScriptWrapperCallScope hold(instance);
-    Scripting::CallDirectCalleeOnHeldTarget<void>(instance, callee, instanceID);
+    Scripting::CallDirectCalleeOnHeldTarget<void, RoomChecked>(instance, callee, instanceID);
 }
 } // namespace
 
-void NovaBehaviour::RunStartedUpdateResolving(NovaBehaviour& behaviour, ScriptingMethodPtr callee)
+[[gnu::noinline]] void NovaBehaviour::RunStartedUpdateResolving(NovaBehaviour& behaviour, ScriptingMethodPtr callee)
 {
     ScriptingObjectPtr instance = behaviour.GetInstance();
     if (!IsAlive(instance) || !behaviour.IsActiveGameObject())
         return;
-    CallStartedUpdate(instance, callee, behaviour.GetInstanceID());
+    CallStartedUpdate<false>(instance, callee, behaviour.GetInstanceID());
 }
 
+// Flattened, so that the hold's end on the way of an exception is inlined as well and
+// keeps no register across the call; the general way stays out of line.
 template<int Slot>
-void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
+[[gnu::flatten]] void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
 {
     NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(listed);
     const ScriptingMethodPtr callee = static_cast<ScriptingMethodPtr>(word);
@@ -480,11 +485,7 @@ void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
     ScriptingObjectPtr instance = handle.object;
     if (!IsAlive(instance) || !gameObject->IsActiveInHierarchy())
         return;
-    DebugAssertMsg(callee->directCall != nullptr, "an update callee without its typed entry");
-    // Read before the call, which may destroy the behaviour.
-    const int32_t instanceID = behaviour.GetInstanceID();
-    ScriptWrapperCallScope hold(instance);
-    Scripting::CallVoidCalleeOnHeldTargetWithFrameRoom(instance, callee, instanceID);
+    CallStartedUpdate<true>(instance, callee, behaviour.GetInstanceID());
 }
 
 void NovaBehaviour::Update() { RunUpdateMessage<kSlotUpdate>(); }

@@ -37,6 +37,7 @@
 
 #include "Platform/ScriptRuntime/ScriptDirectInvoke.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 
 namespace Scripting
@@ -55,6 +56,8 @@ template<typename R, bool RoomChecked = false, typename Call>
     {
         if constexpr (RoomChecked)
         {
+            // Entering this frame does not grow the storage: without room it would write past it.
+            DebugAssertMsg(ScriptRuntime::HasRoomForFrame(), "a room-checked frame without room");
             ScriptRuntime::StackFrameScope frame(method, ScriptRuntime::StackFrameScope::RoomChecked{});
             return call();
         }
@@ -171,24 +174,19 @@ ScriptingMethodPtr ResolveDirectCallee(ScriptingObjectPtr target, ScriptingMetho
 }
 
 // The call of CallWithoutArgumentsOnHeldTarget through a callee ResolveDirectCallee<R>
-// answered for a target of the same class.
-template<typename R>
+// answered for a target of the same class. With RoomChecked (a void call only), the caller
+// found ScriptRuntime::HasRoomForFrame() just before: a per-frame loop's call then saves no
+// registers for a growth of the frame storage.
+template<typename R, bool RoomChecked = false>
 [[gnu::always_inline]] inline R CallDirectCalleeOnHeldTarget(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID,
                                                              ScriptingExceptionPtr* exception = nullptr)
 {
+    static_assert(std::is_void_v<R> || !RoomChecked, "only a void call enters its frame on checked room");
     // A void call is inlined whole into the per-frame loops that make it.
     if constexpr (std::is_void_v<R>)
-        DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds>(target, callee, contextInstanceID, exception);
+        DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds, RoomChecked>(target, callee, contextInstanceID, exception);
     else
         return DirectCallDetail::CallTyped<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, nullptr, callee, contextInstanceID, exception);
-}
-
-// The void call of CallDirectCalleeOnHeldTarget for a caller that found
-// ScriptRuntime::HasRoomForFrame() just before (a per-frame loop's call, which then saves
-// no registers for a growth of the frame storage).
-[[gnu::always_inline]] inline void CallVoidCalleeOnHeldTargetWithFrameRoom(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID)
-{
-    DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds, true>(target, callee, contextInstanceID, nullptr);
 }
 
 template<typename R>
