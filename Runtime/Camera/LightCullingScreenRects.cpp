@@ -600,6 +600,9 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
                 {
                     batch.indices[lane] = typeIndices[k + lane];
                     batch.lights[lane] = lights[typeIndices[k + lane]];
+                    // The light's rectangles are written once the batch is measured: their
+                    // line is fetched meanwhile.
+                    __builtin_prefetch(&rects[typeIndices[k + lane] * 2], 1);
                 }
                 (type == 0 ? pointRects : spotRects)(data, batch, rects, masks);
             }
