@@ -404,8 +404,8 @@ public:
     // whose bounds lie nearest to it.
     ShapeImpl* SolidShapeAt(const btVector3& localPoint) const;
 
-    bool m_Dynamic;
     // What the broad phase's filter reads of every pair's actors, together at the start.
+    bool m_Dynamic;
     uint32_t m_BodyFlags = 0;
     uint32_t m_FilterGeneration = 1;
     uint32_t m_Id = 0;
@@ -823,10 +823,11 @@ private:
     uint32_t m_NextRegion = 1;
     PairTable<PairDecision> m_Pairs;
     // What the pair at each place of the broad phase's pair array touched when it was last
-    // filtered. Bullet walks that array in order, and its pairs keep their places from step
-    // to step while they overlap, so the entry a few places on tells what the coming call will
-    // read, long enough before it for the reads to arrive. Only ever loaded ahead from, never
-    // read through: an entry whose pair has gone costs a wasted load and nothing else.
+    // filtered. Bullet walks that array in order, and its pairs mostly keep their places from
+    // step to step while they overlap (a removed pair's place goes to the last one, and new
+    // pairs come at the end), so the entry a few places on mostly tells what the coming call
+    // will read, long enough before it for the reads to arrive. Only ever loaded ahead from,
+    // never read through: an entry whose pair has gone costs a wasted load and nothing else.
     struct PairFootprint
     {
         uint64_t key = 0;

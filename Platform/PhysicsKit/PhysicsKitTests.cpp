@@ -421,6 +421,19 @@ TEST_F(PhysicsKitTest, AKeptPoseIsTheFreshPoseAfterEveryChangeOfTheBody)
         {"stepped", [&] { Step(*scene); }},
         {"stepped again", [&] { Step(*scene); }},
         {"placed back where it was", [&] { body->setGlobalPose(elsewhere); }},
+        // The body's origin lands on 1024, where floats lie 2^-13 apart; the centre of mass
+        // then moves by 2^-14, half that spacing, so the body is placed back on the same bits
+        // while the actor's pose, worked out near 0.5, moves by that much.
+        {"placed with its centre of mass far off",
+         [&] {
+             body->setCMassLocalPose(Pose{Quat{}, Vec3{1023.5f, 0, 0}});
+             body->setGlobalPose(Pose{Quat{}, Vec3{0.5f, 5, 6}});
+         }},
+        {"its centre of mass moved while the body stayed put",
+         [&] {
+             body->setCMassLocalPose(Pose{Quat{}, Vec3{1023.5f + 0x1p-14f, 0, 0}});
+             EXPECT_EQ(body->getGlobalPose().p.x, 0.5f - 0x1p-14f) << "the body's origin is still on 1024";
+         }},
     };
     auto sameBits = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof(Pose)) == 0; };
     for (const auto& c : cases)

@@ -87,8 +87,9 @@ struct Injector
     int handle;
 };
 
-// Turns a hand-turned library until a's connection to b is connected on both sides.
-uint16_t ConnectHosts(NetLibraryManager& library, int a, int b)
+// Turns a hand-turned library until a's connection to b is connected on both sides; a's id
+// for it, and b's in accepted when asked.
+uint16_t ConnectHosts(NetLibraryManager& library, int a, int b, uint16_t* accepted = nullptr)
 {
     uint8_t error = 0;
     const uint16_t id = ConnectionsOf(library, a).Connect("127.0.0.1", PortOf(library, b), 0, error, g_ReactorTestNow);
@@ -101,7 +102,12 @@ uint16_t ConnectHosts(NetLibraryManager& library, int a, int b)
         uint8_t channel = 0;
         size_t size = 0;
         connectedA |= ConnectionsOf(library, a).Receive(connection, channel, nullptr, 0, size, error) == kNetworkEventConnect;
-        connectedB |= ConnectionsOf(library, b).Receive(connection, channel, nullptr, 0, size, error) == kNetworkEventConnect;
+        if (ConnectionsOf(library, b).Receive(connection, channel, nullptr, 0, size, error) == kNetworkEventConnect)
+        {
+            connectedB = true;
+            if (accepted != nullptr)
+                *accepted = connection;
+        }
     }
     EXPECT_TRUE(connectedA && connectedB);
     return id;
@@ -320,8 +326,8 @@ TEST_F(ReactorTest, AMessageBetweenHostsOfOneLibraryArrivesInTheTurnThatSendsIt)
         const int b = library.Hosts().AddHost(HostTopology(config, 1), "127.0.0.1", 0);
         ASSERT_GE(a, 0);
         ASSERT_GE(b, 0);
-        const uint16_t there = ConnectHosts(library, a, b);
-        const uint16_t back = 1;  // the accepting host's first slot
+        uint16_t back = 0;
+        const uint16_t there = ConnectHosts(library, a, b, &back);
         for (int round = 0; round < 3; ++round)
             for (const auto& [from, connection, to] : {std::tuple{a, there, b}, std::tuple{b, back, a}})
             {
