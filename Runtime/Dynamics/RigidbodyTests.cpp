@@ -1,6 +1,9 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
+#include <vector>
+
 #include "Runtime/BaseClasses/RootMotionData.h"
+#include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Input/FakeClock.h"
@@ -316,6 +319,41 @@ TEST_F(RigidbodyTest, InterpolationStartsFromThePreviousPoseUnlessTheBodyWasPlac
     body->SetInterpolation(Rigidbody::kInterpolateNone);
     EXPECT_EQ(body->GetInterpolationRecord(), nullptr);
     EXPECT_TRUE(DefaultScene().interpolatedBodies.empty());
+}
+
+// Enough interpolated bodies for their step-start poses to be kept by several jobs at once;
+// each body still goes back to its own pose, step after step, with workers or without.
+TEST_F(RigidbodyTest, ManyInterpolatedBodiesGoBackToTheirOwnStepStartWithAndWithoutJobWorkers)
+{
+    for (const int workers : {0, 3})
+    {
+        SCOPED_TRACE(workers);
+        CreateJobSystem("Job", "Worker", workers);
+        std::vector<Rigidbody*> bodies;
+        for (int i = 0; i < 600; ++i)
+        {
+            bodies.push_back(MakeBody("Body", Vector3f(float(i % 30), 10.0f + float(i) / 8, float(i / 30))));
+            bodies.back()->SetInterpolation(Rigidbody::kInterpolate);
+        }
+        for (int step = 0; step < 3; ++step)
+        {
+            SCOPED_TRACE(step);
+            std::vector<float> start;
+            for (Rigidbody* body : bodies)
+                start.push_back(body->GetPosition().y);
+            Simulate(DefaultScene().handle, 0.1f);
+            // No time has passed since the step began: every body goes back to where it started.
+            PhysicsUpdate();
+            int wrong = 0;
+            for (size_t i = 0; i < bodies.size(); ++i)
+                wrong += TransformOf(bodies[i]->GetGameObject())->GetPosition().y != start[i];
+            EXPECT_EQ(wrong, 0);
+            EXPECT_LT(bodies.back()->GetPosition().y, start.back()) << "the step moved the bodies";
+        }
+        for (Rigidbody* body : bodies)
+            DestroyGameObject(body->GetGameObject());
+        DestroyJobSystem();
+    }
 }
 
 TEST_F(RigidbodyTest, OnlyTheDefaultScenesBodiesAreInterpolated)
