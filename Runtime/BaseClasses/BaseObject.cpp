@@ -259,8 +259,10 @@ void Object::InsertIntoRegistry()
 
 void Object::RemoveFromRegistry()
 {
-    // Counted first: a callback below may already look objects up.
-    s_RegistryRemovals.fetch_add(1, std::memory_order_release);
+    // Counted first: a callback below may already look objects up. Removals happen under
+    // the registry lock, so the count is stored without a locked addition per object;
+    // readers on other threads load it with acquire.
+    s_RegistryRemovals.store(s_RegistryRemovals.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     if (m_EventList != nullptr)
     {
         InvokeEvent(kWillDestroyEvent);
