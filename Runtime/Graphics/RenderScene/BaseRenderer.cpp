@@ -139,7 +139,8 @@ void BaseRenderer::FillWholeRenderNode(const BaseRenderer& renderer, RenderNode&
         .firstSubMesh = renderer.m_RendererData.staticBatchFirstSubMesh,
         .staticBatched = renderer.m_RendererData.staticBatchSubMeshCount != 0,
     };
-    // The padding after the last member, which an empty node has zero.
+    // The padding after the last member, which an empty node has zero. A member declared
+    // after hasLastPositionData would be overwritten here: it stays the last.
     constexpr size_t kMembersEnd = offsetof(RenderNode, hasLastPositionData) + sizeof(bool);
     static_assert(kMembersEnd <= sizeof(RenderNode));
     std::memset(reinterpret_cast<unsigned char*>(&node) + kMembersEnd, 0, sizeof(RenderNode) - kMembersEnd);

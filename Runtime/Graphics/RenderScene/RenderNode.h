@@ -68,9 +68,10 @@ struct RenderNodeMaterialEntry
 };
 
 // Laid out by use, in whole cache lines: the render loop's list walk reads the third and
-// fourth lines of each node only (bounds, materials, the data block) and the queue's
-// clean-up the third only, so that walking ten thousand nodes brings in two lines a node
-// instead of five.
+// fourth lines of each node (bounds, materials, the data block), and the eighth only for a
+// slot whose material draws instanced (the static batch id), and the queue's clean-up the
+// third only, so that walking ten thousand nodes brings in two lines a node instead of
+// five.
 struct alignas(64) RenderNode
 {
     Matrix4x4f localToWorld;
@@ -127,7 +128,8 @@ struct alignas(64) RenderNode
     uint8_t lodMask = 0;
     bool staticBatched = false;
     // The node's mesh carries last frame's vertex positions (skinned meshes), so it moves
-    // on its own even when its transform stays.
+    // on its own even when its transform stays. Keep it the last member:
+    // BaseRenderer::FillWholeRenderNode zeroes every byte after it as padding.
     bool hasLastPositionData = false;
 };
 static_assert(sizeof(RenderNode) == 512, "a render node fills eight cache lines");

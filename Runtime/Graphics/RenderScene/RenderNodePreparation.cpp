@@ -112,6 +112,24 @@ void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& pre
     context.info = &preparation.infos[list];
 }
 
+// Asks for the cache lines of `object` from byte `from` on (a multiple of the line size),
+// for reading or (kForWrite) for writing. An object that may start inside a line, or whose
+// size is not whole lines, reaches into one line more: its last byte is fetched too.
+template<bool kForWrite, typename T>
+inline void FetchLinesOf(const T* object, size_t from)
+{
+    constexpr size_t kLine = 64;
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = from; offset < sizeof(T); offset += kLine)
+        __builtin_prefetch(bytes + offset, kForWrite ? 1 : 0);
+    if constexpr (alignof(T) % kLine != 0 || sizeof(T) % kLine != 0)
+        __builtin_prefetch(bytes + sizeof(T) - 1, kForWrite ? 1 : 0);
+}
+
+// What a cleared slot holds: every member its default, the padding zero
+// (value-initialisation zeroes the bytes before the defaults are written).
+const RenderNode kEmptyRenderNode = RenderNode();
+
 } // namespace
 
 // Copies of one empty node (cheaper than value-initialising each: zero bytes, then every
@@ -125,17 +143,11 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t 
     typedef uint32_t Piece __attribute__((vector_size(16), aligned(16), may_alias));
     static_assert(sizeof(RenderNode) % sizeof(Piece) == 0, "a render node is a whole number of pieces");
     constexpr size_t kPieces = sizeof(RenderNode) / sizeof(Piece);
-    const RenderNode empty = RenderNode();
-    const Piece* source = reinterpret_cast<const Piece*>(&empty);
+    const Piece* source = reinterpret_cast<const Piece*>(&kEmptyRenderNode);
     for (uint64_t i = first; i < end; ++i)
     {
         if (i + fetchAhead < fetchEnd)
-        {
-            const char* ahead = reinterpret_cast<const char*>(&nodes[i + fetchAhead]);
-            for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
-                __builtin_prefetch(ahead + offset, 1);
-            __builtin_prefetch(ahead + sizeof(RenderNode) - 1, 1);
-        }
+            FetchLinesOf<true>(&nodes[i + fetchAhead], 0);
         Piece* target = reinterpret_cast<Piece*>(&nodes[i]);
 #if defined(__clang__)
 #pragma clang loop unroll(full)
@@ -411,10 +423,8 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
         // The run fill reads each renderer's transform and data block: their lines are
         // fetched while the run is gathered, so that the fill finds them in cache instead
         // of waiting for one renderer after another.
-        const char* rendererBytes = reinterpret_cast<const char*>(renderer);
-        for (size_t offset = 64; offset < sizeof(BaseRenderer); offset += 64)
-            __builtin_prefetch(rendererBytes + offset);
-        __builtin_prefetch(rendererBytes + sizeof(BaseRenderer) - 1);
+        // The first line was read for the type.
+        FetchLinesOf<false>(renderer, 64);
         runPositions[runCount] = position;
         run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f, false};
         if (runCount == kRenderNodeRunFill)

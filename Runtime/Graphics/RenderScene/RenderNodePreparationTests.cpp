@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
@@ -336,6 +337,70 @@ TEST_P(RenderNodeQueueTest, NodesLeftOrHandedOnAfterTheJobsStartEmptyInReusedSto
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids.front(), -40);
     EXPECT_EQ(ids.back(), 700);
+}
+
+namespace
+{
+// Writes into its slot and then refuses, as a fill that finds out late that it draws
+// nothing may.
+class ScribblingRenderer : public NodeTestRenderer
+{
+public:
+    using NodeTestRenderer::NodeTestRenderer;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        nodes[context.nodeIndex].instanceID = 999;
+        nodes[context.nodeIndex].staticBatchId = 9;
+        return -1;
+    }
+};
+} // namespace
+
+TEST_P(RenderNodeQueueTest, ASlotARefusingRunFillWroteIntoIsEmptyForTheNodesAfterIt)
+{
+    // Entries in order: 'f' fills in jobs, 'x' is of the same kind but writes into its slot
+    // and refuses, 'm' is deferred to the main thread. The deferred nodes and a provider's
+    // take the slots after the jobs' nodes, the written one among them.
+    const std::string chunk(31, 'f');
+    const std::string cases[] = {
+        "fxmm",                  // a deferred entry's step right after the refusal
+        "mfxm",                  // the chunk was emptied before the run, the next step empties again
+        "mffx",                  // the refusal is the block's last entry
+        "m" + chunk + "xmm",     // the refusal ends a chunk, the next chunk starts with a deferral
+        "mfxmfxf",               // runs and deferrals alternating
+    };
+    for (const std::string& order : cases)
+    {
+        m_Queue.Cleanup(true);
+        m_Renderers.clear();
+        m_Nodes.clear();
+        m_Visible.clear();
+        for (char kind : order)
+        {
+            if (kind == 'x')
+            {
+                m_Renderers.push_back(std::make_unique<ScribblingRenderer>(kJobFilledType));
+                m_Renderers.back()->id = static_cast<int32_t>(m_Renderers.size());
+                SceneNode node;
+                node.renderer = m_Renderers.back().get();
+                m_Nodes.push_back(node);
+                m_Visible.push_back(static_cast<int32_t>(m_Nodes.size() - 1));
+            }
+            else
+                MakeScene(1, kind == 'm' ? kMainThreadType : kJobFilledType);
+        }
+        CheckingProvider provider(3);
+        CustomRenderNodeProvider* providers[] = {&provider};
+        PrepareRenderNodeQueueEnd(Begin(provider.GetNodeCount()), providers, 1);
+        EXPECT_EQ(0, provider.notEmpty) << order;
+        const size_t refused = size_t(std::count(order.begin(), order.end(), 'x'));
+        ASSERT_EQ(size_t(m_Queue.GetNodeCount()), order.size() - refused + 3) << order;
+        for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+        {
+            EXPECT_NE(m_Queue.nodes[i].instanceID, 999) << order << ": node " << i;
+            EXPECT_EQ(m_Queue.nodes[i].staticBatchId, 0u) << order << ": node " << i << " was filled over a refused fill's writes";
+        }
+    }
 }
 
 TEST_P(RenderNodeQueueTest, NodesFilledByTheJobsAreTheNodesOfFillsOneAtATime)
