@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/EightLanes.h"
+#include "Runtime/Math/SixteenBitItems.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
@@ -1119,7 +1120,7 @@ NUVRO_COMBINE_WIDE size_t MoveIndicesWide(const uint8_t* source, size_t n, uint3
             if constexpr (sizeof(Source) == 4)
                 moved = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
             else
-                moved = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+                moved = WidenEightSixteenBitItems(from);
             moved = _mm256_and_si256(_mm256_add_epi32(moved, step), kept);
             lows[k] = _mm256_min_epu32(lows[k], moved);
             highs[k] = _mm256_max_epu32(highs[k], moved);

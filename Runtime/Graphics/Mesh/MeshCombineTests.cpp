@@ -256,24 +256,26 @@ TEST_F(MeshCombineTest, IndicesGoTo32BitsWhenASourceHasThemOrTheVerticesNeedThem
 }
 
 // Indices move on vectors four at a time with the rest one by one: every count, source
-// and result width, a mirror reversing them, and moved values on both sides of the top
-// bit must give the indices and sub-mesh range that moving one index at a time gives.
+// and result width, a mirror reversing them, 16-bit indices with their top bit set, and
+// moved values on both sides of the top bit must give the indices and sub-mesh range that
+// moving one index at a time gives.
 TEST_F(MeshCombineTest, MovedIndicesKeepTheirOrderAndRangeWhateverTheirCountAndWidth)
 {
-    std::vector<Vector3f> positions;
-    for (int v = 0; v < 30; ++v)
-        positions.push_back(Vector3f(float(v), 0, 0));
+    // The source's indices go to 30 vertices from firstUsedVertex on.
     const struct
     {
         const char* name;
         int32_t sourceFormat;
         uint32_t baseVertex;
         int32_t resultFormat;
+        uint32_t firstUsedVertex;
     } kinds[] = {
-        {"16-bit into 16-bit", kMeshIndexFormat16, 0, kMeshIndexFormat16},
-        {"32-bit into 32-bit", kMeshIndexFormat32, 0, kMeshIndexFormat32},
-        {"16-bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32},
-        {"moved across the top bit", kMeshIndexFormat32, 0x7FFFFFF0u, kMeshIndexFormat32},
+        {"16-bit into 16-bit", kMeshIndexFormat16, 0, kMeshIndexFormat16, 0},
+        {"32-bit into 32-bit", kMeshIndexFormat32, 0, kMeshIndexFormat32, 0},
+        {"16-bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32, 0},
+        {"moved across the top bit", kMeshIndexFormat32, 0x7FFFFFF0u, kMeshIndexFormat32, 0},
+        {"16-bit with the top bit into 16-bit", kMeshIndexFormat16, 0, kMeshIndexFormat16, 0x7FF0},
+        {"16-bit with the top bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32, 0x7FF0},
     };
     // Run with the eight-lane instructions allowed and without, so both widths are
     // tested on a processor that has the wider ones.
@@ -289,19 +291,22 @@ TEST_F(MeshCombineTest, MovedIndicesKeepTheirOrderAndRangeWhateverTheirCountAndW
                     AllowCombineWideLanes(wide);
                     std::vector<uint32_t> source;
                     for (uint32_t i = 0; i < count; ++i)
-                        source.push_back((i * 7 + 5) % 30);
+                        source.push_back(kind.firstUsedVertex + (i * 7 + 5) % 30);
                     std::vector<uint16_t> narrowSource(source.begin(), source.end());
+                    std::vector<Vector3f> positions;
+                    for (uint32_t v = 0; v < kind.firstUsedVertex + 30; ++v)
+                        positions.push_back(Vector3f(float(v), 0, 0));
                     Mesh* mesh = MakeMesh(positions);
                     SubMesh record;
                     record.indexCount = count;
-                    record.vertexCount = 30;
+                    record.vertexCount = kind.firstUsedVertex + 30;
                     if (kind.sourceFormat == kMeshIndexFormat16)
                         mesh->SetIndexData(kMeshIndexFormat16, narrowSource.data(), count, &record, 1);
                     else
                         mesh->SetIndexData(kMeshIndexFormat32, source.data(), count, &record, 1);
                     mesh->GetSharedMeshData().subMeshes[0].baseVertex = kind.baseVertex;
                     mesh->GetSharedMeshData().subMeshes[0].firstVertex = 0;
-                    mesh->GetSharedMeshData().subMeshes[0].vertexCount = 30;
+                    mesh->GetSharedMeshData().subMeshes[0].vertexCount = kind.firstUsedVertex + 30;
                     CombineInstance first = Instance(Triangle("First"));
                     CombineInstance second = Instance(mesh);
                     if (mirrored)

@@ -441,7 +441,7 @@ struct GroupedFloats
     NUVRO_MESH_WIDE __m256 SixteenBitGroup(const uint8_t* group) const
     {
         Assert(layout.bits == 16);
-        return ConvertEightCodes(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group))), step, start);
+        return ConvertEightCodes(WidenEightSixteenBitItems(group), step, start);
     }
     const uint8_t* Group(uint64_t group) const { return bytes + group * layout.bits; }
 

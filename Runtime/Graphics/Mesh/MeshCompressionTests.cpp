@@ -346,24 +346,30 @@ TEST_P(MeshDirectionBitsTest, DecodedDirectionsCarryTheBitsOfTheRuleTakenVertexB
     EXPECT_LT(tooLong, int(v) - 600);
 }
 
-// Positions, normals and one texture set of two: each vertex holds the three side by
-// side, and decodes to the bits the packed vectors and the one-vertex rule give, NaN and
-// infinite positions, long pairs and zeros of both signs among them, across whole and
-// partial blocks and groups, for bit sizes from a few to 24 and for normals whose signs
-// are all 0 (and so take no bits).
-TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryTheBitsOfEachChannel)
+// Positions, normals and one or two texture sets of two: each vertex holds the channels
+// side by side, and decodes to the bits the packed vectors and the one-vertex rule give,
+// NaN and infinite positions, long pairs and zeros of both signs among them, across whole
+// and partial blocks and groups, for bit sizes from a few to 24 and for normals whose
+// signs are all 0 (and so take no bits). With one set the vertices lie 32 bytes apart; a
+// second set puts them further apart, and is unpacked beside the whole vertices, which are
+// then written a stride on.
+TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneOrTwoTextureSetsCarryTheBitsOfEachChannel)
 {
-    const struct { int positionBits, normalBits, texCoordBits; bool negativeNormals; } cases[] = {
-        {20, 10, 16, false},
-        {24, 24, 24, true},
-        {8, 3, 8, false},
-        {13, 17, 5, true},
+    const struct { int positionBits, normalBits, texCoordBits; bool negativeNormals, secondSet; } cases[] = {
+        {20, 10, 16, false, false},
+        {24, 24, 24, true, false},
+        {8, 3, 8, false, false},
+        {13, 17, 5, true, false},
+        {20, 10, 16, false, true},
+        {13, 17, 5, false, true},
     };
     for (const auto& form : cases)
     {
-        SCOPED_TRACE(testing::Message() << form.positionBits << ", " << form.normalBits << " and " << form.texCoordBits << " bits");
+        SCOPED_TRACE(testing::Message() << form.positionBits << ", " << form.normalBits << " and " << form.texCoordBits << " bits"
+                                        << (form.secondSet ? ", two texture sets" : ", one texture set"));
         const uint32_t v = 603;
-        std::vector<float> positions(3 * v), pairs(2 * v), texCoords(2 * v);
+        const uint32_t texCoordItems = 2 * v * (form.secondSet ? 2 : 1);
+        std::vector<float> positions(3 * v), pairs(2 * v), texCoords(texCoordItems);
         std::vector<uint32_t> normalSigns(v);
         for (uint32_t i = 0; i < v; ++i)
         {
@@ -372,8 +378,14 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
             const float spread = i % 97 == 5 ? 1.0f : 0.7f;
             pairs[2 * i] = spread * std::sin(float(i) * 0.37f);
             pairs[2 * i + 1] = i % 97 == 5 ? 0.99f : spread * std::cos(float(i) * 0.91f);
+            // The first set's pairs, then the second set's.
             texCoords[2 * i] = float(i) / float(v);
             texCoords[2 * i + 1] = 1.0f - float(i % 31) / 31.0f;
+            if (form.secondSet)
+            {
+                texCoords[2 * v + 2 * i] = float(i % 17) / 17.0f;
+                texCoords[2 * v + 2 * i + 1] = float(i % 5) / 5.0f;
+            }
             normalSigns[i] = !form.negativeNormals && i % 3 != 0;
         }
         pairs[2 * 10] = 0.0f;
@@ -382,8 +394,8 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
         PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, form.positionBits, false);
         PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, form.normalBits, false);
         PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
-        PackFloats(compressed.m_UV, texCoords.data(), 2 * v, 2 * v * sizeof(float), 1, form.texCoordBits, true);
-        compressed.m_UVInfo = 4u | 1u;
+        PackFloats(compressed.m_UV, texCoords.data(), texCoordItems, texCoordItems * sizeof(float), 1, form.texCoordBits, true);
+        compressed.m_UVInfo = (4u | 1u) | (form.secondSet ? (4u | 1u) << 4 : 0u);
         // An infinite range makes code 0 NaN and every other code infinite; a NaN start makes
         // every value NaN.
         PackedFloatVector infinitePositions = compressed.m_Vertices;
@@ -393,7 +405,7 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
         for (const PackedFloatVector& packedPositions : {compressed.m_Vertices, infinitePositions, notANumberStart})
         {
             compressed.m_Vertices = packedPositions;
-            std::vector<float> storedPositions(3 * v), storedPairs(2 * v), storedTexCoords(2 * v);
+            std::vector<float> storedPositions(3 * v), storedPairs(2 * v), storedTexCoords(texCoordItems);
             ASSERT_TRUE(UnpackFloats(compressed.m_Vertices, storedPositions.data(), 3, 12, 0, -1));
             ASSERT_TRUE(UnpackFloats(compressed.m_Normals, storedPairs.data(), 2, 8, 0, -1));
             ASSERT_TRUE(UnpackFloats(compressed.m_UV, storedTexCoords.data(), 2, 8, 0, -1));
@@ -402,7 +414,17 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
             const StrideIterator decodedPositions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
             const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
             const StrideIterator decodedTexCoords = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+            const StrideIterator secondTexCoords = mesh->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2);
             ASSERT_TRUE(decodedPositions && normals && decodedTexCoords);
+            ASSERT_EQ(form.secondSet, bool(secondTexCoords));
+            if (form.secondSet)
+            {
+                EXPECT_GT(decodedPositions.stride, 8 * sizeof(float));
+            }
+            else
+            {
+                EXPECT_EQ(decodedPositions.stride, 8 * sizeof(float));
+            }
             int tooLong = 0;
             for (uint32_t i = 0; i < v; ++i)
             {
@@ -410,69 +432,13 @@ TEST_P(MeshDirectionBitsTest, VerticesOfPositionsNormalsAndOneTextureSetCarryThe
                 const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
                 EXPECT_EQ(0, std::memcmp(&storedPositions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
                 EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
-                EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "texture pair " << i;
+                EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "first set " << i;
+                if (form.secondSet)
+                {
+                    EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * v + 2 * i], secondTexCoords.As<float>(i), 2 * sizeof(float))) << "second set " << i;
+                }
             }
             EXPECT_GT(tooLong, 0);
-        }
-    }
-}
-
-// A second texture set after the first puts the vertices more than 32 bytes apart: whole
-// vertices are then written a stride on, and the second set by its own unpacking beside
-// them. Every channel keeps the bits the item-by-item rule gives, with 16-bit texture
-// pairs and with pairs of another width.
-TEST_P(MeshDirectionBitsTest, WholeVerticesBesideASecondTextureSetCarryTheBitsOfEachChannel)
-{
-    const struct { int positionBits, normalBits, texCoordBits; } cases[] = {
-        {20, 10, 16},
-        {13, 17, 5},
-    };
-    for (const auto& form : cases)
-    {
-        SCOPED_TRACE(testing::Message() << form.positionBits << ", " << form.normalBits << " and " << form.texCoordBits << " bits");
-        const uint32_t v = 603;
-        std::vector<float> positions(3 * v), pairs(2 * v), texCoords(4 * v);
-        std::vector<uint32_t> normalSigns(v);
-        for (uint32_t i = 0; i < v; ++i)
-        {
-            for (int c = 0; c < 3; ++c)
-                positions[3 * i + c] = std::sin(float(i * 3 + uint32_t(c)) * 0.11f) * 40.0f;
-            pairs[2 * i] = 0.7f * std::sin(float(i) * 0.37f);
-            pairs[2 * i + 1] = 0.7f * std::cos(float(i) * 0.91f);
-            // The first set's pairs, then the second set's.
-            texCoords[2 * i] = float(i) / float(v);
-            texCoords[2 * i + 1] = 1.0f - float(i % 31) / 31.0f;
-            texCoords[2 * v + 2 * i] = float(i % 17) / 17.0f;
-            texCoords[2 * v + 2 * i + 1] = float(i % 5) / 5.0f;
-            normalSigns[i] = i % 3 != 0;
-        }
-        CompressedMesh compressed;
-        PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, form.positionBits, false);
-        PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, form.normalBits, false);
-        PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
-        PackFloats(compressed.m_UV, texCoords.data(), 4 * v, 4 * v * sizeof(float), 1, form.texCoordBits, true);
-        compressed.m_UVInfo = (4u | 1u) | ((4u | 1u) << 4);
-        std::vector<float> storedPositions(3 * v), storedPairs(2 * v), storedTexCoords(4 * v);
-        ASSERT_TRUE(UnpackFloats(compressed.m_Vertices, storedPositions.data(), 3, 12, 0, -1));
-        ASSERT_TRUE(UnpackFloats(compressed.m_Normals, storedPairs.data(), 2, 8, 0, -1));
-        ASSERT_TRUE(UnpackFloats(compressed.m_UV, storedTexCoords.data(), 2, 8, 0, -1));
-        Mesh* mesh = MakeMesh();
-        ASSERT_TRUE(DecompressMesh(compressed, *mesh));
-        const StrideIterator decodedPositions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
-        const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
-        const StrideIterator firstSet = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
-        const StrideIterator secondSet = mesh->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2);
-        ASSERT_TRUE(decodedPositions && normals && firstSet && secondSet);
-        EXPECT_GT(decodedPositions.stride, 8 * sizeof(float));
-        int tooLong = 0;
-        for (uint32_t i = 0; i < v; ++i)
-        {
-            const auto [x, y, z] = OneVertexDirection(storedPairs, i, tooLong);
-            const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
-            EXPECT_EQ(0, std::memcmp(&storedPositions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
-            EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
-            EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * i], firstSet.As<float>(i), 2 * sizeof(float))) << "first set " << i;
-            EXPECT_EQ(0, std::memcmp(&storedTexCoords[2 * v + 2 * i], secondSet.As<float>(i), 2 * sizeof(float))) << "second set " << i;
         }
     }
 }
