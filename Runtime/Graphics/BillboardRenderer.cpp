@@ -145,6 +145,21 @@ void BillboardRenderer::UpdateBillboardTransform(const TransformHierarchy& hiera
 
 int32_t BillboardRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
 {
+    return FillNode(nodes, context, false);
+}
+
+uint32_t BillboardRenderer::AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                                int32_t& lastReadyMaterial)
+{
+    return FillRun(
+        nodes, entries, count, context, [&lastReadyMaterial](const BaseRenderer& renderer) { return AreMaterialsReady(renderer, &lastReadyMaterial); },
+        [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
+            return static_cast<BillboardRenderer&>(renderer).FillNode(runNodes, prepare, true);
+        });
+}
+
+int32_t BillboardRenderer::FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode)
+{
     if (m_HeldAsset == nullptr || context.scratch == nullptr)
         return -1;
     // Objects are looked up on the main thread only; in a job the fill step has found the
@@ -160,7 +175,10 @@ int32_t BillboardRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePr
     for (int i = 0; i < 4; ++i)
         payload->instance[i] = m_InstanceData[i];
     RenderNode& node = nodes[context.nodeIndex];
-    FillRenderNode(*this, node, context.lodFade);
+    if (wholeNode)
+        FillWholeRenderNode(*this, node, context.lodFade, GetLayer());
+    else
+        FillRenderNode(*this, node, context.lodFade);
     if (context.mainThread)
         FillRenderNodeMaterialEntries(*this, *context.scratch, node);
     else

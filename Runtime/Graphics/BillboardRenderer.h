@@ -43,7 +43,11 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void OnLoaded(int loadMode) override;
     void CleanupBeforeDestroy() override;
-    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) final;
+    // Every renderer of a run is of this class: their nodes are written whole over the
+    // slots, without a call through the interface each.
+    uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                 int32_t& lastReadyMaterial) final;
     // One (the asset's material) while an asset with a material is held.
     uint32_t GetMaterialCount() const override;
     int32_t GetMaterialID(uint32_t index) const override;
@@ -63,6 +67,8 @@ public:
     void UpdateBillboardTransform(const TransformHierarchy& hierarchy, int32_t slot, int32_t frameIndex, AABB* sceneBounds);
 
 private:
+    // Into an empty slot, or with wholeNode into one that was not made empty.
+    int32_t FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode);
     void UpdateAssetUser();
     void UpdateLocalBounds();
 

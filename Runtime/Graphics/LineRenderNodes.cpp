@@ -38,6 +38,21 @@ LineStripRenderer::LineStripRenderer(uint32_t rendererType, MemLabelId label, in
 
 int32_t LineStripRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
 {
+    return FillNode(nodes, context, false);
+}
+
+uint32_t LineStripRenderer::AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                                int32_t& lastReadyMaterial)
+{
+    return FillRun(
+        nodes, entries, count, context, [&lastReadyMaterial](const BaseRenderer& renderer) { return AreMaterialsReady(renderer, &lastReadyMaterial); },
+        [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
+            return static_cast<LineStripRenderer&>(renderer).FillNode(runNodes, prepare, true);
+        });
+}
+
+int32_t LineStripRenderer::FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode)
+{
     if (m_Geometry.vertexCount == 0 || context.scratch == nullptr)
         return -1;
     // Reserved before anything is filled: a node that is not counted must hold nothing.
@@ -46,7 +61,10 @@ int32_t LineStripRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePr
         return -1;
     new (copy) LineGeometryHandle(m_Geometry);
     RenderNode& node = nodes[context.nodeIndex];
-    FillRenderNode(*this, node, context.lodFade);
+    if (wholeNode)
+        FillWholeRenderNode(*this, node, context.lodFade, GetLayer());
+    else
+        FillRenderNode(*this, node, context.lodFade);
     if (context.mainThread)
         FillRenderNodeMaterialEntries(*this, *context.scratch, node);
     else

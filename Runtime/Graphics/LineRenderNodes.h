@@ -55,7 +55,11 @@ public:
     LineStripRenderer(uint32_t rendererType, MemLabelId label, int creationMode, uint32_t batchKey);
 
     // No node (-1) while the handle has nothing to draw.
-    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) final;
+    // Every renderer of a run is of this class: their nodes are written whole over the
+    // slots, without a call through the interface each.
+    uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                 int32_t& lastReadyMaterial) final;
 
     LineGeometryHandle& GetGeometryHandle() { return m_Geometry; }
     const LineGeometryHandle& GetGeometryHandle() const { return m_Geometry; }
@@ -67,6 +71,10 @@ protected:
 
     LineGeometryHandle m_Geometry;
     uint32_t m_BatchKey;
+
+private:
+    // Into an empty slot, or with wholeNode into one that was not made empty.
+    int32_t FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode);
 };
 
 // The strip draws: identity world matrix, the layout's declaration, the handle's fence

@@ -424,6 +424,67 @@ TEST_P(LineRendererTest, ALineOfMoreThanTheByteLimitIsSkippedWithAnError)
 
 INSTANTIATE_TEST_SUITE_P(Workers, LineRendererTest, testing::Values(0, 3));
 
+TEST_P(LineRendererTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
+{
+    // Strips at different places and LOD fades, one with nothing to draw (refused), filled
+    // as one run over slots holding garbage and one at a time into empty slots.
+    LineRenderer* first = MakeStripRenderer<LineRenderer>(Vector3f(1, 0, 0));
+    LineRenderer* second = MakeStripRenderer<LineRenderer>(Vector3f(0, 3, 0));
+    LineRenderer* unprepared = MakeStripRenderer<LineRenderer>(Vector3f(0, 0, 5));
+    LineRenderer* last = MakeStripRenderer<LineRenderer>(Vector3f(2, 2, 2));
+    Prepare<LineRenderer>({first, second, last});
+    const struct
+    {
+        LineRenderer* strip;
+        float lodFade;
+    } cases[] = {{first, 0.0f}, {unprepared, 0.5f}, {second, -0.25f}, {last, 0.75f}};
+    constexpr uint32_t kSlots = 4;
+    RenderNodeQueue alone;
+    RenderNodeQueue run;
+    PagedScratchBuffer aloneScratch(alone.pageAllocator);
+    PagedScratchBuffer runScratch(run.pageAllocator);
+    alone.nodes.resize(kSlots);
+    run.nodes.resize(kSlots);
+    std::memset(static_cast<void*>(run.nodes.data()), 0xA5, kSlots * sizeof(RenderNode));
+    RenderNodeFillEntry entries[kSlots];
+    RenderNodePrepareContext prepare;
+    prepare.mainThread = false;
+    prepare.scratch = &aloneScratch;
+    for (uint32_t i = 0; i < kSlots; ++i)
+    {
+        entries[i] = RenderNodeFillEntry{static_cast<BaseRenderer*>(cases[i].strip), cases[i].lodFade, false};
+        prepare.lodFade = cases[i].lodFade;
+        if (cases[i].strip->AddAsRenderNode(alone.nodes.data(), prepare) != -1)
+            ++prepare.nodeIndex;
+    }
+    const uint32_t filled = prepare.nodeIndex;
+    ASSERT_EQ(3u, filled);
+
+    prepare = RenderNodePrepareContext();
+    prepare.mainThread = false;
+    prepare.scratch = &runScratch;
+    int32_t lastReadyMaterial = 0;
+    EXPECT_EQ(filled, first->AddRunAsRenderNodes(run.nodes.data(), entries, kSlots, prepare, lastReadyMaterial));
+    ClearRenderNodes(run.nodes.data(), filled, kSlots);
+    for (uint32_t i = 0; i < kSlots; ++i)
+        EXPECT_FALSE(entries[i].deferred) << i;
+    for (uint32_t i = 0; i < filled; ++i)
+    {
+        RenderNode wanted = alone.nodes[i];
+        RenderNode written = run.nodes[i];
+        ASSERT_NE(nullptr, written.rendererData) << i;
+        EXPECT_EQ(static_cast<const LineGeometryHandle*>(wanted.rendererData)->vertexCount,
+                  static_cast<const LineGeometryHandle*>(written.rendererData)->vertexCount)
+            << i;
+        // Every byte but the pointers into each queue's own scratch.
+        wanted.rendererData = written.rendererData = nullptr;
+        wanted.materialEntries = written.materialEntries = nullptr;
+        EXPECT_EQ(0, std::memcmp(&wanted, &written, sizeof(RenderNode))) << "node " << i;
+    }
+    alone.Cleanup(false);
+    run.Cleanup(false);
+}
+
 TEST_P(LineRendererTest, AStripOfALODGroupMemberFadesWithItsGroupWhenItsNodeIsPrepared)
 {
     LineRenderer* member = MakeStripRenderer<LineRenderer>();
