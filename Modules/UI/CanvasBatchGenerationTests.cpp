@@ -224,6 +224,19 @@ TEST_F(CanvasElementsTest, ElementsThatCannotBeSeenAreLeftOut)
              e.UpdateCanvasBounds();
          },
          false, 1, true},
+        // Each lane of the rectangle forms on its own: any one that is empty hides the
+        // element, and one that is not a number hides nothing.
+        {"first form reaches the second in lane 1", [](CanvasRenderEntry& e) { e.rectMinForm[1] = e.rectMaxForm[1]; }, true, 1, false},
+        {"first form passes the second in lane 2", [](CanvasRenderEntry& e) { e.rectMinForm[2] = e.rectMaxForm[2] + 1.0f; }, true, 1, false},
+        {"first form reaches the second in lane 3", [](CanvasRenderEntry& e) { e.rectMinForm[3] = e.rectMaxForm[3]; }, true, 1, false},
+        {"lane 3 not a number",
+         [](CanvasRenderEntry& e) { e.rectMaxForm[3] = std::numeric_limits<float>::quiet_NaN(); }, true, 1, true},
+        {"lane 0 not a number, lane 3 empty",
+         [](CanvasRenderEntry& e) {
+             e.rectMinForm[0] = std::numeric_limits<float>::quiet_NaN();
+             e.rectMinForm[3] = e.rectMaxForm[3];
+         },
+         true, 1, false},
     };
     for (const Case& c : cases)
     {
