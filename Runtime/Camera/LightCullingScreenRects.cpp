@@ -366,6 +366,7 @@ void SpotLightBatchRects(const ShadowCullData& data, const LightBatch& batch, Re
 // halves of each vector during the transposes.
 
 using LightCullingLanes::TransposeEight;
+using LightCullingLanes::UntransposeEight;
 
 NUVRO_LIGHT_CULLING_WIDE __m256 SelectWideLanes(__m256 mask, __m256 whenSet, __m256 otherwise)
 {
@@ -407,16 +408,11 @@ NUVRO_LIGHT_CULLING_WIDE void CornerRectsWide(const ProjectedCorners& corners, i
                             _mm256_and_ps(valid, _mm256_mul_ps(_mm256_sub_ps(largest[0], smallest[0]), half)),
                             _mm256_and_ps(valid, _mm256_mul_ps(_mm256_sub_ps(largest[1], smallest[1]), half))};
     // Each lane's rectangle stored whole, so that reading it back is one load the store
-    // forwards: lanes k and k + 4 come out of the transposes in the two halves.
-    const __m256 xy01 = _mm256_unpacklo_ps(rect[0], rect[1]), xy23 = _mm256_unpackhi_ps(rect[0], rect[1]);
-    const __m256 wh01 = _mm256_unpacklo_ps(rect[2], rect[3]), wh23 = _mm256_unpackhi_ps(rect[2], rect[3]);
-    const __m256 rows[4] = {_mm256_shuffle_ps(xy01, wh01, 0x44), _mm256_shuffle_ps(xy01, wh01, 0xEE), _mm256_shuffle_ps(xy23, wh23, 0x44),
-                            _mm256_shuffle_ps(xy23, wh23, 0xEE)};
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        _mm_store_ps(out.rects[eye][lane], _mm256_castps256_ps128(rows[lane]));
-        _mm_store_ps(out.rects[eye][lane + 4], _mm256_extractf128_ps(rows[lane], 1));
-    }
+    // forwards.
+    __m128 rows[kMaxLightLanes];
+    UntransposeEight(rect, rows);
+    for (int lane = 0; lane < kMaxLightLanes; ++lane)
+        _mm_store_ps(out.rects[eye][lane], rows[lane]);
     out.valid[eye] = _mm256_movemask_ps(valid);
     out.inFront[eye] = _mm256_movemask_ps(inFront);
 }
@@ -525,7 +521,7 @@ void FetchLightRecord(const SharedLightData* light)
 
 // 1 when type is the given one, else 0, in arithmetic: the compiler turns a comparison of
 // two types into branches, which the lights' random types mispredict.
-int32_t IsOne(int32_t type, int32_t given)
+int32_t OneWhenEqual(int32_t type, int32_t given)
 {
     return int32_t((uint64_t(uint32_t(type ^ given)) - 1) >> 63);
 }
@@ -584,9 +580,9 @@ void CalculateLightScreenRectsOfLights(const ShadowCullData& data, SharedLightDa
             const int32_t j = indices[i];
             const int32_t type = lights[j] != nullptr ? lights[j]->type : -1;
             pointIndices[pointCount] = j;
-            pointCount += IsOne(type, kLightPoint);
+            pointCount += OneWhenEqual(type, kLightPoint);
             spotIndices[spotCount] = j;
-            spotCount += IsOne(type, kLightSpot);
+            spotCount += OneWhenEqual(type, kLightSpot);
         }
         for (int type = 0; type < 2; ++type)
         {
