@@ -36,7 +36,7 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* polygonVertex
 // The same for polygons already in clip space (x, y, z, w), always clipped: the bits
 // CalculateProjectedBounds gives for the points these came from. Polygon vertex k is
 // clipPoints[polygonPointIndices[k]], so that points shared by several polygons are given
-// (and measured) once: at most kProjectedBoundsMaxVertices points.
+// (and measured) once: at most kProjectedBoundsMaxVertices points; counts not negative.
 void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* polygonVertexCounts,
                                      int polygonCount, MinMaxAABB& result);
 // The same bounds for polygons made of these points (each distinct vertex once, in the

@@ -291,8 +291,8 @@ TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolyg
 {
     // Polygons given as indices into points already in clip space give the bits of the same
     // polygons projected and clipped, around the eye and across the near plane: boxes, spot
-    // pyramids, repeated corners, a NaN corner, and more polygons and vertices than the
-    // clipper holds (cut off the same way).
+    // pyramids, repeated corners, a NaN corner, more polygons and vertices than the clipper
+    // holds (cut off the same way), and a polygon whose clipping alone passes the limit.
     struct Shape
     {
         const char* name;
@@ -307,6 +307,10 @@ TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolyg
         {"nine polygons", 4, {0, 1, 2, 1, 2, 3, 2, 3, 0, 3, 0, 1, 0, 1, 2, 1, 2, 3, 2, 3, 0, 3, 0, 1, 0, 2, 3}, {3, 3, 3, 3, 3, 3, 3, 3, 3}},
         {"seventy vertices", 8, {}, {40, 30}},
         {"empty and degenerate polygons", 3, {0, 1, 2, 0, 1, 2}, {0, 2, 1, 3}},
+        // Every edge crosses where one point is in front and the other not: 72 candidates for
+        // the clipper's 64 vertices from a single polygon.
+        {"zigzag", 2, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,
+                       0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, {48}},
     };
     const Matrix4x4f projection = Projection();
     std::mt19937 random(17);

@@ -4,8 +4,10 @@
 #include "Runtime/Geometry/FrustumGeometry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,6 +15,7 @@
 
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 namespace
 {
@@ -26,10 +29,56 @@ struct ClipVertex
     ClipVertex operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
 };
 
+// Given clip-space points are read as runs of four floats, as the clipper's own vertices are.
+static_assert(sizeof(Vector4f) == 4 * sizeof(float) && std::is_standard_layout_v<Vector4f> && offsetof(Vector4f, w) == 3 * sizeof(float));
+
 #if defined(__SSE2__)
-// The x, y and z lanes of the folded minimum and maximum as the bounds' corners.
-inline void StoreLaneBounds(__m128 smallest, __m128 largest, MinMaxAABB& bounds)
+// The z and w lanes of four (x, y, z, w) vectors: lane k of each from v[k].
+inline void ZAndW(const __m128 v[4], __m128& z, __m128& w)
 {
+    const __m128 zw01 = _mm_unpackhi_ps(v[0], v[1]), zw23 = _mm_unpackhi_ps(v[2], v[3]);
+    z = _mm_movelh_ps(zw01, zw23);
+    w = _mm_movehl_ps(zw23, zw01);
+}
+
+// Folds a vertex divided by its w into the lanes' minimum and maximum. minps and maxps keep
+// their second operand on ties and NaN, as Encapsulate's std::min and std::max keep their
+// first, so the lanes skip NaN and keep the first of equal values as it does.
+inline void FoldLaneVertex(__m128 v, __m128 inverseW, __m128& smallest, __m128& largest)
+{
+    const __m128 normalized = _mm_mul_ps(v, inverseW);
+    smallest = _mm_min_ps(normalized, smallest);
+    largest = _mm_max_ps(normalized, largest);
+}
+
+inline void FoldLaneVertex(__m128 v, float w, __m128& smallest, __m128& largest)
+{
+    FoldLaneVertex(v, _mm_set1_ps(1.0f / w), smallest, largest);
+}
+
+// Four vertices folded in order, with their w lanes: the four divisions in one instruction
+// (the same correctly rounded quotients as one at a time).
+inline void FoldFourLaneVertices(const __m128 v[4], __m128 w, __m128& smallest, __m128& largest)
+{
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
+    FoldLaneVertex(v[0], _mm_shuffle_ps(inverse, inverse, 0x00), smallest, largest);
+    FoldLaneVertex(v[1], _mm_shuffle_ps(inverse, inverse, 0x55), smallest, largest);
+    FoldLaneVertex(v[2], _mm_shuffle_ps(inverse, inverse, 0xAA), smallest, largest);
+    FoldLaneVertex(v[3], _mm_shuffle_ps(inverse, inverse, 0xFF), smallest, largest);
+}
+
+// The folded minimum and maximum (their x, y and z lanes) as bounds, empty when some axis
+// misses the clip cube, else cut to it: max(-1, v) and min(1, v) keep v unless it is past
+// the limit, as std::max(v, -1) and std::min(v, 1) do, NaN included.
+inline void StoreClampedLaneBounds(__m128 smallest, __m128 largest, MinMaxAABB& bounds)
+{
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+    const int misses = _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(smallest, one), _mm_cmplt_ps(largest, minusOne))) & 7;
+    const __m128 empty = _mm_castsi128_ps(_mm_set1_epi32(misses != 0 ? -1 : 0));
+    smallest = _mm_max_ps(minusOne, _mm_or_ps(_mm_and_ps(empty, infinity), _mm_andnot_ps(empty, smallest)));
+    largest = _mm_min_ps(one, _mm_or_ps(_mm_and_ps(empty, minusInfinity), _mm_andnot_ps(empty, largest)));
     alignas(16) float low[4], high[4];
     _mm_store_ps(low, smallest);
     _mm_store_ps(high, largest);
@@ -49,7 +98,7 @@ struct ClipPolygons
 
 // How far a clip-space vertex lies on the kept side of a plane: before the eye (w) or
 // beyond the near plane (z + w), for one vertex and for four vertices' z and w side by side.
-struct DistanceBehindEye
+struct EyePlaneDistance
 {
     static float Of(const float* v) { return v[3]; }
 #if defined(__SSE2__)
@@ -57,7 +106,7 @@ struct DistanceBehindEye
 #endif
 };
 
-struct DistanceBeforeNearPlane
+struct NearPlaneDistance
 {
     static float Of(const float* v) { return v[2] + v[3]; }
 #if defined(__SSE2__)
@@ -86,9 +135,10 @@ inline void MeasureDistances(const float* vertices, int count, ClipDistances& ou
     for (; i + 4 <= count; i += 4)
     {
         const float* v = vertices + 4 * i;
-        const __m128 zw01 = _mm_unpackhi_ps(_mm_loadu_ps(v), _mm_loadu_ps(v + 4));
-        const __m128 zw23 = _mm_unpackhi_ps(_mm_loadu_ps(v + 8), _mm_loadu_ps(v + 12));
-        const __m128 d = Distance::Of4(_mm_movelh_ps(zw01, zw23), _mm_movehl_ps(zw23, zw01));
+        const __m128 four[4] = {_mm_loadu_ps(v), _mm_loadu_ps(v + 4), _mm_loadu_ps(v + 8), _mm_loadu_ps(v + 12)};
+        __m128 z, w;
+        ZAndW(four, z, w);
+        const __m128 d = Distance::Of4(z, w);
         _mm_storeu_ps(out.values + i, d);
         kept |= uint64_t(_mm_movemask_ps(_mm_cmpge_ps(d, zero))) << i;
         dropped |= uint64_t(_mm_movemask_ps(_mm_cmplt_ps(d, zero))) << i;
@@ -242,6 +292,7 @@ inline void ClipPass(const ClipPolygons& in, ClipPolygons& out)
     ClipAll(in.counts, in.polygonCount, ClipPolygonVertices{in.vertices, distances}, out);
 }
 
+#if !defined(__SSE2__)
 // Empty when the bounds miss the clip cube on some axis, else cut to it.
 void ClampProjectedBounds(MinMaxAABB& bounds)
 {
@@ -259,12 +310,13 @@ void ClampProjectedBounds(MinMaxAABB& bounds)
         bounds.m_Max[axis] = std::min(bounds.m_Max[axis], 1.0f);
     }
 }
+#endif
 
 // Clips polygons behind the eye and then at the near plane; the result is left in polygons.
 void ClipBothPlanes(ClipPolygons& polygons, ClipPolygons& scratch)
 {
-    ClipPass<DistanceBehindEye>(polygons, scratch);
-    ClipPass<DistanceBeforeNearPlane>(scratch, polygons);
+    ClipPass<EyePlaneDistance>(polygons, scratch);
+    ClipPass<NearPlaneDistance>(scratch, polygons);
 }
 
 // The bounds of the vertices each divided by its w, folded in order, emptied or cut to the
@@ -274,44 +326,20 @@ MinMaxAABB ClampedBoundsOf(const ClipPolygons& polygons)
     MinMaxAABB bounds;
     int i = 0;
 #if defined(__SSE2__)
-    // Four divisions in one instruction (the same correctly rounded quotients as one at a
-    // time); the lanes' min and max skip NaN and keep the first of equal values as
-    // Encapsulate does.
-    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    const __m128 minusInfinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    __m128 smallest = infinity;
-    __m128 largest = minusInfinity;
+    __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 largest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     for (; i + 4 <= polygons.vertexCount; i += 4)
     {
         __m128 v[4];
         for (int k = 0; k < 4; ++k)
             v[k] = _mm_loadu_ps(&polygons.vertices[i + k].x);
-        const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(v[2], v[3]), _mm_unpackhi_ps(v[0], v[1]));
-        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
-        const __m128 inverses[4] = {_mm_shuffle_ps(inverse, inverse, 0x00), _mm_shuffle_ps(inverse, inverse, 0x55), _mm_shuffle_ps(inverse, inverse, 0xAA),
-                                    _mm_shuffle_ps(inverse, inverse, 0xFF)};
-        for (int k = 0; k < 4; ++k)
-        {
-            const __m128 normalized = _mm_mul_ps(v[k], inverses[k]);
-            smallest = _mm_min_ps(normalized, smallest);
-            largest = _mm_max_ps(normalized, largest);
-        }
+        __m128 z, w;
+        ZAndW(v, z, w);
+        FoldFourLaneVertices(v, w, smallest, largest);
     }
     for (; i < polygons.vertexCount; ++i)
-    {
-        const __m128 normalized = _mm_mul_ps(_mm_loadu_ps(&polygons.vertices[i].x), _mm_set1_ps(1.0f / polygons.vertices[i].w));
-        smallest = _mm_min_ps(normalized, smallest);
-        largest = _mm_max_ps(normalized, largest);
-    }
-    // ClampProjectedBounds on the x, y and z lanes without a branch: empty when some axis
-    // misses the clip cube, then max(-1, v) and min(1, v), which keep v unless it is past
-    // the limit, as std::max(v, -1) and std::min(v, 1) do (NaN included).
-    const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
-    const int misses = _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(smallest, one), _mm_cmplt_ps(largest, minusOne))) & 7;
-    const __m128 empty = _mm_castsi128_ps(_mm_set1_epi32(misses != 0 ? -1 : 0));
-    smallest = _mm_max_ps(minusOne, _mm_or_ps(_mm_and_ps(empty, infinity), _mm_andnot_ps(empty, smallest)));
-    largest = _mm_min_ps(one, _mm_or_ps(_mm_and_ps(empty, minusInfinity), _mm_andnot_ps(empty, largest)));
-    StoreLaneBounds(smallest, largest, bounds);
+        FoldLaneVertex(_mm_loadu_ps(&polygons.vertices[i].x), polygons.vertices[i].w, smallest, largest);
+    StoreClampedLaneBounds(smallest, largest, bounds);
 #else
     for (; i < polygons.vertexCount; ++i)
     {
@@ -363,7 +391,10 @@ void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCo
 #if NUVRO_DEBUG_ASSERTIONS
     int indexCount = 0;
     for (int p = 0; p < polygonCount; ++p)
+    {
+        DebugAssert(counts[p] >= 0);
         indexCount += std::max(counts[p], 0);
+    }
     for (int k = 0; k < indexCount; ++k)
         DebugAssert(polygonPointIndices[k] >= 0 && polygonPointIndices[k] < clipPointCount);
 #endif
@@ -394,12 +425,13 @@ void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCo
                 keptCounts[keptPolygons++] = n;
         }
     }
+    // The points as floats without naming a first point, which an empty list lacks.
     ClipDistances pointDistances;
-    MeasureDistances<DistanceBehindEye>(&clipPoints[0].x, clipPointCount, pointDistances);
+    MeasureDistances<EyePlaneDistance>(reinterpret_cast<const float*>(clipPoints), clipPointCount, pointDistances);
     const IndexedClipVertices vertices{clipPoints, withinLimits ? polygonPointIndices : indices, pointDistances};
     ClipPolygons behindEyeClipped, clipped;
     ClipAll(withinLimits ? counts : keptCounts, keptPolygons, vertices, behindEyeClipped);
-    ClipPass<DistanceBeforeNearPlane>(behindEyeClipped, clipped);
+    ClipPass<NearPlaneDistance>(behindEyeClipped, clipped);
     result = ClampedBoundsOf(clipped);
 }
 
@@ -425,22 +457,15 @@ bool CalculateProjectedPointBounds(const Vector3f* points, int count, const Matr
     // values), then each point folded into the bounds in order as below.
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 clip0 = project(points[i]), clip1 = project(points[i + 1]);
-        const __m128 clip2 = project(points[i + 2]), clip3 = project(points[i + 3]);
-        const __m128 zw01 = _mm_unpackhi_ps(clip0, clip1), zw23 = _mm_unpackhi_ps(clip2, clip3);
-        const __m128 z = _mm_movelh_ps(zw01, zw23), w = _mm_movehl_ps(zw23, zw01);
+        const __m128 clip[4] = {project(points[i]), project(points[i + 1]), project(points[i + 2]), project(points[i + 3])};
+        __m128 z, w;
+        ZAndW(clip, z, w);
         const __m128 zero = _mm_setzero_ps();
         // An ordered comparison fails on NaN, as the scalar test below does.
         const __m128 inFront = _mm_and_ps(_mm_cmpge_ps(w, zero), _mm_cmpge_ps(_mm_add_ps(z, w), zero));
         if (_mm_movemask_ps(inFront) != 0xF)
             return false;
-        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
-        const __m128 normalized0 = _mm_mul_ps(clip0, _mm_shuffle_ps(inverse, inverse, 0x00));
-        const __m128 normalized1 = _mm_mul_ps(clip1, _mm_shuffle_ps(inverse, inverse, 0x55));
-        const __m128 normalized2 = _mm_mul_ps(clip2, _mm_shuffle_ps(inverse, inverse, 0xAA));
-        const __m128 normalized3 = _mm_mul_ps(clip3, _mm_shuffle_ps(inverse, inverse, 0xFF));
-        smallest = _mm_min_ps(normalized3, _mm_min_ps(normalized2, _mm_min_ps(normalized1, _mm_min_ps(normalized0, smallest))));
-        largest = _mm_max_ps(normalized3, _mm_max_ps(normalized2, _mm_max_ps(normalized1, _mm_max_ps(normalized0, largest))));
+        FoldFourLaneVertices(clip, w, smallest, largest);
     }
     for (; i < count; ++i)
     {
@@ -449,13 +474,9 @@ bool CalculateProjectedPointBounds(const Vector3f* points, int count, const Matr
         _mm_store_ps(v, clip);
         if (!(v[3] >= 0.0f && v[2] + v[3] >= 0.0f))
             return false;
-        const __m128 normalized = _mm_mul_ps(clip, _mm_set1_ps(1.0f / v[3]));
-        // minps and maxps keep their second operand on ties and NaN, as std::min and
-        // std::max keep their first.
-        smallest = _mm_min_ps(normalized, smallest);
-        largest = _mm_max_ps(normalized, largest);
+        FoldLaneVertex(clip, v[3], smallest, largest);
     }
-    StoreLaneBounds(smallest, largest, bounds);
+    StoreClampedLaneBounds(smallest, largest, bounds);
 #else
     for (int i = 0; i < count; ++i)
     {
@@ -467,8 +488,8 @@ bool CalculateProjectedPointBounds(const Vector3f* points, int count, const Matr
         const float inverseW = 1.0f / v.w;
         bounds.Encapsulate(Vector3f(v.x * inverseW, v.y * inverseW, v.z * inverseW));
     }
-#endif
     ClampProjectedBounds(bounds);
+#endif
     result = bounds;
     return true;
 }
