@@ -324,6 +324,23 @@ float CanvasGammaToLinear(float c)
 
 namespace
 {
+// Takes the next draw item slot (reusing its sheet where nothing else holds it) and
+// starts it where the vertices and indices so far end.
+CanvasDrawItem& OpenDrawItem(CanvasBatchData& batchData, const CanvasDrawPropertyNames& names, const CanvasBatchElement& first, uint32_t verticesWritten,
+                             uint32_t indicesWritten)
+{
+    if (batchData.drawItemsInUse == static_cast<int32_t>(batchData.drawItems.size()))
+        batchData.drawItems.emplace_back();
+    CanvasDrawItem& item = batchData.drawItems[static_cast<size_t>(batchData.drawItemsInUse++)];
+    SetDrawProperties(*TakeDrawItemSheet(item), names, first);
+    item.range = DrawBuffersRange();
+    item.range.topology = kPrimitiveTriangles;
+    item.range.firstIndexByte = 2 * indicesWritten;
+    item.range.baseVertex = verticesWritten;
+    item.range.firstVertex = 0;
+    return item;
+}
+
 // The merging itself, made once for elements taken through an order and once for
 // elements taken as they lie, so that neither tests for the order at every element.
 template<bool kThroughOrder>
@@ -378,16 +395,8 @@ void MergeCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int3
                 next();
                 continue;
             }
-            if (batchData.drawItemsInUse == static_cast<int32_t>(batchData.drawItems.size()))
-                batchData.drawItems.emplace_back();
-            CanvasDrawItem& item = batchData.drawItems[static_cast<size_t>(batchData.drawItemsInUse++)];
             const CanvasBatchElement& first = sorted(i);
-            SetDrawProperties(*TakeDrawItemSheet(item), names, first);
-            item.range = DrawBuffersRange();
-            item.range.topology = kPrimitiveTriangles;
-            item.range.firstIndexByte = 2 * indicesWritten;
-            item.range.baseVertex = verticesWritten;
-            item.range.firstVertex = 0;
+            CanvasDrawItem& item = OpenDrawItem(batchData, names, first, verticesWritten, indicesWritten);
             uint32_t itemVertices = 0;
             uint32_t itemIndices = 0;
             // Elements that all share one batch key join every draw item they fit in.
@@ -404,18 +413,7 @@ void MergeCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int3
                 if (itemVertices + element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
                     break;
                 CanvasGeometryItem& out = geometry[i];
-                out.meshData = element.meshData;
-                out.firstVertex = element.subMesh.firstVertex;
-                out.vertexCount = element.subMesh.vertexCount;
-                out.indexStartByte = element.subMesh.firstByte;
-                out.indexCount = element.subMesh.indexCount;
-                out.matrix = element.matrix;
-                out.drawItemBaseVertex = verticesWritten;
-                const ColorRGBAf& c = element.color;
-                out.color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
-                                             : ColorRGBAf(c.r, c.g, c.b, 0.0f);
-                out.color.a = c.a * element.inheritedAlpha;
-                out.valid = out.meshData != nullptr;
+                FillCanvasGeometryItem(out, element, linearColorSpace, verticesWritten);
                 if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
                     bounds.AddCorners(element.canvasBounds);
                 itemVertices += element.subMesh.vertexCount;
@@ -438,6 +436,21 @@ void MergeCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int3
     batchData.bounds = bounds.Get();
 }
 } // namespace
+
+void GenerateOneDrawItemBatch(const CanvasBatchElement& first, uint32_t vertexCount, uint32_t indexCount, const MinMaxAABB& bounds,
+                              const CanvasDrawPropertyNames& names, CanvasBatchData& batchData)
+{
+    DebugAssert(vertexCount <= kMaxCanvasDrawItemVertices && SharesBatchKey(first, first));
+    CanvasBatch batch;
+    batch.materialID = first.materialID;
+    batch.firstDrawItem = batchData.drawItemsInUse;
+    CanvasDrawItem& item = OpenDrawItem(batchData, names, first, 0, 0);
+    item.range.indexCount = indexCount;
+    item.range.vertexCount = vertexCount;
+    batch.drawItemCount = 1;
+    batchData.batches.push_back(batch);
+    batchData.bounds = bounds;
+}
 
 void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, int32_t count, const CanvasDrawPropertyNames& names,
                            bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors,

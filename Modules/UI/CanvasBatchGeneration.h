@@ -100,6 +100,28 @@ struct CanvasGeometryItem
 };
 static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 56, "a geometry item is 56 bytes");
 
+// sRGB to linear for 0..1, c^2.2 above 1.
+float CanvasGammaToLinear(float c);
+
+// The geometry item of a valid element drawn in a draw item whose vertices start at
+// drawItemBaseVertex: its range, matrix and mesh data, and its colour in the project's
+// colour space with the inherited alpha (the alpha never converted).
+inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasBatchElement& element, bool linearColorSpace, uint32_t drawItemBaseVertex)
+{
+    out.meshData = element.meshData;
+    out.firstVertex = element.subMesh.firstVertex;
+    out.vertexCount = element.subMesh.vertexCount;
+    out.indexStartByte = element.subMesh.firstByte;
+    out.indexCount = element.subMesh.indexCount;
+    out.matrix = element.matrix;
+    out.drawItemBaseVertex = drawItemBaseVertex;
+    const ColorRGBAf& c = element.color;
+    out.color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
+                                 : ColorRGBAf(c.r, c.g, c.b, 0.0f);
+    out.color.a = c.a * element.inheritedAlpha;
+    out.valid = out.meshData != nullptr;
+}
+
 // Fills one element from sub-mesh k of the entry. materialLoaded tells, per sub-mesh
 // slot, whether the slot's material was found among the loaded objects; the caller
 // looks that up on the main thread. The element points at the entry's mesh data and
@@ -162,8 +184,12 @@ void GenerateCanvasBatches(CanvasBatchElement* elements, const int32_t* order, i
                            bool linearColorSpace, CanvasBatchData& batchData, CanvasGeometryItem* geometry, CanvasGeometryCursor* cursors = nullptr,
                            int32_t cursorCount = 0, bool shareOneKey = false);
 
-// sRGB to linear for 0..1, c^2.2 above 1.
-float CanvasGammaToLinear(float c);
+// What merging makes of elements that all share the first one's batch key and whose
+// vertices (vertexCount in all) fit one draw item: one batch of one draw item with the
+// given counts and bounds (those of every element, grown in order as merging grows them).
+// The geometry items are the caller's, each filled with FillCanvasGeometryItem at base 0.
+void GenerateOneDrawItemBatch(const CanvasBatchElement& first, uint32_t vertexCount, uint32_t indexCount, const MinMaxAABB& bounds,
+                              const CanvasDrawPropertyNames& names, CanvasBatchData& batchData);
 
 // Writes the valid geometry items into the mapped buffers with the canvas layout and
 // indices rebased to each draw item's base vertex. Writes that would pass either

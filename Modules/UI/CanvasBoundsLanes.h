@@ -23,6 +23,15 @@ public:
         m_Max = FourLanes::Max4(high, FourLanes::Max4(low, m_Max));
     }
 
+    // As if the boxes that made `folded` (grown from an empty box by AddCorners) were
+    // added here one by one, in their order: each lane keeps the first of equal values and
+    // never takes a NaN, so folding runs in turn gives the bits of one long fold.
+    void AddFolded(const MinMaxAABB& folded)
+    {
+        m_Min = FourLanes::Min4(Load(folded.m_Min), m_Min);
+        m_Max = FourLanes::Max4(Load(folded.m_Max), m_Max);
+    }
+
     MinMaxAABB Get() const { return MinMaxAABB(Vector3f(m_Min[0], m_Min[1], m_Min[2]), Vector3f(m_Max[0], m_Max[1], m_Max[2])); }
 
 private:

@@ -49,8 +49,12 @@ struct CanvasCollectBlock
     int32_t validCount = 0;
     uint32_t vertexSum = 0;
     uint32_t indexSum = 0;
+    // The vertex sum without wrapping, to tell whether all fit one draw item.
+    uint64_t wideVertexSum = 0;
     MinMaxAABB bounds;
-    // Every element of the block shares the block's first one's batch key.
+    // Every element of the block shares the block's first one's batch key; while they
+    // do, each one's geometry item is filled beside it (at its slot) for a canvas that
+    // turns out to make one draw item.
     bool sharesFirstKey = true;
 };
 
@@ -100,7 +104,8 @@ struct CanvasBatchJobState
     // Positions into elements in draw order.
     dynamic_array<int32_t> order{kMemCanvas};
     CanvasDepthSorter sorter;
-    // Written whole for every element as the batches are built.
+    // One per element slot: filled by the collection while the elements share one key,
+    // else written whole for every element as the batches are built.
     dynamic_array<CanvasGeometryItem> geometry{kMemCanvas};
     int32_t validCount = 0;
     uint32_t vertexTotal = 0;
@@ -108,6 +113,11 @@ struct CanvasBatchJobState
     MinMaxAABB bounds;
     // Every element shares the first one's batch key: the sort then need not look.
     bool shareOneKey = false;
+    // Besides, all their vertices fit one draw item: the collection's geometry items are
+    // the ones merging would make, and there is one batch of one draw item.
+    bool oneDrawItem = false;
+    // The elements' bounds grown in order, as merging grows them.
+    MinMaxAABB mergedBounds;
     CanvasGeometryJobRecord record;
     // The runs the geometry is written in by several jobs (more than one only where a
     // job system shares them out), placed as the batches are built.
@@ -128,7 +138,10 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     // the elements being written, so the compiler would keep them in memory.
     uint32_t vertexSum = 0;
     uint32_t indexSum = 0;
+    uint64_t wideVertexSum = 0;
     CanvasBoundsLanes bounds{MinMaxAABB()};
+    CanvasGeometryItem* const items = shared.geometry.data() + block.firstSlot;
+    const bool linearColorSpace = shared.linearColorSpace;
     // Found here, where each element is at hand, rather than in one more pass over all
     // of them before the sort.
     bool sharesFirstKey = true;
@@ -150,11 +163,14 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
                 firstKey = element;
             if (sharesFirstKey)
                 sharesFirstKey = SharesBatchKey(firstKey, element);
+            if (sharesFirstKey)
+                FillCanvasGeometryItem(items[count], element, linearColorSpace, 0);
             // Its place once the blocks are combined, when the blocks before fill all
             // their slots; the combination renumbers the elements of a block it moves.
             element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
             ++count;
             vertexSum += element.subMesh.vertexCount;
+            wideVertexSum += element.subMesh.vertexCount;
             indexSum += element.subMesh.indexCount;
             if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
                 bounds.AddCorners(element.canvasBounds);
@@ -162,6 +178,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     }
     block.validCount = count;
     block.vertexSum = vertexSum;
+    block.wideVertexSum = wideVertexSum;
     block.indexSum = indexSum;
     block.bounds = bounds.Get();
     block.sharesFirstKey = sharesFirstKey;
@@ -186,6 +203,8 @@ void CombineElementsJob(void* userData)
     }
     shared.shareOneKey = shareOneKey;
     int32_t total = 0;
+    uint64_t wideVertexTotal = 0;
+    CanvasBoundsLanes merged(shared.batchData->bounds);
     for (int b = 0; b < shared.blockCount; ++b)
     {
         const CanvasCollectBlock& block = shared.blocks[b];
@@ -197,8 +216,12 @@ void CombineElementsJob(void* userData)
                 CanvasBatchElement& element = shared.elements[size_t(total + n)];
                 element = shared.elements[from + size_t(n)];
                 element.elementIndex = total + n;
+                if (shareOneKey)
+                    shared.geometry[size_t(total + n)] = shared.geometry[from + size_t(n)];
             }
         total += block.validCount;
+        wideVertexTotal += block.wideVertexSum;
+        merged.AddFolded(block.bounds);
         shared.vertexTotal += block.vertexSum;
         shared.indexTotal += block.indexSum;
         if (block.vertexSum != 0 && block.bounds.m_Min.x <= block.bounds.m_Max.x)
@@ -208,6 +231,29 @@ void CombineElementsJob(void* userData)
         }
     }
     shared.validCount = total;
+    shared.oneDrawItem = shareOneKey && total > 0 && wideVertexTotal <= kMaxCanvasDrawItemVertices;
+    shared.mergedBounds = merged.Get();
+}
+
+// A canvas of one draw item: its elements are drawn as they lie, whatever their depths,
+// and the collection has filled their geometry items. The geometry is written in runs
+// that follow the collection blocks, whose sums give where each starts.
+void BuildOneDrawItem(CanvasBatchJobState& shared)
+{
+    shared.geometry.resize_uninitialized(size_t(shared.validCount));
+    GenerateOneDrawItemBatch(shared.elements[0], shared.vertexTotal, shared.indexTotal, shared.mergedBounds, shared.names, *shared.batchData);
+    const bool shareOut = JobSystemExists() && shared.blockCount > 1;
+    shared.geometryRangeCount = shareOut ? shared.blockCount : 1;
+    CanvasGeometryRange range;
+    for (int b = 0; b < shared.blockCount && shareOut; ++b)
+    {
+        const CanvasCollectBlock& block = shared.blocks[b];
+        range.count = block.validCount;
+        shared.geometryRanges[b] = range;
+        range.first += block.validCount;
+        range.vertexCursor += block.vertexSum;
+        range.indexCursor += block.indexSum;
+    }
 }
 
 // Depths and draw order, then batches and draw items; one job, as the second needs all
@@ -215,6 +261,11 @@ void CombineElementsJob(void* userData)
 void SortAndBuildBatchesJob(void* userData)
 {
     CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
+    if (shared.oneDrawItem)
+    {
+        BuildOneDrawItem(shared);
+        return;
+    }
     const int32_t boundsSize = CanvasBoundsBucketSize(shared.bounds, shared.validCount, shared.settings.normalizedBucketSize);
     const int32_t bucketSize = std::max(shared.settings.rectBucketSize, boundsSize);
     shared.sorter.Sort(shared.elements.data(), shared.validCount, bucketSize, shared.order, nullptr, shared.shareOneKey);
@@ -448,6 +499,8 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     // Every slot the collection reads back it has filled first, so the (large) slots
     // are not constructed here.
     shared->elements.resize_uninitialized(slotTotal);
+    shared->geometry.resize_uninitialized(slotTotal);
+    shared->oneDrawItem = false;
 
     CanvasGeometryJobRecord* record = &shared->record;
     *record = CanvasGeometryJobRecord();

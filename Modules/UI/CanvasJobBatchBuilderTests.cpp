@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 using namespace UI;
@@ -393,6 +395,105 @@ TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSame
 
         ASSERT_EQ(onePass.drawItemsInUse, Data().drawItemsInUse);
         // The buffers were cleared once made; what no item reaches stays as it was.
+        const std::vector<uint8_t>& written = VertexBytes();
+        ASSERT_LE(vertices.size(), written.size());
+        EXPECT_EQ(0, std::memcmp(vertices.data(), written.data(), vertices.size()));
+        EXPECT_EQ(indices, Indices(indices.size()));
+    }
+}
+
+TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInTheirOrderMakes)
+{
+    // Canvases whose entries all share one batch key, collected in several blocks where
+    // there are workers. Every batch field, draw range, bound bit and byte must be what
+    // merging the same elements in their own order makes, in both colour spaces.
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        int count;
+        bool linear;
+        void (*change)(CanvasRenderEntry&, int n);
+    } cases[] = {
+        {"plain quads", 3000, false, [](CanvasRenderEntry&, int) {}},
+        {"holes, tints and second sub-meshes", 3000, false,
+         [](CanvasRenderEntry& e, int n) {
+             e.color = ColorRGBAf(float(n % 7) / 6.0f, 0.25f, 1.0f, n % 11 == 0 ? 0.0f : 0.5f);
+             e.inheritedAlpha = n % 5 == 0 ? 0.5f : 1.0f;
+             if (n % 3 == 0)
+             {
+                 e.drawnSubMeshCount = 2;
+                 e.subMeshes[1] = e.subMeshes[0];
+                 e.materialIDs[1] = e.materialIDs[0];
+             }
+         }},
+        {"tints in a linear project", 3000, true,
+         [](CanvasRenderEntry& e, int n) { e.color = ColorRGBAf(float(n % 7) / 6.0f, 0.04f, 1.5f, 0.75f); }},
+        // Bounds folded block by block must keep the bits of one fold in order: a block
+        // whose y bounds are all NaN adds nothing, and of equal zeros the first stays.
+        {"a block of NaN y bounds and signed zeros", 3000, false,
+         [](CanvasRenderEntry& e, int n) {
+             if (n >= 1000 && n < 2000)
+                 e.canvasBounds.m_Min.y = e.canvasBounds.m_Max.y = kNaN;
+             e.canvasBounds.m_Min.z = n < 1000 ? 0.0f : -0.0f;
+             e.canvasBounds.m_Max.z = n < 1000 ? -0.0f : 0.0f;
+         }},
+        {"more vertices than one draw item takes", 20000, false, [](CanvasRenderEntry&, int) {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (CanvasRenderEntry& entry : m_Entries)
+            entry.ReleaseMeshData();
+        m_Entries.clear();
+        AddGrid(c.count);
+        for (int n = 0; n < c.count; ++n)
+            c.change(m_Entries[size_t(n)], n);
+        static bool s_Linear;
+        s_Linear = c.linear;
+        SetShaderActiveColorSpaceQuery([] { return s_Linear ? 1 : 0; });
+        uint32_t quads = 0;
+        for (const CanvasRenderEntry& entry : m_Entries)
+            quads += uint32_t(entry.drawnSubMeshCount);
+        Schedule(uint32_t(c.count), 4 * quads, 6 * quads);
+        WaitForCanvasBatchJobs(Data());
+        SetShaderActiveColorSpaceQuery(nullptr);
+
+        std::vector<CanvasBatchElement> elements;
+        for (const CanvasRenderEntry& entry : m_Entries)
+            for (uint32_t k = 0; k < uint32_t(entry.drawnSubMeshCount); ++k)
+            {
+                CanvasBatchElement element;
+                FillCanvasElement(element, entry, k, true, 1);
+                if (element.valid == 0)
+                    continue;
+                element.elementIndex = int32_t(elements.size());
+                elements.push_back(element);
+            }
+        CanvasBatchData onePass;
+        std::vector<CanvasGeometryItem> geometry(elements.size());
+        GenerateCanvasBatches(elements.data(), int32_t(elements.size()), CanvasDrawPropertyNames::Intern(), c.linear, onePass, geometry.data());
+        std::vector<uint8_t> vertices(size_t(24) * 4 * quads, 0);
+        std::vector<uint16_t> indices(size_t(6) * quads, 0);
+        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * quads, indices.data(), 6 * quads, 0, c.linear);
+
+        ASSERT_EQ(onePass.batches.size(), Data().batches.size());
+        for (size_t b = 0; b < onePass.batches.size(); ++b)
+        {
+            EXPECT_EQ(onePass.batches[b].nestedCanvas, Data().batches[b].nestedCanvas) << b;
+            EXPECT_EQ(onePass.batches[b].materialID, Data().batches[b].materialID) << b;
+            EXPECT_EQ(onePass.batches[b].firstDrawItem, Data().batches[b].firstDrawItem) << b;
+            EXPECT_EQ(onePass.batches[b].drawItemCount, Data().batches[b].drawItemCount) << b;
+        }
+        ASSERT_EQ(onePass.drawItemsInUse, Data().drawItemsInUse);
+        for (int d = 0; d < onePass.drawItemsInUse; ++d)
+        {
+            const DrawBuffersRange& expected = onePass.drawItems[size_t(d)].range;
+            const DrawBuffersRange& range = Data().drawItems[size_t(d)].range;
+            EXPECT_EQ(0, std::memcmp(&expected, &range, sizeof(range))) << d;
+            onePass.drawItems[size_t(d)].properties->Release();
+        }
+        EXPECT_EQ(0, std::memcmp(&onePass.bounds, &Data().bounds, sizeof(MinMaxAABB)));
         const std::vector<uint8_t>& written = VertexBytes();
         ASSERT_LE(vertices.size(), written.size());
         EXPECT_EQ(0, std::memcmp(vertices.data(), written.data(), vertices.size()));
