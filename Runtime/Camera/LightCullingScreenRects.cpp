@@ -81,7 +81,22 @@ struct VolumeFaces
     int corners[24];
     int counts[6];
     int faceCount;
+    // Each face's corners as a mask, bit k for corner k.
+    uint64_t masks[6];
 };
+
+// Fills the faces' masks from their corners.
+constexpr VolumeFaces WithFaceMasks(VolumeFaces faces)
+{
+    int next = 0;
+    for (int f = 0; f < faces.faceCount; ++f)
+    {
+        faces.masks[f] = 0;
+        for (int i = 0; i < faces.counts[f]; ++i)
+            faces.masks[f] |= uint64_t(1) << faces.corners[next++];
+    }
+    return faces;
+}
 
 constexpr VolumeFaces MakeLightCubeFaces()
 {
@@ -126,8 +141,8 @@ constexpr VolumeFaces MakeSpotPyramidFaces()
     return faces;
 }
 
-constexpr VolumeFaces kLightCubeFaces = MakeLightCubeFaces();
-constexpr VolumeFaces kSpotPyramidFaces = MakeSpotPyramidFaces();
+constexpr VolumeFaces kLightCubeFaces = WithFaceMasks(MakeLightCubeFaces());
+constexpr VolumeFaces kSpotPyramidFaces = WithFaceMasks(MakeSpotPyramidFaces());
 
 // One pass keeps k of a polygon's n vertices and adds one per edge whose ends lie strictly
 // on opposite sides; each such edge has a kept end and a dropped one, and a vertex ends two
@@ -160,7 +175,7 @@ bool ClippedRect(const ProjectedCorners& corners, int lane, const VolumeFaces& f
     for (int k = 0; k < faces.cornerCount; ++k)
         points[k] = Vector4f(corners.x[k][lane], corners.y[k][lane], corners.z[k][lane], corners.w[k][lane]);
     MinMaxAABB bounds;
-    CalculateClippedProjectedBounds(points, faces.cornerCount, faces.corners, faces.counts, faces.faceCount, bounds);
+    CalculateClippedProjectedBounds(points, faces.cornerCount, faces.corners, faces.masks, faces.counts, faces.faceCount, bounds);
     const bool valid = bounds.IsValid();
     rect = valid ? Rectf((bounds.m_Min.x + 1.0f) * 0.5f, (bounds.m_Min.y + 1.0f) * 0.5f, (bounds.m_Max.x - bounds.m_Min.x) * 0.5f,
                          (bounds.m_Max.y - bounds.m_Min.y) * 0.5f)

@@ -4,6 +4,8 @@
 // (-1, -1), (+1, -1), (+1, +1), (-1, +1). A spot pyramid is its apex, then the base
 // corners (-, -), (+, -), (+, +), (-, +) along the light's x and y axes.
 
+#include <cstdint>
+
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -39,6 +41,11 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* polygonVertex
 // (and measured) once: at most kProjectedBoundsMaxVertices points; counts not negative.
 void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* polygonVertexCounts,
                                      int polygonCount, MinMaxAABB& result);
+// The same with each polygon's points also given as a mask (bit i for clipPoints[i]), as a
+// fixed table of faces can hold them, so that the indices need not be read to tell which
+// polygons lie wholly on one side of a plane.
+void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const uint64_t* polygonPointMasks,
+                                     const int* polygonVertexCounts, int polygonCount, MinMaxAABB& result);
 // The same bounds for polygons made of these points (each distinct vertex once, in the
 // order it first appears in the polygons) when every point lies in front of the eye and
 // of the near plane, so that no clipping is needed: fewer points to project. False, with

@@ -172,7 +172,7 @@ struct ClipPolygonVertices
 
     const float* Vertex(int k) const { return &vertices[k].x; }
     float Distance(int k) const { return distances.values[k]; }
-    void Classify(int start, int n, bool& allKept, bool& allDropped) const
+    void Classify(int, int start, int n, bool& allKept, bool& allDropped) const
     {
         const uint64_t polygon = (n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << start;
         ClassifyPolygon(distances, polygon, allKept, allDropped);
@@ -189,13 +189,21 @@ struct IndexedClipVertices
 
     const float* Vertex(int k) const { return &points[indices[k]].x; }
     float Distance(int k) const { return distances.values[indices[k]]; }
-    void Classify(int start, int n, bool& allKept, bool& allDropped) const
+    void Classify(int, int start, int n, bool& allKept, bool& allDropped) const
     {
         uint64_t polygon = 0;
         for (int i = 0; i < n; ++i)
             polygon |= uint64_t(1) << indices[start + i];
         ClassifyPolygon(distances, polygon, allKept, allDropped);
     }
+};
+
+// The same with each polygon's points given as a mask.
+struct MaskedClipVertices : IndexedClipVertices
+{
+    const uint64_t* masks;
+
+    void Classify(int p, int, int, bool& allKept, bool& allDropped) const { ClassifyPolygon(distances, masks[p], allKept, allDropped); }
 };
 
 // The clipped vertices of a polygon that crosses the plane, stored from written on: each
@@ -253,7 +261,7 @@ inline void ClipAll(const int* counts, int polygonCount, const Vertices& in, Cli
         const int n = counts[p];
         const int first = written;
         bool allKept, allDropped;
-        in.Classify(start, n, allKept, allDropped);
+        in.Classify(p, start, n, allKept, allDropped);
         if (allKept)
         {
             const int kept = std::min(n, kProjectedBoundsMaxVertices - written);
@@ -384,8 +392,12 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
     result = ClampedBoundsOf(projected);
 }
 
-void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* counts, int polygonCount,
-                                     MinMaxAABB& result)
+namespace
+{
+// The indexed polygons clipped and bounded; polygonPointMasks, where given, holds each
+// polygon's points as a mask and is used while the polygons are read as they are given.
+void ClippedBoundsOfIndexedPolygons(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const uint64_t* polygonPointMasks,
+                                    const int* counts, int polygonCount, MinMaxAABB& result)
 {
     DebugAssert(clipPointCount <= kProjectedBoundsMaxVertices);
 #if NUVRO_DEBUG_ASSERTIONS
@@ -393,6 +405,10 @@ void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCo
     for (int p = 0; p < polygonCount; ++p)
     {
         DebugAssert(counts[p] >= 0);
+        uint64_t mask = 0;
+        for (int i = 0; i < counts[p]; ++i)
+            mask |= uint64_t(1) << polygonPointIndices[indexCount + i];
+        DebugAssert(polygonPointMasks == nullptr || polygonPointMasks[p] == mask);
         indexCount += std::max(counts[p], 0);
     }
     for (int k = 0; k < indexCount; ++k)
@@ -430,9 +446,25 @@ void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCo
     MeasureDistances<EyePlaneDistance>(reinterpret_cast<const float*>(clipPoints), clipPointCount, pointDistances);
     const IndexedClipVertices vertices{clipPoints, withinLimits ? polygonPointIndices : indices, pointDistances};
     ClipPolygons behindEyeClipped, clipped;
-    ClipAll(withinLimits ? counts : keptCounts, keptPolygons, vertices, behindEyeClipped);
+    if (withinLimits && polygonPointMasks != nullptr)
+        ClipAll(counts, keptPolygons, MaskedClipVertices{vertices, polygonPointMasks}, behindEyeClipped);
+    else
+        ClipAll(withinLimits ? counts : keptCounts, keptPolygons, vertices, behindEyeClipped);
     ClipPass<NearPlaneDistance>(behindEyeClipped, clipped);
     result = ClampedBoundsOf(clipped);
+}
+}
+
+void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* counts, int polygonCount,
+                                     MinMaxAABB& result)
+{
+    ClippedBoundsOfIndexedPolygons(clipPoints, clipPointCount, polygonPointIndices, nullptr, counts, polygonCount, result);
+}
+
+void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const uint64_t* polygonPointMasks,
+                                     const int* counts, int polygonCount, MinMaxAABB& result)
+{
+    ClippedBoundsOfIndexedPolygons(clipPoints, clipPointCount, polygonPointIndices, polygonPointMasks, counts, polygonCount, result);
 }
 
 // A vertex repeated in several polygons projects to the same bits each time, and taking
