@@ -361,3 +361,69 @@ TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolyg
         EXPECT_GT(whole, 20) << shape.name;
     }
 }
+
+TEST(FrustumGeometry, ClippedBoundsWithGivenFaceMasksAreThoseOfTheProjectedPolygonsBitForBit)
+{
+    // Faces whose corners also come as masks, as fixed face tables give them, with corners
+    // in front, behind the eye and across the near plane: the masks must stand for the
+    // faces they are given with, and polygons cut at the limits must still be classified
+    // by what is kept of them.
+    struct Faces
+    {
+        const char* name;
+        int pointCount;
+        std::vector<int> indices;
+        std::vector<int> counts;
+    };
+    std::vector<int> longFirst;
+    for (int k = 0; k < 62; ++k)
+        longFirst.push_back(k % 3);
+    for (int index : {3, 0, 1, 3})
+        longFirst.push_back(index);
+    const std::vector<Faces> table = {
+        {"box", 8, {0, 1, 2, 3, 7, 6, 5, 4, 0, 3, 7, 4, 1, 5, 6, 2, 4, 5, 1, 0, 6, 7, 3, 2}, {4, 4, 4, 4, 4, 4}},
+        {"pyramid", 5, {0, 1, 2, 3, 4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0}, {4, 3, 3, 3, 3}},
+        {"faces of different corners", 6, {5, 4, 0, 1, 2, 3, 1, 3, 5}, {3, 3, 3}},
+        {"second face cut at the vertex limit", 4, longFirst, {62, 4}},
+    };
+    const Matrix4x4f projection = Projection();
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> offset(-4.0f, 4.0f);
+    for (const Faces& faces : table)
+    {
+        std::vector<uint64_t> masks;
+        for (size_t p = 0, next = 0; p < faces.counts.size(); ++p)
+        {
+            uint64_t mask = 0;
+            for (int i = 0; i < faces.counts[p]; ++i)
+                mask |= uint64_t(1) << faces.indices[next++];
+            masks.push_back(mask);
+        }
+        int crossing = 0;
+        for (int round = 0; round < 300; ++round)
+        {
+            const float z = -3.0f + offset(random);
+            std::vector<Vector3f> points;
+            std::vector<Vector4f> clipPoints;
+            for (int k = 0; k < faces.pointCount; ++k)
+            {
+                points.push_back(Vector3f(offset(random), offset(random), z + offset(random)));
+                clipPoints.push_back(ToClip(projection, points.back()));
+            }
+            bool anyBehind = false, anyInFront = false;
+            for (const Vector4f& point : clipPoints)
+                (point.w >= 0.0f && point.z + point.w >= 0.0f ? anyInFront : anyBehind) = true;
+            crossing += anyBehind && anyInFront ? 1 : 0;
+            std::vector<Vector3f> vertices;
+            for (int index : faces.indices)
+                vertices.push_back(points[size_t(index)]);
+            MinMaxAABB expected, actual;
+            CalculateProjectedBounds(vertices.data(), faces.counts.data(), int(faces.counts.size()), projection, expected);
+            actual.m_Min = Vector3f(7, 7, 7);
+            CalculateClippedProjectedBounds(clipPoints.data(), faces.pointCount, faces.indices.data(), masks.data(), faces.counts.data(),
+                                            int(faces.counts.size()), actual);
+            EXPECT_TRUE(SameBits(expected, actual)) << faces.name << ", round " << round;
+        }
+        EXPECT_GT(crossing, 100) << faces.name;
+    }
+}
