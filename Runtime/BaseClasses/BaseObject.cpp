@@ -334,11 +334,14 @@ Object* Object::IDToPointer(int32_t instanceID)
     return found != s_Registry->objectsByID.end() ? found->second : nullptr;
 }
 
-Object::DeletePrefetchPlan* Object::SetDeletePrefetchPlan(DeletePrefetchPlan* plan)
+Object::DeletePrefetchPlanScope::DeletePrefetchPlanScope(DeletePrefetchPlan& plan) : m_Replaced(t_DeletePrefetchPlan)
 {
-    DeletePrefetchPlan* previous = t_DeletePrefetchPlan;
-    t_DeletePrefetchPlan = plan;
-    return previous;
+    t_DeletePrefetchPlan = &plan;
+}
+
+Object::DeletePrefetchPlanScope::~DeletePrefetchPlanScope()
+{
+    t_DeletePrefetchPlan = m_Replaced;
 }
 
 void Object::PrefetchInstanceID(int32_t instanceID)

@@ -145,8 +145,20 @@ public:
         size_t count = 0;
         size_t next = 0; // where the search for the next prefetched ID starts
     };
-    // Sets the calling thread's plan (null for none) and answers the one it replaces.
-    static DeletePrefetchPlan* SetDeletePrefetchPlan(DeletePrefetchPlan* plan);
+    // Sets a plan on the calling thread for its lifetime and then puts back the one it
+    // replaced, also when an exception leaves the scope, so that no thread is left
+    // pointing at a plan that is gone; a delete nested in another keeps the outer plan.
+    class DeletePrefetchPlanScope
+    {
+    public:
+        explicit DeletePrefetchPlanScope(DeletePrefetchPlan& plan);
+        ~DeletePrefetchPlanScope();
+        DeletePrefetchPlanScope(const DeletePrefetchPlanScope&) = delete;
+        DeletePrefetchPlanScope& operator=(const DeletePrefetchPlanScope&) = delete;
+
+    private:
+        DeletePrefetchPlan* m_Replaced;
+    };
     // Counts the objects that left the registry (wrapping). While it stays unchanged,
     // every object found registered earlier is still alive, so a holder of its pointer
     // need not look it up again.
@@ -166,6 +178,7 @@ public:
     // Destruction.
     static void DestroyPersistentAware(Object* object);
     static void DestroyLocked(Object* object);
+    // As for every removal from the registry: the caller holds its lock, or runs alone.
     static void DestroyNoLock(Object* object);
     static void DestroyUnregistered(Object* object);
     // For a caller that holds the registry lock (InstanceIDMap::Lock): unregisters the

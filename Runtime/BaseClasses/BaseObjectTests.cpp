@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -332,6 +333,41 @@ TEST_F(BaseObjectTest, NamedObjectNameRoundTripsThroughTheStreamForm)
     EXPECT_STREQ(copy->GetName(), "Hero");
     Object::DestroyPersistentAware(object);
     Object::DestroyPersistentAware(copy);
+}
+
+TEST_F(BaseObjectTest, APrefetchPlanScopeUsesItsPlanAndPutsBackTheOneItReplacedEvenOnUnwind)
+{
+    // A plan's search moves past each ID it finds: that shows which plan a prefetch saw.
+    TestAsset* objects[3] = {NewObject<TestAsset>(), NewObject<TestAsset>(), NewObject<TestAsset>()};
+    const int32_t ids[3] = {objects[0]->GetInstanceID(), objects[1]->GetInstanceID(), objects[2]->GetInstanceID()};
+    Object* pointers[3] = {objects[0], objects[1], objects[2]};
+    const uint32_t types[3] = {objects[0]->GetRuntimeTypeIndex(), objects[1]->GetRuntimeTypeIndex(), objects[2]->GetRuntimeTypeIndex()};
+    Object::DeletePrefetchPlan outer{ids, pointers, types, 3};
+    Object::DeletePrefetchPlan inner{ids + 1, pointers + 1, types + 1, 2};
+    {
+        Object::DeletePrefetchPlanScope outerScope(outer);
+        Object::PrefetchInstanceID(ids[0]);
+        EXPECT_EQ(outer.next, 1u);
+        try
+        {
+            Object::DeletePrefetchPlanScope innerScope(inner);
+            Object::PrefetchInstanceID(ids[2]);
+            throw std::runtime_error("cleanup failed");
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+        EXPECT_EQ(inner.next, 2u);
+        EXPECT_EQ(outer.next, 1u);
+        Object::PrefetchInstanceID(ids[1]);
+        EXPECT_EQ(outer.next, 2u);
+    }
+    // No plan once the last scope has gone.
+    Object::PrefetchInstanceID(ids[2]);
+    EXPECT_EQ(outer.next, 2u);
+    EXPECT_EQ(inner.next, 2u);
+    for (TestAsset* object : objects)
+        Object::DestroyPersistentAware(object);
 }
 
 TEST_F(BaseObjectTest, ExecutionRestrictionsReturnThePreviousValue)

@@ -695,9 +695,8 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     // Each object is cold by its turn (the walks before went through the whole
     // hierarchy): the delete loads its lines and registry slots a few objects ahead.
     Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.typeIndices.data(), queue.instanceIDs.size()};
-    Object::DeletePrefetchPlan* outer = Object::SetDeletePrefetchPlan(&plan);
+    Object::DeletePrefetchPlanScope planned(plan);
     BatchDeleteObjects(queue.instanceIDs.data(), queue.instanceIDs.size());
-    Object::SetDeletePrefetchPlan(outer);
 }
 
 void DestroyComponent(Nuvro::Component& component)

@@ -423,61 +423,90 @@ TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyH
 
 TEST_F(GameObjectUtilityTest, CleanupsThatDestroyAndCreateObjectsMidDeleteLeaveTheRegistryExact)
 {
-    // root > first, second; each with a rigidbody. The delete meets first's rigidbody
-    // before second's: its cleanup destroys second's rigidbody (queued, not yet reached)
-    // and another whole hierarchy, and creates rigidbodies that may take freed memory.
-    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
-    GameObject* root = Create("root", "Rigidbody");
-    GameObject* first = Create("first", "Rigidbody");
-    GameObject* second = Create("second", "Rigidbody");
-    GameObject* other = Create("other", "Rigidbody");
-    GameObject* otherChild = Create("otherChild", "Rigidbody");
-    transformOf(first)->SetParent(transformOf(root));
-    transformOf(second)->SetParent(transformOf(root));
-    transformOf(otherChild)->SetParent(transformOf(other));
-    std::vector<int32_t> freed;
-    for (GameObject* go : {root, first, second, other, otherChild})
-        for (size_t i = 0; i < go->GetComponentCount(); ++i)
-            freed.push_back(go->GetComponentAt(i)->GetInstanceID());
-    for (GameObject* go : {root, first, second, other, otherChild})
-        freed.push_back(go->GetInstanceID());
-    const int32_t firstBody = first->GetComponentAt(1)->GetInstanceID();
-    Object* secondBody = second->GetComponentAt(1);
-    const TypeRecord* rigidbody = Type("Rigidbody");
-
-    const std::vector<int32_t> bodiesInCleanupOrder = {firstBody, secondBody->GetInstanceID(), otherChild->GetComponentAt(1)->GetInstanceID(),
-                                                       other->GetComponentAt(1)->GetInstanceID(), root->GetComponentAt(1)->GetInstanceID()};
-    std::vector<int32_t> created;
-    std::vector<int32_t> cleaned;
-    s_OnCleanup = [&](Object& object) {
-        cleaned.push_back(object.GetInstanceID());
-        if (object.GetInstanceID() != firstBody)
-            return;
-        second->RemoveComponentAt(1);
-        Object::DestroyLocked(secondBody);
-        for (int i = 0; i < 4; ++i)
-            created.push_back(Object::Produce(rigidbody, rigidbody, 0, kMemBaseObject, kCreateObjectDefault)->GetInstanceID());
-        EXPECT_TRUE(DestroyObjectImmediate(other));
-    };
-    LogCapture log;
-    const bool destroyed = DestroyObjectImmediate(root);
-    s_OnCleanup = nullptr;
-
-    EXPECT_TRUE(destroyed);
-    EXPECT_EQ(0u, log.Records().size());
-    EXPECT_EQ(cleaned, bodiesInCleanupOrder);
-    for (int32_t id : freed)
-        EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
-    // The class set holds the new rigidbodies and nothing else.
-    dynamic_array<int32_t> bodies(kMemTempAlloc);
-    Object::FindAllDerivedObjectIDs(rigidbody, bodies, true);
-    std::vector<int32_t> expected = created;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(std::vector<int32_t>(bodies.begin(), bodies.end()), expected);
-    for (int32_t id : created)
+    // root > first, fillers, second; other > otherChild, fillers. The bodies are
+    // rigidbodies, the fillers bare game objects. The delete meets first's body before
+    // second's: its cleanup destroys second's body (queued, not yet reached) and the
+    // hierarchy under other, and creates rigidbodies that may take freed memory.
+    //
+    // The delete loads each object's lines 8 places ahead of the one it deletes. The
+    // queue holds first's transform, body and game object, then two objects a filler,
+    // then second's: second's body sits at 4 + 2 * fillers, so from 3 fillers on it is
+    // loaded after first's cleanup (at 1) destroyed it, and the root's batch goes on past
+    // the nested one. The nested batch holds 6 + 2 * fillers objects: from 2 fillers on
+    // it is longer than 8 and loads ahead within it.
+    struct Case
     {
-        ASSERT_NE(nullptr, Object::IDToPointer(id));
-        Object::DestroyLocked(Object::IDToPointer(id));
+        int fillersUnderRoot;
+        int fillersUnderOther;
+    };
+    const Case cases[] = {{0, 0}, {3, 0}, {0, 3}, {3, 3}, {12, 6}};
+    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
+    const TypeRecord* rigidbody = Type("Rigidbody");
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(testing::Message() << row.fillersUnderRoot << " fillers under root, " << row.fillersUnderOther << " under other");
+        GameObject* root = Create("root", "Rigidbody");
+        GameObject* first = Create("first", "Rigidbody");
+        GameObject* second = Create("second", "Rigidbody");
+        GameObject* other = Create("other", "Rigidbody");
+        GameObject* otherChild = Create("otherChild", "Rigidbody");
+        std::vector<GameObject*> all = {root, first, second, other, otherChild};
+        transformOf(first)->SetParent(transformOf(root));
+        for (int i = 0; i < row.fillersUnderRoot; ++i)
+        {
+            all.push_back(Create("filler"));
+            transformOf(all.back())->SetParent(transformOf(root));
+        }
+        transformOf(second)->SetParent(transformOf(root));
+        transformOf(otherChild)->SetParent(transformOf(other));
+        for (int i = 0; i < row.fillersUnderOther; ++i)
+        {
+            all.push_back(Create("filler"));
+            transformOf(all.back())->SetParent(transformOf(other));
+        }
+        std::vector<int32_t> freed;
+        for (GameObject* go : all)
+            for (size_t i = 0; i < go->GetComponentCount(); ++i)
+                freed.push_back(go->GetComponentAt(i)->GetInstanceID());
+        for (GameObject* go : all)
+            freed.push_back(go->GetInstanceID());
+        const int32_t firstBody = first->GetComponentAt(1)->GetInstanceID();
+        Object* secondBody = second->GetComponentAt(1);
+
+        const std::vector<int32_t> bodiesInCleanupOrder = {firstBody, secondBody->GetInstanceID(), otherChild->GetComponentAt(1)->GetInstanceID(),
+                                                           other->GetComponentAt(1)->GetInstanceID(), root->GetComponentAt(1)->GetInstanceID()};
+        std::vector<int32_t> created;
+        std::vector<int32_t> cleaned;
+        s_OnCleanup = [&](Object& object) {
+            cleaned.push_back(object.GetInstanceID());
+            if (object.GetInstanceID() != firstBody)
+                return;
+            second->RemoveComponentAt(1);
+            Object::DestroyLocked(secondBody);
+            for (int i = 0; i < 4; ++i)
+                created.push_back(Object::Produce(rigidbody, rigidbody, 0, kMemBaseObject, kCreateObjectDefault)->GetInstanceID());
+            EXPECT_TRUE(DestroyObjectImmediate(other));
+        };
+        LogCapture log;
+        const bool destroyed = DestroyObjectImmediate(root);
+        s_OnCleanup = nullptr;
+
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(0u, log.Records().size());
+        EXPECT_EQ(cleaned, bodiesInCleanupOrder);
+        for (int32_t id : freed)
+            EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
+        // The class set holds the new rigidbodies and nothing else.
+        dynamic_array<int32_t> bodies(kMemTempAlloc);
+        Object::FindAllDerivedObjectIDs(rigidbody, bodies, true);
+        std::vector<int32_t> expected = created;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(std::vector<int32_t>(bodies.begin(), bodies.end()), expected);
+        for (int32_t id : created)
+        {
+            ASSERT_NE(nullptr, Object::IDToPointer(id));
+            Object::DestroyLocked(Object::IDToPointer(id));
+        }
     }
 }
 
