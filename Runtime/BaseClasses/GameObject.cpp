@@ -335,7 +335,9 @@ struct ActivationPass
 
         const GameObjectHierarchyAccess& access = s_HierarchyAccess;
         Nuvro::Component* transform = gameObject.GetTransformComponent();
-        if (transform != nullptr && access.prefetchWalkAhead != nullptr)
+        // Only a destroy walks the hierarchy cold, three times over: the other passes
+        // leave the loads to the walk itself.
+        if (deactivateOperation == kWillDestroyGameObjectDeactivate && transform != nullptr && access.prefetchWalkAhead != nullptr)
             access.prefetchWalkAhead(transform);
         if (transform != nullptr && access.getChildCount != nullptr && access.getChild != nullptr)
         {

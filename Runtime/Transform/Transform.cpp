@@ -619,6 +619,9 @@ void Transform::PrefetchDepthFirstSuccessors() const
     constexpr int kListsAhead = 1;
     constexpr int kGameObjectAhead = 3;
     constexpr int kTransformAhead = 6;
+    // A function that only loads and prefetches has no effect the compiler must keep:
+    // where g++ sees this body it drops the calls. The empty asm is one it must keep.
+    __asm__ volatile("");
     const TransformHierarchy* h = m_Hierarchy;
     if (h == nullptr)
         return;

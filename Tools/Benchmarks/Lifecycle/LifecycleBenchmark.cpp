@@ -2,8 +2,9 @@
 // four children per node) with DestroyObjectImmediate, beside plain delete of a tree of
 // the same shape (each node owns one more block and its list of children, and leaves
 // its parent's list as it goes, children first) and beside freeing 10,000 loose blocks;
-// and adding the transform to a bare game object through the rules (conflict,
-// once-only and requirement lookups), beside AddComponentUnchecked of the same class.
+// deactivating and activating again the root of that hierarchy; and adding the
+// transform to a bare game object through the rules (conflict, once-only and
+// requirement lookups), beside AddComponentUnchecked of the same class.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,17 @@ void DestroyHierarchyEngine(benchmark::State& state)
         DestroyObjectImmediate(root);
     }
 }
+void DeactivateActivateHierarchy(benchmark::State& state)
+{
+    GameObject* root = BuildHierarchy();
+    for (auto _ : state)
+    {
+        root->SetActive(false);
+        root->SetActive(true);
+    }
+    DestroyObjectImmediate(root);
+}
+
 struct Block
 {
     char bytes[96];
@@ -148,6 +160,7 @@ void AddTransform(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+BENCHMARK(DeactivateActivateHierarchy);
 BENCHMARK_TEMPLATE(AddTransform, true)->Name("AddComponentChecked");
 BENCHMARK_TEMPLATE(AddTransform, false)->Name("AddComponentUnchecked");
 
