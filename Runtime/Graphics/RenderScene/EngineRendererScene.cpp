@@ -68,7 +68,8 @@ int32_t EngineRendererScene::AddNode(SceneRenderer* renderer, uint32_t layer)
     SceneNode node;
     node.sceneHandle = renderer != nullptr ? renderer->GetOwnerSceneHandle() : kNoOwnerSceneHandle;
     node.renderer = renderer;
-    node.layer = layer;
+    node.rendererType = SceneNodeRendererType(renderer);
+    node.layer = static_cast<uint16_t>(layer);
     node.dynamicOccludee = 1;
     m_Nodes.push_back(node);
     m_Bounds.push_back(AABB());
@@ -139,6 +140,7 @@ SceneRenderer* EngineRendererScene::RemoveRenderer(int32_t handle)
     {
         m_Visibility[index] = 0;
         node.renderer = nullptr;
+        node.rendererType = kSceneNodeTypeUnknown;
         return removed;
     }
     RemoveDynamicNode(index);

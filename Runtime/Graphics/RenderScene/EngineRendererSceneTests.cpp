@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -114,6 +115,35 @@ TEST_F(EngineRendererSceneTest, AddedNodesCarryTheRendererLayerAndFreshDefaults)
     EXPECT_EQ(1, node.dynamicOccludee);
     EXPECT_EQ(0, m_Scene.GetVisibility(0));
     EXPECT_EQ(1, m_Scene.GetDynamicPartCount());
+}
+
+TEST_F(EngineRendererSceneTest, NodesHoldTheirDrawableRenderersTypeAndNoneForCullingOnlyRenderers)
+{
+    // The type 0 and the largest type are kept as such, not taken for "none".
+    NodeTestRenderer typeZero(0);
+    NodeTestRenderer typeSeven(7);
+    NodeTestRenderer largest(kRendererTypeMask);
+    SceneTestRenderer& cullingOnly = Make();
+    const struct
+    {
+        SceneRenderer* renderer;
+        uint8_t type;
+    } cases[] = {
+        {&typeZero, 0},
+        {&cullingOnly, kSceneNodeTypeUnknown},
+        {&typeSeven, 7},
+        {&largest, uint8_t(kRendererTypeMask)},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(int32_t(&c - cases), m_Scene.AddRenderer(*c.renderer));
+    for (const auto& c : cases)
+        EXPECT_EQ(c.type, m_Scene.GetNodes()[&c - cases].rendererType) << &c - cases;
+    // The last node moves into the hole with its type.
+    m_Scene.RemoveRenderer(0);
+    EXPECT_EQ(&largest, m_Scene.GetNodes()[0].renderer);
+    EXPECT_EQ(uint8_t(kRendererTypeMask), m_Scene.GetNodes()[0].rendererType);
+    for (int32_t handle = m_Scene.GetNodeCount() - 1; handle >= 0; --handle)
+        m_Scene.RemoveRenderer(handle);
 }
 
 TEST_F(EngineRendererSceneTest, AnOutOfRangeRemovalIsAnErrorAndChangesNothing)

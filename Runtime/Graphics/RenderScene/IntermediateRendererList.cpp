@@ -38,6 +38,7 @@ void IntermediateRendererList::Clear(size_t first)
     {
         delete nodes[i].renderer;
         nodes[i].renderer = nullptr;
+        nodes[i].rendererType = kSceneNodeTypeUnknown;
     }
     if (first < nodes.size())
     {
@@ -59,7 +60,8 @@ bool AddIntermediateRenderer(IntermediateRendererList& list, BaseRenderer* rende
     SceneNode node;
     node.sceneHandle = userValue;
     node.renderer = renderer;
-    node.layer = renderer->GetLayer();
+    node.rendererType = static_cast<uint8_t>(renderer->GetRendererType());
+    node.layer = static_cast<uint16_t>(renderer->GetLayer());
     node.dynamicOccludee = 1;
     node.flags = renderer->GetShadowCastingMode() << kSceneNodeShadowModeShift;
     list.nodes.push_back(node);

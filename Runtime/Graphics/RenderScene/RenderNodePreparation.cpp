@@ -54,17 +54,35 @@ inline const SceneNode* SceneNodeOfEntry(const int32_t* indices, const SceneNode
     return index >= 0 && static_cast<uint32_t>(index) < nodeCount ? &nodes[index] : nullptr;
 }
 
-// The type of the entry's renderer; types without a table entry take the defaults.
-BaseRenderer* RendererAt(const RenderNodeJobContext& context, uint32_t position)
+// A node's drawable renderer (null for none) and its type (UINT32_MAX for none).
+struct NodeDrawable
 {
-    const SceneNode* node = context.GetSceneNode(position);
-    return node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
+    BaseRenderer* renderer;
+    uint32_t type;
+};
+
+// A node made for a drawable renderer holds the renderer's type, which the renderer keeps
+// for its life: the renderer is then not read, and the node's renderer is the drawable
+// one itself. Nodes made without the type ask their renderer.
+inline NodeDrawable DrawableOf(const SceneNode* node)
+{
+    if (node == nullptr || node->renderer == nullptr)
+        return {nullptr, UINT32_MAX};
+    if (node->rendererType != kSceneNodeTypeUnknown)
+    {
+        BaseRenderer* renderer = static_cast<BaseRenderer*>(node->renderer);
+        DebugAssertMsg(node->renderer->GetBaseRenderer() == renderer && renderer->GetRendererType() == node->rendererType,
+                       "a scene node's renderer type differs from its renderer's");
+        return {renderer, node->rendererType};
+    }
+    BaseRenderer* renderer = node->renderer->GetBaseRenderer();
+    return {renderer, renderer != nullptr ? renderer->GetRendererType() : UINT32_MAX};
 }
 
+// The type of the entry's renderer; types without a table entry take the defaults.
 uint32_t TypeAt(const RenderNodeJobContext& context, uint32_t position)
 {
-    const BaseRenderer* renderer = RendererAt(context, position);
-    return renderer != nullptr ? renderer->GetRendererType() : UINT32_MAX;
+    return DrawableOf(context.GetSceneNode(position)).type;
 }
 
 RenderNodeStep JobStepFor(uint32_t type)
@@ -415,16 +433,17 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     for (; position < end; ++position)
     {
         const SceneNode* node = SceneNodeOfEntry(indices, sceneNodes, sceneNodeCount, position);
-        BaseRenderer* renderer = node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
-        if ((renderer != nullptr ? renderer->GetRendererType() : UINT32_MAX) != type)
+        const NodeDrawable drawable = DrawableOf(node);
+        if (drawable.type != type)
             break;
+        BaseRenderer* renderer = drawable.renderer;
         if (renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
             continue;
         // The run fill reads each renderer's transform and data block: their lines are
-        // fetched while the run is gathered, so that the fill finds them in cache instead
-        // of waiting for one renderer after another.
-        // The first line was read for the type.
-        FetchLinesOf<false>(renderer, 64);
+        // fetched while the run is gathered (the type came from the scene node, so none was
+        // read yet), so that the fill finds them in cache instead of waiting for one
+        // renderer after another.
+        FetchLinesOf<false>(renderer, 0);
         runPositions[runCount] = position;
         run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f, false};
         if (runCount == kRenderNodeRunFill)

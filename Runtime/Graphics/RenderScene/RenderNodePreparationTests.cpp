@@ -462,6 +462,76 @@ TEST_P(RenderNodeQueueTest, NodesFilledByTheJobsAreTheNodesOfFillsOneAtATime)
 
 namespace
 {
+// Takes part in culling only: no drawable side.
+class CullingOnlyRenderer : public SceneRenderer
+{
+public:
+    void RefreshSceneState() override {}
+    void SetSceneHandle(int32_t) override {}
+};
+} // namespace
+
+TEST_P(RenderNodeQueueTest, NodesHoldingTheirRenderersTypeGiveTheNodesOfNodesThatAskTheRenderer)
+{
+    // j: job-filled kind, m: filled on the main thread, r: refuses, p: removal pending,
+    // c: culling only, n: no renderer. Runs are longer than one run fill, and break at
+    // every kind of entry.
+    const std::string cases[] = {
+        std::string(70, 'j'),
+        std::string(40, 'j') + "m" + std::string(40, 'j'),
+        "jcjnjpjrj",
+        "cnjjmmjjpp" + std::string(33, 'j') + "rc",
+        "mmcmnjm",
+    };
+    for (int32_t id = 1; id <= 3; ++id)
+        m_Materials.Add(id, 0x10u + uint32_t(id), 0x20u + uint32_t(id), -1);
+    CullingOnlyRenderer cullingOnly;
+    for (const std::string& order : cases)
+    {
+        m_Renderers.clear();
+        m_Nodes.clear();
+        m_Visible.clear();
+        for (char kind : order)
+        {
+            MakeScene(1, kind == 'm' ? kMainThreadType : kJobFilledType);
+            NodeTestRenderer& renderer = *m_Renderers.back();
+            renderer.layer = uint32_t(m_Renderers.size() % 3);
+            renderer.materials = {int32_t(m_Renderers.size() % 3) + 1};
+            renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(Vector3f(float(m_Renderers.size()), 0.0f, 1.0f), Vector3f(1.0f, 2.0f, 3.0f)));
+            renderer.refuses = kind == 'r';
+            SceneNode& node = m_Nodes.back();
+            if (kind == 'p')
+                node.flags |= kSceneNodePendingRemoval;
+            if (kind == 'c' || kind == 'n')
+                node.renderer = kind == 'c' ? &cullingOnly : nullptr;
+        }
+        std::vector<RenderNode> filled[2];
+        std::vector<const SharedMaterialData*> entryData[2];
+        for (int typed = 0; typed < 2; ++typed)
+        {
+            for (SceneNode& node : m_Nodes)
+                node.rendererType = typed != 0 ? SceneNodeRendererType(node.renderer) : kSceneNodeTypeUnknown;
+            PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
+            for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+            {
+                filled[typed].push_back(m_Queue.nodes[i]);
+                ASSERT_EQ(1, filled[typed].back().materialCount) << order;
+                entryData[typed].push_back(m_Queue.nodes[i].materialEntries[0].data);
+                filled[typed].back().materialEntries = nullptr;
+            }
+            m_Queue.Cleanup(true);
+        }
+        ASSERT_EQ(filled[0].size(), filled[1].size()) << order;
+        const size_t nodes = size_t(std::count(order.begin(), order.end(), 'j') + std::count(order.begin(), order.end(), 'm'));
+        EXPECT_EQ(nodes, filled[1].size()) << order;
+        EXPECT_EQ(entryData[0], entryData[1]) << order;
+        for (size_t i = 0; i < filled[0].size(); ++i)
+            ASSERT_EQ(0, std::memcmp(&filled[0][i], &filled[1][i], sizeof(RenderNode))) << order << ": node " << i;
+    }
+}
+
+namespace
+{
 int s_DestroyedRecords = 0;
 void CountDestroyedRecord(SharedMaterialData* data)
 {

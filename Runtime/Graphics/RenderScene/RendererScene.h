@@ -39,11 +39,18 @@ inline constexpr uint32_t kSceneNodeWillRenderObject = 1u << 28;
 inline constexpr uint32_t kSceneNodePendingRemoval = 1u << 29;
 inline constexpr int kSceneNodeShadowModeShift = 30;
 
+inline constexpr uint8_t kSceneNodeTypeUnknown = 0xFF;
+
 struct SceneNode
 {
     SceneRenderer* renderer = nullptr;
     uint64_t sceneHandle = 0;
-    uint32_t layer = 0;
+    uint16_t layer = 0; // 0-31
+    // The drawable renderer's type (fixed for the renderer's life), so that render node
+    // preparation groups runs of one type without reading the renderer; kSceneNodeTypeUnknown
+    // for nodes made without it, whose renderer is then asked.
+    uint8_t rendererType = kSceneNodeTypeUnknown;
+    uint8_t reserved = 0;
     int32_t occlusionIndex = -1; // index in the loaded occlusion data; -1 for dynamic nodes
     uint16_t lodClear = 0;
     uint8_t lodMask = 0;
@@ -68,6 +75,10 @@ public:
     virtual AABB* GetWorldBoundsArray() = 0;
     virtual int32_t GetNodeCount() const = 0;
 };
+
+// The type a node made for the renderer keeps: the drawable renderer's type, or
+// kSceneNodeTypeUnknown for a renderer that only takes part in culling (or none).
+uint8_t SceneNodeRendererType(SceneRenderer* renderer);
 
 RendererScene* GetRendererScene();
 void SetRendererScene(RendererScene* scene);

@@ -14,6 +14,7 @@ int32_t TestRendererScene::AddRenderer(SceneRenderer& renderer)
     }
     SceneNode node;
     node.renderer = &renderer;
+    node.rendererType = SceneNodeRendererType(&renderer);
     m_Nodes.push_back(node);
     m_Bounds.push_back(AABB());
     return static_cast<int32_t>(m_Nodes.size() - 1);
