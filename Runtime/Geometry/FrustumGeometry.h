@@ -39,11 +39,9 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* polygonVertex
 // CalculateProjectedBounds gives for the points these came from. Polygon vertex k is
 // clipPoints[polygonPointIndices[k]], so that points shared by several polygons are given
 // (and measured) once: at most kProjectedBoundsMaxVertices points; counts not negative.
-void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* polygonVertexCounts,
-                                     int polygonCount, MinMaxAABB& result);
-// The same with each polygon's points also given as a mask (bit i for clipPoints[i]), as a
-// fixed table of faces can hold them, so that the indices need not be read to tell which
-// polygons lie wholly on one side of a plane.
+// polygonPointMasks may be null; else it holds each polygon's points as a mask (bit i for
+// clipPoints[i]), as a fixed table of faces can hold them, so that the indices need not be
+// read to tell which polygons lie wholly on one side of a plane.
 void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const uint64_t* polygonPointMasks,
                                      const int* polygonVertexCounts, int polygonCount, MinMaxAABB& result);
 // The same bounds for polygons made of these points (each distinct vertex once, in the

@@ -287,12 +287,51 @@ Vector4f ToClip(const Matrix4x4f& m, const Vector3f& v)
 }
 }
 
+TEST(FrustumGeometry, ProjectedBoundsOfVolumesWhollyOutsideTheViewAreExactlyEmpty)
+{
+    // Squares in front of the eye that miss the view on one axis: every form gives the empty
+    // box itself, not bounds cut to the view that merely come out inverted.
+    struct Square
+    {
+        const char* name;
+        Vector3f corners[4];
+    };
+    const Square squares[] = {
+        {"right of the view", {Vector3f(6, -1, -5), Vector3f(8, -1, -5), Vector3f(8, 1, -5), Vector3f(6, 1, -5)}},
+        {"above the view", {Vector3f(-1, 6, -5), Vector3f(1, 6, -5), Vector3f(1, 8, -5), Vector3f(-1, 8, -5)}},
+        {"beyond the far plane", {Vector3f(-1, -1, -20), Vector3f(1, -1, -20), Vector3f(1, 1, -20), Vector3f(-1, 1, -20)}},
+    };
+    const Matrix4x4f projection = Projection();
+    const MinMaxAABB empty;
+    const int counts[1] = {4};
+    const int indices[4] = {0, 1, 2, 3};
+    const uint64_t masks[1] = {0xF};
+    for (const Square& square : squares)
+    {
+        MinMaxAABB polygons, points, clipped, masked;
+        CalculateProjectedBounds(square.corners, counts, 1, projection, polygons);
+        EXPECT_TRUE(SameBits(polygons, empty)) << square.name;
+        ASSERT_TRUE(CalculateProjectedPointBounds(square.corners, 4, projection, points)) << square.name;
+        EXPECT_TRUE(SameBits(points, empty)) << square.name;
+        Vector4f clipPoints[4];
+        for (int k = 0; k < 4; ++k)
+            clipPoints[k] = ToClip(projection, square.corners[k]);
+        CalculateClippedProjectedBounds(clipPoints, 4, indices, nullptr, counts, 1, clipped);
+        EXPECT_TRUE(SameBits(clipped, empty)) << square.name;
+        CalculateClippedProjectedBounds(clipPoints, 4, indices, masks, counts, 1, masked);
+        EXPECT_TRUE(SameBits(masked, empty)) << square.name;
+    }
+}
+
 TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolygonsBitForBit)
 {
     // Polygons given as indices into points already in clip space give the bits of the same
     // polygons projected and clipped, around the eye and across the near plane: boxes, spot
     // pyramids, repeated corners, a NaN corner, more polygons and vertices than the clipper
     // holds (cut off the same way), and a polygon whose clipping alone passes the limit.
+    // Each is also given with its polygons' points as masks, as fixed face tables hold them:
+    // the masks stand for the polygons as given, so an empty polygon, which the clipper
+    // drops, must not shift the masks onto the polygons after it.
     struct Shape
     {
         const char* name;
@@ -300,13 +339,22 @@ TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolyg
         std::vector<int> indices;
         std::vector<int> counts;
     };
+    std::vector<int> longFirst;
+    for (int k = 0; k < 62; ++k)
+        longFirst.push_back(k % 3);
+    for (int index : {3, 0, 1, 3})
+        longFirst.push_back(index);
     const std::vector<Shape> shapes = {
         {"box", 8, {0, 1, 2, 3, 4, 5, 6, 7, 0, 4, 5, 1, 3, 7, 6, 2, 0, 3, 7, 4, 1, 2, 6, 5}, {4, 4, 4, 4, 4, 4}},
+        {"box, other winding", 8, {0, 1, 2, 3, 7, 6, 5, 4, 0, 3, 7, 4, 1, 5, 6, 2, 4, 5, 1, 0, 6, 7, 3, 2}, {4, 4, 4, 4, 4, 4}},
         {"pyramid", 5, {0, 1, 2, 3, 4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0}, {4, 3, 3, 3, 3}},
         {"repeated corners", 4, {0, 1, 1, 2, 3, 3, 3, 0, 2}, {5, 4}},
         {"nine polygons", 4, {0, 1, 2, 1, 2, 3, 2, 3, 0, 3, 0, 1, 0, 1, 2, 1, 2, 3, 2, 3, 0, 3, 0, 1, 0, 2, 3}, {3, 3, 3, 3, 3, 3, 3, 3, 3}},
         {"seventy vertices", 8, {}, {40, 30}},
         {"empty and degenerate polygons", 3, {0, 1, 2, 0, 1, 2}, {0, 2, 1, 3}},
+        {"empty polygon first", 5, {0, 1, 2, 3, 4, 0, 1}, {0, 4, 3}},
+        {"faces of different corners", 6, {5, 4, 0, 1, 2, 3, 1, 3, 5}, {3, 3, 3}},
+        {"second face cut at the vertex limit", 4, longFirst, {62, 4}},
         // Every edge crosses where one point is in front and the other not: 72 candidates for
         // the clipper's 64 vertices from a single polygon.
         {"zigzag", 2, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,
@@ -322,6 +370,14 @@ TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolyg
         if (indices.empty())
             for (int k = 0; k < 70; ++k)
                 indices.push_back((k * 5) % shape.pointCount);
+        std::vector<uint64_t> masks;
+        for (size_t p = 0, next = 0; p < shape.counts.size(); ++p)
+        {
+            uint64_t mask = 0;
+            for (int i = 0; i < shape.counts[p]; ++i)
+                mask |= uint64_t(1) << indices[next++];
+            masks.push_back(mask);
+        }
         int clipped = 0, whole = 0;
         for (int round = 0; round < 400; ++round)
         {
@@ -351,79 +407,19 @@ TEST(FrustumGeometry, ClippedBoundsOfSharedClipPointsAreThoseOfTheProjectedPolyg
                 anyBehind |= !(point.w >= 0.0f && point.z + point.w >= 0.0f);
             (anyBehind ? clipped : whole) += 1;
 
-            MinMaxAABB expected, actual;
+            MinMaxAABB expected, actual, masked;
             CalculateProjectedBounds(vertices.data(), shape.counts.data(), int(shape.counts.size()), projection, expected);
             actual.m_Min = Vector3f(7, 7, 7);
-            CalculateClippedProjectedBounds(clipPoints.data(), shape.pointCount, indices.data(), shape.counts.data(), int(shape.counts.size()), actual);
+            masked.m_Min = Vector3f(7, 7, 7);
+            CalculateClippedProjectedBounds(clipPoints.data(), shape.pointCount, indices.data(), nullptr, shape.counts.data(), int(shape.counts.size()),
+                                            actual);
+            CalculateClippedProjectedBounds(clipPoints.data(), shape.pointCount, indices.data(), masks.data(), shape.counts.data(),
+                                            int(shape.counts.size()), masked);
             EXPECT_TRUE(SameBits(expected, actual)) << shape.name << ", round " << round;
+            EXPECT_TRUE(SameBits(expected, masked)) << shape.name << ", masked, round " << round;
         }
         EXPECT_GT(clipped, 100) << shape.name;
         EXPECT_GT(whole, 20) << shape.name;
     }
 }
 
-TEST(FrustumGeometry, ClippedBoundsWithGivenFaceMasksAreThoseOfTheProjectedPolygonsBitForBit)
-{
-    // Faces whose corners also come as masks, as fixed face tables give them, with corners
-    // in front, behind the eye and across the near plane: the masks must stand for the
-    // faces they are given with, and polygons cut at the limits must still be classified
-    // by what is kept of them.
-    struct Faces
-    {
-        const char* name;
-        int pointCount;
-        std::vector<int> indices;
-        std::vector<int> counts;
-    };
-    std::vector<int> longFirst;
-    for (int k = 0; k < 62; ++k)
-        longFirst.push_back(k % 3);
-    for (int index : {3, 0, 1, 3})
-        longFirst.push_back(index);
-    const std::vector<Faces> table = {
-        {"box", 8, {0, 1, 2, 3, 7, 6, 5, 4, 0, 3, 7, 4, 1, 5, 6, 2, 4, 5, 1, 0, 6, 7, 3, 2}, {4, 4, 4, 4, 4, 4}},
-        {"pyramid", 5, {0, 1, 2, 3, 4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0}, {4, 3, 3, 3, 3}},
-        {"faces of different corners", 6, {5, 4, 0, 1, 2, 3, 1, 3, 5}, {3, 3, 3}},
-        {"second face cut at the vertex limit", 4, longFirst, {62, 4}},
-    };
-    const Matrix4x4f projection = Projection();
-    std::mt19937 random(29);
-    std::uniform_real_distribution<float> offset(-4.0f, 4.0f);
-    for (const Faces& faces : table)
-    {
-        std::vector<uint64_t> masks;
-        for (size_t p = 0, next = 0; p < faces.counts.size(); ++p)
-        {
-            uint64_t mask = 0;
-            for (int i = 0; i < faces.counts[p]; ++i)
-                mask |= uint64_t(1) << faces.indices[next++];
-            masks.push_back(mask);
-        }
-        int crossing = 0;
-        for (int round = 0; round < 300; ++round)
-        {
-            const float z = -3.0f + offset(random);
-            std::vector<Vector3f> points;
-            std::vector<Vector4f> clipPoints;
-            for (int k = 0; k < faces.pointCount; ++k)
-            {
-                points.push_back(Vector3f(offset(random), offset(random), z + offset(random)));
-                clipPoints.push_back(ToClip(projection, points.back()));
-            }
-            bool anyBehind = false, anyInFront = false;
-            for (const Vector4f& point : clipPoints)
-                (point.w >= 0.0f && point.z + point.w >= 0.0f ? anyInFront : anyBehind) = true;
-            crossing += anyBehind && anyInFront ? 1 : 0;
-            std::vector<Vector3f> vertices;
-            for (int index : faces.indices)
-                vertices.push_back(points[size_t(index)]);
-            MinMaxAABB expected, actual;
-            CalculateProjectedBounds(vertices.data(), faces.counts.data(), int(faces.counts.size()), projection, expected);
-            actual.m_Min = Vector3f(7, 7, 7);
-            CalculateClippedProjectedBounds(clipPoints.data(), faces.pointCount, faces.indices.data(), masks.data(), faces.counts.data(),
-                                            int(faces.counts.size()), actual);
-            EXPECT_TRUE(SameBits(expected, actual)) << faces.name << ", round " << round;
-        }
-        EXPECT_GT(crossing, 100) << faces.name;
-    }
-}

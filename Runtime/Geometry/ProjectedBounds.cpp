@@ -392,12 +392,9 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
     result = ClampedBoundsOf(projected);
 }
 
-namespace
-{
-// The indexed polygons clipped and bounded; polygonPointMasks, where given, holds each
-// polygon's points as a mask and is used while the polygons are read as they are given.
-void ClippedBoundsOfIndexedPolygons(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const uint64_t* polygonPointMasks,
-                                    const int* counts, int polygonCount, MinMaxAABB& result)
+// The masks, where given, are used while the polygons are read as they are given.
+void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const uint64_t* polygonPointMasks,
+                                     const int* counts, int polygonCount, MinMaxAABB& result)
 {
     DebugAssert(clipPointCount <= kProjectedBoundsMaxVertices);
 #if NUVRO_DEBUG_ASSERTIONS
@@ -407,12 +404,15 @@ void ClippedBoundsOfIndexedPolygons(const Vector4f* clipPoints, int clipPointCou
         DebugAssert(counts[p] >= 0);
         uint64_t mask = 0;
         for (int i = 0; i < counts[p]; ++i)
-            mask |= uint64_t(1) << polygonPointIndices[indexCount + i];
+        {
+            // In range before it is shifted by, so that a bad index stops here.
+            const int index = polygonPointIndices[indexCount + i];
+            DebugAssert(index >= 0 && index < clipPointCount);
+            mask |= uint64_t(1) << index;
+        }
         DebugAssert(polygonPointMasks == nullptr || polygonPointMasks[p] == mask);
         indexCount += std::max(counts[p], 0);
     }
-    for (int k = 0; k < indexCount; ++k)
-        DebugAssert(polygonPointIndices[k] >= 0 && polygonPointIndices[k] < clipPointCount);
 #endif
     // Polygons within the clipper's limits are read as they are given; others are first cut
     // to the limits as the projecting form cuts them (only their indices are copied).
@@ -452,19 +452,6 @@ void ClippedBoundsOfIndexedPolygons(const Vector4f* clipPoints, int clipPointCou
         ClipAll(withinLimits ? counts : keptCounts, keptPolygons, vertices, behindEyeClipped);
     ClipPass<NearPlaneDistance>(behindEyeClipped, clipped);
     result = ClampedBoundsOf(clipped);
-}
-}
-
-void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const int* counts, int polygonCount,
-                                     MinMaxAABB& result)
-{
-    ClippedBoundsOfIndexedPolygons(clipPoints, clipPointCount, polygonPointIndices, nullptr, counts, polygonCount, result);
-}
-
-void CalculateClippedProjectedBounds(const Vector4f* clipPoints, int clipPointCount, const int* polygonPointIndices, const uint64_t* polygonPointMasks,
-                                     const int* counts, int polygonCount, MinMaxAABB& result)
-{
-    ClippedBoundsOfIndexedPolygons(clipPoints, clipPointCount, polygonPointIndices, polygonPointMasks, counts, polygonCount, result);
 }
 
 // A vertex repeated in several polygons projects to the same bits each time, and taking
