@@ -184,10 +184,7 @@ namespace
 {
 [[gnu::always_inline]] inline bool AnyLaneAtLeast(const float* a, const float* b)
 {
-    ColumnLanes x, y;
-    std::memcpy(&x, a, sizeof(x));
-    std::memcpy(&y, b, sizeof(y));
-    const auto atLeast = x >= y;
+    const auto atLeast = LoadColumn(a) >= LoadColumn(b);
     uint64_t halves[2];
     std::memcpy(halves, &atLeast, sizeof(halves));
     return (halves[0] | halves[1]) != 0;
@@ -197,8 +194,8 @@ bool IsDrawableSubMesh(const CanvasRenderEntry& entry, uint32_t k, bool screenSp
 {
     if (entry.cull != 0 || entry.meshData == nullptr || k >= static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)) || k >= kCanvasElementsPerEntry)
         return false;
-    // All four lanes compared at once: a lane is empty where its first form is not below
-    // its second; a NaN lane compares false, as it would one lane at a time.
+    // All four lanes compared at once: a lane is empty where its first form reaches or
+    // passes its second; a NaN lane does neither, as one lane at a time.
     if (screenSpace && AnyLaneAtLeast(entry.rectMinForm, entry.rectMaxForm))
         return false;
     if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))

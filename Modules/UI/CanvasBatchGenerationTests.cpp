@@ -192,6 +192,19 @@ TEST(CanvasBatchLayout, BoundsLanesGrowBitForBitAsEncapsulate)
             }
             const MinMaxAABB got = lanes.Get();
             EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof(got))) << "from box " << first;
+            // The same boxes in two runs, each grown from an empty box and then folded
+            // onto the start in turn, whatever box the second run begins with.
+            for (size_t split = first; split <= std::size(boxes); ++split)
+            {
+                CanvasBoundsLanes before{MinMaxAABB()}, after{MinMaxAABB()};
+                for (size_t n = first; n < std::size(boxes); ++n)
+                    (n < split ? before : after).AddCorners(boxes[n]);
+                CanvasBoundsLanes folded(start);
+                folded.AddFolded(before.Get());
+                folded.AddFolded(after.Get());
+                const MinMaxAABB inRuns = folded.Get();
+                EXPECT_EQ(0, std::memcmp(&expected, &inRuns, sizeof(inRuns))) << "from box " << first << ", second run from box " << split;
+            }
         }
 }
 

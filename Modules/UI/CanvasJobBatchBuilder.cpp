@@ -47,10 +47,10 @@ struct CanvasCollectBlock
     // The block's first element slot: each entry has as many slots as it may fill.
     size_t firstSlot = 0;
     int32_t validCount = 0;
-    uint32_t vertexSum = 0;
+    // Without wrapping, to tell whether all vertices fit one draw item; the buffer
+    // cursors take its low 32 bits, which wrap as a 32-bit sum would.
+    uint64_t vertexSum = 0;
     uint32_t indexSum = 0;
-    // The vertex sum without wrapping, to tell whether all fit one draw item.
-    uint64_t wideVertexSum = 0;
     MinMaxAABB bounds;
     // Every element of the block shares the block's first one's batch key; while they
     // do, each one's geometry item is filled beside it (at its slot) for a canvas that
@@ -136,9 +136,8 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     int32_t count = 0;
     // The sums and bounds are kept here and stored once: stores to the block could touch
     // the elements being written, so the compiler would keep them in memory.
-    uint32_t vertexSum = 0;
+    uint64_t vertexSum = 0;
     uint32_t indexSum = 0;
-    uint64_t wideVertexSum = 0;
     CanvasBoundsLanes bounds{MinMaxAABB()};
     CanvasGeometryItem* const items = shared.geometry.data() + block.firstSlot;
     const bool linearColorSpace = shared.linearColorSpace;
@@ -170,7 +169,6 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
             ++count;
             vertexSum += element.subMesh.vertexCount;
-            wideVertexSum += element.subMesh.vertexCount;
             indexSum += element.subMesh.indexCount;
             if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
                 bounds.AddCorners(element.canvasBounds);
@@ -178,7 +176,6 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     }
     block.validCount = count;
     block.vertexSum = vertexSum;
-    block.wideVertexSum = wideVertexSum;
     block.indexSum = indexSum;
     block.bounds = bounds.Get();
     block.sharesFirstKey = sharesFirstKey;
@@ -202,8 +199,17 @@ void CombineElementsJob(void* userData)
             first = &blockFirst;
     }
     shared.shareOneKey = shareOneKey;
-    int32_t total = 0;
+    // The block sums tell before anything moves whether the collection's geometry items
+    // are kept; merging writes them all anew otherwise, so they are moved only if kept.
+    int32_t validTotal = 0;
     uint64_t wideVertexTotal = 0;
+    for (int b = 0; b < shared.blockCount; ++b)
+    {
+        validTotal += shared.blocks[b].validCount;
+        wideVertexTotal += shared.blocks[b].vertexSum;
+    }
+    const bool oneDrawItem = shareOneKey && validTotal > 0 && wideVertexTotal <= kMaxCanvasDrawItemVertices;
+    int32_t total = 0;
     CanvasBoundsLanes merged(shared.batchData->bounds);
     for (int b = 0; b < shared.blockCount; ++b)
     {
@@ -216,22 +222,22 @@ void CombineElementsJob(void* userData)
                 CanvasBatchElement& element = shared.elements[size_t(total + n)];
                 element = shared.elements[from + size_t(n)];
                 element.elementIndex = total + n;
-                if (shareOneKey)
+                if (oneDrawItem)
                     shared.geometry[size_t(total + n)] = shared.geometry[from + size_t(n)];
             }
         total += block.validCount;
-        wideVertexTotal += block.wideVertexSum;
         merged.AddFolded(block.bounds);
-        shared.vertexTotal += block.vertexSum;
+        const uint32_t vertexSum = static_cast<uint32_t>(block.vertexSum);
+        shared.vertexTotal += vertexSum;
         shared.indexTotal += block.indexSum;
-        if (block.vertexSum != 0 && block.bounds.m_Min.x <= block.bounds.m_Max.x)
+        if (vertexSum != 0 && block.bounds.m_Min.x <= block.bounds.m_Max.x)
         {
             shared.bounds.Encapsulate(block.bounds.m_Min);
             shared.bounds.Encapsulate(block.bounds.m_Max);
         }
     }
     shared.validCount = total;
-    shared.oneDrawItem = shareOneKey && total > 0 && wideVertexTotal <= kMaxCanvasDrawItemVertices;
+    shared.oneDrawItem = oneDrawItem;
     shared.mergedBounds = merged.Get();
 }
 
@@ -251,7 +257,7 @@ void BuildOneDrawItem(CanvasBatchJobState& shared)
         range.count = block.validCount;
         shared.geometryRanges[b] = range;
         range.first += block.validCount;
-        range.vertexCursor += block.vertexSum;
+        range.vertexCursor += static_cast<uint32_t>(block.vertexSum);
         range.indexCursor += block.indexSum;
     }
 }

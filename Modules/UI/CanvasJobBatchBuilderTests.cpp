@@ -101,8 +101,10 @@ protected:
         std::vector<uint16_t> indices;
     };
     // The batches go to `onePass`; the geometry is written into buffers of room for
-    // `capacity` quads, by default one for each element.
-    OnePassGeometry BuildInOnePass(CanvasBatchData& onePass, std::optional<uint32_t> capacity = std::nullopt)
+    // `capacity` quads, by default one for each element. Without `depthSorted` the
+    // elements are merged in the order they are collected; `linear` is the project's
+    // colour space.
+    OnePassGeometry BuildInOnePass(CanvasBatchData& onePass, std::optional<uint32_t> capacity = std::nullopt, bool depthSorted = true, bool linear = false)
     {
         std::vector<CanvasBatchElement> elements;
         MinMaxAABB bounds;
@@ -119,15 +121,18 @@ protected:
                 elements.push_back(element);
             }
         dynamic_array<CanvasBatchElement> sorted(kMemCanvas);
-        SortCanvasElements(elements.data(), int32_t(elements.size()), std::max(120, CanvasBoundsBucketSize(bounds, int32_t(elements.size()), 0.1f)), sorted);
+        if (depthSorted)
+            SortCanvasElements(elements.data(), int32_t(elements.size()), std::max(120, CanvasBoundsBucketSize(bounds, int32_t(elements.size()), 0.1f)), sorted);
+        else
+            sorted.assign(elements.begin(), elements.end());
         std::vector<CanvasGeometryItem> geometry(sorted.size());
-        GenerateCanvasBatches(sorted.data(), int32_t(sorted.size()), CanvasDrawPropertyNames::Intern(), false, onePass, geometry.data());
+        GenerateCanvasBatches(sorted.data(), int32_t(sorted.size()), CanvasDrawPropertyNames::Intern(), linear, onePass, geometry.data());
         const uint32_t quads = capacity.value_or(uint32_t(sorted.size()));
         OnePassGeometry out;
         out.elementCount = elements.size();
         out.vertices.assign(size_t(24) * 4 * quads, 0);
         out.indices.assign(size_t(6) * quads, 0);
-        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), out.vertices.data(), 4 * quads, out.indices.data(), 6 * quads, 0, false);
+        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), out.vertices.data(), 4 * quads, out.indices.data(), 6 * quads, 0, linear);
         for (CanvasDrawItem& item : onePass.drawItems)
             item.properties->Release();
         return out;
@@ -439,6 +444,8 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
              e.canvasBounds.m_Max.z = n < 1000 ? -0.0f : 0.0f;
          }},
         {"more vertices than one draw item takes", 20000, false, [](CanvasRenderEntry&, int) {}},
+        // Nothing to draw shares every key there is, yet makes no batch at all.
+        {"every entry invisible", 3000, false, [](CanvasRenderEntry& e, int) { e.color.a = 0.0f; }},
     };
     for (const Case& c : cases)
     {
@@ -459,23 +466,10 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         WaitForCanvasBatchJobs(Data());
         SetShaderActiveColorSpaceQuery(nullptr);
 
-        std::vector<CanvasBatchElement> elements;
-        for (const CanvasRenderEntry& entry : m_Entries)
-            for (uint32_t k = 0; k < uint32_t(entry.drawnSubMeshCount); ++k)
-            {
-                CanvasBatchElement element;
-                FillCanvasElement(element, entry, k, true, 1);
-                if (element.valid == 0)
-                    continue;
-                element.elementIndex = int32_t(elements.size());
-                elements.push_back(element);
-            }
         CanvasBatchData onePass;
-        std::vector<CanvasGeometryItem> geometry(elements.size());
-        GenerateCanvasBatches(elements.data(), int32_t(elements.size()), CanvasDrawPropertyNames::Intern(), c.linear, onePass, geometry.data());
-        std::vector<uint8_t> vertices(size_t(24) * 4 * quads, 0);
-        std::vector<uint16_t> indices(size_t(6) * quads, 0);
-        WriteCanvasGeometry(geometry.data(), int32_t(geometry.size()), vertices.data(), 4 * quads, indices.data(), 6 * quads, 0, c.linear);
+        const OnePassGeometry reference = BuildInOnePass(onePass, quads, false, c.linear);
+        const std::vector<uint8_t>& vertices = reference.vertices;
+        const std::vector<uint16_t>& indices = reference.indices;
 
         ASSERT_EQ(onePass.batches.size(), Data().batches.size());
         for (size_t b = 0; b < onePass.batches.size(); ++b)
@@ -491,9 +485,11 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
             const DrawBuffersRange& expected = onePass.drawItems[size_t(d)].range;
             const DrawBuffersRange& range = Data().drawItems[size_t(d)].range;
             EXPECT_EQ(0, std::memcmp(&expected, &range, sizeof(range))) << d;
-            onePass.drawItems[size_t(d)].properties->Release();
         }
         EXPECT_EQ(0, std::memcmp(&onePass.bounds, &Data().bounds, sizeof(MinMaxAABB)));
+        // With nothing drawn no byte is read, and the buffers keep what was there before.
+        if (onePass.drawItemsInUse == 0)
+            continue;
         const std::vector<uint8_t>& written = VertexBytes();
         ASSERT_LE(vertices.size(), written.size());
         EXPECT_EQ(0, std::memcmp(vertices.data(), written.data(), vertices.size()));
