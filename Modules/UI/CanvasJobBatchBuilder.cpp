@@ -162,7 +162,8 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
                 firstKey = element;
             if (sharesFirstKey)
                 sharesFirstKey = SharesBatchKey(firstKey, element);
-            if (sharesFirstKey)
+            // Past one draw item's vertices the canvas is merged, which writes its items.
+            if (sharesFirstKey && vertexSum <= kMaxCanvasDrawItemVertices)
                 FillCanvasGeometryItem(items[count], element, linearColorSpace, 0);
             // Its place once the blocks are combined, when the blocks before fill all
             // their slots; the combination renumbers the elements of a block it moves.
@@ -188,11 +189,13 @@ void CombineElementsJob(void* userData)
     // block's first shares the first block's (before any block is moved).
     const CanvasBatchElement* first = nullptr;
     bool shareOneKey = true;
+    uint64_t wideVertexTotal = 0;
     for (int b = 0; b < shared.blockCount && shareOneKey; ++b)
     {
         const CanvasCollectBlock& block = shared.blocks[b];
         if (block.validCount == 0)
             continue;
+        wideVertexTotal += block.vertexSum;
         const CanvasBatchElement& blockFirst = shared.elements[block.firstSlot];
         shareOneKey = block.sharesFirstKey && (first == nullptr || SharesBatchKey(*first, blockFirst));
         if (first == nullptr)
@@ -200,15 +203,9 @@ void CombineElementsJob(void* userData)
     }
     shared.shareOneKey = shareOneKey;
     // The block sums tell before anything moves whether the collection's geometry items
-    // are kept; merging writes them all anew otherwise, so they are moved only if kept.
-    int32_t validTotal = 0;
-    uint64_t wideVertexTotal = 0;
-    for (int b = 0; b < shared.blockCount; ++b)
-    {
-        validTotal += shared.blocks[b].validCount;
-        wideVertexTotal += shared.blocks[b].vertexSum;
-    }
-    const bool oneDrawItem = shareOneKey && validTotal > 0 && wideVertexTotal <= kMaxCanvasDrawItemVertices;
+    // are kept (where all share one key, the walk above has summed every block); merging
+    // writes them all anew otherwise, so they are moved only if kept.
+    const bool oneDrawItem = shareOneKey && first != nullptr && wideVertexTotal <= kMaxCanvasDrawItemVertices;
     int32_t total = 0;
     CanvasBoundsLanes merged(shared.batchData->bounds);
     for (int b = 0; b < shared.blockCount; ++b)

@@ -456,9 +456,7 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         AddGrid(c.count);
         for (int n = 0; n < c.count; ++n)
             c.change(m_Entries[size_t(n)], n);
-        static bool s_Linear;
-        s_Linear = c.linear;
-        SetShaderActiveColorSpaceQuery([] { return s_Linear ? 1 : 0; });
+        SetShaderActiveColorSpaceQuery(c.linear ? +[] { return 1; } : +[] { return 0; });
         uint32_t quads = 0;
         for (const CanvasRenderEntry& entry : m_Entries)
             quads += uint32_t(entry.drawnSubMeshCount);

@@ -103,6 +103,8 @@ public:
             return m_ActiveCache != 0;
         return ComputeAndCacheActiveInHierarchy();
     }
+    // Whether IsActiveInHierarchy answers from its cache, without computing.
+    bool IsActiveInHierarchyCached() const { return m_ActiveCache != kActiveCacheUnknown; }
     // Where IsActiveInHierarchy reads first, for a caller that loads it ahead of time.
     const void* GetActiveStateAddress() const { return &m_ActiveCache; }
     // Where the component list lies, for the same.

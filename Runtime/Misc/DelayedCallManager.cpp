@@ -333,26 +333,26 @@ Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
 void DelayedCallManager::RunDroppedOrRepeating(uint32_t slot, Object* object, int32_t frame)
 {
     // A copy: the call may move the records.
-    const DelayedCall record = m_Records[slot].call;
+    DelayedCall copy = m_Records[slot].call;
     if (object == nullptr)
     {
         Erase(slot);
-        if (record.cleanup != nullptr)
-            record.cleanup(record.userData);
+        if (copy.cleanup != nullptr)
+            copy.cleanup(copy.userData);
         return;
     }
-    DelayedCall copy = record;
-    copy.time = record.time + double(record.repeatRate);
+    const double time = copy.time;
+    copy.time = time + double(copy.repeatRate);
     if (copy.mode & kWaitForNextFrame)
         copy.frame = frame + 1;
     // A rate that does not move the time forward (negative, or lost in the rounding of a
     // large time) would keep the call due for ever: it waits for the next run instead.
-    if (!(copy.time > record.time))
+    if (!(copy.time > time))
         copy.runStamp = m_RunCounter;
     ++m_RepeatCopies;
     Insert(copy);
     Erase(slot);
-    record.call(object, record.userData);
+    copy.call(object, copy.userData);
 }
 
 void DelayedCallManager::FinishOneShot(uint32_t slot, int result, const RanCall& ran, uint32_t outerRunning, uint32_t clearings)

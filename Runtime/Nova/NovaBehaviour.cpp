@@ -479,7 +479,7 @@ template<int Slot>
     const ScriptObjectHandle& handle = behaviour.GetScriptObjectHandle();
     GameObject* gameObject = behaviour.GetGameObject();
     if (handle.kind != ScriptObjectHandle::kStrong || gameObject == nullptr ||
-        *static_cast<const uint8_t*>(gameObject->GetActiveStateAddress()) == GameObject::kActiveCacheUnknown || !ScriptRuntime::HasRoomForFrame())
+        !gameObject->IsActiveInHierarchyCached() || !ScriptRuntime::HasRoomForFrame())
         [[unlikely]]
         return RunStartedUpdateResolving(behaviour, callee);
     ScriptingObjectPtr instance = handle.object;
