@@ -147,7 +147,8 @@ public:
     };
     // Sets a plan on the calling thread for its lifetime and then puts back the one it
     // replaced, also when an exception leaves the scope, so that no thread is left
-    // pointing at a plan that is gone; a delete nested in another keeps the outer plan.
+    // pointing at a plan that is gone; a nested delete uses its own plan and the outer one
+    // is in force again after it.
     class DeletePrefetchPlanScope
     {
     public:

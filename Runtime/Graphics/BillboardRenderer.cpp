@@ -151,11 +151,7 @@ int32_t BillboardRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePr
 uint32_t BillboardRenderer::AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
                                                 int32_t& lastReadyMaterial)
 {
-    return FillRun(
-        nodes, entries, count, context, [&lastReadyMaterial](const BaseRenderer& renderer) { return AreMaterialsReady(renderer, &lastReadyMaterial); },
-        [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
-            return static_cast<BillboardRenderer&>(renderer).FillNode(runNodes, prepare, true);
-        });
+    return FillRunWhole<BillboardRenderer>(nodes, entries, count, context, lastReadyMaterial);
 }
 
 int32_t BillboardRenderer::FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode)

@@ -67,6 +67,8 @@ public:
     void UpdateBillboardTransform(const TransformHierarchy& hierarchy, int32_t slot, int32_t frameIndex, AABB* sceneBounds);
 
 private:
+    // The run fill (FillRunWhole) calls FillNode.
+    friend class BaseRenderer;
     // Into an empty slot, or with wholeNode into one that was not made empty.
     int32_t FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode);
     void UpdateAssetUser();

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/TransientBuffers.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -438,7 +439,7 @@ TEST_P(BillboardTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
     TestMaterialAccess materials;
     materials.Add(a->GetMaterialID(), 1, 2);
     materials.Add(b->GetMaterialID(), 3, 4);
-    SetMaterialAccess(&materials);
+    const MaterialAccessScope access(materials);
     const struct
     {
         BillboardRenderer* renderer;
@@ -453,52 +454,26 @@ TEST_P(BillboardTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
     };
     TransformOf(cases[2].renderer->GetGameObject())->SetLocalScale(Vector3f(2, 3, 1));
     constexpr uint32_t kSlots = 5;
-    BillboardNodeQueue alone;
-    BillboardNodeQueue run;
-    alone.queue.nodes.resize(kSlots);
-    run.queue.nodes.resize(kSlots);
-    std::memset(static_cast<void*>(run.queue.nodes.data()), 0xA5, kSlots * sizeof(RenderNode));
     RenderNodeFillEntry entries[kSlots];
-    RenderNodePrepareContext prepare;
-    prepare.mainThread = false;
-    prepare.scratch = &alone.scratch;
     for (uint32_t i = 0; i < kSlots; ++i)
     {
         cases[i].renderer->UpdateTransformInfo();
         entries[i] = RenderNodeFillEntry{static_cast<BaseRenderer*>(cases[i].renderer), cases[i].lodFade, false};
-        prepare.lodFade = cases[i].lodFade;
-        if (!cases[i].deferred && cases[i].renderer->AddAsRenderNode(alone.queue.nodes.data(), prepare) != -1)
-            ++prepare.nodeIndex;
     }
-    const uint32_t filled = prepare.nodeIndex;
-    ASSERT_EQ(3u, filled);
-
-    prepare = RenderNodePrepareContext();
-    prepare.mainThread = false;
-    prepare.scratch = &run.scratch;
-    int32_t lastReadyMaterial = 0;
-    EXPECT_EQ(filled, cases[0].renderer->AddRunAsRenderNodes(run.queue.nodes.data(), entries, kSlots, prepare, lastReadyMaterial));
-    ClearRenderNodes(run.queue.nodes.data(), filled, kSlots);
+    const RunFillComparison fills(entries, kSlots, 0, 0, &FillRunOfFirstEntry);
+    fills.ExpectSameAsAlone("billboards", true);
+    ASSERT_EQ(3u, fills.aloneNext);
     for (uint32_t i = 0; i < kSlots; ++i)
-        EXPECT_EQ(cases[i].deferred, entries[i].deferred) << i;
-    for (uint32_t i = 0; i < filled; ++i)
+        EXPECT_EQ(cases[i].deferred, fills.runDeferred[i]) << i;
+    for (uint32_t i = 0; i < fills.aloneNext; ++i)
     {
-        RenderNode wanted = alone.queue.nodes[i];
-        RenderNode written = run.queue.nodes[i];
-        ASSERT_NE(nullptr, written.rendererData) << i;
-        EXPECT_EQ(alone.Payload(i).data, run.Payload(i).data) << i;
-        EXPECT_EQ(0, std::memcmp(alone.Payload(i).instance, run.Payload(i).instance, sizeof(alone.Payload(i).instance))) << i;
-        ASSERT_EQ(wanted.materialCount, written.materialCount) << i;
-        for (int32_t m = 0; m < wanted.materialCount; ++m)
-            EXPECT_EQ(wanted.materialEntries[m].data, written.materialEntries[m].data) << i;
-        // Every byte but the pointers into each queue's own scratch.
-        wanted.rendererData = written.rendererData = nullptr;
-        wanted.materialEntries = written.materialEntries = nullptr;
-        EXPECT_EQ(0, std::memcmp(&wanted, &written, sizeof(RenderNode))) << "node " << i;
+        ASSERT_NE(nullptr, fills.alone.nodes[i].rendererData) << i;
+        ASSERT_NE(nullptr, fills.run.nodes[i].rendererData) << i;
+        const BillboardNodeData& wanted = *static_cast<const BillboardNodeData*>(fills.alone.nodes[i].rendererData);
+        const BillboardNodeData& written = *static_cast<const BillboardNodeData*>(fills.run.nodes[i].rendererData);
+        EXPECT_EQ(wanted.data, written.data) << i;
+        EXPECT_EQ(0, std::memcmp(wanted.instance, written.instance, sizeof(wanted.instance))) << i;
     }
-    alone.queue.Cleanup(false);
-    run.queue.Cleanup(false);
-    SetMaterialAccess(nullptr);
 }
 
 TEST_P(BillboardTest, ABatchDrawsEachRunOnceAfterItsJobsAndASingleNodeThroughTheDynamicBuffer)

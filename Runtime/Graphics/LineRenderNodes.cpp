@@ -44,11 +44,7 @@ int32_t LineStripRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePr
 uint32_t LineStripRenderer::AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
                                                 int32_t& lastReadyMaterial)
 {
-    return FillRun(
-        nodes, entries, count, context, [&lastReadyMaterial](const BaseRenderer& renderer) { return AreMaterialsReady(renderer, &lastReadyMaterial); },
-        [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
-            return static_cast<LineStripRenderer&>(renderer).FillNode(runNodes, prepare, true);
-        });
+    return FillRunWhole<LineStripRenderer>(nodes, entries, count, context, lastReadyMaterial);
 }
 
 int32_t LineStripRenderer::FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode)

@@ -73,6 +73,8 @@ protected:
     uint32_t m_BatchKey;
 
 private:
+    // The run fill (FillRunWhole) calls FillNode.
+    friend class BaseRenderer;
     // Into an empty slot, or with wholeNode into one that was not made empty.
     int32_t FillNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode);
 };

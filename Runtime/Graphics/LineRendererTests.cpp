@@ -14,6 +14,8 @@
 #include "Runtime/Graphics/LineWidthAnimationBinding.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -439,51 +441,44 @@ TEST_P(LineRendererTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
         float lodFade;
     } cases[] = {{first, 0.0f}, {unprepared, 0.5f}, {second, -0.25f}, {last, 0.75f}};
     constexpr uint32_t kSlots = 4;
-    RenderNodeQueue alone;
-    RenderNodeQueue run;
-    PagedScratchBuffer aloneScratch(alone.pageAllocator);
-    PagedScratchBuffer runScratch(run.pageAllocator);
-    alone.nodes.resize(kSlots);
-    run.nodes.resize(kSlots);
-    std::memset(static_cast<void*>(run.nodes.data()), 0xA5, kSlots * sizeof(RenderNode));
     RenderNodeFillEntry entries[kSlots];
+    for (uint32_t i = 0; i < kSlots; ++i)
+        entries[i] = RenderNodeFillEntry{static_cast<BaseRenderer*>(cases[i].strip), cases[i].lodFade, false};
+    const RunFillComparison fills(entries, kSlots, 0, 0, &FillRunOfFirstEntry);
+    fills.ExpectSameAsAlone("strips", true);
+    ASSERT_EQ(3u, fills.aloneNext);
+    for (uint32_t i = 0; i < kSlots; ++i)
+        EXPECT_FALSE(fills.runDeferred[i]) << i;
+    for (uint32_t i = 0; i < fills.aloneNext; ++i)
+    {
+        ASSERT_NE(nullptr, fills.alone.nodes[i].rendererData) << i;
+        ASSERT_NE(nullptr, fills.run.nodes[i].rendererData) << i;
+        EXPECT_EQ(static_cast<const LineGeometryHandle*>(fills.alone.nodes[i].rendererData)->vertexCount,
+                  static_cast<const LineGeometryHandle*>(fills.run.nodes[i].rendererData)->vertexCount)
+            << i;
+    }
+}
+
+#if NUVRO_DEBUG_ASSERTIONS
+// A run that holds an entry of another class under the strip's type stops at the debug
+// assertion instead of filling through a cast to the wrong class.
+TEST_P(LineRendererTest, ARunFillStopsAtAnEntryOfAnotherClass)
+{
+    LineRenderer* strip = MakeStripRenderer<LineRenderer>();
+    Prepare<LineRenderer>({strip});
+    NodeTestRenderer other(strip->GetRendererType());
+    RenderNodeQueue queue;
+    PagedScratchBuffer scratch(queue.pageAllocator);
+    queue.nodes.resize(2);
+    RenderNodeFillEntry entries[] = {{strip, 0.0f, false}, {&other, 0.0f, false}};
     RenderNodePrepareContext prepare;
     prepare.mainThread = false;
-    prepare.scratch = &aloneScratch;
-    for (uint32_t i = 0; i < kSlots; ++i)
-    {
-        entries[i] = RenderNodeFillEntry{static_cast<BaseRenderer*>(cases[i].strip), cases[i].lodFade, false};
-        prepare.lodFade = cases[i].lodFade;
-        if (cases[i].strip->AddAsRenderNode(alone.nodes.data(), prepare) != -1)
-            ++prepare.nodeIndex;
-    }
-    const uint32_t filled = prepare.nodeIndex;
-    ASSERT_EQ(3u, filled);
-
-    prepare = RenderNodePrepareContext();
-    prepare.mainThread = false;
-    prepare.scratch = &runScratch;
+    prepare.scratch = &scratch;
     int32_t lastReadyMaterial = 0;
-    EXPECT_EQ(filled, first->AddRunAsRenderNodes(run.nodes.data(), entries, kSlots, prepare, lastReadyMaterial));
-    ClearRenderNodes(run.nodes.data(), filled, kSlots);
-    for (uint32_t i = 0; i < kSlots; ++i)
-        EXPECT_FALSE(entries[i].deferred) << i;
-    for (uint32_t i = 0; i < filled; ++i)
-    {
-        RenderNode wanted = alone.nodes[i];
-        RenderNode written = run.nodes[i];
-        ASSERT_NE(nullptr, written.rendererData) << i;
-        EXPECT_EQ(static_cast<const LineGeometryHandle*>(wanted.rendererData)->vertexCount,
-                  static_cast<const LineGeometryHandle*>(written.rendererData)->vertexCount)
-            << i;
-        // Every byte but the pointers into each queue's own scratch.
-        wanted.rendererData = written.rendererData = nullptr;
-        wanted.materialEntries = written.materialEntries = nullptr;
-        EXPECT_EQ(0, std::memcmp(&wanted, &written, sizeof(RenderNode))) << "node " << i;
-    }
-    alone.Cleanup(false);
-    run.Cleanup(false);
+    EXPECT_EXIT(strip->AddRunAsRenderNodes(queue.nodes.data(), entries, 2, prepare, lastReadyMaterial),
+                ::testing::ExitedWithCode(kDebugAssertionExitStatus), "not of the filling class");
 }
+#endif
 
 TEST_P(LineRendererTest, AStripOfALODGroupMemberFadesWithItsGroupWhenItsNodeIsPrepared)
 {

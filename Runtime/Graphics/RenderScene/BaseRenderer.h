@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -78,7 +79,8 @@ public:
     // was). The slots are not made empty beforehand: each node filled is written whole, as
     // an empty slot filled by AddAsRenderNode would be. The default empties each slot and
     // asks and fills through this interface per entry; a kind overrides it to fill the run
-    // without.
+    // without. One type number is made by one class only, so an override may take every
+    // entry to be of its own class.
     virtual uint32_t AddRunAsRenderNodes(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
                                          int32_t& lastReadyMaterial);
     uint32_t GetLayer() const override = 0;
@@ -204,6 +206,21 @@ protected:
                 prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
         }
         return prepare.nodeIndex;
+    }
+    // AddRunAsRenderNodes for a kind whose FillNode(nodes, context, wholeNode) fills as its
+    // AddAsRenderNode does, with wholeNode over a slot not made empty: the default material
+    // check per entry, then that fill on the entry taken as a Kind. The kind names
+    // BaseRenderer a friend if FillNode is private.
+    template<class Kind>
+    static uint32_t FillRunWhole(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                 int32_t& lastReadyMaterial)
+    {
+        return FillRun(
+            nodes, entries, count, context, [&lastReadyMaterial](const BaseRenderer& renderer) { return AreMaterialsReady(renderer, &lastReadyMaterial); },
+            [](BaseRenderer& renderer, RenderNode* runNodes, const RenderNodePrepareContext& prepare) {
+                DebugAssertMsg(dynamic_cast<Kind*>(&renderer) != nullptr, "a run fill's entry is not of the filling class");
+                return static_cast<Kind&>(renderer).FillNode(runNodes, prepare, true);
+            });
     }
 
     Matrix4x4f m_WorldMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());

@@ -530,67 +530,14 @@ TEST_F(BaseRendererTest, ARunFillGivesTheNodesDeferralsAndNextIndexOfFillsOneAtA
             renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(Vector3f(float(i), 0, 0), Vector3f(1, 1, 1)));
             entries.push_back(RenderNodeFillEntry{&renderer, float(i) / 10.0f, false});
         }
-        // One at a time, through the interface; then the default run fill and the test
-        // renderer's own.
-        RenderNodeQueue queues[3];
-        uint32_t next[3];
-        int32_t lastReady[3];
-        std::vector<bool> deferred[3];
-        for (int q = 0; q < 3; ++q)
-        {
-            queues[q].nodes.resize(c.start + count);
-            // The run fills are handed slots that were not made empty: every byte of the
-            // nodes they fill must be written.
-            if (q != 0)
-                std::memset(static_cast<void*>(queues[q].nodes.data()), 0xA5, queues[q].nodes.size() * sizeof(RenderNode));
-            PagedScratchBuffer scratch(queues[q].pageAllocator);
-            RenderNodePrepareContext prepare;
-            prepare.nodeIndex = c.start;
-            prepare.scratch = &scratch;
-            prepare.mainThread = false;
-            lastReady[q] = c.lastReady;
-            std::vector<RenderNodeFillEntry> run = entries;
-            if (q == 0)
-                for (RenderNodeFillEntry& entry : run)
-                {
-                    entry.deferred = !BaseRenderer::AreMaterialsReady(*entry.renderer, &lastReady[q]);
-                    if (entry.deferred)
-                        continue;
-                    prepare.lodFade = entry.lodFade;
-                    const int32_t filled = entry.renderer->AddAsRenderNode(queues[q].nodes.data(), prepare);
-                    prepare.nodeIndex = filled != -1 ? uint32_t(filled) + 1 : prepare.nodeIndex;
-                }
-            next[q] = q == 0 ? prepare.nodeIndex
-                    : q == 1 ? run[0].renderer->BaseRenderer::AddRunAsRenderNodes(queues[q].nodes.data(), run.data(), count, prepare, lastReady[q])
-                             : run[0].renderer->AddRunAsRenderNodes(queues[q].nodes.data(), run.data(), count, prepare, lastReady[q]);
-            for (const RenderNodeFillEntry& entry : run)
-                deferred[q].push_back(entry.deferred);
-            // The slots around the filled ones are the caller's to make empty.
-            if (q != 0)
-            {
-                ClearRenderNodes(queues[q].nodes.data(), 0, c.start);
-                ClearRenderNodes(queues[q].nodes.data(), next[q], queues[q].nodes.size());
-            }
-        }
-        for (int q = 1; q < 3; ++q)
-        {
-            EXPECT_EQ(next[0], next[q]) << c.entries << " run fill " << q;
-            EXPECT_EQ(lastReady[0], lastReady[q]) << c.entries << " run fill " << q;
-            EXPECT_EQ(deferred[0], deferred[q]) << c.entries << " run fill " << q;
-            for (size_t n = 0; n < queues[0].nodes.size(); ++n)
-            {
-                RenderNode filled = queues[q].nodes[n];
-                RenderNode wanted = queues[0].nodes[n];
-                ASSERT_EQ(wanted.materialCount, filled.materialCount) << c.entries << " run fill " << q << " node " << n;
-                for (int32_t m = 0; m < wanted.materialCount; ++m)
-                {
-                    EXPECT_EQ(wanted.materialEntries[m].data, filled.materialEntries[m].data) << c.entries << " node " << n << " slot " << m;
-                    EXPECT_EQ(wanted.materialEntries[m].customRenderQueue, filled.materialEntries[m].customRenderQueue) << c.entries << " node " << n;
-                }
-                filled.materialEntries = wanted.materialEntries = nullptr;
-                EXPECT_EQ(0, std::memcmp(&filled, &wanted, sizeof(RenderNode))) << c.entries << " run fill " << q << " node " << n;
-            }
-        }
+        // The default run fill, then the test renderer's own.
+        const RunFillComparison byDefault(entries.data(), count, c.start, c.lastReady,
+                                          [](RenderNode* nodes, RenderNodeFillEntry* run, uint32_t n, const RenderNodePrepareContext& context, int32_t& lastReady) {
+                                              return run[0].renderer->BaseRenderer::AddRunAsRenderNodes(nodes, run, n, context, lastReady);
+                                          });
+        byDefault.ExpectSameAsAlone(std::string(c.entries) + " default run fill");
+        const RunFillComparison own(entries.data(), count, c.start, c.lastReady, &FillRunOfFirstEntry);
+        own.ExpectSameAsAlone(std::string(c.entries) + " own run fill");
     }
 }
 

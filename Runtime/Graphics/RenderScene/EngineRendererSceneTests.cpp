@@ -56,6 +56,19 @@ private:
     EngineRendererScene& m_Scene;
 };
 
+// A scene renderer whose drawable side is another object.
+class DelegatingSceneRenderer : public SceneRenderer
+{
+public:
+    explicit DelegatingSceneRenderer(BaseRenderer& drawable) : m_Drawable(drawable) {}
+    void RefreshSceneState() override {}
+    void SetSceneHandle(int32_t) override {}
+    BaseRenderer* GetBaseRenderer() override { return &m_Drawable; }
+
+private:
+    BaseRenderer& m_Drawable;
+};
+
 class EngineRendererSceneTest : public ::testing::Test
 {
 protected:
@@ -124,6 +137,9 @@ TEST_F(EngineRendererSceneTest, NodesHoldTheirDrawableRenderersTypeAndNoneForCul
     NodeTestRenderer typeSeven(7);
     NodeTestRenderer largest(kRendererTypeMask);
     SceneTestRenderer& cullingOnly = Make();
+    // Preparation takes a typed node's renderer as its drawable: a renderer that hands out
+    // another object gets no type.
+    DelegatingSceneRenderer delegating(typeSeven);
     const struct
     {
         SceneRenderer* renderer;
@@ -132,6 +148,7 @@ TEST_F(EngineRendererSceneTest, NodesHoldTheirDrawableRenderersTypeAndNoneForCul
         {&typeZero, 0},
         {&cullingOnly, kSceneNodeTypeUnknown},
         {&typeSeven, 7},
+        {&delegating, kSceneNodeTypeUnknown},
         {&largest, uint8_t(kRendererTypeMask)},
     };
     for (const auto& c : cases)

@@ -35,11 +35,7 @@ const char* const kAddAfterCullingMessage =
 void IntermediateRendererList::Clear(size_t first)
 {
     for (size_t i = first; i < nodes.size(); ++i)
-    {
         delete nodes[i].renderer;
-        nodes[i].renderer = nullptr;
-        nodes[i].rendererType = kSceneNodeTypeUnknown;
-    }
     if (first < nodes.size())
     {
         nodes.resize_uninitialized(first, false);

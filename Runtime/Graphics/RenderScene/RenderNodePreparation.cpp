@@ -130,15 +130,14 @@ void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& pre
     context.info = &preparation.infos[list];
 }
 
-// Asks for the cache lines of `object` from byte `from` on (a multiple of the line size),
-// for reading or (kForWrite) for writing. An object that may start inside a line, or whose
+// Asks for the cache lines of `object`, for reading or (kForWrite) for writing. An object that may start inside a line, or whose
 // size is not whole lines, reaches into one line more: its last byte is fetched too.
 template<bool kForWrite, typename T>
-inline void FetchLinesOf(const T* object, size_t from)
+inline void FetchLinesOf(const T* object)
 {
     constexpr size_t kLine = 64;
     const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t offset = from; offset < sizeof(T); offset += kLine)
+    for (size_t offset = 0; offset < sizeof(T); offset += kLine)
         __builtin_prefetch(bytes + offset, kForWrite ? 1 : 0);
     if constexpr (alignof(T) % kLine != 0 || sizeof(T) % kLine != 0)
         __builtin_prefetch(bytes + sizeof(T) - 1, kForWrite ? 1 : 0);
@@ -165,7 +164,7 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t 
     for (uint64_t i = first; i < end; ++i)
     {
         if (i + fetchAhead < fetchEnd)
-            FetchLinesOf<true>(&nodes[i + fetchAhead], 0);
+            FetchLinesOf<true>(&nodes[i + fetchAhead]);
         Piece* target = reinterpret_cast<Piece*>(&nodes[i]);
 #if defined(__clang__)
 #pragma clang loop unroll(full)
@@ -443,7 +442,7 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
         // fetched while the run is gathered (the type came from the scene node, so none was
         // read yet), so that the fill finds them in cache instead of waiting for one
         // renderer after another.
-        FetchLinesOf<false>(renderer, 0);
+        FetchLinesOf<false>(renderer);
         runPositions[runCount] = position;
         run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f, false};
         if (runCount == kRenderNodeRunFill)

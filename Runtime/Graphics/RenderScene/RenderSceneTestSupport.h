@@ -1,13 +1,22 @@
 #pragma once
 // Test support of this folder: a renderer kind with settable layer, materials and bounds
-// that fills its node like a plain renderer (or refuses to), and a light probe context
-// that answers from a fixed tetrahedron.
+// that fills its node like a plain renderer (or refuses to), a light probe context that
+// answers from a fixed tetrahedron, a run fill compared with fills one at a time, and a
+// scope that installs a material access.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/LightProbeContext.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Shaders/MaterialAccess.h"
 
 class NodeTestRenderer : public BaseRenderer
 {
@@ -91,3 +100,106 @@ public:
     mutable Vector3f lastPosition = Vector3f(0, 0, 0);
     mutable int32_t lastStart = -2;
 };
+
+// Installs a material access for its lifetime and then puts back the one it replaced, also
+// when a failed assertion leaves the test early.
+class MaterialAccessScope
+{
+public:
+    explicit MaterialAccessScope(MaterialAccess& access) : m_Previous(GetMaterialAccess()) { SetMaterialAccess(&access); }
+    ~MaterialAccessScope() { SetMaterialAccess(m_Previous); }
+    MaterialAccessScope(const MaterialAccessScope&) = delete;
+    MaterialAccessScope& operator=(const MaterialAccessScope&) = delete;
+
+private:
+    MaterialAccess* m_Previous;
+};
+
+// A run of entries filled two ways in a job's context: one at a time through
+// AddAsRenderNode into empty slots, asking AreMaterialsReady per entry in entry order, and
+// as one run by runFill(nodes, entries, count, context, lastReadyMaterial) over slots
+// holding garbage. Each way has its own queue and scratch; the first fill goes to slot
+// `start`. Every slot a way did not fill is empty once the constructor returns, so that a
+// failed check never leaves garbage for the queues' cleanup.
+struct RunFillComparison
+{
+    template<typename RunFill>
+    RunFillComparison(const RenderNodeFillEntry* entries, uint32_t count, uint32_t start, int32_t lastReady, const RunFill& runFill)
+        : aloneLastReady(lastReady), runLastReady(lastReady)
+    {
+        alone.nodes.resize(start + count);
+        run.nodes.resize(start + count);
+        RenderNodePrepareContext prepare;
+        prepare.nodeIndex = start;
+        prepare.scratch = &aloneScratch;
+        prepare.mainThread = false;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            aloneDeferred.push_back(!BaseRenderer::AreMaterialsReady(*entries[i].renderer, &aloneLastReady));
+            if (aloneDeferred.back())
+                continue;
+            prepare.lodFade = entries[i].lodFade;
+            const int32_t filled = entries[i].renderer->AddAsRenderNode(alone.nodes.data(), prepare);
+            if (filled != -1)
+                prepare.nodeIndex = static_cast<uint32_t>(filled) + 1;
+        }
+        aloneNext = prepare.nodeIndex;
+
+        std::vector<RenderNodeFillEntry> runEntries(entries, entries + count);
+        std::memset(static_cast<void*>(run.nodes.data()), 0xA5, run.nodes.size() * sizeof(RenderNode));
+        prepare.nodeIndex = start;
+        prepare.scratch = &runScratch;
+        runNext = runFill(run.nodes.data(), runEntries.data(), count, prepare, runLastReady);
+        // The slots around the filled ones are the caller's to make empty.
+        ClearRenderNodes(run.nodes.data(), 0, start);
+        ClearRenderNodes(run.nodes.data(), std::clamp<uint64_t>(runNext, start, run.nodes.size()), run.nodes.size());
+        for (const RenderNodeFillEntry& entry : runEntries)
+            runDeferred.push_back(entry.deferred);
+    }
+    // The run fill's next index, material check state and deferrals are those of the fills
+    // one at a time, and so is every node: the material entries by value, then every byte
+    // but the pointers into each way's own scratch (also the payload, with
+    // payloadInScratch; the caller compares what it points to).
+    void ExpectSameAsAlone(const std::string& label, bool payloadInScratch = false) const
+    {
+        EXPECT_EQ(aloneNext, runNext) << label;
+        EXPECT_EQ(aloneLastReady, runLastReady) << label;
+        EXPECT_EQ(aloneDeferred, runDeferred) << label;
+        for (size_t n = 0; n < alone.nodes.size(); ++n)
+        {
+            RenderNode wanted = alone.nodes[n];
+            RenderNode written = run.nodes[n];
+            EXPECT_EQ(wanted.materialCount, written.materialCount) << label << " node " << n;
+            for (int32_t m = 0; m < std::min(wanted.materialCount, written.materialCount); ++m)
+            {
+                EXPECT_EQ(wanted.materialEntries[m].data, written.materialEntries[m].data) << label << " node " << n << " slot " << m;
+                EXPECT_EQ(wanted.materialEntries[m].customRenderQueue, written.materialEntries[m].customRenderQueue) << label << " node " << n;
+            }
+            wanted.materialEntries = written.materialEntries = nullptr;
+            if (payloadInScratch)
+            {
+                EXPECT_EQ(wanted.rendererData == nullptr, written.rendererData == nullptr) << label << " node " << n;
+                wanted.rendererData = written.rendererData = nullptr;
+            }
+            EXPECT_EQ(0, std::memcmp(&wanted, &written, sizeof(RenderNode))) << label << " node " << n;
+        }
+    }
+
+    RenderNodeQueue alone;
+    RenderNodeQueue run;
+    PagedScratchBuffer aloneScratch{alone.pageAllocator};
+    PagedScratchBuffer runScratch{run.pageAllocator};
+    uint32_t aloneNext = 0;
+    uint32_t runNext = 0;
+    int32_t aloneLastReady;
+    int32_t runLastReady;
+    std::vector<bool> aloneDeferred;
+    std::vector<bool> runDeferred;
+};
+
+// The run fill of the first entry's kind.
+inline uint32_t FillRunOfFirstEntry(RenderNode* nodes, RenderNodeFillEntry* entries, uint32_t count, const RenderNodePrepareContext& context,
+                                    int32_t& lastReadyMaterial)
+{
+    return entries[0].renderer->AddRunAsRenderNodes(nodes, entries, count, context, lastReadyMaterial);
+}

@@ -18,7 +18,9 @@ constexpr int kIntermediateRenderers = 10000;
 
 struct QueueFixture
 {
-    QueueFixture()
+    // Typed, the scene nodes carry their renderer's type as the engine's scenes store it;
+    // untyped, preparation asks each renderer (the path of nodes made without one).
+    explicit QueueFixture(bool typed)
     {
         SetMaterialAccess(&materials);
         SharedMaterialData* material = materials.Add(1, 0x10, 0x20);
@@ -29,6 +31,7 @@ struct QueueFixture
             components.back()->materials = {1};
             SceneNode node;
             node.renderer = components.back().get();
+            node.rendererType = typed ? SceneNodeRendererType(node.renderer) : kSceneNodeTypeUnknown;
             componentNodes.push_back(node);
             componentVisible.push_back(i);
         }
@@ -39,6 +42,7 @@ struct QueueFixture
             intermediates.back()->SetMaterial(material);
             SceneNode node;
             node.renderer = intermediates.back().get();
+            node.rendererType = typed ? SceneNodeRendererType(node.renderer) : kSceneNodeTypeUnknown;
             intermediateNodes.push_back(node);
             intermediateVisible.push_back(i);
         }
@@ -67,12 +71,13 @@ struct QueueFixture
 };
 
 // The argument is the number of job workers; with 0 the fill jobs run inline.
+template<bool kTyped>
 void BM_PrepareQueue(benchmark::State& state)
 {
     SetJobWorkerCountOverride(int(state.range(0)));
     InitJobSystem();
     {
-        QueueFixture f;
+        QueueFixture f(kTyped);
         for (auto _ : state)
         {
             PrepareRenderNodeQueue(f.queue, f.lists, f.infos, RenderNodeLodData(), 0, nullptr, nullptr, 0);
@@ -85,7 +90,8 @@ void BM_PrepareQueue(benchmark::State& state)
     SetJobWorkerCountOverride(-1);
     state.SetItemsProcessed(state.iterations() * (kComponentRenderers + kIntermediateRenderers));
 }
-BENCHMARK(BM_PrepareQueue)->Name("Engine/RenderNodeQueue")->Arg(0)->Arg(2)->UseRealTime();
+BENCHMARK(BM_PrepareQueue<false>)->Name("Engine/RenderNodeQueue")->Arg(0)->Arg(2)->UseRealTime();
+BENCHMARK(BM_PrepareQueue<true>)->Name("Engine/RenderNodeQueueTyped")->Arg(0)->Arg(2)->UseRealTime();
 
 // The same number of finished node records copied one by one.
 void BM_CopyRecords(benchmark::State& state)
@@ -110,7 +116,7 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
-        for (const char* workers : {"0", "2"})
-            reporter.PrintPair(std::string("Engine/RenderNodeQueue/") + workers + "/real_time", "Plain/CopyRecords/real_time");
+        for (const char* row : {"RenderNodeQueue/0", "RenderNodeQueue/2", "RenderNodeQueueTyped/0", "RenderNodeQueueTyped/2"})
+            reporter.PrintPair(std::string("Engine/") + row + "/real_time", "Plain/CopyRecords/real_time");
     });
 }
