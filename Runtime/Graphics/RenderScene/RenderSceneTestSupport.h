@@ -156,6 +156,23 @@ struct RunFillComparison
         for (const RenderNodeFillEntry& entry : runEntries)
             runDeferred.push_back(entry.deferred);
     }
+    // A run node that differs from its node filled alone (the test has failed then) may
+    // hold garbage: it is made empty, so that the queue's cleanup calls nothing through it.
+    ~RunFillComparison()
+    {
+        for (size_t n = 0; n < run.nodes.size(); ++n)
+        {
+            RenderNode wanted = alone.nodes[n];
+            RenderNode written = run.nodes[n];
+            wanted.materialEntries = written.materialEntries = nullptr;
+            wanted.rendererData = written.rendererData = nullptr;
+            if (std::memcmp(&wanted, &written, sizeof(RenderNode)) != 0)
+                ClearRenderNodes(run.nodes.data(), n, n + 1);
+        }
+    }
+    RunFillComparison(const RunFillComparison&) = delete;
+    RunFillComparison& operator=(const RunFillComparison&) = delete;
+
     // The run fill's next index, material check state and deferrals are those of the fills
     // one at a time, and so is every node: the material entries by value, then every byte
     // but the pointers into each way's own scratch (also the payload, with
