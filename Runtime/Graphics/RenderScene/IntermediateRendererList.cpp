@@ -56,7 +56,7 @@ bool AddIntermediateRenderer(IntermediateRendererList& list, BaseRenderer* rende
     SceneNode node;
     node.sceneHandle = userValue;
     node.renderer = renderer;
-    node.rendererType = static_cast<uint8_t>(renderer->GetRendererType());
+    node.rendererType = SceneNodeRendererType(renderer);
     node.layer = static_cast<uint16_t>(renderer->GetLayer());
     node.dynamicOccludee = 1;
     node.flags = renderer->GetShadowCastingMode() << kSceneNodeShadowModeShift;
