@@ -125,8 +125,6 @@ public:
         return m_Reader.buffer + position;
     }
     void PublishRead();
-    // Publishes `count` as the reader's count and wakes a sleeping writer.
-    void PublishReadCount(uint32_t count);
     // The reader's side of GetWriteRoom: the next `size` bytes when all of them are there.
     [[gnu::always_inline]] const uint8_t* GetReadRoom(uint32_t size) const
     {
@@ -193,6 +191,8 @@ private:
     uint32_t ComputeWriteLimit() const;
     uint32_t ComputeReadLimit() const;
     void CallReaderWaitHook();
+    // Publishes `count` as the reader's count and wakes a sleeping writer.
+    void PublishReadCount(uint32_t count);
     static void ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore);
 
     Mode m_Mode = kModeReadOnly;

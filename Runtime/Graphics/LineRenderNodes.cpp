@@ -67,7 +67,6 @@ int32_t LineStripRenderer::FillNode(RenderNode* nodes, const RenderNodePrepareCo
         FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
     FillRenderNodeMaterialsAndProbes(context, node);
     node.instanceID = GetInstanceID();
-    node.rendererType = static_cast<int32_t>(GetRendererType());
     node.rendererData = copy;
     node.draw = &DrawLineNode;
     node.customCallback = reinterpret_cast<void*>(&DrawLineNodeBatch);

@@ -147,6 +147,9 @@ protected:
 
     std::vector<int32_t> m_Created;
 };
+
+Transform* TransformOf(GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); }
+
 } // namespace
 
 TEST_F(GameObjectUtilityTest, AddComponentUncheckedAppendsAResetComponent)
@@ -360,9 +363,8 @@ TEST_F(GameObjectUtilityTest, AHierarchyWithADescendantMidActivationIsLeftWhole)
     GameObject* grand = Create("grand");
     GameObject* parent = Create("parent");
     GameObject* busy = Create("busy", "Rigidbody");
-    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
-    transformOf(parent)->SetParent(transformOf(grand));
-    transformOf(busy)->SetParent(transformOf(parent));
+    TransformOf(parent)->SetParent(TransformOf(grand));
+    TransformOf(busy)->SetParent(TransformOf(parent));
     const int32_t grandID = grand->GetInstanceID();
     const int32_t busyID = busy->GetInstanceID();
     bool destroyed = true;
@@ -373,7 +375,7 @@ TEST_F(GameObjectUtilityTest, AHierarchyWithADescendantMidActivationIsLeftWhole)
     EXPECT_TRUE(log.Contains("Cannot destroy GameObject while it is being activated or deactivated."));
     // Nothing was freed: the chain of parents still holds.
     EXPECT_EQ(grand, Object::IDToPointer(grandID));
-    EXPECT_EQ(transformOf(grand), transformOf(busy)->GetParent()->GetParent());
+    EXPECT_EQ(TransformOf(grand), TransformOf(busy)->GetParent()->GetParent());
     EXPECT_TRUE(DestroyObjectImmediate(grand));
     EXPECT_EQ(nullptr, Object::IDToPointer(busyID));
 }
@@ -390,12 +392,11 @@ void RunWillDestroy(GameObject& gameObject)
 
 TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyHook)
 {
-    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
     GameObject* outside = Create("outside");
     GameObject* root = Create("root", "Rigidbody");
     GameObject* child = Create("child", "Rigidbody");
-    transformOf(root)->SetParent(transformOf(outside));
-    transformOf(child)->SetParent(transformOf(root));
+    TransformOf(root)->SetParent(TransformOf(outside));
+    TransformOf(child)->SetParent(TransformOf(root));
     const std::vector<int32_t> freed = {root->GetInstanceID(), child->GetInstanceID(), root->GetComponentAt(1)->GetInstanceID(),
                                         child->GetComponentAt(1)->GetInstanceID()};
     std::vector<std::string> refused;
@@ -416,7 +417,7 @@ TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyH
     for (int32_t id : freed)
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
     EXPECT_EQ(outside, Object::IDToPointer(m_Created[0]));
-    EXPECT_EQ(0u, transformOf(outside)->GetChildCount());
+    EXPECT_EQ(0u, TransformOf(outside)->GetChildCount());
     // Each will-destroy message went out once.
     EXPECT_EQ(Events(), (std::vector<std::string>{"Rigidbody:deactivate2", "Rigidbody:deactivate2", "Rigidbody:willDestroy", "Rigidbody:willDestroy"}));
 }
@@ -440,7 +441,6 @@ TEST_F(GameObjectUtilityTest, CleanupsThatDestroyAndCreateObjectsMidDeleteLeaveT
         int fillersUnderOther;
     };
     const Case cases[] = {{0, 0}, {3, 0}, {0, 3}, {3, 3}, {12, 6}};
-    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
     const TypeRecord* rigidbody = Type("Rigidbody");
     for (const Case& row : cases)
     {
@@ -451,18 +451,18 @@ TEST_F(GameObjectUtilityTest, CleanupsThatDestroyAndCreateObjectsMidDeleteLeaveT
         GameObject* other = Create("other", "Rigidbody");
         GameObject* otherChild = Create("otherChild", "Rigidbody");
         std::vector<GameObject*> all = {root, first, second, other, otherChild};
-        transformOf(first)->SetParent(transformOf(root));
+        TransformOf(first)->SetParent(TransformOf(root));
         for (int i = 0; i < row.fillersUnderRoot; ++i)
         {
             all.push_back(Create("filler"));
-            transformOf(all.back())->SetParent(transformOf(root));
+            TransformOf(all.back())->SetParent(TransformOf(root));
         }
-        transformOf(second)->SetParent(transformOf(root));
-        transformOf(otherChild)->SetParent(transformOf(other));
+        TransformOf(second)->SetParent(TransformOf(root));
+        TransformOf(otherChild)->SetParent(TransformOf(other));
         for (int i = 0; i < row.fillersUnderOther; ++i)
         {
             all.push_back(Create("filler"));
-            transformOf(all.back())->SetParent(transformOf(other));
+            TransformOf(all.back())->SetParent(TransformOf(other));
         }
         std::vector<int32_t> freed;
         for (GameObject* go : all)
@@ -597,9 +597,8 @@ TEST_F(GameObjectLookupTest, PathsDescriptionsAndHierarchyLookups)
     GameObject* root = Create("root", "Camera");
     GameObject* child = Create("child", "Rigidbody");
     GameObject* leaf = Create("leaf", "Rigidbody");
-    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
-    transformOf(child)->SetParent(transformOf(root));
-    transformOf(leaf)->SetParent(transformOf(child));
+    TransformOf(child)->SetParent(TransformOf(root));
+    TransformOf(leaf)->SetParent(TransformOf(child));
 
     EXPECT_STREQ("root/child/leaf", GetHierarchyPath(leaf->GetComponentAt(1)).c_str());
     EXPECT_STREQ("root", GetHierarchyPath(root).c_str());
@@ -607,7 +606,7 @@ TEST_F(GameObjectLookupTest, PathsDescriptionsAndHierarchyLookups)
     EXPECT_STREQ("", GetHierarchyPathDescription(m_Tags).c_str());
     EXPECT_STREQ("null", GetObjectDescriptionForMessages(nullptr).c_str());
     EXPECT_STREQ("leaf (NuvroEngine.Rigidbody)", GetObjectDescriptionForMessages(leaf->GetComponentAt(1)).c_str());
-    EXPECT_EQ(transformOf(leaf), GetTransformOfObject(leaf->GetComponentAt(1)));
+    EXPECT_EQ(TransformOf(leaf), GetTransformOfObject(leaf->GetComponentAt(1)));
     EXPECT_EQ(nullptr, GetTransformOfObject(m_Tags));
 
     EXPECT_EQ(leaf->GetComponentAt(1), GetComponentInParentOfGameObject(*leaf, Type("Rigidbody")));

@@ -49,7 +49,7 @@ T* RadixSortByDigits(T* data, T* scratch, size_t count, DigitOf digitOf)
             ++offsets[digit][digitOf(data[i], digit)];
     T* from = data;
     T* to = scratch;
-    for (int digit = 0; digit < kDigits && count != 0; ++digit)
+    for (int digit = 0; digit < kDigits; ++digit)
     {
         if (!RadixSortPass(from, to, count, offsets[digit], [&digitOf, digit](const T& record) { return digitOf(record, digit); }))
             continue;

@@ -7,6 +7,7 @@
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/PackedBitGroups.h"
 #include "Runtime/Math/SixteenBitItems.h"
@@ -440,7 +441,7 @@ struct GroupedFloats
     // load of fewer bytes than the general read's two.
     NUVRO_MESH_WIDE __m256 SixteenBitGroup(const uint8_t* group) const
     {
-        Assert(layout.bits == 16);
+        DebugAssert(layout.bits == 16);
         return ConvertEightCodes(WidenEightSixteenBitItems(group), step, start);
     }
     const uint8_t* Group(uint64_t group) const { return bytes + group * layout.bits; }

@@ -161,14 +161,8 @@ struct RunFillComparison
     ~RunFillComparison()
     {
         for (size_t n = 0; n < run.nodes.size(); ++n)
-        {
-            RenderNode wanted = alone.nodes[n];
-            RenderNode written = run.nodes[n];
-            wanted.materialEntries = written.materialEntries = nullptr;
-            wanted.rendererData = written.rendererData = nullptr;
-            if (std::memcmp(&wanted, &written, sizeof(RenderNode)) != 0)
+            if (!SameButScratch(alone.nodes[n], run.nodes[n], true))
                 ClearRenderNodes(run.nodes.data(), n, n + 1);
-        }
     }
     RunFillComparison(const RunFillComparison&) = delete;
     RunFillComparison& operator=(const RunFillComparison&) = delete;
@@ -192,14 +186,22 @@ struct RunFillComparison
                 EXPECT_EQ(wanted.materialEntries[m].data, written.materialEntries[m].data) << label << " node " << n << " slot " << m;
                 EXPECT_EQ(wanted.materialEntries[m].customRenderQueue, written.materialEntries[m].customRenderQueue) << label << " node " << n;
             }
-            wanted.materialEntries = written.materialEntries = nullptr;
             if (payloadInScratch)
             {
                 EXPECT_EQ(wanted.rendererData == nullptr, written.rendererData == nullptr) << label << " node " << n;
-                wanted.rendererData = written.rendererData = nullptr;
             }
-            EXPECT_EQ(0, std::memcmp(&wanted, &written, sizeof(RenderNode))) << label << " node " << n;
+            EXPECT_TRUE(SameButScratch(wanted, written, payloadInScratch)) << label << " node " << n;
         }
+    }
+
+    // Every byte of two nodes but their pointers into each way's own scratch (and the
+    // payload's, where it lies there).
+    static bool SameButScratch(RenderNode wanted, RenderNode written, bool payloadInScratch)
+    {
+        wanted.materialEntries = written.materialEntries = nullptr;
+        if (payloadInScratch)
+            wanted.rendererData = written.rendererData = nullptr;
+        return std::memcmp(&wanted, &written, sizeof(RenderNode)) == 0;
     }
 
     RenderNodeQueue alone;
