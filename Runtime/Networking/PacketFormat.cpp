@@ -50,6 +50,7 @@ ParseResult Malformed(MessageParser& parser, const char* warning)
     if (warning != nullptr)
         PrintConsole("%s", warning);
     parser.error = kNetworkErrorBadMessage;
+    parser.end = parser.cursor;
     parser.payload = nullptr;
     parser.payloadLength = 0;
     return kParseMalformed;
@@ -307,63 +308,64 @@ ParseResult ParseNextMessageInFull(MessageParser& parser)
     parser.combined = false;
     if (parser.error != 0)
         return kParseMalformed;
+    const uint8_t*& cursor = parser.cursor;
+    size_t remaining = size_t(parser.end - cursor);
     for (;;)
     {
-        if (parser.remaining == 0)
+        if (remaining == 0)
             return kParseEnd;
-        if (parser.remaining < 2)
+        if (remaining < 2)
             return Malformed(parser, kNotWellFormed);
-        if (parser.cursor[0] == kReliableUnitMarker)
+        if (cursor[0] == kReliableUnitMarker)
         {
-            ++parser.cursor;
-            --parser.remaining;
+            ++cursor;
+            --remaining;
             uint16_t unitLength = 0;
-            const LengthResult read = ReadLengthField(parser.cursor, parser.remaining, unitLength);
+            const LengthResult read = ReadLengthField(cursor, remaining, unitLength);
             if (read != kLengthRead)
                 return Malformed(parser, read == kLengthCut ? kNotWellFormed : kNotWellFormedTooLong);
             // The length covers the 16-bit id: a shorter unit has none to read.
             if (unitLength < 2)
                 return Malformed(parser, kNotWellFormed);
-            const uint16_t id = LoadBigEndian16(parser.cursor);
+            const uint16_t id = LoadBigEndian16(cursor);
             if (parser.reliableIds != nullptr && parser.reliableIds->OfferReliableId(id))
             {
-                parser.cursor += 2;
-                parser.remaining -= 2;
+                cursor += 2;
+                remaining -= 2;
             }
             else
             {
                 // Known or outside the window: the whole unit is skipped.
-                parser.cursor += unitLength;
-                parser.remaining -= unitLength;
+                cursor += unitLength;
+                remaining -= unitLength;
             }
             continue;
         }
-        if (parser.cursor[0] == kCombinedMessageMarker)
+        if (cursor[0] == kCombinedMessageMarker)
         {
-            ++parser.cursor;
-            --parser.remaining;
+            ++cursor;
+            --remaining;
             parser.combined = true;
-            if (parser.remaining < 2)
+            if (remaining < 2)
                 return Malformed(parser, kNotWellFormed);
         }
-        const uint8_t channel = parser.cursor[0];
+        const uint8_t channel = cursor[0];
         if (channel > parser.highestChannel)
         {
             PrintConsole("Warning: Received packet contains message for non-existing channel {%d}. Possible hack attack, connection will be closed.\n",
                          int(channel));
             return Malformed(parser, nullptr);
         }
-        ++parser.cursor;
-        --parser.remaining;
+        ++cursor;
+        --remaining;
         uint16_t length = 0;
-        const LengthResult read = ReadLengthField(parser.cursor, parser.remaining, length);
+        const LengthResult read = ReadLengthField(cursor, remaining, length);
         if (read != kLengthRead)
             return Malformed(parser, read == kLengthCut ? kNotWellFormed : kNotWellFormedTooLong);
         parser.channel = channel;
-        parser.payload = parser.cursor;
+        parser.payload = cursor;
         parser.payloadLength = length;
-        parser.cursor += length;
-        parser.remaining -= length;
+        cursor += length;
         return kParseMessage;
     }
 }

@@ -203,10 +203,13 @@ enum ParseResult : uint8_t
 // Reads the messages of a user packet, after its header and acknowledgement block.
 struct MessageParser
 {
-    // Where the next message starts (past the last one's payload) and the bytes from there.
+    // Where the next message starts (past the last one's payload) and where the stream
+    // ends; a malformed stream ends at its cursor, so nothing more is read from it.
     const uint8_t* cursor = nullptr;
-    size_t remaining = 0;
+    const uint8_t* end = nullptr;
     uint8_t highestChannel = 0;
+    // The highest channel a plain message may name: highestChannel, below the markers.
+    uint8_t highestPlainChannel = 0;
     uint8_t error = 0;  // 5 once the stream is malformed
     ReliableIdFilter* reliableIds = nullptr;
     // The message found by the last call.
@@ -216,7 +219,8 @@ struct MessageParser
     bool combined = false;
 
     MessageParser(const uint8_t* messages, size_t length, uint8_t highestChannelIndex, ReliableIdFilter* filter)
-        : cursor(messages), remaining(length), highestChannel(highestChannelIndex), reliableIds(filter)
+        : cursor(messages), end(messages + length), highestChannel(highestChannelIndex)
+        , highestPlainChannel(highestChannelIndex < kCombinedMessageMarker ? highestChannelIndex : uint8_t(kCombinedMessageMarker - 1)), reliableIds(filter)
     {
     }
 };
@@ -229,15 +233,14 @@ ParseResult ParseNextMessageInFull(MessageParser& parser);
 inline ParseResult ParseNextMessage(MessageParser& parser)
 {
     const uint8_t* cursor = parser.cursor;
-    const size_t remaining = parser.remaining;
-    if (parser.error == 0 && remaining >= 2)
+    const size_t remaining = size_t(parser.end - cursor);
+    if (remaining >= 2)
     {
         const uint8_t channel = cursor[0];
         const uint8_t length = cursor[1];
-        if (channel <= parser.highestChannel && channel < kCombinedMessageMarker && length < 0x80 && length <= remaining - 2)
+        if (channel <= parser.highestPlainChannel && length < 0x80 && length <= remaining - 2)
         {
             parser.cursor = cursor + 2 + length;
-            parser.remaining = remaining - 2 - length;
             parser.channel = channel;
             parser.payload = cursor + 2;
             parser.payloadLength = length;
@@ -245,7 +248,12 @@ inline ParseResult ParseNextMessage(MessageParser& parser)
             return kParseMessage;
         }
     }
-    return ParseNextMessageInFull(parser);
+    // The full reading works on a copy, so that the caller's parser never has its address
+    // taken and can stay in registers.
+    MessageParser full = parser;
+    const ParseResult result = ParseNextMessageInFull(full);
+    parser = full;
+    return result;
 }
 
 // The sub-messages of a combined message, after its channel header: each a length field

@@ -34,14 +34,18 @@ struct ParsedMessage
     bool operator==(const ParsedMessage& other) const { return channel == other.channel && payload == other.payload && combined == other.combined; }
 };
 
-// Every message of the stream, and how the stream ended.
-std::vector<ParsedMessage> ParseAll(const Bytes& stream, uint8_t highestChannel, ReliableIdFilter* filter, ParseResult& end, uint8_t& error)
+// Every message of the stream, and how the stream ended; again, when given, receives what
+// one more call returns after that.
+std::vector<ParsedMessage> ParseAll(const Bytes& stream, uint8_t highestChannel, ReliableIdFilter* filter, ParseResult& end, uint8_t& error,
+                                    ParseResult* again = nullptr)
 {
     MessageParser parser(stream.data(), stream.size(), highestChannel, filter);
     std::vector<ParsedMessage> messages;
     while ((end = ParseNextMessage(parser)) == kParseMessage)
         messages.push_back({parser.channel, std::string(parser.payload, parser.payload + parser.payloadLength), parser.combined});
     error = parser.error;
+    if (again != nullptr)
+        *again = ParseNextMessage(parser);
     return messages;
 }
 
@@ -340,6 +344,8 @@ TEST(PacketFormat, MalformedStreamsStopWithError5AfterTheGoodMessages)
         {"a combined marker and one byte", {kCombinedMessageMarker, 1}, notWellFormed},
         {"a unit beyond the end", {kReliableUnitMarker, 9, 0, 1}, tooLong},
         {"a unit without room for its id", {kReliableUnitMarker, 1, 0}, notWellFormed},
+        // Past the short unit's length the bytes read as an empty message on channel 0.
+        {"a unit without room for its id before a message", {kReliableUnitMarker, 1, 0, 0}, notWellFormed},
     };
     for (const Case& c : cases)
     {
@@ -347,8 +353,11 @@ TEST(PacketFormat, MalformedStreamsStopWithError5AfterTheGoodMessages)
         LogCapture log;
         ParseResult end;
         uint8_t error;
-        const std::vector<ParsedMessage> messages = ParseAll(Join({Plain(0, "ok"), c.tail}), 2, &ids, end, error);
+        ParseResult again;
+        const std::vector<ParsedMessage> messages = ParseAll(Join({Plain(0, "ok"), c.tail}), 2, &ids, end, error, &again);
         EXPECT_EQ(end, kParseMalformed) << c.name;
+        // A malformed stream reads nothing more, and says so without another warning.
+        EXPECT_EQ(again, kParseMalformed) << c.name;
         EXPECT_EQ(error, kNetworkErrorBadMessage) << c.name;
         EXPECT_EQ(messages, (std::vector<ParsedMessage>{{0, "ok", false}})) << c.name;
         EXPECT_EQ(log.ConsoleText(), c.console) << c.name;
