@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Evaluation/ValueLanes.h"
 
 using kolvex::PlayableEvalConstant;
 using kolvex::PlayableEvalInput;
@@ -32,19 +33,54 @@ struct KindWrite
     bool writeDefaults = false;
 };
 
+// The value of the kind that a clip's sample holds from the curve on.
+template<int kKind>
+KOLVEX_VECTOR_INLINE auto SampledValue(const float* curves, int32_t curve)
+{
+    if constexpr (kKind == kolvex::kValueFloat)
+        return curves[curve];
+    else if constexpr (kKind == kolvex::kValueInteger)
+        return kolvex::FloatToIntegerValue(curves[curve]);
+    else if constexpr (kKind == kolvex::kValueRotation)
+        return kolvex::lanes::ToFloat4(kolvex::lanes::NormalizeLanes(kolvex::lanes::LoadFloats(curves + curve)));
+    else
+        return kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kKind == kolvex::kValueScale ? 1.0f : 0.0f};
+}
+
 // Writes the sampled value of each bound value of the kind, or the source's value where
 // no curve is bound; each kind has its own loop so no value tests the kind again.
 template<int kKind, typename Value>
 void WriteKind(const KindWrite& write, const Value* source, Value* destination, uint32_t begin, uint32_t end)
 {
     constexpr uint32_t curvesPerValue = kCurvesPerValue[kKind];
+    // The record's fields are held in locals: the flag stores could otherwise alias them,
+    // and every value would load them again.
     const float* curves = write.curves;
     const uint32_t sampleCount = write.sampleCount;
     const int32_t* curveIndices = write.curveIndices;
+    const int32_t* eulerCurveIndices = write.eulerCurveIndices;
+    const uint8_t* eulerRotationOrders = write.eulerRotationOrders;
+    const bool* requested = write.requested;
+    const uint32_t requestedCount = write.requestedCount;
     bool* written = write.written;
+    const bool unanimatedWritten = !write.writeDefaults;
+    // The usual write: a map for every value, no requested mask and no euler curves; every
+    // index of the range is a valid map index.
+    const bool eulerCurves = kKind == kolvex::kValueRotation && eulerCurveIndices != nullptr;
+    if (curveIndices != nullptr && requested == nullptr && !eulerCurves && end <= uint32_t(INT32_MAX) + 1u)
+    {
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            const int32_t curve = curveIndices[i];
+            const bool animated = curve >= 0 && uint32_t(curve) + curvesPerValue <= sampleCount;
+            destination[i] = animated ? SampledValue<kKind>(curves, curve) : source[i];
+            written[i] = animated || unanimatedWritten;
+        }
+        return;
+    }
     for (uint32_t i = begin; i < end; ++i)
     {
-        if (write.requested != nullptr && (i >= write.requestedCount || !write.requested[i]))
+        if (requested != nullptr && (i >= requestedCount || !requested[i]))
             continue;
         const int32_t curve = curveIndices != nullptr && int32_t(i) >= 0 ? curveIndices[i] : -1;
         const bool animated = curve >= 0 && uint32_t(curve) + curvesPerValue <= sampleCount;
@@ -52,26 +88,18 @@ void WriteKind(const KindWrite& write, const Value* source, Value* destination, 
         {
             if (!animated)
             {
-                const int32_t euler = write.eulerCurveIndices != nullptr && int32_t(i) >= 0 ? write.eulerCurveIndices[i] : -1;
+                const int32_t euler = eulerCurveIndices != nullptr && int32_t(i) >= 0 ? eulerCurveIndices[i] : -1;
                 if (euler >= 0 && uint32_t(euler) + 3 <= sampleCount)
                 {
-                    const uint8_t order = write.eulerRotationOrders != nullptr ? write.eulerRotationOrders[i] : uint8_t(kolvex::kEulerZXY);
+                    const uint8_t order = eulerRotationOrders != nullptr ? eulerRotationOrders[i] : uint8_t(kolvex::kEulerZXY);
                     destination[i] = kolvex::EulerToQuaternion(kolvex::float4{curves[euler], curves[euler + 1], curves[euler + 2], 0}, order);
                     written[i] = true;
                     continue;
                 }
             }
         }
-        if constexpr (kKind == kolvex::kValueFloat)
-            destination[i] = animated ? curves[curve] : source[i];
-        else if constexpr (kKind == kolvex::kValueInteger)
-            destination[i] = animated ? kolvex::FloatToIntegerValue(curves[curve]) : source[i];
-        else if constexpr (kKind == kolvex::kValueRotation)
-            destination[i] = animated ? kolvex::QuatNormalize(kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], curves[curve + 3]}) : source[i];
-        else
-            destination[i] = animated ? kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kKind == kolvex::kValueScale ? 1.0f : 0.0f}
-                                      : source[i];
-        written[i] = animated || !write.writeDefaults;
+        destination[i] = animated ? SampledValue<kKind>(curves, curve) : source[i];
+        written[i] = animated || unanimatedWritten;
     }
 }
 
@@ -215,10 +243,12 @@ void AnimationClipPlayable::Sample(float normalizedTime, kolvex::ClipMemory& mem
 
 void AnimationClipPlayable::AllocateMemory(const PlayableEvalConstant& constant)
 {
-    if (m_Allocated || m_Clip == nullptr)
+    if (m_Allocated)
         return;
-    const kolvex::ClipBindingRecord* binding = constant.FindClipBinding(m_Clip);
-    const kolvex::ClipMuscleConstant* muscle = m_Clip->GetRuntimeMuscleClip();
+    // A playable without a clip, like one whose clip is not bound, holds nothing and counts
+    // as allocated, so that the walk before each evaluation does not allocate it again.
+    const kolvex::ClipBindingRecord* binding = m_Clip != nullptr ? constant.FindClipBinding(m_Clip) : nullptr;
+    const kolvex::ClipMuscleConstant* muscle = m_Clip != nullptr ? m_Clip->GetRuntimeMuscleClip() : nullptr;
     const kolvex::Clip* curves = muscle != nullptr ? muscle->m_Clip.Get() : nullptr;
     if (binding != nullptr && curves != nullptr && kolvex::ValidateClip(*curves) == nullptr)
     {

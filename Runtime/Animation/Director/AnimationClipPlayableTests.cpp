@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,82 @@ TEST_F(AnimationClipPlayableTest, SamplingWritesAnimatedValuesAndDefaultsElsewhe
     playable->EvaluateAnimation(m_Constant, input, m_Output);
     EXPECT_EQ(-3.0f, values.floats[1]) << "without write defaults the value below is kept and written";
     EXPECT_TRUE(m_Output.mask->kinds[kolvex::kValueFloat][1]);
+}
+
+// A value whose curves run past the clip's sample is not animated; a sampled rotation of
+// zero or of a length that overflows becomes the identity; a requested float mask leaves
+// the floats outside it untouched.
+TEST_F(AnimationClipPlayableTest, OnlyCurvesInsideTheSampleAnimateTheirValues)
+{
+    SetLayout(2, 4, 1, 3, 0);
+    // Curves: rotation (0, 0, 3, 4) at 0..3, rotation (1e30, 0, 0, 0) at 4..7, position
+    // (1, 2, 3) at 8..10, float 0.25 at 11, zeros at 12..15.
+    AnimationClip& clip = ConstantClip({0, 0, 3, 4, 1e30f, 0, 0, 0, 1, 2, 3, 0.25f, 0, 0, 0, 0});
+    BindClip(clip, {{8, 14}, {0, 4, 12, 13}, {13}, {11, 16, -1}, {}});
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>(&clip);
+    const struct
+    {
+        int kind;
+        uint32_t index;
+        bool animated;
+        kolvex::float4 value;
+    } cases[] = {
+        {kolvex::kValuePosition, 0, true, {1, 2, 3, 0}},
+        {kolvex::kValuePosition, 1, false, {1, 2, 3, 0}}, // curves 14..16 of 16
+        {kolvex::kValueRotation, 0, true, kolvex::QuatNormalize({0, 0, 3, 4})},
+        {kolvex::kValueRotation, 1, true, kolvex::kIdentityQuaternion}, // length overflows
+        {kolvex::kValueRotation, 2, true, kolvex::kIdentityQuaternion}, // zero
+        {kolvex::kValueRotation, 3, false, kolvex::kIdentityQuaternion}, // curves 13..16 of 16
+        {kolvex::kValueScale, 0, true, {0, 0, 0, 1}},                     // curves 13..15: the last that fit
+        {kolvex::kValueFloat, 0, true, {0.25f, 0, 0, 0}},
+        {kolvex::kValueFloat, 1, false, {11, 0, 0, 0}}, // curve 16 of 16
+        {kolvex::kValueFloat, 2, false, {12, 0, 0, 0}}, // not bound
+    };
+    Evaluate(*playable);
+    const kolvex::ValueArray& values = *m_Output.values;
+    for (const auto& c : cases)
+    {
+        const kolvex::float4 value = c.kind == kolvex::kValueFloat ? kolvex::float4{values.floats[c.index], 0, 0, 0} : values.Vectors(c.kind)[c.index];
+        EXPECT_EQ(0, std::memcmp(&c.value, &value, sizeof(value))) << "kind " << c.kind << " value " << c.index;
+        EXPECT_EQ(c.animated, m_Output.mask->kinds[c.kind][c.index]) << "kind " << c.kind << " value " << c.index;
+    }
+
+    // Only the requested floats are written; the others keep what the output held.
+    kolvex::ValueArrayMask* requested = kolvex::CreateValueArrayMask(m_Constant.counts, m_Allocator);
+    requested->kinds[kolvex::kValueFloat][1] = true;
+    m_Output.values->floats[0] = -1;
+    m_Output.mask->kinds[kolvex::kValueFloat][0] = false;
+    kolvex::PlayableEvalInput input;
+    input.requestedMask = requested;
+    Evaluate(*playable, input);
+    EXPECT_EQ(-1.0f, values.floats[0]) << "not requested";
+    EXPECT_FALSE(m_Output.mask->kinds[kolvex::kValueFloat][0]);
+    EXPECT_EQ(11.0f, values.floats[1]) << "requested, past the sample: the default";
+    EXPECT_EQ((kolvex::float4{1, 2, 3, 0}), values.positions[0]) << "the vector kinds ignore the requested mask";
+    kolvex::DestroyValueArrayMask(requested, m_Allocator);
+}
+
+// A playable without a clip holds nothing, so the walk before each evaluation leaves it
+// allocated instead of allocating it again; giving it a clip flags it again.
+TEST_F(AnimationClipPlayableTest, APlayableWithoutAClipStaysAllocatedUntilItGetsOne)
+{
+    SetLayout(0, 0, 0, 1, 0);
+    AnimationClip& clip = ConstantClip({3});
+    BindClip(clip, {{}, {}, {}, {0}, {}});
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>();
+    playable->SetClip(nullptr);
+    ReallocateAnimationTree(*playable, m_Constant);
+    EXPECT_TRUE(playable->IsAllocated());
+    EXPECT_FALSE(playable->NeedsReallocation());
+    Evaluate(*playable);
+    EXPECT_FALSE(m_Output.mask->kinds[kolvex::kValueFloat][0]) << "nothing sampled";
+
+    playable->SetClip(&clip);
+    EXPECT_TRUE(playable->NeedsReallocation());
+    Evaluate(*playable);
+    EXPECT_FALSE(playable->NeedsReallocation());
+    EXPECT_EQ(3.0f, m_Output.values->floats[0]);
+    EXPECT_TRUE(m_Output.mask->kinds[kolvex::kValueFloat][0]);
 }
 
 TEST_F(AnimationClipPlayableTest, ChangingTheClipFlagsTheRootForReallocation)

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Evaluation/ValueArray.h"
 
+#include "Runtime/Animation/Evaluation/ValueLanes.h"
+
 #include <cstring>
 #include <new>
 
@@ -45,56 +47,7 @@ inline float4 AlignRotation(float4 rotation, float4 reference)
     return Dot(rotation, reference) < 0 ? rotation * -1.0f : rotation;
 }
 
-// The vector kinds are blended as four-lane vectors: each lane computes what the
-// component-wise float4 operators do, in the same order, so the results are the same
-// bits; only the loads, products and stores are done four components at a time.
-#if defined(__GNUC__)
-typedef float Lanes __attribute__((vector_size(16)));
-
-KOLVEX_VECTOR_INLINE Lanes Load(const float4& value)
-{
-    Lanes lanes;
-    __builtin_memcpy(&lanes, &value, sizeof(lanes));
-    return lanes;
-}
-
-KOLVEX_VECTOR_INLINE void Store(float4& destination, Lanes lanes)
-{
-    __builtin_memcpy(&destination, &lanes, sizeof(lanes));
-}
-
-KOLVEX_VECTOR_INLINE Lanes Broadcast(float value)
-{
-    return Lanes{value, value, value, value};
-}
-
-KOLVEX_VECTOR_INLINE float Dot(Lanes a, Lanes b)
-{
-    const Lanes products = a * b;
-    return products[0] + products[1] + products[2] + products[3];
-}
-#else
-typedef float4 Lanes;
-
-inline Lanes Load(const float4& value) { return value; }
-inline void Store(float4& destination, Lanes lanes) { destination = lanes; }
-inline Lanes Broadcast(float value) { return float4{value, value, value, value}; }
-#endif
-
-// Aligns the rotation with the reference as AlignRotation does.
-KOLVEX_VECTOR_INLINE Lanes AlignLanes(Lanes rotation, Lanes reference)
-{
-    return Dot(rotation, reference) < 0 ? rotation * Broadcast(-1.0f) : rotation;
-}
-
-// QuatNormalize on lanes: a zero or non-finite length gives the identity.
-KOLVEX_VECTOR_INLINE Lanes NormalizeLanes(Lanes rotation)
-{
-    const float lengthSquared = Dot(rotation, rotation);
-    if (!(lengthSquared > 0) || !std::isfinite(lengthSquared))
-        return Load(kIdentityQuaternion);
-    return rotation * Broadcast(1.0f / std::sqrt(lengthSquared));
-}
+using namespace lanes;
 
 // Whether every flag of the range holds the value (flags are stored as bytes 0 and 1).
 bool AllFlags(const bool* flags, uint32_t begin, uint32_t end, bool value)
@@ -193,40 +146,84 @@ struct LayerVectors
     uint32_t end;
 };
 
-// One vector kind blended as a layer in one mode, value by value as the rules say.
-template<bool kRotations, LayerMode kMode>
-void BlendLayerVectors(const LayerVectors& v)
+// Where a layer blend takes its base values from: per value by the accumulated flag, or
+// from the accumulated values or the defaults for the whole range.
+enum class LayerBase
+{
+    kEither,
+    kAccumulated,
+    kDefaults,
+};
+
+// One vector kind blended as a layer in one mode, value by value as the rules say. With
+// kEveryLayerValue the layer wrote every value of the range and the caller marks them
+// written.
+template<bool kRotations, LayerMode kMode, LayerBase kBase, bool kEveryLayerValue>
+void BlendLayerVectorRange(const LayerVectors& v)
 {
     const float weight = v.weight;
     const Lanes weights = Broadcast(weight);
+    const float4* defaults = v.defaults;
+    const float4* layer = v.layer;
+    const bool* layerWritten = v.layerWritten;
+    float4* accumulated = v.accumulated;
+    bool* written = v.written;
     for (uint32_t i = v.begin; i < v.end; ++i)
     {
-        if (!v.layerWritten[i])
+        if (!kEveryLayerValue && !layerWritten[i])
             continue;
-        const float4& baseValue = v.written[i] ? v.accumulated[i] : v.defaults[i];
+        const float4& baseValue = kBase == LayerBase::kAccumulated ? accumulated[i]
+                                  : kBase == LayerBase::kDefaults  ? defaults[i]
+                                  : written[i]                     ? accumulated[i]
+                                                                   : defaults[i];
         if constexpr (kMode == LayerMode::kReplace)
-            v.accumulated[i] = v.layer[i];
+            accumulated[i] = layer[i];
         else if constexpr (kRotations && kMode == LayerMode::kAdditive)
         {
-            const float4 value = v.layer[i];
-            v.accumulated[i] = QuatNormalize(QuatMultiply(baseValue, QuatNormalize(float4{value.x * weight, value.y * weight, value.z * weight, value.w})));
+            const Lanes value = Load(layer[i]);
+            const Lanes scaled = Lanes{value[0] * weight, value[1] * weight, value[2] * weight, value[3]};
+            Store(accumulated[i], NormalizeLanes(Load(QuatMultiply(baseValue, ToFloat4(NormalizeLanes(scaled))))));
         }
         else
         {
             const Lanes base = Load(baseValue);
-            Lanes value = Load(v.layer[i]);
+            Lanes value = Load(layer[i]);
             if constexpr (kMode == LayerMode::kAdditive)
-                Store(v.accumulated[i], base + value * weights);
+                Store(accumulated[i], base + value * weights);
             else if constexpr (kRotations)
             {
                 value = AlignLanes(value, base);
-                Store(v.accumulated[i], NormalizeLanes(base + (value - base) * weights));
+                Store(accumulated[i], NormalizeLanes(base + (value - base) * weights));
             }
             else
-                Store(v.accumulated[i], base + (value - base) * weights);
+                Store(accumulated[i], base + (value - base) * weights);
         }
-        v.written[i] = true;
+        if (!kEveryLayerValue)
+            written[i] = true;
     }
+}
+
+// A layer that wrote every value of the range (the usual case) needs neither its flag per
+// value nor, where the values below were written everywhere or nowhere, the base's choice.
+template<bool kRotations, LayerMode kMode>
+void BlendLayerVectors(const LayerVectors& v)
+{
+    if (v.begin >= v.end)
+        return;
+    if (!AllFlags(v.layerWritten, v.begin, v.end, true))
+    {
+        BlendLayerVectorRange<kRotations, kMode, LayerBase::kEither, false>(v);
+        return;
+    }
+    if constexpr (kMode == LayerMode::kReplace)
+        std::memmove(static_cast<void*>(v.accumulated + v.begin), v.layer + v.begin, (v.end - v.begin) * sizeof(float4));
+    else if (AllFlags(v.written, v.begin, v.end, true))
+        BlendLayerVectorRange<kRotations, kMode, LayerBase::kAccumulated, true>(v);
+    else if (AllFlags(v.written, v.begin, v.end, false))
+        BlendLayerVectorRange<kRotations, kMode, LayerBase::kDefaults, true>(v);
+    else
+        BlendLayerVectorRange<kRotations, kMode, LayerBase::kEither, true>(v);
+    std::memset(v.written + v.begin, 1, v.end - v.begin);
 }
 
 template<typename Value>
@@ -383,6 +380,9 @@ void AndValueMask(const ValueArrayMask& source, ValueArrayMask& destination, Val
     for (int kind = 0; kind < kValueKindCount; ++kind)
     {
         selection.Range(kind, CommonCount(kind, source.counts, destination.counts), begin, end);
+        // A source set everywhere (a layer without a mask) changes nothing.
+        if (AllFlags(source.kinds[kind], begin, end, true))
+            continue;
         for (uint32_t i = begin; i < end; ++i)
             destination.kinds[kind][i] = destination.kinds[kind][i] & source.kinds[kind][i];
     }

@@ -306,9 +306,9 @@ TEST_F(ValueArrayTest, AccumulatedVectorsMatchTheValueByValueRules)
     }
 }
 
-// Vector layers in every mode over bases written or not and layers with gaps: every value
-// and flag has the bits of the value-by-value rules, and a masked copy moves only the
-// written values.
+// Vector layers in every mode over bases written everywhere, nowhere or in part and layers
+// written everywhere or with gaps: every value and flag has the bits of the value-by-value
+// rules, and a masked copy moves only the written values.
 TEST_F(ValueArrayTest, LayeredVectorsMatchTheValueByValueRules)
 {
     constexpr uint32_t kCount = 23;
@@ -330,8 +330,24 @@ TEST_F(ValueArrayTest, LayeredVectorsMatchTheValueByValueRules)
                 return float4{float(n % 5) - 2.5f, float(n % 7) * 0.3f - 1, 0.125f * float(n % 3), float(n % 13) * -0.2f + 1};
         }
     };
+    const struct
+    {
+        const char* name;
+        bool (*layerWritten)(uint32_t);
+        bool (*baseWritten)(uint32_t);
+    } masks[] = {
+        {"gaps over a partial base", [](uint32_t i) { return i % 4 != 1; }, [](uint32_t i) { return i % 3 != 0; }},
+        {"full over a full base", [](uint32_t) { return true; }, [](uint32_t) { return true; }},
+        {"full over an empty base", [](uint32_t) { return true; }, [](uint32_t) { return false; }},
+        {"full over a partial base", [](uint32_t) { return true; }, [](uint32_t i) { return i % 3 != 0; }},
+        {"full over a base missing its last", [](uint32_t) { return true; }, [](uint32_t i) { return i + 1 != kCount; }},
+        {"gaps over a full base", [](uint32_t i) { return i % 4 != 1; }, [](uint32_t) { return true; }},
+        {"empty over a partial base", [](uint32_t) { return false; }, [](uint32_t i) { return i % 3 != 0; }},
+    };
+    for (size_t m = 0; m < std::size(masks); ++m)
     for (size_t c = 0; c < std::size(cases); ++c)
     {
+        SCOPED_TRACE(masks[m].name);
         const float weight = cases[c].weight;
         ValueArray& defaults = Values();
         ValueArray& layer = Values();
@@ -346,8 +362,8 @@ TEST_F(ValueArrayTest, LayeredVectorsMatchTheValueByValueRules)
                 defaults.Vectors(kind)[i] = sample(1, uint32_t(kind), i);
                 layer.Vectors(kind)[i] = sample(2, uint32_t(kind), i);
                 result.Vectors(kind)[i] = expected[kind][i] = sample(3, uint32_t(kind), i);
-                layerMask.kinds[kind][i] = i % 4 != 1;
-                resultMask.kinds[kind][i] = i % 3 != 0;
+                layerMask.kinds[kind][i] = masks[m].layerWritten(i);
+                resultMask.kinds[kind][i] = masks[m].baseWritten(i);
                 if (!layerMask.kinds[kind][i])
                     continue;
                 const float4 base = resultMask.kinds[kind][i] ? result.Vectors(kind)[i] : defaults.Vectors(kind)[i];
@@ -372,7 +388,7 @@ TEST_F(ValueArrayTest, LayeredVectorsMatchTheValueByValueRules)
             for (uint32_t i = 0; i < kCount; ++i)
             {
                 EXPECT_TRUE(SameBits(expected[kind][i], result.Vectors(kind)[i])) << "case " << c << " kind " << kind << " value " << i;
-                EXPECT_EQ(i % 4 != 1 || i % 3 != 0, resultMask.kinds[kind][i]) << "case " << c << " kind " << kind << " value " << i;
+                EXPECT_EQ(masks[m].layerWritten(i) || masks[m].baseWritten(i), resultMask.kinds[kind][i]) << "case " << c << " kind " << kind << " value " << i;
             }
         }
         ValueArray& copy = Values();
