@@ -127,11 +127,14 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 // A step of the script runtime's own enumerator, whose class is sealed: its MoveNext is
 // called as the C++ function it is, in a script frame of the method as the typed call
 // makes, with a script exception logged against the context object and answered.
-// The context is read only when the step threw.
+// The context is read only when the step threw. With RoomChecked, the caller found
+// ScriptRuntime::HasRoomForFrame() just before.
+template<bool RoomChecked = false>
 [[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator* enumerator, const int32_t& contextInstanceID,
                                                          ScriptingExceptionPtr* exception)
 {
-    return Scripting::CallInScriptFrame<bool>(record.m_MoveNextCallee, contextInstanceID, exception, [enumerator] { return enumerator->MoveNext(); });
+    return Scripting::CallInScriptFrame<bool, RoomChecked>(record.m_MoveNextCallee, contextInstanceID, exception,
+                                                           [enumerator] { return enumerator->MoveNext(); });
 }
 
 // The operation's waiter: its clean-up (the reference taken for the wait) always follows.
@@ -283,11 +286,14 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
 int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 {
     Coroutine* record = static_cast<Coroutine*>(userData);
-    if (!record->m_MovesInPlace || record->m_Behaviour != behaviour)
+    // The frame storage is full only while it has yet to grow past its deepest nesting: the
+    // general way grows it.
+    if (!record->m_MovesInPlace || record->m_Behaviour != behaviour || !ScriptRuntime::HasRoomForFrame()) [[unlikely]]
         return Continue(behaviour, record, true);
     // Continue for the runtime's own enumerator without the script helper, with the common
     // end of a step (neither stopped nor finished, a null Current, and the call to run
-    // again) answered here.
+    // again) answered here. Nothing before the step calls out, so the step's frame finds
+    // the room checked above.
     record->m_NextFrame = record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
     record->Retain();
     // The record's handle on it stays while the step's reference does. A started record's
@@ -296,7 +302,7 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object);
     ScriptingExceptionPtr exception = nullptr;
     // The behaviour is the resume's object, so the record has one.
-    const bool more = MoveRuntimeEnumerator(*record, enumerator, record->m_BehaviourInstanceID, &exception);
+    const bool more = MoveRuntimeEnumerator<true>(*record, enumerator, record->m_BehaviourInstanceID, &exception);
     if (more && record->m_RefCount != 1 && record->m_Behaviour != nullptr && record->m_NextFrame == kNextFrameByRunningAgain && enumerator->IsCurrentNull())
         [[likely]]
     {

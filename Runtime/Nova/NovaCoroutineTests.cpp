@@ -3,6 +3,9 @@
 // deactivation, disabling and destruction do to running coroutines.
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -76,6 +79,16 @@ public:
         {
             const std::vector<ScriptRuntime::StackFrameRecord> frames = ScriptRuntime::CaptureStackFrames(0);
             Note(frames.empty() || frames[0].method == nullptr ? std::string("no frame") : "step in " + frames[0].method->name);
+            co_yield nullptr;
+        }
+    }
+    // Notes how many frames its step runs in and the method of the innermost, every frame.
+    IEnumerator NotesItsFrames()
+    {
+        for (;;)
+        {
+            const std::vector<ScriptRuntime::StackFrameRecord> frames = ScriptRuntime::CaptureStackFrames(0);
+            Note(std::to_string(frames.size()) + " " + (frames.empty() || frames[0].method == nullptr ? std::string("none") : frames[0].method->name));
             co_yield nullptr;
         }
     }
@@ -214,6 +227,7 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("ThrowsOnItsSecondStep", &Yielder::ThrowsOnItsSecondStep);
     c.Method("ThrowsAtOnce", &Yielder::ThrowsAtOnce);
     c.Method("NotesItsFrame", &Yielder::NotesItsFrame);
+    c.Method("NotesItsFrames", &Yielder::NotesItsFrames);
     c.Method("ParentOfAFailingChild", &Yielder::ParentOfAFailingChild);
     c.Method("Child", &Yielder::Child);
     c.Method("Parent", &Yielder::Parent);
@@ -441,6 +455,44 @@ TEST_F(NovaCoroutineTest, TheRuntimesEnumeratorStepsInAFrameOfMoveNextAndEndsWhe
         EXPECT_EQ(behaviour->GetInstanceID(), log.Records()[0].instanceID) << "logged against the behaviour";
         EXPECT_EQ(0u, behaviour->GetCoroutineCount()) << "a step that threw ends the coroutine";
         EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+    }
+}
+
+// A resumed step runs in a frame of MoveNext over the frames the thread entered before,
+// also when the thread's frame storage is full as the resume comes and grows for it, and
+// goes on the next frame. The resumes run straight from the delayed calls, so that no
+// update grows the storage first.
+TEST_F(NovaCoroutineTest, AResumedStepRunsInAFrameOfMoveNextOverTheFramesEntered)
+{
+    const struct
+    {
+        const char* name;
+        bool fillStorage;
+    } rows[] = {
+        {"with room for the frame", false},
+        {"with the storage full", true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NovaBehaviour* behaviour = ReadyYielder();
+        Run(behaviour, &Yielder::NotesItsFrames);
+        EXPECT_EQ((CoroutineCalls{"1 MoveNext"}), TakeCalls());
+        for (int resume = 0; resume < 2; ++resume)
+        {
+            std::vector<std::unique_ptr<ScriptRuntime::StackFrameScope>> entered;
+            entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
+            while (row.fillStorage && ScriptRuntime::HasRoomForFrame())
+                entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
+            m_Clock.Advance(0.1);
+            m_Time->Update();
+            m_Delayed->Update(kRunDynamicFrameRate);
+            EXPECT_EQ((CoroutineCalls{std::to_string(entered.size() + 1) + " MoveNext"}), TakeCalls()) << "resume " << resume;
+        }
+        EXPECT_EQ((CoroutineCalls{"Update", "1 MoveNext", "LateUpdate"}), Frame()) << "on the player loop";
+        behaviour->StopAllCoroutines();
+        DestroyObjectImmediate(behaviour->GetGameObject());
+        TakeCalls();
     }
 }
 
