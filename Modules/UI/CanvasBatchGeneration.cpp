@@ -180,33 +180,6 @@ bool IsMeshFullyTransparent(const SharedMeshData& mesh)
     return true;
 }
 
-namespace
-{
-[[gnu::always_inline]] inline bool AnyLaneAtLeast(const float* a, const float* b)
-{
-    const auto atLeast = LoadColumn(a) >= LoadColumn(b);
-    uint64_t halves[2];
-    std::memcpy(halves, &atLeast, sizeof(halves));
-    return (halves[0] | halves[1]) != 0;
-}
-
-bool IsDrawableSubMesh(const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
-{
-    if (entry.cull != 0 || entry.meshData == nullptr || k >= static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)) || k >= kCanvasElementsPerEntry)
-        return false;
-    // All four lanes compared at once: a lane is empty where its first form reaches or
-    // passes its second; a NaN lane does neither, as one lane at a time.
-    if (screenSpace && AnyLaneAtLeast(entry.rectMinForm, entry.rectMaxForm))
-        return false;
-    if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
-        return false;
-    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
-    if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || materialLoaded == 0)
-        return false;
-    return entry.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*entry.meshData);
-}
-} // namespace
-
 void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
 {
     if (entry.nestedCanvas != 0)
@@ -224,7 +197,7 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
         element.flat = entry.flat;
         return;
     }
-    if (!IsDrawableSubMesh(entry, k, screenSpace, materialLoaded))
+    if (!IsDrawableCanvasSubMesh(entry, k, screenSpace, materialLoaded))
     {
         element = CanvasBatchElement();
         return;

@@ -6,9 +6,11 @@
 // The batch jobs (CanvasJobBatchBuilder) run them in this order on worker threads.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Modules/UI/CanvasRenderList.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Rect.h"
@@ -84,6 +86,19 @@ inline bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchEle
     return same;
 }
 
+// SharesBatchKey(first, element) for the element that FillCanvasElement makes of the
+// entry's sub-mesh k, answered from the entry: the element need not be made, and where it
+// has just been, its flag bytes stored one by one are not read back several at once (as
+// the compiler may merge the tests), which would wait for those stores to complete.
+inline bool SharesBatchKeyOfEntry(const CanvasBatchElement& first, const CanvasRenderEntry& entry, uint32_t k)
+{
+    bool same = entry.flat != 0 && entry.nestedCanvas == 0 && entry.materialIDs[k] == first.materialID && entry.textureID == first.textureID &&
+                entry.alpha8Texture == first.alpha8Texture && entry.rectClipping == first.rectClipping;
+    if (same && first.rectClipping != 0)
+        same = entry.clipRect == first.clipRect;
+    return same;
+}
+
 // What the geometry writer needs of one element (56 bytes).
 struct CanvasGeometryItem
 {
@@ -103,23 +118,71 @@ static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 56, "a geometr
 // sRGB to linear for 0..1, c^2.2 above 1.
 float CanvasGammaToLinear(float c);
 
-// The geometry item of a valid element drawn in a draw item whose vertices start at
-// drawItemBaseVertex: its range, matrix and mesh data, and its colour in the project's
-// colour space with the inherited alpha (the alpha never converted).
-inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasBatchElement& element, bool linearColorSpace, uint32_t drawItemBaseVertex)
+// The geometry item of a range of meshData drawn by the matrix in a draw item whose
+// vertices start at drawItemBaseVertex: its colour c in the project's colour space with
+// the inherited alpha (the alpha never converted).
+inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* meshData, const CanvasElementRange& range, const Matrix4x4f* matrix,
+                                   const ColorRGBAf& c, float inheritedAlpha, bool linearColorSpace, uint32_t drawItemBaseVertex)
 {
-    out.meshData = element.meshData;
-    out.firstVertex = element.subMesh.firstVertex;
-    out.vertexCount = element.subMesh.vertexCount;
-    out.indexStartByte = element.subMesh.firstByte;
-    out.indexCount = element.subMesh.indexCount;
-    out.matrix = element.matrix;
+    out.meshData = meshData;
+    out.firstVertex = range.firstVertex;
+    out.vertexCount = range.vertexCount;
+    out.indexStartByte = range.firstByte;
+    out.indexCount = range.indexCount;
+    out.matrix = matrix;
     out.drawItemBaseVertex = drawItemBaseVertex;
-    const ColorRGBAf& c = element.color;
     out.color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
                                  : ColorRGBAf(c.r, c.g, c.b, 0.0f);
-    out.color.a = c.a * element.inheritedAlpha;
+    out.color.a = c.a * inheritedAlpha;
     out.valid = out.meshData != nullptr;
+}
+
+// The geometry item of a valid element.
+inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasBatchElement& element, bool linearColorSpace, uint32_t drawItemBaseVertex)
+{
+    FillCanvasGeometryItem(out, element.meshData, element.subMesh, element.matrix, element.color, element.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
+}
+
+// The geometry item of the element that FillCanvasElement makes of a drawn sub-mesh k of
+// an entry that is no nested canvas, read from the entry without making the element.
+inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasRenderEntry& entry, uint32_t k, bool linearColorSpace, uint32_t drawItemBaseVertex)
+{
+    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
+    FillCanvasGeometryItem(out, entry.meshData, CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount},
+                           &entry.matrix, entry.color, entry.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
+}
+
+// With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour
+// channel: every alpha byte 0. A mesh without a colour channel is never fully
+// transparent, a mesh without vertices always.
+bool IsMeshFullyTransparent(const SharedMeshData& mesh);
+
+// Whether sub-mesh k of an entry that is no nested canvas is drawn: FillCanvasElement
+// makes a valid element of it exactly then.
+inline bool IsDrawableCanvasSubMesh(const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
+{
+    if (entry.cull != 0 || entry.meshData == nullptr || entry.drawnSubMeshCount <= 0 || k >= static_cast<uint32_t>(entry.drawnSubMeshCount) ||
+        k >= kCanvasElementsPerEntry)
+        return false;
+    if (screenSpace)
+    {
+        // All four lanes compared at once: a lane is empty where its first form reaches or
+        // passes its second; a NaN lane does neither, as one lane at a time.
+        FourLanes::Lanes4 minForm, maxForm;
+        std::memcpy(&minForm, entry.rectMinForm, sizeof(minForm));
+        std::memcpy(&maxForm, entry.rectMaxForm, sizeof(maxForm));
+        const auto atLeast = minForm >= maxForm;
+        uint64_t halves[2];
+        std::memcpy(halves, &atLeast, sizeof(halves));
+        if ((halves[0] | halves[1]) != 0)
+            return false;
+    }
+    if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
+        return false;
+    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
+    if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || materialLoaded == 0)
+        return false;
+    return entry.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*entry.meshData);
 }
 
 // Fills one element from sub-mesh k of the entry. materialLoaded tells, per sub-mesh
@@ -128,11 +191,6 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasBatchEle
 // takes no reference of its own: the entry's reference keeps the mesh data alive and
 // unchanged until the batch jobs that read it are waited for.
 void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded);
-
-// With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour
-// channel: every alpha byte 0. A mesh without a colour channel is never fully
-// transparent, a mesh without vertices always.
-bool IsMeshFullyTransparent(const SharedMeshData& mesh);
 
 // 0 when b may share a depth with the placed element a, else the first reason found:
 // 1 b not flat, 2 b a nested canvas, 4 materials, 8 rect clipping, 16 textures,

@@ -56,6 +56,9 @@ struct CanvasCollectBlock
     // do, each one's geometry item is filled beside it (at its slot) for a canvas that
     // turns out to make one draw item.
     bool sharesFirstKey = true;
+    // The block's elements after its first were kept as geometry items only (see
+    // CollectElementsJob): they are filled whole only if the canvas needs them.
+    bool itemsOnly = false;
 };
 
 // A run of geometry items written by one job, and the vertices and indices the items
@@ -87,6 +90,10 @@ struct CanvasBatchJobState
     const CanvasRenderEntry* entries = nullptr;
     uint32_t entryCount = 0;
     CanvasBatchSettings settings;
+    // The caller's vertex total fits one draw item, so a one-key canvas most likely makes
+    // one: its collection may keep the elements after each block's first as geometry
+    // items only.
+    bool mayKeepItemsOnly = false;
     // Per entry, bit k: the material of sub-mesh slot k is loaded (looked up on the
     // main thread, which owns the object registry).
     dynamic_array<uint8_t> materialLoaded{kMemCanvas};
@@ -96,7 +103,8 @@ struct CanvasBatchJobState
 
     CanvasCollectBlock blocks[kMaxCollectBlocks];
     int blockCount = 0;
-    // Element slots; only the first validCount hold elements once they are combined.
+    // Element slots; only the first validCount hold elements once they are combined (only
+    // the first of them where the canvas makes one draw item).
     // Elements and geometry items point at the entries' mesh data without references of
     // their own: the canvas leaves its entries, and so their references, alone until
     // both fences are waited for.
@@ -127,6 +135,40 @@ struct CanvasBatchJobState
 
 namespace
 {
+uint8_t MaterialLoadedBit(const CanvasBatchJobState& shared, uint32_t e, uint32_t k)
+{
+    return static_cast<uint8_t>((shared.materialLoaded[e] >> k) & 1u);
+}
+
+uint32_t CollectedSlots(const CanvasRenderEntry& entry)
+{
+    return std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
+}
+
+// Fills whole the first count elements of a block that kept them as geometry items only,
+// walking its entries again: which sub-meshes make valid elements depends on nothing the
+// walk changes, so the same elements land in the same slots.
+void FillItemsOnlyElements(CanvasBatchJobState& shared, const CanvasCollectBlock& block, int32_t count)
+{
+    CanvasBatchElement* region = shared.elements.data() + block.firstSlot;
+    int32_t filled = 0;
+    for (uint32_t e = static_cast<uint32_t>(block.range.start); filled < count; ++e)
+    {
+        DebugAssert(e < static_cast<uint32_t>(block.range.start + block.range.count));
+        const CanvasRenderEntry& entry = shared.entries[e];
+        const uint32_t slots = CollectedSlots(entry);
+        for (uint32_t k = 0; k < slots && filled < count; ++k)
+        {
+            CanvasBatchElement& element = region[filled];
+            FillCanvasElement(element, entry, k, shared.settings.screenSpace, MaterialLoadedBit(shared, e, k));
+            if (element.valid == 0)
+                continue;
+            element.elementIndex = static_cast<int32_t>(block.firstSlot) + filled;
+            ++filled;
+        }
+    }
+}
+
 void CollectElementsJob(void* userData, uint32_t blockIndex)
 {
     CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
@@ -141,30 +183,62 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     CanvasBoundsLanes bounds{MinMaxAABB()};
     CanvasGeometryItem* const items = shared.geometry.data() + block.firstSlot;
     const bool linearColorSpace = shared.linearColorSpace;
+    const bool screenSpace = shared.settings.screenSpace;
     // Found here, where each element is at hand, rather than in one more pass over all
     // of them before the sort.
     bool sharesFirstKey = true;
-    CanvasBatchElement firstKey;
+    // The block's first element, which stays in its slot.
+    const CanvasBatchElement* firstKey = nullptr;
+    // While every element shares the first one's key and their vertices fit one draw
+    // item, the ones after the first are kept as geometry items only, made straight from
+    // their entries: a canvas of one draw item needs no more of them. Once that stops,
+    // the elements so far are filled whole after all and every later one is too.
+    bool itemsOnly = shared.mayKeepItemsOnly;
     const uint32_t end = first + static_cast<uint32_t>(block.range.count);
     for (uint32_t e = first; e < end; ++e)
     {
         if (e + kPrefetchEntryLinesAhead < end)
             PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead]);
         const CanvasRenderEntry& entry = shared.entries[e];
-        const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
+        const uint32_t slots = CollectedSlots(entry);
         for (uint32_t k = 0; k < slots; ++k)
         {
+            const uint8_t materialLoaded = MaterialLoadedBit(shared, e, k);
+            if (itemsOnly && count > 0)
+            {
+                // A nested canvas makes a valid element, which never shares a key.
+                if (entry.nestedCanvas == 0 && !IsDrawableCanvasSubMesh(entry, k, screenSpace, materialLoaded))
+                    continue;
+                if (SharesBatchKeyOfEntry(*firstKey, entry, k) && vertexSum <= kMaxCanvasDrawItemVertices)
+                {
+                    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
+                    FillCanvasGeometryItem(items[count], entry, k, linearColorSpace, 0);
+                    ++count;
+                    vertexSum += subMesh.vertexCount;
+                    indexSum += subMesh.indexCount;
+                    if (entry.canvasBounds.m_Min.x <= entry.canvasBounds.m_Max.x)
+                        bounds.AddCorners(entry.canvasBounds);
+                    continue;
+                }
+                FillItemsOnlyElements(shared, block, count);
+                itemsOnly = false;
+            }
             CanvasBatchElement& element = region[count];
-            FillCanvasElement(element, entry, k, shared.settings.screenSpace, static_cast<uint8_t>((shared.materialLoaded[e] >> k) & 1u));
+            FillCanvasElement(element, entry, k, screenSpace, materialLoaded);
             if (element.valid == 0)
                 continue;
             if (count == 0)
-                firstKey = element;
+                firstKey = &element;
             if (sharesFirstKey)
-                sharesFirstKey = SharesBatchKey(firstKey, element);
+            {
+                sharesFirstKey = SharesBatchKeyOfEntry(*firstKey, entry, k);
+                DebugAssert(sharesFirstKey == SharesBatchKey(*firstKey, element));
+            }
             // Past one draw item's vertices the canvas is merged, which writes its items.
-            if (sharesFirstKey && vertexSum <= kMaxCanvasDrawItemVertices)
+            const bool itemFilled = sharesFirstKey && vertexSum <= kMaxCanvasDrawItemVertices;
+            if (itemFilled)
                 FillCanvasGeometryItem(items[count], element, linearColorSpace, 0);
+            itemsOnly = itemsOnly && itemFilled;
             // Its place once the blocks are combined, when the blocks before fill all
             // their slots; the combination renumbers the elements of a block it moves.
             element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
@@ -180,6 +254,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     block.indexSum = indexSum;
     block.bounds = bounds.Get();
     block.sharesFirstKey = sharesFirstKey;
+    block.itemsOnly = itemsOnly && count > 1;
 }
 
 void CombineElementsJob(void* userData)
@@ -204,24 +279,31 @@ void CombineElementsJob(void* userData)
     shared.shareOneKey = shareOneKey;
     // The block sums tell before anything moves whether the collection's geometry items
     // are kept (where all share one key, the walk above has summed every block); merging
-    // writes them all anew otherwise, so they are moved only if kept.
+    // writes them all anew otherwise, so they are moved only if kept, and it needs every
+    // element whole.
     const bool oneDrawItem = shareOneKey && first != nullptr && wideVertexTotal <= kMaxCanvasDrawItemVertices;
     int32_t total = 0;
     CanvasBoundsLanes merged(shared.batchData->bounds);
     for (int b = 0; b < shared.blockCount; ++b)
     {
         const CanvasCollectBlock& block = shared.blocks[b];
+        if (!oneDrawItem && block.itemsOnly)
+            FillItemsOnlyElements(shared, block, block.validCount);
         // A block whose elements already follow the ones before it stays where it is.
+        // One draw item needs only the first element, besides the items.
         const size_t from = block.firstSlot;
+        const int32_t elementsMoved = oneDrawItem ? std::min(block.validCount, std::max(1 - total, 0)) : block.validCount;
         if (from != size_t(total))
-            for (int32_t n = 0; n < block.validCount; ++n)
+        {
+            for (int32_t n = 0; n < elementsMoved; ++n)
             {
                 CanvasBatchElement& element = shared.elements[size_t(total + n)];
                 element = shared.elements[from + size_t(n)];
                 element.elementIndex = total + n;
-                if (oneDrawItem)
-                    shared.geometry[size_t(total + n)] = shared.geometry[from + size_t(n)];
             }
+            for (int32_t n = 0; n < block.validCount && oneDrawItem; ++n)
+                shared.geometry[size_t(total + n)] = shared.geometry[from + size_t(n)];
+        }
         total += block.validCount;
         merged.AddFolded(block.bounds);
         const uint32_t vertexSum = static_cast<uint32_t>(block.vertexSum);
@@ -443,6 +525,7 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     shared->entries = entries;
     shared->entryCount = entryCount;
     shared->settings = settings;
+    shared->mayKeepItemsOnly = totalVertexCount <= kMaxCanvasDrawItemVertices;
     shared->names = CanvasDrawPropertyNames::Intern();
     shared->linearColorSpace = IsShaderColorSpaceLinear();
     shared->batchData = &data;

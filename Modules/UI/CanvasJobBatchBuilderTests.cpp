@@ -419,6 +419,8 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         int count;
         bool linear;
         void (*change)(CanvasRenderEntry&, int n);
+        // The quads the caller's totals (and so the buffers) have room for; 0 for all.
+        int told = 0;
     } cases[] = {
         {"plain quads", 3000, false, [](CanvasRenderEntry&, int) {}},
         {"holes, tints and second sub-meshes", 3000, false,
@@ -443,6 +445,9 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
              e.canvasBounds.m_Min.z = n < 1000 ? 0.0f : -0.0f;
              e.canvasBounds.m_Max.z = n < 1000 ? -0.0f : 0.0f;
          }},
+        // Totals that one draw item would hold, over blocks whose vertices together do
+        // not fit one: the blocks learn only once combined that they are merged.
+        {"more vertices than the totals tell", 20000, false, [](CanvasRenderEntry&, int) {}, 16000},
         {"more vertices than one draw item takes", 20000, false, [](CanvasRenderEntry&, int) {}},
         // Nothing to draw shares every key there is, yet makes no batch at all.
         {"every entry invisible", 3000, false, [](CanvasRenderEntry& e, int) { e.color.a = 0.0f; }},
@@ -460,6 +465,8 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         uint32_t quads = 0;
         for (const CanvasRenderEntry& entry : m_Entries)
             quads += uint32_t(entry.drawnSubMeshCount);
+        if (c.told != 0)
+            quads = uint32_t(c.told);
         Schedule(uint32_t(c.count), 4 * quads, 6 * quads);
         WaitForCanvasBatchJobs(Data());
         SetShaderActiveColorSpaceQuery(nullptr);
