@@ -503,26 +503,31 @@ struct ResolvedSet
     uint8_t recent = 0;
 };
 
+inline bool Holds(const ResolvedValues& entry, uint64_t layout, uint64_t first, uint64_t second)
+{
+    return ((entry.layout ^ layout) | (entry.first ^ first) | (entry.second ^ second)) == 0;
+}
+
+// The entry this thread packed from last, null before its first: a draw loop mostly packs
+// the same program from the same sources again. It is always its set's more recent way,
+// since every other pack that reaches the table moves it.
+thread_local ResolvedValues* t_LastPacked = nullptr;
+
 // The entry of the layout and pair of sources when the table holds it (`hit`), else the
-// entry to fill for them.
+// entry to fill for them. The way packed last is tried first.
 ResolvedValues& FindResolved(uint64_t layout, uint64_t first, uint64_t second, bool& hit)
 {
     thread_local std::array<ResolvedSet, kResolvedSetCount> t_Sets;
     const uint64_t mixed = layout * 0x9E3779B97F4A7C15ull ^ first * 0xC2B2AE3D27D4EB4Full ^ second * 0x165667B19E3779B1ull;
     ResolvedSet& set = t_Sets[size_t(mixed >> 56) % kResolvedSetCount];
-    for (uint8_t way = 0; way < 2; ++way)
-    {
-        ResolvedValues& entry = set.ways[way];
-        if (entry.layout == layout && entry.first == first && entry.second == second)
-        {
-            set.recent = way;
-            hit = true;
-            return entry;
-        }
-    }
+    ResolvedValues& recent = set.ways[set.recent];
+    hit = true;
+    if (Holds(recent, layout, first, second))
+        return recent;
     set.recent ^= 1;
-    hit = false;
-    return set.ways[set.recent];
+    ResolvedValues& other = set.ways[set.recent];
+    hit = Holds(other, layout, first, second);
+    return other;
 }
 
 // A program's value blocks in packing order: the loose values, then each constant
@@ -758,41 +763,73 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
     DebugAssert(at == size);
 }
 
-// One pack from the image: the image, the found elements over it, the built-in values,
-// the patch records of values not from the first source, then the textures' ids.
-void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first, const GpuPropertyValues* second,
-    const BuiltinShaderParams* builtins, PackWriter& out, const PatchTarget& patches, bool* needsPatch)
+// The built-in values of a pack from the image, read now, and the patch records of every
+// value not from the first source; `start` is the image's position in the packed buffer.
+[[gnu::noinline]] void WriteImageOthers(const ResolvedValues& resolved, uint8_t* image, size_t start, const BuiltinShaderParams* builtins, const PatchTarget& patches)
 {
-    const size_t start = out.Position();
-    uint8_t* image = out.Take(resolved.image.size());
+    for (const auto& [index, offset] : resolved.others)
+    {
+        const ResolvedValue& value = resolved.values[index];
+        int copied = value.copied;
+        if (value.source == kResolvedFromBuiltins)
+        {
+            int available = 0;
+            const void* elements = BuiltinValues(builtins, value.nameId, value.shape, available);
+            copied = elements != nullptr ? std::clamp(available, 0, value.count) : 0;
+            if (copied != 0)
+                CopyElements(image + offset + 4, elements, size_t(copied) << (2u + 2u * value.shape));
+        }
+        patches.Add(value.shape, start + offset + 4, uint32_t(value.nameId), copied, value.count);
+    }
+}
+
+// The textures of a pack from the image that the first source does not hold set, in order.
+[[gnu::noinline]] void WriteImageTextures(const ResolvedValues& resolved, uint8_t* image, size_t start, const dynamic_array<GpuTextureParameter>& textures,
+    const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins, const PatchTarget& patches, bool* needsPatch)
+{
+    size_t binding = resolved.texturesOffset + 4;
+    for (size_t i = 0; i < textures.size(); ++i, binding += sizeof(GfxTextureBinding))
+    {
+        const ResolvedTexture& places = resolved.textures[i];
+        if (places.firstAtPlace && *places.firstId != 0)
+            continue;
+        const TextureID texture = PackedTexture(textures[i], places, first, second, builtins, patches, start + binding, needsPatch);
+        std::memcpy(image + binding + kBindingTextureOffset, &texture, sizeof(texture));
+    }
+}
+
+// A run of `count` copies of one size into the image, two at a time; returns the copy
+// after the run.
+template<size_t Bytes>
+inline const ResolvedCopy* CopyRun(uint8_t* image, const ResolvedCopy* copy, uint32_t count)
+{
+    for (const ResolvedCopy* pairsEnd = copy + (count & ~1u); copy != pairsEnd; copy += 2)
+    {
+        std::memcpy(image + copy[0].offset, copy[0].from, Bytes);
+        std::memcpy(image + copy[1].offset, copy[1].from, Bytes);
+    }
+    if ((count & 1) == 0)
+        return copy;
+    std::memcpy(image + copy->offset, copy->from, Bytes);
+    return copy + 1;
+}
+
+// One pack from the image into `image`, at `start` in the packed buffer: the image, the
+// found elements over it, the built-in values, the patch records of values not from the
+// first source, then the textures' ids.
+inline void WriteImage(const ResolvedValues& resolved, uint8_t* image, size_t start, const dynamic_array<GpuTextureParameter>& textures,
+    const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins, const PatchTarget& patches, bool* needsPatch)
+{
     std::memcpy(image, resolved.image.data(), resolved.image.size());
     // The copies by size, each run with one fixed-size copy.
     const ResolvedCopy* copy = resolved.copies.data();
-    for (const ResolvedCopy* end = copy + resolved.vectorCopies; copy != end; ++copy)
-        std::memcpy(image + copy->offset, copy->from, 16);
-    for (const ResolvedCopy* end = copy + resolved.floatCopies; copy != end; ++copy)
-        std::memcpy(image + copy->offset, copy->from, 4);
-    for (const ResolvedCopy* end = copy + resolved.matrixCopies; copy != end; ++copy)
-        std::memcpy(image + copy->offset, copy->from, 64);
+    copy = CopyRun<16>(image, copy, resolved.vectorCopies);
+    copy = CopyRun<4>(image, copy, resolved.floatCopies);
+    copy = CopyRun<64>(image, copy, resolved.matrixCopies);
     for (const ResolvedCopy* end = resolved.copies.end(); copy != end; ++copy)
         std::memcpy(image + copy->offset, copy->from, copy->bytes);
     if (builtins != nullptr || patches.list != nullptr)
-    {
-        for (const auto& [index, offset] : resolved.others)
-        {
-            const ResolvedValue& value = resolved.values[index];
-            int copied = value.copied;
-            if (value.source == kResolvedFromBuiltins)
-            {
-                int available = 0;
-                const void* elements = BuiltinValues(builtins, value.nameId, value.shape, available);
-                copied = elements != nullptr ? std::clamp(available, 0, value.count) : 0;
-                if (copied != 0)
-                    CopyElements(image + offset + 4, elements, size_t(copied) << (2u + 2u * value.shape));
-            }
-            patches.Add(value.shape, start + offset + 4, uint32_t(value.nameId), copied, value.count);
-        }
-    }
+        WriteImageOthers(resolved, image, start, builtins, patches);
     // Mostly the first source holds every texture, set: its ids are copied, and the
     // textures are visited in order only when one is not.
     bool allSet = resolved.texturesAtFirst;
@@ -802,17 +839,8 @@ void WriteImage(const ResolvedValues& resolved, const dynamic_array<GpuTexturePa
         std::memcpy(image + texture.offset, &id, sizeof(id));
         allSet &= id != 0;
     }
-    if (allSet)
-        return;
-    size_t binding = start + resolved.texturesOffset + 4;
-    for (size_t i = 0; i < textures.size(); ++i, binding += sizeof(GfxTextureBinding))
-    {
-        const ResolvedTexture& places = resolved.textures[i];
-        if (places.firstAtPlace && *places.firstId != 0)
-            continue;
-        const TextureID texture = PackedTexture(textures[i], places, first, second, builtins, patches, binding, needsPatch);
-        std::memcpy(out.At(binding + kBindingTextureOffset), &texture, sizeof(texture));
-    }
+    if (!allSet)
+        WriteImageTextures(resolved, image, start, textures, first, second, builtins, patches, needsPatch);
 }
 
 // The texture list: its count, then each texture's binding, from its places in `places`
@@ -859,6 +887,25 @@ void WriteTextureList(const dynamic_array<GpuTextureParameter>& textures, const 
     BuildImage(resolved, looseValues, constantBuffers, textures, uavCount, samplers);
 }
 
+// The table's entry of a layout and pair of stamps (none of them 0), resolved from the
+// sources when the table lacked it; it becomes the entry packed last.
+[[gnu::noinline]] ResolvedValues* FindOrResolve(uint64_t layout, uint64_t firstStamp, uint64_t secondStamp, const dynamic_array<GpuValueParameter>& looseValues,
+    const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, size_t uavCount,
+    const dynamic_array<GfxSamplerBinding>& samplers, const GpuPropertyValues* first, const GpuPropertyValues* second)
+{
+    bool hit = false;
+    ResolvedValues& resolved = FindResolved(layout, firstStamp, secondStamp, hit);
+    if (!hit)
+    {
+        Resolve(resolved, looseValues, constantBuffers, textures, uavCount, samplers, first, second);
+        resolved.layout = layout;
+        resolved.first = firstStamp;
+        resolved.second = secondStamp;
+    }
+    t_LastPacked = &resolved;
+    return &resolved;
+}
+
 // The value blocks and textures asked of the sources by name.
 [[gnu::noinline]] void WriteByName(const dynamic_array<GpuValueParameter>& looseValues, const dynamic_array<GpuConstantBufferParameter>& constantBuffers,
     const dynamic_array<GpuTextureParameter>& textures, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
@@ -889,6 +936,27 @@ void WriteTextureList(const dynamic_array<GpuTextureParameter>& textures, const 
     out.Word(uint32_t(samplers.size()));
     out.Bytes(samplers.data(), samplers.size() * sizeof(GfxSamplerBinding));
 }
+
+// A pack through the writer: a resolved program's image or values (asked by name without
+// one), then the UAVs and samplers.
+[[gnu::noinline]] void WriteThroughWriter(const ResolvedValues* resolved, const dynamic_array<GpuValueParameter>& looseValues,
+    const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, const dynamic_array<GpuUAVParameter>& uavs,
+    const dynamic_array<GfxSamplerBinding>& samplers, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
+    dynamic_array<uint8_t>& buffer, size_t packedSize, const PatchTarget& patches, bool* needsPatch)
+{
+    buffer.reserve(buffer.size() + packedSize);
+    PackWriter out(buffer);
+    if (resolved == nullptr)
+        WriteByName(looseValues, constantBuffers, textures, first, second, builtins, out, patches, needsPatch);
+    else if (!resolved->image.empty())
+    {
+        const size_t start = out.Position();
+        WriteImage(*resolved, out.Take(resolved->image.size()), start, textures, first, second, builtins, patches, needsPatch);
+    }
+    else
+        WriteResolvedWithTextures(*resolved, looseValues, constantBuffers, textures, first, second, builtins, out, patches, needsPatch);
+    WriteUAVsAndSamplers(uavs, samplers, first, second, out, patches);
+}
 }
 
 void GpuProgramParamSet::MakeReady()
@@ -914,33 +982,32 @@ void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const Gp
     dynamic_array<uint8_t>& buffer, uint64_t baseOffset, GpuPatchList* patchList, bool* needsPatch) const
 {
     const PatchTarget patches{patchList, baseOffset};
-    buffer.reserve(buffer.size() + size_t(m_PackedValuesSize));
-    PackWriter out(buffer);
     const uint64_t firstStamp = SourceStamp(first);
     const uint64_t secondStamp = SourceStamp(second);
-    if (m_LayoutStamp != 0 && firstStamp != 0 && secondStamp != 0)
+    // The entry packed last holds no zero stamp, so only a miss needs to see whether the
+    // program and its sources allow the table at all.
+    ResolvedValues* resolved = t_LastPacked;
+    if (resolved == nullptr || !Holds(*resolved, m_LayoutStamp, firstStamp, secondStamp))
     {
-        bool hit = false;
-        ResolvedValues& resolved = FindResolved(m_LayoutStamp, firstStamp, secondStamp, hit);
-        if (!hit)
+        if (m_LayoutStamp == 0 || firstStamp == 0 || secondStamp == 0)
         {
-            Resolve(resolved, m_Values, m_ConstantBuffers, m_Textures, m_UAVs.size(), m_Samplers, first, second);
-            resolved.layout = m_LayoutStamp;
-            resolved.first = firstStamp;
-            resolved.second = secondStamp;
+            WriteThroughWriter(nullptr, m_Values, m_ConstantBuffers, m_Textures, m_UAVs, m_Samplers, first, second, builtins, buffer, size_t(m_PackedValuesSize), patches,
+                needsPatch);
+            return;
         }
-        if (!resolved.image.empty())
-        {
-            WriteImage(resolved, m_Textures, first, second, builtins, out, patches, needsPatch);
-            if (resolved.imagedToEnd)
-                return;
-        }
-        else
-            WriteResolvedWithTextures(resolved, m_Values, m_ConstantBuffers, m_Textures, first, second, builtins, out, patches, needsPatch);
+        resolved = FindOrResolve(m_LayoutStamp, firstStamp, secondStamp, m_Values, m_ConstantBuffers, m_Textures, m_UAVs.size(), m_Samplers, first, second);
     }
-    else
-        WriteByName(m_Values, m_ConstantBuffers, m_Textures, first, second, builtins, out, patches, needsPatch);
-    WriteUAVsAndSamplers(m_UAVs, m_Samplers, first, second, out, patches);
+    // An image to the end is all of the packed values, and as long as the packed size.
+    if (resolved->imagedToEnd)
+    {
+        const size_t start = buffer.size();
+        DebugAssert(resolved->image.size() == size_t(m_PackedValuesSize));
+        buffer.resize_uninitialized(start + resolved->image.size());
+        WriteImage(*resolved, buffer.data() + start, start, m_Textures, first, second, builtins, patches, needsPatch);
+        return;
+    }
+    WriteThroughWriter(resolved, m_Values, m_ConstantBuffers, m_Textures, m_UAVs, m_Samplers, first, second, builtins, buffer, size_t(m_PackedValuesSize), patches,
+        needsPatch);
 }
 
 void GpuProgramParamSet::WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& buffer) const

@@ -419,9 +419,13 @@ struct Packed
     bool operator==(const Packed&) const = default;
 };
 
-Packed Pack(const GpuProgramParamSet& set, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins)
+// Packed after `prefix` bytes already in the buffer, the prefix included in the words.
+Packed Pack(const GpuProgramParamSet& set, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins, size_t prefix = 0)
 {
     dynamic_array<uint8_t> out;
+    out.resize_uninitialized(prefix);
+    for (size_t i = 0; i < prefix; ++i)
+        out[i] = uint8_t(0x5A + i);
     GpuPatchList patches;
     set.WriteAllValues(first, second, builtins, out, 64, &patches);
     Packed packed{Words(out), {}};
@@ -638,6 +642,54 @@ TEST_F(GpuProgramParamSetTest, PacksFromFoundPlacesMatchFreshLookupsThroughSheet
             set.WriteAllValues(&firstByName, &secondByName, nullptr, packedByName, 0, nullptr, &needsPatchByName);
             EXPECT_EQ(Words(packed), Words(packedByName)) << "without patch records";
             EXPECT_EQ(needsPatch, needsPatchByName);
+        }
+    }
+}
+
+// A pack appends after what the buffer holds, also when the buffer must grow for it: the
+// bytes and patch records of packing from where the values were found, the image's in
+// particular, are those of asking by name after the same prefix, packed once and again.
+TEST_F(GpuProgramParamSetTest, PacksAfterAPrefixMatchAskingByNameAfterIt)
+{
+    struct Program
+    {
+        const char* name;
+        bool uav;
+    };
+    const Program programs[] = {
+        {"packed to its end from its image", false},
+        {"packed from its image, then its UAV", true},
+    };
+    const size_t prefixes[] = {0, 4, 12, 1000};
+    FakeValues first, second;
+    first.Set("_A", 1, {1, 2, 3, 4});
+    first.SetTexture("_Tex", 4, 2);
+    second.Set("_B", 0, {5, 6});
+    second.SetTexture("_Bump", 6, 2);
+    BuiltinShaderParams builtins;
+    builtins.vectors[20][2] = 3.0f;
+    const ByName firstByName(first), secondByName(second);
+    for (const Program& program : programs)
+    {
+        GpuProgramParamSet set;
+        AddMixedValues(set);
+        set.AddTextureParam("_Bump", 1, 1, false, 2, nullptr);
+        if (program.uav)
+            set.AddUAVParam("_Out", 0, nullptr);
+        set.AddSampler(0x1234, 3);
+        set.MakeReady();
+        for (const size_t prefix : prefixes)
+        {
+            SCOPED_TRACE(testing::Message() << program.name << ", after " << prefix << " bytes");
+            const Packed expected = Pack(set, &firstByName, &secondByName, &builtins, prefix);
+            // The packed size is exact without UAVs (it reserves more for each UAV).
+            if (!program.uav)
+            {
+                ASSERT_EQ(expected.words.size() * 4, prefix + size_t(set.GetPackedValuesSize()));
+            }
+            EXPECT_EQ(Pack(set, &first, &second, &builtins, prefix), expected);
+            EXPECT_EQ(Pack(set, &first, &second, &builtins, prefix), expected) << "packed again";
+            EXPECT_EQ(Pack(set, &first, &second, nullptr, prefix), Pack(set, &firstByName, &secondByName, nullptr, prefix)) << "without built-ins";
         }
     }
 }
