@@ -80,7 +80,7 @@ TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
     void* flags = nullptr;
     if (count <= UINT32_MAX)
     {
-        lists = AllocateLabeledWithOptions(sizeof(TimerBucketLists) * count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+        lists = AllocateLabeledWithOptions(sizeof(TimerList) * kTimerListCount * count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
         flags = AllocateLabeledWithOptions(sizeof(uint64_t) * ((count + 63) / 64) + count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
                                            __LINE__);
     }
@@ -96,7 +96,9 @@ TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
     m_Flags = static_cast<uint64_t*>(flags);
     m_Kinds = reinterpret_cast<uint8_t*>(m_Flags + flagWords);
     std::memset(m_Flags, 0, sizeof(uint64_t) * flagWords + m_Count);
-    m_Lists = new (lists) TimerBucketLists[m_Count];
+    m_Lists = new (lists) TimerList[size_t(m_Count) * kTimerListCount];
+    for (int kind = 0; kind < kTimerListCount; ++kind)
+        m_KindLists[kind] = m_Lists + size_t(kind) * m_Count;
 }
 
 TimerWheel::~TimerWheel()
@@ -130,15 +132,6 @@ uint32_t TimerWheel::FirstFlagged(uint32_t begin, uint32_t end) const
     return end;
 }
 
-bool TimerWheel::TakeFlag(uint32_t index)
-{
-    uint64_t& word = m_Flags[index / 64];
-    const uint64_t bit = uint64_t(1) << (index % 64);
-    const bool was = (word & bit) != 0;
-    word &= ~bit;
-    return was;
-}
-
 bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
 {
     if (entry.IsLinked() || m_Lists == nullptr)
@@ -154,7 +147,7 @@ bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, u
         slots = m_Count - 1;
     const uint32_t index = IndexAhead(slots);
     entry.dueTime = IsTimeLater(due, m_CurrentTime) ? due : m_CurrentTime + m_Resolution;
-    m_Lists[index].lists[list].PushBack(entry);
+    ListOf(index, list).PushBack(entry);
     SetFlag(index);
     m_Kinds[index] |= uint8_t(1u << list);
     // The bucket's own time: past the span that is the last bucket before the current one.
@@ -162,6 +155,7 @@ bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, u
     if (!m_Armed || IsTimeLater(m_NextDueTime, candidate))
     {
         m_NextDueTime = candidate;
+        m_NextDueIndex = index;
         m_Armed = true;
     }
     return true;
@@ -189,35 +183,54 @@ inline bool TimerWheel::IsBucketDue(uint32_t rounded)
     return true;
 }
 
-inline TimerBucketLists* TimerWheel::TakeDueBucket()
+inline bool TimerWheel::TakeDueBucket()
 {
-    m_CurrentIndex = IndexAhead(StepsIn(m_NextDueTime - m_CurrentTime));
+    const uint32_t index = m_NextDueIndex;
+    m_CurrentIndex = index;
     m_CurrentTime = m_NextDueTime;
-    TimerBucketLists* taken = TakeFlag(m_CurrentIndex) ? &m_Lists[m_CurrentIndex] : nullptr;
-    m_Armed = false;
-    m_NextDueTime = m_CurrentTime + kDisarmedDistance;
+    // The bucket's flag is taken from its word, and the rest of the word is where the next
+    // flagged bucket is looked for first (flags past the last bucket are never set).
+    uint64_t& word = m_Flags[index / 64];
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    const uint64_t flags = word;
+    word = flags & ~bit;
+    const bool taken = (flags & bit) != 0;
     // The nearest flagged bucket ahead: first up to the end of the wheel, then from its start.
+    uint32_t next = 0;
     uint32_t distance = 0;
-    const uint32_t ahead = FirstFlagged(m_CurrentIndex + 1, m_Count);
-    if (ahead < m_Count)
-        distance = ahead - m_CurrentIndex;
+    const uint64_t above = flags & ~bit & (~uint64_t(0) << (index % 64));
+    if (above != 0)
+    {
+        next = (index & ~63u) + uint32_t(std::countr_zero(above));
+        distance = next - index;
+    }
     else
     {
-        const uint32_t wrapped = FirstFlagged(0, m_CurrentIndex);
-        if (wrapped < m_CurrentIndex)
-            distance = wrapped + m_Count - m_CurrentIndex;
+        const uint32_t ahead = FirstFlagged((index / 64 + 1) * 64, m_Count);
+        if (ahead < m_Count)
+        {
+            next = ahead;
+            distance = ahead - index;
+        }
+        else
+        {
+            const uint32_t wrapped = FirstFlagged(0, index);
+            if (wrapped < index)
+            {
+                next = wrapped;
+                distance = wrapped + m_Count - index;
+            }
+        }
     }
-    if (distance != 0)
-    {
-        m_NextDueTime = m_CurrentTime + distance * m_Resolution;
-        m_Armed = true;
-    }
+    m_Armed = distance != 0;
+    m_NextDueTime = m_CurrentTime + (distance != 0 ? distance * m_Resolution : kDisarmedDistance);
+    m_NextDueIndex = next;
     return taken;
 }
 
-TimerBucketLists* TimerWheel::NextDueBucket(uint32_t now)
+bool TimerWheel::NextDueBucket(uint32_t now)
 {
-    return IsBucketDue(RoundDown(now)) ? TakeDueBucket() : nullptr;
+    return IsBucketDue(RoundDown(now)) && TakeDueBucket();
 }
 
 void TimerWheel::Reinsert(TimerEntry& entry, TimerListKind list)
@@ -240,19 +253,19 @@ inline void TimerWheel::RunList(TimerList& list, TimerListKind kind, Handler han
     }
 }
 
-void TimerWheel::RunBucket(TimerBucketLists& lists, uint8_t kinds, Handler handler, void* context)
+inline void TimerWheel::RunBucket(uint32_t index, uint8_t kinds, Handler handler, void* context)
 {
     // The lists in their fixed order, only those that were armed into.
     if ((kinds & (1u << kTimerConnect)) != 0)
-        RunList(lists.lists[kTimerConnect], kTimerConnect, handler, context);
+        RunList(ListOf(index, kTimerConnect), kTimerConnect, handler, context);
     if ((kinds & (1u << kTimerPing)) != 0)
-        RunList(lists.lists[kTimerPing], kTimerPing, handler, context);
+        RunList(ListOf(index, kTimerPing), kTimerPing, handler, context);
     if ((kinds & (1u << kTimerResend)) != 0)
-        RunList(lists.lists[kTimerResend], kTimerResend, handler, context);
+        RunList(ListOf(index, kTimerResend), kTimerResend, handler, context);
     if ((kinds & (1u << kTimerSend)) != 0)
-        RunList(lists.lists[kTimerSend], kTimerSend, handler, context);
+        RunList(ListOf(index, kTimerSend), kTimerSend, handler, context);
     if ((kinds & (1u << kTimerAcknowledgement)) != 0)
-        RunList(lists.lists[kTimerAcknowledgement], kTimerAcknowledgement, handler, context);
+        RunList(ListOf(index, kTimerAcknowledgement), kTimerAcknowledgement, handler, context);
 }
 
 void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
@@ -262,15 +275,14 @@ void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
     const uint32_t rounded = RoundDown(now);
     while (IsBucketDue(rounded))
     {
-        TimerBucketLists* lists = TakeDueBucket();
-        if (lists == nullptr)
+        if (!TakeDueBucket())
             return;
         // Timers armed while the bucket runs land in other buckets, so its kinds are
         // known before it runs.
-        uint8_t& kinds = m_Kinds[m_CurrentIndex];
-        const uint8_t armed = kinds;
-        kinds = 0;
-        RunBucket(*lists, armed, handler, context);
+        const uint32_t index = m_CurrentIndex;
+        const uint8_t armed = m_Kinds[index];
+        m_Kinds[index] = 0;
+        RunBucket(index, armed, handler, context);
     }
 }
 
@@ -278,9 +290,8 @@ int TimerWheel::BucketOf(const TimerEntry& entry) const
 {
     if (!entry.IsLinked() || m_Lists == nullptr)
         return -1;
-    const TimerList* first = &m_Lists[0].lists[0];
-    if (entry.owner < first || entry.owner >= first + size_t(m_Count) * kTimerListCount)
+    if (entry.owner < m_Lists || entry.owner >= m_Lists + size_t(m_Count) * kTimerListCount)
         return -1;
-    return int(size_t(entry.owner - first) / kTimerListCount);
+    return int(size_t(entry.owner - m_Lists) % m_Count);
 }
 } // namespace NNET

@@ -45,8 +45,8 @@ struct TimerEntry
 };
 
 // A ring of entries held by its first one, whose previous is the last: with one pointer a
-// list, a bucket's five lists take 40 bytes, and the default wheel of 12,001 buckets 480 KB
-// instead of twice that.
+// list, the default wheel of 12,001 buckets keeps its five kinds of lists in 480 KB instead
+// of twice that.
 struct TimerList
 {
     TimerEntry* first = nullptr;
@@ -54,11 +54,6 @@ struct TimerList
     void PushBack(TimerEntry& entry);
     // Takes out the first entry, which the list must have.
     TimerEntry& PopFront();
-};
-
-struct TimerBucketLists
-{
-    TimerList lists[kTimerListCount];
 };
 
 class TimerWheel
@@ -72,8 +67,8 @@ public:
     // Links the entry into the list of the bucket its delay reaches; false when it is
     // already linked somewhere or the wheel could not be allocated.
     bool Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
-    // The next bucket that is due at now, its flag cleared, or null when none is.
-    TimerBucketLists* NextDueBucket(uint32_t now);
+    // Takes the next bucket that is due at now, its flag cleared; false when none is.
+    bool NextDueBucket(uint32_t now);
 
     // Takes due buckets until none is and hands each entry whose time has come to the
     // handler, lists in the order connect, ping, resend, send, acknowledgement; an entry
@@ -101,22 +96,25 @@ private:
     // Whether a bucket is due at the rounded time; when none is, the wheel's clock moves
     // up to it (unless it went back).
     bool IsBucketDue(uint32_t rounded);
-    // Moves the clock to the due bucket and takes it (null when its flag was clear), then
+    // Moves the clock to the due bucket and takes it (false when its flag was clear), then
     // looks for the next flagged bucket.
-    TimerBucketLists* TakeDueBucket();
-    // Runs the lists whose bits are set in kinds (one bit a list kind).
-    void RunBucket(TimerBucketLists& lists, uint8_t kinds, Handler handler, void* context);
+    bool TakeDueBucket();
+    // Runs the bucket's lists whose bits are set in kinds (one bit a list kind).
+    void RunBucket(uint32_t index, uint8_t kinds, Handler handler, void* context);
     void RunList(TimerList& list, TimerListKind kind, Handler handler, void* context);
     // Puts back an entry that still has turns to wait.
     [[gnu::noinline]] void Reinsert(TimerEntry& entry, TimerListKind list);
     // The first flagged bucket in [begin, end), or end when none is.
     uint32_t FirstFlagged(uint32_t begin, uint32_t end) const;
     void SetFlag(uint32_t index) { m_Flags[index / 64] |= uint64_t(1) << (index % 64); }
-    // Clears the flag and says whether it was set.
-    bool TakeFlag(uint32_t index);
 
-    // The lists of bucket i are m_Lists[i]; null when the wheel could not be allocated.
-    TimerBucketLists* m_Lists = nullptr;
+    TimerList& ListOf(uint32_t index, TimerListKind kind) const { return m_KindLists[kind][index]; }
+
+    // The lists kind by kind, each kind's lists in bucket order from m_KindLists[kind], so
+    // that timers of one kind in neighbouring buckets share cache lines; null when the wheel
+    // could not be allocated.
+    TimerList* m_Lists = nullptr;
+    TimerList* m_KindLists[kTimerListCount] = {};
     // One bit a bucket that holds entries, so that finding the next due bucket skips 64
     // empty ones at a time.
     uint64_t* m_Flags = nullptr;
@@ -130,5 +128,7 @@ private:
     uint32_t m_CurrentIndex = 0;
     uint32_t m_CurrentTime;
     uint32_t m_NextDueTime;
+    // The bucket m_NextDueTime belongs to, while the wheel is armed.
+    uint32_t m_NextDueIndex = 0;
 };
 } // namespace NNET

@@ -180,14 +180,14 @@ TEST(TimerWheelTest, AClockThatGoesBackFindsNothingDueAndChangesNothing)
     TimerWheel wheel(1, 12000, 0);
     TimerEntry entry;
     ASSERT_TRUE(wheel.Insert(entry, kTimerSend, 100, 0));
-    EXPECT_EQ(wheel.NextDueBucket(50), nullptr);
+    EXPECT_FALSE(wheel.NextDueBucket(50));
     const uint32_t index = wheel.CurrentIndex(), time = wheel.CurrentTime(), due = wheel.NextDueTime();
     EXPECT_EQ(time, 50u);
-    EXPECT_EQ(wheel.NextDueBucket(20), nullptr);
+    EXPECT_FALSE(wheel.NextDueBucket(20));
     EXPECT_EQ(wheel.CurrentIndex(), index);
     EXPECT_EQ(wheel.CurrentTime(), time);
     EXPECT_EQ(wheel.NextDueTime(), due);
-    EXPECT_NE(wheel.NextDueBucket(100), nullptr);
+    EXPECT_TRUE(wheel.NextDueBucket(100));
 }
 
 TEST(TimerWheelTest, TimesWrapAndRoundToTheResolution)
