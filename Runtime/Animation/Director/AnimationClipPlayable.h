@@ -15,7 +15,7 @@ namespace kolvex
 struct ClipMuscleConstant;
 }
 
-class AnimationClipPlayable : public AnimationPlayable
+class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
     // Runtime buffers, bound to one constant and clip binding.

@@ -19,12 +19,12 @@ void AnimationBlendTreePlayable::BuildClipInputs(int count)
 
 AnimationClipPlayable* AnimationBlendTreePlayable::GetClipInput(int index) const
 {
-    return index >= 0 && index + 1 < GetInputCount() ? dynamic_cast<AnimationClipPlayable*>(GetInput(index)) : nullptr;
+    return index >= 0 && index + 1 < GetInputCount() ? PlayableAs<AnimationClipPlayable>(GetInput(index)) : nullptr;
 }
 
 AnimationPosePlayable* AnimationBlendTreePlayable::GetPoseInput() const
 {
-    return GetInputCount() > 0 ? dynamic_cast<AnimationPosePlayable*>(GetInput(GetInputCount() - 1)) : nullptr;
+    return GetInputCount() > 0 ? PlayableAs<AnimationPosePlayable>(GetInput(GetInputCount() - 1)) : nullptr;
 }
 
 void AnimationBlendTreePlayable::BindState(const kolvex::animation::BlendTreeConstant& tree, const kolvex::animation::StateConstant& state,
@@ -129,7 +129,7 @@ void AnimationStateMachineMixerPlayable::CompleteTransition()
     {
         SwapInputs(0, 1);
         // The tree that was current is now idle at input 1.
-        if (AnimationBlendTreePlayable* idle = dynamic_cast<AnimationBlendTreePlayable*>(GetInputCount() > 1 ? GetInput(1) : nullptr))
+        if (AnimationBlendTreePlayable* idle = PlayableAs<AnimationBlendTreePlayable>(GetInputCount() > 1 ? GetInput(1) : nullptr))
         {
             for (int i = 0; i + 1 < idle->GetInputCount(); ++i)
             {
@@ -145,7 +145,7 @@ void AnimationStateMachineMixerPlayable::CompleteTransition()
         SwapInputs(0, 1);
         SwapInputs(1, 2);
         m_PoseInputIndex = 2;
-        if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(GetInputCount() > 2 ? GetInput(2) : nullptr))
+        if (AnimationPosePlayable* pose = PlayableAs<AnimationPosePlayable>(GetInputCount() > 2 ? GetInput(2) : nullptr))
             pose->SetApplyFootIK(false);
     }
     SetInputWeight(1, 0);
@@ -157,7 +157,7 @@ void AnimationStateMachineMixerPlayable::Interrupt(bool poseFootIK, bool flag)
     // The pose (at 2) comes to 0, the former current tree goes to 2.
     SwapInputs(0, 2);
     SetInputWeight(2, 0);
-    if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(GetInputCount() > 0 ? GetInput(0) : nullptr))
+    if (AnimationPosePlayable* pose = PlayableAs<AnimationPosePlayable>(GetInputCount() > 0 ? GetInput(0) : nullptr))
         pose->SetApplyFootIK(poseFootIK);
     m_Interrupted = flag;
     m_PoseInputIndex = 0;
@@ -181,7 +181,7 @@ AnimationBlendTreePlayable* StateMachineMixerMotionSet::Tree(int input) const
     AnimationStateMachineMixerPlayable* mixer = Mixer();
     if (mixer == nullptr || input < 0 || input >= mixer->GetInputCount() || (input == 0 && mixer->GetPoseInputIndex() == 0))
         return nullptr;
-    return dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetInput(input));
+    return PlayableAs<AnimationBlendTreePlayable>(mixer->GetInput(input));
 }
 
 void StateMachineMixerMotionSet::ActivateState(int input, const kolvex::animation::BlendTreeConstant* tree, const kolvex::animation::StateConstant& state,

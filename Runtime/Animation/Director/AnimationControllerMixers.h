@@ -5,6 +5,9 @@
 // set and a pose playable last. The state machines drive them through weights, clip
 // times and the rewiring below.
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Controller/StateMachine.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
@@ -12,7 +15,17 @@
 class AnimationClipPlayable;
 class AnimationPosePlayable;
 
-class AnimationBlendTreePlayable : public AnimationMixerPlayable
+// The playable as the class T, or null. The sub-graph's playables are found at every step,
+// and comparing the exact type costs far less than a dynamic_cast; it is the same test
+// because T has no subclasses.
+template<typename T>
+T* PlayableAs(Playable* playable)
+{
+    static_assert(std::is_final_v<T>);
+    return playable != nullptr && typeid(*playable) == typeid(T) ? static_cast<T*>(playable) : nullptr;
+}
+
+class AnimationBlendTreePlayable final : public AnimationMixerPlayable
 {
 public:
     // count clip playables at inputs 0..count-1, each of weight 0.

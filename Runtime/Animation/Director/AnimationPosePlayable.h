@@ -6,7 +6,7 @@
 
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 
-class AnimationPosePlayable : public AnimationPlayable
+class AnimationPosePlayable final : public AnimationPlayable
 {
 public:
     ~AnimationPosePlayable() override;

@@ -252,7 +252,7 @@ void AnimatorControllerPlayable::RebindStateClips()
         {
             if (input == 0 && mixer->GetPoseInputIndex() == 0)
                 continue;
-            AnimationBlendTreePlayable* tree = input < mixer->GetInputCount() ? dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetInput(input)) : nullptr;
+            AnimationBlendTreePlayable* tree = input < mixer->GetInputCount() ? PlayableAs<AnimationBlendTreePlayable>(mixer->GetInput(input)) : nullptr;
             const uint32_t stateIndex = states[input];
             if (tree == nullptr || stateIndex >= machine->m_StateConstantArray.m_Count)
                 continue;
@@ -1111,7 +1111,7 @@ void AnimatorControllerPlayable::CollectClipEvents(dynamic_array<ClipEventRecord
             continue;
         for (int input = machine->GetPoseInputIndex() == 0 ? 1 : 0; input < 2; ++input)
         {
-            AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(input < machine->GetInputCount() ? machine->GetInput(input) : nullptr);
+            AnimationBlendTreePlayable* tree = PlayableAs<AnimationBlendTreePlayable>(input < machine->GetInputCount() ? machine->GetInput(input) : nullptr);
             if (tree == nullptr)
                 continue;
             const float stateWeight = weight * layerWeight * machine->GetInputWeight(input);
@@ -1143,7 +1143,7 @@ bool AnimatorControllerPlayable::GetAnimatorClipInfo(int layer, bool current, dy
     if (current && machine->GetPoseInputIndex() == 0)
         return false;
     const float currentWeight = machine->GetInputWeight(0);
-    AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(machine->GetInput(current ? 0 : 1));
+    AnimationBlendTreePlayable* tree = PlayableAs<AnimationBlendTreePlayable>(machine->GetInput(current ? 0 : 1));
     if (tree == nullptr)
         return false;
     const float factor = current ? currentWeight : 1.0f - currentWeight;

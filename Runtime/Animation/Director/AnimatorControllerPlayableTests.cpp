@@ -420,6 +420,31 @@ TEST_F(AnimatorControllerPlayableTest, TreesBindStatesAndMixersRewireWithoutTopo
     EXPECT_EQ(0.0f, machine->GetInputWeight(1));
 }
 
+// The sub-graph's type test answers only for a playable of exactly the class asked for:
+// a blend tree is a mixer, but a mixer is no blend tree.
+TEST_F(AnimatorControllerPlayableTest, PlayablesAreFoundOnlyAsTheirOwnClass)
+{
+    Playable* clip = New<AnimationClipPlayable>();
+    Playable* pose = New<AnimationPosePlayable>();
+    Playable* tree = New<AnimationBlendTreePlayable>();
+    Playable* mixer = New<AnimationMixerPlayable>();
+    const struct
+    {
+        const char* name;
+        Playable* playable;
+        bool isClip, isPose, isTree;
+    } cases[] = {
+        {"clip", clip, true, false, false},   {"pose", pose, false, true, false}, {"blend tree", tree, false, false, true},
+        {"mixer", mixer, false, false, false}, {"none", nullptr, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.isClip ? c.playable : nullptr, static_cast<Playable*>(PlayableAs<AnimationClipPlayable>(c.playable))) << c.name;
+        EXPECT_EQ(c.isPose ? c.playable : nullptr, static_cast<Playable*>(PlayableAs<AnimationPosePlayable>(c.playable))) << c.name;
+        EXPECT_EQ(c.isTree ? c.playable : nullptr, static_cast<Playable*>(PlayableAs<AnimationBlendTreePlayable>(c.playable))) << c.name;
+    }
+}
+
 TEST_F(AnimatorControllerPlayableTest, ClipInfoAndEventsFollowTheStateWeights)
 {
     SetLayout(0, 0, 0, 1, 0);
