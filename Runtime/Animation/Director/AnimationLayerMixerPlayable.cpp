@@ -150,6 +150,19 @@ void AnimationLayerMixerPlayable::Release()
         graph->DestroyPlayable(GetHandle());
 }
 
+namespace
+{
+bool SameCounts(const kolvex::ValueArrayCounts& a, const kolvex::ValueArrayCounts& b)
+{
+    for (int kind = 0; kind < kolvex::kValueKindCount; ++kind)
+    {
+        if (a.count[kind] != b.count[kind])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 // Allocation.
 
 void AnimationLayerMixerPlayable::AllocateMemory(const PlayableEvalConstant& constant)
@@ -273,7 +286,14 @@ void AnimationLayerMixerPlayable::Blend(const PlayableEvalConstant& constant, co
         kolvex::InitHumanPose(*output.humanPose);
     }
     kolvex::SetValueMask(*output.mask, false);
-    kolvex::CopyValueArray(*output.values, *m_Below);
+    // What a layer sees below it is the output so far where written and, elsewhere, what the
+    // output held before the first layer. A blend writes only values it marks written, so
+    // the output itself holds exactly that and serves without a copy; an output of another
+    // layout than the bound one is copied, and the copy refreshed where written.
+    const bool belowInPlace = SameCounts(output.values->counts, m_Below->counts);
+    if (!belowInPlace)
+        kolvex::CopyValueArray(*output.values, *m_Below);
+    const kolvex::ValueArray* below = belowInPlace ? output.values : m_Below;
     const kolvex::ValueArray& defaults = input.Defaults(constant);
     for (size_t i = 0; i < layerCount; ++i)
     {
@@ -288,8 +308,9 @@ void AnimationLayerMixerPlayable::Blend(const PlayableEvalConstant& constant, co
         kolvex::HumanPoseMask layerPoseMask;
         for (int w = 0; w < 3; ++w)
             layerPoseMask.word[w] = layer.humanPoseMask[w];
-        kolvex::CopyValueArray(*output.values, *m_Below, *output.mask);
-        evaluate(*layerPlayable, layerInput(i, m_Below), own);
+        if (!belowInPlace)
+            kolvex::CopyValueArray(*output.values, *m_Below, *output.mask);
+        evaluate(*layerPlayable, layerInput(i, below), own);
         kolvex::AndValueMask(*m_LayerMasks[i], *own.mask);
         if (RootMotionPass)
         {

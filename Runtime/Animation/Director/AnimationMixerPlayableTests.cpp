@@ -109,6 +109,46 @@ TEST_F(AnimationMixerTest, LayersOverrideOrAddByWeight)
     }
 }
 
+// A layer whose clip leaves values to the ones below reads the layers under it where they
+// wrote, and what the output held before elsewhere; an output of a larger layout than the
+// bound one gives the same values.
+TEST_F(AnimationMixerTest, ALayerKeepingValuesReadsTheLayersBelowIt)
+{
+    AnimationClipPlayable* base = Clip(4, 5);
+    // Only the position is animated: float 0 and the integer come from below.
+    AnimationClip& positionOnly = ConstantClip({2, 2, 2});
+    BindClip(positionOnly, {{0}, {}, {}, {}, {}});
+    AnimationClipPlayable* upper = New<AnimationClipPlayable>(&positionOnly);
+    upper->SetWriteDefaultValues(false);
+    AnimationClip& floatOnly = ConstantClip({9});
+    BindClip(floatOnly, {{}, {}, {}, {0, -1}, {}});
+    AnimationClipPlayable* top = New<AnimationClipPlayable>(&floatOnly);
+    top->SetWriteDefaultValues(false);
+    AnimationLayerMixerPlayable* layers = Mix<AnimationLayerMixerPlayable>({{base, 1.0f}, {upper, 1.0f}, {top, 0.5f}});
+
+    kolvex::PlayableEvalConstant larger = m_Constant;
+    for (uint32_t& count : larger.counts.count)
+        count += 2;
+    kolvex::PlayableEvalOutput largerOutput;
+    ASSERT_TRUE(kolvex::CreateEvalOutput(larger, largerOutput, m_Allocator));
+    for (kolvex::PlayableEvalOutput* output : {&m_Output, &largerOutput})
+    {
+        SCOPED_TRACE(output == &m_Output ? "bound layout" : "larger layout");
+        // Float 1 is bound to no curve of any layer: the value the output held stays.
+        output->values->floats[1] = 77;
+        ReallocateAnimationTree(*layers, m_Constant);
+        layers->EvaluateRootMotion(m_Constant, kolvex::PlayableEvalInput(), *output);
+        layers->EvaluateAnimation(m_Constant, kolvex::PlayableEvalInput(), *output);
+        const kolvex::ValueArray& values = *output->values;
+        EXPECT_FLOAT_EQ(2, values.positions[0].x) << "the upper layer replaces the position";
+        EXPECT_FLOAT_EQ(5 + 0.5f * (9 - 5), values.floats[0]) << "the top layer blends over the base's float, kept by the upper layer";
+        EXPECT_EQ(77.0f, values.floats[1]);
+        EXPECT_TRUE(output->mask->kinds[kolvex::kValueFloat][1]) << "kept values are written";
+        EXPECT_EQ(0, values.integers[0]) << "the base's integer, kept by the upper layers";
+    }
+    kolvex::DestroyEvalOutput(largerOutput, m_Allocator);
+}
+
 TEST_F(AnimationMixerTest, ASkeletonMaskBlocksOtherBonesButPassesFloats)
 {
     const uint32_t hips = 111, spine = 222;
