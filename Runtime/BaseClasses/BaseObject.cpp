@@ -33,6 +33,7 @@ thread_local Object::DeletePrefetchPlan* t_DeletePrefetchPlan = nullptr;
 constexpr size_t kDeletePlanSearchLength = 32;
 std::atomic<int64_t> s_InstanceIDCounter{kInstanceIDCounterStart};
 std::atomic<uint32_t> s_RegistryRemovals{0};
+std::atomic<uint32_t> s_PersistenceChanges{0};
 std::atomic<uint32_t> s_ExecutionRestrictions{0};
 
 // Under the registry lock. An ID already present keeps its first object. The map's slot
@@ -136,9 +137,18 @@ void Object::SetHideFlags(uint32_t flags)
 void Object::SetPersistent(bool persistent)
 {
     if (persistent)
+    {
+        // Objects are made persistent on loading threads too.
+        s_PersistenceChanges.fetch_add(1, std::memory_order_relaxed);
         m_Header |= 1u << kPersistentBit;
+    }
     else
         m_Header &= ~(1u << kPersistentBit);
+}
+
+uint32_t Object::GetPersistenceChangeCount()
+{
+    return s_PersistenceChanges.load(std::memory_order_relaxed);
 }
 
 void Object::SetScriptWrapper(ScriptingObjectPtr wrapper)
@@ -259,27 +269,36 @@ void Object::InsertIntoRegistry()
 
 void Object::RemoveFromRegistry()
 {
-    // Counted first: a callback below may already look objects up. Removals happen under
-    // the registry lock, so the count is stored without a locked addition per object;
-    // readers on other threads load it with acquire.
-    s_RegistryRemovals.store(s_RegistryRemovals.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    if (m_EventList != nullptr)
-    {
-        InvokeEvent(kWillDestroyEvent);
-        for (EventEntry* entry = m_EventList; entry != nullptr;)
-        {
-            EventEntry* next = entry->next;
-            ReleaseEventEntry(entry);
-            entry = next;
-        }
-        m_EventList = nullptr;
-    }
-
+    BeginRegistryRemoval();
     // A second object registered under a taken ID never entered the map; removing it
     // must not make the first one unfindable.
     auto found = s_Registry->objectsByID.find(m_InstanceID);
     if (found != s_Registry->objectsByID.end() && found->second == this)
         s_Registry->objectsByID.erase(found);
+    FinishRegistryRemoval();
+}
+
+bool Object::BeginRegistryRemoval()
+{
+    // Counted first: a callback below may already look objects up. Removals happen under
+    // the registry lock, so the count is stored without a locked addition per object;
+    // readers on other threads load it with acquire.
+    s_RegistryRemovals.store(s_RegistryRemovals.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    if (m_EventList == nullptr)
+        return false;
+    InvokeEvent(kWillDestroyEvent);
+    for (EventEntry* entry = m_EventList; entry != nullptr;)
+    {
+        EventEntry* next = entry->next;
+        ReleaseEventEntry(entry);
+        entry = next;
+    }
+    m_EventList = nullptr;
+    return true;
+}
+
+void Object::FinishRegistryRemoval()
+{
     const uint32_t typeIndex = GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
         s_Registry->objectsByType[typeIndex].erase(this);
@@ -471,6 +490,31 @@ MemLabelId Object::UnregisterAndDestructNoLock(Object* object)
     const MemLabelId label = object->GetMemoryLabel();
     object->~Object();
     return label;
+}
+
+Object* Object::UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label)
+{
+    label = MemLabelId{};
+    if (instanceID == 0 || s_Registry == nullptr)
+        return nullptr;
+    auto found = s_Registry->objectsByID.find(instanceID);
+    if (found == s_Registry->objectsByID.end())
+        return nullptr;
+    Object* object = found->second;
+    // The slot found stays valid unless a will-destroy callback ran: it may have
+    // registered or removed objects and moved the map.
+    if (object->BeginRegistryRemoval())
+    {
+        found = s_Registry->objectsByID.find(instanceID);
+        if (found != s_Registry->objectsByID.end() && found->second == object)
+            s_Registry->objectsByID.erase(found);
+    }
+    else
+        s_Registry->objectsByID.erase(found);
+    object->FinishRegistryRemoval();
+    label = object->GetMemoryLabel();
+    object->~Object();
+    return object;
 }
 
 void Object::DestroyUnregistered(Object* object)

@@ -106,6 +106,9 @@ public:
     bool HasHideFlagValue4() const { return (GetHideFlags() & 4) != 0; }
     bool IsPersistent() const { return (m_Header >> kPersistentBit) & 1u; }
     void SetPersistent(bool persistent);
+    // Counts the objects made persistent (wrapping), so that a caller can tell whether
+    // any was while it ran callbacks.
+    static uint32_t GetPersistenceChangeCount();
     uint32_t GetRuntimeTypeIndex() const { return m_Header >> kTypeIndexShift; }
     uint32_t GetHeaderBits() const { return m_Header; }
     const TypeRecord* GetType() const { return GetTypeByRuntimeIndex(GetRuntimeTypeIndex()); }
@@ -187,6 +190,9 @@ public:
     // caller frees it with the returned label, possibly on another thread. A null object
     // gives label 0.
     static MemLabelId UnregisterAndDestructNoLock(Object* object);
+    // The same for the object registered under an ID, found with one lookup: answers it
+    // (null when none is) and sets the label to free it with (0 for none).
+    static Object* UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label);
 
     // Event callbacks.
     void AddEvent(ObjectEventCallback callback, void* userData);
@@ -197,6 +203,11 @@ public:
 private:
     void InsertIntoRegistry();
     void RemoveFromRegistry();
+    // The removal's steps before and after the ID map's entry goes: the first counts the
+    // removal and runs the will-destroy callbacks (answers whether any ran), the second
+    // leaves the class set and cleans up.
+    bool BeginRegistryRemoval();
+    void FinishRegistryRemoval();
     void SetTypeIndexBits(uint32_t index);
 
     int32_t m_InstanceID;

@@ -1,10 +1,11 @@
 #pragma once
-// A count of the changes that decide which components of which objects an event reaches:
-// a transform's parent, a game object's activation, a behaviour's enabled state, a
-// component added or removed, a game object destroyed. Whoever keeps what it found in
-// that structure (the interface's handler lists) tags it with the count and looks again
-// once the count moved. The count only grows, so an old tag never matches again; it is
-// atomic because objects are also built and torn down away from the main thread.
+// A count of the changes that decide which components of which objects an event reaches,
+// and in what order: a transform's parent or its place among its siblings, a game
+// object's activation, a behaviour's enabled state, a component added or removed, a game
+// object destroyed. Whoever keeps what it found in that structure (the interface's handler
+// lists, a destroy's delete queue) tags it with the count and looks again once the count
+// moved. The count only grows, so an old tag never matches again; it is atomic because
+// objects are also built and torn down away from the main thread.
 
 #include <atomic>
 #include <cstdint>

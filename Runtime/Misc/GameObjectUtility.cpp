@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/StructureChangeCount.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/UnusedAssets.h"
 #include "Runtime/Modules/EngineModules.h"
@@ -603,23 +604,6 @@ GameObject* FindBeingDestroyed(GameObject& gameObject)
     return nullptr;
 }
 
-size_t PrepareHierarchyForDestroy(GameObject& gameObject)
-{
-    if (Transform* transform = GetGameObjectTransform(gameObject))
-        transform->PrefetchDepthFirstSuccessors();
-    // Marked before its hook runs, so that a destroy of it from the hook is refused.
-    gameObject.MarkBeingDestroyed();
-    if (s_WillDestroyHook != nullptr)
-        s_WillDestroyHook(gameObject);
-    gameObject.WillDestroyGameObject();
-    size_t count = gameObject.GetComponentCount() + 1;
-    if (Transform* transform = GetGameObjectTransform(gameObject))
-        for (size_t i = 0; i < transform->GetChildCount(); ++i)
-            if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
-                count += PrepareHierarchyForDestroy(*child);
-    return count;
-}
-
 // The objects of a hierarchy in the order they are deleted, with what the delete's
 // prefetch needs of each.
 struct DeleteQueue
@@ -636,13 +620,36 @@ struct DeleteQueue
         objects.push_back(&object);
         typeIndices.push_back(object.GetRuntimeTypeIndex());
     }
+    void Clear()
+    {
+        instanceIDs.clear();
+        objects.clear();
+        typeIndices.clear();
+    }
+    size_t Size() const { return instanceIDs.size(); }
     dynamic_array<int32_t> instanceIDs{kMemTempAlloc};
     dynamic_array<Object*> objects{kMemTempAlloc};
     dynamic_array<uint32_t> typeIndices{kMemTempAlloc};
 };
 
-// Children first, then each game object's components in list order, then the game
-// object itself. Answers whether any of them is persistent.
+// A game object's components in list order, then the game object itself. Answers
+// whether any of them is persistent.
+bool QueueGameObjectForDelete(GameObject& gameObject, DeleteQueue& queue)
+{
+    bool anyPersistent = false;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Nuvro::Component* component = gameObject.GetComponentAt(i))
+        {
+            anyPersistent |= component->IsPersistent();
+            queue.Add(*component);
+        }
+    anyPersistent |= gameObject.IsPersistent();
+    queue.Add(gameObject);
+    return anyPersistent;
+}
+
+// Children first, then each game object's own objects. Answers whether any of them is
+// persistent.
 bool QueueHierarchyForDelete(GameObject& gameObject, DeleteQueue& queue)
 {
     bool anyPersistent = false;
@@ -653,15 +660,59 @@ bool QueueHierarchyForDelete(GameObject& gameObject, DeleteQueue& queue)
             if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
                 anyPersistent |= QueueHierarchyForDelete(*child, queue);
     }
-    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Nuvro::Component* component = gameObject.GetComponentAt(i))
-        {
-            anyPersistent |= component->IsPersistent();
-            queue.Add(*component);
-        }
-    anyPersistent |= gameObject.IsPersistent();
-    queue.Add(gameObject);
-    return anyPersistent;
+    return QueueGameObjectForDelete(gameObject, queue) || anyPersistent;
+}
+
+// What the will-destroy walk leaves for the delete: the queue built along the way, and
+// whether any queued object is persistent.
+struct PreparedHierarchy
+{
+    explicit PreparedHierarchy(size_t expectedCount) : queue(expectedCount) {}
+    DeleteQueue queue;
+    size_t gameObjectCount = 0;
+    bool anyPersistent = false;
+};
+
+// The queue's likely length, so that it seldom grows: the tree's transform count times
+// the root's objects (its components and itself).
+size_t ExpectedDeleteQueueLength(GameObject& gameObject)
+{
+    size_t transformCount = 1;
+    if (Transform* transform = GetGameObjectTransform(gameObject))
+    {
+        const TransformAccess access = transform->GetTransformAccessUnsynced();
+        if (access.hierarchy != nullptr)
+            transformCount = static_cast<size_t>(access.hierarchy->deepChildCount[access.index]);
+    }
+    return transformCount * (gameObject.GetComponentCount() + 1);
+}
+
+// Pre-order: each game object is marked, its hook and its components' will-destroy calls
+// run, then its children follow. The delete order is queued on the way back up, as
+// QueueHierarchyForDelete would queue it right after this walk; that holds as long as no
+// callback changed the hierarchy, a component list or an object's persistence, or
+// destroyed anything, which the caller checks.
+void PrepareHierarchyForDestroy(GameObject& gameObject, PreparedHierarchy& prepared)
+{
+    Transform* transform = GetGameObjectTransform(gameObject);
+    if (transform != nullptr)
+        transform->PrefetchDepthFirstSuccessors();
+    const uint64_t changesBefore = GetStructureChangeCount();
+    // Marked before its hook runs, so that a destroy of it from the hook is refused.
+    gameObject.MarkBeingDestroyed();
+    if (s_WillDestroyHook != nullptr)
+        s_WillDestroyHook(gameObject);
+    gameObject.WillDestroyGameObject();
+    ++prepared.gameObjectCount;
+    // The will-destroy call notes one change itself; any other may have replaced or
+    // removed the transform.
+    if (GetStructureChangeCount() != changesBefore + 1)
+        transform = GetGameObjectTransform(gameObject);
+    if (transform != nullptr)
+        for (size_t i = 0; i < transform->GetChildCount(); ++i)
+            if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
+                PrepareHierarchyForDestroy(*child, prepared);
+    prepared.anyPersistent |= QueueGameObjectForDelete(gameObject, prepared.queue);
 }
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
@@ -687,16 +738,29 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
     if (GameObject::IsActivationPassRunning() && FindMidActivation(gameObject) != nullptr)
         return;
-    DeleteQueue queue(PrepareHierarchyForDestroy(gameObject));
-    if (QueueHierarchyForDelete(gameObject, queue))
+    const uint64_t changesBefore = GetStructureChangeCount();
+    const uint32_t removalsBefore = Object::GetRegistryRemovalCount();
+    const uint32_t persistenceChangesBefore = Object::GetPersistenceChangeCount();
+    PreparedHierarchy prepared(ExpectedDeleteQueueLength(gameObject));
+    PrepareHierarchyForDestroy(gameObject, prepared);
+    DeleteQueue& queue = prepared.queue;
+    // A callback that changed what the delete walk reads leaves that walk to queue the
+    // hierarchy as it now stands.
+    if (GetStructureChangeCount() != changesBefore + prepared.gameObjectCount || Object::GetRegistryRemovalCount() != removalsBefore ||
+        Object::GetPersistenceChangeCount() != persistenceChangesBefore)
+    {
+        queue.Clear();
+        prepared.anyPersistent = QueueHierarchyForDelete(gameObject, queue);
+    }
+    if (prepared.anyPersistent)
         for (int32_t instanceID : queue.instanceIDs)
             if (Object* object = Object::IDToPointer(instanceID); object != nullptr && object->IsPersistent())
                 GetPersistentManager().MakeObjectUnpersistent(instanceID, 1);
     // Each object is cold by its turn (the walks before went through the whole
     // hierarchy): the delete loads its lines and registry slots a few objects ahead.
-    Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.typeIndices.data(), queue.instanceIDs.size()};
+    Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.typeIndices.data(), queue.Size()};
     Object::DeletePrefetchPlanScope planned(plan);
-    BatchDeleteObjects(queue.instanceIDs.data(), queue.instanceIDs.size());
+    BatchDeleteObjects(queue.instanceIDs.data(), queue.Size());
 }
 
 void DestroyComponent(Nuvro::Component& component)

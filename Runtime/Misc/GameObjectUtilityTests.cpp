@@ -422,6 +422,95 @@ TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyH
     EXPECT_EQ(Events(), (std::vector<std::string>{"Rigidbody:deactivate2", "Rigidbody:deactivate2", "Rigidbody:willDestroy", "Rigidbody:willDestroy"}));
 }
 
+// root > a > (a1, a2), then root > b, then root > c; outside stands apart. b's
+// will-destroy hook runs after a's whole subtree was prepared, before c is, and changes
+// what the delete is to take: the delete takes the hierarchy as it stands after the last
+// hook, in its order. A game object being destroyed takes no new parent or child.
+TEST_F(GameObjectUtilityTest, WillDestroyHooksThatChangeTheHierarchyChangeWhatTheDeleteTakes)
+{
+    struct Nodes
+    {
+        GameObject* a;
+        GameObject* a1;
+        GameObject* a2;
+        GameObject* c;
+        GameObject* outside;
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void(const Nodes&)> act;
+        std::vector<std::string> cleanupOrder;
+        bool outsideTaken;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {"none", [](const Nodes&) {},
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+        {"a component added to a", [](const Nodes& n) { AddComponentUnchecked(*n.a, Type("MeshFilter")); },
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "a:MeshFilter", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+        {"a2 moved before a1", [](const Nodes& n) { TransformOf(n.a2)->SetSiblingIndex(0); },
+         {"a2:Rigidbody", "a1:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+        {"a1's body destroyed",
+         [](const Nodes& n) {
+             Object* body = n.a1->GetComponentAt(1);
+             n.a1->RemoveComponentAt(1);
+             Object::DestroyLocked(body);
+         },
+         {"-:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+        {"outside moved under c", [](const Nodes& n) { TransformOf(n.outside)->SetParent(TransformOf(n.c)); },
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "outside:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, true, 0},
+        {"c moved under outside", [](const Nodes& n) { TransformOf(n.c)->SetParent(TransformOf(n.outside)); },
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "root:Rigidbody"}, false, 0},
+        {"outside moved under a, refused", [](const Nodes& n) { TransformOf(n.outside)->SetParent(TransformOf(n.a)); },
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 1},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.change);
+        GameObject* root = Create("root", "Rigidbody");
+        GameObject* b = Create("b", "Rigidbody");
+        const Nodes nodes{Create("a", "Rigidbody"), Create("a1", "Rigidbody"), Create("a2", "Rigidbody"), Create("c", "Rigidbody"),
+                          Create("outside", "Rigidbody")};
+        TransformOf(nodes.a)->SetParent(TransformOf(root));
+        TransformOf(nodes.a1)->SetParent(TransformOf(nodes.a));
+        TransformOf(nodes.a2)->SetParent(TransformOf(nodes.a));
+        TransformOf(b)->SetParent(TransformOf(root));
+        TransformOf(nodes.c)->SetParent(TransformOf(root));
+        const int32_t outsideID = nodes.outside->GetInstanceID();
+
+        std::vector<std::string> cleaned;
+        std::vector<int32_t> taken;
+        s_OnCleanup = [&](Object& object) {
+            const GameObject* owner = static_cast<Nuvro::Component&>(object).GetGameObject();
+            cleaned.push_back(std::string(owner != nullptr ? owner->GetName() : "-") + ":" + object.GetType()->GetName());
+        };
+        s_WillDestroy = [&](GameObject& gameObject) {
+            if (&gameObject != b)
+                return;
+            row.act(nodes);
+            // Whatever the hierarchy holds now goes with it.
+            for (GameObject* go : {root, nodes.a, nodes.a1, nodes.a2, b, nodes.c, nodes.outside})
+                if (TransformOf(go)->GetRoot() == TransformOf(root))
+                    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+                        taken.push_back(go->GetComponentAt(i)->GetInstanceID());
+        };
+        SetWillDestroyGameObjectHook(&RunWillDestroy);
+        LogCapture log;
+        const bool destroyed = DestroyObjectImmediate(root);
+        SetWillDestroyGameObjectHook(nullptr);
+        s_WillDestroy = nullptr;
+        s_OnCleanup = nullptr;
+
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(row.errors, log.Records().size());
+        EXPECT_EQ(cleaned, row.cleanupOrder);
+        for (int32_t id : taken)
+            EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
+        EXPECT_EQ(row.outsideTaken, Object::IDToPointer(outsideID) == nullptr);
+    }
+}
+
 TEST_F(GameObjectUtilityTest, CleanupsThatDestroyAndCreateObjectsMidDeleteLeaveTheRegistryExact)
 {
     // root > first, fillers, second; other > otherChild, fillers. The bodies are

@@ -617,14 +617,17 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
         // whole batch (the cleanups may lock it again), so that taking it costs once a
         // batch, not once an object.
         InstanceIDMap::Lock();
+        // The IDs come in no order the registry's layout follows: the slot of one a few
+        // places ahead is loaded while this one goes, from the first ID on.
+        if (first == 0)
+            for (size_t i = 0; i < std::min(kBatchDeletePrefetchDistance, count); ++i)
+                Object::PrefetchInstanceID(instanceIDs[i]);
         for (uint32_t i = 0; i < chunk; ++i)
         {
-            // The IDs come in no order the registry's layout follows: the slot of one a
-            // few places ahead is loaded while this one goes.
             if (first + i + kBatchDeletePrefetchDistance < count)
                 Object::PrefetchInstanceID(instanceIDs[first + i + kBatchDeletePrefetchDistance]);
-            Object* object = Object::IDToPointer(instanceIDs[first + i]);
-            const MemLabelId label = Object::UnregisterAndDestructNoLock(object);
+            MemLabelId label;
+            Object* object = Object::UnregisterAndDestructByIDNoLock(instanceIDs[first + i], label);
             entries[i] = {object, label.identifier, 0};
         }
         InstanceIDMap::Unlock();

@@ -337,6 +337,7 @@ void Transform::SetSiblingIndex(int index)
             break;
         }
     siblings.insert(siblings.begin() + position, this);
+    NoteStructureChange();
 
     if (m_Hierarchy != nullptr)
     {
