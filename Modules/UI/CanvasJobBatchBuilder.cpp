@@ -544,6 +544,15 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     int32_t lastMaterial = 0;
     bool lastMaterialLoaded = false;
     bool haveLastMaterial = false;
+    auto isLoaded = [&](int32_t material) {
+        if (!haveLastMaterial || material != lastMaterial)
+        {
+            lastMaterial = material;
+            lastMaterialLoaded = Object::IDToPointer(material) != nullptr;
+            haveLastMaterial = true;
+        }
+        return lastMaterialLoaded;
+    };
     uint8_t* const loaded = shared->materialLoaded.data();
     // The blocks cover the entries in order, from the first to the last.
     for (int b = 0; b < shared->blockCount; ++b)
@@ -561,23 +570,22 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
                 __builtin_prefetch(&ahead.materialIDs[kMaxCanvasSubMeshes - 1], 0, 3);
             }
             const CanvasRenderEntry& entry = entries[e];
-            const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)), kCanvasElementsPerEntry);
+            const int32_t drawn = entry.drawnSubMeshCount;
+            if (drawn == 1)
+            {
+                // One sub-mesh, as most entries draw.
+                ++slotTotal;
+                loaded[e] = isLoaded(entry.materialIDs[0]) ? 1 : 0;
+                continue;
+            }
+            const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(drawn, 0)), kCanvasElementsPerEntry);
             // The collection fills at most this many slots of the entry (one even when it
             // draws nothing).
             slotTotal += std::max<uint32_t>(slots, 1u);
             uint8_t mask = 0;
             for (uint32_t k = 0; k < slots; ++k)
-            {
-                const int32_t material = entry.materialIDs[k];
-                if (!haveLastMaterial || material != lastMaterial)
-                {
-                    lastMaterial = material;
-                    lastMaterialLoaded = Object::IDToPointer(material) != nullptr;
-                    haveLastMaterial = true;
-                }
-                if (lastMaterialLoaded)
+                if (isLoaded(entry.materialIDs[k]))
                     mask |= static_cast<uint8_t>(1u << k);
-            }
             loaded[e] = mask;
         }
     }

@@ -51,22 +51,15 @@ struct CanvasRenderEntry
 {
     CanvasRenderEntry() : matrix(Matrix4x4f::IdentityTag{}) {}
 
-    // What the batch jobs read of every entry comes first and in one run, the sub-mesh
-    // slots (mostly the first one is used) right after it and the local bounds last, so
-    // that a build touches as few cache lines of each entry as it can.
+    // What the batch jobs' collection reads of every entry comes first and in one run,
+    // what each of its elements needs before what only some do, the sub-mesh slots (mostly
+    // the first one is used) right after it, then the matrix (which the geometry reads
+    // where it is) and the local bounds last, so that a build touches as few cache lines
+    // of each entry as it can.
     int32_t drawnSubMeshCount = 0;
     int32_t materialIDs[kMaxCanvasSubMeshes] = {};
     int32_t textureID = 0;
-    int32_t alphaTextureID = 0;
-    int32_t entryIndex = 0;
     SharedMeshData* meshData = nullptr;
-    Vector4f texelSize = Vector4f(0, 0, 0, 0);
-    Matrix4x4f matrix;
-    MinMaxAABB canvasBounds;
-    // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y) of the canvas
-    // bounds: A and B overlap when every lane of B's second form exceeds A's first form.
-    float rectMinForm[4] = {};
-    float rectMaxForm[4] = {};
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     float inheritedAlpha = 1.0f;
     Rectf clipRect = Rectf(0, 0, 0, 0);
@@ -76,7 +69,16 @@ struct CanvasRenderEntry
     uint8_t flat = 1;
     uint8_t cull = 0;
     uint8_t cullTransparentMesh = 0;
+    MinMaxAABB canvasBounds;
+    // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y) of the canvas
+    // bounds: A and B overlap when every lane of B's second form exceeds A's first form.
+    float rectMinForm[4] = {};
+    float rectMaxForm[4] = {};
+    int32_t alphaTextureID = 0;
+    int32_t entryIndex = 0;
+    Vector4f texelSize = Vector4f(0, 0, 0, 0);
     SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
+    Matrix4x4f matrix;
     MinMaxAABB localBounds;
 
     // Canvas bounds and both rectangle forms from the local bounds and the matrix.
