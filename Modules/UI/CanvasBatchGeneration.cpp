@@ -507,10 +507,13 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
     const SharedMeshData* mesh = item.meshData;
     if (mesh == nullptr)
         return;
-    const char* vertexData = reinterpret_cast<const char*>(&mesh->m_VertexData);
-    __builtin_prefetch(vertexData, 0, 3);
-    __builtin_prefetch(vertexData + 64, 0, 3);
-    __builtin_prefetch(&mesh->m_IndexBuffer, 0, 3);
+    // Every line of the vertex data's record and the index array's, which follow each
+    // other (however the record falls on lines), and the index format's.
+    const char* const records = reinterpret_cast<const char*>(&mesh->m_VertexData);
+    const char* const recordsEnd = reinterpret_cast<const char*>(&mesh->m_IndexBuffer + 1);
+    for (const char* line = records; line < recordsEnd; line += 64)
+        __builtin_prefetch(line, 0, 3);
+    __builtin_prefetch(recordsEnd - 1, 0, 3);
     __builtin_prefetch(&mesh->m_IndexFormat, 0, 3);
     // The matrix, in its entry, may straddle two lines.
     const char* matrix = reinterpret_cast<const char*>(item.matrix);
