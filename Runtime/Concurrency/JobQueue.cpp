@@ -354,8 +354,18 @@ int s_WorkerCountOverride = -1;
 
 void SetJobQueueIdleLoopsQuery(JobQueueIdleLoopsQuery query) { s_IdleLoopsQuery = query; }
 
+namespace
+{
+uint32_t AwakeWorkerLimit(uint32_t workerCount)
+{
+    const int processors = systeminfo::GetProcessorCount();
+    const uint32_t besideScheduler = processors > 1 ? static_cast<uint32_t>(processors - 1) : 1u;
+    return workerCount < besideScheduler ? workerCount : besideScheduler;
+}
+}
+
 JobQueue::JobQueue(uint32_t workerCount, size_t tempAllocatorSize, int firstProcessor, uint32_t flags, const char* groupName, const char* threadName)
-    : m_WorkerCount(workerCount), m_Flags(flags), m_IdleLoops(s_IdleLoopsQuery != nullptr ? s_IdleLoopsQuery() : kDefaultIdleLoops), m_WakeSemaphore(0, static_cast<int32_t>(workerCount))
+    : m_WorkerCount(workerCount), m_AwakeWorkerLimit(AwakeWorkerLimit(workerCount)), m_Flags(flags), m_IdleLoops(s_IdleLoopsQuery != nullptr ? s_IdleLoopsQuery() : kDefaultIdleLoops), m_WakeSemaphore(0, static_cast<int32_t>(workerCount))
 {
     AcquireFreeLists();
     m_ReadyJobs = AtomicStack::Create(kMemThread);
@@ -497,11 +507,41 @@ void JobQueue::WakeWorkers(uint32_t jobCount)
     // the group queue's tail, which the queue's emptiness test reads), and a watching worker
     // stops watching with a barrier before it looks at the queues a last time and sleeps:
     // either it sees the jobs or this read sees it gone.
+    //
+    // No more workers are woken than the awake limit leaves room for. A worker counted
+    // awake here that is about to sleep stops counting itself with a barrier before its
+    // last look at the queues, so it finds the jobs; one that runs a job comes back to the
+    // queues when the job ends.
     int32_t watching = m_WatchingWorkerCount.load(std::memory_order_seq_cst);
+    int32_t awake = m_AwakeWorkerCount.load(std::memory_order_seq_cst);
     int64_t signals = static_cast<int64_t>(jobCount < m_WorkerCount ? jobCount : m_WorkerCount) - watching;
+    const int64_t room = static_cast<int64_t>(m_AwakeWorkerLimit) - awake;
+    if (room < signals)
+        signals = room;
     // Signals past the maximum would be dropped: a full count needs no second barrier.
     if (signals > 0 && m_WakeSemaphore.GetCount() < m_WakeSemaphore.GetMaximum())
-        m_WakeSemaphore.Signal(static_cast<int32_t>(signals));
+        ReleaseSleepingWorkers(static_cast<int32_t>(signals));
+}
+
+void JobQueue::ReleaseSleepingWorkers(int32_t signals)
+{
+    // A released worker counts as awake from its release on, not from when it first runs
+    // again (tens of microseconds later on a loaded machine): a scheduler right behind
+    // this one then wakes no other worker in its place.
+    const int released = m_WakeSemaphore.Signal(signals);
+    if (released > 0)
+        m_AwakeWorkerCount.fetch_add(released, std::memory_order_seq_cst);
+}
+
+bool JobQueue::ClaimAwakePlace()
+{
+    int32_t awake = m_AwakeWorkerCount.load(std::memory_order_seq_cst);
+    while (awake < static_cast<int32_t>(m_AwakeWorkerLimit))
+    {
+        if (m_AwakeWorkerCount.compare_exchange_weak(awake, awake + 1, std::memory_order_seq_cst, std::memory_order_seq_cst))
+            return true;
+    }
+    return false;
 }
 
 bool JobQueue::HasQueuedWork() const
@@ -994,6 +1034,7 @@ void* JobQueue::WorkerMain(void* queue)
 void JobQueue::WorkerLoop()
 {
     const int32_t idleLoops = m_IdleLoops;
+    m_AwakeWorkerCount.fetch_add(1, std::memory_order_seq_cst);
     m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
     int32_t emptyPasses = 0;
     while (m_QuitMode.load(std::memory_order_acquire) != 1)
@@ -1026,12 +1067,24 @@ void JobQueue::WorkerLoop()
                 Thread::SpinPause();
         }
         m_WatchingWorkerCount.fetch_sub(1, std::memory_order_seq_cst);
-        AtomicFullBarrier();
-        if (!woken && !HasQueuedWork())
-            m_WakeSemaphore.Wait();
+        if (!woken)
+        {
+            m_AwakeWorkerCount.fetch_sub(1, std::memory_order_seq_cst);
+            AtomicFullBarrier();
+            // Work seen now may already have woken another worker in this one's place; the
+            // workers counted awake then find it, so this one sleeps when they fill the
+            // limit. A worker released from its wait was counted awake by whoever released
+            // it; one that takes a signal that was already there counts itself.
+            if (!HasQueuedWork() || !ClaimAwakePlace())
+            {
+                if (!m_WakeSemaphore.Wait())
+                    m_AwakeWorkerCount.fetch_add(1, std::memory_order_seq_cst);
+            }
+        }
         m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
     }
     m_ActiveWorkerCount.fetch_sub(1, std::memory_order_acq_rel);
+    m_AwakeWorkerCount.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 void JobQueue::SetWorkerPriority(int priority)
@@ -1046,7 +1099,7 @@ void JobQueue::Shutdown(int mode)
     if (!m_QuitMode.compare_exchange_strong(expected, mode))
         return;
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
-        m_WakeSemaphore.Signal(1);
+        ReleaseSleepingWorkers(1);
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
     {
         m_Workers[i].WaitForExit(true);

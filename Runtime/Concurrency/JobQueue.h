@@ -15,7 +15,10 @@
 // group as its own.
 //
 // Waiting always helps by running ready jobs; only the main thread blocks, on a
-// semaphore of its own that the completing job signals.
+// semaphore of its own that the completing job signals. New jobs wake sleeping workers
+// only while fewer are awake than the processors the process may run on leave beside the
+// scheduling thread: with more workers than that, a further worker would only take
+// turns on a processor with a thread that has work, and each turn costs both of them.
 
 #include <atomic>
 #include <cstdint>
@@ -104,6 +107,16 @@ public:
     uint32_t GetFlags() const { return m_Flags; }
     int32_t GetPendingJobCount() const { return m_PendingJobCount.load(std::memory_order_relaxed); }
     int32_t GetActiveWorkerCount() const { return m_ActiveWorkerCount.load(std::memory_order_acquire); }
+    // Most workers awake at once when the scheduler decides whom to wake: the processors
+    // this process may run on when the queue is made, less one for the scheduling thread,
+    // at least one and at most the workers.
+    uint32_t GetAwakeWorkerLimit() const { return m_AwakeWorkerLimit; }
+    // Workers asleep on the wake semaphore, or committed to sleep there.
+    int32_t GetSleepingWorkerCount() const
+    {
+        const int32_t count = m_WakeSemaphore.GetCount();
+        return count < 0 ? -count : 0;
+    }
 
 private:
     static void* WorkerMain(void* queue);
@@ -136,6 +149,9 @@ private:
     void DropSchedulerReference(JobGroup* group);
     void RecycleGroup(JobGroup* group);
     void WakeWorkers(uint32_t jobCount);
+    void ReleaseSleepingWorkers(int32_t signals);
+    // Counts the calling worker awake again when fewer than the limit are.
+    bool ClaimAwakePlace();
     bool HasQueuedWork() const;
 
     // Fields that every scheduling step reads share a line; each counter that schedulers
@@ -145,6 +161,7 @@ private:
     AtomicQueue* m_GroupQueue;
     JobFence m_NoDependency;
     uint32_t m_WorkerCount;
+    uint32_t m_AwakeWorkerLimit;
     Thread* m_Workers;
     std::atomic<int> m_QuitMode{0};
     uint32_t m_Flags;
@@ -154,6 +171,9 @@ private:
     // Written by workers as they go idle and come back.
     alignas(64) std::atomic<int32_t> m_ActiveWorkerCount{0};
     std::atomic<int32_t> m_WatchingWorkerCount{0};
+    // Workers not asleep on the wake semaphore: running jobs, watching, about to sleep, or
+    // released and not yet running again.
+    std::atomic<int32_t> m_AwakeWorkerCount{0};
 };
 
 // The process's worker queue. workerCount -1 means the processor count minus one; the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Utilities/SystemInformation.h"
 
 namespace
 {
@@ -24,6 +26,83 @@ TEST(JobWorkerCount, FollowsTheProcessorCountWithinBounds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CalculateJobWorkerCount(c.requested, c.processors), c.expected) << c.requested << " " << c.processors;
+}
+
+// Stages a device with `processors` processors for the queues created meanwhile.
+class ProcessorCountScope
+{
+public:
+    explicit ProcessorCountScope(int processors)
+    {
+        s_Processors = processors;
+        GetSystemInformationCalls().getProcessorCount = [] { return s_Processors; };
+    }
+    ~ProcessorCountScope() { ResetSystemInformationCalls(); }
+    ProcessorCountScope(const ProcessorCountScope&) = delete;
+    ProcessorCountScope& operator=(const ProcessorCountScope&) = delete;
+
+private:
+    static inline int s_Processors = 1;
+};
+
+TEST(JobQueue, AwakeWorkersLeaveTheSchedulingThreadAProcessor)
+{
+    const struct
+    {
+        int processors;
+        uint32_t workers;
+        uint32_t expected;
+    } cases[] = {
+        {1, 2, 1}, {2, 2, 1}, {2, 4, 1}, {3, 4, 2}, {5, 4, 4}, {16, 4, 4}, {8, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorCountScope device(c.processors);
+        JobQueue queue(c.workers, 65536, -1, 3, "Test", "Worker");
+        EXPECT_EQ(queue.GetAwakeWorkerLimit(), c.expected) << c.processors << " processors, " << c.workers << " workers";
+    }
+}
+
+struct OverlapRecord
+{
+    std::atomic<int> running{0};
+    std::atomic<int> mostRunning{0};
+    std::atomic<int> finished{0};
+};
+
+// Each iteration stays running long enough for a second awake worker to start one too.
+void RunAndRecordOverlap(void* data, uint32_t)
+{
+    OverlapRecord& record = *static_cast<OverlapRecord*>(data);
+    const int running = record.running.fetch_add(1) + 1;
+    int most = record.mostRunning.load();
+    while (running > most && !record.mostRunning.compare_exchange_weak(most, running))
+    {
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    while (std::chrono::steady_clock::now() < until)
+        Thread::YieldProcessor();
+    record.running.fetch_sub(1);
+    record.finished.fetch_add(1);
+}
+
+// On two processors with four workers, jobs that nobody waits for wake one worker, which
+// runs them all: the others would only take turns on the processors with it.
+TEST(JobQueue, MoreWorkersThanProcessorsWakeOnlyAsManyAsFit)
+{
+    ProcessorCountScope device(2);
+    JobQueue queue(4, 65536, -1, 3, "Test", "Worker");
+    ASSERT_TRUE(SpinUntil([&] { return queue.GetSleepingWorkerCount() == 4; }));
+    for (int priority : {kJobPriorityReady, kJobPriorityQueued})
+    {
+        OverlapRecord record;
+        queue.ScheduleJobForEach(&RunAndRecordOverlap, &record, 12, nullptr, queue.GetNoDependency(), priority);
+        for (int i = 0; i < 4; ++i)
+            queue.ScheduleJobForEach(&RunAndRecordOverlap, &record, 1, nullptr, queue.GetNoDependency(), priority);
+        ASSERT_TRUE(SpinUntil([&] { return record.finished.load() == 16; })) << "priority " << priority;
+        EXPECT_EQ(record.mostRunning.load(), 1) << "priority " << priority;
+        ASSERT_TRUE(SpinUntil([&] { return queue.GetSleepingWorkerCount() == 4; })) << "priority " << priority;
+    }
 }
 
 TEST(JobQueue, NamesItsWorkers)

@@ -125,16 +125,18 @@ TEST(CountingSemaphore, SignalFiveWithTwoWaitersAndMaximumFour)
 {
     CountingSemaphore semaphore(0, 4);
     std::atomic<int> finished{0};
-    TestThread first([&] { semaphore.Wait(); ++finished; });
-    TestThread second([&] { semaphore.Wait(); ++finished; });
+    std::atomic<int> waited{0};
+    TestThread first([&] { waited += semaphore.Wait() ? 1 : 0; ++finished; });
+    TestThread second([&] { waited += semaphore.Wait() ? 1 : 0; ++finished; });
     ASSERT_TRUE(SpinUntil([&] { return semaphore.GetCount() == -2; }));
     EXPECT_EQ(semaphore.Signal(5), 2);
     EXPECT_EQ(semaphore.GetCount(), 3);
     EXPECT_TRUE(SpinUntil([&] { return finished.load() == 2; }));
+    EXPECT_EQ(waited.load(), 2) << "both waiters were released by the signal";
     // The remaining signals are taken without waiting.
-    semaphore.Wait();
-    semaphore.Wait();
-    semaphore.Wait();
+    EXPECT_FALSE(semaphore.Wait());
+    EXPECT_FALSE(semaphore.Wait());
+    EXPECT_FALSE(semaphore.Wait());
     EXPECT_EQ(semaphore.GetCount(), 0);
 }
 

@@ -34,20 +34,22 @@ void Semaphore::Reset()
     sem_init(&m_Semaphore, 0, 0);
 }
 
-void CountingSemaphore::Wait()
+bool CountingSemaphore::Wait()
 {
     int32_t count = m_Count.load(std::memory_order_relaxed);
     for (;;)
     {
         // So many waiters that one more would wrap the counter: do not wait.
         if (count <= INT32_MIN + 1)
-            return;
+            return false;
         if (m_Count.compare_exchange_weak(count, count - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
             break;
     }
-    if (count <= 0)
+    const bool waited = count <= 0;
+    if (waited)
         m_Semaphore.Wait();
     AtomicFullBarrier();
+    return waited;
 }
 
 bool CountingSemaphore::TryWait()

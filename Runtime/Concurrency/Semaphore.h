@@ -38,7 +38,9 @@ public:
     CountingSemaphore(const CountingSemaphore&) = delete;
     CountingSemaphore& operator=(const CountingSemaphore&) = delete;
 
-    void Wait();
+    // Takes a signal, waiting for one when none is there. True when it waited: a Signal
+    // call then counted this thread among the waiters it released.
+    bool Wait();
     // Takes a signal when one is there; never waits.
     bool TryWait();
     // Adds n signals (up to the maximum) and wakes as many waiters as they release.
