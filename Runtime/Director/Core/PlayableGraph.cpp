@@ -43,18 +43,17 @@ struct PrepareVisitor
 
     // NotifyPlayState without the call where it would do nothing: a playback pass over a
     // playable whose state was already notified (the case of nearly every node and frame).
-    static void NotifyPlayStateIfChanged(PlayableTraversalNode& node)
+    // The node's playable and frame info are passed as the walk holds them.
+    static void NotifyPlayStateIfChanged(PlayableTraversalNode& node, const PlayableFrameInfo& info, const Playable& playable)
     {
-        const Playable& playable = *node.playable;
-        const PlayableFrameInfo& info = *node.frameInfo;
         if (info.evaluationType == kPlayableEvaluationPlayback && playable.WasLastNotifiedOf(info.effectiveState))
             return;
         NotifyPlayState(node);
     }
+    static void NotifyPlayStateIfChanged(PlayableTraversalNode& node) { NotifyPlayStateIfChanged(node, *node.frameInfo, *node.playable); }
 
-    static void TakeConnectionsChanged(PlayableTraversalNode& node)
+    static void TakeConnectionsChanged(PlayableTraversalNode& node, Playable& playable)
     {
-        Playable& playable = *node.playable;
         if (playable.HasFlag(kPlayableConnectionsChanged))
         {
             node.connectionsChanged = true;
@@ -62,14 +61,14 @@ struct PrepareVisitor
         }
     }
 
-    static void PrepareRunning(PlayableTraversalNode& node)
+    // kChild: the node is an input of a visited playable, so it is not the root.
+    template<bool kChild>
+    static void PrepareRunning(PlayableTraversalNode& node, PlayableFrameInfo& info, Playable& playable)
     {
-        Playable& playable = *node.playable;
-        PlayableFrameInfo& info = *node.frameInfo;
         playable.AdvanceTime(node.localDeltaTime * info.effectiveSpeed);
-        if (node.parent == nullptr)
+        if (!kChild && node.parent == nullptr)
             info.rootTime = playable.GetTime();
-        NotifyPlayStateIfChanged(node);
+        NotifyPlayStateIfChanged(node, info, playable);
         playable.PrepareFrame(node);
     }
 
@@ -111,16 +110,22 @@ struct PrepareVisitor
         else if (info.effectiveState != kPlayStatePlaying)
             NotifyPlayStateIfChanged(node);
         else
-            PrepareRunning(node);
-        TakeConnectionsChanged(node);
+            PrepareRunning<false>(node, info, playable);
+        TakeConnectionsChanged(node, playable);
+    }
+
+    [[gnu::always_inline]] bool Visit(PlayableTraversalNode& node) { return VisitNode<false>(node, *node.frameInfo, *node.playable); }
+    // The walk's visit of an input, with the frame info and playable it holds.
+    [[gnu::always_inline]] bool VisitChild(PlayableTraversalNode& node, PlayableFrameInfo& info, Playable& playable)
+    {
+        return VisitNode<true>(node, info, playable);
     }
 
     // Inlined into the walk, which runs it for every playable of every playing graph each
     // frame; what is rare there stays out of line.
-    [[gnu::always_inline]] bool Visit(PlayableTraversalNode& node)
+    template<bool kChild>
+    [[gnu::always_inline]] bool VisitNode(PlayableTraversalNode& node, PlayableFrameInfo& info, Playable& playable)
     {
-        Playable& playable = *node.playable;
-        PlayableFrameInfo& info = *node.frameInfo;
         if (playable.GetLastPreparedFrame() == info.frameId)
             return false;
         playable.SetLastPreparedFrame(info.frameId);
@@ -133,10 +138,10 @@ struct PrepareVisitor
             return true;
         }
         if (info.effectiveState == kPlayStatePlaying)
-            PrepareRunning(node);
+            PrepareRunning<kChild>(node, info, playable);
         else
-            NotifyPlayStateIfChanged(node);
-        TakeConnectionsChanged(node);
+            NotifyPlayStateIfChanged(node, info, playable);
+        TakeConnectionsChanged(node, playable);
         return true;
     }
 };

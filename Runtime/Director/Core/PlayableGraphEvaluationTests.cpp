@@ -189,6 +189,24 @@ TEST_F(DirectorTest, EffectiveValuesMultiplyDownTheTree)
     EXPECT_DOUBLE_EQ(0.2, root->GetTime());
 }
 
+// The frame info carries the root's advanced time to every playable of the tree; an input
+// with a clock of its own does not replace it.
+TEST_F(DirectorTest, EveryPlayableSeesTheRootsAdvancedTime)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* root = NewPlayable(graph, "root");
+    RecordingPlayable* child = NewPlayable(graph, "child");
+    RecordingPlayable* grandchild = NewPlayable(graph, "grandchild");
+    ASSERT_TRUE(ConnectPlayables(child, root, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(grandchild, child, 0, -1));
+    child->SetSpeed(2.0);
+    RecordingOutput::Create(graph)->SetSourcePlayable(root);
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.25);
+    ASSERT_DOUBLE_EQ(0.5, child->GetTime());
+    for (const RecordingPlayable* playable : {root, child, grandchild})
+        EXPECT_EQ(0.25, playable->m_LastFrameInfo.rootTime) << "the root's time after its advance";
+}
+
 TEST_F(DirectorTest, SiblingsAfterADescentSeeTheirOwnParentsValues)
 {
     // root (speed 2) <- {first <- grandchild, second}: whatever first passes down to its

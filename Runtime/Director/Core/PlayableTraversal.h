@@ -46,6 +46,22 @@ template<typename Visitor>
     return descend ? kDescendAllInputs : kDescendNone;
 }
 
+// The same for an input of a visited node. A visitor with a VisitChild is handed the frame
+// info and playable the walk holds, which it need not load back from the node.
+template<typename Visitor>
+[[gnu::always_inline]] inline Descent VisitAllowedChild(Visitor& visitor, PlayableTraversalNode& child, PlayableFrameInfo& info, Playable& input)
+{
+    const bool passthrough = input.HasFlag(kPlayablePassthrough);
+    bool descend;
+    if constexpr (requires { visitor.VisitChild(child, info, input); })
+        descend = visitor.VisitChild(child, info, input);
+    else
+        descend = visitor.Visit(child);
+    if (passthrough)
+        return kDescendPortInput;
+    return descend ? kDescendAllInputs : kDescendNone;
+}
+
 // Walks the inputs of a visited node. Leaves are visited here without a call of their
 // own, since nearly every node of a large tree is one.
 template<typename Visitor>
@@ -89,11 +105,11 @@ void VisitInputs(Visitor& visitor, PlayableTraversalNode& node, Descent descent)
         info.weight = inputWeight;
         info.effectiveState = EffectivePlayState(state, input);
         info.effectiveSpeed = speed * float(input.GetSpeed());
-        const Descent childDescent = VisitAllowedNode(visitor, child);
+        const Descent childDescent = VisitAllowedChild(visitor, child, info, input);
         DebugAssertMsg(std::bit_cast<uint64_t>(info.effectiveParentDelay) == std::bit_cast<uint64_t>(childDelay) && info.parentEffectiveState == state &&
                            std::bit_cast<uint32_t>(info.effectiveParentSpeed) == std::bit_cast<uint32_t>(speed),
                        "a visit changed the parent values its siblings share");
-        if (childDescent != kDescendNone && child.playable->GetInputCount() > 0)
+        if (childDescent != kDescendNone && input.GetInputCount() > 0)
         {
             VisitInputs(visitor, child, childDescent);
             setParentValues();
