@@ -132,10 +132,8 @@ uint32_t TimerWheel::FirstFlagged(uint32_t begin, uint32_t end) const
     return end;
 }
 
-bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
+void TimerWheel::InsertUnlinked(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
 {
-    if (entry.IsLinked() || m_Lists == nullptr)
-        return false;
     if (!m_Armed)
         m_CurrentTime = RoundDown(now);
     const uint32_t due = RoundDown(now + delay);
@@ -158,7 +156,6 @@ bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, u
         m_NextDueIndex = index;
         m_Armed = true;
     }
-    return true;
 }
 
 inline bool TimerWheel::IsBucketDue(uint32_t rounded)
@@ -235,7 +232,7 @@ bool TimerWheel::NextDueBucket(uint32_t now)
 
 void TimerWheel::Reinsert(TimerEntry& entry, TimerListKind list)
 {
-    Insert(entry, list, entry.dueTime - m_CurrentTime, m_CurrentTime);
+    InsertUnlinked(entry, list, entry.dueTime - m_CurrentTime, m_CurrentTime);
 }
 
 inline void TimerWheel::RunList(TimerList& list, TimerListKind kind, Handler handler, void* context)
@@ -255,7 +252,17 @@ inline void TimerWheel::RunList(TimerList& list, TimerListKind kind, Handler han
 
 inline void TimerWheel::RunBucket(uint32_t index, uint8_t kinds, Handler handler, void* context)
 {
-    // The lists in their fixed order, only those that were armed into.
+    // A bucket armed with one kind of list runs that list alone; the others run their lists
+    // in the fixed order, only those that were armed into.
+    if ((kinds & (kinds - 1u)) == 0)
+    {
+        if (kinds != 0)
+        {
+            const TimerListKind kind = TimerListKind(std::countr_zero(kinds));
+            RunList(ListOf(index, kind), kind, handler, context);
+        }
+        return;
+    }
     if ((kinds & (1u << kTimerConnect)) != 0)
         RunList(ListOf(index, kTimerConnect), kTimerConnect, handler, context);
     if ((kinds & (1u << kTimerPing)) != 0)
@@ -283,6 +290,10 @@ void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
         const uint8_t armed = m_Kinds[index];
         m_Kinds[index] = 0;
         RunBucket(index, armed, handler, context);
+        // Most often the next bucket is later and the clock is at now already: the look
+        // that would find so, in short.
+        if (m_Armed && IsTimeLater(m_NextDueTime, rounded) && m_CurrentTime == rounded)
+            return;
     }
 }
 

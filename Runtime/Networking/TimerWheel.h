@@ -66,7 +66,13 @@ public:
 
     // Links the entry into the list of the bucket its delay reaches; false when it is
     // already linked somewhere or the wheel could not be allocated.
-    bool Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
+    bool Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
+    {
+        if (entry.IsLinked() || m_Lists == nullptr)
+            return false;
+        InsertUnlinked(entry, list, delay, now);
+        return true;
+    }
     // Takes the next bucket that is due at now, its flag cleared; false when none is.
     bool NextDueBucket(uint32_t now);
 
@@ -93,6 +99,8 @@ private:
     // The bucket index steps after the current one, around the wheel, for fewer steps than
     // it has buckets (an armed wheel's due bucket is never further).
     uint32_t IndexAhead(uint32_t steps) const;
+    // Insert for an entry in no list, on a wheel that has its buckets.
+    void InsertUnlinked(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
     // Whether a bucket is due at the rounded time; when none is, the wheel's clock moves
     // up to it (unless it went back).
     bool IsBucketDue(uint32_t rounded);
