@@ -3,6 +3,8 @@
 // each lane takes the minimum and maximum that MinMaxAABB::Encapsulate takes, in the same
 // order, so the box comes out as Encapsulate would make it, NaN and signed zeros included.
 
+#include <cstring>
+
 #include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/MinMaxAABB.h"
 
@@ -16,8 +18,13 @@ public:
     // As Encapsulate(box.m_Min) and then Encapsulate(box.m_Max).
     void AddCorners(const MinMaxAABB& box)
     {
-        const FourLanes::Lanes4 low = Load(box.m_Min);
-        const FourLanes::Lanes4 high = Load(box.m_Max);
+        // The box's six floats in two loads of four: (min x, min y, min z, max x) and,
+        // turned, (max x, max y, max z, min z); the fourth lane is of no use.
+        static_assert(sizeof(MinMaxAABB) == 24 && sizeof(FourLanes::Lanes4) == 16, "six floats, four lanes");
+        FourLanes::Lanes4 low, turned;
+        std::memcpy(&low, &box, sizeof(low));
+        std::memcpy(&turned, reinterpret_cast<const char*>(&box) + 8, sizeof(turned));
+        const FourLanes::Lanes4 high = __builtin_shufflevector(turned, turned, 1, 2, 3, 0);
         // std::min(m, p) is p < m ? p : m, and std::max(m, p) is m < p ? p : m.
         m_Min = FourLanes::Min4(high, FourLanes::Min4(low, m_Min));
         m_Max = FourLanes::Max4(high, FourLanes::Max4(low, m_Max));
