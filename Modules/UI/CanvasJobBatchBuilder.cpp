@@ -373,6 +373,12 @@ void SortAndBuildBatchesJob(void* userData)
             CanvasGeometryRange{static_cast<int32_t>(runs[r].start), static_cast<int32_t>(runs[r].count), cursors[r].vertexCursor, cursors[r].indexCursor};
 }
 
+void CombineAndBuildBatchesJob(void* userData)
+{
+    CombineElementsJob(userData);
+    SortAndBuildBatchesJob(userData);
+}
+
 void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
 {
     CanvasBatchJobState* shared = static_cast<CanvasBatchJobState*>(userData);
@@ -629,9 +635,9 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         return;
     }
 
-    JobFence collected;
-    ScheduleJobForEach(collected, &CollectElementsJob, shared, static_cast<uint32_t>(shared->blockCount), &CombineElementsJob);
-    ScheduleJobDepends(data.batchJobFence, &SortAndBuildBatchesJob, shared, collected);
+    // The blocks are combined and the batches built by whichever job collects last, not
+    // by a job of their own: that would be one more hand-off to wait for.
+    ScheduleJobForEach(data.batchJobFence, &CollectElementsJob, shared, static_cast<uint32_t>(shared->blockCount), &CombineAndBuildBatchesJob);
     record->batchJobFence = data.batchJobFence;
     data.geometryJobFence = GfxGeometryJobs::Get().CreateFence();
     GeometryJobInstruction instruction;
