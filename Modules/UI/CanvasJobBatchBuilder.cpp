@@ -600,7 +600,6 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     // are not constructed here.
     shared->elements.resize_uninitialized(slotTotal);
     shared->geometry.resize_uninitialized(slotTotal);
-    shared->oneDrawItem = false;
 
     CanvasGeometryJobRecord* record = &shared->record;
     *record = CanvasGeometryJobRecord();
