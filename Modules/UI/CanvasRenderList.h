@@ -47,15 +47,17 @@ struct CanvasRendererHandle
     }
 };
 
-struct CanvasRenderEntry
+// On lines of its own: the collection's run then takes exactly its first four lines and
+// the matrix one more.
+struct alignas(64) CanvasRenderEntry
 {
     CanvasRenderEntry() : matrix(Matrix4x4f::IdentityTag{}) {}
 
     // What the batch jobs' collection reads of every entry comes first and in one run,
     // what each of its elements needs before what only some do, the sub-mesh slots (mostly
-    // the first one is used) right after it, then the matrix (which the geometry reads
-    // where it is) and the local bounds last, so that a build touches as few cache lines
-    // of each entry as it can.
+    // the first one is used) right after it, then the local bounds and last the matrix,
+    // which the geometry reads where it is, on a line of its own, so that a build touches
+    // as few cache lines of each entry as it can.
     int32_t drawnSubMeshCount = 0;
     int32_t materialIDs[kMaxCanvasSubMeshes] = {};
     int32_t textureID = 0;
@@ -78,8 +80,8 @@ struct CanvasRenderEntry
     int32_t entryIndex = 0;
     Vector4f texelSize = Vector4f(0, 0, 0, 0);
     SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
-    Matrix4x4f matrix;
     MinMaxAABB localBounds;
+    alignas(64) Matrix4x4f matrix;
 
     // Canvas bounds and both rectangle forms from the local bounds and the matrix.
     void UpdateCanvasBounds();
