@@ -748,3 +748,124 @@ TEST_F(DelayedCallTest, ACallThatRunsAgainIsScheduledAfterItsRunWithItsModeAndDa
             Object::DestroyPersistentAware(target);
     }
 }
+
+namespace
+{
+// A call that runs again while its count lasts, as a coroutine that yields null does; its
+// action runs first.
+struct Repeater
+{
+    const char* name;
+    int runsLeft;
+    std::function<void()> action;
+};
+int RunRepeater(Object*, void* userData)
+{
+    Repeater& repeater = *static_cast<Repeater*>(userData);
+    s_Log.push_back(repeater.name);
+    if (repeater.action)
+        repeater.action();
+    return repeater.runsLeft-- > 0 ? kDelayedCallRunAgain : 1;
+}
+void CleanupRepeater(void* userData) { s_Log.push_back(std::string("cleanup ") + static_cast<Repeater*>(userData)->name); }
+} // namespace
+
+// Calls that run again every frame and the other calls come due by time, and among equal
+// times in the order they were scheduled, whichever kind scheduled them and when; queries,
+// the pending count, cancellations, a destroyed object's drop and a clearing see them all
+// in that order too.
+TEST_F(DelayedCallTest, CallsThatRunAgainAndOtherCallsRunByTimeThenInTheOrderTheyWereScheduled)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    CallTarget* b = NewObject<CallTarget>();
+    CallTarget* c = NewObject<CallTarget>();
+    const int32_t idA = m_Target->GetInstanceID();
+    const int32_t idB = b->GetInstanceID();
+    const int32_t idC = c->GetInstanceID();
+    Repeater ra{"ra", 100, nullptr};
+    Repeater rb{"rb", 100, nullptr};
+    Repeater rc{"rc", 100, nullptr};
+    auto repeat = [&](int32_t id, Repeater& repeater) { s_Manager->CallDelayed(&RunRepeater, id, &repeater, &CleanupRepeater, nextFrame, 0.0f, 0.0f); };
+    auto plain = [](int32_t id, const char* text, uint32_t mode, float delay) {
+        s_Manager->CallDelayed(&Record, id, const_cast<char*>(text), &Cleanup, mode, delay, 0.0f);
+    };
+    auto has = [](int32_t id, const char* name) {
+        s_Log.push_back(std::string(name) + (s_Manager->HasDelayedCall(id, &RunRepeater, nullptr, nullptr) ? " has" : " has not"));
+    };
+    auto pending = [] { s_Log.push_back("pending " + std::to_string(s_Manager->GetPendingCount())); };
+
+    Settle();
+    repeat(idA, ra);
+    plain(idB, "p", nextFrame, 0.0f);
+    repeat(idB, rb);
+    // Due between this frame's time and the next one's, and between the next and the one after.
+    plain(idC, "after the first", kRunDynamicFrameRate, 0.05f);
+    plain(idC, "after the second", kRunDynamicFrameRate, 0.15f);
+    repeat(idC, rc);
+
+    struct Frame
+    {
+        const char* name;
+        std::function<void()> before;
+        std::vector<std::string> run;
+        size_t pendingAfter;
+    };
+    const std::vector<Frame> frames = {
+        {"first run",
+         [&] {
+             ra.action = [&] { plain(idA, "by ra", nextFrame, 0.0f); };
+             rb.action = [&] {
+                 has(idA, "ra");
+                 has(idB, "rb");
+                 pending();
+             };
+         },
+         {"ra", "p", "rb", "ra has", "rb has not", "pending 5", "rc", "after the first"},
+         5},
+        {"a call scheduled between the runs",
+         [&] {
+             ra.action = nullptr;
+             rb.action = nullptr;
+             plain(idC, "outside", nextFrame, 0.0f);
+         },
+         {"by ra", "ra", "rb", "rc", "outside", "after the second"},
+         3},
+        {"a destroyed object", [&] { Object::DestroyPersistentAware(b); }, {"ra", "cleanup rb", "rc"}, 2},
+        {"a later call cancelled during the run",
+         [&] {
+             ra.action = [&] {
+                 s_Manager->CancelCallDelayed(idC, &RunRepeater, nullptr, nullptr);
+                 pending();
+                 has(idC, "rc");
+             };
+         },
+         {"ra", "cleanup rc", "pending 0", "rc has not"},
+         1},
+        {"calls scheduled around the one that runs again",
+         [&] {
+             ra.action = nullptr;
+             plain(idA, "sooner", kRunDynamicFrameRate, -1.0f);
+             plain(idA, "later", nextFrame, 0.0f);
+         },
+         {"sooner", "ra", "later"},
+         1},
+    };
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.name);
+        frame.before();
+        Step(0.1);
+        s_Log.clear();
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(frame.run, s_Log);
+        EXPECT_EQ(frame.pendingAfter, s_Manager->GetPendingCount());
+    }
+
+    // A clearing takes the calls by time, then in the order they were scheduled.
+    plain(idA, "sooner", kRunDynamicFrameRate, -1.0f);
+    plain(idA, "later", nextFrame, 0.0f);
+    s_Log.clear();
+    s_Manager->ClearAll();
+    EXPECT_EQ((std::vector<std::string>{"cleanup sooner", "cleanup ra", "cleanup later"}), s_Log);
+    Object::DestroyPersistentAware(c);
+}

@@ -3,6 +3,7 @@
 // deactivation, disabling and destruction do to running coroutines.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,37 @@ public:
         Note("next frame 2");
     }
 
+    // Note the label given when they start, every frame, after a yield of null or of a
+    // zero-second wait; the first to run in a frame also runs the action waiting for one.
+    IEnumerator LabelEveryFrame()
+    {
+        const std::string label = s_Label;
+        for (;;)
+        {
+            Note(label);
+            RunWaitingAction();
+            co_yield nullptr;
+        }
+    }
+    IEnumerator LabelAfterZeroWaits()
+    {
+        const std::string label = s_Label;
+        for (;;)
+        {
+            Note(label);
+            RunWaitingAction();
+            co_yield New<NovaTestClasses::WaitForSeconds>(0.0f);
+        }
+    }
+    static void RunWaitingAction()
+    {
+        if (!s_Action)
+            return;
+        const std::function<void()> action = std::move(s_Action);
+        s_Action = nullptr;
+        action();
+    }
+
     int32_t m_AfterStop;
     static inline Ref<NovaTestClasses::CoroutineObject> s_Shared;
     enum FirstWait
@@ -170,6 +202,8 @@ public:
         kZeroSeconds,
     };
     static inline FirstWait s_FirstWait = kZeroSeconds;
+    static inline const char* s_Label = "";
+    static inline std::function<void()> s_Action;
 };
 
 // Starts the named coroutine from its first Update.
@@ -235,6 +269,8 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("StopsItself", &Yielder::StopsItself);
     c.Method("StopsItselfOnItsSecondStep", &Yielder::StopsItselfOnItsSecondStep);
     c.Method("WaitThenEveryFrame", &Yielder::WaitThenEveryFrame);
+    c.Method("LabelEveryFrame", &Yielder::LabelEveryFrame);
+    c.Method("LabelAfterZeroWaits", &Yielder::LabelAfterZeroWaits);
 }
 NUVRO_SCRIPT_CLASS(CountingEnumerator, ScriptRuntime::Object, NovaTestClasses::kGameImage, "Game", "CountingEnumerator")
 {
@@ -259,6 +295,7 @@ protected:
     {
         Yielder::s_Shared = nullptr;
         StartsInUpdate::s_Name = nullptr;
+        Yielder::s_Action = nullptr;
         NovaBehaviourTest::TearDown();
     }
     // A yielder whose Start and first frame are behind it.
@@ -643,5 +680,46 @@ TEST_F(NovaCoroutineTest, DestroyingTheBehaviourDropsItsWaitingCoroutines)
     EXPECT_EQ(live + 1, Coroutine::GetLiveCount()) << "only the record a script object holds is left";
     Yielder::s_Shared = nullptr;
     EXPECT_EQ(live, Coroutine::GetLiveCount());
+}
+// Coroutines that yield null and those woken by a zero-second wait resume in one order
+// frame after frame, the order they first ran in, whichever behaviour runs them; stopping
+// one from an earlier step of the same frame, disabling a behaviour and destroying one
+// leave the others in that order. The first to run takes each row's action.
+TEST_F(NovaCoroutineTest, ResumesOfEveryKindKeepTheOrderTheyFirstRanIn)
+{
+    NovaBehaviour* first = ReadyYielder();
+    NovaBehaviour* second = ReadyYielder();
+    auto start = [](NovaBehaviour* behaviour, const char* label, const char* coroutine) {
+        Yielder::s_Label = label;
+        behaviour->StartCoroutineByName(coroutine, nullptr);
+    };
+    start(first, "a", "LabelEveryFrame");
+    start(first, "b", "LabelAfterZeroWaits");
+    start(second, "c", "LabelEveryFrame");
+    start(first, "d", "LabelEveryFrame");
+    start(second, "e", "LabelAfterZeroWaits");
+    EXPECT_EQ((CoroutineCalls{"a", "b", "c", "d", "e"}), TakeCalls());
+    struct Row
+    {
+        const char* name;
+        std::function<void()> action;
+        CoroutineCalls frame;
+    };
+    const Row rows[] = {
+        {"every kind", nullptr, {"Update", "Update", "a", "b", "c", "d", "e", "LateUpdate", "LateUpdate"}},
+        {"a later one stopped from the first step", [second] { second->StopCoroutineByName("LabelEveryFrame"); },
+         {"Update", "Update", "a", "b", "d", "e", "LateUpdate", "LateUpdate"}},
+        {"an earlier one stopped from the first step", [first] { first->StopCoroutineByName("LabelAfterZeroWaits"); },
+         {"Update", "Update", "a", "d", "e", "LateUpdate", "LateUpdate"}},
+        {"a disabled behaviour", [first] { first->SetEnabled(false); }, {"Update", "Update", "a", "OnDisable with 2 coroutines", "d", "e", "LateUpdate"}},
+        {"its behaviour destroyed by the first step", [first] { DestroyObjectImmediate(first->GetGameObject()); }, {"Update", "a", "e", "LateUpdate"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Yielder::s_Action = row.action;
+        EXPECT_EQ(row.frame, Frame());
+    }
+    EXPECT_EQ(1u, second->GetCoroutineCount());
 }
 } // namespace
