@@ -52,7 +52,9 @@ public:
     virtual bool HasTopologyChanged() const;
     virtual void SetEventWeight(float weight) { (void)weight; }
 
-    // No script callback and no native hook run for animation playables.
+    // No script callback and no native hook run for animation playables; the walk skips
+    // the call for a class that keeps this one.
+    using NoPrepareFrameClass = AnimationPlayable;
     void PrepareFrame(const PlayableTraversalNode& node) override { (void)node; }
     bool SetInput(Playable* input, int port, int sourceOutputPort) override;
     void OnDestroy() override;

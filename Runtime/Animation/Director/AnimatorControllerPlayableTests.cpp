@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Controller/ControllerMemory.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationControllerMixers.h"
 #include "Runtime/Animation/Director/AnimationDirectorTestSupport.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
@@ -646,3 +647,24 @@ static_assert(!std::is_same_v<ParameterValueArray, ValueArray>);
 static_assert(std::is_same_v<ValueArray, kolvex::ValueArray>);
 static_assert(std::is_same_v<ParameterValueArray, kolvex::animation::ParameterValueArray>);
 } // namespace parameter_and_evaluated_values
+
+TEST(AnimationPlayableWalkSteps, AnimationPlayablesSkipOnlyTheStepsTheyKeep)
+{
+    constexpr uint8_t kJob = kPlayableWalkBaseJobSafety, kAdvance = kPlayableWalkBaseAdvanceTime, kNoPrepare = kPlayableWalkNoPrepareFrame;
+    const struct
+    {
+        const char* name;
+        uint8_t steps;
+        uint8_t expected;
+    } cases[] = {
+        {"mixer", PlayableWalkStepsOf<AnimationMixerPlayable>(), kJob | kAdvance | kNoPrepare},
+        {"layer mixer", PlayableWalkStepsOf<AnimationLayerMixerPlayable>(), kJob | kAdvance | kNoPrepare},
+        {"pose", PlayableWalkStepsOf<AnimationPosePlayable>(), kJob | kAdvance | kNoPrepare},
+        {"blend tree", PlayableWalkStepsOf<AnimationBlendTreePlayable>(), kJob | kAdvance | kNoPrepare},
+        {"state machine mixer", PlayableWalkStepsOf<AnimationStateMachineMixerPlayable>(), kJob | kAdvance | kNoPrepare},
+        {"clip", PlayableWalkStepsOf<AnimationClipPlayable>(), kJob | kNoPrepare},
+        {"controller", PlayableWalkStepsOf<AnimatorControllerPlayable>(), kAdvance},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(c.expected), int(c.steps)) << c.name;
+}

@@ -83,11 +83,6 @@ int16_t Playable::RefreshScriptCallbacksIndex()
     return m_ScriptCallbacksIndex;
 }
 
-bool Playable::IsJobSafe() const
-{
-    return m_ScriptCallbacksIndex == 0;
-}
-
 void Playable::SetInputCount(int count)
 {
     if (count < 0)

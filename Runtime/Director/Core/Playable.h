@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
@@ -33,6 +34,20 @@ enum PlayableFlags : uint32_t
     kPlayablePassthrough = 0x400,
 };
 
+// Which of the prepare walk's per-playable steps a playable's class leaves as the base
+// class defines them, so that the walk runs them without a virtual call. CreatePlayable
+// sets them from the class it makes; a playable made otherwise has none and is called
+// through its virtual functions.
+enum PlayableWalkSteps : uint8_t
+{
+    kPlayableWalkBaseJobSafety = 0x1,
+    kPlayableWalkBaseAdvanceTime = 0x2,
+    // PrepareFrame is the base's: the script frame preparation when there may be one.
+    kPlayableWalkBasePrepareFrame = 0x4,
+    // PrepareFrame is one that does nothing (a class naming itself as NoPrepareFrameClass).
+    kPlayableWalkNoPrepareFrame = 0x8,
+};
+
 // The native object an animation playable owns; its module destroys it.
 struct PlayableNativeJob
 {
@@ -54,7 +69,7 @@ public:
     Playable& operator=(const Playable&) = delete;
 
     // True when the playable has no script object, so it may be prepared in a job.
-    virtual bool IsJobSafe() const;
+    virtual bool IsJobSafe() const { return m_ScriptCallbacksIndex == 0; }
     // Negative counts raise System.ArgumentException into the calling script.
     virtual void SetInputCount(int count);
     virtual void SetOutputCount(int count);
@@ -169,6 +184,8 @@ public:
     void SetNativeJob(PlayableNativeJob* job) { m_NativeJob = job; }
     int32_t GetSubclassTag() const { return m_SubclassTag; }
     void SetSubclassTag(int32_t tag) { m_SubclassTag = tag; }
+    uint8_t GetWalkSteps() const { return m_WalkSteps; }
+    void SetWalkSteps(uint8_t steps) { m_WalkSteps = steps; }
     void* GetDescriptor() const { return m_Descriptor; }
     void SetDescriptor(void* descriptor) { m_Descriptor = descriptor; }
 
@@ -211,9 +228,11 @@ private:
     void TakeScriptObject(ScriptingObjectPtr object);
     void GrowInputsForAppend();
 
-    // What the prepare pass reads of every playable each frame comes first, in 76 bytes
-    // after the virtual table pointer, so that a playable at any 16-byte place spans two
-    // cache lines of them: it walks thousands of playables per frame.
+    // What the prepare pass reads of every playable each frame comes first, in the 70 bytes
+    // after the virtual table pointer (up to m_WalkSteps), so that a playable at any 16-byte
+    // place spans two cache lines of them: it walks thousands of playables per frame. The
+    // walk of a leaf whose class keeps the base steps reads nothing else of it, not even
+    // the virtual table pointer.
     uint64_t m_LastPreparedFrame = ~uint64_t(0);
     double m_Delay = 0;
     double m_Time = 0;
@@ -236,6 +255,8 @@ private:
     // ComputeMayHaveScriptCallbacks's answer, set wherever the script object or the callback
     // index changes, so that the walk need not read the script object's record.
     bool m_MayHaveScriptCallbacks = false;
+    // PlayableWalkSteps, read by the walk from the line that holds the clock.
+    uint8_t m_WalkSteps = 0;
     PlayableConnections* m_Connections;
     ScriptObjectHandle m_ScriptObject;
     float m_LeadTime = 0;
@@ -249,6 +270,28 @@ private:
 public:
     ListNode<Playable> m_ListNode;
 };
+
+// The walk steps a playable of exactly class T takes from the base class. A member
+// pointer's class is the one that declares the function last, so an override anywhere
+// between Playable and T gives another type.
+template<typename T>
+constexpr uint8_t PlayableWalkStepsOf()
+{
+    static_assert(std::is_base_of_v<Playable, T>);
+    uint8_t steps = 0;
+    if constexpr (std::is_same_v<decltype(&T::IsJobSafe), bool (Playable::*)() const>)
+        steps |= kPlayableWalkBaseJobSafety;
+    if constexpr (std::is_same_v<decltype(&T::AdvanceTime), void (Playable::*)(double)>)
+        steps |= kPlayableWalkBaseAdvanceTime;
+    if constexpr (std::is_same_v<decltype(&T::PrepareFrame), void (Playable::*)(const PlayableTraversalNode&)>)
+        steps |= kPlayableWalkBasePrepareFrame;
+    else if constexpr (requires { typename T::NoPrepareFrameClass; })
+    {
+        if constexpr (std::is_same_v<decltype(&T::PrepareFrame), void (T::NoPrepareFrameClass::*)(const PlayableTraversalNode&)>)
+            steps |= kPlayableWalkNoPrepareFrame;
+    }
+    return steps;
+}
 
 // Releases a playable's native job; the animation module installs the function, and
 // without it the job is left alone.

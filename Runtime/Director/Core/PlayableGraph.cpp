@@ -65,11 +65,20 @@ struct PrepareVisitor
     template<bool kChild>
     static void PrepareRunning(PlayableTraversalNode& node, PlayableFrameInfo& info, Playable& playable)
     {
-        playable.AdvanceTime(node.localDeltaTime * info.effectiveSpeed);
+        // The base class's steps are called as such where the playable's class keeps them.
+        const uint8_t steps = playable.GetWalkSteps();
+        const double deltaTime = node.localDeltaTime * info.effectiveSpeed;
+        if ((steps & kPlayableWalkBaseAdvanceTime) != 0)
+            playable.Playable::AdvanceTime(deltaTime);
+        else
+            playable.AdvanceTime(deltaTime);
         if (!kChild && node.parent == nullptr)
             info.rootTime = playable.GetTime();
         NotifyPlayStateIfChanged(node, info, playable);
-        playable.PrepareFrame(node);
+        if ((steps & kPlayableWalkBasePrepareFrame) != 0)
+            playable.Playable::PrepareFrame(node);
+        else if ((steps & kPlayableWalkNoPrepareFrame) == 0)
+            playable.PrepareFrame(node);
     }
 
     // The visit of a playable not yet prepared in this pass, for every pass but playback

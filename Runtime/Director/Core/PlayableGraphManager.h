@@ -204,6 +204,7 @@ template<typename T, typename... Args>
 T* CreatePlayable(PlayableGraph& graph, Args&&... args)
 {
     T* playable = NuvroNew<T>(kMemDirector, std::forward<Args>(args)...);
+    playable->SetWalkSteps(PlayableWalkStepsOf<T>());
     graph.AddPlayable(*playable);
     return playable;
 }

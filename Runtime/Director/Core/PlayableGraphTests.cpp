@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -345,4 +346,106 @@ TEST_F(DirectorTest, SettingTimeKeepsThePreviousTimeOfTheLastAdvance)
     parent->SetFlag(kPlayablePropagateSetTime, true);
     parent->SetTime(4.0);
     EXPECT_EQ(4.0, child->GetTime());
+}
+
+namespace
+{
+// Playables overriding the walk's steps in each way, counting the calls of their own.
+class JobUnsafePlayable : public Playable
+{
+public:
+    JobUnsafePlayable() : Playable(kPlayableDataScript) {}
+    bool IsJobSafe() const override { return false; }
+};
+
+class CountingAdvancePlayable : public Playable
+{
+public:
+    CountingAdvancePlayable() : Playable(kPlayableDataScript) {}
+    void AdvanceTime(double deltaTime) override
+    {
+        ++m_Advances;
+        Playable::AdvanceTime(2 * deltaTime);
+    }
+    int m_Advances = 0;
+};
+
+class SilentPlayable : public Playable
+{
+public:
+    SilentPlayable() : Playable(kPlayableDataScript) {}
+    using NoPrepareFrameClass = SilentPlayable;
+    void PrepareFrame(const PlayableTraversalNode&) override {}
+};
+
+class SilentSubclassPlayable : public SilentPlayable
+{
+};
+
+class CountingPrepareSubclassPlayable : public SilentPlayable
+{
+public:
+    void PrepareFrame(const PlayableTraversalNode&) override { ++m_Prepares; }
+    int m_Prepares = 0;
+};
+} // namespace
+
+TEST_F(DirectorTest, WalkStepsComeFromTheBaseClassOnlyWhereTheClassKeepsIt)
+{
+    constexpr uint8_t kJob = kPlayableWalkBaseJobSafety, kAdvance = kPlayableWalkBaseAdvanceTime, kPrepare = kPlayableWalkBasePrepareFrame,
+                      kNoPrepare = kPlayableWalkNoPrepareFrame;
+    const struct
+    {
+        const char* name;
+        uint8_t steps;
+        uint8_t expected;
+    } cases[] = {
+        {"Playable", PlayableWalkStepsOf<Playable>(), kJob | kAdvance | kPrepare},
+        {"RecordingPlayable", PlayableWalkStepsOf<RecordingPlayable>(), kAdvance},
+        {"JobUnsafePlayable", PlayableWalkStepsOf<JobUnsafePlayable>(), kAdvance | kPrepare},
+        {"CountingAdvancePlayable", PlayableWalkStepsOf<CountingAdvancePlayable>(), kJob | kPrepare},
+        {"SilentPlayable", PlayableWalkStepsOf<SilentPlayable>(), kJob | kAdvance | kNoPrepare},
+        {"SilentSubclassPlayable", PlayableWalkStepsOf<SilentSubclassPlayable>(), kJob | kAdvance | kNoPrepare},
+        {"CountingPrepareSubclassPlayable", PlayableWalkStepsOf<CountingPrepareSubclassPlayable>(), kJob | kAdvance},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(c.expected), int(c.steps)) << c.name;
+
+    PlayableGraph& graph = NewGraph();
+    Playable* made = CreatePlayable<Playable>(graph, kPlayableDataScript);
+    EXPECT_EQ(int(kJob | kAdvance | kPrepare), int(made->GetWalkSteps()));
+    Playable* added = NuvroNew<Playable>(kMemDirector, kPlayableDataScript);
+    graph.AddPlayable(*added);
+    EXPECT_EQ(0, int(added->GetWalkSteps())) << "a playable made outside CreatePlayable is called through its virtual functions";
+}
+
+TEST_F(DirectorTest, TheWalkCallsEveryOverriddenStep)
+{
+    PlayableGraph& graph = NewGraph();
+    Playable* root = CreatePlayable<Playable>(graph, kPlayableDataScript);
+    CountingAdvancePlayable* advancing = CreatePlayable<CountingAdvancePlayable>(graph);
+    CountingPrepareSubclassPlayable* preparing = CreatePlayable<CountingPrepareSubclassPlayable>(graph);
+    SilentSubclassPlayable* silent = CreatePlayable<SilentSubclassPlayable>(graph);
+    JobUnsafePlayable* unsafe = CreatePlayable<JobUnsafePlayable>(graph);
+    for (Playable* input : std::initializer_list<Playable*>{advancing, preparing, silent, unsafe})
+        ASSERT_TRUE(ConnectPlayables(input, root, 0, -1));
+    RecordingOutput::Create(graph)->SetSourcePlayable(root);
+
+    graph.Evaluate(0, 0, 0.25);
+    graph.IncrementFrameCounter();
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.25);
+    EXPECT_EQ(2, advancing->m_Advances);
+    EXPECT_EQ(1.0, advancing->GetTime()) << "twice the two steps of 0.25";
+    EXPECT_EQ(0.5, root->GetTime());
+    EXPECT_EQ(0.5, silent->GetTime());
+    EXPECT_EQ(2, preparing->m_Prepares);
+
+    // The job-unsafe input ends a job walk before it: the inputs after it are not reached.
+    ConnectPlayables(CreatePlayable<CountingAdvancePlayable>(graph), root, 0, -1);
+    CountingAdvancePlayable* last = static_cast<CountingAdvancePlayable*>(root->GetInput(4));
+    graph.IncrementFrameCounter();
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, true, 0.25);
+    EXPECT_EQ(3, advancing->m_Advances);
+    EXPECT_EQ(0, last->m_Advances);
+    EXPECT_EQ(0.5, unsafe->GetTime());
 }

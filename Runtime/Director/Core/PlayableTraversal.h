@@ -30,7 +30,7 @@ enum Descent
 template<typename Visitor>
 [[gnu::always_inline]] inline bool MayVisit(Visitor& visitor, const Playable& playable, const PlayableFrameInfo& info)
 {
-    if (visitor.state.jobSafe && !playable.IsJobSafe())
+    if (visitor.state.jobSafe && !((playable.GetWalkSteps() & kPlayableWalkBaseJobSafety) != 0 ? playable.Playable::IsJobSafe() : playable.IsJobSafe()))
         visitor.state.jobSafe = false;
     return visitor.state.jobSafe || info.inJob == 0;
 }
