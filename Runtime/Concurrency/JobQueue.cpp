@@ -527,10 +527,10 @@ void JobQueue::ReleaseSleepingWorkers(int32_t signals)
 {
     // A released worker counts as awake from its release on, not from when it first runs
     // again (tens of microseconds later on a loaded machine): a scheduler right behind
-    // this one then wakes no other worker in its place.
-    const int released = m_WakeSemaphore.Signal(signals);
-    if (released > 0)
-        m_AwakeWorkerCount.fetch_add(released, std::memory_order_seq_cst);
+    // this one then wakes no other worker in its place. It is counted before it can
+    // return from its wait, so that a job it kicks cannot read it as asleep and wake a
+    // second worker while the releasing thread is held up between the two steps.
+    m_WakeSemaphore.Signal(signals, [this](int released) { m_AwakeWorkerCount.fetch_add(released, std::memory_order_seq_cst); });
 }
 
 bool JobQueue::ClaimAwakePlace()

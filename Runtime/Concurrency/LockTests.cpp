@@ -140,6 +140,46 @@ TEST(CountingSemaphore, SignalFiveWithTwoWaitersAndMaximumFour)
     EXPECT_EQ(semaphore.GetCount(), 0);
 }
 
+// What the releasing thread records about the waiters it releases must hold before any
+// of them runs: a released waiter that returns first sees a record without itself.
+TEST(CountingSemaphore, SignalRecordsReleasedWaitersBeforeTheyReturn)
+{
+    CountingSemaphore semaphore(0, 4);
+    std::atomic<int> recorded{0};
+    std::atomic<int> returned{0};
+    std::atomic<int> sawItselfUnrecorded{0};
+    auto waiter = [&] {
+        semaphore.Wait();
+        if (recorded.load() == 0)
+            ++sawItselfUnrecorded;
+        ++returned;
+    };
+    TestThread first(waiter);
+    TestThread second(waiter);
+    ASSERT_TRUE(SpinUntil([&] { return semaphore.GetCount() == -2; }));
+    int calls = 0;
+    int returnedWhileRecording = 0;
+    const int released = semaphore.Signal(3, [&](int count) {
+        ++calls;
+        // Time for a waiter that was already woken to return.
+        for (int i = 0; i < 1000; ++i)
+            Thread::YieldProcessor();
+        returnedWhileRecording = returned.load();
+        recorded = count;
+    });
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(recorded.load(), 2);
+    EXPECT_EQ(returnedWhileRecording, 0);
+    EXPECT_TRUE(SpinUntil([&] { return returned.load() == 2; }));
+    EXPECT_EQ(sawItselfUnrecorded.load(), 0);
+    EXPECT_EQ(semaphore.GetCount(), 1);
+
+    // A signal that releases nobody records nothing.
+    EXPECT_EQ(semaphore.Signal(1, [&](int) { ++calls; }), 0);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(CountingSemaphore, TryWaitTakesOnlyASignalThatIsThere)
 {
     CountingSemaphore semaphore(0, 4);

@@ -66,7 +66,7 @@ bool CountingSemaphore::TryWait()
     return false;
 }
 
-int CountingSemaphore::Signal(int32_t n)
+int CountingSemaphore::AddSignals(int32_t n)
 {
     AtomicFullBarrier();
     int32_t count = m_Count.load(std::memory_order_relaxed);
@@ -83,7 +83,11 @@ int CountingSemaphore::Signal(int32_t n)
     int released = 0;
     if (count < 0 && next > count)
         released = static_cast<int>(std::min<int64_t>(-static_cast<int64_t>(count), static_cast<int64_t>(next) - count));
+    return released;
+}
+
+void CountingSemaphore::WakeWaiters(int released)
+{
     for (int i = 0; i < released; ++i)
         m_Semaphore.Signal();
-    return released;
 }

@@ -45,12 +45,29 @@ public:
     bool TryWait();
     // Adds n signals (up to the maximum) and wakes as many waiters as they release.
     // Returns the number of waiters woken.
-    int Signal(int32_t n = 1);
+    int Signal(int32_t n = 1) { return Signal(n, [](int) {}); }
+    // The same, calling beforeWaking(released) when waiters are released, before any of
+    // them returns from its wait: what it records about them already holds when they run.
+    template <typename BeforeWaking>
+    int Signal(int32_t n, BeforeWaking beforeWaking)
+    {
+        const int released = AddSignals(n);
+        if (released > 0)
+        {
+            beforeWaking(released);
+            WakeWaiters(released);
+        }
+        return released;
+    }
 
     int32_t GetCount() const { return m_Count.load(std::memory_order_acquire); }
     int32_t GetMaximum() const { return m_Maximum; }
 
 private:
+    // Moves the count; returns the number of waiters the new signals release.
+    int AddSignals(int32_t n);
+    void WakeWaiters(int released);
+
     std::atomic<int32_t> m_Count;
     int32_t m_Maximum;
     Semaphore m_Semaphore;
