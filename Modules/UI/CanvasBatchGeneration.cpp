@@ -32,6 +32,7 @@ bool ClipRectsDiffer(const Rectf& a, const Rectf& b)
 void LeaveOut(CanvasGeometryItem& geometry)
 {
     geometry.meshData = nullptr;
+    geometry.meshView = nullptr;
     geometry.valid = false;
 }
 
@@ -213,6 +214,7 @@ void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& ent
     element.elementIndex = 0;
     element.entryIndex = entry.entryIndex;
     element.matrix = &entry.matrix;
+    element.meshView = &entry.meshView;
     std::memcpy(element.rectMinForm, entry.rectMinForm, sizeof(element.rectMinForm));
     std::memcpy(element.rectMaxForm, entry.rectMaxForm, sizeof(element.rectMaxForm));
     element.canvasBounds = entry.canvasBounds;
@@ -462,38 +464,6 @@ StrideIterator FindChannel(const VertexData& data, int channel, uint8_t format, 
     return it;
 }
 
-// Where the plain layout's two channels start for an item: set only for a mesh that has
-// vertex data, float positions of at least 3 and float first uvs of at least 2
-// components, and no colour channel, where FindChannel would give the same two
-// iterators and no colour. Resolved from one look at the channel mask and both channel
-// records instead of three searches.
-struct PlainSource
-{
-    const uint8_t* position = nullptr;
-    const uint8_t* uv = nullptr;
-    uint32_t positionStride = 0;
-    uint32_t uvStride = 0;
-};
-
-[[gnu::always_inline]] inline bool FindPlainSource(const VertexData& data, uint32_t firstVertex, PlainSource& source)
-{
-    constexpr uint32_t kNeeded = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
-    constexpr uint32_t kLooked = kNeeded | (1u << kShaderChannelColor);
-    const uint8_t* const base = data.GetData();
-    const ChannelInfo& position = data.GetChannel(kShaderChannelVertex);
-    const ChannelInfo& uv = data.GetChannel(kShaderChannelTexCoord0);
-    if (base == nullptr || (data.GetChannelMask() & kLooked) != kNeeded || position.format != kVertexFormatFloat || GetChannelDimension(position) < 3 ||
-        uv.format != kVertexFormatFloat || GetChannelDimension(uv) < 2)
-        return false;
-    const StreamInfo& positionStream = data.GetStream(position.stream);
-    const StreamInfo& uvStream = data.GetStream(uv.stream);
-    source.position = ChannelStart(base, positionStream, position, firstVertex);
-    source.uv = ChannelStart(base, uvStream, uv, firstVertex);
-    source.positionStride = positionStream.stride;
-    source.uvStride = uvStream.stride;
-    return true;
-}
-
 // Items are written in order, each from a mesh of its own: the mesh records a few items
 // ahead, and the vertices and indices of the next ones, are fetched while this one is
 // written.
@@ -504,18 +474,23 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 // effects, and the optimiser drops it whole when it is not inlined first.
 [[gnu::always_inline]] inline void PrefetchItemMesh(const CanvasGeometryItem& item)
 {
-    const SharedMeshData* mesh = item.meshData;
-    if (mesh == nullptr)
-        return;
-    // Every line of the vertex data's record and the index array's, which follow each
-    // other (however the record falls on lines), and the index format's.
-    const char* const records = reinterpret_cast<const char*>(&mesh->m_VertexData);
-    const char* const recordsEnd = reinterpret_cast<const char*>(&mesh->m_IndexBuffer + 1);
-    for (const char* line = records; line < recordsEnd; line += 64)
-        __builtin_prefetch(line, 0, 3);
-    __builtin_prefetch(recordsEnd - 1, 0, 3);
-    __builtin_prefetch(&mesh->m_IndexFormat, 0, 3);
-    // The matrix, in its entry, may straddle two lines.
+    if (item.meshView != nullptr)
+    {
+        // The entry's view lies on one line of its own.
+        __builtin_prefetch(item.meshView, 0, 3);
+    }
+    else if (const SharedMeshData* mesh = item.meshData)
+    {
+        // Every line of the vertex data's record and the index array's, which follow each
+        // other (however the record falls on lines), and the index format's.
+        const char* const records = reinterpret_cast<const char*>(&mesh->m_VertexData);
+        const char* const recordsEnd = reinterpret_cast<const char*>(&mesh->m_IndexBuffer + 1);
+        for (const char* line = records; line < recordsEnd; line += 64)
+            __builtin_prefetch(line, 0, 3);
+        __builtin_prefetch(recordsEnd - 1, 0, 3);
+        __builtin_prefetch(&mesh->m_IndexFormat, 0, 3);
+    }
+    // The matrix, where it is not in an entry, may straddle two lines.
     const char* matrix = reinterpret_cast<const char*>(item.matrix);
     __builtin_prefetch(matrix, 0, 3);
     __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1, 0, 3);
@@ -523,6 +498,17 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 
 [[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)
 {
+    if (const CanvasMeshView* view = item.meshView)
+    {
+        if (view->plain != 0)
+        {
+            __builtin_prefetch(view->position + size_t(item.firstVertex) * view->positionStride, 0, 3);
+            __builtin_prefetch(view->uv + size_t(item.firstVertex) * view->uvStride, 0, 3);
+        }
+        if (view->indices != nullptr)
+            __builtin_prefetch(view->indices + item.indexStartByte, 0, 3);
+        return;
+    }
     const SharedMeshData* mesh = item.meshData;
     if (mesh == nullptr || mesh->m_VertexData.GetData() == nullptr)
         return;
@@ -655,6 +641,17 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         if (!item.valid || item.meshData == nullptr)
             continue;
         const SharedMeshData& mesh = *item.meshData;
+        // An item without the entry's view (one made by hand) looks at the mesh itself.
+        CanvasMeshView madeView;
+        const CanvasMeshView* view = item.meshView;
+        if (view == nullptr)
+        {
+            madeView = MakeCanvasMeshView(mesh);
+            view = &madeView;
+        }
+        // The entry's view is taken with its reference, and the body does not change while
+        // it is held.
+        DebugAssert(*view == MakeCanvasMeshView(mesh));
         // Read once: the vertex and index stores could alias the item as far as the
         // compiler knows, so the loops would reload them.
         const uint32_t vertexCount = item.vertexCount;
@@ -663,20 +660,20 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(indexCount) * 2;
         // A range outside the mesh or past the mapped buffers is not written; the
         // cursors still advance so later items keep their places.
-        const bool fits = uint64_t(item.firstVertex) + vertexCount <= data.GetVertexCount() && mesh.m_IndexFormat == kMeshIndexFormat16 &&
-                          indexEnd <= mesh.m_IndexBuffer.size() && uint64_t(vertexCursor) + vertexCount <= vertexCapacity &&
-                          uint64_t(indexCursor) + indexCount <= indexCapacity && (item.indexStartByte & 1u) == 0;
+        const bool fits = uint64_t(item.firstVertex) + vertexCount <= view->vertexCount && view->indices16 != 0 && indexEnd <= view->indexBytes &&
+                          uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity &&
+                          (item.indexStartByte & 1u) == 0;
         if (fits && canWrite)
         {
             DebugAssert(item.matrix != nullptr);
             takeWhite(item.color);
-            PlainSource plain;
-            if (plainLayout && FindPlainSource(data, item.firstVertex, plain))
+            if (plainLayout && view->plain != 0)
             {
                 // Position, the item's colour and the first uv set: the layout of most
                 // canvas content.
-                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white, plain.position,
-                                   plain.positionStride, plain.uv, plain.uvStride, vertexCount);
+                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white,
+                                   view->position + size_t(item.firstVertex) * view->positionStride, view->positionStride,
+                                   view->uv + size_t(item.firstVertex) * view->uvStride, view->uvStride, vertexCount);
             }
             else
             {
@@ -698,8 +695,8 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                 const Matrix4x4f& m = *item.matrix;
                 if (plainLayout && !floatColor && !byteColor && position && uvs[0])
                 {
-                    // A plain mesh whose channels FindPlainSource does not take (a colour
-                    // channel in another format, say).
+                    // A plain mesh that its view does not take as plain (a colour channel
+                    // in another format, say).
                     WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(m), white, position.pointer, position.stride,
                                        uvs[0].pointer, uvs[0].stride, vertexCount);
                 }
@@ -805,7 +802,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                     }
                 }
             }
-            WriteRebasedIndices(indices + indexCursor, mesh.m_IndexBuffer.data() + item.indexStartByte,
+            WriteRebasedIndices(indices + indexCursor, view->indices + item.indexStartByte,
                                 static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex), indexCount);
         }
         vertexCursor += item.vertexCount;

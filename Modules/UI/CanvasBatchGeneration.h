@@ -70,8 +70,9 @@ struct CanvasBatchElement
     float rectMinForm[4] = {};
     float rectMaxForm[4] = {};
     Vector4f texelSize = Vector4f(0, 0, 0, 0);
+    const CanvasMeshView* meshView = nullptr;  // the entry's
 };
-static_assert(sizeof(void*) != 8 || sizeof(CanvasBatchElement) == 168, "a batch element is 168 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(CanvasBatchElement) == 176, "a batch element is 176 bytes");
 
 // Whether the element is flat and not a nested canvas, and has first's material,
 // texture, alpha-8 flag and rect clipping (and, when first clips, exactly its clip
@@ -99,11 +100,13 @@ inline bool SharesBatchKeyOfEntry(const CanvasBatchElement& first, const CanvasR
     return same;
 }
 
-// What the geometry writer needs of one element (56 bytes).
+// What the geometry writer needs of one element (64 bytes).
 struct CanvasGeometryItem
 {
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     SharedMeshData* meshData = nullptr;
+    // The entry's view of meshData, or null, where the writer looks at meshData itself.
+    const CanvasMeshView* meshView = nullptr;
     // The entry's matrix (as the element points at it). Set on every valid item.
     const Matrix4x4f* matrix = nullptr;
     uint32_t firstVertex = 0;
@@ -113,18 +116,20 @@ struct CanvasGeometryItem
     uint32_t drawItemBaseVertex = 0;
     bool valid = false;
 };
-static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 56, "a geometry item is 56 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 64, "a geometry item is 64 bytes");
 
 // sRGB to linear for 0..1, c^2.2 above 1.
 float CanvasGammaToLinear(float c);
 
-// The geometry item of a range of meshData drawn by the matrix in a draw item whose
-// vertices start at drawItemBaseVertex: its colour c in the project's colour space with
-// the inherited alpha (the alpha never converted).
-inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* meshData, const CanvasElementRange& range, const Matrix4x4f* matrix,
-                                   const ColorRGBAf& c, float inheritedAlpha, bool linearColorSpace, uint32_t drawItemBaseVertex)
+// The geometry item of a range of meshData (seen through meshView, its entry's view of
+// it, or null) drawn by the matrix in a draw item whose vertices start at
+// drawItemBaseVertex: its colour c in the project's colour space with the inherited
+// alpha (the alpha never converted).
+inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* meshData, const CanvasMeshView* meshView, const CanvasElementRange& range,
+                                   const Matrix4x4f* matrix, const ColorRGBAf& c, float inheritedAlpha, bool linearColorSpace, uint32_t drawItemBaseVertex)
 {
     out.meshData = meshData;
+    out.meshView = meshView;
     out.firstVertex = range.firstVertex;
     out.vertexCount = range.vertexCount;
     out.indexStartByte = range.firstByte;
@@ -140,7 +145,7 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* mesh
 // The geometry item of a valid element.
 inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasBatchElement& element, bool linearColorSpace, uint32_t drawItemBaseVertex)
 {
-    FillCanvasGeometryItem(out, element.meshData, element.subMesh, element.matrix, element.color, element.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
+    FillCanvasGeometryItem(out, element.meshData, element.meshView, element.subMesh, element.matrix, element.color, element.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
 }
 
 // The geometry item of the element that FillCanvasElement makes of a drawn sub-mesh k of
@@ -148,7 +153,7 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasBatchEle
 inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasRenderEntry& entry, uint32_t k, bool linearColorSpace, uint32_t drawItemBaseVertex)
 {
     const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
-    FillCanvasGeometryItem(out, entry.meshData, CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount},
+    FillCanvasGeometryItem(out, entry.meshData, &entry.meshView, CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount},
                            &entry.matrix, entry.color, entry.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
 }
 
@@ -221,8 +226,9 @@ struct CanvasDrawPropertyNames
 // Merges the sorted elements into the batch data's batches and draw items (reusing the
 // draw item slots and their property sheets where nothing else holds them) and fills one
 // geometry item per element, each written whole; an element that can never fit a draw
-// item is left out. The items point at the entries' matrices and mesh data, so the entries
-// and their meshes must stay in place and unchanged until the items are written.
+// item is left out. The items point at the entries' matrices, mesh views and mesh data,
+// so the entries and their meshes must stay in place and unchanged until the items are
+// written.
 void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
                            CanvasBatchData& batchData, CanvasGeometryItem* geometry);
 // Where the items from one on are written: the vertices and indices the valid items

@@ -80,8 +80,7 @@ inline CanvasRenderEntry MakeTestEntry(SharedMeshData* mesh, int32_t materialID,
                                        float height = 10.0f)
 {
     CanvasRenderEntry entry;
-    entry.meshData = mesh;
-    mesh->AddRef();
+    entry.SetMeshData(mesh);
     entry.drawnSubMeshCount = 1;
     entry.subMeshes[0] = mesh->subMeshes[0];
     entry.materialIDs[0] = materialID;

@@ -22,11 +22,53 @@ void CanvasRenderEntry::UpdateCanvasBounds()
     flat = std::fabs(mn.z) <= 0.001f && std::fabs(mx.z) <= 0.001f ? 1 : 0;
 }
 
+CanvasMeshView MakeCanvasMeshView(const SharedMeshData& mesh)
+{
+    CanvasMeshView view;
+    const VertexData& data = mesh.m_VertexData;
+    view.vertexCount = data.GetVertexCount();
+    if (mesh.m_IndexFormat == kMeshIndexFormat16)
+    {
+        view.indices16 = 1;
+        view.indices = mesh.m_IndexBuffer.data();
+        view.indexBytes = mesh.m_IndexBuffer.size();
+    }
+    constexpr uint32_t kNeeded = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    constexpr uint32_t kLooked = kNeeded | (1u << kShaderChannelColor);
+    const uint8_t* const base = data.GetData();
+    const ChannelInfo& position = data.GetChannel(kShaderChannelVertex);
+    const ChannelInfo& uv = data.GetChannel(kShaderChannelTexCoord0);
+    if (base == nullptr || (data.GetChannelMask() & kLooked) != kNeeded || position.format != kVertexFormatFloat || GetChannelDimension(position) < 3 ||
+        uv.format != kVertexFormatFloat || GetChannelDimension(uv) < 2)
+        return view;
+    const StreamInfo& positionStream = data.GetStream(position.stream);
+    const StreamInfo& uvStream = data.GetStream(uv.stream);
+    view.plain = 1;
+    view.position = base + positionStream.offset + position.offset;
+    view.uv = base + uvStream.offset + uv.offset;
+    view.positionStride = positionStream.stride;
+    view.uvStride = uvStream.stride;
+    return view;
+}
+
+void CanvasRenderEntry::SetMeshData(SharedMeshData* mesh)
+{
+    // The new reference first: the old one may be the last on the same body.
+    if (mesh != nullptr)
+        mesh->AddRef();
+    ReleaseMeshData();
+    if (mesh == nullptr)
+        return;
+    meshData = mesh;
+    meshView = MakeCanvasMeshView(*mesh);
+}
+
 void CanvasRenderEntry::ReleaseMeshData()
 {
     if (meshData != nullptr)
         meshData->Release();
     meshData = nullptr;
+    meshView = CanvasMeshView();
 }
 
 bool CanvasRenderList::IsReadByBatchJobs() const

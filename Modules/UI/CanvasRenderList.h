@@ -47,6 +47,33 @@ struct CanvasRendererHandle
     }
 };
 
+// What the geometry writer reads of a mesh body, in one line instead of the four or five
+// its vertex data and index records span. An entry takes it from the body together with
+// its reference (SetMeshData): a body is never changed while anyone else holds it (the
+// mesh copies it first), so the view stays what the body holds for as long as the
+// entry refers to it.
+struct CanvasMeshView
+{
+    // Vertex 0's position and first uv set, for a plain body only: vertex data with float
+    // positions of at least 3 and float first uvs of at least 2 components and no colour
+    // channel (set where plain is).
+    const uint8_t* position = nullptr;
+    const uint8_t* uv = nullptr;
+    // The index bytes, and their count, of a body with 16-bit indices.
+    const uint8_t* indices = nullptr;
+    uint64_t indexBytes = 0;
+    uint32_t vertexCount = 0;
+    uint32_t positionStride = 0;
+    uint32_t uvStride = 0;
+    uint8_t plain = 0;
+    uint8_t indices16 = 0;
+
+    bool operator==(const CanvasMeshView&) const = default;
+};
+
+// The view of a body as it is now.
+CanvasMeshView MakeCanvasMeshView(const SharedMeshData& mesh);
+
 // On lines of its own: the collection's run then takes exactly its first four lines and
 // the matrix one more.
 struct alignas(64) CanvasRenderEntry
@@ -81,10 +108,15 @@ struct alignas(64) CanvasRenderEntry
     Vector4f texelSize = Vector4f(0, 0, 0, 0);
     SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
     MinMaxAABB localBounds;
+    // The geometry writer reads these two lines of the entry for each of its items.
+    alignas(64) CanvasMeshView meshView;
     alignas(64) Matrix4x4f matrix;
 
     // Canvas bounds and both rectangle forms from the local bounds and the matrix.
     void UpdateCanvasBounds();
+    // Drops the entry's reference on its mesh data, and takes one on mesh (if any) with
+    // its view. meshData and meshView are set only here.
+    void SetMeshData(SharedMeshData* mesh);
     // Drops the entry's reference on its mesh data.
     void ReleaseMeshData();
 };

@@ -507,13 +507,8 @@ void CanvasRenderer::ApplyToEntry(CanvasRendererHandle& handle, bool pop, uint16
     if (bits & kCanvasChangeMesh)
     {
         UpdateContribution();
-        entry.ReleaseMeshData();
+        entry.SetMeshData(m_MeshData);
         const uint32_t count = DrawnSubMeshes(m_MeshData);
-        if (m_MeshData != nullptr)
-        {
-            m_MeshData->AddRef();
-            entry.meshData = m_MeshData;
-        }
         for (uint32_t i = 0; i < static_cast<uint32_t>(kMaxCanvasSubMeshes); ++i)
             entry.subMeshes[i] = i < count ? m_MeshData->subMeshes[i] : SharedMeshSubMesh();
         entry.drawnSubMeshCount = DrawnSubMeshCount(pop);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 
 using namespace UI;
 
@@ -377,6 +380,100 @@ TEST_F(CanvasRendererJobsTest, TheNextFrameWaitsForTheLastGeometryBeforeItChange
         ASSERT_EQ(0xFFu, vertices[v * 24 + 12]) << v;
     for (size_t v = 0; v < size_t(4) * kRenderers; ++v)
         ASSERT_EQ(0u, vertices[v * 24 + 13]) << v;
+}
+
+TEST_F(CanvasRendererJobsTest, AMeshChangedBetweenTwoBuildsIsWrittenAsItIsNow)
+{
+    // After each build the first renderer's mesh changes (its layout, its place or its
+    // indices) and is handed to it again; the other renderers keep the body they hold.
+    // The next build must write the mesh as it is now.
+    constexpr uint32_t kPosition = 1u << kShaderChannelVertex;
+    constexpr uint32_t kUV = 1u << kShaderChannelTexCoord0;
+    struct Case
+    {
+        const char* name;
+        uint32_t channels;
+        float x;
+        uint16_t indices[6];
+    } cases[] = {
+        {"moved", kPosition, 20, {0, 1, 2, 2, 1, 3}},
+        {"given a first uv set", kPosition | kUV, 30, {0, 1, 2, 2, 1, 3}},
+        {"moved again, indices turned", kPosition | kUV, 40, {2, 1, 0, 3, 1, 2}},
+        {"without its uv set", kPosition, 50, {0, 2, 1, 1, 2, 3}},
+    };
+    RunCanvasFrame();
+    WaitForCanvasBatchJobs(m_Canvas->GetBatchData());
+    for (const Case& c : cases)
+    {
+        m_Quad->ResizeVertices(4, c.channels, kPosition, DefaultChannelsLayout, DefaultStreamsLayout);
+        const VertexData& data = m_Quad->GetSharedMeshData().m_VertexData;
+        const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+        const StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            *positions.As<Vector3f>(v) = Vector3f(c.x + float(v & 1) * 10.0f, float(v >> 1) * 10.0f, 0.0f);
+            if (c.channels & kUV)
+                *uvs.As<Vector2f>(v) = Vector2f(0.25f * float(v + 1), c.x);
+        }
+        SubMesh subMesh;
+        subMesh.indexCount = 6;
+        subMesh.topology = kMeshTopologyTriangles;
+        m_Quad->SetIndexData(kMeshIndexFormat16, c.indices, 6, &subMesh, 1);
+        m_Quad->RecalculateSubMeshVertexRange(0);
+        m_Quad->RecalculateBounds();
+        m_Renderers[0]->SetMesh(m_Quad);
+        RunCanvasFrame();
+        CanvasBatchData& batchData = m_Canvas->GetBatchData();
+        WaitForCanvasBatchJobs(batchData);
+
+        const std::vector<uint8_t>& vertices = static_cast<const NullGfxBuffer*>(batchData.bufferPair->vertexBuffer)->Contents();
+        const std::vector<uint8_t>& indexBytes = static_cast<const NullGfxBuffer*>(batchData.bufferPair->indexBuffer)->Contents();
+        ASSERT_GE(vertices.size(), size_t(24) * 4 * kRenderers) << c.name;
+        ASSERT_GE(indexBytes.size(), size_t(12) * kRenderers) << c.name;
+        // The canvas places every quad at the same offset: the moved one is the only one
+        // more than 10 right of the leftmost. All quads make one draw item.
+        auto readFloats = [&](size_t vertex, size_t at, int count, float* out) { std::memcpy(out, vertices.data() + vertex * 24 + at, size_t(count) * 4); };
+        float left = 0;
+        readFloats(0, 0, 1, &left);
+        for (size_t v = 0; v < size_t(4) * kRenderers; ++v)
+        {
+            float x;
+            readFloats(v, 0, 1, &x);
+            left = std::min(left, x);
+        }
+        std::vector<size_t> moved;
+        for (size_t v = 0; v < size_t(4) * kRenderers; ++v)
+        {
+            float x;
+            readFloats(v, 0, 1, &x);
+            if (x > left + 15.0f)
+                moved.push_back(v);
+        }
+        ASSERT_EQ(4u, moved.size()) << c.name;
+        const size_t first = moved[0];
+        ASSERT_EQ(0u, first % 4) << c.name;
+        // Any other quad, at the place the moved one had.
+        const size_t other = first == 0 ? 4 : 0;
+        const bool withUV = (c.channels & kUV) != 0;
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            float written[5], unmoved[3];
+            readFloats(first + v, 0, 3, written);
+            readFloats(first + v, 16, 2, written + 3);
+            readFloats(other + v, 0, 3, unmoved);
+            EXPECT_NEAR(unmoved[0] + c.x, written[0], 1e-3f) << c.name << " vertex " << v;
+            EXPECT_EQ(unmoved[1], written[1]) << c.name << " vertex " << v;
+            EXPECT_EQ(unmoved[2], written[2]) << c.name << " vertex " << v;
+            EXPECT_EQ(withUV ? 0.25f * float(v + 1) : 0.0f, written[3]) << c.name << " vertex " << v;
+            EXPECT_EQ(withUV ? c.x : 0.0f, written[4]) << c.name << " vertex " << v;
+        }
+        for (size_t i = 0; i < 6; ++i)
+        {
+            uint16_t index;
+            std::memcpy(&index, indexBytes.data() + (first / 4 * 6 + i) * 2, 2);
+            EXPECT_EQ(first + c.indices[i], index) << c.name << " index " << i;
+        }
+    }
 }
 
 #if NUVRO_DEBUG_ASSERTIONS
