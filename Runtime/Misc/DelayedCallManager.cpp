@@ -253,6 +253,19 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
     }
 }
 
+[[gnu::always_inline]] inline void DelayedCallManager::TakeOutOfSetInRun(uint32_t slot)
+{
+    Record& record = m_Records[slot];
+    record.pending = false;
+    --m_PendingCount;
+    Bucket& bucket = record.bucket->second;
+    --bucket.live;
+    if (bucket.queued)
+        return;
+    bucket.queued = true;
+    m_BucketsToSweep.push_back(record.key);
+}
+
 template<typename Test>
 void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test, std::vector<uint32_t>& slots) const
 {
@@ -421,7 +434,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             // What the end of the call needs, copied: the call may move the records, take
             // its record over or clear them.
             const RanCall ran{listed.userData, listed.call, listed.cleanup, listed.objectInstanceID, listed.mode};
-            TakeOutOfSet(slot);
+            TakeOutOfSetInRun(slot);
             const uint32_t outerRunning = m_RunningSlot;
             m_RunningSlot = slot;
             const int result = ran.call(object, ran.userData);

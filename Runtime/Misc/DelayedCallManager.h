@@ -162,6 +162,10 @@ private:
     // record leaves its object and is freed.
     void TakeOutOfSet(uint32_t slot);
     void FreeRecord(uint32_t slot);
+    // TakeOutOfSet for a call a run makes. A run mostly takes a bucket's calls out one
+    // after another (a frame's resumes), and its sweep follows the walk: the bucket is
+    // queued for it at the first call taken out, without counting its stale entries.
+    void TakeOutOfSetInRun(uint32_t slot);
     bool Matches(const BucketEntry& entry) const
     {
         const Record& record = m_Records[entry.slot];

@@ -504,6 +504,39 @@ TEST_F(DelayedCallTest, CallsOfOneTimeKeepTheirOrderAfterMostOfThemWereCancelled
     }
 }
 
+// A run that takes only some calls of a time (by their mode) leaves the rest of that time
+// pending in their order, for cancellations, for calls added to the time afterwards and
+// for the next run; with few calls of the time and with more than it keeps stale.
+TEST_F(DelayedCallTest, ARunTakingSomeCallsOfATimeLeavesTheRestInTheirOrder)
+{
+    for (int count : {4, 100})
+    {
+        SCOPED_TRACE(count);
+        s_Log.clear();
+        // Both modes take their time from the dynamic frame rate: one time, one list.
+        for (int i = 0; i < count; ++i)
+            Schedule(NumberedText(i), i % 2 == 0 ? kEndOfFrame | kRunDynamicFrameRate : kRunDynamicFrameRate);
+        s_Manager->Update(kEndOfFrame);
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; i += 2)
+            expected.push_back(NumberedText(i));
+        EXPECT_EQ(s_Log, expected);
+        EXPECT_EQ(s_Manager->GetPendingCount(), size_t(count / 2));
+        EXPECT_TRUE(s_Manager->HasDelayedCall(s_TargetID, &Record, nullptr, nullptr));
+
+        s_Log.clear();
+        s_Manager->CancelCallDelayed(s_TargetID, &Record, [](void* data, void*) { return std::string(Text(data)) == "call 1"; }, nullptr);
+        Schedule("late", kRunDynamicFrameRate);
+        s_Manager->Update(kRunDynamicFrameRate);
+        expected = {"cleanup call 1"};
+        for (int i = 3; i < count; i += 2)
+            expected.push_back(NumberedText(i));
+        expected.push_back("late");
+        EXPECT_EQ(s_Log, expected);
+        EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+    }
+}
+
 // A record taken out of a later time and given to another call is not run when that
 // later time comes, only at its new call's time.
 TEST_F(DelayedCallTest, ARecordReusedForAnotherTimeRunsOnlyAtItsNewTime)
