@@ -103,9 +103,11 @@ public:
     // small commands pays one publish (and one hand-over of the counter's cache line) per
     // batch instead of one each. Only a threaded ring publishes; the caller must be between
     // whole commands, since the reader may start on anything published.
+    // The writer's own copy of its published count is compared, not the counter: the
+    // reader polls the counter's line, which a load per command would keep pulling back.
     [[gnu::always_inline]] void PublishWriteBatched(uint32_t batch)
     {
-        if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_WriteCounter.load(std::memory_order_relaxed) >= batch)
+        if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_Writer.published >= batch)
             PublishWrite();
     }
     // Null (with an error) when a read-only stream has fewer bytes left.
@@ -185,6 +187,8 @@ private:
         // The reader's: bytes done with (MarkReadDone), and whether they are unpublished.
         uint32_t done = 0;
         bool donePending = false;
+        // The writer's: the write count it published last, as a wrapping total.
+        uint32_t published = 0;
     };
 
     void FreeStorage();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
@@ -85,6 +86,34 @@ TEST(ThreadedStreamBuffer, ABatchedPublishWaitsForAWholeBatch)
     EXPECT_EQ(stream.GetPublishedWriteCount(), 200u);
     stream.PublishWriteBatched(136);
     EXPECT_EQ(stream.GetPublishedWriteCount(), 336u);
+}
+
+// The batch counts from the last publish of any kind: the one a wait for room makes, and
+// none once the stream starts anew.
+TEST(ThreadedStreamBuffer, ABatchCountsFromAWaitsPublishAndFromANewStart)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
+    stream.ReserveWrite(200);  // not published
+    std::thread reader([&stream] {
+        if (stream.ReserveRead(200) != nullptr)
+            stream.PublishRead();
+    });
+    // Past the end it lies at 0 once the reader gives the ring back; the wait publishes the
+    // 200 bytes first.
+    stream.ReserveWrite(100);
+    reader.join();
+    ASSERT_EQ(stream.GetPublishedWriteCount(), 200u);
+    stream.PublishWriteBatched(157);  // 56 skipped and 100 written since
+    EXPECT_EQ(stream.GetPublishedWriteCount(), 200u);
+    stream.PublishWriteBatched(156);
+    EXPECT_EQ(stream.GetPublishedWriteCount(), 356u);
+
+    stream.Create(ThreadedStreamBuffer::kModeThreaded, 256);
+    stream.ReserveWrite(60);
+    stream.PublishWriteBatched(64);
+    EXPECT_EQ(stream.GetPublishedWriteCount(), 0u);
+    stream.PublishWriteBatched(60);
+    EXPECT_EQ(stream.GetPublishedWriteCount(), 60u);
 }
 
 TEST(ThreadedStreamBuffer, AGrowableBufferDoublesOrTakesWhatTheBlockNeeds)

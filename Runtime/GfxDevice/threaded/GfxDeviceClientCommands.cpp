@@ -660,7 +660,7 @@ static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayou
 // the rest goes out of line, so that its path saves no registers.
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
-    if (m_Threaded && rangeCount == 1 && m_CurrentContext->lastDraw.Matches(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration) &&
+    if (m_Threaded && rangeCount == 1 && m_CurrentContext->lastDraw.MatchesWhole(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration) &&
         WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
         return;
     DrawBuffersOtherwise(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);

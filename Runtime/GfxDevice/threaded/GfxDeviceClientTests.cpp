@@ -469,7 +469,9 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         uintptr_t declaration;
         int rangeCount;
         bool rangesAlone;
+        uint32_t streamPadding = 0;  // the bytes after each stream's stride
     };
+    static_assert(sizeof(VertexStreamSource) == 16, "a stream has 4 bytes of padding after its stride");
     const Draw draws[] = {
         {1, 2, 2, 7, 16, 1, 1, false},
         {1, 2, 2, 7, 16, 1, 1, true},
@@ -480,6 +482,9 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         {2, 4, 2, 7, 16, 2, 1, false},  // declaration
         {2, 4, 2, 8, 16, 2, 1, false},  // a stream's buffer
         {2, 4, 2, 8, 32, 2, 1, false},  // a stream's stride
+        {2, 4, 2, 8, 32, 2, 1, true},
+        {2, 4, 2, 8, 32, 2, 1, true, 0xA5A5A5A5},  // only the streams' padding differs
+        {2, 4, 2, 8, 32, 2, 1, true, 0xA5A5A5A5},
         {2, 4, 2, 8, 32, 2, 1, true},
         {2, 4, 1, 8, 32, 2, 1, false},  // fewer streams
         {2, 4, 0, 8, 32, 2, 1, false},
@@ -499,6 +504,8 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
             streams[i] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(uintptr_t(0x100 * (i + 1))), uint32_t(4 * (i + 1))};
         if (d.streamCount > 0)
             streams[d.streamCount - 1] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(d.lastStream * 0x10000), d.lastStride};
+        for (VertexStreamSource& stream : streams)
+            std::memcpy(reinterpret_cast<unsigned char*>(&stream) + 12, &d.streamPadding, 4);
         DrawBuffersRange ranges[3];
         for (int i = 0; i < 3; ++i)
         {

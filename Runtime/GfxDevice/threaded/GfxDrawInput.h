@@ -5,6 +5,7 @@
 // device the kept input.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -49,6 +50,17 @@ struct GfxDrawInput
         }
         return true;
     }
+    // Matches for the usual one or two streams, each compared whole with its padding as
+    // kept, in fewer steps: it says no wherever Matches does, and also where only the
+    // padding differs or there are more streams, so its no is asked of Matches again.
+    [[gnu::always_inline]] bool MatchesWhole(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
+    {
+        if (count != streamCount || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
+            return false;
+        if (count == 2)
+            return std::memcmp(vertexStreams, streams, 2 * sizeof(VertexStreamSource)) == 0;
+        return count == 1 && std::memcmp(vertexStreams, streams, sizeof(VertexStreamSource)) == 0;
+    }
     // Keeps a draw's input; one of more streams than kept (or a negative count) keeps none.
     void Keep(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration)
     {
@@ -61,8 +73,8 @@ struct GfxDrawInput
             return;
         }
         streamCount = count;
-        for (int i = 0; i < count; ++i)
-            streams[i] = vertexStreams[i];
+        // Byte copies, so that the padding is kept too (MatchesWhole).
+        std::memcpy(streams, vertexStreams, sizeof(VertexStreamSource) * size_t(count));
     }
     void Forget() { streamCount = -1; }
     // The device's draw of these ranges with the kept input (which must be kept); defined
