@@ -611,6 +611,22 @@ void Transform::DetachForDestroy()
         m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
 }
 
+namespace
+{
+// Starts loading every cache line an object of `size` bytes at `object` lies on: objects
+// are aligned to less than a line, so the fields a walk reads fall on either side of a
+// line boundary that moves from object to object.
+inline void PrefetchObjectLines(const void* object, size_t size)
+{
+    constexpr size_t kCacheLine = 64;
+    const char* first = static_cast<const char*>(object);
+    const char* last = first + size - 1;
+    for (const char* line = first; line < last; line += kCacheLine)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
+}
+} // namespace
+
 void Transform::PrefetchDepthFirstSuccessors() const
 {
     // The node a step ahead gets its lists loaded, whose addresses sit in its transform
@@ -641,12 +657,12 @@ void Transform::PrefetchDepthFirstSuccessors() const
                 __builtin_prefetch(gameObject->GetComponentListAddress());
         }
         else if (step == kGameObjectAhead)
-            __builtin_prefetch(transform->GetGameObject());
-        else if (step == kTransformAhead)
         {
-            __builtin_prefetch(transform);
-            __builtin_prefetch(reinterpret_cast<const char*>(transform) + 64);
+            if (const GameObject* gameObject = transform->GetGameObject())
+                PrefetchObjectLines(gameObject, sizeof(GameObject));
         }
+        else if (step == kTransformAhead)
+            PrefetchObjectLines(transform, sizeof(Transform));
     }
 }
 
