@@ -35,15 +35,21 @@ template<typename Visitor>
     return visitor.state.jobSafe || info.inJob == 0;
 }
 
+// Which inputs the walk goes on to after a visit: a passthrough playable (as it was before
+// the visit) forwards its port input whatever the visit answered.
+[[gnu::always_inline]] inline Descent DescentAfterVisit(bool passthrough, bool descend)
+{
+    if (passthrough)
+        return kDescendPortInput;
+    return descend ? kDescendAllInputs : kDescendNone;
+}
+
 // Visits one node the walk may visit and answers which of its inputs it goes on to.
 template<typename Visitor>
 [[gnu::always_inline]] inline Descent VisitAllowedNode(Visitor& visitor, PlayableTraversalNode& node)
 {
     const bool passthrough = node.playable->HasFlag(kPlayablePassthrough);
-    const bool descend = visitor.Visit(node);
-    if (passthrough)
-        return kDescendPortInput;
-    return descend ? kDescendAllInputs : kDescendNone;
+    return DescentAfterVisit(passthrough, visitor.Visit(node));
 }
 
 // The same for an input of a visited node. A visitor with a VisitChild is handed the frame
@@ -57,9 +63,7 @@ template<typename Visitor>
         descend = visitor.VisitChild(child, info, input);
     else
         descend = visitor.Visit(child);
-    if (passthrough)
-        return kDescendPortInput;
-    return descend ? kDescendAllInputs : kDescendNone;
+    return DescentAfterVisit(passthrough, descend);
 }
 
 // Walks the inputs of a visited node. Leaves are visited here without a call of their
