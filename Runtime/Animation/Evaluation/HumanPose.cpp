@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "Runtime/Animation/Evaluation/ValueLanes.h"
+
 namespace kolvex
 {
 namespace
@@ -78,20 +80,8 @@ void AddLayerXform(xform& destination, const xform& delta, float weight)
 
 // Four-float lanes for the goal part of the mirror, which compilers otherwise assemble
 // component by component through the stack.
-using Lanes = float __attribute__((vector_size(16)));
+using lanes::Lanes;
 using LaneBits = uint32_t __attribute__((vector_size(16)));
-
-Lanes LoadLanes(const float4& v)
-{
-    Lanes lanes;
-    std::memcpy(&lanes, &v, sizeof(lanes));
-    return lanes;
-}
-
-void StoreLanes(float4& v, Lanes lanes)
-{
-    std::memcpy(&v, &lanes, sizeof(lanes));
-}
 
 // Rows to columns: four quaternions become their x, y, z and w lanes, and back.
 void TransposeLanes(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
@@ -425,18 +415,18 @@ void MirrorHumanPose(HumanPose& pose)
     for (int g = 0; g < kHumanGoalCount; ++g)
     {
         const xform& source = pose.m_GoalArray[g ^ 1].m_X;
-        const Lanes q = LoadLanes(source.q);
-        translations[g] = LoadLanes(source.t) * mirrorTranslation;
+        const Lanes q = lanes::Load(source.q);
+        translations[g] = lanes::Load(source.t) * mirrorTranslation;
         rotations[g] = g < 2 ? __builtin_shufflevector(q, q, 2, 3, 0, 1) : __builtin_shufflevector(q, q, 1, 0, 3, 2) * handSigns;
-        scales[g] = LoadLanes(source.s);
+        scales[g] = lanes::Load(source.s);
     }
     NormalizeFourQuaternions(rotations);
     for (int g = 0; g < kHumanGoalCount; ++g)
     {
         xform& x = pose.m_GoalArray[g].m_X;
-        StoreLanes(x.t, translations[g]);
-        StoreLanes(x.q, rotations[g]);
-        StoreLanes(x.s, scales[g]);
+        lanes::Store(x.t, translations[g]);
+        lanes::Store(x.q, rotations[g]);
+        lanes::Store(x.s, scales[g]);
     }
     MirrorXform(pose.m_RootX);
 
@@ -447,15 +437,15 @@ void MirrorHumanPose(HumanPose& pose)
     // sides in the same pass.
     float4* slots = pose.m_TDoFArray;
     for (int i = 0; i < 5; ++i)
-        StoreLanes(slots[i], LoadLanes(slots[i]) * mirrorTranslation);
+        lanes::Store(slots[i], lanes::Load(slots[i]) * mirrorTranslation);
     for (int first : {5, 13})
     {
         for (int i = first; i < first + 4; ++i)
         {
-            const Lanes left = LoadLanes(slots[i]) * mirrorTranslation;
-            const Lanes right = LoadLanes(slots[i + 4]) * mirrorTranslation;
-            StoreLanes(slots[i], right);
-            StoreLanes(slots[i + 4], left);
+            const Lanes left = lanes::Load(slots[i]) * mirrorTranslation;
+            const Lanes right = lanes::Load(slots[i + 4]) * mirrorTranslation;
+            lanes::Store(slots[i], right);
+            lanes::Store(slots[i + 4], left);
         }
     }
 }

@@ -36,17 +36,6 @@ Record* CreatePerValueRecord(const ValueArrayCounts& counts, memory::RuntimeBase
     return record;
 }
 
-inline float Dot(float4 a, float4 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
-
-// The rotation turned to the same hemisphere as the reference.
-inline float4 AlignRotation(float4 rotation, float4 reference)
-{
-    return Dot(rotation, reference) < 0 ? rotation * -1.0f : rotation;
-}
-
 using namespace lanes;
 
 // Whether every flag of the range holds the value (flags are stored as bytes 0 and 1).

@@ -10,7 +10,6 @@
 
 namespace kolvex::lanes
 {
-#if defined(__GNUC__)
 typedef float Lanes __attribute__((vector_size(16)));
 
 KOLVEX_VECTOR_INLINE Lanes Load(const float4& value)
@@ -50,16 +49,6 @@ KOLVEX_VECTOR_INLINE float4 ToFloat4(Lanes lanes)
     __builtin_memcpy(&value, &lanes, sizeof(value));
     return value;
 }
-#else
-typedef float4 Lanes;
-
-inline Lanes Load(const float4& value) { return value; }
-inline Lanes LoadFloats(const float* values) { return float4{values[0], values[1], values[2], values[3]}; }
-inline void Store(float4& destination, Lanes lanes) { destination = lanes; }
-inline Lanes Broadcast(float value) { return float4{value, value, value, value}; }
-inline float Dot(Lanes a, Lanes b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline float4 ToFloat4(Lanes lanes) { return lanes; }
-#endif
 
 // Turns the rotation to the same hemisphere as the reference.
 KOLVEX_VECTOR_INLINE Lanes AlignLanes(Lanes rotation, Lanes reference)
