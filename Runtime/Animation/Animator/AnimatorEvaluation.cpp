@@ -57,6 +57,14 @@ AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSe
                 block[kind].resize(constant.counts.count[kind], -1);
                 record.curveIndices[kind] = block[kind].data();
             }
+            // A clip without euler curves leaves its euler indices and orders null, which
+            // the value writes read as none and take their rotations' plain loop for.
+            if (entry.eulerMap == nullptr)
+            {
+                record.eulerCurveIndices = nullptr;
+                record.eulerRotationOrders = nullptr;
+                continue;
+            }
             const uint32_t rotations = constant.counts.count[kolvex::kValueRotation];
             block[kolvex::kValueKindCount] = WidenMap(entry.eulerMap, std::min(slots.count[kolvex::kValueRotation], rotations));
             block[kolvex::kValueKindCount].resize(rotations, -1);
