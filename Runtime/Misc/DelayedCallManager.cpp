@@ -437,7 +437,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
             TakeOutOfSetInRun(slot);
             const uint32_t outerRunning = m_RunningSlot;
             m_RunningSlot = slot;
-            const int result = ran.call(object, ran.userData);
+            // The record is still in place until the call starts.
+            const int result = listed.call(object, listed.userData);
             // The common end of a coroutine's resume: the record is still the call's
             // own (neither taken over nor cleared), so only its time changes.
             if (result == kDelayedCallRunAgain && m_RunningSlot == slot) [[likely]]
