@@ -1,5 +1,6 @@
 #include "Runtime/Networking/TimerWheel.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -73,8 +74,9 @@ TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
     m_CurrentTime = RoundDown(now);
     m_NextDueTime = m_CurrentTime + kDisarmedDistance;
     // A bucket per step of the span, counted in 64 bits: a span of 2^32 steps (a maximum
-    // timeout of 0xFFFFFFFF at 1 ms) would wrap a 32-bit count to no buckets at all.
-    const uint64_t count = uint64_t(maxTimeout) / m_Resolution + 1;
+    // timeout of 0xFFFFFFFF at 1 ms) would wrap a 32-bit count to no buckets at all. At
+    // least two, so that a timer always lands in a bucket ahead of the one that runs.
+    const uint64_t count = std::max<uint64_t>(uint64_t(maxTimeout) / m_Resolution + 1, 2);
     // The buckets' lists and their flags in two blocks, so that arming a timer never allocates.
     void* lists = nullptr;
     void* flags = nullptr;

@@ -64,6 +64,42 @@ TEST(TimerWheelTest, ASpanTooLongForTheWheelIsReportedAndRefusesTimers)
     }
 }
 
+// A maximum timeout below the resolution (both set by scripts) still leaves a bucket ahead
+// of the current one: with only the current bucket an entry that has turns to wait went
+// back into the list being run, and running the wheel never returned.
+TEST(TimerWheelTest, ASpanShorterThanOneStepStillFiresEachTimerAtItsTime)
+{
+    struct Case
+    {
+        uint32_t minTimeout;
+        uint32_t maxTimeout;
+        uint32_t delay;
+        uint32_t firesAt;
+    };
+    const Case cases[] = {
+        {16, 10, 0, 16}, {16, 10, 40, 32}, {16, 0, 100, 96}, {1, 0, 0, 1}, {1, 0, 5, 5}, {0, 0, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.minTimeout << " " << c.maxTimeout << " " << c.delay);
+        TimerWheel wheel(c.minTimeout, c.maxTimeout, 0);
+        EXPECT_EQ(wheel.BucketCount(), 2u);
+        TimerEntry entry;
+        ASSERT_TRUE(wheel.Insert(entry, kTimerPing, c.delay, 0));
+        Fired fired;
+        uint32_t firedAt = 0;
+        for (uint32_t now = 0; now <= c.firesAt + 20 && firedAt == 0; ++now)
+        {
+            wheel.RunDue(now, Fired::Record, &fired);
+            if (!fired.entries.empty())
+                firedAt = now;
+        }
+        EXPECT_EQ(firedAt, c.firesAt);
+        EXPECT_EQ(fired.entries.size(), 1u);
+        EXPECT_FALSE(wheel.IsArmed());
+    }
+}
+
 TEST(TimerWheelTest, ADelayBeyondTheSpanFiresAfterItsWholeDelay)
 {
     TimerWheel wheel(1, 12000, 0);
