@@ -77,13 +77,6 @@ typedef float ColumnLanes __attribute__((vector_size(16)));
 typedef uint16_t IndexLanes4 __attribute__((vector_size(8)));
 typedef uint16_t IndexLanes2 __attribute__((vector_size(4)));
 
-ColumnLanes LoadColumn(const float* values)
-{
-    ColumnLanes lanes;
-    std::memcpy(&lanes, values, sizeof(lanes));
-    return lanes;
-}
-
 // A matrix's four columns in registers, so that a point is transformed every row of a
 // column at once: lane r adds the same products in the same order as MultiplyPoint3's row
 // r, so the positions come out bit for bit the same.
@@ -91,7 +84,7 @@ struct MatrixColumns
 {
     ColumnLanes column[4];
     explicit MatrixColumns(const Matrix4x4f& m)
-        : column{LoadColumn(m.m_Data), LoadColumn(m.m_Data + 4), LoadColumn(m.m_Data + 8), LoadColumn(m.m_Data + 12)}
+        : column{LoadCanvasLanes(m.m_Data), LoadCanvasLanes(m.m_Data + 4), LoadCanvasLanes(m.m_Data + 8), LoadCanvasLanes(m.m_Data + 12)}
     {
     }
     // The point of 3 floats at `from`, transformed; the fourth lane is of no use.
@@ -490,10 +483,8 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
         __builtin_prefetch(recordsEnd - 1, 0, 3);
         __builtin_prefetch(&mesh->m_IndexFormat, 0, 3);
     }
-    // The matrix, where it is not in an entry, may straddle two lines.
-    const char* matrix = reinterpret_cast<const char*>(item.matrix);
-    __builtin_prefetch(matrix, 0, 3);
-    __builtin_prefetch(matrix + sizeof(Matrix4x4f) - 1, 0, 3);
+    // The matrix, alone on a line of its entry.
+    __builtin_prefetch(item.matrix, 0, 3);
 }
 
 [[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)

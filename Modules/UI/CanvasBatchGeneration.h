@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Modules/UI/CanvasLanes.h"
 #include "Modules/UI/CanvasRenderList.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -74,17 +76,25 @@ struct CanvasBatchElement
 };
 static_assert(sizeof(void*) != 8 || sizeof(CanvasBatchElement) == 176, "a batch element is 176 bytes");
 
-// Whether the element is flat and not a nested canvas, and has first's material,
-// texture, alpha-8 flag and rect clipping (and, when first clips, exactly its clip
-// rectangle). Elements that all share the first one's key never break each other's
-// batches.
+// Whether keyed (an element, or the entry an element is made of, with the given material)
+// is flat and not a nested canvas, and has first's material, texture, alpha-8 flag and
+// rect clipping (and, when first clips, exactly its clip rectangle): the one test behind
+// both forms below, reading each field only where the ones before it agree.
+template <class Keyed>
+inline bool SharesBatchKeyFields(const CanvasBatchElement& first, const Keyed& keyed, int32_t materialID)
+{
+    bool same = keyed.flat != 0 && keyed.nestedCanvas == 0 && materialID == first.materialID && keyed.textureID == first.textureID &&
+                keyed.alpha8Texture == first.alpha8Texture && keyed.rectClipping == first.rectClipping;
+    if (same && first.rectClipping != 0)
+        same = keyed.clipRect == first.clipRect;
+    return same;
+}
+
+// Whether the element shares first's batch key. Elements that all share the first one's
+// key never break each other's batches.
 inline bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchElement& element)
 {
-    bool same = element.flat != 0 && element.nestedCanvas == 0 && element.materialID == first.materialID && element.textureID == first.textureID &&
-                element.alpha8Texture == first.alpha8Texture && element.rectClipping == first.rectClipping;
-    if (same && first.rectClipping != 0)
-        same = element.clipRect == first.clipRect;
-    return same;
+    return SharesBatchKeyFields(first, element, element.materialID);
 }
 
 // SharesBatchKey(first, element) for the element that FillCanvasElement makes of the
@@ -93,11 +103,7 @@ inline bool SharesBatchKey(const CanvasBatchElement& first, const CanvasBatchEle
 // the compiler may merge the tests), which would wait for those stores to complete.
 inline bool SharesBatchKeyOfEntry(const CanvasBatchElement& first, const CanvasRenderEntry& entry, uint32_t k)
 {
-    bool same = entry.flat != 0 && entry.nestedCanvas == 0 && entry.materialIDs[k] == first.materialID && entry.textureID == first.textureID &&
-                entry.alpha8Texture == first.alpha8Texture && entry.rectClipping == first.rectClipping;
-    if (same && first.rectClipping != 0)
-        same = entry.clipRect == first.clipRect;
-    return same;
+    return SharesBatchKeyFields(first, entry, entry.materialIDs[k]);
 }
 
 // What the geometry writer needs of one element (64 bytes).
@@ -145,16 +151,19 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* mesh
 // The geometry item of a valid element.
 inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasBatchElement& element, bool linearColorSpace, uint32_t drawItemBaseVertex)
 {
-    FillCanvasGeometryItem(out, element.meshData, element.meshView, element.subMesh, element.matrix, element.color, element.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
+    FillCanvasGeometryItem(out, element.meshData, element.meshView, element.subMesh, element.matrix, element.color, element.inheritedAlpha, linearColorSpace,
+                           drawItemBaseVertex);
 }
 
 // The geometry item of the element that FillCanvasElement makes of a drawn sub-mesh k of
 // an entry that is no nested canvas, read from the entry without making the element.
 inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasRenderEntry& entry, uint32_t k, bool linearColorSpace, uint32_t drawItemBaseVertex)
 {
+    DebugAssert(entry.nestedCanvas == 0 && k < kCanvasElementsPerEntry);
     const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
-    FillCanvasGeometryItem(out, entry.meshData, &entry.meshView, CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount},
-                           &entry.matrix, entry.color, entry.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
+    FillCanvasGeometryItem(out, entry.meshData, &entry.meshView,
+                           CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount}, &entry.matrix,
+                           entry.color, entry.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
 }
 
 // With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour
@@ -173,10 +182,7 @@ inline bool IsDrawableCanvasSubMesh(const CanvasRenderEntry& entry, uint32_t k, 
     {
         // All four lanes compared at once: a lane is empty where its first form reaches or
         // passes its second; a NaN lane does neither, as one lane at a time.
-        FourLanes::Lanes4 minForm, maxForm;
-        std::memcpy(&minForm, entry.rectMinForm, sizeof(minForm));
-        std::memcpy(&maxForm, entry.rectMaxForm, sizeof(maxForm));
-        const auto atLeast = minForm >= maxForm;
+        const auto atLeast = LoadCanvasLanes(entry.rectMinForm) >= LoadCanvasLanes(entry.rectMaxForm);
         uint64_t halves[2];
         std::memcpy(halves, &atLeast, sizeof(halves));
         if ((halves[0] | halves[1]) != 0)

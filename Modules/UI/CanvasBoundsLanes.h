@@ -3,8 +3,9 @@
 // each lane takes the minimum and maximum that MinMaxAABB::Encapsulate takes, in the same
 // order, so the box comes out as Encapsulate would make it, NaN and signed zeros included.
 
-#include <cstring>
+#include <cstddef>
 
+#include "Modules/UI/CanvasLanes.h"
 #include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/MinMaxAABB.h"
 
@@ -21,9 +22,9 @@ public:
         // The box's six floats in two loads of four: (min x, min y, min z, max x) and,
         // turned, (max x, max y, max z, min z); the fourth lane is of no use.
         static_assert(sizeof(MinMaxAABB) == 24 && sizeof(FourLanes::Lanes4) == 16, "six floats, four lanes");
-        FourLanes::Lanes4 low, turned;
-        std::memcpy(&low, &box, sizeof(low));
-        std::memcpy(&turned, reinterpret_cast<const char*>(&box) + 8, sizeof(turned));
+        static_assert(offsetof(MinMaxAABB, m_Min) == 0 && offsetof(MinMaxAABB, m_Max) == 12, "the minimum, then the maximum");
+        const FourLanes::Lanes4 low = LoadCanvasLanes(&box);
+        const FourLanes::Lanes4 turned = LoadCanvasLanes(reinterpret_cast<const char*>(&box) + 8);
         const FourLanes::Lanes4 high = __builtin_shufflevector(turned, turned, 1, 2, 3, 0);
         // std::min(m, p) is p < m ? p : m, and std::max(m, p) is m < p ? p : m.
         m_Min = FourLanes::Min4(high, FourLanes::Min4(low, m_Min));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Modules/UI/CanvasBatchGeneration.h"
+#include "Modules/UI/CanvasLanes.h"
 #include "Runtime/Logging/DebugAssert.h"
 
 namespace UI
@@ -44,18 +45,11 @@ typedef int32_t IntLanes __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
 static_assert(kChunkWidth % kLanes == 0, "a chunk is scanned four slots at a time");
 
-FloatLanes LoadLanes(const float* values)
-{
-    FloatLanes lanes;
-    std::memcpy(&lanes, values, sizeof(lanes));
-    return lanes;
-}
-
 // Whether the rectangle whose second form is maxForm may overlap one of the chunk's: all
 // four lanes compared at once.
 bool MayOverlap(const ChunkSummary& chunk, FloatLanes maxForm)
 {
-    const IntLanes exceeds = maxForm > LoadLanes(chunk.unionMinForm);
+    const IntLanes exceeds = maxForm > LoadCanvasLanes(chunk.unionMinForm);
     uint64_t low, high;
     std::memcpy(&low, &exceeds, 8);
     std::memcpy(&high, reinterpret_cast<const char*>(&exceeds) + 8, 8);
@@ -113,8 +107,8 @@ int32_t HighestOverlappingDepth(const CellChunk& chunk, const float* maxForm)
     for (int g = 0; g < kGroups; ++g)
     {
         const int n = g * kLanes;
-        overlaps[g] = (x > LoadLanes(chunk.minForm[0] + n)) & (y > LoadLanes(chunk.minForm[1] + n)) & (negMinX > LoadLanes(chunk.minForm[2] + n)) &
-                      (negMinY > LoadLanes(chunk.minForm[3] + n));
+        overlaps[g] = (x > LoadCanvasLanes(chunk.minForm[0] + n)) & (y > LoadCanvasLanes(chunk.minForm[1] + n)) &
+                      (negMinX > LoadCanvasLanes(chunk.minForm[2] + n)) & (negMinY > LoadCanvasLanes(chunk.minForm[3] + n));
         any |= overlaps[g];
     }
     uint64_t low, high;
@@ -287,8 +281,8 @@ struct CanvasDepthSorter::Grid
         for (int lane = 0; lane < 4; ++lane)
             chunk.minForm[lane][n] = minForm[lane];
         // A NaN lane fails the test and leaves the rectangle as it was.
-        const FloatLanes added = LoadLanes(minForm);
-        const FloatLanes around = LoadLanes(summary.unionMinForm);
+        const FloatLanes added = LoadCanvasLanes(minForm);
+        const FloatLanes around = LoadCanvasLanes(summary.unionMinForm);
         const FloatLanes smaller = added < around ? added : around;
         std::memcpy(summary.unionMinForm, &smaller, sizeof(smaller));
         summary.highestDepth = std::max(summary.highestDepth, depth);
@@ -374,7 +368,7 @@ struct CanvasDepthSorter::Grid
                         return;
         };
 
-        const FloatLanes maxForm = LoadLanes(element.rectMaxForm);
+        const FloatLanes maxForm = LoadCanvasLanes(element.rectMaxForm);
         int32_t highest = -1;
         forEachCandidateChunk([&](int32_t c) {
             const ChunkSummary& summary = summaries[size_t(c)];

@@ -572,22 +572,22 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
             if (e + kPrefetchMaterialsAhead < entryCount)
             {
                 const CanvasRenderEntry& ahead = entries[e + kPrefetchMaterialsAhead];
+                // The slot count and every material ID lie on the entry's first line.
                 __builtin_prefetch(&ahead.drawnSubMeshCount, 0, 3);
-                __builtin_prefetch(&ahead.materialIDs[kMaxCanvasSubMeshes - 1], 0, 3);
             }
             const CanvasRenderEntry& entry = entries[e];
             const int32_t drawn = entry.drawnSubMeshCount;
+            // Both ways count the slots the collection fills of the entry, at most; on the
+            // first the count is known to be one.
             if (drawn == 1)
             {
                 // One sub-mesh, as most entries draw.
-                ++slotTotal;
+                slotTotal += CollectedSlots(entry);
                 loaded[e] = isLoaded(entry.materialIDs[0]) ? 1 : 0;
                 continue;
             }
+            slotTotal += CollectedSlots(entry);
             const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(drawn, 0)), kCanvasElementsPerEntry);
-            // The collection fills at most this many slots of the entry (one even when it
-            // draws nothing).
-            slotTotal += std::max<uint32_t>(slots, 1u);
             uint8_t mask = 0;
             for (uint32_t k = 0; k < slots; ++k)
                 if (isLoaded(entry.materialIDs[k]))

@@ -446,7 +446,9 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
              e.canvasBounds.m_Max.z = n < 1000 ? -0.0f : 0.0f;
          }},
         // Totals that one draw item would hold, over blocks whose vertices together do
-        // not fit one: the blocks learn only once combined that they are merged.
+        // not fit one: the blocks learn only once combined that they are merged. It comes
+        // before the next row, so that the element slots still hold another canvas's
+        // elements and a fill the combination leaves out shows.
         {"more vertices than the totals tell", 20000, false, [](CanvasRenderEntry&, int) {}, 16000},
         {"more vertices than one draw item takes", 20000, false, [](CanvasRenderEntry&, int) {}},
         // Nothing to draw shares every key there is, yet makes no batch at all.

@@ -4,6 +4,7 @@
 // which renderers find their entries, and the batch data the batch jobs fill.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Modules/UI/CanvasMemory.h"
@@ -120,6 +121,11 @@ struct alignas(64) CanvasRenderEntry
     // Drops the entry's reference on its mesh data.
     void ReleaseMeshData();
 };
+// What the comment above promises, kept so by the compiler: the collection's run ends
+// within the first four lines, and the view fits the line before the matrix.
+static_assert(offsetof(CanvasRenderEntry, subMeshes) + sizeof(SharedMeshSubMesh) <= 256, "the collected fields take the entry's first four lines");
+static_assert(sizeof(CanvasMeshView) <= 64 && offsetof(CanvasRenderEntry, matrix) == offsetof(CanvasRenderEntry, meshView) + 64,
+              "the mesh view alone on the line before the matrix");
 
 enum CanvasRenderListFlags : uint16_t
 {
