@@ -57,17 +57,19 @@ AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSe
                 block[kind].resize(constant.counts.count[kind], -1);
                 record.curveIndices[kind] = block[kind].data();
             }
-            // A clip without euler curves leaves its euler indices and orders null, which
-            // the value writes read as none and take their rotations' plain loop for.
-            if (entry.eulerMap == nullptr)
+            const uint32_t rotations = constant.counts.count[kolvex::kValueRotation];
+            std::vector<int32_t>& euler = block[kolvex::kValueKindCount];
+            euler = WidenMap(entry.eulerMap, std::min(slots.count[kolvex::kValueRotation], rotations));
+            // A clip without euler curves leaves its euler indices and orders null, which the
+            // value writes read as none and take their rotations' plain loop for.
+            if (std::none_of(euler.begin(), euler.end(), [](int32_t index) { return index >= 0; }))
             {
+                euler.clear();
                 record.eulerCurveIndices = nullptr;
                 record.eulerRotationOrders = nullptr;
                 continue;
             }
-            const uint32_t rotations = constant.counts.count[kolvex::kValueRotation];
-            block[kolvex::kValueKindCount] = WidenMap(entry.eulerMap, std::min(slots.count[kolvex::kValueRotation], rotations));
-            block[kolvex::kValueKindCount].resize(rotations, -1);
+            euler.resize(rotations, -1);
             record.eulerCurveIndices = block[kolvex::kValueKindCount].data();
             std::vector<uint8_t>& orders = data->eulerOrders[c];
             orders.assign(rotations, uint8_t(kolvex::kEulerZXY));

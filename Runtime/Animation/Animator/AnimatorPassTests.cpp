@@ -735,3 +735,57 @@ TEST_F(AnimatorPassTest, PlayingBackEvaluatesTheTimeLeftPastTheFramePlayed)
     ProcessAnimatorOutputs(m_Animator->GetOutputs().GetOutputs(), true, true, false, step);
     EXPECT_NEAR(step, m_Animator->GetEvaluationData()->rootMotion.m_DeltaTime, 1e-6f);
 }
+
+TEST(AnimatorEvaluationDataTest, OnlyClipsWithEulerCurvesBindEulerIndices)
+{
+    kolvex::memory::HeapAllocator allocator(kMemAnimation);
+    kolvex::ValueArrayCounts counts;
+    counts.count[kolvex::kValueRotation] = 2;
+    kolvex::SceneBindingSet scene;
+    scene.defaults.values = kolvex::CreateValueArray(counts, allocator);
+
+    // The binding set fills every clip's euler map, with -1 where a rotation has no euler curve.
+    int16_t none[2] = {-1, -1}, second[2] = {-1, 7}, orders[2] = {-1, 4};
+    const struct
+    {
+        const char* name;
+        int16_t* eulerMap;
+        std::vector<int32_t> expectedIndices; // empty: no indices and no orders
+    } cases[] = {
+        {"no euler map", nullptr, {}},
+        {"no euler curve", none, {}},
+        {"an euler curve on the second rotation", second, {-1, 7}},
+    };
+    std::vector<kolvex::ClipSetEntry> entries(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        entries[i].eulerMap = cases[i].eulerMap;
+        entries[i].eulerOrderMap = orders;
+    }
+    kolvex::ClipSet set;
+    set.clipCount = uint32_t(entries.size());
+    set.entries = entries.data();
+    set.slotCounts = counts;
+    kolvex::ClipBindingSet clips;
+    clips.clipSet = &set;
+
+    AnimatorEvaluationData* data = CreateAnimatorEvaluationData(clips, scene, nullptr, allocator);
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(std::size(cases), size_t(data->constant.clipBindingCount));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const kolvex::ClipBindingRecord& record = data->constant.clipBindings[i];
+        if (cases[i].expectedIndices.empty())
+        {
+            EXPECT_EQ(nullptr, record.eulerCurveIndices) << cases[i].name;
+            EXPECT_EQ(nullptr, record.eulerRotationOrders) << cases[i].name;
+            continue;
+        }
+        ASSERT_NE(nullptr, record.eulerCurveIndices) << cases[i].name;
+        ASSERT_NE(nullptr, record.eulerRotationOrders) << cases[i].name;
+        EXPECT_EQ(cases[i].expectedIndices, std::vector<int32_t>(record.eulerCurveIndices, record.eulerCurveIndices + 2)) << cases[i].name;
+        EXPECT_EQ(4, int(record.eulerRotationOrders[1])) << cases[i].name;
+    }
+    DestroyAnimatorEvaluationData(data, allocator);
+    kolvex::DestroyValueArray(scene.defaults.values, allocator);
+}
