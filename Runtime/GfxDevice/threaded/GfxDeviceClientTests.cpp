@@ -470,6 +470,7 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         int rangeCount;
         bool rangesAlone;
         uint32_t streamPadding = 0;  // the bytes after each stream's stride
+        bool noStreamArray = false;  // a null stream pointer instead of the array (no streams)
     };
     static_assert(sizeof(VertexStreamSource) == 16, "a stream has 4 bytes of padding after its stride");
     const Draw draws[] = {
@@ -489,6 +490,8 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         {2, 4, 1, 8, 32, 2, 1, false},  // fewer streams
         {2, 4, 0, 8, 32, 2, 1, false},
         {2, 4, 0, 8, 32, 2, 2, true},
+        {3, 4, 0, 8, 32, 2, 1, false, 0, true},  // no streams, and no array of them
+        {3, 4, 0, 8, 32, 2, 1, true, 0, true},
         {0, 0, 4, 9, 12, 3, 1, false},
         {0, 0, 4, 9, 12, 3, 1, true},
         {0, 0, 5, 9, 12, 3, 1, false},  // more streams than are kept: always whole
@@ -518,7 +521,7 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
             ranges[i].instanceCount = uint32_t(i + 1);
             ranges[i].instanceOffset = serial * 7;
         }
-        device.DrawBuffers(reinterpret_cast<GfxBuffer*>(d.index * 0x1000000), d.indexSize, streams, d.streamCount, ranges, d.rangeCount,
+        device.DrawBuffers(reinterpret_cast<GfxBuffer*>(d.index * 0x1000000), d.indexSize, d.noStreamArray ? nullptr : streams, d.streamCount, ranges, d.rangeCount,
             reinterpret_cast<VertexDeclaration*>(d.declaration * 0x100000));
     };
 

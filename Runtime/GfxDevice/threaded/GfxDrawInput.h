@@ -73,8 +73,10 @@ struct GfxDrawInput
             return;
         }
         streamCount = count;
-        // Byte copies, so that the padding is kept too (MatchesWhole).
-        std::memcpy(streams, vertexStreams, sizeof(VertexStreamSource) * size_t(count));
+        // Byte copies, so that the padding is kept too (MatchesWhole); a draw of no streams
+        // may pass no array, which memcpy must not be given even for no bytes.
+        if (count != 0)
+            std::memcpy(streams, vertexStreams, sizeof(VertexStreamSource) * size_t(count));
     }
     void Forget() { streamCount = -1; }
     // The device's draw of these ranges with the kept input (which must be kept); defined
