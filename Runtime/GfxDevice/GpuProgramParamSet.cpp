@@ -893,6 +893,7 @@ void WriteTextureList(const dynamic_array<GpuTextureParameter>& textures, const 
     const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, size_t uavCount,
     const dynamic_array<GfxSamplerBinding>& samplers, const GpuPropertyValues* first, const GpuPropertyValues* second)
 {
+    DebugAssert(layout != 0 && firstStamp != 0 && secondStamp != 0);
     bool hit = false;
     ResolvedValues& resolved = FindResolved(layout, firstStamp, secondStamp, hit);
     if (!hit)

@@ -470,6 +470,7 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         int rangeCount;
         bool rangesAlone;
         uint32_t streamPadding = 0;  // the bytes after each stream's stride
+        uintptr_t firstStream = 0;  // when not 0, the first of several streams' buffer
         bool noStreamArray = false;  // a null stream pointer instead of the array (no streams)
     };
     static_assert(sizeof(VertexStreamSource) == 16, "a stream has 4 bytes of padding after its stride");
@@ -487,11 +488,17 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         {2, 4, 2, 8, 32, 2, 1, true, 0xA5A5A5A5},  // only the streams' padding differs
         {2, 4, 2, 8, 32, 2, 1, true, 0xA5A5A5A5},
         {2, 4, 2, 8, 32, 2, 1, true},
+        {2, 4, 2, 8, 32, 2, 1, false, 0, 5},  // the first of two streams' buffer
+        {2, 4, 2, 8, 32, 2, 1, true, 0, 5},
         {2, 4, 1, 8, 32, 2, 1, false},  // fewer streams
+        {2, 4, 1, 8, 32, 2, 1, true},
+        {2, 4, 1, 9, 32, 2, 1, false},  // the one stream's buffer
+        {2, 4, 1, 9, 48, 2, 1, false},  // the one stream's stride
+        {2, 4, 1, 9, 48, 2, 1, true, 0xA5A5A5A5},  // only the one stream's padding differs
         {2, 4, 0, 8, 32, 2, 1, false},
         {2, 4, 0, 8, 32, 2, 2, true},
-        {3, 4, 0, 8, 32, 2, 1, false, 0, true},  // no streams, and no array of them
-        {3, 4, 0, 8, 32, 2, 1, true, 0, true},
+        {3, 4, 0, 8, 32, 2, 1, false, 0, 0, true},  // no streams, and no array of them
+        {3, 4, 0, 8, 32, 2, 1, true, 0, 0, true},
         {0, 0, 4, 9, 12, 3, 1, false},
         {0, 0, 4, 9, 12, 3, 1, true},
         {0, 0, 5, 9, 12, 3, 1, false},  // more streams than are kept: always whole
@@ -505,6 +512,8 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         VertexStreamSource streams[6];
         for (int i = 0; i < 6; ++i)
             streams[i] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(uintptr_t(0x100 * (i + 1))), uint32_t(4 * (i + 1))};
+        if (d.firstStream != 0)
+            streams[0].buffer = reinterpret_cast<GfxBuffer*>(d.firstStream * 0x10000);
         if (d.streamCount > 0)
             streams[d.streamCount - 1] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(d.lastStream * 0x10000), d.lastStride};
         for (VertexStreamSource& stream : streams)

@@ -52,7 +52,8 @@ struct GfxDrawInput
     }
     // Matches for the usual one or two streams, each compared whole with its padding as
     // kept, in fewer steps: it says no wherever Matches does, and also where only the
-    // padding differs or there are more streams, so its no is asked of Matches again.
+    // padding differs or there are no streams or more than two, so its no is asked of
+    // Matches again.
     [[gnu::always_inline]] bool MatchesWhole(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
     {
         if (count != streamCount || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
