@@ -234,6 +234,7 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
     m_FreeRecords.push_back(slot);
 }
 
+template<bool InRun>
 [[gnu::always_inline]] inline void DelayedCallManager::TakeOutOfSet(uint32_t slot)
 {
     Record& record = m_Records[slot];
@@ -246,24 +247,11 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
     if (bucket.queued)
         return;
     const size_t stale = bucket.entries.size() - bucket.live;
-    if (bucket.live == 0 || (stale > bucket.live && stale > kMinStaleEntriesToCompact))
+    if (InRun || bucket.live == 0 || (stale > bucket.live && stale > kMinStaleEntriesToCompact))
     {
         bucket.queued = true;
         m_BucketsToSweep.push_back(record.key);
     }
-}
-
-[[gnu::always_inline]] inline void DelayedCallManager::TakeOutOfSetInRun(uint32_t slot)
-{
-    Record& record = m_Records[slot];
-    record.pending = false;
-    --m_PendingCount;
-    Bucket& bucket = record.bucket->second;
-    --bucket.live;
-    if (bucket.queued)
-        return;
-    bucket.queued = true;
-    m_BucketsToSweep.push_back(record.key);
 }
 
 template<typename Test>
@@ -434,7 +422,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             // What the end of the call needs, copied: the call may move the records, take
             // its record over or clear them.
             const RanCall ran{listed.userData, listed.call, listed.cleanup, listed.objectInstanceID, listed.mode};
-            TakeOutOfSetInRun(slot);
+            TakeOutOfSet<true>(slot);
             const uint32_t outerRunning = m_RunningSlot;
             m_RunningSlot = slot;
             // The record is still in place until the call starts.

@@ -75,8 +75,8 @@ private:
     // were added; a call that is taken out only stops matching its entry, so that a call
     // rescheduled every frame (a coroutine's resume) costs an append, not a removal from
     // and an insertion into an ordered tree. A bucket goes once it holds no call, and
-    // drops its stale entries once they outnumber its calls; neither happens while a run
-    // walks the buckets.
+    // drops its stale entries once they outnumber its calls or a run took calls out of it;
+    // neither happens while a run walks the buckets.
     struct BucketEntry
     {
         uint32_t slot;
@@ -159,13 +159,14 @@ private:
                          float repeatRate) const;
     void Erase(uint32_t slot);
     // Erase in two halves: the call leaves the set (it is no longer pending), then its
-    // record leaves its object and is freed.
+    // record leaves its object and is freed. Its bucket is queued for the sweep once it
+    // holds no call or its stale entries are enough to compact. InRun is for a call a run
+    // makes: a run mostly takes a bucket's calls out one after another (a frame's resumes),
+    // and its sweep follows the walk, so the bucket is queued at the first call taken out,
+    // without counting its stale entries.
+    template<bool InRun = false>
     void TakeOutOfSet(uint32_t slot);
     void FreeRecord(uint32_t slot);
-    // TakeOutOfSet for a call a run makes. A run mostly takes a bucket's calls out one
-    // after another (a frame's resumes), and its sweep follows the walk: the bucket is
-    // queued for it at the first call taken out, without counting its stale entries.
-    void TakeOutOfSetInRun(uint32_t slot);
     bool Matches(const BucketEntry& entry) const
     {
         const Record& record = m_Records[entry.slot];
@@ -173,8 +174,8 @@ private:
     }
     CallSet::iterator BucketFor(double key);
     void ForgetLastBucket();
-    // Removes the buckets left without calls and compacts those full of stale entries,
-    // unless a run is walking them.
+    // Removes the buckets left without calls and compacts the other queued ones (full of
+    // stale entries, or taken from by a run), unless a run is walking them.
     void SweepBuckets();
     void UnlinkFromObject(uint32_t slot);
     // The entry of the object the call in the slot belongs to, made when it has none.
