@@ -4,9 +4,11 @@
 // made of game classes whose methods note what they are called with.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptThreading.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
@@ -25,7 +27,51 @@ inline void Note(std::string text)
 {
     s_Calls.push_back(std::move(text));
 }
+// The calling thread's script frames as "<how many> <the innermost's method>", with "none"
+// for the method where there is no frame or the innermost has none.
+inline std::string DescribeFrames()
+{
+    const std::vector<ScriptRuntime::StackFrameRecord> frames = ScriptRuntime::CaptureStackFrames(0);
+    return std::to_string(frames.size()) + " " + (frames.empty() || frames[0].method == nullptr ? std::string("none") : frames[0].method->name);
+}
 } // namespace NovaBehaviourTestClasses
+
+// What a call's script frame may find in the thread's frame storage: room for it, or the
+// storage full, so that entering the frame must grow it.
+struct FrameStorageRow
+{
+    const char* name;
+    bool fillStorage;
+};
+inline constexpr FrameStorageRow kFrameStorageRows[] = {
+    {"with room for the frame", false},
+    {"with the storage full", true},
+};
+
+// Script frames entered on the calling thread for the object's lifetime: one, and with
+// fillStorage as many more as the storage holds without growing.
+class EnteredFrames
+{
+public:
+    explicit EnteredFrames(bool fillStorage)
+    {
+        m_Frames.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
+        while (fillStorage && ScriptRuntime::HasRoomForFrame())
+            m_Frames.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
+    }
+    // Left innermost first.
+    ~EnteredFrames()
+    {
+        while (!m_Frames.empty())
+            m_Frames.pop_back();
+    }
+    EnteredFrames(const EnteredFrames&) = delete;
+    EnteredFrames& operator=(const EnteredFrames&) = delete;
+    size_t Count() const { return m_Frames.size(); }
+
+private:
+    std::vector<std::unique_ptr<ScriptRuntime::StackFrameScope>> m_Frames;
+};
 
 class NovaBehaviourTest : public NovaTest
 {

@@ -3,13 +3,11 @@
 // messages and the argument fitting of message calls.
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Platform/ScriptRuntime/ScriptThreading.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -137,8 +135,7 @@ class FrameProbe : public Probe
 public:
     void Update()
     {
-        const std::vector<ScriptRuntime::StackFrameRecord> frames = ScriptRuntime::CaptureStackFrames(0);
-        Note(std::to_string(frames.size()) + " " + (frames.empty() || frames[0].method == nullptr ? "none" : frames[0].method->name));
+        Note(DescribeFrames());
     }
 };
 
@@ -535,29 +532,18 @@ TEST_F(NovaBehaviourLifecycleTest, AnUpdateThatThrowsIsLoggedAgainstItsBehaviour
 // before, also when the thread's frame storage is full and grows for it.
 TEST_F(NovaBehaviourLifecycleTest, AStartedUpdateRunsInAFrameOfItsOwnOverTheFramesEntered)
 {
-    const struct
-    {
-        const char* name;
-        bool fillStorage;
-    } rows[] = {
-        {"with room for the frame", false},
-        {"with the storage full", true},
-    };
-    for (const auto& row : rows)
+    for (const FrameStorageRow& row : kFrameStorageRows)
     {
         SCOPED_TRACE(row.name);
         GameObject* gameObject = MakeActiveGameObject(row.name);
         AddScript<FrameProbe>(gameObject);
         Frame();
-        std::vector<std::unique_ptr<ScriptRuntime::StackFrameScope>> entered;
-        entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
-        while (row.fillStorage && ScriptRuntime::HasRoomForFrame())
-            entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
-        const std::string expected = std::to_string(entered.size() + 1) + " Update";
-        EXPECT_EQ((Calls{expected, "LateUpdate"}), Frame());
-        EXPECT_EQ((Calls{expected, "LateUpdate"}), Frame()) << "the next pass";
-        while (!entered.empty())
-            entered.pop_back();
+        {
+            const EnteredFrames entered(row.fillStorage);
+            const std::string expected = std::to_string(entered.Count() + 1) + " Update";
+            EXPECT_EQ((Calls{expected, "LateUpdate"}), Frame());
+            EXPECT_EQ((Calls{expected, "LateUpdate"}), Frame()) << "the next pass";
+        }
         DestroyObjectImmediate(gameObject);
         s_Calls.clear();
     }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 
 namespace NovaCoroutineTestClasses
 {
+using NovaBehaviourTestClasses::DescribeFrames;
 using NovaBehaviourTestClasses::Note;
 using ScriptRuntime::IEnumerator;
 using ScriptRuntime::New;
@@ -88,8 +88,7 @@ public:
     {
         for (;;)
         {
-            const std::vector<ScriptRuntime::StackFrameRecord> frames = ScriptRuntime::CaptureStackFrames(0);
-            Note(std::to_string(frames.size()) + " " + (frames.empty() || frames[0].method == nullptr ? std::string("none") : frames[0].method->name));
+            Note(DescribeFrames());
             co_yield nullptr;
         }
     }
@@ -501,15 +500,7 @@ TEST_F(NovaCoroutineTest, TheRuntimesEnumeratorStepsInAFrameOfMoveNextAndEndsWhe
 // update grows the storage first.
 TEST_F(NovaCoroutineTest, AResumedStepRunsInAFrameOfMoveNextOverTheFramesEntered)
 {
-    const struct
-    {
-        const char* name;
-        bool fillStorage;
-    } rows[] = {
-        {"with room for the frame", false},
-        {"with the storage full", true},
-    };
-    for (const auto& row : rows)
+    for (const FrameStorageRow& row : kFrameStorageRows)
     {
         SCOPED_TRACE(row.name);
         NovaBehaviour* behaviour = ReadyYielder();
@@ -517,14 +508,11 @@ TEST_F(NovaCoroutineTest, AResumedStepRunsInAFrameOfMoveNextOverTheFramesEntered
         EXPECT_EQ((CoroutineCalls{"1 MoveNext"}), TakeCalls());
         for (int resume = 0; resume < 2; ++resume)
         {
-            std::vector<std::unique_ptr<ScriptRuntime::StackFrameScope>> entered;
-            entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
-            while (row.fillStorage && ScriptRuntime::HasRoomForFrame())
-                entered.push_back(std::make_unique<ScriptRuntime::StackFrameScope>(nullptr));
+            const EnteredFrames entered(row.fillStorage);
             m_Clock.Advance(0.1);
             m_Time->Update();
             m_Delayed->Update(kRunDynamicFrameRate);
-            EXPECT_EQ((CoroutineCalls{std::to_string(entered.size() + 1) + " MoveNext"}), TakeCalls()) << "resume " << resume;
+            EXPECT_EQ((CoroutineCalls{std::to_string(entered.Count() + 1) + " MoveNext"}), TakeCalls()) << "resume " << resume;
         }
         EXPECT_EQ((CoroutineCalls{"Update", "1 MoveNext", "LateUpdate"}), Frame()) << "on the player loop";
         behaviour->StopAllCoroutines();
@@ -681,6 +669,7 @@ TEST_F(NovaCoroutineTest, DestroyingTheBehaviourDropsItsWaitingCoroutines)
     Yielder::s_Shared = nullptr;
     EXPECT_EQ(live, Coroutine::GetLiveCount());
 }
+
 // Coroutines that yield null and those woken by a zero-second wait resume in one order
 // frame after frame, the order they first ran in, whichever behaviour runs them; stopping
 // one from an earlier step of the same frame, disabling a behaviour and destroying one
