@@ -11,7 +11,9 @@ BackgroundJobQueue* s_BackgroundQueue = nullptr;
 
 BackgroundJobQueue::BackgroundJobQueue(uint32_t workerCount)
 {
-    m_Queue = NuvroNew<JobQueue>(kMemJobScheduler, workerCount, static_cast<size_t>(32768), -1, 3u, "Background Job", "Worker");
+    // Long jobs here wait on requests they queue on this same queue (a clip opened from the
+    // web waits on the request's steps), so every worker stays wakeable.
+    m_Queue = NuvroNew<JobQueue>(kMemJobScheduler, workerCount, static_cast<size_t>(32768), -1, 3u | JobQueue::kFlagJobsMayBlock, "Background Job", "Worker");
     m_Queue->SetWorkerPriority(kLowestPriority);
     m_MainThreadJobs = AtomicQueue::Create(kMemThread);
     m_FreeNodes = AtomicStack::Create(kMemThread);

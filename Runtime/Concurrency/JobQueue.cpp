@@ -356,8 +356,10 @@ void SetJobQueueIdleLoopsQuery(JobQueueIdleLoopsQuery query) { s_IdleLoopsQuery 
 
 namespace
 {
-uint32_t AwakeWorkerLimit(uint32_t workerCount)
+uint32_t AwakeWorkerLimit(uint32_t workerCount, uint32_t flags)
 {
+    if ((flags & JobQueue::kFlagJobsMayBlock) != 0)
+        return workerCount;
     const int processors = systeminfo::GetProcessorCount();
     const uint32_t besideScheduler = processors > 1 ? static_cast<uint32_t>(processors - 1) : 1u;
     return workerCount < besideScheduler ? workerCount : besideScheduler;
@@ -365,7 +367,7 @@ uint32_t AwakeWorkerLimit(uint32_t workerCount)
 }
 
 JobQueue::JobQueue(uint32_t workerCount, size_t tempAllocatorSize, int firstProcessor, uint32_t flags, const char* groupName, const char* threadName)
-    : m_WorkerCount(workerCount), m_AwakeWorkerLimit(AwakeWorkerLimit(workerCount)), m_Flags(flags), m_IdleLoops(s_IdleLoopsQuery != nullptr ? s_IdleLoopsQuery() : kDefaultIdleLoops), m_WakeSemaphore(0, static_cast<int32_t>(workerCount))
+    : m_WorkerCount(workerCount), m_AwakeWorkerLimit(AwakeWorkerLimit(workerCount, flags)), m_Flags(flags), m_IdleLoops(s_IdleLoopsQuery != nullptr ? s_IdleLoopsQuery() : kDefaultIdleLoops), m_WakeSemaphore(0, static_cast<int32_t>(workerCount))
 {
     AcquireFreeLists();
     m_ReadyJobs = AtomicStack::Create(kMemThread);

@@ -63,6 +63,9 @@ class alignas(64) JobQueue
 public:
     static constexpr uint32_t kMaxWorkers = 128;
     static constexpr uint32_t kSchedulerReference = 0x80000000u;
+    // A queue whose jobs may wait on one another outside fences (long jobs waiting on
+    // requests they queued there) may wake every worker, whatever the processors.
+    static constexpr uint32_t kFlagJobsMayBlock = 1u << 2;
 
     JobQueue(uint32_t workerCount, size_t tempAllocatorSize, int firstProcessor, uint32_t flags, const char* groupName, const char* threadName);
     ~JobQueue();
@@ -109,7 +112,7 @@ public:
     int32_t GetActiveWorkerCount() const { return m_ActiveWorkerCount.load(std::memory_order_acquire); }
     // Most workers awake at once when the scheduler decides whom to wake: the processors
     // this process may run on when the queue is made, less one for the scheduling thread,
-    // at least one and at most the workers.
+    // at least one and at most the workers; all the workers with kFlagJobsMayBlock.
     uint32_t GetAwakeWorkerLimit() const { return m_AwakeWorkerLimit; }
     // Workers asleep on the wake semaphore, or committed to sleep there.
     int32_t GetSleepingWorkerCount() const

@@ -105,6 +105,51 @@ TEST(JobQueue, MoreWorkersThanProcessorsWakeOnlyAsManyAsFit)
     }
 }
 
+struct WaitOnQueuedRequest
+{
+    JobQueue* queue = nullptr;
+    std::atomic<bool> requestDone{false};
+    std::atomic<bool> waiterDone{false};
+    std::atomic<bool> gaveUp{false};
+};
+
+void FinishRequest(void* data)
+{
+    static_cast<WaitOnQueuedRequest*>(data)->requestDone.store(true);
+}
+
+// A long job that queues a request on its own queue and polls for it, outside fences.
+void WaitForQueuedRequest(void* data)
+{
+    WaitOnQueuedRequest* wait = static_cast<WaitOnQueuedRequest*>(data);
+    wait->queue->ScheduleJob(&FinishRequest, wait, wait->queue->GetNoDependency(), kJobPriorityQueued);
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!wait->requestDone.load())
+    {
+        if (std::chrono::steady_clock::now() > budget)
+        {
+            wait->gaveUp.store(true);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    wait->waiterDone.store(true);
+}
+
+TEST(JobQueue, AQueueOfBlockingJobsWakesAWorkerForWhatARunningJobWaitsOn)
+{
+    ProcessorCountScope device(2);
+    JobQueue queue(2, 65536, -1, 3u | JobQueue::kFlagJobsMayBlock, "Test", "Worker");
+    EXPECT_EQ(queue.GetAwakeWorkerLimit(), 2u);
+    ASSERT_TRUE(SpinUntil([&] { return queue.GetSleepingWorkerCount() == 2; }));
+    WaitOnQueuedRequest wait;
+    wait.queue = &queue;
+    queue.ScheduleJob(&WaitForQueuedRequest, &wait, queue.GetNoDependency(), kJobPriorityQueued);
+    ASSERT_TRUE(SpinUntil([&] { return wait.waiterDone.load(); }));
+    EXPECT_FALSE(wait.gaveUp.load());
+    EXPECT_TRUE(wait.requestDone.load());
+}
+
 TEST(JobQueue, NamesItsWorkers)
 {
     JobQueue queue(3, 65536, -1, 3, "Job", "Worker");

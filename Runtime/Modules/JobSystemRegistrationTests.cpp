@@ -51,6 +51,13 @@ TEST_F(JobSystemTest, AMainThreadJobFromAWorkerRunsOnceWhenTheMainThreadDrainsTh
     CleanupPlayerLoop();
 }
 
+// Its long jobs wait on requests they queue there, so no processor count may keep a worker asleep.
+TEST_F(JobSystemTest, TheBackgroundQueueMayWakeEveryWorker)
+{
+    const JobQueue& queue = GetBackgroundJobQueue()->GetQueue();
+    EXPECT_EQ(queue.GetAwakeWorkerLimit(), queue.GetWorkerCount());
+}
+
 TEST_F(JobSystemTest, TheJobSystemTakesItsMainThreadSystemOutOfTheFrameWhenItStops)
 {
     EXPECT_NE(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateExecuteMainThreadJobs], nullptr);
