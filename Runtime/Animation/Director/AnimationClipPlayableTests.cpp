@@ -334,6 +334,50 @@ TEST_F(AnimationClipPlayableTest, EulerCurvesBecomeRotationsInTheirOrder)
     EXPECT_NEAR(0.5f, both.w, 1e-5f);
 }
 
+// A binding without euler indices, one whose indices hold no curve and one with an euler
+// curve on another rotation write the quaternion-curve rotations as the same bits and flags.
+TEST_F(AnimationClipPlayableTest, QuaternionRotationsAreTheSameBitsWhateverTheEulerIndices)
+{
+    SetLayout(0, 5, 0, 0, 0);
+    // Quaternions: unnormalised (0, 0, -3, 4) at 0, zero at 4, overflowing at 8, one running
+    // past the sample at 13; Euler angles (0, 0, 90) at 12..14 for value 4 only.
+    AnimationClip& clip = ConstantClip({0, 0, -3, 4, 0, 0, 0, 0, 1e30f, 1e30f, 0, 0, 0, 0, 90});
+    BindClip(clip, {{}, {0, 4, 8, 13, -1}, {}, {}, {}});
+    static const int32_t noCurve[5] = {-1, -1, -1, -1, -1};
+    static const int32_t otherRotation[5] = {-1, -1, -1, -1, 12};
+    const struct
+    {
+        const char* name;
+        const int32_t* eulerCurveIndices;
+    } cases[] = {{"no euler indices", nullptr}, {"euler indices without a curve", noCurve}, {"an euler curve on another rotation", otherRotation}};
+    kolvex::ClipBindingRecord& record = const_cast<kolvex::ClipBindingRecord&>(m_Constant.clipBindings[m_Constant.clipBindingCount - 1]);
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>(&clip);
+    constexpr uint32_t kCompared = 4;
+    kolvex::float4 expected[kCompared];
+    bool expectedWritten[kCompared];
+    for (const auto& c : cases)
+    {
+        record.eulerCurveIndices = c.eulerCurveIndices;
+        for (uint32_t i = 0; i < 5; ++i)
+        {
+            m_Output.values->rotations[i] = kolvex::float4{9, 9, 9, 9};
+            m_Output.mask->kinds[kolvex::kValueRotation][i] = false;
+        }
+        Evaluate(*playable);
+        if (&c == &cases[0])
+        {
+            std::memcpy(expected, m_Output.values->rotations, sizeof(expected));
+            std::memcpy(expectedWritten, m_Output.mask->kinds[kolvex::kValueRotation], sizeof(expectedWritten));
+            EXPECT_TRUE(expectedWritten[0]);
+            continue;
+        }
+        EXPECT_EQ(0, std::memcmp(expected, m_Output.values->rotations, sizeof(expected))) << c.name;
+        EXPECT_EQ(0, std::memcmp(expectedWritten, m_Output.mask->kinds[kolvex::kValueRotation], sizeof(expectedWritten))) << c.name;
+    }
+    EXPECT_TRUE(m_Output.mask->kinds[kolvex::kValueRotation][4]) << "the euler curve applies";
+    record.eulerCurveIndices = nullptr;
+}
+
 TEST_F(AnimationClipPlayableTest, AClipAnimatingTheRootTransformMovesTheRoot)
 {
     SetLayout(1, 1, 0, 0, 0);

@@ -370,6 +370,15 @@ public:
     int m_Advances = 0;
 };
 
+// Subclasses that inherit an override instead of declaring their own.
+class JobUnsafeSubclassPlayable : public JobUnsafePlayable
+{
+};
+
+class CountingAdvanceSubclassPlayable : public CountingAdvancePlayable
+{
+};
+
 class SilentPlayable : public Playable
 {
 public:
@@ -404,6 +413,8 @@ TEST_F(DirectorTest, WalkStepsComeFromTheBaseClassOnlyWhereTheClassKeepsIt)
         {"RecordingPlayable", PlayableWalkStepsOf<RecordingPlayable>(), kAdvance},
         {"JobUnsafePlayable", PlayableWalkStepsOf<JobUnsafePlayable>(), kAdvance | kPrepare},
         {"CountingAdvancePlayable", PlayableWalkStepsOf<CountingAdvancePlayable>(), kJob | kPrepare},
+        {"JobUnsafeSubclassPlayable", PlayableWalkStepsOf<JobUnsafeSubclassPlayable>(), kAdvance | kPrepare},
+        {"CountingAdvanceSubclassPlayable", PlayableWalkStepsOf<CountingAdvanceSubclassPlayable>(), kJob | kPrepare},
         {"SilentPlayable", PlayableWalkStepsOf<SilentPlayable>(), kJob | kAdvance | kNoPrepare},
         {"SilentSubclassPlayable", PlayableWalkStepsOf<SilentSubclassPlayable>(), kJob | kAdvance | kNoPrepare},
         {"CountingPrepareSubclassPlayable", PlayableWalkStepsOf<CountingPrepareSubclassPlayable>(), kJob | kAdvance},
@@ -424,10 +435,11 @@ TEST_F(DirectorTest, TheWalkCallsEveryOverriddenStep)
     PlayableGraph& graph = NewGraph();
     Playable* root = CreatePlayable<Playable>(graph, kPlayableDataScript);
     CountingAdvancePlayable* advancing = CreatePlayable<CountingAdvancePlayable>(graph);
+    CountingAdvanceSubclassPlayable* inherited = CreatePlayable<CountingAdvanceSubclassPlayable>(graph);
     CountingPrepareSubclassPlayable* preparing = CreatePlayable<CountingPrepareSubclassPlayable>(graph);
     SilentSubclassPlayable* silent = CreatePlayable<SilentSubclassPlayable>(graph);
     JobUnsafePlayable* unsafe = CreatePlayable<JobUnsafePlayable>(graph);
-    for (Playable* input : std::initializer_list<Playable*>{advancing, preparing, silent, unsafe})
+    for (Playable* input : std::initializer_list<Playable*>{advancing, inherited, preparing, silent, unsafe})
         ASSERT_TRUE(ConnectPlayables(input, root, 0, -1));
     RecordingOutput::Create(graph)->SetSourcePlayable(root);
 
@@ -436,16 +448,19 @@ TEST_F(DirectorTest, TheWalkCallsEveryOverriddenStep)
     graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.25);
     EXPECT_EQ(2, advancing->m_Advances);
     EXPECT_EQ(1.0, advancing->GetTime()) << "twice the two steps of 0.25";
+    EXPECT_EQ(2, inherited->m_Advances) << "an override inherited from the class above";
+    EXPECT_EQ(1.0, inherited->GetTime());
     EXPECT_EQ(0.5, root->GetTime());
     EXPECT_EQ(0.5, silent->GetTime());
     EXPECT_EQ(2, preparing->m_Prepares);
 
     // The job-unsafe input ends a job walk before it: the inputs after it are not reached.
     ConnectPlayables(CreatePlayable<CountingAdvancePlayable>(graph), root, 0, -1);
-    CountingAdvancePlayable* last = static_cast<CountingAdvancePlayable*>(root->GetInput(4));
+    CountingAdvancePlayable* last = static_cast<CountingAdvancePlayable*>(root->GetInput(5));
     graph.IncrementFrameCounter();
     graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, true, 0.25);
     EXPECT_EQ(3, advancing->m_Advances);
+    EXPECT_EQ(3, inherited->m_Advances);
     EXPECT_EQ(0, last->m_Advances);
     EXPECT_EQ(0.5, unsafe->GetTime());
 }
