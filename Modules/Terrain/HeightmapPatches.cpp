@@ -45,13 +45,6 @@ FloatLanes LoadSampleLanes(const int16_t* samples)
     return __builtin_convertvector(words >> 16, FloatLanes);
 }
 
-FloatLanes LoadLanes(const float* values)
-{
-    FloatLanes lanes;
-    std::memcpy(&lanes, values, sizeof(lanes));
-    return lanes;
-}
-
 // The 16 cells of one row of a level's grid, four to a group of lanes: corner height and
 // the slopes of each cell's bilinear interpolant, already divided by the step (or its
 // square). Dividing by a power of two only moves the exponent, so (u·d)/step and
@@ -73,8 +66,8 @@ void MakeInterpolantCells(const float (&low)[20], const float (&high)[20], float
 {
     for (int k = 0; k < 4; ++k)
     {
-        const FloatLanes h00 = LoadLanes(low + 4 * k), h10 = LoadLanes(low + 4 * k + 1);
-        const FloatLanes h01 = LoadLanes(high + 4 * k), h11 = LoadLanes(high + 4 * k + 1);
+        const FloatLanes h00 = FourLanes::Load4(low + 4 * k), h10 = FourLanes::Load4(low + 4 * k + 1);
+        const FloatLanes h01 = FourLanes::Load4(high + 4 * k), h11 = FourLanes::Load4(high + 4 * k + 1);
         cells.h00[k] = h00;
         cells.dz[k] = (h01 - h00) * invStep;
         cells.dx[k] = (h10 - h00) * invStep;

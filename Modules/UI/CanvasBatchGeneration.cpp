@@ -84,7 +84,7 @@ struct MatrixColumns
 {
     ColumnLanes column[4];
     explicit MatrixColumns(const Matrix4x4f& m)
-        : column{LoadCanvasLanes(m.m_Data), LoadCanvasLanes(m.m_Data + 4), LoadCanvasLanes(m.m_Data + 8), LoadCanvasLanes(m.m_Data + 12)}
+        : column{FourLanes::Load4(m.m_Data), FourLanes::Load4(m.m_Data + 4), FourLanes::Load4(m.m_Data + 8), FourLanes::Load4(m.m_Data + 12)}
     {
     }
     // The point of 3 floats at `from`, transformed; the fourth lane is of no use.

@@ -5,10 +5,10 @@
 // merging runs into batches and draw items, and writing the vertices and 16-bit indices.
 // The batch jobs (CanvasJobBatchBuilder) run them in this order on worker threads.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "Modules/UI/CanvasLanes.h"
 #include "Modules/UI/CanvasRenderList.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/Color.h"
@@ -65,6 +65,8 @@ struct CanvasBatchElement
     // The entry's matrix, read where it is: the entries are left unchanged until their
     // geometry is written.
     const Matrix4x4f* matrix = nullptr;
+    // The entry's view of meshData, read where it is as the matrix is.
+    const CanvasMeshView* meshView = nullptr;
     MinMaxAABB canvasBounds;
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     int32_t alphaTextureID = 0;
@@ -72,9 +74,9 @@ struct CanvasBatchElement
     float rectMinForm[4] = {};
     float rectMaxForm[4] = {};
     Vector4f texelSize = Vector4f(0, 0, 0, 0);
-    const CanvasMeshView* meshView = nullptr;  // the entry's
 };
 static_assert(sizeof(void*) != 8 || sizeof(CanvasBatchElement) == 176, "a batch element is 176 bytes");
+static_assert(sizeof(void*) != 8 || offsetof(CanvasBatchElement, color) + sizeof(ColorRGBAf) == 120, "what merging reads takes the first 120 bytes");
 
 // Whether keyed (an element, or the entry an element is made of, with the given material)
 // is flat and not a nested canvas, and has first's material, texture, alpha-8 flag and
@@ -182,7 +184,7 @@ inline bool IsDrawableCanvasSubMesh(const CanvasRenderEntry& entry, uint32_t k, 
     {
         // All four lanes compared at once: a lane is empty where its first form reaches or
         // passes its second; a NaN lane does neither, as one lane at a time.
-        const auto atLeast = LoadCanvasLanes(entry.rectMinForm) >= LoadCanvasLanes(entry.rectMaxForm);
+        const auto atLeast = FourLanes::Load4(entry.rectMinForm) >= FourLanes::Load4(entry.rectMaxForm);
         uint64_t halves[2];
         std::memcpy(halves, &atLeast, sizeof(halves));
         if ((halves[0] | halves[1]) != 0)

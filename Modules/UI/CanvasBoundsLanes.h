@@ -5,7 +5,6 @@
 
 #include <cstddef>
 
-#include "Modules/UI/CanvasLanes.h"
 #include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/MinMaxAABB.h"
 
@@ -23,8 +22,8 @@ public:
         // turned, (max x, max y, max z, min z); the fourth lane is of no use.
         static_assert(sizeof(MinMaxAABB) == 24 && sizeof(FourLanes::Lanes4) == 16, "six floats, four lanes");
         static_assert(offsetof(MinMaxAABB, m_Min) == 0 && offsetof(MinMaxAABB, m_Max) == 12, "the minimum, then the maximum");
-        const FourLanes::Lanes4 low = LoadCanvasLanes(&box);
-        const FourLanes::Lanes4 turned = LoadCanvasLanes(reinterpret_cast<const char*>(&box) + 8);
+        const FourLanes::Lanes4 low = FourLanes::Load4(&box);
+        const FourLanes::Lanes4 turned = FourLanes::Load4(reinterpret_cast<const char*>(&box) + 8);
         const FourLanes::Lanes4 high = __builtin_shufflevector(turned, turned, 1, 2, 3, 0);
         // std::min(m, p) is p < m ? p : m, and std::max(m, p) is m < p ? p : m.
         m_Min = FourLanes::Min4(high, FourLanes::Min4(low, m_Min));

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "Modules/UI/CanvasBatchGeneration.h"
-#include "Modules/UI/CanvasLanes.h"
 #include "Runtime/Logging/DebugAssert.h"
+#include "Runtime/Math/FourLanes.h"
 
 namespace UI
 {
@@ -49,7 +49,7 @@ static_assert(kChunkWidth % kLanes == 0, "a chunk is scanned four slots at a tim
 // four lanes compared at once.
 bool MayOverlap(const ChunkSummary& chunk, FloatLanes maxForm)
 {
-    const IntLanes exceeds = maxForm > LoadCanvasLanes(chunk.unionMinForm);
+    const IntLanes exceeds = maxForm > FourLanes::Load4(chunk.unionMinForm);
     uint64_t low, high;
     std::memcpy(&low, &exceeds, 8);
     std::memcpy(&high, reinterpret_cast<const char*>(&exceeds) + 8, 8);
@@ -107,8 +107,8 @@ int32_t HighestOverlappingDepth(const CellChunk& chunk, const float* maxForm)
     for (int g = 0; g < kGroups; ++g)
     {
         const int n = g * kLanes;
-        overlaps[g] = (x > LoadCanvasLanes(chunk.minForm[0] + n)) & (y > LoadCanvasLanes(chunk.minForm[1] + n)) &
-                      (negMinX > LoadCanvasLanes(chunk.minForm[2] + n)) & (negMinY > LoadCanvasLanes(chunk.minForm[3] + n));
+        overlaps[g] = (x > FourLanes::Load4(chunk.minForm[0] + n)) & (y > FourLanes::Load4(chunk.minForm[1] + n)) &
+                      (negMinX > FourLanes::Load4(chunk.minForm[2] + n)) & (negMinY > FourLanes::Load4(chunk.minForm[3] + n));
         any |= overlaps[g];
     }
     uint64_t low, high;
@@ -281,8 +281,8 @@ struct CanvasDepthSorter::Grid
         for (int lane = 0; lane < 4; ++lane)
             chunk.minForm[lane][n] = minForm[lane];
         // A NaN lane fails the test and leaves the rectangle as it was.
-        const FloatLanes added = LoadCanvasLanes(minForm);
-        const FloatLanes around = LoadCanvasLanes(summary.unionMinForm);
+        const FloatLanes added = FourLanes::Load4(minForm);
+        const FloatLanes around = FourLanes::Load4(summary.unionMinForm);
         const FloatLanes smaller = added < around ? added : around;
         std::memcpy(summary.unionMinForm, &smaller, sizeof(smaller));
         summary.highestDepth = std::max(summary.highestDepth, depth);
@@ -368,7 +368,7 @@ struct CanvasDepthSorter::Grid
                         return;
         };
 
-        const FloatLanes maxForm = LoadCanvasLanes(element.rectMaxForm);
+        const FloatLanes maxForm = FourLanes::Load4(element.rectMaxForm);
         int32_t highest = -1;
         forEachCandidateChunk([&](int32_t c) {
             const ChunkSummary& summary = summaries[size_t(c)];

@@ -75,17 +75,17 @@ struct CanvasMeshView
 // The view of a body as it is now.
 CanvasMeshView MakeCanvasMeshView(const SharedMeshData& mesh);
 
-// On lines of its own: the collection's run then takes exactly its first four lines and
-// the matrix one more.
+// On lines of its own: the collection's run then takes exactly its first four lines, and
+// the mesh view and the matrix one more each.
 struct alignas(64) CanvasRenderEntry
 {
     CanvasRenderEntry() : matrix(Matrix4x4f::IdentityTag{}) {}
 
     // What the batch jobs' collection reads of every entry comes first and in one run,
     // what each of its elements needs before what only some do, the sub-mesh slots (mostly
-    // the first one is used) right after it, then the local bounds and last the matrix,
-    // which the geometry reads where it is, on a line of its own, so that a build touches
-    // as few cache lines of each entry as it can.
+    // the first one is used) right after it, then the local bounds and last the mesh view
+    // and the matrix, which the geometry writer reads where they are, each on a line of its
+    // own, so that a build touches as few cache lines of each entry as it can.
     int32_t drawnSubMeshCount = 0;
     int32_t materialIDs[kMaxCanvasSubMeshes] = {};
     int32_t textureID = 0;
@@ -116,9 +116,9 @@ struct alignas(64) CanvasRenderEntry
     // Canvas bounds and both rectangle forms from the local bounds and the matrix.
     void UpdateCanvasBounds();
     // Drops the entry's reference on its mesh data, and takes one on mesh (if any) with
-    // its view. meshData and meshView are set only here.
+    // its view. meshData and meshView are set only here and cleared only below.
     void SetMeshData(SharedMeshData* mesh);
-    // Drops the entry's reference on its mesh data.
+    // Drops the entry's reference on its mesh data and clears its view.
     void ReleaseMeshData();
 };
 // What the comment above promises, kept so by the compiler: the collection's run ends

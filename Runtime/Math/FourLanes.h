@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #elif defined(__aarch64__)
@@ -18,6 +19,14 @@ namespace FourLanes
 using Lanes4 = float __attribute__((vector_size(16)));
 // Each lane's bits, for sign and magnitude work.
 using Bits4 = int32_t __attribute__((vector_size(16)));
+
+// Four floats from wherever they lie, copied, so that no alignment is assumed.
+inline Lanes4 Load4(const void* values)
+{
+    Lanes4 lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
 
 // Correctly rounded in each lane, as std::sqrt is.
 inline Lanes4 SquareRoot(Lanes4 v)
