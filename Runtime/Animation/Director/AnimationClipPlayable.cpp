@@ -42,7 +42,7 @@ KOLVEX_VECTOR_INLINE auto SampledValue(const float* curves, int32_t curve)
     else if constexpr (kKind == kolvex::kValueInteger)
         return kolvex::FloatToIntegerValue(curves[curve]);
     else if constexpr (kKind == kolvex::kValueRotation)
-        return kolvex::lanes::ToFloat4(kolvex::lanes::NormalizeLanes(kolvex::lanes::LoadFloats(curves + curve)));
+        return kolvex::lanes::ToFloat4(kolvex::lanes::NormalizeLanes(FourLanes::Load4(curves + curve)));
     else
         return kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kKind == kolvex::kValueScale ? 1.0f : 0.0f};
 }

@@ -7,23 +7,16 @@
 #include <cmath>
 
 #include "Runtime/Animation/Evaluation/Xform.h"
+#include "Runtime/Math/FourLanes.h"
 
 namespace kolvex::lanes
 {
-typedef float Lanes __attribute__((vector_size(16)));
+using Lanes = FourLanes::Lanes4;
 
 KOLVEX_VECTOR_INLINE Lanes Load(const float4& value)
 {
     Lanes lanes;
     __builtin_memcpy(&lanes, &value, sizeof(lanes));
-    return lanes;
-}
-
-// Four consecutive floats at any alignment.
-KOLVEX_VECTOR_INLINE Lanes LoadFloats(const float* values)
-{
-    Lanes lanes;
-    __builtin_memcpy(&lanes, values, sizeof(lanes));
     return lanes;
 }
 
