@@ -482,16 +482,6 @@ void Object::DestroyNoLock(Object* object)
     DestroyUnregistered(object);
 }
 
-MemLabelId Object::UnregisterAndDestructNoLock(Object* object)
-{
-    if (object == nullptr)
-        return MemLabelId{};
-    object->RemoveFromRegistry();
-    const MemLabelId label = object->GetMemoryLabel();
-    object->~Object();
-    return label;
-}
-
 Object* Object::UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label)
 {
     label = MemLabelId{};

@@ -186,12 +186,10 @@ public:
     static void DestroyNoLock(Object* object);
     static void DestroyUnregistered(Object* object);
     // For a caller that holds the registry lock (InstanceIDMap::Lock): unregisters the
-    // object (events, cleanup) and runs its destructor, leaving its memory allocated: the
-    // caller frees it with the returned label, possibly on another thread. A null object
-    // gives label 0.
-    static MemLabelId UnregisterAndDestructNoLock(Object* object);
-    // The same for the object registered under an ID, found with one lookup: answers it
-    // (null when none is) and sets the label to free it with (0 for none).
+    // object registered under the ID, found with one lookup (events, cleanup), and runs
+    // its destructor, leaving its memory allocated: the caller frees it with the label
+    // set, possibly on another thread. Answers the object, null (and label 0) when none
+    // is registered under the ID.
     static Object* UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label);
 
     // Event callbacks.

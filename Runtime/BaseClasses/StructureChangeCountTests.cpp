@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@ TEST_F(StructureChangeCountTest, EveryChangeOfWhatEventsReachMovesTheCountAndNot
     {
         GameObject* top;
         GameObject* child;
+        GameObject* sibling; // after child under top
         GameObject* other;
         PlainBehaviour* behaviour;
     };
@@ -52,6 +54,9 @@ TEST_F(StructureChangeCountTest, EveryChangeOfWhatEventsReachMovesTheCountAndNot
         {"add a component", [this](Scene& s) { Add<PlainBehaviour>(s.other); }, true},
         {"remove a component", [](Scene& s) { s.child->RemoveComponentAt(1); }, true},
         {"destroy", [](Scene& s) { DestroyGameObject(s.child); }, true},
+        {"move among siblings", [](Scene& s) { TransformOf(s.sibling)->SetSiblingIndex(0); }, true},
+        {"move to its own place", [](Scene& s) { TransformOf(s.sibling)->SetSiblingIndex(1); }, false},
+        {"send the last to the end", [](Scene& s) { TransformOf(s.sibling)->SetSiblingIndex(std::numeric_limits<int>::max()); }, false},
         {"enable the enabled", [](Scene& s) { s.behaviour->SetEnabled(true); }, false},
         {"activate the active", [](Scene& s) { s.top->SetActive(true); }, false},
         {"rename", [](Scene& s) { s.child->SetName("renamed"); }, false},
@@ -63,6 +68,7 @@ TEST_F(StructureChangeCountTest, EveryChangeOfWhatEventsReachMovesTheCountAndNot
         Scene scene;
         scene.top = MakeGameObject("top");
         scene.child = MakeGameObject("child", TransformOf(scene.top));
+        scene.sibling = MakeGameObject("sibling", TransformOf(scene.top));
         scene.other = MakeGameObject("other");
         scene.behaviour = Add<PlainBehaviour>(scene.child);
         scene.top->SetActive(true);

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/TestPersistentManager.h"
 #include "Runtime/Transform/RectTransformTestFixture.h"
 
 namespace
@@ -425,7 +426,8 @@ TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyH
 // root > a > (a1, a2), then root > b, then root > c; outside stands apart. b's
 // will-destroy hook runs after a's whole subtree was prepared, before c is, and changes
 // what the delete is to take: the delete takes the hierarchy as it stands after the last
-// hook, in its order. A game object being destroyed takes no new parent or child.
+// hook, in its order. A game object being destroyed takes no new parent or child. One
+// made persistent there is forgotten by the files before it goes.
 TEST_F(GameObjectUtilityTest, WillDestroyHooksThatChangeTheHierarchyChangeWhatTheDeleteTakes)
 {
     struct Nodes
@@ -443,31 +445,37 @@ TEST_F(GameObjectUtilityTest, WillDestroyHooksThatChangeTheHierarchyChangeWhatTh
         std::vector<std::string> cleanupOrder;
         bool outsideTaken;
         size_t errors;
+        // Whether a, queued before the hook ran, is made unpersistent before it goes.
+        bool aMadeUnpersistent;
     };
     const Case cases[] = {
         {"none", [](const Nodes&) {},
-         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0, false},
         {"a component added to a", [](const Nodes& n) { AddComponentUnchecked(*n.a, Type("MeshFilter")); },
-         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "a:MeshFilter", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "a:MeshFilter", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0, false},
         {"a2 moved before a1", [](const Nodes& n) { TransformOf(n.a2)->SetSiblingIndex(0); },
-         {"a2:Rigidbody", "a1:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+         {"a2:Rigidbody", "a1:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0, false},
         {"a1's body destroyed",
          [](const Nodes& n) {
              Object* body = n.a1->GetComponentAt(1);
              n.a1->RemoveComponentAt(1);
              Object::DestroyLocked(body);
          },
-         {"-:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0},
+         {"-:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0, false},
         {"outside moved under c", [](const Nodes& n) { TransformOf(n.outside)->SetParent(TransformOf(n.c)); },
-         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "outside:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, true, 0},
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "outside:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, true, 0, false},
         {"c moved under outside", [](const Nodes& n) { TransformOf(n.c)->SetParent(TransformOf(n.outside)); },
-         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "root:Rigidbody"}, false, 0},
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "root:Rigidbody"}, false, 0, false},
         {"outside moved under a, refused", [](const Nodes& n) { TransformOf(n.outside)->SetParent(TransformOf(n.a)); },
-         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 1},
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 1, false},
+        {"a made persistent", [](const Nodes& n) { n.a->SetPersistent(true); },
+         {"a1:Rigidbody", "a2:Rigidbody", "a:Rigidbody", "b:Rigidbody", "c:Rigidbody", "root:Rigidbody"}, false, 0, true},
     };
     for (const Case& row : cases)
     {
         SCOPED_TRACE(row.change);
+        TestPersistentManager files;
+        SetPersistentManager(&files);
         GameObject* root = Create("root", "Rigidbody");
         GameObject* b = Create("b", "Rigidbody");
         const Nodes nodes{Create("a", "Rigidbody"), Create("a1", "Rigidbody"), Create("a2", "Rigidbody"), Create("c", "Rigidbody"),
@@ -478,6 +486,7 @@ TEST_F(GameObjectUtilityTest, WillDestroyHooksThatChangeTheHierarchyChangeWhatTh
         TransformOf(b)->SetParent(TransformOf(root));
         TransformOf(nodes.c)->SetParent(TransformOf(root));
         const int32_t outsideID = nodes.outside->GetInstanceID();
+        const int32_t aID = nodes.a->GetInstanceID();
 
         std::vector<std::string> cleaned;
         std::vector<int32_t> taken;
@@ -501,6 +510,7 @@ TEST_F(GameObjectUtilityTest, WillDestroyHooksThatChangeTheHierarchyChangeWhatTh
         SetWillDestroyGameObjectHook(nullptr);
         s_WillDestroy = nullptr;
         s_OnCleanup = nullptr;
+        SetPersistentManager(nullptr);
 
         EXPECT_TRUE(destroyed);
         EXPECT_EQ(row.errors, log.Records().size());
@@ -508,6 +518,9 @@ TEST_F(GameObjectUtilityTest, WillDestroyHooksThatChangeTheHierarchyChangeWhatTh
         for (int32_t id : taken)
             EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
         EXPECT_EQ(row.outsideTaken, Object::IDToPointer(outsideID) == nullptr);
+        const std::vector<std::pair<int32_t, int>> forgotten = row.aMadeUnpersistent ? std::vector<std::pair<int32_t, int>>{{aID, 1}}
+                                                                                      : std::vector<std::pair<int32_t, int>>{};
+        EXPECT_EQ(forgotten, files.forgotten);
     }
 }
 

@@ -619,11 +619,11 @@ namespace
 inline void PrefetchObjectLines(const void* object, size_t size)
 {
     constexpr size_t kCacheLine = 64;
+    // Stepped by offset: a pointer stepped past the object's end would be undefined.
     const char* first = static_cast<const char*>(object);
-    const char* last = first + size - 1;
-    for (const char* line = first; line < last; line += kCacheLine)
-        __builtin_prefetch(line);
-    __builtin_prefetch(last);
+    for (size_t offset = 0; offset < size - 1; offset += kCacheLine)
+        __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + size - 1);
 }
 } // namespace
 
