@@ -48,8 +48,7 @@ ThreadedStreamBuffer::ThreadedStreamBuffer(const void* externalData, uint32_t si
     m_Reader.buffer = static_cast<uint8_t*>(const_cast<void*>(externalData));
     m_Reader.limit = size;
     m_Reader.size = size;
-    m_WriteCounter.store(size, std::memory_order_relaxed);
-    m_Writer.published = size;
+    PublishWriteCount(size, std::memory_order_relaxed);
 }
 
 ThreadedStreamBuffer::~ThreadedStreamBuffer()
@@ -133,8 +132,7 @@ void ThreadedStreamBuffer::ClearAndSignal(std::atomic<int32_t>& flag, Semaphore*
 
 void ThreadedStreamBuffer::PublishWrite()
 {
-    m_Writer.published = m_Writer.base + m_Writer.position;
-    m_WriteCounter.store(m_Writer.published, std::memory_order_seq_cst);
+    PublishWriteCount(m_Writer.base + m_Writer.position, std::memory_order_seq_cst);
     if (m_ReaderSleeping.load(std::memory_order_seq_cst) != 0)
         WakeReader();
 }
@@ -209,8 +207,7 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
     // The reader may be waiting for bytes written but not yet published (commands recorded
     // without a submit) while they fill the ring: they go out before this side waits, or
     // each side would wait for the other.
-    m_Writer.published = written;
-    m_WriteCounter.store(written, std::memory_order_seq_cst);
+    PublishWriteCount(written, std::memory_order_seq_cst);
     ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
 
     uint32_t lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
@@ -370,8 +367,7 @@ bool ThreadedStreamBuffer::ReadChunkedBlock(void* destination, uint32_t size, ui
 void ThreadedStreamBuffer::RewindRecording()
 {
     m_Writer.position = 0;
-    m_Writer.published = 0;
-    m_WriteCounter.store(0, std::memory_order_relaxed);
+    PublishWriteCount(0, std::memory_order_relaxed);
 }
 
 uint32_t ThreadedStreamBuffer::GetUsedSize() const

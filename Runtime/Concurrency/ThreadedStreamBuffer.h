@@ -193,6 +193,12 @@ private:
 
     void FreeStorage();
     uint32_t ComputeWriteLimit() const;
+    // The write count the reader sees, and the writer's own copy its batch check compares.
+    void PublishWriteCount(uint32_t count, std::memory_order order)
+    {
+        m_Writer.published = count;
+        m_WriteCounter.store(count, order);
+    }
     uint32_t ComputeReadLimit() const;
     void CallReaderWaitHook();
     // Publishes `count` as the reader's count and wakes a sleeping writer.
