@@ -1,7 +1,6 @@
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Runtime/Animation/Animator/AnimatorBehaviourMessages.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
@@ -618,7 +617,7 @@ void AnimatorComponent::KeepOrRestoreSavedControllerState()
         m_SceneBindings->defaults.values == nullptr)
         return;
     kolvex::ValueArray& values = *m_SceneBindings->defaults.values;
-    if (m_SavedControllerState != nullptr && std::memcmp(&m_SavedControllerState->counts, &values.counts, sizeof(values.counts)) == 0)
+    if (m_SavedControllerState != nullptr && m_SavedControllerState->counts == values.counts)
     {
         kolvex::CopyValueArray(*m_SavedControllerState, values);
         return;

@@ -70,7 +70,7 @@ AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSe
                 continue;
             }
             euler.resize(rotations, -1);
-            record.eulerCurveIndices = block[kolvex::kValueKindCount].data();
+            record.eulerCurveIndices = euler.data();
             std::vector<uint8_t>& orders = data->eulerOrders[c];
             orders.assign(rotations, uint8_t(kolvex::kEulerZXY));
             if (entry.eulerOrderMap != nullptr)

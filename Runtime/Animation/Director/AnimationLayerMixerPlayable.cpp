@@ -150,19 +150,6 @@ void AnimationLayerMixerPlayable::Release()
         graph->DestroyPlayable(GetHandle());
 }
 
-namespace
-{
-bool SameCounts(const kolvex::ValueArrayCounts& a, const kolvex::ValueArrayCounts& b)
-{
-    for (int kind = 0; kind < kolvex::kValueKindCount; ++kind)
-    {
-        if (a.count[kind] != b.count[kind])
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 // Allocation.
 
 void AnimationLayerMixerPlayable::AllocateMemory(const PlayableEvalConstant& constant)
@@ -290,7 +277,7 @@ void AnimationLayerMixerPlayable::Blend(const PlayableEvalConstant& constant, co
     // output held before the first layer. A blend writes only values it marks written, so
     // the output itself holds exactly that and serves without a copy; an output of another
     // layout than the bound one is copied, and the copy refreshed where written.
-    const bool belowInPlace = SameCounts(output.values->counts, m_Below->counts);
+    const bool belowInPlace = output.values->counts == m_Below->counts;
     if (!belowInPlace)
         kolvex::CopyValueArray(*output.values, *m_Below);
     const kolvex::ValueArray* below = belowInPlace ? output.values : m_Below;

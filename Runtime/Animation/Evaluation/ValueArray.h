@@ -40,6 +40,7 @@ struct ValueArrayCounts
 {
     uint32_t count[kValueKindCount] = {};
     uint32_t Total() const { return count[0] + count[1] + count[2] + count[3] + count[4]; }
+    bool operator==(const ValueArrayCounts&) const = default;
 };
 
 struct ValueArray
