@@ -72,7 +72,7 @@ void SetDrawProperties(ShaderPropertySheet& sheet, const CanvasDrawPropertyNames
                                                               : Vector4f(-kInfinity, -kInfinity, kInfinity, kInfinity));
 }
 
-typedef float ColumnLanes __attribute__((vector_size(16)));
+using ColumnLanes = FourLanes::Lanes4;
 
 typedef uint16_t IndexLanes4 __attribute__((vector_size(8)));
 typedef uint16_t IndexLanes2 __attribute__((vector_size(4)));

@@ -40,8 +40,8 @@ struct ChunkSummary
     int32_t next;  // -1 ends the cell's chain
 };
 
-typedef float FloatLanes __attribute__((vector_size(16)));
-typedef int32_t IntLanes __attribute__((vector_size(16)));
+using FloatLanes = FourLanes::Lanes4;
+using IntLanes = FourLanes::Bits4;
 constexpr int kLanes = 4;
 static_assert(kChunkWidth % kLanes == 0, "a chunk is scanned four slots at a time");
 

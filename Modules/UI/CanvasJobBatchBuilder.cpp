@@ -577,16 +577,13 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
             }
             const CanvasRenderEntry& entry = entries[e];
             const int32_t drawn = entry.drawnSubMeshCount;
-            // Both ways count the slots the collection fills of the entry, at most; on the
-            // first the count is known to be one.
+            slotTotal += CollectedSlots(entry);
             if (drawn == 1)
             {
-                // One sub-mesh, as most entries draw.
-                slotTotal += CollectedSlots(entry);
+                // One sub-mesh, as most entries draw, needs no mask loop.
                 loaded[e] = isLoaded(entry.materialIDs[0]) ? 1 : 0;
                 continue;
             }
-            slotTotal += CollectedSlots(entry);
             const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(drawn, 0)), kCanvasElementsPerEntry);
             uint8_t mask = 0;
             for (uint32_t k = 0; k < slots; ++k)
