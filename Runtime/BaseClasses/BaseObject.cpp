@@ -48,6 +48,15 @@ std::atomic<uint32_t> s_ExecutionRestrictions{0};
         s_Registry->objectsByType[typeIndex].insert(object);
 }
 
+// Erases the ID's entry only where it is this object's: a second object registered under a
+// taken ID never entered the map, and removing it must not make the first one unfindable.
+void EraseOwnIDEntry(int32_t instanceID, const Object* object)
+{
+    auto found = s_Registry->objectsByID.find(instanceID);
+    if (found != s_Registry->objectsByID.end() && found->second == object)
+        s_Registry->objectsByID.erase(found);
+}
+
 void ReleaseEventEntry(EventEntry* entry)
 {
     if (std::atomic_ref<int32_t>(entry->refCount).fetch_sub(1) == 1)
@@ -270,11 +279,7 @@ void Object::InsertIntoRegistry()
 void Object::RemoveFromRegistry()
 {
     BeginRegistryRemoval();
-    // A second object registered under a taken ID never entered the map; removing it
-    // must not make the first one unfindable.
-    auto found = s_Registry->objectsByID.find(m_InstanceID);
-    if (found != s_Registry->objectsByID.end() && found->second == this)
-        s_Registry->objectsByID.erase(found);
+    EraseOwnIDEntry(m_InstanceID, this);
     FinishRegistryRemoval();
 }
 
@@ -494,11 +499,7 @@ Object* Object::UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& 
     // The slot found stays valid unless a will-destroy callback ran: it may have
     // registered or removed objects and moved the map.
     if (object->BeginRegistryRemoval())
-    {
-        found = s_Registry->objectsByID.find(instanceID);
-        if (found != s_Registry->objectsByID.end() && found->second == object)
-            s_Registry->objectsByID.erase(found);
-    }
+        EraseOwnIDEntry(instanceID, object);
     else
         s_Registry->objectsByID.erase(found);
     object->FinishRegistryRemoval();

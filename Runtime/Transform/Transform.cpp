@@ -17,6 +17,7 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformRegistration.h"
+#include "Runtime/Utilities/FetchLines.h"
 
 TypeRecord Transform::s_Type;
 int32_t Transform::s_HasChangedSystem = -1;
@@ -611,22 +612,6 @@ void Transform::DetachForDestroy()
         m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
 }
 
-namespace
-{
-// Starts loading every cache line an object of `size` bytes at `object` lies on: objects
-// are aligned to less than a line, so the fields a walk reads fall on either side of a
-// line boundary that moves from object to object.
-inline void PrefetchObjectLines(const void* object, size_t size)
-{
-    constexpr size_t kCacheLine = 64;
-    // Stepped by offset: a pointer stepped past the object's end would be undefined.
-    const char* first = static_cast<const char*>(object);
-    for (size_t offset = 0; offset < size - 1; offset += kCacheLine)
-        __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + size - 1);
-}
-} // namespace
-
 void Transform::PrefetchDepthFirstSuccessors() const
 {
     // The node a step ahead gets its lists loaded, whose addresses sit in its transform
@@ -659,10 +644,10 @@ void Transform::PrefetchDepthFirstSuccessors() const
         else if (step == kGameObjectAhead)
         {
             if (const GameObject* gameObject = transform->GetGameObject())
-                PrefetchObjectLines(gameObject, sizeof(GameObject));
+                FetchLinesOf<false>(gameObject);
         }
         else if (step == kTransformAhead)
-            PrefetchObjectLines(transform, sizeof(Transform));
+            FetchLinesOf<false>(transform);
     }
 }
 

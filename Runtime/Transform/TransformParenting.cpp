@@ -330,17 +330,16 @@ void Transform::SetSiblingIndex(int index)
     if (wanted < siblings.size() && siblings[wanted] == this)
         return;
     const size_t position = wanted < siblings.size() - 1 ? wanted : siblings.size() - 1;
-    size_t from = siblings.size();
+    // The last one sent to the end keeps its place: the order does not change.
+    const bool moved = position >= siblings.size() || siblings[position] != this;
     for (size_t i = 0; i < siblings.size(); ++i)
         if (siblings[i] == this)
         {
             siblings.erase(siblings.begin() + i);
-            from = i;
             break;
         }
     siblings.insert(siblings.begin() + position, this);
-    // The last one sent to the end keeps its place: the order did not change.
-    if (position != from)
+    if (moved)
         NoteStructureChange();
 
     if (m_Hierarchy != nullptr)

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/RenderScene/LODFade.h"
 #include "Runtime/Graphics/RenderScene/RenderNodeMaterialCache.h"
 #include "Runtime/Logging/DebugAssert.h"
+#include "Runtime/Utilities/FetchLines.h"
 
 struct RenderNodePreparation
 {
@@ -128,19 +129,6 @@ void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& pre
     context.indices = preparation.lists[list].indices;
     context.extra = preparation.lists[list].extra;
     context.info = &preparation.infos[list];
-}
-
-// Asks for the cache lines of `object`, for reading or (kForWrite) for writing. An object that may start inside a line, or whose
-// size is not whole lines, reaches into one line more: its last byte is fetched too.
-template<bool kForWrite, typename T>
-inline void FetchLinesOf(const T* object)
-{
-    constexpr size_t kLine = 64;
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < sizeof(T); offset += kLine)
-        __builtin_prefetch(bytes + offset, kForWrite ? 1 : 0);
-    if constexpr (alignof(T) % kLine != 0 || sizeof(T) % kLine != 0)
-        __builtin_prefetch(bytes + sizeof(T) - 1, kForWrite ? 1 : 0);
 }
 
 // What a cleared slot holds: every member its default, the padding zero
