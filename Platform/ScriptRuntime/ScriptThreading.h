@@ -102,6 +102,13 @@ public:
         stack.frames[stack.count++] = StackFrameRecord{method, nullptr, 0};
     }
     ~StackFrameScope() { --t_ThreadFrames.count; }
+    // Makes the scope's frame a frame of another method, for a caller that runs one
+    // method after another at the same depth. The scope's frame must be the innermost.
+    void SetMethod(const Method* method)
+    {
+        ThreadFrameStack& stack = t_ThreadFrames;
+        stack.frames[stack.count - 1].method = method;
+    }
     StackFrameScope(const StackFrameScope&) = delete;
     StackFrameScope& operator=(const StackFrameScope&) = delete;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/EventEntryPool.h"
 #include "Runtime/BaseClasses/ScriptWrapperCallScope.h"
 #include "Runtime/Concurrency/Mutex.h"
@@ -194,6 +195,8 @@ bool ScriptWrapperCallScope::TakeReleaseIntoOpenScope(ScriptObjectHandle& handle
 void Object::ForgetAllScriptWrappers()
 {
     ScriptWrapperCallScope::ForgetKeptHandles();
+    // Behaviour list entries may keep the wrappers their runs call.
+    ForgetBehaviourEntryRuns();
     if (s_Registry == nullptr)
         return;
     Mutex::AutoLock lock(s_Registry->lock);

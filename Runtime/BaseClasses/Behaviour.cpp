@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/StructureChangeCount.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -111,7 +112,23 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOr
     auto found = m_Lists.find(executionOrder);
     if (found == m_Lists.end())
         found = m_Lists.emplace(executionOrder, NuvroNew<Lists>(kMemBaseObject)).first;
-    Link(found->second->pending, BehaviourCallEntry{node.m_Data, &node});
+    BehaviourCallEntry entry;
+    entry.behaviour = node.m_Data;
+    entry.node = &node;
+    entry.instanceID = node.m_Data != nullptr ? node.m_Data->GetInstanceID() : 0;
+    Link(found->second->pending, entry);
+}
+
+void BaseBehaviourManager::ForgetEntryRuns()
+{
+    for (auto& entry : m_Lists)
+        for (BehaviourCallList* list : {&entry.second->active, &entry.second->pending})
+            for (BehaviourCallEntry& listed : list->entries)
+            {
+                listed.run = nullptr;
+                listed.word = nullptr;
+                listed.target = nullptr;
+            }
 }
 
 bool BaseBehaviourManager::IsEmpty()
@@ -183,14 +200,11 @@ inline void LoadReachedAhead(const Behaviour* behaviour)
         __builtin_prefetch(instance);
 }
 
-// One entry of a walk: its own call, or the pass's call for a behaviour still listed.
+// The pass's call of an entry without a run of its own, for a behaviour still listed.
 template<typename Call>
-inline void CallEntry(const BehaviourCallEntry& entry, Call call)
+inline void CallListed(const BehaviourCallEntry& entry, Call call)
 {
-    Behaviour* behaviour = entry.behaviour;
-    if (BehaviourEntryCall own = entry.call)
-        own(*behaviour, entry.word);
-    else if (behaviour != nullptr)
+    if (Behaviour* behaviour = entry.behaviour)
         call(*behaviour);
 }
 
@@ -220,23 +234,31 @@ void BaseBehaviourManager::CommonUpdate(Call call)
         // since a call may add to the array (a nested pass integrates its pending list).
         BehaviourCallList& list = entry.second->active;
         const size_t count = list.entries.size();
-        // Up to the last entries, whose loads ahead would pass the end, every step loads
-        // both ways without a check of the count.
+        // An entry with a run of its own hands the walk to the run, which goes on as far
+        // as its entries go. The other entries are called here; up to the last entries,
+        // whose loads ahead would pass the end, every step loads both ways without a check
+        // of the count. A run loads ahead what its own calls need.
         const size_t loadingEnd = count > kBehaviourLoadDistance ? count - kBehaviourLoadDistance : 0;
         size_t i = 0;
-        for (; i < loadingEnd; ++i)
+        while (i < count)
         {
             const BehaviourCallEntry* entries = list.entries.data();
-            LoadBehaviourAhead(entries[i + kBehaviourLoadDistance].behaviour);
-            LoadReachedAhead(entries[i + kReachedLoadDistance].behaviour);
-            CallEntry(entries[i], call);
-        }
-        for (; i < count; ++i)
-        {
-            const BehaviourCallEntry* entries = list.entries.data();
-            if (i + kReachedLoadDistance < count)
+            if (BehaviourEntryRun run = entries[i].run)
+            {
+                const size_t next = run(list, i, count);
+                DebugAssertMsg(next > i && next <= count, "a run that took no entry or went past the end");
+                i = next;
+                continue;
+            }
+            if (i < loadingEnd)
+            {
+                LoadBehaviourAhead(entries[i + kBehaviourLoadDistance].behaviour);
                 LoadReachedAhead(entries[i + kReachedLoadDistance].behaviour);
-            CallEntry(entries[i], call);
+            }
+            else if (i + kReachedLoadDistance < count)
+                LoadReachedAhead(entries[i + kReachedLoadDistance].behaviour);
+            CallListed(entries[i], call);
+            ++i;
         }
     }
 }
@@ -293,6 +315,16 @@ void CreateBehaviourManagers()
     s_FixedBehaviourManager = NuvroNew<FixedBehaviourManager>(kMemBaseObject);
     s_LateBehaviourManager = NuvroNew<LateBehaviourManager>(kMemBaseObject);
     s_UpdateManager = NuvroNew<UpdateManager>(kMemBaseObject);
+}
+
+void ForgetBehaviourEntryRuns()
+{
+    if (s_BehaviourManager == nullptr)
+        return;
+    s_BehaviourManager->ForgetEntryRuns();
+    s_FixedBehaviourManager->ForgetEntryRuns();
+    s_LateBehaviourManager->ForgetEntryRuns();
+    s_UpdateManager->ForgetEntryRuns();
 }
 
 void DestroyBehaviourManagers()

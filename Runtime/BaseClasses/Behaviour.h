@@ -14,22 +14,28 @@
 
 class Behaviour;
 class BehaviourListNode;
+struct BehaviourCallList;
 
-// A listed behaviour's own call of its entry, which the pass makes instead of the
-// manager's virtual call while the behaviour keeps it set, with the behaviour and the
-// entry's word: what the call needs comes with it, so that the pass does not dispatch
-// through the behaviour.
-typedef void (*BehaviourEntryCall)(Behaviour& behaviour, const void* word);
+// A listed behaviour's own run of calls, which the pass makes instead of the manager's
+// virtual call while the behaviour keeps it set. The pass hands it the list and the index
+// of an entry that carries it, below `end`; the run calls that entry, may go on with the
+// entries after it that carry the same run, and answers the index after the last entry it
+// took. What a call needs comes with its entry, so that a run of calls reads the dense
+// array and not the behaviours. A run reads every entry afresh before its call: an earlier
+// call may have emptied it, or grown the array.
+typedef size_t (*BehaviourEntryRun)(const BehaviourCallList& list, size_t index, size_t end);
 
-// One listed behaviour: the behaviour the pass calls and the node that listed it, and
-// the behaviour's own call with its word when it set one. An entry whose node left is
-// empty (all null).
+// One listed behaviour: the behaviour the pass calls, the node that listed it and the
+// behaviour's instance ID, and the behaviour's own run with its two words when it set
+// one. An entry whose node left is empty (all null).
 struct BehaviourCallEntry
 {
     Behaviour* behaviour = nullptr;
     BehaviourListNode* node = nullptr;
-    BehaviourEntryCall call = nullptr;
+    BehaviourEntryRun run = nullptr;
     const void* word = nullptr;
+    void* target = nullptr;
+    int32_t instanceID = 0;
 };
 
 // The behaviours of one manager's execution order in the order of their calls: a
@@ -63,16 +69,17 @@ public:
         m_List = nullptr;
     }
     Behaviour* GetData() const { return m_Data; }
-    // The call the pass makes for the node's entry from now on, with its word (a null
-    // call: the manager's own). It lasts while the node stays listed: a node listed anew
-    // starts with the manager's call. Nothing happens to a node that is not listed.
-    void SetEntryCall(BehaviourEntryCall call, const void* word)
+    // The run the pass makes for the node's entry from now on, with its words (a null
+    // run: the manager's own call). It lasts while the node stays listed: a node listed
+    // anew starts with the manager's call. Nothing happens to a node that is not listed.
+    void SetEntryRun(BehaviourEntryRun run, const void* word, void* target)
     {
         if (m_List == nullptr)
             return;
         BehaviourCallEntry& entry = m_List->entries[m_Index];
-        entry.call = call;
+        entry.run = run;
         entry.word = word;
+        entry.target = target;
     }
 
 private:
@@ -131,6 +138,9 @@ public:
     // the next pass.
     void AddBehaviour(BehaviourListNode& node, int executionOrder);
     bool IsEmpty();
+    // Every listed entry goes back to the manager's own call (the words its run kept may
+    // be gone).
+    void ForgetEntryRuns();
 
 protected:
     // Integrates the pending lists, then calls `call` on every listed behaviour in
@@ -186,6 +196,8 @@ LateBehaviourManager& GetLateBehaviourManager();
 UpdateManager& GetUpdateManager();
 void CreateBehaviourManagers();
 void DestroyBehaviourManagers();
+// ForgetEntryRuns on every manager there is.
+void ForgetBehaviourEntryRuns();
 // Read in place: the frame's update callbacks ask first.
 namespace behaviour_manager_detail
 {

@@ -350,17 +350,27 @@ TEST_F(BehaviourTest, ABehaviourRemovedAndReaddedByAnotherDuringThePassRunsOnceF
 
 namespace
 {
-// An entry call that notes its word and its behaviour.
-void NoteOwnCall(Behaviour& behaviour, const void* word)
+// An entry run that notes its word and each behaviour it takes, then runs the behaviour's
+// update action, over the entries after the first that carry it as well.
+size_t NoteOwnCalls(const BehaviourCallList& list, size_t index, size_t end)
 {
-    s_Calls.push_back(std::string(static_cast<const char*>(word)) + " " + static_cast<OrderedBehaviour&>(behaviour).label);
+    for (; index < end && list.entries[index].run == &NoteOwnCalls; ++index)
+    {
+        const BehaviourCallEntry entry = list.entries[index];
+        OrderedBehaviour& behaviour = static_cast<OrderedBehaviour&>(*entry.behaviour);
+        s_Calls.push_back(std::string(static_cast<const char*>(entry.word)) + " " + behaviour.label);
+        if (std::function<void()> action = behaviour.onUpdate)
+            action();
+    }
+    return index;
 }
 } // namespace
 
-// A node's own call replaces the manager's virtual call for as long as the node stays
+// A node's own run replaces the manager's virtual call for as long as the node stays
 // listed: through the integration of the pending list and the closing of gaps, not into
-// a new listing.
-TEST_F(BehaviourTest, AnEntryCallReplacesTheVirtualCallWhileItsNodeStaysListed)
+// a new listing. A run takes the entries after its first that carry it, and the walk goes
+// on where it stopped.
+TEST_F(BehaviourTest, AnEntryRunReplacesTheVirtualCallWhileItsNodeStaysListed)
 {
     typedef std::vector<OrderedBehaviour*> Abc;
     typedef std::vector<std::string> Calls;
@@ -372,12 +382,12 @@ TEST_F(BehaviourTest, AnEntryCallReplacesTheVirtualCallWhileItsNodeStaysListed)
         Calls firstPass;
         Calls secondPass;
     };
-    auto setOwn = [](OrderedBehaviour* behaviour) { behaviour->m_UpdateNode.SetEntryCall(&NoteOwnCall, "own"); };
+    auto setOwn = [](OrderedBehaviour* behaviour) { behaviour->m_UpdateNode.SetEntryRun(&NoteOwnCalls, "own", nullptr); };
     const Case cases[] = {
         {"set while listed", nullptr, [&](Abc& abc) { setOwn(abc[1]); }, {"a", "b", "c"}, {"a", "own b", "c"}},
         {"set before the first pass", [&](Abc& abc) { setOwn(abc[0]); }, nullptr, {"own a", "b", "c"}, {"own a", "b", "c"}},
         {"kept when a gap before it closes", [&](Abc& abc) { setOwn(abc[2]); }, [](Abc& abc) { abc[0]->SetEnabled(false); }, {"a", "b", "own c"}, {"b", "own c"}},
-        {"cleared", [&](Abc& abc) { setOwn(abc[0]); }, [](Abc& abc) { abc[0]->m_UpdateNode.SetEntryCall(nullptr, nullptr); }, {"own a", "b", "c"}, {"a", "b", "c"}},
+        {"cleared", [&](Abc& abc) { setOwn(abc[0]); }, [](Abc& abc) { abc[0]->m_UpdateNode.SetEntryRun(nullptr, nullptr, nullptr); }, {"own a", "b", "c"}, {"a", "b", "c"}},
         {"not carried into a new listing", [&](Abc& abc) { setOwn(abc[0]); },
          [](Abc& abc) {
              abc[0]->SetEnabled(false);
@@ -392,6 +402,35 @@ TEST_F(BehaviourTest, AnEntryCallReplacesTheVirtualCallWhileItsNodeStaysListed)
          [](Abc& abc) { abc[1]->SetEnabled(true); }, {"a", "c"}, {"a", "c", "b"}},
         {"set by its behaviour during the pass", [&](Abc& abc) { abc[0]->onUpdate = [&setOwn, a = abc[0]] { setOwn(a); }; }, nullptr, {"a", "b", "c"}, {"own a", "b", "c"}},
         {"set for a later behaviour during the pass", [&](Abc& abc) { abc[0]->onUpdate = [&setOwn, c = abc[2]] { setOwn(c); }; }, nullptr, {"a", "b", "own c"}, {"a", "b", "own c"}},
+        {"one run over neighbours, then the virtual call",
+         [&](Abc& abc) {
+             setOwn(abc[0]);
+             setOwn(abc[1]);
+         },
+         nullptr, {"own a", "own b", "c"}, {"own a", "own b", "c"}},
+        {"a run on both sides of a virtual call",
+         [&](Abc& abc) {
+             setOwn(abc[0]);
+             setOwn(abc[2]);
+         },
+         nullptr, {"own a", "b", "own c"}, {"own a", "b", "own c"}},
+        {"an entry emptied by an earlier call of its run is skipped",
+         [&](Abc& abc) {
+             for (OrderedBehaviour* behaviour : abc)
+                 setOwn(behaviour);
+             abc[0]->onUpdate = [b = abc[1]] { b->SetEnabled(false); };
+         },
+         [](Abc& abc) {
+             abc[0]->onUpdate = nullptr;
+             abc[1]->SetEnabled(true);
+         },
+         {"own a", "own c"}, {"own a", "own c", "b"}},
+        {"forgotten by every manager",
+         [&](Abc& abc) {
+             setOwn(abc[0]);
+             setOwn(abc[2]);
+         },
+         [](Abc&) { ForgetBehaviourEntryRuns(); }, {"own a", "b", "own c"}, {"a", "b", "c"}},
     };
     for (const Case& test : cases)
     {

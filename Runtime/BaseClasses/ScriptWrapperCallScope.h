@@ -14,6 +14,7 @@
 // inner call on the same wrapper cannot free it under an outer one.
 
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 class ScriptWrapperCallScope
 {
@@ -27,6 +28,22 @@ public:
     }
     ScriptWrapperCallScope(const ScriptWrapperCallScope&) = delete;
     ScriptWrapperCallScope& operator=(const ScriptWrapperCallScope&) = delete;
+
+    // For a caller that calls one wrapper after another in one scope: the wrapper of the
+    // next call (null: none), once the last one's call ended with EndCall.
+    void BeginCall(ScriptingObjectPtr wrapper)
+    {
+        DebugAssertMsg(!m_Deferred.HasTarget(), "a call begun before the last one ended");
+        m_Wrapper = wrapper;
+    }
+    // The call on the scope's wrapper is over: the scope lets go of the handle it keeps,
+    // as its close would, and calls no wrapper until the next BeginCall.
+    void EndCall()
+    {
+        m_Wrapper = nullptr;
+        if (m_Deferred.HasTarget()) [[unlikely]]
+            ScriptObjectHandle::Release(m_Deferred);
+    }
 
     // Moves the handle into the outermost open scope of its wrapper and answers true;
     // false, leaving the handle as it is, when no open scope calls that wrapper.

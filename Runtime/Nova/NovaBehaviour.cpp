@@ -423,10 +423,10 @@ void NovaBehaviour::RunUpdateMessage()
         m_UpdateCallees[Slot] = callee;
     }
     DebugAssertMsg(callee == nullptr || callee == Scripting::ResolveDirectCallee<void>(instance, GetMethod(Slot)), "an update callee of another instance or script");
-    // From the next pass on the list entry calls the typed entry itself, until the
-    // instance changes or the behaviour leaves the list.
+    // From the next pass on the list entry calls the typed entry on the instance itself,
+    // until the instance changes or the behaviour leaves the list.
     if (callee != nullptr)
-        UpdateNodeOf<Slot>().SetEntryCall(&RunStartedUpdate<Slot>, callee);
+        UpdateNodeOf<Slot>().SetEntryRun(&RunStartedUpdates<Slot>, callee, instance);
     if (!IsActiveGameObject())
         return;
     // The behaviour's own handle holds the instance for the call: a call that destroys
@@ -441,51 +441,47 @@ void NovaBehaviour::RunUpdateMessage()
 
 namespace
 {
-// A started update's call of its typed entry, on an instance the checks found alive and
-// active, with the behaviour's instance ID read before the call, which may destroy it.
-// The behaviour's own handle holds the instance for the call: a call that destroys the
-// behaviour leaves that handle to the scope, which lets it go after the call. With
-// RoomChecked, the caller found room for the call's frame just before. Inlined whole, so
-// that the common way keeps an entry that saves no registers.
-template<bool RoomChecked>
-[[gnu::always_inline]] inline void CallStartedUpdate(ScriptingObjectPtr instance, ScriptingMethodPtr callee, int32_t instanceID)
-{
-    DebugAssertMsg(callee->directCall != nullptr, "an update callee without its typed entry");
-    ScriptWrapperCallScope hold(instance);
-    Scripting::CallDirectCalleeOnHeldTarget<void, RoomChecked>(instance, callee, instanceID);
-}
+// How far ahead of its call a run of started updates loads an instance.
+constexpr size_t kInstanceLoadDistance = 8;
 } // namespace
 
-[[gnu::noinline]] void NovaBehaviour::RunStartedUpdateResolving(NovaBehaviour& behaviour, ScriptingMethodPtr callee)
-{
-    ScriptingObjectPtr instance = behaviour.GetInstance();
-    if (!IsAlive(instance) || !behaviour.IsActiveGameObject())
-        return;
-    CallStartedUpdate<false>(instance, callee, behaviour.GetInstanceID());
-}
-
-// Flattened, so that the hold's end on the way of an exception is inlined as well and
-// keeps no register across the call; the general way stays out of line.
+// The entries of a run were set by RunUpdateMessage on a started behaviour, for the
+// instance its handle held and the typed entry of the slot's method on it. Whatever would
+// make them wrong takes the entry out of the run: the behaviour leaving the list (disabled,
+// deactivated, destroyed), its script instance changing, or the runtime letting go of
+// every wrapper. So the run reads the entries only, and the instances it calls, which the
+// checks of their native objects read: an instance that lost its native object is passed
+// over. One frame and one hold scope serve the whole run; the hold lets go of the handle it
+// took over from a call that destroyed its own behaviour right after that call.
 template<int Slot>
-[[gnu::flatten]] void NovaBehaviour::RunStartedUpdate(Behaviour& listed, const void* word)
+size_t NovaBehaviour::RunStartedUpdates(const BehaviourCallList& list, size_t index, size_t end)
 {
-    NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(listed);
-    const ScriptingMethodPtr callee = static_cast<ScriptingMethodPtr>(word);
-    DebugAssertMsg(behaviour.m_DidStart && !behaviour.IsStateMachineClass() && callee == behaviour.m_UpdateCallees[Slot], "a stale update entry");
-    // The common case is read in place: a strong handle, which caches its object, a game
-    // object whose activity is known and room for the call's frame. Nothing on that way
-    // calls out but the update, so the entry saves no registers for it. Anything else
-    // asks the handle and the game object, the same checks through their calls.
-    const ScriptObjectHandle& handle = behaviour.GetScriptObjectHandle();
-    GameObject* gameObject = behaviour.GetGameObject();
-    if (handle.kind != ScriptObjectHandle::kStrong || gameObject == nullptr ||
-        !gameObject->IsActiveInHierarchyCached() || !ScriptRuntime::HasRoomForFrame())
-        [[unlikely]]
-        return RunStartedUpdateResolving(behaviour, callee);
-    ScriptingObjectPtr instance = handle.object;
-    if (!IsAlive(instance) || !gameObject->IsActiveInHierarchy())
-        return;
-    CallStartedUpdate<true>(instance, callee, behaviour.GetInstanceID());
+    Scripting::DirectCalleeRun calls;
+    ScriptWrapperCallScope hold(nullptr);
+    for (; index < end; ++index)
+    {
+        const BehaviourCallEntry* entries = list.entries.data();
+        const BehaviourCallEntry& entry = entries[index];
+        if (entry.run != &RunStartedUpdates<Slot>)
+            break;
+        if (index + kInstanceLoadDistance < end)
+            __builtin_prefetch(entries[index + kInstanceLoadDistance].target);
+        const ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(entry.target);
+        const ScriptingMethodPtr callee = static_cast<ScriptingMethodPtr>(entry.word);
+        const int32_t instanceID = entry.instanceID;
+#if NUVRO_DEBUG_ASSERTIONS
+        NovaBehaviour& behaviour = *static_cast<NovaBehaviour*>(entry.behaviour);
+        DebugAssertMsg(behaviour.m_DidStart && !behaviour.IsStateMachineClass() && callee == behaviour.m_UpdateCallees[Slot], "a stale update entry");
+        DebugAssertMsg(behaviour.GetScriptObjectHandle().Resolve() == instance && behaviour.GetInstanceID() == instanceID, "an update entry of another instance");
+        DebugAssertMsg(!IsAlive(instance) || behaviour.IsActiveGameObject(), "an update entry of an inactive behaviour");
+#endif
+        if (!IsAlive(instance)) [[unlikely]]
+            continue;
+        hold.BeginCall(instance);
+        calls.Call(instance, callee, instanceID);
+        hold.EndCall();
+    }
+    return index;
 }
 
 void NovaBehaviour::Update() { RunUpdateMessage<kSlotUpdate>(); }
@@ -497,7 +493,7 @@ void NovaBehaviour::SetScriptWrapper(ScriptingObjectPtr wrapper)
     for (ScriptingMethodPtr& callee : m_UpdateCallees)
         callee = nullptr;
     for (BehaviourListNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode})
-        node->SetEntryCall(nullptr, nullptr);
+        node->SetEntryRun(nullptr, nullptr, nullptr);
     Behaviour::SetScriptWrapper(wrapper);
 }
 

@@ -179,12 +179,11 @@ private:
     // Slot is kSlotUpdate, kSlotLateUpdate or kSlotFixedUpdate.
     template<int Slot>
     void RunUpdateMessage();
-    // The slot's update once Start ran and its method has a typed entry on the instance:
-    // the call its list entry makes, with the callee as its word.
+    // The slot's updates, once Start ran and the method has a typed entry on the
+    // instance: the run the behaviour's list entry makes, with the callee and the
+    // instance as its words.
     template<int Slot>
-    static void RunStartedUpdate(Behaviour& behaviour, const void* callee);
-    // The same through the handle's and the game object's own checks.
-    static void RunStartedUpdateResolving(NovaBehaviour& behaviour, ScriptingMethodPtr callee);
+    static size_t RunStartedUpdates(const BehaviourCallList& list, size_t index, size_t end);
     template<int Slot>
     BehaviourListNode& UpdateNodeOf();
     // Main then Start, once; false when the instance died meanwhile.

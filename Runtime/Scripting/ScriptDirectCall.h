@@ -28,6 +28,17 @@
 // ResolveDirectCallee answers null where the call would not run through a typed entry;
 // the callee stays right for every target of the same class.
 //
+// A loop that calls one resolved void callee after another, each on a target it holds (a
+// behaviour manager's run of started updates), may enter one frame for all of them:
+//
+//   Scripting::DirectCalleeRun run;
+//   for (...)
+//       run.Call(instance, callee, instanceID);
+//
+// Each call runs as CallDirectCalleeOnHeldTarget<void> runs it: in a frame of its callee
+// over the frames entered before, its exception logged against the context object outside
+// that frame.
+//
 // CallInScriptFrame runs a caller's own C++ call of a method (for a sealed class whose
 // function it knows) as the typed call runs it: in a script frame of the method, with a
 // script exception answered and logged against the context object.
@@ -188,6 +199,39 @@ template<typename R, bool RoomChecked = false>
     else
         return DirectCallDetail::CallTyped<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, nullptr, callee, contextInstanceID, exception);
 }
+
+class DirectCalleeRun
+{
+public:
+    DirectCalleeRun() : m_Frame(nullptr) {}
+    DirectCalleeRun(const DirectCalleeRun&) = delete;
+    DirectCalleeRun& operator=(const DirectCalleeRun&) = delete;
+
+    // The typed call of a callee ResolveDirectCallee<void> answered for a target of the
+    // same class, in the run's frame made the callee's.
+    [[gnu::always_inline]] void Call(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID)
+    {
+        DebugAssertMsg(callee->directCall != nullptr, "a run's callee without its typed entry");
+        using Direct = void (*)(const ScriptRuntime::Method&, void*);
+        const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
+        m_Frame.SetMethod(callee);
+        try
+        {
+            direct(*callee, target);
+        }
+        catch (...)
+        {
+            LogOutsideFrame(callee, contextInstanceID);
+        }
+    }
+
+private:
+    // Inside the handler: logs the exception in flight with the run's frame left, then
+    // enters it again.
+    static void LogOutsideFrame(ScriptingMethodPtr callee, int32_t contextInstanceID);
+
+    ScriptRuntime::StackFrameScope m_Frame;
+};
 
 template<typename R>
 R CallWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
