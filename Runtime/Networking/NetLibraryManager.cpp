@@ -381,6 +381,8 @@ void NetLibraryManager::RunBroadcastStep(uint32_t now)
 
 namespace
 {
+constexpr int kMostHostsReadUnasked = 2;
+
 bool IsReadableHost(HostSlot& slot)
 {
     return slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
@@ -391,6 +393,14 @@ bool IsReadableHost(HostSlot& slot)
 bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
 {
     if (!m_ReadableSockets.IsOpen())
+        return false;
+    // With one or two sockets a read each takes no more calls than the look and the reads it
+    // leads to, and a socket nobody watches costs nothing on every datagram it gets: those
+    // are read without asking, and the watching starts with a third host to read.
+    int candidates = 0;
+    for (int index = 0; index < used && candidates <= kMostHostsReadUnasked; ++index)
+        candidates += IsReadableHost(m_Hosts->Slot(index)) ? 1 : 0;
+    if (candidates <= kMostHostsReadUnasked)
         return false;
     bool watchingAll = true;
     for (int index = 0; index < used; ++index)
@@ -424,8 +434,8 @@ void NetLibraryManager::RunReactorTurn()
     // over loopback is then read in the same turn instead of the next one.
     RunCommandPass(m_Clock());
     const int used = hosts.UsedSlotCount();
-    // One look at every socket instead of a read each that mostly finds nothing; the
-    // readable ones are read in slot order, as they would be one by one.
+    // Beyond two hosts, one look at every socket instead of a read each that mostly finds
+    // nothing; the readable ones are read in slot order, as they would be one by one.
     bool readable[kMaxHostsLimit];
     const bool known = FindReadableHosts(used, readable);
     for (int index = 0; index < used; ++index)

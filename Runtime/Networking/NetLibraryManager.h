@@ -145,8 +145,8 @@ public:
 private:
     static void* ReactorLoop(void* library);
     // Which of the first `used` slots' host sockets are readable, asked in one call; false
-    // when the set could not say (then every socket is read). Watches the sockets of hosts
-    // it has not seen active before.
+    // when the set could not say or there are at most two hosts to read (then every socket
+    // is read). Watches the sockets of hosts it has not seen active before.
     bool FindReadableHosts(int used, bool* readable);
     void ReadSocket(int slot, Host& host);
     void ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now, int32_t keyHandle = 0);

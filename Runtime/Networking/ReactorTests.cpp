@@ -269,36 +269,44 @@ TEST_F(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
         {"only an empty one", {0}},
         {"empty ones here and there among forty", emptiesBetween},
     };
-    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
-    const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
-    ASSERT_GE(host, 0);
-    const uint16_t port = PortOf(library, host);
-    Injector injector;
-    for (const Case& c : cases)
+    // Alone the host is read without asking; beside two other hosts the turn asks which
+    // sockets are readable first.
+    for (const int companions : {0, 2})
     {
-        SCOPED_TRACE(c.name);
-        uint32_t nonEmpty = 0;
-        for (size_t size : c.sizes)
+        SCOPED_TRACE(companions);
+        NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+        for (int i = 0; i < companions; ++i)
+            ASSERT_GE(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), 0);
+        const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+        ASSERT_GE(host, 0);
+        const uint16_t port = PortOf(library, host);
+        Injector injector;
+        for (const Case& c : cases)
         {
-            // A user packet for a free slot: counted as received, then dropped quietly.
-            std::vector<uint8_t> bytes(size, 0);
-            if (size > 1)
-                bytes[1] = 1;
-            injector.SendTo(port, bytes);
-            nonEmpty += size > 0;
+            SCOPED_TRACE(c.name);
+            uint32_t nonEmpty = 0;
+            for (size_t size : c.sizes)
+            {
+                // A user packet for a free slot: counted as received, then dropped quietly.
+                std::vector<uint8_t> bytes(size, 0);
+                if (size > 1)
+                    bytes[1] = 1;
+                injector.SendTo(port, bytes);
+                nonEmpty += size > 0;
+            }
+            const uint32_t before = library.Statistics().packetsReceived.load();
+            LogCapture log;
+            g_ReactorTestNow += 10;
+            library.RunReactorTurn();
+            EXPECT_EQ(library.Statistics().packetsReceived.load() - before, nonEmpty);
+            EXPECT_EQ(library.ReceivedMessages().InUse(), 0u);
+            EXPECT_EQ(log.ConsoleText(), "");
+            g_ReactorTestNow += 10;
+            library.RunReactorTurn();
+            EXPECT_EQ(library.Statistics().packetsReceived.load() - before, nonEmpty) << "nothing was left for the next turn";
         }
-        const uint32_t before = library.Statistics().packetsReceived.load();
-        LogCapture log;
-        g_ReactorTestNow += 10;
-        library.RunReactorTurn();
-        EXPECT_EQ(library.Statistics().packetsReceived.load() - before, nonEmpty);
-        EXPECT_EQ(library.ReceivedMessages().InUse(), 0u);
-        EXPECT_EQ(log.ConsoleText(), "");
-        g_ReactorTestNow += 10;
-        library.RunReactorTurn();
-        EXPECT_EQ(library.Statistics().packetsReceived.load() - before, nonEmpty) << "nothing was left for the next turn";
+        EXPECT_TRUE(library.Hosts().CheckHost(host, false));
     }
-    EXPECT_TRUE(library.Hosts().CheckHost(host, false));
 }
 
 // A message sent between two hosts of one library goes out and is read in the same turn,
@@ -354,32 +362,40 @@ TEST_F(ReactorTest, AMessageBetweenHostsOfOneLibraryArrivesInTheTurnThatSendsIt)
 }
 
 // A host added in the slot of a removed one, whose socket is likely to get the closed
-// socket's handle back, has its datagrams read like the first host's.
+// socket's handle back, has its datagrams read like the first host's: alone, and beside two
+// other hosts, where the turns go from asking which sockets are readable (three hosts) to
+// reading without asking (two) and back.
 TEST_F(ReactorTest, AHostInTheSlotOfARemovedOneIsReadLikeTheFirst)
 {
-    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
-    Injector injector;
-    const std::vector<uint8_t> datagram = {0, 1, 0, 0, 0, 0};
-    int first = -1;
-    for (int round = 0; round < 4; ++round)
+    for (const int companions : {0, 2})
     {
-        SCOPED_TRACE(round);
-        const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
-        ASSERT_GE(host, 0);
-        if (round == 0)
-            first = host;
-        ASSERT_EQ(host, first) << "the slot is reused";
-        const uint32_t before = library.Statistics().packetsReceived.load();
-        injector.SendTo(PortOf(library, host), datagram);
-        injector.SendTo(PortOf(library, host), datagram);
-        g_ReactorTestNow += 10;
-        library.RunReactorTurn();
-        EXPECT_EQ(library.Statistics().packetsReceived.load() - before, 2u);
-        ASSERT_TRUE(library.Hosts().RemoveHost(host));
-        // The turn closes the socket and lets go of the host, which frees the slot.
-        g_ReactorTestNow += 10;
-        library.RunReactorTurn();
-        ASSERT_EQ(library.Hosts().Slot(host).state.load(), kHostSlotFree);
+        SCOPED_TRACE(companions);
+        NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+        for (int i = 0; i < companions; ++i)
+            ASSERT_GE(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), 0);
+        Injector injector;
+        const std::vector<uint8_t> datagram = {0, 1, 0, 0, 0, 0};
+        int first = -1;
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE(round);
+            const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+            ASSERT_GE(host, 0);
+            if (round == 0)
+                first = host;
+            ASSERT_EQ(host, first) << "the slot is reused";
+            const uint32_t before = library.Statistics().packetsReceived.load();
+            injector.SendTo(PortOf(library, host), datagram);
+            injector.SendTo(PortOf(library, host), datagram);
+            g_ReactorTestNow += 10;
+            library.RunReactorTurn();
+            EXPECT_EQ(library.Statistics().packetsReceived.load() - before, 2u);
+            ASSERT_TRUE(library.Hosts().RemoveHost(host));
+            // The turn closes the socket and lets go of the host, which frees the slot.
+            g_ReactorTestNow += 10;
+            library.RunReactorTurn();
+            ASSERT_EQ(library.Hosts().Slot(host).state.load(), kHostSlotFree);
+        }
     }
 }
 
