@@ -359,7 +359,7 @@ void SortAndBuildBatchesJob(void* userData)
     // As many runs as the collection would make of this many entries; merging finds where
     // each starts writing, so that every byte lands where a single pass would put it.
     JobRange runs[kMaxCollectBlocks];
-    const int wanted = JobSystemExists() ? CanvasCollectBlockCount(uint32_t(itemCount), GetJobQueueThreadCount()) : 1;
+    const int wanted = JobSystemExists() ? CanvasCollectBlockCount(uint32_t(itemCount), GetJobQueueConcurrentWorkerCount()) : 1;
     const int runCount = wanted > 1 ? ConfigureBlockRanges(runs, itemCount, wanted) : 1;
     CanvasGeometryCursor cursors[kMaxCollectBlocks];
     for (int r = 0; r < runCount && wanted > 1; ++r)
@@ -541,7 +541,7 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     shared->bounds = MinMaxAABB();
     shared->materialLoaded.resize_uninitialized(entryCount);
     JobRange ranges[kMaxCollectBlocks];
-    const int blocks = CanvasCollectBlockCount(entryCount, GetJobQueueThreadCount());
+    const int blocks = CanvasCollectBlockCount(entryCount, GetJobQueueConcurrentWorkerCount());
     shared->blockCount = ConfigureBlockRanges(ranges, static_cast<int>(entryCount), blocks);
     for (int b = 0; b < shared->blockCount; ++b)
         shared->blocks[b] = CanvasCollectBlock();

@@ -260,7 +260,7 @@ void ScheduleOcclusionQueryJobs(CullResults& results, bool orthographic, bool si
     data->parameters.data = results.occlusionData;
     data->parameters.portalStates = results.occlusionPortalStates;
     data->parameters.view = MakeOcclusionCameraView(results.parameters, orthographic);
-    const uint32_t workers = GetJobQueueThreadCount();
+    const uint32_t workers = GetJobQueueConcurrentWorkerCount();
     data->count = GetOcclusionQueryJobCount(workers, singleJob);
     data->visibilities[0] = results.occlusionVisibility;
     for (int32_t i = 1; i < data->count; ++i)
@@ -429,7 +429,7 @@ public:
         const bool occlusion = results.useOcclusionCulling && results.occlusionVisibility != nullptr && umbra != nullptr;
         const void* buffer = occlusion ? umbra->GetOcclusionBuffer(results.occlusionVisibility) : nullptr;
         SceneCullingJobData* data = new SceneCullingJobData{&results, buffer, callbackTypes, {}};
-        const int workers = int(GetJobQueueThreadCount());
+        const int workers = int(GetJobQueueConcurrentWorkerCount());
         for (int list = 0; list < kRendererListCount; ++list)
         {
             CullIndexList& visible = results.visible[list];

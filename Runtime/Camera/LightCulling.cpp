@@ -837,7 +837,7 @@ void ScheduleLightCulling(CullResults& results)
         CullShadowCastersForLights(results, 0, results.shadowedLights.size(), false);
     }
 
-    PrepareLightCullJobData(run->job, results.parameters, data, run->gathered, int(GetJobQueueThreadCount()));
+    PrepareLightCullJobData(run->job, results.parameters, data, run->gathered, int(GetJobQueueConcurrentWorkerCount()));
     if (results.useOcclusionCulling && results.occlusionVisibility != nullptr)
         if (IUmbra* umbra = GetUmbraModule())
             run->job.occlusionBuffer = umbra->GetOcclusionBuffer(results.occlusionVisibility);

@@ -352,7 +352,7 @@ TEST(LightCulling, ScheduledCullingRunsAtOnceOnlyForOneRangeWithNothingToWaitFor
         {
             GatheredPointLights scene(c.lights);
             LightCullJobData job;
-            scene.Prepare(job, int(GetJobQueueThreadCount()));
+            scene.Prepare(job, int(GetJobQueueConcurrentWorkerCount()));
             JobFence dependency, fence;
             if (c.dependency)
                 ScheduleJob(dependency, [](void*) {}, nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // Waiting helpers for the concurrency tests: spin with yields until a condition
-// holds, failing instead of hanging when it never does; the fixtures of the engine's job
-// system, with one worker or with the test parameter's count of workers.
+// holds, failing instead of hanging when it never does; a staged processor count for the
+// queues created meanwhile; the fixtures of the engine's job system, with one worker or
+// with the test parameter's count of workers.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Utilities/SystemInformation.h"
 
 template<typename Condition>
 bool SpinUntil(Condition condition, std::chrono::seconds budget = std::chrono::seconds(30))
@@ -30,6 +32,23 @@ inline void Increment(void* counter)
 {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);
 }
+
+// Stages a device with `processors` processors for the queues created meanwhile.
+class ProcessorCountScope
+{
+public:
+    explicit ProcessorCountScope(int processors)
+    {
+        s_Processors = processors;
+        GetSystemInformationCalls().getProcessorCount = [] { return s_Processors; };
+    }
+    ~ProcessorCountScope() { ResetSystemInformationCalls(); }
+    ProcessorCountScope(const ProcessorCountScope&) = delete;
+    ProcessorCountScope& operator=(const ProcessorCountScope&) = delete;
+
+private:
+    static inline int s_Processors = 1;
+};
 
 // The engine's job system with one worker, as on a 2-core device.
 class JobSystemTest : public ::testing::Test

@@ -10,7 +10,6 @@
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Utilities/SystemInformation.h"
 
 namespace
 {
@@ -27,23 +26,6 @@ TEST(JobWorkerCount, FollowsTheProcessorCountWithinBounds)
     for (const auto& c : cases)
         EXPECT_EQ(CalculateJobWorkerCount(c.requested, c.processors), c.expected) << c.requested << " " << c.processors;
 }
-
-// Stages a device with `processors` processors for the queues created meanwhile.
-class ProcessorCountScope
-{
-public:
-    explicit ProcessorCountScope(int processors)
-    {
-        s_Processors = processors;
-        GetSystemInformationCalls().getProcessorCount = [] { return s_Processors; };
-    }
-    ~ProcessorCountScope() { ResetSystemInformationCalls(); }
-    ProcessorCountScope(const ProcessorCountScope&) = delete;
-    ProcessorCountScope& operator=(const ProcessorCountScope&) = delete;
-
-private:
-    static inline int s_Processors = 1;
-};
 
 TEST(JobQueue, AwakeWorkersLeaveTheSchedulingThreadAProcessor)
 {

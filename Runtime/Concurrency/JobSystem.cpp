@@ -1,5 +1,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 
+#include <algorithm>
+
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -173,6 +175,15 @@ uint32_t GetJobQueueThreadCount()
     return JobSystemExists() ? GetJobQueue().GetWorkerCount() : 0;
 }
 
+uint32_t GetJobQueueConcurrentWorkerCount()
+{
+    if (!JobSystemExists())
+        return 0;
+    const JobQueue& queue = GetJobQueue();
+    // A stopped queue has no workers left but keeps its limit.
+    return std::min(queue.GetAwakeWorkerLimit(), queue.GetWorkerCount());
+}
+
 bool ExecuteOneQueuedJob()
 {
     if (!JobSystemExists())
@@ -254,12 +265,12 @@ int CalculateJobCountForWorkers(int items, int minIndicesPerJob, int workers)
 
 int CalculateJobCount(int items, int minIndicesPerJob)
 {
-    return CalculateJobCountForWorkers(items, minIndicesPerJob, static_cast<int>(GetJobQueueThreadCount()));
+    return CalculateJobCountForWorkers(items, minIndicesPerJob, static_cast<int>(GetJobQueueConcurrentWorkerCount()));
 }
 
 int CalculateJobCountLimitedToWorkers(int items, int minIndicesPerJob)
 {
-    int workers = static_cast<int>(GetJobQueueThreadCount());
+    int workers = static_cast<int>(GetJobQueueConcurrentWorkerCount());
     int count = CalculateJobCount(items, minIndicesPerJob);
     if (count > workers)
         count = workers;

@@ -166,7 +166,7 @@ void ExecuteMotionVectorJobs(MotionVectorRenderLoop& loop, const JobFence& sortF
     if (!sortFence.IsEmpty())
         SyncFences(&sortFence, 1);
     GfxDevice& device = GetGfxDevice();
-    const dynamic_array<MotionVectorJobRange> ranges = SplitMotionVectorJobs(uint32_t(loop.items.size()), int(GetJobQueueThreadCount()));
+    const dynamic_array<MotionVectorJobRange> ranges = SplitMotionVectorJobs(uint32_t(loop.items.size()), int(GetJobQueueConcurrentWorkerCount()));
     dynamic_array<MotionVectorRenderLoopScratch*> scratches(kMemTempJobAlloc);
     dynamic_array<GfxRenderJob> jobs(kMemTempJobAlloc);
     for (const MotionVectorJobRange& range : ranges)

@@ -407,7 +407,7 @@ void PlayableGraphManager::PrepareUpdatePhase(int phaseIndex)
         data.entries = phase.jobList.data();
         const uint32_t entryCount = uint32_t(phase.jobList.size());
         // One run per worker and one for this thread, as far as the graphs and playables go.
-        uint32_t jobs = std::min({GetJobQueueThreadCount() + 1, kMaxPrepareJobs, entryCount});
+        uint32_t jobs = std::min({GetJobQueueConcurrentWorkerCount() + 1, kMaxPrepareJobs, entryCount});
         jobs = uint32_t(std::clamp<int64_t>(playables / kMinPlayablesPerJob, 1, jobs));
         const uint32_t runs = SplitIntoRuns(data, entryCount, playables, jobs);
         if (runs > 1)

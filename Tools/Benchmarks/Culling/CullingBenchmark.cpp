@@ -187,7 +187,7 @@ void BM_LightCulling(benchmark::State& state)
     for (auto _ : state)
     {
         LightCullJobData job;
-        PrepareLightCullJobData(job, world.parameters, world.data, gathered, int(GetJobQueueThreadCount()));
+        PrepareLightCullJobData(job, world.parameters, world.data, gathered, int(GetJobQueueConcurrentWorkerCount()));
         JobFence fence;
         ScheduleLightCullingJob(fence, JobFence(), job);
         fence.Sync();
