@@ -669,3 +669,56 @@ TEST_P(PackedBitVectorLanes, NaNStartsTakeTheProductsNaNWhereThereIsOne)
                 }
         }
 }
+
+TEST_P(PackedBitVectorLanes, EdgeRangesAndStartsUnpackByTheItemRuleAtEveryBitSize)
+{
+    // Each value is float(range / maxValue * code + start) computed in double, bit for bit:
+    // zero ranges of both signs, ranges a step of which is subnormal or past the largest
+    // float, negative and infinite ranges, starts of both zero signs, negative, subnormal
+    // and near the largest float, at every bit size, for the codes at both ends and around
+    // the middle of the width among others, read end to end and in chunks of three.
+    const auto floatOf = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    const float ranges[] = {0.0f, -0.0f, 1.0f, 7.3f, 3.0e38f, floatOf(0x7F7FFFFFu), 1.0e-45f, 1.0e-30f, -5.5f, INFINITY, -INFINITY};
+    const float starts[] = {0.0f, -0.0f, -2.1f, -1.0e30f, floatOf(0xFF7FFFFFu), 1.0e-40f, -1.0e-45f, 12345.678f, 3.0e38f};
+    constexpr uint32_t kItems = 83;
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+    {
+        const uint32_t maxValue = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+        const uint32_t edges[] = {0u, 1u, 2u, maxValue / 2, maxValue / 2 + 1, maxValue - 1, maxValue};
+        std::vector<uint32_t> codes(kItems);
+        for (uint32_t i = 0; i < kItems; ++i)
+            codes[i] = (i % 3 == 0 ? uint32_t(uint64_t(i) * 2654435761u >> 7) : edges[(i * 5) % std::size(edges)]) & maxValue;
+        for (float range : ranges)
+            for (float start : starts)
+            {
+                PackedFloatVector vector;
+                vector.m_NumItems = kItems;
+                vector.m_BitSize = uint8_t(bits);
+                vector.m_Range = range;
+                vector.m_Start = start;
+                vector.m_Data.resize_initialized(PackedByteCount(kItems, bits), 0);
+                for (uint32_t i = 0; i < kItems; ++i)
+                    for (uint32_t b = 0; b < bits; ++b)
+                    {
+                        const uint64_t bit = uint64_t(i) * bits + b;
+                        vector.m_Data[bit / 8] |= uint8_t(((codes[i] >> b) & 1u) << (bit % 8));
+                    }
+                const double step = double(range) / double(maxValue);
+                for (uint32_t perChunk : {1u, 3u})
+                {
+                    const uint32_t chunks = kItems / perChunk;
+                    const uint32_t stride = perChunk == 1 ? 1 : perChunk + 1;
+                    std::vector<float> out(size_t(chunks) * stride, 0.5f);
+                    ASSERT_TRUE(UnpackFloats(vector, out.data(), perChunk, stride * sizeof(float), 0, int(chunks)));
+                    for (uint32_t i = 0; i < chunks * perChunk; ++i)
+                    {
+                        const float expected = float(step * double(codes[i]) + double(start));
+                        const float value = out[size_t(i / perChunk) * stride + i % perChunk];
+                        ASSERT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(value))
+                            << bits << " bits, range " << range << ", start " << start << ", chunks of " << perChunk << ", item " << i
+                            << ", code " << codes[i] << ": " << value << " vs " << expected;
+                    }
+                }
+            }
+    }
+}

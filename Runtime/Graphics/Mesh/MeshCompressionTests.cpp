@@ -12,6 +12,7 @@
 
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/PackedBitGroups.h"
 
 namespace
 {
@@ -528,6 +529,85 @@ TEST_P(MeshDirectionBitsTest, SixteenBitIndicesForAWideBufferComeBackBesideWhole
             ASSERT_EQ(0, std::memcmp(&storedTexCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "texture pair " << i;
         }
     }
+}
+
+// Positions, normal pairs and texture pairs of every bit size the whole-vertex groups read,
+// under zero, negative, huge, tiny and infinite ranges and starts of both zero signs,
+// negative, subnormal and near the largest float, over codes of all ones, all zeros and
+// mixed bits: each value decodes to float(range / maxValue * code + start) computed in
+// double, bit for bit, and each normal to the one-vertex rule over those pairs, in whole
+// groups, the groups' rest and a second block.
+TEST_P(MeshDirectionBitsTest, EdgeRangesAndStartsDecodeByTheItemRuleAtEveryGroupedBitSize)
+{
+    const auto floatOf = [](uint32_t bits) { uint32_t b = bits; float f; std::memcpy(&f, &b, sizeof(f)); return f; };
+    const struct { float range, start; } scales[] = {
+        {0.0f, 0.0f},       {-0.0f, -0.0f},    {7.3f, -2.1f},         {3.0e38f, -1.5e38f},
+        {floatOf(0x7F7FFFFFu), floatOf(0xFF7FFFFFu)}, {1.0e-45f, 1.0e-40f}, {-5.5f, 12345.678f}, {std::numeric_limits<float>::infinity(), -1.0f},
+    };
+    constexpr uint32_t v = 267;
+    auto fill = [](PackedFloatVector& vector, uint32_t items, uint32_t bits, float range, float start, uint32_t seed) {
+        vector.m_NumItems = items;
+        vector.m_BitSize = uint8_t(bits);
+        vector.m_Range = range;
+        vector.m_Start = start;
+        vector.m_Data.resize_initialized(PackedByteCount(items, bits), 0);
+        for (size_t i = 0; i < vector.m_Data.size(); ++i)
+            vector.m_Data[i] = i % 7 == 0 ? 0xFF : i % 7 == 1 ? 0x00 : uint8_t((i * 2654435761u + seed) >> 13);
+        const uint32_t lastBits = items * bits % 8;
+        if (lastBits != 0)
+            vector.m_Data[vector.m_Data.size() - 1] &= uint8_t((1u << lastBits) - 1u);
+    };
+    // The item rule over the stored bits.
+    auto values = [](const PackedFloatVector& vector) {
+        const uint32_t bits = vector.m_BitSize;
+        const double step = double(vector.m_Range) / double((1u << bits) - 1u);
+        std::vector<float> out(vector.m_NumItems);
+        for (uint32_t i = 0; i < vector.m_NumItems; ++i)
+        {
+            uint32_t code = 0;
+            for (uint32_t b = 0; b < bits; ++b)
+            {
+                const uint64_t bit = uint64_t(i) * bits + b;
+                code |= uint32_t((vector.m_Data[bit / 8] >> (bit % 8)) & 1) << b;
+            }
+            out[i] = float(step * double(code) + double(vector.m_Start));
+        }
+        return out;
+    };
+    for (uint32_t bits = 1; bits <= kMaxPackedGroupBits; ++bits)
+        for (const auto& scale : scales)
+        {
+            const uint32_t pairBits = (bits + 6) % kMaxPackedGroupBits + 1, texCoordBits = (bits + 12) % kMaxPackedGroupBits + 1;
+            SCOPED_TRACE(testing::Message() << bits << ", " << pairBits << " and " << texCoordBits << " bits, range " << scale.range << ", start "
+                                            << scale.start);
+            CompressedMesh compressed;
+            fill(compressed.m_Vertices, 3 * v, bits, scale.range, scale.start, 1);
+            fill(compressed.m_Normals, 2 * v, pairBits, scale.range, scale.start, 2);
+            fill(compressed.m_UV, 2 * v, texCoordBits, scale.range, scale.start, 3);
+            compressed.m_UVInfo = 4u | 1u;
+            std::vector<uint32_t> normalSigns(v);
+            for (uint32_t i = 0; i < v; ++i)
+                normalSigns[i] = (i * 7 + bits) % 3 != 0;
+            PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+            const std::vector<float> positions = values(compressed.m_Vertices), pairs = values(compressed.m_Normals),
+                                     texCoords = values(compressed.m_UV);
+            Mesh* mesh = MakeMesh();
+            ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+            const StrideIterator decodedPositions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+            const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+            const StrideIterator decodedTexCoords = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+            ASSERT_TRUE(decodedPositions && normals && decodedTexCoords);
+            ASSERT_EQ(8 * sizeof(float), decodedPositions.stride);
+            int tooLong = 0;
+            for (uint32_t i = 0; i < v; ++i)
+            {
+                const auto [x, y, z] = OneVertexDirection(pairs, i, tooLong);
+                const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
+                ASSERT_EQ(0, std::memcmp(&positions[3 * i], decodedPositions.As<float>(i), 3 * sizeof(float))) << "position " << i;
+                ASSERT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
+                ASSERT_EQ(0, std::memcmp(&texCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "texture pair " << i;
+            }
+        }
 }
 
 // Each damage on a sound record of two triangles over four vertices: the error, and
