@@ -3,7 +3,8 @@
 // fill b whole bytes, so the group of items 8g .. 8g + 7 starts at byte g * b. Items 0-3
 // of a group lie in the sixteen bytes from its first byte and items 4-7 in the sixteen
 // from byte 4b / 8; an item of at most 25 bits lies in the four bytes from its own first.
-// A group is read in one pick of those bytes, one shift and one mask of eight lanes.
+// A group is read in one pick of those bytes, one shift and one mask of eight lanes; a
+// group that turns into floats is read half a group a time straight into double lanes.
 //
 // For decoders that keep the items in registers; everything else reads through
 // PackedBitVector.h.
@@ -24,9 +25,16 @@ struct PackedGroupLayout
     uint32_t highByte = 0;
     std::array<uint8_t, 32> picks{};
     std::array<uint32_t, 8> shifts{};
+    // The bytes each item touches picked into the low bytes of a 64-bit lane, the others
+    // zero: items 0-3 (lanes 0-1 from the group's first sixteen bytes, lanes 2-3 from the
+    // same bytes repeated in the upper half of the register), then items 4-7 alike from
+    // byte highByte; and each item's bits where they lie in its lane, unshifted.
+    std::array<uint8_t, 64> widePicks{};
+    std::array<uint64_t, 8> wideMasks{};
 
     constexpr explicit PackedGroupLayout(uint32_t itemBits) : bits(itemBits), highByte(4 * itemBits / 8)
     {
+        const uint64_t itemMask = (uint64_t(1) << bits) - 1;
         for (uint32_t k = 0; k < 8; ++k)
         {
             const uint32_t bit = k * bits;
@@ -34,6 +42,10 @@ struct PackedGroupLayout
             for (uint32_t j = 0; j < 4; ++j)
                 picks[4 * k + j] = uint8_t(bit / 8 - base + j);
             shifts[k] = bit % 8;
+            const uint32_t itemBytes = (shifts[k] + bits + 7) / 8;
+            for (uint32_t j = 0; j < 8; ++j)
+                widePicks[8 * k + j] = j < itemBytes ? uint8_t(bit / 8 - base + j) : uint8_t(0x80);
+            wideMasks[k] = itemMask << shifts[k];
         }
     }
 
@@ -72,6 +84,79 @@ struct PackedGroupLanes
     }
     __m256i picks, shifts, mask;
     uint32_t highByte;
+};
+
+// A group's eight items of at most 25 bits converted as ConvertEightCodes converts their
+// codes, read straight into double lanes. Each item's bytes go to the low bytes of a
+// 64-bit lane, its bits masked where they lie (code * 2^shift) and the exponent of 2^52
+// put above them: that lane is the double 2^52 + code * 2^shift, which one exact
+// subtraction makes code * 2^shift. Each lane's step is the step over 2^shift (at most
+// 2^7), which is exact: a step other than 0 is a float range over a code below 2^32, at
+// least 2^-181 and so far from the subnormal doubles. The product is then step * code to
+// the bit, and the conversion unit is left only the final rounding to float.
+struct PackedGroupConverter
+{
+    NUVRO_PACKED_GROUPS_WIDE PackedGroupConverter(const PackedGroupLayout& layout, double step, double start)
+        : lowPicks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.widePicks.data()))),
+          highPicks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.widePicks.data() + 32))),
+          lowMasks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.wideMasks.data()))),
+          highMasks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.wideMasks.data() + 4))),
+          lowSteps(StepsOver(layout, 0, step)), highSteps(StepsOver(layout, 4, step)), start(_mm256_set1_pd(start)), highByte(layout.highByte)
+    {
+    }
+    // The eight values of the group whose first byte is at `group`.
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m256 operator()(const uint8_t* group) const { return Join(Low(group), High(group)); }
+    // The same for items of whole bytes, whose picks leave no other item's bits to mask.
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m256 WholeByteGroup(const uint8_t* group) const
+    {
+        return Join(Low<true>(group), High<true>(group));
+    }
+    // The values of items 0-3 and of items 4-7 of the group at `group`, so that a decoder
+    // can pair the halves of different groups in one register; kWholeBytes as above.
+    template <bool kWholeBytes = false>
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m128 Low(const uint8_t* group) const
+    {
+        return Values(Pick<kWholeBytes>(group, lowPicks, lowMasks), lowSteps);
+    }
+    template <bool kWholeBytes = false>
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m128 High(const uint8_t* group) const
+    {
+        return Values(Pick<kWholeBytes>(group + highByte, highPicks, highMasks), highSteps);
+    }
+    // Two halves as one register, `low` in the lower.
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE static __m256 Join(__m128 low, __m128 high)
+    {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+    }
+
+    __m256i lowPicks, highPicks, lowMasks, highMasks;
+    __m256d lowSteps, highSteps, start;
+    uint32_t highByte;
+
+private:
+    static constexpr int64_t kTwoTo52Bits = 0x4330000000000000;
+
+    NUVRO_PACKED_GROUPS_WIDE static __m256d StepsOver(const PackedGroupLayout& layout, uint32_t firstItem, double step)
+    {
+        double steps[4];
+        for (uint32_t k = 0; k < 4; ++k)
+            steps[k] = step / double(1u << layout.shifts[firstItem + k]);
+        return _mm256_loadu_pd(steps);
+    }
+    // Four items' bits in their lanes from the sixteen bytes at `from`, repeated in both
+    // halves of the register.
+    template <bool kWholeBytes>
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE static __m256i Pick(const uint8_t* from, __m256i picks, __m256i masks)
+    {
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))), picks);
+        return kWholeBytes ? bytes : _mm256_and_si256(bytes, masks);
+    }
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m128 Values(__m256i lanes, __m256d steps) const
+    {
+        const __m256d twoTo52 = _mm256_castsi256_pd(_mm256_set1_epi64x(kTwoTo52Bits));
+        const __m256d scaled = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(lanes, _mm256_castpd_si256(twoTo52))), twoTo52);
+        return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(steps, scaled), start));
+    }
 };
 
 // Eight codes of at most 31 bits as float(step * code + start), computed in double.

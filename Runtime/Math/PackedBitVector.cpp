@@ -142,19 +142,17 @@ NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uin
     return fitting;
 }
 
-// ReadGroupsWide with each group converted as ConvertCodesWide converts it, straight into
-// floats: the codes never pass through memory.
+// Groups read as ReadGroupsWide reads them, each converted as ConvertCodesWide converts its
+// codes, straight into floats: the codes never pass through memory.
 template <uint32_t Bits>
 NUVRO_PACKED_WIDE uint64_t ConvertGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, double step, double start, float* out)
 {
     static constexpr PackedGroupLayout kLayout{Bits};
-    const PackedGroupLanes lanes(kLayout);
-    const __m256d stepLanes = _mm256_set1_pd(step);
-    const __m256d startLanes = _mm256_set1_pd(start);
+    const PackedGroupConverter converter(kLayout, step, start);
     const uint64_t fitting = kLayout.FittingGroups(groupByte, size, groups);
     const uint8_t* group = bytes + groupByte;
     for (uint64_t g = 0; g < fitting; ++g, group += Bits)
-        _mm256_storeu_ps(out + 8 * g, ConvertEightCodes(lanes(group), stepLanes, startLanes));
+        _mm256_storeu_ps(out + 8 * g, Bits % 8 == 0 ? converter.WholeByteGroup(group) : converter(group));
     return fitting;
 }
 

@@ -420,13 +420,13 @@ NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roo
         place(positions, roomAndNormals, pairs, at);
 }
 
-// A float vector read a group of eight items at a time, each group converted as
-// UnpackFloats converts it: float(step * code + start) in double.
+// A float vector read a half group (four items) at a time, each converted as UnpackFloats
+// converts it: float(step * code + start) in double.
 struct GroupedFloats
 {
     NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector)
-        : layout(vector.m_BitSize), lanes(layout), bytes(vector.m_Data.data()), size(vector.m_Data.size()),
-          step(_mm256_set1_pd(PackedFloatStep(vector))), start(_mm256_set1_pd(double(vector.m_Start)))
+        : layout(vector.m_BitSize), converter(layout, PackedFloatStep(vector), double(vector.m_Start)), bytes(vector.m_Data.data()),
+          size(vector.m_Data.size())
     {
     }
     // Whether the vector's items can be read this way: 1 to 25 bits, and a start that is
@@ -435,39 +435,14 @@ struct GroupedFloats
     {
         return vector.m_BitSize >= 1 && vector.m_BitSize <= kMaxPackedGroupBits && vector.m_Start == vector.m_Start;
     }
-    // The values of the group at `group`, which walks the bytes a group (bits bytes) a step.
-    NUVRO_MESH_WIDE __m256 operator()(const uint8_t* group) const { return ConvertEightCodes(lanes(group), step, start); }
-    // The same for items of 16 bits, which are the group's sixteen bytes widened: one
-    // load of fewer bytes than the general read's two.
-    NUVRO_MESH_WIDE __m256 SixteenBitGroup(const uint8_t* group) const
-    {
-        DebugAssert(layout.bits == 16);
-        return ConvertEightCodes(WidenEightSixteenBitItems(group), step, start);
-    }
+    // The first byte of group `group`; its halves convert through `converter`.
     const uint8_t* Group(uint64_t group) const { return bytes + group * layout.bits; }
 
     PackedGroupLayout layout;
-    PackedGroupLanes lanes;
+    PackedGroupConverter converter;
     const uint8_t* bytes;
     size_t size;
-    __m256d step, start;
 };
-
-// Eight vertices' positions, side by side in item order (x0 y0 z0 x1 .. in three
-// registers), as one register per component: the inverse of PlaceEightPacked.
-NUVRO_MESH_WIDE inline void SplitEightPacked(__m256 r0, __m256 r1, __m256 r2, __m256& x, __m256& y, __m256& z)
-{
-    // x0 y0 z0 x1 | x4 y4 z4 x5, y1 z1 x2 y2 | y5 z5 x6 y6, z2 x3 y3 z3 | z6 x7 y7 z7.
-    const __m256 first = _mm256_permute2f128_ps(r0, r1, 0x30);
-    const __m256 second = _mm256_permute2f128_ps(r0, r2, 0x21);
-    const __m256 third = _mm256_permute2f128_ps(r1, r2, 0x30);
-    const __m256 turnedX = _mm256_blend_ps(_mm256_blend_ps(first, second, 0x44), third, 0x22); // x0 x3 x2 x1
-    const __m256 turnedY = _mm256_blend_ps(_mm256_blend_ps(second, first, 0x22), third, 0x44); // y1 y0 y3 y2
-    const __m256 turnedZ = _mm256_blend_ps(_mm256_blend_ps(third, second, 0x22), first, 0x44); // z2 z1 z0 z3
-    x = _mm256_permute_ps(turnedX, _MM_SHUFFLE(1, 2, 3, 0));
-    y = _mm256_permute_ps(turnedY, _MM_SHUFFLE(2, 3, 0, 1));
-    z = _mm256_permute_ps(turnedZ, _MM_SHUFFLE(3, 0, 1, 2));
-}
 
 // Whole vertices (position, normal, first texture pair side by side) decoded in registers
 // eight at a time, for records whose positions, normal pairs and texture pairs all read
@@ -495,7 +470,7 @@ public:
         // Vertices of these three channels alone lie 32 bytes apart: the stores' places
         // are then fixed offsets, which leaves the loop's registers to its walks.
         const bool packed = stride == kPackedVertexBytes;
-        if (m_TexturePairs.layout.bits == 16)
+        if (m_TexturePairs.layout.bits % 8 == 0)
             return packed ? DecodeGroups<true, true>(first, count, at, stride, indices) : DecodeGroups<true, false>(first, count, at, stride, indices);
         return packed ? DecodeGroups<false, true>(first, count, at, stride, indices) : DecodeGroups<false, false>(first, count, at, stride, indices);
     }
@@ -503,9 +478,9 @@ public:
 private:
     static constexpr size_t kPackedVertexBytes = 8 * sizeof(float);
 
-    // Decode with the texture pairs read as 16-bit items or at any width, and the
-    // vertices 32 bytes apart or `stride` apart.
-    template<bool kSixteenBitTexturePairs, bool kPackedVertices>
+    // Decode with the texture pairs read as items of whole bytes (nothing to mask) or at any
+    // width, and the vertices 32 bytes apart or `stride` apart.
+    template<bool kWholeByteTexturePairs, bool kPackedVertices>
     NUVRO_MESH_WIDE uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t vertexStride, IndexWidening& indices) const
     {
         const size_t stride = kPackedVertices ? kPackedVertexBytes : vertexStride;
@@ -529,47 +504,55 @@ private:
                       texturePairGroups += 2 * texturePairBits)
         {
             shares.WidenShare();
-            __m256 px, py, pz;
-            SplitEightPacked(m_Positions(positionGroups), m_Positions(positionGroups + positionBits), m_Positions(positionGroups + 2 * positionBits), px, py,
-                             pz);
-            __m256 x, y;
-            Deinterleave(m_Pairs(pairGroups), m_Pairs(pairGroups + pairBits), x, y);
+            // Each register holds vertices 0-3 in its lower half and 4-7 in its upper, so
+            // that every step below stays within a half. Positions as stored (x0 y0 z0 x1 ..):
+            // items 0-3 beside 12-15, 4-7 beside 16-19, 8-11 beside 20-23.
+            const PackedGroupConverter& positions = m_Positions.converter;
+            const uint8_t* positionGroup1 = positionGroups + positionBits;
+            const uint8_t* positionGroup2 = positionGroups + 2 * positionBits;
+            const __m256 p0 = PackedGroupConverter::Join(positions.Low(positionGroups), positions.High(positionGroup1)); // x0 y0 z0 x1
+            const __m256 p1 = PackedGroupConverter::Join(positions.High(positionGroups), positions.Low(positionGroup2)); // y1 z1 x2 y2
+            const __m256 p2 = PackedGroupConverter::Join(positions.Low(positionGroup1), positions.High(positionGroup2)); // z2 x3 y3 z3
+            // Normal pairs x0 y0 x1 y1 .. split into one register per component.
+            const PackedGroupConverter& pairs = m_Pairs.converter;
+            const uint8_t* pairGroup1 = pairGroups + pairBits;
+            const __m256 n0 = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));   // x0 y0 x1 y1
+            const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
+            __m256 x = _mm256_shuffle_ps(n0, n1, 0x88);
+            __m256 y = _mm256_shuffle_ps(n0, n1, 0xDD);
             __m256 z = CompleteUnitVectorsEight(x, y);
             // A sign of 0 (or no sign bits at all) makes z negative.
             const int32_t signByte = m_Signs.m_BitSize == 1 ? m_Signs.m_Data[size_t(g)] : 0;
             const __m256i positive = _mm256_and_si256(_mm256_set1_epi32(signByte), signBits);
             const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
             z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
-            // Rows px, py, pz, x, y, z, u, v turned into one register per vertex.
-            const uint8_t* texturePairsHigh = texturePairGroups + texturePairBits;
-            // u0 v0 u1 v1 | u2 v2 u3 v3 and u4 v4 u5 v5 | u6 v6 u7 v7.
-            const __m256 texturesLow = kSixteenBitTexturePairs ? m_TexturePairs.SixteenBitGroup(texturePairGroups) : m_TexturePairs(texturePairGroups);
-            const __m256 texturesHigh = kSixteenBitTexturePairs ? m_TexturePairs.SixteenBitGroup(texturePairsHigh) : m_TexturePairs(texturePairsHigh);
-            const __m256 t0 = _mm256_unpacklo_ps(px, py);
-            const __m256 t1 = _mm256_unpackhi_ps(px, py);
-            const __m256 t2 = _mm256_unpacklo_ps(pz, x);
-            const __m256 t3 = _mm256_unpackhi_ps(pz, x);
-            const __m256 t4 = _mm256_unpacklo_ps(y, z);
-            const __m256 t5 = _mm256_unpackhi_ps(y, z);
-            const __m256 t6 = _mm256_permute2f128_ps(texturesLow, texturesHigh, 0x20); // u0 v0 u1 v1 | u4 v4 u5 v5
-            const __m256 t7 = _mm256_permute2f128_ps(texturesLow, texturesHigh, 0x31); // u2 v2 u3 v3 | u6 v6 u7 v7
-            const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44);
-            const __m256 s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-            const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44);
-            const __m256 s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-            const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44);
-            const __m256 s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-            const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44);
-            const __m256 s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+            const PackedGroupConverter& texturePairs = m_TexturePairs.converter;
+            const uint8_t* texturePairGroup1 = texturePairGroups + texturePairBits;
+            const __m256 t0 = PackedGroupConverter::Join(texturePairs.Low<kWholeByteTexturePairs>(texturePairGroups),
+                                              texturePairs.Low<kWholeByteTexturePairs>(texturePairGroup1)); // u0 v0 u1 v1
+            const __m256 t1 = PackedGroupConverter::Join(texturePairs.High<kWholeByteTexturePairs>(texturePairGroups),
+                                              texturePairs.High<kWholeByteTexturePairs>(texturePairGroup1)); // u2 v2 u3 v3
+            // Each vertex's first four floats (x y z and the normal's x) and last four (the
+            // normal's y z and the texture pair).
+            const __m256 yzLow = _mm256_unpacklo_ps(y, z);  // y0 z0 y1 z1
+            const __m256 yzHigh = _mm256_unpackhi_ps(y, z); // y2 z2 y3 z3
+            const __m256 last[4] = {_mm256_shuffle_ps(yzLow, t0, 0x44), _mm256_shuffle_ps(yzLow, t0, 0xEE), _mm256_shuffle_ps(yzHigh, t1, 0x44),
+                                    _mm256_shuffle_ps(yzHigh, t1, 0xEE)};
+            const __m256i xBits = _mm256_castps_si256(x);
+            const __m256 first[4] = {
+                _mm256_blend_ps(p0, _mm256_castsi256_ps(_mm256_slli_si256(xBits, 12)), 0x88),
+                _mm256_blend_ps(_mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(p1), _mm256_castps_si256(p0), 12)),
+                                _mm256_castsi256_ps(_mm256_slli_si256(xBits, 8)), 0x88),
+                _mm256_blend_ps(_mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(p2), _mm256_castps_si256(p1), 8)),
+                                _mm256_castsi256_ps(_mm256_slli_si256(xBits, 4)), 0x88),
+                _mm256_blend_ps(_mm256_permute_ps(p2, _MM_SHUFFLE(0, 3, 2, 1)), x, 0x88),
+            };
             auto store = [&](uint32_t vertex, __m256 value) NUVRO_MESH_WIDE { _mm256_storeu_ps(reinterpret_cast<float*>(at + vertex * stride), value); };
-            store(0, _mm256_permute2f128_ps(s0, s4, 0x20));
-            store(1, _mm256_permute2f128_ps(s1, s5, 0x20));
-            store(2, _mm256_permute2f128_ps(s2, s6, 0x20));
-            store(3, _mm256_permute2f128_ps(s3, s7, 0x20));
-            store(4, _mm256_permute2f128_ps(s0, s4, 0x31));
-            store(5, _mm256_permute2f128_ps(s1, s5, 0x31));
-            store(6, _mm256_permute2f128_ps(s2, s6, 0x31));
-            store(7, _mm256_permute2f128_ps(s3, s7, 0x31));
+            for (uint32_t k = 0; k < 4; ++k)
+            {
+                store(k, _mm256_permute2f128_ps(first[k], last[k], 0x20));
+                store(k + 4, _mm256_permute2f128_ps(first[k], last[k], 0x31));
+            }
         }
         indices.done = shares.done;
         return uint32_t(8 * groups);
