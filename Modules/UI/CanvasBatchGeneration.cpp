@@ -491,10 +491,13 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 {
     if (const CanvasMeshView* view = item.meshView)
     {
-        if (view->plain != 0)
+        if (view->plain != 0 && item.vertexCount != 0)
         {
+            // The first vertex's position and the last one's uv: where both lie in one
+            // stream, as they mostly do, the two ends of the range's bytes (a quad's 80
+            // bytes always span two lines).
             __builtin_prefetch(view->position + size_t(item.firstVertex) * view->positionStride, 0, 3);
-            __builtin_prefetch(view->uv + size_t(item.firstVertex) * view->uvStride, 0, 3);
+            __builtin_prefetch(view->uv + size_t(item.firstVertex + item.vertexCount - 1) * view->uvStride + 7, 0, 3);
         }
         if (view->indices != nullptr)
             __builtin_prefetch(view->indices + item.indexStartByte, 0, 3);
@@ -622,6 +625,9 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             white[0] = ToByte(colour.r), white[1] = ToByte(colour.g), white[2] = ToByte(colour.b), white[3] = ToByte(colour.a);
         }
     };
+    // Made only for items without their entry's view, and kept outside the loop so that
+    // the others do not clear it.
+    CanvasMeshView madeView;
     for (int32_t n = 0; n < count; ++n)
     {
         if (n + kPrefetchMeshesAhead < count)
@@ -633,7 +639,6 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             continue;
         const SharedMeshData& mesh = *item.meshData;
         // An item without the entry's view (one made by hand) looks at the mesh itself.
-        CanvasMeshView madeView;
         const CanvasMeshView* view = item.meshView;
         if (view == nullptr)
         {

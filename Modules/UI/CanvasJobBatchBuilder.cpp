@@ -30,14 +30,18 @@ constexpr uint32_t kPrefetchEntryLinesAhead = 12;
 // The scheduling walk reads an entry's materials and its drawn sub-mesh count.
 constexpr uint32_t kPrefetchMaterialsAhead = 16;
 
-void PrefetchCollectedLines(const CanvasRenderEntry& entry)
+// Forced inline, as a call that only prefetches counts as free of effects and would be
+// dropped whole.
+[[gnu::always_inline]] inline void PrefetchCollectedLines(const CanvasRenderEntry& entry, bool wholeElements)
 {
-    // Everything the collection reads sits before the second sub-mesh slot.
+    // What the collection reads of an entry's first sub-mesh ends with its vertex count,
+    // within the entry's first three lines; an element filled whole reads one line more.
     const char* const start = reinterpret_cast<const char*>(&entry);
-    const char* const end = reinterpret_cast<const char*>(&entry.subMeshes[1]);
-    for (const char* line = start; line < end; line += 64)
-        __builtin_prefetch(line, 0, 3);
-    __builtin_prefetch(end - 1, 0, 3);
+    __builtin_prefetch(start, 0, 3);
+    __builtin_prefetch(start + 64, 0, 3);
+    __builtin_prefetch(&entry.subMeshes[0].vertexCount, 0, 3);
+    if (wholeElements)
+        __builtin_prefetch(&entry.texelSize, 0, 3);
 }
 } // namespace
 
@@ -198,7 +202,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     for (uint32_t e = first; e < end; ++e)
     {
         if (e + kPrefetchEntryLinesAhead < end)
-            PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead]);
+            PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead], !itemsOnly);
         const CanvasRenderEntry& entry = shared.entries[e];
         const uint32_t slots = CollectedSlots(entry);
         for (uint32_t k = 0; k < slots; ++k)

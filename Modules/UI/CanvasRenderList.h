@@ -83,9 +83,11 @@ struct alignas(64) CanvasRenderEntry
 
     // What the batch jobs' collection reads of every entry comes first and in one run,
     // what each of its elements needs before what only some do, the sub-mesh slots (mostly
-    // the first one is used) right after it, then the local bounds and last the mesh view
-    // and the matrix, which the geometry writer reads where they are, each on a line of its
-    // own, so that a build touches as few cache lines of each entry as it can.
+    // the first one is used) right after it, so that a one-key canvas, whose collection
+    // reads no more of an entry than that, reads its first three lines. Then the local
+    // bounds and what only an element filled whole reads, and last the mesh view and the
+    // matrix, which the geometry writer reads where they are, each on a line of its own,
+    // so that a build touches as few cache lines of each entry as it can.
     int32_t drawnSubMeshCount = 0;
     int32_t materialIDs[kMaxCanvasSubMeshes] = {};
     int32_t textureID = 0;
@@ -104,11 +106,12 @@ struct alignas(64) CanvasRenderEntry
     // bounds: A and B overlap when every lane of B's second form exceeds A's first form.
     float rectMinForm[4] = {};
     float rectMaxForm[4] = {};
+    SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
+    MinMaxAABB localBounds;
+    // Read only by an element filled whole (on the local bounds' line).
     int32_t alphaTextureID = 0;
     int32_t entryIndex = 0;
     Vector4f texelSize = Vector4f(0, 0, 0, 0);
-    SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
-    MinMaxAABB localBounds;
     // The geometry writer reads these two lines of the entry for each of its items.
     alignas(64) CanvasMeshView meshView;
     alignas(64) Matrix4x4f matrix;
@@ -122,8 +125,12 @@ struct alignas(64) CanvasRenderEntry
     void ReleaseMeshData();
 };
 // What the comment above promises, kept so by the compiler: the collection's run ends
-// within the first four lines, and the view fits the line before the matrix.
-static_assert(offsetof(CanvasRenderEntry, subMeshes) + sizeof(SharedMeshSubMesh) <= 256, "the collected fields take the entry's first four lines");
+// within the first three lines (with the first sub-mesh's vertex count), what only an
+// element filled whole reads shares one line, and the view fits the line before the matrix.
+static_assert(offsetof(CanvasRenderEntry, subMeshes) + offsetof(SharedMeshSubMesh, vertexCount) + sizeof(uint32_t) <= 192,
+              "the collected fields take the entry's first three lines");
+static_assert(offsetof(CanvasRenderEntry, alphaTextureID) / 64 == (offsetof(CanvasRenderEntry, texelSize) + sizeof(Vector4f) - 1) / 64,
+              "what only a whole element reads on one line");
 static_assert(sizeof(CanvasMeshView) <= 64 && offsetof(CanvasRenderEntry, matrix) == offsetof(CanvasRenderEntry, meshView) + 64,
               "the mesh view alone on the line before the matrix");
 
