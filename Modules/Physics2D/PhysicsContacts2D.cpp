@@ -451,12 +451,14 @@ void PhysicsContacts2D::PreSolve(b2Contact& contact)
         contact.SetEnabled(false);
     ContactPairRecord2D& record = *it->second.record;
     record.enabled = contact.IsEnabled();
-    if (it->second.shapeIndex >= 0)
+    if (m_StoreManifolds && it->second.shapeIndex >= 0)
         StoreManifold(record, record.shapeContacts[it->second.shapeIndex], contact, true);
 }
 
 void PhysicsContacts2D::PostSolve(b2Contact& contact, const b2ContactImpulse& impulses)
 {
+    if (!m_StoreManifolds)
+        return;
     auto it = m_ContactMarks.find(&contact);
     if (it == m_ContactMarks.end() || it->second.untracked || it->second.record == nullptr || it->second.shapeIndex < 0)
         return;
@@ -534,8 +536,9 @@ struct PhysicsContacts2D::ReceiverClasses
     static constexpr uint8_t kUnknown = 0xFF;
     ReceiverClasses();
     bool Handles(const Nuvro::Component* component, uint8_t kind);
-    // Whether any class at all handles one of the messages (found for every class).
-    bool AnyClassHandles();
+    // Whether any class at all handles one of the messages of the kinds (found for every
+    // class until one does).
+    bool AnyClassHandles(uint8_t kind = kTriggerMessages | kCollisionMessages);
     uint8_t FindKinds(uint32_t typeIndex);
     const MessageDispatchTable& table;
     dynamic_array<uint8_t> kinds{kMemTempAlloc};
@@ -559,12 +562,18 @@ uint8_t PhysicsContacts2D::ReceiverClasses::FindKinds(uint32_t typeIndex)
     return found;
 }
 
-bool PhysicsContacts2D::ReceiverClasses::AnyClassHandles()
+bool PhysicsContacts2D::ReceiverClasses::AnyClassHandles(uint8_t kind)
 {
     uint8_t any = 0;
-    for (uint32_t typeIndex = 0; typeIndex < kinds.size(); ++typeIndex)
+    for (uint32_t typeIndex = 0; typeIndex < kinds.size() && (any & kind) == 0; ++typeIndex)
         any |= kinds[typeIndex] != kUnknown ? kinds[typeIndex] : FindKinds(typeIndex);
-    return any != 0;
+    return (any & kind) != 0;
+}
+
+void PhysicsContacts2D::CheckCollisionHandlers()
+{
+    ReceiverClasses classes;
+    m_StoreManifolds = classes.AnyClassHandles(ReceiverClasses::kCollisionMessages);
 }
 
 bool PhysicsContacts2D::ReceiverClasses::Handles(const Nuvro::Component* component, uint8_t kind)

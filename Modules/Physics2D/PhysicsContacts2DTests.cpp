@@ -31,6 +31,7 @@ struct ReceivedContactMessage
     std::string message;
     std::string argument;
     int points = -1;
+    std::vector<ContactPoint2DView> contacts;  // a collision's contact points
 };
 
 std::vector<ReceivedContactMessage> s_ReceivedContactMessages;
@@ -58,6 +59,7 @@ void RecordContactMessage(Object* receiver, int32_t messageIndex, const void* da
         BuildCollision2DView(*static_cast<const ContactPairSnapshot2D*>(data), view, points);
         received.argument = GameObjectNameOf(view.collider);
         received.points = view.contactCount;
+        received.contacts.assign(points.begin(), points.end());
     }
     s_ReceivedContactMessages.push_back(received);
     if (s_ContactMessageReaction)
@@ -391,6 +393,74 @@ TEST_F(PhysicsContacts2DTest, AnUpdateStartedByAHandlerChangesRecordsButDelivers
     EXPECT_EQ(Contacts().GetRecordCount(), 0u) << "the nested update removed the record";
     Step();
     EXPECT_TRUE(TakeMessages().empty());
+}
+
+// No class handles a contact message until the test registers the handlers.
+class PhysicsLateContactHandlers2DTest : public PhysicsContacts2DTest
+{
+protected:
+    void RegisterHandlers() override {}
+};
+
+// Steps while no class handles a collision message keep no points, velocities or impulses;
+// a class that starts handling them gets the next step's, as the library has them after the
+// step, with nothing of the silent steps left in them or added up into them.
+TEST_F(PhysicsLateContactHandlers2DTest, HandlersRegisteredAfterSilentStepsGetTheStepsContacts)
+{
+    m_Settings->m_Gravity = Vector2f(0, -10);
+    Manager().SetGravity(Vector2f(0, -10));
+    struct Case
+    {
+        const char* name;
+        int silentSteps;
+    };
+    // The silent case runs first: once registered, the handlers stay for the test.
+    const Case cases[] = {{"after three silent steps", 3}, {"from the start", 0}};
+    bool registered = false;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BoxCollider2D* mover = MakeBox("Mover", Vector3f(0, 0.99f, 0), kRigidbodyDynamic);
+        MakeBox("Floor", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+        BodyOf(mover)->SetVelocity(Vector2f(0.5f, -1));
+        std::vector<ContactPoint2DView> seen;
+        for (int step = 0; step <= 3; ++step)
+        {
+            if (step == c.silentSteps && !registered)
+            {
+                RegisterContactHandlers(Transform::GetTypeStatic());
+                GetMessageDispatchTable().Build();
+                registered = true;
+            }
+            s_ReceivedContactMessages.clear();
+            ASSERT_TRUE(Step());
+            for (const ReceivedContactMessage& received : s_ReceivedContactMessages)
+                if (received.receiver == "Mover")
+                    seen = received.contacts;
+            EXPECT_EQ(seen.empty(), step < c.silentSteps);
+        }
+        const b2ContactEdge* edge = BodyOf(mover)->GetBody()->GetContactList();
+        ASSERT_NE(edge, nullptr);
+        b2Contact& contact = *edge->contact;
+        b2WorldManifold world;
+        contact.GetWorldManifold(&world);
+        const b2Manifold& manifold = *contact.GetManifold();
+        ASSERT_EQ(manifold.pointCount, 2);
+        ASSERT_EQ(seen.size(), 2u);
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i);
+            const ContactPoint2DView& point = seen[size_t(i)];
+            EXPECT_EQ(point.point, Vector2f(world.points[i].x, world.points[i].y));
+            EXPECT_EQ(std::fabs(point.normal.y), std::fabs(world.normal.y));
+            EXPECT_EQ(point.separation, world.separations[i]);
+            EXPECT_EQ(point.normalImpulse, manifold.points[i].normalImpulse);
+            EXPECT_EQ(point.tangentImpulse, manifold.points[i].tangentImpulse);
+            EXPECT_GT(point.normalImpulse, 0.0f) << "the resting box pushes on the floor";
+            EXPECT_NE(point.relativeVelocity, Vector2f(0, 0)) << "the box slides";
+        }
+        DestroyCreatedGameObjects();
+    }
 }
 
 // Only GameObjects with a ConstantForce2D (left at no force) handle the contact messages

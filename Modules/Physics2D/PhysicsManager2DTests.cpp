@@ -235,9 +235,21 @@ void PrintTo(const SteppedStackCase& stack, std::ostream* out)
     *out << stack.name;
 }
 
+void IgnoreCollisionMessage(Object*, int32_t, const void*)
+{
+}
+
 class SteppedStackTest : public Physics2DTest, public ::testing::WithParamInterface<SteppedStackCase>
 {
 protected:
+    // The step keeps its contacts' points, velocities and impulses only while some class
+    // handles a collision message: every Transform does here, so that each record holds
+    // what its messages would report.
+    void RegisterHandlers() override
+    {
+        for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionStay2DMessage(), &GetCollisionExit2DMessage()})
+            GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), *message, &IgnoreCollisionMessage, message->parameterType);
+    }
     void MakeBox(const Vector3f& position, float turnDegrees, const Vector2f& size, int32_t bodyType, int32_t interpolation, bool circle = false)
     {
         GameObject* gameObject = MakeGameObject("Box");

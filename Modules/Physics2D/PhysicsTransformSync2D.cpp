@@ -421,6 +421,7 @@ void PhysicsManager2D::StepWorldStoringPoses(PhysicsScene2DData& scene, float ti
     SchedulePosePass(job, fence, &StorePosesInRange);
     ++scene.contactStepCount;
     scene.contacts->SetStepCount(scene.contactStepCount);
+    scene.contacts->CheckCollisionHandlers();
     scene.GetWorld()->Step(time, velocityIterations, positionIterations);
     RefreshSensorContacts(*scene.GetWorld(), &scene.contacts->GetListener());
     scene.kinematicContacts->Update();

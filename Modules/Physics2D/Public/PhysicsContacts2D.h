@@ -180,6 +180,10 @@ public:
 
     void SetStepCount(int32_t step) { m_StepCount = step; }
     int32_t GetStepCount() const { return m_StepCount; }
+    // Before a step: whether any class handles a collision message. Only collision
+    // messages carry the shape contacts' points, velocities and impulses, so without such
+    // a class the solver callbacks leave them unwritten for the step.
+    void CheckCollisionHandlers();
     bool IsDelivering() const { return m_Delivering; }
     size_t GetRecordCount() const { return m_Records.size(); }
     const ContactPairRecord2D* GetRecord(size_t index) const { return m_Records[index]; }
@@ -316,5 +320,6 @@ private:
     dynamic_array<RecordBlock*> m_Blocks;
     RecordBlock* m_CurrentBlock = nullptr;
     int32_t m_StepCount = 0;
+    bool m_StoreManifolds = true;
     bool m_Delivering = false;
 };
