@@ -23,7 +23,9 @@ GameObjectHierarchyAccess s_HierarchyAccess;
 ActiveGameObjectLists* s_ActiveLists = nullptr;
 // Activation passes on the stack, and live game objects in the being-destroyed state.
 // Both return to zero by themselves; atomics only because a loading thread may make or
-// free game objects.
+// free game objects. Those are never in the being-destroyed state, which only the main
+// thread's destroy sets and clears, so that count is changed with a plain load and store:
+// a locked addition would stall on every game object a hierarchy destroy marks and frees.
 std::atomic<int32_t> s_ActivationPassDepth{0};
 std::atomic<int32_t> s_BeingDestroyedCount{0};
 
@@ -83,7 +85,7 @@ void GameObject::SetActivationState(uint32_t state)
     const int32_t was = (m_ActivationState & kBeingDestroyed) != 0 ? 1 : 0;
     const int32_t now = (state & kBeingDestroyed) != 0 ? 1 : 0;
     if (was != now)
-        s_BeingDestroyedCount.fetch_add(now - was, std::memory_order_relaxed);
+        s_BeingDestroyedCount.store(s_BeingDestroyedCount.load(std::memory_order_relaxed) + now - was, std::memory_order_relaxed);
     m_ActivationState = state;
 }
 
