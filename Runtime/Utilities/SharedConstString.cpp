@@ -57,7 +57,11 @@ void SharedConstString::Release()
 {
     if (Header* header = GetHeader())
     {
-        if (std::atomic_ref<int32_t>(header->refCount).fetch_sub(1) == 1)
+        // The last copy goes without a locked decrement: no other thread holds a copy it
+        // could take or drop meanwhile, and the acquire load sees every earlier drop. Most
+        // texts (an object's name) never have a second copy.
+        std::atomic_ref<int32_t> refCount(header->refCount);
+        if (refCount.load(std::memory_order_acquire) == 1 || refCount.fetch_sub(1) == 1)
             FreeLabeled(header, MemLabelId{header->label});
     }
     m_Text = nullptr;
