@@ -514,6 +514,67 @@ struct Digest : ByteDigest
     }
 };
 
+TEST_P(CanvasJobBatchBuilderTest, EachDrawItemTakesTheTexelSizeAndAlphaTextureOfItsFirstEntry)
+{
+    // Every entry has a texel size and an alpha texture of its own. None overlaps, so the
+    // elements are drawn by material and then in entry order: a draw item's properties are
+    // those of the first entry of its batch's material, whether the canvas makes one draw
+    // item (the collection keeps the later entries as geometry items only) or is merged,
+    // and whether it is collected in one block or, with workers, in several.
+    struct Case
+    {
+        const char* name;
+        int count;
+        int materialBEvery;  // entry n has material B where n is a multiple; 0 for none
+        bool lastIsB;
+        size_t batches;
+    };
+    const Case cases[] = {
+        {"one key, one block", 40, 0, false, 1},
+        {"one key, several blocks with workers", 3000, 0, false, 1},
+        {"two materials, one block", 40, 5, false, 2},
+        {"two materials, several blocks with workers", 3000, 5, false, 2},
+        {"one key until the last entry, one block", 40, 0, true, 2},
+        {"one key until the last entry, several blocks with workers", 3000, 0, true, 2},
+    };
+    const int mainTexTexelSize = GetPropertyNameID("_MainTex_TexelSize");
+    const int alphaTex = GetPropertyNameID("_AlphaTex");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (CanvasRenderEntry& entry : m_Entries)
+            entry.ReleaseMeshData();
+        m_Entries.clear();
+        m_Entries.reserve(size_t(c.count));
+        for (int n = 0; n < c.count; ++n)
+        {
+            const bool materialB = (c.materialBEvery != 0 && n % c.materialBEvery == 0) || (c.lastIsB && n == c.count - 1);
+            CanvasRenderEntry& entry = AddInGrid(materialB ? m_MaterialB : m_MaterialA, n);
+            entry.texelSize = Vector4f(float(n), 0.5f, 2.0f * float(n), 4.0f);
+            entry.alphaTextureID = 1000 + n;
+            entry.entryIndex = n;
+        }
+        ScheduleAll();
+        WaitForCanvasBatchJobs(Data());
+        ASSERT_EQ(c.batches, Data().batches.size());
+        for (const CanvasBatch& batch : Data().batches)
+        {
+            int first = 0;
+            while (m_Entries[size_t(first)].materialIDs[0] != batch.materialID)
+                ++first;
+            ASSERT_EQ(1, batch.drawItemCount);
+            const ShaderPropertySheet& sheet = *Data().drawItems[size_t(batch.firstDrawItem)].properties;
+            const int texelSize = sheet.FindVectorIndex(mainTexTexelSize);
+            ASSERT_GE(texelSize, 0);
+            EXPECT_EQ(m_Entries[size_t(first)].texelSize, sheet.GetVector(texelSize)) << "batch of material " << batch.materialID;
+            const int alpha = sheet.FindTextureValueOffset(alphaTex);
+            ASSERT_GE(alpha, 0);
+            EXPECT_EQ(ShaderTextureID(1000 + first), reinterpret_cast<const TexturePropertyValue*>(sheet.GetValueBuffer() + alpha)->textureID)
+                << "batch of material " << batch.materialID;
+        }
+    }
+}
+
 TEST_P(CanvasJobBatchBuilderTest, AVariedCanvasBuildsTheBatchesAndBytesRecordedForIt)
 {
     // A canvas of everything the jobs tell apart, over several collection blocks:
