@@ -408,7 +408,18 @@ void GameObject::RefreshActiveListMembership()
 void GameObject::OnLoaded(int loadMode)
 {
     if (loadMode == kActivateAwakeFromLoad)
+    {
+        // A live game object read again may be inactive now (stored inactive, or read as
+        // an asset): its hierarchy is deactivated as any deactivation does it, so that no
+        // component stays registered with a manager on an inactive object.
+        const bool wasActive = m_ActiveCache == 1;
         m_ActiveCache = kActiveCacheUnknown;
+        if (wasActive && !IsActiveInHierarchy())
+        {
+            m_ActiveCache = 1;
+            RunActivationPass(kDefaultDeactivate);
+        }
+    }
     UpdateSupportedMessages();
     RefreshActiveListMembership();
 }

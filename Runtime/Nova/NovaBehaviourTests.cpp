@@ -17,6 +17,7 @@
 #include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 
@@ -639,6 +640,60 @@ TEST_F(NovaBehaviourLifecycleTest, ABehaviourChangedEarlierInThePassIsUpdatedAsC
         EXPECT_EQ(row.nextFrame, Frame());
         DestroyObjectImmediate(spawnerObject);
         DestroyObjectImmediate(gameObject);
+        s_Calls.clear();
+    }
+}
+
+// A started behaviour's live game object read again as a load integrates it (its stored
+// fields, then the after-load call): one that is inactive in hierarchy afterwards disables
+// the behaviours of its hierarchy at once, and they are not updated any more.
+TEST_F(NovaBehaviourLifecycleTest, AGameObjectReadAgainAsInactiveStopsItsBehavioursUpdates)
+{
+    // The read of the stored fields of a game object made active or not, without its
+    // components, as reading it again from its file does.
+    auto readStored = [this](GameObject* target, bool storedActive) {
+        GameObject* stored = storedActive ? MakeActiveGameObject("stored") : MakeGameObject("stored");
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToBytes(*stored, bytes, kTransferSkipComponents);
+        ReadObjectFromBytes(*target, bytes, kTransferSkipComponents);
+        DestroyObjectImmediate(stored);
+    };
+    struct Row
+    {
+        const char* name;
+        bool behaviourOnAChild;
+        std::function<void(GameObject*)> readAgain;
+        Calls onRead;
+        Calls nextFrame;
+    };
+    const Row rows[] = {
+        {"stored active", false, [&](GameObject* read) { readStored(read, true); }, {}, {"Update", "LateUpdate"}},
+        {"stored inactive", false, [&](GameObject* read) { readStored(read, false); }, {"OnDisable"}, {}},
+        {"stored inactive, the behaviour on a child", true, [&](GameObject* read) { readStored(read, false); }, {"OnDisable"}, {}},
+        {"read as an asset", false, [](GameObject* read) { read->SetPersistent(true); }, {"OnDisable"}, {}},
+        {"stored active, then moved under an inactive parent", false,
+         [&](GameObject* read) {
+             readStored(read, true);
+             read->OnLoaded(kActivateAwakeFromLoad);
+             TransformOf(read)->SetParent(TransformOf(MakeGameObject("inactive parent")));
+         },
+         {"OnDisable"}, {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* read = MakeActiveGameObject("read again");
+        GameObject* holder = row.behaviourOnAChild ? MakeGameObject("child", TransformOf(read)) : read;
+        holder->SetActive(true);
+        AddScript<Probe>(holder);
+        Frame();
+        EXPECT_EQ((Calls{"Update", "LateUpdate"}), Frame());
+        row.readAgain(read);
+        read->OnLoaded(kActivateAwakeFromLoad);
+        EXPECT_EQ(row.onRead, TakeCalls());
+        EXPECT_EQ(row.nextFrame, Frame());
+        read->SetPersistent(false);
+        DestroyObjectImmediate(read);
         s_Calls.clear();
     }
 }
