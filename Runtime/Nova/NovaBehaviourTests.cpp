@@ -698,6 +698,41 @@ TEST_F(NovaBehaviourLifecycleTest, AGameObjectReadAgainAsInactiveStopsItsBehavio
     }
 }
 
+// The script runtime frees every instance when it shuts down: started behaviours that
+// outlive it, in one run of updates or alone, are not called through the instances they
+// had, and the pass goes on.
+TEST_F(NovaBehaviourLifecycleTest, BehavioursOutlivingTheScriptRuntimeAreNotUpdatedThroughTheirFormerInstances)
+{
+    struct Row
+    {
+        const char* name;
+        int behaviours;
+    };
+    const Row rows[] = {
+        {"one", 1},
+        {"a run of three", 3},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<GameObject*> gameObjects;
+        for (int i = 0; i < row.behaviours; ++i)
+        {
+            gameObjects.push_back(MakeActiveGameObject(row.name));
+            AddScript<Probe>(gameObjects.back());
+        }
+        Frame();
+        EXPECT_EQ(size_t(2 * row.behaviours), Frame().size());
+        ScriptRuntime::Shutdown();
+        EXPECT_EQ(Calls{}, Frame());
+        ScriptRuntime::InitializeDomain("Nova Tests");
+        MakeManager();
+        for (GameObject* gameObject : gameObjects)
+            DestroyObjectImmediate(gameObject);
+        EXPECT_EQ(Calls{}, TakeCalls());
+    }
+}
+
 TEST_F(NovaBehaviourLifecycleTest, EngineMessagesReachEnabledOrAnyBehaviourByTheirOptions)
 {
     GameObject* gameObject = MakeActiveGameObject("receiver");
