@@ -54,6 +54,9 @@
 namespace Scripting
 {
 void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const char* prefix, bool forwardToListeners);
+// Inside a handler of a script call: the exception in flight answered in *exception (where
+// not null) and logged against the context object.
+void LogCaughtException(int32_t contextInstanceID, ScriptingExceptionPtr* exception);
 
 // The call in a script frame of the method. A script exception it throws is answered in
 // *exception (where not null) and logged inside the handler, so that a call that returns
@@ -80,11 +83,7 @@ template<typename R, bool RoomChecked = false, typename Call>
     }
     catch (...)
     {
-        ScriptingExceptionPtr localException = nullptr;
-        ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
-        ScriptRuntime::ReportCurrentException(slot);
-        if (*slot != nullptr)
-            LogException(*slot, contextInstanceID, nullptr, true);
+        LogCaughtException(contextInstanceID, exception);
         return R();
     }
 }
@@ -119,11 +118,17 @@ R CallPrepared(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t con
 
 // The typed call of a void callee, called here so that its exception is logged in the
 // handler: a per-frame call that returns tests no slot.
+// The typed entry of a void callee.
+inline auto VoidDirectEntry(ScriptingMethodPtr callee)
+{
+    using Direct = void (*)(const ScriptRuntime::Method&, void*);
+    return reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
+}
+
 template<ScriptRuntime::DirectTargetHold Hold, bool RoomChecked = false>
 [[gnu::always_inline]] inline void CallVoidCallee(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
 {
-    using Direct = void (*)(const ScriptRuntime::Method&, void*);
-    const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
+    const auto direct = VoidDirectEntry(callee);
     if (exception != nullptr)
         *exception = nullptr;
     ScriptRuntime::Object* self = static_cast<ScriptRuntime::Object*>(target);
@@ -212,8 +217,7 @@ public:
     [[gnu::always_inline]] void Call(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID)
     {
         DebugAssertMsg(callee->directCall != nullptr, "a run's callee without its typed entry");
-        using Direct = void (*)(const ScriptRuntime::Method&, void*);
-        const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
+        const auto direct = DirectCallDetail::VoidDirectEntry(callee);
         m_Frame.SetMethod(callee);
         try
         {
