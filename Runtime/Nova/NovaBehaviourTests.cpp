@@ -550,6 +550,33 @@ TEST_F(NovaBehaviourLifecycleTest, AStartedUpdateRunsInAFrameOfItsOwnOverTheFram
     }
 }
 
+// An Update that throws leaves the thread's frames as they were: the started Update after
+// it in the pass runs in a frame of its own over the frames entered before, and the pass
+// ends on the frames it started with.
+TEST_F(NovaBehaviourLifecycleTest, AnUpdateAfterOneThatThrewRunsInAFrameOfItsOwn)
+{
+    for (const FrameStorageRow& row : kFrameStorageRows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* thrower = MakeActiveGameObject("thrower");
+        GameObject* probe = MakeActiveGameObject("probe");
+        AddScript<ThrowsInUpdate>(thrower);
+        AddScript<FrameProbe>(probe);
+        LogCapture log;
+        Frame();
+        {
+            const EnteredFrames entered(row.fillStorage);
+            const std::string expected = std::to_string(entered.Count() + 1) + " Update";
+            EXPECT_EQ((Calls{"Thrower Update", expected, "LateUpdate"}), Frame());
+            EXPECT_EQ(entered.Count(), ScriptRuntime::CaptureStackFrames(0).size()) << "the frames the pass started with";
+        }
+        EXPECT_EQ(2, log.Count("no update today"));
+        DestroyObjectImmediate(thrower);
+        DestroyObjectImmediate(probe);
+        s_Calls.clear();
+    }
+}
+
 // The update calls follow the instance: a script replaced between frames updates as the
 // class of its new instance from the next frame on.
 TEST_F(NovaBehaviourLifecycleTest, AReplacedScriptUpdatesAsItsNewInstancesClass)
