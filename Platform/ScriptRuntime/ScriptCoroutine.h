@@ -113,13 +113,16 @@ struct Enumerator::promise_type
     void unhandled_exception() { exception = std::current_exception(); }
 };
 
-// Inline: a resume of the engine's coroutines steps one directly.
+// Inline: a resume of the engine's coroutines steps one directly. The handle is read once:
+// a step cannot change it, as the frame it runs in cannot be destroyed while it runs. A step
+// that threw has also finished, so a step that did not finish needs no other check.
 inline bool Enumerator::MoveNext()
 {
-    if (!m_Handle || m_Handle.done())
+    const Handle handle = m_Handle;
+    if (!handle || handle.done())
         return false;
-    m_Handle.resume();
-    if (m_Handle.promise().exception || m_Handle.done()) [[unlikely]]
+    handle.resume();
+    if (handle.done()) [[unlikely]]
         return EndMove();
     return true;
 }

@@ -286,30 +286,32 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
 int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 {
     Coroutine* record = static_cast<Coroutine*>(userData);
-    // The frame storage is full only while it has yet to grow past its deepest nesting: the
-    // general way grows it.
-    if (!record->m_MovesInPlace || record->m_Behaviour != behaviour || !ScriptRuntime::HasRoomForFrame()) [[unlikely]]
+    // Only a resume for the next frame may run again. The frame storage is full only while
+    // it has yet to grow past its deepest nesting: the general way grows it.
+    if (!record->m_MovesInPlace || record->m_Behaviour != behaviour || record->m_ResumeMode != kNextFrameMode || !ScriptRuntime::HasRoomForFrame())
+        [[unlikely]]
         return Continue(behaviour, record, true);
     // Continue for the runtime's own enumerator without the script helper, with the common
     // end of a step (neither stopped nor finished, a null Current, and the call to run
     // again) answered here. Nothing before the step calls out, so the step's frame finds
     // the room checked above.
-    record->m_NextFrame = record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
-    record->Retain();
-    // The record's handle on it stays while the step's reference does. A started record's
-    // handle is strong, with the object cached, until its last reference goes.
+    // The step runs on the resume's own reference: the delayed call holds it until it has
+    // returned, and nothing reaches it meanwhile, as a running call is out of the manager's
+    // set (neither a cancellation nor a clearing finds it). So the record, and its strong
+    // handle on the enumerator (released only with the record's last reference, its object
+    // cached), outlive the step without a reference of the step's own.
     DebugAssert(record->m_Enumerator.kind == ScriptObjectHandle::kStrong);
     ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object);
     ScriptingExceptionPtr exception = nullptr;
     // The behaviour is the resume's object, so the record has one.
     const bool more = MoveRuntimeEnumerator<true>(*record, enumerator, record->m_BehaviourInstanceID, &exception);
-    if (more && record->m_RefCount != 1 && record->m_Behaviour != nullptr && record->m_NextFrame == kNextFrameByRunningAgain && enumerator->IsCurrentNull())
-        [[likely]]
-    {
-        --record->m_RefCount;
-        record->m_NextFrame = kNextFrameByNewResume;
+    DebugAssert(record->m_RefCount > 0);
+    // A stop during the step leaves the record without its behaviour.
+    if (more && record->m_Behaviour != nullptr && enumerator->IsCurrentNull()) [[likely]]
         return kDelayedCallRunAgain;
-    }
+    // The rest of the step as Continue ends it, with the step's reference that FinishStep drops.
+    record->Retain();
+    record->m_NextFrame = kNextFrameByRunningAgain;
     return AfterResumedStep(record, FinishStep(record, more, exception, nullptr));
 }
 

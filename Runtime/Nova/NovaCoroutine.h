@@ -5,8 +5,9 @@
 // next fixed step, at the end of the frame, after another coroutine or after an
 // asynchronous operation. Everything runs on the main thread.
 //
-// References (a plain count): the start call during the first step, each running step,
-// each pending delayed resume, an awaited operation, and the waiter link of the
+// References (a plain count): the start call during the first step, each running step
+// (but one a next-frame resume makes in place, which runs on the resume's reference), each
+// pending delayed resume, an awaited operation, and the waiter link of the
 // coroutine this one waits for. At 0 the record unlinks itself everywhere and is freed
 // unless a script Coroutine object still refers to it.
 
