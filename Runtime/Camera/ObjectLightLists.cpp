@@ -798,7 +798,7 @@ void ScheduleObjectLightLists(int renderingPath, const RenderNodeQueue& queue, c
         return;
     }
     const int perJob = std::max<int>(1, int(rendererCount) / CalculateObjectLightJobCount(lights.lights.size(), rendererCount));
-    job->jobCount = CalculateJobCount(int(rendererCount), perJob);
+    job->jobCount = CalculateJobCountForWorkers(int(rendererCount), perJob, int(GetJobQueueConcurrentWorkerCount()));
     job->renderersPerChunk = std::max(kMinRenderersPerChunk, (rendererCount + kMaxRendererChunks - 1) / kMaxRendererChunks);
     job->chunkCount = (rendererCount + job->renderersPerChunk - 1) / job->renderersPerChunk;
     ScheduleJobForEach(out.fence, &CullLightsForObjectRange, job, uint32_t(std::min<uint32_t>(uint32_t(job->jobCount), job->chunkCount)),

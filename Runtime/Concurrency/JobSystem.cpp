@@ -265,12 +265,12 @@ int CalculateJobCountForWorkers(int items, int minIndicesPerJob, int workers)
 
 int CalculateJobCount(int items, int minIndicesPerJob)
 {
-    return CalculateJobCountForWorkers(items, minIndicesPerJob, static_cast<int>(GetJobQueueConcurrentWorkerCount()));
+    return CalculateJobCountForWorkers(items, minIndicesPerJob, static_cast<int>(GetJobQueueThreadCount()));
 }
 
 int CalculateJobCountLimitedToWorkers(int items, int minIndicesPerJob)
 {
-    int workers = static_cast<int>(GetJobQueueConcurrentWorkerCount());
+    int workers = static_cast<int>(GetJobQueueThreadCount());
     int count = CalculateJobCount(items, minIndicesPerJob);
     if (count > workers)
         count = workers;

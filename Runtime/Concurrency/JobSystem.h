@@ -89,7 +89,10 @@ struct JobRange
     int64_t total;  // number of ranges
 };
 
-// minIndicesPerJob and jobCount must be at least 1.
+// minIndicesPerJob and jobCount must be at least 1. CalculateJobCount and
+// CalculateJobCountLimitedToWorkers count every worker, since some callers' results
+// follow their ranges (messages sent range by range); a caller whose results do not
+// passes GetJobQueueConcurrentWorkerCount to CalculateJobCountForWorkers.
 int CalculateJobCount(int items, int minIndicesPerJob);
 int CalculateJobCountForWorkers(int items, int minIndicesPerJob, int workers);
 int CalculateJobCountLimitedToWorkers(int items, int minIndicesPerJob);

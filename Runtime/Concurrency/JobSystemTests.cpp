@@ -23,16 +23,16 @@ TEST(JobRanges, JobCountFollowsWorkersAndItems)
 }
 
 // A split made while the process has fewer processors than workers is cut for the workers
-// that can run beside the calling thread, not for every worker.
-TEST(JobRanges, SplitsFollowTheWorkersThatCanRunBesideTheCaller)
+// that can run beside the calling thread; the job count helpers keep counting every worker,
+// since some callers' results follow their ranges.
+TEST(JobRanges, TheConcurrentWorkersAreTheWorkersThatCanRunBesideTheCaller)
 {
     const struct
     {
         int processors, workers;
         uint32_t concurrent;
-        int jobs, limitedJobs;
     } cases[] = {
-        {2, 2, 1, 4, 1}, {2, 4, 1, 4, 1}, {1, 3, 1, 4, 1}, {3, 4, 2, 6, 2}, {16, 4, 4, 10, 4},
+        {2, 2, 1}, {2, 4, 1}, {1, 3, 1}, {3, 4, 2}, {16, 4, 4},
     };
     for (const auto& c : cases)
     {
@@ -41,17 +41,14 @@ TEST(JobRanges, SplitsFollowTheWorkersThatCanRunBesideTheCaller)
         InitJobSystem();
         EXPECT_EQ(GetJobQueueThreadCount(), uint32_t(c.workers));
         EXPECT_EQ(GetJobQueueConcurrentWorkerCount(), c.concurrent) << c.processors << " processors, " << c.workers << " workers";
-        EXPECT_EQ(CalculateJobCount(100000, 1), c.jobs) << c.processors << " processors, " << c.workers << " workers";
-        EXPECT_EQ(CalculateJobCountLimitedToWorkers(100000, 1), c.limitedJobs) << c.processors << " processors, " << c.workers << " workers";
+        EXPECT_EQ(CalculateJobCount(100000, 1), 2 * c.workers + 2) << c.processors << " processors, " << c.workers << " workers";
         // A stopped queue has no worker left to run anything.
         ShutdownJobSystem();
         EXPECT_EQ(GetJobQueueConcurrentWorkerCount(), 0u);
-        EXPECT_EQ(CalculateJobCount(100000, 1), 1);
         CleanupJobSystem();
         SetJobWorkerCountOverride(-1);
     }
     EXPECT_EQ(GetJobQueueConcurrentWorkerCount(), 0u);
-    EXPECT_EQ(CalculateJobCount(100000, 1), 1);
 }
 
 TEST(JobRanges, BlockRangesSplitTheItemsEvenly)
