@@ -159,8 +159,11 @@ OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& context, const Forward
 // sorted on its own (by jobs when a job system runs), then the sorted pieces are merged
 // and the entries put in their order. The keys order every pair of entries, so the
 // result does not depend on how the list was split.
+// A piece's share of the sort must repay what splitting adds: the merge (about a sixth of
+// a whole sort's instructions for two pieces, a third for four) and the hand-offs to a
+// worker and back, each a wake-up of tens of microseconds, more on a loaded device.
 constexpr int kMaxOpaqueSortPieces = 4;
-constexpr size_t kMinOpaqueSortPieceEntries = 4096;
+constexpr size_t kMinOpaqueSortPieceEntries = 16384;
 
 struct OpaqueSortData
 {

@@ -503,7 +503,7 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         for (uint32_t p = 0; p < passes; ++p)
             shortList.push_back(ForwardRenderPassEntry{&everyField[object], object, (p == 0 ? kForwardEntryFirstPass : 0u) | next(3) | (next(6) << kForwardEntryLightModeShift)});
     }
-    for (uint32_t i = 0; i < 17000; ++i)
+    for (uint32_t i = 0; i < 68000; ++i)
         longList.push_back(shortList[(i * 7919u) % shortList.size()]);
     for (uint32_t i = 0; i < kObjects; ++i)
     {
@@ -524,9 +524,9 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
     std::vector<RenderObjectData> splitObjects(fewFields.begin(), fewFields.begin() + kObjects / 2);
     splitObjects.insert(splitObjects.end(), everyField.begin() + kObjects / 2, everyField.end());
     std::vector<ForwardRenderPassEntry> splitList;
-    for (uint32_t i = 0; i < 17000; ++i)
+    for (uint32_t i = 0; i < 68000; ++i)
     {
-        const uint32_t object = (i < 12000 ? 0 : kObjects / 2) + (i * 7919u) % (kObjects / 2);
+        const uint32_t object = (i < 48000 ? 0 : kObjects / 2) + (i * 7919u) % (kObjects / 2);
         splitList.push_back(ForwardRenderPassEntry{&splitObjects[object], object, (i % 3 == 0 ? kForwardEntryFirstPass : 0u) | (i % 2)});
     }
     // A fourth scene of similar objects at one distance whose sorting keys take any value,
@@ -541,9 +541,9 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
     // the objects do; the second ends with the first object again, so that its object
     // indices fall once.
     std::vector<ForwardRenderPassEntry> inObjectOrderList;
-    for (uint32_t i = 0; i < 17000; ++i)
+    for (uint32_t i = 0; i < 68000; ++i)
     {
-        const uint32_t object = i * kObjects / 17000;
+        const uint32_t object = i * kObjects / 68000;
         inObjectOrderList.push_back(ForwardRenderPassEntry{&fewFields[object], object, (i % 3 == 0 ? kForwardEntryFirstPass : 0u) | (i % 2)});
     }
     std::vector<ForwardRenderPassEntry> fallingOnceList = inObjectOrderList;
