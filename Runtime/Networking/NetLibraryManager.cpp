@@ -81,6 +81,9 @@ NetLibraryManager::~NetLibraryManager()
     }
     // The hosts go first: their socket layers hand packets back to the library's buses.
     m_Hosts.reset();
+    for (int i = 0; i < m_ReadReserveCount; ++i)
+        m_ReceivedMessages.ReturnUnused(m_ReadReserve[i]);
+    m_ReadReserveCount = 0;
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
     {
         WorkerRecord& worker = *m_Workers[i];
@@ -177,19 +180,25 @@ void NetLibraryManager::SetWaitForSockets(WaitForSockets wait)
     g_WaitForSockets.store(wait != nullptr ? wait : &SelectReadable);
 }
 
-void NetLibraryManager::ReadSocket(int slot, Host& host)
+bool NetLibraryManager::ReadSocket(int slot, Host& host)
 {
     UdpSocket& socket = *host.socketLayer->socket;
     const size_t capacity = m_Config.m_MaxPacketSize;
     // Datagrams land straight in pooled buffers, read a batch at a time: two first (one
     // datagram and the sign that no more are there, in one call), twice as many after each
     // full batch. Each buffer counts in use from its datagram's arrival; what the
-    // connections keep of one holds its own reference, and buffers left empty go back
-    // unused when the reading ends.
-    constexpr int kMostPerRead = 16;
+    // connections keep of one holds its own reference, and buffers left empty wait for the
+    // next read in the reactor's reserve, so that a read finding nothing costs no buffers.
     PacketBuffer* packets[kMostPerRead];
     UdpSocket::DatagramArea areas[kMostPerRead];
-    int taken = 0;
+    int taken = m_ReadReserveCount;
+    for (int i = 0; i < taken; ++i)
+        packets[i] = m_ReadReserve[i];
+    m_ReadReserveCount = 0;
+    const auto keepUnused = [&]() {
+        for (int i = 0; i < taken; ++i)
+            m_ReadReserve[m_ReadReserveCount++] = packets[i];
+    };
     int batch = 2;
     bool first = true;
     for (;;)
@@ -202,22 +211,22 @@ void NetLibraryManager::ReadSocket(int slot, Host& host)
             packets[taken] = packet;
         }
         if (taken == 0)
-            return;
-        for (int i = 0; i < taken; ++i)
+            return !first;
+        const int asked = std::min(taken, batch);
+        for (int i = 0; i < asked; ++i)
             areas[i] = UdpSocket::DatagramArea{packets[i]->Bytes(), capacity, reinterpret_cast<sockaddr*>(packets[i]->address), kPacketAddressAreaSize, 0};
-        const int received = socket.RecvMany(areas, taken);
+        const int received = socket.RecvMany(areas, asked);
         if (received <= 0)
         {
-            for (int i = 0; i < taken; ++i)
-                m_ReceivedMessages.ReturnUnused(packets[i]);
+            keepUnused();
             if (received == 0 || Socket::WouldBlock() || Socket::IsTransientError())
-                return;
+                return !first;
             if (first)
                 PrintConsole("io: socket error {%d}, host {%d} will be closed\n", Socket::GetLastError(), host.id);
             else
                 PrintConsole("io: socket error while bucket reading {%d}, host {%d} will be closed\n", Socket::GetLastError(), host.id);
             m_Hosts->MarkHostFailed(slot);
-            return;
+            return !first;
         }
         first = false;
         for (int i = 0; i < received; ++i)
@@ -245,8 +254,8 @@ void NetLibraryManager::ReadSocket(int slot, Host& host)
             break;
         batch = batch * 2 < kMostPerRead ? batch * 2 : kMostPerRead;
     }
-    for (int i = 0; i < taken; ++i)
-        m_ReceivedMessages.ReturnUnused(packets[i]);
+    keepUnused();
+    return true;
 }
 
 bool NetLibraryManager::Decrypt(EncryptionProvider& provider, PacketBuffer& packet, int32_t& keyHandle)
@@ -394,13 +403,14 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
 {
     if (!m_ReadableSockets.IsOpen())
         return false;
-    // With one or two sockets a read each takes no more calls than the look and the reads it
-    // leads to, and a socket nobody watches costs nothing on every datagram it gets: those
-    // are read without asking, and the watching starts with a third host to read.
+    // With one or two sockets and datagrams arriving (the last turn read some), a read each
+    // takes no more calls than the look and the reads it leads to: those are read without
+    // asking. A turn after one that read nothing asks, since the look is much cheaper than
+    // two reads that find nothing; the watching starts then.
     int candidates = 0;
     for (int index = 0; index < used && candidates <= kMostHostsReadUnasked; ++index)
         candidates += IsReadableHost(m_Hosts->Slot(index)) ? 1 : 0;
-    if (candidates <= kMostHostsReadUnasked)
+    if (candidates <= kMostHostsReadUnasked && m_LastTurnRead)
         return false;
     bool watchingAll = true;
     for (int index = 0; index < used; ++index)
@@ -434,16 +444,18 @@ void NetLibraryManager::RunReactorTurn()
     // over loopback is then read in the same turn instead of the next one.
     RunCommandPass(m_Clock());
     const int used = hosts.UsedSlotCount();
-    // Beyond two hosts, one look at every socket instead of a read each that mostly finds
-    // nothing; the readable ones are read in slot order, as they would be one by one.
+    // Mostly one look at every socket instead of a read each that mostly finds nothing; the
+    // readable ones are read in slot order, as they would be one by one.
     bool readable[kMaxHostsLimit];
     const bool known = FindReadableHosts(used, readable);
+    bool read = false;
     for (int index = 0; index < used; ++index)
     {
         HostSlot& slot = hosts.Slot(index);
         if ((!known || readable[index]) && IsReadableHost(slot))
-            ReadSocket(index, *slot.host);
+            read |= ReadSocket(index, *slot.host);
     }
+    m_LastTurnRead = read;
     RunTimerPass(m_Clock());
     FinishTurn(m_Clock());
 }

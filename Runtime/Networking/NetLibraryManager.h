@@ -148,7 +148,8 @@ private:
     // when the set could not say or there are at most two hosts to read (then every socket
     // is read). Watches the sockets of hosts it has not seen active before.
     bool FindReadableHosts(int used, bool* readable);
-    void ReadSocket(int slot, Host& host);
+    // Whether it read a datagram.
+    bool ReadSocket(int slot, Host& host);
     void ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now, int32_t keyHandle = 0);
     // Replaces a received datagram by what the encryption provider makes of it; false when
     // it refuses it.
@@ -195,5 +196,10 @@ private:
     };
     ReadableSocketSet m_ReadableSockets;
     std::unique_ptr<WatchedHost[]> m_WatchedHosts = std::make_unique<WatchedHost[]>(kMaxHostsLimit);
+    // The reactor's: received-message buffers taken for a read and left empty, for the next.
+    static constexpr int kMostPerRead = 16;
+    PacketBuffer* m_ReadReserve[kMostPerRead] = {};
+    int m_ReadReserveCount = 0;
+    bool m_LastTurnRead = false;  // the reactor's: whether its last turn read a datagram
 };
 } // namespace NNET

@@ -269,8 +269,8 @@ TEST_F(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
         {"only an empty one", {0}},
         {"empty ones here and there among forty", emptiesBetween},
     };
-    // Alone the host is read without asking; beside two other hosts the turn asks which
-    // sockets are readable first.
+    // Alone the host is read without asking after a turn that read something (the second
+    // turn of each case); beside two other hosts every turn asks which sockets are readable.
     for (const int companions : {0, 2})
     {
         SCOPED_TRACE(companions);
