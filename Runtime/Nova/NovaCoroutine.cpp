@@ -75,6 +75,7 @@ void ScheduleResume(Coroutine* record, uint32_t mode, float delay, bool held = f
     if (!held)
         record->Retain();
     record->m_ResumeMode = mode;
+    record->m_ResumesInPlace = record->m_MovesInPlace && mode == kNextFrameMode;
     delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? record->m_BehaviourInstanceID : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
                          mode, delay, 0.0f);
 }
@@ -286,10 +287,9 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
 int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 {
     Coroutine* record = static_cast<Coroutine*>(userData);
-    // Only a resume for the next frame may run again. The frame storage is full only while
-    // it has yet to grow past its deepest nesting: the general way grows it.
-    if (!record->m_MovesInPlace || record->m_Behaviour != behaviour || record->m_ResumeMode != kNextFrameMode || !ScriptRuntime::HasRoomForFrame())
-        [[unlikely]]
+    // The frame storage is full only while it has yet to grow past its deepest nesting: the
+    // general way grows it.
+    if (!record->m_ResumesInPlace || record->m_Behaviour != behaviour || !ScriptRuntime::HasRoomForFrame()) [[unlikely]]
         return Continue(behaviour, record, true);
     // Continue for the runtime's own enumerator without the script helper, with the common
     // end of a step (neither stopped nor finished, a null Current, and the call to run

@@ -57,6 +57,9 @@ struct Coroutine
     bool m_RuntimeEnumerator = false;
     // The same without the script helper below: a resume steps it in place.
     bool m_MovesInPlace = false;
+    // Moves in place, and the last resume scheduled is one for the next frame, the only
+    // kind that may run again: that resume's step takes the way in place.
+    bool m_ResumesInPlace = false;
     bool m_HeldByScriptObject = false;
     bool m_Finished = false;
     bool m_Nested = false;
