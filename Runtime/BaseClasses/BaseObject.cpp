@@ -33,7 +33,6 @@ ObjectRegistry* s_Registry = nullptr;
 thread_local Object::DeletePrefetchPlan* t_DeletePrefetchPlan = nullptr;
 constexpr size_t kDeletePlanSearchLength = 32;
 std::atomic<int64_t> s_InstanceIDCounter{kInstanceIDCounterStart};
-std::atomic<uint32_t> s_RegistryRemovals{0};
 std::atomic<uint32_t> s_PersistenceChanges{0};
 std::atomic<uint32_t> s_ExecutionRestrictions{0};
 
@@ -395,11 +394,6 @@ void Object::PrefetchInstanceID(int32_t instanceID)
         plan->next = i + 1;
         return;
     }
-}
-
-uint32_t Object::GetRegistryRemovalCount()
-{
-    return s_RegistryRemovals.load(std::memory_order_acquire);
 }
 
 Object* Object::LoadByInstanceID(int32_t instanceID)

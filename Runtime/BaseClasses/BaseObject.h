@@ -7,6 +7,7 @@
 // The object registry maps instance IDs to live objects and keeps one set of live
 // objects per run-time type index.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -165,8 +166,9 @@ public:
     };
     // Counts the objects that left the registry (wrapping). While it stays unchanged,
     // every object found registered earlier is still alive, so a holder of its pointer
-    // need not look it up again.
-    static uint32_t GetRegistryRemovalCount();
+    // need not look it up again. Inline: the callers that keep found objects (delayed
+    // calls, the awake queue) read it once for each object they run.
+    static uint32_t GetRegistryRemovalCount() { return s_RegistryRemovals.load(std::memory_order_acquire); }
     static Object* FindOrLoad(int32_t instanceID, bool threadSafe);
     static Object* LoadByInstanceID(int32_t instanceID);
     static bool IsInstanceIDAvailable(int32_t instanceID);
@@ -207,6 +209,8 @@ private:
     bool BeginRegistryRemoval();
     void FinishRegistryRemoval();
     void SetTypeIndexBits(uint32_t index);
+
+    static inline std::atomic<uint32_t> s_RegistryRemovals{0};
 
     int32_t m_InstanceID;
     uint32_t m_Header;

@@ -315,13 +315,19 @@ DelayedCall DelayedCallManager::MakeCall(DelayedCallFunction call, int32_t objec
     return record;
 }
 
-Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
+[[gnu::always_inline]] inline Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
 {
-    Record& record = m_Records[slot];
+    const Record& record = m_Records[slot];
     const uint32_t removals = Object::GetRegistryRemovalCount();
     DebugAssert(record.foundObject == nullptr || record.foundInstanceID == objectInstanceID);
-    if (record.foundObject != nullptr && record.foundRemovalCount == removals)
+    if (record.foundObject != nullptr && record.foundRemovalCount == removals) [[likely]]
         return record.foundObject;
+    return LookUpObject(slot, objectInstanceID, removals);
+}
+
+Object* DelayedCallManager::LookUpObject(uint32_t slot, int32_t objectInstanceID, uint32_t removals)
+{
+    Record& record = m_Records[slot];
     // Only a found object is remembered: an instance ID without an object may get one
     // later without any removal.
     Object* object = Object::IDToPointer(objectInstanceID);
