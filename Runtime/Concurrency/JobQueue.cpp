@@ -2,9 +2,6 @@
 
 #include <new>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -1032,12 +1029,6 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
 
 void* JobQueue::WorkerMain(void* queue)
 {
-    // The batch policy keeps a woken worker from taking the processor of the thread
-    // running there: where no processor is free, that is most often the thread that
-    // scheduled the work, which runs a share of it or takes the jobs left while it waits,
-    // so the worker waits for a free processor instead of pushing the scheduler off.
-    sched_param parameters{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
     static_cast<JobQueue*>(queue)->WorkerLoop();
     return nullptr;
 }

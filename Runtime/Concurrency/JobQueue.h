@@ -19,8 +19,6 @@
 // only while fewer are awake than the processors the process may run on leave beside the
 // scheduling thread: with more workers than that, a further worker would only take
 // turns on a processor with a thread that has work, and each turn costs both of them.
-// Workers run with the batch scheduling policy, so that one woken while no processor is
-// free does not take the processor of the thread that woke it.
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -142,27 +140,6 @@ TEST(JobQueue, NamesItsWorkers)
     EXPECT_STREQ(queue.GetWorker(2)->GetName().c_str(), "Job.Worker 2");
     EXPECT_EQ(queue.GetWorker(0)->GetTempAllocatorSize(), 65536u);
     EXPECT_EQ(queue.GetWorker(3), nullptr);
-}
-
-void RecordSchedulingPolicy(void* policy)
-{
-    static_cast<std::atomic<int>*>(policy)->store(sched_getscheduler(0));
-}
-
-// A worker woken while every processor is busy must not push the thread running there
-// (most often the one that scheduled its work) off its processor; the thread that makes
-// the queue keeps its own policy.
-TEST(JobQueue, WorkersRunWithTheBatchPolicyAndTheCreatorKeepsItsOwn)
-{
-    const int creatorPolicy = sched_getscheduler(0);
-    JobQueue queue(1, 65536, -1, 3, "Test", "Worker");
-    std::atomic<int> policy{-1};
-    // Nobody waits on the fence, so the worker and not this thread runs the job.
-    const JobFence fence = queue.ScheduleJob(&RecordSchedulingPolicy, &policy, queue.GetNoDependency(), kJobPriorityReady);
-    ASSERT_TRUE(SpinUntil([&] { return policy.load() != -1; }));
-    queue.WaitForGroup(fence.group, fence.version);
-    EXPECT_EQ(policy.load(), SCHED_BATCH);
-    EXPECT_EQ(sched_getscheduler(0), creatorPolicy);
 }
 
 // Every test below runs with no worker (waiters do all the work), one worker (a 2-core
