@@ -406,10 +406,17 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
     // With one or two sockets and datagrams arriving (the last turn read some), a read each
     // takes no more calls than the look and the reads it leads to: those are read without
     // asking. A turn after one that read nothing asks, since the look is much cheaper than
-    // two reads that find nothing; the watching starts then.
+    // two reads that find nothing; the watching starts then. Every turn forgets the watch of
+    // a slot it finds without an active host, or a slot refilled often enough while nothing
+    // was asked would bring its generation round and pass for the host last watched there.
     int candidates = 0;
-    for (int index = 0; index < used && candidates <= kMostHostsReadUnasked; ++index)
-        candidates += IsReadableHost(m_Hosts->Slot(index)) ? 1 : 0;
+    for (int index = 0; index < used; ++index)
+    {
+        if (IsReadableHost(m_Hosts->Slot(index)))
+            ++candidates;
+        else
+            m_WatchedHosts[size_t(index)] = WatchedHost();
+    }
     if (candidates <= kMostHostsReadUnasked && m_LastTurnRead)
         return false;
     bool watchingAll = true;

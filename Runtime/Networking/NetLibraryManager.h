@@ -145,8 +145,9 @@ public:
 private:
     static void* ReactorLoop(void* library);
     // Which of the first `used` slots' host sockets are readable, asked in one call; false
-    // when the set could not say or there are at most two hosts to read (then every socket
-    // is read). Watches the sockets of hosts it has not seen active before.
+    // when the set could not say, or there are at most two hosts to read and the last turn
+    // read a datagram (then every socket is read). Watches the sockets of hosts it has not
+    // seen active before.
     bool FindReadableHosts(int used, bool* readable);
     // Whether it read a datagram.
     bool ReadSocket(int slot, Host& host);

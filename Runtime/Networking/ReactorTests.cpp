@@ -399,6 +399,45 @@ TEST_F(ReactorTest, AHostInTheSlotOfARemovedOneIsReadLikeTheFirst)
     }
 }
 
+// A slot emptied and filled again while the turns read without asking (the other host gets
+// a datagram every turn, so no turn is idle), so often that its generation comes round to the
+// one it had when its socket was last watched, has its host's datagrams read once a third
+// host makes the turns ask which sockets are readable.
+TEST_F(ReactorTest, AHostThatCameWhileTheTurnsReadUnaskedIsReadOnceTheyAsk)
+{
+    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+    Injector injector;
+    const std::vector<uint8_t> datagram = {0, 1, 0, 0, 0, 0};
+    const int busy = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    const int refilled = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    const int third = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    ASSERT_GE(busy, 0);
+    ASSERT_GE(refilled, 0);
+    ASSERT_GE(third, 0);
+    auto busyTurn = [&] {
+        const uint32_t before = library.Statistics().packetsReceived.load();
+        injector.SendTo(PortOf(library, busy), datagram);
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        return library.Statistics().packetsReceived.load() - before;
+    };
+    // Three hosts: every socket is watched. Then two, read without asking.
+    ASSERT_EQ(busyTurn(), 1u);
+    ASSERT_TRUE(library.Hosts().RemoveHost(third));
+    ASSERT_EQ(busyTurn(), 1u);
+    for (int round = 0; round < 256; ++round)
+    {
+        ASSERT_TRUE(library.Hosts().RemoveHost(refilled));
+        ASSERT_EQ(busyTurn(), 1u);
+        ASSERT_EQ(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), refilled) << round;
+        ASSERT_EQ(busyTurn(), 1u);
+    }
+    ASSERT_EQ(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), third);
+    injector.SendTo(PortOf(library, refilled), datagram);
+    injector.SendTo(PortOf(library, third), datagram);
+    EXPECT_EQ(busyTurn(), 3u);
+}
+
 TEST_F(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
 {
     NetLibraryManager::SetWaitForSockets(&TimeOutAtOnce);
