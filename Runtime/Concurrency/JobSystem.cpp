@@ -270,8 +270,12 @@ int CalculateJobCount(int items, int minIndicesPerJob)
 
 int CalculateJobCountLimitedToWorkers(int items, int minIndicesPerJob)
 {
-    int workers = static_cast<int>(GetJobQueueThreadCount());
-    int count = CalculateJobCount(items, minIndicesPerJob);
+    return CalculateJobCountLimitedToWorkers(items, minIndicesPerJob, static_cast<int>(GetJobQueueThreadCount()));
+}
+
+int CalculateJobCountLimitedToWorkers(int items, int minIndicesPerJob, int workers)
+{
+    int count = CalculateJobCountForWorkers(items, minIndicesPerJob, workers);
     if (count > workers)
         count = workers;
     return count < 1 ? 1 : count;

@@ -92,10 +92,12 @@ struct JobRange
 // minIndicesPerJob and jobCount must be at least 1. CalculateJobCount and
 // CalculateJobCountLimitedToWorkers count every worker, since some callers' results
 // follow their ranges (messages sent range by range); a caller whose results do not
-// passes GetJobQueueConcurrentWorkerCount to CalculateJobCountForWorkers.
+// passes GetJobQueueConcurrentWorkerCount to the forms that take the workers.
 int CalculateJobCount(int items, int minIndicesPerJob);
 int CalculateJobCountForWorkers(int items, int minIndicesPerJob, int workers);
+// At most one job per worker and at least one job, also for no items or no workers.
 int CalculateJobCountLimitedToWorkers(int items, int minIndicesPerJob);
+int CalculateJobCountLimitedToWorkers(int items, int minIndicesPerJob, int workers);
 int ConfigureBlockRanges(JobRange* ranges, int items, int jobCount);
 int ConfigureBlockRangesWithMinIndicesPerJob(JobRange* ranges, int items, int minIndicesPerJob);
 

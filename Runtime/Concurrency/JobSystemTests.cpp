@@ -14,12 +14,17 @@ TEST(JobRanges, JobCountFollowsWorkersAndItems)
 {
     const struct
     {
-        int items, minIndices, workers, expected;
+        int items, minIndices, workers, expected, limitedToWorkers;
     } cases[] = {
-        {1000, 10, 3, 8}, {1000, 10, 10, 16}, {1000, 10, 0, 1}, {25, 10, 8, 3}, {1, 1, 1, 1}, {100000, 1, 128, 16},
+        {1000, 10, 3, 8, 3}, {1000, 10, 10, 16, 10}, {1000, 10, 0, 1, 1}, {25, 10, 8, 3, 3}, {1, 1, 1, 1, 1}, {100000, 1, 128, 16, 16},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(CalculateJobCountForWorkers(c.items, c.minIndices, c.workers), c.expected) << c.items << "/" << c.minIndices << " on " << c.workers;
+        EXPECT_EQ(CalculateJobCountLimitedToWorkers(c.items, c.minIndices, c.workers), c.limitedToWorkers) << c.items << "/" << c.minIndices << " on " << c.workers;
+    }
+    // No items still make one job, so that the ranges it sizes are never empty.
+    EXPECT_EQ(CalculateJobCountLimitedToWorkers(0, 1, 4), 1);
 }
 
 // A split made while the process has fewer processors than workers is cut for the workers
@@ -31,8 +36,9 @@ TEST(JobRanges, TheConcurrentWorkersAreTheWorkersThatCanRunBesideTheCaller)
     {
         int processors, workers;
         uint32_t concurrent;
+        int jobs, limitedJobs;
     } cases[] = {
-        {2, 2, 1}, {2, 4, 1}, {1, 3, 1}, {3, 4, 2}, {16, 4, 4},
+        {2, 2, 1, 6, 2}, {2, 4, 1, 10, 4}, {1, 3, 1, 8, 3}, {3, 4, 2, 10, 4}, {16, 4, 4, 10, 4},
     };
     for (const auto& c : cases)
     {
@@ -41,14 +47,19 @@ TEST(JobRanges, TheConcurrentWorkersAreTheWorkersThatCanRunBesideTheCaller)
         InitJobSystem();
         EXPECT_EQ(GetJobQueueThreadCount(), uint32_t(c.workers));
         EXPECT_EQ(GetJobQueueConcurrentWorkerCount(), c.concurrent) << c.processors << " processors, " << c.workers << " workers";
-        EXPECT_EQ(CalculateJobCount(100000, 1), 2 * c.workers + 2) << c.processors << " processors, " << c.workers << " workers";
+        EXPECT_EQ(CalculateJobCount(100000, 1), c.jobs) << c.processors << " processors, " << c.workers << " workers";
+        EXPECT_EQ(CalculateJobCountLimitedToWorkers(100000, 1), c.limitedJobs) << c.processors << " processors, " << c.workers << " workers";
         // A stopped queue has no worker left to run anything.
         ShutdownJobSystem();
         EXPECT_EQ(GetJobQueueConcurrentWorkerCount(), 0u);
+        EXPECT_EQ(CalculateJobCount(100000, 1), 1);
+        EXPECT_EQ(CalculateJobCountLimitedToWorkers(100000, 1), 1);
         CleanupJobSystem();
         SetJobWorkerCountOverride(-1);
     }
     EXPECT_EQ(GetJobQueueConcurrentWorkerCount(), 0u);
+    EXPECT_EQ(CalculateJobCount(100000, 1), 1);
+    EXPECT_EQ(CalculateJobCountLimitedToWorkers(100000, 1), 1);
 }
 
 TEST(JobRanges, BlockRangesSplitTheItemsEvenly)

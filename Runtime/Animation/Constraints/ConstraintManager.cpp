@@ -409,7 +409,7 @@ void ConstraintManager::SolveBatch(const std::vector<IConstraint*>& batch)
     masks.resize_initialized(batch.size(), 0);
 
     const int workers = JobSystemExists() ? int(GetJobQueueConcurrentWorkerCount()) : 0;
-    const int jobs = workers > 0 ? std::min(CalculateJobCountForWorkers(count, 1, workers), workers) : 1;
+    const int jobs = CalculateJobCountLimitedToWorkers(count, 1, workers);
     dynamic_array<JobRange> ranges(kMemTempJobAlloc);
     ranges.resize_initialized(size_t(jobs), JobRange{0, 0, 0});
     const int blocks = ConfigureBlockRanges(ranges.data(), count, jobs);
