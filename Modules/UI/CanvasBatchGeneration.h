@@ -168,10 +168,32 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasRenderEn
                            entry.color, entry.inheritedAlpha, linearColorSpace, drawItemBaseVertex);
 }
 
+// FillCanvasGeometryItem(out, entry, 0, ...) from the entry's draw record: the item
+// points at the entry's mesh view and matrix, and reads nothing else of the entry.
+inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasDrawRecord& record, const CanvasRenderEntry& entry, bool linearColorSpace,
+                                   uint32_t drawItemBaseVertex)
+{
+    DebugAssert(record.nestedCanvas == 0);
+    const CanvasElementRange range{record.firstByte, record.indexCount, record.firstVertex, record.vertexCount};
+    FillCanvasGeometryItem(out, record.meshData, &entry.meshView, range, &entry.matrix, record.color, record.inheritedAlpha, linearColorSpace,
+                           drawItemBaseVertex);
+}
+
 // With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour
 // channel: every alpha byte 0. A mesh without a colour channel is never fully
 // transparent, a mesh without vertices always.
 bool IsMeshFullyTransparent(const SharedMeshData& mesh);
+
+// Whether an entry's rectangle forms (see CanvasRenderEntry) hold an empty rectangle.
+inline bool CanvasRectFormsEmpty(const float* minForm, const float* maxForm)
+{
+    // All four lanes compared at once: a lane is empty where its first form reaches or
+    // passes its second; a NaN lane does neither, as one lane at a time.
+    const auto atLeast = FourLanes::Load4(minForm) >= FourLanes::Load4(maxForm);
+    uint64_t halves[2];
+    std::memcpy(halves, &atLeast, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
 
 // Whether sub-mesh k of an entry that is no nested canvas is drawn: FillCanvasElement
 // makes a valid element of it exactly then.
@@ -180,22 +202,28 @@ inline bool IsDrawableCanvasSubMesh(const CanvasRenderEntry& entry, uint32_t k, 
     if (entry.cull != 0 || entry.meshData == nullptr || entry.drawnSubMeshCount <= 0 || k >= static_cast<uint32_t>(entry.drawnSubMeshCount) ||
         k >= kCanvasElementsPerEntry)
         return false;
-    if (screenSpace)
-    {
-        // All four lanes compared at once: a lane is empty where its first form reaches or
-        // passes its second; a NaN lane does neither, as one lane at a time.
-        const auto atLeast = FourLanes::Load4(entry.rectMinForm) >= FourLanes::Load4(entry.rectMaxForm);
-        uint64_t halves[2];
-        std::memcpy(halves, &atLeast, sizeof(halves));
-        if ((halves[0] | halves[1]) != 0)
-            return false;
-    }
+    if (screenSpace && CanvasRectFormsEmpty(entry.rectMinForm, entry.rectMaxForm))
+        return false;
     if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
         return false;
     const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
     if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || materialLoaded == 0)
         return false;
     return entry.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*entry.meshData);
+}
+
+// IsDrawableCanvasSubMesh(entry, 0, ...) answered from the entry's draw record.
+inline bool IsDrawableCanvasRecord(const CanvasDrawRecord& record, bool screenSpace, uint8_t materialLoaded)
+{
+    if (record.cull != 0 || record.meshData == nullptr || record.drawnSubMeshCount <= 0)
+        return false;
+    if (screenSpace && record.emptyRect != 0)
+        return false;
+    if (!(record.inheritedAlpha > 0.0f) || !(record.color.a > 0.0f))
+        return false;
+    if (record.indexCount == 0 || record.vertexCount == 0 || materialLoaded == 0)
+        return false;
+    return record.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*record.meshData);
 }
 
 // Fills one element from sub-mesh k of the entry. materialLoaded tells, per sub-mesh

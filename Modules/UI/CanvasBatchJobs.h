@@ -13,6 +13,7 @@ namespace UI
 {
 class Canvas;
 struct CanvasRenderEntry;
+struct CanvasDrawRecord;
 
 struct CanvasBatchSettings
 {
@@ -27,8 +28,10 @@ class CanvasBatchBuilder
 public:
     virtual ~CanvasBatchBuilder() = default;
     // entryCount is 0 for a canvas whose group alpha is not above 0: it builds no batches.
-    virtual void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, uint32_t entryCount, uint32_t totalVertexCount,
-                                   uint32_t totalIndexCount, const CanvasBatchSettings& settings, float groupAlpha) = 0;
+    // records, where given, holds the entries' draw records as MakeCanvasDrawRecord makes
+    // them; without them the builder makes its own.
+    virtual void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, const CanvasDrawRecord* records, uint32_t entryCount,
+                                   uint32_t totalVertexCount, uint32_t totalIndexCount, const CanvasBatchSettings& settings, float groupAlpha) = 0;
     // True while a job of the canvas's last schedule may still read what it was handed.
     virtual bool HasPendingBatchJob(const Canvas& canvas) const = 0;
     // Waits for every job of the canvas's last schedule, the geometry too.

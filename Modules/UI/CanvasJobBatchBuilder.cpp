@@ -43,6 +43,13 @@ constexpr uint32_t kPrefetchMaterialsAhead = 16;
     if (wholeElements)
         __builtin_prefetch(&entry.texelSize, 0, 3);
 }
+
+// Both lines of a draw record, which is all a geometry item kept from an entry reads.
+[[gnu::always_inline]] inline void PrefetchRecordLines(const CanvasDrawRecord& record)
+{
+    __builtin_prefetch(&record.meshData, 0, 3);
+    __builtin_prefetch(&record.clipRect, 0, 3);
+}
 } // namespace
 
 struct CanvasCollectBlock
@@ -92,6 +99,9 @@ struct CanvasGeometryJobRecord
 struct CanvasBatchJobState
 {
     const CanvasRenderEntry* entries = nullptr;
+    // One per entry: the caller's, or made by the schedule (in ownRecords).
+    const CanvasDrawRecord* records = nullptr;
+    dynamic_array<CanvasDrawRecord> ownRecords{kMemCanvas};
     uint32_t entryCount = 0;
     CanvasBatchSettings settings;
     // The caller's vertex total fits one draw item, so a one-key canvas most likely makes
@@ -144,9 +154,9 @@ uint8_t MaterialLoadedBit(const CanvasBatchJobState& shared, uint32_t e, uint32_
     return static_cast<uint8_t>((shared.materialLoaded[e] >> k) & 1u);
 }
 
-uint32_t CollectedSlots(const CanvasRenderEntry& entry)
+uint32_t CollectedSlots(int32_t drawnSubMeshCount)
 {
-    return std::min<uint32_t>(static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
+    return std::min<uint32_t>(static_cast<uint32_t>(std::max(drawnSubMeshCount, 1)), kCanvasElementsPerEntry);
 }
 
 // Fills whole the first count elements of a block that kept them as geometry items only,
@@ -160,7 +170,7 @@ void FillItemsOnlyElements(CanvasBatchJobState& shared, const CanvasCollectBlock
     {
         DebugAssert(e < static_cast<uint32_t>(block.range.start + block.range.count));
         const CanvasRenderEntry& entry = shared.entries[e];
-        const uint32_t slots = CollectedSlots(entry);
+        const uint32_t slots = CollectedSlots(entry.drawnSubMeshCount);
         for (uint32_t k = 0; k < slots && filled < count; ++k)
         {
             CanvasBatchElement& element = region[filled];
@@ -199,16 +209,39 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     // the elements so far are filled whole after all and every later one is too.
     bool itemsOnly = shared.mayKeepItemsOnly;
     const uint32_t end = first + static_cast<uint32_t>(block.range.count);
+    const CanvasDrawRecord* const records = shared.records;
     for (uint32_t e = first; e < end; ++e)
     {
-        if (e + kPrefetchEntryLinesAhead < end)
-            PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead], !itemsOnly);
+        // Kept as items, the entries' first sub-meshes are read from their records.
+        if (e + kPrefetchEntryLinesAhead < end && itemsOnly)
+            PrefetchRecordLines(records[e + kPrefetchEntryLinesAhead]);
+        else if (e + kPrefetchEntryLinesAhead < end)
+            PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead], true);
         const CanvasRenderEntry& entry = shared.entries[e];
-        const uint32_t slots = CollectedSlots(entry);
+        const CanvasDrawRecord& record = records[e];
+        const uint32_t slots = CollectedSlots(record.drawnSubMeshCount);
         for (uint32_t k = 0; k < slots; ++k)
         {
             const uint8_t materialLoaded = MaterialLoadedBit(shared, e, k);
-            if (itemsOnly && count > 0)
+            if (itemsOnly && count > 0 && k == 0)
+            {
+                // The same as below for the first sub-mesh, from the record alone.
+                if (record.nestedCanvas == 0 && !IsDrawableCanvasRecord(record, screenSpace, materialLoaded))
+                    continue;
+                if (SharesBatchKeyFields(*firstKey, record, record.materialID) && vertexSum <= kMaxCanvasDrawItemVertices)
+                {
+                    FillCanvasGeometryItem(items[count], record, entry, linearColorSpace, 0);
+                    ++count;
+                    vertexSum += record.vertexCount;
+                    indexSum += record.indexCount;
+                    if (record.canvasBounds.m_Min.x <= record.canvasBounds.m_Max.x)
+                        bounds.AddCorners(record.canvasBounds);
+                    continue;
+                }
+                FillItemsOnlyElements(shared, block, count);
+                itemsOnly = false;
+            }
+            else if (itemsOnly && count > 0)
             {
                 // A nested canvas makes a valid element, which never shares a key.
                 if (entry.nestedCanvas == 0 && !IsDrawableCanvasSubMesh(entry, k, screenSpace, materialLoaded))
@@ -512,8 +545,8 @@ void WaitForCanvasBatchJobs(CanvasBatchData& data)
     }
 }
 
-void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, uint32_t entryCount, uint32_t totalVertexCount,
-                                              uint32_t totalIndexCount, const CanvasBatchSettings& settings, float)
+void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, const CanvasDrawRecord* records, uint32_t entryCount,
+                                              uint32_t totalVertexCount, uint32_t totalIndexCount, const CanvasBatchSettings& settings, float)
 {
     CanvasBatchData& data = canvas.GetBatchData();
     WaitForCanvasBatchJobs(data);
@@ -564,6 +597,15 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         return lastMaterialLoaded;
     };
     uint8_t* const loaded = shared->materialLoaded.data();
+    // A caller without records of its own (a tool or a test) has them made here.
+    if (records == nullptr)
+    {
+        shared->ownRecords.resize_uninitialized(entryCount);
+        for (uint32_t e = 0; e < entryCount; ++e)
+            shared->ownRecords[e] = MakeCanvasDrawRecord(entries[e]);
+        records = shared->ownRecords.data();
+    }
+    shared->records = records;
     // The blocks cover the entries in order, from the first to the last.
     for (int b = 0; b < shared->blockCount; ++b)
     {
@@ -573,19 +615,18 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
         DebugAssert(ranges[b].start == (b == 0 ? 0 : ranges[b - 1].start + ranges[b - 1].count));
         for (uint32_t e = static_cast<uint32_t>(ranges[b].start); e < blockEnd; ++e)
         {
+            // The slot count and the first material lie on the record's first line, every
+            // material ID on the entry's.
             if (e + kPrefetchMaterialsAhead < entryCount)
-            {
-                const CanvasRenderEntry& ahead = entries[e + kPrefetchMaterialsAhead];
-                // The slot count and every material ID lie on the entry's first line.
-                __builtin_prefetch(&ahead.drawnSubMeshCount, 0, 3);
-            }
+                __builtin_prefetch(&records[e + kPrefetchMaterialsAhead].drawnSubMeshCount, 0, 3);
             const CanvasRenderEntry& entry = entries[e];
-            const int32_t drawn = entry.drawnSubMeshCount;
-            slotTotal += CollectedSlots(entry);
+            const CanvasDrawRecord& record = records[e];
+            const int32_t drawn = record.drawnSubMeshCount;
+            slotTotal += CollectedSlots(drawn);
             if (drawn == 1)
             {
                 // One sub-mesh, as most entries draw, needs no mask loop.
-                loaded[e] = isLoaded(entry.materialIDs[0]) ? 1 : 0;
+                loaded[e] = isLoaded(record.materialID) ? 1 : 0;
                 continue;
             }
             const uint32_t slots = std::min<uint32_t>(static_cast<uint32_t>(std::max(drawn, 0)), kCanvasElementsPerEntry);

@@ -18,8 +18,8 @@ struct CanvasBatchData;
 class CanvasJobBatchBuilder : public CanvasBatchBuilder
 {
 public:
-    void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, uint32_t entryCount, uint32_t totalVertexCount, uint32_t totalIndexCount,
-                           const CanvasBatchSettings& settings, float groupAlpha) override;
+    void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, const CanvasDrawRecord* records, uint32_t entryCount, uint32_t totalVertexCount,
+                           uint32_t totalIndexCount, const CanvasBatchSettings& settings, float groupAlpha) override;
     bool HasPendingBatchJob(const Canvas& canvas) const override;
     void WaitForBatchJob(Canvas& canvas) override;
     void ReleaseBatchData(Canvas& canvas) override;

@@ -74,7 +74,7 @@ protected:
     {
         CanvasBatchSettings settings;
         settings.screenSpace = true;
-        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), entryCount, vertices, indices, settings, 1.0f);
+        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), nullptr, entryCount, vertices, indices, settings, 1.0f);
     }
     void ScheduleAll() { Schedule(uint32_t(m_Entries.size()), 4 * uint32_t(m_Entries.size()), 6 * uint32_t(m_Entries.size())); }
     CanvasBatchData& Data() { return m_Canvas->GetBatchData(); }
@@ -263,7 +263,7 @@ TEST_P(CanvasJobBatchBuilderTest, ACanvasBuiltAgainAfterItsContentChangedMatches
         CanvasBatchSettings settings;
         settings.screenSpace = true;
         const uint32_t count = uint32_t(m_Entries.size());
-        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*fresh, m_Entries.data(), count, 4 * count, 6 * count, settings, 1.0f);
+        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*fresh, m_Entries.data(), nullptr, count, 4 * count, 6 * count, settings, 1.0f);
         WaitForCanvasBatchJobs(Data());
         CanvasBatchData& expected = fresh->GetBatchData();
         WaitForCanvasBatchJobs(expected);
@@ -653,7 +653,7 @@ TEST_P(CanvasJobBatchBuilderTest, AVariedCanvasBuildsTheBatchesAndBytesRecordedF
         CanvasBatchSettings settings;
         settings.screenSpace = true;
         settings.channelFlags = c.channelFlags;
-        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), uint32_t(count), vertices, indices, settings, 1.0f);
+        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), nullptr, uint32_t(count), vertices, indices, settings, 1.0f);
         WaitForCanvasBatchJobs(Data());
 
         Digest digest;
@@ -734,16 +734,16 @@ TEST_P(CanvasJobBatchBuilderTest, ABuildScheduledBeforeTheLastIsWaitedForLeavesI
     AddGrid(9000);
     CanvasBatchSettings settings;
     settings.screenSpace = true;
-    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), 3000, 4 * 3000, 6 * 3000, settings, 1.0f);
+    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), nullptr, 3000, 4 * 3000, 6 * 3000, settings, 1.0f);
     CanvasBufferPair* first = Data().bufferPair;
     ASSERT_NE(nullptr, first);
     first->AddRef();
-    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data() + 3000, 6000, 4 * 6000, 6 * 6000, settings, 1.0f);
+    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data() + 3000, nullptr, 6000, 4 * 6000, 6 * 6000, settings, 1.0f);
     WaitForCanvasBatchJobs(Data());
     ASSERT_NE(first, Data().bufferPair);
 
     Canvas* alone = MakeCanvas("alone");
-    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*alone, m_Entries.data(), 3000, 4 * 3000, 6 * 3000, settings, 1.0f);
+    GetCanvasJobBatchBuilder().ScheduleBatchJobs(*alone, m_Entries.data(), nullptr, 3000, 4 * 3000, 6 * 3000, settings, 1.0f);
     CanvasBatchData& expected = alone->GetBatchData();
     WaitForCanvasBatchJobs(expected);
     const std::vector<uint8_t>& kept = static_cast<NullGfxBuffer*>(first->vertexBuffer)->Contents();

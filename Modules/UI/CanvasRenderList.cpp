@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasBatchGeneration.h"
 #include "Modules/UI/CanvasBatchJobs.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/AABB.h"
@@ -71,6 +72,40 @@ void CanvasRenderEntry::ReleaseMeshData()
     meshView = CanvasMeshView();
 }
 
+CanvasDrawRecord MakeCanvasDrawRecord(const CanvasRenderEntry& entry)
+{
+    CanvasDrawRecord record;
+    record.meshData = entry.meshData;
+    record.color = entry.color;
+    record.inheritedAlpha = entry.inheritedAlpha;
+    record.drawnSubMeshCount = entry.drawnSubMeshCount;
+    record.materialID = entry.materialIDs[0];
+    record.textureID = entry.textureID;
+    const SharedMeshSubMesh& subMesh = entry.subMeshes[0];
+    record.firstByte = subMesh.firstByte;
+    record.indexCount = subMesh.indexCount;
+    record.firstVertex = subMesh.firstVertex;
+    record.vertexCount = subMesh.vertexCount;
+    record.alpha8Texture = entry.alpha8Texture;
+    record.rectClipping = entry.rectClipping;
+    record.nestedCanvas = entry.nestedCanvas;
+    record.flat = entry.flat;
+    record.cull = entry.cull;
+    record.cullTransparentMesh = entry.cullTransparentMesh;
+    record.emptyRect = CanvasRectFormsEmpty(entry.rectMinForm, entry.rectMaxForm) ? 1 : 0;
+    record.clipRect = entry.clipRect;
+    record.canvasBounds = entry.canvasBounds;
+    return record;
+}
+
+void CanvasRenderList::RefreshDrawRecord(size_t index)
+{
+    DebugAssert(index < entries.size());
+    if (drawRecords.size() <= index)
+        drawRecords.resize(index + 1);
+    drawRecords[index] = MakeCanvasDrawRecord(entries[index]);
+}
+
 bool CanvasRenderList::IsReadByBatchJobs() const
 {
     const CanvasBatchBuilder* builder = GetCanvasBatchBuilder();
@@ -92,6 +127,7 @@ void CanvasRenderList::Clear()
     for (CanvasRenderEntry& entry : entries)
         entry.ReleaseMeshData();
     entries.clear();
+    drawRecords.clear();
     handles.clear();
     totalVertexCount = 0;
     totalIndexCount = 0;

@@ -134,6 +134,44 @@ static_assert(offsetof(CanvasRenderEntry, alphaTextureID) / 64 == (offsetof(Canv
 static_assert(sizeof(CanvasMeshView) <= 64 && offsetof(CanvasRenderEntry, matrix) == offsetof(CanvasRenderEntry, meshView) + 64,
               "the mesh view alone on the line before the matrix");
 
+// What the batch build reads of an entry to keep its first sub-mesh as a geometry item
+// (what most entries are): two lines, kept beside the entries in a dense array, so that a
+// build of a one-key canvas reads these and not the three lines the entry spreads them
+// over. The render list keeps each in step with its entry (RefreshDrawRecord) wherever the
+// entry changes; MakeCanvasDrawRecord is the one place that says what it holds.
+struct alignas(64) CanvasDrawRecord
+{
+    SharedMeshData* meshData = nullptr;
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    float inheritedAlpha = 1.0f;
+    int32_t drawnSubMeshCount = 0;
+    // Sub-mesh slot 0's material and ranges.
+    int32_t materialID = 0;
+    int32_t textureID = 0;
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint8_t alpha8Texture = 0;
+    uint8_t rectClipping = 0;
+    uint8_t nestedCanvas = 0;
+    uint8_t flat = 1;
+    uint8_t cull = 0;
+    uint8_t cullTransparentMesh = 0;
+    // Some lane of the entry's first rectangle form reaches its second: a screen-space
+    // canvas draws none of the entry.
+    uint8_t emptyRect = 0;
+    // Read only where the fields above keep the sub-mesh (the second line).
+    alignas(64) Rectf clipRect = Rectf(0, 0, 0, 0);
+    MinMaxAABB canvasBounds;
+
+    bool operator==(const CanvasDrawRecord&) const = default;
+};
+static_assert(sizeof(CanvasDrawRecord) == 128 && offsetof(CanvasDrawRecord, clipRect) == 64, "a draw record takes two lines");
+
+// The record of an entry as it is now.
+CanvasDrawRecord MakeCanvasDrawRecord(const CanvasRenderEntry& entry);
+
 enum CanvasRenderListFlags : uint16_t
 {
     kCanvasBuildNewBatches = 2,
@@ -149,6 +187,8 @@ struct CanvasRenderList
     Canvas* owner = nullptr;
     dynamic_array<CanvasRendererHandle*> handles{kMemCanvas};
     dynamic_array<CanvasRenderEntry> entries{kMemCanvas};
+    // One per entry, each as MakeCanvasDrawRecord makes it of its entry.
+    dynamic_array<CanvasDrawRecord> drawRecords{kMemCanvas};
     uint32_t totalVertexCount = 0;
     uint32_t totalIndexCount = 0;
     uint16_t flags = 0;
@@ -161,6 +201,9 @@ struct CanvasRenderList
     bool IsReadByBatchJobs() const;
     // Waits for the owner's batch jobs, if any may still read the entries.
     void WaitForBatchJobReaders();
+    // Makes the record of entry index anew (and a record for every entry before it that
+    // has none yet); called wherever an entry is added or changes.
+    void RefreshDrawRecord(size_t index);
 };
 
 struct CanvasBatch

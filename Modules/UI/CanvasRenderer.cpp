@@ -384,6 +384,7 @@ void CanvasRenderer::AttachEntry(Canvas& canvas, bool pop)
     handle.entryIndex = static_cast<int32_t>(list.entries.size());
     handle.handleIndex = static_cast<int32_t>(list.handles.size());
     list.entries.emplace_back();
+    list.RefreshDrawRecord(list.entries.size() - 1);
     list.handles.push_back(&handle);
     list.flags |= kCanvasRebuildRenderList | kCanvasBuildNewBatches;
     m_ContributedVertexCount = 0;
@@ -400,7 +401,10 @@ void CanvasRenderer::DetachEntry(CanvasRendererHandle& handle)
     // renderer now belongs to: its jobs are the ones that may still read the entry.
     list->WaitForBatchJobReaders();
     if (handle.entryIndex >= 0 && static_cast<size_t>(handle.entryIndex) < list->entries.size())
+    {
         list->entries[handle.entryIndex].ReleaseMeshData();
+        list->RefreshDrawRecord(static_cast<size_t>(handle.entryIndex));
+    }
     if (handle.handleIndex >= 0 && static_cast<size_t>(handle.handleIndex) < list->handles.size())
         list->handles[handle.handleIndex] = nullptr;
     handle.Detach();
@@ -554,6 +558,7 @@ void CanvasRenderer::ApplyToEntry(CanvasRendererHandle& handle, bool pop, uint16
         entry.alpha8Texture = m_Alpha8Texture ? 1 : 0;
         askForBatches();
     }
+    list.RefreshDrawRecord(static_cast<size_t>(handle.entryIndex));
 }
 
 void CanvasRenderer::OnMoved()

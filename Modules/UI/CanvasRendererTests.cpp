@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
+#include "Modules/UI/CanvasGroup.h"
 #include "Modules/UI/CanvasJobBatchBuilder.h"
 #include "Modules/UI/UITestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -259,6 +261,53 @@ TEST_F(CanvasRendererTest, HasMovedHoldsUntilTheCanvasAppliedTheMove)
     const Vector3f origin = entry.matrix.MultiplyPoint3(Vector3f(0, 0, 0));
     const Vector3f expected = m_Canvas->GetTransform()->InverseTransformPoint(Vector3f(10, 0, 0));
     EXPECT_NEAR(expected.x, origin.x, 1e-4f);
+}
+
+TEST_F(CanvasRendererTest, EveryChangeToAnEntryReachesItsDrawRecord)
+{
+    // The batch build reads an entry's draw record in place of the entry: after a frame,
+    // every record must be what its entry makes now, whatever changed the entry.
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+    };
+    std::vector<CanvasRenderer*> renderers;
+    const Case cases[] = {
+        {"mesh", [&] { renderers[1]->SetMesh(MakeMesh("other", 2)); }},
+        {"material", [&] { renderers[1]->SetMaterial(MakeGameObject("another"), 0); }},
+        {"texture", [&] { renderers[1]->SetTexture(MakeTexture(9)); }},
+        {"moved", [&] { renderers[1]->GetTransform()->SetPosition(Vector3f(30, 40, 0)); }},
+        {"colour", [&] { renderers[1]->SetColor(ColorRGBAf(1, 0.5f, 0, 0.25f)); }},
+        {"group alpha", [&] { Add<CanvasGroup>(renderers[1]->GetGameObject())->SetAlpha(0.5f); }},
+        {"clipping", [&] { renderers[1]->EnableRectClipping(Rectf(1, 2, 3, 4)); }},
+        {"culled", [&] { renderers[1]->SetCull(true); }},
+        {"reordered", [&] { RectOf(renderers[2]->GetGameObject())->SetSiblingIndex(0); }},
+        {"mesh cleared", [&] { renderers[1]->Clear(); }},
+        {"removed", [&] { DestroyGameObject(renderers[0]->GetGameObject()); renderers.erase(renderers.begin()); }},
+        {"nested canvas added", [&] { MakeRenderer("inside", MakeCanvas("nested", kScreenSpaceOverlay, m_Canvas->GetGameObject())->GetGameObject()); }},
+    };
+    GameObject* material = MakeGameObject("material");
+    for (int n = 0; n < 3; ++n)
+    {
+        CanvasRenderer* renderer = MakeRenderer("image", m_Canvas->GetGameObject());
+        renderer->SetMesh(MakeMesh("quad", 1));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material, 0);
+        renderers.push_back(renderer);
+    }
+    RunCanvasFrame();
+    const CanvasRenderList& list = m_Canvas->GetRenderList();
+    for (const Case& c : cases)
+    {
+        const std::vector<CanvasDrawRecord> before(list.drawRecords.begin(), list.drawRecords.end());
+        c.apply();
+        RunCanvasFrame();
+        ASSERT_EQ(list.entries.size(), list.drawRecords.size()) << c.change;
+        for (size_t e = 0; e < list.entries.size(); ++e)
+            EXPECT_TRUE(list.drawRecords[e] == MakeCanvasDrawRecord(list.entries[e])) << c.change << ", entry " << e;
+        EXPECT_FALSE(std::equal(before.begin(), before.end(), list.drawRecords.begin(), list.drawRecords.end())) << c.change << " changed no record";
+    }
 }
 
 TEST(UIVertexStreams, ConversionsBetweenVerticesAndStreams)

@@ -145,8 +145,11 @@ void Canvas::UpdateBatches(bool updateRectTransform)
         settings.channelFlags = m_AdditionalShaderChannelsFlag;
         const uint32_t entryCount = groupAlpha > 0.0f ? static_cast<uint32_t>(m_RenderList.entries.size()) : 0;
         if (CanvasBatchBuilder* builder = GetCanvasBatchBuilder())
-            builder->ScheduleBatchJobs(*this, m_RenderList.entries.data(), entryCount, m_RenderList.totalVertexCount, m_RenderList.totalIndexCount,
-                                       settings, groupAlpha);
+        {
+            DebugAssert(m_RenderList.drawRecords.size() == m_RenderList.entries.size());
+            builder->ScheduleBatchJobs(*this, m_RenderList.entries.data(), m_RenderList.drawRecords.data(), entryCount, m_RenderList.totalVertexCount,
+                                       m_RenderList.totalIndexCount, settings, groupAlpha);
+        }
         m_RenderList.flags &= static_cast<uint16_t>(~kCanvasBuildNewBatches);
         SetBoundsDirtyUpTheChain();
     }
@@ -192,6 +195,7 @@ void Canvas::AddNestedCanvasPlaceholder(Canvas& child, float& counter)
     entry.localBounds.m_Min = Vector3f(std::fmin(rect.x, rect.x + rect.width), std::fmin(rect.y, rect.y + rect.height), 0.0f);
     entry.localBounds.m_Max = Vector3f(std::fmax(rect.x, rect.x + rect.width), std::fmax(rect.y, rect.y + rect.height), 0.0f);
     entry.UpdateCanvasBounds();
+    m_RenderList.RefreshDrawRecord(m_RenderList.entries.size() - 1);
     child.m_OrderInParent = counter;
     counter += 1.0f;
 }

@@ -24,7 +24,7 @@ public:
         std::vector<CanvasRenderEntry> entries;
     };
 
-    void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, uint32_t entryCount, uint32_t totalVertexCount,
+    void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, const CanvasDrawRecord*, uint32_t entryCount, uint32_t totalVertexCount,
                            uint32_t totalIndexCount, const CanvasBatchSettings& settings, float groupAlpha) override
     {
         calls.push_back(Call{&canvas, entryCount, totalVertexCount, totalIndexCount, settings, groupAlpha,

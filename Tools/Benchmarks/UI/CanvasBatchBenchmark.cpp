@@ -61,6 +61,9 @@ struct QuadCanvas
             entries.push_back(UI::MakeTestEntry(mesh, material->GetInstanceID(), 3, kGridStep * float(q % kGridColumns), kGridStep * float(q / kGridColumns)));
             mesh->Release();
         }
+        // As a canvas keeps them beside its entries, made as the entries change.
+        for (const UI::CanvasRenderEntry& entry : entries)
+            records.push_back(UI::MakeCanvasDrawRecord(entry));
     }
     ~QuadCanvas()
     {
@@ -75,7 +78,7 @@ struct QuadCanvas
         UI::CanvasBatchSettings settings;
         settings.screenSpace = true;
         const uint32_t count = uint32_t(entries.size());
-        UI::GetCanvasJobBatchBuilder().ScheduleBatchJobs(*canvas, entries.data(), count, 4 * count, 6 * count, settings, 1.0f);
+        UI::GetCanvasJobBatchBuilder().ScheduleBatchJobs(*canvas, entries.data(), records.data(), count, 4 * count, 6 * count, settings, 1.0f);
         UI::WaitForCanvasBatchJobs(canvas->GetBatchData());
     }
 
@@ -83,6 +86,7 @@ struct QuadCanvas
     GameObject* material = nullptr;
     UI::Canvas* canvas = nullptr;
     std::vector<UI::CanvasRenderEntry> entries;
+    std::vector<UI::CanvasDrawRecord> records;
 };
 
 struct JobSystemScope
