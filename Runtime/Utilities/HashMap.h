@@ -50,11 +50,15 @@ private:
     }
 };
 
+// The high half of the whole address times a 64-bit odd constant. A 32-bit product's low
+// bits, where probing starts, depend only on the address's low bits: blocks at the same
+// offsets of aligned segments (an allocator's pages of one size class) all started in the
+// same few slots, and every lookup walked their long chains.
 struct PointerHash
 {
     uint32_t operator()(const void* pointer) const
     {
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)) * 0x5497fdb5u;
+        return static_cast<uint32_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer)) * 0x9e3779b97f4a7c15u) >> 32);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,41 @@ TEST(HashMap, CopiesAreIndependent)
 
     IntMap moved = std::move(copy);
     EXPECT_EQ(moved.size(), 2u);
+}
+
+// Blocks laid out as an allocator lays them (one size class, at the same offsets of
+// aligned segments) start their probes in about as many slots as random keys would: no
+// slot is the start of more than a few of them.
+TEST(HashSet, PointerKeysOfAlignedSegmentsSpreadOverTheTable)
+{
+    const struct
+    {
+        uintptr_t segmentBytes;
+        uintptr_t stride;
+        uint32_t blocksPerSegment;
+    } cases[] = {{65536, 144, 455}, {65536, 208, 315}, {1u << 20, 64, 1024}, {4096, 16, 256}};
+    constexpr uint32_t kSlots = 8192;
+    for (const auto& c : cases)
+    {
+        std::vector<uint32_t> startsPerSlot(kSlots);
+        uint32_t keys = 0;
+        for (uintptr_t segment = 1; keys + c.blocksPerSegment <= kSlots / 2; ++segment)
+            for (uint32_t block = 0; block < c.blocksPerSegment; ++block, ++keys)
+            {
+                const void* pointer = reinterpret_cast<const void*>(0x7f0000000000u + segment * c.segmentBytes + 16 + block * c.stride);
+                ++startsPerSlot[((core::PointerHash()(pointer) & ~3u) >> 4) & (kSlots - 1)];
+            }
+        uint32_t used = 0;
+        uint32_t most = 0;
+        for (uint32_t count : startsPerSlot)
+        {
+            used += count != 0;
+            most = std::max(most, count);
+        }
+        // Random keys at this load start in about 80% as many distinct slots as there are keys.
+        EXPECT_GT(used, keys * 7 / 10) << c.segmentBytes << " " << c.stride;
+        EXPECT_LE(most, 6u) << c.segmentBytes << " " << c.stride;
+    }
 }
 
 TEST(HashSet, PointerKeysInsertOnceAndIterateLiveOnly)
