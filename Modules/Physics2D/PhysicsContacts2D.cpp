@@ -465,6 +465,21 @@ void PhysicsContacts2D::PostSolve(b2Contact& contact, const b2ContactImpulse& im
     ContactPairRecord2D& record = *it->second.record;
     ShapeContactRecord2D& shape = record.shapeContacts[it->second.shapeIndex];
     StoreManifold(record, shape, contact, false);
+    if (shape.stepStamp != m_StepCount)
+    {
+        // No pre-solve came this step: both bodies slept when the step brought its contacts
+        // up to date, and the solve reached them through an awake body's island. The step's
+        // impulses start from nothing, and the velocity the bodies had as it began is none,
+        // since the library zeroes a body's velocities when it puts it to sleep.
+        for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
+            if (i < shape.pointCount)
+            {
+                shape.relativeVelocities[i] = Vector2f(0, 0);
+                shape.normalImpulses[i] = 0;
+                shape.tangentImpulses[i] = 0;
+            }
+        shape.stepStamp = m_StepCount;
+    }
     for (int32_t i = 0; i < shape.pointCount && i < impulses.count; ++i)
     {
         shape.normalImpulses[i] += impulses.normalImpulses[i];

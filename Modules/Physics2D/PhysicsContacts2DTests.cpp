@@ -11,9 +11,11 @@
 #include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/Concurrency/JobQueue.h"
@@ -459,6 +461,99 @@ TEST_F(PhysicsLateContactHandlers2DTest, HandlersRegisteredAfterSilentStepsGetTh
             EXPECT_GT(point.normalImpulse, 0.0f) << "the resting box pushes on the floor";
             EXPECT_NE(point.relativeVelocity, Vector2f(0, 0)) << "the box slides";
         }
+        DestroyCreatedGameObjects();
+    }
+}
+
+// Bodies that sleep when the step brings its contacts up to date, and are woken during the
+// solve by an awake body that touches or is joined to one of them, have their contacts
+// solved without a pre-solve. What those contacts report is still that step's impulses, as
+// the library holds them after the step, and the velocity the bodies had as the step began
+// (none: they slept), never what the step before their sleep left in the record.
+TEST_F(PhysicsContacts2DTest, ContactsOfBodiesWokenDuringTheSolveReportThatStepsImpulsesAndVelocities)
+{
+    m_Settings->m_Gravity = Vector2f(0, -10);
+    Manager().SetGravity(Vector2f(0, -10));
+    struct Case
+    {
+        const char* name;
+        bool joined;
+        Lines pairs;  // every collision message of the waking step, as "receiver argument"
+    };
+    const Case cases[] = {
+        {"woken by a box resting on the stack", false, {"Floor Lower", "Lower Floor", "Lower Upper", "Upper Lower", "Upper Waker", "Waker Upper"}},
+        {"woken by a body joined to the stack", true, {"Floor Lower", "Lower Floor", "Lower Upper", "Upper Lower"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, Collider2D*> colliders;
+        colliders["Floor"] = MakeBox("Floor", Vector3f(0, -0.5f, 0), kRigidbodyStatic, false, false);
+        colliders["Lower"] = MakeBox("Lower", Vector3f(0, 0.5f, 0), kRigidbodyDynamic);
+        colliders["Upper"] = MakeBox("Upper", Vector3f(0, 1.5f, 0), kRigidbodyDynamic);
+        colliders["Waker"] = MakeBox("Waker", c.joined ? Vector3f(3, 1.5f, 0) : Vector3f(0, 2.5f, 0), kRigidbodyDynamic);
+        Rigidbody2D* waker = BodyOf(colliders["Waker"]);
+        if (c.joined)
+        {
+            // A weightless body held beside the stack by a hinge to the upper box.
+            waker->SetGravityScale(0);
+            HingeJoint2D* hinge = Add<HingeJoint2D>(waker->GetGameObject());
+            hinge->ResetToDefaults();
+            hinge->Reset();
+            hinge->m_ConnectedRigidBody = BodyOf(colliders["Upper"]);
+            hinge->CheckConsistency();
+            hinge->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            ASSERT_NE(hinge->GetSolverJoint(), nullptr);
+        }
+        for (int step = 0; step < 10; ++step)
+            ASSERT_TRUE(Step());
+        // The upper box slides in the last step before the sleep, so that the records hold a
+        // relative velocity and impulses of that step.
+        BodyOf(colliders["Upper"])->SetVelocity(Vector2f(1, 0));
+        ASSERT_TRUE(Step());
+        for (const char* name : {"Lower", "Upper", "Waker"})
+            BodyOf(colliders[name])->GetBody()->SetAwake(false);
+        ASSERT_TRUE(Step());
+        ASSERT_FALSE(BodyOf(colliders["Lower"])->GetBody()->IsAwake());
+        ASSERT_FALSE(BodyOf(colliders["Upper"])->GetBody()->IsAwake());
+
+        waker->WakeUp();
+        s_ReceivedContactMessages.clear();
+        ASSERT_TRUE(Step());
+        ASSERT_TRUE(BodyOf(colliders["Lower"])->GetBody()->IsAwake()) << "the solve woke the stack";
+        Lines pairs;
+        for (const ReceivedContactMessage& received : s_ReceivedContactMessages)
+        {
+            SCOPED_TRACE(received.receiver + " touching " + received.argument);
+            ASSERT_EQ(received.message, "OnCollisionStay2D");
+            pairs.push_back(received.receiver + " " + received.argument);
+            const b2Fixture* own = colliders[received.receiver]->GetFixtures()[0];
+            const b2Fixture* other = colliders[received.argument]->GetFixtures()[0];
+            const b2Contact* contact = nullptr;
+            for (const b2Contact* candidate = DefaultScene().GetWorld()->GetContactList(); candidate != nullptr; candidate = candidate->GetNext())
+                if ((candidate->GetFixtureA() == own && candidate->GetFixtureB() == other) ||
+                    (candidate->GetFixtureA() == other && candidate->GetFixtureB() == own))
+                    contact = candidate;
+            ASSERT_NE(contact, nullptr);
+            const b2Manifold& manifold = *contact->GetManifold();
+            ASSERT_EQ(received.contacts.size(), size_t(manifold.pointCount));
+            for (int i = 0; i < manifold.pointCount; ++i)
+            {
+                SCOPED_TRACE(i);
+                const ContactPoint2DView& point = received.contacts[size_t(i)];
+                EXPECT_EQ(point.normalImpulse, manifold.points[i].normalImpulse);
+                EXPECT_EQ(point.tangentImpulse, manifold.points[i].tangentImpulse);
+                EXPECT_EQ(point.relativeVelocity.x, 0.0f);
+                EXPECT_EQ(point.relativeVelocity.y, 0.0f);
+            }
+            if (received.argument != "Waker" && received.receiver != "Waker")
+            {
+                EXPECT_GT(received.contacts[0].normalImpulse, 0.0f) << "the stack weighs on the pair";
+            }
+        }
+        s_ReceivedContactMessages.clear();
+        std::sort(pairs.begin(), pairs.end());
+        EXPECT_EQ(pairs, c.pairs);
         DestroyCreatedGameObjects();
     }
 }
