@@ -99,6 +99,7 @@ void TimeManager::OnLoaded(int loadMode)
 
 void TimeManager::ResetTime(bool playing)
 {
+    ++m_TimeChanges;
     m_FixedTime.curFrameTime = m_FixedTime.lastFrameTime = m_FixedTime.unscaledTime = 0;
     m_FixedTime.unscaledDeltaTime = m_FixedTime.deltaTime;
     m_FixedTime.invDeltaTime = 1.0f / m_FixedTime.deltaTime;
@@ -119,6 +120,7 @@ void TimeManager::ResetTime(bool playing)
 
 void TimeManager::Update()
 {
+    ++m_TimeChanges;
     ++m_FrameCount;
     ++m_RenderFrameCount;
     if (m_Paused)
@@ -177,6 +179,8 @@ void TimeManager::Update()
 
 bool TimeManager::StepFixedTime()
 {
+    // Either way the active time may change.
+    ++m_TimeChanges;
     const double next = m_FixedTime.curFrameTime + m_FixedTime.deltaTime;
     if (next > m_DynamicTime.curFrameTime && !m_FirstFixedFrame)
     {

@@ -67,6 +67,9 @@ public:
     const TimeHolder& GetDynamicTimeHolder() const { return m_DynamicTime; }
     bool IsInsideFixedStep() const { return m_InsideFixedStep; }
     int32_t GetFrameCount() const { return m_FrameCount; }
+    // Counts the changes of the frame times and the frame count: what a reader computed
+    // from them holds while the count stays the same.
+    uint64_t GetTimeChangeCount() const { return m_TimeChanges; }
     int32_t GetRenderFrameCount() const { return m_RenderFrameCount; }
     float GetTimeScale() const { return m_TimeScale; }
     float GetFixedDeltaTime() const { return m_FixedTime.deltaTime; }
@@ -91,6 +94,7 @@ private:
     bool m_FirstFixedFrame = false;
     int32_t m_FrameCount = 0;
     int32_t m_RenderFrameCount = 0;
+    uint64_t m_TimeChanges = 0;
     int32_t m_CaptureFramerate = 0;
     double m_ZeroTime = 0;
     double m_RealZeroTime = 0;

@@ -212,6 +212,17 @@ private:
     std::vector<uint32_t> m_EmptiedObjects;
     uint64_t m_InsertionCount = 0;
     int32_t m_RunCounter = 0;
+    // The due time and frame of a call that runs again, for one mode, kept while the time
+    // manager's times stay the same: a frame's resumes mostly share them.
+    struct DueNow
+    {
+        const TimeManager* timeManager = nullptr;
+        uint64_t timeChanges = 0;
+        uint32_t mode = 0;
+        int32_t frame = 0;
+        double time = 0.0;
+    };
+    DueNow m_DueNow;
     // Counts the copies of repeating calls scheduled, the only calls a run schedules that
     // may come due in the same run.
     uint64_t m_RepeatCopies = 0;

@@ -902,3 +902,49 @@ TEST_F(DelayedCallTest, CallsThatRunAgainAndOtherCallsRunByTimeThenInTheOrderThe
     EXPECT_EQ((std::vector<std::string>{"cleanup sooner", "cleanup ra", "cleanup later"}), s_Log);
     Object::DestroyPersistentAware(c);
 }
+
+// The times a call that runs again is due at follow the time manager also when a call of
+// the run moves them: the calls after it are due at the new times, those before it at the
+// old ones.
+TEST_F(DelayedCallTest, CallsThatRunAgainAfterACallMovedTheTimesAreDueAtTheNewTimes)
+{
+    struct Row
+    {
+        const char* name;
+        uint32_t mode;
+        std::function<void()> duringSecond;
+        std::function<void()> beforeNextRun;
+        std::vector<std::string> nextRun;
+    };
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    const std::vector<Row> rows = {
+        // Back to time 0 and frame 0; the next frame does not advance the time.
+        {"the time is reset", nextFrame, [this] { m_Time->ResetTime(true); }, [this] { Step(0.1); }, {"second", "third"}},
+        // One frame further, so only the first is due in that frame.
+        {"a frame passes", nextFrame, [this] { m_Time->Update(); }, nullptr, {"first"}},
+        // The current time goes back to the fixed step's, so the later two come due sooner.
+        {"a fixed step is taken", kEndOfFrame, [this] { m_Time->StepFixedTime(); }, [this] { Step(0.1); }, {"second", "third", "first"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Time->ResetTime(true);
+        Settle();
+        Repeater first{"first", 100, nullptr};
+        Repeater second{"second", 100, row.duringSecond};
+        Repeater third{"third", 100, nullptr};
+        for (Repeater* repeater : {&first, &second, &third})
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, repeater, &CleanupRepeater, row.mode, 0.0f, 0.0f);
+        Step(0.1);
+        s_Log.clear();
+        s_Manager->Update(row.mode);
+        EXPECT_EQ((std::vector<std::string>{"first", "second", "third"}), s_Log);
+        second.action = nullptr;
+        if (row.beforeNextRun)
+            row.beforeNextRun();
+        s_Log.clear();
+        s_Manager->Update(row.mode);
+        EXPECT_EQ(row.nextRun, s_Log);
+        s_Manager->ClearAll();
+    }
+}
