@@ -145,15 +145,40 @@ public:
         Note("resumed after stop");
     }
 
+    // What s_FirstWait names: a wait, or a nested coroutine that resumes once.
+    Ref<ScriptRuntime::Object> MakeFirstWait()
+    {
+        switch (s_FirstWait)
+        {
+        case kFixedStep:
+            return New<NovaTestClasses::WaitForFixedUpdate>();
+        case kEndOfFrame:
+            return New<NovaTestClasses::WaitForEndOfFrame>();
+        case kNestedCoroutine:
+            return Child();
+        case kZeroSeconds:
+            break;
+        }
+        return New<NovaTestClasses::WaitForSeconds>(0.0f);
+    }
     // Waits as s_FirstWait says, then yields null twice.
     IEnumerator WaitThenEveryFrame()
     {
-        if (s_FirstWait == kFixedStep)
-            co_yield New<NovaTestClasses::WaitForFixedUpdate>();
-        else if (s_FirstWait == kEndOfFrame)
-            co_yield New<NovaTestClasses::WaitForEndOfFrame>();
-        else
-            co_yield New<NovaTestClasses::WaitForSeconds>(0.0f);
+        co_yield MakeFirstWait();
+        Note("woken");
+        co_yield nullptr;
+        Note("next frame 1");
+        co_yield nullptr;
+        Note("next frame 2");
+    }
+    // The same after yielding null twice, so that the wait comes from a step that a
+    // resume for the next frame made, the second time by running again.
+    IEnumerator WaitAfterTwoFramesThenEveryFrame()
+    {
+        co_yield nullptr;
+        co_yield nullptr;
+        Note("waits");
+        co_yield MakeFirstWait();
         Note("woken");
         co_yield nullptr;
         Note("next frame 1");
@@ -199,6 +224,7 @@ public:
         kFixedStep,
         kEndOfFrame,
         kZeroSeconds,
+        kNestedCoroutine,
     };
     static inline FirstWait s_FirstWait = kZeroSeconds;
     static inline const char* s_Label = "";
@@ -268,6 +294,7 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("StopsItself", &Yielder::StopsItself);
     c.Method("StopsItselfOnItsSecondStep", &Yielder::StopsItselfOnItsSecondStep);
     c.Method("WaitThenEveryFrame", &Yielder::WaitThenEveryFrame);
+    c.Method("WaitAfterTwoFramesThenEveryFrame", &Yielder::WaitAfterTwoFramesThenEveryFrame);
     c.Method("LabelEveryFrame", &Yielder::LabelEveryFrame);
     c.Method("LabelAfterZeroWaits", &Yielder::LabelAfterZeroWaits);
 }
@@ -363,6 +390,7 @@ TEST_F(NovaCoroutineTest, YieldingNullAfterAnotherWaitResumesInTheNextFramesUpda
         {"after a fixed step", Yielder::kFixedStep, {"woken", "Update", "LateUpdate"}},
         {"after the end of a frame", Yielder::kEndOfFrame, {"Update", "LateUpdate", "woken"}},
         {"after zero seconds", Yielder::kZeroSeconds, {"Update", "woken", "LateUpdate"}},
+        {"after a nested coroutine", Yielder::kNestedCoroutine, {"Update", "child 2", "woken", "LateUpdate"}},
     };
     SetPlayerRenderingEnabled(true);
     for (const Row& row : rows)
@@ -376,6 +404,51 @@ TEST_F(NovaCoroutineTest, YieldingNullAfterAnotherWaitResumesInTheNextFramesUpda
         EXPECT_EQ(row.wokenFrame, Frame(0.1));
         EXPECT_EQ((CoroutineCalls{"Update", "next frame 1", "LateUpdate"}), Frame(0.1));
         EXPECT_EQ((CoroutineCalls{"Update", "next frame 2", "LateUpdate"}), Frame(0.1));
+        EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame(0.1));
+        EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+        DestroyObjectImmediate(behaviour->GetGameObject());
+    }
+}
+
+// The same for a wait that a step resumed for the next frame yields, after it ran again
+// in place: the wait resumes as its kind does, and the yields of null after it once a
+// frame after the updates.
+TEST_F(NovaCoroutineTest, AWaitYieldedFromAStepResumedForTheNextFrameResumesAsItsKindDoes)
+{
+    struct Row
+    {
+        const char* name;
+        Yielder::FirstWait firstWait;
+        // From the frame whose step yields the wait on.
+        std::vector<CoroutineCalls> frames;
+    };
+    const Row rows[] = {
+        {"a fixed step",
+         Yielder::kFixedStep,
+         {{"Update", "waits", "LateUpdate"}, {"woken", "Update", "LateUpdate"}, {"Update", "next frame 1", "LateUpdate"}, {"Update", "next frame 2", "LateUpdate"}}},
+        {"the end of the frame",
+         Yielder::kEndOfFrame,
+         {{"Update", "waits", "LateUpdate", "woken"}, {"Update", "next frame 1", "LateUpdate"}, {"Update", "next frame 2", "LateUpdate"}}},
+        {"zero seconds",
+         Yielder::kZeroSeconds,
+         {{"Update", "waits", "LateUpdate"}, {"Update", "woken", "LateUpdate"}, {"Update", "next frame 1", "LateUpdate"}, {"Update", "next frame 2", "LateUpdate"}}},
+        {"a nested coroutine",
+         Yielder::kNestedCoroutine,
+         {{"Update", "waits", "child 1", "LateUpdate"},
+          {"Update", "child 2", "woken", "LateUpdate"},
+          {"Update", "next frame 1", "LateUpdate"},
+          {"Update", "next frame 2", "LateUpdate"}}},
+    };
+    SetPlayerRenderingEnabled(true);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NovaBehaviour* behaviour = ReadyYielder();
+        Yielder::s_FirstWait = row.firstWait;
+        Run(behaviour, &Yielder::WaitAfterTwoFramesThenEveryFrame);
+        EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame(0.1)) << "yields null again";
+        for (size_t frame = 0; frame < row.frames.size(); ++frame)
+            EXPECT_EQ(row.frames[frame], Frame(0.1)) << "frame " << frame;
         EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame(0.1));
         EXPECT_EQ(0u, behaviour->GetCoroutineCount());
         DestroyObjectImmediate(behaviour->GetGameObject());
@@ -638,6 +711,100 @@ TEST_F(NovaCoroutineTest, StoppingFromInsideAResumedStepThatYieldsNullIsNotResum
     EXPECT_EQ((CoroutineCalls{"Update", "second step", "LateUpdate"}), Frame());
     EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame()) << "a stopped coroutine is not resumed";
     EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+}
+
+// A step that a resume for the next frame makes may stop its coroutine or one waiting for
+// it, disable, deactivate or destroy its behaviour, throw, or run or clear the delayed
+// calls: the step finishes, its coroutine is resumed again only while it lives on, and its
+// record is freed once nothing refers to it.
+TEST_F(NovaCoroutineTest, AResumedStepThatEndsItsCoroutineOrItsBehaviourFinishesAndFreesTheRecordOnce)
+{
+    struct Row
+    {
+        const char* name;
+        // What the coroutine's second step does: to its behaviour, its record, and the
+        // behaviour of a coroutine that waits for it.
+        std::function<void(NovaBehaviour*, Coroutine*, NovaBehaviour*)> action;
+        CoroutineCalls resumedFrame;
+        CoroutineCalls nextFrame;
+        int exceptions;
+        // Whether a coroutine of another behaviour waits for it.
+        bool waited = false;
+    };
+    const auto raise = [] { ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "in a resumed step"); };
+    const Row rows[] = {
+        {"stops itself by its record", [](NovaBehaviour* self, Coroutine* record, NovaBehaviour*) { self->StopCoroutineByRecord(record); },
+         {"Update", "x", "LateUpdate"}, {"Update", "LateUpdate"}, 0},
+        {"stops itself by its enumerator",
+         [](NovaBehaviour* self, Coroutine* record, NovaBehaviour*) { self->StopCoroutineByEnumerator(record->GetEnumerator()); },
+         {"Update", "x", "LateUpdate"}, {"Update", "LateUpdate"}, 0},
+        {"stops itself by name", [](NovaBehaviour* self, Coroutine*, NovaBehaviour*) { self->StopCoroutineByName("LabelEveryFrame"); },
+         {"Update", "x", "LateUpdate"}, {"Update", "LateUpdate"}, 0},
+        {"stops its behaviour's coroutines", [](NovaBehaviour* self, Coroutine*, NovaBehaviour*) { self->StopAllCoroutines(); },
+         {"Update", "x", "LateUpdate"}, {"Update", "LateUpdate"}, 0},
+        {"destroys its behaviour", [](NovaBehaviour* self, Coroutine*, NovaBehaviour*) { DestroyObjectImmediate(self); },
+         {"Update", "x", "OnDisable with 0 coroutines"}, {}, 0},
+        {"destroys its game object", [](NovaBehaviour* self, Coroutine*, NovaBehaviour*) { DestroyObjectImmediate(self->GetGameObject()); },
+         {"Update", "x", "OnDisable with 0 coroutines"}, {}, 0},
+        {"deactivates its game object", [](NovaBehaviour* self, Coroutine*, NovaBehaviour*) { self->GetGameObject()->SetActive(false); },
+         {"Update", "x", "OnDisable with 0 coroutines"}, {}, 0},
+        {"disables its behaviour", [](NovaBehaviour* self, Coroutine*, NovaBehaviour*) { self->SetEnabled(false); },
+         {"Update", "x", "OnDisable with 1 coroutines"}, {"x"}, 0},
+        {"throws", [raise](NovaBehaviour*, Coroutine*, NovaBehaviour*) { raise(); }, {"Update", "x", "LateUpdate"}, {"Update", "LateUpdate"}, 1},
+        {"stops itself, then throws",
+         [raise](NovaBehaviour* self, Coroutine* record, NovaBehaviour*) {
+             self->StopCoroutineByRecord(record);
+             raise();
+         },
+         {"Update", "x", "LateUpdate"}, {"Update", "LateUpdate"}, 1},
+        {"destroys its game object, then throws",
+         [raise](NovaBehaviour* self, Coroutine*, NovaBehaviour*) {
+             DestroyObjectImmediate(self->GetGameObject());
+             raise();
+         },
+         {"Update", "x", "OnDisable with 0 coroutines"}, {}, 1},
+        {"stops the coroutine that waits for it", [](NovaBehaviour*, Coroutine*, NovaBehaviour* waiting) { waiting->StopAllCoroutines(); },
+         {"Update", "Update", "x", "LateUpdate", "LateUpdate"}, {"Update", "Update", "x", "LateUpdate", "LateUpdate"}, 0, true},
+        {"destroys the behaviour of the coroutine that waits for it", [](NovaBehaviour*, Coroutine*, NovaBehaviour* waiting) { DestroyObjectImmediate(waiting); },
+         {"Update", "Update", "x", "OnDisable with 0 coroutines", "LateUpdate"}, {"Update", "x", "LateUpdate"}, 0, true},
+        {"clears the delayed calls", [this](NovaBehaviour*, Coroutine*, NovaBehaviour*) { m_Delayed->ClearAll(); }, {"Update", "x", "LateUpdate"},
+         {"Update", "x", "LateUpdate"}, 0},
+        {"runs the delayed calls again", [this](NovaBehaviour*, Coroutine*, NovaBehaviour*) { m_Delayed->Update(kRunDynamicFrameRate); },
+         {"Update", "x", "LateUpdate"}, {"Update", "x", "LateUpdate"}, 0},
+        // Last: the behaviours made before lose their wrappers as well. The step's frame
+        // holds the instance, so the coroutine goes on without its behaviour's updates.
+        {"lets the runtime forget every wrapper", [](NovaBehaviour*, Coroutine*, NovaBehaviour*) { Object::ForgetAllScriptWrappers(); }, {"Update", "x"},
+         {"x"}, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NovaBehaviour* self = ReadyYielder();
+        NovaBehaviour* waiting = row.waited ? ReadyYielder() : nullptr;
+        const int32_t selfID = self->GetInstanceID();
+        const int32_t waitingID = row.waited ? waiting->GetInstanceID() : 0;
+        Yielder::s_Label = "x";
+        Coroutine* record = self->StartCoroutineByName("LabelEveryFrame", nullptr);
+        ASSERT_NE(nullptr, record);
+        if (row.waited)
+        {
+            Yielder::s_Shared = Ref<NovaTestClasses::CoroutineObject>(static_cast<NovaTestClasses::CoroutineObject*>(Coroutine::WrapCoroutine(record)));
+            Run(waiting, &Yielder::WaitFor);
+        }
+        EXPECT_EQ((CoroutineCalls{"x"}), TakeCalls());
+        LogCapture log;
+        Yielder::s_Action = [&] { row.action(self, record, waiting); };
+        EXPECT_EQ(row.resumedFrame, Frame());
+        EXPECT_EQ(row.nextFrame, Frame());
+        EXPECT_EQ(row.exceptions, log.CountOfType(kLogTypeException));
+        Yielder::s_Shared = nullptr;
+        for (const int32_t id : {selfID, waitingID})
+            if (Object* behaviour = Object::IDToPointer(id))
+                DestroyObjectImmediate(static_cast<NovaBehaviour*>(behaviour)->GetGameObject());
+        ScriptRuntime::CollectGarbage();
+        EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount()) << "every record freed";
+        TakeCalls();
+    }
 }
 
 TEST_F(NovaCoroutineTest, AFinalisedCoroutineObjectLeavesItsCoroutineRunning)
