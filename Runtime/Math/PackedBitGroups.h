@@ -86,16 +86,31 @@ struct PackedGroupLanes
     uint32_t highByte;
 };
 
+// float(steps * value + start) in double of four 64-bit lanes that each hold a value
+// below 2^52 in their low bits: the exponent of 2^52 put above a value makes the double
+// 2^52 + value, which one exact subtraction turns into the value itself. This spares the
+// conversion unit, which the final rounding to float already keeps busy.
+[[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE inline __m128 ConvertFourLanes(__m256i lanes, __m256d steps, __m256d start)
+{
+    const __m256i twoTo52Bits = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d twoTo52 = _mm256_castsi256_pd(twoTo52Bits);
+    const __m256d values = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(lanes, twoTo52Bits)), twoTo52);
+    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(steps, values), start));
+}
+
 // A group's eight items of at most 25 bits converted as ConvertEightCodes converts their
 // codes, read straight into double lanes. Each item's bytes go to the low bytes of a
-// 64-bit lane, its bits masked where they lie (code * 2^shift) and the exponent of 2^52
-// put above them: that lane is the double 2^52 + code * 2^shift, which one exact
-// subtraction makes code * 2^shift. Each lane's step is the step over 2^shift (at most
-// 2^7), which is exact: a step other than 0 is a float range over a code below 2^32, at
-// least 2^-181 and so far from the subnormal doubles. The product is then step * code to
-// the bit, and the conversion unit is left only the final rounding to float.
+// 64-bit lane and its bits are masked where they lie, which leaves code * 2^shift there
+// (below 2^32, so ConvertFourLanes takes it whole); each lane's step is the step over
+// 2^shift. Both factors are exact, so their product is step * code rounded once, as the
+// code's own product is: code * 2^shift is an integer below 2^52, and the division by at
+// most 2^7 only lowers the exponent of the step, which is 0, an infinity, NaN or at least
+// 2^-149 / (2^25 - 1) > 2^-175 in size (a float range over the largest code), far above
+// the smallest normal double, 2^-1022. The conversion unit is left the final rounding.
 struct PackedGroupConverter
 {
+    static_assert(kMaxPackedGroupBits + 7 < 52, "an item's bits where they lie in its lane stay below 2^52");
+
     NUVRO_PACKED_GROUPS_WIDE PackedGroupConverter(const PackedGroupLayout& layout, double step, double start)
         : lowPicks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.widePicks.data()))),
           highPicks(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.widePicks.data() + 32))),
@@ -104,24 +119,24 @@ struct PackedGroupConverter
           lowSteps(StepsOver(layout, 0, step)), highSteps(StepsOver(layout, 4, step)), start(_mm256_set1_pd(start)), highByte(layout.highByte)
     {
     }
-    // The eight values of the group whose first byte is at `group`.
-    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m256 operator()(const uint8_t* group) const { return Join(Low(group), High(group)); }
-    // The same for items of whole bytes, whose picks leave no other item's bits to mask.
-    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m256 WholeByteGroup(const uint8_t* group) const
+    // The eight values of the group whose first byte is at `group`. Items of whole bytes
+    // (kWholeBytes) need no mask: their picks leave no other item's bits in their lanes.
+    template <bool kWholeBytes = false>
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m256 Eight(const uint8_t* group) const
     {
-        return Join(Low<true>(group), High<true>(group));
+        return Join(Low<kWholeBytes>(group), High<kWholeBytes>(group));
     }
     // The values of items 0-3 and of items 4-7 of the group at `group`, so that a decoder
-    // can pair the halves of different groups in one register; kWholeBytes as above.
+    // can pair the halves of different groups in one register.
     template <bool kWholeBytes = false>
     [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m128 Low(const uint8_t* group) const
     {
-        return Values(Pick<kWholeBytes>(group, lowPicks, lowMasks), lowSteps);
+        return ConvertFourLanes(Pick<kWholeBytes>(group, lowPicks, lowMasks), lowSteps, start);
     }
     template <bool kWholeBytes = false>
     [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m128 High(const uint8_t* group) const
     {
-        return Values(Pick<kWholeBytes>(group + highByte, highPicks, highMasks), highSteps);
+        return ConvertFourLanes(Pick<kWholeBytes>(group + highByte, highPicks, highMasks), highSteps, start);
     }
     // Two halves as one register, `low` in the lower.
     [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE static __m256 Join(__m128 low, __m128 high)
@@ -134,8 +149,6 @@ struct PackedGroupConverter
     uint32_t highByte;
 
 private:
-    static constexpr int64_t kTwoTo52Bits = 0x4330000000000000;
-
     NUVRO_PACKED_GROUPS_WIDE static __m256d StepsOver(const PackedGroupLayout& layout, uint32_t firstItem, double step)
     {
         double steps[4];
@@ -150,12 +163,6 @@ private:
     {
         const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))), picks);
         return kWholeBytes ? bytes : _mm256_and_si256(bytes, masks);
-    }
-    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE __m128 Values(__m256i lanes, __m256d steps) const
-    {
-        const __m256d twoTo52 = _mm256_castsi256_pd(_mm256_set1_epi64x(kTwoTo52Bits));
-        const __m256d scaled = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(lanes, _mm256_castpd_si256(twoTo52))), twoTo52);
-        return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(steps, scaled), start));
     }
 };
 

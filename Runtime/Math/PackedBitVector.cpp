@@ -147,12 +147,13 @@ NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uin
 template <uint32_t Bits>
 NUVRO_PACKED_WIDE uint64_t ConvertGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, double step, double start, float* out)
 {
+    static_assert(Bits <= kMaxPackedGroupBits, "an item must fit the four bytes from its first");
     static constexpr PackedGroupLayout kLayout{Bits};
     const PackedGroupConverter converter(kLayout, step, start);
     const uint64_t fitting = kLayout.FittingGroups(groupByte, size, groups);
     const uint8_t* group = bytes + groupByte;
     for (uint64_t g = 0; g < fitting; ++g, group += Bits)
-        _mm256_storeu_ps(out + 8 * g, Bits % 8 == 0 ? converter.WholeByteGroup(group) : converter(group));
+        _mm256_storeu_ps(out + 8 * g, converter.Eight<Bits % 8 == 0>(group));
     return fitting;
 }
 
@@ -399,15 +400,7 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
 {
     const __m256d stepLanes = _mm256_set1_pd(step);
     const __m256d startLanes = _mm256_set1_pd(start);
-    // A code below 2^16 put into the mantissa of 2^52 gives the double 2^52 + code, so one
-    // exact subtraction turns it into the code's value: this spares the conversion unit,
-    // which the final rounding to float already keeps busy.
-    const __m256i twoTo52Bits = _mm256_set1_epi64x(0x4330000000000000);
-    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
-    auto four = [&](__m128i codes) NUVRO_PACKED_WIDE {
-        const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(codes), twoTo52Bits)), twoTo52);
-        return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(stepLanes, value), startLanes));
-    };
+    auto four = [&](__m128i codes) NUVRO_PACKED_WIDE { return ConvertFourLanes(_mm256_cvtepu16_epi64(codes), stepLanes, startLanes); };
     uint64_t i = 0;
     // Each four codes widen straight from memory and store as four floats: joining two
     // halves into one eight-lane store measured slower, the join waiting on both halves.
