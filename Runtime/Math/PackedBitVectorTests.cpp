@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Math/PackedBitVector.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
 
 namespace
 {
@@ -721,4 +722,57 @@ TEST_P(PackedBitVectorLanes, EdgeRangesAndStartsUnpackByTheItemRuleAtEveryBitSiz
                 }
             }
     }
+}
+
+TEST_P(PackedBitVectorLanes, StreamsEndingRightBeforeAnInaccessiblePageUnpackUpToTheirLastItem)
+{
+    // Exactly sized streams whose last byte lies right before a page that faults when
+    // read, at every bit size, with item counts on and off a multiple of eight: every
+    // group the lanes read, the last one's loads included, must stay inside the stream
+    // (a read past it faults), and each integer is its stored bits and each float
+    // float(range / maxValue * code + start) computed in double, from start items on and
+    // off a multiple of eight.
+    const uint32_t itemCounts[] = {1, 8, 13, 16, 24, 67, 128, 131};
+    const uint32_t startItems[] = {0, 3, 8};
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+        for (uint32_t items : itemCounts)
+        {
+            PackedIntVector ints;
+            ints.m_NumItems = items;
+            ints.m_BitSize = uint8_t(bits);
+            ints.m_Data.resize_initialized(PackedByteCount(items, bits), 0);
+            for (size_t i = 0; i < ints.m_Data.size(); ++i)
+                ints.m_Data[i] = uint8_t((i * 2654435761u + bits) >> 11);
+            const uint32_t lastBits = items * bits % 8;
+            if (lastBits != 0)
+                ints.m_Data[ints.m_Data.size() - 1] &= uint8_t((1u << lastBits) - 1u);
+            PackedFloatVector floats;
+            floats.m_NumItems = items;
+            floats.m_BitSize = uint8_t(bits);
+            floats.m_Range = 7.3f;
+            floats.m_Start = -2.1f;
+            floats.m_Data = ints.m_Data;
+            const std::vector<uint32_t> codes = Codes(floats);
+            const double step = double(floats.m_Range) / double(bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u);
+            const BytesBeforeGuardPage guarded(ints.m_Data);
+            guarded.Wrap(ints.m_Data);
+            guarded.Wrap(floats.m_Data);
+            for (uint32_t startItem : startItems)
+            {
+                if (startItem >= items)
+                    continue;
+                const uint32_t count = items - startItem;
+                std::vector<uint32_t> intOut(count);
+                ASSERT_TRUE(UnpackInts(ints, intOut.data(), startItem, count));
+                std::vector<float> floatOut(count);
+                ASSERT_TRUE(UnpackFloats(floats, floatOut.data(), 1, sizeof(float), startItem, int(count)));
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    const float expected = float(step * double(codes[startItem + i]) + double(floats.m_Start));
+                    ASSERT_EQ(codes[startItem + i], intOut[i]) << bits << " bits, " << items << " items from " << startItem << ", item " << i;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(floatOut[i]))
+                        << bits << " bits, " << items << " items from " << startItem << ", item " << i;
+                }
+            }
+        }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/PackedBitGroups.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
 
 namespace
 {
@@ -531,6 +532,22 @@ TEST_P(MeshDirectionBitsTest, SixteenBitIndicesForAWideBufferComeBackBesideWhole
     }
 }
 
+// A float vector of `items` items of `bits` bits over exactly sized data of all-ones bytes,
+// zero bytes and mixed bits (seed picks the mix), the last byte's unused bits 0.
+static void FillPackedFloats(PackedFloatVector& vector, uint32_t items, uint32_t bits, float range, float start, uint32_t seed)
+{
+    vector.m_NumItems = items;
+    vector.m_BitSize = uint8_t(bits);
+    vector.m_Range = range;
+    vector.m_Start = start;
+    vector.m_Data.resize_initialized(PackedByteCount(items, bits), 0);
+    for (size_t i = 0; i < vector.m_Data.size(); ++i)
+        vector.m_Data[i] = i % 7 == 0 ? 0xFF : i % 7 == 1 ? 0x00 : uint8_t((i * 2654435761u + seed) >> 13);
+    const uint32_t lastBits = items * bits % 8;
+    if (lastBits != 0)
+        vector.m_Data[vector.m_Data.size() - 1] &= uint8_t((1u << lastBits) - 1u);
+}
+
 // Positions, normal pairs and texture pairs of every bit size the whole-vertex groups read,
 // under zero, negative, huge, tiny and infinite ranges and starts of both zero signs,
 // negative, subnormal and near the largest float, over codes of all ones, all zeros and
@@ -545,18 +562,6 @@ TEST_P(MeshDirectionBitsTest, EdgeRangesAndStartsDecodeByTheItemRuleAtEveryGroup
         {floatOf(0x7F7FFFFFu), floatOf(0xFF7FFFFFu)}, {1.0e-45f, 1.0e-40f}, {-5.5f, 12345.678f}, {std::numeric_limits<float>::infinity(), -1.0f},
     };
     constexpr uint32_t v = 267;
-    auto fill = [](PackedFloatVector& vector, uint32_t items, uint32_t bits, float range, float start, uint32_t seed) {
-        vector.m_NumItems = items;
-        vector.m_BitSize = uint8_t(bits);
-        vector.m_Range = range;
-        vector.m_Start = start;
-        vector.m_Data.resize_initialized(PackedByteCount(items, bits), 0);
-        for (size_t i = 0; i < vector.m_Data.size(); ++i)
-            vector.m_Data[i] = i % 7 == 0 ? 0xFF : i % 7 == 1 ? 0x00 : uint8_t((i * 2654435761u + seed) >> 13);
-        const uint32_t lastBits = items * bits % 8;
-        if (lastBits != 0)
-            vector.m_Data[vector.m_Data.size() - 1] &= uint8_t((1u << lastBits) - 1u);
-    };
     // The item rule over the stored bits.
     auto values = [](const PackedFloatVector& vector) {
         const uint32_t bits = vector.m_BitSize;
@@ -581,9 +586,9 @@ TEST_P(MeshDirectionBitsTest, EdgeRangesAndStartsDecodeByTheItemRuleAtEveryGroup
             SCOPED_TRACE(testing::Message() << bits << ", " << pairBits << " and " << texCoordBits << " bits, range " << scale.range << ", start "
                                             << scale.start);
             CompressedMesh compressed;
-            fill(compressed.m_Vertices, 3 * v, bits, scale.range, scale.start, 1);
-            fill(compressed.m_Normals, 2 * v, pairBits, scale.range, scale.start, 2);
-            fill(compressed.m_UV, 2 * v, texCoordBits, scale.range, scale.start, 3);
+            FillPackedFloats(compressed.m_Vertices, 3 * v, bits, scale.range, scale.start, 1);
+            FillPackedFloats(compressed.m_Normals, 2 * v, pairBits, scale.range, scale.start, 2);
+            FillPackedFloats(compressed.m_UV, 2 * v, texCoordBits, scale.range, scale.start, 3);
             compressed.m_UVInfo = 4u | 1u;
             std::vector<uint32_t> normalSigns(v);
             for (uint32_t i = 0; i < v; ++i)
@@ -607,6 +612,46 @@ TEST_P(MeshDirectionBitsTest, EdgeRangesAndStartsDecodeByTheItemRuleAtEveryGroup
                 ASSERT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
                 ASSERT_EQ(0, std::memcmp(&texCoords[2 * i], decodedTexCoords.As<float>(i), 2 * sizeof(float))) << "texture pair " << i;
             }
+        }
+}
+
+// Records whose positions, normal pairs, texture pairs and normal signs each end right
+// before a page that faults when read, at every bit size the whole-vertex groups read and
+// for vertex counts on and off a multiple of eight: the groups' loads stop inside each
+// vector (a read past one faults), and the mesh gets the bytes the same record decodes to
+// from data with room after it.
+TEST_P(MeshDirectionBitsTest, WholeVerticesFromDataEndingRightBeforeAnInaccessiblePageStopInsideIt)
+{
+    const uint32_t vertexCounts[] = {8, 13, 64, 267};
+    for (uint32_t bits = 1; bits <= kMaxPackedGroupBits; ++bits)
+        for (uint32_t v : vertexCounts)
+        {
+            const uint32_t pairBits = (bits + 6) % kMaxPackedGroupBits + 1, texCoordBits = (bits + 12) % kMaxPackedGroupBits + 1;
+            SCOPED_TRACE(testing::Message() << bits << ", " << pairBits << " and " << texCoordBits << " bits, " << v << " vertices");
+            CompressedMesh compressed;
+            FillPackedFloats(compressed.m_Vertices, 3 * v, bits, 7.3f, -2.1f, 1);
+            FillPackedFloats(compressed.m_Normals, 2 * v, pairBits, 1.4f, -0.7f, 2);
+            FillPackedFloats(compressed.m_UV, 2 * v, texCoordBits, 1.0f, 0.0f, 3);
+            compressed.m_UVInfo = 4u | 1u;
+            std::vector<uint32_t> normalSigns(v);
+            for (uint32_t i = 0; i < v; ++i)
+                normalSigns[i] = (i * 7 + bits) % 3 != 0;
+            PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+            Mesh* roomy = MakeMesh();
+            ASSERT_TRUE(DecompressMesh(compressed, *roomy));
+            const BytesBeforeGuardPage positions(compressed.m_Vertices.m_Data), pairs(compressed.m_Normals.m_Data),
+                texturePairs(compressed.m_UV.m_Data), signs(compressed.m_NormalSigns.m_Data);
+            positions.Wrap(compressed.m_Vertices.m_Data);
+            pairs.Wrap(compressed.m_Normals.m_Data);
+            texturePairs.Wrap(compressed.m_UV.m_Data);
+            signs.Wrap(compressed.m_NormalSigns.m_Data);
+            Mesh* guarded = MakeMesh();
+            ASSERT_TRUE(DecompressMesh(compressed, *guarded));
+            const VertexData& expected = roomy->GetVertexData();
+            const VertexData& decoded = guarded->GetVertexData();
+            ASSERT_EQ(8 * sizeof(float), decoded.GetChannelIterator(kShaderChannelVertex).stride);
+            ASSERT_EQ(expected.GetDataSize(), decoded.GetDataSize());
+            EXPECT_EQ(0, std::memcmp(expected.GetData(), decoded.GetData(), size_t(decoded.GetDataSize())));
         }
 }
 
