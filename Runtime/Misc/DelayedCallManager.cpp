@@ -44,6 +44,7 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     const bool takesOverRunning = m_RunningSlot != kNoRecord && m_Records[m_RunningSlot].call.objectInstanceID == call.objectInstanceID;
     if (takesOverRunning)
     {
+        SaveRunningCall(m_RunningSlot);
         slot = m_RunningSlot;
         m_RunningSlot = kNoRecord;
     }
@@ -364,14 +365,43 @@ void DelayedCallManager::RunDroppedOrRepeating(uint32_t slot, Object* object, in
     copy.call(object, copy.userData);
 }
 
-void DelayedCallManager::FinishOneShot(uint32_t slot, int result, const RanCall& ran, uint32_t outerRunning, uint32_t clearings)
+void DelayedCallManager::SaveRunningCall(uint32_t slot)
+{
+    const DelayedCall& call = m_Records[slot].call;
+    m_SavedCalls.emplace_back(m_Records[slot].insertion, RanCall{call.userData, call.call, call.cleanup, call.objectInstanceID, call.mode});
+}
+
+DelayedCallManager::RanCall DelayedCallManager::TakeSavedCall(uint64_t insertion)
+{
+    for (size_t i = m_SavedCalls.size(); i-- > 0;)
+    {
+        if (m_SavedCalls[i].first != insertion)
+            continue;
+        const RanCall ran = m_SavedCalls[i].second;
+        m_SavedCalls.erase(m_SavedCalls.begin() + std::ptrdiff_t(i));
+        return ran;
+    }
+    DebugAssert(false && "a running call's record changed without its details saved");
+    return RanCall{};
+}
+
+void DelayedCallManager::FinishOneShot(uint32_t slot, uint64_t insertion, int result, uint32_t outerRunning, uint32_t clearings)
 {
     // A call that runs again while its record is still its own is scheduled again in place
     // by the run; this one's record was taken over or cleared, so it is scheduled anew.
     DebugAssert(result != kDelayedCallRunAgain || m_RunningSlot != slot);
+    // Both a takeover and a clearing leave no running slot.
+    const bool takenOver = m_RunningSlot != slot;
+    RanCall ran;
+    if (takenOver)
+        ran = TakeSavedCall(insertion);
+    else
+    {
+        const DelayedCall& call = m_Records[slot].call;
+        ran = RanCall{call.userData, call.call, call.cleanup, call.objectInstanceID, call.mode};
+    }
     if (result == kDelayedCallRunAgain)
         Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
-    const bool takenOver = m_RunningSlot != slot;
     // A clearing during the call has freed every record already, an outer call's too.
     const bool cleared = clearings != m_Clearings;
     m_RunningSlot = cleared ? kNoRecord : outerRunning;
@@ -427,9 +457,6 @@ void DelayedCallManager::Update(uint32_t modeMask)
                     break;
                 continue;
             }
-            // What the end of the call needs, copied: the call may move the records, take
-            // its record over or clear them.
-            const RanCall ran{listed.userData, listed.call, listed.cleanup, listed.objectInstanceID, listed.mode};
             TakeOutOfSet<true>(slot);
             const uint32_t outerRunning = m_RunningSlot;
             m_RunningSlot = slot;
@@ -444,7 +471,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 ScheduleAgainInPlace(slot);
                 continue;
             }
-            FinishOneShot(slot, result, ran, outerRunning, clearings);
+            FinishOneShot(slot, entry.insertion, result, outerRunning, clearings);
             if (clearings != m_Clearings)
                 break;
         }
@@ -518,6 +545,17 @@ bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFun
 void DelayedCallManager::ClearAll()
 {
     ++m_Clearings;
+    // The records out of the set and not free are those of the calls that runs are making,
+    // at every nesting level: their ends still need their details.
+    if (m_Walks != 0)
+    {
+        std::vector<bool> free(m_Records.size(), false);
+        for (const uint32_t slot : m_FreeRecords)
+            free[slot] = true;
+        for (uint32_t slot = 0; slot < m_Records.size(); ++slot)
+            if (!m_Records[slot].pending && !free[slot])
+                SaveRunningCall(slot);
+    }
     m_RunningSlot = kNoRecord;
     // Always the first call in the set's order, also one that an earlier call's
     // clean-up scheduled.

@@ -134,7 +134,8 @@ private:
     uint32_t Insert(const DelayedCall& call);
     // Puts the call in the slot's record into the set after every call of its time.
     void PlaceInSet(uint32_t slot);
-    // What a run keeps of a one-shot call while it runs.
+    // What the end of a one-shot call needs of it once its record was taken over or cleared
+    // during the call.
     struct RanCall
     {
         void* userData;
@@ -150,7 +151,12 @@ private:
     void RunDroppedOrRepeating(uint32_t slot, Object* object, int32_t frame);
     // The end of a one-shot call other than a run again in place: a run again in a new
     // call, its record's release and its clean-up.
-    void FinishOneShot(uint32_t slot, int result, const RanCall& ran, uint32_t outerRunning, uint32_t clearings);
+    // The call is known by the insertion it ran with.
+    void FinishOneShot(uint32_t slot, uint64_t insertion, int result, uint32_t outerRunning, uint32_t clearings);
+    // Keeps what the end of the running call in the slot needs before its record changes.
+    void SaveRunningCall(uint32_t slot);
+    // The details saved for the running call of the insertion, forgotten.
+    RanCall TakeSavedCall(uint64_t insertion);
     // When a call of the mode is due after the delay, from now.
     static double DueTime(const TimeManager& time, uint32_t mode, float delay);
     static int32_t DueFrame(const TimeManager& time, uint32_t mode);
@@ -231,6 +237,10 @@ private:
     // takes the record over, keeping its link and its object's entry. kNoRecord once
     // taken over, and outside a call.
     uint32_t m_RunningSlot = kNoRecord;
+    // The details of running calls whose records were taken over or cleared, by the insertion
+    // they ran with: a run reads a call's details from its record only while it is its own.
+    // Nested calls end first, so the last one saved is mostly the one taken next.
+    std::vector<std::pair<uint64_t, RanCall>> m_SavedCalls;
 };
 
 // Manager slot 8; null while no delayed call manager exists.
