@@ -673,3 +673,138 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                         EXPECT_EQ(0, std::memcmp(&narrowBox, &recalculated, sizeof(AABB))) << label << ", narrow";
                     }
 }
+
+// Several instances combined into one sub-mesh, each vertex compared with the placement
+// worked out one vertex at a time: every instance starts where the one before ended, in
+// the vertex bytes and in the moved indices, whatever its vertex count, mirroring, second
+// texture set and index width.
+TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
+{
+    struct Part
+    {
+        uint32_t vertexCount;
+        bool mirrored;
+        bool lightmapped;
+        int32_t indexFormat;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"odd counts, 16-bit", {{5, false, false, kMeshIndexFormat16}, {13, false, false, kMeshIndexFormat16}, {7, false, false, kMeshIndexFormat16}}},
+        {"whole steps then a rest", {{16, false, false, kMeshIndexFormat16}, {33, false, false, kMeshIndexFormat32}, {1, false, false, kMeshIndexFormat16}}},
+        {"a mirrored one between", {{9, false, false, kMeshIndexFormat32}, {21, true, false, kMeshIndexFormat16}, {11, false, false, kMeshIndexFormat32}}},
+        {"every one mirrored", {{17, true, false, kMeshIndexFormat16}, {3, true, false, kMeshIndexFormat16}, {29, true, false, kMeshIndexFormat32}}},
+        {"a lightmapped one among them", {{12, false, false, kMeshIndexFormat16}, {19, false, true, kMeshIndexFormat16}, {8, true, false, kMeshIndexFormat32}}},
+        {"lightmapped and mirrored", {{25, true, true, kMeshIndexFormat32}, {6, false, true, kMeshIndexFormat16}}},
+        {"many small ones", {{2, false, false, kMeshIndexFormat16}, {3, true, false, kMeshIndexFormat16}, {4, false, false, kMeshIndexFormat32},
+                             {5, true, false, kMeshIndexFormat16}, {6, false, false, kMeshIndexFormat16}, {9, false, false, kMeshIndexFormat16}}},
+    };
+    const Vector4f lightmap(0.5f, 0.25f, 0.125f, -1.0f);
+    auto sameBits = [](const float* expected, const float* actual, int count) { return std::memcmp(expected, actual, size_t(count) * sizeof(float)) == 0; };
+    struct WidthsRestored
+    {
+        ~WidthsRestored() { AllowCombineWideLanes(true); }
+    } restored;
+    for (bool wide : {true, false})
+        for (const auto& c : cases)
+        {
+            AllowCombineWideLanes(wide);
+            const std::string label = std::string(c.name) + (wide ? ", wide" : ", narrow");
+            std::vector<CombineInstance> instances;
+            std::vector<std::vector<Vector3f>> positions, normals;
+            std::vector<std::vector<Vector2f>> texCoords;
+            std::vector<std::vector<uint32_t>> indices;
+            bool anyWideIndices = false;
+            for (size_t p = 0; p < c.parts.size(); ++p)
+            {
+                const Part& part = c.parts[p];
+                positions.emplace_back();
+                normals.emplace_back();
+                texCoords.emplace_back();
+                indices.emplace_back();
+                for (uint32_t v = 0; v < part.vertexCount; ++v)
+                {
+                    const float f = float(v) + 10.0f * float(p);
+                    positions.back().push_back(Vector3f(std::sin(f) * 7.3f, f * 0.37f - 5.0f, std::cos(f * 1.7f) * 1e3f));
+                    normals.back().push_back(Normalize(Vector3f(std::sin(f * 0.3f), std::cos(f * 0.7f), 0.25f)));
+                    texCoords.back().push_back(Vector2f(f * 0.125f, 1.0f - f * 0.0625f));
+                }
+                for (uint32_t i = 0; i < 3 * part.vertexCount; ++i)
+                    indices.back().push_back((i * 7 + 5) % part.vertexCount);
+                Mesh* mesh = MakeMesh(positions.back());
+                mesh->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
+                std::vector<float> flat;
+                for (const Vector3f& n : normals.back())
+                    flat.insert(flat.end(), {n.x, n.y, n.z});
+                SetFloats(*mesh, kShaderChannelNormal, 3, flat);
+                flat.clear();
+                for (const Vector2f& uv : texCoords.back())
+                    flat.insert(flat.end(), {uv.x, uv.y});
+                SetFloats(*mesh, kShaderChannelTexCoord0, 2, flat);
+                SubMesh record;
+                record.indexCount = uint32_t(indices.back().size());
+                record.vertexCount = part.vertexCount;
+                const std::vector<uint16_t> narrow(indices.back().begin(), indices.back().end());
+                if (part.indexFormat == kMeshIndexFormat16)
+                    mesh->SetIndexData(kMeshIndexFormat16, narrow.data(), record.indexCount, &record, 1);
+                else
+                    mesh->SetIndexData(kMeshIndexFormat32, indices.back().data(), record.indexCount, &record, 1);
+                anyWideIndices |= part.indexFormat == kMeshIndexFormat32;
+                CombineInstance instance = Instance(mesh);
+                if (part.mirrored)
+                {
+                    instance.transform.SetScale(Vector3f(-1, 1, 1));
+                    instance.transform.Get(0, 3) = 2.5f;
+                    instance.transform.Get(2, 3) = -0.75f;
+                }
+                else
+                    instance.transform.SetTR(Vector3f(1.5f * float(p), -2.25f, 1e-3f), Quaternionf(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f));
+                if (part.lightmapped)
+                    instance.lightmapScaleOffset = lightmap;
+                instances.push_back(instance);
+            }
+            Mesh* destination = MakeMesh();
+            CombineMeshes(instances.data(), instances.size(), *destination, true, true);
+
+            const StrideIterator placedPositions = destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+            const StrideIterator placedNormals = destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+            const StrideIterator placedTexCoords = destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+            const StrideIterator lightmapped = destination->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2);
+            ASSERT_TRUE(placedPositions && placedNormals && placedTexCoords) << label;
+            std::vector<uint32_t> expectedIndices;
+            uint32_t first = 0;
+            for (size_t p = 0; p < c.parts.size(); ++p)
+            {
+                const Matrix4x4f& matrix = instances[p].transform;
+                const std::string at = label + ", instance " + std::to_string(p) + ", vertex ";
+                for (uint32_t v = 0; v < c.parts[p].vertexCount; ++v)
+                {
+                    const Vector3f position = matrix.MultiplyPoint3(positions[p][v]);
+                    const Vector3f normal = matrix.MultiplyVector3(normals[p][v]);
+                    EXPECT_TRUE(sameBits(&position.x, placedPositions.As<float>(first + v), 3)) << at << v;
+                    EXPECT_TRUE(sameBits(&normal.x, placedNormals.As<float>(first + v), 3)) << at << v << ", normal";
+                    EXPECT_TRUE(sameBits(&texCoords[p][v].x, placedTexCoords.As<float>(first + v), 2)) << at << v << ", first set";
+                    if (c.parts[p].lightmapped)
+                    {
+                        ASSERT_TRUE(lightmapped) << label;
+                        const float expected[] = {lightmap.z + lightmap.x * texCoords[p][v].x, lightmap.w + lightmap.y * texCoords[p][v].y};
+                        EXPECT_TRUE(sameBits(expected, lightmapped.As<float>(first + v), 2)) << at << v << ", second set";
+                    }
+                }
+                const std::vector<uint32_t>& own = indices[p];
+                for (size_t i = 0; i < own.size(); ++i)
+                    expectedIndices.push_back(first + own[c.parts[p].mirrored ? own.size() - 1 - i : i]);
+                first += c.parts[p].vertexCount;
+            }
+            EXPECT_EQ(first, destination->GetVertexCount()) << label;
+            EXPECT_EQ(anyWideIndices ? kMeshIndexFormat32 : kMeshIndexFormat16, destination->GetIndexFormat()) << label;
+            ASSERT_EQ(1u, destination->GetSubMeshCount()) << label;
+            EXPECT_EQ(expectedIndices, IndicesOf(*destination, 0)) << label;
+            const AABB combined = destination->GetLocalAABB();
+            destination->RecalculateBounds();
+            const AABB recalculated = destination->GetLocalAABB();
+            EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label << ", bounds";
+        }
+}
