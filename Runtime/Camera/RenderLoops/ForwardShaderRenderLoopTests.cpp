@@ -22,6 +22,7 @@
 #include "Runtime/Camera/ShadowRendering.h"
 #include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -579,6 +580,9 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
                                                                                : wideFields;
         RenderLoopContext context;
         context.nodes = nodes.data();
+        // The sort is cut for the workers that can run beside this thread; a device with a
+        // processor for each of them keeps the pieces the same on a machine with fewer.
+        ProcessorCountScope device(8);
         if (c.workers >= 0)
         {
             SetJobWorkerCountOverride(c.workers);
