@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -123,6 +124,16 @@ protected:
     void TearDown() override
     {
         LogCapture quiet; // objects a test left being destroyed refuse a second destruction
+        // A childless one left being destroyed is freed directly, so that no later test
+        // starts with a game object counted as being destroyed.
+        for (int32_t id : m_Created)
+            if (Object* object = Object::IDToPointer(id); object != nullptr && object->Is<GameObject>())
+            {
+                GameObject* gameObject = static_cast<GameObject*>(object);
+                Transform* transform = gameObject->QueryComponent<Transform>();
+                if ((gameObject->GetActivationState() & GameObject::kBeingDestroyed) != 0 && (transform == nullptr || transform->GetChildCount() == 0))
+                    DestroyGameObjectWithComponents(gameObject);
+            }
         for (int32_t id : m_Created)
             if (Object* object = Object::IDToPointer(id))
                 if (object->Is<GameObject>())
@@ -421,6 +432,50 @@ TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyH
     EXPECT_EQ(0u, TransformOf(outside)->GetChildCount());
     // Each will-destroy message went out once.
     EXPECT_EQ(Events(), (std::vector<std::string>{"Rigidbody:deactivate2", "Rigidbody:deactivate2", "Rigidbody:willDestroy", "Rigidbody:willDestroy"}));
+}
+
+// Destroys started from the will-destroy hook (of another hierarchy, of a part of the one
+// under way, or of one already under way, which is refused) leave no game object counted as
+// being destroyed once the outer destroy returns.
+TEST_F(GameObjectUtilityTest, NestedDestroysLeaveNoGameObjectBeingDestroyed)
+{
+    const struct
+    {
+        const char* name;
+        const char* destroyedFromRootHook; // "", "other", "child" or "root"
+    } cases[] = {{"no nested destroy", ""}, {"another hierarchy", "other"}, {"a child not yet marked", "child"}, {"the root again", "root"}};
+    for (const auto& c : cases)
+    {
+        GameObject* root = Create("root", "Rigidbody");
+        GameObject* child = Create("child", "Rigidbody");
+        GameObject* other = Create("other");
+        GameObject* otherChild = Create("otherChild");
+        TransformOf(child)->SetParent(TransformOf(root));
+        TransformOf(otherChild)->SetParent(TransformOf(other));
+        const std::string target = c.destroyedFromRootHook;
+        bool countedInsideHook = false;
+        s_WillDestroy = [&](GameObject& gameObject) {
+            if (&gameObject != root)
+                return;
+            countedInsideHook = GameObject::IsAnyBeingDestroyed();
+            if (target == "other")
+                DestroyObjectImmediate(other);
+            else if (target == "child")
+                DestroyObjectImmediate(child);
+            else if (target == "root")
+                DestroyObjectImmediate(root);
+        };
+        SetWillDestroyGameObjectHook(&RunWillDestroy);
+        LogCapture log;
+        EXPECT_TRUE(DestroyObjectImmediate(root)) << c.name;
+        SetWillDestroyGameObjectHook(nullptr);
+        s_WillDestroy = nullptr;
+        EXPECT_TRUE(countedInsideHook) << c.name;
+        EXPECT_FALSE(GameObject::IsAnyBeingDestroyed()) << c.name;
+        if (target != "other")
+            DestroyObjectImmediate(other);
+        EXPECT_FALSE(GameObject::IsAnyBeingDestroyed()) << c.name;
+    }
 }
 
 // root > a > (a1, a2), then root > b, then root > c; outside stands apart. b's

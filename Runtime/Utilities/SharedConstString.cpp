@@ -57,9 +57,10 @@ void SharedConstString::Release()
 {
     if (Header* header = GetHeader())
     {
-        // The last copy goes without a locked decrement: no other thread holds a copy it
-        // could take or drop meanwhile, and the acquire load sees every earlier drop. Most
-        // texts (an object's name) never have a second copy.
+        // A count of one means this is the only copy, and since a copy is only ever taken
+        // from another copy, no thread can add one meanwhile: the locked decrement is
+        // skipped. The acquire load orders every other copy's drop (and its reads of the
+        // text) before the free. Most texts (an object's name) never have a second copy.
         std::atomic_ref<int32_t> refCount(header->refCount);
         if (refCount.load(std::memory_order_acquire) == 1 || refCount.fetch_sub(1) == 1)
             FreeLabeled(header, MemLabelId{header->label});

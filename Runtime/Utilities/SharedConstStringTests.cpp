@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Utilities/CommonStrings.h"
 
@@ -115,5 +116,34 @@ TEST(SharedConstString, CopiesMayBeTakenAndDroppedOnSeveralThreads)
     a.join();
     b.join();
     EXPECT_EQ(shared.GetRefCount(), 1);
+}
+
+// Each thread reads its copy's text and drops it; whichever drops last frees the text, and
+// every other thread's reads must be finished by then (a race the thread sanitizer reports
+// if the last drop does not wait for the earlier ones).
+TEST(SharedConstString, TheLastCopyMayBeDroppedOnAnyThread)
+{
+    const struct
+    {
+        int threads;
+        int rounds;
+    } cases[] = {{1, 200}, {2, 200}, {4, 100}};
+    for (const auto& c : cases)
+        for (int round = 0; round < c.rounds; ++round)
+        {
+            std::vector<SharedConstString> copies(size_t(c.threads), SharedConstString("dropped last on some thread", kMemTest));
+            EXPECT_EQ(copies[0].GetRefCount(), c.threads) << c.threads;
+            std::vector<size_t> lengths(size_t(c.threads));
+            std::vector<std::thread> threads;
+            for (int t = 0; t < c.threads; ++t)
+                threads.emplace_back([&copies, &lengths, t] {
+                    lengths[size_t(t)] = copies[size_t(t)].length();
+                    copies[size_t(t)].Release();
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+            for (size_t length : lengths)
+                EXPECT_EQ(length, 27u) << c.threads;
+        }
 }
 } // namespace
