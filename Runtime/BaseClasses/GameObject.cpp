@@ -24,8 +24,9 @@ ActiveGameObjectLists* s_ActiveLists = nullptr;
 // Activation passes on the stack, and live game objects in the being-destroyed state.
 // Both return to zero by themselves; atomics only because a loading thread may make or
 // free game objects. Those are never in the being-destroyed state, which only the main
-// thread's destroy sets and clears, so that count is changed with a plain load and store:
-// a locked addition would stall on every game object a hierarchy destroy marks and frees.
+// thread's destroy sets and clears, so that count is changed with a relaxed load and store
+// (plain moves, still defined for a reader on another thread): a locked addition would
+// stall on every game object a hierarchy destroy marks and frees.
 std::atomic<int32_t> s_ActivationPassDepth{0};
 std::atomic<int32_t> s_BeingDestroyedCount{0};
 
