@@ -552,8 +552,12 @@ void DelayedCallManager::ClearAll()
         std::vector<bool> free(m_Records.size(), false);
         for (const uint32_t slot : m_FreeRecords)
             free[slot] = true;
+        // A clearing made by a call that an outer clearing runs finds those saved already.
+        const auto saved = [this](uint64_t insertion) {
+            return std::any_of(m_SavedCalls.begin(), m_SavedCalls.end(), [insertion](const auto& call) { return call.first == insertion; });
+        };
         for (uint32_t slot = 0; slot < m_Records.size(); ++slot)
-            if (!m_Records[slot].pending && !free[slot])
+            if (!m_Records[slot].pending && !free[slot] && !saved(m_Records[slot].insertion))
                 SaveRunningCall(slot);
     }
     m_RunningSlot = kNoRecord;

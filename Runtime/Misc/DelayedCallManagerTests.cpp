@@ -619,6 +619,13 @@ TEST_F(DelayedCallTest, ACallThatClearsEveryCallEndsTheRun)
              Object::DestroyPersistentAware(gone);
          },
          {"before", "cleanup gone", "cleanup same time", "cleanup due later", "cleanup not due"}},
+        // The clearing runs a call that clears again, which drops the rest before its own clean-up.
+        {"cleared again by a call the clearing runs",
+         [&] {
+             Schedule("clearing", kRunDynamicFrameRate, 0.0f, 0.0f, &ClearEverything);
+             Schedule("again", kRunDynamicFrameRate | kRunOnClearAll, 0.0f, 0.0f, &ClearEverything);
+         },
+         {"before", "clearing", "clearing", "cleanup same time", "cleanup due later", "cleanup not due", "cleanup again"}},
     };
     Settle();
     for (const Row& row : rows)
