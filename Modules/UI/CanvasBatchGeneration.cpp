@@ -33,6 +33,7 @@ void LeaveOut(CanvasGeometryItem& geometry)
 {
     geometry.meshData = nullptr;
     geometry.meshView = nullptr;
+    geometry.fromRecord = 0;
     geometry.valid = false;
 }
 
@@ -467,7 +468,12 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 // effects, and the optimiser drops it whole when it is not inlined first.
 [[gnu::always_inline]] inline void PrefetchItemMesh(const CanvasGeometryItem& item)
 {
-    if (item.meshView != nullptr)
+    if (item.fromRecord != 0)
+    {
+        // The record's view, on the record's second line.
+        __builtin_prefetch(item.recordView, 0, 3);
+    }
+    else if (item.meshView != nullptr)
     {
         // The entry's view lies on one line of its own.
         __builtin_prefetch(item.meshView, 0, 3);
@@ -489,6 +495,17 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 
 [[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)
 {
+    if (item.fromRecord != 0)
+    {
+        const CanvasRecordView* view = item.recordView;
+        if (item.vertexCount != 0)
+        {
+            __builtin_prefetch(view->position + size_t(item.firstVertex) * view->positionStride, 0, 3);
+            __builtin_prefetch(view->uv + size_t(item.firstVertex + item.vertexCount - 1) * view->uvStride + 7, 0, 3);
+        }
+        __builtin_prefetch(view->indices + item.indexStartByte, 0, 3);
+        return;
+    }
     if (const CanvasMeshView* view = item.meshView)
     {
         if (view->plain != 0 && item.vertexCount != 0)
@@ -638,38 +655,53 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         if (!item.valid || item.meshData == nullptr)
             continue;
         const SharedMeshData& mesh = *item.meshData;
-        // An item without the entry's view (one made by hand) looks at the mesh itself.
-        const CanvasMeshView* view = item.meshView;
-        if (view == nullptr)
-        {
-            madeView = MakeCanvasMeshView(mesh);
-            view = &madeView;
-        }
-        // The entry's view is taken with its reference, and the body does not change while
-        // it is held.
-        DebugAssert(*view == MakeCanvasMeshView(mesh));
         // Read once: the vertex and index stores could alias the item as far as the
         // compiler knows, so the loops would reload them.
         const uint32_t vertexCount = item.vertexCount;
         const uint32_t indexCount = item.indexCount;
         const VertexData& data = mesh.m_VertexData;
-        const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(indexCount) * 2;
-        // A range outside the mesh or past the mapped buffers is not written; the
-        // cursors still advance so later items keep their places.
-        const bool fits = uint64_t(item.firstVertex) + vertexCount <= view->vertexCount && view->indices16 != 0 && indexEnd <= view->indexBytes &&
-                          uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity &&
-                          (item.indexStartByte & 1u) == 0;
+        // What the plain path reads: from the record's view, which fits the item's range,
+        // or from the entry's (made here for an item without one, made by hand).
+        CanvasRecordView plain;
+        bool rangeFits;
+        if (item.fromRecord != 0)
+        {
+            plain = *item.recordView;
+            rangeFits = true;
+            DebugAssert(MakeCanvasMeshView(mesh).position == plain.position && MakeCanvasMeshView(mesh).indices == plain.indices);
+        }
+        else
+        {
+            const CanvasMeshView* view = item.meshView;
+            if (view == nullptr)
+            {
+                madeView = MakeCanvasMeshView(mesh);
+                view = &madeView;
+            }
+            // The entry's view is taken with its reference, and the body does not change
+            // while it is held.
+            DebugAssert(*view == MakeCanvasMeshView(mesh));
+            const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(indexCount) * 2;
+            // A range outside the mesh is not written.
+            rangeFits = uint64_t(item.firstVertex) + vertexCount <= view->vertexCount && view->indices16 != 0 && indexEnd <= view->indexBytes &&
+                        (item.indexStartByte & 1u) == 0;
+            // Here fits holds only whether the view is plain; the range is rangeFits.
+            plain = CanvasRecordView{view->position, view->uv, view->indices, view->positionStride, view->uvStride, view->plain};
+        }
+        // Nor is one past the mapped buffers; the cursors still advance so later items
+        // keep their places.
+        const bool fits = rangeFits && uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity;
         if (fits && canWrite)
         {
             DebugAssert(item.matrix != nullptr);
             takeWhite(item.color);
-            if (plainLayout && view->plain != 0)
+            if (plainLayout && plain.fits != 0)
             {
                 // Position, the item's colour and the first uv set: the layout of most
                 // canvas content.
                 WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white,
-                                   view->position + size_t(item.firstVertex) * view->positionStride, view->positionStride,
-                                   view->uv + size_t(item.firstVertex) * view->uvStride, view->uvStride, vertexCount);
+                                   plain.position + size_t(item.firstVertex) * plain.positionStride, plain.positionStride,
+                                   plain.uv + size_t(item.firstVertex) * plain.uvStride, plain.uvStride, vertexCount);
             }
             else
             {
@@ -798,7 +830,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
                     }
                 }
             }
-            WriteRebasedIndices(indices + indexCursor, view->indices + item.indexStartByte,
+            WriteRebasedIndices(indices + indexCursor, plain.indices + item.indexStartByte,
                                 static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex), indexCount);
         }
         vertexCursor += item.vertexCount;

@@ -113,8 +113,15 @@ struct CanvasGeometryItem
 {
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     SharedMeshData* meshData = nullptr;
-    // The entry's view of meshData, or null, where the writer looks at meshData itself.
-    const CanvasMeshView* meshView = nullptr;
+    union
+    {
+        // Where fromRecord is 0: the entry's view of meshData, or null, where the writer
+        // looks at meshData itself.
+        const CanvasMeshView* meshView = nullptr;
+        // Where fromRecord is 1: the view in the draw record the item was made from, which
+        // fits the item's range.
+        const CanvasRecordView* recordView;
+    };
     // The entry's matrix (as the element points at it). Set on every valid item.
     const Matrix4x4f* matrix = nullptr;
     uint32_t firstVertex = 0;
@@ -123,6 +130,7 @@ struct CanvasGeometryItem
     uint32_t indexCount = 0;
     uint32_t drawItemBaseVertex = 0;
     bool valid = false;
+    uint8_t fromRecord = 0;
 };
 static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 64, "a geometry item is 64 bytes");
 
@@ -138,6 +146,7 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* mesh
 {
     out.meshData = meshData;
     out.meshView = meshView;
+    out.fromRecord = 0;
     out.firstVertex = range.firstVertex;
     out.vertexCount = range.vertexCount;
     out.indexStartByte = range.firstByte;
@@ -169,7 +178,8 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasRenderEn
 }
 
 // FillCanvasGeometryItem(out, entry, 0, ...) from the entry's draw record: the item
-// points at the entry's mesh view and matrix, and reads nothing else of the entry.
+// points at the record's view where it fits (else at the entry's) and at the entry's
+// matrix, and reads nothing else of the entry.
 inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasDrawRecord& record, const CanvasRenderEntry& entry, bool linearColorSpace,
                                    uint32_t drawItemBaseVertex)
 {
@@ -177,6 +187,20 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasDrawReco
     const CanvasElementRange range{record.firstByte, record.indexCount, record.firstVertex, record.vertexCount};
     FillCanvasGeometryItem(out, record.meshData, &entry.meshView, range, &entry.matrix, record.color, record.inheritedAlpha, linearColorSpace,
                            drawItemBaseVertex);
+    if (record.view.fits != 0)
+    {
+        out.recordView = &record.view;
+        out.fromRecord = 1;
+    }
+}
+
+// SharesBatchKeyFields(first, record, record.materialID) where first does not clip, as a
+// record has no clip rectangle.
+inline bool SharesBatchKeyOfRecord(const CanvasBatchElement& first, const CanvasDrawRecord& record)
+{
+    DebugAssert(first.rectClipping == 0);
+    return record.flat != 0 && record.nestedCanvas == 0 && record.materialID == first.materialID && record.textureID == first.textureID &&
+           record.alpha8Texture == first.alpha8Texture && record.rectClipping == 0;
 }
 
 // With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour

@@ -48,7 +48,7 @@ constexpr uint32_t kPrefetchMaterialsAhead = 16;
 [[gnu::always_inline]] inline void PrefetchRecordLines(const CanvasDrawRecord& record)
 {
     __builtin_prefetch(&record.meshData, 0, 3);
-    __builtin_prefetch(&record.clipRect, 0, 3);
+    __builtin_prefetch(&record.canvasBounds, 0, 3);
 }
 } // namespace
 
@@ -223,12 +223,12 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
         for (uint32_t k = 0; k < slots; ++k)
         {
             const uint8_t materialLoaded = MaterialLoadedBit(shared, e, k);
-            if (itemsOnly && count > 0 && k == 0)
+            if (itemsOnly && count > 0 && k == 0 && firstKey->rectClipping == 0)
             {
                 // The same as below for the first sub-mesh, from the record alone.
                 if (record.nestedCanvas == 0 && !IsDrawableCanvasRecord(record, screenSpace, materialLoaded))
                     continue;
-                if (SharesBatchKeyFields(*firstKey, record, record.materialID) && vertexSum <= kMaxCanvasDrawItemVertices)
+                if (SharesBatchKeyOfRecord(*firstKey, record) && vertexSum <= kMaxCanvasDrawItemVertices)
                 {
                     FillCanvasGeometryItem(items[count], record, entry, linearColorSpace, 0);
                     ++count;

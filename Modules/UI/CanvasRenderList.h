@@ -134,11 +134,28 @@ static_assert(offsetof(CanvasRenderEntry, alphaTextureID) / 64 == (offsetof(Canv
 static_assert(sizeof(CanvasMeshView) <= 64 && offsetof(CanvasRenderEntry, matrix) == offsetof(CanvasRenderEntry, meshView) + 64,
               "the mesh view alone on the line before the matrix");
 
+// The mesh view's fields that the geometry writer's plain path reads, for an entry's first
+// sub-mesh: set (fits 1) only where the view is plain and the sub-mesh's vertices and
+// 16-bit indices lie within the mesh, starting on an even byte; all zero otherwise.
+struct CanvasRecordView
+{
+    const uint8_t* position = nullptr;
+    const uint8_t* uv = nullptr;
+    const uint8_t* indices = nullptr;
+    uint32_t positionStride = 0;
+    uint32_t uvStride = 0;
+    uint8_t fits = 0;
+
+    bool operator==(const CanvasRecordView&) const = default;
+};
+
 // What the batch build reads of an entry to keep its first sub-mesh as a geometry item
 // (what most entries are): two lines, kept beside the entries in a dense array, so that a
 // build of a one-key canvas reads these and not the three lines the entry spreads them
-// over. The render list keeps each in step with its entry (RefreshDrawRecord) wherever the
-// entry changes; MakeCanvasDrawRecord is the one place that says what it holds.
+// over, and the geometry writer reads these and not the entry's view. It leaves out the
+// clip rectangle: a build reads a record only beside a first element that does not clip.
+// The render list keeps each in step with its entry (RefreshDrawRecord) wherever the entry
+// changes; MakeCanvasDrawRecord is the one place that says what it holds.
 struct alignas(64) CanvasDrawRecord
 {
     SharedMeshData* meshData = nullptr;
@@ -162,12 +179,14 @@ struct alignas(64) CanvasDrawRecord
     // canvas draws none of the entry.
     uint8_t emptyRect = 0;
     // Read only where the fields above keep the sub-mesh (the second line).
-    alignas(64) Rectf clipRect = Rectf(0, 0, 0, 0);
-    MinMaxAABB canvasBounds;
+    alignas(64) MinMaxAABB canvasBounds;
+    // What the geometry writer's plain path reads, so that an item made from the record
+    // need not read the entry's view.
+    CanvasRecordView view;
 
     bool operator==(const CanvasDrawRecord&) const = default;
 };
-static_assert(sizeof(CanvasDrawRecord) == 128 && offsetof(CanvasDrawRecord, clipRect) == 64, "a draw record takes two lines");
+static_assert(sizeof(CanvasDrawRecord) == 128 && offsetof(CanvasDrawRecord, canvasBounds) == 64, "a draw record takes two lines");
 
 // The record of an entry as it is now.
 CanvasDrawRecord MakeCanvasDrawRecord(const CanvasRenderEntry& entry);
