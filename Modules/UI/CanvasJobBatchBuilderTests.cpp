@@ -422,6 +422,19 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         // The quads the caller's totals (and so the buffers) have room for; 0 for all.
         int told = 0;
     } cases[] = {
+        // A range that does not lie within its mesh is left unwritten (the fresh buffers'
+        // zeros, as this row comes first): vertices past the mesh's, indices past its
+        // index bytes, an odd first index byte.
+        {"sub-meshes outside their meshes", 3000, false,
+         [](CanvasRenderEntry& e, int n) {
+             SharedMeshSubMesh& subMesh = e.subMeshes[0];
+             if (n % 4 == 1)
+                 subMesh.firstVertex = 1;
+             else if (n % 4 == 2)
+                 subMesh.firstByte = 2;
+             else if (n % 4 == 3)
+                 subMesh.firstByte = 1, subMesh.indexCount = 3;
+         }},
         {"plain quads", 3000, false, [](CanvasRenderEntry&, int) {}},
         {"holes, tints and second sub-meshes", 3000, false,
          [](CanvasRenderEntry& e, int n) {
