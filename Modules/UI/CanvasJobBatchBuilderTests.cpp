@@ -11,6 +11,7 @@
 #include "Modules/UI/CanvasJobBatchBuilder.h"
 #include "Modules/UI/UITestFixture.h"
 #include "Platform/TestSupport/ByteDigest.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
@@ -138,6 +139,9 @@ protected:
         return out;
     }
 
+    // The collection is cut for the workers that can run beside this thread; a device with a
+    // processor for each of them keeps the blocks the same on a machine with fewer.
+    ProcessorCountScope m_Processors{8};
     RecordingGfxDevice m_Device;
     Canvas* m_Canvas = nullptr;
     int32_t m_MaterialA = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Constraints/ConstraintTestSupport.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
@@ -239,6 +240,9 @@ TEST_F(ConstraintManagerTest, OneBatchSolvesAlikeWithAnyNumberOfWorkers)
     for (int workers : {0, 1, 4})
     {
         SetJobWorkerCountOverride(workers);
+        // The split follows the workers that can run beside this thread; a device with a
+        // processor for each of them keeps the pieces the same on a machine with fewer.
+        ProcessorCountScope processors(8);
         InitJobSystem();
         TransformOf(source)->SetLocalPosition(Vector3f(float(workers), 0, 0));
         ASSERT_EQ(1u, GetConstraintManager().CollectBatches().size());

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Director/Core/DirectorTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -552,6 +553,9 @@ protected:
         if (GetParam() > 0)
         {
             SetJobWorkerCountOverride(GetParam());
+            // The split follows the workers that can run beside this thread; a device with a
+            // processor for each of them keeps the pieces the same on a machine with fewer.
+            ProcessorCountScope processors(8);
             InitJobSystem();
         }
     }
@@ -641,6 +645,7 @@ PreparedGraphs PrepareGraphsWithWorkers(int workers)
     if (workers > 0)
     {
         SetJobWorkerCountOverride(workers);
+        ProcessorCountScope processors(8);
         InitJobSystem();
     }
     static DirectorTimeSample s_Frame;

@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
 namespace
@@ -122,6 +123,9 @@ TEST(RendererCullingJobs, EverySourceKeepsItsVisibleNodesInOrderWithAnyWorkerCou
         if (workers >= 0)
         {
             SetJobWorkerCountOverride(workers);
+            // The split follows the workers that can run beside this thread; a device with a
+            // processor for each of them keeps the pieces the same on a machine with fewer.
+            ProcessorCountScope processors(8);
             InitJobSystem();
         }
         {
@@ -153,6 +157,7 @@ TEST(RendererCullingJobs, ThePerNodeCallbackFiltersEachBlockAfterTheOtherTests)
     PlainSceneRenderer renderer;
     CullingSource source = MakeSource(1200, renderer);
     SetJobWorkerCountOverride(2);
+    ProcessorCountScope processors(8);
     InitJobSystem();
     {
         CullResults results;
