@@ -11,7 +11,6 @@
 #include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
@@ -349,9 +348,6 @@ TEST(LightCulling, ScheduledCullingRunsAtOnceOnlyForOneRangeWithNothingToWaitFor
     for (const Case& c : cases)
     {
         SetJobWorkerCountOverride(c.workers);
-        // The split follows the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope processors(8);
         InitJobSystem();
         {
             GatheredPointLights scene(c.lights);

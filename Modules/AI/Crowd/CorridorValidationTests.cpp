@@ -7,7 +7,6 @@
 #include "Modules/AI/Crowd/CorridorValidation.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
 #include "Runtime/Concurrency/JobQueue.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
 namespace
@@ -156,9 +155,6 @@ TEST(CorridorValidation, TheValidationPhaseGivesTheSameCorridorsWithAnyWorkerCou
     for (int run = 0; run < 3; ++run)
     {
         SetJobWorkerCountOverride(workerCounts[run]);
-        // The split follows the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope processors(8);
         InitJobSystem();
         {
             LaneWorld world({3, 43});

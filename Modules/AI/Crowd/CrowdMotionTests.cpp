@@ -7,7 +7,6 @@
 #include "Modules/AI/Crowd/CrowdMotion.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
 #include "Runtime/Concurrency/JobQueue.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
 namespace
@@ -460,9 +459,6 @@ std::vector<Vector3f> RunRingCrowd(int workers, bool byPhases)
     if (workers >= 0)
     {
         SetJobWorkerCountOverride(workers);
-        // The split follows the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope processors(8);
         InitJobSystem();
     }
     const int count = 48;

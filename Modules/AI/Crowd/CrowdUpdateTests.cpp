@@ -7,7 +7,6 @@
 
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
 namespace
@@ -91,9 +90,6 @@ TEST(CrowdUpdate, TheStepComesOutTheSameWithAnyWorkerCount)
     for (int run = 0; run < 3; ++run)
     {
         SetJobWorkerCountOverride(workerCounts[run]);
-        // The split follows the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope processors(8);
         InitJobSystem();
         {
             FloorCrowd f;

@@ -23,7 +23,6 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -176,9 +175,6 @@ TEST_F(AnimatorPassTest, EveryAnimatorsClipIsWrittenToItsTransformsWithAndWithou
         if (workers > 0)
         {
             SetJobWorkerCountOverride(workers);
-            // The split follows the workers that can run beside this thread; a device with a
-            // processor for each of them keeps the pieces the same on a machine with fewer.
-            ProcessorCountScope processors(8);
             InitJobSystem();
         }
         std::vector<Animated> all;

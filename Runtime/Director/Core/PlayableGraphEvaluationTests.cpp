@@ -553,9 +553,6 @@ protected:
         if (GetParam() > 0)
         {
             SetJobWorkerCountOverride(GetParam());
-            // The split follows the workers that can run beside this thread; a device with a
-            // processor for each of them keeps the pieces the same on a machine with fewer.
-            ProcessorCountScope processors(8);
             InitJobSystem();
         }
     }
@@ -645,6 +642,8 @@ PreparedGraphs PrepareGraphsWithWorkers(int workers)
     if (workers > 0)
     {
         SetJobWorkerCountOverride(workers);
+        // The split follows the workers that can run beside this thread; a device with a
+        // processor for each of them keeps the pieces the same on a machine with fewer.
         ProcessorCountScope processors(8);
         InitJobSystem();
     }

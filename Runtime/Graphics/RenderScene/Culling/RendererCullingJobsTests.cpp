@@ -157,7 +157,6 @@ TEST(RendererCullingJobs, ThePerNodeCallbackFiltersEachBlockAfterTheOtherTests)
     PlainSceneRenderer renderer;
     CullingSource source = MakeSource(1200, renderer);
     SetJobWorkerCountOverride(2);
-    ProcessorCountScope processors(8);
     InitJobSystem();
     {
         CullResults results;

@@ -10,7 +10,6 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/OcclusionCullingSettings.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -34,9 +33,6 @@ void ForEachWorkerCount(Body body)
     for (int workers : {0, 2})
     {
         SetJobWorkerCountOverride(workers);
-        // The split follows the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope processors(8);
         InitJobSystem();
         body(workers);
         ShutdownJobSystem();
