@@ -195,6 +195,13 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     uint64_t vertexSum = 0;
     uint32_t indexSum = 0;
     CanvasBoundsLanes bounds{MinMaxAABB()};
+    // Each element kept, whole or as an item only, counts here; empty bounds add nothing.
+    const auto addToSums = [&vertexSum, &indexSum, &bounds](uint32_t vertexCount, uint32_t indexCount, const MinMaxAABB& canvasBounds) {
+        vertexSum += vertexCount;
+        indexSum += indexCount;
+        if (canvasBounds.m_Min.x <= canvasBounds.m_Max.x)
+            bounds.AddCorners(canvasBounds);
+    };
     CanvasGeometryItem* const items = shared.geometry.data() + block.firstSlot;
     const bool linearColorSpace = shared.linearColorSpace;
     const bool screenSpace = shared.settings.screenSpace;
@@ -232,10 +239,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
                 {
                     FillCanvasGeometryItem(items[count], record, entry, linearColorSpace, 0);
                     ++count;
-                    vertexSum += record.vertexCount;
-                    indexSum += record.indexCount;
-                    if (record.canvasBounds.m_Min.x <= record.canvasBounds.m_Max.x)
-                        bounds.AddCorners(record.canvasBounds);
+                    addToSums(record.vertexCount, record.indexCount, record.canvasBounds);
                     continue;
                 }
                 FillItemsOnlyElements(shared, block, count);
@@ -248,13 +252,9 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
                     continue;
                 if (SharesBatchKeyOfEntry(*firstKey, entry, k) && vertexSum <= kMaxCanvasDrawItemVertices)
                 {
-                    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
                     FillCanvasGeometryItem(items[count], entry, k, linearColorSpace, 0);
                     ++count;
-                    vertexSum += subMesh.vertexCount;
-                    indexSum += subMesh.indexCount;
-                    if (entry.canvasBounds.m_Min.x <= entry.canvasBounds.m_Max.x)
-                        bounds.AddCorners(entry.canvasBounds);
+                    addToSums(entry.subMeshes[k].vertexCount, entry.subMeshes[k].indexCount, entry.canvasBounds);
                     continue;
                 }
                 FillItemsOnlyElements(shared, block, count);
@@ -280,10 +280,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             // their slots; the combination renumbers the elements of a block it moves.
             element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
             ++count;
-            vertexSum += element.subMesh.vertexCount;
-            indexSum += element.subMesh.indexCount;
-            if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
-                bounds.AddCorners(element.canvasBounds);
+            addToSums(element.subMesh.vertexCount, element.subMesh.indexCount, element.canvasBounds);
         }
     }
     block.validCount = count;

@@ -111,10 +111,13 @@ CanvasDrawRecord MakeCanvasDrawRecord(const CanvasRenderEntry& entry)
 
 void CanvasRenderList::RefreshDrawRecord(size_t index)
 {
-    DebugAssert(index < entries.size());
-    if (drawRecords.size() <= index)
-        drawRecords.resize(index + 1);
-    drawRecords[index] = MakeCanvasDrawRecord(entries[index]);
+    // Records are made as entries are added, so an index past them is the entry just
+    // added; a gap would leave records that no entry made.
+    DebugAssert(index < entries.size() && index <= drawRecords.size());
+    if (index == drawRecords.size())
+        drawRecords.push_back(MakeCanvasDrawRecord(entries[index]));
+    else
+        drawRecords[index] = MakeCanvasDrawRecord(entries[index]);
 }
 
 bool CanvasRenderList::IsReadByBatchJobs() const

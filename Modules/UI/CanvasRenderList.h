@@ -220,8 +220,8 @@ struct CanvasRenderList
     bool IsReadByBatchJobs() const;
     // Waits for the owner's batch jobs, if any may still read the entries.
     void WaitForBatchJobReaders();
-    // Makes the record of entry index anew (and a record for every entry before it that
-    // has none yet); called wherever an entry is added or changes.
+    // Makes the record of entry index anew, or adds it for the entry just added; called
+    // wherever an entry is added or changes.
     void RefreshDrawRecord(size_t index);
 };
 

@@ -273,6 +273,8 @@ TEST_F(CanvasRendererTest, EveryChangeToAnEntryReachesItsDrawRecord)
         std::function<void()> apply;
     };
     std::vector<CanvasRenderer*> renderers;
+    // Every list whose records are checked: the canvas's, and one a renderer moves to.
+    std::vector<const CanvasRenderList*> lists{&m_Canvas->GetRenderList()};
     const Case cases[] = {
         {"mesh", [&] { renderers[1]->SetMesh(MakeMesh("other", 2)); }},
         {"material", [&] { renderers[1]->SetMaterial(MakeGameObject("another"), 0); }},
@@ -285,6 +287,17 @@ TEST_F(CanvasRendererTest, EveryChangeToAnEntryReachesItsDrawRecord)
         {"reordered", [&] { RectOf(renderers[2]->GetGameObject())->SetSiblingIndex(0); }},
         {"mesh cleared", [&] { renderers[1]->Clear(); }},
         {"removed", [&] { DestroyGameObject(renderers[0]->GetGameObject()); renderers.erase(renderers.begin()); }},
+        {"pop entry added", [&] {
+             renderers[1]->SetPopMaterialCount(1);
+             renderers[1]->SetPopMaterial(MakeGameObject("pop material"), 0);
+             renderers[1]->SetHasPopInstruction(true);
+         }},
+        {"moved into a nested canvas", [&] {
+             Canvas* nested = MakeCanvas("nested", kScreenSpaceOverlay, m_Canvas->GetGameObject());
+             TransformOf(renderers.back()->GetGameObject())->SetParent(TransformOf(nested->GetGameObject()));
+             renderers.pop_back();
+             lists.push_back(&nested->GetRenderList());
+         }},
         {"nested canvas added", [&] { MakeRenderer("inside", MakeCanvas("nested", kScreenSpaceOverlay, m_Canvas->GetGameObject())->GetGameObject()); }},
     };
     GameObject* material = MakeGameObject("material");
@@ -303,9 +316,12 @@ TEST_F(CanvasRendererTest, EveryChangeToAnEntryReachesItsDrawRecord)
         const std::vector<CanvasDrawRecord> before(list.drawRecords.begin(), list.drawRecords.end());
         c.apply();
         RunCanvasFrame();
-        ASSERT_EQ(list.entries.size(), list.drawRecords.size()) << c.change;
-        for (size_t e = 0; e < list.entries.size(); ++e)
-            EXPECT_TRUE(list.drawRecords[e] == MakeCanvasDrawRecord(list.entries[e])) << c.change << ", entry " << e;
+        for (const CanvasRenderList* checked : lists)
+        {
+            ASSERT_EQ(checked->entries.size(), checked->drawRecords.size()) << c.change;
+            for (size_t e = 0; e < checked->entries.size(); ++e)
+                EXPECT_TRUE(checked->drawRecords[e] == MakeCanvasDrawRecord(checked->entries[e])) << c.change << ", entry " << e;
+        }
         EXPECT_FALSE(std::equal(before.begin(), before.end(), list.drawRecords.begin(), list.drawRecords.end())) << c.change << " changed no record";
     }
 }
