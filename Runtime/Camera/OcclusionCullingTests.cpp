@@ -11,6 +11,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -534,4 +535,111 @@ TEST_F(OcclusionCullingTest, WithOcclusionIndexListZeroIsTheVisibilitysArrayAndI
         for (int i = 1; i < kRendererListCount; ++i)
             EXPECT_EQ(7 + i, results.visible[i].capacity) << "list " << i;
     }
+}
+
+// The camera's query is split into jobs only with three or more concurrent workers; the
+// staged device lets every worker count be reached on a machine with fewer cores. Every
+// job's slice of the kit's objects holds renderers in view, so a slice that is not queried
+// or not merged changes the list.
+TEST_F(OcclusionCullingTest, TheVisibleStaticRenderersAreTheSameWithAnyNumberOfQueryJobs)
+{
+    constexpr int kObjects = 48;
+    std::vector<Object*> renderers;
+    std::vector<Vector3f> centers;
+    OcclusionDataDescription description;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        // Every fourth one behind the camera, the rest spread before it.
+        const Vector3f center(float(i % 8) * 3.0f - 12.0f, 0.0f, i % 4 == 3 ? -20.0f : 20.0f + float(i / 8));
+        centers.push_back(center);
+        renderers.push_back(MakeRenderer("Static"));
+        description.objects.push_back(KitObject(i, center.x, center.y, center.z));
+    }
+    OcclusionCullingData* data = MakeData(description, {{0, kObjects, 0, 0, GUID(6, 0, 0, 0)}});
+    MakeScene(GUID(6, 0, 0, 0), data, renderers);
+    EngineRendererScene& scene = GetEngineRendererScene();
+    scene.InvalidateStaticScene();
+    scene.PrepareForCulling();
+    ASSERT_EQ(kObjects, scene.GetStaticCount());
+    for (int i = 0; i < kObjects; ++i)
+        scene.GetWorldBounds(i) = AABB(centers[size_t(i)], Vector3f(0.5f, 0.5f, 0.5f));
+
+    Camera* camera = MakeCamera("Camera");
+    ProcessorCountScope processors(8);
+    std::vector<int32_t> single;
+    for (int workers : {0, 1, 2, 3, 4, 7})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        {
+            CullResults results;
+            camera->Cull(results);
+            results.SyncAllJobs();
+            EXPECT_TRUE(results.useOcclusionCulling) << workers << " workers";
+            const std::vector<int32_t> visible = Indices(results.visible[kStaticRendererList].list);
+            if (workers == 0)
+            {
+                single = visible;
+                EXPECT_EQ(size_t(kObjects - kObjects / 4), single.size()) << "the ones before the camera";
+            }
+            else
+                EXPECT_EQ(single, visible) << workers << " workers";
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
+}
+
+// A shadowed light's casters are culled in blocks of at least 4096 renderers, one list per
+// block merged in block order; enough renderers for four blocks, kept and culled all
+// through, show a block that is lost or merged out of place.
+TEST_F(OcclusionCullingTest, AShadowedLightsCastersAreTheSameWithAnyNumberOfCullingBlocks)
+{
+    constexpr int kRenderers = 3 * 4096 + 700;
+    EngineRendererScene& scene = GetEngineRendererScene();
+    for (int i = 0; i < kRenderers; ++i)
+    {
+        OcclusionTestRenderer* renderer = MakeRenderer("Caster");
+        // Every seventh one far to the side, out of the shadow's reach.
+        const float side = i % 7 == 6 ? 5000.0f : float(i % 11) - 5.0f;
+        scene.GetWorldBounds(renderer->GetSceneHandle()) = AABB(Vector3f(side, 0.0f, 5.0f + float(i % 30)), Vector3f(0.5f, 0.5f, 0.5f));
+        scene.GetNode(renderer->GetSceneHandle()).flags = kShadowCastingOn << kSceneNodeShadowModeShift;
+    }
+    TestLightManager manager;
+    SharedLightData* sun = new SharedLightData();
+    sun->type = kLightDirectional;
+    sun->intensity = 1.0f;
+    sun->shadowType = 1;
+    manager.lights.push_back(sun);
+    SetLightManager(&manager);
+
+    Camera* camera = MakeCamera("Camera");
+    camera->SetOcclusionCulling(false);
+    ProcessorCountScope processors(8);
+    std::vector<int32_t> single;
+    for (int workers : {0, 1, 2, 3, 7})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        {
+            CullResults results;
+            camera->Cull(results);
+            results.SyncAllJobs();
+            ASSERT_EQ(results.shadowedLights.size(), 1u);
+            const std::vector<int32_t> casters = Indices(results.shadowedLights[0]->casters[kDynamicRendererList].list);
+            if (workers == 0)
+            {
+                single = casters;
+                EXPECT_EQ(size_t(kRenderers - kRenderers / 7), single.size()) << "the ones the shadow reaches";
+            }
+            else
+                EXPECT_EQ(single, casters) << workers << " workers";
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
+    SetLightManager(nullptr);
+    sun->Release();
 }
