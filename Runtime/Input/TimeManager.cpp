@@ -1,6 +1,7 @@
 #include "Runtime/Input/TimeManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -19,6 +20,8 @@ namespace
 {
 constexpr float kDefaultFixedTimestep = 0.02f;
 constexpr float kMinimumDelta = 0.00001f;
+// Never reset: a number it gave stays given for the rest of the process.
+std::atomic<uint64_t> s_TimeChangeSequence{0};
 } // namespace
 
 TimeManager::TimeManager(MemLabelId label, int creationMode)
@@ -32,6 +35,11 @@ void TimeManager::SetClock(Clock* clock)
 {
     m_Clock = clock != nullptr ? clock : &GetSystemClock();
     ResetTime(IsPlayModeActive());
+}
+
+void TimeManager::CountTimeChange()
+{
+    m_TimeChanges = s_TimeChangeSequence.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 double TimeManager::Now() const
@@ -99,7 +107,7 @@ void TimeManager::OnLoaded(int loadMode)
 
 void TimeManager::ResetTime(bool playing)
 {
-    ++m_TimeChanges;
+    CountTimeChange();
     m_FixedTime.curFrameTime = m_FixedTime.lastFrameTime = m_FixedTime.unscaledTime = 0;
     m_FixedTime.unscaledDeltaTime = m_FixedTime.deltaTime;
     m_FixedTime.invDeltaTime = 1.0f / m_FixedTime.deltaTime;
@@ -120,7 +128,7 @@ void TimeManager::ResetTime(bool playing)
 
 void TimeManager::Update()
 {
-    ++m_TimeChanges;
+    CountTimeChange();
     ++m_FrameCount;
     ++m_RenderFrameCount;
     if (m_Paused)
@@ -180,7 +188,7 @@ void TimeManager::Update()
 bool TimeManager::StepFixedTime()
 {
     // Either way the active time may change.
-    ++m_TimeChanges;
+    CountTimeChange();
     const double next = m_FixedTime.curFrameTime + m_FixedTime.deltaTime;
     if (next > m_DynamicTime.curFrameTime && !m_FirstFixedFrame)
     {

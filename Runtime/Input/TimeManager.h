@@ -67,8 +67,10 @@ public:
     const TimeHolder& GetDynamicTimeHolder() const { return m_DynamicTime; }
     bool IsInsideFixedStep() const { return m_InsideFixedStep; }
     int32_t GetFrameCount() const { return m_FrameCount; }
-    // Counts the changes of the frame times and the frame count: what a reader computed
-    // from them holds while the count stays the same.
+    // Changes with the frame times and the frame count: what a reader computed from them
+    // holds while the count stays the same. Every change of every time manager takes the
+    // next number of one sequence, so a manager made where a destroyed one was never shows
+    // a count the destroyed one showed.
     uint64_t GetTimeChangeCount() const { return m_TimeChanges; }
     int32_t GetRenderFrameCount() const { return m_RenderFrameCount; }
     float GetTimeScale() const { return m_TimeScale; }
@@ -84,6 +86,7 @@ public:
 
 private:
     double Now() const;
+    void CountTimeChange();
 
     Clock* m_Clock;
     TimeHolder m_FixedTime;

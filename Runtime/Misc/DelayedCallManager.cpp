@@ -111,8 +111,8 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
 {
     DelayedCall& call = m_Records[slot].call;
     const TimeManager& time = *GetTimeManagerPtr();
-    if (&time != m_DueNow.timeManager || time.GetTimeChangeCount() != m_DueNow.timeChanges || call.mode != m_DueNow.mode) [[unlikely]]
-        m_DueNow = DueNow{&time, time.GetTimeChangeCount(), call.mode, DueFrame(time, call.mode), DueTime(time, call.mode, 0.0f)};
+    if (time.GetTimeChangeCount() != m_DueNow.timeChanges || call.mode != m_DueNow.mode) [[unlikely]]
+        m_DueNow = DueNow{time.GetTimeChangeCount(), call.mode, DueFrame(time, call.mode), DueTime(time, call.mode, 0.0f)};
     call.time = m_DueNow.time;
     call.frame = m_DueNow.frame;
     call.runStamp = m_RunCounter;

@@ -219,10 +219,10 @@ private:
     uint64_t m_InsertionCount = 0;
     int32_t m_RunCounter = 0;
     // The due time and frame of a call that runs again, for one mode, kept while the time
-    // manager's times stay the same: a frame's resumes mostly share them.
+    // manager's change count stays the same: a frame's resumes mostly share them. No two
+    // time managers show the same count, so it also tells one manager from another.
     struct DueNow
     {
-        const TimeManager* timeManager = nullptr;
         uint64_t timeChanges = 0;
         uint32_t mode = 0;
         int32_t frame = 0;

@@ -955,3 +955,46 @@ TEST_F(DelayedCallTest, CallsThatRunAgainAfterACallMovedTheTimesAreDueAtTheNewTi
         s_Manager->ClearAll();
     }
 }
+
+// A time manager made where a destroyed one was, which has since changed its times as often,
+// does not lend the destroyed one's due frame to a call that runs again: made after more
+// frames, it holds that call to its own next frame.
+TEST_F(DelayedCallTest, ACallThatRunsAgainIsDueByTheTimeManagerMadeInPlaceOfADestroyedOne)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    Repeater resume{"resume", 100, nullptr};
+    s_Manager->CallDelayed(&RunRepeater, s_TargetID, &resume, &CleanupRepeater, nextFrame, 0.0f, 0.0f);
+    // Resets change the times without a frame; the new manager makes frames in their place.
+    constexpr int kResets = 4;
+    for (int reset = 0; reset < kResets; ++reset)
+        m_Time->ResetTime(true);
+    m_Time->Update();
+    s_Manager->Update(nextFrame);
+    ASSERT_EQ((std::vector<std::string>{"resume"}), s_Log);
+
+    // Freed and made again until the allocator hands the same place back.
+    const TimeManager* const destroyed = m_Time;
+    std::vector<TimeManager*> elsewhere;
+    Object::DestroyPersistentAware(m_Time);
+    SetManagerInContext(kTimeManager, nullptr);
+    m_Time = NewObject<TimeManager>();
+    for (int attempt = 0; attempt < 8 && m_Time != destroyed; ++attempt)
+    {
+        elsewhere.push_back(m_Time);
+        m_Time = NewObject<TimeManager>();
+    }
+    for (TimeManager* other : elsewhere)
+        Object::DestroyPersistentAware(other);
+    SetManagerInContext(kTimeManager, m_Time);
+    m_Time->SetClock(&m_Clock);
+    if (m_Time != destroyed)
+        GTEST_SKIP() << "the allocator gave the new time manager another place";
+    for (int frame = 0; frame < kResets + 1; ++frame)
+        m_Time->Update();
+
+    s_Log.clear();
+    s_Manager->Update(nextFrame);
+    s_Manager->Update(nextFrame);
+    EXPECT_EQ((std::vector<std::string>{"resume"}), s_Log);
+    s_Manager->ClearAll();
+}
