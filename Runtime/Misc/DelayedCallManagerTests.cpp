@@ -931,6 +931,13 @@ TEST_F(DelayedCallTest, CallsThatRunAgainAfterACallMovedTheTimesAreDueAtTheNewTi
         {"a frame passes", nextFrame, [this] { m_Time->Update(); }, nullptr, {"first"}},
         // The current time goes back to the fixed step's, so the later two come due sooner.
         {"a fixed step is taken", kEndOfFrame, [this] { m_Time->StepFixedTime(); }, [this] { Step(0.1); }, {"second", "third", "first"}},
+        // A paused frame moves the frame count alone.
+        {"a paused frame passes", nextFrame,
+         [this] {
+             m_Time->SetPaused(true);
+             m_Time->Update();
+         },
+         [this] { m_Time->SetPaused(false); }, {"first"}},
     };
     for (const Row& row : rows)
     {
@@ -954,6 +961,31 @@ TEST_F(DelayedCallTest, CallsThatRunAgainAfterACallMovedTheTimesAreDueAtTheNewTi
         EXPECT_EQ(row.nextRun, s_Log);
         s_Manager->ClearAll();
     }
+}
+
+// The end of the fixed steps moves the current time from the last fixed step's to the
+// frame's: a call that runs again after it is due at the frame's time.
+TEST_F(DelayedCallTest, ACallThatRunsAgainAfterTheFixedStepsEndIsDueAtTheFrameTime)
+{
+    m_Time->ResetTime(true);
+    Settle();
+    Step(0.05);
+    while (m_Time->HasFixedStepPending())
+        m_Time->StepFixedTime();
+    const double fixedTime = m_Time->GetCurTime();
+    const double frameTime = m_Time->GetDynamicTime();
+    ASSERT_LT(fixedTime, frameTime);
+    Repeater resume{"resume", 100, nullptr};
+    s_Manager->CallDelayed(&RunRepeater, s_TargetID, &resume, &CleanupRepeater, kEndOfFrame, 0.0f, 0.0f);
+    // Due between the two times, in none of the runs but the last.
+    Schedule("between", kRunStartupFrame, float((frameTime - fixedTime) / 2));
+    s_Manager->Update(kEndOfFrame);
+    ASSERT_FALSE(m_Time->StepFixedTime());
+    s_Manager->Update(kEndOfFrame);
+    s_Log.clear();
+    s_Manager->Update(kEndOfFrame | kRunStartupFrame);
+    EXPECT_EQ((std::vector<std::string>{"between", "resume"}), s_Log);
+    s_Manager->ClearAll();
 }
 
 // A time manager made where a destroyed one was, which has since changed its times as often,
