@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -365,24 +366,33 @@ void DelayedCallManager::RunDroppedOrRepeating(uint32_t slot, Object* object, in
     copy.call(object, copy.userData);
 }
 
+DelayedCallManager::RanCall DelayedCallManager::RanCall::Of(const DelayedCall& call)
+{
+    return RanCall{call.userData, call.call, call.cleanup, call.objectInstanceID, call.mode};
+}
+
 void DelayedCallManager::SaveRunningCall(uint32_t slot)
 {
-    const DelayedCall& call = m_Records[slot].call;
-    m_SavedCalls.emplace_back(m_Records[slot].insertion, RanCall{call.userData, call.call, call.cleanup, call.objectInstanceID, call.mode});
+    m_SavedCalls.emplace_back(m_Records[slot].insertion, RanCall::Of(m_Records[slot].call));
+}
+
+std::vector<std::pair<uint64_t, DelayedCallManager::RanCall>>::iterator DelayedCallManager::FindSavedCall(uint64_t insertion)
+{
+    const auto found = std::find_if(m_SavedCalls.rbegin(), m_SavedCalls.rend(), [insertion](const auto& saved) { return saved.first == insertion; });
+    return found == m_SavedCalls.rend() ? m_SavedCalls.end() : std::prev(found.base());
 }
 
 DelayedCallManager::RanCall DelayedCallManager::TakeSavedCall(uint64_t insertion)
 {
-    for (size_t i = m_SavedCalls.size(); i-- > 0;)
+    const auto found = FindSavedCall(insertion);
+    if (found == m_SavedCalls.end())
     {
-        if (m_SavedCalls[i].first != insertion)
-            continue;
-        const RanCall ran = m_SavedCalls[i].second;
-        m_SavedCalls.erase(m_SavedCalls.begin() + std::ptrdiff_t(i));
-        return ran;
+        DebugAssert(false && "a running call's record changed without its details saved");
+        return RanCall{};
     }
-    DebugAssert(false && "a running call's record changed without its details saved");
-    return RanCall{};
+    const RanCall ran = found->second;
+    m_SavedCalls.erase(found);
+    return ran;
 }
 
 void DelayedCallManager::FinishOneShot(uint32_t slot, uint64_t insertion, int result, uint32_t outerRunning, uint32_t clearings)
@@ -392,14 +402,7 @@ void DelayedCallManager::FinishOneShot(uint32_t slot, uint64_t insertion, int re
     DebugAssert(result != kDelayedCallRunAgain || m_RunningSlot != slot);
     // Both a takeover and a clearing leave no running slot.
     const bool takenOver = m_RunningSlot != slot;
-    RanCall ran;
-    if (takenOver)
-        ran = TakeSavedCall(insertion);
-    else
-    {
-        const DelayedCall& call = m_Records[slot].call;
-        ran = RanCall{call.userData, call.call, call.cleanup, call.objectInstanceID, call.mode};
-    }
+    const RanCall ran = takenOver ? TakeSavedCall(insertion) : RanCall::Of(m_Records[slot].call);
     if (result == kDelayedCallRunAgain)
         Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
     // A clearing during the call has freed every record already, an outer call's too.
@@ -553,11 +556,8 @@ void DelayedCallManager::ClearAll()
         for (const uint32_t slot : m_FreeRecords)
             free[slot] = true;
         // A clearing made by a call that an outer clearing runs finds those saved already.
-        const auto saved = [this](uint64_t insertion) {
-            return std::any_of(m_SavedCalls.begin(), m_SavedCalls.end(), [insertion](const auto& call) { return call.first == insertion; });
-        };
         for (uint32_t slot = 0; slot < m_Records.size(); ++slot)
-            if (!m_Records[slot].pending && !free[slot] && !saved(m_Records[slot].insertion))
+            if (!m_Records[slot].pending && !free[slot] && FindSavedCall(m_Records[slot].insertion) == m_SavedCalls.end())
                 SaveRunningCall(slot);
     }
     m_RunningSlot = kNoRecord;

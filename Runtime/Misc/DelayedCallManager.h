@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -134,8 +135,8 @@ private:
     uint32_t Insert(const DelayedCall& call);
     // Puts the call in the slot's record into the set after every call of its time.
     void PlaceInSet(uint32_t slot);
-    // What the end of a one-shot call needs of it once its record was taken over or cleared
-    // during the call.
+    // What the end of a one-shot call needs of it: read from its record while the record is
+    // still the call's own, saved before a takeover or a clearing during the call changes it.
     struct RanCall
     {
         void* userData;
@@ -143,6 +144,7 @@ private:
         DelayedCallCleanupFunction cleanup;
         int32_t objectInstanceID;
         uint32_t mode;
+        static RanCall Of(const DelayedCall& call);
     };
     // A call the run made in the slot, which answered kDelayedCallRunAgain, scheduled again
     // while its record is still its own: only its time changes.
@@ -155,6 +157,8 @@ private:
     void FinishOneShot(uint32_t slot, uint64_t insertion, int result, uint32_t outerRunning, uint32_t clearings);
     // Keeps what the end of the running call in the slot needs before its record changes.
     void SaveRunningCall(uint32_t slot);
+    // The details saved for the running call of the insertion, end() when there are none.
+    std::vector<std::pair<uint64_t, RanCall>>::iterator FindSavedCall(uint64_t insertion);
     // The details saved for the running call of the insertion, forgotten.
     RanCall TakeSavedCall(uint64_t insertion);
     // When a call of the mode is due after the delay, from now.
