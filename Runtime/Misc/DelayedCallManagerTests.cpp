@@ -1030,3 +1030,81 @@ TEST_F(DelayedCallTest, ACallThatRunsAgainIsDueByTheTimeManagerMadeInPlaceOfADes
     EXPECT_EQ((std::vector<std::string>{"resume"}), s_Log);
     s_Manager->ClearAll();
 }
+
+namespace
+{
+// What the next AnswerAfterAction call answers after RunAction's action; 1 afterwards.
+int s_Answer = 1;
+int AnswerAfterAction(Object* object, void* userData)
+{
+    RunAction(object, userData);
+    return std::exchange(s_Answer, 1);
+}
+} // namespace
+
+// A one-shot call whose record leaves it during the call (to its object's next call, which
+// is then cancelled or made by a nested run, or to a clearing that a nested run makes), and
+// is then given to another object's call, ends with its own details: its own clean-up, or
+// its own call again.
+TEST_F(DelayedCallTest, ACallWhoseRecordWasGivenAwayDuringItEndsWithItsOwnDetails)
+{
+    CallTarget* other = NewObject<CallTarget>();
+    const int32_t otherID = other->GetInstanceID();
+    auto next = [](int32_t id) { s_Manager->CallDelayed(&RecordAndRelease, id, const_cast<char*>("next"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f); };
+    auto clearing = [otherID] {
+        s_Manager->CallDelayed(&ClearEverything, otherID, const_cast<char*>("clearing"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    };
+    auto nestedRun = [] { s_Manager->Update(kRunDynamicFrameRate); };
+    // Not due in either run.
+    auto giveAway = [otherID] { s_Manager->CallDelayed(&Record, otherID, const_cast<char*>("other"), &Cleanup, kRunDynamicFrameRate, 5.0f, 0.0f); };
+    struct Row
+    {
+        const char* name;
+        int answer;
+        std::function<void(int32_t)> action;
+        std::vector<std::string> run;
+        std::vector<std::string> nextRun;
+    };
+    const auto takenOverAndCancelled = [&](int32_t id) {
+        next(id);
+        s_Manager->CancelCallDelayed(id, &RecordAndRelease, nullptr, nullptr);
+        giveAway();
+    };
+    const auto takenOverAndMadeByANestedRun = [&](int32_t id) {
+        next(id);
+        nestedRun();
+        giveAway();
+    };
+    const auto clearedByANestedRun = [&](int32_t) {
+        clearing();
+        nestedRun();
+        giveAway();
+    };
+    const std::vector<Row> rows = {
+        {"taken over, cancelled", 1, takenOverAndCancelled, {"outer", "cleanup next", "cleanup outer"}, {}},
+        {"taken over, cancelled, runs again", kDelayedCallRunAgain, takenOverAndCancelled, {"outer", "cleanup next"}, {"outer", "cleanup outer"}},
+        {"taken over, made by a nested run", 1, takenOverAndMadeByANestedRun, {"outer", "next", "cleanup next", "cleanup outer"}, {}},
+        {"taken over, made by a nested run, runs again", kDelayedCallRunAgain, takenOverAndMadeByANestedRun, {"outer", "next", "cleanup next"},
+         {"outer", "cleanup outer"}},
+        {"cleared by a nested run", 1, clearedByANestedRun, {"outer", "clearing", "cleanup outer"}, {}},
+        {"cleared by a nested run, runs again", kDelayedCallRunAgain, clearedByANestedRun, {"outer", "clearing"}, {"outer", "cleanup outer"}},
+    };
+    Settle();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        s_Log.clear();
+        s_Answer = row.answer;
+        s_DuringRun = row.action;
+        s_Manager->CallDelayed(&AnswerAfterAction, s_TargetID, const_cast<char*>("outer"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(row.run, s_Log);
+        s_Log.clear();
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(row.nextRun, s_Log);
+        s_Manager->ClearAll();
+    }
+    Object::DestroyPersistentAware(other);
+}
