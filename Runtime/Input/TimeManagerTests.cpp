@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -193,6 +194,76 @@ TEST_F(TimeManagerTest, PausedFramesOnlyCountAndAPauseChangeStepsByAFixedDelta)
     m_Time->OnPauseChanged();
     Step(0.25);
     EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.02f);
+}
+
+// The change count moves whenever the current, fixed or frame time or the frame count
+// does, so a reader that kept what it computed from them sees when to compute it again;
+// settings that take effect from the next frame leave all of those as they are.
+TEST_F(TimeManagerTest, TheChangeCountMovesWithEveryChangeOfTheTimesOrTheFrameCount)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void()> change;
+        bool movesTimes;
+    };
+    const std::vector<Row> rows = {
+        {"a frame", [this] { m_Time->Update(); }, true},
+        {"a paused frame",
+         [this] {
+             m_Time->SetPaused(true);
+             m_Time->Update();
+         },
+         true},
+        {"a reset", [this] { m_Time->ResetTime(true); }, true},
+        {"a new clock", [this] { m_Time->SetClock(&m_Clock); }, true},
+        {"a fixed step taken",
+         [this] {
+             m_Time->SetFixedDeltaTime(0.001f);
+             m_Time->StepFixedTime();
+         },
+         true},
+        // From the last fixed step's time back to the frame's.
+        {"the end of the fixed steps", [this] { m_Time->StepFixedTime(); }, true},
+        {"a time scale", [this] { m_Time->SetTimeScale(0.5f); }, false},
+        {"a fixed timestep", [this] { m_Time->SetFixedDeltaTime(0.01f); }, false},
+        {"a maximum frame time", [this] { m_Time->SetMaximumDeltaTime(0.1f); }, false},
+        {"a capture frame rate", [this] { m_Time->SetCaptureFramerate(30); }, false},
+        {"a pause", [this] { m_Time->SetPaused(true); }, false},
+        {"a pause change", [this] { m_Time->OnPauseChanged(); }, false},
+        {"a level load", [this] { m_Time->OnLevelLoaded(); }, false},
+    };
+    struct Times
+    {
+        double current, fixed, frame;
+        int32_t frameCount;
+        bool operator==(const Times&) const = default;
+    };
+    const auto times = [this] { return Times{m_Time->GetCurTime(), m_Time->GetFixedTime(), m_Time->GetDynamicTime(), m_Time->GetFrameCount()}; };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Time->SetPaused(false);
+        m_Time->SetTimeScale(1.0f);
+        m_Time->SetFixedDeltaTime(0.02f);
+        m_Time->SetMaximumDeltaTime(1.0f / 3.0f);
+        m_Time->ResetTime(true);
+        Settle();
+        // Inside the last fixed step of a frame, behind the frame's time.
+        Step(0.05);
+        while (m_Time->HasFixedStepPending())
+            m_Time->StepFixedTime();
+        ASSERT_TRUE(m_Time->IsInsideFixedStep());
+        ASSERT_LT(m_Time->GetCurTime(), m_Time->GetDynamicTime());
+        const Times before = times();
+        const uint64_t changes = m_Time->GetTimeChangeCount();
+        row.change();
+        const bool moved = !(times() == before);
+        EXPECT_EQ(row.movesTimes, moved);
+        if (moved)
+            EXPECT_NE(changes, m_Time->GetTimeChangeCount());
+    }
+    m_Time->SetPaused(false);
 }
 
 TEST_F(TimeManagerTest, CaptureFramerateAdvancesByWholeFrames)
