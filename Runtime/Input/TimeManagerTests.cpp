@@ -261,7 +261,9 @@ TEST_F(TimeManagerTest, TheChangeCountMovesWithEveryChangeOfTheTimesOrTheFrameCo
         const bool moved = !(times() == before);
         EXPECT_EQ(row.movesTimes, moved);
         if (moved)
+        {
             EXPECT_NE(changes, m_Time->GetTimeChangeCount());
+        }
     }
     m_Time->SetPaused(false);
 }
