@@ -78,15 +78,22 @@ struct CanvasBatchElement
 static_assert(sizeof(void*) != 8 || sizeof(CanvasBatchElement) == 176, "a batch element is 176 bytes");
 static_assert(sizeof(void*) != 8 || offsetof(CanvasBatchElement, color) + sizeof(ColorRGBAf) == 120, "what merging reads takes the first 120 bytes");
 
-// Whether keyed (an element, or the entry an element is made of, with the given material)
-// is flat and not a nested canvas, and has first's material, texture, alpha-8 flag and
-// rect clipping (and, when first clips, exactly its clip rectangle): the one test behind
-// both forms below, reading each field only where the ones before it agree.
+// Whether keyed (an element, the entry an element is made of, or its draw record, with the
+// given material) is flat and not a nested canvas, and has first's material, texture,
+// alpha-8 flag and rect clipping: all of the key but the clip rectangle.
+template <class Keyed>
+inline bool SharesBatchKeyBesidesClipRect(const CanvasBatchElement& first, const Keyed& keyed, int32_t materialID)
+{
+    return keyed.flat != 0 && keyed.nestedCanvas == 0 && materialID == first.materialID && keyed.textureID == first.textureID &&
+           keyed.alpha8Texture == first.alpha8Texture && keyed.rectClipping == first.rectClipping;
+}
+
+// The same and, when first clips, exactly its clip rectangle: the one test behind the
+// forms below, reading each field only where the ones before it agree.
 template <class Keyed>
 inline bool SharesBatchKeyFields(const CanvasBatchElement& first, const Keyed& keyed, int32_t materialID)
 {
-    bool same = keyed.flat != 0 && keyed.nestedCanvas == 0 && materialID == first.materialID && keyed.textureID == first.textureID &&
-                keyed.alpha8Texture == first.alpha8Texture && keyed.rectClipping == first.rectClipping;
+    bool same = SharesBatchKeyBesidesClipRect(first, keyed, materialID);
     if (same && first.rectClipping != 0)
         same = keyed.clipRect == first.clipRect;
     return same;
@@ -199,8 +206,7 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasDrawReco
 inline bool SharesBatchKeyOfRecord(const CanvasBatchElement& first, const CanvasDrawRecord& record)
 {
     DebugAssert(first.rectClipping == 0);
-    return record.flat != 0 && record.nestedCanvas == 0 && record.materialID == first.materialID && record.textureID == first.textureID &&
-           record.alpha8Texture == first.alpha8Texture && record.rectClipping == 0;
+    return SharesBatchKeyBesidesClipRect(first, record, record.materialID);
 }
 
 // With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour
@@ -221,33 +227,39 @@ inline bool CanvasRectFormsEmpty(const float* minForm, const float* maxForm)
 
 // Whether sub-mesh k of an entry that is no nested canvas is drawn: FillCanvasElement
 // makes a valid element of it exactly then.
+// The test behind both forms below, for drawn (an entry or its draw record) and the range
+// of one of its drawn sub-mesh slots; emptyRect tells, only where asked, whether its
+// rectangle is empty.
+template <class Drawn, class EmptyRect>
+inline bool IsDrawableCanvasRange(const Drawn& drawn, uint32_t indexCount, uint32_t vertexCount, bool screenSpace, EmptyRect emptyRect,
+                                  uint8_t materialLoaded)
+{
+    if (drawn.cull != 0 || drawn.meshData == nullptr || drawn.drawnSubMeshCount <= 0)
+        return false;
+    if (screenSpace && emptyRect())
+        return false;
+    if (!(drawn.inheritedAlpha > 0.0f) || !(drawn.color.a > 0.0f))
+        return false;
+    if (indexCount == 0 || vertexCount == 0 || materialLoaded == 0)
+        return false;
+    return drawn.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*drawn.meshData);
+}
+
 inline bool IsDrawableCanvasSubMesh(const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
 {
-    if (entry.cull != 0 || entry.meshData == nullptr || entry.drawnSubMeshCount <= 0 || k >= static_cast<uint32_t>(entry.drawnSubMeshCount) ||
-        k >= kCanvasElementsPerEntry)
-        return false;
-    if (screenSpace && CanvasRectFormsEmpty(entry.rectMinForm, entry.rectMaxForm))
-        return false;
-    if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
+    // A count of none the test below turns down.
+    if ((entry.drawnSubMeshCount > 0 && k >= static_cast<uint32_t>(entry.drawnSubMeshCount)) || k >= kCanvasElementsPerEntry)
         return false;
     const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
-    if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || materialLoaded == 0)
-        return false;
-    return entry.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*entry.meshData);
+    return IsDrawableCanvasRange(entry, subMesh.indexCount, subMesh.vertexCount, screenSpace,
+                                 [&entry] { return CanvasRectFormsEmpty(entry.rectMinForm, entry.rectMaxForm); }, materialLoaded);
 }
 
 // IsDrawableCanvasSubMesh(entry, 0, ...) answered from the entry's draw record.
 inline bool IsDrawableCanvasRecord(const CanvasDrawRecord& record, bool screenSpace, uint8_t materialLoaded)
 {
-    if (record.cull != 0 || record.meshData == nullptr || record.drawnSubMeshCount <= 0)
-        return false;
-    if (screenSpace && record.emptyRect != 0)
-        return false;
-    if (!(record.inheritedAlpha > 0.0f) || !(record.color.a > 0.0f))
-        return false;
-    if (record.indexCount == 0 || record.vertexCount == 0 || materialLoaded == 0)
-        return false;
-    return record.cullTransparentMesh == 0 || !IsMeshFullyTransparent(*record.meshData);
+    return IsDrawableCanvasRange(record, record.indexCount, record.vertexCount, screenSpace, [&record] { return record.emptyRect != 0; },
+                                 materialLoaded);
 }
 
 // Fills one element from sub-mesh k of the entry. materialLoaded tells, per sub-mesh

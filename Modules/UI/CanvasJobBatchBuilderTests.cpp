@@ -451,6 +451,17 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
                  e.materialIDs[1] = e.materialIDs[0];
              }
          }},
+        // A screen-space canvas draws nothing of an entry whose rectangle is empty, nor of
+        // a culled one, wherever it stands among the ones kept as items only; its totals
+        // hold the 2000 quads drawn.
+        {"empty rectangles and culled entries", 3000, false,
+         [](CanvasRenderEntry& e, int n) {
+             if (n % 6 == 4)
+                 e.rectMaxForm[0] = e.rectMinForm[0];
+             else if (n % 6 == 5)
+                 e.cull = 1;
+         },
+         2000},
         {"tints in a linear project", 3000, true,
          [](CanvasRenderEntry& e, int n) { e.color = ColorRGBAf(float(n % 7) / 6.0f, 0.04f, 1.5f, 0.75f); }},
         // Bounds folded block by block must keep the bits of one fold in order: a block
