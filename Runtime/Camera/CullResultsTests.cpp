@@ -64,3 +64,33 @@ TEST(CullResults, DestructionWaitsForTheJobsOfEveryFenceAndShadowedLight)
     }
     SetJobWorkerCountOverride(-1);
 }
+
+// One slow job at a time, on each fence in turn and on the shadowed light's: the others
+// are done at once, so destruction that skips waiting for any one of them is seen, not
+// only for the one whose job happens to finish last.
+TEST(CullResults, DestructionWaitsForTheSlowJobWhicheverFenceHoldsIt)
+{
+    constexpr int kShadowedLightFence = 5;
+    const char* const names[] = {"occlusion", "scene culling", "light culling finish", "light culling", "reflection probe culling", "shadowed light"};
+    SetJobWorkerCountOverride(2);
+    InitJobSystem();
+    for (int slow = 0; slow <= kShadowedLightFence; ++slow)
+    {
+        std::atomic<int32_t> finished{0};
+        SlowCullJob job{&finished};
+        FinishedJobsWitness witness(finished);
+        {
+            CullResults results;
+            JobFence* fences[] = {&results.occlusionFence, &results.sceneCullingFence, &results.lightCullingFinishFence, &results.lightCullingFence,
+                                  &results.reflectionProbeCullingFence};
+            results.shadowedLights.push_back(std::make_unique<ShadowedLightCulling>());
+            JobFence& fence = slow == kShadowedLightFence ? results.shadowedLights.back()->fence : *fences[slow];
+            ScheduleJob(fence, &SlowCullJob::Run, &job);
+            results.customCallbacks.push_back(&witness);
+        }
+        EXPECT_EQ(1, witness.seen) << "the slow job on the " << names[slow] << " fence";
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
+}
