@@ -33,20 +33,28 @@ inline void Increment(void* counter)
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);
 }
 
-// Stages a device with `processors` processors for the queues created meanwhile.
+// Stages a device with `processors` processors for the queues created meanwhile; when the
+// scope ends the processor count is answered as before it, and the other system calls are
+// left as they are.
 class ProcessorCountScope
 {
 public:
-    explicit ProcessorCountScope(int processors)
+    explicit ProcessorCountScope(int processors) : m_PreviousCall(GetSystemInformationCalls().getProcessorCount), m_PreviousProcessors(s_Processors)
     {
         s_Processors = processors;
         GetSystemInformationCalls().getProcessorCount = [] { return s_Processors; };
     }
-    ~ProcessorCountScope() { ResetSystemInformationCalls(); }
+    ~ProcessorCountScope()
+    {
+        GetSystemInformationCalls().getProcessorCount = m_PreviousCall;
+        s_Processors = m_PreviousProcessors;
+    }
     ProcessorCountScope(const ProcessorCountScope&) = delete;
     ProcessorCountScope& operator=(const ProcessorCountScope&) = delete;
 
 private:
+    int (*m_PreviousCall)();
+    int m_PreviousProcessors;
     static inline int s_Processors = 1;
 };
 
