@@ -63,6 +63,9 @@ protected:
     }
     void TearDown() override
     {
+        // A test that left early through a failed assertion leaves no light manager that
+        // points at its stack.
+        SetLightManager(nullptr);
         GetEngineRendererScene().ClearStaticScene();
         CameraTest::TearDown();
         SetManagerInContext(kOcclusionCullingSettings, nullptr);
@@ -422,8 +425,7 @@ TEST_F(OcclusionCullingTest, AShadowedLightsCastersComeFromTheKitWhileTheCameraU
     Camera* camera = MakeCamera("Camera");
     for (int workers : {0, 3})
     {
-        SetJobWorkerCountOverride(workers);
-        InitJobSystem();
+        const JobSystemScope jobs(workers, JobSystemScope::kMachineProcessors);
         for (bool occlusion : {true, false})
         {
             camera->SetOcclusionCulling(occlusion);
@@ -435,10 +437,7 @@ TEST_F(OcclusionCullingTest, AShadowedLightsCastersComeFromTheKitWhileTheCameraU
             EXPECT_EQ(record.occlusionScratch != nullptr, occlusion) << workers << " workers";
             EXPECT_EQ((std::vector<int32_t>{0, 1}), Indices(record.casters[kStaticRendererList].list)) << workers << " workers, occlusion " << occlusion;
         }
-        ShutdownJobSystem();
-        CleanupJobSystem();
     }
-    SetJobWorkerCountOverride(-1);
     SetLightManager(nullptr);
     sun->Release();
 }
@@ -565,12 +564,10 @@ TEST_F(OcclusionCullingTest, TheVisibleStaticRenderersAreTheSameWithAnyNumberOfQ
         scene.GetWorldBounds(i) = AABB(centers[size_t(i)], Vector3f(0.5f, 0.5f, 0.5f));
 
     Camera* camera = MakeCamera("Camera");
-    ProcessorCountScope processors(8);
     std::vector<int32_t> single;
     for (int workers : {0, 1, 2, 3, 4, 7})
     {
-        SetJobWorkerCountOverride(workers);
-        InitJobSystem();
+        const JobSystemScope jobs(workers);
         {
             CullResults results;
             camera->Cull(results);
@@ -585,10 +582,7 @@ TEST_F(OcclusionCullingTest, TheVisibleStaticRenderersAreTheSameWithAnyNumberOfQ
             else
                 EXPECT_EQ(single, visible) << workers << " workers";
         }
-        ShutdownJobSystem();
-        CleanupJobSystem();
     }
-    SetJobWorkerCountOverride(-1);
 }
 
 // A shadowed light's casters are culled in blocks of at least 4096 renderers, one list per
@@ -616,12 +610,10 @@ TEST_F(OcclusionCullingTest, AShadowedLightsCastersAreTheSameWithAnyNumberOfCull
 
     Camera* camera = MakeCamera("Camera");
     camera->SetOcclusionCulling(false);
-    ProcessorCountScope processors(8);
     std::vector<int32_t> single;
     for (int workers : {0, 1, 2, 3, 7})
     {
-        SetJobWorkerCountOverride(workers);
-        InitJobSystem();
+        const JobSystemScope jobs(workers);
         {
             CullResults results;
             camera->Cull(results);
@@ -636,10 +628,7 @@ TEST_F(OcclusionCullingTest, AShadowedLightsCastersAreTheSameWithAnyNumberOfCull
             else
                 EXPECT_EQ(single, casters) << workers << " workers";
         }
-        ShutdownJobSystem();
-        CleanupJobSystem();
     }
-    SetJobWorkerCountOverride(-1);
     SetLightManager(nullptr);
     sun->Release();
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Waiting helpers for the concurrency tests: spin with yields until a condition
 // holds, failing instead of hanging when it never does; a staged processor count for the
-// queues created meanwhile; the fixtures of the engine's job system, with one worker or
-// with the test parameter's count of workers.
+// queues created meanwhile; the engine's job system for a scope, on a staged device; the
+// fixtures of the engine's job system, with one worker or with the test parameter's count
+// of workers.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -56,6 +58,37 @@ private:
     int (*m_PreviousCall)();
     int m_PreviousProcessors;
     static inline int s_Processors = 1;
+};
+
+// The engine's job system with `workers` workers, started on a staged device with
+// `processors` processors (kMachineProcessors: on the machine's own) and stopped when the
+// scope ends, also when a failed assertion leaves the test early. Work cut for the workers
+// that can run beside this thread is then cut by the device's count, not by the machine's,
+// so a device with a processor for each worker keeps the pieces the same on a machine with
+// fewer.
+class JobSystemScope
+{
+public:
+    // No staged device.
+    static constexpr int kMachineProcessors = 0;
+
+    explicit JobSystemScope(int workers, int processors = 8)
+    {
+        SetJobWorkerCountOverride(workers);
+        // The queue reads the processor count once, when it is built.
+        std::optional<ProcessorCountScope> device;
+        if (processors != kMachineProcessors)
+            device.emplace(processors);
+        InitJobSystem();
+    }
+    ~JobSystemScope()
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+    JobSystemScope(const JobSystemScope&) = delete;
+    JobSystemScope& operator=(const JobSystemScope&) = delete;
 };
 
 // The engine's job system with one worker, as on a 2-core device.

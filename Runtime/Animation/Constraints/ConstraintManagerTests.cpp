@@ -239,18 +239,11 @@ TEST_F(ConstraintManagerTest, OneBatchSolvesAlikeWithAnyNumberOfWorkers)
     }
     for (int workers : {0, 1, 4})
     {
-        SetJobWorkerCountOverride(workers);
-        // The split follows the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope processors(8);
-        InitJobSystem();
+        const JobSystemScope jobs(workers);
         TransformOf(source)->SetLocalPosition(Vector3f(float(workers), 0, 0));
         ASSERT_EQ(1u, GetConstraintManager().CollectBatches().size());
         GetConstraintManager().Update();
         for (int i = 0; i < 24; ++i)
             ExpectManagedVector(Vector3f(float(workers), float(i), 0), LocalPosition(targets[i]));
-        ShutdownJobSystem();
-        CleanupJobSystem();
     }
-    SetJobWorkerCountOverride(-1);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -580,14 +581,9 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
                                                                                : wideFields;
         RenderLoopContext context;
         context.nodes = nodes.data();
-        // The sort is cut for the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope device(8);
+        std::optional<JobSystemScope> jobs;
         if (c.workers >= 0)
-        {
-            SetJobWorkerCountOverride(c.workers);
-            InitJobSystem();
-        }
+            jobs.emplace(c.workers);
         const std::vector<ForwardRenderPassEntry>& unsorted = c.entries;
         const bool sortByDistance = c.sortByDistance;
         ForwardShaderRenderLoop loop;
@@ -601,12 +597,7 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         std::vector<ForwardRenderPassEntry> expected = unsorted;
         std::stable_sort(expected.begin(), expected.end(),
                          [&](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardOpaque(sortContext, a, b); });
-        if (c.workers >= 0)
-        {
-            ShutdownJobSystem();
-            CleanupJobSystem();
-            SetJobWorkerCountOverride(-1);
-        }
+        jobs.reset();
         ASSERT_EQ(loop.entries.size(), expected.size());
         size_t mismatches = 0;
         for (size_t i = 0; i < expected.size(); ++i)

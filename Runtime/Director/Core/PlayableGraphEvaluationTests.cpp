@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -639,14 +640,9 @@ struct PreparedGraphs
 // and seek the pass handles; one meets a playable that is not job-safe halfway through.
 PreparedGraphs PrepareGraphsWithWorkers(int workers)
 {
+    std::optional<JobSystemScope> jobs;
     if (workers > 0)
-    {
-        SetJobWorkerCountOverride(workers);
-        // The split follows the workers that can run beside this thread; a device with a
-        // processor for each of them keeps the pieces the same on a machine with fewer.
-        ProcessorCountScope processors(8);
-        InitJobSystem();
-    }
+        jobs.emplace(workers);
     static DirectorTimeSample s_Frame;
     PlayableGraphManager& manager = GetPlayableGraphManager();
     manager.SetTimeSource([] { return s_Frame; });
@@ -734,12 +730,7 @@ PreparedGraphs PrepareGraphsWithWorkers(int workers)
     prepared.unsafePrepareFrames = unsafe->m_PrepareFrames;
 
     DestroyPlayableGraphManager();
-    if (workers > 0)
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
-    }
+    jobs.reset();
     return prepared;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
@@ -120,14 +121,9 @@ TEST(RendererCullingJobs, EverySourceKeepsItsVisibleNodesInOrderWithAnyWorkerCou
     CullingSource intermediate = MakeSource(40, renderer);
     for (int workers : {-1, 0, 1, 4})
     {
+        std::optional<JobSystemScope> jobs;
         if (workers >= 0)
-        {
-            SetJobWorkerCountOverride(workers);
-            // The split follows the workers that can run beside this thread; a device with a
-            // processor for each of them keeps the pieces the same on a machine with fewer.
-            ProcessorCountScope processors(8);
-            InitJobSystem();
-        }
+            jobs.emplace(workers);
         {
             CullResults results;
             SetBoxPlanes(results.parameters);
@@ -143,13 +139,7 @@ TEST(RendererCullingJobs, EverySourceKeepsItsVisibleNodesInOrderWithAnyWorkerCou
             for (int list : {0, 2, 4, 5})
                 EXPECT_EQ(0, results.visible[list].list.count) << "list " << list;
         }
-        if (workers >= 0)
-        {
-            ShutdownJobSystem();
-            CleanupJobSystem();
-        }
     }
-    SetJobWorkerCountOverride(-1);
 }
 
 TEST(RendererCullingJobs, ThePerNodeCallbackFiltersEachBlockAfterTheOtherTests)
