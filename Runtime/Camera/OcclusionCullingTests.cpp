@@ -585,9 +585,11 @@ TEST_F(OcclusionCullingTest, TheVisibleStaticRenderersAreTheSameWithAnyNumberOfQ
     }
 }
 
-// A shadowed light's casters are culled in blocks of at least 4096 renderers, one list per
-// block merged in block order; enough renderers for four blocks, kept and culled all
-// through, show a block that is lost or merged out of place.
+// A shadowed light's casters are culled in one block per 4096 renderers or part of it, one
+// list per block merged in block order; 3 * 4096 + 700 renderers, kept and culled all
+// through, make four blocks of 3247 with any worker count and show a block that is lost or
+// merged out of place. The block count does not follow the workers: more workers run the
+// same four blocks on more threads.
 TEST_F(OcclusionCullingTest, AShadowedLightsCastersAreTheSameWithAnyNumberOfCullingBlocks)
 {
     constexpr int kRenderers = 3 * 4096 + 700;
