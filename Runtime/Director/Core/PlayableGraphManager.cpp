@@ -406,7 +406,8 @@ void PlayableGraphManager::PrepareUpdatePhase(int phaseIndex)
         JobPrepareData data;
         data.entries = phase.jobList.data();
         const uint32_t entryCount = uint32_t(phase.jobList.size());
-        // One run per worker and one for this thread, as far as the graphs and playables go.
+        // One run per worker that can run beside this thread and one for this thread, as far
+        // as the graphs and playables go.
         uint32_t jobs = std::min({GetJobQueueConcurrentWorkerCount() + 1, kMaxPrepareJobs, entryCount});
         jobs = uint32_t(std::clamp<int64_t>(playables / kMinPlayablesPerJob, 1, jobs));
         const uint32_t runs = SplitIntoRuns(data, entryCount, playables, jobs);
