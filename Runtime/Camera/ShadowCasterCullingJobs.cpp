@@ -168,7 +168,7 @@ void CullCastersOfRecord(CullResults& results, ShadowedLightCulling& record, boo
         job->radius = light.light->range;
     }
     record.casterBounds = MinMaxAABB();
-    const int workers = allowJobs && JobSystemExists() ? int(GetJobQueueConcurrentWorkerCount()) : 0;
+    const int workers = allowJobs ? int(GetJobQueueConcurrentWorkerCount()) : 0;
     for (int list = 0; list < kRendererListCount; ++list)
     {
         const RendererCullList& source = record.parameters.renderers[list];

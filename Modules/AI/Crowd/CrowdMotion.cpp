@@ -611,7 +611,7 @@ void RunCrowdMotionPhases(const CrowdStepData& step, NavMeshQuery* const* jobQue
     if (step.activeAgentCount == 0)
         return;
     CrowdPhaseJobData job{&step, jobQueries, planners,
-                          CrowdJobCount(JobSystemExists() ? GetJobQueueConcurrentWorkerCount() : 0u, step.activeAgentCount), kCrowdPhaseSteering};
+                          CrowdJobCount(GetJobQueueConcurrentWorkerCount(), step.activeAgentCount), kCrowdPhaseSteering};
     RunCrowdJobPhase(job, kCrowdPhaseSteering);
     RunCrowdJobPhase(job, kCrowdPhaseSeparation);
     RunCrowdJobPhase(job, kCrowdPhaseAvoidance);
@@ -627,6 +627,6 @@ void RunCrowdValidationPhase(const CrowdStepData& step, NavMeshQuery* const* job
     if (step.activeAgentCount == 0)
         return;
     CrowdPhaseJobData job{&step, jobQueries, nullptr,
-                          CrowdJobCount(JobSystemExists() ? GetJobQueueConcurrentWorkerCount() : 0u, step.activeAgentCount), kCrowdPhaseValidation};
+                          CrowdJobCount(GetJobQueueConcurrentWorkerCount(), step.activeAgentCount), kCrowdPhaseValidation};
     RunCrowdJobPhase(job, kCrowdPhaseValidation);
 }

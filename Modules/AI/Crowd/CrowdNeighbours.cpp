@@ -169,7 +169,7 @@ void RunCrowdNeighbourPhase(const CrowdStepData& step, const SpatialHashGrid& gr
 {
     if (step.activeAgentCount == 0)
         return;
-    NeighbourJobData job{&step, &grid, jobQueries, CrowdJobCount(JobSystemExists() ? GetJobQueueConcurrentWorkerCount() : 0u, step.activeAgentCount)};
+    NeighbourJobData job{&step, &grid, jobQueries, CrowdJobCount(GetJobQueueConcurrentWorkerCount(), step.activeAgentCount)};
     if (!JobSystemExists())
     {
         for (int k = 0; k < job.jobCount; ++k)

@@ -165,7 +165,7 @@ void RunJobs(JobForEachFunc function, AnimatorRecordJobs& jobs, uint32_t count)
 {
     if (count == 0)
         return;
-    if (!JobSystemExists() || GetJobQueueConcurrentWorkerCount() == 0 || count == 1)
+    if (GetJobQueueConcurrentWorkerCount() == 0 || count == 1)
     {
         for (uint32_t i = 0; i < count; ++i)
             function(&jobs, i);
@@ -178,7 +178,7 @@ void RunJobs(JobForEachFunc function, AnimatorRecordJobs& jobs, uint32_t count)
 
 uint32_t SplitIntoRanges(AnimatorRecordJobs& jobs)
 {
-    const int workers = JobSystemExists() ? int(GetJobQueueConcurrentWorkerCount()) : 0;
+    const int workers = int(GetJobQueueConcurrentWorkerCount());
     return uint32_t(SplitAnimatorRecords(int(jobs.records->size()), workers, jobs.ranges));
 }
 
@@ -279,7 +279,7 @@ void RunHumanPath(AnimatorRecordJobs& jobs, const std::vector<int32_t>& ids)
     }
     if (jobs.humans.empty())
         return;
-    const int workers = JobSystemExists() ? int(GetJobQueueConcurrentWorkerCount()) : 0;
+    const int workers = int(GetJobQueueConcurrentWorkerCount());
     uint32_t ranges = uint32_t(SplitAnimatorRecords(int(jobs.humans.size()), workers, jobs.humanRanges));
     BucketByHierarchy(jobs.humans, jobs.humanBuckets);
     RunJobs(&RetargetHumanRange, jobs, ranges);

@@ -408,7 +408,7 @@ void ConstraintManager::SolveBatch(const std::vector<IConstraint*>& batch)
     dynamic_array<int32_t> masks(kMemDynamicArray);
     masks.resize_initialized(batch.size(), 0);
 
-    const int workers = JobSystemExists() ? int(GetJobQueueConcurrentWorkerCount()) : 0;
+    const int workers = int(GetJobQueueConcurrentWorkerCount());
     const int jobs = CalculateJobCountLimitedToWorkers(count, 1, workers);
     dynamic_array<JobRange> ranges(kMemTempJobAlloc);
     ranges.resize_initialized(size_t(jobs), JobRange{0, 0, 0});

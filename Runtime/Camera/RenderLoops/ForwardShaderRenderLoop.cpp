@@ -184,7 +184,7 @@ struct OpaqueSortData
 
 int CountOpaqueSortPieces(size_t entryCount)
 {
-    const size_t threads = JobSystemExists() ? size_t(GetJobQueueConcurrentWorkerCount()) + 1 : 1;
+    const size_t threads = size_t(GetJobQueueConcurrentWorkerCount()) + 1;
     return int(std::clamp<size_t>(std::min(entryCount / kMinOpaqueSortPieceEntries, threads), 1, kMaxOpaqueSortPieces));
 }
 

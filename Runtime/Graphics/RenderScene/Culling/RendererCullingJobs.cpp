@@ -159,7 +159,7 @@ void ScheduleRendererCulling(JobFence& cullingFence, const JobFence& dependsOn, 
     const bool occlusion = results.occlusionVisibility != nullptr && umbra != nullptr;
     const void* buffer = occlusion ? umbra->GetOcclusionBuffer(results.occlusionVisibility) : nullptr;
     const bool jobs = JobSystemExists();
-    const int32_t workers = jobs ? int32_t(GetJobQueueConcurrentWorkerCount()) : 0;
+    const int32_t workers = int32_t(GetJobQueueConcurrentWorkerCount());
 
     std::optional<JobBatchDispatcher> batch;
     if (jobs)
