@@ -660,15 +660,19 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         const uint32_t vertexCount = item.vertexCount;
         const uint32_t indexCount = item.indexCount;
         const VertexData& data = mesh.m_VertexData;
-        // What the plain path reads: from the record's view, which fits the item's range,
-        // or from the entry's (made here for an item without one, made by hand).
+        const CanvasElementRange range{item.indexStartByte, indexCount, item.firstVertex, vertexCount};
+        // What the plain path reads: from the record's view, kept only where it is plain
+        // and fits the item's range, or from the entry's (made here for an item without
+        // one, made by hand).
         CanvasRecordView plain;
+        bool plainView;
         bool rangeFits;
         if (item.fromRecord != 0)
         {
             plain = *item.recordView;
+            plainView = true;
             rangeFits = true;
-            DebugAssert(MakeCanvasMeshView(mesh).position == plain.position && MakeCanvasMeshView(mesh).indices == plain.indices);
+            DebugAssert(plain == CanvasRecordViewOf(MakeCanvasMeshView(mesh), range));
         }
         else
         {
@@ -681,12 +685,10 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             // The entry's view is taken with its reference, and the body does not change
             // while it is held.
             DebugAssert(*view == MakeCanvasMeshView(mesh));
-            const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(indexCount) * 2;
             // A range outside the mesh is not written.
-            rangeFits = uint64_t(item.firstVertex) + vertexCount <= view->vertexCount && view->indices16 != 0 && indexEnd <= view->indexBytes &&
-                        (item.indexStartByte & 1u) == 0;
-            // Here fits holds only whether the view is plain; the range is rangeFits.
-            plain = CanvasRecordView{view->position, view->uv, view->indices, view->positionStride, view->uvStride, view->plain};
+            rangeFits = CanvasRangeLiesInView(*view, range);
+            plain = PlainViewOf(*view);
+            plainView = view->plain != 0;
         }
         // Nor is one past the mapped buffers; the cursors still advance so later items
         // keep their places.
@@ -695,7 +697,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
         {
             DebugAssert(item.matrix != nullptr);
             takeWhite(item.color);
-            if (plainLayout && plain.fits != 0)
+            if (plainLayout && plainView)
             {
                 // Position, the item's colour and the first uv set: the layout of most
                 // canvas content.

@@ -44,6 +44,28 @@ struct CanvasElementRange
     uint32_t vertexCount = 0;
 };
 
+// Whether range lies within the mesh view: its vertices among the view's, and its indices
+// 16-bit, starting on an even byte and ending within the view's index bytes. The geometry
+// writer writes no other range.
+inline bool CanvasRangeLiesInView(const CanvasMeshView& view, const CanvasElementRange& range)
+{
+    const uint64_t indexEnd = uint64_t(range.firstByte) + uint64_t(range.indexCount) * 2;
+    return uint64_t(range.firstVertex) + range.vertexCount <= view.vertexCount && view.indices16 != 0 && indexEnd <= view.indexBytes &&
+           (range.firstByte & 1u) == 0;
+}
+
+// What a draw record keeps of the view for its first sub-mesh's range: PlainViewOf(view)
+// with plainAndFits 1 where the view is plain and the range lies within it, all zero
+// otherwise.
+inline CanvasRecordView CanvasRecordViewOf(const CanvasMeshView& view, const CanvasElementRange& range)
+{
+    if (view.plain == 0 || !CanvasRangeLiesInView(view, range))
+        return CanvasRecordView();
+    CanvasRecordView kept = PlainViewOf(view);
+    kept.plainAndFits = 1;
+    return kept;
+}
+
 struct CanvasBatchElement
 {
     // What decides whether two elements may share a batch comes first, in the element's
@@ -194,7 +216,7 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasDrawReco
     const CanvasElementRange range{record.firstByte, record.indexCount, record.firstVertex, record.vertexCount};
     FillCanvasGeometryItem(out, record.meshData, &entry.meshView, range, &entry.matrix, record.color, record.inheritedAlpha, linearColorSpace,
                            drawItemBaseVertex);
-    if (record.view.fits != 0)
+    if (record.view.plainAndFits != 0)
     {
         out.recordView = &record.view;
         out.fromRecord = 1;

@@ -94,18 +94,7 @@ CanvasDrawRecord MakeCanvasDrawRecord(const CanvasRenderEntry& entry)
     record.cullTransparentMesh = entry.cullTransparentMesh;
     record.emptyRect = CanvasRectFormsEmpty(entry.rectMinForm, entry.rectMaxForm) ? 1 : 0;
     record.canvasBounds = entry.canvasBounds;
-    const CanvasMeshView& view = entry.meshView;
-    const uint64_t indexEnd = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
-    if (view.plain != 0 && view.indices16 != 0 && uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= view.vertexCount &&
-        indexEnd <= view.indexBytes && (subMesh.firstByte & 1u) == 0)
-    {
-        record.view.position = view.position;
-        record.view.uv = view.uv;
-        record.view.indices = view.indices;
-        record.view.positionStride = view.positionStride;
-        record.view.uvStride = view.uvStride;
-        record.view.fits = 1;
-    }
+    record.view = CanvasRecordViewOf(entry.meshView, CanvasElementRange{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount});
     return record;
 }
 

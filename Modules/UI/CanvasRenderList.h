@@ -134,9 +134,9 @@ static_assert(offsetof(CanvasRenderEntry, alphaTextureID) / 64 == (offsetof(Canv
 static_assert(sizeof(CanvasMeshView) <= 64 && offsetof(CanvasRenderEntry, matrix) == offsetof(CanvasRenderEntry, meshView) + 64,
               "the mesh view alone on the line before the matrix");
 
-// The mesh view's fields that the geometry writer's plain path reads, for an entry's first
-// sub-mesh: set (fits 1) only where the view is plain and the sub-mesh's vertices and
-// 16-bit indices lie within the mesh, starting on an even byte; all zero otherwise.
+// The mesh view's fields that the geometry writer's plain path reads. A draw record keeps
+// them for its entry's first sub-mesh, with plainAndFits 1, only where the view is plain
+// and the sub-mesh's range lies within it (CanvasRangeLiesInView); all zero otherwise.
 struct CanvasRecordView
 {
     const uint8_t* position = nullptr;
@@ -144,10 +144,17 @@ struct CanvasRecordView
     const uint8_t* indices = nullptr;
     uint32_t positionStride = 0;
     uint32_t uvStride = 0;
-    uint8_t fits = 0;
+    uint8_t plainAndFits = 0;
 
     bool operator==(const CanvasRecordView&) const = default;
 };
+
+// The fields of view that the plain path reads, copied as they are; plainAndFits stays 0,
+// as only the range drawn from the view can tell whether it fits.
+inline CanvasRecordView PlainViewOf(const CanvasMeshView& view)
+{
+    return CanvasRecordView{view.position, view.uv, view.indices, view.positionStride, view.uvStride, 0};
+}
 
 // What the batch build reads of an entry to keep its first sub-mesh as a geometry item
 // (what most entries are): two lines, kept beside the entries in a dense array, so that a
