@@ -493,31 +493,33 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
     __builtin_prefetch(item.matrix, 0, 3);
 }
 
+// What the plain path reads of the item's range, through a view of its fields (an entry's
+// or a record's): the first index and, for a plain view, the first vertex's position and
+// the last one's uv. Where both lie in one stream, as they mostly do, those are the two
+// ends of the range's bytes (a quad's 80 bytes always span two lines).
+template <class View>
+[[gnu::always_inline]] inline void PrefetchPlainRange(const View& view, const CanvasGeometryItem& item, bool plain)
+{
+    if (plain && item.vertexCount != 0)
+    {
+        __builtin_prefetch(view.position + size_t(item.firstVertex) * view.positionStride, 0, 3);
+        __builtin_prefetch(view.uv + size_t(item.firstVertex + item.vertexCount - 1) * view.uvStride + 7, 0, 3);
+    }
+    if (view.indices != nullptr)
+        __builtin_prefetch(view.indices + item.indexStartByte, 0, 3);
+}
+
 [[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)
 {
+    // A record's view is kept only where it is plain.
     if (item.fromRecord != 0)
     {
-        const CanvasRecordView* view = item.recordView;
-        if (item.vertexCount != 0)
-        {
-            __builtin_prefetch(view->position + size_t(item.firstVertex) * view->positionStride, 0, 3);
-            __builtin_prefetch(view->uv + size_t(item.firstVertex + item.vertexCount - 1) * view->uvStride + 7, 0, 3);
-        }
-        __builtin_prefetch(view->indices + item.indexStartByte, 0, 3);
+        PrefetchPlainRange(*item.recordView, item, true);
         return;
     }
     if (const CanvasMeshView* view = item.meshView)
     {
-        if (view->plain != 0 && item.vertexCount != 0)
-        {
-            // The first vertex's position and the last one's uv: where both lie in one
-            // stream, as they mostly do, the two ends of the range's bytes (a quad's 80
-            // bytes always span two lines).
-            __builtin_prefetch(view->position + size_t(item.firstVertex) * view->positionStride, 0, 3);
-            __builtin_prefetch(view->uv + size_t(item.firstVertex + item.vertexCount - 1) * view->uvStride + 7, 0, 3);
-        }
-        if (view->indices != nullptr)
-            __builtin_prefetch(view->indices + item.indexStartByte, 0, 3);
+        PrefetchPlainRange(*view, item, view->plain != 0);
         return;
     }
     const SharedMeshData* mesh = item.meshData;

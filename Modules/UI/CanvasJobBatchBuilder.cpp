@@ -27,12 +27,15 @@ constexpr uint32_t kEntriesPerCollectBlock = 1024;
 // Entries are large records of which the collection reads a few lines each: those lines
 // are fetched this many entries ahead.
 constexpr uint32_t kPrefetchEntryLinesAhead = 12;
-// The scheduling walk reads an entry's materials and its drawn sub-mesh count.
+// The scheduling walk reads an entry's drawn sub-mesh count and first material from its
+// draw record, and only for an entry drawing several sub-meshes its other materials from
+// the entry (not fetched ahead: that an entry draws several is known only once its record
+// is read).
 constexpr uint32_t kPrefetchMaterialsAhead = 16;
 
 // Forced inline, as a call that only prefetches counts as free of effects and would be
 // dropped whole.
-[[gnu::always_inline]] inline void PrefetchCollectedLines(const CanvasRenderEntry& entry, bool wholeElements)
+[[gnu::always_inline]] inline void PrefetchCollectedLines(const CanvasRenderEntry& entry)
 {
     // What the collection reads of an entry's first sub-mesh ends with its vertex count,
     // within the entry's first three lines; an element filled whole reads one line more.
@@ -40,8 +43,7 @@ constexpr uint32_t kPrefetchMaterialsAhead = 16;
     __builtin_prefetch(start, 0, 3);
     __builtin_prefetch(start + 64, 0, 3);
     __builtin_prefetch(&entry.subMeshes[0].vertexCount, 0, 3);
-    if (wholeElements)
-        __builtin_prefetch(&entry.texelSize, 0, 3);
+    __builtin_prefetch(&entry.texelSize, 0, 3);
 }
 
 // Both lines of a draw record, which is all a geometry item kept from an entry reads.
@@ -219,11 +221,13 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     const CanvasDrawRecord* const records = shared.records;
     for (uint32_t e = first; e < end; ++e)
     {
-        // Kept as items, the entries' first sub-meshes are read from their records.
-        if (e + kPrefetchEntryLinesAhead < end && itemsOnly)
+        // Kept as items beside a first element that does not clip, the entries' first
+        // sub-meshes are read from their records.
+        const bool readsRecords = itemsOnly && (firstKey == nullptr || firstKey->rectClipping == 0);
+        if (e + kPrefetchEntryLinesAhead < end && readsRecords)
             PrefetchRecordLines(records[e + kPrefetchEntryLinesAhead]);
         else if (e + kPrefetchEntryLinesAhead < end)
-            PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead], true);
+            PrefetchCollectedLines(shared.entries[e + kPrefetchEntryLinesAhead]);
         const CanvasRenderEntry& entry = shared.entries[e];
         const CanvasDrawRecord& record = records[e];
         const uint32_t slots = CollectedSlots(record.drawnSubMeshCount);
