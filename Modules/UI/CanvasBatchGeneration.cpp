@@ -644,8 +644,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
             white[0] = ToByte(colour.r), white[1] = ToByte(colour.g), white[2] = ToByte(colour.b), white[3] = ToByte(colour.a);
         }
     };
-    // Made only for items without their entry's view, and kept outside the loop so that
-    // the others do not clear it.
+    // Built only for an item without its entry's view; declared once, outside the loop.
     CanvasMeshView madeView;
     for (int32_t n = 0; n < count; ++n)
     {

@@ -269,7 +269,7 @@ inline bool IsDrawableCanvasRange(const Drawn& drawn, uint32_t indexCount, uint3
 
 inline bool IsDrawableCanvasSubMesh(const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
 {
-    // A count of none the test below turns down.
+    // A count of 0 or less is turned down by IsDrawableCanvasRange.
     if ((entry.drawnSubMeshCount > 0 && k >= static_cast<uint32_t>(entry.drawnSubMeshCount)) || k >= kCanvasElementsPerEntry)
         return false;
     const SharedMeshSubMesh& subMesh = entry.subMeshes[k];

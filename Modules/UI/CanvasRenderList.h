@@ -81,13 +81,15 @@ struct alignas(64) CanvasRenderEntry
 {
     CanvasRenderEntry() : matrix(Matrix4x4f::IdentityTag{}) {}
 
-    // What the batch jobs' collection reads of every entry comes first and in one run,
-    // what each of its elements needs before what only some do, the sub-mesh slots (mostly
-    // the first one is used) right after it, so that a one-key canvas, whose collection
-    // reads no more of an entry than that, reads its first three lines. Then the local
-    // bounds and what only an element filled whole reads, and last the mesh view and the
-    // matrix, which the geometry writer reads where they are, each on a line of its own,
-    // so that a build touches as few cache lines of each entry as it can.
+    // What the batch jobs' collection reads of an entry comes first and in one run, what each
+    // of its elements needs before what only some do, and the sub-mesh slots (mostly the first
+    // one is used) right after it, within the entry's first three lines: a sub-mesh kept as a
+    // geometry item only, beside a first element that clips, reads those and no more (beside
+    // one that does not clip, it is made from the entry's draw record instead). Then the local
+    // bounds and what only an element filled whole reads (one line more), and last the mesh
+    // view and the matrix, which the geometry writer reads where they are, each on a line of
+    // its own: the matrix for every item, the view only for an item not made from a record. So
+    // a build touches as few cache lines of each entry as it can.
     int32_t drawnSubMeshCount = 0;
     int32_t materialIDs[kMaxCanvasSubMeshes] = {};
     int32_t textureID = 0;

@@ -4,7 +4,7 @@
 // of a group lie in the sixteen bytes from its first byte and items 4-7 in the sixteen
 // from byte 4b / 8; an item of at most 25 bits lies in the four bytes from its own first.
 // A group is read in one pick of those bytes, one shift and one mask of eight lanes; a
-// group that turns into floats is read half a group a time straight into double lanes.
+// group that turns into floats is read half a group at a time straight into double lanes.
 //
 // For decoders that keep the items in registers; everything else reads through
 // PackedBitVector.h.

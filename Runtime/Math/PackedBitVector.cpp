@@ -142,8 +142,8 @@ NUVRO_PACKED_WIDE uint64_t ReadGroupsWide(const uint8_t* bytes, size_t size, uin
     return fitting;
 }
 
-// Groups read as ReadGroupsWide reads them, each converted as ConvertCodesWide converts its
-// codes, straight into floats: the codes never pass through memory.
+// The groups ReadGroupsWide would read, each converted by PackedGroupConverter straight into
+// floats: the codes never pass through memory.
 template <uint32_t Bits>
 NUVRO_PACKED_WIDE uint64_t ConvertGroupsWide(const uint8_t* bytes, size_t size, uint64_t groupByte, uint64_t groups, double step, double start, float* out)
 {
