@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Math/PackedBitVector.h"
-#include "Runtime/Memory/MemoryTestSupport.h"
+#include "Runtime/Memory/GuardPageTestSupport.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/PackedBitGroups.h"
-#include "Runtime/Memory/MemoryTestSupport.h"
+#include "Runtime/Memory/GuardPageTestSupport.h"
 
 namespace
 {
