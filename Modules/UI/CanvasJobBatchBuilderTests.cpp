@@ -426,9 +426,9 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         // The quads the caller's totals (and so the buffers) have room for; 0 for all.
         int told = 0;
     } cases[] = {
-        // A range that does not lie within its mesh is left unwritten (the fresh buffers'
-        // zeros, as this row comes first): vertices past the mesh's, indices past its
-        // index bytes, an odd first index byte.
+        // A range that does not lie within its mesh is left unwritten (the zeros every row's
+        // buffers start from): vertices past the mesh's, indices past its index bytes, an
+        // odd first index byte.
         {"sub-meshes outside their meshes", 3000, false,
          [](CanvasRenderEntry& e, int n) {
              SharedMeshSubMesh& subMesh = e.subMeshes[0];
@@ -497,6 +497,14 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
             quads += uint32_t(entry.drawnSubMeshCount);
         if (c.told != 0)
             quads = uint32_t(c.told);
+        // Buffers the canvas keeps from an earlier row are zeroed, as new ones are made:
+        // bytes a row leaves unwritten are zeros wherever the row stands.
+        if (CanvasBufferPair* pair = Data().bufferPair)
+            for (GfxBuffer* buffer : {pair->vertexBuffer, pair->indexBuffer})
+            {
+                NullGfxBuffer& bytes = *static_cast<NullGfxBuffer*>(buffer);
+                std::memset(bytes.Bytes(), 0, bytes.Contents().size());
+            }
         Schedule(uint32_t(c.count), 4 * quads, 6 * quads);
         WaitForCanvasBatchJobs(Data());
         SetShaderActiveColorSpaceQuery(nullptr);
