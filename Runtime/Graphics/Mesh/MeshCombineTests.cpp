@@ -680,7 +680,7 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
 // texture set and index width.
 TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
 {
-    struct Part
+    struct InstanceShape
     {
         uint32_t vertexCount;
         bool mirrored;
@@ -690,7 +690,7 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
     const struct
     {
         const char* name;
-        std::vector<Part> parts;
+        std::vector<InstanceShape> shapes;
     } cases[] = {
         {"odd counts, 16-bit", {{5, false, false, kMeshIndexFormat16}, {13, false, false, kMeshIndexFormat16}, {7, false, false, kMeshIndexFormat16}}},
         {"whole steps then a rest", {{16, false, false, kMeshIndexFormat16}, {33, false, false, kMeshIndexFormat32}, {1, false, false, kMeshIndexFormat16}}},
@@ -717,22 +717,22 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
             std::vector<std::vector<Vector2f>> texCoords;
             std::vector<std::vector<uint32_t>> indices;
             bool anyWideIndices = false;
-            for (size_t p = 0; p < c.parts.size(); ++p)
+            for (size_t p = 0; p < c.shapes.size(); ++p)
             {
-                const Part& part = c.parts[p];
+                const InstanceShape& shape = c.shapes[p];
                 positions.emplace_back();
                 normals.emplace_back();
                 texCoords.emplace_back();
                 indices.emplace_back();
-                for (uint32_t v = 0; v < part.vertexCount; ++v)
+                for (uint32_t v = 0; v < shape.vertexCount; ++v)
                 {
                     const float f = float(v) + 10.0f * float(p);
                     positions.back().push_back(Vector3f(std::sin(f) * 7.3f, f * 0.37f - 5.0f, std::cos(f * 1.7f) * 1e3f));
                     normals.back().push_back(Normalize(Vector3f(std::sin(f * 0.3f), std::cos(f * 0.7f), 0.25f)));
                     texCoords.back().push_back(Vector2f(f * 0.125f, 1.0f - f * 0.0625f));
                 }
-                for (uint32_t i = 0; i < 3 * part.vertexCount; ++i)
-                    indices.back().push_back((i * 7 + 5) % part.vertexCount);
+                for (uint32_t i = 0; i < 3 * shape.vertexCount; ++i)
+                    indices.back().push_back((i * 7 + 5) % shape.vertexCount);
                 Mesh* mesh = MakeMesh(positions.back());
                 mesh->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
                 std::vector<float> flat;
@@ -745,15 +745,15 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
                 SetFloats(*mesh, kShaderChannelTexCoord0, 2, flat);
                 SubMesh record;
                 record.indexCount = uint32_t(indices.back().size());
-                record.vertexCount = part.vertexCount;
+                record.vertexCount = shape.vertexCount;
                 const std::vector<uint16_t> narrow(indices.back().begin(), indices.back().end());
-                if (part.indexFormat == kMeshIndexFormat16)
+                if (shape.indexFormat == kMeshIndexFormat16)
                     mesh->SetIndexData(kMeshIndexFormat16, narrow.data(), record.indexCount, &record, 1);
                 else
                     mesh->SetIndexData(kMeshIndexFormat32, indices.back().data(), record.indexCount, &record, 1);
-                anyWideIndices |= part.indexFormat == kMeshIndexFormat32;
+                anyWideIndices |= shape.indexFormat == kMeshIndexFormat32;
                 CombineInstance instance = Instance(mesh);
-                if (part.mirrored)
+                if (shape.mirrored)
                 {
                     instance.transform.SetScale(Vector3f(-1, 1, 1));
                     instance.transform.Get(0, 3) = 2.5f;
@@ -761,7 +761,7 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
                 }
                 else
                     instance.transform.SetTR(Vector3f(1.5f * float(p), -2.25f, 1e-3f), Quaternionf(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f));
-                if (part.lightmapped)
+                if (shape.lightmapped)
                     instance.lightmapScaleOffset = lightmap;
                 instances.push_back(instance);
             }
@@ -775,18 +775,18 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
             ASSERT_TRUE(placedPositions && placedNormals && placedTexCoords) << label;
             std::vector<uint32_t> expectedIndices;
             uint32_t first = 0;
-            for (size_t p = 0; p < c.parts.size(); ++p)
+            for (size_t p = 0; p < c.shapes.size(); ++p)
             {
                 const Matrix4x4f& matrix = instances[p].transform;
                 const std::string at = label + ", instance " + std::to_string(p) + ", vertex ";
-                for (uint32_t v = 0; v < c.parts[p].vertexCount; ++v)
+                for (uint32_t v = 0; v < c.shapes[p].vertexCount; ++v)
                 {
                     const Vector3f position = matrix.MultiplyPoint3(positions[p][v]);
                     const Vector3f normal = matrix.MultiplyVector3(normals[p][v]);
                     EXPECT_TRUE(sameBits(&position.x, placedPositions.As<float>(first + v), 3)) << at << v;
                     EXPECT_TRUE(sameBits(&normal.x, placedNormals.As<float>(first + v), 3)) << at << v << ", normal";
                     EXPECT_TRUE(sameBits(&texCoords[p][v].x, placedTexCoords.As<float>(first + v), 2)) << at << v << ", first set";
-                    if (c.parts[p].lightmapped)
+                    if (c.shapes[p].lightmapped)
                     {
                         ASSERT_TRUE(lightmapped) << label;
                         const float expected[] = {lightmap.z + lightmap.x * texCoords[p][v].x, lightmap.w + lightmap.y * texCoords[p][v].y};
@@ -795,8 +795,8 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
                 }
                 const std::vector<uint32_t>& own = indices[p];
                 for (size_t i = 0; i < own.size(); ++i)
-                    expectedIndices.push_back(first + own[c.parts[p].mirrored ? own.size() - 1 - i : i]);
-                first += c.parts[p].vertexCount;
+                    expectedIndices.push_back(first + own[c.shapes[p].mirrored ? own.size() - 1 - i : i]);
+                first += c.shapes[p].vertexCount;
             }
             EXPECT_EQ(first, destination->GetVertexCount()) << label;
             EXPECT_EQ(anyWideIndices ? kMeshIndexFormat32 : kMeshIndexFormat16, destination->GetIndexFormat()) << label;
