@@ -116,8 +116,6 @@ R CallPrepared(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t con
         return call.Invoke(exception);
 }
 
-// The typed call of a void callee, called here so that its exception is logged in the
-// handler: a per-frame call that returns tests no slot.
 // The typed entry of a void callee.
 inline auto VoidDirectEntry(ScriptingMethodPtr callee)
 {
@@ -125,7 +123,9 @@ inline auto VoidDirectEntry(ScriptingMethodPtr callee)
     return reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
 }
 
-template<ScriptRuntime::DirectTargetHold Hold, bool RoomChecked = false>
+// The typed call of a void callee, called here so that its exception is logged in the
+// handler: a per-frame call that returns tests no slot.
+template<ScriptRuntime::DirectTargetHold Hold>
 [[gnu::always_inline]] inline void CallVoidCallee(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
 {
     const auto direct = VoidDirectEntry(callee);
@@ -134,7 +134,7 @@ template<ScriptRuntime::DirectTargetHold Hold, bool RoomChecked = false>
     ScriptRuntime::Object* self = static_cast<ScriptRuntime::Object*>(target);
     if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
         ScriptRuntime::Retain(self);
-    CallInScriptFrame<void, RoomChecked>(callee, contextInstanceID, exception, [&] { direct(*callee, target); });
+    CallInScriptFrame<void>(callee, contextInstanceID, exception, [&] { direct(*callee, target); });
     if constexpr (Hold == ScriptRuntime::DirectTargetHold::kTake)
         ScriptRuntime::ReleaseWithoutDestroy(self);
 }
@@ -190,17 +190,14 @@ ScriptingMethodPtr ResolveDirectCallee(ScriptingObjectPtr target, ScriptingMetho
 }
 
 // The call of CallWithoutArgumentsOnHeldTarget through a callee ResolveDirectCallee<R>
-// answered for a target of the same class. With RoomChecked (a void call only), the caller
-// found ScriptRuntime::HasRoomForFrame() just before: a per-frame loop's call then saves no
-// registers for a growth of the frame storage.
-template<typename R, bool RoomChecked = false>
+// answered for a target of the same class.
+template<typename R>
 [[gnu::always_inline]] inline R CallDirectCalleeOnHeldTarget(ScriptingObjectPtr target, ScriptingMethodPtr callee, int32_t contextInstanceID,
                                                              ScriptingExceptionPtr* exception = nullptr)
 {
-    static_assert(std::is_void_v<R> || !RoomChecked, "only a void call enters its frame on checked room");
     // A void call is inlined whole into the per-frame loops that make it.
     if constexpr (std::is_void_v<R>)
-        DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds, RoomChecked>(target, callee, contextInstanceID, exception);
+        DirectCallDetail::CallVoidCallee<ScriptRuntime::DirectTargetHold::kCallerHolds>(target, callee, contextInstanceID, exception);
     else
         return DirectCallDetail::CallTyped<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, nullptr, callee, contextInstanceID, exception);
 }
