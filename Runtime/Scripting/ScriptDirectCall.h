@@ -228,7 +228,7 @@ public:
 
 private:
     // Inside the handler: logs the exception in flight with the run's frame left, then
-    // enters it again.
+    // enters it again, also when the log throws.
     static void LogOutsideFrame(ScriptingMethodPtr callee, int32_t contextInstanceID);
 
     ScriptRuntime::StackFrameScope m_Frame;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -219,5 +221,67 @@ TEST_F(ScriptDirectCallTest, CallsWithoutArgumentsEndAsAPreparedCallOfTheSameMet
     Scripting::CallDirectCalleeOnHeldTarget<void>(stepper.Get(), Scripting::ResolveDirectCallee<void>(stepper.Get(), Method("Step")), 0);
     EXPECT_EQ(before + 2, stepper->m_Steps);
     EXPECT_TRUE(Scripting::CallWithoutArguments<bool>(stepper.Get(), Method("Ready"), 0));
+}
+// A log listener that refuses the record it is handed.
+void RefusingListener(const LogRecord&, LogType, bool)
+{
+    throw std::runtime_error("listener refused the record");
+}
+
+// A run whose call throws logs outside its frame. However that log ends, the thread's frames
+// end as they were before the run: the frame below stays the innermost one. A call after a
+// log that returned still runs; a log that throws ends the run.
+TEST_F(ScriptDirectCallTest, ARunLeavesTheFramesBelowItAsTheyWereWhenItsLogThrows)
+{
+    struct Row
+    {
+        const char* description;
+        LogListenersHook listener;
+        bool escapes;
+        int32_t steps;
+    };
+    const Row rows[] = {
+        {"a log that returns", nullptr, false, 1},
+        {"a log whose listener throws", &RefusingListener, true, 0},
+    };
+    Ref<Stepper> stepper = ScriptRuntime::New<Stepper>();
+    ScriptingMethodPtr fail = Scripting::ResolveDirectCallee<void>(stepper.Get(), Method("Fail"));
+    ScriptingMethodPtr step = Scripting::ResolveDirectCallee<void>(stepper.Get(), Method("Step"));
+    ASSERT_NE(nullptr, fail);
+    ASSERT_NE(nullptr, step);
+    ScriptingMethodPtr below = Method("Ready");
+    ScriptRuntime::ThreadFrameStack& stack = ScriptRuntime::t_ThreadFrames;
+    const LogListenersHook previous = GetLogListenersHook();
+    for (const Row& row : rows)
+    {
+        const ScriptRuntime::StackFrameScope frameBelow(below);
+        const uint32_t depth = stack.count;
+        const int32_t stepsBefore = stepper->m_Steps;
+        bool escaped = false;
+        SetLogListenersHook(row.listener);
+        {
+            LogCapture log;
+            try
+            {
+                Scripting::DirectCalleeRun run;
+                run.Call(stepper.Get(), fail, 77);
+                run.Call(stepper.Get(), step, 77);
+            }
+            catch (const std::runtime_error&)
+            {
+                escaped = true;
+            }
+        }
+        SetLogListenersHook(previous);
+        EXPECT_EQ(row.escapes, escaped) << row.description;
+        EXPECT_EQ(row.steps, stepper->m_Steps - stepsBefore) << row.description;
+        EXPECT_EQ(depth, stack.count) << row.description;
+        if (stack.count == depth)
+        {
+            EXPECT_EQ(below, stack.frames[depth - 1].method) << row.description;
+        }
+        // A row that failed leaves the frames below whole for the rows after it.
+        stack.count = depth;
+    }
 }
 } // namespace
