@@ -124,11 +124,7 @@ void BaseBehaviourManager::ForgetEntryRuns()
     for (auto& entry : m_Lists)
         for (BehaviourCallList* list : {&entry.second->active, &entry.second->pending})
             for (BehaviourCallEntry& listed : list->entries)
-            {
-                listed.run = nullptr;
-                listed.word = nullptr;
-                listed.target = nullptr;
-            }
+                listed.SetRun(nullptr, nullptr, nullptr);
 }
 
 bool BaseBehaviourManager::IsEmpty()

@@ -36,6 +36,14 @@ struct BehaviourCallEntry
     const void* word = nullptr;
     void* target = nullptr;
     int32_t instanceID = 0;
+
+    // Makes `run` with its words the entry's run (a null run: the manager's own call).
+    void SetRun(BehaviourEntryRun entryRun, const void* entryWord, void* entryTarget)
+    {
+        run = entryRun;
+        word = entryWord;
+        target = entryTarget;
+    }
 };
 
 // The behaviours of one manager's execution order in the order of their calls: a
@@ -76,10 +84,7 @@ public:
     {
         if (m_List == nullptr)
             return;
-        BehaviourCallEntry& entry = m_List->entries[m_Index];
-        entry.run = run;
-        entry.word = word;
-        entry.target = target;
+        m_List->entries[m_Index].SetRun(run, word, target);
     }
 
 private:
