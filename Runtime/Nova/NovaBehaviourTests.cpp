@@ -726,18 +726,23 @@ TEST_F(NovaBehaviourLifecycleTest, AGameObjectReadAgainAsInactiveStopsItsBehavio
 }
 
 // The script runtime frees every instance when it shuts down: started behaviours that
-// outlive it, in one run of updates or alone, are not called through the instances they
-// had, and the pass goes on.
+// outlive it, in one run of updates or alone, in the update passes or in the fixed steps,
+// are not called through the instances they had, and the pass goes on.
 TEST_F(NovaBehaviourLifecycleTest, BehavioursOutlivingTheScriptRuntimeAreNotUpdatedThroughTheirFormerInstances)
 {
     struct Row
     {
         const char* name;
         int behaviours;
+        bool fixedUpdates;
+        size_t callsPerBehaviour;
     };
     const Row rows[] = {
-        {"one", 1},
-        {"a run of three", 3},
+        {"one", 1, false, 2},
+        {"a run of three", 3, false, 2},
+        // A frame of 0.1 s takes five fixed steps of 0.02 s.
+        {"one in the fixed steps", 1, true, 5},
+        {"a run of three in the fixed steps", 3, true, 5},
     };
     for (const Row& row : rows)
     {
@@ -746,10 +751,13 @@ TEST_F(NovaBehaviourLifecycleTest, BehavioursOutlivingTheScriptRuntimeAreNotUpda
         for (int i = 0; i < row.behaviours; ++i)
         {
             gameObjects.push_back(MakeActiveGameObject(row.name));
-            AddScript<Probe>(gameObjects.back());
+            if (row.fixedUpdates)
+                AddScript<FixedProbe>(gameObjects.back());
+            else
+                AddScript<Probe>(gameObjects.back());
         }
         Frame();
-        EXPECT_EQ(size_t(2 * row.behaviours), Frame().size());
+        EXPECT_EQ(row.callsPerBehaviour * size_t(row.behaviours), Frame().size());
         ScriptRuntime::Shutdown();
         EXPECT_EQ(Calls{}, Frame());
         ScriptRuntime::InitializeDomain("Nova Tests");
