@@ -403,7 +403,9 @@ void DelayedCallManager::FinishOneShot(uint32_t slot, uint64_t insertion, int re
     // Both a takeover and a clearing leave no running slot.
     const bool takenOver = m_RunningSlot != slot;
     const RanCall ran = takenOver ? TakeSavedCall(insertion) : RanCall::Of(m_Records[slot].call);
-    if (result == kDelayedCallRunAgain)
+    // Without its saved details (asserted above) a call is not scheduled again: a call
+    // without a function would fail only when it next ran.
+    if (result == kDelayedCallRunAgain && ran.call != nullptr)
         Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
     // A clearing during the call has freed every record already, an outer call's too.
     const bool cleared = clearings != m_Clearings;
