@@ -74,8 +74,8 @@ void ScheduleResume(Coroutine* record, uint32_t mode, float delay, bool held = f
     }
     if (!held)
         record->Retain();
-    record->m_ResumeMode = mode;
-    record->m_ResumesInPlace = record->m_MovesInPlace && mode == kNextFrameMode;
+    record->m_ResumeMayRunAgain = mode == kNextFrameMode;
+    record->m_ResumesInPlace = record->m_MovesInPlace && record->m_ResumeMayRunAgain;
     delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? record->m_BehaviourInstanceID : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
                          mode, delay, 0.0f);
 }
@@ -270,8 +270,7 @@ int Coroutine::Continue(Object* behaviour, Coroutine* record, bool mayRunAgain)
         ErrorString("Coroutine continue failure");
         return 1;
     }
-    // Running again keeps the resume's mode: only a resume for the next frame may.
-    record->m_NextFrame = mayRunAgain && record->m_ResumeMode == kNextFrameMode ? kNextFrameByRunningAgain : kNextFrameByNewResume;
+    record->m_NextFrame = mayRunAgain && record->m_ResumeMayRunAgain ? kNextFrameByRunningAgain : kNextFrameByNewResume;
     return AfterResumedStep(record, RunCoroutineStep(record, nullptr));
 }
 

@@ -49,16 +49,17 @@ struct Coroutine
     // and in its next resume without loading the behaviour itself.
     int32_t m_BehaviourInstanceID = 0;
     int32_t m_RefCount = 1;
-    // The mode of the last resume scheduled, the one a delayed call runs.
-    uint32_t m_ResumeMode = 0;
     NextFrame m_NextFrame = kNextFrameByNewResume;
     // The enumerator is one of the script runtime's own: a step calls its MoveNext
     // directly and reads a null Current in place instead of calling its getter.
     bool m_RuntimeEnumerator = false;
     // The same without the script helper below: a resume steps it in place.
     bool m_MovesInPlace = false;
-    // Moves in place, and the last resume scheduled is one for the next frame, the only
-    // kind that may run again: that resume's step takes the way in place.
+    // The last resume scheduled, the one a delayed call runs, is one for the next frame:
+    // the only kind that may run again, keeping its mode.
+    bool m_ResumeMayRunAgain = false;
+    // Moves in place, and the last resume scheduled may run again: that resume's step takes
+    // the way in place.
     bool m_ResumesInPlace = false;
     bool m_HeldByScriptObject = false;
     bool m_Finished = false;
