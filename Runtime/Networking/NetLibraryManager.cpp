@@ -407,15 +407,23 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
     // takes no more calls than the look and the reads it leads to: those are read without
     // asking. A turn after one that read nothing asks, since the look is much cheaper than
     // two reads that find nothing; the watching starts then. Every turn forgets the watch of
-    // a slot it finds without an active host, or a slot refilled often enough while nothing
-    // was asked would bring its generation round and pass for the host last watched there.
+    // a slot it finds without an active host or with another host than the one watched: a
+    // slot emptied and refilled often enough while nothing was asked would otherwise bring
+    // its generation round and pass for the host last watched there. A slot is refilled at
+    // most once between two turns, since only a turn's end lets go of a removed host.
     int candidates = 0;
     for (int index = 0; index < used; ++index)
     {
-        if (IsReadableHost(m_Hosts->Slot(index)))
+        HostSlot& slot = m_Hosts->Slot(index);
+        WatchedHost& watched = m_WatchedHosts[size_t(index)];
+        if (IsReadableHost(slot))
+        {
             ++candidates;
+            if (watched.host != slot.host || watched.generation != slot.host->generation)
+                watched = WatchedHost();
+        }
         else
-            m_WatchedHosts[size_t(index)] = WatchedHost();
+            watched = WatchedHost();
     }
     if (candidates <= kMostHostsReadUnasked && m_LastTurnRead)
         return false;

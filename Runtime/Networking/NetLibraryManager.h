@@ -187,8 +187,8 @@ private:
     std::atomic<EncryptionProvider*> m_Encryption{nullptr};
     std::unique_ptr<uint8_t[]> m_DecryptionBuffer;  // the reactor's
     // The reactor's: the host sockets watched for readability, and by slot the host whose
-    // socket is watched (forgotten whenever the slot is seen without an active host, so a
-    // socket that reuses a closed one's handle is watched anew).
+    // socket is watched (forgotten whenever the slot is seen without an active host or with
+    // another one, so a socket that reuses a closed one's handle is watched anew).
     struct WatchedHost
     {
         int handle = -1;

@@ -402,40 +402,64 @@ TEST_F(ReactorTest, AHostInTheSlotOfARemovedOneIsReadLikeTheFirst)
 // A slot emptied and filled again while the turns read without asking (the other host gets
 // a datagram every turn, so no turn is idle), so often that its generation comes round to the
 // one it had when its socket was last watched, has its host's datagrams read once a third
-// host makes the turns ask which sockets are readable.
+// host makes the turns ask which sockets are readable. The slot is emptied by a turn that
+// reads, which sees the host being removed, or by a turn that does not look at the sockets
+// (a select turn stands in for a removal that lands after a turn's look, as a user thread's
+// may beside the reactor thread), so that the reading turns only ever see the slot filled.
 TEST_F(ReactorTest, AHostThatCameWhileTheTurnsReadUnaskedIsReadOnceTheyAsk)
 {
-    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
-    Injector injector;
-    const std::vector<uint8_t> datagram = {0, 1, 0, 0, 0, 0};
-    const int busy = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
-    const int refilled = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
-    const int third = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
-    ASSERT_GE(busy, 0);
-    ASSERT_GE(refilled, 0);
-    ASSERT_GE(third, 0);
-    auto busyTurn = [&] {
-        const uint32_t before = library.Statistics().packetsReceived.load();
-        injector.SendTo(PortOf(library, busy), datagram);
-        g_ReactorTestNow += 10;
-        library.RunReactorTurn();
-        return library.Statistics().packetsReceived.load() - before;
-    };
-    // Three hosts: every socket is watched. Then two, read without asking.
-    ASSERT_EQ(busyTurn(), 1u);
-    ASSERT_TRUE(library.Hosts().RemoveHost(third));
-    ASSERT_EQ(busyTurn(), 1u);
-    for (int round = 0; round < 256; ++round)
+    NetLibraryManager::SetWaitForSockets(&TimeOutAtOnce);
+    const struct
     {
+        const char* name;
+        bool emptiedUnseen;
+    } cases[] = {
+        {"emptied by a reading turn", false},
+        {"emptied by a turn that does not look", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+        Injector injector;
+        const std::vector<uint8_t> datagram = {0, 1, 0, 0, 0, 0};
+        const int busy = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+        const int refilled = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+        const int third = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+        ASSERT_GE(busy, 0);
+        ASSERT_GE(refilled, 0);
+        ASSERT_GE(third, 0);
+        auto busyTurn = [&] {
+            const uint32_t before = library.Statistics().packetsReceived.load();
+            injector.SendTo(PortOf(library, busy), datagram);
+            g_ReactorTestNow += 10;
+            library.RunReactorTurn();
+            return library.Statistics().packetsReceived.load() - before;
+        };
+        // The slot is emptied and filled once first, so that the host watched is made where
+        // the hosts of the refills after it are (the first one's memory may lie elsewhere).
         ASSERT_TRUE(library.Hosts().RemoveHost(refilled));
         ASSERT_EQ(busyTurn(), 1u);
-        ASSERT_EQ(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), refilled) << round;
+        ASSERT_EQ(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), refilled);
+        // Three hosts: every socket is watched. Then two, read without asking.
         ASSERT_EQ(busyTurn(), 1u);
+        ASSERT_TRUE(library.Hosts().RemoveHost(third));
+        ASSERT_EQ(busyTurn(), 1u);
+        for (int round = 0; round < 256; ++round)
+        {
+            ASSERT_TRUE(library.Hosts().RemoveHost(refilled));
+            if (c.emptiedUnseen)
+                library.RunSelectTurn();
+            else
+                ASSERT_EQ(busyTurn(), 1u);
+            ASSERT_EQ(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), refilled) << round;
+            ASSERT_EQ(busyTurn(), 1u);
+        }
+        ASSERT_EQ(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), third);
+        injector.SendTo(PortOf(library, refilled), datagram);
+        injector.SendTo(PortOf(library, third), datagram);
+        EXPECT_EQ(busyTurn(), 3u);
     }
-    ASSERT_EQ(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0), third);
-    injector.SendTo(PortOf(library, refilled), datagram);
-    injector.SendTo(PortOf(library, third), datagram);
-    EXPECT_EQ(busyTurn(), 3u);
 }
 
 TEST_F(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
