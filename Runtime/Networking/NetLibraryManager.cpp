@@ -433,10 +433,7 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
         HostSlot& slot = m_Hosts->Slot(index);
         WatchedHost& watched = m_WatchedHosts[size_t(index)];
         if (!IsReadableHost(slot))
-        {
-            watched = WatchedHost();
             continue;
-        }
         const Host& host = *slot.host;
         const int handle = host.socketLayer->socket->GetHandle();
         if (watched.handle == handle && watched.host == &host && watched.generation == host.generation)
