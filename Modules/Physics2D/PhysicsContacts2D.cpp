@@ -426,16 +426,24 @@ void PhysicsContacts2D::StoreManifold(ContactPairRecord2D& record, ShapeContactR
             shape.points[i] = Vector2f(manifold.points[i].x, manifold.points[i].y);
             shape.separations[i] = manifold.separations[i];
         }
-    if (!stampVelocities || shape.stepStamp == m_StepCount)
-        return;
-    const b2Body* first = shape.fixture->GetBody();
-    const b2Body* second = shape.otherFixture->GetBody();
+    if (stampVelocities && shape.stepStamp != m_StepCount)
+        StartShapeStep(shape, &manifold);
+}
+
+void PhysicsContacts2D::StartShapeStep(ShapeContactRecord2D& shape, const b2WorldManifold* manifold)
+{
     for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
-        if (i < pointCount)
+        if (i < shape.pointCount)
         {
-            const b2Vec2 point = manifold.points[i];
-            const b2Vec2 velocity = second->GetLinearVelocityFromWorldPoint(point) - first->GetLinearVelocityFromWorldPoint(point);
-            shape.relativeVelocities[i] = Vector2f(velocity.x, velocity.y);
+            Vector2f relative(0, 0);
+            if (manifold != nullptr)
+            {
+                const b2Vec2 point = manifold->points[i];
+                const b2Vec2 velocity = shape.otherFixture->GetBody()->GetLinearVelocityFromWorldPoint(point) -
+                                        shape.fixture->GetBody()->GetLinearVelocityFromWorldPoint(point);
+                relative = Vector2f(velocity.x, velocity.y);
+            }
+            shape.relativeVelocities[i] = relative;
             shape.normalImpulses[i] = 0;
             shape.tangentImpulses[i] = 0;
         }
@@ -451,13 +459,13 @@ void PhysicsContacts2D::PreSolve(b2Contact& contact)
         contact.SetEnabled(false);
     ContactPairRecord2D& record = *it->second.record;
     record.enabled = contact.IsEnabled();
-    if (m_StoreManifolds && it->second.shapeIndex >= 0)
+    if (m_StoreContactPoints && it->second.shapeIndex >= 0)
         StoreManifold(record, record.shapeContacts[it->second.shapeIndex], contact, true);
 }
 
 void PhysicsContacts2D::PostSolve(b2Contact& contact, const b2ContactImpulse& impulses)
 {
-    if (!m_StoreManifolds)
+    if (!m_StoreContactPoints)
         return;
     auto it = m_ContactMarks.find(&contact);
     if (it == m_ContactMarks.end() || it->second.untracked || it->second.record == nullptr || it->second.shapeIndex < 0)
@@ -465,21 +473,13 @@ void PhysicsContacts2D::PostSolve(b2Contact& contact, const b2ContactImpulse& im
     ContactPairRecord2D& record = *it->second.record;
     ShapeContactRecord2D& shape = record.shapeContacts[it->second.shapeIndex];
     StoreManifold(record, shape, contact, false);
+    // No pre-solve came this step when the stamp is an older step's: both bodies slept when
+    // the step brought its contacts up to date, and the solve reached them through an awake
+    // body's island. The step's impulses start from nothing, and the velocity the bodies had
+    // as it began is none, since the library zeroes a body's velocities when it puts it to
+    // sleep.
     if (shape.stepStamp != m_StepCount)
-    {
-        // No pre-solve came this step: both bodies slept when the step brought its contacts
-        // up to date, and the solve reached them through an awake body's island. The step's
-        // impulses start from nothing, and the velocity the bodies had as it began is none,
-        // since the library zeroes a body's velocities when it puts it to sleep.
-        for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
-            if (i < shape.pointCount)
-            {
-                shape.relativeVelocities[i] = Vector2f(0, 0);
-                shape.normalImpulses[i] = 0;
-                shape.tangentImpulses[i] = 0;
-            }
-        shape.stepStamp = m_StepCount;
-    }
+        StartShapeStep(shape, nullptr);
     for (int32_t i = 0; i < shape.pointCount && i < impulses.count; ++i)
     {
         shape.normalImpulses[i] += impulses.normalImpulses[i];
@@ -588,7 +588,7 @@ bool PhysicsContacts2D::ReceiverClasses::AnyClassHandles(uint8_t kind)
 void PhysicsContacts2D::CheckCollisionHandlers()
 {
     ReceiverClasses classes;
-    m_StoreManifolds = classes.AnyClassHandles(ReceiverClasses::kCollisionMessages);
+    m_StoreContactPoints = classes.AnyClassHandles(ReceiverClasses::kCollisionMessages);
 }
 
 bool PhysicsContacts2D::ReceiverClasses::Handles(const Nuvro::Component* component, uint8_t kind)

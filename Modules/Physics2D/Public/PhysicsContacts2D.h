@@ -23,6 +23,7 @@
 
 class b2Contact;
 class b2Fixture;
+struct b2WorldManifold;
 class Collider2D;
 class GameObject;
 class Rigidbody2D;
@@ -260,6 +261,9 @@ private:
     void CompactShapeContacts(ContactPairRecord2D& record);
     void AppendShapeContact(ContactPairRecord2D& record, b2Contact& contact, ContactMarks& marks);
     void StoreManifold(ContactPairRecord2D& record, ShapeContactRecord2D& shape, b2Contact& contact, bool stampVelocities);
+    // Begins the step's record of the shape's present points: the bodies' relative velocity
+    // at each (none without a manifold), impulses from nothing, and this step's stamp.
+    void StartShapeStep(ShapeContactRecord2D& shape, const b2WorldManifold* manifold);
     struct MessageLists
     {
         dynamic_array<TriggerMessage> triggers{kMemTempJobAlloc};
@@ -320,6 +324,6 @@ private:
     dynamic_array<RecordBlock*> m_Blocks;
     RecordBlock* m_CurrentBlock = nullptr;
     int32_t m_StepCount = 0;
-    bool m_StoreManifolds = true;
+    bool m_StoreContactPoints = true;  // the shape contacts' points, velocities and impulses
     bool m_Delivering = false;
 };
