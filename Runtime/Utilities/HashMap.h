@@ -50,10 +50,10 @@ private:
     }
 };
 
-// The high half of the whole address times a 64-bit odd constant. A 32-bit product's low
-// bits, where probing starts, depend only on the address's low bits: blocks at the same
-// offsets of aligned segments (an allocator's pages of one size class) all started in the
-// same few slots, and every lookup walked their long chains.
+// The high half of the whole address times a 64-bit odd constant: its bits depend on every
+// address bit, whereas a product's low bits depend only on the address's low bits, which
+// blocks at the same offsets of aligned segments (an allocator's pages of one size class)
+// share; probing starts from these bits, so such blocks spread over the table.
 struct PointerHash
 {
     uint32_t operator()(const void* pointer) const

@@ -311,6 +311,7 @@ TEST(HashSet, PointerKeysOfAlignedSegmentsSpreadOverTheTable)
         uint32_t blocksPerSegment;
     } cases[] = {{65536, 144, 455}, {65536, 208, 315}, {1u << 20, 64, 1024}, {4096, 16, 256}};
     constexpr uint32_t kSlots = 8192;
+    constexpr int kSetShift = 4;  // hash_set's default shift
     for (const auto& c : cases)
     {
         std::vector<uint32_t> startsPerSlot(kSlots);
@@ -319,7 +320,7 @@ TEST(HashSet, PointerKeysOfAlignedSegmentsSpreadOverTheTable)
             for (uint32_t block = 0; block < c.blocksPerSegment; ++block, ++keys)
             {
                 const void* pointer = reinterpret_cast<const void*>(0x7f0000000000u + segment * c.segmentBytes + 16 + block * c.stride);
-                ++startsPerSlot[((core::PointerHash()(pointer) & ~3u) >> 4) & (kSlots - 1)];
+                ++startsPerSlot[((core::PointerHash()(pointer) & core::hash_detail::kHashMask) >> kSetShift) & (kSlots - 1)];
             }
         uint32_t used = 0;
         uint32_t most = 0;
