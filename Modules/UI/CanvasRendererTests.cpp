@@ -263,6 +263,59 @@ TEST_F(CanvasRendererTest, HasMovedHoldsUntilTheCanvasAppliedTheMove)
     EXPECT_NEAR(expected.x, origin.x, 1e-4f);
 }
 
+TEST_F(CanvasRendererTest, ARendererMovedUnderAnotherCanvasLeavesItsFirstCanvasForTheOther)
+{
+    // Each row makes the canvas the renderer moves under, a frame before the move; the
+    // renderer's entry must then be in that canvas's list and in no other.
+    struct Case
+    {
+        const char* destination;
+        std::function<Canvas*(GameObject*& parent)> make;
+    };
+    const Case cases[] = {
+        {"a canvas nested in the same root", [&](GameObject*& parent) {
+             Canvas* nested = MakeCanvas("nested", kScreenSpaceOverlay, m_Canvas->GetGameObject());
+             parent = nested->GetGameObject();
+             return nested;
+         }},
+        {"another root canvas", [&](GameObject*& parent) {
+             Canvas* other = MakeCanvas("other");
+             parent = other->GetGameObject();
+             return other;
+         }},
+        {"a canvas nested in another root canvas", [&](GameObject*& parent) {
+             Canvas* nested = MakeCanvas("nested", kScreenSpaceOverlay, MakeCanvas("other")->GetGameObject());
+             parent = nested->GetGameObject();
+             return nested;
+         }},
+        {"a plain object under another root canvas", [&](GameObject*& parent) {
+             Canvas* other = MakeCanvas("other");
+             parent = MakeUIObject("plain", other->GetGameObject());
+             parent->Activate();
+             return other;
+         }},
+    };
+    const auto holds = [](Canvas& canvas, CanvasRenderer& renderer) {
+        const auto& handles = canvas.GetRenderList().handles;
+        return std::find(handles.begin(), handles.end(), &renderer.GetMainHandle()) != handles.end();
+    };
+    for (const Case& c : cases)
+    {
+        CanvasRenderer* renderer = SettledRenderer("moved");
+        ASSERT_TRUE(holds(*m_Canvas, *renderer)) << c.destination;
+        GameObject* parent = nullptr;
+        Canvas* destination = c.make(parent);
+        RunCanvasFrame();
+        ASSERT_TRUE(renderer->GetTransform()->SetParent(TransformOf(parent))) << c.destination;
+        RunCanvasFrame();
+        RunCanvasFrame();
+        EXPECT_EQ(destination, renderer->GetCanvas()) << c.destination;
+        EXPECT_FALSE(holds(*m_Canvas, *renderer)) << c.destination;
+        EXPECT_TRUE(holds(*destination, *renderer)) << c.destination;
+        EXPECT_EQ(&destination->GetRenderList(), renderer->GetMainHandle().list) << c.destination;
+    }
+}
+
 TEST_F(CanvasRendererTest, EveryChangeToAnEntryReachesItsDrawRecord)
 {
     // The batch build reads an entry's draw record in place of the entry: after a frame,

@@ -77,11 +77,14 @@ protected:
         gameObject->Activate();
         return canvas;
     }
-    // An active game object with a canvas renderer under the parent.
+    // An active game object with a canvas renderer under the parent. The renderer is
+    // announced to the game object's components as the engine's add-component path does,
+    // so that its transform takes the interests tied to the renderer's type.
     UI::CanvasRenderer* MakeRenderer(const char* name, GameObject* parent)
     {
         GameObject* gameObject = MakeUIObject(name, parent);
         UI::CanvasRenderer* renderer = Add<UI::CanvasRenderer>(gameObject);
+        gameObject->SendMessageToComponents(GetDidAddComponentMessage(), renderer);
         gameObject->Activate();
         return renderer;
     }
