@@ -210,6 +210,55 @@ TEST_F(TransformParentingTest, NotificationsTellAMoveWithinATreeFromAMoveBetween
     EXPECT_TRUE(storageTold);
 }
 
+TEST_F(TransformParentingTest, AMovedSubtreeKeepsEveryInterestOfItsNodesAndTellsTheirSystems)
+{
+    // Interests of each kind the dispatches keep per node: one a system set on the node,
+    // one tied to the transform's type, and one of the transform-change dispatch.
+    struct Case
+    {
+        const char* move;
+        std::function<bool(Transform* sub, Transform* sibling, Transform* otherRoot)> apply;
+    };
+    const Case cases[] = {
+        {"within its tree", [](Transform* sub, Transform* sibling, Transform*) { return sub->SetParent(sibling, Transform::kLocalPositionStays); }},
+        {"into another tree that grows", [](Transform* sub, Transform*, Transform* otherRoot) { return sub->SetParent(otherRoot, Transform::kLocalPositionStays); }},
+        {"to a root of its own", [](Transform* sub, Transform*, Transform*) { return sub->SetParent(nullptr, Transform::kLocalPositionStays); }},
+    };
+    TransformHierarchyChangeDispatch& hierarchy = m_Dispatches.Hierarchy();
+    TransformChangeDispatch& changes = m_Dispatches.Changes();
+    const TransformHierarchyChangeSystemHandle set = hierarchy.RegisterSystem("set on the node", kHierarchyChangeParent, &ParentingRecordKind<1>);
+    const TransformHierarchyChangeSystemHandle typed =
+        hierarchy.RegisterSystemForType("tied to the type", Transform::GetTypeStatic(), kHierarchyChangeParent, &ParentingRecordKind<2>);
+    const TransformChangeSystemHandle moves = changes.RegisterSystem("moves", 1u << kTransformChangePosition);
+    for (const Case& c : cases)
+    {
+        Transform* left = Make("left");
+        Transform* sibling = Make("a", left);
+        Transform* sub = Make("sub", left);
+        Transform* s1 = Make("s1", sub);
+        Transform* s2 = Make("s2", sub);
+        Transform* right = Make("right");
+        left->RebuildHierarchy();
+        right->RebuildHierarchy();
+        for (Transform* node : {sub, s1, s2})
+        {
+            const TransformAccess access = node->GetTransformAccess();
+            hierarchy.SetSystemInterested(*access.hierarchy, access.index, set, true);
+            changes.SetSystemInterested(*access.hierarchy, access.index, moves, true);
+        }
+        s_ParentingNotified.clear();
+        ASSERT_TRUE(c.apply(sub, sibling, right)) << c.move;
+        EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{1, 3}, {2, 3}}), s_ParentingNotified) << c.move;
+        for (Transform* node : {sub, s1, s2})
+        {
+            const TransformAccess access = node->GetTransformAccess();
+            EXPECT_TRUE(hierarchy.IsSystemInterested(*access.hierarchy, access.index, set)) << c.move << ", " << node->GetGameObjectName();
+            EXPECT_TRUE(hierarchy.IsSystemInterested(*access.hierarchy, access.index, typed)) << c.move << ", " << node->GetGameObjectName();
+            EXPECT_TRUE(changes.IsSystemInterested(*access.hierarchy, access.index, moves)) << c.move << ", " << node->GetGameObjectName();
+        }
+    }
+}
+
 TEST_F(TransformParentingTest, KeepingTheWorldPoseOrTheLocalPose)
 {
     Transform* parent = Make("parent", nullptr, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
