@@ -121,6 +121,19 @@ protected:
 };
 
 std::vector<int32_t> Indices(const IndexList& list) { return std::vector<int32_t>(list.indices, list.indices + list.count); }
+
+// One directional light casting shadows, handed to the light manager that culls see; the
+// caller releases it.
+SharedLightData* AddShadowedSun(TestLightManager& manager)
+{
+    SharedLightData* sun = new SharedLightData();
+    sun->type = kLightDirectional;
+    sun->intensity = 1.0f;
+    sun->shadowType = 1;
+    manager.lights.push_back(sun);
+    SetLightManager(&manager);
+    return sun;
+}
 } // namespace
 
 TEST_F(OcclusionCullingTest, TheGlueRefusesDeprecatedAndMalformedDataWithTheWarning)
@@ -415,12 +428,7 @@ TEST_F(OcclusionCullingTest, AShadowedLightsCastersComeFromTheKitWhileTheCameraU
         scene.GetNode(i).flags = kShadowCastingOn << kSceneNodeShadowModeShift;
     }
     TestLightManager manager;
-    SharedLightData* sun = new SharedLightData();
-    sun->type = kLightDirectional;
-    sun->intensity = 1.0f;
-    sun->shadowType = 1;
-    manager.lights.push_back(sun);
-    SetLightManager(&manager);
+    SharedLightData* sun = AddShadowedSun(manager);
 
     Camera* camera = MakeCamera("Camera");
     for (int workers : {0, 3})
@@ -603,12 +611,7 @@ TEST_F(OcclusionCullingTest, AShadowedLightsCastersAreTheSameWithAnyNumberOfCull
         scene.GetNode(renderer->GetSceneHandle()).flags = kShadowCastingOn << kSceneNodeShadowModeShift;
     }
     TestLightManager manager;
-    SharedLightData* sun = new SharedLightData();
-    sun->type = kLightDirectional;
-    sun->intensity = 1.0f;
-    sun->shadowType = 1;
-    manager.lights.push_back(sun);
-    SetLightManager(&manager);
+    SharedLightData* sun = AddShadowedSun(manager);
 
     Camera* camera = MakeCamera("Camera");
     camera->SetOcclusionCulling(false);
