@@ -1020,7 +1020,11 @@ TEST_F(DelayedCallTest, ACallThatRunsAgainIsDueByTheTimeManagerMadeInPlaceOfADes
     SetManagerInContext(kTimeManager, m_Time);
     m_Time->SetClock(&m_Clock);
     if (m_Time != destroyed)
+    {
+        // The pending call holds this test's own repeater: it goes before the test does.
+        s_Manager->ClearAll();
         GTEST_SKIP() << "the allocator gave the new time manager another place";
+    }
     for (int frame = 0; frame < kResets + 1; ++frame)
         m_Time->Update();
 
