@@ -3,7 +3,8 @@
 // in registration order. A callback is registered either plain (called with the event
 // arguments) or with user data (called with the user data first). Unregistering while
 // the list is being invoked only clears the entry; the list is compacted when the
-// invocation ends, so the walk never skips or repeats an entry. Lists never allocate.
+// outermost invocation ends, also when a callback throws, so no walk skips or repeats an
+// entry and a throwing callback leaves the list as usable as before. Lists never allocate.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +67,7 @@ public:
         // Most lists are empty most frames; an empty one has nothing to call or compact.
         if (m_Count == 0)
             return;
-        m_Invoking = this;
+        const InvocationScope invocation(*this);
         // The count is re-read every step: callbacks registered meanwhile run in this pass.
         for (uint32_t i = 0; i < m_Count; ++i)
         {
@@ -78,8 +79,6 @@ public:
             else
                 reinterpret_cast<Function>(entry.function)(args...);
         }
-        CompactRemoved();
-        m_Invoking = nullptr;
     }
 
     // Removes the entries cleared during an invocation, keeping the order.
@@ -106,7 +105,7 @@ public:
     }
 
     uint32_t Count() const { return m_Count; }
-    bool IsInvoking() const { return m_Invoking == this; }
+    bool IsInvoking() const { return m_InvocationDepth != 0; }
     const Entry& GetEntry(uint32_t index) const { return m_Entries[index]; }
     bool Contains(Function function, const void* userData = nullptr) const { return Find(reinterpret_cast<callback_detail::AnyFunction>(function), userData) >= 0; }
     bool Contains(UserDataFunction function, const void* userData) const { return Find(reinterpret_cast<callback_detail::AnyFunction>(function), userData) >= 0; }
@@ -119,6 +118,21 @@ public:
     }
 
 private:
+    // Counts the invocations under way (a callback may invoke its own list again); the last
+    // to end, normally or by an exception, removes the entries cleared meanwhile.
+    struct InvocationScope
+    {
+        explicit InvocationScope(CallbackList& list) : list(list) { ++list.m_InvocationDepth; }
+        ~InvocationScope()
+        {
+            if (--list.m_InvocationDepth == 0)
+                list.CompactRemoved();
+        }
+        InvocationScope(const InvocationScope&) = delete;
+        InvocationScope& operator=(const InvocationScope&) = delete;
+        CallbackList& list;
+    };
+
     int Find(callback_detail::AnyFunction function, const void* userData) const
     {
         for (uint32_t i = 0; i < m_Count; ++i)
@@ -133,7 +147,7 @@ private:
         if (index < 0)
             return;
         m_Entries[index] = Entry();
-        if (m_Invoking == this)
+        if (m_InvocationDepth != 0)
         {
             m_NeedsCompaction = true;
             return;
@@ -143,6 +157,6 @@ private:
 
     Entry m_Entries[kMaxCallback];
     uint32_t m_Count = 0;
-    const void* m_Invoking = nullptr;
+    uint32_t m_InvocationDepth = 0;
     bool m_NeedsCompaction = false;
 };

@@ -31,6 +31,21 @@ void RegisterA(int value)
     s_CallbackCalls.push_back(600 + value);
     s_List->Register(&RecordA);
 }
+struct CallbackFailure
+{
+};
+void UnregisterCAndThrow(int value)
+{
+    s_CallbackCalls.push_back(700 + value);
+    s_List->Unregister(&RecordC);
+    throw CallbackFailure();
+}
+void UnregisterSelfAndInvokeAgain(int value)
+{
+    s_CallbackCalls.push_back(900 + value);
+    s_List->Unregister(&UnregisterSelfAndInvokeAgain);
+    s_List->Invoke(value + 1);
+}
 
 class CallbackListTest : public ::testing::Test
 {
@@ -94,6 +109,38 @@ TEST_F(CallbackListTest, UnregisteringDuringInvocationKeepsTheWalkAndCompactsAft
     s_CallbackCalls.clear();
     m_List.Invoke(2);
     EXPECT_EQ(s_CallbackCalls, (std::vector<int>{102, 502, 202}));
+}
+
+// A callback that throws ends the walk as a normal end would: the list is no longer being
+// invoked, the entry it unregistered is gone, and the next invocation calls the rest.
+TEST_F(CallbackListTest, ACallbackThatThrowsLeavesTheListCompactedAndNotInvoking)
+{
+    m_List.Register(&RecordA);
+    m_List.Register(&UnregisterCAndThrow);
+    m_List.Register(&RecordC);
+    m_List.Register(&RecordB);
+    EXPECT_THROW(m_List.Invoke(1), CallbackFailure);
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{101, 701}));
+    EXPECT_FALSE(m_List.IsInvoking());
+    EXPECT_EQ(m_List.Count(), 3u);
+    m_List.Unregister(&UnregisterCAndThrow);
+    EXPECT_EQ(m_List.Count(), 2u);
+    s_CallbackCalls.clear();
+    m_List.Invoke(2);
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{102, 202}));
+}
+
+// A callback that invokes its own list again: the nested walk's end does not compact the
+// list under the outer walk, which goes on from where it was without skipping an entry.
+TEST_F(CallbackListTest, ANestedInvocationLeavesTheOuterWalkWhole)
+{
+    m_List.Register(&UnregisterSelfAndInvokeAgain);
+    m_List.Register(&RecordB);
+    m_List.Register(&RecordC);
+    m_List.Invoke(1);
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{901, 202, 302, 201, 301}));
+    EXPECT_FALSE(m_List.IsInvoking());
+    EXPECT_EQ(m_List.Count(), 2u);
 }
 
 TEST_F(CallbackListTest, CallbackRegisteredDuringInvocationRunsInTheSamePass)
