@@ -227,6 +227,16 @@ void GfxDevice::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* rang
 void GfxDevice::DrawBufferBatch(GfxBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*) {}
 VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo&) { return nullptr; }
 void GfxDevice::DrawBuffers(GfxBuffer*, uint32_t, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*) {}
+void GfxDevice::DrawBuffersOfInput(const GfxDrawInputIdentity&, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+{
+    DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+}
+uint64_t NextGfxDrawInputVersion()
+{
+    static std::atomic<uint64_t> s_LastVersion{0};
+    return s_LastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 void GfxDevice::DrawBuffersIndirect(GfxBuffer*, uint32_t, const VertexStreamSource*, int, GfxPrimitiveType, VertexDeclaration*, ComputeBufferID, uint32_t) {}
 
 // --- Dynamic geometry, skinning ----------------------------------------------------------

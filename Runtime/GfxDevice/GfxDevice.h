@@ -221,6 +221,10 @@ public:
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels);
     virtual GfxBuffer* GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride);
     virtual void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
+    // DrawBuffers of an input the caller names; a device that keeps no input draws it with
+    // DrawBuffers.
+    virtual void DrawBuffersOfInput(const GfxDrawInputIdentity& input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+        const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
     // Draws the items of a batch list; devices without batch lists draw nothing.
     virtual void DrawBatchList(const GfxBatchList& batch);
     virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset);

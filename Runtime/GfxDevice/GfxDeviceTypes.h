@@ -220,6 +220,20 @@ struct VertexStreamSource
     uint32_t stride = 0;
 };
 
+// Names what a buffer draw reads besides its ranges (index buffer and size, streams,
+// declaration), so that a device keeping its last draw's input can tell it is drawn again
+// without comparing it: draws naming the same owner and version read the same input. The
+// owner takes a new version from NextGfxDrawInputVersion whenever any of it changes; the
+// versions never repeat, so an owner made where a freed one stood is not taken for it. A
+// null owner names nothing.
+struct GfxDrawInputIdentity
+{
+    const void* owner = nullptr;
+    uint64_t version = 0;
+};
+// A version no caller has had before (from any thread).
+uint64_t NextGfxDrawInputVersion();
+
 // A byte range written by UpdateBufferRanges, relative to the mapped span.
 struct GfxBufferRange
 {

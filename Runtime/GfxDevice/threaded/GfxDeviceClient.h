@@ -233,6 +233,8 @@ public:
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     GfxBuffer* GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) override;
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration) override;
+    void DrawBuffersOfInput(const GfxDrawInputIdentity& input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+        const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration) override;
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset) override;
     GfxBuffer* ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride) override;
     void ReserveTransientSlice(int32_t kind, uint32_t count, uint32_t stride) override;
@@ -494,9 +496,10 @@ private:
     template<typename Format>
     bool CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color);
     void WritePresentWait();
-    // Every draw of buffers but the commonest (DrawBuffers).
-    [[gnu::noinline]] void DrawBuffersOtherwise(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
-        int rangeCount, VertexDeclaration* vertexDeclaration);
+    // Every draw of buffers but the commonest (DrawBuffers, DrawBuffersOfInput), with the
+    // caller's name for its input, if any.
+    [[gnu::noinline]] void DrawBuffersOtherwise(const GfxDrawInputIdentity* input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+        const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
     // A draw of buffers (DrawBuffers, DrawBufferBatch): the streams and ranges are copied.
     template<GfxCommand Id>
     void WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,

@@ -663,20 +663,35 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
     if (m_Threaded && rangeCount == 1 && m_CurrentContext->lastDraw.MatchesWhole(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration) &&
         WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
         return;
-    DrawBuffersOtherwise(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    DrawBuffersOtherwise(nullptr, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
-void GfxDeviceClient::DrawBuffersOtherwise(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
-    int rangeCount, VertexDeclaration* vertexDeclaration)
+// The same commands as DrawBuffers; only the test of the kept input differs: a draw naming
+// it needs no comparison, and any other is compared and then kept under its name.
+void GfxDeviceClient::DrawBuffersOfInput(const GfxDrawInputIdentity& input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+{
+    if (m_Threaded && rangeCount == 1 && m_CurrentContext->lastDraw.IsNamed(input) && WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
+        return;
+    if (!m_Threaded)
+        return m_RealDevice->DrawBuffersOfInput(input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    DrawBuffersOtherwise(&input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+}
+void GfxDeviceClient::DrawBuffersOtherwise(const GfxDrawInputIdentity* input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
     if (!m_Threaded)
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
     GfxDrawInput& last = m_CurrentContext->lastDraw;
     if (rangeCount >= 0 && last.Matches(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration))
     {
+        // The kept input is the named one, so the name now stands for it; a draw without
+        // a name leaves the kept name, which still says what the input is.
+        if (input != nullptr)
+            last.identity = *input;
         Writer().WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(ranges, static_cast<uint32_t>(rangeCount))), uint32_t(rangeCount));
         return;
     }
-    last.Keep(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration);
+    last.Keep(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration, input != nullptr ? *input : GfxDrawInputIdentity());
     WriteBufferDraw<kGfxCmd_DrawBuffers>(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 void GfxDeviceClient::DrawBatchList(const GfxBatchList& batch)

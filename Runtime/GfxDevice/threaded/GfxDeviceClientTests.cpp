@@ -583,6 +583,116 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
     delete client;
 }
 
+// A draw naming the kept input (the same owner and version) travels as its ranges without
+// a comparison; any other is compared as an unnamed one is and, when whole, kept under its
+// name. A new version of an owner, a null owner, an unnamed draw of another input and a
+// display list's start each leave no name that a later draw could be taken for.
+TEST_F(GfxDeviceClientTest, ADrawNamingTheKeptInputTravelsAsItsRangesAndAnyOtherIsCompared)
+{
+    enum Call
+    {
+        kUnnamed,  // DrawBuffers
+        kNamed,    // DrawBuffersOfInput
+    };
+    struct Draw
+    {
+        int input;  // one of three inputs, each its own index buffer, streams and declaration
+        Call call;
+        uintptr_t owner;
+        uint64_t version;
+        int rangeCount;
+        bool rangesAlone;
+    };
+    const Draw draws[] = {
+        {0, kNamed, 1, 1, 1, false},
+        {0, kNamed, 1, 1, 1, true},
+        {0, kNamed, 1, 1, 2, true},
+        {1, kNamed, 1, 2, 1, false},  // a new version of the owner, with another input
+        {1, kNamed, 1, 2, 1, true},
+        {0, kNamed, 1, 1, 1, false},  // the owner's older version: compared, and it differs
+        {0, kNamed, 2, 5, 1, true},   // another name for the kept input: compared, then kept
+        {0, kNamed, 2, 5, 1, true},
+        {1, kUnnamed, 0, 0, 1, false},
+        {0, kNamed, 0, 0, 1, false},  // a null owner names nothing, not even an unnamed input
+        {0, kUnnamed, 0, 0, 1, true},
+        {2, kNamed, 3, 7, 1, false},
+        {0, kUnnamed, 0, 0, 1, false},  // an unnamed draw of another input drops the name
+        {2, kNamed, 3, 7, 1, false},
+        {2, kUnnamed, 0, 0, 1, true},   // the kept name stays while the input stays
+        {2, kNamed, 3, 7, 1, true},
+    };
+    auto draw = [](GfxDevice& device, const Draw& d, uint32_t serial) {
+        const uintptr_t base = uintptr_t(d.input + 1);
+        VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(base * 0x10000), 16}, {reinterpret_cast<GfxBuffer*>(base * 0x20000), uint32_t(8 * base)}};
+        DrawBuffersRange ranges[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            ranges[i].indexCount = 3 * serial + uint32_t(i);
+            ranges[i].firstVertex = serial;
+        }
+        GfxBuffer* index = reinterpret_cast<GfxBuffer*>(base * 0x1000000);
+        VertexDeclaration* declaration = reinterpret_cast<VertexDeclaration*>(base * 0x100000);
+        if (d.call == kUnnamed)
+            device.DrawBuffers(index, 2, streams, 2, ranges, d.rangeCount, declaration);
+        else
+            device.DrawBuffersOfInput(GfxDrawInputIdentity{reinterpret_cast<const void*>(d.owner * 0x40), d.version}, index, 2, streams, 2, ranges, d.rangeCount, declaration);
+    };
+    // Each list is recorded on a fresh context: its first named draw travels whole even
+    // where the list before it kept that name.
+    const Draw listDraws[] = {{1, kNamed, 1, 2, 1, false}, {1, kNamed, 1, 2, 1, true}};
+    constexpr int kLists = 2;
+    const Draw& afterLists = draws[std::size(draws) - 1];
+
+    UploadRecordingDevice direct;
+    for (size_t i = 0; i < std::size(draws); ++i)
+        draw(direct, draws[i], uint32_t(i));
+    for (int list = 0; list < kLists; ++list)
+    {
+        for (int run = 0; run < 2; ++run)
+        {
+            for (int i = 0; i <= 1 - list; ++i)
+                draw(direct, listDraws[i], uint32_t(100 + 10 * list + i));
+        }
+    }
+    draw(direct, afterLists, 200);
+
+    GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_NE(real, nullptr);
+    const ThreadedStreamBuffer& stream = *client->GetMainStream();
+    auto drawnBytes = [&](const Draw& d, uint32_t serial) {
+        const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition();
+        draw(*client, d, serial);
+        return stream.GetWriteBase() + stream.GetWritePosition() - before;
+    };
+    for (size_t i = 0; i < std::size(draws); ++i)
+    {
+        const uint32_t bytes = drawnBytes(draws[i], uint32_t(i));
+        const uint32_t rangeBytes = uint32_t(draws[i].rangeCount) * uint32_t(sizeof(DrawBuffersRange));
+        if (draws[i].rangesAlone)
+            EXPECT_EQ(bytes, 8 + rangeBytes) << "draw " << i;
+        else
+            EXPECT_GE(bytes, 36 + 2 * uint32_t(sizeof(VertexStreamSource)) + rangeBytes) << "draw " << i;
+    }
+    for (int list = 0; list < kLists; ++list)
+    {
+        ASSERT_TRUE(client->BeginRecording());
+        for (int i = 0; i <= 1 - list; ++i)
+            draw(*client, listDraws[i], uint32_t(100 + 10 * list + i));
+        GfxDisplayList* recorded = nullptr;
+        ASSERT_TRUE(client->EndRecording(&recorded, nullptr));
+        ASSERT_NE(recorded, nullptr);
+        recorded->Call(nullptr);
+        recorded->Release();
+    }
+    EXPECT_EQ(drawnBytes(afterLists, 200), 8 + sizeof(DrawBuffersRange));
+    client->Finish();
+    ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
+    for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
+        EXPECT_EQ(real->drawnInputs[i], direct.drawnInputs[i]) << "draw " << i;
+    delete client;
+}
+
 // A caller waiting for a synchronous command spins a while, then sleeps: an answer that
 // comes only after it fell asleep still wakes it, and the next finish, answered at once,
 // is not taken by a signal left over from the first.

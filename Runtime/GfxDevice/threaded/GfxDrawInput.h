@@ -2,7 +2,8 @@
 // What a buffer draw reads besides its ranges: the index buffer and size, the vertex
 // streams and the declaration. The client and the worker each keep a stream's last one,
 // so a draw with the same input travels as its ranges alone and the worker hands the
-// device the kept input.
+// device the kept input. The client also keeps the name its caller gave the input, so a
+// draw naming it again is known to match without comparing the input.
 
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,8 @@ struct GfxDrawInput
     // -1 while nothing is kept; no draw matches a negative count.
     int32_t streamCount = -1;
     VertexStreamSource streams[kMaxStreams];
+    // The kept input's name (a null owner while it has none).
+    GfxDrawInputIdentity identity;
 
     // Field by field: the padding of a caller's streams is not compared.
     bool Matches(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
@@ -62,9 +65,16 @@ struct GfxDrawInput
             return std::memcmp(vertexStreams, streams, 2 * sizeof(VertexStreamSource)) == 0;
         return count == 1 && std::memcmp(vertexStreams, streams, sizeof(VertexStreamSource)) == 0;
     }
-    // Keeps a draw's input; one of more streams than kept (or a negative count) keeps none.
-    void Keep(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration)
+    // True when the draw names the kept input: its owner and version are the kept name's.
+    [[gnu::always_inline]] bool IsNamed(const GfxDrawInputIdentity& input) const
     {
+        return input.owner == identity.owner && input.version == identity.version && input.owner != nullptr;
+    }
+    // Keeps a draw's input under the name given (none by default); one of more streams
+    // than kept (or a negative count) keeps none.
+    void Keep(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration, const GfxDrawInputIdentity& name = {})
+    {
+        identity = name;
         indexBuffer = index;
         indexSize = size;
         declaration = vertexDeclaration;
@@ -79,7 +89,11 @@ struct GfxDrawInput
         if (count != 0)
             std::memcpy(streams, vertexStreams, sizeof(VertexStreamSource) * size_t(count));
     }
-    void Forget() { streamCount = -1; }
+    void Forget()
+    {
+        streamCount = -1;
+        identity = GfxDrawInputIdentity();
+    }
     // The device's draw of these ranges with the kept input (which must be kept); defined
     // beside the worker's draw commands, its only callers.
     void Draw(GfxDevice& device, const DrawBuffersRange* ranges, int rangeCount) const;

@@ -2,6 +2,7 @@
 // the device, for three mixes of 1000 calls ended by a finish:
 //   Threaded/StateChanges  vs Direct/StateChanges   viewport, scissor, blend and depth binds
 //   Threaded/Draws         vs Direct/Draws          draws of two streams and one range
+//   Threaded/NamedDraws    vs Direct/NamedDraws     the same draws, their input named by the caller
 //   Threaded/Uploads       vs Direct/Uploads        64 KiB texture uploads copied through the ring,
 //                                                   beside the direct call plus one copy of the data
 // The direct device does next to nothing per call, so the first two pairs also run beside
@@ -39,6 +40,8 @@ public:
     uint64_t draws = 0;
     uint64_t uploads = 0;
     void DrawBuffers(GfxBuffer*, uint32_t, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*) override { ++draws; }
+    // Taken whole, as DrawBuffers is, so that a direct named draw is one call too.
+    void DrawBuffersOfInput(const GfxDrawInputIdentity&, GfxBuffer*, uint32_t, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*) override { ++draws; }
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override
     {
         RecordingGfxThreadableDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags);
@@ -59,7 +62,7 @@ void CheckResult(benchmark::State& state, const QuietDevice& device, const char*
 {
     const uint64_t iterations = state.iterations();
     const bool ok = std::strcmp(mix, "StateChanges") == 0 ? device.GetViewport() == RectInt{kCallsPerIteration / 4 - 1, 0, 64, 64}
-        : std::strcmp(mix, "Draws") == 0                   ? device.draws == iterations * kCallsPerIteration
+        : std::strcmp(mix, "Draws") == 0 || std::strcmp(mix, "NamedDraws") == 0 ? device.draws == iterations * kCallsPerIteration
                                                            : device.uploads == iterations * (kCallsPerIteration / 10);
     if (!ok)
         state.SkipWithError("the device did not get the calls of the mix");
@@ -86,6 +89,18 @@ void Draws(GfxDevice& device)
     range.indexCount = 36;
     for (int i = 0; i < kCallsPerIteration; ++i)
         device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+    device.Finish();
+}
+
+// As a renderer that names each binding's input draws: a new version for each round's input.
+void NamedDraws(GfxDevice& device)
+{
+    VertexStreamSource streams[2];
+    DrawBuffersRange range;
+    range.indexCount = 36;
+    const GfxDrawInputIdentity input{streams, NextGfxDrawInputVersion()};
+    for (int i = 0; i < kCallsPerIteration; ++i)
+        device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
     device.Finish();
 }
 
@@ -349,6 +364,8 @@ void BM_ThreadedStateChanges(benchmark::State& state) { RunThreaded<&StateChange
 void BM_DirectStateChanges(benchmark::State& state) { RunDirect<&StateChanges>(state, "StateChanges"); }
 void BM_ThreadedDraws(benchmark::State& state) { RunThreaded<&Draws>(state, "Draws"); }
 void BM_DirectDraws(benchmark::State& state) { RunDirect<&Draws>(state, "Draws"); }
+void BM_ThreadedNamedDraws(benchmark::State& state) { RunThreaded<&NamedDraws>(state, "NamedDraws"); }
+void BM_DirectNamedDraws(benchmark::State& state) { RunDirect<&NamedDraws>(state, "NamedDraws"); }
 void BM_ThreadedUploads(benchmark::State& state) { RunThreaded<&UploadMix>(state, "Uploads"); }
 void BM_DirectUploads(benchmark::State& state) { RunDirect<&DirectUploadMix>(state, "Uploads"); }
 }  // namespace
@@ -362,6 +379,7 @@ int main(int argc, char** argv)
     RegisterAlternatingRounds({{"Threaded/StateChanges", &BM_ThreadedStateChanges}, {"Direct/StateChanges", &BM_DirectStateChanges},
         {"PlainRing/StateChanges", &BM_PlainRingStateChanges}});
     RegisterAlternatingRounds({{"Threaded/Draws", &BM_ThreadedDraws}, {"Direct/Draws", &BM_DirectDraws}, {"PlainRing/Draws", &BM_PlainRingDraws}});
+    RegisterAlternatingRounds({{"Threaded/NamedDraws", &BM_ThreadedNamedDraws}, {"Direct/NamedDraws", &BM_DirectNamedDraws}});
     RegisterAlternatingRounds({{"Threaded/Uploads", &BM_ThreadedUploads}, {"Direct/Uploads", &BM_DirectUploads}});
     InstallGfxDeviceClientFactory();
     GetGfxDeviceServices().createNullDevice = &CreateQuietDevice;
