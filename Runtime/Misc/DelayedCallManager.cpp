@@ -102,7 +102,6 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
     ++bucket->second.live;
     ++m_PendingCount;
-    record.key = key;
     record.bucket = bucket;
     record.insertion = m_InsertionCount++;
     record.pending = true;
@@ -254,7 +253,7 @@ template<bool InRun>
     if (InRun || bucket.live == 0 || (stale > bucket.live && stale > kMinStaleEntriesToCompact))
     {
         bucket.queued = true;
-        m_BucketsToSweep.push_back(record.key);
+        m_BucketsToSweep.push_back(record.bucket->first);
     }
 }
 
@@ -272,8 +271,8 @@ void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test,
     std::sort(slots.begin(), slots.end(), [this](uint32_t a, uint32_t b) {
         const Record& first = m_Records[a];
         const Record& second = m_Records[b];
-        if (first.key != second.key)
-            return first.key < second.key;
+        if (first.bucket->first != second.bucket->first)
+            return first.bucket->first < second.bucket->first;
         return first.insertion < second.insertion;
     });
 }
@@ -438,9 +437,14 @@ void DelayedCallManager::Update(uint32_t modeMask)
         // Only a call can clear the set: the walk checks for a clearing after each call that
         // may have made one (a call that answers to run again in place has not: a clearing
         // takes its record).
-        for (size_t i = bucket->second.head; i < bucket->second.entries.size(); ++i)
+        std::vector<BucketEntry>& entries = bucket->second.entries;
+        // A call may add entries to the bucket, which moves them: the walk's place and the
+        // bucket's end are read again after every call, once it is known not to have cleared.
+        const BucketEntry* at = entries.data() + bucket->second.head;
+        const BucketEntry* end = entries.data() + entries.size();
+        for (; at != end; ++at)
         {
-            const BucketEntry entry = bucket->second.entries[i];
+            const BucketEntry entry = *at;
             // A bucket lists its calls in the order they were added: the rest of this one
             // was scheduled during the run and waits for the next, unless a repeating
             // call's copy or a nested run put a call there that may run now.
@@ -454,12 +458,15 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCall& listed = m_Records[slot].call;
             if ((listed.mode & modeMask) == 0 || listed.runStamp == m_RunCounter || listed.frame > frame)
                 continue;
+            const size_t index = size_t(at - entries.data());
             Object* object = FindObject(slot, listed.objectInstanceID);
             if (object == nullptr || listed.repeat) [[unlikely]]
             {
                 RunDroppedOrRepeating(slot, object, frame);
                 if (clearings != m_Clearings)
                     break;
+                at = entries.data() + index;
+                end = entries.data() + entries.size();
                 continue;
             }
             TakeOutOfSet<true>(slot);
@@ -474,11 +481,15 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 DebugAssert(clearings == m_Clearings);
                 m_RunningSlot = outerRunning;
                 ScheduleAgainInPlace(slot);
-                continue;
             }
-            FinishOneShot(slot, entry.insertion, result, outerRunning, clearings);
-            if (clearings != m_Clearings)
-                break;
+            else
+            {
+                FinishOneShot(slot, entry.insertion, result, outerRunning, clearings);
+                if (clearings != m_Clearings)
+                    break;
+            }
+            at = entries.data() + index;
+            end = entries.data() + entries.size();
         }
         if (clearings != m_Clearings)
             break;

@@ -96,9 +96,8 @@ private:
     struct alignas(64) Record
     {
         DelayedCall call;
-        // The call's place: its time in the set (+infinity for a time that is not a finite
-        // number), its bucket, and the count of insertions before it.
-        double key;
+        // The call's place: its bucket, whose key is its time in the set (+infinity for a
+        // time that is not a finite number), and the count of insertions before it.
         CallSet::iterator bucket;
         uint64_t insertion;
         bool pending = false;

@@ -163,6 +163,67 @@ TEST_F(DelayedCallTest, ACallScheduledDuringARunWaitsForTheNextRun)
     EXPECT_EQ(s_Log, (std::vector<std::string>{"inner"}));
 }
 
+namespace
+{
+// Enough calls of the current time to move the entries of the bucket that a run is walking.
+constexpr int kBucketFillers = 40;
+int s_FillersRun = 0;
+int RunFiller(Object*, void*)
+{
+    ++s_FillersRun;
+    return 0;
+}
+void FillTheBucket()
+{
+    for (int i = 0; i < kBucketFillers; ++i)
+        s_Manager->CallDelayed(&RunFiller, s_TargetID, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+}
+int RecordAndFillTheBucket(Object* object, void* userData)
+{
+    FillTheBucket();
+    return Record(object, userData);
+}
+} // namespace
+
+// Whatever kind of call schedules them, calls that join the bucket being walked wait for the
+// next run, and the walk goes on with the bucket's next call where the entries moved to.
+TEST_F(DelayedCallTest, CallsScheduledIntoTheBucketBeingWalkedWaitAndTheWalkGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool dropped;
+        float repeatRate;
+        std::vector<std::string> firstRun;
+    };
+    const Case cases[] = {
+        {"a one-shot call", false, 0.0f, {"first", "second"}},
+        {"a repeating call", false, 1.0f, {"first", "second"}},
+        {"the clean-up of a dropped call", true, 0.0f, {"second"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        s_Log.clear();
+        s_FillersRun = 0;
+        CallTarget* other = NewObject<CallTarget>();
+        const int32_t firstID = test.dropped ? other->GetInstanceID() : s_TargetID;
+        s_Manager->CallDelayed(&RecordAndFillTheBucket, firstID, const_cast<char*>("first"), [](void*) { FillTheBucket(); }, kRunDynamicFrameRate, 0.0f,
+                               test.repeatRate);
+        Schedule("second", kRunDynamicFrameRate);
+        if (test.dropped)
+            Object::DestroyPersistentAware(other);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(s_Log, test.firstRun);
+        EXPECT_EQ(s_FillersRun, 0);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(s_FillersRun, kBucketFillers);
+        s_Manager->ClearAll();
+        if (!test.dropped)
+            Object::DestroyPersistentAware(other);
+    }
+}
+
 int ScheduleThenRunAFixedPass(Object*, void*)
 {
     s_Log.push_back("outer");
