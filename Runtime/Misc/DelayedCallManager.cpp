@@ -227,7 +227,7 @@ void DelayedCallManager::ReleaseEmptiedObjects()
 
 void DelayedCallManager::Erase(uint32_t slot)
 {
-    TakeOutOfSet(slot);
+    TakeOutOfSet(m_Records[slot]);
     FreeRecord(slot);
 }
 
@@ -238,9 +238,8 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
 }
 
 template<bool InRun>
-[[gnu::always_inline]] inline void DelayedCallManager::TakeOutOfSet(uint32_t slot)
+[[gnu::always_inline]] inline void DelayedCallManager::TakeOutOfSet(Record& record)
 {
-    Record& record = m_Records[slot];
     record.pending = false;
     --m_PendingCount;
     Bucket& bucket = record.bucket->second;
@@ -455,7 +454,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const uint32_t slot = entry.slot;
             // Read in place first: the walk also passes every call scheduled during the run
             // (a coroutine's next resume), which waits.
-            const DelayedCall& listed = m_Records[slot].call;
+            Record& record = m_Records[slot];
+            const DelayedCall& listed = record.call;
             if ((listed.mode & modeMask) == 0 || listed.runStamp == m_RunCounter || listed.frame > frame)
                 continue;
             const size_t index = size_t(at - entries.data());
@@ -469,7 +469,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 end = entries.data() + entries.size();
                 continue;
             }
-            TakeOutOfSet<true>(slot);
+            // Finding the object moves no record.
+            TakeOutOfSet<true>(record);
             const uint32_t outerRunning = m_RunningSlot;
             m_RunningSlot = slot;
             // The record is still in place until the call starts.

@@ -174,7 +174,7 @@ private:
     // and its sweep follows the walk, so the bucket is queued at the first call taken out,
     // without counting its stale entries.
     template<bool InRun = false>
-    void TakeOutOfSet(uint32_t slot);
+    void TakeOutOfSet(Record& record);
     void FreeRecord(uint32_t slot);
     bool Matches(const BucketEntry& entry) const
     {
