@@ -317,19 +317,20 @@ DelayedCall DelayedCallManager::MakeCall(DelayedCallFunction call, int32_t objec
     return record;
 }
 
-[[gnu::always_inline]] inline Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
+[[gnu::always_inline]] inline Object* DelayedCallManager::FindObject(uint32_t slot)
 {
     const Record& record = m_Records[slot];
     const uint32_t removals = Object::GetRegistryRemovalCount();
-    DebugAssert(record.foundObject == nullptr || record.foundInstanceID == objectInstanceID);
+    DebugAssert(record.foundObject == nullptr || record.foundInstanceID == record.call.objectInstanceID);
     if (record.foundObject != nullptr && record.foundRemovalCount == removals) [[likely]]
         return record.foundObject;
-    return LookUpObject(slot, objectInstanceID, removals);
+    return LookUpObject(slot, removals);
 }
 
-Object* DelayedCallManager::LookUpObject(uint32_t slot, int32_t objectInstanceID, uint32_t removals)
+Object* DelayedCallManager::LookUpObject(uint32_t slot, uint32_t removals)
 {
     Record& record = m_Records[slot];
+    const int32_t objectInstanceID = record.call.objectInstanceID;
     // Only a found object is remembered: an instance ID without an object may get one
     // later without any removal.
     Object* object = Object::IDToPointer(objectInstanceID);
@@ -459,7 +460,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             if ((listed.mode & modeMask) == 0 || listed.runStamp == m_RunCounter || listed.frame > frame)
                 continue;
             const size_t index = size_t(at - entries.data());
-            Object* object = FindObject(slot, listed.objectInstanceID);
+            Object* object = FindObject(slot);
             if (object == nullptr || listed.repeat) [[unlikely]]
             {
                 RunDroppedOrRepeating(slot, object, frame);

@@ -192,10 +192,10 @@ private:
     // Removes the entries of objects left without calls.
     void ReleaseEmptiedObjects();
     // The object of the call in the slot, null once it no longer exists.
-    Object* FindObject(uint32_t slot, int32_t objectInstanceID);
+    Object* FindObject(uint32_t slot);
     // The same for a slot whose found object is not known to be alive (the registry's
     // removal count then given): looked up and kept.
-    [[gnu::noinline]] Object* LookUpObject(uint32_t slot, int32_t objectInstanceID, uint32_t removals);
+    [[gnu::noinline]] Object* LookUpObject(uint32_t slot, uint32_t removals);
     // The slots of the object's calls that pass the test, in the set's order.
     template<typename Test>
     void CollectObjectCalls(int32_t objectInstanceID, Test test, std::vector<uint32_t>& slots) const;
