@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -807,4 +808,111 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
             const AABB recalculated = destination->GetLocalAABB();
             EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label << ", bounds";
         }
+}
+
+// Instances that are only moved (the matrix's 3x3 part the identity to the bit) get every
+// component's bits from the matrix's sums like any other: zeros of both signs among
+// finite neighbours of every sign, subnormal and largest components, translations of
+// both zeros, infinities and a NaN. A vertex with an infinite or NaN component, wherever
+// it lies among the others, and a matrix whose zeros include a minus zero, leave the
+// instance to the products. Wide and narrow placement give the same bytes, both the
+// bits MultiplyPoint3 and MultiplyVector3 give, and the box a recalculation gives.
+TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
+{
+    const float values[] = {0.0f, -0.0f, 1.25f, -1.25f, 1e-45f, -1e-45f, FLT_MAX, -FLT_MAX};
+    constexpr uint32_t kValues = 8, kCount = kValues * kValues * kValues;
+    std::vector<Vector3f> positions;
+    std::vector<float> normals, texCoords;
+    for (uint32_t v = 0; v < kCount; ++v)
+    {
+        positions.push_back(Vector3f(values[v % kValues], values[v / kValues % kValues], values[v / (kValues * kValues)]));
+        const uint32_t n = (v * 37 + 11) % kCount;
+        normals.insert(normals.end(), {values[n / (kValues * kValues)], values[n % kValues], values[n / kValues % kValues]});
+        texCoords.insert(texCoords.end(), {v % 3 == 0 ? -0.0f : float(v), v == 5 ? NAN : 0.5f});
+    }
+    auto moved = [](float x, float y, float z) {
+        Matrix4x4f m = Matrix4x4f::identity;
+        m.Get(0, 3) = x;
+        m.Get(1, 3) = y;
+        m.Get(2, 3) = z;
+        return m;
+    };
+    Matrix4x4f minusZeroTurn = moved(1.5f, -2.0f, 3.0f);
+    minusZeroTurn.Get(0, 1) = -0.0f;
+    minusZeroTurn.Get(2, 0) = -0.0f;
+    const struct { const char* name; Matrix4x4f matrix; } placements[] = {
+        {"not moved", Matrix4x4f::identity},
+        {"moved by minus zero", moved(-0.0f, -0.0f, -0.0f)},
+        {"moved", moved(1.5f, -2.0f, 3.0f)},
+        {"moved by the largest", moved(FLT_MAX, -FLT_MAX, 0.0f)},
+        {"moved by infinities and a NaN", moved(INFINITY, -INFINITY, NAN)},
+        {"a minus zero among the matrix's zeros", minusZeroTurn},
+    };
+    // Where a vertex is made infinite or NaN: none, the first, one among the others, the
+    // last the whole-vertex steps take.
+    const struct { const char* name; uint32_t vertex; int component; float value; } breaks[] = {
+        {"all finite", kCount, 0, 0.0f},
+        {"an infinite first position", 0, 0, INFINITY},
+        {"a NaN normal among the others", 255, 4, NAN},
+        {"an infinite normal last of the steps", kCount - 5, 5, -INFINITY},
+    };
+    auto same = [](const float* expected, const float* actual) {
+        for (int c = 0; c < 3; ++c)
+            if (std::isnan(expected[c]) ? !std::isnan(actual[c]) : std::memcmp(&expected[c], &actual[c], sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    struct WidthsRestored
+    {
+        ~WidthsRestored() { AllowCombineWideLanes(true); }
+    } restored;
+    for (const auto& broken : breaks)
+    {
+        std::vector<Vector3f> sourcePositions = positions;
+        std::vector<float> sourceNormals = normals;
+        if (broken.vertex < kCount)
+        {
+            if (broken.component < 3)
+                sourcePositions[broken.vertex][broken.component] = broken.value;
+            else
+                sourceNormals[3 * broken.vertex + uint32_t(broken.component - 3)] = broken.value;
+        }
+        Mesh* source = MakeMesh(sourcePositions);
+        source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
+        SetFloats(*source, kShaderChannelNormal, 3, sourceNormals);
+        SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
+        SetIndices(*source, {0, 1, 2}, kMeshTopologyTriangles);
+        source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+        source->GetSharedMeshData().subMeshes[0].vertexCount = kCount;
+        for (const auto& placement : placements)
+        {
+            const std::string label = std::string(placement.name) + ", " + broken.name;
+            CombineInstance instance = Instance(source);
+            instance.transform = placement.matrix;
+            AllowCombineWideLanes(false);
+            Mesh* narrow = MakeMesh();
+            CombineMeshes(&instance, 1, *narrow, true, true);
+            AllowCombineWideLanes(true);
+            Mesh* destination = MakeMesh();
+            CombineMeshes(&instance, 1, *destination, true, true);
+            ASSERT_EQ(kCount, destination->GetVertexCount()) << label;
+            const VertexData& wideBytes = destination->GetVertexData();
+            ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
+            EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize())) << label << ", wide beside narrow";
+            for (uint32_t v = 0; v < kCount; ++v)
+            {
+                const Vector3f point = placement.matrix.MultiplyPoint3(sourcePositions[v]);
+                EXPECT_TRUE(same(&point.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(v))) << label << ", vertex " << v;
+                const Vector3f normal = placement.matrix.MultiplyVector3(Vector3f(sourceNormals[3 * v], sourceNormals[3 * v + 1], sourceNormals[3 * v + 2]));
+                EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(v))) << label << ", normal " << v;
+                EXPECT_EQ(0, std::memcmp(&texCoords[2 * v], destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2).As<float>(v),
+                                         2 * sizeof(float)))
+                    << label << ", texture pair " << v;
+            }
+            const AABB combined = destination->GetLocalAABB();
+            destination->RecalculateBounds();
+            const AABB recalculated = destination->GetLocalAABB();
+            EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
+        }
+    }
 }
