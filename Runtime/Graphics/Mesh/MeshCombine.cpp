@@ -661,6 +661,69 @@ struct WholeVertexRows
     }
 };
 
+// Whether columns 0 to 2 of a transform's lanes are those of the identity to the bit:
+// ones on the diagonal, plus zeros elsewhere.
+bool TurnsNothing(const LaneColumns& columns)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+        {
+            const float value = columns.c[c][row];
+            uint32_t bits;
+            std::memcpy(&bits, &value, sizeof(bits));
+            if (bits != (row == c ? 0x3F800000u : 0u))
+                return false;
+        }
+    return true;
+}
+
+// Places the vertices from `from` on for a transform that only moves them (TurnsNothing
+// of both columns), with the bits WholeVertexRows gives: true when it could. Each of a
+// vertex's components a_k then comes out of the sums as ((a_0 m_0 + a_1 m_1) + a_2 m_2)
+// (plus t_k for a position), where m_k is one and the others are plus zero. Where all
+// three are finite, the products by zero are zeros of their components' signs and the
+// product by one is a_k itself; a sum of zeros and a_k is a_k unless a_k is a zero, and
+// a sum of zeros is minus zero only when all of them are. So the component is a_k + z,
+// z being minus zero where all three components' signs are set and plus zero otherwise
+// (minus zero plus plus zero is plus zero). The signs are gathered by two permutes
+// within each vertex's position and normal. The loop also gathers the components'
+// largest exponent; it returns false, its stores to be placed again, when a position or
+// normal component was infinite or NaN.
+NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed,
+                                          const LaneColumns& transform, __m256& low, __m256& high, __m256& unordered)
+{
+    // The normal lanes add minus zero, which leaves every sum as it is.
+    const __m256 translation = _mm256_setr_ps(transform.c[3][0], transform.c[3][1], transform.c[3][2], -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
+    const __m256 signs = _mm256_setr_ps(-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
+    const __m256i next = _mm256_setr_epi32(1, 2, 0, 4, 5, 3, 6, 7), after = _mm256_setr_epi32(2, 0, 1, 5, 3, 4, 6, 7);
+    const __m256i exponents = _mm256_set1_epi32(0x7F800000);
+    __m256i largestExponent = _mm256_setzero_si256();
+    auto place = [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE {
+        const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(vertexFrom));
+        largestExponent = _mm256_max_epu32(largestExponent, _mm256_and_si256(_mm256_castps_si256(vertex), exponents));
+        const __m256 allSigns = _mm256_and_ps(_mm256_and_ps(vertex, signs),
+                                              _mm256_and_ps(_mm256_permutevar8x32_ps(vertex, next), _mm256_permutevar8x32_ps(vertex, after)));
+        const __m256 whole = _mm256_blend_ps(AddEight(AddEight(vertex, allSigns), translation), vertex, 0xC0);
+        _mm256_storeu_ps(reinterpret_cast<float*>(vertexTo), whole);
+        low = _mm256_min_ps(whole, low);
+        high = _mm256_max_ps(whole, high);
+        return whole;
+    };
+    for (uint32_t v = 0; v < placed; v += 4, from += 4 * fromStride, to += 4 * toStride)
+    {
+        __builtin_prefetch(from + kPrefetchDistance);
+        __builtin_prefetch(from + 2 * fromStride + kPrefetchDistance);
+        const __m256 first = place(from, to);
+        const __m256 second = place(from + fromStride, to + toStride);
+        const __m256 third = place(from + 2 * fromStride, to + 2 * toStride);
+        const __m256 fourth = place(from + 3 * fromStride, to + 3 * toStride);
+        unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(first, second, _CMP_UNORD_Q), _mm256_cmp_ps(third, fourth, _CMP_UNORD_Q)));
+    }
+    // Positions and normals (lanes 0 to 5) count; the texture pair is copied as it is.
+    const __m256i notFinite = _mm256_cmpeq_epi32(largestExponent, exponents);
+    return (_mm256_movemask_ps(_mm256_castsi256_ps(notFinite)) & 0x3F) == 0;
+}
+
 // The placement of PlaceEightAtATime for vertices whose position, normal and texture pair
 // lie side by side at both ends: a vertex a register, loaded and stored whole. It takes the
 // vertices the four-vertex steps take (all but the last one to four), leaving the rest to
@@ -678,12 +741,25 @@ NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositio
 {
     // A multiple of four, which the loop below takes four a step.
     const uint32_t placed = count == 0 ? 0 : (count - 1) / 4 * 4;
-    const WholeVertexRows rows(transform, normalColumns);
     __m256 low = _mm256_set1_ps(INFINITY), high = _mm256_set1_ps(-INFINITY), unordered = _mm256_setzero_ps();
     const uint8_t* from = sourcePositions.at;
     uint8_t* to = positions.at;
     const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
-    for (uint32_t v = 0; v < placed; v += 4, from += 4 * fromStride, to += 4 * toStride)
+    const bool moved = TurnsNothing(transform) && TurnsNothing(normalColumns) &&
+                 MoveWholeVertices(from, fromStride, to, toStride, placed, transform, low, high, unordered);
+    if (moved)
+    {
+        from += size_t(placed) * fromStride;
+        to += size_t(placed) * toStride;
+    }
+    else
+    {
+        low = _mm256_set1_ps(INFINITY);
+        high = _mm256_set1_ps(-INFINITY);
+        unordered = _mm256_setzero_ps();
+    }
+    const WholeVertexRows rows(transform, normalColumns);
+    for (uint32_t v = moved ? placed : 0; v < placed; v += 4, from += 4 * fromStride, to += 4 * toStride)
     {
         __builtin_prefetch(from + kPrefetchDistance);
         __builtin_prefetch(from + 2 * fromStride + kPrefetchDistance);
