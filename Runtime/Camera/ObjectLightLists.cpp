@@ -12,6 +12,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/UnscaledBoxSphere.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
@@ -497,9 +498,11 @@ void MergeSortedTail(LightEntry* first, LightEntry* tail, LightEntry* last)
     }
 }
 
-// Sorts a list whose entries up to `tail` are sorted: nothing to do without a tail, one
-// entry moved back into place for a tail of one (the merge of a one-entry tail), else
-// the merge.
+// Sorts a list whose entries up to `tail` are sorted and come from lights before those
+// of the tail: nothing to do without a tail, one entry moved back into place for a tail
+// of one (the merge of a one-entry tail), else the merge. An entry of a later light is
+// more important than an earlier one's exactly where its importance is greater (never
+// for a NaN), so the single entry moves back past those of lower importance only.
 inline void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry* last)
 {
     if (last - tail > 1)
@@ -511,8 +514,11 @@ inline void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry*
         return;
     const LightEntry entry = *tail;
     LightEntry* at = tail;
-    for (; at != first && MoreImportant()(entry, *(at - 1)); --at)
+    for (; at != first && entry.importance > (at - 1)->importance; --at)
+    {
+        DebugAssert((at - 1)->lightIndex < entry.lightIndex);
         *at = *(at - 1);
+    }
     *at = entry;
 }
 
@@ -531,6 +537,11 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
     // The candidates of the current run, where it has them.
     RunCandidates runOnScreen, runOffScreen;
     bool onScreenRun = false, offScreenRun = false;
+    // The job's arrays through locals: the entries' stores could alias their fields for
+    // the compiler, which would load them again after each.
+    const uint8_t* needsLights = job.needsLights.data();
+    uint32_t* offsets = job.offsets.data();
+    const RenderNode* nodes = job.queue->nodes.data();
     for (uint32_t r = first; r < end; ++r)
     {
         if ((r - first) % kRenderersPerRun == 0)
@@ -541,12 +552,12 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
             offScreenRun = bounded && !job.offScreenPoints.lightIndex.empty() && CollectRunCandidates(job.offScreenPoints, low, high, runOffScreen);
         }
         const uint32_t start = uint32_t(entries.size());
-        if (job.needsLights[size_t(r)] == 0)
+        if (needsLights[r] == 0)
         {
-            job.offsets[size_t(r)] = start;
+            offsets[r] = start;
             continue;
         }
-        const RenderNode& node = job.queue->nodes[size_t(r)];
+        const RenderNode& node = nodes[r];
         const uint32_t layerBit = 1u << (node.layer % 32);
         const bool lightmapped = node.data.lightmapIndex < kNoBakedLightmapBelow;
         if (job.directionalAllFixed && (job.directionalCommonMask & layerBit) != 0 && (!lightmapped || job.directionalAllRealtime))
@@ -578,7 +589,7 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
             AddPointLights(job, job.offScreenPoints, layerBit, lightmapped, node, entries);
         // Most important first; equal importances in light order, so every run agrees.
         SortRendererEntries(entries.begin() + start, entries.begin() + start + sortedHead, entries.end());
-        job.offsets[size_t(r)] = start | (entries.size() > onScreenEnd ? kObjectLightListsOffScreenBit : 0u);
+        offsets[r] = start | (entries.size() > onScreenEnd ? kObjectLightListsOffScreenBit : 0u);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -354,6 +355,42 @@ TEST_F(ObjectLightListsTest, ListsOfAFewOrManyPointLightsBesideTheDirectionalOne
     EXPECT_EQ(EntriesOf(0).size(), 43u);
     EXPECT_EQ(EntriesOf(11).size(), 3u);
     ExpectListsAsTheLightTestsFind(lights.lights.size());
+}
+
+TEST_F(ObjectLightListsTest, ASinglePointLightTakesItsPlaceAmongTheDirectionalOnesByImportanceThenLightOrder)
+{
+    // Directional lights of importance 3, 2 and 1 (indices 0 to 2); each renderer is
+    // reached by one point light at its centre, whose importance is its luminance. Of
+    // equal importances the directional light, which comes first, stays first, and a NaN
+    // importance keeps the light order.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float luminance;
+        std::vector<int32_t> order; // 3 stands for the point light
+    };
+    const Case cases[] = {
+        {4.0f, {3, 0, 1, 2}}, {3.0f, {0, 3, 1, 2}}, {2.5f, {0, 3, 1, 2}}, {2.0f, {0, 1, 3, 2}},
+        {1.0f, {0, 1, 2, 3}}, {0.5f, {0, 1, 2, 3}}, {nan, {0, 1, 2, 3}},
+    };
+    for (float luminance : {3.0f, 2.0f, 1.0f})
+        AddLight(kLightDirectional, luminance);
+    const size_t count = std::size(cases);
+    for (size_t c = 0; c < count; ++c)
+    {
+        const Vector3f center(float(c) * 10.0f, 0, 0);
+        AddLight(kLightPoint, cases[c].luminance, kLightRenderModeAuto, center, 0.9f);
+        AddNode(center);
+    }
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    for (size_t c = 0; c < count; ++c)
+    {
+        std::vector<int32_t> order;
+        for (const LightEntry& entry : EntriesOf(uint32_t(c)))
+            order.push_back(entry.lightIndex == int32_t(3 + c) ? 3 : entry.lightIndex);
+        EXPECT_EQ(order, cases[c].order) << "luminance " << cases[c].luminance;
+    }
 }
 
 TEST_F(ObjectLightListsTest, SpheresJustReachingOrMissingABoxAlongXAreListedAsTheSphereTestFindsThem)
