@@ -498,15 +498,15 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 // the last one's uv. Where both lie in one stream, as they mostly do, those are the two
 // ends of the range's bytes (a quad's 80 bytes always span two lines).
 template <class View>
-[[gnu::always_inline]] inline void PrefetchPlainRange(const View& view, const CanvasGeometryItem& item, bool plain)
+[[gnu::always_inline]] inline void PrefetchPlainRange(const View& view, uint32_t firstVertex, uint32_t vertexCount, uint32_t indexStartByte, bool plain)
 {
-    if (plain && item.vertexCount != 0)
+    if (plain && vertexCount != 0)
     {
-        __builtin_prefetch(view.position + size_t(item.firstVertex) * view.positionStride, 0, 3);
-        __builtin_prefetch(view.uv + size_t(item.firstVertex + item.vertexCount - 1) * view.uvStride + 7, 0, 3);
+        __builtin_prefetch(view.position + size_t(firstVertex) * view.positionStride, 0, 3);
+        __builtin_prefetch(view.uv + size_t(firstVertex + vertexCount - 1) * view.uvStride + 7, 0, 3);
     }
     if (view.indices != nullptr)
-        __builtin_prefetch(view.indices + item.indexStartByte, 0, 3);
+        __builtin_prefetch(view.indices + indexStartByte, 0, 3);
 }
 
 [[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)
@@ -514,12 +514,12 @@ template <class View>
     // A record's view is kept only where it is plain.
     if (item.fromRecord != 0)
     {
-        PrefetchPlainRange(*item.recordView, item, true);
+        PrefetchPlainRange(*item.recordView, item.firstVertex, item.vertexCount, item.indexStartByte, true);
         return;
     }
     if (const CanvasMeshView* view = item.meshView)
     {
-        PrefetchPlainRange(*view, item, view->plain != 0);
+        PrefetchPlainRange(*view, item.firstVertex, item.vertexCount, item.indexStartByte, view->plain != 0);
         return;
     }
     const SharedMeshData* mesh = item.meshData;
@@ -530,6 +530,23 @@ template <class View>
     __builtin_prefetch(vertices + 64, 0, 3);
     if (mesh->m_IndexBuffer.data() != nullptr)
         __builtin_prefetch(mesh->m_IndexBuffer.data() + item.indexStartByte, 0, 3);
+}
+
+// PrefetchItemMesh for an item kept as its record's index: both of the record's lines
+// and the entry's matrix.
+[[gnu::always_inline]] inline void PrefetchRecordItem(const CanvasRecordItems& recordItems, uint32_t r)
+{
+    __builtin_prefetch(&recordItems.records[r].meshData, 0, 3);
+    __builtin_prefetch(&recordItems.records[r].canvasBounds, 0, 3);
+    __builtin_prefetch(&recordItems.entries[r].matrix, 0, 3);
+}
+
+// PrefetchItemData for the same, where the record keeps its view (an item made from any
+// other record reads its entry's view, as items made from entries do).
+[[gnu::always_inline]] inline void PrefetchRecordData(const CanvasDrawRecord& record)
+{
+    if (record.view.plainAndFits != 0)
+        PrefetchPlainRange(record.view, record.firstVertex, record.vertexCount, record.firstByte, true);
 }
 
 // Every byte a colour channel can hold as the channel value it stands for, in the gamma
@@ -618,8 +635,9 @@ const ByteChannelTable& ByteChannels()
     }
 }
 
-void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
-                        uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems& recordItems, int32_t count, uint32_t vertexCursor,
+                        uint32_t indexCursor, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags,
+                        bool linearColorSpace)
 {
     const uint32_t stride = CanvasVertexStride(channelFlags);
     const bool withNormal = (channelFlags & kCanvasShaderChannelNormal) != 0;
@@ -646,13 +664,58 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
     };
     // Built only for an item without its entry's view; declared once, outside the loop.
     CanvasMeshView madeView;
+    // The record item n is kept as, if any.
+    const uint32_t* const recordOf = recordItems.recordOf;
+    const auto recordIndexOf = [recordOf](int32_t n) { return recordOf != nullptr ? recordOf[n] : kStoredGeometryItem; };
+    // Made here for an item kept as its record's index.
+    CanvasGeometryItem madeItem;
     for (int32_t n = 0; n < count; ++n)
     {
         if (n + kPrefetchMeshesAhead < count)
-            PrefetchItemMesh(items[n + kPrefetchMeshesAhead]);
+        {
+            const uint32_t r = recordIndexOf(n + kPrefetchMeshesAhead);
+            if (r == kStoredGeometryItem)
+                PrefetchItemMesh(items[n + kPrefetchMeshesAhead]);
+            else
+                PrefetchRecordItem(recordItems, r);
+        }
         if (n + kPrefetchVerticesAhead < count)
-            PrefetchItemData(items[n + kPrefetchVerticesAhead]);
-        const CanvasGeometryItem& item = items[n];
+        {
+            const uint32_t r = recordIndexOf(n + kPrefetchVerticesAhead);
+            if (r == kStoredGeometryItem)
+                PrefetchItemData(items[n + kPrefetchVerticesAhead]);
+            else
+                PrefetchRecordData(recordItems.records[r]);
+        }
+        const uint32_t itemRecord = recordIndexOf(n);
+        if (itemRecord != kStoredGeometryItem)
+        {
+            const CanvasDrawRecord& record = recordItems.records[itemRecord];
+            if (plainLayout && record.view.plainAndFits != 0 && record.meshData != nullptr)
+            {
+                // The plain path below, taken straight from the record, whose view fits its
+                // range; the item would be at base vertex 0.
+                const uint32_t vertexCount = record.vertexCount;
+                const uint32_t indexCount = record.indexCount;
+                const CanvasRecordView& view = record.view;
+                DebugAssert(view == CanvasRecordViewOf(MakeCanvasMeshView(*record.meshData),
+                                                       CanvasElementRange{record.firstByte, indexCount, record.firstVertex, vertexCount}));
+                if (canWrite && uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity)
+                {
+                    takeWhite(CanvasGeometryItemColor(record.color, record.inheritedAlpha, linearColorSpace));
+                    WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(recordItems.entries[itemRecord].matrix), white,
+                                       view.position + size_t(record.firstVertex) * view.positionStride, view.positionStride,
+                                       view.uv + size_t(record.firstVertex) * view.uvStride, view.uvStride, vertexCount);
+                    WriteRebasedIndices(indices + indexCursor, view.indices + record.firstByte, static_cast<uint16_t>(vertexCursor - record.firstVertex),
+                                        indexCount);
+                }
+                vertexCursor += vertexCount;
+                indexCursor += indexCount;
+                continue;
+            }
+            FillCanvasGeometryItem(madeItem, record, recordItems.entries[itemRecord], linearColorSpace, 0);
+        }
+        const CanvasGeometryItem& item = itemRecord == kStoredGeometryItem ? items[n] : madeItem;
         if (!item.valid || item.meshData == nullptr)
             continue;
         const SharedMeshData& mesh = *item.meshData;
@@ -843,14 +906,22 @@ void WriteGeometryItems(const CanvasGeometryItem* items, int32_t count, uint32_t
 } // namespace
 
 void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
-                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace, const CanvasRecordItems* recordItems)
 {
-    WriteGeometryItems(items, count, 0, 0, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace);
+    WriteCanvasGeometryRange(items, 0, count, 0, 0, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace, recordItems);
 }
 
 void WriteCanvasGeometryRange(const CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
-                              uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+                              uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace,
+                              const CanvasRecordItems* recordItems)
 {
-    WriteGeometryItems(items + first, count, vertexCursor, indexCursor, vertices, vertexCapacity, indices, indexCapacity, channelFlags, linearColorSpace);
+    CanvasRecordItems fromFirst;
+    if (recordItems != nullptr)
+    {
+        fromFirst = *recordItems;
+        fromFirst.recordOf += first;
+    }
+    WriteGeometryItems(items + first, fromFirst, count, vertexCursor, indexCursor, vertices, vertexCapacity, indices, indexCapacity, channelFlags,
+                       linearColorSpace);
 }
 } // namespace UI

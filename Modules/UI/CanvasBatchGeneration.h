@@ -166,10 +166,19 @@ static_assert(sizeof(void*) != 8 || sizeof(CanvasGeometryItem) == 64, "a geometr
 // sRGB to linear for 0..1, c^2.2 above 1.
 float CanvasGammaToLinear(float c);
 
+// A geometry item's colour: c in the project's colour space with the inherited alpha
+// (the alpha never converted). Forced inline, as it is made for every item.
+[[gnu::always_inline]] inline ColorRGBAf CanvasGeometryItemColor(const ColorRGBAf& c, float inheritedAlpha, bool linearColorSpace)
+{
+    ColorRGBAf color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
+                                        : ColorRGBAf(c.r, c.g, c.b, 0.0f);
+    color.a = c.a * inheritedAlpha;
+    return color;
+}
+
 // The geometry item of a range of meshData (seen through meshView, its entry's view of
 // it, or null) drawn by the matrix in a draw item whose vertices start at
-// drawItemBaseVertex: its colour c in the project's colour space with the inherited
-// alpha (the alpha never converted).
+// drawItemBaseVertex, with its colour made of c and the inherited alpha.
 inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* meshData, const CanvasMeshView* meshView, const CanvasElementRange& range,
                                    const Matrix4x4f* matrix, const ColorRGBAf& c, float inheritedAlpha, bool linearColorSpace, uint32_t drawItemBaseVertex)
 {
@@ -182,9 +191,7 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, SharedMeshData* mesh
     out.indexCount = range.indexCount;
     out.matrix = matrix;
     out.drawItemBaseVertex = drawItemBaseVertex;
-    out.color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
-                                 : ColorRGBAf(c.r, c.g, c.b, 0.0f);
-    out.color.a = c.a * inheritedAlpha;
+    out.color = CanvasGeometryItemColor(c, inheritedAlpha, linearColorSpace);
     out.valid = out.meshData != nullptr;
 }
 
@@ -222,6 +229,19 @@ inline void FillCanvasGeometryItem(CanvasGeometryItem& out, const CanvasDrawReco
         out.fromRecord = 1;
     }
 }
+
+// Where a canvas makes one draw item, the geometry item of an entry's first sub-mesh made
+// from its draw record (FillCanvasGeometryItem(item, records[r], entries[r], linear, 0))
+// is kept as the record's index r alone, and made as it is written: the build then does
+// not write and read back 64 bytes per quad. recordOf holds one index per item, or
+// kStoredGeometryItem where the item array holds the item.
+inline constexpr uint32_t kStoredGeometryItem = 0xFFFFFFFFu;
+struct CanvasRecordItems
+{
+    const uint32_t* recordOf = nullptr;
+    const CanvasDrawRecord* records = nullptr;
+    const CanvasRenderEntry* entries = nullptr;
+};
 
 // SharesBatchKeyFields(first, record, record.materialID) where first does not clip, as a
 // record has no clip rectangle.
@@ -351,13 +371,15 @@ void GenerateOneDrawItemBatch(const CanvasBatchElement& first, uint32_t vertexCo
 
 // Writes the valid geometry items into the mapped buffers with the canvas layout and
 // indices rebased to each draw item's base vertex. Writes that would pass either
-// buffer's capacity (in vertices and indices) are left out.
+// buffer's capacity (in vertices and indices) are left out. With recordItems, item n is
+// made from its record where recordItems->recordOf[n] names one.
 void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
-                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
+                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace, const CanvasRecordItems* recordItems = nullptr);
 
 // The same for the count items from first on, written where they would be after the
 // items before them: vertexCursor and indexCursor are the vertices and indices those
 // take (the counts of the valid ones). Disjoint ranges may be written at the same time.
 void WriteCanvasGeometryRange(const CanvasGeometryItem* items, int32_t first, int32_t count, uint32_t vertexCursor, uint32_t indexCursor, uint8_t* vertices,
-                              uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
+                              uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace,
+                              const CanvasRecordItems* recordItems = nullptr);
 } // namespace UI

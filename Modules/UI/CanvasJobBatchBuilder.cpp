@@ -128,9 +128,14 @@ struct CanvasBatchJobState
     // Positions into elements in draw order.
     dynamic_array<int32_t> order{kMemCanvas};
     CanvasDepthSorter sorter;
-    // One per element slot: filled by the collection while the elements share one key,
-    // else written whole for every element as the batches are built.
+    // One per element slot: filled by the collection while the elements share one key
+    // (but for the items it keeps as record indices in recordOf), else written whole for
+    // every element as the batches are built.
     dynamic_array<CanvasGeometryItem> geometry{kMemCanvas};
+    // One per element slot beside geometry, filled with it by the collection: the record
+    // index of an item kept as its draw record's (whose slot in geometry is left alone),
+    // else kStoredGeometryItem. Read only where the canvas makes one draw item.
+    dynamic_array<uint32_t> recordOf{kMemCanvas};
     int32_t validCount = 0;
     uint32_t vertexTotal = 0;
     uint32_t indexTotal = 0;
@@ -205,6 +210,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             bounds.AddCorners(canvasBounds);
     };
     CanvasGeometryItem* const items = shared.geometry.data() + block.firstSlot;
+    uint32_t* const recordOf = shared.recordOf.data() + block.firstSlot;
     const bool linearColorSpace = shared.linearColorSpace;
     const bool screenSpace = shared.settings.screenSpace;
     // Found here, where each element is at hand, rather than in one more pass over all
@@ -241,7 +247,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
                     continue;
                 if (SharesBatchKeyOfRecord(*firstKey, record) && vertexSum <= kMaxCanvasDrawItemVertices)
                 {
-                    FillCanvasGeometryItem(items[count], record, entry, linearColorSpace, 0);
+                    recordOf[count] = e;
                     ++count;
                     addToSums(record.vertexCount, record.indexCount, record.canvasBounds);
                     continue;
@@ -257,6 +263,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
                 if (SharesBatchKeyOfEntry(*firstKey, entry, k) && vertexSum <= kMaxCanvasDrawItemVertices)
                 {
                     FillCanvasGeometryItem(items[count], entry, k, linearColorSpace, 0);
+                    recordOf[count] = kStoredGeometryItem;
                     ++count;
                     addToSums(entry.subMeshes[k].vertexCount, entry.subMeshes[k].indexCount, entry.canvasBounds);
                     continue;
@@ -279,6 +286,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             const bool itemFilled = sharesFirstKey && vertexSum <= kMaxCanvasDrawItemVertices;
             if (itemFilled)
                 FillCanvasGeometryItem(items[count], element, linearColorSpace, 0);
+            recordOf[count] = kStoredGeometryItem;
             itemsOnly = itemsOnly && itemFilled;
             // Its place once the blocks are combined, when the blocks before fill all
             // their slots; the combination renumbers the elements of a block it moves.
@@ -340,7 +348,12 @@ void CombineElementsJob(void* userData)
                 element.elementIndex = total + n;
             }
             for (int32_t n = 0; n < block.validCount && oneDrawItem; ++n)
-                shared.geometry[size_t(total + n)] = shared.geometry[from + size_t(n)];
+            {
+                const uint32_t r = shared.recordOf[from + size_t(n)];
+                shared.recordOf[size_t(total + n)] = r;
+                if (r == kStoredGeometryItem)
+                    shared.geometry[size_t(total + n)] = shared.geometry[from + size_t(n)];
+            }
         }
         total += block.validCount;
         merged.AddFolded(block.bounds);
@@ -417,14 +430,22 @@ void CombineAndBuildBatchesJob(void* userData)
     SortAndBuildBatchesJob(userData);
 }
 
+// The items the collection kept as their records' indices; merging writes every item
+// whole, so they are read as such only where the canvas makes one draw item.
+CanvasRecordItems RecordItemsOf(const CanvasBatchJobState& shared)
+{
+    return CanvasRecordItems{shared.recordOf.data(), shared.records, shared.entries};
+}
+
 void WriteGeometryRangeJob(void* userData, uint32_t rangeIndex)
 {
     CanvasBatchJobState* shared = static_cast<CanvasBatchJobState*>(userData);
     const CanvasGeometryJobRecord& record = shared->record;
     const CanvasGeometryRange& range = shared->geometryRanges[rangeIndex];
+    const CanvasRecordItems recordItems = RecordItemsOf(*shared);
     WriteCanvasGeometryRange(shared->geometry.data(), range.first, range.count, range.vertexCursor, range.indexCursor,
                              static_cast<uint8_t*>(record.mapped.vertices), record.vertexCapacity, static_cast<uint16_t*>(record.mapped.indices),
-                             record.indexCapacity, record.channelFlags, shared->linearColorSpace);
+                             record.indexCapacity, record.channelFlags, shared->linearColorSpace, shared->oneDrawItem ? &recordItems : nullptr);
 }
 
 // Writes the canvas's geometry into the mapped buffers, split into runs for the workers
@@ -440,9 +461,12 @@ void WriteGeometry(CanvasGeometryJobRecord* record, bool shareOut)
         written.Sync();
     }
     else if (record->mapped.vertices != nullptr && record->mapped.indices != nullptr)
+    {
+        const CanvasRecordItems recordItems = RecordItemsOf(*shared);
         WriteCanvasGeometry(shared->geometry.data(), static_cast<int32_t>(shared->geometry.size()), static_cast<uint8_t*>(record->mapped.vertices),
                             record->vertexCapacity, static_cast<uint16_t*>(record->mapped.indices), record->indexCapacity, record->channelFlags,
-                            shared->linearColorSpace);
+                            shared->linearColorSpace, shared->oneDrawItem ? &recordItems : nullptr);
+    }
 }
 
 void WriteGeometryJob(void* jobData)
@@ -643,6 +667,7 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
     // are not constructed here.
     shared->elements.resize_uninitialized(slotTotal);
     shared->geometry.resize_uninitialized(slotTotal);
+    shared->recordOf.resize_uninitialized(slotTotal);
 
     CanvasGeometryJobRecord* record = &shared->record;
     *record = CanvasGeometryJobRecord();

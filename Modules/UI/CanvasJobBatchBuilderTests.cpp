@@ -440,6 +440,12 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
                  subMesh.firstByte = 1, subMesh.indexCount = 3;
          }},
         {"plain quads", 3000, false, [](CanvasRenderEntry&, int) {}},
+        // Indices are rebased by where the range's first vertex lands, not the mesh's.
+        {"sub-meshes from a later first vertex", 3000, false,
+         [](CanvasRenderEntry& e, int n) {
+             if (n % 2 == 1)
+                 e.subMeshes[0].firstVertex = 1, e.subMeshes[0].vertexCount = 3;
+         }},
         {"holes, tints and second sub-meshes", 3000, false,
          [](CanvasRenderEntry& e, int n) {
              e.color = ColorRGBAf(float(n % 7) / 6.0f, 0.25f, 1.0f, n % 11 == 0 ? 0.0f : 0.5f);
