@@ -391,6 +391,7 @@ void NetLibraryManager::RunBroadcastStep(uint32_t now)
 namespace
 {
 constexpr int kMostHostsReadUnasked = 2;
+constexpr int kUnaskedTurnsBeforeUnwatching = 64;
 
 bool IsReadableHost(HostSlot& slot)
 {
@@ -426,7 +427,23 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
             watched = WatchedHost();
     }
     if (candidates <= kMostHostsReadUnasked && m_LastTurnRead)
+    {
+        // A watched socket costs the system a wake-up call on every datagram it gets. Once
+        // the turns have read without asking for a while, the sockets are let go (a steady
+        // exchange then pays nothing for them, and traffic that comes in bursts does not
+        // let go and watch again around every burst); the next turn that asks watches them
+        // again.
+        if (m_UnaskedTurns < kUnaskedTurnsBeforeUnwatching && ++m_UnaskedTurns == kUnaskedTurnsBeforeUnwatching)
+            for (int index = 0; index < used; ++index)
+            {
+                WatchedHost& watched = m_WatchedHosts[size_t(index)];
+                if (watched.handle >= 0)
+                    m_ReadableSockets.Unwatch(watched.handle);
+                watched = WatchedHost();
+            }
         return false;
+    }
+    m_UnaskedTurns = 0;
     bool watchingAll = true;
     for (int index = 0; index < used; ++index)
     {

@@ -147,7 +147,8 @@ private:
     // Which of the first `used` slots' host sockets are readable, asked in one call; false
     // when the set could not say, or there are at most two hosts to read and the last turn
     // read a datagram (then every socket is read). Watches the sockets of hosts it has not
-    // seen active before.
+    // seen active before, and lets every socket go after a long run of turns that read
+    // without asking.
     bool FindReadableHosts(int used, bool* readable);
     // Whether it read a datagram.
     bool ReadSocket(int slot, Host& host);
@@ -188,7 +189,8 @@ private:
     std::unique_ptr<uint8_t[]> m_DecryptionBuffer;  // the reactor's
     // The reactor's: the host sockets watched for readability, and by slot the host whose
     // socket is watched (forgotten whenever the slot is seen without an active host or with
-    // another one, so a socket that reuses a closed one's handle is watched anew).
+    // another one, so a socket that reuses a closed one's handle is watched anew, and when
+    // the sockets are let go).
     struct WatchedHost
     {
         int handle = -1;
@@ -202,5 +204,6 @@ private:
     PacketBuffer* m_ReadReserve[kMostPerRead] = {};
     int m_ReadReserveCount = 0;
     bool m_LastTurnRead = false;  // the reactor's: whether its last turn read a datagram
+    int m_UnaskedTurns = 0;       // the reactor's: turns in a row that read without asking
 };
 } // namespace NNET

@@ -462,6 +462,61 @@ TEST_F(ReactorTest, AHostThatCameWhileTheTurnsReadUnaskedIsReadOnceTheyAsk)
     }
 }
 
+// Two hosts read without asking for a long run of turns (a datagram to each every turn),
+// long enough for the turns to let their sockets go, and then made to ask again, by an idle
+// turn or by a third host: the sockets are watched again, and what comes to each host after
+// that is read.
+TEST_F(ReactorTest, HostsReadUnaskedForLongAreReadOnceTheTurnsAskAgain)
+{
+    const struct
+    {
+        const char* name;
+        bool thirdHost;
+    } cases[] = {
+        {"after an idle turn", false},
+        {"beside a third host", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+        Injector injector;
+        const std::vector<uint8_t> datagram = {0, 1, 0, 0, 0, 0};
+        std::vector<int> hosts = {library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0),
+                                  library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0)};
+        ASSERT_GE(hosts[0], 0);
+        ASSERT_GE(hosts[1], 0);
+        auto turn = [&] {
+            const uint32_t before = library.Statistics().packetsReceived.load();
+            g_ReactorTestNow += 10;
+            library.RunReactorTurn();
+            return library.Statistics().packetsReceived.load() - before;
+        };
+        // The first turn asks (none has read yet), which watches both sockets.
+        for (int round = 0; round < 300; ++round)
+        {
+            for (int host : hosts)
+                injector.SendTo(PortOf(library, host), datagram);
+            ASSERT_EQ(turn(), 2u) << round;
+        }
+        if (c.thirdHost)
+        {
+            hosts.push_back(library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0));
+            ASSERT_GE(hosts.back(), 0);
+        }
+        else
+            ASSERT_EQ(turn(), 0u);
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE(round);
+            for (int host : hosts)
+                injector.SendTo(PortOf(library, host), datagram);
+            EXPECT_EQ(turn(), uint32_t(hosts.size()));
+            ASSERT_EQ(turn(), 0u);
+        }
+    }
+}
+
 TEST_F(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
 {
     NetLibraryManager::SetWaitForSockets(&TimeOutAtOnce);

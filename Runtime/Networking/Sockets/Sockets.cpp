@@ -477,6 +477,12 @@ bool ReadableSocketSet::Watch(int handle, int key)
     return errno == EEXIST && epoll_ctl(m_Handle, EPOLL_CTL_MOD, handle, &event) == 0;
 }
 
+void ReadableSocketSet::Unwatch(int handle)
+{
+    if (m_Handle >= 0 && handle >= 0)
+        epoll_ctl(m_Handle, EPOLL_CTL_DEL, handle, nullptr);
+}
+
 int ReadableSocketSet::TakeReadable(bool* readable, int keyCount)
 {
     for (int key = 0; key < keyCount; ++key)

@@ -119,6 +119,8 @@ public:
     // Watches the handle under the key, or moves it to the key when it is watched already;
     // false on failure.
     bool Watch(int handle, int key);
+    // Stops watching the handle; nothing when it was not watched.
+    void Unwatch(int handle);
     // Without waiting, sets readable[key] for every watched handle that is readable now or
     // has an error to report (keys from 0 to keyCount - 1; the array is cleared first); the
     // number of them, or -1 when the system could not say.
