@@ -21,12 +21,87 @@ namespace
 constexpr int64_t kInstanceIDCounterStart = -10;
 constexpr uint32_t kInstanceIDMapBuckets = 65536;
 constexpr uint32_t kRegistryPrefetchDistance = 8;
+} // namespace
 
+// The registered objects of one class, in no promised order. A leaving member clears its
+// slot and nothing moves, so that a batch of removals writes only the slots it frees and
+// reads no other object. The holes are squeezed out when the list would otherwise grow,
+// and the list starts over when its last member leaves or its tail is all holes.
+struct ObjectClassMembers
+{
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+
+    dynamic_array<Object*> slots{kMemHashMap};
+    size_t memberCount = 0;
+
+    bool Contains(const Object* object) const
+    {
+        const uint32_t slot = object->m_ClassSlot;
+        return slot < slots.size() && slots[slot] == object;
+    }
+
+    // An object already in the list stays where it is.
+    void Insert(Object* object)
+    {
+        if (Contains(object))
+            return;
+        if (slots.size() == slots.capacity() && memberCount * 2 <= slots.size())
+            Pack();
+        object->m_ClassSlot = static_cast<uint32_t>(slots.size());
+        slots.push_back(object);
+        ++memberCount;
+    }
+
+    void Erase(Object* object)
+    {
+        if (!Contains(object))
+            return;
+        const uint32_t slot = object->m_ClassSlot;
+        object->m_ClassSlot = kNoSlot;
+        slots[slot] = nullptr;
+        if (--memberCount == 0)
+        {
+            slots.resize_uninitialized(0);
+            return;
+        }
+        if (slot + 1 != slots.size())
+            return;
+        // Members still in the list keep the tail from running past the front.
+        size_t size = slot;
+        while (slots[size - 1] == nullptr)
+            --size;
+        slots.resize_uninitialized(size);
+    }
+
+    void Pack()
+    {
+        size_t packed = 0;
+        for (Object* member : slots)
+        {
+            if (member == nullptr)
+                continue;
+            member->m_ClassSlot = static_cast<uint32_t>(packed);
+            slots[packed++] = member;
+        }
+        slots.resize_uninitialized(packed);
+    }
+
+    template<typename Visit>
+    void ForEach(Visit visit) const
+    {
+        for (Object* member : slots)
+            if (member != nullptr)
+                visit(member);
+    }
+};
+
+namespace
+{
 struct ObjectRegistry
 {
     Mutex lock;
     hash_map<int32_t, Object*> objectsByID{kMemBaseObject};
-    hash_set<Object*>* objectsByType = nullptr;
+    ObjectClassMembers* objectsByType = nullptr;
 };
 
 ObjectRegistry* s_Registry = nullptr;
@@ -45,7 +120,7 @@ std::atomic<uint32_t> s_ExecutionRestrictions{0};
     s_Registry->objectsByID.prefetch(laterInstanceID);
     const uint32_t typeIndex = object->GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
-        s_Registry->objectsByType[typeIndex].insert(object);
+        s_Registry->objectsByType[typeIndex].Insert(object);
 }
 
 // Erases the ID's entry only where it is this object's: a second object registered under a
@@ -71,10 +146,10 @@ void InitializeObjectModel()
     s_Registry = NuvroNew<ObjectRegistry>(kMemBaseObject);
     CreateTypeRegistry();
     s_Registry->objectsByID.resize(kInstanceIDMapBuckets);
-    s_Registry->objectsByType = static_cast<hash_set<Object*>*>(
-        AllocateLabeled(sizeof(hash_set<Object*>) * kMaxRuntimeTypeCount, kMemBaseObject, alignof(hash_set<Object*>) > 16 ? alignof(hash_set<Object*>) : 16, __FILE__, __LINE__));
+    s_Registry->objectsByType = static_cast<ObjectClassMembers*>(
+        AllocateLabeled(sizeof(ObjectClassMembers) * kMaxRuntimeTypeCount, kMemBaseObject, alignof(ObjectClassMembers) > 16 ? alignof(ObjectClassMembers) : 16, __FILE__, __LINE__));
     for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
-        new (&s_Registry->objectsByType[i]) hash_set<Object*>(kMemHashMap);
+        new (&s_Registry->objectsByType[i]) ObjectClassMembers();
 
     TypeRegistration registration;
     registration.record.className = "Object";
@@ -91,7 +166,7 @@ void CleanupObjectModel()
     if (s_Registry == nullptr)
         return;
     for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
-        s_Registry->objectsByType[i].~hash_set<Object*>();
+        s_Registry->objectsByType[i].~ObjectClassMembers();
     FreeLabeled(s_Registry->objectsByType, kMemBaseObject);
     NuvroDelete(s_Registry, kMemBaseObject);
     s_Registry = nullptr;
@@ -133,6 +208,7 @@ Object::Object(MemLabelId label)
     : m_InstanceID(0)
     , m_Header((static_cast<uint32_t>(label.identifier) & ((1u << kLabelBits) - 1)) | (kTypeIndexMask << kTypeIndexShift))
     , m_EventList(nullptr)
+    , m_ClassSlot(ObjectClassMembers::kNoSlot)
 {
 }
 
@@ -253,11 +329,9 @@ void Object::RegisterLocked(int32_t laterInstanceID, const Object* laterObject)
     }
     // The caller knows the ID it registers next, so the map's slot is loaded for that one
     // instead of for a guessed one.
+    // The later object joins the end of its class's list, which this one has just loaded.
+    (void)laterObject;
     InsertIntoRegistryPrefetching(this, laterInstanceID);
-    // Objects loaded together mostly come in runs of one class.
-    const uint32_t typeIndex = GetRuntimeTypeIndex();
-    if (laterObject != nullptr && typeIndex < kMaxRuntimeTypeCount)
-        s_Registry->objectsByType[typeIndex].prefetch(const_cast<Object*>(laterObject));
 }
 
 void Object::RegisterWithTypeNoLock()
@@ -308,7 +382,7 @@ void Object::FinishRegistryRemoval()
 {
     const uint32_t typeIndex = GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
-        s_Registry->objectsByType[typeIndex].erase(this);
+        s_Registry->objectsByType[typeIndex].Erase(this);
 
     CleanupBeforeDestroy();
     m_InstanceID = 0;
@@ -385,12 +459,11 @@ void Object::PrefetchInstanceID(int32_t instanceID)
     {
         if (plan->instanceIDs[i] != instanceID)
             continue;
-        // The registry removal writes the object's first line; the destructors read on.
+        // The registry removal writes the object's first line and its class slot; the
+        // destructors read on.
         const char* object = reinterpret_cast<const char*>(plan->objects[i]);
         __builtin_prefetch(object, 1, 3);
         __builtin_prefetch(object + 64, 1, 3);
-        if (plan->typeIndices[i] < kMaxRuntimeTypeCount)
-            s_Registry->objectsByType[plan->typeIndices[i]].prefetch(plan->objects[i]);
         plan->next = i + 1;
         return;
     }
@@ -441,8 +514,7 @@ void Object::FindAllDerivedObjects(const TypeRecord* type, dynamic_array<Object*
     FindAllDerivedTypes(type, types, false);
     const size_t first = output.size();
     for (const TypeRecord* record : types)
-        for (auto& entry : s_Registry->objectsByType[record->runtimeTypeIndex])
-            output.push_back(entry.first);
+        s_Registry->objectsByType[record->runtimeTypeIndex].ForEach([&](Object* member) { output.push_back(member); });
     if (sortByInstanceID)
         std::sort(output.begin() + first, output.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
@@ -453,8 +525,7 @@ void Object::FindAllDerivedObjectIDs(const TypeRecord* type, dynamic_array<int32
     FindAllDerivedTypes(type, types, false);
     const size_t first = output.size();
     for (const TypeRecord* record : types)
-        for (auto& entry : s_Registry->objectsByType[record->runtimeTypeIndex])
-            output.push_back(entry.first->GetInstanceID());
+        s_Registry->objectsByType[record->runtimeTypeIndex].ForEach([&](Object* member) { output.push_back(member->GetInstanceID()); });
     if (sortByInstanceID)
         std::sort(output.begin() + first, output.end());
 }

@@ -211,11 +211,15 @@ private:
     void SetTypeIndexBits(uint32_t index);
 
     static inline std::atomic<uint32_t> s_RegistryRemovals{0};
+    friend struct ObjectClassMembers;
 
     int32_t m_InstanceID;
     uint32_t m_Header;
     EventEntry* m_EventList;
     ScriptObjectHandle m_ScriptObject;
+    // Where the object sits in its class's member list while it is in one, so that leaving
+    // the list needs no look-up.
+    uint32_t m_ClassSlot;
 };
 
 // A typed factory for TypeRegistration::record.factory.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -71,6 +73,16 @@ public:
 TypeRecord TestTransformLike::s_Type;
 TypeRecord s_TestBehaviourBaseType;
 
+class TestDerivedAsset : public TestAsset
+{
+public:
+    TestDerivedAsset(MemLabelId label, int creationMode) : TestAsset(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+TypeRecord TestDerivedAsset::s_Type;
+
 class BaseObjectTest : public ObjectModelTest
 {
 protected:
@@ -80,6 +92,8 @@ protected:
         RegisterObjectClass({&TestTransformLike::s_Type, EditorExtension::GetTypeStatic(), "TestTransformLike", "", "Core", 100901, sizeof(TestTransformLike),
                              &ProduceObjectOfType<TestTransformLike>});
         RegisterObjectClass({&s_TestBehaviourBaseType, EditorExtension::GetTypeStatic(), "TestBehaviourBase", "", "Core", 100902, 0, nullptr});
+        RegisterObjectClass({&TestDerivedAsset::s_Type, TestAsset::GetTypeStatic(), "TestDerivedAsset", "", "Core", 100903, sizeof(TestDerivedAsset),
+                             &ProduceObjectOfType<TestDerivedAsset>});
         TestAsset::resetCount = 0;
     }
 };
@@ -266,6 +280,143 @@ TEST_F(BaseObjectTest, FindAllDerivedObjectsCoversSubclassesAndSortsByID)
     EXPECT_FALSE(Object::IsInstanceIDAvailable(-99));
     for (Object* object : {a, b, c})
         Object::DestroyPersistentAware(object);
+}
+
+// The registered objects of each class, as the tests below expect them.
+struct ClassMembersModel
+{
+    std::vector<Object*> live;
+
+    static std::vector<Object*> SortedByID(std::vector<Object*> objects)
+    {
+        std::sort(objects.begin(), objects.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        return objects;
+    }
+    // Whether every class query, of a class and of the bases above it, finds exactly the
+    // live objects of that class and its subclasses, each once.
+    ::testing::AssertionResult MatchesRegistry() const
+    {
+        const TypeRecord* queries[] = {TestAsset::GetTypeStatic(), TestDerivedAsset::GetTypeStatic(), TestTransformLike::GetTypeStatic(),
+                                       NamedObject::GetTypeStatic(), EditorExtension::GetTypeStatic()};
+        for (const TypeRecord* query : queries)
+        {
+            std::vector<Object*> expected;
+            for (Object* object : live)
+                if (object->IsDerivedFrom(query))
+                    expected.push_back(object);
+            dynamic_array<Object*> found(kMemTest);
+            Object::FindAllDerivedObjects(query, found, true);
+            if (std::vector<Object*>(found.begin(), found.end()) != SortedByID(expected))
+                return ::testing::AssertionFailure() << query->className << ": " << found.size() << " found, " << expected.size() << " live";
+            dynamic_array<int32_t> ids(kMemTest);
+            Object::FindAllDerivedObjectIDs(query, ids, false);
+            if (ids.size() != expected.size())
+                return ::testing::AssertionFailure() << query->className << ": " << ids.size() << " IDs, " << expected.size() << " live";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+Object* MakeObjectOfClass(char letter)
+{
+    switch (letter)
+    {
+    case 'a': return NewObject<TestAsset>();
+    case 'd': return NewObject<TestDerivedAsset>();
+    default: return NewObject<TestTransformLike>();
+    }
+}
+
+// Each step of a case: a letter makes an object of its class (a TestAsset, d its subclass,
+// t a TestTransformLike), a digit n destroys the n-th object made, and r followed by n
+// registers the n-th object again. Destroyed places stay counted, so that n names the
+// same object throughout a case.
+TEST_F(BaseObjectTest, ClassQueriesFollowEveryMakeDestroyAndRepeatedRegistration)
+{
+    struct Case
+    {
+        const char* what;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"the only member leaves, then one joins", "a0a"},
+        {"the last member leaves", "aaa2"},
+        {"a middle member leaves, then the last, then the first", "aaaa132a0"},
+        {"the first member leaves and the rest stay", "aaa0a"},
+        {"the last leaves behind a tail of holes", "aaaaa1234aa"},
+        {"a member leaves and a new one joins at the end", "aaa1aa0"},
+        {"members registered again stay single", "aar0r1r0a0r1"},
+        {"classes interleaved leave in any order", "atdatd30a4t5d1"},
+        {"a subclass counts under its bases, not beside its class", "adad10da"},
+    };
+    for (const Case& test : cases)
+    {
+        ClassMembersModel model;
+        std::vector<Object*> made;
+        const std::string steps = test.steps;
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            const char step = steps[i];
+            if (step == 'r')
+            {
+                Object* object = made[static_cast<size_t>(steps[++i] - '0')];
+                object->RegisterLocked();
+                EXPECT_EQ(Object::IDToPointer(object->GetInstanceID()), object) << test.what;
+            }
+            else if (step >= '0' && step <= '9')
+            {
+                Object* object = made[static_cast<size_t>(step - '0')];
+                model.live.erase(std::find(model.live.begin(), model.live.end(), object));
+                Object::DestroyPersistentAware(object);
+            }
+            else
+            {
+                made.push_back(MakeObjectOfClass(step));
+                model.live.push_back(made.back());
+            }
+            ASSERT_TRUE(model.MatchesRegistry()) << test.what << ", after step " << i;
+        }
+        for (Object* object : model.live)
+            Object::DestroyPersistentAware(object);
+    }
+}
+
+// Lists that fill up, lose most of their members in random order and fill up again,
+// which packs the survivors of each class together.
+TEST_F(BaseObjectTest, ClassQueriesStayExactThroughChurnOfThreeClasses)
+{
+    std::mt19937 random(43);
+    ClassMembersModel model;
+    const char letters[] = {'a', 'd', 't'};
+    const auto destroyAt = [&](size_t index) {
+        Object* object = model.live[index];
+        model.live.erase(model.live.begin() + static_cast<ptrdiff_t>(index));
+        Object::DestroyPersistentAware(object);
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            model.live.push_back(MakeObjectOfClass(letters[random() % 3]));
+            if (i % 7 == 0)
+            {
+                ASSERT_TRUE(model.MatchesRegistry()) << "round " << round << ", made " << i;
+            }
+        }
+        while (model.live.size() > 30)
+        {
+            destroyAt(random() % model.live.size());
+            if (model.live.size() % 7 == 0)
+            {
+                ASSERT_TRUE(model.MatchesRegistry()) << "round " << round << ", " << model.live.size() << " left";
+            }
+        }
+    }
+    while (!model.live.empty())
+    {
+        destroyAt(random() % model.live.size());
+        ASSERT_TRUE(model.MatchesRegistry()) << model.live.size() << " left";
+    }
 }
 
 // Event callbacks: each records its call; some remove entries while the walk runs.
