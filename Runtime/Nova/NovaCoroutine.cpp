@@ -301,12 +301,16 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     // cached), outlive the step without a reference of the step's own.
     DebugAssert(record->m_Enumerator.kind == ScriptObjectHandle::kStrong);
     ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object);
+    // A step that answers more has not finished, so its frame, and the handle read before it,
+    // are still the enumerator's: its Current is read there without reading the handle again.
+    const ScriptRuntime::Enumerator::Handle handle = enumerator->m_Handle;
     ScriptingExceptionPtr exception = nullptr;
     // The behaviour is the resume's object, so the record has one.
     const bool more = MoveRuntimeEnumerator<true>(*record, enumerator, record->m_BehaviourInstanceID, &exception);
     DebugAssert(record->m_RefCount > 0);
+    DebugAssert(!more || enumerator->m_Handle == handle);
     // A stop during the step leaves the record without its behaviour.
-    if (more && record->m_Behaviour != nullptr && enumerator->IsCurrentNull()) [[likely]]
+    if (more && record->m_Behaviour != nullptr && handle.promise().current.Get() == nullptr) [[likely]]
         return kDelayedCallRunAgain;
     // The rest of the step as Continue ends it, with the step's reference that FinishStep drops.
     record->Retain();
