@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/MeshCombine.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -686,9 +687,10 @@ bool TurnsNothing(const LaneColumns& columns)
 // a sum of zeros is minus zero only when all of them are. So the component is a_k + z,
 // z being minus zero where all three components' signs are set and plus zero otherwise
 // (minus zero plus plus zero is plus zero). The signs are gathered by two permutes
-// within each vertex's position and normal. The loop also gathers the components'
-// largest exponent; it returns false, its stores to be placed again, when a position or
-// normal component was infinite or NaN.
+// within each vertex's position and normal. An infinite or NaN component leaves an
+// infinite or NaN sum (a finite translation keeps an infinity), so where the box's
+// lanes of positions and normals stay finite and none of them met a NaN, every
+// component was finite; otherwise it returns false, its stores to be placed again.
 NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed,
                                           const LaneColumns& transform, __m256& low, __m256& high, __m256& unordered)
 {
@@ -696,11 +698,8 @@ NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride
     const __m256 translation = _mm256_setr_ps(transform.c[3][0], transform.c[3][1], transform.c[3][2], -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
     const __m256 signs = _mm256_setr_ps(-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
     const __m256i next = _mm256_setr_epi32(1, 2, 0, 4, 5, 3, 6, 7), after = _mm256_setr_epi32(2, 0, 1, 5, 3, 4, 6, 7);
-    const __m256i exponents = _mm256_set1_epi32(0x7F800000);
-    __m256i largestExponent = _mm256_setzero_si256();
     auto place = [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE {
         const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(vertexFrom));
-        largestExponent = _mm256_max_epu32(largestExponent, _mm256_and_si256(_mm256_castps_si256(vertex), exponents));
         const __m256 allSigns = _mm256_and_ps(_mm256_and_ps(vertex, signs),
                                               _mm256_and_ps(_mm256_permutevar8x32_ps(vertex, next), _mm256_permutevar8x32_ps(vertex, after)));
         const __m256 whole = _mm256_blend_ps(AddEight(AddEight(vertex, allSigns), translation), vertex, 0xC0);
@@ -720,8 +719,9 @@ NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride
         unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(first, second, _CMP_UNORD_Q), _mm256_cmp_ps(third, fourth, _CMP_UNORD_Q)));
     }
     // Positions and normals (lanes 0 to 5) count; the texture pair is copied as it is.
-    const __m256i notFinite = _mm256_cmpeq_epi32(largestExponent, exponents);
-    return (_mm256_movemask_ps(_mm256_castsi256_ps(notFinite)) & 0x3F) == 0;
+    const __m256 largest = _mm256_set1_ps(FLT_MAX);
+    const __m256 outside = _mm256_or_ps(_mm256_cmp_ps(low, _mm256_sub_ps(_mm256_setzero_ps(), largest), _CMP_LT_OQ), _mm256_cmp_ps(high, largest, _CMP_GT_OQ));
+    return (_mm256_movemask_ps(_mm256_or_ps(outside, unordered)) & 0x3F) == 0;
 }
 
 // The placement of PlaceEightAtATime for vertices whose position, normal and texture pair
