@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -446,6 +447,9 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
              if (n % 2 == 1)
                  e.subMeshes[0].firstVertex = 1, e.subMeshes[0].vertexCount = 3;
          }},
+        // Totals that leave out a third of the quads drawn: the buffers, kept from the
+        // rows before with room for all of them, take the first 2000 quads and no more.
+        {"fewer quads told than drawn", 3000, false, [](CanvasRenderEntry&, int) {}, 2000},
         {"holes, tints and second sub-meshes", 3000, false,
          [](CanvasRenderEntry& e, int n) {
              e.color = ColorRGBAf(float(n % 7) / 6.0f, 0.25f, 1.0f, n % 11 == 0 ? 0.0f : 0.5f);
@@ -543,6 +547,11 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         ASSERT_LE(vertices.size(), written.size());
         EXPECT_EQ(0, std::memcmp(vertices.data(), written.data(), vertices.size()));
         EXPECT_EQ(indices, Indices(indices.size()));
+        // Past what the totals have room for, nothing is written.
+        const std::vector<uint8_t>& writtenIndices = static_cast<NullGfxBuffer*>(Data().bufferPair->indexBuffer)->Contents();
+        const auto zero = [](uint8_t byte) { return byte == 0; };
+        EXPECT_TRUE(std::all_of(written.begin() + std::ptrdiff_t(vertices.size()), written.end(), zero));
+        EXPECT_TRUE(std::all_of(writtenIndices.begin() + std::ptrdiff_t(2 * indices.size()), writtenIndices.end(), zero));
     }
 }
 
