@@ -493,12 +493,12 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
     __builtin_prefetch(item.matrix, 0, 3);
 }
 
-// What the plain path reads of the item's range, through a view of its fields (an entry's
-// or a record's): the first index and, for a plain view, the first vertex's position and
+// What the plain path reads of the item's range, through the plain part of an entry's or a
+// record's view: the first index and, for a plain view, the first vertex's position and
 // the last one's uv. Where both lie in one stream, as they mostly do, those are the two
 // ends of the range's bytes (a quad's 80 bytes always span two lines).
-template <class View>
-[[gnu::always_inline]] inline void PrefetchPlainRange(const View& view, uint32_t firstVertex, uint32_t vertexCount, uint32_t indexStartByte, bool plain)
+[[gnu::always_inline]] inline void PrefetchPlainRange(const CanvasPlainView& view, uint32_t firstVertex, uint32_t vertexCount, uint32_t indexStartByte,
+                                                      bool plain)
 {
     if (plain && vertexCount != 0)
     {
@@ -514,12 +514,12 @@ template <class View>
     // A record's view is kept only where it is plain.
     if (item.fromRecord != 0)
     {
-        PrefetchPlainRange(*item.recordView, item.firstVertex, item.vertexCount, item.indexStartByte, true);
+        PrefetchPlainRange(item.recordView->plainPart, item.firstVertex, item.vertexCount, item.indexStartByte, true);
         return;
     }
     if (const CanvasMeshView* view = item.meshView)
     {
-        PrefetchPlainRange(*view, item.firstVertex, item.vertexCount, item.indexStartByte, view->plain != 0);
+        PrefetchPlainRange(view->plainPart, item.firstVertex, item.vertexCount, item.indexStartByte, view->plain != 0);
         return;
     }
     const SharedMeshData* mesh = item.meshData;
@@ -546,7 +546,7 @@ template <class View>
 [[gnu::always_inline]] inline void PrefetchRecordData(const CanvasDrawRecord& record)
 {
     if (record.view.plainAndFits != 0)
-        PrefetchPlainRange(record.view, record.firstVertex, record.vertexCount, record.firstByte, true);
+        PrefetchPlainRange(record.view.plainPart, record.firstVertex, record.vertexCount, record.firstByte, true);
 }
 
 // Every byte a colour channel can hold as the channel value it stands for, in the gamma
@@ -589,6 +589,14 @@ const ByteChannelTable& ByteChannels()
     else
         for (uint32_t v = 0; v < vertexCount; ++v, out += kPlainStride, from += positionStride, uv += uvStride)
             WritePlainVertex(out, columns.TransformPoint(from), colour, uv);
+}
+
+// The same for the vertexCount vertices from firstVertex on, read through a plain view.
+[[gnu::always_inline]] inline void WritePlainVertices(uint8_t* out, const MatrixColumns& columns, const uint8_t* white, const CanvasPlainView& view,
+                                                      uint32_t firstVertex, uint32_t vertexCount)
+{
+    WritePlainVertices(out, columns, white, view.position + size_t(firstVertex) * view.positionStride, view.positionStride,
+                       view.uv + size_t(firstVertex) * view.uvStride, view.uvStride, vertexCount);
 }
 
 // Copies indexCount 16-bit indices from source, each moved by offset. Rebasing is done in
@@ -697,15 +705,14 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
                 // range; the item would be at base vertex 0.
                 const uint32_t vertexCount = record.vertexCount;
                 const uint32_t indexCount = record.indexCount;
-                const CanvasRecordView& view = record.view;
-                DebugAssert(view == CanvasRecordViewOf(MakeCanvasMeshView(*record.meshData),
-                                                       CanvasElementRange{record.firstByte, indexCount, record.firstVertex, vertexCount}));
+                DebugAssert(record.view == CanvasRecordViewOf(MakeCanvasMeshView(*record.meshData),
+                                                              CanvasElementRange{record.firstByte, indexCount, record.firstVertex, vertexCount}));
+                const CanvasPlainView& view = record.view.plainPart;
                 if (canWrite && uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity)
                 {
                     takeWhite(CanvasGeometryItemColor(record.color, record.inheritedAlpha, linearColorSpace));
-                    WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(recordItems.entries[itemRecord].matrix), white,
-                                       view.position + size_t(record.firstVertex) * view.positionStride, view.positionStride,
-                                       view.uv + size_t(record.firstVertex) * view.uvStride, view.uvStride, vertexCount);
+                    WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(recordItems.entries[itemRecord].matrix), white, view,
+                                       record.firstVertex, vertexCount);
                     WriteRebasedIndices(indices + indexCursor, view.indices + record.firstByte, static_cast<uint16_t>(vertexCursor - record.firstVertex),
                                         indexCount);
                 }
@@ -728,15 +735,15 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
         // What the plain path reads: from the record's view, kept only where it is plain
         // and fits the item's range, or from the entry's (made here for an item without
         // one, made by hand).
-        CanvasRecordView plain;
+        CanvasPlainView plain;
         bool plainView;
         bool rangeFits;
         if (item.fromRecord != 0)
         {
-            plain = *item.recordView;
+            DebugAssert(*item.recordView == CanvasRecordViewOf(MakeCanvasMeshView(mesh), range));
+            plain = item.recordView->plainPart;
             plainView = true;
             rangeFits = true;
-            DebugAssert(plain == CanvasRecordViewOf(MakeCanvasMeshView(mesh), range));
         }
         else
         {
@@ -751,7 +758,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
             DebugAssert(*view == MakeCanvasMeshView(mesh));
             // A range outside the mesh is not written.
             rangeFits = CanvasRangeLiesInView(*view, range);
-            plain = PlainViewOf(*view);
+            plain = view->plainPart;
             plainView = view->plain != 0;
         }
         // Nor is one past the mapped buffers; the cursors still advance so later items
@@ -765,9 +772,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
             {
                 // Position, the item's colour and the first uv set: the layout of most
                 // canvas content.
-                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white,
-                                   plain.position + size_t(item.firstVertex) * plain.positionStride, plain.positionStride,
-                                   plain.uv + size_t(item.firstVertex) * plain.uvStride, plain.uvStride, vertexCount);
+                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white, plain, item.firstVertex, vertexCount);
             }
             else
             {

@@ -54,16 +54,14 @@ inline bool CanvasRangeLiesInView(const CanvasMeshView& view, const CanvasElemen
            (range.firstByte & 1u) == 0;
 }
 
-// What a draw record keeps of the view for its first sub-mesh's range: PlainViewOf(view)
-// with plainAndFits 1 where the view is plain and the range lies within it, all zero
+// What a draw record keeps of the view for its first sub-mesh's range: the view's plain
+// part with plainAndFits 1 where the view is plain and the range lies within it, all zero
 // otherwise.
 inline CanvasRecordView CanvasRecordViewOf(const CanvasMeshView& view, const CanvasElementRange& range)
 {
     if (view.plain == 0 || !CanvasRangeLiesInView(view, range))
         return CanvasRecordView();
-    CanvasRecordView kept = PlainViewOf(view);
-    kept.plainAndFits = 1;
-    return kept;
+    return CanvasRecordView{view.plainPart, 1};
 }
 
 struct CanvasBatchElement

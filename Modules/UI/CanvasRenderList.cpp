@@ -31,7 +31,7 @@ CanvasMeshView MakeCanvasMeshView(const SharedMeshData& mesh)
     if (mesh.m_IndexFormat == kMeshIndexFormat16)
     {
         view.indices16 = 1;
-        view.indices = mesh.m_IndexBuffer.data();
+        view.plainPart.indices = mesh.m_IndexBuffer.data();
         view.indexBytes = mesh.m_IndexBuffer.size();
     }
     constexpr uint32_t kNeeded = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
@@ -45,10 +45,10 @@ CanvasMeshView MakeCanvasMeshView(const SharedMeshData& mesh)
     const StreamInfo& positionStream = data.GetStream(position.stream);
     const StreamInfo& uvStream = data.GetStream(uv.stream);
     view.plain = 1;
-    view.position = base + positionStream.offset + position.offset;
-    view.uv = base + uvStream.offset + uv.offset;
-    view.positionStride = positionStream.stride;
-    view.uvStride = uvStream.stride;
+    view.plainPart.position = base + positionStream.offset + position.offset;
+    view.plainPart.uv = base + uvStream.offset + uv.offset;
+    view.plainPart.positionStride = positionStream.stride;
+    view.plainPart.uvStride = uvStream.stride;
     return view;
 }
 

@@ -53,19 +53,29 @@ struct CanvasRendererHandle
 // its reference (SetMeshData): a body is never changed while anyone else holds it (the
 // mesh copies it first), so the view stays what the body holds for as long as the
 // entry refers to it.
-struct CanvasMeshView
+// What the geometry writer's plain path reads of a mesh body. The mesh view of an entry
+// holds it, and so does a draw record for its entry's first sub-mesh (CanvasRecordView).
+struct CanvasPlainView
 {
     // Vertex 0's position and first uv set, for a plain body only: vertex data with float
     // positions of at least 3 and float first uvs of at least 2 components and no colour
-    // channel (set where plain is).
+    // channel (set where CanvasMeshView::plain is).
     const uint8_t* position = nullptr;
     const uint8_t* uv = nullptr;
-    // The index bytes, and their count, of a body with 16-bit indices.
+    // The index bytes of a body with 16-bit indices.
     const uint8_t* indices = nullptr;
-    uint64_t indexBytes = 0;
-    uint32_t vertexCount = 0;
     uint32_t positionStride = 0;
     uint32_t uvStride = 0;
+
+    bool operator==(const CanvasPlainView&) const = default;
+};
+
+struct CanvasMeshView
+{
+    CanvasPlainView plainPart;
+    // The count of plainPart's index bytes, where indices16 is set.
+    uint64_t indexBytes = 0;
+    uint32_t vertexCount = 0;
     uint8_t plain = 0;
     uint8_t indices16 = 0;
 
@@ -136,27 +146,16 @@ static_assert(offsetof(CanvasRenderEntry, alphaTextureID) / 64 == (offsetof(Canv
 static_assert(sizeof(CanvasMeshView) <= 64 && offsetof(CanvasRenderEntry, matrix) == offsetof(CanvasRenderEntry, meshView) + 64,
               "the mesh view alone on the line before the matrix");
 
-// The mesh view's fields that the geometry writer's plain path reads. A draw record keeps
-// them for its entry's first sub-mesh, with plainAndFits 1, only where the view is plain
-// and the sub-mesh's range lies within it (CanvasRangeLiesInView); all zero otherwise.
+// The plain part of the entry's mesh view, as a draw record keeps it for its entry's first
+// sub-mesh, with plainAndFits 1, only where the view is plain and the sub-mesh's range lies
+// within it (CanvasRangeLiesInView); all zero otherwise.
 struct CanvasRecordView
 {
-    const uint8_t* position = nullptr;
-    const uint8_t* uv = nullptr;
-    const uint8_t* indices = nullptr;
-    uint32_t positionStride = 0;
-    uint32_t uvStride = 0;
+    CanvasPlainView plainPart;
     uint8_t plainAndFits = 0;
 
     bool operator==(const CanvasRecordView&) const = default;
 };
-
-// The fields of view that the plain path reads, copied as they are; plainAndFits stays 0,
-// as only the range drawn from the view can tell whether it fits.
-inline CanvasRecordView PlainViewOf(const CanvasMeshView& view)
-{
-    return CanvasRecordView{view.position, view.uv, view.indices, view.positionStride, view.uvStride, 0};
-}
 
 // What the batch build reads of an entry to keep its first sub-mesh as a geometry item
 // (what most entries are): two lines, kept beside the entries in a dense array, so that a
