@@ -115,8 +115,13 @@ struct ObjectLightJobData
     int jobCount = 0;
     uint32_t renderersPerChunk = 0;
     uint32_t chunkCount = 0;
-    // The next chunk to build.
-    alignas(64) std::atomic<uint32_t> nextChunk{0};
+    // The chunks still to build, from `front` to `back`, as front | back << 32. The first
+    // job to start takes them from the front and builds them straight into the camera's
+    // list, in order; the others take them from the back into arrays of their own, which
+    // the combine appends, so only their share of the entries is copied.
+    alignas(64) std::atomic<uint64_t> unbuiltChunks{0};
+    std::atomic<bool> frontTaken{false};
+    uint32_t frontChunks = 0; // built into the list; written by the front job only
     // Each chunk's entries on a cache line of their own, since threads building
     // neighbouring chunks write their arrays' sizes at every entry.
     struct alignas(64) ChunkEntries
@@ -522,15 +527,14 @@ inline void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry*
     *at = entry;
 }
 
-// Builds the lists of the chunk's renderers into its entries; each renderer's offset
-// counts from the chunk's first entry.
-void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
+// Appends the lists of the chunk's renderers to `entries`; each renderer's offset counts
+// from the array's first entry.
+void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk, dynamic_array<LightEntry>& entries)
 {
     const ActiveLights& lights = *job.lights;
-    dynamic_array<LightEntry>& entries = job.chunks[chunk].entries;
     const uint32_t first = chunk * job.renderersPerChunk;
     const uint32_t end = std::min(job.rendererCount, first + job.renderersPerChunk);
-    entries.reserve(size_t(end - first) * (job.directional.size() + 4));
+    entries.reserve(entries.size() + size_t(end - first) * (job.directional.size() + 4), false);
     const size_t spots = lights.numDirLights;
     const size_t points = spots + lights.numSpotLights;
     const size_t offSpots = points + lights.numPointLights;
@@ -593,13 +597,32 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk)
     }
 }
 
-// Each job builds chunks until none is left.
+// Each job builds chunks until none is left: the first from the front into the camera's
+// list, the others from the back into their chunks' arrays. Taking a chunk needs no
+// ordering: what a job builds reaches the combine through the job's end.
 void CullLightsForObjectRange(void* userData, uint32_t)
 {
     ObjectLightJobData& job = *static_cast<ObjectLightJobData*>(userData);
-    for (uint32_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed); chunk < job.chunkCount;
-         chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed))
-        CullLightsForChunk(job, chunk);
+    const bool front = !job.frontTaken.exchange(true, std::memory_order_relaxed);
+    uint64_t ends = job.unbuiltChunks.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint32_t from = uint32_t(ends), to = uint32_t(ends >> 32);
+        if (from >= to)
+            return;
+        const uint32_t chunk = front ? from : to - 1;
+        const uint64_t rest = front ? ends + 1 : uint64_t(to - 1) << 32 | from;
+        if (!job.unbuiltChunks.compare_exchange_weak(ends, rest, std::memory_order_relaxed))
+            continue;
+        if (front)
+        {
+            CullLightsForChunk(job, chunk, job.out->entries);
+            ++job.frontChunks;
+        }
+        else
+            CullLightsForChunk(job, chunk, job.chunks[chunk].entries);
+        ends = job.unbuiltChunks.load(std::memory_order_relaxed);
+    }
 }
 
 void BuildPointSphereTable(const ActiveLights& lights, size_t first, size_t count, PointSphereTable& table)
@@ -699,7 +722,7 @@ void CombineObjectLightLists(void* userData)
     ObjectLightJobData* job = static_cast<ObjectLightJobData*>(userData);
     ObjectLightLists& out = *job->out;
     out.offsets.resize_uninitialized(size_t(job->rendererCount) + 1);
-    if (job->chunkCount == 1)
+    if (job->chunkCount == 1 && job->frontChunks == 0)
     {
         // One chunk holds the lists as they are: its entries become the camera's.
         out.entries.swap(job->chunks[0].entries);
@@ -708,12 +731,14 @@ void CombineObjectLightLists(void* userData)
         NuvroDelete(job, kMemTempJobAlloc);
         return;
     }
-    size_t total = 0;
-    for (uint32_t c = 0; c < job->chunkCount; ++c)
+    // The front chunks are in the list already, their offsets counted from its start.
+    const uint32_t frontEnd = std::min(job->rendererCount, job->frontChunks * job->renderersPerChunk);
+    std::copy(job->offsets.begin(), job->offsets.begin() + frontEnd, out.offsets.begin());
+    size_t total = out.entries.size();
+    for (uint32_t c = job->frontChunks; c < job->chunkCount; ++c)
         total += job->chunks[c].entries.size();
-    out.entries.clear();
     out.entries.reserve(total);
-    for (uint32_t c = 0; c < job->chunkCount; ++c)
+    for (uint32_t c = job->frontChunks; c < job->chunkCount; ++c)
     {
         const uint32_t base = uint32_t(out.entries.size());
         const uint32_t first = c * job->renderersPerChunk;
@@ -804,7 +829,7 @@ void ScheduleObjectLightLists(int renderingPath, const RenderNodeQueue& queue, c
         // Without workers the whole list is one chunk, built here.
         job->renderersPerChunk = rendererCount;
         job->chunkCount = 1;
-        CullLightsForChunk(*job, 0);
+        CullLightsForChunk(*job, 0, job->chunks[0].entries);
         CombineObjectLightLists(job);
         return;
     }
@@ -812,6 +837,8 @@ void ScheduleObjectLightLists(int renderingPath, const RenderNodeQueue& queue, c
     job->jobCount = CalculateJobCountForWorkers(int(rendererCount), perJob, int(GetJobQueueConcurrentWorkerCount()));
     job->renderersPerChunk = std::max(kMinRenderersPerChunk, (rendererCount + kMaxRendererChunks - 1) / kMaxRendererChunks);
     job->chunkCount = (rendererCount + job->renderersPerChunk - 1) / job->renderersPerChunk;
+    job->unbuiltChunks.store(uint64_t(job->chunkCount) << 32, std::memory_order_relaxed);
+    out.entries.reserve(size_t(rendererCount) * (job->directional.size() + 4));
     ScheduleJobForEach(out.fence, &CullLightsForObjectRange, job, uint32_t(std::min<uint32_t>(uint32_t(job->jobCount), job->chunkCount)),
                        &CombineObjectLightLists);
 }
