@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
@@ -691,5 +692,145 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
         ShutdownJobSystem();
         CleanupJobSystem();
         SetJobWorkerCountOverride(-1);
+    }
+}
+
+namespace
+{
+int s_NodeCleanups = 0;
+void CountNodeCleanup(RenderNodeQueue&, uint32_t)
+{
+    ++s_NodeCleanups;
+}
+
+// Besides the entries, holds its materials' records as the node's materials (an array
+// for several), and with withCleanup a clean-up callback.
+class MaterialHoldingRenderer : public NodeTestRenderer
+{
+public:
+    using NodeTestRenderer::NodeTestRenderer;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        const int32_t filled = NodeTestRenderer::AddAsRenderNode(nodes, context);
+        if (filled == -1)
+            return filled;
+        RenderNode& node = nodes[filled];
+        std::vector<SharedMaterialData*> records;
+        for (int32_t m = 0; node.materialEntries != nullptr && m < node.materialCount; ++m)
+            records.push_back(node.materialEntries[m].data);
+        FillRenderNodeMaterials(records.data(), int32_t(records.size()), *context.scratch, node);
+        if (withCleanup)
+            node.cleanupCallback = &CountNodeCleanup;
+        return filled;
+    }
+    bool withCleanup = false;
+};
+} // namespace
+
+TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhateverFilledTheNodes)
+{
+    // Kinds by letter: j job-filled (entries only), h holding its materials too, m filled
+    // on the main thread, r refuses, c holding with a clean-up callback. Materials by
+    // digit, 0 being the default material; runs of one material and changes at every node.
+    struct Case
+    {
+        const char* kinds;
+        const char* materials[3];
+    };
+    const Case cases[] = {
+        {"jjjjhhhh", {"1", "12", "123"}},
+        {"jhmjrhjm", {"2", "21", "0"}},
+        {"hhhhhhhc", {"3", "31", "1"}},
+        {"mmmmjjjj", {"40", "4", "44"}},
+    };
+    for (int32_t id = 1; id <= 4; ++id)
+        m_Materials.Add(id, 0x10u + uint32_t(id), 0x20u + uint32_t(id), id == 3 ? 2450 : -1);
+    std::vector<SharedMaterialData*> records{m_Materials.GetDefault()};
+    for (int32_t id = 1; id <= 4; ++id)
+        records.push_back(m_Materials.Get(id).data);
+    std::vector<int> baseline;
+    for (SharedMaterialData* record : records)
+        baseline.push_back(record->GetRefCount());
+
+    const auto checkFrame = [&](const std::string& label) {
+        PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
+        std::map<const SharedMaterialData*, int> held;
+        for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = m_Queue.nodes[i];
+            if ((node.materialKeys[0] & kRenderNodeMaterialArray) != 0)
+                for (int32_t m = 0; m < node.materialCount; ++m)
+                    ++held[static_cast<const RenderNodeMaterialSlot*>(node.materials)[m].data];
+            else
+                ++held[static_cast<const SharedMaterialData*>(node.materials)];
+            for (int32_t m = 0; node.materialEntries != nullptr && m < node.materialCount; ++m)
+                ++held[node.materialEntries[m].data];
+        }
+        for (size_t r = 0; r < records.size(); ++r)
+            EXPECT_EQ(baseline[r] + held[records[r]], records[r]->GetRefCount()) << label << ": material " << r << " while the nodes hold it";
+        const int callbacks = int(std::count_if(m_Queue.nodes.begin(), m_Queue.nodes.end(), [](const RenderNode& node) { return node.cleanupCallback != nullptr; }));
+        s_NodeCleanups = 0;
+        m_Queue.Cleanup(true);
+        EXPECT_EQ(callbacks, s_NodeCleanups) << label;
+        for (size_t r = 0; r < records.size(); ++r)
+            EXPECT_EQ(baseline[r], records[r]->GetRefCount()) << label << ": material " << r << " after the clean-up";
+    };
+    // Processors staged, and the workers the job system makes of them; 0: no job system.
+    const int processorCounts[] = {0, 2, 4};
+    for (int processors : processorCounts)
+    {
+        ProcessorCountScope device(std::max(processors, 1));
+        if (processors > 0)
+            InitJobSystem();
+        for (const Case& c : cases)
+        {
+            // Enough renderers for several blocks; the scene grows by a second copy of the
+            // pattern, then loses every third renderer.
+            const size_t kinds = std::strlen(c.kinds);
+            const auto addRenderers = [&](size_t count) {
+                for (size_t i = 0; i < count; ++i)
+                {
+                    const char kind = c.kinds[i % kinds];
+                    const size_t n = m_Renderers.size();
+                    const uint32_t type = kind == 'm' ? kMainThreadType : kJobFilledType;
+                    if (kind == 'j')
+                        m_Renderers.push_back(std::make_unique<NodeTestRenderer>(type));
+                    else
+                    {
+                        auto holding = std::make_unique<MaterialHoldingRenderer>(type);
+                        holding->withCleanup = kind == 'c';
+                        m_Renderers.push_back(std::move(holding));
+                    }
+                    NodeTestRenderer& renderer = *m_Renderers.back();
+                    renderer.id = int32_t(n + 1);
+                    renderer.refuses = kind == 'r';
+                    for (const char* d = c.materials[(n / 7) % 3]; *d != 0; ++d)
+                        renderer.materials.push_back(*d - '0');
+                    SceneNode node;
+                    node.renderer = m_Renderers.back().get();
+                    m_Nodes.push_back(node);
+                    m_Visible.push_back(int32_t(m_Nodes.size() - 1));
+                }
+            };
+            const std::string label = std::string(c.kinds) + ", " + std::to_string(processors) + " processors";
+            m_Renderers.clear();
+            m_Nodes.clear();
+            m_Visible.clear();
+            addRenderers(3 * kMinRenderNodesPerJob);
+            checkFrame(label + ", first frame");
+            addRenderers(2 * kMinRenderNodesPerJob + 5);
+            checkFrame(label + ", renderers added");
+            std::vector<int32_t> kept;
+            for (size_t v = 0; v < m_Visible.size(); ++v)
+                if (v % 3 != 1)
+                    kept.push_back(m_Visible[v]);
+            m_Visible = kept;
+            checkFrame(label + ", renderers removed");
+        }
+        if (processors > 0)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
     }
 }
