@@ -168,6 +168,8 @@ namespace
 // Enough calls of the current time to move the entries of the bucket that a run is walking.
 constexpr int kBucketFillers = 40;
 int s_FillersRun = 0;
+// The object the calls that fill the bucket belong to.
+int32_t s_FillersID = 0;
 int RunFiller(Object*, void*)
 {
     ++s_FillersRun;
@@ -176,12 +178,19 @@ int RunFiller(Object*, void*)
 void FillTheBucket()
 {
     for (int i = 0; i < kBucketFillers; ++i)
-        s_Manager->CallDelayed(&RunFiller, s_TargetID, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+        s_Manager->CallDelayed(&RunFiller, s_FillersID, nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
 }
 int RecordAndFillTheBucket(Object* object, void* userData)
 {
     FillTheBucket();
     return Record(object, userData);
+}
+// Answers that it runs again in its first run, which comes before any filler has run.
+int RecordFillTheBucketAndRunAgainFirst(Object* object, void* userData)
+{
+    const bool firstRun = s_FillersRun == 0;
+    RecordAndFillTheBucket(object, userData);
+    return firstRun ? kDelayedCallRunAgain : 0;
 }
 } // namespace
 
@@ -194,12 +203,17 @@ TEST_F(DelayedCallTest, CallsScheduledIntoTheBucketBeingWalkedWaitAndTheWalkGoes
         const char* name;
         bool dropped;
         float repeatRate;
+        DelayedCallFunction call;
+        // Calls of another object leave the running call its record, which it is then
+        // scheduled again in.
+        bool fillersOfAnotherObject;
         std::vector<std::string> firstRun;
     };
     const Case cases[] = {
-        {"a one-shot call", false, 0.0f, {"first", "second"}},
-        {"a repeating call", false, 1.0f, {"first", "second"}},
-        {"the clean-up of a dropped call", true, 0.0f, {"second"}},
+        {"a one-shot call", false, 0.0f, &RecordAndFillTheBucket, false, {"first", "second"}},
+        {"a repeating call", false, 1.0f, &RecordAndFillTheBucket, false, {"first", "second"}},
+        {"the clean-up of a dropped call", true, 0.0f, &RecordAndFillTheBucket, false, {"second"}},
+        {"a call that runs again in its own record", false, 0.0f, &RecordFillTheBucketAndRunAgainFirst, true, {"first", "second"}},
     };
     for (const Case& test : cases)
     {
@@ -208,7 +222,8 @@ TEST_F(DelayedCallTest, CallsScheduledIntoTheBucketBeingWalkedWaitAndTheWalkGoes
         s_FillersRun = 0;
         CallTarget* other = NewObject<CallTarget>();
         const int32_t firstID = test.dropped ? other->GetInstanceID() : s_TargetID;
-        s_Manager->CallDelayed(&RecordAndFillTheBucket, firstID, const_cast<char*>("first"), [](void*) { FillTheBucket(); }, kRunDynamicFrameRate, 0.0f,
+        s_FillersID = test.fillersOfAnotherObject ? other->GetInstanceID() : s_TargetID;
+        s_Manager->CallDelayed(test.call, firstID, const_cast<char*>("first"), [](void*) { FillTheBucket(); }, kRunDynamicFrameRate, 0.0f,
                                test.repeatRate);
         Schedule("second", kRunDynamicFrameRate);
         if (test.dropped)
