@@ -499,8 +499,7 @@ void NetLibraryManager::RunSelectTurn()
     for (int index = 0; index < used && count < int(kMaxHostsLimit); ++index)
     {
         HostSlot& slot = hosts.Slot(index);
-        if (slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
-            slot.host->socketLayer->IsOpen())
+        if (IsReadableHost(slot))
         {
             handles[count] = slot.host->socketLayer->socket->GetHandle();
             slots[count++] = index;
