@@ -170,12 +170,15 @@ void DrawCanvasBatch(GfxDevice& device, const CanvasBatchData& data, const Canva
         if (passChannels == 0xFFFFFFFFu)
             continue;
         VertexDeclaration* declaration = device.GetVertexDeclaration(CanvasVertexChannels(data.vertexChannelMask, passChannels));
+        // The items share this pass's input; a name made for this loop alone cannot stand
+        // for the buffers or declaration of another pass or frame.
+        const GfxDrawInputIdentity input{data.bufferPair, NextGfxDrawInputVersion()};
         for (int32_t n = 0; n < batch.drawItemCount; ++n)
         {
             const CanvasDrawItem& item = data.drawItems[size_t(batch.firstDrawItem + n)];
             if (item.properties != nullptr)
                 device.SetShaderPropertiesCopied(*item.properties);
-            device.DrawBuffers(data.bufferPair->indexBuffer, 2, &stream, 1, &item.range, 1, declaration);
+            device.DrawBuffersOfInput(input, data.bufferPair->indexBuffer, 2, &stream, 1, &item.range, 1, declaration);
         }
     }
     if (clip && !had)

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -278,6 +279,92 @@ TEST_F(CanvasMaterialDrawTest, ABatchNodeNeedsDrawItemsAndALoadedMaterial)
         EXPECT_EQ(-1, renderer->AddAsRenderNode(queue.nodes.data(), context));
         delete renderer;
     }
+}
+
+// Between two frames a canvas may get new buffers or another stride. The
+// batch and its node each draw one input again and again, and through a threaded client
+// the device must still get each frame's own input, exactly as when called directly.
+TEST_F(CanvasMaterialDrawTest, AnInputChangedBetweenFramesReachesTheDeviceThroughAThreadedClient)
+{
+    struct Change
+    {
+        const char* what;
+        uintptr_t vertexBuffer;
+        uintptr_t indexBuffer;
+        uint32_t stride;
+    } changes[] = {
+        {"vertex buffer", 0x3000, 0x2000, 24},
+        {"index buffer", 0x1000, 0x4000, 24},
+        {"stride", 0x1000, 0x2000, 32},
+    };
+    // The test shader's passes bind once (a second bind skips the draw), so each frame
+    // draws with a shader and material of its own.
+    auto newMaterial = [this] {
+        Material* material = Material::CreateMaterial(MakeShader("UI/Test", {}, 2), 0);
+        material->DisableKeyword(kClipRectKeyword);
+        return material;
+    };
+    CanvasBatch batch = MakeBatch(*newMaterial(), {false, false, false});
+    for (int32_t n = 0; n < batch.drawItemCount; ++n)
+        m_Data.drawItems[size_t(n)].range.firstIndexByte = uint32_t(12 * n);
+    CanvasBufferPair& pair = *m_Data.bufferPair;
+    auto setInput = [&](uintptr_t vertexBuffer, uintptr_t indexBuffer, uint32_t stride) {
+        pair.vertexBuffer = reinterpret_cast<GfxBuffer*>(vertexBuffer);
+        pair.indexBuffer = reinterpret_cast<GfxBuffer*>(indexBuffer);
+        m_Data.vertexStride = stride;
+    };
+    // A frame's node, made as the camera's list makes one, in a queue that each frame
+    // empties, so that the next frame's copy may lie where this one lay.
+    RenderNodeQueue queue;
+    auto drawNode = [&](GfxDevice& device) {
+        queue.nodes.resize(1);
+        PagedScratchBuffer scratch(queue.pageAllocator);
+        CanvasBatchIntermediateRenderer* renderer = new CanvasBatchIntermediateRenderer(&pair, m_Data.vertexChannelMask, m_Data.vertexStride, 1, false);
+        renderer->Initialize(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)), batch.materialID, 0, 0, false);
+        for (int32_t n = 0; n < batch.drawItemCount; ++n)
+            renderer->AppendDrawItem(m_Data.drawItems[size_t(n)]);
+        scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+        RenderNodePrepareContext context;
+        context.nodeIndex = 0;
+        context.scratch = &scratch;
+        ASSERT_EQ(0, renderer->AddAsRenderNode(queue.nodes.data(), context));
+        GfxDevice* const before = GetUncheckedGfxDevice();
+        SetGfxDevice(&device);
+        queue.nodes[0].draw(queue, 0, 0x1B, 0);
+        SetGfxDevice(before);
+        queue.Cleanup(false);
+        delete renderer;
+    };
+    // Each frame draws the two passes of the batch, or the node's one.
+    const struct
+    {
+        const char* caller;
+        bool node;
+        size_t drawsAFrame;
+    } callers[] = {{"batch", false, 2 * 3}, {"node", true, 3}};
+    for (const auto& caller : callers)
+    {
+        for (const Change& c : changes)
+        {
+            const DrawsDirectAndThreaded draws = DrawDirectlyAndThroughAThreadedClient([&](GfxDevice& device) {
+                for (int frame = 0; frame < 2; ++frame)
+                {
+                    if (frame == 0)
+                        setInput(0x1000, 0x2000, 24);
+                    else
+                        setInput(c.vertexBuffer, c.indexBuffer, c.stride);
+                    batch.materialID = newMaterial()->GetInstanceID();
+                    if (caller.node)
+                        drawNode(device);
+                    else
+                        DrawCanvasBatch(device, m_Data, batch);
+                }
+            });
+            ASSERT_EQ(draws.direct.size(), 2 * caller.drawsAFrame) << caller.caller << ", " << c.what;
+            EXPECT_EQ(draws.threaded, draws.direct) << caller.caller << ", " << c.what;
+        }
+    }
+    setInput(0, 0, 24);
 }
 
 TEST_F(CanvasMaterialDrawTest, DefaultMaterialsAreMadeOnceFromTheirShaderOrTheErrorShader)

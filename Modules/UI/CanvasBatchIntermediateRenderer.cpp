@@ -62,12 +62,15 @@ void DrawCanvasNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t p
     VertexStreamSource stream;
     stream.buffer = data->vertexBuffer;
     stream.stride = data->stride;
+    // The items share one input; a name made for this loop alone cannot stand for another
+    // node's or pass's.
+    const GfxDrawInputIdentity input{data, NextGfxDrawInputVersion()};
     for (uint32_t n = 0; n < data->drawItemCount; ++n)
     {
         const CanvasDrawItem& item = data->drawItems[n];
         if (item.properties != nullptr)
             device.SetShaderPropertiesCopied(*item.properties);
-        device.DrawBuffers(data->indexBuffer, 2, &stream, 1, &item.range, 1, declaration);
+        device.DrawBuffersOfInput(input, data->indexBuffer, 2, &stream, 1, &item.range, 1, declaration);
     }
 }
 

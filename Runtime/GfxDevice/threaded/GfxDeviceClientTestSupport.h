@@ -385,6 +385,33 @@ public:
     }
 };
 
+// The draws a recording device gets from `frames` called on it directly, and then from
+// `frames` called on a threaded client in front of the same device (so that declarations
+// it hands out are the same objects both times). Each is every value of every draw, in order.
+struct DrawsDirectAndThreaded
+{
+    std::vector<std::vector<uint64_t>> direct;
+    std::vector<std::vector<uint64_t>> threaded;
+};
+template<typename Frames>
+DrawsDirectAndThreaded DrawDirectlyAndThroughAThreadedClient(Frames&& frames)
+{
+    DrawsDirectAndThreaded draws;
+    // The client's worker deletes the device with itself.
+    UploadRecordingDevice* real = new UploadRecordingDevice();
+    frames(static_cast<GfxDevice&>(*real));
+    draws.direct = std::move(real->drawnInputs);
+    real->drawnInputs.clear();
+    GfxDeviceClient client(true, GfxDeviceClient::kMainRingSize);
+    client.SetRealDevice(real);
+    real->ReleaseThreadOwnership();
+    client.StartWorkerThread();
+    frames(static_cast<GfxDevice&>(client));
+    client.Finish();
+    draws.threaded = std::move(real->drawnInputs);
+    return draws;
+}
+
 class GfxDeviceClientTest : public GfxDeviceTest
 {
 protected:
