@@ -25,6 +25,11 @@ void DrawPatchGroup(GfxDevice& device, const QuadTreePatchDrawData& data, const 
     VertexStreamSource stream;
     stream.buffer = data.vertexBuffer;
     stream.stride = data.vertexStride;
+    // Each entry's chunks draw one input again and again; names made for this group alone
+    // cannot stand for another group's or frame's buffers.
+    GfxDrawInputIdentity inputs[sizeof(QuadTreePatchDrawData::entries) / sizeof(QuadTreePatchDrawEntry)];
+    for (int e = 0; e < groupSize; ++e)
+        inputs[e] = GfxDrawInputIdentity{group[e], NextGfxDrawInputVersion()};
     for (uint32_t start = 0; start < total; start += maxInstances)
     {
         const uint32_t chunk = std::min(maxInstances, total - start);
@@ -49,7 +54,7 @@ void DrawPatchGroup(GfxDevice& device, const QuadTreePatchDrawData& data, const 
             range.vertexCount = data.vertexCount;
             range.instanceCount = count;
             range.instanceOffset = offset;
-            device.DrawBuffers(entry.indexBuffer, 2, &stream, 1, &range, 1, data.vertexDeclaration);
+            device.DrawBuffersOfInput(inputs[e], entry.indexBuffer, 2, &stream, 1, &range, 1, data.vertexDeclaration);
             offset += count;
         }
     }

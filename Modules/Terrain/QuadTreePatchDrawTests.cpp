@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Modules/Terrain/PatchDrawTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 
 namespace
 {
@@ -92,4 +93,42 @@ TEST(QuadTreePatchDraw, EmptyBatchDrawsNothingAndRecipSizeCoversBothSpans)
     EXPECT_FLOAT_EQ(recip.y, 1.0f / 9.0f);
     EXPECT_FLOAT_EQ(recip.z, 0.25f);
     EXPECT_FLOAT_EQ(recip.w, 0.125f);
+}
+
+// A mask beyond the limit draws its input once per chunk. Between two frames the patches
+// may get another vertex or index buffer, stride or declaration, and through a threaded
+// client the device must still get each frame's own input, exactly as when called directly.
+TEST(QuadTreePatchDraw, AnInputChangedBetweenFramesReachesTheDeviceThroughAThreadedClient)
+{
+    const struct
+    {
+        const char* what;
+        uintptr_t vertexBuffer;
+        uintptr_t indexBuffer;
+        uint32_t stride;
+        uintptr_t declaration;
+    } changes[] = {
+        {"vertex buffer", 0x30000, 0x20000, 8, 0x40000},
+        {"index buffer", 0x10000, 0x50000, 8, 0x40000},
+        {"stride", 0x10000, 0x20000, 12, 0x40000},
+        {"declaration", 0x10000, 0x20000, 8, 0x60000},
+    };
+    BatchFixture batch({{5, 10}});
+    for (const auto& c : changes)
+    {
+        const DrawsDirectAndThreaded draws = DrawDirectlyAndThroughAThreadedClient([&](GfxDevice& device) {
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                const bool changed = frame == 1;
+                batch.data.vertexBuffer = reinterpret_cast<GfxBuffer*>(changed ? c.vertexBuffer : 0x10000);
+                batch.data.entries[5].indexBuffer = reinterpret_cast<GfxBuffer*>(changed ? c.indexBuffer : 0x20000);
+                batch.data.vertexStride = changed ? c.stride : 8;
+                batch.data.vertexDeclaration = reinterpret_cast<VertexDeclaration*>(changed ? c.declaration : 0x40000);
+                DrawPatchBatch(device, batch.data, 4);
+            }
+        });
+        // The ten instances in chunks of 4, 4 and 2 each frame.
+        ASSERT_EQ(draws.direct.size(), 2u * 3u) << c.what;
+        EXPECT_EQ(draws.threaded, draws.direct) << c.what;
+    }
 }
