@@ -402,6 +402,10 @@ DrawsDirectAndThreaded DrawDirectlyAndThroughAThreadedClient(Frames&& frames)
     frames(static_cast<GfxDevice&>(*real));
     draws.direct = std::move(real->drawnInputs);
     real->drawnInputs.clear();
+    // The render thread tells the real device when it starts, so the real device is this
+    // one while the client runs, not whatever the test's fixture set.
+    GfxDevice* const previousReal = GetUncheckedRealGfxDevice();
+    SetRealGfxDevice(real);
     GfxDeviceClient client(true, GfxDeviceClient::kMainRingSize);
     client.SetRealDevice(real);
     real->ReleaseThreadOwnership();
@@ -409,6 +413,7 @@ DrawsDirectAndThreaded DrawDirectlyAndThroughAThreadedClient(Frames&& frames)
     frames(static_cast<GfxDevice&>(client));
     client.Finish();
     draws.threaded = std::move(real->drawnInputs);
+    SetRealGfxDevice(previousReal);
     return draws;
 }
 
