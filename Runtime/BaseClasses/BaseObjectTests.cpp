@@ -419,6 +419,73 @@ TEST_F(BaseObjectTest, ClassQueriesStayExactThroughChurnOfThreeClasses)
     }
 }
 
+// What a leaving member's will-destroy callback does to its class: it makes objects of the
+// class (the first of which packs the list, moving the leaving member) and may destroy
+// another member before the leaving one is out of the list.
+struct ChangesWhileLeaving
+{
+    ClassMembersModel* model = nullptr;
+    int makeCount = 0;
+    Object* alsoDestroyed = nullptr;
+};
+void ChangeClassWhileLeaving(void* userData, Object*, int)
+{
+    ChangesWhileLeaving& changes = *static_cast<ChangesWhileLeaving*>(userData);
+    for (int i = 0; i < changes.makeCount; ++i)
+        changes.model->live.push_back(NewObject<TestAsset>());
+    if (changes.alsoDestroyed != nullptr)
+    {
+        auto& live = changes.model->live;
+        live.erase(std::find(live.begin(), live.end(), changes.alsoDestroyed));
+        Object::DestroyPersistentAware(changes.alsoDestroyed);
+    }
+}
+
+TEST_F(BaseObjectTest, ClassQueriesStayExactWhenTheClassChangesWhileAMemberLeaves)
+{
+    struct Case
+    {
+        const char* what;
+        size_t leaving;
+        int makeCount;
+        int alsoDestroyed; // the index of another member destroyed by the callback, or -1
+    };
+    // Eight members fill the list; four leave first, so that the next one to join packs it.
+    const Case cases[] = {
+        {"the last member leaves while two join", 7, 2, -1},
+        {"the first member leaves while one joins", 3, 1, -1},
+        {"a middle member leaves while one joins and another leaves", 5, 1, 6},
+        {"the last member leaves while the one before it leaves", 7, 0, 6},
+        {"a member leaves while enough join to grow the list", 6, 9, 3},
+    };
+    for (const Case& test : cases)
+    {
+        ClassMembersModel model;
+        std::vector<Object*> made;
+        for (int i = 0; i < 8; ++i)
+            made.push_back(NewObject<TestAsset>());
+        for (size_t first : {0, 1, 2, 4})
+            Object::DestroyPersistentAware(made[first]);
+        for (size_t kept : {3, 5, 6, 7})
+            model.live.push_back(made[kept]);
+        ChangesWhileLeaving changes{&model, test.makeCount, test.alsoDestroyed < 0 ? nullptr : made[static_cast<size_t>(test.alsoDestroyed)]};
+        Object* leaving = made[test.leaving];
+        leaving->AddEvent(ChangeClassWhileLeaving, &changes);
+        model.live.erase(std::find(model.live.begin(), model.live.end(), leaving));
+        Object::DestroyPersistentAware(leaving);
+        EXPECT_TRUE(model.MatchesRegistry()) << test.what;
+        // Whatever the removal left in the list is still consistent for the next ones.
+        model.live.push_back(NewObject<TestAsset>());
+        EXPECT_TRUE(model.MatchesRegistry()) << test.what << ", one more made";
+        while (!model.live.empty())
+        {
+            Object::DestroyPersistentAware(model.live.back());
+            model.live.pop_back();
+            ASSERT_TRUE(model.MatchesRegistry()) << test.what << ", " << model.live.size() << " left";
+        }
+    }
+}
+
 // Event callbacks: each records its call; some remove entries while the walk runs.
 struct EventLog
 {
