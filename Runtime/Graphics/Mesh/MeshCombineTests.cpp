@@ -15,6 +15,13 @@
 
 namespace
 {
+// Allows the eight-lane instructions again when a test that turned them off ends, also
+// when one of its assertions stops it.
+struct WideLanesRestored
+{
+    ~WideLanesRestored() { AllowCombineWideLanes(true); }
+};
+
 class MeshCombineTest : public MeshTest
 {
 protected:
@@ -46,6 +53,14 @@ protected:
             out.push_back(value);
         }
         return out;
+    }
+    // Whether three placed components have the expected bits, any NaN standing for any NaN.
+    static bool SameComponents(const float* expected, const float* actual)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::isnan(expected[c]) ? !std::isnan(actual[c]) : std::memcmp(&expected[c], &actual[c], sizeof(float)) != 0)
+                return false;
+        return true;
     }
     static void SetFloats(Mesh& mesh, int channel, int dimension, const std::vector<float>& values)
     {
@@ -280,10 +295,7 @@ TEST_F(MeshCombineTest, MovedIndicesKeepTheirOrderAndRangeWhateverTheirCountAndW
     };
     // Run with the eight-lane instructions allowed and without, so both widths are
     // tested on a processor that has the wider ones.
-    struct WidthsRestored
-    {
-        ~WidthsRestored() { AllowCombineWideLanes(true); }
-    } restored;
+    const WideLanesRestored restored;
     for (bool wide : {true, false})
         for (const auto& kind : kinds)
             for (uint32_t count : {3u, 6u, 9u, 12u, 21u, 30u, 45u, 48u, 69u})
@@ -560,16 +572,7 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
     Mesh* earlier = MakeMesh({{0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}});
     SetIndices(*earlier, {0, 1, 2}, kMeshTopologyTriangles);
     earlier->RecalculateSubMeshVertexRange(0);
-    auto same = [](const float* expected, const float* actual) {
-        for (int c = 0; c < 3; ++c)
-            if (std::isnan(expected[c]) ? !std::isnan(actual[c]) : std::memcmp(&expected[c], &actual[c], sizeof(float)) != 0)
-                return false;
-        return true;
-    };
-    struct WidthsRestored
-    {
-        ~WidthsRestored() { AllowCombineWideLanes(true); }
-    } restored;
+    const WideLanesRestored restored;
     for (uint32_t count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 13u, 16u, 17u, 21u, 25u})
         for (bool withNormals : {false, true})
             for (const auto& placement : placements)
@@ -636,7 +639,7 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                         for (uint32_t v = 0; v < count; ++v)
                         {
                             const Vector3f expected = placement.matrix.MultiplyPoint3(positions[v]);
-                            EXPECT_TRUE(same(&expected.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(first + v)))
+                            EXPECT_TRUE(SameComponents(&expected.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(first + v)))
                                 << label << ", vertex " << v;
                             const bool nanMatrix = &placement == &placements[5];
                             if (nanMatrix)
@@ -659,7 +662,7 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                             if (!withNormals)
                                 continue;
                             const Vector3f normal = placement.matrix.MultiplyVector3(Vector3f(normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]));
-                            EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(first + v)))
+                            EXPECT_TRUE(SameComponents(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(first + v)))
                                 << label << ", normal " << v;
                             if (nanMatrix)
                             {
@@ -704,10 +707,7 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
     };
     const Vector4f lightmap(0.5f, 0.25f, 0.125f, -1.0f);
     auto sameBits = [](const float* expected, const float* actual, int count) { return std::memcmp(expected, actual, size_t(count) * sizeof(float)) == 0; };
-    struct WidthsRestored
-    {
-        ~WidthsRestored() { AllowCombineWideLanes(true); }
-    } restored;
+    const WideLanesRestored restored;
     for (bool wide : {true, false})
         for (const auto& c : cases)
         {
@@ -856,16 +856,7 @@ TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
         {"a NaN normal among the others", 255, 4, NAN},
         {"an infinite normal last of the steps", kCount - 5, 5, -INFINITY},
     };
-    auto same = [](const float* expected, const float* actual) {
-        for (int c = 0; c < 3; ++c)
-            if (std::isnan(expected[c]) ? !std::isnan(actual[c]) : std::memcmp(&expected[c], &actual[c], sizeof(float)) != 0)
-                return false;
-        return true;
-    };
-    struct WidthsRestored
-    {
-        ~WidthsRestored() { AllowCombineWideLanes(true); }
-    } restored;
+    const WideLanesRestored restored;
     for (const auto& broken : breaks)
     {
         std::vector<Vector3f> sourcePositions = positions;
@@ -902,9 +893,9 @@ TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
             for (uint32_t v = 0; v < kCount; ++v)
             {
                 const Vector3f point = placement.matrix.MultiplyPoint3(sourcePositions[v]);
-                EXPECT_TRUE(same(&point.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(v))) << label << ", vertex " << v;
+                EXPECT_TRUE(SameComponents(&point.x, destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(v))) << label << ", vertex " << v;
                 const Vector3f normal = placement.matrix.MultiplyVector3(Vector3f(sourceNormals[3 * v], sourceNormals[3 * v + 1], sourceNormals[3 * v + 2]));
-                EXPECT_TRUE(same(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(v))) << label << ", normal " << v;
+                EXPECT_TRUE(SameComponents(&normal.x, destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(v))) << label << ", normal " << v;
                 EXPECT_EQ(0, std::memcmp(&texCoords[2 * v], destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2).As<float>(v),
                                          2 * sizeof(float)))
                     << label << ", texture pair " << v;
