@@ -907,3 +907,52 @@ TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
         }
     }
 }
+
+// Where the box's sides are zeros of both signs, an instance that is only moved keeps at
+// each side the zero that comes first in vertex order, as a recalculation does: in the
+// vertices the four-vertex steps take and in the last ones.
+TEST_F(MeshCombineTest, MovedInstancesKeepTheFirstZeroAtEachSideOfTheBox)
+{
+    // x never below zero, y never above, z zeros only; their first zeros alternate in sign.
+    std::vector<Vector3f> positions;
+    std::vector<float> normals, texCoords;
+    constexpr uint32_t kCount = 13;
+    for (uint32_t v = 0; v < kCount; ++v)
+    {
+        const float x = v == 2 || v == 11 ? -0.0f : v == 5 || v == 12 ? 0.0f : float(v);
+        const float y = v == 1 || v == 12 ? 0.0f : v == 6 || v == 11 ? -0.0f : -float(v);
+        const float z = v % 3 == 0 ? 0.0f : -0.0f;
+        positions.push_back(Vector3f(x, y, z));
+        normals.insert(normals.end(), {0.0f, 1.0f, 0.0f});
+        texCoords.insert(texCoords.end(), {float(v) * 0.5f, 1.0f});
+    }
+    Mesh* source = MakeMesh(positions);
+    source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
+    SetFloats(*source, kShaderChannelNormal, 3, normals);
+    SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
+    SetIndices(*source, {0, 1, 2}, kMeshTopologyTriangles);
+    source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+    source->GetSharedMeshData().subMeshes[0].vertexCount = kCount;
+    Matrix4x4f movedByMinusZero = Matrix4x4f::identity;
+    for (int row = 0; row < 3; ++row)
+        movedByMinusZero.Get(row, 3) = -0.0f;
+    const struct { const char* name; Matrix4x4f matrix; } placements[] = {
+        {"not moved", Matrix4x4f::identity},
+        {"moved by minus zero", movedByMinusZero},
+    };
+    const WideLanesRestored restored;
+    for (const auto& placement : placements)
+        for (bool wide : {true, false})
+        {
+            const std::string label = std::string(placement.name) + (wide ? ", wide" : ", narrow");
+            AllowCombineWideLanes(wide);
+            CombineInstance instance = Instance(source);
+            instance.transform = placement.matrix;
+            Mesh* destination = MakeMesh();
+            CombineMeshes(&instance, 1, *destination, true, true);
+            const AABB combined = destination->GetLocalAABB();
+            destination->RecalculateBounds();
+            const AABB recalculated = destination->GetLocalAABB();
+            EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
+        }
+}
