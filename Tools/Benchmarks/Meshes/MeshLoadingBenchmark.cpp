@@ -1,6 +1,7 @@
 // Decoding a compressed 65k-vertex mesh and reading a 65k-vertex mesh from its stored
 // bytes beside a memcpy of the decoded vertex bytes; combining 100 meshes of 1k vertices
-// beside a memcpy of the combined vertex bytes; recalculating the normals of 65k vertices
+// beside a memcpy of the combined vertex bytes, once unmoved and once rotated and scaled;
+// recalculating the normals of 65k vertices
 // beside a plain loop that accumulates the same face normals, in one run.
 //
 // A memcpy moves the result's vertex bytes and nothing else: it reads no packed bits,
@@ -22,6 +23,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCombine.h"
 #include "Runtime/Graphics/Mesh/MeshCompression.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
@@ -84,16 +86,31 @@ struct Fixture
         }
         combined = NewObject<Mesh>();
         CombineMeshes(instances.data(), instances.size(), *combined, true, true);
+        // The same meshes each turned about its own tilted axis and scaled by the same
+        // factor on every axis, so that positions and normals go through the matrix's
+        // products (a scale alike on all axes keeps the normals unnormalised).
+        for (int i = 0; i < kCombinedMeshes; ++i)
+        {
+            CombineInstance instance = instances[size_t(i)];
+            const Vector3f axis = Normalize(Vector3f(1.0f, float(i % 7) + 1.0f, float(i % 3) - 1.0f));
+            instance.transform.SetTRS(Vector3f(float(i % 10) * 40.0f, 0.0f, float(i / 10) * 40.0f), AxisAngleToQuaternion(axis, 0.05f * float(i + 1)),
+                                      Vector3f(1.5f, 1.5f, 1.5f));
+            turnedInstances.push_back(instance);
+        }
+        turnedCombined = NewObject<Mesh>();
+        CombineMeshes(turnedInstances.data(), turnedInstances.size(), *turnedCombined, true, true);
         decodedBytes.resize(size_t(grid->GetVertexData().GetDataSize()));
         combinedBytes.resize(size_t(combined->GetVertexData().GetDataSize()));
     }
     Mesh* grid = nullptr;
     Mesh* target = nullptr;
     Mesh* combined = nullptr;
+    Mesh* turnedCombined = nullptr;
     CompressedMesh compressed;
     dynamic_array<uint8_t> stored{kMemTempAlloc};
     std::vector<Mesh*> small;
     std::vector<CombineInstance> instances;
+    std::vector<CombineInstance> turnedInstances;
     std::vector<uint8_t> decodedBytes;
     std::vector<uint8_t> combinedBytes;
 };
@@ -137,15 +154,35 @@ void BM_Combine(benchmark::State& state)
     }
 }
 
-void BM_MemcpyCombined(benchmark::State& state)
+// The combined vertex bytes of `combined` moved into a buffer of their size.
+void MemcpyCombined(benchmark::State& state, const Mesh& combined)
 {
-    const uint8_t* from = s_Fixture->combined->GetVertexData().GetData();
+    const uint8_t* from = combined.GetVertexData().GetData();
     for (auto _ : state)
     {
         std::memcpy(s_Fixture->combinedBytes.data(), from, s_Fixture->combinedBytes.size());
         benchmark::DoNotOptimize(s_Fixture->combinedBytes.data());
         benchmark::ClobberMemory();
     }
+}
+
+void BM_MemcpyCombined(benchmark::State& state)
+{
+    MemcpyCombined(state, *s_Fixture->combined);
+}
+
+void BM_CombineTurned(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CombineMeshes(s_Fixture->turnedInstances.data(), s_Fixture->turnedInstances.size(), *s_Fixture->target, true, true);
+        benchmark::DoNotOptimize(s_Fixture->target->GetVertexData().GetData());
+    }
+}
+
+void BM_MemcpyCombinedTurned(benchmark::State& state)
+{
+    MemcpyCombined(state, *s_Fixture->turnedCombined);
 }
 
 // Where a channel lies in a vertex buffer: its byte offset and the stride between vertices.
@@ -420,6 +457,7 @@ int main(int argc, char** argv)
                                {"Memcpy/Decoded", &BM_MemcpyDecoded},
                                {"Plain/Decompress", &BM_PlainDecompress}});
     RegisterAlternatingRounds({{"Engine/Combine", &BM_Combine}, {"Memcpy/Combined", &BM_MemcpyCombined}, {"Plain/Combine", &BM_PlainCombine}});
+    RegisterAlternatingRounds({{"Engine/CombineTurned", &BM_CombineTurned}, {"Memcpy/CombinedTurned", &BM_MemcpyCombinedTurned}});
     RegisterAlternatingRounds({{"Engine/RecalculateNormals", &BM_RecalculateNormals}, {"Plain/Normals", &BM_PlainNormals}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
@@ -428,6 +466,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("Engine/StreamRead", "Memcpy/Decoded");
         reporter.PrintPair("Engine/Combine", "Memcpy/Combined");
         reporter.PrintPair("Engine/Combine", "Plain/Combine");
+        reporter.PrintPair("Engine/CombineTurned", "Memcpy/CombinedTurned");
         reporter.PrintPair("Engine/RecalculateNormals", "Plain/Normals");
     });
 }
