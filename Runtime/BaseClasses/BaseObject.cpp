@@ -329,7 +329,6 @@ void Object::RegisterLocked(int32_t laterInstanceID, const Object* laterObject)
     }
     // The caller knows the ID it registers next, so the map's slot is loaded for that one
     // instead of for a guessed one.
-    // The later object joins the end of its class's list, which this one has just loaded.
     (void)laterObject;
     InsertIntoRegistryPrefetching(this, laterInstanceID);
 }

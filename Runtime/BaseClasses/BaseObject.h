@@ -4,8 +4,8 @@
 //   header (uint32): bits 0-11 memory label, 13-19 hide flags, 20 persistent,
 //                    21-31 run-time type index (all ones until registered)
 //   eventList, scriptObject
-// The object registry maps instance IDs to live objects and keeps one set of live
-// objects per run-time type index.
+// The object registry maps instance IDs to live objects and keeps a list of the live
+// objects of each run-time type index.
 
 #include <atomic>
 #include <cstddef>
@@ -122,9 +122,9 @@ public:
     void AllocateInstanceIDAndRegister();
     void AllocateInstanceIDAndRegisterNoLock();
     void RegisterLocked();
-    // The same, and under the same lock starts bringing into the cache the registry slots
-    // that an object registered a little later will take (ID 0 for none), guessing that it
-    // is of this object's class; that object is not read.
+    // The same, and under the same lock starts bringing into the cache the ID map's slot
+    // that an object registered a little later will take (ID 0 for none); that object is
+    // not read: it will join the end of its class's list, which needs no look-up.
     void RegisterLocked(int32_t laterInstanceID, const Object* laterObject);
     void RegisterWithTypeNoLock();
     void SetTypeIndexFromTypeInfo();
@@ -137,15 +137,14 @@ public:
     // Starts loading the registry slot of an ID the caller will look up soon.
     static void PrefetchInstanceID(int32_t instanceID);
     // What a caller about to delete objects by ID in a known order knows of them: for
-    // each ID the object and its class index, read while all were alive. While a plan is
-    // set on a thread, the prefetch of an ID it lists also starts loading the object's
-    // first lines and its slot in its class's set. The pointers are never read through,
-    // so an object destroyed before its turn costs no more than a wasted load.
+    // each ID the object, read while all were alive. While a plan is set on a thread, the
+    // prefetch of an ID it lists also starts loading the object's first lines, which hold
+    // its class slot. The pointers are never read through, so an object destroyed before
+    // its turn costs no more than a wasted load.
     struct DeletePrefetchPlan
     {
         const int32_t* instanceIDs = nullptr;
         Object* const* objects = nullptr;
-        const uint32_t* typeIndices = nullptr;
         size_t count = 0;
         size_t next = 0; // where the search for the next prefetched ID starts
     };
@@ -205,7 +204,7 @@ private:
     void RemoveFromRegistry();
     // The removal's steps before and after the ID map's entry goes: the first counts the
     // removal and runs the will-destroy callbacks (answers whether any ran), the second
-    // leaves the class set and cleans up.
+    // leaves the class list and cleans up.
     bool BeginRegistryRemoval();
     void FinishRegistryRemoval();
     void SetTypeIndexBits(uint32_t index);

@@ -559,9 +559,8 @@ TEST_F(BaseObjectTest, APrefetchPlanScopeUsesItsPlanAndPutsBackTheOneItReplacedE
     TestAsset* objects[3] = {NewObject<TestAsset>(), NewObject<TestAsset>(), NewObject<TestAsset>()};
     const int32_t ids[3] = {objects[0]->GetInstanceID(), objects[1]->GetInstanceID(), objects[2]->GetInstanceID()};
     Object* pointers[3] = {objects[0], objects[1], objects[2]};
-    const uint32_t types[3] = {objects[0]->GetRuntimeTypeIndex(), objects[1]->GetRuntimeTypeIndex(), objects[2]->GetRuntimeTypeIndex()};
-    Object::DeletePrefetchPlan outer{ids, pointers, types, 3};
-    Object::DeletePrefetchPlan inner{ids + 1, pointers + 1, types + 1, 2};
+    Object::DeletePrefetchPlan outer{ids, pointers, 3};
+    Object::DeletePrefetchPlan inner{ids + 1, pointers + 1, 2};
     {
         Object::DeletePrefetchPlanScope outerScope(outer);
         Object::PrefetchInstanceID(ids[0]);

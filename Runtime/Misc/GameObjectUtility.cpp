@@ -612,24 +612,20 @@ struct DeleteQueue
     {
         instanceIDs.reserve(count);
         objects.reserve(count);
-        typeIndices.reserve(count);
     }
     void Add(Object& object)
     {
         instanceIDs.push_back(object.GetInstanceID());
         objects.push_back(&object);
-        typeIndices.push_back(object.GetRuntimeTypeIndex());
     }
     void Clear()
     {
         instanceIDs.clear();
         objects.clear();
-        typeIndices.clear();
     }
     size_t Size() const { return instanceIDs.size(); }
     dynamic_array<int32_t> instanceIDs{kMemTempAlloc};
     dynamic_array<Object*> objects{kMemTempAlloc};
-    dynamic_array<uint32_t> typeIndices{kMemTempAlloc};
 };
 
 // A game object's components in list order, then the game object itself. Answers
@@ -758,7 +754,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
                 GetPersistentManager().MakeObjectUnpersistent(instanceID, 1);
     // Each object is cold by its turn (the walks before went through the whole
     // hierarchy): the delete loads its lines and registry slots a few objects ahead.
-    Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.typeIndices.data(), queue.Size()};
+    Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.Size()};
     Object::DeletePrefetchPlanScope planned(plan);
     BatchDeleteObjects(queue.instanceIDs.data(), queue.Size());
 }
