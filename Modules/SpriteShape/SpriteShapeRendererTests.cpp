@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
@@ -350,5 +351,33 @@ TEST_F(SpriteShapeRendererTest, TheDeviceGoingReleasesEveryShapesBuffersAndTheNe
     nodes.queue.nodes[0].draw(nodes.queue, 0, 1u << kShaderChannelVertex, 0);
     EXPECT_EQ(2u, m_Device.GetDrawnRanges().size());
     nodes.queue.Cleanup(false);
+}
+
+// A node draws its one prepared input once per sub-mesh. From one frame to the next the
+// node in the same place of the queue may be another shape's, with other buffers, and
+// through a threaded client the device must still get each frame's own input, exactly as
+// when called directly.
+TEST_F(SpriteShapeRendererTest, AnotherShapesNodeInTheNextFrameReachesTheDeviceThroughAThreadedClient)
+{
+    SpriteShapeRenderer* shapes[] = {MakeShape(), MakeShape()};
+    for (SpriteShapeRenderer* shape : shapes)
+    {
+        Produce(*shape, {0, 0, 0}, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)));
+        shape->EnsureGeometry(false);
+    }
+    const DrawsDirectAndThreaded draws = DrawDirectlyAndThroughAThreadedClient([&](GfxDevice& device) {
+        for (SpriteShapeRenderer* shape : shapes)
+        {
+            Nodes nodes;
+            ASSERT_EQ(0, nodes.Add(*shape));
+            SetGfxDevice(&device);
+            nodes.queue.nodes[0].draw(nodes.queue, 0, 1u << kShaderChannelVertex, 0);
+            SetGfxDevice(&m_Device);
+            nodes.queue.Cleanup(false);
+        }
+    });
+    ASSERT_EQ(draws.direct.size(), 2u * 3u);
+    EXPECT_NE(draws.direct[0][0], draws.direct[3][0]) << "the shapes have index buffers of their own";
+    EXPECT_EQ(draws.threaded, draws.direct);
 }
 } // namespace
