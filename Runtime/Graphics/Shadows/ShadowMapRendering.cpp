@@ -228,9 +228,11 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
         pool->ReleaseTempBuffer(map);
         return nullptr;
     }
-    const uint32_t mapMask = GetShadowMapEventMask(header.lightType);
+    // The projection job writes the light's part of the header: nothing of it is read before
+    // the job is done.
     if (!header.projectionFence.IsEmpty())
         header.projectionFence.Sync();
+    const uint32_t mapMask = GetShadowMapEventMask(header.lightType);
 
     const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
     const GraphicsCaps& caps = GetGraphicsCaps();
