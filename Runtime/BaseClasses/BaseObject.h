@@ -197,6 +197,7 @@ public:
     void AddEvent(ObjectEventCallback callback, void* userData);
     void RemoveEvent(ObjectEventCallback callback, void* userData);
     bool HasEvent(ObjectEventCallback callback, void* userData) const;
+    bool HasAnyEvent() const { return m_EventList != nullptr; }
     void InvokeEvent(int eventCode);
 
 private:

@@ -615,17 +615,25 @@ struct DeleteQueue
     }
     void Add(Object& object)
     {
+        const uint32_t typeIndex = object.GetRuntimeTypeIndex();
         instanceIDs.push_back(object.GetInstanceID());
         objects.push_back(&object);
+        othersRun |= (typeIndex != gameObjectType && typeIndex != transformType) || object.HasAnyEvent();
     }
     void Clear()
     {
         instanceIDs.clear();
         objects.clear();
+        othersRun = false;
     }
     size_t Size() const { return instanceIDs.size(); }
     dynamic_array<int32_t> instanceIDs{kMemTempAlloc};
     dynamic_array<Object*> objects{kMemTempAlloc};
+    // Whether code other than the objects' own can run between their deletions: some
+    // object is neither a game object nor a plain transform, or has an event callback.
+    bool othersRun = false;
+    const uint32_t gameObjectType = GameObject::GetTypeStatic()->runtimeTypeIndex;
+    const uint32_t transformType = Transform::GetTypeStatic()->runtimeTypeIndex;
 };
 
 // A game object's components in list order, then the game object itself. Answers
@@ -756,6 +764,17 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     // hierarchy): the delete loads its lines and registry slots a few objects ahead.
     Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.Size()};
     Object::DeletePrefetchPlanScope planned(plan);
+    // When nothing but the deleted objects' own code runs between the deletions, the
+    // transforms below the root may leave the tree to the root's detach. A will-destroy
+    // hook or the persistence change could have given an object an event callback after
+    // it was queued.
+    Transform* rootTransform = GetGameObjectTransform(gameObject);
+    if (rootTransform != nullptr && !queue.othersRun && s_WillDestroyHook == nullptr && !prepared.anyPersistent)
+    {
+        Transform::SubtreeDestroyScope subtree(*rootTransform);
+        BatchDeleteObjects(queue.instanceIDs.data(), queue.Size());
+        return;
+    }
     BatchDeleteObjects(queue.instanceIDs.data(), queue.Size());
 }
 

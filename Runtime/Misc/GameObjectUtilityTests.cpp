@@ -800,3 +800,130 @@ TEST_F(GameObjectLookupTest, PrimitivesCarryTheirCollider)
     EXPECT_EQ(nullptr, CreatePrimitive(6));
     EXPECT_EQ(nullptr, CreatePrimitive(-1));
 }
+
+namespace
+{
+int32_t CountTransformSubtree(const Transform& transform)
+{
+    int32_t count = 1;
+    for (const Transform* child : transform.GetChildrenInternal())
+        count += CountTransformSubtree(*child);
+    return count;
+}
+
+// The tree's storage agrees with its child lists: the chain is the depth-first order,
+// each node knows its transform, its father's slot and its subtree's size.
+void ExpectStorageMatchesChildLists(Transform* root, const char* label)
+{
+    const TransformHierarchy* h = root->GetHierarchyUnsynced();
+    ASSERT_NE(nullptr, h) << label;
+    std::vector<Transform*> preorder;
+    std::function<void(Transform*)> walk = [&](Transform* t) {
+        preorder.push_back(t);
+        for (Transform* child : t->GetChildrenInternal())
+            walk(child);
+    };
+    walk(root);
+    int32_t k = 0;
+    for (Transform* t : preorder)
+    {
+        ASSERT_NE(-1, k) << label;
+        EXPECT_EQ(t, h->transforms[k]) << label << ", " << t->GetGameObjectName();
+        EXPECT_EQ(static_cast<uint32_t>(k), t->GetTransformAccess().index) << label << ", " << t->GetGameObjectName();
+        const int32_t fatherSlot = t->GetParent() != nullptr ? static_cast<int32_t>(t->GetParent()->GetTransformAccess().index) : -1;
+        EXPECT_EQ(fatherSlot, h->parentIndex[k]) << label << ", " << t->GetGameObjectName();
+        EXPECT_EQ(CountTransformSubtree(*t), h->deepChildCount[k]) << label << ", " << t->GetGameObjectName();
+        k = h->next[k];
+    }
+    EXPECT_EQ(-1, k) << label;
+}
+
+std::vector<std::string> s_HeardDestroyed;
+// Hears destroyed nodes and checks each one handed over still holds its live transform.
+void RecordDestroyedNodes(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Transform* transform = accesses[i].hierarchy->transforms[accesses[i].index];
+        s_HeardDestroyed.push_back(transform != nullptr && transform->GetHierarchyUnsynced() == accesses[i].hierarchy ? transform->GetGameObjectName() : "<emptied node>");
+    }
+}
+// Runs the given action with the object when it is about to be destroyed.
+void ReadStorageOnEvent(void* userData, Object* object, int eventCode)
+{
+    if (eventCode == kWillDestroyEvent)
+        if (const std::function<void(Object&)>& action = *static_cast<std::function<void(Object&)>*>(userData))
+            action(*object);
+}
+} // namespace
+
+TEST_F(GameObjectUtilityTest, DestroyingASubtreeLeavesTheRestOfItsTreeExactForWhatRunsBetweenAndAfterItsDeletions)
+{
+    // outer -> {keep -> {k1}, doomed -> {d1 -> {d11, d12}, d2 -> {d21}}, last}; doomed goes.
+    // What runs between the deletions: a system hearing one node, a component of d1
+    // whose cleanup reads its tree's storage, or an event callback of d1 that does.
+    enum class Watcher
+    {
+        kNone,
+        kSystemOnD11,
+        kComponentOnD1,
+        kEventOnD1,
+    };
+    const std::pair<const char*, Watcher> cases[] = {
+        {"nothing watches", Watcher::kNone},
+        {"a system hears d11", Watcher::kSystemOnD11},
+        {"a component of d1 reads the storage in its cleanup", Watcher::kComponentOnD1},
+        {"an event callback of d1's game object reads the storage", Watcher::kEventOnD1},
+    };
+    TransformHierarchyChangeDispatch& dispatch = m_Dispatches.Hierarchy();
+    TransformHierarchyChangeSystemHandle system = dispatch.RegisterSystem("destroyed", kHierarchyChangeDestroyed, &RecordDestroyedNodes);
+    for (const auto& c : cases)
+    {
+        const char* label = c.first;
+        const Watcher watcher = c.second;
+        GameObject* outer = Create("outer");
+        auto make = [&](const char* name, GameObject* father, const char* component = nullptr) {
+            GameObject* go = Create(name, component);
+            TransformOf(go)->SetParent(TransformOf(father));
+            return go;
+        };
+        GameObject* keep = make("keep", outer);
+        make("k1", keep);
+        GameObject* doomed = make("doomed", outer);
+        GameObject* d1 = make("d1", doomed, watcher == Watcher::kComponentOnD1 ? "Rigidbody" : nullptr);
+        GameObject* d11 = make("d11", d1);
+        make("d12", d1);
+        GameObject* d2 = make("d2", doomed);
+        make("d21", d2);
+        make("last", outer);
+        if (watcher == Watcher::kSystemOnD11)
+        {
+            const TransformAccess access = TransformOf(d11)->GetTransformAccess();
+            dispatch.SetSystemInterested(*access.hierarchy, access.index, system, true);
+        }
+        int cleanupsSeen = 0;
+        s_OnCleanup = [&](Object&) {
+            ++cleanupsSeen;
+            ExpectStorageMatchesChildLists(TransformOf(outer), label);
+        };
+        if (watcher == Watcher::kEventOnD1)
+            d1->AddEvent(&ReadStorageOnEvent, &s_OnCleanup);
+        s_HeardDestroyed.clear();
+
+        EXPECT_TRUE(DestroyObjectImmediate(doomed)) << label;
+
+        s_OnCleanup = nullptr;
+        EXPECT_EQ(watcher == Watcher::kComponentOnD1 || watcher == Watcher::kEventOnD1 ? 1 : 0, cleanupsSeen) << label;
+        const std::vector<std::string> heard =
+            watcher == Watcher::kSystemOnD11 ? std::vector<std::string>{"d11"} : std::vector<std::string>{};
+        EXPECT_EQ(heard, s_HeardDestroyed) << label;
+        ASSERT_EQ(2u, TransformOf(outer)->GetChildCount()) << label;
+        ExpectStorageMatchesChildLists(TransformOf(outer), label);
+        // Slots freed by the destroy are taken again by new nodes.
+        GameObject* added = make("added", keep);
+        make("added1", added);
+        ExpectStorageMatchesChildLists(TransformOf(outer), label);
+        EXPECT_TRUE(DestroyObjectImmediate(outer)) << label;
+    }
+    dispatch.UnregisterSystem(system);
+}

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -24,6 +25,13 @@ int32_t Transform::s_HasChangedSystem = -1;
 
 namespace
 {
+// The subtree an open SubtreeDestroyScope covers: its hierarchy and its root's slot.
+const TransformHierarchy* s_SubtreeDestroyHierarchy = nullptr;
+uint32_t s_SubtreeDestroyRoot = 0;
+// Whether a father in that subtree, which holds only plain transforms, can hear of its
+// children leaving (or warn of the message).
+bool s_SubtreeDestroyMessages = true;
+
 void NotifyHierarchy(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds, bool subtree)
 {
     TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
@@ -33,6 +41,17 @@ void NotifyHierarchy(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds
         dispatch->NotifySubtree(hierarchy, slot, kinds);
     else
         dispatch->NotifyNodeAndAncestors(hierarchy, slot, kinds);
+}
+
+// Only the child's own entry leaves; the siblings keep their order.
+void EraseChild(dynamic_array<Transform*>& children, const Transform* child)
+{
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i] == child)
+        {
+            children.erase(children.begin() + i);
+            return;
+        }
 }
 
 int32_t CountSubtree(const Transform& transform)
@@ -567,6 +586,18 @@ void Transform::OnComponentRemoved(const Nuvro::Component* component)
 void Transform::DetachForDestroy()
 {
     TransformHierarchy* h = m_Hierarchy;
+    if (h != nullptr && h == s_SubtreeDestroyHierarchy && m_Index != s_SubtreeDestroyRoot && m_Father != nullptr)
+    {
+        // The root of the subtree being destroyed takes this node out with its own range;
+        // until then the node stays linked and counted, without its transform. The scope
+        // synced the tree and found no system hearing any of its nodes.
+        h->transforms[m_Index] = nullptr;
+        m_Hierarchy = nullptr;
+        EraseChild(m_Father->m_Children, this);
+        if (s_SubtreeDestroyMessages)
+            m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
+        return;
+    }
     if (h != nullptr)
     {
         h->fence.Sync();
@@ -583,16 +614,7 @@ void Transform::DetachForDestroy()
         return;
     }
 
-    // Only this transform's own entry leaves; the siblings keep their order.
-    dynamic_array<Transform*>& siblings = m_Father->m_Children;
-    for (size_t i = 0; i < siblings.size(); ++i)
-    {
-        if (siblings[i] == this)
-        {
-            siblings.erase(siblings.begin() + i);
-            break;
-        }
-    }
+    EraseChild(m_Father->m_Children, this);
 
     if (h != nullptr)
     {
@@ -610,6 +632,36 @@ void Transform::DetachForDestroy()
     }
     if (TransformMessagesDefined())
         m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
+}
+
+Transform::SubtreeDestroyScope::SubtreeDestroyScope(const Transform& root)
+    : m_PreviousHierarchy(s_SubtreeDestroyHierarchy), m_PreviousRoot(s_SubtreeDestroyRoot), m_PreviousMessages(s_SubtreeDestroyMessages)
+{
+    TransformHierarchy* h = root.m_Hierarchy;
+    if (h == nullptr)
+        return;
+    h->fence.Sync();
+    // A system that hears the subtree would be handed the emptied nodes in the later
+    // notifications of their ancestors.
+    const int32_t count = h->deepChildCount[root.m_Index];
+    uint32_t anyInterest = 0;
+    for (int32_t k = static_cast<int32_t>(root.m_Index), i = 0; i < count; ++i, k = h->next[k])
+        anyInterest |= h->hierarchyInterested[k];
+    if (anyInterest != 0)
+        return;
+    s_SubtreeDestroyHierarchy = h;
+    s_SubtreeDestroyRoot = root.m_Index;
+    s_SubtreeDestroyMessages = TransformMessagesDefined() &&
+        ((GetExecutionRestrictions() & kDisableSendMessage) != 0 ||
+         GetMessageDispatchTable().ClassHandlesMessage(s_Type.runtimeTypeIndex, GetTransformChildrenChangedMessage().messageIndex));
+    m_Open = true;
+}
+
+Transform::SubtreeDestroyScope::~SubtreeDestroyScope()
+{
+    s_SubtreeDestroyHierarchy = m_PreviousHierarchy;
+    s_SubtreeDestroyRoot = m_PreviousRoot;
+    s_SubtreeDestroyMessages = m_PreviousMessages;
 }
 
 void Transform::PrefetchDepthFirstSuccessors() const

@@ -181,6 +181,29 @@ public:
     // Takes the transform and its subtree out of its tree before destruction.
     void DetachForDestroy();
 
+    // Opened around the deletion of a whole subtree that holds only game objects and
+    // plain transforms, children before parents, during which no code other than the
+    // transforms' and game objects' own runs. When no node of the subtree is heard by a
+    // hierarchy-change system, each transform below the root leaves the tree's arrays as
+    // they are and only empties its own node: the root's detach then takes the whole
+    // range out at once. The fathers' child lists stay exact, and the children-changed
+    // message is still sent whenever a plain transform handles it.
+    class SubtreeDestroyScope
+    {
+    public:
+        explicit SubtreeDestroyScope(const Transform& root);
+        ~SubtreeDestroyScope();
+        SubtreeDestroyScope(const SubtreeDestroyScope&) = delete;
+        SubtreeDestroyScope& operator=(const SubtreeDestroyScope&) = delete;
+        bool IsOpen() const { return m_Open; }
+
+    private:
+        const TransformHierarchy* m_PreviousHierarchy;
+        uint32_t m_PreviousRoot;
+        bool m_PreviousMessages;
+        bool m_Open = false;
+    };
+
     // The scene of a listed root is its own; any other transform is in the scene of
     // its tree's root.
     RuntimeScene* GetScene() const;
