@@ -11,6 +11,7 @@
 
 #include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Math/AABB.h"
@@ -238,6 +239,61 @@ TEST_F(ObjectLightListsTest, JobsOfZeroOneAndTwoWorkersBuildTheSameLists)
         {
             ASSERT_EQ(entries[run][i].lightIndex, entries[0][i].lightIndex) << run << " " << i;
             ASSERT_EQ(std::memcmp(&entries[run][i].importance, &entries[0][i].importance, sizeof(float)), 0) << run << " " << i;
+        }
+    }
+}
+
+TEST_F(ObjectLightListsTest, AnyWorkerCountBuildsEveryChunkOnceInTheOrderOfTheBuildWithoutJobs)
+{
+    // One chunk, one full chunk and one more, a few chunks and many, on a device whose
+    // processors let every worker take chunks; several builds each, so that the jobs meet
+    // at different chunks.
+    AddLight(kLightDirectional, 1.0f);
+    for (int i = 0; i < 20; ++i)
+        AddLight(kLightPoint, 1.0f + float(i % 3), kLightRenderModeAuto, Vector3f(float(i) * 5.0f, 0, 0), 6.0f);
+    for (int i = 0; i < 9003; ++i)
+        AddNode(Vector3f(float(i % 100), float(i / 100), 0));
+    struct Built
+    {
+        std::vector<uint32_t> offsets;
+        std::vector<int32_t> lightIndices;
+        std::vector<uint32_t> importanceBits;
+    };
+    auto build = [&]() {
+        ObjectLightLists built;
+        ScheduleObjectLightLists(1, queue, lights, built);
+        built.Sync();
+        Built result{{built.offsets.begin(), built.offsets.end()}, {}, {}};
+        for (const LightEntry& entry : built.entries)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &entry.importance, sizeof(bits));
+            result.lightIndices.push_back(entry.lightIndex);
+            result.importanceBits.push_back(bits);
+        }
+        return result;
+    };
+    const uint32_t rendererCounts[] = {1, 64, 65, 300, 9003};
+    std::vector<Built> serial;
+    for (uint32_t count : rendererCounts)
+    {
+        queue.filledCount = count;
+        serial.push_back(build());
+        ASSERT_EQ(serial.back().offsets.size(), size_t(count) + 1);
+    }
+    for (int workers : {1, 2, 7})
+    {
+        JobSystemScope jobs(workers);
+        for (size_t c = 0; c < std::size(rendererCounts); ++c)
+        {
+            queue.filledCount = rendererCounts[c];
+            for (int repeat = 0; repeat < 4; ++repeat)
+            {
+                const Built built = build();
+                EXPECT_EQ(built.offsets, serial[c].offsets) << workers << " workers, " << rendererCounts[c] << " renderers";
+                EXPECT_EQ(built.lightIndices, serial[c].lightIndices) << workers << " workers, " << rendererCounts[c] << " renderers";
+                EXPECT_EQ(built.importanceBits, serial[c].importanceBits) << workers << " workers, " << rendererCounts[c] << " renderers";
+            }
         }
     }
 }
