@@ -927,3 +927,91 @@ TEST_F(GameObjectUtilityTest, DestroyingASubtreeLeavesTheRestOfItsTreeExactForWh
     }
     dispatch.UnregisterSystem(system);
 }
+
+namespace
+{
+// Run by a handler of the children-changed message, with its receiver.
+std::function<void(Object&)> s_OnChildrenChanged;
+void RunOnChildrenChanged(Object* receiver, int32_t, const void*)
+{
+    if (s_OnChildrenChanged)
+        s_OnChildrenChanged(*receiver);
+}
+} // namespace
+
+// The children-changed message is heard by the class named by the fixture, whose handler
+// runs while a subtree's deletions are under way.
+template<int HearingClass>
+class DestroyWhileChildrenChangedIsHeardTest : public GameObjectUtilityTest
+{
+protected:
+    void RegisterTestHandlers(MessageDispatchTable& table) override
+    {
+        table.RegisterHandler(HearingClass == 0 ? Transform::GetTypeStatic() : Type("Rigidbody"), GetTransformChildrenChangedMessage(), &RunOnChildrenChanged, nullptr);
+    }
+    void TearDown() override
+    {
+        s_OnChildrenChanged = nullptr;
+        GameObjectUtilityTest::TearDown();
+    }
+    GameObject* Make(const char* name, GameObject* father, const char* component = nullptr)
+    {
+        GameObject* go = Create(name, component);
+        if (father != nullptr)
+            TransformOf(go)->SetParent(TransformOf(father));
+        return go;
+    }
+};
+using DestroyWhileTransformsHearChildrenChangedTest = DestroyWhileChildrenChangedIsHeardTest<0>;
+using DestroyWhileAComponentHearsChildrenChangedTest = DestroyWhileChildrenChangedIsHeardTest<1>;
+
+TEST_F(DestroyWhileTransformsHearChildrenChangedTest, EachFatherInTheSubtreeSeesItsTreeExact)
+{
+    GameObject* outer = Make("outer", nullptr);
+    GameObject* doomed = Make("doomed", outer);
+    GameObject* d1 = Make("d1", doomed);
+    Make("d11", d1);
+    Make("d12", d1);
+    Make("d2", doomed);
+    Make("last", outer);
+    std::vector<std::string> heard;
+    s_OnChildrenChanged = [&](Object& receiver) {
+        heard.push_back(static_cast<Transform&>(receiver).GetGameObjectName());
+        ExpectStorageMatchesChildLists(TransformOf(outer), "while heard");
+    };
+
+    EXPECT_TRUE(DestroyObjectImmediate(doomed));
+
+    s_OnChildrenChanged = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"d1", "d1", "doomed", "doomed", "outer"}), heard);
+    ExpectStorageMatchesChildLists(TransformOf(outer), "after");
+}
+
+TEST_F(DestroyWhileAComponentHearsChildrenChangedTest, WhatTheRootsFatherDestroysOnHearingLeavesTheTree)
+{
+    // outer, holding the hearing component, is told doomed left and destroys a child of
+    // its own, plain or holding a component; the tree keeps only what is left.
+    for (const char* component : {static_cast<const char*>(nullptr), "BoxCollider"})
+    {
+        const char* label = component != nullptr ? component : "plain";
+        GameObject* outer = Make("outer", nullptr, "Rigidbody");
+        GameObject* keep = Make("keep", outer);
+        GameObject* doomed = Make("doomed", outer);
+        Make("d1", Make("d0", doomed));
+        GameObject* other = Make("other", outer, component);
+        Make("o1", other);
+        s_OnChildrenChanged = [&](Object&) {
+            if (GameObject* target = std::exchange(other, nullptr))
+                EXPECT_TRUE(DestroyObjectImmediate(target)) << label;
+        };
+
+        EXPECT_TRUE(DestroyObjectImmediate(doomed)) << label;
+
+        s_OnChildrenChanged = nullptr;
+        EXPECT_EQ(nullptr, other) << label;
+        ASSERT_EQ(1u, TransformOf(outer)->GetChildCount()) << label;
+        EXPECT_EQ(TransformOf(keep), TransformOf(outer)->GetChild(0)) << label;
+        ExpectStorageMatchesChildLists(TransformOf(outer), label);
+        EXPECT_TRUE(DestroyObjectImmediate(outer)) << label;
+    }
+}

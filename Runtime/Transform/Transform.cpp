@@ -26,11 +26,10 @@ int32_t Transform::s_HasChangedSystem = -1;
 namespace
 {
 // The subtree an open SubtreeDestroyScope covers: its hierarchy and its root's slot.
+// Cleared by the root's own detach, so that nothing destroyed after it in the same tree
+// (by a handler of its father's message, say) is taken for a node of the subtree.
 const TransformHierarchy* s_SubtreeDestroyHierarchy = nullptr;
 uint32_t s_SubtreeDestroyRoot = 0;
-// Whether a father in that subtree, which holds only plain transforms, can hear of its
-// children leaving (or warn of the message).
-bool s_SubtreeDestroyMessages = true;
 
 void NotifyHierarchy(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds, bool subtree)
 {
@@ -590,14 +589,15 @@ void Transform::DetachForDestroy()
     {
         // The root of the subtree being destroyed takes this node out with its own range;
         // until then the node stays linked and counted, without its transform. The scope
-        // synced the tree and found no system hearing any of its nodes.
+        // synced the tree and found no system hearing any of its nodes, and no father in
+        // the subtree can hear of its children leaving.
         h->transforms[m_Index] = nullptr;
         m_Hierarchy = nullptr;
         EraseChild(m_Father->m_Children, this);
-        if (s_SubtreeDestroyMessages)
-            m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
         return;
     }
+    if (h != nullptr && h == s_SubtreeDestroyHierarchy)
+        s_SubtreeDestroyHierarchy = nullptr;
     if (h != nullptr)
     {
         h->fence.Sync();
@@ -635,10 +635,18 @@ void Transform::DetachForDestroy()
 }
 
 Transform::SubtreeDestroyScope::SubtreeDestroyScope(const Transform& root)
-    : m_PreviousHierarchy(s_SubtreeDestroyHierarchy), m_PreviousRoot(s_SubtreeDestroyRoot), m_PreviousMessages(s_SubtreeDestroyMessages)
+    : m_PreviousHierarchy(s_SubtreeDestroyHierarchy), m_PreviousRoot(s_SubtreeDestroyRoot)
 {
+    // A scope that does not open leaves no outer one open for the deletions it covers.
+    s_SubtreeDestroyHierarchy = nullptr;
     TransformHierarchy* h = root.m_Hierarchy;
     if (h == nullptr)
+        return;
+    // A father in the subtree holds only a plain transform: the children-changed message
+    // runs code there only when that class handles it, or when it warns of being sent.
+    if (TransformMessagesDefined() &&
+        ((GetExecutionRestrictions() & kDisableSendMessage) != 0 ||
+         GetMessageDispatchTable().ClassHandlesMessage(s_Type.runtimeTypeIndex, GetTransformChildrenChangedMessage().messageIndex)))
         return;
     h->fence.Sync();
     // A system that hears the subtree would be handed the emptied nodes in the later
@@ -651,9 +659,6 @@ Transform::SubtreeDestroyScope::SubtreeDestroyScope(const Transform& root)
         return;
     s_SubtreeDestroyHierarchy = h;
     s_SubtreeDestroyRoot = root.m_Index;
-    s_SubtreeDestroyMessages = TransformMessagesDefined() &&
-        ((GetExecutionRestrictions() & kDisableSendMessage) != 0 ||
-         GetMessageDispatchTable().ClassHandlesMessage(s_Type.runtimeTypeIndex, GetTransformChildrenChangedMessage().messageIndex));
     m_Open = true;
 }
 
@@ -661,7 +666,6 @@ Transform::SubtreeDestroyScope::~SubtreeDestroyScope()
 {
     s_SubtreeDestroyHierarchy = m_PreviousHierarchy;
     s_SubtreeDestroyRoot = m_PreviousRoot;
-    s_SubtreeDestroyMessages = m_PreviousMessages;
 }
 
 void Transform::PrefetchDepthFirstSuccessors() const

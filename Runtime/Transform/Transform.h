@@ -186,8 +186,9 @@ public:
     // transforms' and game objects' own runs. When no node of the subtree is heard by a
     // hierarchy-change system, each transform below the root leaves the tree's arrays as
     // they are and only empties its own node: the root's detach then takes the whole
-    // range out at once. The fathers' child lists stay exact, and the children-changed
-    // message is still sent whenever a plain transform handles it.
+    // range out at once. The fathers' child lists stay exact. It does not open when a
+    // plain transform can hear the children-changed message, which would run code while
+    // the tree's storage still holds the emptied nodes.
     class SubtreeDestroyScope
     {
     public:
@@ -200,7 +201,6 @@ public:
     private:
         const TransformHierarchy* m_PreviousHierarchy;
         uint32_t m_PreviousRoot;
-        bool m_PreviousMessages;
         bool m_Open = false;
     };
 
