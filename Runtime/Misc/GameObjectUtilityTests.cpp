@@ -1002,7 +1002,9 @@ TEST_F(DestroyWhileAComponentHearsChildrenChangedTest, WhatTheRootsFatherDestroy
         Make("o1", other);
         s_OnChildrenChanged = [&](Object&) {
             if (GameObject* target = std::exchange(other, nullptr))
+            {
                 EXPECT_TRUE(DestroyObjectImmediate(target)) << label;
+            }
         };
 
         EXPECT_TRUE(DestroyObjectImmediate(doomed)) << label;
