@@ -26,8 +26,11 @@ int32_t Transform::s_HasChangedSystem = -1;
 namespace
 {
 // The subtree an open SubtreeDestroyScope covers: its hierarchy and its root's slot.
-// Cleared by the root's own detach, so that nothing destroyed after it in the same tree
-// (by a handler of its father's message, say) is taken for a node of the subtree.
+// Cleared when the root leaves: by its detach, or, for the root of a whole tree, when the
+// tree's storage is freed. So nothing destroyed after it in the same tree (by a handler of
+// its father's message, say), or in a storage later allocated at the same address, is
+// taken for a node of the subtree. Plain globals: hierarchies are destroyed on the main
+// thread only.
 const TransformHierarchy* s_SubtreeDestroyHierarchy = nullptr;
 uint32_t s_SubtreeDestroyRoot = 0;
 
@@ -720,6 +723,9 @@ void Transform::CleanupBeforeDestroy()
         DetachForDestroy();
         return;
     }
+    // The root of a whole tree frees the storage here, without a detach.
+    if (h == s_SubtreeDestroyHierarchy)
+        s_SubtreeDestroyHierarchy = nullptr;
     h->fence.Sync();
     NotifyHierarchy(*h, 0, kHierarchyChangeDestroyed, true);
     ReleaseNodes(*h, 0, h->deepChildCount[0]);
