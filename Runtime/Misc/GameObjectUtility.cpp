@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -768,13 +769,10 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     // transforms below the root may leave the tree to the root's detach. A will-destroy
     // hook or the persistence change could have given an object an event callback after
     // it was queued.
+    std::optional<Transform::SubtreeDestroyScope> subtree;
     Transform* rootTransform = GetGameObjectTransform(gameObject);
     if (rootTransform != nullptr && !queue.othersRun && s_WillDestroyHook == nullptr && !prepared.anyPersistent)
-    {
-        Transform::SubtreeDestroyScope subtree(*rootTransform);
-        BatchDeleteObjects(queue.instanceIDs.data(), queue.Size());
-        return;
-    }
+        subtree.emplace(*rootTransform);
     BatchDeleteObjects(queue.instanceIDs.data(), queue.Size());
 }
 
