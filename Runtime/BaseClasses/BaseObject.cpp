@@ -25,8 +25,8 @@ constexpr uint32_t kRegistryPrefetchDistance = 8;
 
 // The registered objects of one class, in no promised order. A leaving member clears its
 // slot and nothing moves, so that a batch of removals writes only the slots it frees and
-// reads no other object. The holes are squeezed out when the list would otherwise grow,
-// and the list starts over when its last member leaves or its tail is all holes.
+// reads no other object. The holes are squeezed out when the list is full and at least
+// half holes, and the list starts over when its last member leaves or its tail is all holes.
 struct ObjectClassMembers
 {
     static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;

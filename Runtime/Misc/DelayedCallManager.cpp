@@ -425,8 +425,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
 
     // The walk visits the calls in the set's order, those added behind it included; a
     // call scheduled during the run carries the run's stamp and waits for the next one,
-    // but a repeating call's copy does not, and runs again while it is due. Buckets and
-    // their entries stay where they are until the walk is over.
+    // but a repeating call's copy does not, and runs again while it is due. Buckets keep
+    // their entries (none is dropped or reordered) until the walk is over.
     ++m_Walks;
     const uint32_t clearings = m_Clearings;
     const int32_t run = m_RunCounter;
