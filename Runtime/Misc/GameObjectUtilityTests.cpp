@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/TestPersistentManager.h"
 #include "Runtime/Transform/RectTransformTestFixture.h"
+#include "Runtime/Transform/TransformTreeExpectations.h"
 
 namespace
 {
@@ -803,41 +804,6 @@ TEST_F(GameObjectLookupTest, PrimitivesCarryTheirCollider)
 
 namespace
 {
-int32_t CountTransformSubtree(const Transform& transform)
-{
-    int32_t count = 1;
-    for (const Transform* child : transform.GetChildrenInternal())
-        count += CountTransformSubtree(*child);
-    return count;
-}
-
-// The tree's storage agrees with its child lists: the chain is the depth-first order,
-// each node knows its transform, its father's slot and its subtree's size.
-void ExpectStorageMatchesChildLists(Transform* root, const char* label)
-{
-    const TransformHierarchy* h = root->GetHierarchyUnsynced();
-    ASSERT_NE(nullptr, h) << label;
-    std::vector<Transform*> preorder;
-    std::function<void(Transform*)> walk = [&](Transform* t) {
-        preorder.push_back(t);
-        for (Transform* child : t->GetChildrenInternal())
-            walk(child);
-    };
-    walk(root);
-    int32_t k = 0;
-    for (Transform* t : preorder)
-    {
-        ASSERT_NE(-1, k) << label;
-        EXPECT_EQ(t, h->transforms[k]) << label << ", " << t->GetGameObjectName();
-        EXPECT_EQ(static_cast<uint32_t>(k), t->GetTransformAccess().index) << label << ", " << t->GetGameObjectName();
-        const int32_t fatherSlot = t->GetParent() != nullptr ? static_cast<int32_t>(t->GetParent()->GetTransformAccess().index) : -1;
-        EXPECT_EQ(fatherSlot, h->parentIndex[k]) << label << ", " << t->GetGameObjectName();
-        EXPECT_EQ(CountTransformSubtree(*t), h->deepChildCount[k]) << label << ", " << t->GetGameObjectName();
-        k = h->next[k];
-    }
-    EXPECT_EQ(-1, k) << label;
-}
-
 std::vector<std::string> s_HeardDestroyed;
 // Hears destroyed nodes and checks each one handed over still holds its live transform.
 void RecordDestroyedNodes(const TransformAccess* accesses, uint32_t count)

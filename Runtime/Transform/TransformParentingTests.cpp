@@ -13,6 +13,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformRegistration.h"
 #include "Runtime/Transform/TransformTestSupport.h"
+#include "Runtime/Transform/TransformTreeExpectations.h"
 
 namespace
 {
@@ -79,33 +80,6 @@ protected:
         return transform;
     }
 
-    // Checks that the transforms' links and the storage agree for the tree of `root`.
-    void ExpectConsistent(Transform* root)
-    {
-        TransformHierarchy* h = root->GetHierarchyUnsynced();
-        ASSERT_NE(nullptr, h);
-        std::vector<Transform*> preorder;
-        std::function<void(Transform*)> walk = [&](Transform* t) {
-            preorder.push_back(t);
-            for (Transform* child : t->GetChildrenInternal())
-                walk(child);
-        };
-        walk(root);
-        int32_t k = 0;
-        for (Transform* t : preorder)
-        {
-            ASSERT_NE(-1, k);
-            EXPECT_EQ(t, h->transforms[k]) << t->GetGameObjectName();
-            EXPECT_EQ(h, t->GetHierarchyUnsynced()) << t->GetGameObjectName();
-            EXPECT_EQ(static_cast<uint32_t>(k), t->GetTransformAccess().index) << t->GetGameObjectName();
-            const int32_t parentSlot = t->GetParent() != nullptr ? static_cast<int32_t>(t->GetParent()->GetTransformAccess().index) : -1;
-            EXPECT_EQ(parentSlot, h->parentIndex[k]) << t->GetGameObjectName();
-            k = h->next[k];
-        }
-        EXPECT_EQ(-1, k);
-        EXPECT_EQ(static_cast<int32_t>(preorder.size()), h->deepChildCount[0]);
-    }
-
     TestGameObjects m_GameObjects;
     ScopedTransformDispatches m_Dispatches;
     TestTransforms m_Transforms;
@@ -128,7 +102,7 @@ TEST_F(TransformParentingTest, MovingWithinOneTreeRelinksTheNodesAndKeepsTheCapa
     EXPECT_EQ(b, x->GetParent());
     EXPECT_TRUE(a->GetChildrenInternal().empty());
     EXPECT_EQ(capacity, root->GetHierarchyUnsynced()->capacity);
-    ExpectConsistent(root);
+    ExpectStorageMatchesChildLists(root);
     EXPECT_EQ(4, b->GetHierarchyUnsynced()->deepChildCount[b->GetTransformAccess().index]);
     EXPECT_EQ(1, a->GetHierarchyUnsynced()->deepChildCount[a->GetTransformAccess().index]);
     EXPECT_EQ((std::vector<std::string>{"OnBeforeTransformParentChanged@x", "OnBeforeTransformParentChanged@y", "OnBeforeTransformParentChanged@z",
@@ -150,21 +124,21 @@ TEST_F(TransformParentingTest, MovingBetweenTreesDetachingAndJoining)
     right->RebuildHierarchy();
 
     EXPECT_TRUE(sub->SetParent(right, Transform::kLocalPositionStays));
-    ExpectConsistent(left);
-    ExpectConsistent(right);
+    ExpectStorageMatchesChildLists(left);
+    ExpectStorageMatchesChildLists(right);
     EXPECT_EQ(1, left->GetHierarchyUnsynced()->deepChildCount[0]);
 
     // Becomes a root with a storage of its own.
     EXPECT_TRUE(sub->SetParent(nullptr, Transform::kLocalPositionStays));
     EXPECT_EQ(nullptr, sub->GetParent());
-    ExpectConsistent(sub);
-    ExpectConsistent(right);
+    ExpectStorageMatchesChildLists(sub);
+    ExpectStorageMatchesChildLists(right);
     EXPECT_NE(right->GetHierarchyUnsynced(), sub->GetHierarchyUnsynced());
     EXPECT_EQ(sub, sub->GetRoot());
 
     // A root joins another tree; its old storage goes.
     EXPECT_TRUE(sub->SetParent(left, Transform::kLocalPositionStays));
-    ExpectConsistent(left);
+    ExpectStorageMatchesChildLists(left);
     EXPECT_EQ(left, sub->GetRoot());
 }
 
@@ -196,8 +170,8 @@ TEST_F(TransformParentingTest, NotificationsTellAMoveWithinATreeFromAMoveBetween
 
     s_ParentingNotified.clear();
     EXPECT_TRUE(sub->SetParent(right, Transform::kLocalPositionStays));
-    ExpectConsistent(left);
-    ExpectConsistent(right);
+    ExpectStorageMatchesChildLists(left);
+    ExpectStorageMatchesChildLists(right);
     // The destination grows to twice what it needs; the storage change is told too.
     EXPECT_EQ(8u, right->GetHierarchyUnsynced()->capacity);
     bool movedAcross = false;
@@ -312,7 +286,7 @@ TEST_F(TransformParentingTest, RefusalsAndNoOps)
     EXPECT_TRUE(s_Events.empty());
     EXPECT_EQ(a, b->GetParent());
     EXPECT_EQ(nullptr, c->GetParent());
-    ExpectConsistent(a);
+    ExpectStorageMatchesChildLists(a);
 }
 
 TEST_F(TransformParentingTest, AHandlerThatReparentsOrDetachesBeforeTheMoveLeavesTheTreesSound)
@@ -328,14 +302,14 @@ TEST_F(TransformParentingTest, AHandlerThatReparentsOrDetachesBeforeTheMoveLeave
     EXPECT_TRUE(moving->SetParent(b, Transform::kLocalPositionStays));
     EXPECT_EQ(b, moving->GetParent());
     EXPECT_EQ(1u, b->GetChildCount());
-    ExpectConsistent(root);
+    ExpectStorageMatchesChildLists(root);
 
     // The handler makes it a root: the outer call moves it from there.
     s_BeforeParentChangedAction = [&](Transform* t) { t->SetParent(nullptr, Transform::kLocalPositionStays); };
     EXPECT_TRUE(moving->SetParent(a, Transform::kLocalPositionStays));
     EXPECT_EQ(a, moving->GetParent());
     EXPECT_EQ(0u, b->GetChildCount());
-    ExpectConsistent(root);
+    ExpectStorageMatchesChildLists(root);
 }
 
 TEST_F(TransformParentingTest, SiblingOrder)
@@ -362,7 +336,7 @@ TEST_F(TransformParentingTest, SiblingOrder)
         first->SetSiblingIndex(c.index);
         std::vector<Transform*> order(root->GetChildrenInternal().begin(), root->GetChildrenInternal().end());
         EXPECT_EQ(c.order, order) << c.index;
-        ExpectConsistent(root);
+        ExpectStorageMatchesChildLists(root);
     }
     EXPECT_EQ(1, first->GetSiblingIndex());
     EXPECT_EQ(0, root->GetSiblingIndex());
@@ -422,7 +396,7 @@ TEST_F(TransformParentingTest, DetachChildrenKeepsTheirWorldPositions)
     EXPECT_EQ(0u, root->GetChildCount());
     EXPECT_TRUE(CompareApproximately(Vector3f(6, 0, 0), a->GetPosition(), 1e-6f));
     EXPECT_TRUE(CompareApproximately(Vector3f(7, 0, 0), b->GetPosition(), 1e-6f));
-    ExpectConsistent(a);
-    ExpectConsistent(b);
-    ExpectConsistent(root);
+    ExpectStorageMatchesChildLists(a);
+    ExpectStorageMatchesChildLists(b);
+    ExpectStorageMatchesChildLists(root);
 }
