@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -779,9 +780,9 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
     const int processorCounts[] = {0, 2, 4};
     for (int processors : processorCounts)
     {
-        ProcessorCountScope device(std::max(processors, 1));
+        std::optional<JobSystemScope> jobs;
         if (processors > 0)
-            InitJobSystem();
+            jobs.emplace(-1, processors);
         for (const Case& c : cases)
         {
             // Enough renderers for several blocks; the scene grows by a second copy of the
@@ -826,11 +827,6 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
                     kept.push_back(m_Visible[v]);
             m_Visible = kept;
             checkFrame(label + ", renderers removed");
-        }
-        if (processors > 0)
-        {
-            ShutdownJobSystem();
-            CleanupJobSystem();
         }
     }
 }
