@@ -639,6 +639,7 @@ struct WholeVertexRows
         for (int c = 0; c < 3; ++c)
             columns[c] = _mm256_setr_ps(transform.c[c][0], transform.c[c][1], transform.c[c][2], normalColumns.c[c][0], normalColumns.c[c][1],
                                         normalColumns.c[c][2], 0.0f, 0.0f);
+        // The normal lanes add minus zero, which leaves every sum as it is.
         translation = _mm256_setr_ps(transform.c[3][0], transform.c[3][1], transform.c[3][2], -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
         pickX = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7);
         pickY = _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7);
@@ -663,8 +664,8 @@ struct WholeVertexRows
 };
 
 // Whether columns 0 to 2 of a transform's lanes are those of the identity to the bit:
-// ones on the diagonal, plus zeros elsewhere.
-bool TurnsNothing(const LaneColumns& columns)
+// ones on the diagonal, plus zeros elsewhere (so no turn, scale or mirroring).
+bool IsIdentityBasis(const LaneColumns& columns)
 {
     for (int c = 0; c < 3; ++c)
         for (int row = 0; row < 3; ++row)
@@ -678,36 +679,13 @@ bool TurnsNothing(const LaneColumns& columns)
     return true;
 }
 
-// Places the vertices from `from` on for a transform that only moves them (TurnsNothing
-// of both columns), with the bits WholeVertexRows gives: true when it could. Each of a
-// vertex's components a_k then comes out of the sums as ((a_0 m_0 + a_1 m_1) + a_2 m_2)
-// (plus t_k for a position), where m_k is one and the others are plus zero. Where all
-// three are finite, the products by zero are zeros of their components' signs and the
-// product by one is a_k itself; a sum of zeros and a_k is a_k unless a_k is a zero, and
-// a sum of zeros is minus zero only when all of them are. So the component is a_k + z,
-// z being minus zero where all three components' signs are set and plus zero otherwise
-// (minus zero plus plus zero is plus zero). The signs are gathered by two permutes
-// within each vertex's position and normal. An infinite or NaN component leaves an
-// infinite or NaN sum (a finite translation keeps an infinity), so where the box's
-// lanes of positions and normals stay finite and none of them met a NaN, every
-// component was finite; otherwise it returns false, its stores to be placed again.
-NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed,
-                                          const LaneColumns& transform, __m256& low, __m256& high, __m256& unordered)
+// Places `placed` vertices (a multiple of four) from `from` on, four a step, each by
+// place(vertexFrom, vertexTo), which stores it, takes it into the box and returns what it
+// stored; a lane of `unordered` is set where a vertex holds a NaN there.
+template<typename Placer>
+NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed, __m256& unordered,
+                                         const Placer& place)
 {
-    // The normal lanes add minus zero, which leaves every sum as it is.
-    const __m256 translation = _mm256_setr_ps(transform.c[3][0], transform.c[3][1], transform.c[3][2], -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
-    const __m256 signs = _mm256_setr_ps(-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
-    const __m256i next = _mm256_setr_epi32(1, 2, 0, 4, 5, 3, 6, 7), after = _mm256_setr_epi32(2, 0, 1, 5, 3, 4, 6, 7);
-    auto place = [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE {
-        const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(vertexFrom));
-        const __m256 allSigns = _mm256_and_ps(_mm256_and_ps(vertex, signs),
-                                              _mm256_and_ps(_mm256_permutevar8x32_ps(vertex, next), _mm256_permutevar8x32_ps(vertex, after)));
-        const __m256 whole = _mm256_blend_ps(AddEight(AddEight(vertex, allSigns), translation), vertex, 0xC0);
-        _mm256_storeu_ps(reinterpret_cast<float*>(vertexTo), whole);
-        low = _mm256_min_ps(whole, low);
-        high = _mm256_max_ps(whole, high);
-        return whole;
-    };
     for (uint32_t v = 0; v < placed; v += 4, from += 4 * fromStride, to += 4 * toStride)
     {
         __builtin_prefetch(from + kPrefetchDistance);
@@ -716,12 +694,51 @@ NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride
         const __m256 second = place(from + fromStride, to + toStride);
         const __m256 third = place(from + 2 * fromStride, to + 2 * toStride);
         const __m256 fourth = place(from + 3 * fromStride, to + 3 * toStride);
+        // A lane is unordered where either vertex holds a NaN there.
         unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(first, second, _CMP_UNORD_Q), _mm256_cmp_ps(third, fourth, _CMP_UNORD_Q)));
     }
+}
+
+// Places the vertices from `from` on for a transform that only moves them (IsIdentityBasis
+// of both columns), with the bits WholeVertexRows gives: true when it could, the box and
+// NaN lanes then written to low, high and unordered, which are left as they are otherwise.
+// Each of a vertex's components a_k then comes out of the sums as
+// ((a_0 m_0 + a_1 m_1) + a_2 m_2) (plus t_k for a position), where m_k is one and the
+// others are plus zero. Where all three are finite, the products by zero are zeros of
+// their components' signs and the product by one is a_k itself; a sum of zeros and a_k is
+// a_k unless a_k is a zero, and a sum of zeros is minus zero only when all of them are. So
+// the component is a_k + z, z being minus zero where all three components' signs are set
+// and plus zero otherwise (minus zero plus plus zero is plus zero). The signs are gathered
+// by two permutes within each vertex's position and normal. An infinite or NaN component
+// leaves an infinite or NaN sum (a finite translation keeps an infinity), so where the
+// box's lanes of positions and normals stay finite and none of them met a NaN, every
+// component was finite; otherwise it returns false, its stores to be placed again.
+NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed, __m256 translation,
+                                          __m256& low, __m256& high, __m256& unordered)
+{
+    const __m256 signs = _mm256_setr_ps(-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
+    const __m256i next = _mm256_setr_epi32(1, 2, 0, 4, 5, 3, 6, 7), after = _mm256_setr_epi32(2, 0, 1, 5, 3, 4, 6, 7);
+    __m256 movedLow = low, movedHigh = high, movedUnordered = unordered;
+    PlaceFourAtATime(from, fromStride, to, toStride, placed, movedUnordered, [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE {
+        const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(vertexFrom));
+        const __m256 allSigns = _mm256_and_ps(_mm256_and_ps(vertex, signs),
+                                              _mm256_and_ps(_mm256_permutevar8x32_ps(vertex, next), _mm256_permutevar8x32_ps(vertex, after)));
+        const __m256 whole = _mm256_blend_ps(AddEight(AddEight(vertex, allSigns), translation), vertex, 0xC0);
+        _mm256_storeu_ps(reinterpret_cast<float*>(vertexTo), whole);
+        movedLow = _mm256_min_ps(whole, movedLow);
+        movedHigh = _mm256_max_ps(whole, movedHigh);
+        return whole;
+    });
     // Positions and normals (lanes 0 to 5) count; the texture pair is copied as it is.
     const __m256 largest = _mm256_set1_ps(FLT_MAX);
-    const __m256 outside = _mm256_or_ps(_mm256_cmp_ps(low, _mm256_sub_ps(_mm256_setzero_ps(), largest), _CMP_LT_OQ), _mm256_cmp_ps(high, largest, _CMP_GT_OQ));
-    return (_mm256_movemask_ps(_mm256_or_ps(outside, unordered)) & 0x3F) == 0;
+    const __m256 outside =
+        _mm256_or_ps(_mm256_cmp_ps(movedLow, _mm256_sub_ps(_mm256_setzero_ps(), largest), _CMP_LT_OQ), _mm256_cmp_ps(movedHigh, largest, _CMP_GT_OQ));
+    if ((_mm256_movemask_ps(_mm256_or_ps(outside, movedUnordered)) & 0x3F) != 0)
+        return false;
+    low = movedLow;
+    high = movedHigh;
+    unordered = movedUnordered;
+    return true;
 }
 
 // The placement of PlaceEightAtATime for vertices whose position, normal and texture pair
@@ -734,42 +751,27 @@ NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride
 // which leaves every sum as it is (a zero's sign and a NaN's bits included), so only the
 // pair lanes need the source's bits blended back. The box takes the positions in vertex
 // order on one slot, through the minimum and maximum instructions themselves, so it is
-// always exact.
+// always exact. An instance whose matrix and normals' transform have the identity as their
+// 3x3 part is placed by MoveWholeVertices instead, without the products but with the same
+// bits; where one of its values is infinite or NaN it falls back to the products.
 NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
                                                       uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
                                                       bool& nan)
 {
-    // A multiple of four, which the loop below takes four a step.
+    // A multiple of four, which the four-vertex steps take.
     const uint32_t placed = count == 0 ? 0 : (count - 1) / 4 * 4;
     __m256 low = _mm256_set1_ps(INFINITY), high = _mm256_set1_ps(-INFINITY), unordered = _mm256_setzero_ps();
     const uint8_t* from = sourcePositions.at;
     uint8_t* to = positions.at;
     const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
-    const bool moved = TurnsNothing(transform) && TurnsNothing(normalColumns) &&
-                 MoveWholeVertices(from, fromStride, to, toStride, placed, transform, low, high, unordered);
-    if (moved)
-    {
-        from += size_t(placed) * fromStride;
-        to += size_t(placed) * toStride;
-    }
-    else
-    {
-        low = _mm256_set1_ps(INFINITY);
-        high = _mm256_set1_ps(-INFINITY);
-        unordered = _mm256_setzero_ps();
-    }
     const WholeVertexRows rows(transform, normalColumns);
-    for (uint32_t v = moved ? placed : 0; v < placed; v += 4, from += 4 * fromStride, to += 4 * toStride)
-    {
-        __builtin_prefetch(from + kPrefetchDistance);
-        __builtin_prefetch(from + 2 * fromStride + kPrefetchDistance);
-        const __m256 first = rows.Place(from, to, low, high);
-        const __m256 second = rows.Place(from + fromStride, to + toStride, low, high);
-        const __m256 third = rows.Place(from + 2 * fromStride, to + 2 * toStride, low, high);
-        const __m256 fourth = rows.Place(from + 3 * fromStride, to + 3 * toStride, low, high);
-        // A lane is unordered where either vertex holds a NaN there.
-        unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(first, second, _CMP_UNORD_Q), _mm256_cmp_ps(third, fourth, _CMP_UNORD_Q)));
-    }
+    const bool moved = IsIdentityBasis(transform) && IsIdentityBasis(normalColumns) &&
+                       MoveWholeVertices(from, fromStride, to, toStride, placed, rows.translation, low, high, unordered);
+    if (!moved)
+        PlaceFourAtATime(from, fromStride, to, toStride, placed, unordered,
+                         [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE { return rows.Place(vertexFrom, vertexTo, low, high); });
+    from += size_t(placed) * fromStride;
+    to += size_t(placed) * toStride;
     sourcePositions.at = const_cast<uint8_t*>(from);
     positions.at = to;
     sourceNormals.at += size_t(placed) * sourceNormals.stride;
