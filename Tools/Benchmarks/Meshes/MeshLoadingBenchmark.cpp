@@ -1,13 +1,14 @@
 // Decoding a compressed 65k-vertex mesh and reading a 65k-vertex mesh from its stored
 // bytes beside a memcpy of the decoded vertex bytes; combining 100 meshes of 1k vertices
 // beside a memcpy of the combined vertex bytes, once unmoved and once rotated and scaled;
-// recalculating the normals of 65k vertices
-// beside a plain loop that accumulates the same face normals, in one run.
+// recalculating the normals of 65k vertices beside a plain loop that accumulates the same
+// face normals, in one run.
 //
 // A memcpy moves the result's vertex bytes and nothing else: it reads no packed bits,
 // converts and places no values, takes no square roots, writes no indices and takes no
-// bounds. Decoding and combining are also set beside plain loops doing that same work
-// into buffers of the result's layout, their bytes checked once against the engine's.
+// bounds. Decoding and the unmoved combine are also set beside plain loops doing that same
+// work into buffers of the result's layout, their bytes checked once against the engine's;
+// the rotated combine has only its memcpy.
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ struct Fixture
         turnedCombined = NewObject<Mesh>();
         CombineMeshes(turnedInstances.data(), turnedInstances.size(), *turnedCombined, true, true);
         decodedBytes.resize(size_t(grid->GetVertexData().GetDataSize()));
-        combinedBytes.resize(size_t(combined->GetVertexData().GetDataSize()));
+        combinedBytes.resize(size_t(std::max(combined->GetVertexData().GetDataSize(), turnedCombined->GetVertexData().GetDataSize())));
     }
     Mesh* grid = nullptr;
     Mesh* target = nullptr;
@@ -154,13 +155,14 @@ void BM_Combine(benchmark::State& state)
     }
 }
 
-// The combined vertex bytes of `combined` moved into a buffer of their size.
+// The combined vertex bytes of `combined` moved into a buffer at least their size.
 void MemcpyCombined(benchmark::State& state, const Mesh& combined)
 {
     const uint8_t* from = combined.GetVertexData().GetData();
+    const size_t size = size_t(combined.GetVertexData().GetDataSize());
     for (auto _ : state)
     {
-        std::memcpy(s_Fixture->combinedBytes.data(), from, s_Fixture->combinedBytes.size());
+        std::memcpy(s_Fixture->combinedBytes.data(), from, size);
         benchmark::DoNotOptimize(s_Fixture->combinedBytes.data());
         benchmark::ClobberMemory();
     }
