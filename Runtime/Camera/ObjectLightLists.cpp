@@ -115,10 +115,7 @@ struct ObjectLightJobData
     int jobCount = 0;
     uint32_t renderersPerChunk = 0;
     uint32_t chunkCount = 0;
-    // The chunks still to build, from `front` to `back`, as front | back << 32. The first
-    // job to start takes them from the front and builds them straight into the camera's
-    // list, in order; the others take them from the back into arrays of their own, which
-    // the combine appends, so only their share of the entries is copied.
+    // The chunks still to build, [from, to), as from | to << 32 (see CullLightsForObjectRange).
     alignas(64) std::atomic<uint64_t> unbuiltChunks{0};
     std::atomic<bool> frontTaken{false};
     uint32_t frontChunks = 0; // built into the list; written by the front job only
@@ -527,6 +524,12 @@ inline void SortRendererEntries(LightEntry* first, LightEntry* tail, LightEntry*
     *at = entry;
 }
 
+// The entries expected for `renderers` renderers: every directional light and a few more.
+size_t EntriesGuess(const ObjectLightJobData& job, size_t renderers)
+{
+    return renderers * (job.directional.size() + 4);
+}
+
 // Appends the lists of the chunk's renderers to `entries`; each renderer's offset counts
 // from the array's first entry.
 void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk, dynamic_array<LightEntry>& entries)
@@ -534,7 +537,7 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk, dynamic_array<L
     const ActiveLights& lights = *job.lights;
     const uint32_t first = chunk * job.renderersPerChunk;
     const uint32_t end = std::min(job.rendererCount, first + job.renderersPerChunk);
-    entries.reserve(entries.size() + size_t(end - first) * (job.directional.size() + 4), false);
+    entries.reserve(entries.size() + EntriesGuess(job, end - first), false);
     const size_t spots = lights.numDirLights;
     const size_t points = spots + lights.numSpotLights;
     const size_t offSpots = points + lights.numPointLights;
@@ -597,9 +600,11 @@ void CullLightsForChunk(ObjectLightJobData& job, uint32_t chunk, dynamic_array<L
     }
 }
 
-// Each job builds chunks until none is left: the first from the front into the camera's
-// list, the others from the back into their chunks' arrays. Taking a chunk needs no
-// ordering: what a job builds reaches the combine through the job's end.
+// Each job builds chunks until none is left. The first job to start takes them at `from`
+// and builds them straight into the camera's list, in order; the others take them below
+// `to` into their chunks' arrays, which the combine appends, so only their share of the
+// entries is copied. Taking a chunk needs no ordering: what a job builds reaches the
+// combine through the job's end.
 void CullLightsForObjectRange(void* userData, uint32_t)
 {
     ObjectLightJobData& job = *static_cast<ObjectLightJobData*>(userData);
@@ -838,7 +843,7 @@ void ScheduleObjectLightLists(int renderingPath, const RenderNodeQueue& queue, c
     job->renderersPerChunk = std::max(kMinRenderersPerChunk, (rendererCount + kMaxRendererChunks - 1) / kMaxRendererChunks);
     job->chunkCount = (rendererCount + job->renderersPerChunk - 1) / job->renderersPerChunk;
     job->unbuiltChunks.store(uint64_t(job->chunkCount) << 32, std::memory_order_relaxed);
-    out.entries.reserve(size_t(rendererCount) * (job->directional.size() + 4));
+    out.entries.reserve(EntriesGuess(*job, rendererCount));
     ScheduleJobForEach(out.fence, &CullLightsForObjectRange, job, uint32_t(std::min<uint32_t>(uint32_t(job->jobCount), job->chunkCount)),
                        &CombineObjectLightLists);
 }
