@@ -281,6 +281,16 @@ TEST_F(ObjectLightListsTest, AnyWorkerCountBuildsEveryChunkOnceInTheOrderOfTheBu
         serial.push_back(build());
         ASSERT_EQ(serial.back().offsets.size(), size_t(count) + 1);
     }
+    // Equal arrays, or the first index where they differ (a whole array would print
+    // thousands of entries).
+    const auto sameArray = [](const auto& built, const auto& expected) -> ::testing::AssertionResult {
+        if (built.size() != expected.size())
+            return ::testing::AssertionFailure() << built.size() << " entries against " << expected.size();
+        const auto differs = std::mismatch(built.begin(), built.end(), expected.begin());
+        if (differs.first != built.end())
+            return ::testing::AssertionFailure() << "entry " << (differs.first - built.begin()) << ": " << *differs.first << " against " << *differs.second;
+        return ::testing::AssertionSuccess();
+    };
     for (int workers : {1, 2, 7})
     {
         JobSystemScope jobs(workers);
@@ -290,9 +300,9 @@ TEST_F(ObjectLightListsTest, AnyWorkerCountBuildsEveryChunkOnceInTheOrderOfTheBu
             for (int repeat = 0; repeat < 4; ++repeat)
             {
                 const Built built = build();
-                EXPECT_EQ(built.offsets, serial[c].offsets) << workers << " workers, " << rendererCounts[c] << " renderers";
-                EXPECT_EQ(built.lightIndices, serial[c].lightIndices) << workers << " workers, " << rendererCounts[c] << " renderers";
-                EXPECT_EQ(built.importanceBits, serial[c].importanceBits) << workers << " workers, " << rendererCounts[c] << " renderers";
+                EXPECT_TRUE(sameArray(built.offsets, serial[c].offsets)) << "offsets, " << workers << " workers, " << rendererCounts[c] << " renderers";
+                EXPECT_TRUE(sameArray(built.lightIndices, serial[c].lightIndices)) << "light indices, " << workers << " workers, " << rendererCounts[c] << " renderers";
+                EXPECT_TRUE(sameArray(built.importanceBits, serial[c].importanceBits)) << "importances, " << workers << " workers, " << rendererCounts[c] << " renderers";
             }
         }
     }
