@@ -65,6 +65,8 @@ public:
     // Whether get_Current would answer null, read in place: a caller that only acts on a
     // null Current (the next frame's resume) need not make the call.
     bool IsCurrentNull() const;
+    // The same for a handle read from an enumerator whose handle has not changed since.
+    static bool IsCurrentNull(Handle handle);
 
     // In signatures this type stands for System.Collections.IEnumerator.
     static Class* SignatureClass() { return ClassOf<System::Collections::IEnumerator>(); }
@@ -127,9 +129,14 @@ inline bool Enumerator::MoveNext()
     return true;
 }
 
+inline bool Enumerator::IsCurrentNull(Handle handle)
+{
+    return !handle || handle.promise().current.Get() == nullptr;
+}
+
 inline bool Enumerator::IsCurrentNull() const
 {
-    return !m_Handle || m_Handle.promise().current.Get() == nullptr;
+    return IsCurrentNull(m_Handle);
 }
 }
 

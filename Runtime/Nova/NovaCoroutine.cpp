@@ -310,7 +310,7 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     DebugAssert(record->m_RefCount > 0);
     DebugAssert(!more || enumerator->m_Handle == handle);
     // A stop during the step leaves the record without its behaviour.
-    if (more && record->m_Behaviour != nullptr && handle.promise().current.Get() == nullptr) [[likely]]
+    if (more && record->m_Behaviour != nullptr && ScriptRuntime::Enumerator::IsCurrentNull(handle)) [[likely]]
         return kDelayedCallRunAgain;
     // The rest of the step as Continue ends it, with the step's reference that FinishStep drops.
     record->Retain();
