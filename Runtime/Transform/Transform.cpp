@@ -654,15 +654,10 @@ Transform::SubtreeDestroyScope::SubtreeDestroyScope(const Transform& root)
     h->fence.Sync();
     // A system that hears the subtree would be handed the emptied nodes in the later
     // notifications of their ancestors.
-    const int32_t count = h->deepChildCount[root.m_Index];
-    uint32_t anyInterest = 0;
-    for (int32_t k = static_cast<int32_t>(root.m_Index), i = 0; i < count; ++i, k = h->next[k])
-        anyInterest |= h->hierarchyInterested[k];
-    if (anyInterest != 0)
+    if (TransformHierarchy::GatherSubtreeInterest(*h, static_cast<int32_t>(root.m_Index)) != 0)
         return;
     s_SubtreeDestroyHierarchy = h;
     s_SubtreeDestroyRoot = root.m_Index;
-    m_Open = true;
 }
 
 Transform::SubtreeDestroyScope::~SubtreeDestroyScope()

@@ -186,9 +186,11 @@ public:
     // transforms' and game objects' own runs. When no node of the subtree is heard by a
     // hierarchy-change system, each transform below the root leaves the tree's arrays as
     // they are and only empties its own node: the root's detach then takes the whole
-    // range out at once. The fathers' child lists stay exact. It does not open when a
-    // plain transform can hear the children-changed message, which would run code while
-    // the tree's storage still holds the emptied nodes.
+    // range out at once. The fathers' child lists stay exact, and the ancestors above the
+    // subtree's root are told of their children changing once, by the root's detach. It
+    // does not open when a plain transform can hear the children-changed message, which
+    // would run code while the tree's storage still holds the emptied nodes. Opened on the
+    // main thread only: the subtree it covers is held in plain globals.
     class SubtreeDestroyScope
     {
     public:
@@ -196,12 +198,10 @@ public:
         ~SubtreeDestroyScope();
         SubtreeDestroyScope(const SubtreeDestroyScope&) = delete;
         SubtreeDestroyScope& operator=(const SubtreeDestroyScope&) = delete;
-        bool IsOpen() const { return m_Open; }
 
     private:
         const TransformHierarchy* m_PreviousHierarchy;
         uint32_t m_PreviousRoot;
-        bool m_Open = false;
     };
 
     // The scene of a listed root is its own; any other transform is in the scene of

@@ -94,6 +94,16 @@ struct TransformHierarchy
         return following != -1;
     }
 
+    // The hierarchy-change interests of the node and of every node of its subtree, ORed.
+    static uint32_t GatherSubtreeInterest(const TransformHierarchy& hierarchy, int32_t node)
+    {
+        uint32_t interest = hierarchy.hierarchyInterested[node];
+        const int32_t count = hierarchy.deepChildCount[node];
+        for (int32_t k = hierarchy.next[node], i = 1; i < count; ++i, k = hierarchy.next[k])
+            interest |= hierarchy.hierarchyInterested[k];
+        return interest;
+    }
+
     static void SetChangedBits(TransformHierarchy& hierarchy, int32_t node, uint64_t bits, bool on);
     // Flags the node with selfMask and its descendants with childMask, restricted to
     // the systems interested in each node. Does not queue the storage.

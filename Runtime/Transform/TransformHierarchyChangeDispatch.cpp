@@ -184,8 +184,7 @@ void TransformHierarchyChangeDispatch::Notify(TransformHierarchy& h, int32_t slo
     if (set == NodeSet::kSubtree)
     {
         nodeCount = static_cast<uint32_t>(h.deepChildCount[slot]);
-        for (int32_t node = h.next[slot], i = 1; i < static_cast<int32_t>(nodeCount); ++i, node = h.next[node])
-            anyInterest |= h.hierarchyInterested[node];
+        anyInterest = TransformHierarchy::GatherSubtreeInterest(h, slot);
     }
     else if (set == NodeSet::kNodeAndAncestors)
         for (int32_t k = h.parentIndex[slot]; k != -1; k = h.parentIndex[k])
