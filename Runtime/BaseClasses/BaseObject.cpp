@@ -319,7 +319,7 @@ void Object::RegisterLocked()
     InsertIntoRegistry();
 }
 
-void Object::RegisterLocked(int32_t laterInstanceID, const Object* laterObject)
+void Object::RegisterLocked(int32_t laterInstanceID)
 {
     Mutex::AutoLock lock(s_Registry->lock);
     if (laterInstanceID == 0)
@@ -329,7 +329,6 @@ void Object::RegisterLocked(int32_t laterInstanceID, const Object* laterObject)
     }
     // The caller knows the ID it registers next, so the map's slot is loaded for that one
     // instead of for a guessed one.
-    (void)laterObject;
     InsertIntoRegistryPrefetching(this, laterInstanceID);
 }
 

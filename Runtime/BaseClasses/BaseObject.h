@@ -4,6 +4,8 @@
 //   header (uint32): bits 0-11 memory label, 13-19 hide flags, 20 persistent,
 //                    21-31 run-time type index (all ones until registered)
 //   eventList, scriptObject
+//   classSlot (uint32, byte offset 48, still in the first cache line): the object's slot
+//                    in its class's member list
 // The object registry maps instance IDs to live objects and keeps a list of the live
 // objects of each run-time type index.
 
@@ -123,9 +125,10 @@ public:
     void AllocateInstanceIDAndRegisterNoLock();
     void RegisterLocked();
     // The same, and under the same lock starts bringing into the cache the ID map's slot
-    // that an object registered a little later will take (ID 0 for none); that object is
-    // not read: it will join the end of its class's list, which needs no look-up.
-    void RegisterLocked(int32_t laterInstanceID, const Object* laterObject);
+    // that an object registered a little later will take (ID 0 for none). That object
+    // itself is not needed: it will join the end of its class's list, which needs no
+    // look-up.
+    void RegisterLocked(int32_t laterInstanceID);
     void RegisterWithTypeNoLock();
     void SetTypeIndexFromTypeInfo();
     static int32_t AllocateNextInstanceID();

@@ -162,32 +162,30 @@ TEST_F(BaseObjectTest, ProduceWithAGivenIDRegistersByCreationMode)
     Object::DestroyPersistentAware(loading);
 }
 
-// Naming the object registered next changes only what is brought into the cache: each
-// form registers by ID and by class, and a taken ID keeps its first object.
-TEST_F(BaseObjectTest, RegisteringWithOrWithoutTheNextObjectGivesTheSameRegistry)
+// Naming the ID registered next changes only what is brought into the cache: each form
+// registers by ID and by class, and a taken ID keeps its first object.
+TEST_F(BaseObjectTest, RegisteringWithOrWithoutTheNextIDGivesTheSameRegistry)
 {
     struct Case
     {
         const char* what;
         int32_t laterID;
-        bool namesLaterObject;
     };
     const Case cases[] = {
-        {"no later object", 0, false},
-        {"a later ID alone", 60, false},
-        {"a later ID and its object", 60, true},
-        {"a later ID that is already taken", 50, true},
-        {"a later run-time ID", -30, true},
+        {"no later ID", 0},
+        {"a later ID", 60},
+        {"a later ID that is already taken", 50},
+        {"a later run-time ID", -30},
     };
     for (const Case& test : cases)
     {
         Object* first = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 50, kMemBaseObject, kCreateObjectFromNonMainThread);
         Object* duplicate = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 50, kMemBaseObject, kCreateObjectFromNonMainThread);
         Object* later = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 52, kMemBaseObject, kCreateObjectFromNonMainThread);
-        first->RegisterLocked(test.laterID, test.namesLaterObject ? later : nullptr);
-        duplicate->RegisterLocked(test.laterID, test.namesLaterObject ? later : nullptr);
+        first->RegisterLocked(test.laterID);
+        duplicate->RegisterLocked(test.laterID);
         EXPECT_EQ(Object::IDToPointer(50), first) << test.what;
-        // The named later object is not registered by being named.
+        // An object produced for loading is not registered by the others' registration.
         EXPECT_EQ(Object::IDToPointer(52), nullptr) << test.what;
         dynamic_array<Object*> found(kMemTempAlloc);
         Object::FindAllDerivedObjects(TestAsset::GetTypeStatic(), found, false);

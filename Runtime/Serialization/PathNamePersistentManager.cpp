@@ -1050,7 +1050,7 @@ void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32
     {
         object = found->second.object;
         m_Pending.erase(found);
-        object->RegisterLocked(laterInstanceID, laterObject);
+        object->RegisterLocked(laterInstanceID);
     }
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
