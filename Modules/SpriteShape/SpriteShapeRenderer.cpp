@@ -396,9 +396,7 @@ void DrawSpriteShapeNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint3
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&packed);
     const Vector4f color(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
     const size_t count = std::min<size_t>(data->subMeshCount, geometry.mesh->subMeshes.size());
-    // The sub-meshes share the prepared input; a name made for this loop alone cannot
-    // stand for another node's or frame's buffers.
-    const GfxDrawInputIdentity input{data, NextGfxDrawInputVersion()};
+    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(data);
     for (size_t i = 0; i < count; ++i)
     {
         const SpriteShapeNodeEntry& entry = data->Entries()[i];

@@ -1,6 +1,7 @@
 #include "Modules/Terrain/Public/QuadTreePatchDraw.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -25,11 +26,9 @@ void DrawPatchGroup(GfxDevice& device, const QuadTreePatchDrawData& data, const 
     VertexStreamSource stream;
     stream.buffer = data.vertexBuffer;
     stream.stride = data.vertexStride;
-    // Each entry's chunks draw one input again and again; names made for this group alone
-    // cannot stand for another group's or frame's buffers.
-    GfxDrawInputIdentity inputs[sizeof(QuadTreePatchDrawData::entries) / sizeof(QuadTreePatchDrawEntry)];
-    for (int e = 0; e < groupSize; ++e)
-        inputs[e] = GfxDrawInputIdentity{group[e], NextGfxDrawInputVersion()};
+    // Each entry's chunks draw one input again and again, named fresh as by
+    // NewGfxDrawInputIdentity; one version serves the group, whose entries differ in owner.
+    const uint64_t version = NextGfxDrawInputVersion();
     for (uint32_t start = 0; start < total; start += maxInstances)
     {
         const uint32_t chunk = std::min(maxInstances, total - start);
@@ -54,7 +53,7 @@ void DrawPatchGroup(GfxDevice& device, const QuadTreePatchDrawData& data, const 
             range.vertexCount = data.vertexCount;
             range.instanceCount = count;
             range.instanceOffset = offset;
-            device.DrawBuffersOfInput(inputs[e], entry.indexBuffer, 2, &stream, 1, &range, 1, data.vertexDeclaration);
+            device.DrawBuffersOfInput(GfxDrawInputIdentity{group[e], version}, entry.indexBuffer, 2, &stream, 1, &range, 1, data.vertexDeclaration);
             offset += count;
         }
     }
@@ -81,7 +80,7 @@ void DrawPatchBatch(GfxDevice& device, const QuadTreePatchDrawData& data, uint32
     heightmap.SetVector(names.scale, data.heightmapScale);
     device.SetShaderPropertiesCopied(heightmap);
 
-    const QuadTreePatchDrawEntry* group[16];
+    const QuadTreePatchDrawEntry* group[std::extent_v<decltype(QuadTreePatchDrawData::entries)>];
     int groupSize = 0;
     uint32_t total = 0;
     const Vector4f* first = data.instances;

@@ -170,9 +170,7 @@ void DrawCanvasBatch(GfxDevice& device, const CanvasBatchData& data, const Canva
         if (passChannels == 0xFFFFFFFFu)
             continue;
         VertexDeclaration* declaration = device.GetVertexDeclaration(CanvasVertexChannels(data.vertexChannelMask, passChannels));
-        // The items share this pass's input; a name made for this loop alone cannot stand
-        // for the buffers or declaration of another pass or frame.
-        const GfxDrawInputIdentity input{data.bufferPair, NextGfxDrawInputVersion()};
+        const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(data.bufferPair);
         for (int32_t n = 0; n < batch.drawItemCount; ++n)
         {
             const CanvasDrawItem& item = data.drawItems[size_t(batch.firstDrawItem + n)];

@@ -62,9 +62,7 @@ void DrawCanvasNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t p
     VertexStreamSource stream;
     stream.buffer = data->vertexBuffer;
     stream.stride = data->stride;
-    // The items share one input; a name made for this loop alone cannot stand for another
-    // node's or pass's.
-    const GfxDrawInputIdentity input{data, NextGfxDrawInputVersion()};
+    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(data);
     for (uint32_t n = 0; n < data->drawItemCount; ++n)
     {
         const CanvasDrawItem& item = data->drawItems[n];

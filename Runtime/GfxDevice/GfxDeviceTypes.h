@@ -233,6 +233,13 @@ struct GfxDrawInputIdentity
 };
 // A version no caller has had before (from any thread).
 uint64_t NextGfxDrawInputVersion();
+// A name for an input that a caller draws again and again within one loop: made fresh for
+// the loop, it cannot stand for the buffers or declaration of another loop, pass or frame,
+// even one drawn from the same owner.
+inline GfxDrawInputIdentity NewGfxDrawInputIdentity(const void* owner)
+{
+    return GfxDrawInputIdentity{owner, NextGfxDrawInputVersion()};
+}
 
 // A byte range written by UpdateBufferRanges, relative to the mapped span.
 struct GfxBufferRange

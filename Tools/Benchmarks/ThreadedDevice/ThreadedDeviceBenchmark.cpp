@@ -1,5 +1,5 @@
 // Record plus execute through the render thread beside the same calls made directly on
-// the device, for three mixes of 1000 calls ended by a finish:
+// the device, for four mixes of 1000 calls ended by a finish:
 //   Threaded/StateChanges  vs Direct/StateChanges   viewport, scissor, blend and depth binds
 //   Threaded/Draws         vs Direct/Draws          draws of two streams and one range
 //   Threaded/NamedDraws    vs Direct/NamedDraws     the same draws, their input named by the caller
@@ -98,7 +98,7 @@ void NamedDraws(GfxDevice& device)
     VertexStreamSource streams[2];
     DrawBuffersRange range;
     range.indexCount = 36;
-    const GfxDrawInputIdentity input{streams, NextGfxDrawInputVersion()};
+    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
     for (int i = 0; i < kCallsPerIteration; ++i)
         device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
     device.Finish();
