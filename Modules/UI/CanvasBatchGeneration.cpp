@@ -541,8 +541,9 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
     __builtin_prefetch(&recordItems.entries[r].matrix, 0, 3);
 }
 
-// PrefetchItemData for the same, where the record keeps its view (an item made from any
-// other record reads its entry's view, as items made from entries do).
+// PrefetchItemData for the same, where the record keeps its view. Nothing is prefetched
+// for a record whose view does not fit (rare), though its items then read their entry's
+// view, as items made from entries do.
 [[gnu::always_inline]] inline void PrefetchRecordData(const CanvasDrawRecord& record)
 {
     if (record.view.plainAndFits != 0)
@@ -924,7 +925,8 @@ void WriteCanvasGeometryRange(const CanvasGeometryItem* items, int32_t first, in
     if (recordItems != nullptr)
     {
         fromFirst = *recordItems;
-        fromFirst.recordOf += first;
+        if (fromFirst.recordOf != nullptr)
+            fromFirst.recordOf += first;
     }
     WriteGeometryItems(items + first, fromFirst, count, vertexCursor, indexCursor, vertices, vertexCapacity, indices, indexCapacity, channelFlags,
                        linearColorSpace);

@@ -426,6 +426,9 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         void (*change)(CanvasRenderEntry&, int n);
         // The quads the caller's totals (and so the buffers) have room for; 0 for all.
         int told = 0;
+        // Whether the buffers, kept from the rows before, must have room past the totals
+        // for every quad drawn.
+        bool roomForAllDrawn = false;
     } cases[] = {
         // A range that does not lie within its mesh is left unwritten (the zeros every row's
         // buffers start from): vertices past the mesh's, indices past its index bytes, an
@@ -449,7 +452,7 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
          }},
         // Totals that leave out a third of the quads drawn: the buffers, kept from the
         // rows before with room for all of them, take the first 2000 quads and no more.
-        {"fewer quads told than drawn", 3000, false, [](CanvasRenderEntry&, int) {}, 2000},
+        {"fewer quads told than drawn", 3000, false, [](CanvasRenderEntry&, int) {}, 2000, true},
         {"holes, tints and second sub-meshes", 3000, false,
          [](CanvasRenderEntry& e, int n) {
              e.color = ColorRGBAf(float(n % 7) / 6.0f, 0.25f, 1.0f, n % 11 == 0 ? 0.0f : 0.5f);
@@ -505,6 +508,7 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         uint32_t quads = 0;
         for (const CanvasRenderEntry& entry : m_Entries)
             quads += uint32_t(entry.drawnSubMeshCount);
+        const uint32_t drawnQuads = quads;
         if (c.told != 0)
             quads = uint32_t(c.told);
         // Buffers the canvas keeps from an earlier row are zeroed, as new ones are made:
@@ -518,6 +522,10 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
         Schedule(uint32_t(c.count), 4 * quads, 6 * quads);
         WaitForCanvasBatchJobs(Data());
         SetShaderActiveColorSpaceQuery(nullptr);
+        if (c.roomForAllDrawn)
+        {
+            ASSERT_LE(size_t(Data().vertexStride) * 4 * drawnQuads, VertexBytes().size());
+        }
 
         CanvasBatchData onePass;
         const OnePassGeometry reference = BuildInOnePass(onePass, quads, false, c.linear);

@@ -48,11 +48,6 @@ struct CanvasRendererHandle
     }
 };
 
-// What the geometry writer reads of a mesh body, in one line instead of the four or five
-// its vertex data and index records span. An entry takes it from the body together with
-// its reference (SetMeshData): a body is never changed while anyone else holds it (the
-// mesh copies it first), so the view stays what the body holds for as long as the
-// entry refers to it.
 // What the geometry writer's plain path reads of a mesh body. The mesh view of an entry
 // holds it, and so does a draw record for its entry's first sub-mesh (CanvasRecordView).
 struct CanvasPlainView
@@ -70,6 +65,11 @@ struct CanvasPlainView
     bool operator==(const CanvasPlainView&) const = default;
 };
 
+// What the geometry writer reads of a mesh body, in one line instead of the four or five
+// its vertex data and index records span. An entry takes it from the body together with
+// its reference (SetMeshData): a body is never changed while anyone else holds it (the
+// mesh copies it first), so the view stays what the body holds for as long as the
+// entry refers to it.
 struct CanvasMeshView
 {
     CanvasPlainView plainPart;
