@@ -336,6 +336,20 @@ GfxDeviceClient* MakeThreadedClientWithRing(uint32_t ringSize)
     client->StartWorkerThread();
     return client;
 }
+
+// What a buffer draw writes to the ring before its ranges: a draw of the kept input, its
+// ranges alone, so many bytes; a whole draw, at least so many before its streams.
+constexpr uint32_t kRangesAloneHeader = 8;
+constexpr uint32_t kWholeDrawHeader = 36;
+
+// The bytes the calls made by `calls` write to `stream`.
+template<class Calls>
+uint32_t WrittenBytes(const ThreadedStreamBuffer& stream, Calls&& calls)
+{
+    const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition();
+    calls();
+    return stream.GetWriteBase() + stream.GetWritePosition() - before;
+}
 }
 
 // State calls are recorded without a submit; more of them than a small ring holds must
@@ -553,14 +567,12 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
     {
         SCOPED_TRACE(testing::Message() << "draw " << i);
         const Draw& d = draws[i];
-        const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition();
-        draw(*client, d, uint32_t(i));
-        const uint32_t bytes = stream.GetWriteBase() + stream.GetWritePosition() - before;
+        const uint32_t bytes = WrittenBytes(stream, [&] { draw(*client, d, uint32_t(i)); });
         const uint32_t rangeBytes = uint32_t(d.rangeCount) * uint32_t(sizeof(DrawBuffersRange));
         if (d.rangesAlone)
-            EXPECT_EQ(bytes, 8 + rangeBytes);
+            EXPECT_EQ(bytes, kRangesAloneHeader + rangeBytes);
         else
-            EXPECT_GE(bytes, 36 + uint32_t(d.streamCount) * uint32_t(sizeof(VertexStreamSource)) + rangeBytes);
+            EXPECT_GE(bytes, kWholeDrawHeader + uint32_t(d.streamCount) * uint32_t(sizeof(VertexStreamSource)) + rangeBytes);
     }
     ASSERT_TRUE(client->BeginRecording());
     for (size_t i = 0; i < kListDraws; ++i)
@@ -571,11 +583,8 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
     list->Call(nullptr);
     list->Release();
     for (size_t i = 0; i < kDrawsAfterList; ++i)
-    {
-        const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition();
-        draw(*client, draws[std::size(draws) - 1], uint32_t(200 + i));
-        EXPECT_EQ(stream.GetWriteBase() + stream.GetWritePosition() - before, 8 + 2 * sizeof(DrawBuffersRange));
-    }
+        EXPECT_EQ(WrittenBytes(stream, [&] { draw(*client, draws[std::size(draws) - 1], uint32_t(200 + i)); }),
+                  kRangesAloneHeader + 2 * sizeof(DrawBuffersRange));
     client->Finish();
     ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
     for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
@@ -660,19 +669,15 @@ TEST_F(GfxDeviceClientTest, ADrawNamingTheKeptInputTravelsAsItsRangesAndAnyOther
     UploadRecordingDevice* real = s_LastDevice;
     ASSERT_NE(real, nullptr);
     const ThreadedStreamBuffer& stream = *client->GetMainStream();
-    auto drawnBytes = [&](const Draw& d, uint32_t serial) {
-        const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition();
-        draw(*client, d, serial);
-        return stream.GetWriteBase() + stream.GetWritePosition() - before;
-    };
+    auto drawnBytes = [&](const Draw& d, uint32_t serial) { return WrittenBytes(stream, [&] { draw(*client, d, serial); }); };
     for (size_t i = 0; i < std::size(draws); ++i)
     {
         const uint32_t bytes = drawnBytes(draws[i], uint32_t(i));
         const uint32_t rangeBytes = uint32_t(draws[i].rangeCount) * uint32_t(sizeof(DrawBuffersRange));
         if (draws[i].rangesAlone)
-            EXPECT_EQ(bytes, 8 + rangeBytes) << "draw " << i;
+            EXPECT_EQ(bytes, kRangesAloneHeader + rangeBytes) << "draw " << i;
         else
-            EXPECT_GE(bytes, 36 + 2 * uint32_t(sizeof(VertexStreamSource)) + rangeBytes) << "draw " << i;
+            EXPECT_GE(bytes, kWholeDrawHeader + 2 * uint32_t(sizeof(VertexStreamSource)) + rangeBytes) << "draw " << i;
     }
     for (int list = 0; list < kLists; ++list)
     {
@@ -685,7 +690,7 @@ TEST_F(GfxDeviceClientTest, ADrawNamingTheKeptInputTravelsAsItsRangesAndAnyOther
         recorded->Call(nullptr);
         recorded->Release();
     }
-    EXPECT_EQ(drawnBytes(afterLists, 200), 8 + sizeof(DrawBuffersRange));
+    EXPECT_EQ(drawnBytes(afterLists, 200), kRangesAloneHeader + sizeof(DrawBuffersRange));
     client->Finish();
     ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
     for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
