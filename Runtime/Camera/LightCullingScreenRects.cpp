@@ -15,6 +15,7 @@
 
 #if defined(__SSE2__)
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #endif
@@ -169,11 +170,42 @@ static_assert(kProjectedBoundsMaxPolygons >= 6, "the clipper holds every face of
 
 // The rectangle of lane's volume in one eye whose corners do not all lie in front of it:
 // its faces made of the projected corners, clipped and bounded by the general clipper.
+// Whether every point lies beyond one side plane of the clip cube (x > w, -x > w, y > w or
+// -y > w) by more than 2^-12 of its own coordinates' magnitude. Faces made of such points
+// are clipped to points beyond that plane too, since clipping only interpolates between
+// them, and so project wholly off the screen. The margin stands far above the few 2^-24 by
+// which the clipper's interpolated points can round across the plane, so points that come
+// only near it are left to the clipper, whose empty rectangle this is.
+bool AllBeyondOneSidePlane(const Vector4f* points, int count)
+{
+    for (int side = 0; side < 4; ++side)
+    {
+        const int axis = side / 2;
+        const float sign = side % 2 == 0 ? 1.0f : -1.0f;
+        bool allBeyond = true;
+        for (int k = 0; k < count && allBeyond; ++k)
+        {
+            const Vector4f& p = points[k];
+            const float margin = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(p.w)) * (1.0f / 4096.0f);
+            allBeyond = sign * (axis == 0 ? p.x : p.y) - p.w > margin;
+        }
+        if (allBeyond)
+            return true;
+    }
+    return false;
+}
+
 bool ClippedRect(const ProjectedCorners& corners, int lane, const VolumeFaces& faces, Rectf& rect)
 {
     Vector4f points[8];
     for (int k = 0; k < faces.cornerCount; ++k)
         points[k] = Vector4f(corners.x[k][lane], corners.y[k][lane], corners.z[k][lane], corners.w[k][lane]);
+    // Most volumes that reach the clipper lie beside the view, across the eye's plane.
+    if (AllBeyondOneSidePlane(points, faces.cornerCount))
+    {
+        rect = Rectf();
+        return false;
+    }
     MinMaxAABB bounds;
     CalculateClippedProjectedBounds(points, faces.cornerCount, faces.corners, faces.masks, faces.counts, faces.faceCount, bounds);
     const bool valid = bounds.IsValid();

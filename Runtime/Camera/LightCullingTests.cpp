@@ -587,6 +587,18 @@ TEST(LightCulling, ScreenRectsOfManyLightsAreThoseOfEachLightAlone)
     for (int count : {1, 3, 4, 5, 7, 8, 9})
         for (int32_t type : {kLightPoint, kLightSpot})
             cases.push_back({type == kLightPoint ? "points from the pool" : "spots from the pool", fromPool(type, count)});
+    // Beside the view and across the eye's plane, so that the faces are clipped: each cube
+    // at, just within and just beyond the distance from the view axis where all its corners
+    // leave the view through one side (1 + 1 / cot(30 degrees) times its range), on every
+    // side. Those a little within still show a sliver.
+    for (int32_t type : {kLightPoint, kLightSpot})
+    {
+        std::vector<TestLight> beside;
+        for (const Vector3f& side : {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0)})
+            for (float scale : {0.99f, 0.9999f, 0.999999f, 1.0f, 1.000001f, 1.0001f, 1.01f, 2.0f})
+                beside.push_back({type, side * (1.5773503f * scale * 2.0f), 2.0f, 0.7f});
+        cases.push_back({type == kLightPoint ? "points beside the view across the eye's plane" : "spots beside the view across the eye's plane", beside});
+    }
 
     LightCullingTestCamera camera;
     ShadowCullData stereo = camera.data;
