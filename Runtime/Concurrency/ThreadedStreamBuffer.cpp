@@ -162,6 +162,27 @@ void ThreadedStreamBuffer::WakeWriter()
         ClearAndSignal(m_WriterSleeping, m_WriterSemaphore);
 }
 
+uint8_t* ThreadedStreamBuffer::RenewWriteRoom(uint32_t size, uint32_t batch)
+{
+    m_Writer.roomLimit = m_Writer.limit;
+    if (m_Mode == kModeThreaded)
+    {
+        // Differences of wrapping totals; what waits unpublished is less than the ring.
+        uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
+        if (uint64_t(unpublished) + size > batch)
+        {
+            PublishWrite();
+            unpublished = 0;
+        }
+        DebugAssert(m_Writer.position <= m_Writer.limit);
+        if (batch - unpublished < m_Writer.limit - m_Writer.position)
+            m_Writer.roomLimit = m_Writer.position + (batch - unpublished);
+    }
+    if (m_Writer.position + size > m_Writer.limit)
+        return nullptr;
+    return m_Writer.buffer + m_Writer.position;
+}
+
 uint32_t ThreadedStreamBuffer::ComputeWriteLimit() const
 {
     // Differences of wrapping 32-bit counters.
@@ -179,6 +200,8 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
 {
     uint32_t position = RangePosition(range);
     uint32_t end = RangeEnd(range);
+    // The write limit moves (or the position wraps) here: GetWriteRoom renews its own.
+    m_Writer.roomLimit = 0;
     if (m_Mode == kModeGrowable)
     {
         uint32_t doubled = m_Writer.size * 2;

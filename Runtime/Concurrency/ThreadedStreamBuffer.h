@@ -74,11 +74,24 @@ public:
         return m_Writer.buffer + position;
     }
     void PublishWrite();
-    // Where the next `size` bytes go when they fit before the write limit (no wait and no
-    // wrap), else null; a writer that fills fewer of them moves on with CommitWrite.
-    [[gnu::always_inline]] uint8_t* GetWriteRoom(uint32_t size) const
+    // Where the next command's `size` bytes go when they fit before the write limit (no
+    // wait and no wrap), else null; a writer that fills fewer of them moves on with
+    // CommitWrite. Only between whole commands: a threaded ring first publishes what was
+    // written when this command would take the bytes waiting unpublished past `batch`, so
+    // a run of small commands pays one publish per batch. One comparison, with a limit of
+    // the writer's own that is the nearer of the write limit and the batch's end, serves
+    // both tests; a command past it goes to RenewWriteRoom, which publishes when due and
+    // moves the limit.
+    [[gnu::always_inline]] uint8_t* GetWriteRoom(uint32_t size, uint32_t batch)
     {
-        if (m_Writer.position + size > m_Writer.limit)
+        uint8_t* room = GetQuickWriteRoom(size);
+        return room != nullptr ? room : RenewWriteRoom(size, batch);
+    }
+    // GetWriteRoom without the renewal: null also where that would publish or renew, for a
+    // path without calls whose fallback takes GetWriteRoom.
+    [[gnu::always_inline]] uint8_t* GetQuickWriteRoom(uint32_t size) const
+    {
+        if (m_Writer.position + size > m_Writer.roomLimit)
             return nullptr;
         uint8_t* room = m_Writer.buffer + m_Writer.position;
         // Room for bytes lies in a buffer: said so, a caller's test of the result is the
@@ -189,9 +202,13 @@ private:
         bool donePending = false;
         // The writer's: the write count it published last, as a wrapping total.
         uint32_t published = 0;
+        // The writer's: GetWriteRoom's limit, never past `limit` (0 makes the next call
+        // renew it).
+        uint32_t roomLimit = 0;
     };
 
     void FreeStorage();
+    [[gnu::noinline]] uint8_t* RenewWriteRoom(uint32_t size, uint32_t batch);
     uint32_t ComputeWriteLimit() const;
     // The write count the reader sees, and the writer's own copy its batch check compares.
     void PublishWriteCount(uint32_t count, std::memory_order order)

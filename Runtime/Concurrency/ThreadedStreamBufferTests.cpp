@@ -116,6 +116,85 @@ TEST(ThreadedStreamBuffer, ABatchCountsFromAWaitsPublishAndFromANewStart)
     EXPECT_EQ(stream.GetPublishedWriteCount(), 60u);
 }
 
+// A command's room publishes what came before it when the command would take the bytes
+// waiting unpublished past the batch, counted from the last publish of any kind and over
+// bytes written without a room; streams without a second thread never publish through it.
+TEST(ThreadedStreamBuffer, ACommandsRoomPublishesBeforeItWouldPassTheBatch)
+{
+    enum Step
+    {
+        kRoom,     // a command's room of `size` bytes, filled
+        kReserve,  // `size` bytes written slot by slot
+        kPublish,  // an explicit publish
+    };
+    struct Write
+    {
+        Step step;
+        uint32_t size;
+        uint32_t publishedAfter;  // the published count after the step
+    };
+    const struct
+    {
+        const char* name;
+        ThreadedStreamBuffer::Mode mode;
+        uint32_t batch;
+        std::vector<Write> writes;
+    } cases[] = {
+        {"a run of 40-byte commands", ThreadedStreamBuffer::kModeThreaded, 100,
+            {{kRoom, 40, 0}, {kRoom, 40, 0}, {kRoom, 40, 80}, {kRoom, 40, 80}, {kRoom, 40, 160}, {kRoom, 40, 160}}},
+        {"commands that fill the batch exactly", ThreadedStreamBuffer::kModeThreaded, 100, {{kRoom, 50, 0}, {kRoom, 50, 0}, {kRoom, 50, 100}, {kRoom, 50, 100}, {kRoom, 50, 200}}},
+        {"commands larger than the batch", ThreadedStreamBuffer::kModeThreaded, 100, {{kRoom, 120, 0}, {kRoom, 120, 120}, {kRoom, 120, 240}}},
+        {"bytes written slot by slot count", ThreadedStreamBuffer::kModeThreaded, 100, {{kRoom, 40, 0}, {kReserve, 300, 0}, {kRoom, 40, 340}, {kRoom, 40, 340}}},
+        {"a command that ends the batch exactly", ThreadedStreamBuffer::kModeThreaded, 100, {{kReserve, 60, 0}, {kRoom, 40, 0}, {kRoom, 40, 100}}},
+        {"from an explicit publish", ThreadedStreamBuffer::kModeThreaded, 100,
+            {{kRoom, 40, 0}, {kPublish, 0, 40}, {kRoom, 40, 40}, {kRoom, 40, 40}, {kRoom, 40, 120}, {kRoom, 40, 120}}},
+        {"a recorder", ThreadedStreamBuffer::kModeGrowable, 100, {{kRoom, 40, 0}, {kRoom, 40, 0}, {kRoom, 40, 0}, {kRoom, 120, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        ThreadedStreamBuffer stream(c.mode, 1024, kMemDefault);
+        for (size_t i = 0; i < c.writes.size(); ++i)
+        {
+            const Write& w = c.writes[i];
+            const uint32_t position = stream.GetWritePosition();
+            if (w.step == kRoom)
+            {
+                uint8_t* room = stream.GetWriteRoom(w.size, c.batch);
+                ASSERT_EQ(room, stream.GetReadBuffer() + position) << c.name << ", write " << i;
+                memset(room, int(i), w.size);
+                stream.CommitWrite(w.size);
+            }
+            else if (w.step == kReserve)
+                memset(stream.ReserveWrite(w.size), int(i), w.size);
+            else
+                stream.PublishWrite();
+            EXPECT_EQ(stream.GetPublishedWriteCount(), w.publishedAfter) << c.name << ", write " << i;
+        }
+    }
+}
+
+// A command's room never reaches bytes the reader has not given back: not before the end,
+// and not after a wrap, where fewer bytes are free than before it.
+TEST(ThreadedStreamBuffer, ACommandsRoomStopsAtTheWriteLimitAlsoAfterAWrap)
+{
+    constexpr uint32_t kBatch = 4096;
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
+    ASSERT_NE(stream.GetWriteRoom(200, kBatch), nullptr);
+    stream.CommitWrite(200);
+    stream.PublishWrite();
+    ASSERT_NE(stream.ReserveRead(200), nullptr);
+    stream.PublishRead();
+    ASSERT_NE(stream.GetWriteRoom(40, kBatch), nullptr);
+    stream.CommitWrite(40);
+    // 40 more would pass the end: no room, and the checked write places them at 0.
+    EXPECT_EQ(stream.GetWriteRoom(40, kBatch), nullptr);
+    stream.ReserveWrite(40);
+    ASSERT_EQ(stream.GetWriteBase(), 256u);
+    // The reader gave back the first 200 bytes only; the 40 after them are still its.
+    EXPECT_EQ(stream.GetWriteRoom(161, kBatch), nullptr);
+    EXPECT_EQ(stream.GetWriteRoom(160, kBatch), stream.GetReadBuffer() + 40);
+}
+
 TEST(ThreadedStreamBuffer, AGrowableBufferDoublesOrTakesWhatTheBlockNeeds)
 {
     const struct

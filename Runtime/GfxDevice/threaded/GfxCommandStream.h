@@ -210,30 +210,32 @@ public:
     template<GfxCommand Id, typename... Values>
     void WriteCommand(const Values&... values)
     {
-        // Everything before this command is whole, so the render thread may take it.
-        SubmitBatched();
         using Payload = GfxCommandPayload<Id>;
         static_assert(Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
+        // Everything before this command is whole, so the render thread may take it: the
+        // room's test publishes a batch that is due, else the check here does.
         // A command of plain values that fits before the limit whole goes in without a
         // check per slot; its slots lie where the checked writes below would put them,
         // since none of those would wait or wrap.
         if constexpr (Payload::kPlain)
         {
-            if (uint8_t* room = m_Stream.GetWriteRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound))
+            if (uint8_t* room = m_Stream.GetWriteRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound, kGfxPublishBatchSize))
             {
                 PrefetchRingForWrite(m_Stream.GetWriteAheadAddress(kGfxWriteAhead));
                 m_Stream.CommitWrite(PutIdAndPlainValues<Id>(room, m_Stream.GetWritePosition(), values...));
                 return;
             }
         }
+        else
+            SubmitBatched();
         Write<int32_t>(Id);
         Payload::Write(*this, values...);
     }
     // A command of plain values followed by arrays, each in one slot at its element's
     // alignment: the layout of WriteCommand and then WriteArray for each. When all of it
-    // fits before the limit it goes in whole, without a check per slot. The batch is
-    // checked once, after the command, which publishes what came before it too; a run of
-    // these (draws) thus checks it once per command.
+    // fits before the limit it goes in whole, without a check per slot, and the room's
+    // test publishes a batch that is due; written slot by slot, the batch is checked after
+    // the command, which publishes what came before it too.
     template<GfxCommand Id, typename... Elements, typename... Values>
     void WriteCommandWithArrays(const std::tuple<GfxArrayArgument<Elements>...>& arrays, const Values&... values)
     {
@@ -241,7 +243,7 @@ public:
         static_assert(Payload::kPlain && Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
         const uint64_t arrayBytes = std::apply([](const auto&... array) { return (uint64_t(0) + ... + (uint64_t(sizeof(*array.elements)) * array.count)); }, arrays);
         constexpr uint32_t kFixedBound = kGfxSlotBound<int32_t> + Payload::kPlainBound + (0u + ... + kGfxArraySlotSlack<Elements>);
-        uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? m_Stream.GetWriteRoom(kFixedBound + static_cast<uint32_t>(arrayBytes)) : nullptr;
+        uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? m_Stream.GetWriteRoom(kFixedBound + static_cast<uint32_t>(arrayBytes), kGfxPublishBatchSize) : nullptr;
         if (room != nullptr)
         {
             const uint32_t start = m_Stream.GetWritePosition();
@@ -251,8 +253,10 @@ public:
             m_Stream.CommitWrite(offset);
         }
         else
+        {
             WriteSlotBySlot<Id>(arrays, values...);
-        SubmitBatched();
+            SubmitBatched();
+        }
     }
     template<typename T>
     void Write(const T& value)

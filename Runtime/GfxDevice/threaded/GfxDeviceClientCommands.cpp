@@ -634,10 +634,12 @@ namespace
 // The commonest draw's record, in the slots the command's framing gives it anywhere.
 static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayout<0, int32_t, uint32_t>::kOffsets.size == 8 &&
     GfxPlainLayout<4, int32_t, uint32_t>::kOffsets.size == 8);
-// Written with straight stores when it fits before the write limit.
+// Written with straight stores when it fits before the writer's quick limit; where a batch
+// is due (or the ring is full) the draw takes the out-of-line path, whose command write
+// publishes it.
 [[gnu::always_inline]] inline bool WriteOneRangeDraw(ThreadedStreamBuffer& stream, const DrawBuffersRange& range)
 {
-    uint8_t* room = stream.GetWriteRoom(sizeof(GfxOneRangeDrawRecord));
+    uint8_t* room = stream.GetQuickWriteRoom(sizeof(GfxOneRangeDrawRecord));
     if (room == nullptr)
         return false;
     PrefetchRingForWrite(stream.GetWriteAheadAddress(kGfxWriteAhead));
@@ -649,7 +651,6 @@ static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayou
     std::memcpy(room + offsetof(GfxOneRangeDrawRecord, rangeCount), &rangeCount, sizeof(rangeCount));
     std::memcpy(room + offsetof(GfxOneRangeDrawRecord, range), &range, sizeof(range));
     stream.CommitWrite(sizeof(GfxOneRangeDrawRecord));
-    stream.PublishWriteBatched(kGfxPublishBatchSize);
     return true;
 }
 }

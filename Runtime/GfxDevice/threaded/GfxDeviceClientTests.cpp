@@ -386,26 +386,30 @@ TEST_F(GfxDeviceClientTest, UnsubmittedStateCallsThatFillASmallRingAllArrive)
 
 // Draws are published a batch at a time, not one by one: a short run waits for the next
 // submit, a longer one goes out in batches while it is written (also through a small ring
-// that wraps many times), and every draw runs once, in order.
+// that wraps many times), and every draw runs once, in order. A draw of the kept input
+// whose record would end a batch takes the out-of-line path, named or not.
 TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
 {
     const struct
     {
         uint32_t ringSize;
         int draws;
+        bool named;
     } cases[] = {
-        {GfxDeviceClient::kMainRingSize, 1},
-        {GfxDeviceClient::kMainRingSize, 10},
+        {GfxDeviceClient::kMainRingSize, 1, false},
+        {GfxDeviceClient::kMainRingSize, 10, false},
         // A draw of two streams and one range takes 104 bytes: just short of a batch and
         // just past it.
-        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104)},
-        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104) + 1},
-        {GfxDeviceClient::kMainRingSize, 500},
-        {16 * 1024, 3000},
+        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104), false},
+        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104) + 1, false},
+        {GfxDeviceClient::kMainRingSize, 500, false},
+        {GfxDeviceClient::kMainRingSize, 500, true},
+        {16 * 1024, 3000, false},
+        {16 * 1024, 3000, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.ringSize << " bytes, " << c.draws << " draws");
+        SCOPED_TRACE(testing::Message() << c.ringSize << " bytes, " << c.draws << (c.named ? " named" : "") << " draws");
         GfxDeviceClient* client = MakeThreadedClientWithRing(c.ringSize);
         UploadRecordingDevice* real = s_LastDevice;
         ASSERT_NE(real, nullptr);
@@ -414,10 +418,14 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
         const uint32_t writtenBefore = stream.GetWriteBase() + stream.GetWritePosition();
         VertexStreamSource streams[2];
         DrawBuffersRange range;
+        const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
         for (int i = 0; i < c.draws; ++i)
         {
             range.indexCount = uint32_t(i + 1);
-            client->DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+            if (c.named)
+                client->DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
+            else
+                client->DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
         }
         const uint32_t written = stream.GetWriteBase() + stream.GetWritePosition() - writtenBefore;
         const uint32_t unpublished = stream.GetWriteBase() + stream.GetWritePosition() - stream.GetPublishedWriteCount();
