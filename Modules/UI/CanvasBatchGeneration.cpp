@@ -77,6 +77,7 @@ using ColumnLanes = FourLanes::Lanes4;
 
 typedef uint16_t IndexLanes4 __attribute__((vector_size(8)));
 typedef uint16_t IndexLanes2 __attribute__((vector_size(4)));
+typedef uint32_t ColourBits __attribute__((vector_size(16)));
 
 // A matrix's four columns in registers, so that a point is transformed every row of a
 // column at once: lane r adds the same products in the same order as MultiplyPoint3's row
@@ -511,10 +512,10 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 
 [[gnu::always_inline]] inline void PrefetchItemData(const CanvasGeometryItem& item)
 {
-    // A record's view is kept only where it is plain.
+    // A record's view is kept only where it is plain, and starts at the item's range.
     if (item.fromRecord != 0)
     {
-        PrefetchPlainRange(item.recordView->plainPart, item.firstVertex, item.vertexCount, item.indexStartByte, true);
+        PrefetchPlainRange(item.recordView->plainPart, 0, item.vertexCount, 0, true);
         return;
     }
     if (const CanvasMeshView* view = item.meshView)
@@ -547,7 +548,7 @@ constexpr int32_t kPrefetchVerticesAhead = 6;
 [[gnu::always_inline]] inline void PrefetchRecordData(const CanvasDrawRecord& record)
 {
     if (record.view.plainAndFits != 0)
-        PrefetchPlainRange(record.view.plainPart, record.firstVertex, record.vertexCount, record.firstByte, true);
+        PrefetchPlainRange(record.view.plainPart, 0, record.vertexCount, 0, true);
 }
 
 // Every byte a colour channel can hold as the channel value it stands for, in the gamma
@@ -644,6 +645,119 @@ const ByteChannelTable& ByteChannels()
     }
 }
 
+// The bytes of a vertex without a colour channel, whose colour is its item's.
+// Neighbouring items mostly share their colour, so the bytes are kept with what they were
+// made of.
+struct ItemWhite
+{
+    // The colour the bytes were made of; NaN so that the first item sets them.
+    ColorRGBAf of = ColorRGBAf(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
+    uint8_t bytes[4] = {};
+    // The bits of the colour and inherited alpha of the draw record the bytes were last
+    // made from, while they still are (fromRecord). An item colour is made of those alone,
+    // so a record with the same bits has the same bytes: its colour is then neither
+    // converted nor compared through memory.
+    ColourBits recordColour = {};
+    uint32_t recordAlpha = 0;
+    bool fromRecord = false;
+
+    void Take(const ColorRGBAf& colour)
+    {
+        if (std::memcmp(&colour, &of, sizeof(of)) != 0)
+        {
+            of = colour;
+            bytes[0] = ToByte(colour.r), bytes[1] = ToByte(colour.g), bytes[2] = ToByte(colour.b), bytes[3] = ToByte(colour.a);
+            fromRecord = false;
+        }
+    }
+    // Take(CanvasGeometryItemColor(...)) for the item made from the record.
+    void TakeRecord(const CanvasDrawRecord& record, bool linearColorSpace)
+    {
+        ColourBits colour;
+        uint32_t alpha;
+        std::memcpy(&colour, &record.color, sizeof(colour));
+        std::memcpy(&alpha, &record.inheritedAlpha, sizeof(alpha));
+        const ColourBits differ = colour ^ recordColour;
+        uint64_t halves[2];
+        std::memcpy(halves, &differ, sizeof(halves));
+        if (fromRecord && (halves[0] | halves[1] | (alpha ^ recordAlpha)) == 0)
+            return;
+        Take(CanvasGeometryItemColor(record.color, record.inheritedAlpha, linearColorSpace));
+        recordColour = colour;
+        recordAlpha = alpha;
+        fromRecord = true;
+    }
+};
+
+// The mesh lines of the item kPrefetchMeshesAhead on and the vertex and index bytes of the
+// one kPrefetchVerticesAhead on, each through its record where it is kept as one.
+[[gnu::always_inline]] inline void PrefetchAhead(const CanvasGeometryItem* items, const CanvasRecordItems& recordItems, int32_t n, int32_t count)
+{
+    const uint32_t* const recordOf = recordItems.recordOf;
+    if (n + kPrefetchMeshesAhead < count)
+    {
+        const uint32_t r = recordOf != nullptr ? recordOf[n + kPrefetchMeshesAhead] : kStoredGeometryItem;
+        if (r == kStoredGeometryItem)
+            PrefetchItemMesh(items[n + kPrefetchMeshesAhead]);
+        else
+            PrefetchRecordItem(recordItems, r);
+    }
+    if (n + kPrefetchVerticesAhead < count)
+    {
+        const uint32_t r = recordOf != nullptr ? recordOf[n + kPrefetchVerticesAhead] : kStoredGeometryItem;
+        if (r == kStoredGeometryItem)
+            PrefetchItemData(items[n + kPrefetchVerticesAhead]);
+        else
+            PrefetchRecordData(recordItems.records[r]);
+    }
+}
+
+// Writes in the plain layout the items from n on that are kept as records whose views fit
+// them, up to the first that is not, and returns that item's position (n where item n is
+// none such). The items of a one-key canvas after its first are mostly all such. The
+// general loop holds too much to keep what these need in registers, so they are written
+// here, in a loop of their own (not inlined into it), with the cursors and the white
+// bytes taken in and handed back.
+[[gnu::noinline]] int32_t WritePlainRecordRun(const CanvasGeometryItem* items, const CanvasRecordItems& recordItems, int32_t n, int32_t count,
+                                              uint32_t& vertexCursorOut, uint32_t& indexCursorOut, uint8_t* vertices, uint32_t vertexCapacity,
+                                              uint16_t* indices, uint32_t indexCapacity, bool linearColorSpace, ItemWhite& whiteOut)
+{
+    const CanvasRecordItems local = recordItems;
+    uint32_t vertexCursor = vertexCursorOut;
+    uint32_t indexCursor = indexCursorOut;
+    ItemWhite white = whiteOut;
+    for (; n < count; ++n)
+    {
+        const uint32_t r = local.recordOf[n];
+        if (r == kStoredGeometryItem)
+            break;
+        const CanvasDrawRecord& record = local.records[r];
+        if (record.view.plainAndFits == 0 || record.meshData == nullptr)
+            break;
+        PrefetchAhead(items, local, n, count);
+        // The canvas makes one draw item: the item would be at base vertex 0.
+        const uint32_t vertexCount = record.vertexCount;
+        const uint32_t indexCount = record.indexCount;
+        DebugAssert(record.view ==
+                    CanvasRecordViewOf(MakeCanvasMeshView(*record.meshData), CanvasElementRange{record.firstByte, indexCount, record.firstVertex, vertexCount}));
+        // An item past the mapped buffers is not written; the cursors still advance, so
+        // later items keep their places.
+        if (uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity)
+        {
+            const CanvasPlainView& view = record.view.plainPart;
+            white.TakeRecord(record, linearColorSpace);
+            WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(local.entries[r].matrix), white.bytes, view, 0, vertexCount);
+            WriteRebasedIndices(indices + indexCursor, view.indices, static_cast<uint16_t>(vertexCursor - record.firstVertex), indexCount);
+        }
+        vertexCursor += vertexCount;
+        indexCursor += indexCount;
+    }
+    vertexCursorOut = vertexCursor;
+    indexCursorOut = indexCursor;
+    whiteOut = white;
+    return n;
+}
+
 void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems& recordItems, int32_t count, uint32_t vertexCursor,
                         uint32_t indexCursor, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices, uint32_t indexCapacity, int32_t channelFlags,
                         bool linearColorSpace)
@@ -659,18 +773,9 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
     const ByteChannelTable& byteChannels = ByteChannels();
     const float* const colourOfByte = linearColorSpace ? byteChannels.linear : byteChannels.plain;
     const float* const alphaOfByte = byteChannels.plain;
-    // The colour whose bytes white holds; NaN so that the first item sets them.
-    ColorRGBAf whiteOf(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0);
-    uint8_t white[4] = {};
     // Without a colour channel every vertex is white: its colour is the item's.
-    // Neighbouring items mostly share their colour, so its bytes are kept.
-    auto takeWhite = [&](const ColorRGBAf& colour) {
-        if (std::memcmp(&colour, &whiteOf, sizeof(whiteOf)) != 0)
-        {
-            whiteOf = colour;
-            white[0] = ToByte(colour.r), white[1] = ToByte(colour.g), white[2] = ToByte(colour.b), white[3] = ToByte(colour.a);
-        }
-    };
+    ItemWhite itemWhite;
+    const uint8_t* const white = itemWhite.bytes;
     // Built only for an item without its entry's view; declared once, outside the loop.
     CanvasMeshView madeView;
     // The record item n is kept as, if any.
@@ -680,47 +785,23 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
     CanvasGeometryItem madeItem;
     for (int32_t n = 0; n < count; ++n)
     {
-        if (n + kPrefetchMeshesAhead < count)
+        // A run of items kept as records whose views fit them is written on its own; the
+        // loop goes on at the first item after it.
+        if (plainLayout && canWrite && recordIndexOf(n) != kStoredGeometryItem)
         {
-            const uint32_t r = recordIndexOf(n + kPrefetchMeshesAhead);
-            if (r == kStoredGeometryItem)
-                PrefetchItemMesh(items[n + kPrefetchMeshesAhead]);
-            else
-                PrefetchRecordItem(recordItems, r);
+            const int32_t end = WritePlainRecordRun(items, recordItems, n, count, vertexCursor, indexCursor, vertices, vertexCapacity, indices,
+                                                    indexCapacity, linearColorSpace, itemWhite);
+            if (end > n)
+            {
+                n = end - 1;
+                continue;
+            }
         }
-        if (n + kPrefetchVerticesAhead < count)
-        {
-            const uint32_t r = recordIndexOf(n + kPrefetchVerticesAhead);
-            if (r == kStoredGeometryItem)
-                PrefetchItemData(items[n + kPrefetchVerticesAhead]);
-            else
-                PrefetchRecordData(recordItems.records[r]);
-        }
+        PrefetchAhead(items, recordItems, n, count);
         const uint32_t itemRecord = recordIndexOf(n);
         if (itemRecord != kStoredGeometryItem)
         {
             const CanvasDrawRecord& record = recordItems.records[itemRecord];
-            if (plainLayout && record.view.plainAndFits != 0 && record.meshData != nullptr)
-            {
-                // The plain path below, taken straight from the record, whose view fits its
-                // range; the item would be at base vertex 0.
-                const uint32_t vertexCount = record.vertexCount;
-                const uint32_t indexCount = record.indexCount;
-                DebugAssert(record.view == CanvasRecordViewOf(MakeCanvasMeshView(*record.meshData),
-                                                              CanvasElementRange{record.firstByte, indexCount, record.firstVertex, vertexCount}));
-                const CanvasPlainView& view = record.view.plainPart;
-                if (canWrite && uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity)
-                {
-                    takeWhite(CanvasGeometryItemColor(record.color, record.inheritedAlpha, linearColorSpace));
-                    WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(recordItems.entries[itemRecord].matrix), white, view,
-                                       record.firstVertex, vertexCount);
-                    WriteRebasedIndices(indices + indexCursor, view.indices + record.firstByte, static_cast<uint16_t>(vertexCursor - record.firstVertex),
-                                        indexCount);
-                }
-                vertexCursor += vertexCount;
-                indexCursor += indexCount;
-                continue;
-            }
             FillCanvasGeometryItem(madeItem, record, recordItems.entries[itemRecord], linearColorSpace, 0);
         }
         const CanvasGeometryItem& item = itemRecord == kStoredGeometryItem ? items[n] : madeItem;
@@ -735,16 +816,21 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
         const CanvasElementRange range{item.indexStartByte, indexCount, item.firstVertex, vertexCount};
         // What the plain path reads: from the record's view, kept only where it is plain
         // and fits the item's range, or from the entry's (made here for an item without
-        // one, made by hand).
+        // one, made by hand). The record's starts at the range, the entry's at vertex and
+        // index byte 0.
         CanvasPlainView plain;
         bool plainView;
         bool rangeFits;
+        uint32_t plainFirstVertex = item.firstVertex;
+        uint32_t plainFirstByte = item.indexStartByte;
         if (item.fromRecord != 0)
         {
             DebugAssert(*item.recordView == CanvasRecordViewOf(MakeCanvasMeshView(mesh), range));
             plain = item.recordView->plainPart;
             plainView = true;
             rangeFits = true;
+            plainFirstVertex = 0;
+            plainFirstByte = 0;
         }
         else
         {
@@ -768,12 +854,12 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
         if (fits && canWrite)
         {
             DebugAssert(item.matrix != nullptr);
-            takeWhite(item.color);
+            itemWhite.Take(item.color);
             if (plainLayout && plainView)
             {
                 // Position, the item's colour and the first uv set: the layout of most
                 // canvas content.
-                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white, plain, item.firstVertex, vertexCount);
+                WritePlainVertices(vertices + size_t(vertexCursor) * kPlainStride, MatrixColumns(*item.matrix), white, plain, plainFirstVertex, vertexCount);
             }
             else
             {
@@ -902,7 +988,7 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
                     }
                 }
             }
-            WriteRebasedIndices(indices + indexCursor, plain.indices + item.indexStartByte,
+            WriteRebasedIndices(indices + indexCursor, plain.indices + plainFirstByte,
                                 static_cast<uint16_t>(vertexCursor - item.drawItemBaseVertex - item.firstVertex), indexCount);
         }
         vertexCursor += item.vertexCount;

@@ -55,13 +55,17 @@ inline bool CanvasRangeLiesInView(const CanvasMeshView& view, const CanvasElemen
 }
 
 // What a draw record keeps of the view for its first sub-mesh's range: the view's plain
-// part with plainAndFits 1 where the view is plain and the range lies within it, all zero
-// otherwise.
+// part moved to the range (the position and uv of its first vertex, its first index) with
+// plainAndFits 1 where the view is plain and the range lies within it, all zero otherwise.
 inline CanvasRecordView CanvasRecordViewOf(const CanvasMeshView& view, const CanvasElementRange& range)
 {
     if (view.plain == 0 || !CanvasRangeLiesInView(view, range))
         return CanvasRecordView();
-    return CanvasRecordView{view.plainPart, 1};
+    CanvasPlainView moved = view.plainPart;
+    moved.position += size_t(range.firstVertex) * moved.positionStride;
+    moved.uv += size_t(range.firstVertex) * moved.uvStride;
+    moved.indices += range.firstByte;
+    return CanvasRecordView{moved, 1};
 }
 
 struct CanvasBatchElement
@@ -146,7 +150,7 @@ struct CanvasGeometryItem
         // looks at meshData itself.
         const CanvasMeshView* meshView = nullptr;
         // Where fromRecord is 1: the view in the draw record the item was made from, which
-        // fits the item's range.
+        // fits the item's range and starts where it does.
         const CanvasRecordView* recordView;
     };
     // The entry's matrix (as the element points at it). Set on every valid item.

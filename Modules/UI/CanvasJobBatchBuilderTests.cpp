@@ -475,6 +475,21 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
                  e.cull = 1;
          },
          2000},
+        // Neighbours whose records share their colour bits keep the vertex colour bytes made
+        // before, but not across an item of another colour written between them (one whose
+        // mesh has vertex colours), nor across a change of the inherited alpha alone.
+        {"neighbours sharing tints", 3000, false,
+         [](CanvasRenderEntry& e, int n) {
+             e.color = ColorRGBAf(0.5f, 0.25f, 1.0f, 0.75f);
+             if (n % 6 == 1)
+             {
+                 e.color = ColorRGBAf(1.0f, 0.0f, 0.5f, 1.0f);
+                 SharedMeshData* tinted = MakeTestQuadMesh(1, TestMeshColors::kBytes, {ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f)});
+                 e.SetMeshData(tinted);
+                 tinted->Release();
+             }
+             e.inheritedAlpha = n % 6 == 4 ? 0.5f : 1.0f;
+         }},
         {"tints in a linear project", 3000, true,
          [](CanvasRenderEntry& e, int n) { e.color = ColorRGBAf(float(n % 7) / 6.0f, 0.04f, 1.5f, 0.75f); }},
         // Bounds folded block by block must keep the bits of one fold in order: a block

@@ -148,7 +148,9 @@ static_assert(sizeof(CanvasMeshView) <= 64 && offsetof(CanvasRenderEntry, matrix
 
 // The plain part of the entry's mesh view, as a draw record keeps it for its entry's first
 // sub-mesh, with plainAndFits 1, only where the view is plain and the sub-mesh's range lies
-// within it (CanvasRangeLiesInView); all zero otherwise.
+// within it (CanvasRangeLiesInView); all zero otherwise. Its addresses are those of the
+// range itself (its first vertex's position and uv, its first index), so that the writer
+// of an item made from the record has nothing to offset.
 struct CanvasRecordView
 {
     CanvasPlainView plainPart;
