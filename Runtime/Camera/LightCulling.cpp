@@ -216,8 +216,9 @@ void PrepareLightCullJobData(LightCullJobData& job, const CullingParameters& par
     job.visible.resize_uninitialized(static_cast<size_t>(count));
     job.faded.resize_uninitialized(static_cast<size_t>(count));
     job.fades.resize_uninitialized(static_cast<size_t>(count));
-    job.rects.resize_zeroed(static_cast<size_t>(count) * 2);
-    // Every range's job clears its lights' masks before it sets any.
+    // Only the visible lights' rectangles are read (in the eyes drawn), and each range's
+    // job sets those; every range's job clears its lights' masks before it sets any.
+    job.rects.resize_uninitialized(static_cast<size_t>(count) * 2);
     job.rectMasks.resize_uninitialized(static_cast<size_t>(count));
     job.visibleCount = 0;
     job.fadedCount = 0;

@@ -135,7 +135,8 @@ struct LightCullJobData
     dynamic_array<int32_t> faded{kMemTempJobAlloc};
     dynamic_array<float> fades{kMemTempJobAlloc};
     int32_t fadedCount = 0;
-    dynamic_array<Rectf> rects{kMemTempJobAlloc}; // two per light
+    // Two per light, set only for the lights of the visible list and the eyes drawn.
+    dynamic_array<Rectf> rects{kMemTempJobAlloc};
     dynamic_array<int32_t> rectMasks{kMemTempJobAlloc};
 
     LightCullRange ranges[kMaxLightCullingJobs];

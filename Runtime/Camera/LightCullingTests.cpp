@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -721,9 +722,9 @@ void AddVariedLights(LightCullingTestLights& lights, int count)
 
 TEST(LightCulling, VariedSceneOutputsStayBitForBit)
 {
-    // Every output of the culling jobs (lists, fades, rectangles and masks of every light)
-    // and of the list assembly, as digests recorded from a build known to be right: a
-    // change that moves one bit of any of them fails here.
+    // Every output of the culling jobs (lists, fades, the rectangles of the visible lights
+    // and the masks of every light) and of the list assembly, as digests recorded from a
+    // build known to be right: a change that moves one bit of any of them fails here.
     enum CameraKind
     {
         kMono,
@@ -738,11 +739,11 @@ TEST(LightCulling, VariedSceneOutputsStayBitForBit)
         uint64_t digest;
     };
     const Case cases[] = {
-        {"one eye", kMono, 0, 0x62eb112647d17d26ull},
-        {"one eye, split in ranges", kMono, 4, 0x62eb112647d17d26ull},
-        {"two eyes", kStereo, 0, 0x11b3a461b56cabf2ull},
-        {"two eyes, split in ranges", kStereo, 4, 0x11b3a461b56cabf2ull},
-        {"whole screen", kWholeScreen, 0, 0x7fe5e1b6c2d5683eull},
+        {"one eye", kMono, 0, 0x7c230a0c507eefe6ull},
+        {"one eye, split in ranges", kMono, 4, 0x7c230a0c507eefe6ull},
+        {"two eyes", kStereo, 0, 0x09ab3b9873e78572ull},
+        {"two eyes, split in ranges", kStereo, 4, 0x09ab3b9873e78572ull},
+        {"whole screen", kWholeScreen, 0, 0xf0d02e257e9baa3eull},
     };
     LightCullingTestLights lights;
     AddVariedLights(lights, 2600);
@@ -777,6 +778,8 @@ TEST(LightCulling, VariedSceneOutputsStayBitForBit)
             GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
             LightCullJobData job;
             PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, c.workers);
+            // Whatever the rectangles' memory held before: the jobs set every one read.
+            std::fill(job.rects.begin(), job.rects.end(), Rectf(-7, -7, -7, -7));
             EXPECT_EQ(job.rangeCount > 1, c.workers > 0) << c.name;
             for (int i = 0; i < job.rangeCount; ++i)
                 LightCullingJob(job, i);
@@ -794,8 +797,10 @@ TEST(LightCulling, VariedSceneOutputsStayBitForBit)
                 digest.Add(job.faded[i]);
                 digest.Add(job.fades[i]);
             }
-            for (const Rectf& rect : job.rects)
-                digest.Add(rect);
+            // The rectangles are set for the visible lights, in the eyes drawn.
+            for (int32_t i = 0; i < job.visibleCount; ++i)
+                for (int eye = 0; eye < (c.kind == kStereo ? 2 : 1); ++eye)
+                    digest.Add(job.rects[job.visible[i] * 2 + eye]);
             for (int32_t mask : job.rectMasks)
                 digest.Add(mask);
             for (size_t count : {active.numSpotLights, active.numPointLights, active.numOffScreenSpotLights, active.numOffScreenPointLights})
