@@ -21,6 +21,9 @@ namespace
 constexpr size_t kMaxSpareEntryArrays = 16;
 // A bucket drops its stale entries once they outnumber its calls and are more than this.
 constexpr size_t kMinStaleEntriesToCompact = 32;
+// Calls a batch makes at most: their records stay in the cache from the batch's collection to
+// their scheduling again.
+constexpr size_t kMaxBatchCalls = 256;
 } // namespace
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode), m_LastBucket(m_Calls.end())
@@ -277,9 +280,10 @@ void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test,
 }
 
 void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode,
-                                     float delay, float repeatRate)
+                                     float delay, float repeatRate, DelayedCallBatchFunction batch)
 {
-    Insert(MakeCall(call, objectInstanceID, userData, cleanup, mode, delay, repeatRate));
+    CloseOpenBatch();
+    Insert(MakeCall(call, objectInstanceID, userData, cleanup, mode, delay, repeatRate, batch));
 }
 
 double DelayedCallManager::DueTime(const TimeManager& time, uint32_t mode, float delay)
@@ -300,7 +304,7 @@ int32_t DelayedCallManager::DueFrame(const TimeManager& time, uint32_t mode)
 }
 
 DelayedCall DelayedCallManager::MakeCall(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode,
-                                         float delay, float repeatRate) const
+                                         float delay, float repeatRate, DelayedCallBatchFunction batch) const
 {
     DelayedCall record;
     const TimeManager& time = GetTimeManager();
@@ -310,6 +314,7 @@ DelayedCall DelayedCallManager::MakeCall(DelayedCallFunction call, int32_t objec
     record.repeat = repeatRate != 0.0f;
     record.userData = userData;
     record.call = call;
+    record.batch = batch;
     record.cleanup = cleanup;
     record.objectInstanceID = objectInstanceID;
     record.mode = mode;
@@ -367,7 +372,7 @@ void DelayedCallManager::RunDroppedOrRepeating(uint32_t slot, Object* object, in
 
 DelayedCallManager::RanCall DelayedCallManager::RanCall::Of(const DelayedCall& call)
 {
-    return RanCall{call.userData, call.call, call.cleanup, call.objectInstanceID, call.mode};
+    return RanCall{call.userData, call.call, call.batch, call.cleanup, call.objectInstanceID, call.mode};
 }
 
 void DelayedCallManager::SaveRunningCall(uint32_t slot)
@@ -405,7 +410,7 @@ void DelayedCallManager::FinishOneShot(uint32_t slot, uint64_t insertion, int re
     // Without its saved details (asserted above) a call is not scheduled again: a call
     // without a function would fail only when it next ran.
     if (result == kDelayedCallRunAgain && ran.call != nullptr)
-        Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f));
+        Insert(MakeCall(ran.call, ran.objectInstanceID, ran.userData, ran.cleanup, ran.mode, 0.0f, 0.0f, ran.batch));
     // A clearing during the call has freed every record already, an outer call's too.
     const bool cleared = clearings != m_Clearings;
     m_RunningSlot = cleared ? kNoRecord : outerRunning;
@@ -415,8 +420,137 @@ void DelayedCallManager::FinishOneShot(uint32_t slot, uint64_t insertion, int re
         ran.cleanup(ran.userData);
 }
 
+void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const DelayedCallBatch::Call* end)
+{
+    const size_t count = size_t(end - batch.m_Begin);
+    if (count == 0)
+        return;
+    // The batch's calls come from one bucket: each leaves it as TakeOutOfSet<true> takes a
+    // call out, and is placed again as ScheduleAgainInPlace places it, in the batch's order.
+    // Still pending throughout, so the pending count stays.
+    Bucket& from = m_Records[batch.m_Begin->slot].bucket->second;
+    from.live -= uint32_t(count);
+    if (!from.queued)
+    {
+        from.queued = true;
+        m_BucketsToSweep.push_back(m_Records[batch.m_Begin->slot].bucket->first);
+    }
+    const double time = batch.m_DueTime;
+    const int32_t frame = batch.m_DueFrame;
+    const int32_t runStamp = m_RunCounter;
+    const CallSet::iterator bucket = BucketFor(std::isfinite(time) ? time : std::numeric_limits<double>::infinity());
+    std::vector<BucketEntry>& entries = bucket->second.entries;
+    bucket->second.live += uint32_t(count);
+    Record* const records = m_Records.data();
+    uint64_t insertion = m_InsertionCount;
+    for (const DelayedCallBatch::Call* call = batch.m_Begin; call != end; ++call)
+    {
+        Record& record = records[call->slot];
+        record.call.time = time;
+        record.call.frame = frame;
+        record.call.runStamp = runStamp;
+        record.bucket = bucket;
+        record.insertion = insertion;
+        entries.push_back(BucketEntry{call->slot, insertion++});
+    }
+    m_InsertionCount = insertion;
+}
+
+void DelayedCallManager::CloseBatch()
+{
+    DelayedCallBatch& batch = *m_OpenBatch;
+    m_OpenBatch = nullptr;
+    batch.m_Closed = true;
+    batch.m_End = batch.m_At;
+    if (batch.m_At == batch.m_Begin)
+        return;
+    const DelayedCallBatch::Call* running = batch.m_At - 1;
+    batch.m_RunningInsertion = m_Records[running->slot].insertion;
+    ScheduleBatchAgain(batch, running);
+    TakeOutOfSet<true>(m_Records[running->slot]);
+    m_RunningSlot = running->slot;
+}
+
+uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* object, uint32_t modeMask, int32_t frame, const WalkStart& start)
+{
+    const std::vector<BucketEntry>& entries = bucket.entries;
+    const DelayedCall& head = m_Records[entries[first].slot].call;
+    const DelayedCallBatchFunction batchFunction = head.batch;
+    const uint32_t mode = head.mode;
+    DelayedCallBatch::Call calls[kMaxBatchCalls];
+    calls[0] = DelayedCallBatch::Call{object, head.userData, entries[first].slot, first};
+    size_t count = 1;
+    // The walk's tests, made ahead: nothing runs between them and the calls but the batch's
+    // earlier calls, and the batch ends after any of those that could change their answers.
+    // Nothing the tests call changes what they read of the manager, or moves the records.
+    const uint64_t waitingFrom = m_RunCounter == start.run && m_RepeatCopies == start.repeatCopies ? start.firstInsertion : UINT64_MAX;
+    const int32_t runCounter = m_RunCounter;
+    const uint32_t removals = Object::GetRegistryRemovalCount();
+    const Record* const records = m_Records.data();
+    const BucketEntry* const begin = entries.data();
+    const BucketEntry* const end = begin + entries.size();
+    for (const BucketEntry* at = begin + first + 1; at != end && count < kMaxBatchCalls; ++at)
+    {
+        const BucketEntry entry = *at;
+        if (entry.insertion >= waitingFrom)
+            break;
+        const Record& record = records[entry.slot];
+        if (!record.pending || record.insertion != entry.insertion)
+            continue;
+        const DelayedCall& listed = record.call;
+        if ((listed.mode & modeMask) == 0 || listed.runStamp == runCounter || listed.frame > frame)
+            continue;
+        // A batch function serves the calls of one function.
+        if (listed.batch != batchFunction || listed.mode != mode || listed.repeat)
+            break;
+        Object* found = record.foundObject != nullptr && record.foundRemovalCount == removals ? record.foundObject : LookUpObject(entry.slot, removals);
+        if (found == nullptr)
+            break;
+        DelayedCallBatch::Call& call = calls[count++];
+        call.object = found;
+        call.userData = listed.userData;
+        call.slot = entry.slot;
+        call.entry = uint32_t(at - begin);
+    }
+
+    const TimeManager& time = *GetTimeManagerPtr();
+    if (time.GetTimeChangeCount() != m_DueNow.timeChanges || mode != m_DueNow.mode) [[unlikely]]
+        m_DueNow = DueNow{time.GetTimeChangeCount(), mode, DueFrame(time, mode), DueTime(time, mode, 0.0f)};
+    DelayedCallBatch batch(calls, calls + count, time, m_DueNow.time, m_DueNow.frame);
+    const uint32_t outerRunning = m_RunningSlot;
+    m_OpenBatch = &batch;
+    batchFunction(batch);
+    if (m_OpenBatch == &batch)
+        m_OpenBatch = nullptr;
+    const size_t made = size_t(batch.m_At - batch.m_Begin);
+    DebugAssert(made != 0 && "a batch function made no call");
+    if (made == 0)
+        return kNoRecord;
+    const DelayedCallBatch::Call& last = calls[made - 1];
+    // A clearing during the call has freed the records and the buckets.
+    const uint64_t insertion = batch.m_Closed ? batch.m_RunningInsertion : m_Records[last.slot].insertion;
+    if (!batch.m_Closed)
+    {
+        // Nothing saw the calls made: the last one ends as the walk ends a call, the others
+        // are scheduled again together before it.
+        ScheduleBatchAgain(batch, &last);
+        TakeOutOfSet<true>(m_Records[last.slot]);
+        m_RunningSlot = last.slot;
+    }
+    const int result = batch.m_Result;
+    if (result == kDelayedCallRunAgain && m_RunningSlot == last.slot)
+    {
+        m_RunningSlot = outerRunning;
+        ScheduleAgainInPlace(last.slot);
+    }
+    else
+        FinishOneShot(last.slot, insertion, result, outerRunning, start.clearings);
+    return last.entry;
+}
+
 void DelayedCallManager::Update(uint32_t modeMask)
 {
+    CloseOpenBatch();
     ManagedTempMemScope scriptMemory;
     TimeManager& time = GetTimeManager();
     const double now = time.GetCurTime();
@@ -432,6 +566,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
     const int32_t run = m_RunCounter;
     const uint64_t firstInsertionOfRun = m_InsertionCount;
     const uint64_t repeatCopies = m_RepeatCopies;
+    const WalkStart start{firstInsertionOfRun, run, repeatCopies, clearings};
     for (CallSet::iterator bucket = m_Calls.begin(); bucket != m_Calls.end() && bucket->first <= now && std::isfinite(bucket->first);)
     {
         // Only a call can clear the set: the walk checks for a clearing after each call that
@@ -470,6 +605,15 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 end = entries.data() + entries.size();
                 continue;
             }
+            if (listed.batch != nullptr)
+                if (const uint32_t last = RunBatch(bucket->second, uint32_t(index), object, modeMask, frame, start); last != kNoRecord)
+                {
+                    if (clearings != m_Clearings)
+                        break;
+                    at = entries.data() + last;
+                    end = entries.data() + entries.size();
+                    continue;
+                }
             // Finding the object moves no record.
             TakeOutOfSet<true>(record);
             const uint32_t outerRunning = m_RunningSlot;
@@ -516,6 +660,7 @@ void RunCleanups(const std::vector<std::pair<DelayedCallCleanupFunction, void*>>
 
 void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData)
 {
+    CloseOpenBatch();
     std::vector<uint32_t> slots;
     CollectObjectCalls(objectInstanceID, [call](const DelayedCall& entry) { return entry.call == call; }, slots);
     std::vector<std::pair<DelayedCallCleanupFunction, void*>> cleanups;
@@ -535,6 +680,7 @@ void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCall
 
 void DelayedCallManager::CancelCallDelayedEither(int32_t objectInstanceID, DelayedCallFunction callA, DelayedCallFunction callB)
 {
+    CloseOpenBatch();
     std::vector<uint32_t> slots;
     CollectObjectCalls(objectInstanceID, [callA, callB](const DelayedCall& entry) { return entry.call == callA || entry.call == callB; }, slots);
     std::vector<std::pair<DelayedCallCleanupFunction, void*>> cleanups;
@@ -554,14 +700,17 @@ bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFun
 {
     std::vector<uint32_t> slots;
     CollectObjectCalls(objectInstanceID, [call](const DelayedCall& entry) { return entry.call == call; }, slots);
+    // The call a batch is making is still in the set, but it is running.
+    const uint32_t batchRunning = BatchRunningSlot();
     for (uint32_t slot : slots)
-        if (match == nullptr || match(m_Records[slot].call.userData, matchData))
+        if (slot != batchRunning && (match == nullptr || match(m_Records[slot].call.userData, matchData)))
             return true;
     return false;
 }
 
 void DelayedCallManager::ClearAll()
 {
+    CloseOpenBatch();
     ++m_Clearings;
     // The records out of the set and not free are those of the calls that runs are making,
     // at every nesting level: their ends still need their details.

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/HashMap.h"
-
-class TimeManager;
 
 // A one-shot call answers 1 for its clean-up to run after it, 0 to keep its data, or
 // kDelayedCallRunAgain to be scheduled again with its mode and no delay, keeping its data:
@@ -23,6 +22,9 @@ typedef int (*DelayedCallFunction)(Object* object, void* userData);
 inline constexpr int kDelayedCallRunAgain = 2;
 typedef void (*DelayedCallCleanupFunction)(void* userData);
 typedef bool (*DelayedCallMatchFunction)(void* userData, void* matchData);
+class DelayedCallBatch;
+// Makes the calls of a batch (below), as their call function would make each of them.
+typedef void (*DelayedCallBatchFunction)(DelayedCallBatch& batch);
 
 enum DelayedCallMode : uint32_t
 {
@@ -43,10 +45,69 @@ struct DelayedCall
     bool repeat;
     void* userData;
     DelayedCallFunction call;
+    // Null for a call that a run makes only one by one.
+    DelayedCallBatchFunction batch;
     DelayedCallCleanupFunction cleanup;
     int32_t objectInstanceID;
     uint32_t mode;
     int32_t runStamp;
+};
+
+// Due one-shot calls of one batch function and mode, next to each other in the order a run
+// makes its calls, that the run hands to their batch function in one go (a frame's coroutine
+// resumes). The batch function makes them in order, one after another, while each answers
+// kDelayedCallRunAgain; the run then schedules those again together. The batch ends after a
+// call that answers anything else, or during which the manager was called (it first schedules
+// the calls answered before), an object left the registry or the time changed: the run makes
+// the rest one by one, so every call runs in the same order and sees the same manager as it
+// would alone.
+class DelayedCallBatch
+{
+public:
+    struct Call
+    {
+        Object* object;
+        void* userData;
+        // The run's own: the call's record and its entry in the bucket walked.
+        uint32_t slot;
+        uint32_t entry;
+    };
+    // The next call to make, null once the batch is over. Every call it gives is answered.
+    const Call* Next()
+    {
+        if (m_At == m_End || Object::GetRegistryRemovalCount() != m_Removals || m_Time->GetTimeChangeCount() != m_TimeChanges) [[unlikely]]
+            return nullptr;
+        return m_At++;
+    }
+    // What the call Next gave last answered, as its call function would.
+    void Answer(int result)
+    {
+        m_Result = result;
+        if (result != kDelayedCallRunAgain) [[unlikely]]
+            m_End = m_At;
+    }
+
+private:
+    friend class DelayedCallManager;
+    DelayedCallBatch(const Call* begin, const Call* end, const TimeManager& time, double dueTime, int32_t dueFrame)
+        : m_Begin(begin), m_At(begin), m_End(end), m_Time(&time), m_TimeChanges(time.GetTimeChangeCount()), m_Removals(Object::GetRegistryRemovalCount()),
+          m_DueTime(dueTime), m_DueFrame(dueFrame)
+    {
+    }
+    const Call* m_Begin;
+    const Call* m_At;
+    const Call* m_End;
+    const TimeManager* m_Time;
+    uint64_t m_TimeChanges;
+    uint32_t m_Removals;
+    int m_Result = kDelayedCallRunAgain;
+    // When the calls that answer to run again are due again.
+    double m_DueTime;
+    int32_t m_DueFrame;
+    // The manager was called during the last call made: the calls answered before it are
+    // scheduled again, and it is out of the set as the running call, made with this insertion.
+    bool m_Closed = false;
+    uint64_t m_RunningInsertion = 0;
 };
 
 class DelayedCallManager : public GlobalGameManager
@@ -61,13 +122,16 @@ public:
 
     virtual void Update(uint32_t modeMask);
 
+    // With a batch function, a run may make the call together with others of the same batch
+    // function and mode through it; the batch function serves calls of this function only.
     void CallDelayed(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode, float delay,
-                     float repeatRate);
+                     float repeatRate, DelayedCallBatchFunction batch = nullptr);
     void CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData);
     void CancelCallDelayedEither(int32_t objectInstanceID, DelayedCallFunction callA, DelayedCallFunction callB);
     bool HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData) const;
     void ClearAll();
-    size_t GetPendingCount() const { return m_PendingCount; }
+    // The call a batch is making is not pending, as no running call is.
+    size_t GetPendingCount() const { return m_PendingCount - (BatchRunningSlot() != kNoRecord ? 1 : 0); }
 
 private:
     static constexpr uint32_t kNoRecord = UINT32_MAX;
@@ -140,6 +204,7 @@ private:
     {
         void* userData;
         DelayedCallFunction call;
+        DelayedCallBatchFunction batch;
         DelayedCallCleanupFunction cleanup;
         int32_t objectInstanceID;
         uint32_t mode;
@@ -165,7 +230,31 @@ private:
     static int32_t DueFrame(const TimeManager& time, uint32_t mode);
     // A call of the mode due after the delay, from now.
     DelayedCall MakeCall(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode, float delay,
-                         float repeatRate) const;
+                         float repeatRate, DelayedCallBatchFunction batch) const;
+    // Where a walk stands in its run: what tells the calls it may make from those that wait.
+    struct WalkStart
+    {
+        uint64_t firstInsertion;
+        int32_t run;
+        uint64_t repeatCopies;
+        uint32_t clearings;
+    };
+    // Makes the due calls from the bucket's entry on that share its call's batch function and
+    // mode through a batch, the first of them found to belong to the object. Answers the
+    // entry of the last call made, or kNoRecord when the batch made none.
+    uint32_t RunBatch(Bucket& bucket, uint32_t first, Object* object, uint32_t modeMask, int32_t frame, const WalkStart& start);
+    // Schedules the batch's calls again, all of which answered kDelayedCallRunAgain.
+    void ScheduleBatchAgain(const DelayedCallBatch& batch, const DelayedCallBatch::Call* end);
+    // A call from outside during a batch's call: the batch ends with that call, which leaves
+    // the set as a running call does, and schedules the calls answered before it first.
+    void CloseOpenBatch()
+    {
+        if (m_OpenBatch != nullptr) [[unlikely]]
+            CloseBatch();
+    }
+    void CloseBatch();
+    // The record of the call an open batch is making, still in the set; kNoRecord without one.
+    uint32_t BatchRunningSlot() const { return m_OpenBatch != nullptr && m_OpenBatch->m_At != m_OpenBatch->m_Begin ? m_OpenBatch->m_At[-1].slot : kNoRecord; }
     void Erase(uint32_t slot);
     // Erase in two halves: the call leaves the set (it is no longer pending), then its
     // record leaves its object and is freed. Its bucket is queued for the sweep once it
@@ -244,6 +333,8 @@ private:
     // they ran with: a run reads a call's details from its record only while it is its own.
     // Nested calls end first, so the last one saved is mostly the one taken next.
     std::vector<std::pair<uint64_t, RanCall>> m_SavedCalls;
+    // The batch whose call is being made, until its end or the manager is called.
+    DelayedCallBatch* m_OpenBatch = nullptr;
 };
 
 // Manager slot 8; null while no delayed call manager exists.

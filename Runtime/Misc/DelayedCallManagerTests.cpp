@@ -1188,3 +1188,115 @@ TEST_F(DelayedCallTest, ACallWhoseRecordWasGivenAwayDuringItEndsWithItsOwnDetail
     }
     Object::DestroyPersistentAware(other);
 }
+
+namespace
+{
+// The batch function of RunRepeater: each call as RunRepeater makes it alone.
+void RunRepeaters(DelayedCallBatch& batch)
+{
+    while (const DelayedCallBatch::Call* call = batch.Next())
+        batch.Answer(RunRepeater(call->object, call->userData));
+}
+} // namespace
+
+// A run hands the due calls of a batch function to it together, and whatever one of them
+// does, every call runs, is answered and is scheduled again as it would be made one by one:
+// the same calls in the same order over three runs, with one call acting in the second.
+TEST_F(DelayedCallTest, CallsMadeInABatchRunAsTheyWouldOneByOne)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    struct Row
+    {
+        const char* name;
+        // What the acting call does, given the three objects; its own is the second.
+        std::function<void(int32_t, int32_t, int32_t)> action;
+        // The acting call's runs left: 0 ends it after its second run.
+        int actingRuns;
+    };
+    auto schedule = [](int32_t id, const char* text) {
+        s_Manager->CallDelayed(&Record, id, const_cast<char*>(text), &Cleanup, kRunDynamicFrameRate | kWaitForNextFrame, 0.0f, 0.0f);
+    };
+    const std::vector<Row> rows = {
+        {"does nothing", nullptr, 100},
+        {"ends with its clean-up", nullptr, 0},
+        {"schedules a call of another object", [&](int32_t a, int32_t, int32_t) { schedule(a, "scheduled"); }, 100},
+        {"schedules a call of its own object", [&](int32_t, int32_t b, int32_t) { schedule(b, "scheduled"); }, 100},
+        {"cancels the calls of a later object", [](int32_t, int32_t, int32_t c) { s_Manager->CancelCallDelayed(c, &RunRepeater, nullptr, nullptr); }, 100},
+        {"cancels the calls of an earlier object", [](int32_t a, int32_t, int32_t) { s_Manager->CancelCallDelayed(a, &RunRepeater, nullptr, nullptr); }, 100},
+        {"cancels its own", [](int32_t, int32_t b, int32_t) { s_Manager->CancelCallDelayed(b, &RunRepeater, nullptr, nullptr); }, 100},
+        {"asks what is pending",
+         [](int32_t a, int32_t b, int32_t) {
+             s_Log.push_back("own " + std::to_string(s_Manager->HasDelayedCall(b, &RunRepeater, nullptr, nullptr)));
+             s_Log.push_back("earlier " + std::to_string(s_Manager->HasDelayedCall(a, &RunRepeater, nullptr, nullptr)));
+             s_Log.push_back("pending " + std::to_string(s_Manager->GetPendingCount()));
+         },
+         100},
+        {"clears every call", [](int32_t, int32_t, int32_t) { s_Manager->ClearAll(); }, 100},
+        {"runs a nested run", [](int32_t, int32_t, int32_t) { s_Manager->Update(kRunDynamicFrameRate); }, 100},
+        {"destroys a later object", [](int32_t, int32_t, int32_t c) { Object::DestroyPersistentAware(Object::IDToPointer(c)); }, 100},
+        {"lets a frame pass", [this](int32_t, int32_t, int32_t) { m_Time->Update(); }, 100},
+        // Back to time 0: the calls answered after it are due sooner than those before.
+        {"resets the time", [this](int32_t, int32_t, int32_t) { m_Time->ResetTime(true); }, 100},
+    };
+    // Each way's log of the three runs, for each row.
+    auto runRow = [&](const Row& row, DelayedCallBatchFunction batch) {
+        m_Time->ResetTime(true);
+        Settle();
+        s_Log.clear();
+        CallTarget* objects[3] = {NewObject<CallTarget>(), NewObject<CallTarget>(), NewObject<CallTarget>()};
+        const int32_t a = objects[0]->GetInstanceID();
+        const int32_t b = objects[1]->GetInstanceID();
+        const int32_t c = objects[2]->GetInstanceID();
+        // More calls than a batch makes at once, one of another function among them, and the
+        // acting call second.
+        std::vector<Repeater> repeaters;
+        repeaters.reserve(150);
+        const char* names[] = {"a0", "b", "a1", "c0", "a2", "c1"};
+        for (const char* name : names)
+            repeaters.push_back(Repeater{name, 100, nullptr});
+        for (int filler = 0; filler < 140; ++filler)
+            repeaters.push_back(Repeater{"filler", 100, nullptr});
+        repeaters[1].runsLeft = row.actingRuns;
+        const int32_t owners[] = {a, b, a, c, a, c};
+        for (size_t index = 0; index < repeaters.size(); ++index)
+        {
+            if (index == 4)
+                schedule(a, "plain");
+            s_Manager->CallDelayed(&RunRepeater, index < 6 ? owners[index] : a, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+        }
+        std::vector<std::string> log;
+        for (int run = 0; run < 3; ++run)
+        {
+            bool acted = false;
+            if (run == 1 && row.action)
+                repeaters[1].action = [&] {
+                    if (!acted)
+                    {
+                        acted = true;
+                        row.action(a, b, c);
+                    }
+                };
+            Step(0.1);
+            s_Log.clear();
+            s_Manager->Update(kRunDynamicFrameRate);
+            repeaters[1].action = nullptr;
+            log.push_back("run " + std::to_string(run));
+            log.insert(log.end(), s_Log.begin(), s_Log.end());
+        }
+        s_Log.clear();
+        s_Manager->ClearAll();
+        for (const int32_t id : {a, b, c})
+            if (Object* object = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(object);
+        return log;
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> oneByOne = runRow(row, nullptr);
+        const std::vector<std::string> batched = runRow(row, &RunRepeaters);
+        EXPECT_EQ(oneByOne, batched);
+    }
+    // The rows see every call run: three runs of the 146 that run again, the plain call in the first.
+    EXPECT_EQ(3u + 3u * 146u + 1u, runRow(rows[0], &RunRepeaters).size());
+}

@@ -77,7 +77,7 @@ void ScheduleResume(Coroutine* record, uint32_t mode, float delay, bool held = f
     record->m_ResumeMayRunAgain = mode == kNextFrameMode;
     record->m_ResumesInPlace = record->m_MovesInPlace && record->m_ResumeMayRunAgain;
     delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? record->m_BehaviourInstanceID : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
-                         mode, delay, 0.0f);
+                         mode, delay, 0.0f, &Coroutine::ContinueCoroutines);
 }
 
 bool MatchesStartMethodName(void* userData, void* matchData)
@@ -283,9 +283,8 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
     return again ? kDelayedCallRunAgain : 1;
 }
 
-int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+[[gnu::always_inline]] inline int Coroutine::ResumeStep(Object* behaviour, Coroutine* record)
 {
-    Coroutine* record = static_cast<Coroutine*>(userData);
     // The frame storage is full only while it has yet to grow past its deepest nesting: the
     // general way grows it.
     if (!record->m_ResumesInPlace || record->m_Behaviour != behaviour || !ScriptRuntime::HasRoomForFrame()) [[unlikely]]
@@ -316,6 +315,17 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     record->Retain();
     record->m_NextFrame = kNextFrameByRunningAgain;
     return AfterResumedStep(record, FinishStep(record, more, exception, nullptr));
+}
+
+int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+{
+    return ResumeStep(behaviour, static_cast<Coroutine*>(userData));
+}
+
+void Coroutine::ContinueCoroutines(DelayedCallBatch& batch)
+{
+    while (const DelayedCallBatch::Call* call = batch.Next())
+        batch.Answer(ResumeStep(call->object, static_cast<Coroutine*>(call->userData)));
 }
 
 void Coroutine::ProcessCurrent()

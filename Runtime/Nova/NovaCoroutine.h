@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 
 class AsyncOperation;
+class DelayedCallBatch;
 class NovaBehaviour;
 class Object;
 
@@ -90,6 +91,8 @@ struct Coroutine
     // The delayed-call resume and its clean-up. A resume whose step yields null has its
     // delayed call run again next frame (kDelayedCallRunAgain), keeping its reference.
     static int ContinueCoroutine(Object* behaviour, void* record);
+    // The same for a batch of resumes, one after another.
+    static void ContinueCoroutines(DelayedCallBatch& batch);
     // One step from a resume; 1 when the caller's reference is to be released. With
     // mayRunAgain, a step that yields null asks for kDelayedCallRunAgain instead of
     // scheduling a resume of its own.
@@ -107,6 +110,8 @@ struct Coroutine
     static int GetLiveCount();
 
 private:
+    // A resume's step, for ContinueCoroutine and ContinueCoroutines.
+    static int ResumeStep(Object* behaviour, Coroutine* record);
     // Reads the value the step yielded and schedules the next step by it. Called with the
     // step's reference, which it drops.
     void ProcessCurrent();
