@@ -190,6 +190,52 @@ void FillItemsOnlyElements(CanvasBatchJobState& shared, const CanvasCollectBlock
     }
 }
 
+// What a block's collection has summed so far, handed to and back from a record run.
+struct CanvasCollectSums
+{
+    int32_t count = 0;
+    uint64_t vertexSum = 0;
+    uint32_t indexSum = 0;
+};
+
+// The collection's record path (below) for the entries from e on that draw one sub-mesh
+// each, kept as their records' indices beside a first element that does not clip, up to
+// the first entry it does not take whole (one of several sub-meshes, or whose first does
+// not share the key or fit the draw item), whose position it returns: the collection's
+// loop holds too much to keep what these few need in registers, so they are summed here
+// in a loop of their own (not inlined into it).
+[[gnu::noinline]] uint32_t CollectRecordRun(const CanvasBatchJobState& shared, const CanvasBatchElement& firstKey, uint32_t e, uint32_t end,
+                                            uint32_t* recordOf, CanvasCollectSums& sumsOut, CanvasBoundsLanes& boundsOut)
+{
+    DebugAssert(firstKey.rectClipping == 0);
+    const CanvasDrawRecord* const records = shared.records;
+    const uint8_t* const materialLoaded = shared.materialLoaded.data();
+    const bool screenSpace = shared.settings.screenSpace;
+    CanvasCollectSums sums = sumsOut;
+    CanvasBoundsLanes bounds = boundsOut;
+    for (; e < end; ++e)
+    {
+        if (e + kPrefetchEntryLinesAhead < end)
+            PrefetchRecordLines(records[e + kPrefetchEntryLinesAhead]);
+        const CanvasDrawRecord& record = records[e];
+        if (record.drawnSubMeshCount > 1)
+            break;
+        if (record.nestedCanvas == 0 && !IsDrawableCanvasRecord(record, screenSpace, static_cast<uint8_t>(materialLoaded[e] & 1u)))
+            continue;
+        if (!SharesBatchKeyOfRecord(firstKey, record) || sums.vertexSum > kMaxCanvasDrawItemVertices)
+            break;
+        recordOf[sums.count] = e;
+        ++sums.count;
+        sums.vertexSum += record.vertexCount;
+        sums.indexSum += record.indexCount;
+        if (record.canvasBounds.m_Min.x <= record.canvasBounds.m_Max.x)
+            bounds.AddCorners(record.canvasBounds);
+    }
+    sumsOut = sums;
+    boundsOut = bounds;
+    return e;
+}
+
 void CollectElementsJob(void* userData, uint32_t blockIndex)
 {
     CanvasBatchJobState& shared = *static_cast<CanvasBatchJobState*>(userData);
@@ -227,6 +273,18 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     const CanvasDrawRecord* const records = shared.records;
     for (uint32_t e = first; e < end; ++e)
     {
+        // Runs of entries that the record path below takes whole are summed on their own;
+        // the loop goes on at the first entry after them.
+        if (itemsOnly && count > 0 && firstKey->rectClipping == 0)
+        {
+            CanvasCollectSums sums{count, vertexSum, indexSum};
+            e = CollectRecordRun(shared, *firstKey, e, end, recordOf, sums, bounds);
+            count = sums.count;
+            vertexSum = sums.vertexSum;
+            indexSum = sums.indexSum;
+            if (e == end)
+                break;
+        }
         // Kept as items beside a first element that does not clip, the entries' first
         // sub-meshes are read from their records.
         const bool readsRecords = itemsOnly && (firstKey == nullptr || firstKey->rectClipping == 0);
