@@ -1,5 +1,6 @@
 #include "Runtime/Networking/DeliveryWindows.h"
 
+#include <bit>
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -58,17 +59,29 @@ PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number)
         return check;
     }
     // The ahead oldest positions leave the window; their clear bits were never received.
+    constexpr int kWords = PacketWindow::kSize / 64;
     int lost = 0;
-    for (int k = PacketWindow::kSize - ahead; k < PacketWindow::kSize; ++k)
-        lost += window.Test(k) ? 0 : 1;
-    const int words = ahead / 64, shift = ahead % 64;
-    for (int w = PacketWindow::kSize / 64 - 1; w >= 0; --w)
+    if (ahead < 64)
     {
-        const int from = w - words;
-        uint64_t value = from >= 0 ? window.bits[from] << shift : 0;
-        if (shift != 0 && from - 1 >= 0)
-            value |= window.bits[from - 1] >> (64 - shift);
-        window.bits[w] = value;
+        // The usual step of one or a few: the leaving bits are the top of the last word.
+        lost = ahead - std::popcount(window.bits[kWords - 1] >> (64 - ahead));
+        for (int w = kWords - 1; w > 0; --w)
+            window.bits[w] = (window.bits[w] << ahead) | (window.bits[w - 1] >> (64 - ahead));
+        window.bits[0] <<= ahead;
+    }
+    else
+    {
+        for (int k = PacketWindow::kSize - ahead; k < PacketWindow::kSize; ++k)
+            lost += window.Test(k) ? 0 : 1;
+        const int words = ahead / 64, shift = ahead % 64;
+        for (int w = kWords - 1; w >= 0; --w)
+        {
+            const int from = w - words;
+            uint64_t value = from >= 0 ? window.bits[from] << shift : 0;
+            if (shift != 0 && from - 1 >= 0)
+                value |= window.bits[from - 1] >> (64 - shift);
+            window.bits[w] = value;
+        }
     }
     window.bits[0] |= 1;
     window.newest = number;
@@ -176,18 +189,19 @@ bool SendWindow::OnAcknowledgement(uint16_t blockTop, const uint8_t* blockBytes,
     const int shift = behind / 8;
     // Ids after the last one sent cannot have arrived; a block that claims them is not
     // taken for them, so a later unit with that id still waits for its own acknowledgement.
+    // Bit j (from the most significant) of byte i stands for id m_Top - span + 1 + 8 * i + j,
+    // so the ids sent are the first span - unsent bits of the window.
     const uint16_t unsent = uint16_t(m_Top - m_Next);
+    const int sentBits = unsent >= span ? 0 : span - unsent;
     for (int i = 0; i + shift < m_ByteCount; ++i)
     {
         uint8_t& ring = m_Acknowledged[(m_Start + i) % m_ByteCount];
         uint8_t block = blockBytes[i + shift];
-        for (int j = 0; j < 8; ++j)
-        {
-            // Bit j (from the most significant) of byte i stands for this id.
-            const uint16_t id = uint16_t(m_Top - span + 1 + 8 * i + j);
-            if (uint16_t(m_Top - id) < unsent)
-                block &= uint8_t(~(0x80u >> j));
-        }
+        const int sentInByte = sentBits - 8 * i;
+        if (sentInByte <= 0)
+            block = 0;
+        else if (sentInByte < 8)
+            block &= uint8_t(0xff00u >> sentInByte);
         const uint8_t fresh = uint8_t(block & ~ring);
         ring |= block;
         for (int j = 0; j < 8 && fresh; ++j)

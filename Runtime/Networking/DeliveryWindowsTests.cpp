@@ -62,6 +62,21 @@ TEST(DeliveryWindows, PacketNumbersFindDuplicatesLossesAndOldPackets)
     EXPECT_EQ(CheckPacketNumber(window, 612).result, kPacketNumberDuplicate);
     EXPECT_EQ(CheckPacketNumber(window, 611).result, kPacketNumberNew);
 
+    // Shifts by less than a word count the clear bits that leave among set ones, and carry
+    // bits across words: 500 ahead of 0 leaves 1 to 499 clear, then 28, 29 and 471 arrive
+    // late; 40 further, 1 to 27 leave unreceived (28, 0 and the numbers before 0 received).
+    window.Reset();
+    window.Start(0);
+    EXPECT_EQ(CheckPacketNumber(window, 500).lost, 0);
+    for (const uint16_t late : {28, 29, 471})
+        EXPECT_EQ(CheckPacketNumber(window, late).result, kPacketNumberNew) << late;
+    EXPECT_EQ(CheckPacketNumber(window, 540).lost, 27);
+    EXPECT_EQ(CheckPacketNumber(window, 541).lost, 0);
+    const Case shifted[] = {
+        {29, kPacketNumberTooOld}, {30, kPacketNumberNew}, {471, kPacketNumberDuplicate}, {470, kPacketNumberNew}, {500, kPacketNumberDuplicate}};
+    for (const Case& c : shifted)
+        EXPECT_EQ(CheckPacketNumber(window, c.number).result, c.result) << c.number;
+
     // Across the wrap, shifts that are not whole words.
     window.Start(65530);
     check = CheckPacketNumber(window, 3);  // 9 ahead

@@ -198,11 +198,15 @@ int UdpSocket::RecvMany(DatagramArea* areas, int count)
     {
         vectors[i].iov_base = areas[i].buffer;
         vectors[i].iov_len = areas[i].size;
-        headers[i] = mmsghdr{};
-        headers[i].msg_hdr.msg_name = areas[i].address;
-        headers[i].msg_hdr.msg_namelen = socklen_t(areas[i].addressLength);
-        headers[i].msg_hdr.msg_iov = &vectors[i];
-        headers[i].msg_hdr.msg_iovlen = 1;
+        msghdr& header = headers[i].msg_hdr;
+        header.msg_name = areas[i].address;
+        header.msg_namelen = socklen_t(areas[i].addressLength);
+        header.msg_iov = &vectors[i];
+        header.msg_iovlen = 1;
+        header.msg_control = nullptr;
+        header.msg_controllen = 0;
+        header.msg_flags = 0;
+        headers[i].msg_len = 0;
     }
     const int received = recvmmsg(m_Handle, headers, unsigned(count), m_MessageFlags | MSG_DONTWAIT, nullptr);
     if (received < 0)
