@@ -363,21 +363,35 @@ NUVRO_PACKED_WIDE uint64_t QuantiseRun16Lanes(const uint8_t* bytes, uint64_t cou
     const __m256 startLanes = _mm256_set1_ps(start);
     const __m256 scaleLanes = _mm256_set1_ps(scale);
     const __m256 maxLanes = _mm256_set1_ps(65535.0f);
-    uint64_t i = 0;
-    for (; i + 16 <= count; i += 16)
-    {
+    // The sixteen codes of the items from item `first` on, in item order.
+    auto sixteen = [&](uint64_t first) NUVRO_PACKED_WIDE {
         __m256i codes[2];
         for (int half = 0; half < 2; ++half)
         {
-            const __m256 value = _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + (i + 8 * half) * sizeof(float)));
+            const __m256 value = _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + (first + 8 * half) * sizeof(float)));
             __m256 unit = _mm256_mul_ps(_mm256_sub_ps(value, startLanes), scaleLanes);
             if constexpr (ClampTop)
                 unit = _mm256_min_ps(_mm256_set1_ps(1.0f), unit);
             codes[half] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(maxLanes, unit), _mm256_set1_ps(0.5f)));
         }
         // The pack works within each 128-bit half: restore the item order across them.
-        const __m256i packed = _mm256_packus_epi32(codes[0], codes[1]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 2), _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+        return _mm256_permute4x64_epi64(_mm256_packus_epi32(codes[0], codes[1]), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    auto store = [&](uint64_t first, __m256i codes) NUVRO_PACKED_WIDE { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + first * 2), codes); };
+    // Thirty-two items a step: two independent sixteens give the processor more to overlap
+    // with the stores of their codes than one step of sixteen does.
+    uint64_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        const __m256i low = sixteen(i);
+        const __m256i high = sixteen(i + 16);
+        store(i, low);
+        store(i + 16, high);
+    }
+    if (i + 16 <= count)
+    {
+        store(i, sixteen(i));
+        i += 16;
     }
     return i;
 }
@@ -401,16 +415,19 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
     const __m256d stepLanes = _mm256_set1_pd(step);
     const __m256d startLanes = _mm256_set1_pd(start);
     auto four = [&](__m128i codes) NUVRO_PACKED_WIDE { return ConvertFourLanes(_mm256_cvtepu16_epi64(codes), stepLanes, startLanes); };
+    // The four codes from code `first` on, stored as floats.
+    auto convert = [&](uint64_t first) NUVRO_PACKED_WIDE {
+        _mm_storeu_ps(reinterpret_cast<float*>(to + first * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + first * 2))));
+    };
     uint64_t i = 0;
     // Each four codes widen straight from memory and store as four floats: joining two
     // halves into one eight-lane store measured slower, the join waiting on both halves.
-    for (; i + 8 <= count; i += 8)
-    {
-        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2))));
-        _mm_storeu_ps(reinterpret_cast<float*>(to + (i + 4) * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2 + 8))));
-    }
+    // Sixteen a step leave the loop's own count and branch to every sixteen codes.
+    for (; i + 16 <= count; i += 16)
+        for (uint64_t k = 0; k < 16; k += 4)
+            convert(i + k);
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps(reinterpret_cast<float*>(to + i * sizeof(float)), four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * 2))));
+        convert(i);
     return i;
 }
 #endif

@@ -578,6 +578,62 @@ TEST_P(PackedBitVectorLanes, EveryBitSizeUnpacksGroupsOfEightUpToTheLastByte)
         }
 }
 
+TEST_P(PackedBitVectorLanes, SixteenBitRunsOfEveryLengthKeepTheItemRuleToTheirLastItem)
+{
+    // Runs of 16-bit items are quantised and converted several items a step, with shorter
+    // steps and single items for what is left: every length from two to past three of the
+    // longest steps must pack to the item rule's codes and unpack, from the first item and
+    // from one off a multiple of four, to float(range / 65535 * code + start) computed in
+    // double, bit for bit, writing nothing past the run.
+    std::vector<float> source(100);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = float(int((i * 2654435761u) >> 18) % 2000 - 1000) / 7.0f;
+    constexpr float kUntouched = 12345.0f;
+    for (uint32_t count = 2; count <= source.size(); ++count)
+    {
+        float minimum = INFINITY, maximum = -INFINITY;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (source[i] < minimum)
+                minimum = source[i];
+            if (source[i] > maximum)
+                maximum = source[i];
+        }
+        const float range = maximum - minimum;
+        const float scale = 1.0f / range;
+        std::vector<uint32_t> expected;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            float unit = (source[i] - minimum) * scale;
+            unit = unit > 0.0f ? unit : 0.0f;
+            unit = unit < 1.0f ? unit : 1.0f;
+            expected.push_back(std::min(uint32_t(65535.0f * unit + 0.5f), 65535u));
+        }
+        // A source of exactly the run's items, so that a read past them shows under the
+        // address sanitizer, as a write past the packed data does.
+        const std::vector<float> run(source.begin(), source.begin() + count);
+        PackedFloatVector vector;
+        PackFloats(vector, run.data(), 1, sizeof(float), count, 16, false);
+        ASSERT_EQ(16, vector.m_BitSize) << count << " items";
+        ASSERT_EQ(expected, Codes(vector)) << count << " items";
+        const double step = double(range) / 65535.0;
+        for (uint32_t startItem : {0u, 3u})
+        {
+            if (startItem >= count)
+                continue;
+            const uint32_t unpacked = count - startItem;
+            std::vector<float> out(unpacked + 1, kUntouched);
+            ASSERT_TRUE(UnpackFloats(vector, out.data(), 1, sizeof(float), startItem, int(unpacked)));
+            for (uint32_t i = 0; i < unpacked; ++i)
+            {
+                const float value = float(step * double(expected[startItem + i]) + double(minimum));
+                ASSERT_EQ(0, std::memcmp(&value, &out[i], sizeof(float))) << count << " items from " << startItem << ", item " << i << ": " << out[i] << " vs " << value;
+            }
+            EXPECT_EQ(kUntouched, out.back()) << count << " items from " << startItem;
+        }
+    }
+}
+
 TEST_P(PackedBitVectorLanes, SixteenBitCodesAtTheEdgesUnpackByTheItemRule)
 {
     // The codes at both ends of the 16-bit range and around its middle, enough of them for
