@@ -23,7 +23,7 @@ constexpr size_t kMaxSpareEntryArrays = 16;
 constexpr size_t kMinStaleEntriesToCompact = 32;
 // Calls a batch makes at most: their records stay in the cache from the batch's collection to
 // their scheduling again.
-constexpr size_t kMaxBatchCalls = 256;
+constexpr size_t kMaxBatchCalls = 64;
 } // namespace
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode), m_LastBucket(m_Calls.end())

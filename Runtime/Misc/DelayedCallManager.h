@@ -5,6 +5,7 @@
 // that object no longer exists. A call whose time is not a finite number (a delay or
 // repeat rate of NaN or infinity) is never due; it stays pending until cancelled.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -37,20 +38,21 @@ enum DelayedCallMode : uint32_t
     kRunOnClearAll = 64,
 };
 
+// The fields up to repeat are those a run reads of every call it passes.
 struct DelayedCall
 {
     double time;
-    int32_t frame;
-    float repeatRate;
-    bool repeat;
     void* userData;
-    DelayedCallFunction call;
     // Null for a call that a run makes only one by one.
     DelayedCallBatchFunction batch;
+    int32_t frame;
+    int32_t runStamp;
+    uint32_t mode;
+    bool repeat;
+    float repeatRate;
+    DelayedCallFunction call;
     DelayedCallCleanupFunction cleanup;
     int32_t objectInstanceID;
-    uint32_t mode;
-    int32_t runStamp;
 };
 
 // Due one-shot calls of one batch function and mode, next to each other in the order a run
@@ -156,22 +158,12 @@ private:
         bool queued = false;
     };
     typedef std::map<double, Bucket> CallSet;
-    // Two cache lines.
+    // Two cache lines: what a run reads of every call it passes (the fields up to the
+    // call's repeat) is in the first.
     struct alignas(64) Record
     {
-        DelayedCall call;
-        // The call's place: its bucket, whose key is its time in the set (+infinity for a
-        // time that is not a finite number), and the count of insertions before it.
-        CallSet::iterator bucket;
+        // The call's place: the count of insertions before it, and its bucket (below).
         uint64_t insertion;
-        bool pending = false;
-        // The calls of one object are linked in order of insertion, so that the object's
-        // queries and cancellations visit only its own calls.
-        uint32_t previousOfObject;
-        uint32_t nextOfObject;
-        // The object's entry in m_Objects. Kept when the slot is freed: a call rescheduled
-        // into the slot its call left finds its object's entry again without a lookup.
-        uint32_t objectIndex = kNoRecord;
         // The object the slot's last call was found to belong to, with the registry's
         // removal count then. A call rescheduled into the slot it leaves (a coroutine's
         // resume) finds its object again without a lookup while no object has left the
@@ -179,10 +171,23 @@ private:
         // it when the slot takes another object's call, so a found object always belongs
         // to the slot's call.
         Object* foundObject = nullptr;
-        int32_t foundInstanceID = 0;
         uint32_t foundRemovalCount = 0;
+        bool pending = false;
+        DelayedCall call;
+        // The call's bucket, whose key is its time in the set (+infinity for a time that is
+        // not a finite number).
+        CallSet::iterator bucket;
+        int32_t foundInstanceID = 0;
+        // The calls of one object are linked in order of insertion, so that the object's
+        // queries and cancellations visit only its own calls.
+        uint32_t previousOfObject;
+        uint32_t nextOfObject;
+        // The object's entry in m_Objects. Kept when the slot is freed: a call rescheduled
+        // into the slot its call left finds its object's entry again without a lookup.
+        uint32_t objectIndex = kNoRecord;
     };
     static_assert(sizeof(void*) != 8 || sizeof(Record) == 128, "a record is two cache lines");
+    static_assert(offsetof(Record, call) + offsetof(DelayedCall, repeat) < 64, "what a run reads of a call is in its record's first line");
     // One object's linked calls. An entry whose last call left stays until the end of the
     // run or cancellation that emptied it, so that a call which reschedules itself (a
     // coroutine's resume) keeps its object's entry instead of removing and adding it.
