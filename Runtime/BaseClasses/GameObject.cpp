@@ -30,9 +30,9 @@ ActiveGameObjectLists* s_ActiveLists = nullptr;
 std::atomic<int32_t> s_ActivationPassDepth{0};
 std::atomic<int32_t> s_BeingDestroyedCount{0};
 
-Nuvro::Component* ParentGameObjectTransform(const GameObject& gameObject, GameObject** parentObject)
+// The parent of the transform and that parent's game object, or null.
+Nuvro::Component* ParentTransformOf(Nuvro::Component* transform, GameObject** parentObject)
 {
-    Nuvro::Component* transform = gameObject.GetTransformComponent();
     if (transform == nullptr || s_HierarchyAccess.getParent == nullptr)
         return nullptr;
     Nuvro::Component* parent = s_HierarchyAccess.getParent(transform);
@@ -40,6 +40,11 @@ Nuvro::Component* ParentGameObjectTransform(const GameObject& gameObject, GameOb
         return nullptr;
     *parentObject = parent->GetGameObject();
     return parent;
+}
+
+Nuvro::Component* ParentGameObjectTransform(const GameObject& gameObject, GameObject** parentObject)
+{
+    return ParentTransformOf(gameObject.GetTransformComponent(), parentObject);
 }
 } // namespace
 
@@ -255,11 +260,16 @@ Nuvro::Component* GameObject::GetTransformComponent() const
 
 bool GameObject::ComputeAndCacheActiveInHierarchy()
 {
+    return ComputeAndCacheActiveInHierarchy(m_IsActive && !IsPersistent() ? GetTransformComponent() : nullptr);
+}
+
+bool GameObject::ComputeAndCacheActiveInHierarchy(Nuvro::Component* transform)
+{
     // A game object stored in an asset is never active in hierarchy.
     const bool active = m_IsActive && !IsPersistent();
     m_ActiveCache = active ? 1 : 0;
     GameObject* parentObject = nullptr;
-    if (active && ParentGameObjectTransform(*this, &parentObject) != nullptr)
+    if (active && ParentTransformOf(transform, &parentObject) != nullptr)
         m_ActiveCache = parentObject->IsActiveInHierarchy() ? 1 : 0;
     return m_ActiveCache != 0;
 }
@@ -323,21 +333,17 @@ struct ActivationPass
             ErrorStringObject("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
             return;
         }
+        // Looked up once, for the state below and for the walk.
+        Nuvro::Component* transform = gameObject.GetTransformComponent();
         bool changed = true;
-        bool nowActive;
-        if (gameObject.m_ActiveCache == GameObject::kActiveCacheUnknown)
-            nowActive = gameObject.IsActiveInHierarchy();
-        else
-        {
-            const bool wasActive = gameObject.m_ActiveCache != 0;
-            gameObject.m_ActiveCache = GameObject::kActiveCacheUnknown;
-            nowActive = gameObject.IsActiveInHierarchy();
+        const bool wasKnown = gameObject.m_ActiveCache != GameObject::kActiveCacheUnknown;
+        const bool wasActive = wasKnown && gameObject.m_ActiveCache != 0;
+        const bool nowActive = gameObject.ComputeAndCacheActiveInHierarchy(transform);
+        if (wasKnown)
             changed = wasActive != nowActive;
-        }
         gameObject.SetActivationState(nowActive ? GameObject::kActivatingChildren : GameObject::kDeactivatingChildren);
 
         const GameObjectHierarchyAccess& access = s_HierarchyAccess;
-        Nuvro::Component* transform = gameObject.GetTransformComponent();
         // Only a destroy walks the hierarchy cold, three times over: the other passes
         // leave the loads to the walk itself.
         if (deactivateOperation == kWillDestroyGameObjectDeactivate && transform != nullptr && access.prefetchWalkAhead != nullptr)

@@ -169,6 +169,8 @@ private:
     void RefreshActiveListMembership();
     // The walk up the parents behind IsActiveInHierarchy, once the cached state is unknown.
     bool ComputeAndCacheActiveInHierarchy();
+    // The same for a caller that has looked up the game object's transform.
+    bool ComputeAndCacheActiveInHierarchy(Nuvro::Component* transform);
     // Every change of the activation state goes through here, so that the count of game
     // objects in the being-destroyed state stays exact.
     void SetActivationState(uint32_t state);
