@@ -666,43 +666,89 @@ Transform::SubtreeDestroyScope::~SubtreeDestroyScope()
     s_SubtreeDestroyRoot = m_PreviousRoot;
 }
 
+namespace
+{
+// Where the last walk-ahead prefetch left its look-aheads, so that a walk asking at each
+// node in depth-first order moves each of them one link on instead of following all the
+// links again. They are slots of a storage of that address and capacity, reached only
+// through its links, which a freed slot leaves empty: one kept from a storage since
+// changed costs a wasted prefetch at worst. Per thread: a loading thread walks trees
+// of its own.
+struct WalkAheadCursor
+{
+    const TransformHierarchy* hierarchy = nullptr;
+    uint32_t capacity = 0;
+    int32_t successor = -1; // where the walk goes after the node last asked about
+    int32_t listsNode = -1;
+    int32_t gameObjectNode = -1;
+    int32_t transformNode = -1;
+};
+thread_local WalkAheadCursor t_WalkAhead;
+
+// The slot after slot k (-1 for none) in depth-first order, or -1 at the end.
+inline int32_t NextSlot(const TransformHierarchy& h, int32_t k)
+{
+    if (k < 0)
+        return -1;
+    const int32_t next = h.next[k];
+    return static_cast<uint32_t>(next) < h.capacity ? next : -1;
+}
+} // namespace
+
 void Transform::PrefetchDepthFirstSuccessors() const
 {
-    // The node a step ahead gets its lists loaded, whose addresses sit in its transform
-    // and game object; the one three ahead its game object, from its transform; the one
-    // six ahead its transform. Each load's address was loaded a few nodes earlier.
-    constexpr int kListsAhead = 1;
-    constexpr int kGameObjectAhead = 3;
-    constexpr int kTransformAhead = 6;
+    // The node two ahead gets its lists loaded, whose addresses sit in its transform and
+    // game object; the one five ahead its game object, from its transform; the one nine
+    // ahead its transform. Each load's address was loaded a few nodes earlier.
+    constexpr int kListsAhead = 2;
+    constexpr int kGameObjectAhead = 5;
+    constexpr int kTransformAhead = 9;
     // A function that only loads and prefetches has no effect the compiler must keep:
     // where g++ sees this body it drops the calls. The empty asm is one it must keep.
     __asm__ volatile("");
     const TransformHierarchy* h = m_Hierarchy;
     if (h == nullptr)
         return;
-    int32_t k = static_cast<int32_t>(m_Index);
-    for (int step = 1; step <= kTransformAhead; ++step)
+    const int32_t k = static_cast<int32_t>(m_Index);
+    WalkAheadCursor& cursor = t_WalkAhead;
+    if (cursor.hierarchy == h && cursor.capacity == h->capacity && cursor.successor == k)
     {
-        k = h->next[k];
-        if (k < 0 || static_cast<uint32_t>(k) >= h->capacity)
-            return;
-        const Transform* transform = h->transforms[k];
-        if (transform == nullptr)
-            return;
-        if (step == kListsAhead)
+        cursor.listsNode = NextSlot(*h, cursor.listsNode);
+        cursor.gameObjectNode = NextSlot(*h, cursor.gameObjectNode);
+        cursor.transformNode = NextSlot(*h, cursor.transformNode);
+    }
+    else
+    {
+        // A walk that starts here, or that went another way than the last one asked.
+        cursor.hierarchy = h;
+        cursor.capacity = h->capacity;
+        int32_t ahead = k;
+        for (int step = 1; step <= kTransformAhead; ++step)
+        {
+            ahead = NextSlot(*h, ahead);
+            if (step == kListsAhead)
+                cursor.listsNode = ahead;
+            else if (step == kGameObjectAhead)
+                cursor.gameObjectNode = ahead;
+        }
+        cursor.transformNode = ahead;
+    }
+    cursor.successor = NextSlot(*h, k);
+    // A node emptied by its transform's destruction is passed over.
+    if (cursor.listsNode != -1)
+        if (const Transform* transform = h->transforms[cursor.listsNode])
         {
             __builtin_prefetch(transform->m_Children.data());
             if (const GameObject* gameObject = transform->GetGameObject())
                 __builtin_prefetch(gameObject->GetComponentListAddress());
         }
-        else if (step == kGameObjectAhead)
-        {
+    if (cursor.gameObjectNode != -1)
+        if (const Transform* transform = h->transforms[cursor.gameObjectNode])
             if (const GameObject* gameObject = transform->GetGameObject())
                 FetchLinesOf<false>(gameObject);
-        }
-        else if (step == kTransformAhead)
+    if (cursor.transformNode != -1)
+        if (const Transform* transform = h->transforms[cursor.transformNode])
             FetchLinesOf<false>(transform);
-    }
 }
 
 void Transform::CleanupBeforeDestroy()

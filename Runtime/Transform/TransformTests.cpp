@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -360,6 +361,76 @@ TEST_F(TransformTest, DetachingForDestroyRemovesOnlyTheOwnEntry)
     EXPECT_TRUE(s_Notified.empty());
     b->SetParentInternal(nullptr);
     d->SetParentInternal(nullptr);
+}
+
+// A walk-ahead prefetch keeps its look-aheads from one call to the next. Whatever happens
+// between two calls of a walk, it may follow only live links: under the address sanitizer
+// a read of a freed transform, or past the end of a storage, fails the test.
+TEST_F(TransformTest, WalkAheadPrefetchReadsOnlyLiveNodesWhateverChangesBetweenCalls)
+{
+    enum Change
+    {
+        kDestroyTheNodesAhead,
+        kStoreTheTreeAnew,
+        kWalkASmallerTreeMeanwhile,
+    };
+    for (Change change : {kDestroyTheNodesAhead, kStoreTheTreeAnew, kWalkASmallerTreeMeanwhile})
+    {
+        SCOPED_TRACE(static_cast<int>(change));
+        // root -> {a -> {four children}, b -> {six children}}: slots 0, 1, 2-5, 6, 7-12.
+        Transform* root = Make();
+        Transform* a = Make(root);
+        for (int i = 0; i < 4; ++i)
+            Make(a);
+        Transform* b = Make(root);
+        for (int i = 0; i < 6; ++i)
+            Make(b);
+        root->RebuildHierarchy();
+        ASSERT_EQ(13u, WalkNext(*root->GetHierarchyUnsynced(), 0).size());
+        // The walk has come to a: what it looks ahead at lies in b's subtree.
+        root->PrefetchDepthFirstSuccessors();
+        a->PrefetchDepthFirstSuccessors();
+        switch (change)
+        {
+        case kDestroyTheNodesAhead:
+        {
+            std::vector<Transform*> doomed(b->GetChildrenInternal().begin(), b->GetChildrenInternal().end());
+            doomed.push_back(b);
+            b->DetachForDestroy();
+            for (Transform* transform : doomed)
+            {
+                transform->GetChildrenInternal().clear();
+                transform->SetParentInternal(nullptr);
+            }
+            std::erase_if(m_Transforms, [&](const std::unique_ptr<Transform>& owned) {
+                return std::find(doomed.begin(), doomed.end(), owned.get()) != doomed.end();
+            });
+            break;
+        }
+        case kStoreTheTreeAnew:
+            root->SetHierarchyCapacity(64);
+            break;
+        case kWalkASmallerTreeMeanwhile:
+        {
+            // Its last node takes the slot the walk was to come to next.
+            Transform* other = Make();
+            Make(other);
+            Transform* last = Make(other);
+            other->RebuildHierarchy();
+            ASSERT_EQ(a->GetTransformAccess().index + 1, last->GetTransformAccess().index);
+            last->PrefetchDepthFirstSuccessors();
+            break;
+        }
+        }
+        const TransformHierarchy* h = root->GetHierarchyUnsynced();
+        for (int32_t k = h->next[a->GetTransformAccess().index]; k != -1; k = h->next[k])
+            h->transforms[k]->PrefetchDepthFirstSuccessors();
+        EXPECT_EQ(change == kDestroyTheNodesAhead ? 6u : 13u, WalkNext(*h, 0).size());
+        for (auto& transform : m_Transforms)
+            if (transform->GetParent() == nullptr)
+                transform->CleanupBeforeDestroy();
+        m_Transforms.clear();
+    }
 }
 
 TEST_F(TransformTest, GrowingCompactsAndRelinksTheTree)
