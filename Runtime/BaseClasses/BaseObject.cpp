@@ -462,6 +462,8 @@ void Object::PrefetchInstanceID(int32_t instanceID)
         const char* object = reinterpret_cast<const char*>(plan->objects[i]);
         __builtin_prefetch(object, 1, 3);
         __builtin_prefetch(object + 64, 1, 3);
+        if (plan->blocks != nullptr && plan->blocks[i] != nullptr)
+            __builtin_prefetch(plan->blocks[i], 1, 3);
         plan->next = i + 1;
         return;
     }

@@ -149,6 +149,10 @@ public:
         const int32_t* instanceIDs = nullptr;
         Object* const* objects = nullptr;
         size_t count = 0;
+        // Optional, one for each object: a block outside the object that the delete
+        // writes at about the object's turn (a name's text or a list it frees), or null.
+        // Loaded for writing with the object's lines; never read through either.
+        const void* const* blocks = nullptr;
         size_t next = 0; // where the search for the next prefetched ID starts
     };
     // Sets a plan on the calling thread for its lifetime and then puts back the one it

@@ -109,6 +109,8 @@ public:
     const void* GetActiveStateAddress() const { return &m_ActiveCache; }
     // Where the component list lies, for the same.
     const void* GetComponentListAddress() const { return m_Component.data(); }
+    // Where the name's text lies, for the same.
+    const void* GetNameAddress() const { return m_Name.c_str(); }
     bool ComputeActiveInHierarchy() const;
     void SetActive(bool active);
     void Activate();

@@ -613,23 +613,28 @@ struct DeleteQueue
     {
         instanceIDs.reserve(count);
         objects.reserve(count);
+        blocks.reserve(count);
     }
-    void Add(Object& object)
+    // The block is one that the delete frees at about the object's turn, or null.
+    void Add(Object& object, const void* block)
     {
         const uint32_t typeIndex = object.GetRuntimeTypeIndex();
         instanceIDs.push_back(object.GetInstanceID());
         objects.push_back(&object);
+        blocks.push_back(block);
         othersRun |= (typeIndex != gameObjectType && typeIndex != transformType) || object.HasAnyEvent();
     }
     void Clear()
     {
         instanceIDs.clear();
         objects.clear();
+        blocks.clear();
         othersRun = false;
     }
     size_t Size() const { return instanceIDs.size(); }
     dynamic_array<int32_t> instanceIDs{kMemTempAlloc};
     dynamic_array<Object*> objects{kMemTempAlloc};
+    dynamic_array<const void*> blocks{kMemTempAlloc};
     // Whether code other than the objects' own can run between their deletions: some
     // object is neither a game object nor a plain transform, or has an event callback.
     bool othersRun = false;
@@ -646,10 +651,13 @@ bool QueueGameObjectForDelete(GameObject& gameObject, DeleteQueue& queue)
         if (Nuvro::Component* component = gameObject.GetComponentAt(i))
         {
             anyPersistent |= component->IsPersistent();
-            queue.Add(*component);
+            // The game object's destructor, right after its components go, frees its
+            // component list and its name's text: the first component's turn loads the
+            // list, the game object's own turn the text.
+            queue.Add(*component, i == 0 ? gameObject.GetComponentListAddress() : nullptr);
         }
     anyPersistent |= gameObject.IsPersistent();
-    queue.Add(gameObject);
+    queue.Add(gameObject, gameObject.GetNameAddress());
     return anyPersistent;
 }
 
@@ -764,6 +772,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     // Each object is cold by its turn (the walks before went through the whole
     // hierarchy): the delete loads its lines and registry slots a few objects ahead.
     Object::DeletePrefetchPlan plan{queue.instanceIDs.data(), queue.objects.data(), queue.Size()};
+    plan.blocks = queue.blocks.data();
     Object::DeletePrefetchPlanScope planned(plan);
     // When nothing but the deleted objects' own code runs between the deletions, the
     // transforms below the root may leave the tree to the root's detach. A will-destroy
