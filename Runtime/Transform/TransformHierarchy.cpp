@@ -34,22 +34,26 @@ bool SameComponents(const float* stored, const float* written, int count)
 }
 } // namespace
 
+static_assert(offsetof(TransformHierarchy, localTRS) == 64, "the fields a gathering reads fill the first 64 bytes of the header");
+
 TransformHierarchy* TransformHierarchy::Create(uint32_t count, MemLabelId label)
 {
     Assert(count > 0);
     TransformHierarchy* hierarchy = nullptr;
     ContiguousArraysAllocator allocator;
     allocator.AddArray(&hierarchy, 1);
-    AddNodeArray<TransformTRS>(allocator, offsetof(TransformHierarchy, localTRS), count, 16);
-    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, parentIndex), count);
-    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, deepChildCount), count);
-    AddNodeArray<Transform*>(allocator, offsetof(TransformHierarchy, transforms), count);
+    // The arrays a change gathering and a change sync read come first, so that those of a
+    // small storage lie together just after the header.
     AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, changed), count);
-    AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, interested), count);
-    AddNodeArray<uint32_t>(allocator, offsetof(TransformHierarchy, hierarchyInterested), count);
-    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, transformType), count);
+    AddNodeArray<Transform*>(allocator, offsetof(TransformHierarchy, transforms), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, next), count);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, deepChildCount), count);
+    AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, interested), count);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, parentIndex), count);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, transformType), count);
+    AddNodeArray<uint32_t>(allocator, offsetof(TransformHierarchy, hierarchyInterested), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, prev), count);
+    AddNodeArray<TransformTRS>(allocator, offsetof(TransformHierarchy, localTRS), count, 16);
     allocator.AllocateAndRelocate(label);
 
     hierarchy->fence = JobFence();

@@ -34,26 +34,31 @@ struct TransformAccess
 
 struct TransformHierarchy
 {
+    // The first 64 bytes hold what queueing the storage and gathering its changes read: a
+    // gathering walks every queued storage twice (to count, then to collect), and a storage
+    // of a few nodes then touches those bytes and the start of its node arrays, whose first
+    // ones (changed, transforms, next, deepChildCount) are the ones it reads.
     JobFence fence;
+    uint64_t changedUnion;
+    uint64_t interestUnion;
+    uint64_t* changed;
+    int32_t* next;
+    int32_t* deepChildCount;
+    int32_t queueIndex;
     uint32_t capacity;
-    int32_t firstFree;
+    // What pose reads and writes use besides.
     TransformTRS* localTRS;
     int32_t* parentIndex;
-    int32_t* deepChildCount;
     Transform** transforms;
-    int32_t queueIndex;
-    uint64_t changedUnion;
+    uint64_t* interested;
     uint64_t localChangeMask;
     uint64_t positionMask;
     uint64_t rotationMask;
     uint64_t scaleMask;
-    uint64_t* changed;
-    uint64_t* interested;
-    uint64_t interestUnion;
     uint32_t* hierarchyInterested;
     int32_t* transformType;
-    int32_t* next;
     int32_t* prev;
+    int32_t firstFree;
     MemLabelId label;
 
     // Returned by the subtree copies: the first and last destination slot.
