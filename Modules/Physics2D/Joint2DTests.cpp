@@ -512,6 +512,36 @@ TEST_F(Joint2DTest, AFixedJointKeepsItsFirstRelativeAngleUntilAReset)
     EXPECT_NEAR(static_cast<b2WeldJoint*>(joint->GetSolverJoint())->GetReferenceAngle(), -kPi / 2, 1e-5);
 }
 
+TEST_F(Joint2DTest, ABodyMovedThroughItsTransformStartsItsJointsAnew)
+{
+    m_Settings->m_Gravity = Vector2f(0, -9.81f);
+    Manager().SetGravity(Vector2f(0, -9.81f));
+    struct Case
+    {
+        const char* name;
+        std::function<void(Transform&)> move;
+    };
+    const Case cases[] = {
+        {"moved", [](Transform& transform) { transform.SetPosition(Vector3f(2, 1, 0)); }},
+        {"turned", [](Transform& transform) { transform.SetRotation(Quaternionf(0, 0, std::sin(kPi / 8), std::cos(kPi / 8))); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* own = MakeBody("Joint");
+        HingeJoint2D* joint = AddJoint<HingeJoint2D>(own->GetGameObject());
+        ASSERT_NE(joint->GetSolverJoint(), nullptr);
+        Step();
+        // The hinge holds the body up against gravity: its solver joint carries an impulse.
+        ASSERT_GT(joint->GetSolverJoint()->GetReactionForce(50).Length(), 1.0f);
+        c.move(*TransformOf(own->GetGameObject()));
+        Manager().SyncTransformChanges();
+        ASSERT_NE(joint->GetSolverJoint(), nullptr);
+        EXPECT_EQ(joint->GetSolverJoint()->GetReactionForce(50).Length(), 0.0f) << "a new solver joint starts without the impulse";
+        DestroyObjectImmediate(own->GetGameObject(), true);
+    }
+}
+
 TEST_F(Joint2DTest, ATargetJointAddedFromCodeHoldsItsObjectWhereItIs)
 {
     Rigidbody2D* own = MakeBody("Joint", Vector3f(3, 4, 0));

@@ -249,7 +249,8 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
                     if (!animated)
                     {
                         // A body moved from outside the simulation: its joints start anew there.
-                        ReCreateJointsOnBody(*body, !IsPlayModeActive());
+                        if (body->GetJointList() != nullptr)
+                            ReCreateJointsOnBody(*body, !IsPlayModeActive());
                         record.poseValid = false;
                         record.previous = record.output;
                         record.current = record.output;
