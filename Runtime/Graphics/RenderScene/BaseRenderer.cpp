@@ -123,25 +123,25 @@ void BaseRenderer::FillWholeRenderNode(const BaseRenderer& renderer, RenderNode&
     // defaults, and nothing is stored twice.
     new (&node) RenderNode{
         .localToWorld = renderer.m_WorldMatrix,
-        .previousLocalToWorld = renderer.m_PreviousWorldMatrix,
+        .customProperties = RenderNodeCustomProperties(),
+        .transformType = renderer.m_TransformType,
+        .rendererType = static_cast<int32_t>(renderer.GetRendererType()),
+        .staticBatched = renderer.m_RendererData.staticBatchSubMeshCount != 0,
         .worldAABB = renderer.m_WorldAABB,
         .layer = layer,
         .data = renderer.m_RendererData,
-        .transformType = renderer.m_TransformType,
+        .previousLocalToWorld = renderer.m_PreviousWorldMatrix,
         .localAABB = renderer.m_LocalAABB,
         .customBounds = AABB(),
         .lightProbeSample = LightProbeSample(),
         .renderer = const_cast<BaseRenderer*>(&renderer),
-        .customProperties = RenderNodeCustomProperties(),
-        .rendererType = static_cast<int32_t>(renderer.GetRendererType()),
         .renderingLayerMask = renderer.m_RendererData.renderingLayerMask,
         .lodFade = lodFade,
         .firstSubMesh = renderer.m_RendererData.staticBatchFirstSubMesh,
-        .staticBatched = renderer.m_RendererData.staticBatchSubMeshCount != 0,
     };
     // The padding after the last member, which an empty node has zero. A member declared
-    // after hasLastPositionData would be overwritten here: it stays the last.
-    constexpr size_t kMembersEnd = offsetof(RenderNode, hasLastPositionData) + sizeof(bool);
+    // after reflectionProbeIndices would be overwritten here: it stays the last.
+    constexpr size_t kMembersEnd = offsetof(RenderNode, reflectionProbeIndices) + sizeof(RenderNode::reflectionProbeIndices);
     static_assert(kMembersEnd <= sizeof(RenderNode));
     std::memset(reinterpret_cast<unsigned char*>(&node) + kMembersEnd, 0, sizeof(RenderNode) - kMembersEnd);
 }

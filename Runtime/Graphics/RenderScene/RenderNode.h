@@ -11,6 +11,7 @@
 // reference per material, and one per entry of `materialEntries`; the queue's clean-up
 // releases them.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -67,15 +68,34 @@ struct RenderNodeMaterialEntry
     int32_t customRenderQueue;
 };
 
-// Laid out by use, in whole cache lines: the render loop's list walk reads the third and
-// fourth lines of each node (bounds, materials, the data block), and the eighth only for a
-// slot whose material draws instanced (the static batch id), and the queue's clean-up the
-// third only, so that walking ten thousand nodes brings in two lines a node instead of
-// five.
+// Laid out by use, in whole cache lines. A draw reads the first three lines: the world
+// matrix, then what the device's batching and the draw callbacks read (mesh, callback,
+// sheet, transform words, static batch), then the materials. The render loop's list walk
+// reads the third and fourth (bounds, materials, the data block), and the second only for
+// a slot whose material draws instanced (the static batch id); the opaque sort's keys come
+// from the fourth (the data block, the tie-break) and the queue's clean-up reads the third
+// only. Nodes are drawn in material order, far apart in the queue, so each line a draw
+// needs is a miss of its own.
 struct alignas(64) RenderNode
 {
     Matrix4x4f localToWorld;
-    Matrix4x4f previousLocalToWorld;
+
+    SharedMeshData* mesh = nullptr;
+    SharedMeshData* additionalStreams = nullptr; // mesh renderers only
+    RenderNodeDraw draw = nullptr;
+    // The per-renderer properties, or with per-material entries one per sub-mesh from
+    // firstSubMesh on.
+    RenderNodeCustomProperties customProperties;
+    int32_t transformType = 0;
+    uint32_t transformFlags = 0;
+    int32_t rendererType = 1;                    // 1 mesh renderer; 12 and above other mesh-based types
+    uint32_t staticBatchId = 0;
+    uint32_t meshKey = 0;                        // equal for nodes drawing the same mesh
+    bool staticBatched = false;
+    // The node's mesh carries last frame's vertex positions (skinned meshes), so it moves
+    // on its own even when its transform stays.
+    bool hasLastPositionData = false;
+    int16_t proxyVolumeIndex = -1;
 
     AABB worldAABB;
     int32_t materialCount = 0;
@@ -87,7 +107,11 @@ struct alignas(64) RenderNode
     RenderNodeCleanup cleanupCallback = nullptr;
 
     RendererData data;
-    int32_t transformType = 0;
+    uint16_t reservedHalf = 0;
+    bool hasCustomBounds = false;
+    uint8_t lodMask = 0;
+
+    Matrix4x4f previousLocalToWorld;
 
     AABB localAABB;
     // World bounds the renderer keeps apart from its geometry's; where they are set
@@ -98,41 +122,26 @@ struct alignas(64) RenderNode
     RenderNodeBounds boundsCallback = nullptr;
     void* customCallback = nullptr;
     BaseRenderer* renderer = nullptr;
-    SharedMeshData* mesh = nullptr;
-    SharedMeshData* additionalStreams = nullptr; // mesh renderers only
-    RenderNodeDraw draw = nullptr;
-    // The per-renderer properties, or with per-material entries one per sub-mesh from
-    // firstSubMesh on.
-    RenderNodeCustomProperties customProperties;
     const RenderNodeCustomProperties* perMaterial = nullptr;
     const void* rendererData = nullptr;          // the renderer's own (sprites: SpriteRendererNodeData)
     uint32_t reservedWords[2] = {0, 0};
     uint32_t reserved0 = 0;
     uint32_t reserved2 = 0;
-    uint32_t staticBatchId = 0;
-    uint32_t transformFlags = 0;
-    int32_t rendererType = 1;                    // 1 mesh renderer; 12 and above other mesh-based types
     uint32_t renderingLayerMask = 0;
     float lodFade = 0.0f;
-    uint32_t meshKey = 0;                        // equal for nodes drawing the same mesh
     // Mesh renderer nodes filled in bulk: bit 0 from the renderer's flag base, bit 1 not
     // statically batched; 0 for nodes filled one at a time.
     uint32_t meshNodeFlags = 0;
     uint32_t perMaterialCount = 0;
     uint32_t firstSubMesh = 0;
     int32_t instanceID = 0;
-    int16_t proxyVolumeIndex = -1;
-    uint16_t reservedHalf = 0;
+    // Keep it the last member: BaseRenderer::FillWholeRenderNode zeroes every byte after
+    // it as padding.
     int16_t reflectionProbeIndices[2] = {-1, -1};
-    bool hasCustomBounds = false;
-    uint8_t lodMask = 0;
-    bool staticBatched = false;
-    // The node's mesh carries last frame's vertex positions (skinned meshes), so it moves
-    // on its own even when its transform stays. Keep it the last member:
-    // BaseRenderer::FillWholeRenderNode zeroes every byte after it as padding.
-    bool hasLastPositionData = false;
 };
 static_assert(sizeof(RenderNode) == 512, "a render node fills eight cache lines");
+static_assert(offsetof(RenderNode, worldAABB) == 128 && offsetof(RenderNode, data) == 192 && offsetof(RenderNode, previousLocalToWorld) == 256,
+              "a draw's fields fill the second line whole, the list walk's the third and fourth");
 static_assert(std::is_trivially_copyable_v<RenderNode>, "render nodes are copied and moved as bytes");
 
 // Makes nodes [first, end) empty: every member its default, the padding zero. With
