@@ -519,7 +519,18 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     DelayedCallBatch batch(calls, calls + count, time, m_DueNow.time, m_DueNow.frame);
     const uint32_t outerRunning = m_RunningSlot;
     m_OpenBatch = &batch;
-    batchFunction(batch);
+    try
+    {
+        batchFunction(batch);
+    }
+    catch (...)
+    {
+        // The calls are left as a call that throws leaves them alone, and the manager no
+        // longer points at the batch, which the unwinding frees.
+        if (m_OpenBatch == &batch)
+            CloseBatch();
+        throw;
+    }
     if (m_OpenBatch == &batch)
         m_OpenBatch = nullptr;
     const size_t made = size_t(batch.m_At - batch.m_Begin);

@@ -1300,3 +1300,68 @@ TEST_F(DelayedCallTest, CallsMadeInABatchRunAsTheyWouldOneByOne)
     // The rows see every call run: three runs of the 146 that run again, the plain call in the first.
     EXPECT_EQ(3u + 3u * 146u + 1u, runRow(rows[0], &RunRepeaters).size());
 }
+
+namespace
+{
+// Other work after a thrown run, over the stack the run left.
+[[gnu::noinline]] void OverwriteTheStack()
+{
+    volatile unsigned char bytes[64 * 1024];
+    for (size_t index = 0; index < sizeof(bytes); ++index)
+        bytes[index] = 0xA5;
+}
+} // namespace
+
+// A call that throws out of a run leaves the calls as it would made alone, through a batch as
+// well: those made before it scheduled again, itself out of the set as the running call, and
+// the rest pending; what is asked, scheduled, run and cleared afterwards sees them alike.
+TEST_F(DelayedCallTest, ACallThatThrowsOutOfARunLeavesTheCallsAsItWouldAlone)
+{
+    struct Thrown
+    {
+    };
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    auto runWay = [&](DelayedCallBatchFunction batch) {
+        DelayedCallManager* const fixtureManager = s_Manager;
+        s_Manager = NewObject<DelayedCallManager>();
+        SetManagerInContext(kDelayedCallManager, s_Manager);
+        Settle();
+        s_Log.clear();
+        std::vector<Repeater> repeaters = {{"first", 100, nullptr}, {"thrower", 100, nullptr}, {"third", 100, nullptr}, {"fourth", 100, nullptr}};
+        repeaters[1].action = [&] {
+            repeaters[1].action = nullptr;
+            throw Thrown{};
+        };
+        for (Repeater& repeater : repeaters)
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeater, &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+        Step(0.1);
+        try
+        {
+            s_Manager->Update(kRunDynamicFrameRate);
+        }
+        catch (const Thrown&)
+        {
+            s_Log.push_back("thrown");
+        }
+        OverwriteTheStack();
+        s_Log.push_back("pending " + std::to_string(s_Manager->GetPendingCount()));
+        s_Log.push_back("has " + std::to_string(s_Manager->HasDelayedCall(s_TargetID, &RunRepeater, nullptr, nullptr)));
+        s_Manager->CallDelayed(&Record, s_TargetID, const_cast<char*>("later"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+        for (int run = 0; run < 2; ++run)
+        {
+            Step(0.1);
+            s_Log.push_back("run");
+            s_Manager->Update(kRunDynamicFrameRate);
+        }
+        s_Log.push_back("clear");
+        s_Manager->ClearAll();
+        Object::DestroyPersistentAware(s_Manager);
+        s_Manager = fixtureManager;
+        SetManagerInContext(kDelayedCallManager, s_Manager);
+        return std::exchange(s_Log, {});
+    };
+    const std::vector<std::string> oneByOne = runWay(nullptr);
+    EXPECT_EQ(oneByOne, runWay(&RunRepeaters));
+    // The thrower's own run and its first run after: the calls before and after it ran.
+    EXPECT_EQ((std::vector<std::string>{"first", "thrower", "thrown"}), std::vector<std::string>(oneByOne.begin(), oneByOne.begin() + 3));
+}
