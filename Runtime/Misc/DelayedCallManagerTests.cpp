@@ -1301,6 +1301,41 @@ TEST_F(DelayedCallTest, CallsMadeInABatchRunAsTheyWouldOneByOne)
     EXPECT_EQ(3u + 3u * 146u + 1u, runRow(rows[0], &RunRepeaters).size());
 }
 
+// Calls of one batch function in other modes, side by side, are each scheduled again by their
+// own mode: a call that does not wait for the next frame runs again in a second run of the
+// same frame, the others wait for the next frame.
+TEST_F(DelayedCallTest, CallsOfOneBatchFunctionInOtherModesAreScheduledAgainByTheirOwnMode)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    auto runWay = [&](DelayedCallBatchFunction batch) {
+        m_Time->ResetTime(true);
+        Settle();
+        s_Log.clear();
+        std::vector<Repeater> repeaters = {{"next a", 100, nullptr}, {"same frame", 100, nullptr}, {"next b", 100, nullptr}};
+        const uint32_t modes[] = {nextFrame, kRunDynamicFrameRate, nextFrame};
+        for (size_t index = 0; index < repeaters.size(); ++index)
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[index], &CleanupRepeater, modes[index], 0.0f, 0.0f, batch);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Step(0.1);
+            for (int run = 0; run < 2; ++run)
+            {
+                s_Log.push_back("run");
+                s_Manager->Update(kRunDynamicFrameRate);
+            }
+        }
+        s_Manager->ClearAll();
+        return std::exchange(s_Log, {});
+    };
+    const std::vector<std::string> oneByOne = runWay(nullptr);
+    EXPECT_EQ(oneByOne, runWay(&RunRepeaters));
+    // The call run again in the second run of a frame comes after the others in the next.
+    const std::vector<std::string> expected = {"run", "next a", "same frame", "next b", "run", "same frame",
+                                               "run", "next a", "next b", "same frame", "run", "same frame",
+                                               "cleanup next a", "cleanup next b", "cleanup same frame"};
+    EXPECT_EQ(expected, oneByOne);
+}
+
 namespace
 {
 // Other work after a thrown run, over the stack the run left.
