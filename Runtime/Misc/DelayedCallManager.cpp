@@ -110,14 +110,19 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     record.pending = true;
 }
 
+[[gnu::always_inline]] inline const DelayedCallManager::DueNow& DelayedCallManager::DueNowFor(const TimeManager& time, uint32_t mode)
+{
+    if (time.GetTimeChangeCount() != m_DueNow.timeChanges || mode != m_DueNow.mode) [[unlikely]]
+        m_DueNow = DueNow{time.GetTimeChangeCount(), mode, DueFrame(time, mode), DueTime(time, mode, 0.0f)};
+    return m_DueNow;
+}
+
 [[gnu::always_inline]] inline void DelayedCallManager::ScheduleAgainInPlace(uint32_t slot)
 {
     DelayedCall& call = m_Records[slot].call;
-    const TimeManager& time = *GetTimeManagerPtr();
-    if (time.GetTimeChangeCount() != m_DueNow.timeChanges || call.mode != m_DueNow.mode) [[unlikely]]
-        m_DueNow = DueNow{time.GetTimeChangeCount(), call.mode, DueFrame(time, call.mode), DueTime(time, call.mode, 0.0f)};
-    call.time = m_DueNow.time;
-    call.frame = m_DueNow.frame;
+    const DueNow& due = DueNowFor(*GetTimeManagerPtr(), call.mode);
+    call.time = due.time;
+    call.frame = due.frame;
     call.runStamp = m_RunCounter;
     PlaceInSet(slot);
 }
@@ -514,9 +519,8 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     }
 
     const TimeManager& time = *GetTimeManagerPtr();
-    if (time.GetTimeChangeCount() != m_DueNow.timeChanges || mode != m_DueNow.mode) [[unlikely]]
-        m_DueNow = DueNow{time.GetTimeChangeCount(), mode, DueFrame(time, mode), DueTime(time, mode, 0.0f)};
-    DelayedCallBatch batch(calls, calls + count, time, m_DueNow.time, m_DueNow.frame);
+    const DueNow& due = DueNowFor(time, mode);
+    DelayedCallBatch batch(calls, calls + count, time, due.time, due.frame);
     const uint32_t outerRunning = m_RunningSlot;
     m_OpenBatch = &batch;
     try

@@ -325,6 +325,8 @@ private:
         int32_t frame = 0;
         double time = 0.0;
     };
+    // m_DueNow for the mode, made again when the time or the mode changed.
+    const DueNow& DueNowFor(const TimeManager& time, uint32_t mode);
     DueNow m_DueNow;
     // Counts the copies of repeating calls scheduled, the only calls a run schedules that
     // may come due in the same run.
