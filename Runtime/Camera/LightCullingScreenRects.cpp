@@ -168,33 +168,42 @@ static_assert(MaxClippedVerticesOf(kLightCubeFaces) <= kProjectedBoundsMaxVertic
               "the clipper holds every volume's worst case");
 static_assert(kProjectedBoundsMaxPolygons >= 6, "the clipper holds every face of a volume");
 
-// The rectangle of lane's volume in one eye whose corners do not all lie in front of it:
-// its faces made of the projected corners, clipped and bounded by the general clipper.
 // Whether every point lies beyond one side plane of the clip cube (x > w, -x > w, y > w or
-// -y > w) by more than 2^-12 of its own coordinates' magnitude. Faces made of such points
-// are clipped to points beyond that plane too, since clipping only interpolates between
-// them, and so project wholly off the screen. The margin stands far above the few 2^-24 by
-// which the clipper's interpolated points can round across the plane, so points that come
-// only near it are left to the clipper, whose empty rectangle this is.
+// -y > w) by more than 2^-12 of the largest point's coordinates' magnitude. Faces made of
+// such points are clipped to points beyond that plane too, since clipping only
+// interpolates between them, and so project wholly off the screen. An interpolated point
+// rounds by a few 2^-24 of the points it comes from, the largest of them included (a
+// spot's far base corners against an apex near the eye), so the margin is taken from the
+// largest point: it stands far above that rounding, and points that come only near the
+// plane are left to the clipper, whose empty rectangle this is. A NaN or infinite point is
+// left to the clipper too.
 bool AllBeyondOneSidePlane(const Vector4f* points, int count)
 {
+    float largest = 0.0f;
+    for (int k = 0; k < count; ++k)
+    {
+        const Vector4f& p = points[k];
+        const float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(p.w);
+        if (!(magnitude < std::numeric_limits<float>::infinity()))
+            return false;
+        largest = std::max(largest, magnitude);
+    }
+    const float margin = largest * (1.0f / 4096.0f);
     for (int side = 0; side < 4; ++side)
     {
         const int axis = side / 2;
         const float sign = side % 2 == 0 ? 1.0f : -1.0f;
         bool allBeyond = true;
         for (int k = 0; k < count && allBeyond; ++k)
-        {
-            const Vector4f& p = points[k];
-            const float margin = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(p.w)) * (1.0f / 4096.0f);
-            allBeyond = sign * (axis == 0 ? p.x : p.y) - p.w > margin;
-        }
+            allBeyond = sign * (axis == 0 ? points[k].x : points[k].y) - points[k].w > margin;
         if (allBeyond)
             return true;
     }
     return false;
 }
 
+// The rectangle of lane's volume in one eye whose corners do not all lie in front of it:
+// its faces made of the projected corners, clipped and bounded by the general clipper.
 bool ClippedRect(const ProjectedCorners& corners, int lane, const VolumeFaces& faces, Rectf& rect)
 {
     Vector4f points[8];

@@ -552,6 +552,8 @@ TEST(LightCulling, ScreenRectsOfManyLightsAreThoseOfEachLightAlone)
         Vector3f position;
         float range;
         float cotangent;
+        // The spot's axis; zero for the way chosen below.
+        Vector3f direction = Vector3f(0, 0, 0);
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // In front, crossing the near plane, around and behind the eye, off to a side, far.
@@ -600,6 +602,32 @@ TEST(LightCulling, ScreenRectsOfManyLightsAreThoseOfEachLightAlone)
                 beside.push_back({type, side * (1.5773503f * scale * 2.0f), 2.0f, 0.7f});
         cases.push_back({type == kLightPoint ? "points beside the view across the eye's plane" : "spots beside the view across the eye's plane", beside});
     }
+    // Spots of huge range whose apex lies just beyond a side plane at the near plane, their
+    // bases far beyond that side: the clipper's points between a base corner and the apex
+    // round by a part of the base's magnitude, far more than of the apex's, on every side.
+    {
+        const TestLight nearTheEdge[] = {
+            {kLightSpot, Vector3f(0.173205167f, -0.00776121765f, -0.299607605f), 449088.406f, 3.58516026f, Vector3f(0.825597465f, 0.215912625f, -0.52131623f)},
+            {kLightSpot, Vector3f(0.173206374f, 0.0772387609f, -0.29940927f), 641292.875f, 6.16662312f, Vector3f(0.960387588f, -0.0040884139f, -0.278637975f)},
+            {kLightSpot, Vector3f(0.173205703f, 0.0049289465f, -0.298746377f), 109923.0f, 4.06073523f, Vector3f(0.736318707f, 0.519604325f, -0.433412164f)},
+            {kLightSpot, Vector3f(0.173387349f, 0.0312575772f, -0.299995929f), 116320.609f, 11.6505499f, Vector3f(0.991295695f, 0.00816449802f, -0.131400615f)},
+            {kLightSpot, Vector3f(0.173219368f, 0.0477972105f, -0.29952547f), 40915.6875f, 7.83483267f, Vector3f(0.922225952f, -0.341175407f, -0.181930259f)},
+        };
+        std::vector<TestLight> spots;
+        for (int side = 0; side < 4; ++side)
+            for (TestLight light : nearTheEdge)
+            {
+                for (Vector3f* v : {&light.position, &light.direction})
+                {
+                    if (side >= 2)
+                        std::swap(v->x, v->y);
+                    if (side % 2 == 1)
+                        (side >= 2 ? v->y : v->x) = -(side >= 2 ? v->y : v->x);
+                }
+                spots.push_back(light);
+            }
+        cases.push_back({"spots of huge range from just beyond a side at the near plane", spots});
+    }
 
     LightCullingTestCamera camera;
     ShadowCullData stereo = camera.data;
@@ -620,8 +648,8 @@ TEST(LightCulling, ScreenRectsOfManyLightsAreThoseOfEachLightAlone)
             }
             SharedLightData& light = made.Add(entry.type, entry.position, entry.range);
             light.cotanHalfSpotAngle = entry.cotangent;
-            // Pointing a different way for each light.
-            const Vector3f z = Normalize(Vector3f(0.3f * float(lights.size() % 3) - 0.3f, 0.2f, -1.0f));
+            // Pointing a different way for each light, unless the case gives the way.
+            const Vector3f z = entry.direction != Vector3f(0, 0, 0) ? Normalize(entry.direction) : Normalize(Vector3f(0.3f * float(lights.size() % 3) - 0.3f, 0.2f, -1.0f));
             const Vector3f x = Normalize(Cross(Vector3f(0, 1, 0), z));
             light.lightToWorld.SetPositionAndOrthoNormalBasis(entry.position, x, Cross(z, x), z);
             lights.push_back(&light);
@@ -907,3 +935,4 @@ TEST(LightCulling, EightLaneSortAgreesWithFourLanesForEveryPlaneCount)
     }
     EXPECT_GT(fadedLights, 20u);
 }
+
