@@ -89,6 +89,67 @@ TEST(DeliveryWindows, PacketNumbersFindDuplicatesLossesAndOldPackets)
     EXPECT_EQ(CheckPacketNumber(window, 2).result, kPacketNumberDuplicate);
 }
 
+TEST(DeliveryWindows, PacketNumbersAgreeWithAWindowOfSeparateFlags)
+{
+    // Seeded streams whose moves span the word edges (63, 64, 65), the window's edge (511,
+    // 512, 513) and the wrap of the numbers, against a flag per number: bit work that
+    // drops, doubles or misplaces one bit changes a result or a lost count.
+    struct Stream
+    {
+        uint16_t start;
+        std::vector<int> moves; // each draw picks one; negative moves go back
+    };
+    const Stream streams[] = {
+        {0, {1, 2, 63, 64, 65, -1, -30, -63, -64, -65, -200}},
+        {65000, {1, 7, 127, 128, 129, 511, 512, 513, -5, -511, -512}},
+        {65535, {3, 62, 63, 64, 190, 191, 192, 193, -1, -64, -300, -520}},
+    };
+    for (const Stream& stream : streams)
+    {
+        std::mt19937 random(stream.start + 1u);
+        PacketWindow window;
+        window.Reset();
+        window.Start(stream.start);
+        std::vector<bool> received(65536, false);
+        uint16_t newest = stream.start;
+        for (int back = 0; back < PacketWindow::kSize; ++back)
+            received[uint16_t(newest - back)] = true;
+        for (int step = 0; step < 3000; ++step)
+        {
+            const int move = stream.moves[random() % stream.moves.size()];
+            const uint16_t number = uint16_t(newest + move);
+            PacketNumberCheck expected;
+            if (move <= 0)
+            {
+                if (-move >= PacketWindow::kSize)
+                    expected.result = kPacketNumberTooOld;
+                else
+                {
+                    expected.result = received[number] ? kPacketNumberDuplicate : kPacketNumberNew;
+                    received[number] = true;
+                }
+            }
+            else if (move > PacketWindow::kSize)
+            {
+                expected.result = kPacketNumberTooFarAhead;
+                expected.lost = -1;
+            }
+            else
+            {
+                for (int k = 0; k < move; ++k)
+                    expected.lost += received[uint16_t(newest - (PacketWindow::kSize - 1) + k)] ? 0 : 1;
+                for (int k = 1; k < move; ++k)
+                    received[uint16_t(newest + k)] = false;
+                received[number] = true;
+                newest = number;
+            }
+            const PacketNumberCheck check = CheckPacketNumber(window, number);
+            ASSERT_EQ(check.result, expected.result) << stream.start << ", step " << step << ", move " << move;
+            ASSERT_EQ(check.lost, expected.lost) << stream.start << ", step " << step << ", move " << move;
+        }
+    }
+}
+
 TEST(DeliveryWindows, LossRateCountsSinceThePreviousCall)
 {
     PacketLossCounters counters;

@@ -186,9 +186,10 @@ bool NetLibraryManager::ReadSocket(int slot, Host& host)
     const size_t capacity = m_Config.m_MaxPacketSize;
     // Datagrams land straight in pooled buffers, read a batch at a time: four first (the
     // usual one datagram, or a packet and the acknowledgement sent just before it, and the
-    // sign that no more are there, in one call), twice as many after each full batch. Each buffer counts in use from its datagram's arrival; what the
-    // connections keep of one holds its own reference, and buffers left empty wait for the
-    // next read in the reactor's reserve, so that a read finding nothing costs no buffers.
+    // sign that no more are there, in one call), twice as many after each full batch. Each
+    // buffer counts in use from its datagram's arrival; what the connections keep of one
+    // holds its own reference, and buffers left empty wait for the next read in the
+    // reactor's reserve, so that a read finding nothing costs no buffers.
     PacketBuffer* packets[kMostPerRead];
     UdpSocket::DatagramArea areas[kMostPerRead];
     int taken = m_ReadReserveCount;
