@@ -179,24 +179,34 @@ static_assert(kProjectedBoundsMaxPolygons >= 6, "the clipper holds every face of
 // left to the clipper too.
 bool AllBeyondOneSidePlane(const Vector4f* points, int count)
 {
-    float largest = 0.0f;
-    for (int k = 0; k < count; ++k)
-    {
-        const Vector4f& p = points[k];
-        const float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(p.w);
-        if (!(magnitude < std::numeric_limits<float>::infinity()))
-            return false;
-        largest = std::max(largest, magnitude);
-    }
-    const float margin = largest * (1.0f / 4096.0f);
+    // Taken once some side has every point beyond it at all.
+    float margin = -1.0f;
     for (int side = 0; side < 4; ++side)
     {
         const int axis = side / 2;
         const float sign = side % 2 == 0 ? 1.0f : -1.0f;
-        bool allBeyond = true;
-        for (int k = 0; k < count && allBeyond; ++k)
-            allBeyond = sign * (axis == 0 ? points[k].x : points[k].y) - points[k].w > margin;
-        if (allBeyond)
+        const auto beyondBy = [&](float least) {
+            bool allBeyond = true;
+            for (int k = 0; k < count && allBeyond; ++k)
+                allBeyond = sign * (axis == 0 ? points[k].x : points[k].y) - points[k].w > least;
+            return allBeyond;
+        };
+        if (!beyondBy(0.0f))
+            continue;
+        if (margin < 0.0f)
+        {
+            float largest = 0.0f;
+            for (int k = 0; k < count; ++k)
+            {
+                const Vector4f& p = points[k];
+                const float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(p.w);
+                if (!(magnitude < std::numeric_limits<float>::infinity()))
+                    return false;
+                largest = std::max(largest, magnitude);
+            }
+            margin = largest * (1.0f / 4096.0f);
+        }
+        if (beyondBy(margin))
             return true;
     }
     return false;
