@@ -422,7 +422,7 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
     uint64_t i = 0;
     // Each four codes widen straight from memory and store as four floats: joining two
     // halves into one eight-lane store measured slower, the join waiting on both halves.
-    // Sixteen a step leave the loop's own count and branch to every sixteen codes.
+    // Sixteen codes a step, so that the loop counts and branches once for every sixteen.
     for (; i + 16 <= count; i += 16)
         for (uint64_t k = 0; k < 16; k += 4)
             convert(i + k);

@@ -584,52 +584,76 @@ TEST_P(PackedBitVectorLanes, SixteenBitRunsOfEveryLengthKeepTheItemRuleToTheirLa
     // steps and single items for what is left: every length from two to past three of the
     // longest steps must pack to the item rule's codes and unpack, from the first item and
     // from one off a multiple of four, to float(range / 65535 * code + start) computed in
-    // double, bit for bit, writing nothing past the run.
-    std::vector<float> source(100);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = float(int((i * 2654435761u) >> 18) % 2000 - 1000) / 7.0f;
-    constexpr float kUntouched = 12345.0f;
-    for (uint32_t count = 2; count <= source.size(); ++count)
+    // double, bit for bit, writing nothing past the run. The sources spread NaNs, zeros of
+    // both signs, subnormals and infinities over every kind of step, and give ranges whose
+    // reciprocal is infinite or that pass the largest float; each source gives its item i
+    // from the ordinary item there.
+    const struct
     {
-        float minimum = INFINITY, maximum = -INFINITY;
-        for (uint32_t i = 0; i < count; ++i)
+        const char* name;
+        float (*item)(size_t i, float ordinary);
+    } cases[] = {
+        {"ordinary", [](size_t, float ordinary) { return ordinary; }},
+        {"NaNs, zeros and subnormals inside the range",
+         [](size_t i, float ordinary) {
+             const float specials[] = {NAN, -0.0f, 1.0e-40f, -NAN, 0.0f, -1.0e-45f};
+             return i % 5 == 2 ? specials[i / 5 % 6] : ordinary;
+         }},
+        {"zeros of both signs as the maximum", [](size_t i, float ordinary) { return i % 10 == 3 ? -0.0f : i % 10 == 7 ? 0.0f : -1.0f - std::fabs(ordinary); }},
+        {"an infinity from the tenth item on", [](size_t i, float ordinary) { return i % 23 == 9 ? INFINITY : ordinary; }},
+        {"a range whose reciprocal is infinite", [](size_t i, float) { return i % 3 == 0 ? 1.0e-45f : i % 3 == 1 ? -0.0f : 0.0f; }},
+        {"a range past the largest float", [](size_t i, float ordinary) { return i % 5 == 1 ? -3.0e38f : i % 5 == 3 ? 3.0e38f : ordinary; }},
+    };
+    constexpr float kUntouched = 12345.0f;
+    for (const auto& c : cases)
+    {
+        std::vector<float> source(100);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = c.item(i, float(int((i * 2654435761u) >> 18) % 2000 - 1000) / 7.0f);
+        for (uint32_t count = 2; count <= source.size(); ++count)
         {
-            if (source[i] < minimum)
-                minimum = source[i];
-            if (source[i] > maximum)
-                maximum = source[i];
-        }
-        const float range = maximum - minimum;
-        const float scale = 1.0f / range;
-        std::vector<uint32_t> expected;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            float unit = (source[i] - minimum) * scale;
-            unit = unit > 0.0f ? unit : 0.0f;
-            unit = unit < 1.0f ? unit : 1.0f;
-            expected.push_back(std::min(uint32_t(65535.0f * unit + 0.5f), 65535u));
-        }
-        // A source of exactly the run's items, so that a read past them shows under the
-        // address sanitizer, as a write past the packed data does.
-        const std::vector<float> run(source.begin(), source.begin() + count);
-        PackedFloatVector vector;
-        PackFloats(vector, run.data(), 1, sizeof(float), count, 16, false);
-        ASSERT_EQ(16, vector.m_BitSize) << count << " items";
-        ASSERT_EQ(expected, Codes(vector)) << count << " items";
-        const double step = double(range) / 65535.0;
-        for (uint32_t startItem : {0u, 3u})
-        {
-            if (startItem >= count)
-                continue;
-            const uint32_t unpacked = count - startItem;
-            std::vector<float> out(unpacked + 1, kUntouched);
-            ASSERT_TRUE(UnpackFloats(vector, out.data(), 1, sizeof(float), startItem, int(unpacked)));
-            for (uint32_t i = 0; i < unpacked; ++i)
+            float minimum = INFINITY, maximum = -INFINITY;
+            for (uint32_t i = 0; i < count; ++i)
             {
-                const float value = float(step * double(expected[startItem + i]) + double(minimum));
-                ASSERT_EQ(0, std::memcmp(&value, &out[i], sizeof(float))) << count << " items from " << startItem << ", item " << i << ": " << out[i] << " vs " << value;
+                if (source[i] < minimum)
+                    minimum = source[i];
+                if (source[i] > maximum)
+                    maximum = source[i];
             }
-            EXPECT_EQ(kUntouched, out.back()) << count << " items from " << startItem;
+            const float range = maximum - minimum;
+            const float scale = range > 0 ? 1.0f / range : 0.0f;
+            std::vector<uint32_t> expected;
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                float unit = (source[i] - minimum) * scale;
+                unit = unit > 0.0f ? unit : 0.0f;
+                unit = unit < 1.0f ? unit : 1.0f;
+                expected.push_back(std::min(uint32_t(65535.0f * unit + 0.5f), 65535u));
+            }
+            // A source of exactly the run's items, so that a read past them shows under the
+            // address sanitizer, as a write past the packed data does.
+            const std::vector<float> run(source.begin(), source.begin() + count);
+            PackedFloatVector vector;
+            PackFloats(vector, run.data(), 1, sizeof(float), count, 16, false);
+            ASSERT_EQ(16, vector.m_BitSize) << c.name << ", " << count << " items";
+            ASSERT_EQ(std::bit_cast<uint32_t>(minimum), std::bit_cast<uint32_t>(vector.m_Start)) << c.name << ", " << count << " items";
+            ASSERT_EQ(expected, Codes(vector)) << c.name << ", " << count << " items";
+            const double step = double(range) / 65535.0;
+            for (uint32_t startItem : {0u, 3u})
+            {
+                if (startItem >= count)
+                    continue;
+                const uint32_t unpacked = count - startItem;
+                std::vector<float> out(unpacked + 1, kUntouched);
+                ASSERT_TRUE(UnpackFloats(vector, out.data(), 1, sizeof(float), startItem, int(unpacked)));
+                for (uint32_t i = 0; i < unpacked; ++i)
+                {
+                    const float value = float(step * double(expected[startItem + i]) + double(minimum));
+                    ASSERT_EQ(0, std::memcmp(&value, &out[i], sizeof(float)))
+                        << c.name << ", " << count << " items from " << startItem << ", item " << i << ": " << out[i] << " vs " << value;
+                }
+                EXPECT_EQ(kUntouched, out.back()) << c.name << ", " << count << " items from " << startItem;
+            }
         }
     }
 }
