@@ -167,7 +167,7 @@ uint8_t* ThreadedStreamBuffer::RenewWriteRoom(uint32_t size, uint32_t batch)
     m_Writer.roomLimit = m_Writer.limit;
     if (m_Mode == kModeThreaded)
     {
-        // Differences of wrapping totals; what waits unpublished is less than the ring.
+        // Differences of wrapping totals; what waits unpublished is at most a ring.
         uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
         if (uint64_t(unpublished) + size > batch)
         {

@@ -81,7 +81,8 @@ public:
     // a run of small commands pays one publish per batch. One comparison, with a limit of
     // the writer's own that is the nearer of the write limit and the batch's end, serves
     // both tests; a command past it goes to RenewWriteRoom, which publishes when due and
-    // moves the limit.
+    // moves the limit. That limit is kept between calls, so every call on one stream
+    // passes the same `batch`.
     [[gnu::always_inline]] uint8_t* GetWriteRoom(uint32_t size, uint32_t batch)
     {
         uint8_t* room = GetQuickWriteRoom(size);
