@@ -198,6 +198,43 @@ struct CanvasCollectSums
     uint32_t indexSum = 0;
 };
 
+// Each element kept, whole or as an item only, counts in the sums; empty bounds add nothing.
+[[gnu::always_inline]] inline void AddToCollectSums(uint64_t& vertexSum, uint32_t& indexSum, CanvasBoundsLanes& bounds, uint32_t vertexCount,
+                                                    uint32_t indexCount, const MinMaxAABB& canvasBounds)
+{
+    vertexSum += vertexCount;
+    indexSum += indexCount;
+    if (canvasBounds.m_Min.x <= canvasBounds.m_Max.x)
+        bounds.AddCorners(canvasBounds);
+}
+
+enum class CanvasRecordTake : uint8_t
+{
+    kNotDrawn,
+    kKeptAsItem,
+    kRefused,
+};
+
+// The record path for entry e's first sub-mesh beside a first element that does not clip:
+// one that is not drawn is passed over; one that shares the first element's key while the
+// vertices so far fit one draw item is kept as its record's index and summed; any other is
+// refused, and the block's elements are then filled whole. Inlined into both of the
+// collection's loops, so each keeps its values where it holds them.
+[[gnu::always_inline]] inline CanvasRecordTake TakeRecordAsItem(const CanvasBatchElement& firstKey, const CanvasDrawRecord& record, uint32_t e,
+                                                                bool screenSpace, uint8_t materialLoaded, uint32_t* recordOf, int32_t& count,
+                                                                uint64_t& vertexSum, uint32_t& indexSum, CanvasBoundsLanes& bounds)
+{
+    // A nested canvas makes a valid element, which never shares a key.
+    if (record.nestedCanvas == 0 && !IsDrawableCanvasRecord(record, screenSpace, materialLoaded))
+        return CanvasRecordTake::kNotDrawn;
+    if (!SharesBatchKeyOfRecord(firstKey, record) || vertexSum > kMaxCanvasDrawItemVertices)
+        return CanvasRecordTake::kRefused;
+    recordOf[count] = e;
+    ++count;
+    AddToCollectSums(vertexSum, indexSum, bounds, record.vertexCount, record.indexCount, record.canvasBounds);
+    return CanvasRecordTake::kKeptAsItem;
+}
+
 // The collection's record path (below) for the entries from e on that draw one sub-mesh
 // each, kept as their records' indices beside a first element that does not clip, up to
 // the first entry it does not take whole (one of several sub-meshes, or whose first does
@@ -220,16 +257,9 @@ struct CanvasCollectSums
         const CanvasDrawRecord& record = records[e];
         if (record.drawnSubMeshCount > 1)
             break;
-        if (record.nestedCanvas == 0 && !IsDrawableCanvasRecord(record, screenSpace, static_cast<uint8_t>(materialLoaded[e] & 1u)))
-            continue;
-        if (!SharesBatchKeyOfRecord(firstKey, record) || sums.vertexSum > kMaxCanvasDrawItemVertices)
+        if (TakeRecordAsItem(firstKey, record, e, screenSpace, static_cast<uint8_t>(materialLoaded[e] & 1u), recordOf, sums.count, sums.vertexSum,
+                             sums.indexSum, bounds) == CanvasRecordTake::kRefused)
             break;
-        recordOf[sums.count] = e;
-        ++sums.count;
-        sums.vertexSum += record.vertexCount;
-        sums.indexSum += record.indexCount;
-        if (record.canvasBounds.m_Min.x <= record.canvasBounds.m_Max.x)
-            bounds.AddCorners(record.canvasBounds);
     }
     sumsOut = sums;
     boundsOut = bounds;
@@ -248,12 +278,8 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     uint64_t vertexSum = 0;
     uint32_t indexSum = 0;
     CanvasBoundsLanes bounds{MinMaxAABB()};
-    // Each element kept, whole or as an item only, counts here; empty bounds add nothing.
     const auto addToSums = [&vertexSum, &indexSum, &bounds](uint32_t vertexCount, uint32_t indexCount, const MinMaxAABB& canvasBounds) {
-        vertexSum += vertexCount;
-        indexSum += indexCount;
-        if (canvasBounds.m_Min.x <= canvasBounds.m_Max.x)
-            bounds.AddCorners(canvasBounds);
+        AddToCollectSums(vertexSum, indexSum, bounds, vertexCount, indexCount, canvasBounds);
     };
     CanvasGeometryItem* const items = shared.geometry.data() + block.firstSlot;
     uint32_t* const recordOf = shared.recordOf.data() + block.firstSlot;
@@ -301,15 +327,9 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             if (itemsOnly && count > 0 && k == 0 && firstKey->rectClipping == 0)
             {
                 // The same as below for the first sub-mesh, from the record alone.
-                if (record.nestedCanvas == 0 && !IsDrawableCanvasRecord(record, screenSpace, materialLoaded))
+                if (TakeRecordAsItem(*firstKey, record, e, screenSpace, materialLoaded, recordOf, count, vertexSum, indexSum, bounds) !=
+                    CanvasRecordTake::kRefused)
                     continue;
-                if (SharesBatchKeyOfRecord(*firstKey, record) && vertexSum <= kMaxCanvasDrawItemVertices)
-                {
-                    recordOf[count] = e;
-                    ++count;
-                    addToSums(record.vertexCount, record.indexCount, record.canvasBounds);
-                    continue;
-                }
                 FillItemsOnlyElements(shared, block, count);
                 itemsOnly = false;
             }
