@@ -689,6 +689,14 @@ struct ItemWhite
     }
 };
 
+// Whether an item's vertices and indices fit the mapped buffers from the cursors on. One
+// past them is not written; the cursors still advance, so later items keep their places.
+[[gnu::always_inline]] inline bool ItemFitsBuffers(uint32_t vertexCursor, uint32_t vertexCount, uint32_t vertexCapacity, uint32_t indexCursor,
+                                                   uint32_t indexCount, uint32_t indexCapacity)
+{
+    return uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity;
+}
+
 // The mesh lines of the item kPrefetchMeshesAhead on and the vertex and index bytes of the
 // one kPrefetchVerticesAhead on, each through its record where it is kept as one.
 [[gnu::always_inline]] inline void PrefetchAhead(const CanvasGeometryItem* items, const CanvasRecordItems& recordItems, int32_t n, int32_t count)
@@ -740,9 +748,7 @@ struct ItemWhite
         const uint32_t indexCount = record.indexCount;
         DebugAssert(record.view ==
                     CanvasRecordViewOf(MakeCanvasMeshView(*record.meshData), CanvasElementRange{record.firstByte, indexCount, record.firstVertex, vertexCount}));
-        // An item past the mapped buffers is not written; the cursors still advance, so
-        // later items keep their places.
-        if (uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity)
+        if (ItemFitsBuffers(vertexCursor, vertexCount, vertexCapacity, indexCursor, indexCount, indexCapacity))
         {
             const CanvasPlainView& view = record.view.plainPart;
             white.TakeRecord(record, linearColorSpace);
@@ -848,9 +854,8 @@ void WriteGeometryItems(const CanvasGeometryItem* items, const CanvasRecordItems
             plain = view->plainPart;
             plainView = view->plain != 0;
         }
-        // Nor is one past the mapped buffers; the cursors still advance so later items
-        // keep their places.
-        const bool fits = rangeFits && uint64_t(vertexCursor) + vertexCount <= vertexCapacity && uint64_t(indexCursor) + indexCount <= indexCapacity;
+        // Nor is one past the mapped buffers.
+        const bool fits = rangeFits && ItemFitsBuffers(vertexCursor, vertexCount, vertexCapacity, indexCursor, indexCount, indexCapacity);
         if (fits && canWrite)
         {
             DebugAssert(item.matrix != nullptr);
