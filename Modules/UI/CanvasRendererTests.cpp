@@ -328,8 +328,18 @@ TEST_F(CanvasRendererTest, EveryChangeToAnEntryReachesItsDrawRecord)
     std::vector<CanvasRenderer*> renderers;
     // Every list whose records are checked: the canvas's, and one a renderer moves to.
     std::vector<const CanvasRenderList*> lists{&m_Canvas->GetRenderList()};
+    Mesh* other = nullptr;
     const Case cases[] = {
-        {"mesh", [&] { renderers[1]->SetMesh(MakeMesh("other", 2)); }},
+        {"mesh", [&] {
+             other = MakeMesh("other", 2);
+             renderers[1]->SetMesh(other);
+         }},
+        // The record's view holds addresses inside the mesh's buffers: grown, the same mesh
+        // set again must bring the record the new ones.
+        {"same mesh grown and set again", [&] {
+             other->ResizeVertices(64, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+             renderers[1]->SetMesh(other);
+         }},
         {"material", [&] { renderers[1]->SetMaterial(MakeGameObject("another"), 0); }},
         {"texture", [&] { renderers[1]->SetTexture(MakeTexture(9)); }},
         {"moved", [&] { renderers[1]->GetTransform()->SetPosition(Vector3f(30, 40, 0)); }},
