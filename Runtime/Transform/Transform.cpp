@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -690,6 +691,9 @@ inline int32_t NextSlot(const TransformHierarchy& h, int32_t k)
 {
     if (k < 0)
         return -1;
+    // A look-ahead kept from another storage may lie past this one's arrays, and a read
+    // there can stay inside the block that holds them all, unseen by the address sanitizer.
+    DebugAssert(static_cast<uint32_t>(k) < h.capacity);
     const int32_t next = h.next[k];
     return static_cast<uint32_t>(next) < h.capacity ? next : -1;
 }
