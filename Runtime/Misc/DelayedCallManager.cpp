@@ -425,6 +425,11 @@ void DelayedCallManager::FinishOneShot(uint32_t slot, uint64_t insertion, int re
         ran.cleanup(ran.userData);
 }
 
+void DelayedCallManager::FinishThrown(uint32_t slot, uint64_t insertion, uint32_t outerRunning, uint32_t clearings)
+{
+    FinishOneShot(slot, insertion, 1, outerRunning, clearings);
+}
+
 void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const DelayedCallBatch::Call* end)
 {
     const size_t count = size_t(end - batch.m_Begin);
@@ -530,9 +535,12 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     catch (...)
     {
         // The calls are left as a call that throws leaves them alone, and the manager no
-        // longer points at the batch, which the unwinding frees.
+        // longer points at the batch, which the unwinding frees: those answered before are
+        // scheduled again, the throwing one is finished, the rest stay pending.
         if (m_OpenBatch == &batch)
             CloseBatch();
+        if (batch.m_At != batch.m_Begin)
+            FinishThrown(batch.m_At[-1].slot, batch.m_RunningInsertion, outerRunning, start.clearings);
         throw;
     }
     if (m_OpenBatch == &batch)
@@ -576,7 +584,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
     // call scheduled during the run carries the run's stamp and waits for the next one,
     // but a repeating call's copy does not, and runs again while it is due. Buckets keep
     // their entries (none is dropped or reordered) until the walk is over.
-    ++m_Walks;
+    const WalkScope walking(*this);
     const uint32_t clearings = m_Clearings;
     const int32_t run = m_RunCounter;
     const uint64_t firstInsertionOfRun = m_InsertionCount;
@@ -633,8 +641,17 @@ void DelayedCallManager::Update(uint32_t modeMask)
             TakeOutOfSet<true>(record);
             const uint32_t outerRunning = m_RunningSlot;
             m_RunningSlot = slot;
-            // The record is still in place until the call starts.
-            const int result = listed.call(object, listed.userData);
+            int result;
+            try
+            {
+                // The record is still in place until the call starts.
+                result = listed.call(object, listed.userData);
+            }
+            catch (...)
+            {
+                FinishThrown(slot, entry.insertion, outerRunning, clearings);
+                throw;
+            }
             // The common end of a coroutine's resume: the record is still the call's
             // own (neither taken over nor cleared), so only its time changes.
             if (result == kDelayedCallRunAgain && m_RunningSlot == slot) [[likely]]
@@ -656,9 +673,6 @@ void DelayedCallManager::Update(uint32_t modeMask)
             break;
         ++bucket;
     }
-    --m_Walks;
-    SweepBuckets();
-    ReleaseEmptiedObjects();
 }
 
 namespace

@@ -224,6 +224,9 @@ private:
     // call, its record's release and its clean-up.
     // The call is known by the insertion it ran with.
     void FinishOneShot(uint32_t slot, uint64_t insertion, int result, uint32_t outerRunning, uint32_t clearings);
+    // The end of a one-shot call that threw: finished as one that answered 1, so it leaves
+    // the set and its clean-up runs, once.
+    [[gnu::noinline, gnu::cold]] void FinishThrown(uint32_t slot, uint64_t insertion, uint32_t outerRunning, uint32_t clearings);
     // Keeps what the end of the running call in the slot needs before its record changes.
     void SaveRunningCall(uint32_t slot);
     // The details saved for the running call of the insertion, end() when there are none.
@@ -280,6 +283,21 @@ private:
     // Removes the buckets left without calls and compacts the other queued ones (full of
     // stale entries, or taken from by a run), unless a run is walking them.
     void SweepBuckets();
+    // A walk over the buckets, from its start to its end, also an end by a call's exception:
+    // the emptied objects are released, and the buckets swept once no walk is left.
+    struct WalkScope
+    {
+        explicit WalkScope(DelayedCallManager& manager) : manager(manager) { ++manager.m_Walks; }
+        ~WalkScope()
+        {
+            --manager.m_Walks;
+            manager.SweepBuckets();
+            manager.ReleaseEmptiedObjects();
+        }
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+        DelayedCallManager& manager;
+    };
     void UnlinkFromObject(uint32_t slot);
     // The entry of the object the call in the slot belongs to, made when it has none.
     uint32_t ObjectEntryFor(uint32_t slot, int32_t objectInstanceID);

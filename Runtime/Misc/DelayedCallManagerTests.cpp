@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -1348,55 +1350,102 @@ namespace
 } // namespace
 
 // A call that throws out of a run leaves the calls as it would made alone, through a batch as
-// well: those made before it scheduled again, itself out of the set as the running call, and
-// the rest pending; what is asked, scheduled, run and cleared afterwards sees them alike.
+// well: those made before it scheduled again, itself finished with its clean-up run, and the
+// rest pending; in a nested run, the call that made the run is finished too, as the exception
+// passes through it. The exception reaches the caller, and what is asked, scheduled, run,
+// cleared and destroyed afterwards sees the calls alike, each clean-up running once.
 TEST_F(DelayedCallTest, ACallThatThrowsOutOfARunLeavesTheCallsAsItWouldAlone)
 {
     struct Thrown
     {
+        int code;
     };
+    struct Row
+    {
+        const char* name;
+        size_t thrower;
+        // The call that runs a nested run, in which the thrower throws; none when negative.
+        int nester;
+        // The log up to the caught exception, then the pending count.
+        std::vector<std::string> untilThrown;
+        size_t pending;
+    };
+    const Row rows[] = {
+        {"first", 0, -1, {"first", "cleanup first", "thrown"}, 3},
+        {"middle", 1, -1, {"first", "second", "cleanup second", "thrown"}, 3},
+        {"last", 3, -1, {"first", "second", "third", "fourth", "cleanup fourth", "thrown"}, 3},
+        {"nested", 2, 0, {"first", "second", "third", "cleanup third", "cleanup first", "thrown"}, 2},
+    };
+    const char* const names[] = {"first", "second", "third", "fourth"};
     const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
-    auto runWay = [&](DelayedCallBatchFunction batch) {
+    auto runWay = [&](const Row& row, DelayedCallBatchFunction batch) {
         DelayedCallManager* const fixtureManager = s_Manager;
         s_Manager = NewObject<DelayedCallManager>();
         SetManagerInContext(kDelayedCallManager, s_Manager);
         Settle();
         s_Log.clear();
-        std::vector<Repeater> repeaters = {{"first", 100, nullptr}, {"thrower", 100, nullptr}, {"third", 100, nullptr}, {"fourth", 100, nullptr}};
-        repeaters[1].action = [&] {
-            repeaters[1].action = nullptr;
-            throw Thrown{};
+        std::vector<Repeater> repeaters;
+        for (const char* name : names)
+            repeaters.push_back({name, 100, nullptr});
+        repeaters[row.thrower].action = [&repeaters, &row] {
+            repeaters[row.thrower].action = nullptr;
+            throw Thrown{int(row.thrower) + 7};
         };
+        if (row.nester >= 0)
+            repeaters[size_t(row.nester)].action = [&repeaters, &row] {
+                repeaters[size_t(row.nester)].action = nullptr;
+                s_Manager->Update(kRunDynamicFrameRate);
+            };
         for (Repeater& repeater : repeaters)
             s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeater, &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
         Step(0.1);
         try
         {
             s_Manager->Update(kRunDynamicFrameRate);
+            s_Log.push_back("not thrown");
         }
-        catch (const Thrown&)
+        catch (const Thrown& thrown)
         {
-            s_Log.push_back("thrown");
+            s_Log.push_back(thrown.code == int(row.thrower) + 7 ? "thrown" : "thrown changed");
         }
         OverwriteTheStack();
         s_Log.push_back("pending " + std::to_string(s_Manager->GetPendingCount()));
         s_Log.push_back("has " + std::to_string(s_Manager->HasDelayedCall(s_TargetID, &RunRepeater, nullptr, nullptr)));
-        s_Manager->CallDelayed(&Record, s_TargetID, const_cast<char*>("later"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+        s_Manager->CallDelayed(&RecordAndRelease, s_TargetID, const_cast<char*>("later"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
         for (int run = 0; run < 2; ++run)
         {
             Step(0.1);
             s_Log.push_back("run");
             s_Manager->Update(kRunDynamicFrameRate);
+            s_Log.push_back("pending " + std::to_string(s_Manager->GetPendingCount()));
         }
         s_Log.push_back("clear");
         s_Manager->ClearAll();
+        // Scheduled after the clearing, for the manager's destruction to clean up.
+        s_Manager->CallDelayed(&Record, s_TargetID, const_cast<char*>("at destruction"), &Cleanup, kRunDynamicFrameRate, 1.0f, 0.0f);
         Object::DestroyPersistentAware(s_Manager);
         s_Manager = fixtureManager;
         SetManagerInContext(kDelayedCallManager, s_Manager);
         return std::exchange(s_Log, {});
     };
-    const std::vector<std::string> oneByOne = runWay(nullptr);
-    EXPECT_EQ(oneByOne, runWay(&RunRepeaters));
-    // The thrower's own run and its first run after: the calls before and after it ran.
-    EXPECT_EQ((std::vector<std::string>{"first", "thrower", "thrown"}), std::vector<std::string>(oneByOne.begin(), oneByOne.begin() + 3));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> oneByOne = runWay(row, nullptr);
+        EXPECT_EQ(oneByOne, runWay(row, &RunRepeaters));
+        std::vector<std::string> expected = row.untilThrown;
+        expected.push_back("pending " + std::to_string(row.pending));
+        ASSERT_LE(expected.size(), oneByOne.size());
+        EXPECT_EQ(expected, std::vector<std::string>(oneByOne.begin(), oneByOne.begin() + std::ptrdiff_t(expected.size())));
+        // Every clean-up ran once; a finished call never ran again, the others ran on.
+        for (const std::string name : {"first", "second", "third", "fourth", "later", "at destruction"})
+            EXPECT_EQ(1, std::count(oneByOne.begin(), oneByOne.end(), "cleanup " + name)) << name;
+        const auto thrown = std::find(oneByOne.begin(), oneByOne.end(), "thrown");
+        for (size_t index = 0; index < std::size(names); ++index)
+        {
+            const bool finished = index == row.thrower || int(index) == row.nester;
+            EXPECT_EQ(finished ? 0 : 2, std::count(thrown, oneByOne.end(), std::string(names[index]))) << names[index];
+        }
+        EXPECT_EQ(1, std::count(thrown, oneByOne.end(), std::string("later")));
+    }
 }
