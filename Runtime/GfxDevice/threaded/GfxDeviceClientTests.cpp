@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/TestDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDrawInput.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -390,6 +391,7 @@ TEST_F(GfxDeviceClientTest, UnsubmittedStateCallsThatFillASmallRingAllArrive)
 // whose record would end a batch takes the out-of-line path, named or not.
 TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
 {
+    constexpr uint32_t kBatchEdgeDraws = 1 + (kGfxPublishBatchSize - 104) / sizeof(GfxOneRangeDrawRecord);
     const struct
     {
         uint32_t ringSize;
@@ -398,10 +400,12 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
     } cases[] = {
         {GfxDeviceClient::kMainRingSize, 1, false},
         {GfxDeviceClient::kMainRingSize, 10, false},
-        // A draw of two streams and one range takes 104 bytes: just short of a batch and
-        // just past it.
-        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104), false},
-        {GfxDeviceClient::kMainRingSize, int(kGfxPublishBatchSize / 104) + 1, false},
+        // The first draw of two streams and one range takes 104 bytes and each later one,
+        // of the input it keeps, a record: just short of a batch and just past it.
+        {GfxDeviceClient::kMainRingSize, int(kBatchEdgeDraws), false},
+        {GfxDeviceClient::kMainRingSize, int(kBatchEdgeDraws) + 1, false},
+        {GfxDeviceClient::kMainRingSize, int(kBatchEdgeDraws), true},
+        {GfxDeviceClient::kMainRingSize, int(kBatchEdgeDraws) + 1, true},
         {GfxDeviceClient::kMainRingSize, 500, false},
         {GfxDeviceClient::kMainRingSize, 500, true},
         {16 * 1024, 3000, false},
