@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,8 @@ int UdpSocket::RecvMany(DatagramArea* areas, int count)
     constexpr int kMostAtOnce = 64;
     if (count > kMostAtOnce)
         count = kMostAtOnce;
+    static_assert(sizeof(msghdr::msg_iovlen) == sizeof(size_t) && sizeof(msghdr::msg_controllen) == sizeof(size_t),
+                  "every field the kernel reads is set below: the lengths leave no padding beside them");
     mmsghdr headers[kMostAtOnce];
     iovec vectors[kMostAtOnce];
     for (int i = 0; i < count; ++i)
