@@ -634,9 +634,9 @@ namespace
 // The commonest draw's record, in the slots the command's framing gives it anywhere.
 static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayout<0, int32_t, uint32_t>::kOffsets.size == 8 &&
     GfxPlainLayout<4, int32_t, uint32_t>::kOffsets.size == 8);
-// Written with straight stores when it fits before the writer's quick limit; where a batch
-// is due (or the ring is full) the draw takes the out-of-line path, whose command write
-// publishes it.
+// Written with straight stores when it fits before the writer's quick limit; past it the
+// draw takes the out-of-line path, whose room publishes when a batch is due and renews the
+// limit.
 [[gnu::always_inline]] inline bool WriteOneRangeDraw(ThreadedStreamBuffer& stream, const DrawBuffersRange& range)
 {
     uint8_t* room = stream.GetQuickWriteRoom(sizeof(GfxOneRangeDrawRecord));
