@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -935,4 +935,3 @@ TEST(LightCulling, EightLaneSortAgreesWithFourLanesForEveryPlaneCount)
     }
     EXPECT_GT(fadedLights, 20u);
 }
-
