@@ -219,7 +219,7 @@ public:
         // since none of those would wait or wrap.
         if constexpr (Payload::kPlain)
         {
-            if (uint8_t* room = m_Stream.GetWriteRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound, kGfxPublishBatchSize))
+            if (uint8_t* room = WholeCommandRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound))
             {
                 PrefetchRingForWrite(m_Stream.GetWriteAheadAddress(kGfxWriteAhead));
                 m_Stream.CommitWrite(PutIdAndPlainValues<Id>(room, m_Stream.GetWritePosition(), values...));
@@ -243,7 +243,7 @@ public:
         static_assert(Payload::kPlain && Payload::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
         const uint64_t arrayBytes = std::apply([](const auto&... array) { return (uint64_t(0) + ... + (uint64_t(sizeof(*array.elements)) * array.count)); }, arrays);
         constexpr uint32_t kFixedBound = kGfxSlotBound<int32_t> + Payload::kPlainBound + (0u + ... + kGfxArraySlotSlack<Elements>);
-        uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? m_Stream.GetWriteRoom(kFixedBound + static_cast<uint32_t>(arrayBytes), kGfxPublishBatchSize) : nullptr;
+        uint8_t* room = arrayBytes <= m_Stream.GetBufferSize() ? WholeCommandRoom(kFixedBound + static_cast<uint32_t>(arrayBytes)) : nullptr;
         if (room != nullptr)
         {
             const uint32_t start = m_Stream.GetWritePosition();
@@ -295,6 +295,9 @@ public:
     ThreadedStreamBuffer& GetStream() { return m_Stream; }
 
 private:
+    // Room for a command written whole; every room call on the stream passes the batch
+    // SubmitBatched publishes, since the limit one call keeps serves the next.
+    [[gnu::always_inline]] uint8_t* WholeCommandRoom(uint32_t size) { return m_Stream.GetWriteRoom(size, kGfxPublishBatchSize); }
     // Puts a command's id and plain values into `room`, which starts at stream position
     // `start`, in the layout of that position's remainder by 8; returns the bytes taken.
     template<GfxCommand Id, typename... Values>
