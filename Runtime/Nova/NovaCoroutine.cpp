@@ -76,8 +76,10 @@ void ScheduleResume(Coroutine* record, uint32_t mode, float delay, bool held = f
         record->Retain();
     record->m_ResumeMayRunAgain = mode == kNextFrameMode;
     record->m_ResumesInPlace = record->m_MovesInPlace && record->m_ResumeMayRunAgain;
+    // Only a resume that may run again gets a batch: any other ends its batch after its call,
+    // and a bucket of them would each pay for the calls collected ahead.
     delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? record->m_BehaviourInstanceID : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
-                         mode, delay, 0.0f, &Coroutine::ContinueCoroutines);
+                         mode, delay, 0.0f, record->m_ResumeMayRunAgain ? &Coroutine::ContinueCoroutines : nullptr);
 }
 
 bool MatchesStartMethodName(void* userData, void* matchData)
