@@ -546,9 +546,15 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     if (m_OpenBatch == &batch)
         m_OpenBatch = nullptr;
     const size_t made = size_t(batch.m_At - batch.m_Begin);
-    DebugAssert(made != 0 && "a batch function made no call");
-    if (made == 0)
+    if (made == 0) [[unlikely]]
+    {
+        // The walk makes the first call itself only if nothing it tested may have changed
+        // (its first Next would have given it); otherwise the call waits for the next run.
+        if (batch.m_Closed || Object::GetRegistryRemovalCount() != batch.m_Removals || time.GetTimeChangeCount() != batch.m_TimeChanges)
+            return first;
+        DebugAssertMsg(false, "a batch function made no call");
         return kNoRecord;
+    }
     const DelayedCallBatch::Call& last = calls[made - 1];
     // A clearing during the call has freed the records and the buckets.
     const uint64_t insertion = batch.m_Closed ? batch.m_RunningInsertion : m_Records[last.slot].insertion;
@@ -637,7 +643,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
                     end = entries.data() + entries.size();
                     continue;
                 }
-            // Finding the object moves no record.
+            // Finding the object moves no record, nor does a batch function that makes no call
+            // and leaves the manager, the objects and the time alone.
             TakeOutOfSet<true>(record);
             const uint32_t outerRunning = m_RunningSlot;
             m_RunningSlot = slot;

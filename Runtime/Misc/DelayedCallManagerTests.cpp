@@ -1340,6 +1340,80 @@ TEST_F(DelayedCallTest, CallsOfOneBatchFunctionInOtherModesAreScheduledAgainByTh
 
 namespace
 {
+// What the batch function below does once in place of its calls.
+std::function<void()> s_InsteadOfCalls;
+// RunRepeaters, unless it has something to do instead of its calls.
+void RunRepeatersOrActInstead(DelayedCallBatch& batch)
+{
+    if (const std::function<void()> action = std::exchange(s_InsteadOfCalls, nullptr))
+        action();
+    else
+        RunRepeaters(batch);
+}
+} // namespace
+
+// A batch function that makes no call after it called the manager, destroyed an object or
+// changed the time leaves its first call pending for the next run: the run goes on with the
+// calls after it, and makes it in the next.
+TEST_F(DelayedCallTest, ABatchFunctionThatMakesNoCallAfterAChangeLeavesItsCallForTheNextRun)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    struct Row
+    {
+        const char* name;
+        // Given the first call's object and another one.
+        std::function<void(int32_t, int32_t)> action;
+        std::vector<std::string> run;
+        std::vector<std::string> nextRun;
+    };
+    const std::vector<Row> rows = {
+        {"schedules many calls",
+         [](int32_t, int32_t other) {
+             for (int index = 0; index < 300; ++index)
+                 s_Manager->CallDelayed(&Record, other, const_cast<char*>("later"), nullptr, kRunDynamicFrameRate, 10.0f, 0.0f);
+         },
+         {"second"},
+         {"first", "second"}},
+        {"cancels another object's call", [](int32_t, int32_t other) { s_Manager->CancelCallDelayed(other, &Record, nullptr, nullptr); }, {"second"}, {"first", "second"}},
+        {"clears every call", [](int32_t, int32_t) { s_Manager->ClearAll(); }, {"cleanup first", "cleanup second"}, {}},
+        {"destroys another object", [](int32_t, int32_t other) { Object::DestroyPersistentAware(Object::IDToPointer(other)); }, {"second"}, {"first", "second"}},
+        {"destroys the call's object", [](int32_t own, int32_t) { Object::DestroyPersistentAware(Object::IDToPointer(own)); }, {"second"}, {"cleanup first", "second"}},
+        // The call still waits for the frame it was scheduled for before the reset.
+        {"resets the time", [this](int32_t, int32_t) { m_Time->ResetTime(true); }, {"second"}, {"second"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Time->ResetTime(true);
+        Settle();
+        s_Log.clear();
+        CallTarget* own = NewObject<CallTarget>();
+        CallTarget* other = NewObject<CallTarget>();
+        const int32_t ownID = own->GetInstanceID();
+        const int32_t otherID = other->GetInstanceID();
+        std::vector<Repeater> repeaters = {{"first", 100, nullptr}, {"second", 100, nullptr}};
+        s_Manager->CallDelayed(&Record, otherID, const_cast<char*>("other"), nullptr, kRunDynamicFrameRate, 10.0f, 0.0f);
+        s_Manager->CallDelayed(&RunRepeater, ownID, &repeaters[0], &CleanupRepeater, nextFrame, 0.0f, 0.0f, &RunRepeatersOrActInstead);
+        s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[1], &CleanupRepeater, nextFrame, 0.0f, 0.0f, &RunRepeatersOrActInstead);
+        s_InsteadOfCalls = [&] { row.action(ownID, otherID); };
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        s_InsteadOfCalls = nullptr;
+        EXPECT_EQ(row.run, s_Log);
+        s_Log.clear();
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(row.nextRun, s_Log);
+        s_Log.clear();
+        s_Manager->ClearAll();
+        for (const int32_t id : {ownID, otherID})
+            if (Object* object = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(object);
+    }
+}
+
+namespace
+{
 // Other work after a thrown run, over the stack the run left.
 [[gnu::noinline]] void OverwriteTheStack()
 {
