@@ -470,6 +470,11 @@ void DelayedCallManager::CloseBatch()
 {
     DelayedCallBatch& batch = *m_OpenBatch;
     m_OpenBatch = nullptr;
+    EndBatch(batch);
+}
+
+void DelayedCallManager::EndBatch(DelayedCallBatch& batch)
+{
     batch.m_Closed = true;
     batch.m_End = batch.m_At;
     if (batch.m_At == batch.m_Begin)
@@ -556,16 +561,11 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         return kNoRecord;
     }
     const DelayedCallBatch::Call& last = calls[made - 1];
-    // A clearing during the call has freed the records and the buckets.
-    const uint64_t insertion = batch.m_Closed ? batch.m_RunningInsertion : m_Records[last.slot].insertion;
+    // Nothing saw the calls made unless the batch was closed: the last one ends as the walk
+    // ends a call, the others are scheduled again together before it.
     if (!batch.m_Closed)
-    {
-        // Nothing saw the calls made: the last one ends as the walk ends a call, the others
-        // are scheduled again together before it.
-        ScheduleBatchAgain(batch, &last);
-        TakeOutOfSet<true>(m_Records[last.slot]);
-        m_RunningSlot = last.slot;
-    }
+        EndBatch(batch);
+    const uint64_t insertion = batch.m_RunningInsertion;
     const int result = batch.m_Result;
     if (result == kDelayedCallRunAgain && m_RunningSlot == last.slot)
     {

@@ -106,8 +106,9 @@ private:
     // When the calls that answer to run again are due again.
     double m_DueTime;
     int32_t m_DueFrame;
-    // The manager was called during the last call made: the calls answered before it are
-    // scheduled again, and it is out of the set as the running call, made with this insertion.
+    // Ended, by the manager called during the last call made or by the run after the batch
+    // function: the calls answered before it are scheduled again, and it is out of the set as
+    // the running call, made with this insertion.
     bool m_Closed = false;
     uint64_t m_RunningInsertion = 0;
 };
@@ -261,6 +262,9 @@ private:
             CloseBatch();
     }
     void CloseBatch();
+    // Ends the batch with its last call made, which leaves the set as a running call does,
+    // the calls answered before it scheduled again first.
+    void EndBatch(DelayedCallBatch& batch);
     // The record of the call an open batch is making, still in the set; kNoRecord without one.
     uint32_t BatchRunningSlot() const { return m_OpenBatch != nullptr && m_OpenBatch->m_At != m_OpenBatch->m_Begin ? m_OpenBatch->m_At[-1].slot : kNoRecord; }
     void Erase(uint32_t slot);
