@@ -1338,6 +1338,54 @@ TEST_F(DelayedCallTest, CallsOfOneBatchFunctionInOtherModesAreScheduledAgainByTh
     EXPECT_EQ(expected, oneByOne);
 }
 
+// A repeating call of a batch function between two of its calls that run again is made as a
+// repeating call, by its rate, and the batch goes on after it with the call that follows.
+TEST_F(DelayedCallTest, ARepeatingCallOfABatchFunctionRunsByItsRate)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    struct Row
+    {
+        const char* name;
+        uint32_t repeatingMode;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Row> rows = {
+        {"waiting for the next frame",
+         nextFrame,
+         {"run", "before", "repeating", "after", "run", "repeating", "before", "after", "run", "repeating", "before", "after", "cleanup repeating", "cleanup before",
+          "cleanup after"}},
+        // It catches up within a frame, by its rate, after the calls that run again.
+        {"due in the same frame",
+         kRunDynamicFrameRate,
+         {"run", "before", "repeating", "after", "repeating", "run", "before", "after", "repeating", "repeating", "run", "before", "after", "repeating",
+          "repeating", "cleanup before", "cleanup after", "cleanup repeating"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto runWay = [&](DelayedCallBatchFunction batch) {
+            m_Time->ResetTime(true);
+            Settle();
+            s_Log.clear();
+            std::vector<Repeater> repeaters = {{"before", 100, nullptr}, {"repeating", 100, nullptr}, {"after", 100, nullptr}};
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[0], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[1], &CleanupRepeater, row.repeatingMode, 0.0f, 0.05f, batch);
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[2], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                Step(0.1);
+                s_Log.push_back("run");
+                s_Manager->Update(kRunDynamicFrameRate);
+            }
+            s_Manager->ClearAll();
+            return std::exchange(s_Log, {});
+        };
+        const std::vector<std::string> oneByOne = runWay(nullptr);
+        EXPECT_EQ(oneByOne, runWay(&RunRepeaters));
+        EXPECT_EQ(row.expected, oneByOne);
+    }
+}
+
 namespace
 {
 // What the batch function below does once in place of its calls.
