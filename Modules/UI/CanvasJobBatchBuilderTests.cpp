@@ -450,6 +450,12 @@ TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInThei
              if (n % 2 == 1)
                  e.subMeshes[0].firstVertex = 1, e.subMeshes[0].vertexCount = 3;
          }},
+        // A range that starts at a later index byte and fits: the quad's second triangle.
+        {"first sub-meshes from a later index byte", 3000, false,
+         [](CanvasRenderEntry& e, int n) {
+             if (n % 2 == 1)
+                 e.subMeshes[0].firstByte = 6, e.subMeshes[0].indexCount = 3;
+         }},
         // Totals that leave out a third of the quads drawn: the buffers, kept from the
         // rows before with room for all of them, take the first 2000 quads and no more.
         {"fewer quads told than drawn", 3000, false, [](CanvasRenderEntry&, int) {}, 2000, true},

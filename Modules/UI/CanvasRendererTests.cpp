@@ -334,10 +334,11 @@ TEST_F(CanvasRendererTest, EveryChangeToAnEntryReachesItsDrawRecord)
              other = MakeMesh("other", 2);
              renderers[1]->SetMesh(other);
          }},
-        // The record's view holds addresses inside the mesh's buffers: grown, the same mesh
-        // set again must bring the record the new ones.
+        // The record's view holds addresses inside the mesh's buffers: grown (with texture
+        // coordinates, so that its layout is plain and the view is kept), the same mesh set
+        // again must bring the record the new ones.
         {"same mesh grown and set again", [&] {
-             other->ResizeVertices(64, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+             other->ResizeVertices(64, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0), 0, DefaultChannelsLayout, DefaultStreamsLayout);
              renderers[1]->SetMesh(other);
          }},
         {"material", [&] { renderers[1]->SetMaterial(MakeGameObject("another"), 0); }},
