@@ -278,9 +278,6 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
     uint64_t vertexSum = 0;
     uint32_t indexSum = 0;
     CanvasBoundsLanes bounds{MinMaxAABB()};
-    const auto addToSums = [&vertexSum, &indexSum, &bounds](uint32_t vertexCount, uint32_t indexCount, const MinMaxAABB& canvasBounds) {
-        AddToCollectSums(vertexSum, indexSum, bounds, vertexCount, indexCount, canvasBounds);
-    };
     CanvasGeometryItem* const items = shared.geometry.data() + block.firstSlot;
     uint32_t* const recordOf = shared.recordOf.data() + block.firstSlot;
     const bool linearColorSpace = shared.linearColorSpace;
@@ -343,7 +340,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
                     FillCanvasGeometryItem(items[count], entry, k, linearColorSpace, 0);
                     recordOf[count] = kStoredGeometryItem;
                     ++count;
-                    addToSums(entry.subMeshes[k].vertexCount, entry.subMeshes[k].indexCount, entry.canvasBounds);
+                    AddToCollectSums(vertexSum, indexSum, bounds, entry.subMeshes[k].vertexCount, entry.subMeshes[k].indexCount, entry.canvasBounds);
                     continue;
                 }
                 FillItemsOnlyElements(shared, block, count);
@@ -370,7 +367,7 @@ void CollectElementsJob(void* userData, uint32_t blockIndex)
             // their slots; the combination renumbers the elements of a block it moves.
             element.elementIndex = static_cast<int32_t>(block.firstSlot) + count;
             ++count;
-            addToSums(element.subMesh.vertexCount, element.subMesh.indexCount, element.canvasBounds);
+            AddToCollectSums(vertexSum, indexSum, bounds, element.subMesh.vertexCount, element.subMesh.indexCount, element.canvasBounds);
         }
     }
     block.validCount = count;
