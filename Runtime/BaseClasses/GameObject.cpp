@@ -260,13 +260,12 @@ Nuvro::Component* GameObject::GetTransformComponent() const
 
 bool GameObject::ComputeAndCacheActiveInHierarchy()
 {
-    return ComputeAndCacheActiveInHierarchy(m_IsActive && !IsPersistent() ? GetTransformComponent() : nullptr);
+    return ComputeAndCacheActiveInHierarchy(IsActiveSelf() ? GetTransformComponent() : nullptr);
 }
 
 bool GameObject::ComputeAndCacheActiveInHierarchy(Nuvro::Component* transform)
 {
-    // A game object stored in an asset is never active in hierarchy.
-    const bool active = m_IsActive && !IsPersistent();
+    const bool active = IsActiveSelf();
     m_ActiveCache = active ? 1 : 0;
     GameObject* parentObject = nullptr;
     if (active && ParentTransformOf(transform, &parentObject) != nullptr)

@@ -169,6 +169,9 @@ private:
     friend struct ActivationPass;
     void ReadComponentsWithTypeTree(CheckedReadTransfer& transfer);
     void RefreshActiveListMembership();
+    // Active on its own: set active and not stored in an asset, whose game objects are never
+    // active in hierarchy.
+    bool IsActiveSelf() const { return m_IsActive && !IsPersistent(); }
     // The walk up the parents behind IsActiveInHierarchy, once the cached state is unknown.
     bool ComputeAndCacheActiveInHierarchy();
     // The same for a caller that has looked up the game object's transform.
