@@ -249,6 +249,8 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
                     if (!animated)
                     {
                         // A body moved from outside the simulation: its joints start anew there.
+                        // ReCreateJointsOnBody checks the list too; this check only saves the
+                        // call for the many bodies without joints.
                         if (body->GetJointList() != nullptr)
                             ReCreateJointsOnBody(*body, !IsPlayModeActive());
                         record.poseValid = false;

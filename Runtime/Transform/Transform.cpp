@@ -680,6 +680,7 @@ struct WalkAheadCursor
     const TransformHierarchy* hierarchy = nullptr;
     uint32_t capacity = 0;
     int32_t successor = -1; // where the walk goes after the node last asked about
+    // The slots whose lists / game object / transform the next call loads.
     int32_t listsNode = -1;
     int32_t gameObjectNode = -1;
     int32_t transformNode = -1;

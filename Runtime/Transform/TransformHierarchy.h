@@ -37,7 +37,8 @@ struct TransformHierarchy
     // The first 64 bytes hold what queueing the storage and gathering its changes read: a
     // gathering walks every queued storage twice (to count, then to collect), and a storage
     // of a few nodes then touches those bytes and the start of its node arrays, whose first
-    // ones (changed, transforms, next, deepChildCount) are the ones it reads.
+    // ones (changed, next, deepChildCount) are the ones it reads, and a change sync reads
+    // besides (transforms).
     JobFence fence;
     uint64_t changedUnion;
     uint64_t interestUnion;

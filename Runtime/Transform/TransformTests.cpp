@@ -364,8 +364,9 @@ TEST_F(TransformTest, DetachingForDestroyRemovesOnlyTheOwnEntry)
 }
 
 // A walk-ahead prefetch keeps its look-aheads from one call to the next. Whatever happens
-// between two calls of a walk, it may follow only live links: under the address sanitizer
-// a read of a freed transform, or past the end of a storage, fails the test.
+// between two calls of a walk, it may follow only live links: a read of a freed transform
+// fails the test under the address sanitizer, and a slot past a storage's capacity stops
+// it at a debug assertion.
 TEST_F(TransformTest, WalkAheadPrefetchReadsOnlyLiveNodesWhateverChangesBetweenCalls)
 {
     enum Change

@@ -68,14 +68,17 @@ struct RenderNodeMaterialEntry
     int32_t customRenderQueue;
 };
 
-// Laid out by use, in whole cache lines. A draw reads the first three lines: the world
-// matrix, then what the device's batching and the draw callbacks read (mesh, callback,
-// sheet, transform words, static batch), then the materials. The render loop's list walk
-// reads the third and fourth (bounds, materials, the data block), and the second only for
-// a slot whose material draws instanced (the static batch id); the opaque sort's keys come
-// from the fourth (the data block, the tie-break) and the queue's clean-up reads the third
-// only. Nodes are drawn in material order, far apart in the queue, so each line a draw
-// needs is a miss of its own.
+// Laid out by use, in whole cache lines. A batched draw reads the first three lines: the
+// world matrix, then what the device's batching and the draw callbacks read (mesh,
+// callback, sheet, transform words, static batch), then the materials. The forward loop's
+// own draw reads besides the data block (fourth line, lightmap and flags), lodFade (the
+// last line) and, to test for dynamic batching, perMaterial, firstSubMesh and
+// perMaterialCount. The render loop's list walk reads the third and fourth (bounds,
+// materials, the data block), and the second only for a slot whose material draws
+// instanced (the static batch id); the opaque sort's keys come from the fourth (the data
+// block, the tie-break), and from the second for a statically batched node (the static
+// batch id); the queue's clean-up reads the third only. Nodes are drawn in material order,
+// far apart in the queue, so each line a draw needs is a miss of its own.
 struct alignas(64) RenderNode
 {
     Matrix4x4f localToWorld;
@@ -107,6 +110,8 @@ struct alignas(64) RenderNode
     RenderNodeCleanup cleanupCallback = nullptr;
 
     RendererData data;
+    // The tie-break of the opaque, motion-vector and depth sorts between nodes whose keys
+    // are equal.
     uint16_t reservedHalf = 0;
     bool hasCustomBounds = false;
     uint8_t lodMask = 0;
