@@ -100,8 +100,7 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     // +infinity, where it cannot break the set's order.
     const double time = record.call.time;
     const bool lastBucket = m_LastBucketKey == time;
-    const double key = lastBucket || std::isfinite(time) ? time : std::numeric_limits<double>::infinity();
-    const CallSet::iterator bucket = lastBucket ? m_LastBucket : BucketFor(key);
+    const CallSet::iterator bucket = lastBucket ? m_LastBucket : BucketFor(SetKey(time));
     bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
     ++bucket->second.live;
     ++m_PendingCount;
@@ -258,10 +257,7 @@ template<bool InRun>
         return;
     const size_t stale = bucket.entries.size() - bucket.live;
     if (InRun || bucket.live == 0 || (stale > bucket.live && stale > kMinStaleEntriesToCompact))
-    {
-        bucket.queued = true;
-        m_BucketsToSweep.push_back(record.bucket->first);
-    }
+        QueueForSweep(record.bucket);
 }
 
 template<typename Test>
@@ -438,17 +434,14 @@ void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const
     // The batch's calls come from one bucket: each leaves it as TakeOutOfSet<true> takes a
     // call out, and is placed again as ScheduleAgainInPlace places it, in the batch's order.
     // Still pending throughout, so the pending count stays.
-    Bucket& from = m_Records[batch.m_Begin->slot].bucket->second;
-    from.live -= uint32_t(count);
-    if (!from.queued)
-    {
-        from.queued = true;
-        m_BucketsToSweep.push_back(m_Records[batch.m_Begin->slot].bucket->first);
-    }
+    const CallSet::iterator from = m_Records[batch.m_Begin->slot].bucket;
+    from->second.live -= uint32_t(count);
+    if (!from->second.queued)
+        QueueForSweep(from);
     const double time = batch.m_DueTime;
     const int32_t frame = batch.m_DueFrame;
     const int32_t runStamp = m_RunCounter;
-    const CallSet::iterator bucket = BucketFor(std::isfinite(time) ? time : std::numeric_limits<double>::infinity());
+    const CallSet::iterator bucket = BucketFor(SetKey(time));
     std::vector<BucketEntry>& entries = bucket->second.entries;
     bucket->second.live += uint32_t(count);
     Record* const records = m_Records.data();
@@ -576,6 +569,20 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         FinishOneShot(last.slot, insertion, result, outerRunning, start.clearings);
     return last.entry;
 }
+
+struct DelayedCallManager::WalkScope
+{
+    explicit WalkScope(DelayedCallManager& manager) : manager(manager) { ++manager.m_Walks; }
+    ~WalkScope()
+    {
+        --manager.m_Walks;
+        manager.SweepBuckets();
+        manager.ReleaseEmptiedObjects();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+    DelayedCallManager& manager;
+};
 
 void DelayedCallManager::Update(uint32_t modeMask)
 {

@@ -5,6 +5,7 @@
 // that object no longer exists. A call whose time is not a finite number (a delay or
 // repeat rate of NaN or infinity) is never due; it stays pending until cancelled.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -252,7 +253,7 @@ private:
     // mode through a batch, the first of them found to belong to the object. Answers the
     // entry of the last call made, or kNoRecord when the batch made none.
     uint32_t RunBatch(Bucket& bucket, uint32_t first, Object* object, uint32_t modeMask, int32_t frame, const WalkStart& start);
-    // Schedules the batch's calls again, all of which answered kDelayedCallRunAgain.
+    // Schedules the batch's calls before end again, all of which answered kDelayedCallRunAgain.
     void ScheduleBatchAgain(const DelayedCallBatch& batch, const DelayedCallBatch::Call* end);
     // A call from outside during a batch's call: the batch ends with that call, which leaves
     // the set as a running call does, and schedules the calls answered before it first.
@@ -283,25 +284,21 @@ private:
         return record.pending && record.insertion == entry.insertion;
     }
     CallSet::iterator BucketFor(double key);
+    // The key of a call's bucket: its time, or +infinity for a time that is not a finite number.
+    static double SetKey(double time) { return std::isfinite(time) ? time : std::numeric_limits<double>::infinity(); }
+    // Queues a bucket not queued yet for the sweep.
+    void QueueForSweep(CallSet::iterator bucket)
+    {
+        bucket->second.queued = true;
+        m_BucketsToSweep.push_back(bucket->first);
+    }
     void ForgetLastBucket();
     // Removes the buckets left without calls and compacts the other queued ones (full of
     // stale entries, or taken from by a run), unless a run is walking them.
     void SweepBuckets();
     // A walk over the buckets, from its start to its end, also an end by a call's exception:
     // the emptied objects are released, and the buckets swept once no walk is left.
-    struct WalkScope
-    {
-        explicit WalkScope(DelayedCallManager& manager) : manager(manager) { ++manager.m_Walks; }
-        ~WalkScope()
-        {
-            --manager.m_Walks;
-            manager.SweepBuckets();
-            manager.ReleaseEmptiedObjects();
-        }
-        WalkScope(const WalkScope&) = delete;
-        WalkScope& operator=(const WalkScope&) = delete;
-        DelayedCallManager& manager;
-    };
+    struct WalkScope;
     void UnlinkFromObject(uint32_t slot);
     // The entry of the object the call in the slot belongs to, made when it has none.
     uint32_t ObjectEntryFor(uint32_t slot, int32_t objectInstanceID);
@@ -356,7 +353,8 @@ private:
     // The record of the one-shot call a run is making, out of the set but still its
     // object's: a call of the same object scheduled during it (a coroutine's next resume)
     // takes the record over, keeping its link and its object's entry. kNoRecord once
-    // taken over, and outside a call.
+    // taken over, and outside a call. A batch's call is made the running one only when its
+    // batch closes.
     uint32_t m_RunningSlot = kNoRecord;
     // The details of running calls whose records were taken over or cleared, by the insertion
     // they ran with: a run reads a call's details from its record only while it is its own.

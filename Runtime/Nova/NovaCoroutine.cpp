@@ -297,7 +297,8 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
     // the room checked above.
     // The step runs on the resume's own reference: the delayed call holds it until it has
     // returned, and nothing reaches it meanwhile, as a running call is out of the manager's
-    // set (neither a cancellation nor a clearing finds it). So the record, and its strong
+    // set, or taken out of it before a cancellation or clearing looks (a call made through a
+    // batch), so neither finds it. So the record, and its strong
     // handle on the enumerator (released only with the record's last reference, its object
     // cached), outlive the step without a reference of the step's own.
     DebugAssert(record->m_Enumerator.kind == ScriptObjectHandle::kStrong);
