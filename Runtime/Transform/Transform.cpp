@@ -405,6 +405,10 @@ void Transform::RebuildHierarchy()
     TransformHierarchy* old = root->m_Hierarchy;
     if (old != nullptr)
         old->fence.Sync();
+    // A root found inside another tree's storage (its father read anew from a stream) keeps
+    // its old nodes' place there until the fill below gives its subtree new ones.
+    const bool keepsOld = old != nullptr && old->transforms[0] != root;
+    const int32_t oldFirst = keepsOld ? static_cast<int32_t>(root->m_Index) : -1;
 
     TransformHierarchy* h = TransformHierarchy::Create(static_cast<uint32_t>(count), root->GetMemoryLabel());
     h->firstFree = -1;
@@ -414,9 +418,25 @@ void Transform::RebuildHierarchy()
     // The depth-first order is slot order: the links made by Create already say so.
     h->next[count - 1] = -1;
     QueueTransformHierarchy(*h);
-    // Only the old storage's own root frees it; transforms of other trees keep theirs.
-    if (old != nullptr && old->transforms[0] == root)
+    // Only the old storage's own root frees it; transforms of other trees keep theirs, and
+    // the nodes the subtree held there are emptied and freed as a move out of a tree frees
+    // them. Their transforms now belong to the new storage, so only the slots are cleared.
+    if (old != nullptr && !keepsOld)
         TransformHierarchy::Destroy(old);
+    else if (old != nullptr)
+    {
+        DebugAssert(old->transforms[oldFirst] == root);
+        const int32_t n = old->deepChildCount[oldFirst];
+        int32_t last = oldFirst;
+        for (int32_t i = 0, k = oldFirst; i < n; ++i, k = old->next[k])
+        {
+            old->transforms[k] = nullptr;
+            last = k;
+        }
+        TransformHierarchy::UnlinkRange(*old, oldFirst, last);
+        TransformHierarchy::AddToDeepChildCounts(*old, old->parentIndex[oldFirst], -n);
+        TransformHierarchy::FreeRange(*old, oldFirst, last);
+    }
     NotifyHierarchy(*h, 0, kHierarchyChangeStorage, true);
 }
 

@@ -134,6 +134,56 @@ TEST_F(TransformTest, RebuildingPlacesTheTreeInDepthFirstSlots)
     EXPECT_EQ(3, b->GetLastDescendantIndex());
 }
 
+// A transform read anew from a stream may lose its father while its old tree's storage
+// still holds it. Rebuilt, its subtree moves to a storage of its own and leaves the old one:
+// the old tree's walks then reach only the old tree, whether the moved transforms live on
+// (the old tree cleared must leave their storage and pose alone) or are gone (a read of a
+// freed transform fails the test under the address sanitizer).
+TEST_F(TransformTest, ARootRebuiltOutOfAnotherTreesStorageLeavesIt)
+{
+    const struct
+    {
+        const char* name;
+        bool movedDestroyed;
+    } cases[] = {
+        {"moved subtree lives on", false},
+        {"moved subtree destroyed", true},
+    };
+    for (const auto& c : cases)
+    {
+        // root -> {a -> {x}, b}; a's father is then read as none.
+        Transform* root = Make();
+        Transform* a = Make(root, Vector3f(1, 0, 0));
+        Transform* b = Make(root, Vector3f(2, 0, 0));
+        Transform* x = Make(a, Vector3f(3, 0, 0));
+        root->RebuildHierarchy();
+        TransformHierarchy* old = root->GetHierarchyUnsynced();
+        a->SetParentInternal(nullptr);
+        std::vector<Transform*> rootChildren{b};
+        root->GetChildrenInternal().assign(rootChildren.begin(), rootChildren.end());
+        a->RebuildHierarchy();
+        TransformHierarchy* own = a->GetHierarchyUnsynced();
+        ASSERT_NE(old, own) << c.name;
+        EXPECT_EQ(own, x->GetHierarchyUnsynced()) << c.name;
+        EXPECT_EQ(old, root->GetHierarchyUnsynced()) << c.name;
+        EXPECT_EQ((std::vector<int>{0, static_cast<int>(b->GetTransformAccess().index)}), WalkNext(*old, 0)) << c.name;
+        EXPECT_EQ(2, old->deepChildCount[0]) << c.name;
+        if (c.movedDestroyed)
+        {
+            a->CleanupBeforeDestroy();
+            std::erase_if(m_Transforms, [&](const std::unique_ptr<Transform>& t) { return t.get() == a || t.get() == x; });
+        }
+        root->ClearHierarchy();
+        EXPECT_EQ(nullptr, b->GetHierarchyUnsynced()) << c.name;
+        if (!c.movedDestroyed)
+        {
+            EXPECT_EQ(own, a->GetHierarchyUnsynced()) << c.name;
+            EXPECT_EQ(own, x->GetHierarchyUnsynced()) << c.name;
+            EXPECT_EQ(3.0f, x->GetLocalPosition().x) << c.name;
+        }
+    }
+}
+
 TEST_F(TransformTest, ComponentsOfRegisteredTypesAddTheirInterests)
 {
     Transform* transform = Make();
