@@ -30,6 +30,17 @@ DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : Glo
 {
 }
 
+inline double DelayedCallManager::SetKey(double time)
+{
+    return std::isfinite(time) ? time : std::numeric_limits<double>::infinity();
+}
+
+inline void DelayedCallManager::QueueForSweep(CallSet::iterator bucket)
+{
+    bucket->second.queued = true;
+    m_BucketsToSweep.push_back(bucket->first);
+}
+
 void DelayedCallManager::ForgetLastBucket()
 {
     m_LastBucket = m_Calls.end();

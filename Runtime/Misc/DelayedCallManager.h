@@ -5,7 +5,6 @@
 // that object no longer exists. A call whose time is not a finite number (a delay or
 // repeat rate of NaN or infinity) is never due; it stays pending until cancelled.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -285,13 +284,9 @@ private:
     }
     CallSet::iterator BucketFor(double key);
     // The key of a call's bucket: its time, or +infinity for a time that is not a finite number.
-    static double SetKey(double time) { return std::isfinite(time) ? time : std::numeric_limits<double>::infinity(); }
+    static double SetKey(double time);
     // Queues a bucket not queued yet for the sweep.
-    void QueueForSweep(CallSet::iterator bucket)
-    {
-        bucket->second.queued = true;
-        m_BucketsToSweep.push_back(bucket->first);
-    }
+    void QueueForSweep(CallSet::iterator bucket);
     void ForgetLastBucket();
     // Removes the buckets left without calls and compacts the other queued ones (full of
     // stale entries, or taken from by a run), unless a run is walking them.

@@ -5,6 +5,7 @@
 // apply their stop actions.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "Runtime/BaseClasses/GameObject.h"
