@@ -559,7 +559,7 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     {
         // The walk makes the first call itself only if nothing it tested may have changed
         // (its first Next would have given it); otherwise the call waits for the next run.
-        if (batch.m_Closed || Object::GetRegistryRemovalCount() != batch.m_Removals || time.GetTimeChangeCount() != batch.m_TimeChanges)
+        if (batch.m_Closed || !batch.Unchanged())
             return first;
         DebugAssertMsg(false, "a batch function made no call");
         return kNoRecord;

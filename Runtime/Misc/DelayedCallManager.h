@@ -77,7 +77,7 @@ public:
     // The next call to make, null once the batch is over. Every call it gives is answered.
     const Call* Next()
     {
-        if (m_At == m_End || Object::GetRegistryRemovalCount() != m_Removals || m_Time->GetTimeChangeCount() != m_TimeChanges) [[unlikely]]
+        if (m_At == m_End || !Unchanged()) [[unlikely]]
             return nullptr;
         return m_At++;
     }
@@ -96,6 +96,8 @@ private:
           m_DueTime(dueTime), m_DueFrame(dueFrame)
     {
     }
+    // No object left the registry and the time did not change since the batch began.
+    bool Unchanged() const { return Object::GetRegistryRemovalCount() == m_Removals && m_Time->GetTimeChangeCount() == m_TimeChanges; }
     const Call* m_Begin;
     const Call* m_At;
     const Call* m_End;
