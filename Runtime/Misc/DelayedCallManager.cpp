@@ -24,6 +24,13 @@ constexpr size_t kMinStaleEntriesToCompact = 32;
 // Calls a batch makes at most: their records stay in the cache from the batch's collection to
 // their scheduling again.
 constexpr size_t kMaxBatchCalls = 64;
+
+// A pending call is due in a run of these modes, of this stamp and frame: one of its modes is
+// run, it was not scheduled during the run and its frame has come.
+[[gnu::always_inline]] inline bool IsDue(const DelayedCall& call, uint32_t modeMask, int32_t run, int32_t frame)
+{
+    return (call.mode & modeMask) != 0 && call.runStamp != run && call.frame <= frame;
+}
 } // namespace
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode), m_LastBucket(m_Calls.end())
@@ -334,14 +341,18 @@ DelayedCall DelayedCallManager::MakeCall(DelayedCallFunction call, int32_t objec
     return record;
 }
 
-[[gnu::always_inline]] inline Object* DelayedCallManager::FindObject(uint32_t slot)
+[[gnu::always_inline]] inline Object* DelayedCallManager::FindObject(uint32_t slot, uint32_t removals)
 {
     const Record& record = m_Records[slot];
-    const uint32_t removals = Object::GetRegistryRemovalCount();
     DebugAssert(record.foundObject == nullptr || record.foundInstanceID == record.call.objectInstanceID);
     if (record.foundObject != nullptr && record.foundRemovalCount == removals) [[likely]]
         return record.foundObject;
     return LookUpObject(slot, removals);
+}
+
+[[gnu::always_inline]] inline Object* DelayedCallManager::FindObject(uint32_t slot)
+{
+    return FindObject(slot, Object::GetRegistryRemovalCount());
 }
 
 Object* DelayedCallManager::LookUpObject(uint32_t slot, uint32_t removals)
@@ -513,16 +524,16 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         const BucketEntry entry = *at;
         if (entry.insertion >= waitingFrom)
             break;
-        const Record& record = records[entry.slot];
-        if (!record.pending || record.insertion != entry.insertion)
+        if (!Matches(entry))
             continue;
+        const Record& record = records[entry.slot];
         const DelayedCall& listed = record.call;
-        if ((listed.mode & modeMask) == 0 || listed.runStamp == runCounter || listed.frame > frame)
+        if (!IsDue(listed, modeMask, runCounter, frame))
             continue;
         // A batch function serves the calls of one function.
         if (listed.batch != batchFunction || listed.mode != mode || listed.repeat)
             break;
-        Object* found = record.foundObject != nullptr && record.foundRemovalCount == removals ? record.foundObject : LookUpObject(entry.slot, removals);
+        Object* found = FindObject(entry.slot, removals);
         if (found == nullptr)
             break;
         DelayedCallBatch::Call& call = calls[count++];
@@ -639,7 +650,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             // (a coroutine's next resume), which waits.
             Record& record = m_Records[slot];
             const DelayedCall& listed = record.call;
-            if ((listed.mode & modeMask) == 0 || listed.runStamp == m_RunCounter || listed.frame > frame)
+            if (!IsDue(listed, modeMask, m_RunCounter, frame))
                 continue;
             const size_t index = size_t(at - entries.data());
             Object* object = FindObject(slot);

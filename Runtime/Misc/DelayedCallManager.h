@@ -303,6 +303,7 @@ private:
     void ReleaseEmptiedObjects();
     // The object of the call in the slot, null once it no longer exists.
     Object* FindObject(uint32_t slot);
+    Object* FindObject(uint32_t slot, uint32_t removals);
     // The same for a slot whose found object is not known to be alive (the registry's
     // removal count then given): looked up and kept.
     [[gnu::noinline]] Object* LookUpObject(uint32_t slot, uint32_t removals);
