@@ -85,6 +85,17 @@ protected:
         s_Manager->CallDelayed(call, m_Target->GetInstanceID(), const_cast<char*>(text), &Cleanup, mode, delay, rate);
     }
 
+    // Three repeaters scheduled in order from a reset time, then `frames` frames of `runsPerFrame`
+    // dynamic runs each, each run logged as "run" before it; the log, with the clean-ups of the
+    // clearing after the last frame. Made through `batch`, or one by one when it is null.
+    struct RepeaterSlot
+    {
+        const char* name;
+        uint32_t mode;
+        float rate;
+    };
+    std::vector<std::string> RunThreeRepeaters(const RepeaterSlot (&slots)[3], int frames, int runsPerFrame, DelayedCallBatchFunction batch);
+
     FakeClock m_Clock{50.0};
     TimeManager* m_Time = nullptr;
     CallTarget* m_Target = nullptr;
@@ -1201,6 +1212,27 @@ void RunRepeaters(DelayedCallBatch& batch)
 }
 } // namespace
 
+std::vector<std::string> DelayedCallTest::RunThreeRepeaters(const RepeaterSlot (&slots)[3], int frames, int runsPerFrame, DelayedCallBatchFunction batch)
+{
+    m_Time->ResetTime(true);
+    Settle();
+    s_Log.clear();
+    std::vector<Repeater> repeaters = {{slots[0].name, 100, nullptr}, {slots[1].name, 100, nullptr}, {slots[2].name, 100, nullptr}};
+    for (size_t index = 0; index < repeaters.size(); ++index)
+        s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[index], &CleanupRepeater, slots[index].mode, 0.0f, slots[index].rate, batch);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        Step(0.1);
+        for (int run = 0; run < runsPerFrame; ++run)
+        {
+            s_Log.push_back("run");
+            s_Manager->Update(kRunDynamicFrameRate);
+        }
+    }
+    s_Manager->ClearAll();
+    return std::exchange(s_Log, {});
+}
+
 // A run hands the due calls of a batch function to it together, and whatever one of them
 // does, every call runs, is answered and is scheduled again as it would be made one by one:
 // the same calls in the same order over three runs, with one call acting in the second.
@@ -1309,28 +1341,9 @@ TEST_F(DelayedCallTest, CallsMadeInABatchRunAsTheyWouldOneByOne)
 TEST_F(DelayedCallTest, CallsOfOneBatchFunctionInOtherModesAreScheduledAgainByTheirOwnMode)
 {
     const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
-    auto runWay = [&](DelayedCallBatchFunction batch) {
-        m_Time->ResetTime(true);
-        Settle();
-        s_Log.clear();
-        std::vector<Repeater> repeaters = {{"next a", 100, nullptr}, {"same frame", 100, nullptr}, {"next b", 100, nullptr}};
-        const uint32_t modes[] = {nextFrame, kRunDynamicFrameRate, nextFrame};
-        for (size_t index = 0; index < repeaters.size(); ++index)
-            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[index], &CleanupRepeater, modes[index], 0.0f, 0.0f, batch);
-        for (int frame = 0; frame < 2; ++frame)
-        {
-            Step(0.1);
-            for (int run = 0; run < 2; ++run)
-            {
-                s_Log.push_back("run");
-                s_Manager->Update(kRunDynamicFrameRate);
-            }
-        }
-        s_Manager->ClearAll();
-        return std::exchange(s_Log, {});
-    };
-    const std::vector<std::string> oneByOne = runWay(nullptr);
-    EXPECT_EQ(oneByOne, runWay(&RunRepeaters));
+    const RepeaterSlot slots[3] = {{"next a", nextFrame, 0.0f}, {"same frame", kRunDynamicFrameRate, 0.0f}, {"next b", nextFrame, 0.0f}};
+    const std::vector<std::string> oneByOne = RunThreeRepeaters(slots, 2, 2, nullptr);
+    EXPECT_EQ(oneByOne, RunThreeRepeaters(slots, 2, 2, &RunRepeaters));
     // The call run again in the second run of a frame comes after the others in the next.
     const std::vector<std::string> expected = {"run", "next a", "same frame", "next b", "run", "same frame",
                                                "run", "next a", "next b", "same frame", "run", "same frame",
@@ -1363,25 +1376,9 @@ TEST_F(DelayedCallTest, ARepeatingCallOfABatchFunctionRunsByItsRate)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto runWay = [&](DelayedCallBatchFunction batch) {
-            m_Time->ResetTime(true);
-            Settle();
-            s_Log.clear();
-            std::vector<Repeater> repeaters = {{"before", 100, nullptr}, {"repeating", 100, nullptr}, {"after", 100, nullptr}};
-            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[0], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
-            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[1], &CleanupRepeater, row.repeatingMode, 0.0f, 0.05f, batch);
-            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[2], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
-            for (int frame = 0; frame < 3; ++frame)
-            {
-                Step(0.1);
-                s_Log.push_back("run");
-                s_Manager->Update(kRunDynamicFrameRate);
-            }
-            s_Manager->ClearAll();
-            return std::exchange(s_Log, {});
-        };
-        const std::vector<std::string> oneByOne = runWay(nullptr);
-        EXPECT_EQ(oneByOne, runWay(&RunRepeaters));
+        const RepeaterSlot slots[3] = {{"before", nextFrame, 0.0f}, {"repeating", row.repeatingMode, 0.05f}, {"after", nextFrame, 0.0f}};
+        const std::vector<std::string> oneByOne = RunThreeRepeaters(slots, 3, 1, nullptr);
+        EXPECT_EQ(oneByOne, RunThreeRepeaters(slots, 3, 1, &RunRepeaters));
         EXPECT_EQ(row.expected, oneByOne);
     }
 }
