@@ -513,7 +513,7 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     // The walk's tests, made ahead: nothing runs between them and the calls but the batch's
     // earlier calls, and the batch ends after any of those that could change their answers.
     // Nothing the tests call changes what they read of the manager, or moves the records.
-    const uint64_t waitingFrom = m_RunCounter == start.run && m_RepeatCopies == start.repeatCopies ? start.firstInsertion : UINT64_MAX;
+    const uint64_t waitingFrom = start.WaitingFrom(m_RunCounter, m_RepeatCopies);
     const int32_t runCounter = m_RunCounter;
     const uint32_t removals = Object::GetRegistryRemovalCount();
     const Record* const records = m_Records.data();
@@ -620,11 +620,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
     // but a repeating call's copy does not, and runs again while it is due. Buckets keep
     // their entries (none is dropped or reordered) until the walk is over.
     const WalkScope walking(*this);
-    const uint32_t clearings = m_Clearings;
-    const int32_t run = m_RunCounter;
-    const uint64_t firstInsertionOfRun = m_InsertionCount;
-    const uint64_t repeatCopies = m_RepeatCopies;
-    const WalkStart start{firstInsertionOfRun, run, repeatCopies, clearings};
+    const WalkStart start{m_InsertionCount, m_RunCounter, m_RepeatCopies, m_Clearings};
+    const uint32_t clearings = start.clearings;
     for (CallSet::iterator bucket = m_Calls.begin(); bucket != m_Calls.end() && bucket->first <= now && std::isfinite(bucket->first);)
     {
         // Only a call can clear the set: the walk checks for a clearing after each call that
@@ -641,7 +638,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             // A bucket lists its calls in the order they were added: the rest of this one
             // was scheduled during the run and waits for the next, unless a repeating
             // call's copy or a nested run put a call there that may run now.
-            if (entry.insertion >= firstInsertionOfRun && m_RunCounter == run && m_RepeatCopies == repeatCopies)
+            if (entry.insertion >= start.WaitingFrom(m_RunCounter, m_RepeatCopies))
                 break;
             if (!Matches(entry))
                 continue;

@@ -249,6 +249,10 @@ private:
         int32_t run;
         uint64_t repeatCopies;
         uint32_t clearings;
+        // The first insertion that waits for the next run: calls scheduled during it wait,
+        // unless a nested run or a repeating call's copy (the counts given) may have put
+        // calls behind the walk that may run now.
+        uint64_t WaitingFrom(int32_t runCounter, uint64_t copies) const { return runCounter == run && copies == repeatCopies ? firstInsertion : UINT64_MAX; }
     };
     // Makes the due calls from the bucket's entry on that share its call's batch function and
     // mode through a batch, the first of them found to belong to the object. Answers the
