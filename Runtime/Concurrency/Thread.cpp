@@ -23,6 +23,21 @@ int SetCurrentThreadNameMissing(const char*)
     return 0;
 }
 
+int GetCurrentProcessorMissing()
+{
+    return -1;
+}
+
+int GetCurrentThreadProcessorsMissing(uint64_t*)
+{
+    return -1;
+}
+
+int SetCurrentThreadProcessorsMissing(const uint64_t*)
+{
+    return -1;
+}
+
 // This system's naming call takes the thread handle; the engine names the calling thread.
 typedef int (*SetThreadNameByHandle)(pthread_t, const char*);
 SetThreadNameByHandle s_SystemSetThreadName = nullptr;
@@ -32,17 +47,58 @@ int SetCurrentThreadNameBySystem(const char* name)
     return s_SystemSetThreadName(pthread_self(), name);
 }
 
+// This system's calls for the allowed processors take a thread id (0 for the caller) and a
+// processor set whose bits are laid out as ThreadPlatformCalls' words are.
+typedef int (*ProcessorSetCall)(int thread, size_t size, void* set);
+typedef int (*CurrentProcessorCall)();
+ProcessorSetCall s_SystemGetProcessors = nullptr;
+ProcessorSetCall s_SystemSetProcessors = nullptr;
+CurrentProcessorCall s_SystemGetCurrentProcessor = nullptr;
+
+int GetCurrentProcessorBySystem()
+{
+    return s_SystemGetCurrentProcessor();
+}
+
+int GetCurrentThreadProcessorsBySystem(uint64_t* bits)
+{
+    std::memset(bits, 0, kThreadProcessorWords * sizeof(uint64_t));
+    return s_SystemGetProcessors(0, kThreadProcessorWords * sizeof(uint64_t), bits);
+}
+
+int SetCurrentThreadProcessorsBySystem(const uint64_t* bits)
+{
+    return s_SystemSetProcessors(0, kThreadProcessorWords * sizeof(uint64_t), const_cast<uint64_t*>(bits));
+}
+
 ThreadPlatformCalls LookUpPlatformCalls()
 {
     ThreadPlatformCalls calls;
     calls.setQualityOfService = SetQualityOfServiceMissing;
     calls.setCurrentThreadName = SetCurrentThreadNameMissing;
+    calls.getCurrentProcessor = GetCurrentProcessorMissing;
+    calls.getCurrentThreadProcessors = GetCurrentThreadProcessorsMissing;
+    calls.setCurrentThreadProcessors = SetCurrentThreadProcessorsMissing;
     if (void* setQualityOfService = dlsym(RTLD_DEFAULT, "pthread_attr_set_qos_class_np"))
         calls.setQualityOfService = reinterpret_cast<int (*)(pthread_attr_t*, int, int)>(setQualityOfService);
     if (void* setName = dlsym(RTLD_DEFAULT, "pthread_setname_np"))
     {
         s_SystemSetThreadName = reinterpret_cast<SetThreadNameByHandle>(setName);
         calls.setCurrentThreadName = SetCurrentThreadNameBySystem;
+    }
+    if (void* getCurrentProcessor = dlsym(RTLD_DEFAULT, "sched_getcpu"))
+    {
+        s_SystemGetCurrentProcessor = reinterpret_cast<CurrentProcessorCall>(getCurrentProcessor);
+        calls.getCurrentProcessor = GetCurrentProcessorBySystem;
+    }
+    void* getProcessors = dlsym(RTLD_DEFAULT, "sched_getaffinity");
+    void* setProcessors = dlsym(RTLD_DEFAULT, "sched_setaffinity");
+    if (getProcessors != nullptr && setProcessors != nullptr)
+    {
+        s_SystemGetProcessors = reinterpret_cast<ProcessorSetCall>(getProcessors);
+        s_SystemSetProcessors = reinterpret_cast<ProcessorSetCall>(setProcessors);
+        calls.getCurrentThreadProcessors = GetCurrentThreadProcessorsBySystem;
+        calls.setCurrentThreadProcessors = SetCurrentThreadProcessorsBySystem;
     }
     return calls;
 }
@@ -278,6 +334,28 @@ timespec Thread::SleepDuration(double seconds)
         microseconds = 999999;
     duration.tv_nsec = microseconds * 1000;
     return duration;
+}
+
+int Thread::GetCurrentProcessor()
+{
+    return s_PlatformCalls.getCurrentProcessor();
+}
+
+bool Thread::MoveCurrentThreadOffProcessor(int processor)
+{
+    if (processor < 0 || processor >= kThreadProcessorWords * 64)
+        return false;
+    uint64_t allowed[kThreadProcessorWords];
+    if (s_PlatformCalls.getCurrentThreadProcessors(allowed) != 0)
+        return false;
+    const uint64_t bit = uint64_t(1) << (processor % 64);
+    uint64_t& word = allowed[processor / 64];
+    if ((word & bit) == 0)
+        return false;
+    word &= ~bit;
+    if (std::all_of(allowed, allowed + kThreadProcessorWords, [](uint64_t other) { return other == 0; }))
+        return false;
+    return s_PlatformCalls.setCurrentThreadProcessors(allowed) == 0;
 }
 
 void Thread::Sleep(double seconds)

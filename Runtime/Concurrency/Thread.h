@@ -42,7 +42,14 @@ struct ThreadPlatformCalls
     int (*setQualityOfService)(pthread_attr_t* attributes, int qualityOfService, int relativePriority);
     // Names the calling thread; the name is already cut to what the system accepts.
     int (*setCurrentThreadName)(const char* name);
+    // The processor the calling thread runs on, or -1 when the system does not say.
+    int (*getCurrentProcessor)();
+    // The calling thread's allowed processors as bits (processor i is bit i % 64 of word
+    // i / 64, kThreadProcessorWords words): read and replaced; 0 on success.
+    int (*getCurrentThreadProcessors)(uint64_t* bits);
+    int (*setCurrentThreadProcessors)(const uint64_t* bits);
 };
+inline constexpr int kThreadProcessorWords = 16;
 ThreadPlatformCalls& GetThreadPlatformCalls();
 // Back to the calls found on this system (tests replace them).
 void ResetThreadPlatformCalls();
@@ -90,6 +97,14 @@ public:
     // Records the calling thread as the main thread (done at start-up and by the engine start).
     static void SetCurrentThreadAsMainThread();
     static ThreadId GetMainThreadID();
+
+    // The processor the calling thread runs on, or -1 when the system does not say.
+    static int GetCurrentProcessor();
+    // Takes `processor` out of the calling thread's allowed processors, so that it stops
+    // sharing that processor with the thread running there. Never adds one: does nothing
+    // (false) when the processor is not allowed anyway, is the only one allowed, or the
+    // system cannot read or set the allowed processors.
+    static bool MoveCurrentThreadOffProcessor(int processor);
 
     static void Sleep(double seconds);
     static timespec SleepDuration(double seconds);

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/Thread.h"
@@ -255,6 +257,124 @@ TEST(Thread, MainThreadIdentityCanBeRecordedAgain)
     EXPECT_TRUE(Thread::EqualThreadID(Thread::GetMainThreadID(), Thread::GetCurrentThreadID()));
     Thread::SetCurrentThreadAsMainThread();
     EXPECT_TRUE(CurrentThreadIsMainThread());
+}
+
+namespace
+{
+// A processor set the fake affinity calls hand out and record, with failures on demand.
+struct FakeProcessors
+{
+    uint64_t allowed[kThreadProcessorWords] = {};
+    uint64_t set[kThreadProcessorWords] = {};
+    int gets = 0;
+    int sets = 0;
+    bool getFails = false;
+    bool setFails = false;
+};
+FakeProcessors s_FakeProcessors;
+
+int GetFakeProcessors(uint64_t* bits)
+{
+    ++s_FakeProcessors.gets;
+    std::memcpy(bits, s_FakeProcessors.allowed, sizeof(s_FakeProcessors.allowed));
+    return s_FakeProcessors.getFails ? -1 : 0;
+}
+
+int SetFakeProcessors(const uint64_t* bits)
+{
+    ++s_FakeProcessors.sets;
+    std::memcpy(s_FakeProcessors.set, bits, sizeof(s_FakeProcessors.set));
+    return s_FakeProcessors.setFails ? -1 : 0;
+}
+
+std::vector<int> ProcessorsOf(const uint64_t* bits)
+{
+    std::vector<int> processors;
+    for (int i = 0; i < kThreadProcessorWords * 64; ++i)
+        if ((bits[i / 64] >> (i % 64)) & 1)
+            processors.push_back(i);
+    return processors;
+}
+
+struct AffinityProbe
+{
+    int processor = -1;
+    bool moved = false;
+    cpu_set_t before;
+    cpu_set_t after;
+};
+
+void* MoveOffOwnProcessor(void* data)
+{
+    AffinityProbe* probe = static_cast<AffinityProbe*>(data);
+    sched_getaffinity(0, sizeof(probe->before), &probe->before);
+    probe->processor = Thread::GetCurrentProcessor();
+    probe->moved = Thread::MoveCurrentThreadOffProcessor(probe->processor);
+    sched_getaffinity(0, sizeof(probe->after), &probe->after);
+    return nullptr;
+}
+}
+
+TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> allowed;
+        int processor;
+        bool getFails, setFails;
+        bool moved;
+        std::vector<int> set;  // what the set call got; empty: not called
+    } cases[] = {
+        {"two allowed", {0, 1}, 0, false, false, true, {1}},
+        {"the other of two", {0, 1}, 1, false, false, true, {0}},
+        {"several, across words", {3, 64, 130, 1023}, 64, false, false, true, {3, 130, 1023}},
+        {"the last processor", {5, 1023}, 1023, false, false, true, {5}},
+        {"the only one allowed", {4}, 4, false, false, false, {}},
+        {"one not allowed anyway", {0, 1}, 2, false, false, false, {}},
+        {"no processor known", {0, 1}, -1, false, false, false, {}},
+        {"past the largest set", {0, 1}, kThreadProcessorWords * 64, false, false, false, {}},
+        {"the set cannot be read", {0, 1}, 0, true, false, false, {}},
+        {"the set cannot be changed", {0, 1}, 0, false, true, false, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        s_FakeProcessors = FakeProcessors();
+        for (int processor : c.allowed)
+            s_FakeProcessors.allowed[processor / 64] |= uint64_t(1) << (processor % 64);
+        s_FakeProcessors.getFails = c.getFails;
+        s_FakeProcessors.setFails = c.setFails;
+        GetThreadPlatformCalls().getCurrentThreadProcessors = GetFakeProcessors;
+        GetThreadPlatformCalls().setCurrentThreadProcessors = SetFakeProcessors;
+        EXPECT_EQ(Thread::MoveCurrentThreadOffProcessor(c.processor), c.moved) << c.what;
+        ResetThreadPlatformCalls();
+        EXPECT_EQ(s_FakeProcessors.sets, c.set.empty() ? 0 : 1) << c.what;
+        if (!c.set.empty())
+        {
+            EXPECT_EQ(ProcessorsOf(s_FakeProcessors.set), c.set) << c.what;
+        }
+    }
+}
+
+// The system's own calls: a thread leaves the processor it runs on and keeps the rest.
+TEST(Thread, AThreadMovedOffItsProcessorKeepsTheOtherAllowedOnes)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    AffinityProbe probe;
+    Thread thread;
+    thread.Run(&MoveOffOwnProcessor, &probe);
+    thread.WaitForExit(false);
+    ASSERT_GE(probe.processor, 0);
+    ASSERT_TRUE(CPU_ISSET(probe.processor, &probe.before));
+    EXPECT_EQ(probe.moved, CPU_COUNT(&probe.before) > 1);
+    if (probe.moved)
+        CPU_CLR(probe.processor, &probe.before);
+    EXPECT_TRUE(CPU_EQUAL(&probe.before, &probe.after));
+    // The process's own set is untouched.
+    cpu_set_t afterwards;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(afterwards), &afterwards), 0);
+    EXPECT_TRUE(CPU_EQUAL(&allowed, &afterwards));
 }
 
 TEST(ThreadSpecificValue, EachThreadSeesItsOwnValueUntilReset)

@@ -1262,3 +1262,46 @@ TEST_F(GfxDeviceClientTest, AnOwnerMappedBufferReachesTheRealDevicesSchedulerOnl
     client->DeleteBuffer(buffer);
     delete client;
 }
+
+namespace
+{
+// Affinity calls that say the test's thread runs on processor 7 and every other on 5, of 5
+// and 7 allowed, and note the set asked for and whether a thread other than the test's asked.
+std::atomic<int> s_AffinitySets{0};
+std::atomic<uint64_t> s_AffinitySetAsked{0};
+std::atomic<bool> s_AffinitySetByRenderThread{false};
+int OnSevenOrFive() { return CurrentThreadIsMainThread() ? 7 : 5; }
+int AllowFiveAndSeven(uint64_t* bits)
+{
+    std::memset(bits, 0, kThreadProcessorWords * sizeof(uint64_t));
+    bits[0] = (uint64_t(1) << 5) | (uint64_t(1) << 7);
+    return 0;
+}
+int NoteAffinitySet(const uint64_t* bits)
+{
+    s_AffinitySetAsked = bits[0];
+    s_AffinitySetByRenderThread = !CurrentThreadIsMainThread();
+    ++s_AffinitySets;
+    return 0;
+}
+}
+
+// The two threads wait for each other's batches and answers, so the render thread leaves
+// the processor of the thread that started it, and only that one.
+TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorOfTheThreadThatStartedIt)
+{
+    s_AffinitySets = 0;
+    s_AffinitySetAsked = 0;
+    s_AffinitySetByRenderThread = false;
+    GetThreadPlatformCalls().getCurrentProcessor = OnSevenOrFive;
+    GetThreadPlatformCalls().getCurrentThreadProcessors = AllowFiveAndSeven;
+    GetThreadPlatformCalls().setCurrentThreadProcessors = NoteAffinitySet;
+    GfxDevice* client = CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded);
+    ASSERT_NE(client, nullptr);
+    client->Finish();
+    delete client;
+    ResetThreadPlatformCalls();
+    EXPECT_EQ(s_AffinitySets, 1);
+    EXPECT_EQ(s_AffinitySetAsked, uint64_t(1) << 5);
+    EXPECT_TRUE(s_AffinitySetByRenderThread);
+}

@@ -153,6 +153,7 @@ void GfxDeviceWorker::StartThread()
     m_Thread->SetName(kThreadName);
     m_Thread->SetTempAllocatorSize(kTempAllocatorSize);
     m_Thread->SetPriority(GetThreadPriority());
+    m_WriterProcessor = Thread::GetCurrentProcessor();
     m_Thread->Run(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadProcessor());
 }
 
@@ -168,6 +169,9 @@ void GfxDeviceWorker::JoinThread()
 void* GfxDeviceWorker::ThreadEntry(void* data)
 {
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
+    // The two threads hand batches to each other and wait for each other's answers: packed
+    // on one processor, each wait lasts until the other has had its turn there.
+    Thread::MoveCurrentThreadOffProcessor(worker->m_WriterProcessor);
     worker->m_Device->AcquireThreadOwnership();
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_Device))

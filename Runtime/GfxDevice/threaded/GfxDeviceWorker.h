@@ -118,6 +118,8 @@ private:
     GfxDrawInput m_MainStreamDrawInput;
     GfxDrawInput* m_CurrentDrawInput = nullptr;
     Thread* m_Thread = nullptr;
+    // The processor of the thread that started the render thread (the ring's writer), or -1.
+    int m_WriterProcessor = -1;
     int32_t m_LastCommand = 0;
     std::vector<uint8_t> m_Scratch;
     Semaphore m_PresentSemaphore;
