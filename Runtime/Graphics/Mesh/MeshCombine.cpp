@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/MeshCombine.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -699,6 +700,21 @@ NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride,
     }
 }
 
+// Which of the four zeros z MoveWholeVertices adds a vertex takes, by the sign bits of its
+// lanes 0 to 5: bit 0 where all three of the position's are set, bit 1 where all three of
+// the normal's are.
+constexpr uint8_t SignCaseOf(uint32_t signs)
+{
+    return uint8_t(((signs & 7u) == 7u ? 1u : 0u) | ((signs & 56u) == 56u ? 2u : 0u));
+}
+
+constexpr auto kSignCases = [] {
+    std::array<uint8_t, 64> cases{};
+    for (uint32_t signs = 0; signs < 64; ++signs)
+        cases[signs] = SignCaseOf(signs);
+    return cases;
+}();
+
 // Places the vertices from `from` on for a transform that only moves them (IsIdentityBasis
 // of both columns), with the bits WholeVertexRows gives: true when it could, the box and
 // NaN lanes then written to low, high and unordered, which are left as they are otherwise.
@@ -707,23 +723,32 @@ NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride,
 // others are plus zero. Where all three are finite, the products by zero are zeros of
 // their components' signs and the product by one is a_k itself; a sum of zeros and a_k is
 // a_k unless a_k is a zero, and a sum of zeros is minus zero only when all of them are. So
-// the component is a_k + z, z being minus zero where all three components' signs are set
-// and plus zero otherwise (minus zero plus plus zero is plus zero). The signs are gathered
-// by two permutes within each vertex's position and normal. An infinite or NaN component
-// leaves an infinite or NaN sum (a finite translation keeps an infinity), so where the
-// box's lanes of positions and normals stay finite and none of them met a NaN, every
-// component was finite; otherwise it returns false, its stores to be placed again.
+// the component is (a_k + z) + t_k, z being minus zero where all three components' signs
+// are set and plus zero otherwise (minus zero plus plus zero is plus zero), and t_k minus
+// zero on the normal lanes. For finite t_k that is a_k + (z + t_k): where t_k is not a
+// zero, z + t_k is t_k and a_k + z differs from a_k only as a zero, which t_k absorbs;
+// where t_k is plus zero, z + t_k is plus zero and both sides are a_k, or plus zero where
+// a_k is a zero; where it is minus zero, z + t_k is z and adding minus zero changes
+// nothing. So each vertex adds one of four sums z + t, chosen by
+// its sign bits (kSignCases), without spreading the signs across its lanes. An infinite or
+// NaN component leaves an infinite or NaN sum (a finite translation keeps an infinity, and
+// an infinite or NaN t_k makes every sum z + t_k that t_k), so where the box's lanes of
+// positions and normals stay finite and none of them met a NaN, every component was
+// finite; otherwise it returns false, its stores to be placed again.
 NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed, __m256 translation,
                                           __m256& low, __m256& high, __m256& unordered)
 {
-    const __m256 signs = _mm256_setr_ps(-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
-    const __m256i next = _mm256_setr_epi32(1, 2, 0, 4, 5, 3, 6, 7), after = _mm256_setr_epi32(2, 0, 1, 5, 3, 4, 6, 7);
+    __m256 moves[4];
+    for (uint32_t signCase = 0; signCase < 4; ++signCase)
+    {
+        const float position = (signCase & 1u) != 0 ? -0.0f : 0.0f, normal = (signCase & 2u) != 0 ? -0.0f : 0.0f;
+        moves[signCase] = _mm256_add_ps(_mm256_setr_ps(position, position, position, normal, normal, normal, 0.0f, 0.0f), translation);
+    }
     __m256 movedLow = low, movedHigh = high, movedUnordered = unordered;
     PlaceFourAtATime(from, fromStride, to, toStride, placed, movedUnordered, [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE {
         const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(vertexFrom));
-        const __m256 allSigns = _mm256_and_ps(_mm256_and_ps(vertex, signs),
-                                              _mm256_and_ps(_mm256_permutevar8x32_ps(vertex, next), _mm256_permutevar8x32_ps(vertex, after)));
-        const __m256 whole = _mm256_blend_ps(AddEight(AddEight(vertex, allSigns), translation), vertex, 0xC0);
+        const uint32_t signs = uint32_t(_mm256_movemask_ps(vertex)) & 63u;
+        const __m256 whole = _mm256_blend_ps(AddEight(vertex, moves[kSignCases[signs]]), vertex, 0xC0);
         _mm256_storeu_ps(reinterpret_cast<float*>(vertexTo), whole);
         movedLow = _mm256_min_ps(whole, movedLow);
         movedHigh = _mm256_max_ps(whole, movedHigh);

@@ -845,6 +845,7 @@ TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
         {"moved by minus zero", moved(-0.0f, -0.0f, -0.0f)},
         {"moved", moved(1.5f, -2.0f, 3.0f)},
         {"moved by the largest", moved(FLT_MAX, -FLT_MAX, 0.0f)},
+        {"moved along y alone, by zeros of both signs elsewhere", moved(-0.0f, 2.5f, 0.0f)},
         {"moved by infinities and a NaN", moved(INFINITY, -INFINITY, NAN)},
         {"a minus zero among the matrix's zeros", minusZeroTurn},
     };
