@@ -14,6 +14,7 @@
 #include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/Memory/DebugAllocator.h"
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Memory/LargePages.h"
 #include "Runtime/Memory/NuvroDefaultAllocator.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
@@ -197,6 +198,8 @@ namespace
     void* result = allocator != nullptr ? allocator->Allocate(size, rounded) : nullptr;
     if (result == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         manager.ReportOutOfMemory(size, rounded, label, line, file);
+    if (result != nullptr && (options & kAllocateOptionLargePages) != 0)
+        AdviseLargePages(result, size);
     return result;
 }
 
@@ -437,6 +440,8 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, Me
         void* result = allocator->Reallocate(pointer, size, rounded);
         if (result == nullptr && !quiet)
             ReportOutOfMemory(size, rounded, label, line, file);
+        if (result != nullptr && (options & kAllocateOptionLargePages) != 0)
+            AdviseLargePages(result, size);
         return result;
     }
     return MoveToNewBlock(pointer, size, alignment, label, options, file, line);

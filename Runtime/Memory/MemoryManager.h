@@ -18,6 +18,10 @@ enum AllocationOptions : int
     kAllocateOptionNone = 0,
     // A failed request returns null without the out-of-memory report.
     kAllocateOptionReturnNullIfOutOfMemory = 1,
+    // A large, long-lived block read all over: the whole large pages inside it are backed
+    // by large pages where the system gives them on request (AdviseLargePages). Blocks too
+    // small to hold one, and temporary labels, are served as without it.
+    kAllocateOptionLargePages = 2,
 };
 
 // Inline for built-in labels at the default alignment: "TempAlloc" bumps the calling
