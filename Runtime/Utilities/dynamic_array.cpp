@@ -23,7 +23,7 @@ size_t dynamic_array_data::grown_capacity(size_t count, bool exact) const
 
 void* dynamic_array_data::allocate_block(size_t count, size_t elementSize, size_t alignment) const
 {
-    return AllocateLabeledWithOptions(BlockSize(count, elementSize), alignment, m_label, kAllocateOptionNone, __FILE__, __LINE__);
+    return AllocateLabeledWithOptions(BlockSize(count, elementSize), alignment, m_label, m_options, __FILE__, __LINE__);
 }
 
 void dynamic_array_data::free_storage()
@@ -60,7 +60,7 @@ void dynamic_array_data::change_capacity(size_t count, size_t elementSize, size_
         m_ptr = block;
         return;
     }
-    void* block = ReallocateLabeled(m_ptr, BlockSize(count, elementSize), alignment, m_label, kAllocateOptionNone, __FILE__, __LINE__);
+    void* block = ReallocateLabeled(m_ptr, BlockSize(count, elementSize), alignment, m_label, m_options, __FILE__, __LINE__);
     if (block == nullptr)
         return;
     m_capacity = count * 2;
@@ -116,6 +116,7 @@ void dynamic_array_data::swap(dynamic_array_data& other)
 {
     std::swap(m_ptr, other.m_ptr);
     std::swap(m_label, other.m_label);
+    std::swap(m_options, other.m_options);
     std::swap(m_size, other.m_size);
     std::swap(m_capacity, other.m_capacity);
 }

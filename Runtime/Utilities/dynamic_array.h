@@ -25,6 +25,7 @@ struct dynamic_array_data
 {
     void* m_ptr = nullptr;
     MemLabelId m_label = kMemDynamicArray;
+    int m_options = kAllocateOptionNone; // of the storage's allocations (AllocationOptions)
     size_t m_size = 0;
     size_t m_capacity = 0;
 
@@ -123,6 +124,10 @@ public:
     using Base::capacity;
     using Base::owns_data;
     MemLabelId get_memory_label() const { return m_label; }
+    // Options for the storage's allocations from now on, such as kAllocateOptionLargePages
+    // for a large array read all over; they move with the storage.
+    void set_allocation_options(int options) { m_options = options; }
+    int get_allocation_options() const { return m_options; }
     // Moves owned storage to a block of the new label.
     void set_memory_label(MemLabelId label)
     {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Utilities/CoreString.h"
 
@@ -179,6 +182,46 @@ TEST(DynamicArrayTests, SwapCopyAndMoveCarryLabels)
     target.set_memory_label(kMemManager);
     EXPECT_EQ(target.get_memory_label(), kMemManager);
     EXPECT_EQ(Contents(target), (std::vector<int>{1, 2, 3}));
+}
+
+// The array's options reach its first block and its reallocations: asked to return null,
+// a growth to more bytes than the address space holds leaves the array as it was without the
+// fatal report, and the options move with the storage.
+TEST(DynamicArrayTests, AllocationOptionsReachEveryAllocationOfTheStorage)
+{
+    const size_t unservable = SIZE_MAX / sizeof(int) + 1; // more bytes than a size holds
+    struct Case
+    {
+        int options;
+        size_t elements;
+        int fatalReports;
+    };
+    const Case cases[] = {
+        {kAllocateOptionNone, 0, 1},
+        {kAllocateOptionNone, 3, 1},
+        {kAllocateOptionReturnNullIfOutOfMemory, 0, 0},
+        {kAllocateOptionReturnNullIfOutOfMemory, 3, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "options " << c.options << ", elements " << c.elements);
+        dynamic_array<int> array;
+        array.set_allocation_options(c.options);
+        for (size_t i = 0; i < c.elements; ++i)
+            array.push_back(int(i) + 1);
+        dynamic_array<int> moved(std::move(array));
+        EXPECT_EQ(c.options, moved.get_allocation_options());
+        EXPECT_EQ(kAllocateOptionNone, array.get_allocation_options());
+        LogCapture capture;
+        moved.reserve(unservable);
+        int fatal = 0;
+        for (const CapturedLog& record : capture.Records())
+            fatal += (record.mode & kLogModeFatal) != 0 ? 1 : 0;
+        EXPECT_EQ(c.fatalReports, fatal);
+        EXPECT_EQ(c.elements, moved.size());
+        for (size_t i = 0; i < moved.size(); ++i)
+            EXPECT_EQ(int(i) + 1, moved[i]);
+    }
 }
 
 TEST(DynamicArrayTests, InsertAndErase)
