@@ -159,7 +159,12 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t 
 // also releases every counted reference the nodes hold.
 struct RenderNodeQueue
 {
-    explicit RenderNodeQueue(MemLabelId label = kMemRenderer) : jobFences(label) { pageAllocator.Initialize("RenderNodeQueue", label); }
+    explicit RenderNodeQueue(MemLabelId label = kMemRenderer) : jobFences(label)
+    {
+        pageAllocator.Initialize("RenderNodeQueue", label);
+        // The render loops read the nodes in draw order, scattered over the array.
+        nodes.set_allocation_options(kAllocateOptionLargePages);
+    }
     ~RenderNodeQueue() { Cleanup(false); }
     RenderNodeQueue(const RenderNodeQueue&) = delete;
     RenderNodeQueue& operator=(const RenderNodeQueue&) = delete;
