@@ -598,7 +598,9 @@ void PathNamePersistentManager::ReadPendingObject(SerializedFile& file, const Pe
 
 void PathNamePersistentManager::CompletePendingObjectLocked(const PendingRead& read)
 {
-    NoteReadBounds(read.instanceID, read.inBounds);
+    // An object read in bounds while no read has run out leaves the set alone.
+    if (!read.inBounds || !m_OutOfBoundsReads.empty())
+        NoteReadBounds(read.instanceID, read.inBounds);
     read.object->ApplyQualitySettings();
     auto found = m_Pending.find(read.instanceID);
     if (found != m_Pending.end())
@@ -1024,11 +1026,6 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
     }
     queue.RegisterAll();
     queue.IntegrateAll(kActivateAwakeFromLoad);
-}
-
-bool PathNamePersistentManager::TryLockIntegration()
-{
-    return m_IntegrationMutex.TryLock();
 }
 
 void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID, const Object* laterObject)

@@ -146,7 +146,7 @@ public:
     // Integration, on the main thread.
     void IntegrateAllPendingObjects();
     // True when the integration mutex was taken; IntegratePendingObject releases it.
-    bool TryLockIntegration();
+    bool TryLockIntegration() { return m_IntegrationMutex.TryLock(); }
     // A caller integrating a run of objects names the one it integrates a few objects
     // later (0 for none) and where that object was when it was queued (null if unknown):
     // its pending slot, its memory and the registry slots it will take are brought into
