@@ -16,9 +16,9 @@ Ref<Enumerator> Enumerator::promise_type::get_return_object()
     return enumerator;
 }
 
-bool Enumerator::EndMove()
+bool Enumerator::EndMove(Handle handle)
 {
-    promise_type& promise = m_Handle.promise();
+    promise_type& promise = handle.promise();
     if (promise.exception)
     {
         std::exception_ptr exception = std::exchange(promise.exception, nullptr);
@@ -44,7 +44,10 @@ void Enumerator::Dispose()
     // Destroying the frame releases the coroutine's object, which may hold the last
     // reference to this enumerator: nothing here touches the enumerator afterwards.
     if (Handle handle = std::exchange(m_Handle, nullptr))
+    {
+        s_HandleChanges.fetch_add(1, std::memory_order_relaxed);
         handle.destroy();
+    }
 }
 
 static void TraverseEnumerator(Object* object, ReferenceVisitor& visitor)

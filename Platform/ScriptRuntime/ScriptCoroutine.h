@@ -19,7 +19,9 @@
 // held by locals of the coroutine frame count as outside references for the
 // collector.
 
+#include <atomic>
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <type_traits>
 
@@ -59,6 +61,8 @@ public:
     }
 
     bool MoveNext();
+    // MoveNext with a handle read from an enumerator whose handle has not changed since.
+    static bool MoveHandle(Handle handle);
     Ref<Object> get_Current();
     void Reset();
     void Dispose();
@@ -71,11 +75,20 @@ public:
     // In signatures this type stands for System.Collections.IEnumerator.
     static Class* SignatureClass() { return ClassOf<System::Collections::IEnumerator>(); }
 
+    // Replacements of a live enumerator's handle so far, of every enumerator (a Dispose
+    // makes one). A holder of an enumerator that kept its handle, and this count with it,
+    // may use the kept handle for as long as the count stays the same.
+    static uint64_t HandleChanges() { return s_HandleChanges.load(std::memory_order_relaxed); }
+
+    // Set once when the coroutine is made; after that, changed only through Dispose, which
+    // counts the change.
     Handle m_Handle;
 
 private:
+    inline static std::atomic<uint64_t> s_HandleChanges{0};
+
     // The end of a step that threw or finished the coroutine.
-    bool EndMove();
+    static bool EndMove(Handle handle);
 };
 
 using IEnumerator = Ref<Enumerator>;
@@ -120,12 +133,16 @@ struct Enumerator::promise_type
 // that threw has also finished, so a step that did not finish needs no other check.
 inline bool Enumerator::MoveNext()
 {
-    const Handle handle = m_Handle;
+    return MoveHandle(m_Handle);
+}
+
+inline bool Enumerator::MoveHandle(Handle handle)
+{
     if (!handle || handle.done())
         return false;
     handle.resume();
     if (handle.done()) [[unlikely]]
-        return EndMove();
+        return EndMove(handle);
     return true;
 }
 

@@ -136,6 +136,36 @@ TEST_F(CoroutineTest, StoppingAnUnfinishedCoroutineEndsItsFrameBeforeReleasingIt
     }
 }
 
+// A holder that kept an enumerator's handle learns of its change from the count: a Dispose
+// that ends a frame counts once, whether the frame had started, was suspended or finished;
+// one that finds no frame does not count.
+TEST_F(CoroutineTest, DisposingAFrameCountsOneHandleChange)
+{
+    struct Case
+    {
+        const char* name;
+        int steps;
+        int disposals;
+    };
+    const Case cases[] = {
+        {"not started", 0, 1},
+        {"suspended", 2, 1},
+        {"finished", 4, 1},
+        {"disposed twice", 2, 2},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        IEnumerator routine = New<Blinker>()->Run(3);
+        for (int i = 0; i < test.steps; ++i)
+            routine->MoveNext();
+        const uint64_t before = Enumerator::HandleChanges();
+        for (int i = 0; i < test.disposals; ++i)
+            routine->Dispose();
+        EXPECT_EQ(before + 1, Enumerator::HandleChanges());
+    }
+}
+
 TEST_F(CoroutineTest, ObjectThatKeepsItsOwnCoroutineIsCollected)
 {
     struct Case

@@ -139,6 +139,14 @@ template<bool RoomChecked = false>
     return Scripting::CallInScriptFrame<bool, RoomChecked>(record.m_MoveNextCallee, contextInstanceID, exception,
                                                            [enumerator] { return enumerator->MoveNext(); });
 }
+// The same with the enumerator's handle, read before and unchanged since.
+template<bool RoomChecked = false>
+[[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator::Handle handle, const int32_t& contextInstanceID,
+                                                         ScriptingExceptionPtr* exception)
+{
+    return Scripting::CallInScriptFrame<bool, RoomChecked>(record.m_MoveNextCallee, contextInstanceID, exception,
+                                                           [handle] { return ScriptRuntime::Enumerator::MoveHandle(handle); });
+}
 
 // The operation's waiter: its clean-up (the reference taken for the wait) always follows.
 void ResumeFromAsyncOperation(Object* behaviour, void* record)
@@ -302,15 +310,22 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
     // handle on the enumerator (released only with the record's last reference, its object
     // cached), outlive the step without a reference of the step's own.
     DebugAssert(record->m_Enumerator.kind == ScriptObjectHandle::kStrong);
-    ScriptRuntime::Enumerator* enumerator = static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object);
+    // The frame kept in the record while no enumerator's handle changed: the step reads the
+    // record and the frame, not the enumerator.
+    if (record->m_FrameChanges != ScriptRuntime::Enumerator::HandleChanges()) [[unlikely]]
+    {
+        record->m_FrameChanges = ScriptRuntime::Enumerator::HandleChanges();
+        record->m_Frame = static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object)->m_Handle.address();
+    }
     // A step that answers more has not finished, so its frame, and the handle read before it,
     // are still the enumerator's: its Current is read there without reading the handle again.
-    const ScriptRuntime::Enumerator::Handle handle = enumerator->m_Handle;
+    const ScriptRuntime::Enumerator::Handle handle = ScriptRuntime::Enumerator::Handle::from_address(record->m_Frame);
+    DebugAssert(static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object)->m_Handle == handle);
     ScriptingExceptionPtr exception = nullptr;
     // The behaviour is the resume's object, so the record has one.
-    const bool more = MoveRuntimeEnumerator<true>(*record, enumerator, record->m_BehaviourInstanceID, &exception);
+    const bool more = MoveRuntimeEnumerator<true>(*record, handle, record->m_BehaviourInstanceID, &exception);
     DebugAssert(record->m_RefCount > 0);
-    DebugAssert(!more || enumerator->m_Handle == handle);
+    DebugAssert(!more || static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object)->m_Handle == handle);
     // A stop during the step leaves the record without its behaviour.
     if (more && record->m_Behaviour != nullptr && ScriptRuntime::Enumerator::IsCurrentNull(handle)) [[likely]]
         return kDelayedCallRunAgain;

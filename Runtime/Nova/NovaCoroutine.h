@@ -11,6 +11,7 @@
 // coroutine this one waits for. At 0 the record unlinks itself everywhere and is freed
 // unless a script Coroutine object still refers to it.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ListNode.h"
@@ -21,7 +22,8 @@ class DelayedCallBatch;
 class NovaBehaviour;
 class Object;
 
-// The fields before m_ListNode are everything a next-frame resume reads, kept together.
+// The fields before m_Enumerator are everything a next-frame resume reads, kept together
+// within a cache line's size.
 struct Coroutine
 {
     Coroutine() : m_ListNode(this) {}
@@ -40,7 +42,12 @@ struct Coroutine
         kNextFrameRequested,
     };
 
-    ScriptObjectHandle m_Enumerator;
+    // The frame of the runtime's own enumerator (its handle's address), kept with the
+    // runtime's count of handle changes at the time: a resume that finds the count the
+    // same steps the frame without reading the enumerator. The count starts out of reach,
+    // so that the first resume reads the handle.
+    void* m_Frame = nullptr;
+    uint64_t m_FrameChanges = ~uint64_t(0);
     // The typed entry of MoveNext on the enumerator, resolved when the coroutine starts
     // (its enumerator and so its class never change); null where a step calls the method
     // the general way.
@@ -66,6 +73,7 @@ struct Coroutine
     bool m_Finished = false;
     bool m_Nested = false;
 
+    ScriptObjectHandle m_Enumerator;
     ListNode<Coroutine> m_ListNode;
     ScriptingMethodPtr m_StartMethod = nullptr;
     ScriptingMethodPtr m_MoveNext = nullptr;
@@ -122,3 +130,5 @@ private:
     void ResumeNextFrame();
     static void Free(Coroutine* record);
 };
+
+static_assert(offsetof(Coroutine, m_Enumerator) <= 64, "what a next-frame resume reads fits in a cache line");

@@ -841,6 +841,70 @@ TEST_F(NovaCoroutineTest, DestroyingTheBehaviourDropsItsWaitingCoroutines)
 // frame after frame, the order they first ran in, whichever behaviour runs them; stopping
 // one from an earlier step of the same frame, disabling a behaviour and destroying one
 // leave the others in that order. The first to run takes each row's action.
+// A resume steps the frame its enumerator had when last read; a Dispose of the enumerator
+// between its steps, from outside the pass or from an earlier step of the same pass, ends
+// the coroutine at its next resume without stepping the destroyed frame. Disposing another
+// enumerator changes nothing for it.
+TEST_F(NovaCoroutineTest, AnEnumeratorDisposedBetweenStepsEndsItsCoroutineAtItsNextResume)
+{
+    const auto dispose = [](ScriptingObjectPtr enumerator) { static_cast<ScriptRuntime::Enumerator*>(enumerator)->Dispose(); };
+    struct Row
+    {
+        const char* name;
+        // Given the two coroutines' enumerators, "x" resumed before "y", and one that no
+        // coroutine runs: what happens before the frame, and what the first step in the frame does.
+        std::function<void(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr)> before;
+        std::function<void(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr)> inFirstStep;
+        CoroutineCalls frame;
+        size_t runningAfter;
+    };
+    const Row rows[] = {
+        {"none disposed", nullptr, nullptr, {"Update", "x", "y", "LateUpdate"}, 2},
+        {"the later one's disposed before the frame", [dispose](ScriptingObjectPtr, ScriptingObjectPtr y, ScriptingObjectPtr) { dispose(y); }, nullptr,
+         {"Update", "x", "LateUpdate"}, 1},
+        {"the earlier one's disposed before the frame", [dispose](ScriptingObjectPtr x, ScriptingObjectPtr, ScriptingObjectPtr) { dispose(x); }, nullptr,
+         {"Update", "y", "LateUpdate"}, 1},
+        {"the later one's disposed by the earlier one's step", nullptr,
+         [dispose](ScriptingObjectPtr, ScriptingObjectPtr y, ScriptingObjectPtr) { dispose(y); }, {"Update", "x", "LateUpdate"}, 1},
+        {"another enumerator disposed before the frame", [dispose](ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr other) { dispose(other); },
+         nullptr, {"Update", "x", "y", "LateUpdate"}, 2},
+        {"another enumerator disposed by the earlier one's step", nullptr,
+         [dispose](ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr other) { dispose(other); }, {"Update", "x", "y", "LateUpdate"}, 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NovaBehaviour* behaviour = ReadyYielder();
+        Coroutine* records[2] = {};
+        const char* labels[] = {"x", "y"};
+        for (int index = 0; index < 2; ++index)
+        {
+            Yielder::s_Label = labels[index];
+            records[index] = behaviour->StartCoroutineByName("LabelEveryFrame", nullptr);
+            ASSERT_NE(nullptr, records[index]);
+        }
+        Yielder* script = static_cast<Yielder*>(behaviour->GetInstance());
+        IEnumerator other = script->EveryFrame();
+        EXPECT_EQ((CoroutineCalls{"x", "y"}), TakeCalls());
+        // A frame in which both resume, so that each has stepped its frame since it started.
+        EXPECT_EQ((CoroutineCalls{"Update", "x", "y", "LateUpdate"}), Frame());
+        const ScriptingObjectPtr x = records[0]->GetEnumerator();
+        const ScriptingObjectPtr y = records[1]->GetEnumerator();
+        if (row.before)
+            row.before(x, y, other.Get());
+        if (row.inFirstStep)
+            Yielder::s_Action = [&] { row.inFirstStep(x, y, other.Get()); };
+        EXPECT_EQ(row.frame, Frame());
+        EXPECT_EQ(row.runningAfter, behaviour->GetCoroutineCount());
+        EXPECT_EQ(row.frame, Frame()) << "the next frame resumes the same coroutines";
+        other = nullptr;
+        DestroyObjectImmediate(behaviour->GetGameObject());
+        ScriptRuntime::CollectGarbage();
+        EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount()) << "every record freed";
+        TakeCalls();
+    }
+}
+
 TEST_F(NovaCoroutineTest, ResumesOfEveryKindKeepTheOrderTheyFirstRanIn)
 {
     NovaBehaviour* first = ReadyYielder();
