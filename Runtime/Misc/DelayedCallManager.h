@@ -81,6 +81,10 @@ public:
             return nullptr;
         return m_At++;
     }
+    // The call `ahead` places after the one Next gave last (1: the next), null past the
+    // batch's calls: a batch function may read what it will need early. Such a call is
+    // still pending until Next gives it, and may be ended before then.
+    const Call* Peek(size_t ahead) const { return static_cast<size_t>(m_End - m_At) >= ahead ? m_At + (ahead - 1) : nullptr; }
     // What the call Next gave last answered, as its call function would.
     void Answer(int result)
     {

@@ -1210,6 +1210,27 @@ void RunRepeaters(DelayedCallBatch& batch)
     while (const DelayedCallBatch::Call* call = batch.Next())
         batch.Answer(RunRepeater(call->object, call->userData));
 }
+// The same, looking ahead before each call: while the batch goes on, the call Next gives is
+// the one looked at before it, and a call that Next gives was within sight.
+void RunRepeatersLookingAhead(DelayedCallBatch& batch)
+{
+    const DelayedCallBatch::Call* seen = nullptr;
+    bool endSeen = false;
+    while (const DelayedCallBatch::Call* call = batch.Next())
+    {
+        EXPECT_FALSE(endSeen) << "a call past the calls in sight";
+        if (seen != nullptr)
+        {
+            EXPECT_EQ(seen, call);
+        }
+        seen = batch.Peek(1);
+        const DelayedCallBatch::Call* after = batch.Peek(2);
+        endSeen = seen == nullptr;
+        EXPECT_TRUE(after == nullptr || after == seen + 1);
+        EXPECT_TRUE(seen != nullptr || after == nullptr);
+        batch.Answer(RunRepeater(call->object, call->userData));
+    }
+}
 } // namespace
 
 std::vector<std::string> DelayedCallTest::RunThreeRepeaters(const RepeaterSlot (&slots)[3], int frames, int runsPerFrame, DelayedCallBatchFunction batch)
@@ -1330,6 +1351,7 @@ TEST_F(DelayedCallTest, CallsMadeInABatchRunAsTheyWouldOneByOne)
         const std::vector<std::string> oneByOne = runRow(row, nullptr);
         const std::vector<std::string> batched = runRow(row, &RunRepeaters);
         EXPECT_EQ(oneByOne, batched);
+        EXPECT_EQ(oneByOne, runRow(row, &RunRepeatersLookingAhead));
     }
     // The rows see every call run: three runs of the 146 that run again, the plain call in the first.
     EXPECT_EQ(3u + 3u * 146u + 1u, runRow(rows[0], &RunRepeaters).size());
