@@ -15,6 +15,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformPose.h"
 
 namespace
 {
@@ -33,6 +34,21 @@ Quaternionf RotationAboutZ(float angle)
 bool IsFiniteBodyPose(const b2Body& body)
 {
     return std::isfinite(body.GetPosition().x) && std::isfinite(body.GetPosition().y) && std::isfinite(body.GetAngle());
+}
+
+// The body sync reads a moved node's Rigidbody2D from the node's storage: the node keeps it
+// from the body's creation to its destruction, the span in which the body's systems hear
+// of the node.
+void KeepRigidbodyOnNode(Transform& transform, Rigidbody2D& body, bool on)
+{
+    const TransformAccess access = transform.GetTransformAccess();
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (access.hierarchy == nullptr || changes == nullptr)
+        return;
+    if (on)
+        changes->SetKeptComponent(*access.hierarchy, access.index, &body);
+    else if (TransformChangeDispatch::GetKeptComponent(access) == &body)
+        changes->SetKeptComponent(*access.hierarchy, access.index, nullptr);
 }
 } // namespace
 
@@ -64,13 +80,19 @@ void PhysicsManager2D::SetTransformInterest(Transform& transform, bool rigidbody
 void PhysicsManager2D::RegisterRigidbody(Rigidbody2D& body)
 {
     if (Transform* transform = body.GetGameObject()->QueryComponent<Transform>())
+    {
         SetTransformInterest(*transform, true, true);
+        KeepRigidbodyOnNode(*transform, body, true);
+    }
 }
 
 void PhysicsManager2D::UnregisterRigidbody(Rigidbody2D& body)
 {
     if (Transform* transform = body.GetGameObject()->QueryComponent<Transform>())
+    {
         SetTransformInterest(*transform, true, false);
+        KeepRigidbodyOnNode(*transform, body, false);
+    }
 }
 
 void PhysicsManager2D::RegisterCollider(Collider2D& collider)
@@ -206,12 +228,12 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
     {
         if ((masks[i] & bodySystems) == 0)
             continue;
-        Transform* transform = TransformOfAccess(accesses[i]);
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
-        Rigidbody2D* rigidbody = gameObject != nullptr ? gameObject->QueryComponent<Rigidbody2D>() : nullptr;
+        const TransformAccess& access = accesses[i];
+        Rigidbody2D* rigidbody = static_cast<Rigidbody2D*>(TransformChangeDispatch::GetKeptComponent(access));
         b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
         if (body == nullptr)
             continue;
+        GameObject* gameObject = rigidbody->GetGameObject();
         const bool positionChanged = (masks[i] & positionBit) != 0;
         const bool rotationChanged = (masks[i] & rotationBit) != 0;
         const bool animated = (masks[i] & animationBit) != 0 && body->GetType() != b2_staticBody;
@@ -225,7 +247,7 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
         {
             Vector3f position;
             Quaternionf rotation;
-            transform->GetPositionAndRotation(position, rotation);
+            TransformPose::GetWorldPositionAndRotation(*access.hierarchy, static_cast<int32_t>(access.index), position, rotation);
             bool moved = positionChanged;
             // A position equal to the one interpolation last wrote is no teleport.
             if (moved && record.poseValid && rigidbody->m_Interpolate == kInterpolate)

@@ -7,6 +7,7 @@
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
 {
@@ -237,6 +238,91 @@ TEST_F(PhysicsTransformSync2DTest, ABodyThatLostItsPoseIsResetToTheOrigin)
     EXPECT_EQ(TransformOf(body->GetGameObject())->GetPosition().x, 0.0f);
     EXPECT_EQ(TransformOf(body->GetGameObject())->GetPosition().y, 0.0f);
     EXPECT_EQ(body->GetBody()->GetLinearVelocity().x, 0.0f);
+}
+
+// The body sync reads a moved node's Rigidbody2D from the node's storage. However the
+// component leaves the node, the sync must never reach it again (the address sanitizer
+// sees a read of a freed one), and a component that takes its place, or the same one on a
+// node in another storage, is the one the move reaches.
+TEST_F(PhysicsTransformSync2DTest, TheSyncReachesOnlyTheBodyOnTheMovedTransformNow)
+{
+    enum Change
+    {
+        kDestroyed,
+        kRemovedThenDestroyed,
+        kReplaced,
+        kDeactivated,
+        kMovedIntoAnotherTree,
+        kBecameARoot,
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"destroyed", kDestroyed},
+        {"taken off its game object without deactivation, then destroyed", kRemovedThenDestroyed},
+        {"destroyed, and another added in its place", kReplaced},
+        {"its game object deactivated", kDeactivated},
+        {"its transform moved into another tree", kMovedIntoAnotherTree},
+        {"its transform taken out of its tree", kBecameARoot},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* root = MakeGameObject("Root");
+        root->Activate();
+        Rigidbody2D* body = MakeBody("Body", Vector3f(1, 2, 0), TransformOf(root), kRigidbodyKinematic);
+        GameObject* gameObject = body->GetGameObject();
+        Transform* transform = TransformOf(gameObject);
+        Manager().SyncTransformChanges();
+        ASSERT_EQ(TransformChangeDispatch::GetKeptComponent(transform->GetTransformAccess()), body);
+
+        Rigidbody2D* follower = nullptr;
+        switch (c.change)
+        {
+            case kDestroyed:
+                DestroyObjectImmediate(body);
+                break;
+            case kRemovedThenDestroyed:
+                gameObject->RemoveComponentAt(size_t(gameObject->GetComponentIndex(body)));
+                DestroyObjectImmediate(body);
+                break;
+            case kReplaced:
+                DestroyObjectImmediate(body);
+                follower = Add<Rigidbody2D>(gameObject);
+                follower->ResetToDefaults();
+                follower->m_BodyType = kRigidbodyKinematic;
+                follower->OnLoaded(kDidLoadFromActivation);
+                break;
+            case kDeactivated:
+                gameObject->Deactivate(kDefaultDeactivate);
+                break;
+            case kMovedIntoAnotherTree:
+            {
+                GameObject* other = MakeGameObject("Other");
+                other->Activate();
+                transform->SetParent(TransformOf(other));
+                follower = body;
+                break;
+            }
+            case kBecameARoot:
+                transform->SetParent(nullptr);
+                follower = body;
+                break;
+        }
+        ASSERT_NE(transform->GetTransformAccess().hierarchy, nullptr);
+        transform->SetPosition(Vector3f(7, 3, 0));
+        // Checked before the sync, which would otherwise read a freed component.
+        ASSERT_EQ(TransformChangeDispatch::GetKeptComponent(transform->GetTransformAccess()), follower);
+        Manager().SyncTransformChanges();
+        if (follower != nullptr)
+        {
+            ASSERT_NE(follower->GetBody(), nullptr);
+            EXPECT_FLOAT_EQ(follower->GetBody()->GetPosition().x, 7.0f);
+            EXPECT_FLOAT_EQ(follower->GetBody()->GetPosition().y, 3.0f);
+        }
+    }
 }
 
 TEST_F(PhysicsTransformSync2DTest, ReparentingUnderABodyNamesItAsParent)

@@ -192,6 +192,8 @@ void CloneHierarchy(Transform& root, Transform* parent, CloneState& state)
         // The relinking below appends the clone's children one by one: room for all at once.
         cloneTransform->GetChildrenInternal().reserve(sourceTransform->GetChildCount());
         destination->transforms[to] = cloneTransform;
+        // The clone's components keep components of their own once their systems take them.
+        destination->keptComponents[to] = nullptr;
         destination->parentIndex[to] = i == 0 ? (parent != nullptr ? static_cast<int32_t>(parent->GetTransformAccess().index) : -1)
                                               : newIndexOf[static_cast<size_t>(source.parentIndex[from])];
         from = source.next[from];

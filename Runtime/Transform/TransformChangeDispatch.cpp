@@ -263,6 +263,13 @@ bool TransformChangeDispatch::IsSystemInterested(const TransformHierarchy& h, ui
     return (h.interested[slot] & Bit(system)) != 0;
 }
 
+void TransformChangeDispatch::SetKeptComponent(TransformHierarchy& h, uint32_t slot, Nuvro::Component* component)
+{
+    Assert(slot < h.capacity);
+    h.fence.Sync();
+    h.keptComponents[slot] = component;
+}
+
 uint64_t TransformChangeDispatch::SystemsInterestedInKinds(uint32_t kinds) const
 {
     uint64_t systems = 0;

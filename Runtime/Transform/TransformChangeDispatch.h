@@ -65,6 +65,16 @@ public:
     bool IsSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot, TransformChangeSystemHandle system) const;
     uint64_t SystemsInterestedInKinds(uint32_t kinds) const;
 
+    // A system that serves a component on a node (a body on its game object) may keep that
+    // component in the node's storage, so that its sync reads it beside the node's changes
+    // instead of finding it through the transform, its game object and the component list.
+    // A node keeps one component, the last one set; null lets it go. The storage moves it with
+    // the node, and the node lets it go when the component leaves the game object. The
+    // system lets it go when it stops serving the component, at the latest before the
+    // component is freed.
+    void SetKeptComponent(TransformHierarchy& hierarchy, uint32_t slot, Nuvro::Component* component);
+    static Nuvro::Component* GetKeptComponent(const TransformAccess& access) { return access.hierarchy->keptComponents[access.index]; }
+
     // Inline: every pose write that changed something calls it.
     void QueueHierarchy(TransformHierarchy& hierarchy)
     {

@@ -45,9 +45,10 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t count, MemLabelId label)
     // The arrays a change gathering and a change sync read come first, so that those of a
     // small storage lie together just after the header.
     AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, changed), count);
-    AddNodeArray<Transform*>(allocator, offsetof(TransformHierarchy, transforms), count);
+    AddNodeArray<Nuvro::Component*>(allocator, offsetof(TransformHierarchy, keptComponents), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, next), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, deepChildCount), count);
+    AddNodeArray<Transform*>(allocator, offsetof(TransformHierarchy, transforms), count);
     AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, interested), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, parentIndex), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, transformType), count);
@@ -74,6 +75,7 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t count, MemLabelId label)
         hierarchy->parentIndex[i] = -1;
         hierarchy->deepChildCount[i] = 0;
         hierarchy->transforms[i] = nullptr;
+        hierarchy->keptComponents[i] = nullptr;
         hierarchy->changed[i] = 0;
         hierarchy->interested[i] = 0;
         hierarchy->hierarchyInterested[i] = 0;
@@ -274,6 +276,7 @@ void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy
     destination.transformType[to] = source.transformType[from];
     destination.deepChildCount[to] = source.deepChildCount[from];
     destination.transforms[to] = source.transforms[from];
+    destination.keptComponents[to] = source.keptComponents[from];
     uint64_t interested = source.interested[from];
     uint32_t hierarchyInterested = source.hierarchyInterested[from];
     if (filter)

@@ -11,6 +11,10 @@
 #include "Runtime/Memory/MemoryLabels.h"
 
 class Transform;
+namespace Nuvro
+{
+class Component;
+}
 
 // Three 16-byte vectors; the fourth component of position and scale is ignored.
 struct TransformTRS
@@ -38,7 +42,7 @@ struct TransformHierarchy
     // gathering walks every queued storage twice (to count, then to collect), and a storage
     // of a few nodes then touches those bytes and the start of its node arrays, whose first
     // ones (changed, next, deepChildCount) are the ones it reads, and a change sync reads
-    // besides (transforms).
+    // besides (keptComponents).
     JobFence fence;
     uint64_t changedUnion;
     uint64_t interestUnion;
@@ -51,6 +55,10 @@ struct TransformHierarchy
     TransformTRS* localTRS;
     int32_t* parentIndex;
     Transform** transforms;
+    // Per node, the component a change system serves there when the system keeps it here
+    // for its sync (see TransformChangeDispatch::SetKeptComponent); null otherwise. It moves
+    // with the node into another storage and is null in a new or freed slot.
+    Nuvro::Component** keptComponents;
     uint64_t* interested;
     uint64_t localChangeMask;
     uint64_t positionMask;

@@ -187,7 +187,9 @@ TEST_F(TransformParentingTest, NotificationsTellAMoveWithinATreeFromAMoveBetween
 TEST_F(TransformParentingTest, AMovedSubtreeKeepsEveryInterestOfItsNodesAndTellsTheirSystems)
 {
     // Interests of each kind the dispatches keep per node: one a system set on the node,
-    // one tied to the transform's type, and one of the transform-change dispatch.
+    // one tied to the transform's type, and one of the transform-change dispatch; and the
+    // component the change dispatch keeps for a system on each node (here the node's own
+    // transform), which must stay with its node and pass to no other.
     struct Case
     {
         const char* move;
@@ -219,6 +221,7 @@ TEST_F(TransformParentingTest, AMovedSubtreeKeepsEveryInterestOfItsNodesAndTells
             const TransformAccess access = node->GetTransformAccess();
             hierarchy.SetSystemInterested(*access.hierarchy, access.index, set, true);
             changes.SetSystemInterested(*access.hierarchy, access.index, moves, true);
+            changes.SetKeptComponent(*access.hierarchy, access.index, node);
         }
         s_ParentingNotified.clear();
         ASSERT_TRUE(c.apply(sub, sibling, right)) << c.move;
@@ -229,7 +232,10 @@ TEST_F(TransformParentingTest, AMovedSubtreeKeepsEveryInterestOfItsNodesAndTells
             EXPECT_TRUE(hierarchy.IsSystemInterested(*access.hierarchy, access.index, set)) << c.move << ", " << node->GetGameObjectName();
             EXPECT_TRUE(hierarchy.IsSystemInterested(*access.hierarchy, access.index, typed)) << c.move << ", " << node->GetGameObjectName();
             EXPECT_TRUE(changes.IsSystemInterested(*access.hierarchy, access.index, moves)) << c.move << ", " << node->GetGameObjectName();
+            EXPECT_EQ(TransformChangeDispatch::GetKeptComponent(access), node) << c.move << ", " << node->GetGameObjectName();
         }
+        for (Transform* node : {left, sibling, right})
+            EXPECT_EQ(TransformChangeDispatch::GetKeptComponent(node->GetTransformAccess()), nullptr) << c.move << ", " << node->GetGameObjectName();
     }
 }
 

@@ -274,13 +274,11 @@ Quaternionf Transform::GetRotation()
     return q;
 }
 
-void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation)
+void TransformPose::GetWorldPositionAndRotation(const TransformHierarchy& h, int32_t slot, Vector3f& position, Quaternionf& rotation)
 {
-    const TransformAccess a = GetPoseAccess();
-    const TransformHierarchy& h = *a.hierarchy;
-    Vector3f p = PositionOf(h, a.index);
-    Quaternionf q = RotationOf(h, a.index);
-    for (int32_t k = h.parentIndex[a.index]; k != -1; k = h.parentIndex[k])
+    Vector3f p = PositionOf(h, slot);
+    Quaternionf q = RotationOf(h, slot);
+    for (int32_t k = h.parentIndex[slot]; k != -1; k = h.parentIndex[k])
     {
         const Quaternionf r = RotationOf(h, k);
         const Vector3f s = ScaleOf(h, k);
@@ -289,6 +287,12 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
     }
     position = p;
     rotation = q;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation)
+{
+    const TransformAccess a = GetPoseAccess();
+    TransformPose::GetWorldPositionAndRotation(*a.hierarchy, static_cast<int32_t>(a.index), position, rotation);
 }
 
 Vector3f Transform::TransformPoint(const Vector3f& point)

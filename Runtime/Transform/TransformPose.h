@@ -24,6 +24,9 @@ void WorldToLocalPose(const TransformHierarchy& hierarchy, int32_t slot, Vector3
 // The local-to-world matrix of `slot`: each level's position, rotation and scale composed
 // from the node up to the root. Reads only the storage, so jobs that own it may call it.
 Matrix4x4f CalculateLocalToWorld(const TransformHierarchy& hierarchy, int32_t slot);
+// The world position and rotation of `slot`, as Transform::GetPositionAndRotation gives
+// them; reads only the storage.
+void GetWorldPositionAndRotation(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& position, Quaternionf& rotation);
 
 // Writes the local pose of `slot` that reproduces the world position, rotation and
 // world scale matrix (as Transform::GetWorldScale gives it); flags what changed and
