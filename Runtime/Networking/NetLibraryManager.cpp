@@ -399,6 +399,13 @@ bool IsReadableHost(HostSlot& slot)
     return slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
            slot.host->socketLayer->IsOpen();
 }
+
+// A host whose socket's datagrams come through a receive ring: the ring tells without a
+// call whether there is anything to read.
+bool ReadsThroughRing(HostSlot& slot)
+{
+    return slot.host->socketLayer->socket->ReceivesThroughRing();
+}
 } // namespace
 
 bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
@@ -418,14 +425,24 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
     {
         HostSlot& slot = m_Hosts->Slot(index);
         WatchedHost& watched = m_WatchedHosts[size_t(index)];
-        if (IsReadableHost(slot))
+        if (IsReadableHost(slot) && !ReadsThroughRing(slot))
         {
             ++candidates;
             if (watched.host != slot.host || watched.generation != slot.host->generation)
                 watched = WatchedHost();
         }
         else
+        {
+            // A socket a ring reads is drained by it and never looks readable.
+            if (watched.handle >= 0 && IsReadableHost(slot))
+                m_ReadableSockets.Unwatch(watched.handle);
             watched = WatchedHost();
+        }
+    }
+    if (candidates == 0)
+    {
+        std::fill(readable, readable + used, false);
+        return true;
     }
     if (candidates <= kMostHostsReadUnasked && m_LastTurnRead)
     {
@@ -450,7 +467,7 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
     {
         HostSlot& slot = m_Hosts->Slot(index);
         WatchedHost& watched = m_WatchedHosts[size_t(index)];
-        if (!IsReadableHost(slot))
+        if (!IsReadableHost(slot) || ReadsThroughRing(slot))
             continue;
         const Host& host = *slot.host;
         const int handle = host.socketLayer->socket->GetHandle();
@@ -482,8 +499,16 @@ void NetLibraryManager::RunReactorTurn()
     for (int index = 0; index < used; ++index)
     {
         HostSlot& slot = hosts.Slot(index);
-        if ((!known || readable[index]) && IsReadableHost(slot))
+        if (!IsReadableHost(slot))
+            continue;
+        UdpSocket& socket = *slot.host->socketLayer->socket;
+        if (socket.ReceivesThroughRing() ? socket.HasRingCompletions() : !known || readable[index])
+        {
+            // A host's socket is read through a receive ring from its first read on: once a
+            // read has found it empty, the ring says without a call whether anything came.
+            socket.UseReceiveRing(m_Config.m_MaxPacketSize);
             read |= ReadSocket(index, *slot.host);
+        }
     }
     m_LastTurnRead = read;
     RunTimerPass(m_Clock());
