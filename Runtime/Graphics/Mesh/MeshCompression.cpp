@@ -477,6 +477,8 @@ public:
 
 private:
     static constexpr size_t kPackedVertexBytes = 8 * sizeof(float);
+    // Groups whose normals are completed ahead of their placement at a time (1.5 KB).
+    static constexpr uint64_t kNormalGroups = 16;
 
     // Decode with the texture pairs read as items of whole bytes (nothing to mask) or at any
     // width, and the vertices 32 bytes apart or `stride` apart.
@@ -492,17 +494,19 @@ private:
         groups = std::min(groups, m_TexturePairs.layout.FittingGroups(2 * firstGroup * m_TexturePairs.layout.bits, m_TexturePairs.size, 2 * groups) / 2);
         if (m_Signs.m_BitSize == 1)
             groups = std::min<uint64_t>(groups, m_Signs.m_Data.size() > firstGroup ? m_Signs.m_Data.size() - firstGroup : 0);
-        const __m256i signBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m256 signBit = _mm256_set1_ps(-0.0f);
         const uint32_t positionBits = m_Positions.layout.bits, pairBits = m_Pairs.layout.bits, texturePairBits = m_TexturePairs.layout.bits;
         const uint8_t* positionGroups = m_Positions.Group(3 * firstGroup);
         const uint8_t* pairGroups = m_Pairs.Group(2 * firstGroup);
         const uint8_t* texturePairGroups = m_TexturePairs.Group(2 * firstGroup);
         // A copy of the index walk the vertex stores cannot reach, so that it stays in registers.
         IndexWidening shares = indices;
+        alignas(32) float normals[kNormalGroups][3][8];
         for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride, positionGroups += 3 * positionBits, pairGroups += 2 * pairBits,
                       texturePairGroups += 2 * texturePairBits)
         {
+            const uint64_t slot = (g - firstGroup) % kNormalGroups;
+            if (slot == 0)
+                CompleteNormals(g, std::min(kNormalGroups, firstGroup + groups - g), pairGroups, normals);
             shares.WidenShare();
             // Each register holds vertices 0-3 in its lower half and 4-7 in its upper, so
             // that every step below stays within a half. Positions as stored (x0 y0 z0 x1 ..):
@@ -513,19 +517,7 @@ private:
             const __m256 p0 = PackedGroupConverter::Join(positions.Low(positionGroups), positions.High(positionGroup1)); // x0 y0 z0 x1
             const __m256 p1 = PackedGroupConverter::Join(positions.High(positionGroups), positions.Low(positionGroup2)); // y1 z1 x2 y2
             const __m256 p2 = PackedGroupConverter::Join(positions.Low(positionGroup1), positions.High(positionGroup2)); // z2 x3 y3 z3
-            // Normal pairs x0 y0 x1 y1 .. split into one register per component.
-            const PackedGroupConverter& pairs = m_Pairs.converter;
-            const uint8_t* pairGroup1 = pairGroups + pairBits;
-            const __m256 n0 = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));   // x0 y0 x1 y1
-            const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
-            __m256 x = _mm256_shuffle_ps(n0, n1, 0x88);
-            __m256 y = _mm256_shuffle_ps(n0, n1, 0xDD);
-            __m256 z = CompleteUnitVectorsEight(x, y);
-            // A sign of 0 (or no sign bits at all) makes z negative.
-            const int32_t signByte = m_Signs.m_BitSize == 1 ? m_Signs.m_Data[size_t(g)] : 0;
-            const __m256i positive = _mm256_and_si256(_mm256_set1_epi32(signByte), signBits);
-            const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
-            z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
+            const __m256 x = _mm256_load_ps(normals[slot][0]), y = _mm256_load_ps(normals[slot][1]), z = _mm256_load_ps(normals[slot][2]);
             const PackedGroupConverter& texturePairs = m_TexturePairs.converter;
             const uint8_t* texturePairGroup1 = texturePairGroups + texturePairBits;
             const __m256 t0 = PackedGroupConverter::Join(texturePairs.Low<kWholeByteTexturePairs>(texturePairGroups),
@@ -556,6 +548,37 @@ private:
         }
         indices.done = shares.done;
         return uint32_t(8 * groups);
+    }
+
+    // The normals of n groups (at most kNormalGroups) from group g on, whose pairs start at
+    // pairGroups, completed and signed: x, y and z of each group's eight vertices. The
+    // group loop takes them a run of groups ahead, so that the chains of conversion and
+    // square root of several groups overlap instead of each holding back the rest of its
+    // own group's work.
+    NUVRO_MESH_WIDE void CompleteNormals(uint64_t g, uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
+    {
+        const __m256i signBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        const __m256 signBit = _mm256_set1_ps(-0.0f);
+        const uint32_t pairBits = m_Pairs.layout.bits;
+        const PackedGroupConverter& pairs = m_Pairs.converter;
+        for (uint64_t k = 0; k < n; ++k, pairGroups += 2 * pairBits)
+        {
+            // Normal pairs x0 y0 x1 y1 .. split into one register per component.
+            const uint8_t* pairGroup1 = pairGroups + pairBits;
+            const __m256 n0 = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));   // x0 y0 x1 y1
+            const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
+            __m256 x = _mm256_shuffle_ps(n0, n1, 0x88);
+            __m256 y = _mm256_shuffle_ps(n0, n1, 0xDD);
+            __m256 z = CompleteUnitVectorsEight(x, y);
+            // A sign of 0 (or no sign bits at all) makes z negative.
+            const int32_t signByte = m_Signs.m_BitSize == 1 ? m_Signs.m_Data[size_t(g + k)] : 0;
+            const __m256i positive = _mm256_and_si256(_mm256_set1_epi32(signByte), signBits);
+            const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
+            z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
+            _mm256_store_ps(normals[k][0], x);
+            _mm256_store_ps(normals[k][1], y);
+            _mm256_store_ps(normals[k][2], z);
+        }
     }
 
     GroupedFloats m_Positions;
