@@ -332,6 +332,22 @@ void Object::RegisterLocked(int32_t laterInstanceID)
     InsertIntoRegistryPrefetching(this, laterInstanceID);
 }
 
+void Object::RegisterLocked(int32_t laterInstanceID, uint32_t instanceIDHash, uint32_t laterInstanceIDHash)
+{
+    if (laterInstanceID == 0)
+    {
+        RegisterLocked();
+        return;
+    }
+    Mutex::AutoLock lock(s_Registry->lock);
+    s_Registry->objectsByID.insert(m_InstanceID, this, instanceIDHash);
+    DebugAssertMsg(laterInstanceIDHash == decltype(s_Registry->objectsByID)::hash_of(laterInstanceID), "a later ID given another ID's hash");
+    s_Registry->objectsByID.prefetch_hash(laterInstanceIDHash);
+    const uint32_t typeIndex = GetRuntimeTypeIndex();
+    if (typeIndex < kMaxRuntimeTypeCount)
+        s_Registry->objectsByType[typeIndex].Insert(this);
+}
+
 void Object::RegisterWithTypeNoLock()
 {
     SetTypeIndexFromTypeInfo();

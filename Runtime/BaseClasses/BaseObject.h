@@ -129,6 +129,9 @@ public:
     // itself is not needed: it will join the end of its class's list, which needs no
     // look-up.
     void RegisterLocked(int32_t laterInstanceID);
+    // The same for a caller that has hashed both IDs already: their hash_of in a
+    // core::hash_map keyed by int32_t, which the ID map is.
+    void RegisterLocked(int32_t laterInstanceID, uint32_t instanceIDHash, uint32_t laterInstanceIDHash);
     void RegisterWithTypeNoLock();
     void SetTypeIndexFromTypeInfo();
     static int32_t AllocateNextInstanceID();

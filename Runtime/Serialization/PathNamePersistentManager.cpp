@@ -1030,8 +1030,10 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
 
 void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID, const Object* laterObject)
 {
+    // The pending table and the registry hash an ID alike: each ID is hashed once for both.
+    const uint32_t laterHash = laterInstanceID != 0 ? decltype(m_Pending)::hash_of(laterInstanceID) : 0;
     if (laterInstanceID != 0)
-        m_Pending.prefetch(laterInstanceID);
+        m_Pending.prefetch_hash(laterHash);
     // The later object is only prefetched, never read: it may still be being read on the
     // loading thread, or be gone.
     if (laterObject != nullptr)
@@ -1042,12 +1044,13 @@ void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32
         __builtin_prefetch(reinterpret_cast<const char*>(laterObject) + 64, 1, 3);
     }
     Object* object = nullptr;
-    auto found = m_Pending.find(instanceID);
+    const uint32_t hash = decltype(m_Pending)::hash_of(instanceID);
+    auto found = m_Pending.find(instanceID, hash);
     if (found != m_Pending.end() && found->second.completed)
     {
         object = found->second.object;
         m_Pending.erase(found);
-        object->RegisterLocked(laterInstanceID);
+        object->RegisterLocked(laterInstanceID, hash, laterHash);
     }
     m_IntegrationMutex.Unlock();
     if (object != nullptr)

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace core
@@ -285,13 +286,26 @@ public:
         return bucket != kNoBucket ? const_iterator(FoundIterator(bucket)) : end();
     }
     bool contains(const Key& key) const { return FindBucket(key) != kNoBucket; }
+
+    // The hash a key is stored under. A caller that meets one key in several tables of the
+    // same hash, or in one table more than once, computes it once and hands it to the
+    // members that take it, which must be given this hash of that key.
+    static uint32_t hash_of(const Key& key) { return Hash()(key); }
+    iterator find(const Key& key, uint32_t hash)
+    {
+        DebugAssertMsg(hash == Hash()(key), "a key's lookup given another key's hash");
+        const uint32_t bucket = FindBucket(key, hash);
+        return bucket != kNoBucket ? FoundIterator(bucket) : end();
+    }
     // Starts loading the control bytes and the slot where the key's probe begins, for a
     // caller that knows the key it will look up or insert next. Always inlined: g++ takes
     // an out-of-line function that only prefetches for one without effects and drops the
     // calls to it.
-    [[gnu::always_inline]] void prefetch(const Key& key) const
+    [[gnu::always_inline]] void prefetch(const Key& key) const { prefetch_hash(Hash()(key)); }
+    // The same for a key whose hash_of the caller has.
+    [[gnu::always_inline]] void prefetch_hash(uint32_t hash) const
     {
-        const uint32_t bucket = ((Hash()(key) & kHashMask) >> Shift) & m_BucketMask;
+        const uint32_t bucket = ((hash & kHashMask) >> Shift) & m_BucketMask;
         __builtin_prefetch(m_Control + bucket, 0, 3);
         __builtin_prefetch(m_Entries + bucket, 0, 3);
     }
@@ -338,11 +352,13 @@ public:
 
 protected:
     // Finds the key's slot or writes a new entry there holding only the hash and key.
-    std::pair<uint32_t, bool> InsertKey(const Key& key)
+    std::pair<uint32_t, bool> InsertKey(const Key& key) { return InsertKey(key, Hash()(key)); }
+    std::pair<uint32_t, bool> InsertKey(const Key& key, uint32_t keyHash)
     {
+        DebugAssertMsg(keyHash == Hash()(key), "a key's insertion given another key's hash");
         if (m_FreeSlots == 0)
             Grow();
-        const uint32_t hash = Hash()(key) & kHashMask;
+        const uint32_t hash = keyHash & kHashMask;
         const uint8_t tag = ControlTag(hash);
         const uint32_t start = (hash >> Shift) & m_BucketMask;
         const ProbeMasks window = ProbeWindow(m_Control + start, tag);
@@ -468,9 +484,9 @@ private:
     using KeyArg = std::conditional_t<std::is_scalar_v<Key>, Key, const Key&>;
 
     // The key's slot, or kNoBucket.
-    uint32_t FindBucket(KeyArg key) const
+    uint32_t FindBucket(KeyArg key) const { return FindBucket(key, Hash()(key)); }
+    uint32_t FindBucket(KeyArg key, uint32_t hash) const
     {
-        const uint32_t hash = Hash()(key);
         const uint32_t start = ((hash & kHashMask) >> Shift) & m_BucketMask;
         // Most present keys sit in the first slot of their chain: its entry starts loading
         // now, beside the control bytes, so that in a table larger than the caches the two
@@ -634,9 +650,11 @@ public:
     using Base::Base;
 
     // Find-or-insert: an existing key keeps its value.
-    std::pair<iterator, bool> insert(const Key& key, const Value& value)
+    std::pair<iterator, bool> insert(const Key& key, const Value& value) { return insert(key, value, Base::hash_of(key)); }
+    // The same with the key's hash_of.
+    std::pair<iterator, bool> insert(const Key& key, const Value& value, uint32_t hash)
     {
-        auto [bucket, inserted] = this->InsertKey(key);
+        auto [bucket, inserted] = this->InsertKey(key, hash);
         if (inserted)
             this->EntryAt(bucket).second = value;
         return {this->LiveIterator(bucket), inserted};

@@ -262,6 +262,43 @@ TEST(HashMap, HashWithLowBitsSetStillStoresALiveEntry)
     EXPECT_EQ(visited, 2);
 }
 
+// Keys inserted and looked up with their hash_of land where the plain members put and
+// find them, whether the chain is long, the hash has its low bits set or keys spread.
+template<typename Hash>
+void CheckLookupsGivenTheHash()
+{
+    using Map = hash_map<int32_t, int32_t, Hash>;
+    Map map;
+    for (int32_t key = 1; key <= 20; ++key)
+    {
+        if (key % 2 == 0)
+            map.insert(key, key * 10, Map::hash_of(key));
+        else
+            map.insert(key, key * 10);
+    }
+    map.erase(4);
+    map.erase(7);
+    EXPECT_FALSE(map.insert(6, 0, Map::hash_of(6)).second) << "an existing key keeps its value";
+    for (int32_t key = 1; key <= 24; ++key)
+    {
+        auto plain = map.find(key);
+        auto hashed = map.find(key, Map::hash_of(key));
+        EXPECT_EQ(hashed, plain) << key;
+        const bool present = key <= 20 && key != 4 && key != 7;
+        EXPECT_EQ(hashed != map.end() ? hashed->second : -1, present ? key * 10 : -1) << key;
+    }
+    for (auto& entry : map)
+        EXPECT_EQ(entry.storedHash, Map::hash_of(entry.first) & ~3u) << entry.first;
+}
+
+TEST(HashMap, LookupsAndInsertionsGivenTheKeysHashAgreeWithThePlainOnes)
+{
+    CheckLookupsGivenTheHash<core::IntHash>();
+    CheckLookupsGivenTheHash<CollidingHash>();
+    CheckLookupsGivenTheHash<AllOnesHash>();
+    CheckLookupsGivenTheHash<OneBucketManyTagsHash<62>>();
+}
+
 TEST(HashMap, TextKeysCompareByContent)
 {
     hash_map<const char*, int32_t> map;
