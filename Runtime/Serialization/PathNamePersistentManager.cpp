@@ -542,12 +542,13 @@ void PathNamePersistentManager::AttachScriptToWaitingHosts(int32_t scriptID, Obj
 Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
 {
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-    return GetOrProducePendingObjectLocked(file, id, instanceID, requestLoad);
+    return GetOrProducePendingObjectLocked(file, id, instanceID, requestLoad, decltype(m_Pending)::hash_of(instanceID));
 }
 
-Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
+Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad,
+                                                                   uint32_t instanceIDHash)
 {
-    auto found = m_Pending.find(instanceID);
+    auto found = m_Pending.find(instanceID, instanceIDHash);
     if (found != m_Pending.end())
     {
         if (requestLoad)
@@ -562,7 +563,7 @@ Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFil
     entry.object = object;
     entry.awaitedScript = awaitedScript;
     entry.loadRequested = requestLoad ? 1 : 0;
-    m_Pending.insert(instanceID, entry);
+    m_Pending.insert(instanceID, entry, instanceIDHash);
     if (!requestLoad)
         m_MayHoldUnrequested = true;
     return object;
@@ -577,7 +578,7 @@ Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const P
     Object* object = GetOrProducePendingObject(*file, id, instanceID, true);
     if (object == nullptr)
         return nullptr;
-    PendingRead read{object, instanceID};
+    PendingRead read{object, instanceID, decltype(m_Pending)::hash_of(instanceID)};
     ReadPendingObject(*file, id, persistent, read);
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
@@ -602,7 +603,7 @@ void PathNamePersistentManager::CompletePendingObjectLocked(const PendingRead& r
     if (!read.inBounds || !m_OutOfBoundsReads.empty())
         NoteReadBounds(read.instanceID, read.inBounds);
     read.object->ApplyQualitySettings();
-    auto found = m_Pending.find(read.instanceID);
+    auto found = m_Pending.find(read.instanceID, read.instanceIDHash);
     if (found != m_Pending.end())
     {
         found->second.storedTree = read.storedTree;
@@ -927,10 +928,14 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     PendingRead previous{};
     bool previousRead = false;
     Object* previousObject = nullptr;
+    // Each ID is hashed once for its prefetch, production and completion.
+    int32_t prefetchedID = 0;
+    uint32_t prefetchedHash = 0;
     for (size_t k = 0; k <= readOrder.size(); ++k)
     {
         const int i = k < readOrder.size() ? readOrder[k] : -1;
         const bool produce = i >= 0 && instanceIDs[i] != 0;
+        const uint32_t hash = !produce ? 0 : instanceIDs[i] == prefetchedID ? prefetchedHash : decltype(m_Pending)::hash_of(instanceIDs[i]);
         if (previousRead && IsScriptObject(previous.object))
         {
             {
@@ -947,11 +952,15 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
             if (previousRead)
                 CompletePendingObjectLocked(previous);
             if (produce)
-                object = GetOrProducePendingObjectLocked(*file, PersistentObjectID{fileIndex, pathIDs[i]}, instanceIDs[i], true);
+                object = GetOrProducePendingObjectLocked(*file, PersistentObjectID{fileIndex, pathIDs[i]}, instanceIDs[i], true, hash);
             // The next object's pending slot, which its production writes, loads while this
             // object is read.
             if (k + 1 < readOrder.size() && instanceIDs[readOrder[k + 1]] != 0)
-                m_Pending.prefetch(instanceIDs[readOrder[k + 1]]);
+            {
+                prefetchedID = instanceIDs[readOrder[k + 1]];
+                prefetchedHash = decltype(m_Pending)::hash_of(prefetchedID);
+                m_Pending.prefetch_hash(prefetchedHash);
+            }
         }
         if (k > 0 && progress != nullptr)
             progress->Step(previousObject);
@@ -959,7 +968,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         previousObject = object;
         if (object != nullptr)
         {
-            previous = PendingRead{object, instanceIDs[i]};
+            previous = PendingRead{object, instanceIDs[i], hash};
             ReadPendingObject(*file, PersistentObjectID{fileIndex, pathIDs[i]}, !preallocated, previous);
         }
     }

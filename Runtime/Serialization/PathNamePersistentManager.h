@@ -233,13 +233,15 @@ private:
     // Gives the hosts produced before the script asset was read their script.
     void AttachScriptToWaitingHosts(int32_t scriptID, Object* script);
     Object* GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
-    // Under the integration mutex.
-    Object* GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
+    // Under the integration mutex; the ID's hash is its hash_of in the pending table.
+    Object* GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad, uint32_t instanceIDHash);
     // One pending object's read, from its bytes to its entry marked completed.
     struct PendingRead
     {
         Object* object = nullptr;
         int32_t instanceID = 0;
+        // The ID's hash_of in the pending table.
+        uint32_t instanceIDHash = 0;
         const TypeTree* storedTree = nullptr;
         bool checkedRead = false;
         bool inBounds = true;
