@@ -344,13 +344,9 @@ void Coroutine::ContinueCoroutines(DelayedCallBatch& batch)
 {
     while (const DelayedCallBatch::Call* call = batch.Next())
     {
-        // The next resume's frame and the one after's record are fetched during this step.
+        // The next resume's frame is fetched during this step.
         if (const DelayedCallBatch::Call* next = batch.Peek(1))
-        {
             __builtin_prefetch(static_cast<const Coroutine*>(next->userData)->m_Frame);
-            if (const DelayedCallBatch::Call* after = batch.Peek(2))
-                __builtin_prefetch(after->userData);
-        }
         batch.Answer(ResumeStep(call->object, static_cast<Coroutine*>(call->userData)));
     }
 }
