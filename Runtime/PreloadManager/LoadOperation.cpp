@@ -69,7 +69,8 @@ void LoadOperation::QueueLoadedObjectForIntegration(Object* object, void* operat
     for (const TypeRecord* type : self.m_EarlyClasses)
         if (type != nullptr && object->IsDerivedFrom(type))
         {
-            self.m_ReadyQueue->Push({object->GetInstanceID(), object});
+            const PathNamePersistentManager::IntegrationKey key = PathNamePersistentManager::MakeIntegrationKey(object->GetInstanceID());
+            self.m_ReadyQueue->Push({key.instanceID, key.hash, object});
             return;
         }
 }
@@ -83,7 +84,10 @@ void LoadOperation::QueueRemainingPendingObjects(int lockFlags)
     std::vector<const Object*> objects;
     manager->CollectPendingInstanceIDs(pending, lockFlags, &objects);
     for (size_t i = 0; i < pending.size(); ++i)
-        m_ReadyQueue->Push({pending[i], objects[i]});
+    {
+        const PathNamePersistentManager::IntegrationKey key = PathNamePersistentManager::MakeIntegrationKey(pending[i]);
+        m_ReadyQueue->Push({key.instanceID, key.hash, objects[i]});
+    }
 }
 
 void LoadOperation::LoadOnPreloadThread()
@@ -148,15 +152,15 @@ bool LoadOperation::IntegrateStep(int budgetMs)
             break;
         if (manager == nullptr || !manager->TryLockIntegration())
             return false;
-        const int32_t id = record->instanceID;
+        const PathNamePersistentManager::IntegrationKey key{record->instanceID, record->instanceIDHash};
         // The objects were last touched on the preload thread, so registering one waits
         // for its memory and for the registry slots it takes unless they were asked for a
         // few objects earlier.
         const ReadyQueueRecord* later = m_ReadyQueue->PeekAhead(kPrefetchDistance);
-        const ReadyQueueRecord ahead = later != nullptr ? *later : ReadyQueueRecord{0, nullptr};
+        const ReadyQueueRecord ahead = later != nullptr ? *later : ReadyQueueRecord{0, 0, nullptr};
         m_ReadyQueue->Pop();
         // An ID queued twice finds nothing pending the second time.
-        manager->IntegratePendingObject(id, ahead.instanceID, ahead.object);
+        manager->IntegratePendingObject(key, {ahead.instanceID, ahead.instanceIDHash}, ahead.object);
     }
     if (!m_ReadyQueue->IsEmpty())
         return false;

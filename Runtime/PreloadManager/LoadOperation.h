@@ -19,9 +19,12 @@ struct TypeRecord;
 // An object ready for integration. The object pointer is only a hint for prefetching a
 // few entries ahead and is never read through: by the time the entry is integrated the
 // object may have been integrated by another path or destroyed.
+// The ID's hash is its key's in the persistent manager's pending table, made on the
+// thread that queues it.
 struct ReadyQueueRecord
 {
     int32_t instanceID;
+    uint32_t instanceIDHash;
     const Object* object;
 };
 

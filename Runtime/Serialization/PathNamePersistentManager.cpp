@@ -1039,10 +1039,16 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
 
 void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID, const Object* laterObject)
 {
+    IntegratePendingObject(MakeIntegrationKey(instanceID), laterInstanceID != 0 ? MakeIntegrationKey(laterInstanceID) : IntegrationKey{0, 0}, laterObject);
+}
+
+void PathNamePersistentManager::IntegratePendingObject(IntegrationKey key, IntegrationKey later, const Object* laterObject)
+{
     // The pending table and the registry hash an ID alike: each ID is hashed once for both.
-    const uint32_t laterHash = laterInstanceID != 0 ? decltype(m_Pending)::hash_of(laterInstanceID) : 0;
+    const int32_t instanceID = key.instanceID;
+    const int32_t laterInstanceID = later.instanceID;
     if (laterInstanceID != 0)
-        m_Pending.prefetch_hash(laterHash);
+        m_Pending.prefetch_hash(later.hash);
     // The later object is only prefetched, never read: it may still be being read on the
     // loading thread, or be gone.
     if (laterObject != nullptr)
@@ -1053,13 +1059,12 @@ void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32
         __builtin_prefetch(reinterpret_cast<const char*>(laterObject) + 64, 1, 3);
     }
     Object* object = nullptr;
-    const uint32_t hash = decltype(m_Pending)::hash_of(instanceID);
-    auto found = m_Pending.find(instanceID, hash);
+    auto found = m_Pending.find(instanceID, key.hash);
     if (found != m_Pending.end() && found->second.completed)
     {
         object = found->second.object;
         m_Pending.erase(found);
-        object->RegisterLocked(laterInstanceID, hash, laterHash);
+        object->RegisterLocked(laterInstanceID, key.hash, later.hash);
     }
     m_IntegrationMutex.Unlock();
     if (object != nullptr)

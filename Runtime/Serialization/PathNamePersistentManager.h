@@ -153,6 +153,16 @@ public:
     // the cache meanwhile, so that integrating it does not wait for memory. The pointer
     // is never read through, so it may be stale.
     void IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID = 0, const Object* laterObject = nullptr);
+    // An ID with its hash in the pending table (which the registry shares), made where the
+    // ID is queued so that the integrating thread does not hash it again.
+    struct IntegrationKey
+    {
+        int32_t instanceID;
+        uint32_t hash;
+    };
+    static IntegrationKey MakeIntegrationKey(int32_t instanceID) { return {instanceID, decltype(m_Pending)::hash_of(instanceID)}; }
+    // The same with the keys made for both IDs (a later ID of 0 for none).
+    void IntegratePendingObject(IntegrationKey key, IntegrationKey later, const Object* laterObject);
     Object* GetCompletedPendingObject(int32_t instanceID);
     void ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags);
     // Appends the pending instance IDs in integration order, leaving them pending, and
