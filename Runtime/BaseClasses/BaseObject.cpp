@@ -30,6 +30,7 @@ constexpr uint32_t kRegistryPrefetchDistance = 8;
 struct ObjectClassMembers
 {
     static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    static constexpr size_t kSlotsPerLine = 64 / sizeof(Object*);
 
     dynamic_array<Object*> slots{kMemHashMap};
     size_t memberCount = 0;
@@ -59,6 +60,11 @@ struct ObjectClassMembers
         const uint32_t slot = object->m_ClassSlot;
         object->m_ClassSlot = kNoSlot;
         slots[slot] = nullptr;
+        // Objects made together hold neighbouring slots and mostly leave together (a
+        // destroyed hierarchy, a batch of unloaded assets): the next line of slots starts
+        // loading now, long before the removals reach it.
+        if (slot + kSlotsPerLine < slots.size())
+            __builtin_prefetch(&slots[slot + kSlotsPerLine], 1, 3);
         if (--memberCount == 0)
         {
             slots.resize_uninitialized(0);
@@ -474,10 +480,12 @@ void Object::PrefetchInstanceID(int32_t instanceID)
         if (plan->instanceIDs[i] != instanceID)
             continue;
         // The registry removal writes the object's first line and its class slot; the
-        // destructors read on.
+        // destructors read on. An object starts anywhere in a line, so that a game
+        // object's flags and component list, or a transform's father, often lie in a third.
         const char* object = reinterpret_cast<const char*>(plan->objects[i]);
         __builtin_prefetch(object, 1, 3);
         __builtin_prefetch(object + 64, 1, 3);
+        __builtin_prefetch(object + 128, 1, 3);
         if (plan->blocks != nullptr && plan->blocks[i] != nullptr)
             __builtin_prefetch(plan->blocks[i], 1, 3);
         plan->next = i + 1;
