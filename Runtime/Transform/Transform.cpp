@@ -731,12 +731,13 @@ inline int32_t NextSlot(const TransformHierarchy& h, int32_t k)
 
 void Transform::PrefetchDepthFirstSuccessors() const
 {
-    // The node two ahead gets its lists loaded, whose addresses sit in its transform and
-    // game object; the one five ahead its game object, from its transform; the one nine
-    // ahead its transform. Each load's address was loaded a few nodes earlier.
-    constexpr int kListsAhead = 2;
-    constexpr int kGameObjectAhead = 5;
-    constexpr int kTransformAhead = 9;
+    // The node three ahead gets its lists loaded, whose addresses sit in its transform and
+    // game object; the one seven ahead its game object, from its transform; the one twelve
+    // ahead its transform. Each load's address was loaded four or five nodes earlier, time
+    // enough for a line that has to come from memory.
+    constexpr int kListsAhead = 3;
+    constexpr int kGameObjectAhead = 7;
+    constexpr int kTransformAhead = 12;
     // A function that only loads and prefetches has no effect the compiler must keep:
     // where g++ sees this body it drops the calls. The empty asm is one it must keep.
     __asm__ volatile("");
