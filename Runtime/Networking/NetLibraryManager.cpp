@@ -433,8 +433,10 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
         }
         else
         {
-            // A socket a ring reads is drained by it and never looks readable.
-            if (watched.handle >= 0 && IsReadableHost(slot))
+            // A socket a ring reads is drained by it and never looks readable. (A handle
+            // watched for another host was closed with it and left the set by itself; its
+            // number may belong to another socket now.)
+            if (watched.handle >= 0 && IsReadableHost(slot) && watched.host == slot.host && watched.generation == slot.host->generation)
                 m_ReadableSockets.Unwatch(watched.handle);
             watched = WatchedHost();
         }
