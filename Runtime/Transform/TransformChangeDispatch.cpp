@@ -288,6 +288,7 @@ void TransformChangeDispatch::DequeueHierarchy(TransformHierarchy& h)
     m_Queue[h.queueIndex] = last;
     last->queueIndex = h.queueIndex;
     m_Queue.pop_back();
+    m_QueuedCapacity -= h.capacity;
     h.queueIndex = -1;
 }
 
@@ -408,8 +409,12 @@ void TransformChangeDispatch::Dispatch(uint64_t systems, SystemChangedCallback c
             m_Queue[write++] = m_Queue[job.begin + i];
     }
     m_Queue.resize_uninitialized(write);
+    m_QueuedCapacity = 0;
     for (uint32_t i = 0; i < write; ++i)
+    {
         m_Queue[i]->queueIndex = static_cast<int32_t>(i);
+        m_QueuedCapacity += m_Queue[i]->capacity;
+    }
     if (completion != nullptr)
         completion(userData);
     FreeLabeled(data, kMemTempJobAlloc);
@@ -431,20 +436,36 @@ uint32_t TransformChangeDispatch::CountCandidates(uint64_t systems)
     return count;
 }
 
+// The queued storages' capacities bound what a collection can deliver without a walk of
+// them; only a bound at the worker threshold or above has the candidates counted, since
+// their count decides whether the workers share the walk.
+uint32_t TransformChangeDispatch::CollectionRoom(uint64_t systems, bool& onWorkers)
+{
+    onWorkers = false;
+    if ((m_DirtySystems & systems) == 0 || m_Queue.empty())
+        return 0;
+    if (m_QueuedCapacity < kNodesWorthWorkers)
+        return static_cast<uint32_t>(m_QueuedCapacity);
+    const uint32_t candidates = CountCandidates(systems);
+    onWorkers = candidates >= kNodesWorthWorkers;
+    return candidates;
+}
+
 uint32_t TransformChangeDispatch::GetChangedTransforms(TransformChangeSystemHandle system, dynamic_array<TransformAccess>& output)
 {
     output.clear();
     if (system < 0 || system >= kMaxSystems)
         return 0;
-    uint32_t candidates = CountCandidates(Bit(system));
-    if (candidates == 0)
+    bool onWorkers = false;
+    const uint32_t room = CollectionRoom(Bit(system), onWorkers);
+    if (room == 0)
         return 0;
-    output.resize_uninitialized(candidates);
+    output.resize_uninitialized(room);
     CollectContext context;
     context.accesses = output.data();
     context.masks = nullptr;
-    context.capacity = candidates;
-    Dispatch(Bit(system), &CollectCallback, &context, nullptr, candidates >= kNodesWorthWorkers);
+    context.capacity = room;
+    Dispatch(Bit(system), &CollectCallback, &context, nullptr, onWorkers);
     uint32_t count = context.count.load();
     output.resize_uninitialized(count);
     return count;
@@ -454,16 +475,17 @@ uint32_t TransformChangeDispatch::GetChangedTransformsWithMasks(uint64_t systems
 {
     accesses.clear();
     masks.clear();
-    uint32_t candidates = CountCandidates(systems);
-    if (candidates == 0)
+    bool onWorkers = false;
+    const uint32_t room = CollectionRoom(systems, onWorkers);
+    if (room == 0)
         return 0;
-    accesses.resize_uninitialized(candidates);
-    masks.resize_uninitialized(candidates);
+    accesses.resize_uninitialized(room);
+    masks.resize_uninitialized(room);
     CollectContext context;
     context.accesses = accesses.data();
     context.masks = masks.data();
-    context.capacity = candidates;
-    Dispatch(systems, &CollectCallback, &context, nullptr, candidates >= kNodesWorthWorkers);
+    context.capacity = room;
+    Dispatch(systems, &CollectCallback, &context, nullptr, onWorkers);
     uint32_t count = context.count.load();
     accesses.resize_uninitialized(count);
     masks.resize_uninitialized(count);

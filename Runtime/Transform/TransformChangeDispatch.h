@@ -83,6 +83,7 @@ public:
         {
             hierarchy.queueIndex = static_cast<int32_t>(m_Queue.size());
             m_Queue.push_back(&hierarchy);
+            m_QueuedCapacity += hierarchy.capacity;
         }
     }
     void DequeueHierarchy(TransformHierarchy& hierarchy);
@@ -117,9 +118,15 @@ private:
     // DispatchChanges; without onWorkers every range runs on the calling thread.
     void Dispatch(uint64_t systems, SystemChangedCallback callback, void* userData, SystemChangedCompletion completion, bool onWorkers);
     uint64_t TypeMaskOf(const TypeRecord* type) const;
+    // The room a collection for `systems` needs, and whether its walk is shared with the
+    // workers.
+    uint32_t CollectionRoom(uint64_t systems, bool& onWorkers);
 
     uint64_t m_DirtySystems = 0;
     dynamic_array<TransformHierarchy*> m_Queue{kMemDynamicArray};
+    // The capacities of the queued storages, added: a bound of the entries any dispatch can
+    // deliver (a storage's capacity never changes).
+    uint64_t m_QueuedCapacity = 0;
     uint64_t m_KindMasks[kTransformChangeKindCount] = {};
     uint64_t m_AllocatedSystems = 0;
     core::string m_SystemNames[kMaxSystems];
