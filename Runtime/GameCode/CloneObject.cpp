@@ -193,7 +193,7 @@ void CloneHierarchy(Transform& root, Transform* parent, CloneState& state)
         cloneTransform->GetChildrenInternal().reserve(sourceTransform->GetChildCount());
         destination->transforms[to] = cloneTransform;
         // The clone's components keep components of their own once their systems take them.
-        destination->keptComponents[to] = nullptr;
+        destination->KeptComponents()[to] = nullptr;
         destination->parentIndex[to] = i == 0 ? (parent != nullptr ? static_cast<int32_t>(parent->GetTransformAccess().index) : -1)
                                               : newIndexOf[static_cast<size_t>(source.parentIndex[from])];
         from = source.next[from];

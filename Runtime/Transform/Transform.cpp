@@ -374,7 +374,7 @@ int32_t Transform::FillHierarchyNode(TransformHierarchy& h, int32_t& counter, in
         h.transformType[k] = old->transformType[oldIndex];
         h.changed[k] = old->changed[oldIndex];
         h.interested[k] = old->interested[oldIndex];
-        h.keptComponents[k] = old->keptComponents[oldIndex];
+        h.KeptComponents()[k] = old->KeptComponents()[oldIndex];
         h.hierarchyInterested[k] = old->hierarchyInterested[oldIndex];
     }
     else
@@ -386,7 +386,7 @@ int32_t Transform::FillHierarchyNode(TransformHierarchy& h, int32_t& counter, in
         const uint64_t hasChanged = s_HasChangedSystem != -1 ? uint64_t(1) << s_HasChangedSystem : 0;
         h.changed[k] = hasChanged;
         h.interested[k] = hasChanged;
-        h.keptComponents[k] = nullptr;
+        h.KeptComponents()[k] = nullptr;
         h.hierarchyInterested[k] = 0;
         InitializeNodeInterests();
     }
@@ -433,7 +433,7 @@ void Transform::RebuildHierarchy()
         for (int32_t i = 0, k = oldFirst; i < n; ++i, k = old->next[k])
         {
             old->transforms[k] = nullptr;
-            old->keptComponents[k] = nullptr;
+            old->KeptComponents()[k] = nullptr;
             last = k;
         }
         TransformHierarchy::UnlinkRange(*old, oldFirst, last);
@@ -452,7 +452,7 @@ void Transform::ReleaseNodes(TransformHierarchy& h, int32_t first, int32_t count
         if (Transform* transform = h.transforms[k])
             transform->m_Hierarchy = nullptr;
         h.transforms[k] = nullptr;
-        h.keptComponents[k] = nullptr;
+        h.KeptComponents()[k] = nullptr;
         k = h.next[k];
     }
 }
@@ -603,8 +603,8 @@ void Transform::OnComponentRemoved(const Nuvro::Component* component)
     m_Hierarchy->fence.Sync();
     // A component kept for a change system's sync is never reached after it left the game
     // object, whether or not its system let it go first.
-    if (m_Hierarchy->keptComponents[m_Index] == component)
-        m_Hierarchy->keptComponents[m_Index] = nullptr;
+    if (m_Hierarchy->KeptComponents()[m_Index] == component)
+        m_Hierarchy->KeptComponents()[m_Index] = nullptr;
     const TypeRecord* type = component->GetTypeInfo();
     dynamic_array<const TypeRecord*> types(kMemTempAlloc);
     CollectOtherComponentTypes(types);
@@ -624,7 +624,7 @@ void Transform::DetachForDestroy()
         // synced the tree and found no system hearing any of its nodes, and no father in
         // the subtree can hear of its children leaving.
         h->transforms[m_Index] = nullptr;
-        h->keptComponents[m_Index] = nullptr;
+        h->KeptComponents()[m_Index] = nullptr;
         m_Hierarchy = nullptr;
         EraseChild(m_Father->m_Children, this);
         return;

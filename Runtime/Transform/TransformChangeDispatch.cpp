@@ -267,7 +267,7 @@ void TransformChangeDispatch::SetKeptComponent(TransformHierarchy& h, uint32_t s
 {
     Assert(slot < h.capacity);
     h.fence.Sync();
-    h.keptComponents[slot] = component;
+    h.KeptComponents()[slot] = component;
 }
 
 uint64_t TransformChangeDispatch::SystemsInterestedInKinds(uint32_t kinds) const

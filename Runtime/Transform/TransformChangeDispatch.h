@@ -73,7 +73,7 @@ public:
     // system lets it go when it stops serving the component, at the latest before the
     // component is freed.
     void SetKeptComponent(TransformHierarchy& hierarchy, uint32_t slot, Nuvro::Component* component);
-    static Nuvro::Component* GetKeptComponent(const TransformAccess& access) { return access.hierarchy->keptComponents[access.index]; }
+    static Nuvro::Component* GetKeptComponent(const TransformAccess& access) { return access.hierarchy->KeptComponents()[access.index]; }
 
     // Inline: every pose write that changed something calls it.
     void QueueHierarchy(TransformHierarchy& hierarchy)

@@ -45,20 +45,22 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t count, MemLabelId label)
     // The arrays a change gathering and a change sync read come first, so that those of a
     // small storage lie together just after the header.
     AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, changed), count);
-    AddNodeArray<Nuvro::Component*>(allocator, offsetof(TransformHierarchy, keptComponents), count);
+    AddNodeArray<Transform*>(allocator, offsetof(TransformHierarchy, transforms), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, next), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, deepChildCount), count);
-    AddNodeArray<Transform*>(allocator, offsetof(TransformHierarchy, transforms), count);
     AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, interested), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, parentIndex), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, transformType), count);
     AddNodeArray<uint32_t>(allocator, offsetof(TransformHierarchy, hierarchyInterested), count);
     AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, prev), count);
     AddNodeArray<TransformTRS>(allocator, offsetof(TransformHierarchy, localTRS), count, 16);
+    Nuvro::Component** keptComponents = nullptr;
+    allocator.AddArray(&keptComponents, count);
     allocator.AllocateAndRelocate(label);
 
     hierarchy->fence = JobFence();
     hierarchy->capacity = count;
+    AssertMsg(keptComponents == hierarchy->KeptComponents(), "the kept components lie just after the local poses");
     hierarchy->firstFree = 0;
     hierarchy->queueIndex = -1;
     hierarchy->changedUnion = 0;
@@ -75,7 +77,7 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t count, MemLabelId label)
         hierarchy->parentIndex[i] = -1;
         hierarchy->deepChildCount[i] = 0;
         hierarchy->transforms[i] = nullptr;
-        hierarchy->keptComponents[i] = nullptr;
+        hierarchy->KeptComponents()[i] = nullptr;
         hierarchy->changed[i] = 0;
         hierarchy->interested[i] = 0;
         hierarchy->hierarchyInterested[i] = 0;
@@ -276,7 +278,7 @@ void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy
     destination.transformType[to] = source.transformType[from];
     destination.deepChildCount[to] = source.deepChildCount[from];
     destination.transforms[to] = source.transforms[from];
-    destination.keptComponents[to] = source.keptComponents[from];
+    destination.KeptComponents()[to] = source.KeptComponents()[from];
     uint64_t interested = source.interested[from];
     uint32_t hierarchyInterested = source.hierarchyInterested[from];
     if (filter)

@@ -42,7 +42,7 @@ struct TransformHierarchy
     // gathering walks every queued storage twice (to count, then to collect), and a storage
     // of a few nodes then touches those bytes and the start of its node arrays, whose first
     // ones (changed, next, deepChildCount) are the ones it reads, and a change sync reads
-    // besides (keptComponents).
+    // besides (transforms).
     JobFence fence;
     uint64_t changedUnion;
     uint64_t interestUnion;
@@ -55,10 +55,6 @@ struct TransformHierarchy
     TransformTRS* localTRS;
     int32_t* parentIndex;
     Transform** transforms;
-    // Per node, the component a change system serves there when the system keeps it here
-    // for its sync (see TransformChangeDispatch::SetKeptComponent); null otherwise. It moves
-    // with the node into another storage and is null in a new or freed slot.
-    Nuvro::Component** keptComponents;
     uint64_t* interested;
     uint64_t localChangeMask;
     uint64_t positionMask;
@@ -69,6 +65,13 @@ struct TransformHierarchy
     int32_t* prev;
     int32_t firstFree;
     MemLabelId label;
+
+    // Per node, the component a change system serves there when the system keeps it here
+    // for its sync (see TransformChangeDispatch::SetKeptComponent); null otherwise. It moves
+    // with the node into another storage and is null in a new or freed slot. The array ends
+    // the block, just after the local poses a sync reads with it, and has no header field of
+    // its own: the arrays and header fields a pose write reads stay where they were.
+    Nuvro::Component** KeptComponents() const { return reinterpret_cast<Nuvro::Component**>(localTRS + capacity); }
 
     // Returned by the subtree copies: the first and last destination slot.
     struct SlotRange
