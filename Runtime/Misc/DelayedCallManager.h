@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Utilities/HashMap.h"
 
 // A one-shot call answers 1 for its clean-up to run after it, 0 to keep its data, or
@@ -84,7 +85,11 @@ public:
     // The call `ahead` places after the one Next gave last (1: the next), null past the
     // batch's calls: a batch function may read what it will need early. Such a call is
     // still pending until Next gives it, and may be ended before then.
-    const Call* Peek(size_t ahead) const { return static_cast<size_t>(m_End - m_At) >= ahead ? m_At + (ahead - 1) : nullptr; }
+    const Call* Peek(size_t ahead) const
+    {
+        DebugAssert(ahead >= 1);
+        return static_cast<size_t>(m_End - m_At) >= ahead ? m_At + (ahead - 1) : nullptr;
+    }
     // What the call Next gave last answered, as its call function would.
     void Answer(int result)
     {

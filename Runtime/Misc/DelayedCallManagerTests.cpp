@@ -1211,9 +1211,12 @@ void RunRepeaters(DelayedCallBatch& batch)
         batch.Answer(RunRepeater(call->object, call->userData));
 }
 // The same, looking ahead before each call: while the batch goes on, the call Next gives is
-// the one looked at before it, and a call that Next gives was within sight.
+// the one looked at before it, and a call that Next gives was within sight. A batch that
+// ended with its last call, an answer or a call into the manager has nothing left in sight.
 void RunRepeatersLookingAhead(DelayedCallBatch& batch)
 {
+    const uint32_t removals = Object::GetRegistryRemovalCount();
+    const uint64_t timeChanges = GetTimeManager().GetTimeChangeCount();
     const DelayedCallBatch::Call* seen = nullptr;
     bool endSeen = false;
     while (const DelayedCallBatch::Call* call = batch.Next())
@@ -1229,6 +1232,10 @@ void RunRepeatersLookingAhead(DelayedCallBatch& batch)
         EXPECT_TRUE(after == nullptr || after == seen + 1);
         EXPECT_TRUE(seen != nullptr || after == nullptr);
         batch.Answer(RunRepeater(call->object, call->userData));
+    }
+    if (Object::GetRegistryRemovalCount() == removals && GetTimeManager().GetTimeChangeCount() == timeChanges)
+    {
+        EXPECT_EQ(nullptr, batch.Peek(1)) << "a call in sight past the batch's end";
     }
 }
 } // namespace
