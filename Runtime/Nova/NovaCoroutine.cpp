@@ -131,15 +131,8 @@ void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* mat
 // called as the C++ function it is, in a script frame of the method as the typed call
 // makes, with a script exception logged against the context object and answered.
 // The context is read only when the step threw. With RoomChecked, the caller found
-// ScriptRuntime::HasRoomForFrame() just before.
-template<bool RoomChecked = false>
-[[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator* enumerator, const int32_t& contextInstanceID,
-                                                         ScriptingExceptionPtr* exception)
-{
-    return Scripting::CallInScriptFrame<bool, RoomChecked>(record.m_MoveNextCallee, contextInstanceID, exception,
-                                                           [enumerator] { return enumerator->MoveNext(); });
-}
-// The same with the enumerator's handle, read before and unchanged since.
+// ScriptRuntime::HasRoomForFrame() just before. The step is given the enumerator's
+// handle, read before it and unchanged since.
 template<bool RoomChecked = false>
 [[gnu::always_inline]] inline bool MoveRuntimeEnumerator(const Coroutine& record, ScriptRuntime::Enumerator::Handle handle, const int32_t& contextInstanceID,
                                                          ScriptingExceptionPtr* exception)
@@ -219,7 +212,7 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     // The record, retained for the step, keeps its strong handle on the enumerator until
     // its last reference goes: the enumerator is held for the whole call.
     else if (record->m_RuntimeEnumerator)
-        more = MoveRuntimeEnumerator(*record, static_cast<ScriptRuntime::Enumerator*>(record->GetEnumerator()), contextInstanceID, &exception);
+        more = MoveRuntimeEnumerator(*record, static_cast<ScriptRuntime::Enumerator*>(record->GetEnumerator())->m_Handle, contextInstanceID, &exception);
     else if (ScriptingMethodPtr moveNext = record->m_MoveNextCallee)
         more = Scripting::CallDirectCalleeOnHeldTarget<bool>(record->GetEnumerator(), moveNext, contextInstanceID, &exception);
     else

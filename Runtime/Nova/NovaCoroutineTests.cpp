@@ -837,10 +837,6 @@ TEST_F(NovaCoroutineTest, DestroyingTheBehaviourDropsItsWaitingCoroutines)
     EXPECT_EQ(live, Coroutine::GetLiveCount());
 }
 
-// Coroutines that yield null and those woken by a zero-second wait resume in one order
-// frame after frame, the order they first ran in, whichever behaviour runs them; stopping
-// one from an earlier step of the same frame, disabling a behaviour and destroying one
-// leave the others in that order. The first to run takes each row's action.
 // A resume steps the frame its enumerator had when last read; a Dispose of the enumerator
 // between its steps, from outside the pass or from an earlier step of the same pass, ends
 // the coroutine at its next resume without stepping the destroyed frame. Disposing another
@@ -905,6 +901,10 @@ TEST_F(NovaCoroutineTest, AnEnumeratorDisposedBetweenStepsEndsItsCoroutineAtItsN
     }
 }
 
+// Coroutines that yield null and those woken by a zero-second wait resume in one order
+// frame after frame, the order they first ran in, whichever behaviour runs them; stopping
+// one from an earlier step of the same frame, disabling a behaviour and destroying one
+// leave the others in that order. The first to run takes each row's action.
 TEST_F(NovaCoroutineTest, ResumesOfEveryKindKeepTheOrderTheyFirstRanIn)
 {
     NovaBehaviour* first = ReadyYielder();
