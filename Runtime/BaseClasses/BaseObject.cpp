@@ -106,7 +106,7 @@ namespace
 struct ObjectRegistry
 {
     Mutex lock;
-    hash_map<int32_t, Object*> objectsByID{kMemBaseObject};
+    hash_map<int32_t, Object*, Object::InstanceIDHash> objectsByID{kMemBaseObject};
     ObjectClassMembers* objectsByType = nullptr;
 };
 
@@ -117,16 +117,23 @@ std::atomic<int64_t> s_InstanceIDCounter{kInstanceIDCounterStart};
 std::atomic<uint32_t> s_PersistenceChanges{0};
 std::atomic<uint32_t> s_ExecutionRestrictions{0};
 
+using InstanceIDTable = decltype(ObjectRegistry::objectsByID);
+
 // Under the registry lock. An ID already present keeps its first object. The map's slot
-// of the ID to be registered a few objects later is loaded meanwhile. Inlined into each
-// registering path, which all run once per object.
-[[gnu::always_inline]] inline void InsertIntoRegistryPrefetching(Object* object, int32_t laterInstanceID)
+// of the ID to be registered a few objects later is loaded meanwhile. The hashes are the
+// map's of the object's ID and of the later one. Inlined into each registering path,
+// which all run once per object.
+[[gnu::always_inline]] inline void InsertIntoRegistryPrefetching(Object* object, uint32_t instanceIDHash, uint32_t laterInstanceIDHash)
 {
-    s_Registry->objectsByID.insert(object->GetInstanceID(), object);
-    s_Registry->objectsByID.prefetch(laterInstanceID);
+    s_Registry->objectsByID.insert(object->GetInstanceID(), object, instanceIDHash);
+    s_Registry->objectsByID.prefetch_hash(laterInstanceIDHash);
     const uint32_t typeIndex = object->GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
         s_Registry->objectsByType[typeIndex].Insert(object);
+}
+[[gnu::always_inline]] inline void InsertIntoRegistryPrefetching(Object* object, int32_t laterInstanceID)
+{
+    InsertIntoRegistryPrefetching(object, InstanceIDTable::hash_of(object->GetInstanceID()), InstanceIDTable::hash_of(laterInstanceID));
 }
 
 // Erases the ID's entry only where it is this object's: a second object registered under a
@@ -327,15 +334,7 @@ void Object::RegisterLocked()
 
 void Object::RegisterLocked(int32_t laterInstanceID)
 {
-    Mutex::AutoLock lock(s_Registry->lock);
-    if (laterInstanceID == 0)
-    {
-        InsertIntoRegistry();
-        return;
-    }
-    // The caller knows the ID it registers next, so the map's slot is loaded for that one
-    // instead of for a guessed one.
-    InsertIntoRegistryPrefetching(this, laterInstanceID);
+    RegisterLocked(laterInstanceID, InstanceIDTable::hash_of(m_InstanceID), InstanceIDTable::hash_of(laterInstanceID));
 }
 
 void Object::RegisterLocked(int32_t laterInstanceID, uint32_t instanceIDHash, uint32_t laterInstanceIDHash)
@@ -345,13 +344,11 @@ void Object::RegisterLocked(int32_t laterInstanceID, uint32_t instanceIDHash, ui
         RegisterLocked();
         return;
     }
+    DebugAssertMsg(laterInstanceIDHash == InstanceIDTable::hash_of(laterInstanceID), "a later ID given another ID's hash");
+    // The caller knows the ID it registers next, so the map's slot is loaded for that one
+    // instead of for a guessed one.
     Mutex::AutoLock lock(s_Registry->lock);
-    s_Registry->objectsByID.insert(m_InstanceID, this, instanceIDHash);
-    DebugAssertMsg(laterInstanceIDHash == decltype(s_Registry->objectsByID)::hash_of(laterInstanceID), "a later ID given another ID's hash");
-    s_Registry->objectsByID.prefetch_hash(laterInstanceIDHash);
-    const uint32_t typeIndex = GetRuntimeTypeIndex();
-    if (typeIndex < kMaxRuntimeTypeCount)
-        s_Registry->objectsByType[typeIndex].Insert(this);
+    InsertIntoRegistryPrefetching(this, instanceIDHash, laterInstanceIDHash);
 }
 
 void Object::RegisterWithTypeNoLock()

@@ -22,6 +22,10 @@
 
 class Object;
 class GenerateIDFunctor;
+namespace core
+{
+struct IntHash;
+}
 
 // Creation modes of factories and Object::Produce.
 enum ObjectCreationMode : int
@@ -121,6 +125,9 @@ public:
     const ScriptObjectHandle& GetScriptObjectHandle() const { return m_ScriptObject; }
 
     // Registration.
+    // The hash of the registry's ID map: a table of instance IDs that hashes them with it
+    // can hand its hashes to the RegisterLocked that takes them.
+    using InstanceIDHash = core::IntHash;
     void AllocateInstanceIDAndRegister();
     void AllocateInstanceIDAndRegisterNoLock();
     void RegisterLocked();
@@ -129,8 +136,7 @@ public:
     // itself is not needed: it will join the end of its class's list, which needs no
     // look-up.
     void RegisterLocked(int32_t laterInstanceID);
-    // The same for a caller that has hashed both IDs already: their hash_of in a
-    // core::hash_map keyed by int32_t, which the ID map is.
+    // The same for a caller that has hashed both IDs with InstanceIDHash already.
     void RegisterLocked(int32_t laterInstanceID, uint32_t instanceIDHash, uint32_t laterInstanceIDHash);
     void RegisterWithTypeNoLock();
     void SetTypeIndexFromTypeInfo();

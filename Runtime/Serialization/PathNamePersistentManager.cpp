@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -1045,6 +1046,7 @@ void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32
 void PathNamePersistentManager::IntegratePendingObject(IntegrationKey key, IntegrationKey later, const Object* laterObject)
 {
     // The pending table and the registry hash an ID alike: each ID is hashed once for both.
+    static_assert(std::is_same_v<decltype(m_Pending)::hasher, Object::InstanceIDHash>, "the pending table's hashes are handed to the registry");
     const int32_t instanceID = key.instanceID;
     const int32_t laterInstanceID = later.instanceID;
     if (laterInstanceID != 0)

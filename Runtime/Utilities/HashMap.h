@@ -229,6 +229,7 @@ public:
 
     using iterator = Iterator<Entry>;
     using const_iterator = Iterator<const Entry>;
+    using hasher = Hash;
 
     explicit Table(MemLabelId label = kMemHashMap) : m_Label(label) {}
     Table(const Table& other) : m_Label(other.m_Label) { CopyFrom(other); }
