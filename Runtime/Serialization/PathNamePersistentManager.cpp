@@ -690,10 +690,7 @@ Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lo
 void PathNamePersistentManager::NoteReadBounds(int32_t instanceID, bool inBounds)
 {
     if (inBounds)
-    {
-        if (!m_OutOfBoundsReads.empty())
-            m_OutOfBoundsReads.erase(instanceID);
-    }
+        m_OutOfBoundsReads.erase(instanceID);
     else
         m_OutOfBoundsReads.insert(instanceID);
 }
