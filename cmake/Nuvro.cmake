@@ -353,9 +353,16 @@ function(nuvro_benchmark name)
   if(NOT NUVRO_BUILD_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ALIGNED_LOOPS" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   nuvro_apply_flags(${name})
+  # Every loop of the program's own files (the anchors' and the timed loops around ours)
+  # starts on a 32-byte boundary, so that a short hot loop never straddles a 64-byte line
+  # because code before it grew: on some processors that alone costs a tight loop a third
+  # of its speed, and the ratio would follow the layout instead of the code.
+  if(ARG_ALIGNED_LOOPS)
+    target_compile_options(${name} PRIVATE -falign-loops=32)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   nuvro_link_modules(${name} PRIVATE ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
