@@ -399,13 +399,6 @@ bool IsReadableHost(HostSlot& slot)
     return slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
            slot.host->socketLayer->IsOpen();
 }
-
-// A host whose socket's datagrams come through a receive ring: the ring tells without a
-// call whether there is anything to read.
-bool ReadsThroughRing(HostSlot& slot)
-{
-    return slot.host->socketLayer->socket->ReceivesThroughRing();
-}
 } // namespace
 
 bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
@@ -425,26 +418,14 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
     {
         HostSlot& slot = m_Hosts->Slot(index);
         WatchedHost& watched = m_WatchedHosts[size_t(index)];
-        if (IsReadableHost(slot) && !ReadsThroughRing(slot))
+        if (IsReadableHost(slot))
         {
             ++candidates;
             if (watched.host != slot.host || watched.generation != slot.host->generation)
                 watched = WatchedHost();
         }
         else
-        {
-            // A socket a ring reads is drained by it and never looks readable. (A handle
-            // watched for another host was closed with it and left the set by itself; its
-            // number may belong to another socket now.)
-            if (watched.handle >= 0 && IsReadableHost(slot) && watched.host == slot.host && watched.generation == slot.host->generation)
-                m_ReadableSockets.Unwatch(watched.handle);
             watched = WatchedHost();
-        }
-    }
-    if (candidates == 0)
-    {
-        std::fill(readable, readable + used, false);
-        return true;
     }
     if (candidates <= kMostHostsReadUnasked && m_LastTurnRead)
     {
@@ -469,7 +450,7 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
     {
         HostSlot& slot = m_Hosts->Slot(index);
         WatchedHost& watched = m_WatchedHosts[size_t(index)];
-        if (!IsReadableHost(slot) || ReadsThroughRing(slot))
+        if (!IsReadableHost(slot))
             continue;
         const Host& host = *slot.host;
         const int handle = host.socketLayer->socket->GetHandle();
@@ -501,16 +482,8 @@ void NetLibraryManager::RunReactorTurn()
     for (int index = 0; index < used; ++index)
     {
         HostSlot& slot = hosts.Slot(index);
-        if (!IsReadableHost(slot))
-            continue;
-        UdpSocket& socket = *slot.host->socketLayer->socket;
-        if (socket.ReceivesThroughRing() ? socket.HasRingCompletions() : !known || readable[index])
-        {
-            // A host's socket is read through a receive ring from its first read on: once a
-            // read has found it empty, the ring says without a call whether anything came.
-            socket.UseReceiveRing(m_Config.m_MaxPacketSize);
+        if ((!known || readable[index]) && IsReadableHost(slot))
             read |= ReadSocket(index, *slot.host);
-        }
     }
     m_LastTurnRead = read;
     RunTimerPass(m_Clock());

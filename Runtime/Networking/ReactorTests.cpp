@@ -60,22 +60,15 @@ uint16_t PortOf(NetLibraryManager& library, int host)
     return GetSocketPort(library.Hosts().Slot(host).host->socketLayer->socket->GetHandle());
 }
 
-// Every case runs twice: with the host sockets read through receive rings where the system
-// gives them, and with the plain reads a system without them makes.
-class ReactorTest : public ::testing::TestWithParam<bool>
+class ReactorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         g_ReactorTestNow = 5000;
         GetTransportRandom().Seed(5, 6, 7, 8);
-        SetReceiveRingsAllowed(GetParam());
     }
-    void TearDown() override
-    {
-        NetLibraryManager::SetWaitForSockets(nullptr);
-        SetReceiveRingsAllowed(true);
-    }
+    void TearDown() override { NetLibraryManager::SetWaitForSockets(nullptr); }
 };
 
 // A plain UDP socket on loopback that sends hand-made datagrams.
@@ -161,7 +154,7 @@ void SignalReactorEvent(int)
 }
 } // namespace
 
-TEST_P(ReactorTest, TwoHostsConnectAndExchangeMessagesOverLoopback)
+TEST_F(ReactorTest, TwoHostsConnectAndExchangeMessagesOverLoopback)
 {
     NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
     const int a = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
@@ -210,7 +203,7 @@ TEST_P(ReactorTest, TwoHostsConnectAndExchangeMessagesOverLoopback)
     EXPECT_GT(library.Statistics().packetsReceived.load(), 20u);
 }
 
-TEST_P(ReactorTest, MalformedDatagramsFromTheWireAreDroppedWithTheirWarning)
+TEST_F(ReactorTest, MalformedDatagramsFromTheWireAreDroppedWithTheirWarning)
 {
     NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
     const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);  // slots 0-2
@@ -253,14 +246,14 @@ TEST_P(ReactorTest, MalformedDatagramsFromTheWireAreDroppedWithTheirWarning)
 // Every datagram waiting at a host is read in one turn, however many there are and
 // wherever empty ones stand among them (an empty datagram is skipped, not taken as the end
 // of what is there), and no buffer stays counted in use once they are processed.
-TEST_P(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
+TEST_F(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
 {
     struct Case
     {
         const char* name;
         std::vector<size_t> sizes;  // in the order sent; 0 for an empty datagram
     };
-    const std::vector<size_t> four(4, 6), five(5, 6), six(6, 6), twelve(12, 6), thirteen(13, 6), forty(40, 6), seventy(70, 6);
+    const std::vector<size_t> four(4, 6), five(5, 6), six(6, 6), twelve(12, 6), thirteen(13, 6), forty(40, 6);
     std::vector<size_t> emptiesBetween;
     for (int i = 0; i < 20; ++i)
         emptiesBetween.insert(emptiesBetween.end(), {size_t(6), size_t(i % 3 == 0 ? 0 : 7)});
@@ -274,7 +267,6 @@ TEST_P(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
         {"twelve, two full reads", twelve},
         {"thirteen", thirteen},
         {"forty", forty},
-        {"seventy, more than a receive ring holds", seventy},
         {"an empty one first", {0, 6, 6}},
         {"an empty one between", {6, 0, 6}},
         {"an empty one last", {6, 6, 0}},
@@ -324,7 +316,7 @@ TEST_P(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
 // A message sent between two hosts of one library goes out and is read in the same turn,
 // each way and on every kind of channel, so that an exchange over loopback costs one turn a
 // message.
-TEST_P(ReactorTest, AMessageBetweenHostsOfOneLibraryArrivesInTheTurnThatSendsIt)
+TEST_F(ReactorTest, AMessageBetweenHostsOfOneLibraryArrivesInTheTurnThatSendsIt)
 {
     const struct
     {
@@ -377,7 +369,7 @@ TEST_P(ReactorTest, AMessageBetweenHostsOfOneLibraryArrivesInTheTurnThatSendsIt)
 // socket's handle back, has its datagrams read like the first host's: alone, and beside two
 // other hosts, where the turns go from asking which sockets are readable (three hosts) to
 // reading without asking (two) and back.
-TEST_P(ReactorTest, AHostInTheSlotOfARemovedOneIsReadLikeTheFirst)
+TEST_F(ReactorTest, AHostInTheSlotOfARemovedOneIsReadLikeTheFirst)
 {
     for (const int companions : {0, 2})
     {
@@ -418,7 +410,7 @@ TEST_P(ReactorTest, AHostInTheSlotOfARemovedOneIsReadLikeTheFirst)
 // reads, which sees the host being removed, or by a turn that does not look at the sockets
 // (a select turn stands in for a removal that lands after a turn's look, as a user thread's
 // may beside the reactor thread), so that the reading turns only ever see the slot filled.
-TEST_P(ReactorTest, AHostThatCameWhileTheTurnsReadUnaskedIsReadOnceTheyAsk)
+TEST_F(ReactorTest, AHostThatCameWhileTheTurnsReadUnaskedIsReadOnceTheyAsk)
 {
     NetLibraryManager::SetWaitForSockets(&TimeOutAtOnce);
     const struct
@@ -478,7 +470,7 @@ TEST_P(ReactorTest, AHostThatCameWhileTheTurnsReadUnaskedIsReadOnceTheyAsk)
 // long enough for the turns to let their sockets go, and then made to ask again, by an idle
 // turn or by a third host: the sockets are watched again, and what comes to each host after
 // that is read.
-TEST_P(ReactorTest, HostsReadUnaskedForLongAreReadOnceTheTurnsAskAgain)
+TEST_F(ReactorTest, HostsReadUnaskedForLongAreReadOnceTheTurnsAskAgain)
 {
     const struct
     {
@@ -529,7 +521,7 @@ TEST_P(ReactorTest, HostsReadUnaskedForLongAreReadOnceTheTurnsAskAgain)
     }
 }
 
-TEST_P(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
+TEST_F(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
 {
     NetLibraryManager::SetWaitForSockets(&TimeOutAtOnce);
     GlobalConfig config = ReactorTestConfig();
@@ -549,7 +541,7 @@ TEST_P(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
         EXPECT_EQ(passes[i] - passes[i - 1], 10u);
 }
 
-TEST_P(ReactorTest, SteadyTrafficAllocatesNothingPerMessageOnceWarm)
+TEST_F(ReactorTest, SteadyTrafficAllocatesNothingPerMessageOnceWarm)
 {
     NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
     const int a = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
@@ -567,7 +559,7 @@ TEST_P(ReactorTest, SteadyTrafficAllocatesNothingPerMessageOnceWarm)
     EXPECT_EQ(allocations.Count(kMemNnet), 1u);
 }
 
-TEST_P(ReactorTest, TheReactorThreadDrivesTwoHostsConnections)
+TEST_F(ReactorTest, TheReactorThreadDrivesTwoHostsConnections)
 {
     // The thread selects on the sockets on the real clock; the test thread only connects,
     // sends and takes events, waiting for the event-available callback (a budget fails it).
@@ -640,7 +632,4 @@ TEST_P(ReactorTest, TheReactorThreadDrivesTwoHostsConnections)
     }
     EXPECT_TRUE(disconnectedA && disconnectedB);
 }
-
-INSTANTIATE_TEST_SUITE_P(Reads, ReactorTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ThroughRings" : "PlainReads"; });
 } // namespace NNET

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Networking/Sockets/ReceiveRing.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -168,7 +167,6 @@ UdpSocket::UdpSocket(int handle) : Socket(handle), m_OwnsHandle(handle != -1)
 
 UdpSocket::~UdpSocket()
 {
-    delete m_Ring;
     // The base closes the handle: keep it from closing one this socket does not own.
     if (!m_OwnsHandle)
         m_Handle = -1;
@@ -191,60 +189,6 @@ int UdpSocket::RecvFrom(void* buffer, size_t size, sockaddr* address, int* addre
 }
 
 int UdpSocket::RecvMany(DatagramArea* areas, int count)
-{
-    if (m_Ring == nullptr)
-        return ReadMany(areas, count);
-    const int taken = m_Ring->Take(areas, count);
-    if (m_Ring->IsArmed() || taken == count)
-    {
-        errno = taken > 0 ? 0 : EAGAIN;
-        return taken > 0 ? taken : -1;
-    }
-    // The receive ended (the ring's buffers ran out, or it was cancelled): what came after
-    // waits in the socket, in order behind what the ring took.
-    const int read = ReadMany(areas + taken, count - taken);
-    const int error = errno;
-    if ((read < 0 && WouldBlock()) || (read >= 0 && read < count - taken))
-    {
-        if (m_Ring->HasFailed() || !m_Ring->Arm())
-        {
-            delete m_Ring;
-            m_Ring = nullptr;
-        }
-    }
-    errno = error;
-    if (taken == 0)
-        return read;
-    errno = 0;
-    return taken + (read > 0 ? read : 0);
-}
-
-void UdpSocket::UseReceiveRing(size_t datagramSize)
-{
-    if (m_RingTried)
-        return;
-    m_RingTried = true;
-    if (!m_OwnsHandle)
-        return;
-    m_Ring = new ReceiveRing(m_Handle, datagramSize);
-    if (!m_Ring->IsOpen())
-    {
-        delete m_Ring;
-        m_Ring = nullptr;
-    }
-}
-
-bool UdpSocket::ReceivesThroughRing() const
-{
-    return m_Ring != nullptr && m_Ring->IsArmed();
-}
-
-bool UdpSocket::HasRingCompletions() const
-{
-    return m_Ring != nullptr && m_Ring->HasCompletions();
-}
-
-int UdpSocket::ReadMany(DatagramArea* areas, int count)
 {
     constexpr int kMostAtOnce = 64;
     if (count > kMostAtOnce)
@@ -283,9 +227,6 @@ void UdpSocket::Close()
 {
     if (!m_OwnsHandle)
         return;
-    // The ring's receive holds the socket open: it goes first.
-    delete m_Ring;
-    m_Ring = nullptr;
     close(m_Handle);
     m_OwnsHandle = false;
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-class ReceiveRing;
 struct ifaddrs;
 struct sockaddr;
 
@@ -87,20 +86,8 @@ public:
         int length;
     };
     // Reads the datagrams that are there, up to count, without waiting, in one call: how
-    // many came, or -1 as RecvFrom (errno set) when none did. Through a receive ring (see
-    // UseReceiveRing) the datagrams it has taken come first, with no call; the socket
-    // itself is read only while the ring's receive is not armed, and the receive is armed
-    // again once a read finds the socket empty.
+    // many came, or -1 as RecvFrom (errno set) when none did.
     int RecvMany(DatagramArea* areas, int count);
-    // From now on, RecvMany takes the socket's datagrams through a kernel completion ring
-    // when the system gives one (nothing otherwise, and nothing after the first call). The
-    // ring belongs to the calling thread: RecvMany from another one ends it and reads the
-    // socket itself.
-    void UseReceiveRing(size_t datagramSize);
-    // Whether a ring is taking the socket's datagrams: RecvMany then finds datagrams only
-    // when HasRingCompletions says so.
-    bool ReceivesThroughRing() const;
-    bool HasRingCompletions() const;
     void Close();
     bool SetBroadcast();
     bool SetReceiveBufferSize(int size);
@@ -110,12 +97,7 @@ public:
     void SetAddressFamily(int family) { m_AddressFamily = family; }
 
 private:
-    // RecvMany's read of the socket itself.
-    int ReadMany(DatagramArea* areas, int count);
-
     bool m_OwnsHandle = false;
-    bool m_RingTried = false;
-    ReceiveRing* m_Ring = nullptr;
     SendRecord m_SendRecord;
     ReceiveRecord m_ReceiveRecord;
     int m_AddressFamily = 0;
@@ -171,6 +153,3 @@ int CollectBroadcastAddresses(const ifaddrs* interfaces, uint32_t* addresses, in
 // test broadcasts to loopback (127.255.255.255) instead of a real network.
 typedef int (*BroadcastAddressSource)(uint32_t* addresses, int capacity);
 void SetBroadcastAddressSource(BroadcastAddressSource source);
-// Whether sockets may read through receive rings (true at start); tests switch them off to
-// run the plain reads a kernel without them would make. Sockets already using one keep it.
-void SetReceiveRingsAllowed(bool allowed);
