@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <sched.h>
+#include <sys/types.h>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -48,17 +49,13 @@ int SetCurrentThreadNameBySystem(const char* name)
 }
 
 // This system's calls for the allowed processors take a thread id (0 for the caller) and a
-// processor set whose bits are laid out as ThreadPlatformCalls' words are.
-typedef int (*ProcessorSetCall)(int thread, size_t size, void* set);
-typedef int (*CurrentProcessorCall)();
-ProcessorSetCall s_SystemGetProcessors = nullptr;
-ProcessorSetCall s_SystemSetProcessors = nullptr;
-CurrentProcessorCall s_SystemGetCurrentProcessor = nullptr;
-
-int GetCurrentProcessorBySystem()
-{
-    return s_SystemGetCurrentProcessor();
-}
+// processor set: processor i is bit i of the set's unsigned longs taken in order, which in
+// bytes is ThreadPlatformCalls' 64-bit words when the longs are 64 bits or little-endian.
+static_assert(sizeof(unsigned long) == sizeof(uint64_t) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+typedef int (*GetProcessorSetCall)(pid_t thread, size_t size, void* set);
+typedef int (*SetProcessorSetCall)(pid_t thread, size_t size, const void* set);
+GetProcessorSetCall s_SystemGetProcessors = nullptr;
+SetProcessorSetCall s_SystemSetProcessors = nullptr;
 
 int GetCurrentThreadProcessorsBySystem(uint64_t* bits)
 {
@@ -68,7 +65,7 @@ int GetCurrentThreadProcessorsBySystem(uint64_t* bits)
 
 int SetCurrentThreadProcessorsBySystem(const uint64_t* bits)
 {
-    return s_SystemSetProcessors(0, kThreadProcessorWords * sizeof(uint64_t), const_cast<uint64_t*>(bits));
+    return s_SystemSetProcessors(0, kThreadProcessorWords * sizeof(uint64_t), bits);
 }
 
 ThreadPlatformCalls LookUpPlatformCalls()
@@ -87,16 +84,13 @@ ThreadPlatformCalls LookUpPlatformCalls()
         calls.setCurrentThreadName = SetCurrentThreadNameBySystem;
     }
     if (void* getCurrentProcessor = dlsym(RTLD_DEFAULT, "sched_getcpu"))
-    {
-        s_SystemGetCurrentProcessor = reinterpret_cast<CurrentProcessorCall>(getCurrentProcessor);
-        calls.getCurrentProcessor = GetCurrentProcessorBySystem;
-    }
+        calls.getCurrentProcessor = reinterpret_cast<int (*)()>(getCurrentProcessor);
     void* getProcessors = dlsym(RTLD_DEFAULT, "sched_getaffinity");
     void* setProcessors = dlsym(RTLD_DEFAULT, "sched_setaffinity");
     if (getProcessors != nullptr && setProcessors != nullptr)
     {
-        s_SystemGetProcessors = reinterpret_cast<ProcessorSetCall>(getProcessors);
-        s_SystemSetProcessors = reinterpret_cast<ProcessorSetCall>(setProcessors);
+        s_SystemGetProcessors = reinterpret_cast<GetProcessorSetCall>(getProcessors);
+        s_SystemSetProcessors = reinterpret_cast<SetProcessorSetCall>(setProcessors);
         calls.getCurrentThreadProcessors = GetCurrentThreadProcessorsBySystem;
         calls.setCurrentThreadProcessors = SetCurrentThreadProcessorsBySystem;
     }

@@ -35,7 +35,8 @@ typedef pthread_t ThreadId;
 typedef void* (*ThreadEntry)(void* userData);
 
 // Operating-system calls that may be missing on a platform. They are looked up by
-// name at run time; a missing one is replaced by a function that does nothing.
+// name at run time; a missing one is replaced by a function that does nothing (the
+// processor calls' stand-ins report failure, so nothing is narrowed).
 struct ThreadPlatformCalls
 {
     // Sets the quality-of-service class on thread attributes.
@@ -103,7 +104,8 @@ public:
     // Takes `processor` out of the calling thread's allowed processors, so that it stops
     // sharing that processor with the thread running there. Never adds one: does nothing
     // (false) when the processor is not allowed anyway, is the only one allowed, or the
-    // system cannot read or set the allowed processors.
+    // system cannot read or set the allowed processors. Threads the caller starts later
+    // inherit the narrower set.
     static bool MoveCurrentThreadOffProcessor(int processor);
 
     static void Sleep(double seconds);
