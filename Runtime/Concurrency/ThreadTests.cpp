@@ -300,8 +300,8 @@ struct AffinityProbe
 {
     int processor = -1;
     bool moved = false;
-    cpu_set_t before;
-    cpu_set_t after;
+    cpu_set_t before{};
+    cpu_set_t after{};
 };
 
 void* MoveOffOwnProcessor(void* data)
@@ -329,6 +329,7 @@ TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
         {"two allowed", {0, 1}, 0, false, false, true, {1}},
         {"the other of two", {0, 1}, 1, false, false, true, {0}},
         {"several, across words", {3, 64, 130, 1023}, 64, false, false, true, {3, 130, 1023}},
+        {"the first word emptied, a later one left", {2, 200}, 2, false, false, true, {200}},
         {"the last processor", {5, 1023}, 1023, false, false, true, {5}},
         {"the only one allowed", {4}, 4, false, false, false, {}},
         {"one not allowed anyway", {0, 1}, 2, false, false, false, {}},
@@ -371,7 +372,7 @@ TEST(Thread, AThreadMovedOffItsProcessorKeepsTheOtherAllowedOnes)
     if (probe.moved)
         CPU_CLR(probe.processor, &probe.before);
     EXPECT_TRUE(CPU_EQUAL(&probe.before, &probe.after));
-    // The process's own set is untouched.
+    // The starting thread's set is untouched.
     cpu_set_t afterwards;
     ASSERT_EQ(sched_getaffinity(0, sizeof(afterwards), &afterwards), 0);
     EXPECT_TRUE(CPU_EQUAL(&allowed, &afterwards));

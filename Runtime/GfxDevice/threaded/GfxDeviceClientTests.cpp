@@ -1293,6 +1293,12 @@ TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorOfTheThreadThatStar
     s_AffinitySets = 0;
     s_AffinitySetAsked = 0;
     s_AffinitySetByRenderThread = false;
+    // The system's calls come back also when the test stops early, so later tests' render
+    // threads do not use these.
+    struct PlatformCallsReset
+    {
+        ~PlatformCallsReset() { ResetThreadPlatformCalls(); }
+    } reset;
     GetThreadPlatformCalls().getCurrentProcessor = OnSevenOrFive;
     GetThreadPlatformCalls().getCurrentThreadProcessors = AllowFiveAndSeven;
     GetThreadPlatformCalls().setCurrentThreadProcessors = NoteAffinitySet;
@@ -1300,7 +1306,6 @@ TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorOfTheThreadThatStar
     ASSERT_NE(client, nullptr);
     client->Finish();
     delete client;
-    ResetThreadPlatformCalls();
     EXPECT_EQ(s_AffinitySets, 1);
     EXPECT_EQ(s_AffinitySetAsked, uint64_t(1) << 5);
     EXPECT_TRUE(s_AffinitySetByRenderThread);
