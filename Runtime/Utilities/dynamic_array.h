@@ -88,8 +88,18 @@ public:
     {
         assign(first, last);
     }
-    dynamic_array(const dynamic_array& other) : Base(other.m_label) { assign(other.begin(), other.end()); }
-    dynamic_array(const dynamic_array& other, MemLabelId label) : Base(label) { assign(other.begin(), other.end()); }
+    // A copy takes its storage with the source's allocation options, so that a copy of an
+    // array asking for large pages or a quiet failure asks for them too.
+    dynamic_array(const dynamic_array& other) : Base(other.m_label)
+    {
+        m_options = other.m_options;
+        assign(other.begin(), other.end());
+    }
+    dynamic_array(const dynamic_array& other, MemLabelId label) : Base(label)
+    {
+        m_options = other.m_options;
+        assign(other.begin(), other.end());
+    }
     // The storage moves together with the label it was taken under; the source is left
     // empty under its own label, so taking a member's elements this way keeps the member's
     // later growth under the member's label.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -186,10 +187,18 @@ TEST(DynamicArrayTests, SwapCopyAndMoveCarryLabels)
 
 // The array's options reach its first block and its reallocations: asked to return null,
 // a growth to more bytes than the address space holds leaves the array as it was without the
-// fatal report, and the options move with the storage.
+// fatal report, and the options move with the storage and are taken by copies.
 TEST(DynamicArrayTests, AllocationOptionsReachEveryAllocationOfTheStorage)
 {
-    const size_t unservable = SIZE_MAX / sizeof(int) + 1; // more bytes than a size holds
+    constexpr size_t unservable = SIZE_MAX / sizeof(int) + 1; // more bytes than a size holds
+    auto fatalReportsOfUnservableReserve = [](dynamic_array<int>& array) {
+        LogCapture capture;
+        array.reserve(unservable);
+        int fatal = 0;
+        for (const CapturedLog& record : capture.Records())
+            fatal += (record.mode & kLogModeFatal) != 0 ? 1 : 0;
+        return fatal;
+    };
     struct Case
     {
         int options;
@@ -212,15 +221,30 @@ TEST(DynamicArrayTests, AllocationOptionsReachEveryAllocationOfTheStorage)
         dynamic_array<int> moved(std::move(array));
         EXPECT_EQ(c.options, moved.get_allocation_options());
         EXPECT_EQ(kAllocateOptionNone, array.get_allocation_options());
-        LogCapture capture;
-        moved.reserve(unservable);
-        int fatal = 0;
-        for (const CapturedLog& record : capture.Records())
-            fatal += (record.mode & kLogModeFatal) != 0 ? 1 : 0;
-        EXPECT_EQ(c.fatalReports, fatal);
+        EXPECT_EQ(c.fatalReports, fatalReportsOfUnservableReserve(moved));
         EXPECT_EQ(c.elements, moved.size());
         for (size_t i = 0; i < moved.size(); ++i)
             EXPECT_EQ(int(i) + 1, moved[i]);
+
+        // Every other way of coming by the storage or a copy of it keeps the options.
+        dynamic_array<int> assigned;
+        assigned = std::move(moved);
+        dynamic_array<int> swapped;
+        swapped.swap(assigned);
+        dynamic_array<int> copied(swapped);
+        dynamic_array<int> copiedUnderLabel(swapped, kMemManager);
+        const std::pair<const char*, dynamic_array<int>*> arrays[] = {
+            {"move-assigned then swapped", &swapped},
+            {"copied", &copied},
+            {"copied under another label", &copiedUnderLabel},
+        };
+        for (const auto& [way, result] : arrays)
+        {
+            SCOPED_TRACE(way);
+            EXPECT_EQ(c.options, result->get_allocation_options());
+            EXPECT_EQ(c.fatalReports, fatalReportsOfUnservableReserve(*result));
+            EXPECT_EQ(c.elements, result->size());
+        }
     }
 }
 
