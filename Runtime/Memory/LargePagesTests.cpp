@@ -88,6 +88,11 @@ TEST_F(LargePagesTest, OnlyTheWholeLargePagesInsideABlockAreAdvised)
         }
     }
     EXPECT_EQ(0u, AdviseLargePages(nullptr, 4 * page));
+
+    // A refused request (here: no mapping behind the pages) reports nothing advised.
+    ASSERT_EQ(0, munmap(m_Base + 6 * page, 2 * page));
+    EXPECT_EQ(0u, AdviseLargePages(m_Base + 6 * page, 2 * page));
+    EXPECT_EQ(0u, AdviseLargePages(m_Base + 5 * page, 3 * page)) << "partly unmapped";
 }
 
 TEST_F(LargePagesTest, TheLargePageOptionAdvisesLargeBlocksOfTheManager)

@@ -54,6 +54,17 @@ size_t RoundedAlignment(size_t alignment)
 
 // Room kept below the top of the address space for headers and alignment.
 constexpr size_t kOverflowMargin = MemoryManager::kLargestDirectRequest;
+// Requests served straight by an allocator skip the large-page advice; none of them can
+// hold a whole large page.
+static_assert(MemoryManager::kLargestDirectRequest < kLargePageSize);
+
+// The block an allocation with `options` returned, advised for large pages when asked.
+void* WithLargePagesIfAsked(void* block, size_t size, int options)
+{
+    if (block != nullptr && (options & kAllocateOptionLargePages) != 0)
+        AdviseLargePages(block, size);
+    return block;
+}
 
 bool CheckSizeOverflow(size_t size, size_t alignment, int options)
 {
@@ -198,9 +209,7 @@ namespace
     void* result = allocator != nullptr ? allocator->Allocate(size, rounded) : nullptr;
     if (result == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         manager.ReportOutOfMemory(size, rounded, label, line, file);
-    if (result != nullptr && (options & kAllocateOptionLargePages) != 0)
-        AdviseLargePages(result, size);
-    return result;
+    return WithLargePagesIfAsked(result, size, options);
 }
 
 [[gnu::noinline]] void DeallocateThroughLabel(MemoryManager& manager, void* pointer, MemLabelId label)
@@ -391,7 +400,7 @@ void* MemoryManager::ReallocateBuiltIn(void* pointer, size_t size, size_t alignm
     if (allocator == nullptr)
         return nullptr;
     if (allocator->Contains(pointer))
-        return allocator->Reallocate(pointer, size, RoundedAlignment(alignment));
+        return WithLargePagesIfAsked(allocator->Reallocate(pointer, size, RoundedAlignment(alignment)), size, options);
     return MoveToNewBlock(pointer, size, alignment, label, options, file, line);
 }
 
@@ -440,9 +449,7 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, Me
         void* result = allocator->Reallocate(pointer, size, rounded);
         if (result == nullptr && !quiet)
             ReportOutOfMemory(size, rounded, label, line, file);
-        if (result != nullptr && (options & kAllocateOptionLargePages) != 0)
-            AdviseLargePages(result, size);
-        return result;
+        return WithLargePagesIfAsked(result, size, options);
     }
     return MoveToNewBlock(pointer, size, alignment, label, options, file, line);
 }

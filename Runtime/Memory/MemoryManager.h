@@ -20,7 +20,7 @@ enum AllocationOptions : int
     kAllocateOptionReturnNullIfOutOfMemory = 1,
     // A large, long-lived block read all over: the whole large pages inside it are backed
     // by large pages where the system gives them on request (AdviseLargePages). Blocks too
-    // small to hold one, and temporary labels, are served as without it.
+    // small to hold one, and blocks of a thread's temporary stack, are served as without it.
     kAllocateOptionLargePages = 2,
 };
 
