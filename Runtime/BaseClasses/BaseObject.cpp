@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/EventEntryPool.h"
@@ -479,10 +480,14 @@ void Object::PrefetchInstanceID(int32_t instanceID)
         // The registry removal writes the object's first line and its class slot; the
         // destructors read on. An object starts anywhere in a line, so that a game
         // object's flags and component list, or a transform's father, often lie in a third.
-        const char* object = reinterpret_cast<const char*>(plan->objects[i]);
-        __builtin_prefetch(object, 1, 3);
-        __builtin_prefetch(object + 64, 1, 3);
-        __builtin_prefetch(object + 128, 1, 3);
+        // The addresses are counted as integers, not as pointers: many components end
+        // before the third line, and an earlier object's cleanup may have destroyed this
+        // one. A pointer formed past an object's end or from a freed one is undefined
+        // behaviour; a prefetch of any address is harmless.
+        const uintptr_t object = reinterpret_cast<uintptr_t>(plan->objects[i]);
+        __builtin_prefetch(reinterpret_cast<const void*>(object), 1, 3);
+        __builtin_prefetch(reinterpret_cast<const void*>(object + 64), 1, 3);
+        __builtin_prefetch(reinterpret_cast<const void*>(object + 128), 1, 3);
         if (plan->blocks != nullptr && plan->blocks[i] != nullptr)
             __builtin_prefetch(plan->blocks[i], 1, 3);
         plan->next = i + 1;
