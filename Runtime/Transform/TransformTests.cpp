@@ -428,17 +428,18 @@ TEST_F(TransformTest, WalkAheadPrefetchReadsOnlyLiveNodesWhateverChangesBetweenC
     for (Change change : {kDestroyTheNodesAhead, kStoreTheTreeAnew, kWalkASmallerTreeMeanwhile})
     {
         SCOPED_TRACE(static_cast<int>(change));
-        // root -> {a -> {four children}, b -> {six children}}: slots 0, 1, 2-5, 6, 7-12.
+        // root -> {a -> {four children}, b -> {eight children}}: slots 0, 1, 2-5, 6, 7-14.
         Transform* root = Make();
         Transform* a = Make(root);
         for (int i = 0; i < 4; ++i)
             Make(a);
         Transform* b = Make(root);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 8; ++i)
             Make(b);
         root->RebuildHierarchy();
-        ASSERT_EQ(13u, WalkNext(*root->GetHierarchyUnsynced(), 0).size());
-        // The walk has come to a: what it looks ahead at lies in b's subtree.
+        ASSERT_EQ(15u, WalkNext(*root->GetHierarchyUnsynced(), 0).size());
+        // The walk has come to a: its game-object and transform look-aheads lie in b's
+        // subtree, short of its end, so that the next call moves each onto a destroyed node.
         root->PrefetchDepthFirstSuccessors();
         a->PrefetchDepthFirstSuccessors();
         switch (change)
@@ -476,7 +477,7 @@ TEST_F(TransformTest, WalkAheadPrefetchReadsOnlyLiveNodesWhateverChangesBetweenC
         const TransformHierarchy* h = root->GetHierarchyUnsynced();
         for (int32_t k = h->next[a->GetTransformAccess().index]; k != -1; k = h->next[k])
             h->transforms[k]->PrefetchDepthFirstSuccessors();
-        EXPECT_EQ(change == kDestroyTheNodesAhead ? 6u : 13u, WalkNext(*h, 0).size());
+        EXPECT_EQ(change == kDestroyTheNodesAhead ? 6u : 15u, WalkNext(*h, 0).size());
         for (auto& transform : m_Transforms)
             if (transform->GetParent() == nullptr)
                 transform->CleanupBeforeDestroy();
