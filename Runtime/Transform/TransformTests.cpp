@@ -184,6 +184,49 @@ TEST_F(TransformTest, ARootRebuiltOutOfAnotherTreesStorageLeavesIt)
     }
 }
 
+// The component a node keeps for a system's sync stays with the node when its storage is
+// built again: of its whole tree, or of its subtree taken out of another tree's storage.
+TEST_F(TransformTest, AKeptComponentFollowsItsNodeIntoARebuiltStorage)
+{
+    const struct
+    {
+        const char* name;
+        bool outOfAnotherTree;
+    } cases[] = {
+        {"the whole tree rebuilt", false},
+        {"its subtree rebuilt out of another tree's storage", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // root -> {a -> {x}, b}
+        Transform* root = Make();
+        Transform* a = Make(root, Vector3f(1, 0, 0));
+        Make(root, Vector3f(2, 0, 0));
+        Transform* x = Make(a, Vector3f(3, 0, 0));
+        root->RebuildHierarchy();
+        Nuvro::Component keptOnA(kMemBaseObject, 0);
+        Nuvro::Component keptOnX(kMemBaseObject, 0);
+        TransformChangeDispatch& changes = m_Dispatches.Changes();
+        changes.SetKeptComponent(*a->GetHierarchyUnsynced(), a->GetTransformAccess().index, &keptOnA);
+        changes.SetKeptComponent(*x->GetHierarchyUnsynced(), x->GetTransformAccess().index, &keptOnX);
+        if (c.outOfAnotherTree)
+        {
+            a->SetParentInternal(nullptr);
+            root->GetChildrenInternal().erase(root->GetChildrenInternal().begin());
+            a->RebuildHierarchy();
+            ASSERT_NE(root->GetHierarchyUnsynced(), a->GetHierarchyUnsynced());
+        }
+        else
+            root->RebuildHierarchy();
+        EXPECT_EQ(TransformChangeDispatch::GetKeptComponent(a->GetTransformAccess()), &keptOnA);
+        EXPECT_EQ(TransformChangeDispatch::GetKeptComponent(x->GetTransformAccess()), &keptOnX);
+        EXPECT_EQ(TransformChangeDispatch::GetKeptComponent(root->GetTransformAccess()), nullptr);
+        a->ClearHierarchy();
+        root->ClearHierarchy();
+    }
+}
+
 TEST_F(TransformTest, ComponentsOfRegisteredTypesAddTheirInterests)
 {
     Transform* transform = Make();
