@@ -813,9 +813,10 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
 // Instances that are only moved (the matrix's 3x3 part the identity to the bit) get every
 // component's bits from the matrix's sums like any other: zeros of both signs among
 // finite neighbours of every sign, subnormal and largest components, translations of
-// both zeros, infinities and a NaN. A vertex with an infinite or NaN component, wherever
-// it lies among the others, and a matrix whose zeros include a minus zero, leave the
-// instance to the products. Wide and narrow placement give the same bytes, both the
+// both zeros, of subnormals, and of infinities and a NaN together or beside finite
+// components. A vertex with an infinite or NaN component, wherever it lies among the
+// others, and a matrix whose zeros include a minus zero, leave the instance to the
+// products. Wide and narrow placement give the same bytes, both the
 // bits MultiplyPoint3 and MultiplyVector3 give, and the box a recalculation gives.
 TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
 {
@@ -846,7 +847,10 @@ TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
         {"moved", moved(1.5f, -2.0f, 3.0f)},
         {"moved by the largest", moved(FLT_MAX, -FLT_MAX, 0.0f)},
         {"moved along y alone, by zeros of both signs elsewhere", moved(-0.0f, 2.5f, 0.0f)},
+        {"moved by subnormals of both signs and a plus zero", moved(1e-45f, -1e-40f, 0.0f)},
         {"moved by infinities and a NaN", moved(INFINITY, -INFINITY, NAN)},
+        {"moved by an infinity beside finite components", moved(-0.0f, -INFINITY, 1.5f)},
+        {"moved by a NaN beside zeros of both signs", moved(NAN, -0.0f, 0.0f)},
         {"a minus zero among the matrix's zeros", minusZeroTurn},
     };
     // Where a vertex is made infinite or NaN: none, the first, one among the others, the
