@@ -157,6 +157,41 @@ void WriteMeshTransferSeeds(const std::filesystem::path& root)
         seed.insert(seed.end(), stream.begin(), stream.end());
         seeds.Add(bigEndian ? "compressed-big" : "compressed-little", seed);
     }
+    // A compressed mesh of positions, normals and one texture set alone, which decodes whole
+    // vertices eight at a time: 141 vertices are a run of sixteen groups, one group more,
+    // and five vertices that do not fill a group.
+    {
+        Mesh* whole = NewObject<Mesh>();
+        whole->SetName("Seed");
+        constexpr uint32_t kVertices = 141;
+        const uint32_t wholeChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+        whole->ResizeVertices(kVertices, wholeChannels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const VertexData& data = whole->GetSharedMeshData().m_VertexData;
+        const StrideIterator places = data.GetChannelIterator(kShaderChannelVertex);
+        const StrideIterator directions = data.GetChannelIterator(kShaderChannelNormal);
+        const StrideIterator pairs = data.GetChannelIterator(kShaderChannelTexCoord0);
+        for (uint32_t v = 0; v < kVertices; ++v)
+        {
+            // Normals of both z signs, on the unit circle's axes so that they stay exact.
+            const float axis = v % 2 == 0 ? 1.0f : -1.0f;
+            *places.As<Vector3f>(v) = Vector3f(float(v % 7), float(v % 5), float(v % 3));
+            *directions.As<Vector3f>(v) = v % 3 == 0 ? Vector3f(axis, 0, 0) : Vector3f(0, 0, axis);
+            *pairs.As<Vector2f>(v) = Vector2f(float(v) / float(kVertices), 1.0f - float(v % 11) / 11.0f);
+        }
+        std::vector<uint16_t> triangles;
+        for (uint32_t v = 0; v + 2 < kVertices; ++v)
+            triangles.insert(triangles.end(), {uint16_t(v), uint16_t(v + 1), uint16_t(v + 2)});
+        SubMesh triangleList;
+        triangleList.indexCount = uint32_t(triangles.size());
+        whole->SetIndexData(kMeshIndexFormat16, triangles.data(), uint32_t(triangles.size()), &triangleList, 1);
+        whole->RecalculateBounds();
+        whole->SetMeshCompression(1);
+        FuzzSeedBytes seed(1, 0);
+        const FuzzSeedBytes stream = StoredObjectBytes(*whole, false);
+        seed.insert(seed.end(), stream.begin(), stream.end());
+        seeds.Add("compressed-whole-vertices", seed);
+        Object::DestroyPersistentAware(whole);
+    }
     // An input the target once failed on: a compressed mesh whose channels hold no
     // vertices, which packed an empty texture set.
     mesh->Clear(true);
