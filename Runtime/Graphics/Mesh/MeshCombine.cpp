@@ -700,9 +700,9 @@ NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride,
     }
 }
 
-// Which of the four zeros z MoveWholeVertices adds a vertex takes, by the sign bits of its
-// lanes 0 to 5: bit 0 where all three of the position's are set, bit 1 where all three of
-// the normal's are.
+// Which of MoveWholeVertices' four sums of a zero and the translation a vertex adds, by the
+// sign bits of its lanes 0 to 5: bit 0 set where all three of the position's signs are set
+// (its zero is minus zero), bit 1 where all three of the normal's are.
 constexpr uint8_t SignCaseOf(uint32_t signs)
 {
     return uint8_t(((signs & 7u) == 7u ? 1u : 0u) | ((signs & 56u) == 56u ? 2u : 0u));
@@ -729,12 +729,12 @@ constexpr auto kSignCases = [] {
 // zero, z + t_k is t_k and a_k + z differs from a_k only as a zero, which t_k absorbs;
 // where t_k is plus zero, z + t_k is plus zero and both sides are a_k, or plus zero where
 // a_k is a zero; where it is minus zero, z + t_k is z and adding minus zero changes
-// nothing. So each vertex adds one of four sums z + t, chosen by
-// its sign bits (kSignCases), without spreading the signs across its lanes. An infinite or
-// NaN component leaves an infinite or NaN sum (a finite translation keeps an infinity, and
-// an infinite or NaN t_k makes every sum z + t_k that t_k), so where the box's lanes of
-// positions and normals stay finite and none of them met a NaN, every component was
-// finite; otherwise it returns false, its stores to be placed again.
+// nothing. So each vertex adds one of four sums z + t, chosen by its sign bits
+// (kSignCases), without spreading the signs across its lanes. An infinite or NaN component
+// leaves an infinite or NaN sum (a finite translation keeps an infinity, and an infinite or
+// NaN t_k makes every sum z + t_k that t_k), so where the box's lanes of positions and
+// normals stay finite and none of them met a NaN, every component was finite; otherwise it
+// returns false, its stores to be placed again.
 NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed, __m256 translation,
                                           __m256& low, __m256& high, __m256& unordered)
 {
