@@ -125,6 +125,8 @@ void PhysicsManager2D::Initialize()
     {
         m_RigidbodyTransformChangeParentHierarchy =
             hierarchy->RegisterSystem("m_RigidbodyTransformChangeParentHierarchy", kHierarchyChangeParent, &OnRigidbodyHierarchyChanged);
+        m_RigidbodyTransformChangeStorageHierarchy = hierarchy->RegisterSystemForType(
+            "m_RigidbodyTransformChangeStorageHierarchy", Rigidbody2D::GetTypeStatic(), kHierarchyChangeStorage, &OnRigidbodyStorageChanged);
         m_ColliderTransformChangeParentHierarchy =
             hierarchy->RegisterSystem("m_ColliderTransformChangeParentHierarchy", kHierarchyChangeParent, &OnColliderHierarchyChanged);
     }
@@ -152,12 +154,14 @@ void PhysicsManager2D::Cleanup()
     {
         if (m_RigidbodyTransformChangeParentHierarchy != -1)
             hierarchy->UnregisterSystem(m_RigidbodyTransformChangeParentHierarchy);
+        if (m_RigidbodyTransformChangeStorageHierarchy != -1)
+            hierarchy->UnregisterSystem(m_RigidbodyTransformChangeStorageHierarchy);
         if (m_ColliderTransformChangeParentHierarchy != -1)
             hierarchy->UnregisterSystem(m_ColliderTransformChangeParentHierarchy);
     }
     m_RigidbodyTransformChangeSystemHandle_T = m_RigidbodyTransformChangeSystemHandle_R = m_RigidbodyTransformChangeSystemHandle_S = -1;
     m_RigidbodyTransformChangeSystemHandle_Anim = m_ColliderTransformChangeSystemHandle_TRS = -1;
-    m_RigidbodyTransformChangeParentHierarchy = m_ColliderTransformChangeParentHierarchy = -1;
+    m_RigidbodyTransformChangeParentHierarchy = m_ColliderTransformChangeParentHierarchy = m_RigidbodyTransformChangeStorageHierarchy = -1;
     if (m_DefaultHandle != kInvalidPhysicsSceneHandle2D)
         DestroyPhysicsScene(m_DefaultHandle);
     m_DefaultHandle = kInvalidPhysicsSceneHandle2D;

@@ -538,6 +538,24 @@ void PhysicsManager2D::InterpolatePoses(PhysicsScene2DData& scene, double elapse
     }
 }
 
+void PhysicsManager2D::OnRigidbodyStorageChanged(const TransformAccess* accesses, uint32_t count)
+{
+    PhysicsManager2D* manager = Get();
+    if (manager == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        Nuvro::Component* component = gameObject != nullptr ? gameObject->QueryComponentExactType(Rigidbody2D::GetTypeStatic()) : nullptr;
+        if (component == nullptr || TransformChangeDispatch::GetKeptComponent(accesses[i]) == component)
+            continue;
+        Rigidbody2D& rigidbody = *static_cast<Rigidbody2D*>(component);
+        if (rigidbody.GetBody() != nullptr)
+            manager->RegisterRigidbody(rigidbody);
+    }
+}
+
 void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)

@@ -325,6 +325,65 @@ TEST_F(PhysicsTransformSync2DTest, TheSyncReachesOnlyTheBodyOnTheMovedTransformN
     }
 }
 
+TEST_F(PhysicsTransformSync2DTest, ALivingBodyOnANewNodeIsReachedByItsMovesAndTheOldNodeLetsItGo)
+{
+    enum Change
+    {
+        kMovedToAnotherGameObject,
+        kStorageRebuilt,
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"taken off its game object and added to another, keeping its body", kMovedToAnotherGameObject},
+        {"its tree's storage dropped and built anew", kStorageRebuilt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = MakeBody("Body", Vector3f(1, 2, 0), nullptr, kRigidbodyKinematic);
+        GameObject* gameObject = body->GetGameObject();
+        Transform* oldTransform = TransformOf(gameObject);
+        Manager().SyncTransformChanges();
+        const b2Body* const solverBody = body->GetBody();
+        ASSERT_NE(solverBody, nullptr);
+
+        Transform* transform = oldTransform;
+        switch (c.change)
+        {
+            case kMovedToAnotherGameObject:
+            {
+                gameObject->RemoveComponentAt(size_t(gameObject->GetComponentIndex(body)));
+                GameObject* other = MakeGameObject("Other");
+                other->Activate();
+                other->AppendComponent(body);
+                transform = TransformOf(other);
+                break;
+            }
+            case kStorageRebuilt:
+                oldTransform->GetRoot()->ClearHierarchy();
+                oldTransform->RebuildHierarchy();
+                break;
+        }
+        ASSERT_EQ(body->GetBody(), solverBody) << "the body lives on";
+        ASSERT_NE(transform->GetTransformAccess().hierarchy, nullptr);
+        EXPECT_EQ(TransformChangeDispatch::GetKeptComponent(transform->GetTransformAccess()), body);
+        if (transform != oldTransform)
+        {
+            EXPECT_EQ(TransformChangeDispatch::GetKeptComponent(oldTransform->GetTransformAccess()), nullptr);
+            oldTransform->SetPosition(Vector3f(-4, -5, 0));
+        }
+        transform->SetPosition(Vector3f(7, 3, 0));
+        transform->SetRotation(Quaternionf(0, 0, std::sin(0.25f), std::cos(0.25f)));
+        Manager().SyncTransformChanges();
+        EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 7.0f);
+        EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 3.0f);
+        EXPECT_NEAR(body->GetBody()->GetAngle(), 0.5f, 1e-5f);
+    }
+}
+
 TEST_F(PhysicsTransformSync2DTest, ReparentingUnderABodyNamesItAsParent)
 {
     Rigidbody2D* parent = MakeBody("Parent");

@@ -162,6 +162,13 @@ void Rigidbody2D::ResetToDefaults()
 void Rigidbody2D::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    // A body that lives on while its component moves to another game object is registered
+    // with the new node, as its creation registers a new body.
+    if (m_Body != nullptr)
+    {
+        if (PhysicsManager2D* manager = PhysicsManager2D::Get())
+            manager->RegisterRigidbody(*this);
+    }
     if (IsActive(*this) && m_Body == nullptr)
         CreateBody();
     if ((loadMode & (1 | 2 | 4)) == 0 && m_Body != nullptr)

@@ -168,6 +168,9 @@ private:
     void StepWorldStoringPoses(PhysicsScene2DData& scene, float time, int velocityIterations, int positionIterations);
     void InterpolatePoses(PhysicsScene2DData& scene, double elapsed, float t);
     static void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+    // A storage built anew gives its nodes no interest and no kept body: each node of a
+    // Rigidbody2D whose body lives is registered again.
+    static void OnRigidbodyStorageChanged(const TransformAccess* accesses, uint32_t count);
     static void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count);
 
     hash_map<int32_t, PhysicsScene2DData*> m_Scenes{kMemPhysics2D};
@@ -182,6 +185,7 @@ private:
     TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_Anim = -1;
     TransformChangeSystemHandle m_ColliderTransformChangeSystemHandle_TRS = -1;
     TransformHierarchyChangeSystemHandle m_RigidbodyTransformChangeParentHierarchy = -1;
+    TransformHierarchyChangeSystemHandle m_RigidbodyTransformChangeStorageHierarchy = -1;
     TransformHierarchyChangeSystemHandle m_ColliderTransformChangeParentHierarchy = -1;
     bool m_Initialized = false;
     Physics2DTimeSource m_DefaultTimeSource;
