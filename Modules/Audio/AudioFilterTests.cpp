@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -438,7 +439,7 @@ TEST_F(AudioFilterTest, StreamFormsFollowTheStoredFieldOrder)
     ASSERT_GE(lowPassBytes.size(), 20u);
     int32_t curve[5];
     std::memcpy(curve, lowPassBytes.data() + lowPassBytes.size() - 20, 20);
-    EXPECT_EQ(1.0f, *reinterpret_cast<float*>(&curve[0])) << "the resonance comes first";
+    EXPECT_EQ(1.0f, std::bit_cast<float>(curve[0])) << "the resonance comes first";
     EXPECT_EQ(0, curve[1]);
     EXPECT_EQ(2, curve[2]);
     EXPECT_EQ(2, curve[3]);
