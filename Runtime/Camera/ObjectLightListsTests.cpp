@@ -673,8 +673,9 @@ TEST_F(ObjectLightListsTest, NaNImportancesStayInsideTheirRenderersList)
     lists.Sync();
     for (uint32_t r = 0; r < 8; ++r)
     {
+        const std::vector<LightEntry> entries = EntriesOf(r);
         std::vector<int32_t> indices;
-        for (const LightEntry& entry : EntriesOf(r))
+        for (const LightEntry& entry : entries)
             indices.push_back(entry.lightIndex);
         std::sort(indices.begin(), indices.end());
         std::vector<int32_t> all(40);
