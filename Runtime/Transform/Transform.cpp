@@ -432,8 +432,7 @@ void Transform::RebuildHierarchy()
         int32_t last = oldFirst;
         for (int32_t i = 0, k = oldFirst; i < n; ++i, k = old->next[k])
         {
-            old->transforms[k] = nullptr;
-            old->KeptComponents()[k] = nullptr;
+            old->EmptyNode(k);
             last = k;
         }
         TransformHierarchy::UnlinkRange(*old, oldFirst, last);
@@ -451,8 +450,7 @@ void Transform::ReleaseNodes(TransformHierarchy& h, int32_t first, int32_t count
         Assert(k != -1);
         if (Transform* transform = h.transforms[k])
             transform->m_Hierarchy = nullptr;
-        h.transforms[k] = nullptr;
-        h.KeptComponents()[k] = nullptr;
+        h.EmptyNode(k);
         k = h.next[k];
     }
 }
@@ -623,8 +621,7 @@ void Transform::DetachForDestroy()
         // until then the node stays linked and counted, without its transform. The scope
         // synced the tree and found no system hearing any of its nodes, and no father in
         // the subtree can hear of its children leaving.
-        h->transforms[m_Index] = nullptr;
-        h->KeptComponents()[m_Index] = nullptr;
+        h->EmptyNode(static_cast<int32_t>(m_Index));
         m_Hierarchy = nullptr;
         EraseChild(m_Father->m_Children, this);
         return;

@@ -76,8 +76,7 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t count, MemLabelId label)
         hierarchy->prev[i] = static_cast<int32_t>(i) - 1;
         hierarchy->parentIndex[i] = -1;
         hierarchy->deepChildCount[i] = 0;
-        hierarchy->transforms[i] = nullptr;
-        hierarchy->KeptComponents()[i] = nullptr;
+        hierarchy->EmptyNode(static_cast<int32_t>(i));
         hierarchy->changed[i] = 0;
         hierarchy->interested[i] = 0;
         hierarchy->hierarchyInterested[i] = 0;

@@ -72,6 +72,13 @@ struct TransformHierarchy
     // the block, just after the local poses a sync reads with it, and has no header field of
     // its own: the arrays and header fields a pose write reads stay where they were.
     Nuvro::Component** KeptComponents() const { return reinterpret_cast<Nuvro::Component**>(localTRS + capacity); }
+    // Leaves `node`'s slot without its transform and without the component kept there, so
+    // that neither is reached through the slot again.
+    void EmptyNode(int32_t node)
+    {
+        transforms[node] = nullptr;
+        KeptComponents()[node] = nullptr;
+    }
 
     // Returned by the subtree copies: the first and last destination slot.
     struct SlotRange

@@ -90,11 +90,7 @@ public:
     }
     // A copy takes its storage with the source's allocation options, so that a copy of an
     // array asking for large pages or a quiet failure asks for them too.
-    dynamic_array(const dynamic_array& other) : Base(other.m_label)
-    {
-        m_options = other.m_options;
-        assign(other.begin(), other.end());
-    }
+    dynamic_array(const dynamic_array& other) : dynamic_array(other, other.m_label) {}
     dynamic_array(const dynamic_array& other, MemLabelId label) : Base(label)
     {
         m_options = other.m_options;
