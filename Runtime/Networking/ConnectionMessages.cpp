@@ -602,7 +602,7 @@ void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, Packet
         return;
     }
     if (connection.acknowledgementCountdown > countdownBefore && !connection.acknowledgementTimer.entry.IsLinked())
-        InsertTimer(connection, connection.acknowledgementTimer.entry, kTimerAcknowledgement, connection.config->m_ProtocolOptional.m_AckDelay / 2, now);
+        ArmAcknowledgementTimer(connection, now);
 }
 
 void ConnectionTable::DeliverMessage(Connection& connection, PacketBuffer& packet, uint8_t channelId, const uint8_t* payload, uint16_t length,
@@ -1020,6 +1020,7 @@ bool ConnectionTable::SendUserPacket(Connection& connection, PacketBuffer& packe
         connection.receiveWindow.WriteBlock(bytes + connection.headerOffset + kUserPacketHeaderSize);
     if (connection.acknowledgementCountdown > 0)
         --connection.acknowledgementCountdown;
+    connection.sentSinceAcknowledgementTimer = true;
     if (!Send(connection, packet.Bytes(), packet.length))
     {
         PrintConsole("Error: sent failed\n");
@@ -1364,6 +1365,6 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
         finish(forced && !sentAny);
     packets.GiveBack(packet, false);
     if (connection.acknowledgementCountdown > 0 && !connection.acknowledgementTimer.entry.IsLinked())
-        InsertTimer(connection, connection.acknowledgementTimer.entry, kTimerAcknowledgement, connection.config->m_ProtocolOptional.m_AckDelay / 2, now);
+        ArmAcknowledgementTimer(connection, now);
 }
 } // namespace NNET

@@ -15,6 +15,7 @@
 #include "Runtime/Networking/ConnectionTestSupport.h"
 #include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/NNETManager.h"
+#include "Runtime/Networking/PacketFormat.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 #include "Runtime/Networking/TransportRandom.h"
 
@@ -897,6 +898,136 @@ TEST(ConnectionMessages, ReliableChannelsDeliverEveryMessageOnceThroughALossyRel
     EXPECT_EQ(pair.a.library.SentMessages().InUse(), 0u);
     EXPECT_EQ(pair.b.table.ReceivedEventPool().InUse(), 0u);
     EXPECT_EQ(pair.b.library.ReceivedMessages().InUse(), 0u);
+}
+
+// Records every reliable id a packet's units carry.
+class ReliableIdRecorder : public ReliableIdFilter
+{
+public:
+    std::vector<uint16_t> ids;
+    bool OfferReliableId(uint16_t id) override
+    {
+        ids.push_back(id);
+        return true;
+    }
+};
+
+// What one side's user packets held: packets of acknowledgements alone, and reliable ids
+// that went out again.
+struct UserPacketTally
+{
+    int acknowledgementsAlone = 0;
+    int resent = 0;
+    std::set<uint16_t> ids;
+
+    void Count(const std::vector<RecordedDatagram>& sent, const Connection& connection)
+    {
+        for (const RecordedDatagram& datagram : sent)
+        {
+            const Bytes& bytes = datagram.bytes;
+            if (bytes.size() < connection.headerLength || (bytes[0] == 0 && bytes[1] == 0))
+                continue;  // a system packet
+            if (bytes.size() == connection.headerLength)
+            {
+                ++acknowledgementsAlone;
+                continue;
+            }
+            ReliableIdRecorder recorder;
+            MessageParser parser(bytes.data() + connection.headerLength, bytes.size() - connection.headerLength, uint8_t(connection.channelCount - 1),
+                                 &recorder);
+            while (ParseNextMessage(parser) == kParseMessage)
+            {
+            }
+            EXPECT_EQ(parser.error, 0);
+            for (uint16_t id : recorder.ids)
+                resent += ids.insert(id).second ? 0 : 1;
+        }
+    }
+};
+
+// The acknowledgement timer (half of m_AckDelay, 16 ms) sends acknowledgements in a packet
+// of their own only when no data packet carried them since it was armed: a side that only
+// receives gets them from the timer in time, a side that also sends takes them along.
+TEST(ConnectionMessages, AcknowledgementsGoAloneOnlyWhenNoDataPacketCarriesThem)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t sendDelay;  // m_SendDelay: 0 sends in the turn's request pass, else by a timer
+        int bEvery;  // b sends a reliable message every so many turns of 10 ms; 0: never
+        int loneFromBWhileFlowing;  // -1: some
+    };
+    const Case cases[] = {
+        {"a to b only", 0, 0, -1},
+        {"a to b only, sends delayed", 10, 0, -1},
+        {"both ways every turn", 0, 1, 0},
+        {"both ways every turn, sends delayed", 10, 1, 0},
+        {"b every other turn", 0, 2, 0},
+        {"b every fifth turn", 0, 5, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionConfig config;
+        config.AddChannel(kQosReliable);
+        config.m_ProtocolOptional.m_SendDelay = c.sendDelay;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        while (ReceiveOne(pair.a.table).type != kNetworkEventNothing || ReceiveOne(pair.b.table).type != kNetworkEventNothing)
+        {
+        }
+        pair.a.link.sent.clear();
+        pair.b.link.sent.clear();
+        UserPacketTally fromA, fromB;
+        int toB = 0, toA = 0, sentToA = 0;
+        const int flowing = 100;
+        for (int turn = 0; turn < flowing + 60; ++turn)
+        {
+            uint8_t error = 0;
+            if (turn < flowing)
+            {
+                ASSERT_TRUE(SendText(pair.a.table, id, 0, "to b " + std::to_string(turn), error));
+                pair.a.table.NotifySend(id, error);
+                if (c.bEvery > 0 && turn % c.bEvery == 0)
+                {
+                    ASSERT_TRUE(SendText(pair.b.table, 1, 0, "to a " + std::to_string(turn), error));
+                    pair.b.table.NotifySend(1, error);
+                    ++sentToA;
+                }
+            }
+            if (turn == flowing)
+            {
+                if (c.loneFromBWhileFlowing >= 0)
+                    EXPECT_EQ(fromB.acknowledgementsAlone, c.loneFromBWhileFlowing);
+                else
+                    EXPECT_GT(fromB.acknowledgementsAlone, 0);
+                EXPECT_EQ(fromA.acknowledgementsAlone, 0);  // a sends every turn
+            }
+            pair.now += 10;
+            for (Endpoint* side : {&pair.a, &pair.b})
+            {
+                side->table.HandleRequests(pair.now);
+                side->table.RunTimers(pair.now);
+            }
+            fromA.Count(pair.a.link.sent, pair.a.table.Slot(id));
+            fromB.Count(pair.b.link.sent, pair.b.table.Slot(1));
+            pair.Relay(pair.a, pair.b);
+            pair.Relay(pair.b, pair.a);
+            for (const Received& r : ReceiveAll(pair.b.table))
+                toB += r.type == kNetworkEventData ? 1 : 0;
+            for (const Received& r : ReceiveAll(pair.a.table))
+                toA += r.type == kNetworkEventData ? 1 : 0;
+        }
+        EXPECT_EQ(toB, flowing);
+        EXPECT_EQ(toA, sentToA);
+        // Every unit was acknowledged before its resend timer ran out, also the last ones,
+        // which only the timer's packets acknowledge once the data stopped.
+        EXPECT_EQ(fromA.resent, 0);
+        EXPECT_EQ(fromB.resent, 0);
+        EXPECT_GT(fromA.acknowledgementsAlone + fromB.acknowledgementsAlone, 0);
+        ExpectEverythingGivenBack(pair);
+    }
 }
 } // namespace NNET
 

@@ -127,6 +127,7 @@ void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
     }
     connection.headerLength = uint8_t(kUserPacketHeaderSize + (acksType >= 1 && acksType <= 4 ? 2 + 4 * acksType : 0));
     connection.acknowledgementCountdown = 0;
+    connection.sentSinceAcknowledgementTimer = false;
     for (uint8_t channel = 0; channel < connection.channelCount; ++channel)
     {
         ChannelRecord& record = connection.channels[channel];
@@ -877,6 +878,12 @@ void ConnectionTable::InsertTimer(Connection& connection, TimerEntry& entry, Tim
     m_Library.Worker(worker).timers.Insert(entry, list, delay, now);
 }
 
+void ConnectionTable::ArmAcknowledgementTimer(Connection& connection, uint32_t now)
+{
+    connection.sentSinceAcknowledgementTimer = false;
+    InsertTimer(connection, connection.acknowledgementTimer.entry, kTimerAcknowledgement, connection.config->m_ProtocolOptional.m_AckDelay / 2, now);
+}
+
 void ConnectionTable::Schedule(Connection& connection, TimerListKind list, uint32_t delay, uint32_t now)
 {
     connection.timer.entry.Unlink();
@@ -918,8 +925,10 @@ void ConnectionTable::OnTimer(TimerListKind list, TimerEntry& entry, uint32_t no
         PingTimer(connection, now);
     else if (list == kTimerSend || list == kTimerAcknowledgement)
     {
+        // The acknowledgement timer sends a packet of acknowledgements alone only when no user
+        // packet carried them since it was armed: while data flows both ways they ride on it.
         if (connection.state.load(std::memory_order_acquire) == kConnectionConnected && connection.protocolLevel == kProtocolLevelCurrent)
-            BuildAndSendPackets(connection, now, list == kTimerAcknowledgement);
+            BuildAndSendPackets(connection, now, list == kTimerAcknowledgement && !connection.sentSinceAcknowledgementTimer);
     }
 }
 } // namespace NNET

@@ -191,6 +191,9 @@ struct Connection
     // Set to 3 when reliable data arrives; every packet sent counts it down, so that an
     // acknowledgement goes out in up to 3 packets.
     uint8_t acknowledgementCountdown = 0;
+    // A user packet (which carries the acknowledgements) went out since the acknowledgement
+    // timer was armed: when it fires, the acknowledgements need no packet of their own.
+    bool sentSinceAcknowledgementTimer = false;
     // Units whose resend timer fired, oldest first, linked through their next field.
     MessageEvent* resendFirst = nullptr;
     MessageEvent* resendLast = nullptr;
@@ -368,6 +371,7 @@ private:
     uint32_t ResendTimeout(const Connection& connection) const;
     void ScheduleSend(Connection& connection, uint32_t delay, uint32_t now);
     void InsertTimer(Connection& connection, TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
+    void ArmAcknowledgementTimer(Connection& connection, uint32_t now);
     static void OnAcknowledged(void* unit, void* context);
     void OnTimer(TimerListKind list, TimerEntry& entry, uint32_t now);
     void CheckReadyForSend(Connection& connection);
