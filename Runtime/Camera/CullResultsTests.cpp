@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
 
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
@@ -93,4 +97,91 @@ TEST(CullResults, DestructionWaitsForTheSlowJobWhicheverFenceHoldsIt)
     ShutdownJobSystem();
     CleanupJobSystem();
     SetJobWorkerCountOverride(-1);
+}
+
+namespace
+{
+// Notes each clean-up callback's node, the thread it ran on, and whether the node still
+// held its references when it ran.
+struct CleanupWitness
+{
+    static inline std::vector<uint32_t> nodes;
+    static inline std::vector<std::thread::id> threads;
+    static inline int releasedBeforeCallback = 0;
+    static void Run(RenderNodeQueue& queue, uint32_t index)
+    {
+        nodes.push_back(index);
+        threads.push_back(std::this_thread::get_id());
+        const RenderNode& node = queue.nodes[index];
+        const SharedMaterialData* material = (node.materialKeys[0] & kRenderNodeMaterialArray) != 0
+                                                 ? static_cast<const RenderNodeMaterialSlot*>(node.materials)[0].data
+                                                 : static_cast<const SharedMaterialData*>(node.materials);
+        releasedBeforeCallback += material->GetRefCount() > 1 ? 0 : 1;
+    }
+};
+} // namespace
+
+// The last release of a large snapshot releases its nodes' references in blocks on the job
+// system's threads. Every reference goes, each in its own node form (one material, a
+// material array, per-slot entries); the clean-up callbacks run on the releasing thread
+// in node order, before their node's references go, also for a run of them across the
+// blocks' boundaries.
+TEST(CullResults, TheLastReleaseOfASnapshotReleasesEveryNodeReferenceAndCallsTheCleanUpsInNodeOrder)
+{
+    constexpr uint32_t kNodes = 5000;
+    SharedMaterialData records[3];
+    for (const int workers : {-1, 1, 3})
+    {
+        std::optional<JobSystemScope> jobs;
+        if (workers >= 0)
+            jobs.emplace(workers);
+        CleanupWitness::nodes.clear();
+        CleanupWitness::threads.clear();
+        CleanupWitness::releasedBeforeCallback = 0;
+        std::vector<RenderNodeMaterialSlot> slots(kNodes * 2);
+        std::vector<RenderNodeMaterialEntry> entries(kNodes * 2);
+        std::vector<uint32_t> expectedCallbacks;
+        SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
+        data->mainQueue.nodes.resize(kNodes);
+        data->mainQueue.filledCount = kNodes;
+        for (uint32_t i = 0; i < kNodes; ++i)
+        {
+            RenderNode& node = data->mainQueue.nodes[i];
+            SharedMaterialData& record = records[(i / 100) % 3];
+            if (i % 7 == 3)
+            {
+                // Two slots, each with an entry: two references on each record.
+                SharedMaterialData& second = records[(i + 1) % 3];
+                node.materialCount = 2;
+                slots[i * 2] = {&record, 0, 0};
+                slots[i * 2 + 1] = {&second, 0, 0};
+                node.materials = &slots[i * 2];
+                node.materialKeys[0] = kRenderNodeMaterialArray;
+                entries[i * 2] = {&record, -1};
+                entries[i * 2 + 1] = {&second, -1};
+                node.materialEntries = &entries[i * 2];
+                record.AddRefs(2);
+                second.AddRefs(2);
+            }
+            else
+            {
+                node.materialCount = 1;
+                node.materials = &record;
+                record.AddRef();
+            }
+            const uint32_t inQuarter = i % 250;
+            if (i % 997 == 0 || inQuarter >= 245 || inQuarter < 5)
+            {
+                node.cleanupCallback = &CleanupWitness::Run;
+                expectedCallbacks.push_back(i);
+            }
+        }
+        data->Release();
+        for (const SharedMaterialData& record : records)
+            EXPECT_EQ(record.GetRefCount(), 1) << workers << " workers";
+        EXPECT_EQ(CleanupWitness::nodes, expectedCallbacks) << workers << " workers";
+        EXPECT_EQ(CleanupWitness::releasedBeforeCallback, 0) << workers << " workers";
+        for (const std::thread::id thread : CleanupWitness::threads)
+            ASSERT_EQ(thread, std::this_thread::get_id()) << workers << " workers";
+    }
 }
