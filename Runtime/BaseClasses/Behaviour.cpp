@@ -92,18 +92,19 @@ BaseBehaviourManager::~BaseBehaviourManager()
     for (auto& entry : m_Lists)
     {
         for (BehaviourCallList* list : {&entry.second->active, &entry.second->pending})
-            for (const BehaviourCallEntry& listed : list->entries)
-                if (listed.node != nullptr)
-                    listed.node->m_List = nullptr;
+            for (const BehaviourListing& listing : list->listings)
+                if (listing.node != nullptr)
+                    listing.node->m_List = nullptr;
         NuvroDelete(entry.second, kMemBaseObject);
     }
 }
 
-void BaseBehaviourManager::Link(BehaviourCallList& list, const BehaviourCallEntry& entry)
+void BaseBehaviourManager::Link(BehaviourCallList& list, const BehaviourCallEntry& entry, const BehaviourListing& listing)
 {
-    entry.node->m_List = &list;
-    entry.node->m_Index = list.entries.size();
+    listing.node->m_List = &list;
+    listing.node->m_Index = list.entries.size();
     list.entries.push_back(entry);
+    list.listings.push_back(listing);
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOrder)
@@ -113,10 +114,8 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOr
     if (found == m_Lists.end())
         found = m_Lists.emplace(executionOrder, NuvroNew<Lists>(kMemBaseObject)).first;
     BehaviourCallEntry entry;
-    entry.behaviour = node.m_Data;
-    entry.node = &node;
     entry.instanceID = node.m_Data != nullptr ? node.m_Data->GetInstanceID() : 0;
-    Link(found->second->pending, entry);
+    Link(found->second->pending, entry, BehaviourListing{node.m_Data, &node});
 }
 
 void BaseBehaviourManager::ForgetEntryRuns()
@@ -143,23 +142,27 @@ void BaseBehaviourManager::Integrate(Lists& lists)
         size_t kept = 0;
         for (size_t i = 0; i < active.entries.size(); ++i)
         {
-            const BehaviourCallEntry listed = active.entries[i];
-            if (listed.node == nullptr)
+            const BehaviourListing listing = active.listings[i];
+            if (listing.node == nullptr)
                 continue;
             if (kept != i)
             {
-                listed.node->m_Index = kept;
-                active.entries[kept] = listed;
+                listing.node->m_Index = kept;
+                active.entries[kept] = active.entries[i];
+                active.listings[kept] = listing;
             }
             ++kept;
         }
         active.entries.resize(kept);
+        active.listings.resize(kept);
         active.gaps = 0;
     }
-    for (const BehaviourCallEntry& listed : lists.pending.entries)
-        if (listed.node != nullptr)
-            Link(active, listed);
-    lists.pending.entries.clear();
+    BehaviourCallList& pending = lists.pending;
+    for (size_t i = 0; i < pending.entries.size(); ++i)
+        if (pending.listings[i].node != nullptr)
+            Link(active, pending.entries[i], pending.listings[i]);
+    pending.entries.clear();
+    pending.listings.clear();
     lists.pending.gaps = 0;
 }
 
@@ -198,9 +201,9 @@ inline void LoadReachedAhead(const Behaviour* behaviour)
 
 // The pass's call of an entry without a run of its own, for a behaviour still listed.
 template<typename Call>
-inline void CallListed(const BehaviourCallEntry& entry, Call call)
+inline void CallListed(const BehaviourListing& listing, Call call)
 {
-    if (Behaviour* behaviour = entry.behaviour)
+    if (Behaviour* behaviour = listing.behaviour)
         call(*behaviour);
 }
 
@@ -239,6 +242,7 @@ void BaseBehaviourManager::CommonUpdate(Call call)
         while (i < count)
         {
             const BehaviourCallEntry* entries = list.entries.data();
+            const BehaviourListing* listings = list.listings.data();
             if (BehaviourEntryRun run = entries[i].run)
             {
                 const size_t next = run(list, i, count);
@@ -248,12 +252,12 @@ void BaseBehaviourManager::CommonUpdate(Call call)
             }
             if (i < loadingEnd)
             {
-                LoadBehaviourAhead(entries[i + kBehaviourLoadDistance].behaviour);
-                LoadReachedAhead(entries[i + kReachedLoadDistance].behaviour);
+                LoadBehaviourAhead(listings[i + kBehaviourLoadDistance].behaviour);
+                LoadReachedAhead(listings[i + kReachedLoadDistance].behaviour);
             }
             else if (i + kReachedLoadDistance < count)
-                LoadReachedAhead(entries[i + kReachedLoadDistance].behaviour);
-            CallListed(entries[i], call);
+                LoadReachedAhead(listings[i + kReachedLoadDistance].behaviour);
+            CallListed(listings[i], call);
             ++i;
         }
     }
@@ -264,9 +268,9 @@ void BaseBehaviourManager::IntegrateAndCollect(std::vector<Behaviour*>& behaviou
     for (auto& entry : m_Lists)
     {
         Integrate(*entry.second);
-        for (const BehaviourCallEntry& listed : entry.second->active.entries)
-            if (listed.behaviour != nullptr)
-                behaviours.push_back(listed.behaviour);
+        for (const BehaviourListing& listing : entry.second->active.listings)
+            if (listing.behaviour != nullptr)
+                behaviours.push_back(listing.behaviour);
     }
 }
 

@@ -25,13 +25,12 @@ struct BehaviourCallList;
 // call may have emptied it, or grown the array.
 typedef size_t (*BehaviourEntryRun)(const BehaviourCallList& list, size_t index, size_t end);
 
-// One listed behaviour: the behaviour the pass calls, the node that listed it and the
-// behaviour's instance ID, and the behaviour's own run with its two words when it set
-// one. An entry whose node left is empty (all null).
+// What the pass reads of one listed behaviour before its call: the behaviour's own run
+// with its two words when it set one, and the behaviour's instance ID. The entries are
+// what a run of calls walks, so they hold nothing else (32 bytes each); an entry whose
+// node left is empty (all null).
 struct BehaviourCallEntry
 {
-    Behaviour* behaviour = nullptr;
-    BehaviourListNode* node = nullptr;
     BehaviourEntryRun run = nullptr;
     const void* word = nullptr;
     void* target = nullptr;
@@ -45,14 +44,25 @@ struct BehaviourCallEntry
         target = entryTarget;
     }
 };
+static_assert(sizeof(BehaviourCallEntry) <= 32, "two entries a cache line");
 
-// The behaviours of one manager's execution order in the order of their calls: a
-// dense array, so that a pass reads its next entries without following links and can
-// load the behaviours it calls ahead of their turn. A node that leaves empties its
-// entry; the next pass closes the gaps before it starts.
+// Who listed an entry: the behaviour the manager's own call reaches and the node that
+// keeps the entry's index. Null in both once the node left.
+struct BehaviourListing
+{
+    Behaviour* behaviour = nullptr;
+    BehaviourListNode* node = nullptr;
+};
+
+// The behaviours of one manager's execution order in the order of their calls: dense
+// arrays, so that a pass reads its next entries without following links and can load
+// the behaviours it calls ahead of their turn. Entry i and listing i belong to one
+// behaviour. A node that leaves empties both; the next pass closes the gaps before it
+// starts.
 struct BehaviourCallList
 {
     std::vector<BehaviourCallEntry> entries;
+    std::vector<BehaviourListing> listings;
     size_t gaps = 0;
 };
 
@@ -73,6 +83,7 @@ public:
         if (m_List == nullptr)
             return;
         m_List->entries[m_Index] = BehaviourCallEntry{};
+        m_List->listings[m_Index] = BehaviourListing{};
         ++m_List->gaps;
         m_List = nullptr;
     }
@@ -163,8 +174,8 @@ private:
         BehaviourCallList active;
         BehaviourCallList pending;
     };
-    // Appends the entry (its node's place becomes the new one).
-    static void Link(BehaviourCallList& list, const BehaviourCallEntry& entry);
+    // Appends the entry with its listing (the listing node's place becomes the new one).
+    static void Link(BehaviourCallList& list, const BehaviourCallEntry& entry, const BehaviourListing& listing);
     // Closes the active list's gaps (only outside a pass, whose walk reads it by index),
     // then moves the pending behaviours to its end in the order they were added.
     void Integrate(Lists& lists);

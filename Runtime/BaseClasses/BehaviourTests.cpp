@@ -357,7 +357,7 @@ size_t NoteOwnCalls(const BehaviourCallList& list, size_t index, size_t end)
     for (; index < end && list.entries[index].run == &NoteOwnCalls; ++index)
     {
         const BehaviourCallEntry entry = list.entries[index];
-        OrderedBehaviour& behaviour = static_cast<OrderedBehaviour&>(*entry.behaviour);
+        OrderedBehaviour& behaviour = static_cast<OrderedBehaviour&>(*list.listings[index].behaviour);
         s_Calls.push_back(std::string(static_cast<const char*>(entry.word)) + " " + behaviour.label);
         if (std::function<void()> action = behaviour.onUpdate)
             action();

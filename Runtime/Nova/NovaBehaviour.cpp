@@ -470,7 +470,7 @@ size_t NovaBehaviour::RunStartedUpdates(const BehaviourCallList& list, size_t in
         const ScriptingMethodPtr callee = static_cast<ScriptingMethodPtr>(entry.word);
         const int32_t instanceID = entry.instanceID;
 #if NUVRO_DEBUG_ASSERTIONS
-        NovaBehaviour& behaviour = *static_cast<NovaBehaviour*>(entry.behaviour);
+        NovaBehaviour& behaviour = *static_cast<NovaBehaviour*>(list.listings[index].behaviour);
         DebugAssertMsg(behaviour.m_DidStart && !behaviour.IsStateMachineClass() && callee == behaviour.m_UpdateCallees[Slot], "a stale update entry");
         DebugAssertMsg(behaviour.GetScriptObjectHandle().Resolve() == instance && behaviour.GetInstanceID() == instanceID, "an update entry of another instance");
         DebugAssertMsg(!IsAlive(instance) || behaviour.IsActiveGameObject(), "an update entry of an inactive behaviour");
