@@ -551,9 +551,9 @@ struct PhysicsContacts2D::ReceiverClasses
     static constexpr uint8_t kUnknown = 0xFF;
     ReceiverClasses();
     bool Handles(const Nuvro::Component* component, uint8_t kind);
-    // Whether any class at all handles one of the messages of the kinds (found for every
-    // class until one does).
-    bool AnyClassHandles(uint8_t kind = kTriggerMessages | kCollisionMessages);
+    // Whether any class at all handles one of the messages of the kinds: read from the
+    // messages' rows of the table, without the per-class look-ups.
+    static bool AnyClassHandles(uint8_t kind = kTriggerMessages | kCollisionMessages);
     uint8_t FindKinds(uint32_t typeIndex);
     const MessageDispatchTable& table;
     dynamic_array<uint8_t> kinds{kMemTempAlloc};
@@ -579,16 +579,21 @@ uint8_t PhysicsContacts2D::ReceiverClasses::FindKinds(uint32_t typeIndex)
 
 bool PhysicsContacts2D::ReceiverClasses::AnyClassHandles(uint8_t kind)
 {
-    uint8_t any = 0;
-    for (uint32_t typeIndex = 0; typeIndex < kinds.size() && (any & kind) == 0; ++typeIndex)
-        any |= kinds[typeIndex] != kUnknown ? kinds[typeIndex] : FindKinds(typeIndex);
-    return (any & kind) != 0;
+    const MessageDispatchTable& table = GetMessageDispatchTable();
+    if ((kind & kTriggerMessages) != 0)
+        for (const EngineMessage* message : {&GetTriggerEnter2DMessage(), &GetTriggerStay2DMessage(), &GetTriggerExit2DMessage()})
+            if (table.AnyClassHandlesMessage(message->messageIndex))
+                return true;
+    if ((kind & kCollisionMessages) != 0)
+        for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionStay2DMessage(), &GetCollisionExit2DMessage()})
+            if (table.AnyClassHandlesMessage(message->messageIndex))
+                return true;
+    return false;
 }
 
 void PhysicsContacts2D::CheckCollisionHandlers()
 {
-    ReceiverClasses classes;
-    m_StoreContactPoints = classes.AnyClassHandles(ReceiverClasses::kCollisionMessages);
+    m_StoreContactPoints = ReceiverClasses::AnyClassHandles(ReceiverClasses::kCollisionMessages);
 }
 
 bool PhysicsContacts2D::ReceiverClasses::Handles(const Nuvro::Component* component, uint8_t kind)
@@ -623,9 +628,9 @@ bool PhysicsContacts2D::AnyRecordHasReceiver(const Collider2D* collider, uint32_
     // each warning still comes.
     if (GetExecutionRestrictions() & kDisableSendMessage)
         return true;
-    ReceiverClasses classes;
-    if (!classes.AnyClassHandles())
+    if (!ReceiverClasses::AnyClassHandles())
         return false;
+    ReceiverClasses classes;
     for (ContactPairRecord2D* record : m_Records)
         if ((collider == nullptr || record->firstCollider == collider || record->secondCollider == collider) &&
             RecordHasReceiver(*record, GatherUpdateInfo(*record, removals), classes))
@@ -761,7 +766,7 @@ void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
     infos.reserve(size_t(count));
     bool queueing = deliver && (GetExecutionRestrictions() & kDisableSendMessage) != 0;
     ReceiverClasses classes;
-    const bool receiversPossible = deliver && classes.AnyClassHandles();
+    const bool receiversPossible = deliver && ReceiverClasses::AnyClassHandles();
     for (ContactPairRecord2D* record : m_Records)
     {
         infos.push_back(GatherUpdateInfo(*record, removals));

@@ -155,6 +155,28 @@ bool MessageDispatchTable::ClassHandlesMessage(uint32_t typeIndex, int32_t messa
     return (m_HandledBits[bit / 32] >> (bit % 32)) & 1u;
 }
 
+bool MessageDispatchTable::AnyClassHandlesMessage(int32_t messageIndex) const
+{
+    if (m_ClassCount == 0 || messageIndex < 0 || uint32_t(messageIndex) >= m_MessageCount)
+        return false;
+    // The message's bits run from `first` up to `end`, across words shared with the rows of
+    // its neighbours at both ends.
+    const size_t first = size_t(messageIndex) * m_ClassCount;
+    const size_t end = first + m_ClassCount;
+    const size_t lastWord = (end - 1) / 32;
+    for (size_t word = first / 32; word <= lastWord; ++word)
+    {
+        uint32_t bits = m_HandledBits[word];
+        if (word == first / 32)
+            bits &= ~0u << (first % 32);
+        if (word == lastWord && end % 32 != 0)
+            bits &= ~0u >> (32 - end % 32);
+        if (bits != 0)
+            return true;
+    }
+    return false;
+}
+
 void MessageDispatchTable::Dispatch(uint32_t typeIndex, Object* receiver, int32_t messageIndex, const void* data) const
 {
     if (typeIndex >= m_Rows.size() || messageIndex < 0)

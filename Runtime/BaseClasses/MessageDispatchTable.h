@@ -35,6 +35,9 @@ public:
     void Clear();
 
     bool ClassHandlesMessage(uint32_t typeIndex, int32_t messageIndex) const;
+    // Whether ClassHandlesMessage holds for any type index: the message's row of bits read a
+    // word at a time.
+    bool AnyClassHandlesMessage(int32_t messageIndex) const;
     void Dispatch(uint32_t typeIndex, Object* receiver, int32_t messageIndex, const void* data) const;
     bool WillHandle(Object* receiver, uint32_t typeIndex, const EngineMessage& message) const;
 

@@ -164,6 +164,27 @@ TEST_F(MessageTest, HandlersAreInheritedAndScriptsHandleTheScriptMessages)
     EXPECT_TRUE(table.WillHandle(nullptr, derived, Message("OnLayersChanged")));
 }
 
+TEST_F(MessageTest, AnyClassHandlesAMessageExactlyWhenOneOfTheClassesDoes)
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    EXPECT_FALSE(table.AnyClassHandlesMessage(0)) << "a table not built yet";
+    table.Initialize(Object::GetTypeStatic());
+    // Single bits in rows whose neighbours hold none, beside rows with the script-only class's bit.
+    table.RegisterHandler(&s_HandlerBase, Message("OnLayersChanged"), &BaseHandler, nullptr);
+    table.RegisterHandler(&s_HandlerDerived, Message("OnGridDimensionsChanged"), &DerivedHandler, nullptr);
+    table.RegisterScriptHandlers(&s_ScriptOnly, &ScriptHandler, nullptr);
+    table.Build();
+    for (int32_t message = -1; message <= int32_t(table.GetMessageCount()); ++message)
+    {
+        bool expected = false;
+        for (uint32_t typeIndex = 0; typeIndex < table.GetClassCount(); ++typeIndex)
+            expected = expected || table.ClassHandlesMessage(typeIndex, message);
+        EXPECT_EQ(table.AnyClassHandlesMessage(message), expected) << "message " << message;
+    }
+    EXPECT_TRUE(table.AnyClassHandlesMessage(Message("OnGridDimensionsChanged").messageIndex));
+    EXPECT_FALSE(table.AnyClassHandlesMessage(Message("ForceRecreateCollider").messageIndex));
+}
+
 TEST_F(MessageTest, HandlerWithTheWrongParameterTypeIsReportedAndNotHandled)
 {
     MessageDispatchTable& table = GetMessageDispatchTable();

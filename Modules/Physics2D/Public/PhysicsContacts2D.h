@@ -65,6 +65,11 @@ inline constexpr int kMaxShapeContactsPerPair2D = 32;
 // contacts of every record, which then share a few neighbouring cache lines.
 struct ContactPairRecord2D
 {
+    // Only the first shapeContactCount shape contacts hold anything: a new record leaves the
+    // array unwritten (each one is set as it is appended), so that making or reusing a record
+    // writes its first lines and not all 32 shape contacts.
+    ContactPairRecord2D() {}
+
     int32_t shapeContactCount = 0;
     int32_t state = kContactPairEntered;
     // Solver contacts of the pair between their begin and their end.
@@ -93,7 +98,10 @@ struct ContactPairRecord2D
     bool trigger = false;
     bool reevaluationPending = false;
     bool swapped = false;
-    ShapeContactRecord2D shapeContacts[kMaxShapeContactsPerPair2D];
+    union
+    {
+        ShapeContactRecord2D shapeContacts[kMaxShapeContactsPerPair2D];
+    };
 };
 
 // What a collision message carries: the record as it was when the message was queued,
