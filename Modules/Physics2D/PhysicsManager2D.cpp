@@ -329,7 +329,6 @@ bool PhysicsManager2D::Simulate(PhysicsScene2DData& scene, float time)
     }
     WriteBackPoses(scene);
     scene.orderChanged = false;
-    DiscardTransformChanges();
     RunEffectors(scene, time);
     BreakJoints2D(scene, time);
     // Then the step's contacts are reported: script callbacks run here.

@@ -152,17 +152,23 @@ void PhysicsManager2D::RemoveFromDepthList(PhysicsScene2DData& scene, Rigidbody2
     scene.orderChanged = true;
 }
 
-bool PhysicsManager2D::TakeTransformChanges(dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks)
+uint64_t PhysicsManager2D::TransformChangeSystems() const
 {
-    TransformChangeDispatch* changes = GetTransformChangeDispatch();
-    if (changes == nullptr)
-        return false;
     uint64_t systems = 0;
     for (TransformChangeSystemHandle system : {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
                                                m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
                                                m_ColliderTransformChangeSystemHandle_TRS})
         if (system != -1)
             systems |= uint64_t(1) << system;
+    return systems;
+}
+
+bool PhysicsManager2D::TakeTransformChanges(dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks)
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr)
+        return false;
+    const uint64_t systems = TransformChangeSystems();
     if (systems == 0)
         return false;
     changes->GetChangedTransformsWithMasks(systems, accesses, masks);
@@ -455,6 +461,7 @@ void PhysicsManager2D::StepWorldStoringPoses(PhysicsScene2DData& scene, float ti
 
 void PhysicsManager2D::WriteBackPoses(PhysicsScene2DData& scene)
 {
+    const uint64_t ownSystems = TransformChangeSystems();
     for (int depth = 0; depth < PhysicsScene2DData::kDepthListCount; ++depth)
     {
         List<Rigidbody2D>& list = scene.depthLists[depth];
@@ -504,7 +511,7 @@ void PhysicsManager2D::WriteBackPoses(PhysicsScene2DData& scene)
                     pose.position.x = body->GetPosition().x;
                     pose.position.y = body->GetPosition().y;
                     pose.rotation = RotationAboutZ(body->GetAngle() - BodyAngleOfRotation(pose.rotation)) * pose.rotation;
-                    transform->SetPositionAndRotation(pose.position, pose.rotation);
+                    transform->SetPositionAndRotationExcluding(pose.position, pose.rotation, ownSystems);
                     record.current = record.output = pose;
                 }
             }

@@ -126,6 +126,8 @@ public:
     void SetRotation(const Quaternionf& rotation);
     void SetRotationWithoutQueue(const Quaternionf& rotation);
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    // The same write, which the given systems do not hear of, on this node or below it.
+    void SetPositionAndRotationExcluding(const Vector3f& position, const Quaternionf& rotation, uint64_t systems);
     void RotateAround(const Vector3f& axis, float angle);
     void SetLocalEulerAngles(const Vector3f& degrees, int order);
     void LookAt(const Vector3f& target, const Vector3f& up);

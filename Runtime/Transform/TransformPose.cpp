@@ -113,7 +113,8 @@ bool WriteScale(TransformHierarchy& h, int32_t k, const Vector3f& s, uint64_t se
 }
 
 // Writes position and rotation already in the parent space, flags and reports them.
-bool WriteLocalPositionAndRotation(TransformHierarchy& h, int32_t k, const Vector3f& p, const Quaternionf& q)
+// `excluded`: systems whose bits the write leaves as they are, on the node and below.
+bool WriteLocalPositionAndRotation(TransformHierarchy& h, int32_t k, const Vector3f& p, const Quaternionf& q, uint64_t excluded = 0)
 {
     const float position[3] = {p.x, p.y, p.z};
     const float rotation[4] = {q.x, q.y, q.z, q.w};
@@ -124,7 +125,7 @@ bool WriteLocalPositionAndRotation(TransformHierarchy& h, int32_t k, const Vecto
     if (!positionChanged && !rotationChanged)
         return false;
     const uint64_t u = (positionChanged ? h.positionMask : 0) | (rotationChanged ? h.rotationMask : 0);
-    TransformHierarchy::MarkChanged(h, k, h.localChangeMask | u, u | (rotationChanged ? h.positionMask : 0));
+    TransformHierarchy::MarkChanged(h, k, (h.localChangeMask | u) & ~excluded, (u | (rotationChanged ? h.positionMask : 0)) & ~excluded);
     return true;
 }
 
@@ -518,6 +519,18 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     if (a.index != 0)
         TransformPose::WorldToLocalPose(h, h.parentIndex[a.index], p, q);
     if (WriteLocalPositionAndRotation(h, a.index, p, TransformPose::NormalizeSafe(q)))
+        QueueTransformHierarchy(h);
+}
+
+void Transform::SetPositionAndRotationExcluding(const Vector3f& position, const Quaternionf& rotation, uint64_t systems)
+{
+    const TransformAccess a = GetPoseAccess();
+    TransformHierarchy& h = *a.hierarchy;
+    Vector3f p = position;
+    Quaternionf q = rotation;
+    if (a.index != 0)
+        TransformPose::WorldToLocalPose(h, h.parentIndex[a.index], p, q);
+    if (WriteLocalPositionAndRotation(h, a.index, p, TransformPose::NormalizeSafe(q), systems))
         QueueTransformHierarchy(h);
 }
 

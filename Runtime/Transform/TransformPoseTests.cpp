@@ -314,6 +314,44 @@ TEST_F(TransformPoseTest, SystemsMasksOfTheAnimationAndLayoutWrites)
     EXPECT_NE(0, h.transformType[0] & kOddNegativeScaleTransform);
 }
 
+TEST_F(TransformPoseTest, AWorldPoseWriteExcludingSystemsLeavesOnlyTheirBitsOnTheNodeAndBelow)
+{
+    Transform* root = Make(nullptr, Vector3f(0, 0, 0), Quaternionf(0, 0, kHalfSqrt2, kHalfSqrt2));
+    Transform* node = Make(root, Vector3f(1, 0, 0));
+    Transform* child = Make(node, Vector3f(0, 1, 0));
+    TransformHierarchy& h = Build(root);
+
+    struct Case
+    {
+        const char* name;
+        uint64_t excluded;
+        Vector3f position;
+        Quaternionf rotation;
+        uint64_t node;
+        uint64_t child;
+    };
+    // Each row writes a new position and rotation but the last, which writes the pose the
+    // row before left: nothing changes and nothing is queued.
+    const Case cases[] = {
+        {"nothing excluded", 0, Vector3f(3, 4, 0), Quaternionf(0, 0, 0.6f, 0.8f), kLocal | kPosition | kRotation, kPosition | kRotation},
+        {"the rotation's system excluded", kRotation, Vector3f(4, 4, 0), Quaternionf(0, 0, 0.8f, 0.6f), kLocal | kPosition, kPosition},
+        {"the position's systems excluded", kLocal | kPosition, Vector3f(5, 4, 0), Quaternionf(0, 0.6f, 0, 0.8f), kRotation, kRotation},
+        {"the same pose again", 0, Vector3f(5, 4, 0), Quaternionf(0, 0.6f, 0, 0.8f), 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        node->SetPositionAndRotationExcluding(c.position, c.rotation, c.excluded);
+        EXPECT_EQ(c.node, Changed(node));
+        EXPECT_EQ(c.child, Changed(child));
+        EXPECT_EQ(0u, Changed(root));
+        EXPECT_EQ(c.node != 0, Queued());
+        ExpectPoseNear(c.position, node->GetPosition());
+        ExpectPoseNear(c.rotation, node->GetRotation());
+        ClearQueue(h);
+    }
+}
+
 TEST_F(TransformPoseTest, RotationInputsAreNormalised)
 {
     Transform* root = Make(nullptr, Vector3f(0, 0, 0));

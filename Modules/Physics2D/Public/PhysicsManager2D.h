@@ -154,6 +154,8 @@ private:
     void DestroyWorld(PhysicsScene2DData& scene);
     void SetTransformInterest(Transform& transform, bool rigidbody, bool on);
     void DiscardTransformChanges();
+    // The bits of the bodies' and the colliders' change systems (0 when none is registered).
+    uint64_t TransformChangeSystems() const;
     // Takes the changed Transforms of the bodies' and the colliders' change systems, in
     // one walk; false when there is no dispatch or no system registered.
     bool TakeTransformChanges(dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks);
@@ -162,6 +164,8 @@ private:
     // colliders' system of the Transforms whose colliders it finds need nothing.
     void SyncBodyChanges(const dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks);
     void SyncColliderChanges(const dynamic_array<TransformAccess>& accesses, const dynamic_array<uint64_t>& masks);
+    // Writes the solved poses to the Transforms without telling the bodies' and the colliders'
+    // change systems, whose next sync must not push the poses back into the bodies.
     void WriteBackPoses(PhysicsScene2DData& scene);
     // The world step, with the pose store (every interpolated body's current pose becomes
     // its previous one) running beside it as jobs.
