@@ -633,7 +633,7 @@ struct WholeVertexRows
 {
     __m256 columns[3];
     __m256 translation;
-    __m256i pickX, pickY, pickZ;
+    __m256i pick;
 
     NUVRO_COMBINE_WIDE WholeVertexRows(const LaneColumns& transform, const LaneColumns& normalColumns)
     {
@@ -642,18 +642,28 @@ struct WholeVertexRows
                                         normalColumns.c[c][2], 0.0f, 0.0f);
         // The normal lanes add minus zero, which leaves every sum as it is.
         translation = _mm256_setr_ps(transform.c[3][0], transform.c[3][1], transform.c[3][2], -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
-        pickX = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7);
-        pickY = _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7);
-        pickZ = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
+        // Within each half: the first float to the three lanes below, the fourth to lane 3
+        // and to lanes 4 and 5 (lanes 6 and 7 are blended back from the source).
+        pick = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 2, 3);
+    }
+
+    // A component spread over the lanes: the sixteen bytes from `at` in both halves, whose
+    // first float (the position's component) and fourth (the normal's) the pick then takes.
+    // The picks stay within a half, which spares the cross-half permutes.
+    NUVRO_COMBINE_WIDE __m256 Spread(const uint8_t* at) const
+    {
+        return _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(at)), pick);
     }
 
     // Places the vertex at from into to and takes it into the box; returns what it stored.
     NUVRO_COMBINE_WIDE __m256 Place(const uint8_t* from, uint8_t* to, __m256& low, __m256& high) const
     {
         const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
-        const __m256 x = _mm256_permutevar8x32_ps(vertex, pickX);
-        const __m256 y = _mm256_permutevar8x32_ps(vertex, pickY);
-        const __m256 z = _mm256_permutevar8x32_ps(vertex, pickZ);
+        // x from the vertex's first float and the normal's x three floats on, y and z alike
+        // one and two floats on.
+        const __m256 x = Spread(from);
+        const __m256 y = Spread(from + sizeof(float));
+        const __m256 z = Spread(from + 2 * sizeof(float));
         const __m256 sum = AddEight(AddEight(MultiplyEight(x, columns[0]), MultiplyEight(y, columns[1])), MultiplyEight(z, columns[2]));
         const __m256 whole = _mm256_blend_ps(AddEight(sum, translation), vertex, 0xC0);
         _mm256_storeu_ps(reinterpret_cast<float*>(to), whole);
@@ -1346,6 +1356,40 @@ struct InstanceRange
     size_t indexCount = 0;
 };
 
+#if NUVRO_COMBINE_AVX2
+// The first of the n indices at `indices` that equals value, or n where none does, on
+// eight-lane vectors: 64 bytes of indices a step, then one at a time.
+template<typename Index>
+NUVRO_COMBINE_WIDE size_t FindIndexWide(const Index* indices, size_t n, Index value)
+{
+    constexpr size_t kStep = 64 / sizeof(Index);
+    const __m256i wanted = sizeof(Index) == 4 ? _mm256_set1_epi32(int32_t(value)) : _mm256_set1_epi16(int16_t(value));
+    const auto equal = [&](const Index* at) NUVRO_COMBINE_WIDE {
+        const __m256i items = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        return sizeof(Index) == 4 ? _mm256_cmpeq_epi32(items, wanted) : _mm256_cmpeq_epi16(items, wanted);
+    };
+    size_t i = 0;
+    for (; i + kStep <= n; i += kStep)
+        if (!_mm256_testz_si256(_mm256_or_si256(equal(indices + i), equal(indices + i + kStep / 2)), _mm256_set1_epi8(-1)))
+            break;
+    for (; i < n; ++i)
+        if (indices[i] == value)
+            return i;
+    return n;
+}
+#endif
+
+// The first of the n indices at `indices` that equals value, or n where none does.
+template<typename Index>
+size_t FindIndex(const Index* indices, size_t n, Index value)
+{
+#if NUVRO_COMBINE_AVX2
+    if (UseWideLanes())
+        return FindIndexWide(indices, n, value);
+#endif
+    return size_t(std::find(indices, indices + n, value) - indices);
+}
+
 // Whether the indices name, for each side of the box taken over every vertex in order,
 // the first vertex at that side. The box of any named vertices is then the same box, bit
 // for bit: a named vertex before that one at the same value would have been the first.
@@ -1380,8 +1424,7 @@ bool NamesFirstVerticesAtTheBoxSides(const Mesh& mesh, const PositionBox& bounds
         }
         if (first == UINT32_MAX)
             return false;
-        const Index* own = indices + range.firstIndex;
-        if (std::find(own, own + range.indexCount, Index(first)) == own + range.indexCount || uint32_t(Index(first)) != first)
+        if (uint32_t(Index(first)) != first || FindIndex(indices + range.firstIndex, range.indexCount, Index(first)) == range.indexCount)
             return false;
     }
     return true;
