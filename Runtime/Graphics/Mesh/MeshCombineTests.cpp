@@ -527,6 +527,53 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
     EXPECT_FLOAT_EQ(3.0f, destination->GetSubMesh(0).localAABB.GetMax().x);
 }
 
+// The merged sub-mesh's box where its indices are many: the first vertex at three of the
+// box's sides (vertex 5) named at the start, inside or past the whole steps of the index
+// search, or not at all (its box then lies inside the mesh's). A 32-bit list also holds an
+// index past the vertices whose two halves each read 5.
+TEST_F(MeshCombineTest, TheMergedBoxFindsTheSidesFirstVerticesAnywhereInLongIndexLists)
+{
+    constexpr uint32_t kVertices = 40, kIndices = 90;
+    constexpr uint32_t kTwoFives = 0x50005u;
+    const uint32_t nowhere = kIndices;
+    const WideLanesRestored restored;
+    for (bool wide : {true, false})
+        for (int32_t format : {kMeshIndexFormat16, kMeshIndexFormat32})
+            for (uint32_t namedAt : {0u, 17u, 40u, 63u, 70u, 89u, nowhere})
+            {
+                AllowCombineWideLanes(wide);
+                std::vector<Vector3f> positions;
+                for (uint32_t v = 0; v < kVertices; ++v)
+                    positions.push_back(v == 5 ? Vector3f(100, 50, -50) : Vector3f(float(v % 7), float(v % 5) - 2, float(v % 3)));
+                Mesh* mesh = MakeMesh(positions);
+                std::vector<uint32_t> indices;
+                for (uint32_t i = 0; i < kIndices; ++i)
+                    indices.push_back(i == namedAt ? 5u : (i * 11 + 1) % kVertices == 5 ? 6u : (i * 11 + 1) % kVertices);
+                if (format == kMeshIndexFormat32)
+                    indices[50] = kTwoFives;
+                SubMesh subMesh;
+                subMesh.indexCount = kIndices;
+                subMesh.vertexCount = kVertices;
+                if (format == kMeshIndexFormat32)
+                    mesh->SetIndexData(kMeshIndexFormat32, indices.data(), kIndices, &subMesh, 1);
+                else
+                {
+                    const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+                    mesh->SetIndexData(kMeshIndexFormat16, narrow.data(), kIndices, &subMesh, 1);
+                }
+                const std::string label = std::string(wide ? "wide" : "narrow") + (format == kMeshIndexFormat32 ? ", 32-bit" : ", 16-bit") +
+                                          ", named at " + (namedAt == nowhere ? std::string("none") : std::to_string(namedAt));
+                const CombineInstance instance = Instance(mesh);
+                Mesh* destination = MakeMesh();
+                CombineMeshes(&instance, 1, *destination, true, true);
+                const AABB merged = destination->GetSubMesh(0).localAABB;
+                destination->RecalculateSubMeshBounds(0);
+                const AABB recalculated = destination->GetSubMesh(0).localAABB;
+                EXPECT_EQ(0, std::memcmp(&merged, &recalculated, sizeof(AABB))) << label;
+                EXPECT_EQ(namedAt != nowhere, merged.GetMax().x == 100.0f) << label;
+            }
+}
+
 // Placement takes vertices eight or four at a time where it can and one at a time for the
 // rest: every count, with and without normals, placed, mirrored or not placed, must give
 // each vertex the bits the matrix gives it alone, and the box a recalculation gives, with
