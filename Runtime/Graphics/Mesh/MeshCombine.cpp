@@ -690,13 +690,15 @@ bool IsIdentityBasis(const LaneColumns& columns)
     return true;
 }
 
-// Places `placed` vertices (a multiple of four) from `from` on, four a step, each by
-// place(vertexFrom, vertexTo), which stores it, takes it into the box and returns what it
-// stored; a lane of `unordered` is set where a vertex holds a NaN there.
-template<typename Placer>
-NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed, __m256& unordered,
-                                         const Placer& place)
+// PlaceFourAtATime for vertices kStride bytes apart at both ends (0: the strides given).
+// With a fixed stride every vertex's bytes lie at fixed offsets from one walk, which
+// leaves the loop's registers to its values instead of a stride multiple per offset.
+template<size_t kStride, typename Placer>
+NUVRO_COMBINE_WIDE inline void PlaceFourAtATimeApart(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed,
+                                                     __m256& unordered, const Placer& place)
 {
+    if constexpr (kStride != 0)
+        fromStride = toStride = kStride;
     for (uint32_t v = 0; v < placed; v += 4, from += 4 * fromStride, to += 4 * toStride)
     {
         __builtin_prefetch(from + kPrefetchDistance);
@@ -708,6 +710,21 @@ NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride,
         // A lane is unordered where either vertex holds a NaN there.
         unordered = _mm256_or_ps(unordered, _mm256_or_ps(_mm256_cmp_ps(first, second, _CMP_UNORD_Q), _mm256_cmp_ps(third, fourth, _CMP_UNORD_Q)));
     }
+}
+
+// Places `placed` vertices (a multiple of four) from `from` on, four a step, each by
+// place(vertexFrom, vertexTo), which stores it, takes it into the box and returns what it
+// stored; a lane of `unordered` is set where a vertex holds a NaN there.
+template<typename Placer>
+NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed, __m256& unordered,
+                                         const Placer& place)
+{
+    // Vertices of these three channels alone lie 32 bytes apart.
+    constexpr size_t kWholeVertexBytes = 8 * sizeof(float);
+    if (fromStride == kWholeVertexBytes && toStride == kWholeVertexBytes)
+        PlaceFourAtATimeApart<kWholeVertexBytes>(from, fromStride, to, toStride, placed, unordered, place);
+    else
+        PlaceFourAtATimeApart<0>(from, fromStride, to, toStride, placed, unordered, place);
 }
 
 // Which of MoveWholeVertices' four sums of a zero and the translation a vertex adds, by the
