@@ -129,6 +129,8 @@ void PhysicsManager2D::Initialize()
             "m_RigidbodyTransformChangeStorageHierarchy", Rigidbody2D::GetTypeStatic(), kHierarchyChangeStorage, &OnRigidbodyStorageChanged);
         m_ColliderTransformChangeParentHierarchy =
             hierarchy->RegisterSystem("m_ColliderTransformChangeParentHierarchy", kHierarchyChangeParent, &OnColliderHierarchyChanged);
+        m_ColliderTransformChangeStorageHierarchy = hierarchy->RegisterSystemForType(
+            "m_ColliderTransformChangeStorageHierarchy", Collider2D::GetTypeStatic(), kHierarchyChangeStorage, &OnColliderStorageChanged);
     }
     m_DefaultHandle = CreatePhysicsScene();
 }
@@ -158,10 +160,13 @@ void PhysicsManager2D::Cleanup()
             hierarchy->UnregisterSystem(m_RigidbodyTransformChangeStorageHierarchy);
         if (m_ColliderTransformChangeParentHierarchy != -1)
             hierarchy->UnregisterSystem(m_ColliderTransformChangeParentHierarchy);
+        if (m_ColliderTransformChangeStorageHierarchy != -1)
+            hierarchy->UnregisterSystem(m_ColliderTransformChangeStorageHierarchy);
     }
     m_RigidbodyTransformChangeSystemHandle_T = m_RigidbodyTransformChangeSystemHandle_R = m_RigidbodyTransformChangeSystemHandle_S = -1;
     m_RigidbodyTransformChangeSystemHandle_Anim = m_ColliderTransformChangeSystemHandle_TRS = -1;
     m_RigidbodyTransformChangeParentHierarchy = m_ColliderTransformChangeParentHierarchy = m_RigidbodyTransformChangeStorageHierarchy = -1;
+    m_ColliderTransformChangeStorageHierarchy = -1;
     if (m_DefaultHandle != kInvalidPhysicsSceneHandle2D)
         DestroyPhysicsScene(m_DefaultHandle);
     m_DefaultHandle = kInvalidPhysicsSceneHandle2D;

@@ -563,6 +563,20 @@ void PhysicsManager2D::OnRigidbodyStorageChanged(const TransformAccess* accesses
     }
 }
 
+void PhysicsManager2D::OnColliderStorageChanged(const TransformAccess* accesses, uint32_t count)
+{
+    PhysicsManager2D* manager = Get();
+    if (manager == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (gameObject != nullptr && manager->GetRegisteredColliderCount(gameObject->GetInstanceID()) > 0)
+            manager->SetTransformInterest(*transform, false, true);
+    }
+}
+
 void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)

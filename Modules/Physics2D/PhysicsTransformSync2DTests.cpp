@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -381,6 +382,122 @@ TEST_F(PhysicsTransformSync2DTest, ALivingBodyOnANewNodeIsReachedByItsMovesAndTh
         EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 7.0f);
         EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 3.0f);
         EXPECT_NEAR(body->GetBody()->GetAngle(), 0.5f, 1e-5f);
+    }
+}
+
+TEST_F(PhysicsTransformSync2DTest, ACollidersNodeInARebuiltStorageStillMovesItsShapesAndLetsGoWhenTheColliderIsDestroyed)
+{
+    enum Holder
+    {
+        kNoBody,
+        kBodyOnParent,
+        kBodyOnOwnNode,
+    };
+    enum Change
+    {
+        kMoved,
+        kScaled,
+        kPutUnderABody,
+    };
+    // The centre and half height are the box's after the change, in its body's space (the
+    // world's for a static collider).
+    const struct
+    {
+        const char* name;
+        Holder holder;
+        Change change;
+        Vector2f centre;
+        float halfHeight;
+    } cases[] = {
+        {"a static collider, moved", kNoBody, kMoved, Vector2f(5, -1), 0.5f},
+        {"a static collider, scaled", kNoBody, kScaled, Vector2f(0, 0), 1.0f},
+        {"a static collider, put under a body", kNoBody, kPutUnderABody, Vector2f(0, 0), 0.5f},
+        {"a collider on a child of a body, moved", kBodyOnParent, kMoved, Vector2f(4, -3), 0.5f},
+        {"a collider on a child of a body, scaled", kBodyOnParent, kScaled, Vector2f(0, 0), 1.0f},
+        {"a collider on a body's own node, scaled", kBodyOnOwnNode, kScaled, Vector2f(0, 0), 1.0f},
+    };
+    TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+    TransformHierarchyChangeDispatch& hierarchies = *GetTransformHierarchyChangeDispatch();
+    TransformChangeSystemHandle shapeSystem = -1;
+    for (TransformChangeSystemHandle s = 0; s < TransformChangeDispatch::kMaxSystems; ++s)
+        if ((changes.GetAllocatedSystems() & (uint64_t(1) << s)) != 0 && std::strcmp(changes.GetSystemName(s), "m_ColliderTransformChangeSystemHandle_TRS") == 0)
+            shapeSystem = s;
+    TransformHierarchyChangeSystemHandle parentSystem = -1;
+    for (TransformHierarchyChangeSystemHandle s = 0; s < TransformHierarchyChangeDispatch::kMaxSystems; ++s)
+        if ((hierarchies.GetAllocatedSystems() & (1u << s)) != 0 && std::strcmp(hierarchies.GetSystemName(s), "m_ColliderTransformChangeParentHierarchy") == 0)
+            parentSystem = s;
+    ASSERT_NE(shapeSystem, -1);
+    ASSERT_NE(parentSystem, -1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = c.holder == kNoBody ? nullptr : MakeBody("Body", Vector3f(1, 2, 0), nullptr, kRigidbodyKinematic);
+        GameObject* gameObject = body != nullptr && c.holder == kBodyOnOwnNode ? body->GetGameObject() : nullptr;
+        if (gameObject == nullptr)
+        {
+            gameObject = MakeGameObject("Collider", body != nullptr ? TransformOf(body->GetGameObject()) : nullptr);
+            TransformOf(gameObject)->SetLocalPosition(Vector3f(0, 0, 0));
+            gameObject->Activate();
+        }
+        Transform* transform = TransformOf(gameObject);
+        BoxCollider2D* box = AddCollider<BoxCollider2D>(gameObject);
+        Manager().SyncTransformChanges();
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+
+        // Rebuilt twice: a node registered again stays registered once.
+        for (int rebuild = 0; rebuild < 2; ++rebuild)
+        {
+            transform->GetRoot()->ClearHierarchy();
+            transform->RebuildHierarchy();
+        }
+        ASSERT_NE(transform->GetTransformAccess().hierarchy, nullptr);
+        EXPECT_EQ(Manager().GetRegisteredColliderCount(gameObject->GetInstanceID()), 1);
+
+        const b2Body* expectedBody = body != nullptr ? body->GetBody() : DefaultScene().GetGroundBody();
+        switch (c.change)
+        {
+            case kMoved:
+            {
+                // The centre is in the space of the body, which stands at (1, 2).
+                const Vector3f bodyPosition = body != nullptr ? Vector3f(1, 2, 0) : Vector3f(0, 0, 0);
+                transform->SetPosition(Vector3f(c.centre.x, c.centre.y, 0) + bodyPosition);
+                break;
+            }
+            case kScaled:
+                transform->SetLocalScale(Vector3f(1, 2, 1));
+                break;
+            case kPutUnderABody:
+            {
+                Rigidbody2D* holder = MakeBody("Holder", Vector3f(0, 0, 0), nullptr, kRigidbodyKinematic);
+                transform->SetParent(TransformOf(holder->GetGameObject()));
+                expectedBody = holder->GetBody();
+                // The collider finds its new body as it is reparented, before any sync.
+                ASSERT_EQ(box->GetFixtures().size(), 1u);
+                EXPECT_EQ(box->GetFixtures()[0]->GetBody(), expectedBody);
+                break;
+            }
+        }
+        Manager().SyncTransformChanges();
+
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+        EXPECT_EQ(box->GetFixtures()[0]->GetBody(), expectedBody);
+        const b2PolygonShape& shape = *static_cast<const b2PolygonShape*>(box->GetFixtures()[0]->GetShape());
+        float top = 0;
+        for (int32_t v = 0; v < shape.m_count; ++v)
+            top = std::max(top, std::fabs(shape.m_vertices[v].y - shape.m_centroid.y));
+        EXPECT_NEAR(shape.m_centroid.x, c.centre.x, 1e-4f);
+        EXPECT_NEAR(shape.m_centroid.y, c.centre.y, 1e-4f);
+        EXPECT_NEAR(top, c.halfHeight, 1e-4f);
+
+        // A destroyed collider leaves no registration and no interest on its node.
+        DestroyObjectImmediate(box);
+        const TransformAccess access = transform->GetTransformAccess();
+        EXPECT_EQ(Manager().GetRegisteredColliderCount(gameObject->GetInstanceID()), 0);
+        EXPECT_FALSE(changes.IsSystemInterested(*access.hierarchy, access.index, shapeSystem));
+        EXPECT_FALSE(hierarchies.IsSystemInterested(*access.hierarchy, access.index, parentSystem));
+        transform->SetPosition(Vector3f(9, 9, 0));
+        Manager().SyncTransformChanges();
     }
 }
 

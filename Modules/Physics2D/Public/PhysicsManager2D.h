@@ -176,6 +176,9 @@ private:
     // Rigidbody2D whose body lives is registered again.
     static void OnRigidbodyStorageChanged(const TransformAccess* accesses, uint32_t count);
     static void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+    // The same for colliders: each node whose game object has registered colliders gets
+    // their interest again; the registration count stays as it is.
+    static void OnColliderStorageChanged(const TransformAccess* accesses, uint32_t count);
 
     hash_map<int32_t, PhysicsScene2DData*> m_Scenes{kMemPhysics2D};
     hash_map<int32_t, int32_t> m_ColliderGameObjects{kMemPhysics2D};
@@ -191,6 +194,7 @@ private:
     TransformHierarchyChangeSystemHandle m_RigidbodyTransformChangeParentHierarchy = -1;
     TransformHierarchyChangeSystemHandle m_RigidbodyTransformChangeStorageHierarchy = -1;
     TransformHierarchyChangeSystemHandle m_ColliderTransformChangeParentHierarchy = -1;
+    TransformHierarchyChangeSystemHandle m_ColliderTransformChangeStorageHierarchy = -1;
     bool m_Initialized = false;
     Physics2DTimeSource m_DefaultTimeSource;
     const Physics2DTimeSource* m_TimeSource = &m_DefaultTimeSource;
