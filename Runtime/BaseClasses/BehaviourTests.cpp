@@ -448,6 +448,48 @@ TEST_F(BehaviourTest, AnEntryRunReplacesTheVirtualCallWhileItsNodeStaysListed)
     }
 }
 
+// An update may run a pass of the same manager. The inner pass lists the pending
+// behaviours, so the arrays the outer walk reads grow and move under it; the outer walk
+// then goes on with the behaviours it started with, reading their entries afresh, with
+// the manager's call and with an entry run alike.
+TEST_F(BehaviourTest, APassRunFromAnUpdateGrowsTheListUnderTheOuterWalk)
+{
+    constexpr int kAdded = 40;
+    struct Case
+    {
+        const char* name;
+        bool ownRuns; // b and c carry an entry run
+    };
+    const Case cases[] = {{"manager's calls", false}, {"entry runs", true}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<OrderedBehaviour*> abc{AddBehaviour("a", 0), AddBehaviour("b", 0), AddBehaviour("c", 0)};
+        EXPECT_EQ(Frame(), (std::vector<std::string>{"a", "b", "c"}));
+        if (test.ownRuns)
+            for (OrderedBehaviour* behaviour : {abc[1], abc[2]})
+                behaviour->m_UpdateNode.SetEntryRun(&NoteOwnCalls, "own", nullptr);
+        std::vector<OrderedBehaviour*> added;
+        abc[0]->onUpdate = [&] {
+            abc[0]->onUpdate = nullptr;
+            for (int i = 0; i < kAdded; ++i)
+                added.push_back(AddBehaviour("added", 0));
+            GetBehaviourManager().Update();
+        };
+        const std::string b = test.ownRuns ? "own b" : "b";
+        const std::string c = test.ownRuns ? "own c" : "c";
+        std::vector<std::string> expected{"a", "a", b, c};
+        expected.insert(expected.end(), kAdded, "added");
+        expected.insert(expected.end(), {b, c});
+        EXPECT_EQ(Frame(), expected);
+        for (OrderedBehaviour* behaviour : added)
+            behaviour->SetEnabled(false);
+        for (OrderedBehaviour* behaviour : abc)
+            behaviour->SetEnabled(false);
+        EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+    }
+}
+
 TEST_F(BehaviourTest, NodesForgetAManagerThatGoesBeforeThem)
 {
     OrderedBehaviour* behaviour = AddBehaviour("b", 0);
