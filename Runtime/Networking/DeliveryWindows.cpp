@@ -143,8 +143,10 @@ bool ReceiveWindow::Accept(uint16_t id)
 size_t ReceiveWindow::WriteBlock(uint8_t* out) const
 {
     StoreBigEndian16(out, m_Top);
-    for (int i = 0; i < m_ByteCount; ++i)
-        out[2 + i] = m_Bytes[(m_Start + i) % m_ByteCount];
+    // The ring from its oldest byte to the end of the array, then the part before it.
+    const size_t fromStart = size_t(m_ByteCount - m_Start);
+    std::memcpy(out + 2, m_Bytes + m_Start, fromStart);
+    std::memcpy(out + 2 + fromStart, m_Bytes, size_t(m_Start));
     return size_t(2 + m_ByteCount);
 }
 
@@ -193,9 +195,9 @@ bool SendWindow::OnAcknowledgement(uint16_t blockTop, const uint8_t* blockBytes,
     // so the ids sent are the first span - unsent bits of the window.
     const uint16_t unsent = uint16_t(m_Top - m_Next);
     const int sentBits = unsent >= span ? 0 : span - unsent;
-    for (int i = 0; i + shift < m_ByteCount; ++i)
+    for (int i = 0, index = m_Start; i + shift < m_ByteCount; ++i, index = index + 1 < m_ByteCount ? index + 1 : 0)
     {
-        uint8_t& ring = m_Acknowledged[(m_Start + i) % m_ByteCount];
+        uint8_t& ring = m_Acknowledged[index];
         uint8_t block = blockBytes[i + shift];
         const int sentInByte = sentBits - 8 * i;
         if (sentInByte <= 0)
@@ -204,11 +206,12 @@ bool SendWindow::OnAcknowledgement(uint16_t blockTop, const uint8_t* blockBytes,
             block &= uint8_t(0xff00u >> sentInByte);
         const uint8_t fresh = uint8_t(block & ~ring);
         ring |= block;
-        for (int j = 0; j < 8 && fresh; ++j)
+        // Oldest id first; the ring's byte index holds the entries of its eight ids.
+        for (uint8_t rest = fresh; rest != 0;)
         {
-            if (!(fresh & (0x80u >> j)))
-                continue;
-            void*& unit = m_Units[Entry(uint16_t(m_Top - span + 1 + 8 * i + j))];
+            const int j = std::countl_zero(rest);
+            rest = uint8_t(rest & ~(0x80u >> j));
+            void*& unit = m_Units[8 * index + j];
             if (unit != nullptr)
             {
                 void* done = unit;
