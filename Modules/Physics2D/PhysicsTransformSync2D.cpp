@@ -236,7 +236,16 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
             continue;
         const TransformAccess& access = accesses[i];
         Rigidbody2D* rigidbody = static_cast<Rigidbody2D*>(TransformChangeDispatch::GetKeptComponent(access));
-        b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
+        if (rigidbody == nullptr)
+        {
+            // A registered body is always kept beside its interest: a node that keeps none
+            // lost its Rigidbody2D to another game object without hearing of it, and lets
+            // the interest go at its first move.
+            if (Transform* transform = TransformOfAccess(access))
+                SetTransformInterest(*transform, true, false);
+            continue;
+        }
+        b2Body* body = rigidbody->GetBody();
         if (body == nullptr)
             continue;
         GameObject* gameObject = rigidbody->GetGameObject();

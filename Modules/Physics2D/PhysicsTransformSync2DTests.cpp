@@ -16,6 +16,24 @@ class PhysicsTransformSync2DTest : public Physics2DTest
 {
 protected:
     static float ZAngle(const Quaternionf& q) { return BodyAngleOfRotation(q); }
+
+    // The manager's systems, found by the names it registers them with; -1 when missing.
+    static TransformChangeSystemHandle ChangeSystemNamed(const char* name)
+    {
+        const TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+        for (TransformChangeSystemHandle s = 0; s < TransformChangeDispatch::kMaxSystems; ++s)
+            if ((changes.GetAllocatedSystems() & (uint64_t(1) << s)) != 0 && std::strcmp(changes.GetSystemName(s), name) == 0)
+                return s;
+        return -1;
+    }
+    static TransformHierarchyChangeSystemHandle HierarchySystemNamed(const char* name)
+    {
+        const TransformHierarchyChangeDispatch& hierarchies = *GetTransformHierarchyChangeDispatch();
+        for (TransformHierarchyChangeSystemHandle s = 0; s < TransformHierarchyChangeDispatch::kMaxSystems; ++s)
+            if ((hierarchies.GetAllocatedSystems() & (1u << s)) != 0 && std::strcmp(hierarchies.GetSystemName(s), name) == 0)
+                return s;
+        return -1;
+    }
 };
 
 TEST_F(PhysicsTransformSync2DTest, TransformMovesReachTheBodyAtTheNextStepKeepingItsVelocity)
@@ -382,6 +400,23 @@ TEST_F(PhysicsTransformSync2DTest, ALivingBodyOnANewNodeIsReachedByItsMovesAndTh
         EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 7.0f);
         EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 3.0f);
         EXPECT_NEAR(body->GetBody()->GetAngle(), 0.5f, 1e-5f);
+        if (transform != oldTransform)
+        {
+            // The sync that met the old node's move found no body there and let its interest go.
+            const TransformAccess old = oldTransform->GetTransformAccess();
+            for (const char* name : {"m_RigidbodyTransformChangeSystemHandle_T", "m_RigidbodyTransformChangeSystemHandle_R",
+                                     "m_RigidbodyTransformChangeSystemHandle_S", "m_RigidbodyTransformChangeSystemHandle_Anim"})
+            {
+                const TransformChangeSystemHandle system = ChangeSystemNamed(name);
+                ASSERT_NE(system, -1) << name;
+                EXPECT_FALSE(GetTransformChangeDispatch()->IsSystemInterested(*old.hierarchy, old.index, system)) << name;
+            }
+            const TransformHierarchyChangeSystemHandle parentSystem = HierarchySystemNamed("m_RigidbodyTransformChangeParentHierarchy");
+            ASSERT_NE(parentSystem, -1);
+            EXPECT_FALSE(GetTransformHierarchyChangeDispatch()->IsSystemInterested(*old.hierarchy, old.index, parentSystem));
+            EXPECT_TRUE(GetTransformChangeDispatch()->IsSystemInterested(*transform->GetTransformAccess().hierarchy, transform->GetTransformAccess().index,
+                                                                         ChangeSystemNamed("m_RigidbodyTransformChangeSystemHandle_T")));
+        }
     }
 }
 
@@ -418,14 +453,8 @@ TEST_F(PhysicsTransformSync2DTest, ACollidersNodeInARebuiltStorageStillMovesItsS
     };
     TransformChangeDispatch& changes = *GetTransformChangeDispatch();
     TransformHierarchyChangeDispatch& hierarchies = *GetTransformHierarchyChangeDispatch();
-    TransformChangeSystemHandle shapeSystem = -1;
-    for (TransformChangeSystemHandle s = 0; s < TransformChangeDispatch::kMaxSystems; ++s)
-        if ((changes.GetAllocatedSystems() & (uint64_t(1) << s)) != 0 && std::strcmp(changes.GetSystemName(s), "m_ColliderTransformChangeSystemHandle_TRS") == 0)
-            shapeSystem = s;
-    TransformHierarchyChangeSystemHandle parentSystem = -1;
-    for (TransformHierarchyChangeSystemHandle s = 0; s < TransformHierarchyChangeDispatch::kMaxSystems; ++s)
-        if ((hierarchies.GetAllocatedSystems() & (1u << s)) != 0 && std::strcmp(hierarchies.GetSystemName(s), "m_ColliderTransformChangeParentHierarchy") == 0)
-            parentSystem = s;
+    const TransformChangeSystemHandle shapeSystem = ChangeSystemNamed("m_ColliderTransformChangeSystemHandle_TRS");
+    const TransformHierarchyChangeSystemHandle parentSystem = HierarchySystemNamed("m_ColliderTransformChangeParentHierarchy");
     ASSERT_NE(shapeSystem, -1);
     ASSERT_NE(parentSystem, -1);
 
