@@ -92,6 +92,8 @@ struct ConnectionTable::PacketPlan
     std::vector<PlacedMessage>& reliable;
     std::vector<MessageEvent*>& units;
     size_t unitBytes = 0;
+    // The connection's resend timeout, the same for every unit of the pass.
+    uint32_t resendTimeout = 0;
 
     static bool Combined(const PlacedMessage& message) { return message.count > 1; }
     static size_t ContentSize(const PlacedMessage& message)
@@ -1062,7 +1064,7 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
         message->allCost = HasAllCostFlag(flags) ? 1 : 0;
         message->next = nullptr;
         InsertTimer(connection, message->timer, kTimerResend,
-                    message->allCost ? connection.config->m_ProtocolRequired.m_AllCostTimeout : ResendTimeout(connection), now);
+                    message->allCost ? connection.config->m_ProtocolRequired.m_AllCostTimeout : plan.resendTimeout, now);
         plan.units.push_back(message);
         plan.unitBytes += message->length;
         connection.traffic.messagesSent.fetch_add(1, std::memory_order_relaxed);
@@ -1214,7 +1216,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
         unit->data = unit->buffer->Bytes();
         unit->length = uint16_t(unitLength);
         unit->next = nullptr;
-        InsertTimer(connection, unit->timer, kTimerResend, ResendTimeout(connection), now);
+        InsertTimer(connection, unit->timer, kTimerResend, plan.resendTimeout, now);
     }
     for (const MessageEvent* unit : plan.units)
     {
@@ -1257,6 +1259,7 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
     uint32_t estimate = connection.headerLength;
     PacketPlan plan{m_PlanUnreliable, m_PlanReliable, m_PlanUnits};
     plan.Clear();
+    plan.resendTimeout = resendTimeout;
     bool sentAny = false;
     const auto finish = [&](bool sendEmpty) {
         const size_t size = plan.Size(connection.headerLength);
