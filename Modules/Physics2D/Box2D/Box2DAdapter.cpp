@@ -53,6 +53,15 @@ b2DestructionListener* FixtureObserverOf(const b2World* world)
     return nullptr;
 }
 
+// The worlds in which a sensor fixture was made since they were created. A world that
+// never had one has no sensor contact, so the refresh after solving skips its contact list.
+std::vector<const b2World*> s_WorldsWithSensors;
+
+bool HadSensorFixture(const b2World* world)
+{
+    return std::find(s_WorldsWithSensors.begin(), s_WorldsWithSensors.end(), world) != s_WorldsWithSensors.end();
+}
+
 bool IsAwakeMovingBody(const b2Body& body)
 {
     return body.GetType() != b2_staticBody && body.IsAwake();
@@ -138,7 +147,7 @@ void SetFixtureDestructionObserver(b2World& world, b2DestructionListener* observ
 
 void RefreshSensorContacts(b2World& world, b2ContactListener* listener)
 {
-    if (world.IsLocked())
+    if (world.IsLocked() || !HadSensorFixture(&world))
         return;
     for (b2Contact* contact = world.GetContactList(); contact != nullptr;)
     {
@@ -177,6 +186,8 @@ Box2DWorldPair CreateBox2DWorld(float gravityX, float gravityY)
 
 void DestroyBox2DWorld(Box2DWorldPair& pair)
 {
+    // A world made later at the same address starts without sensors.
+    s_WorldsWithSensors.erase(std::remove(s_WorldsWithSensors.begin(), s_WorldsWithSensors.end(), pair.world), s_WorldsWithSensors.end());
     if (pair.world != nullptr && pair.ground != nullptr)
         pair.world->DestroyBody(pair.ground);
     delete pair.world;
@@ -363,6 +374,8 @@ b2Fixture* CreateFixtureChecked(b2Body& body, const b2FixtureDef& definition)
     b2FixtureDef weightless = definition;
     weightless.density = 0.0f;
     b2Fixture* fixture = body.CreateFixture(&weightless);
+    if (fixture != nullptr && definition.isSensor && !HadSensorFixture(body.GetWorld()))
+        s_WorldsWithSensors.push_back(body.GetWorld());
     // The library's copy of a chain takes the default radius: the radius is put back and
     // the broad-phase boxes recomputed with it.
     if (fixture != nullptr && definition.shape->GetType() == b2Shape::e_chain && fixture->GetShape()->m_radius != definition.shape->m_radius)

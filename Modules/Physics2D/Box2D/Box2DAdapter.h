@@ -128,6 +128,7 @@ void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener);
 // a sensor fixture and an awake non-static body, in the world's contact list order, so that
 // a trigger entered in this step is reported in this step. A contact whose touching state
 // the fixtures' bounds already settle (inside a polygon sensor, or apart) is left as it is.
+// A world in which CreateFixtureChecked never made a sensor fixture is not walked.
 void RefreshSensorContacts(b2World& world, b2ContactListener* listener);
 
 // Contacts the library's own pair search refuses (no dynamic body), made and destroyed
