@@ -71,6 +71,8 @@ bool KinematicContacts2D::StillWanted(const HeldContact& held) const
 
 void KinematicContacts2D::FindNewPairs()
 {
+    if (!m_HadKinematicBody)
+        return;
     const b2BroadPhase& broadPhase = m_World.GetContactManager().m_broadPhase;
     dynamic_array<const b2FixtureProxy*> found(kMemTempAlloc);
     for (b2Body* body = m_World.GetBodyList(); body != nullptr; body = body->GetNext())

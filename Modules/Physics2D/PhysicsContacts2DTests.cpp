@@ -930,6 +930,20 @@ TEST_F(PhysicsContacts2DTest, KinematicBodiesMeetTriggersAndWithFullKinematicCon
     }
 }
 
+TEST_F(PhysicsContacts2DTest, ABodyTurnedKinematicInAWorldThatHadNoneFindsItsPairWithAStaticCollider)
+{
+    // The world's first kinematic body is one that was made dynamic (a trigger, so that its
+    // pair with the static box is the channel's once it turns) and then changed.
+    BoxCollider2D* mover = MakeBox("Mover", Vector3f(0.5f, 0, 0), kRigidbodyDynamic, true);
+    MakeBox("Other", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+    BodyOf(mover)->SetBodyType(kRigidbodyKinematic);
+    BodyOf(mover)->SetVelocity(Vector2f(0.01f, 0));
+    TakeMessages();
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(DefaultScene().kinematicContacts->GetContactCount(), 1u);
+    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerEnter2D Other", "Other OnTriggerEnter2D Mover"}));
+}
+
 TEST_F(PhysicsContacts2DTest, AKinematicPairEndsCleanlyWhenAFixtureOrABodyGoesOrTheBodyTurnsDynamic)
 {
     // Ways: the kinematic collider disabled, the other destroyed, the kinematic GameObject

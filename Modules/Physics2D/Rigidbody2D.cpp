@@ -286,6 +286,8 @@ void Rigidbody2D::CreateBody()
     m_Interpolation.current = pose;
 
     m_Body = m_Scene->GetWorld()->CreateBody(&definition);
+    if (definition.type == b2_kinematicBody && m_Scene->kinematicContacts != nullptr)
+        m_Scene->kinematicContacts->NoteKinematicBody();
     RecomputeMassData();
     ResetInterpolationPoses();
     PhysicsManager2D::InsertIntoDepthList(*m_Scene, *this);
@@ -520,6 +522,8 @@ void Rigidbody2D::SetBodyType(int32_t type, bool forced)
     for (Collider2D* collider : colliders)
         collider->RecreateShapes(nullptr);
     m_Body->SetType(ToBox2DType(type));
+    if (m_Body->GetType() == b2_kinematicBody && m_Scene != nullptr && m_Scene->kinematicContacts != nullptr)
+        m_Scene->kinematicContacts->NoteKinematicBody();
     RecomputeMassData();
     ResetInterpolationPoses();
     RestoreMoveRotation();

@@ -31,6 +31,9 @@ public:
 
     // Finds the new pairs, updates the pairs held and ends those no longer wanted.
     void Update();
+    // A body of the world was made kinematic or became so. Every pair of this channel has a
+    // kinematic body, so until the first one the search for new pairs is skipped.
+    void NoteKinematicBody() { m_HadKinematicBody = true; }
     size_t GetContactCount() const { return m_Contacts.size(); }
 
     void SayGoodbye(b2Joint* joint) override { (void)joint; }
@@ -55,4 +58,5 @@ private:
     PhysicsContacts2D& m_Store;
     b2BlockAllocator m_Allocator;
     dynamic_array<HeldContact> m_Contacts;
+    bool m_HadKinematicBody = false;
 };
