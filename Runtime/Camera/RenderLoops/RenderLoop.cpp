@@ -223,8 +223,11 @@ struct WholeListSink
 // The entries of nodes [first, end), in node order and slot order, handed to the sink's
 // lists.
 template <class Sink>
-void WalkNodes(const ListWalkInputs& inputs, uint32_t first, uint32_t end, Sink& sink)
+void WalkNodes(const ListWalkInputs& sharedInputs, uint32_t first, uint32_t end, Sink& sink)
 {
+    // A copy of its own: the entries' stores could otherwise alias the shared inputs, and
+    // the compiler would read them again for every node.
+    const ListWalkInputs inputs = sharedInputs;
     CameraMaterialQueries* queries = inputs.queries;
     const Shader* replacementShader = inputs.replacementShader;
     for (uint32_t n = first; n < end; ++n)
@@ -302,12 +305,15 @@ struct ListBlock
     dynamic_array<RenderObjectData> transparent{kMemTempJobAlloc};
 };
 
+// Counts the entries written in place itself, so that the count stays in a register: the
+// entries' stores could otherwise alias the block's count.
 struct BlockListSink
 {
     RenderObjectData* place;
     uint32_t room;
+    uint32_t inPlace;
     ListBlock& block;
-    RenderObjectData& Opaque() { return block.inPlace < room ? place[block.inPlace++] : block.opaqueRest.push_back(); }
+    RenderObjectData& Opaque() { return inPlace < room ? place[inPlace++] : block.opaqueRest.push_back(); }
     RenderObjectData& Transparent() { return block.transparent.push_back(); }
 };
 
@@ -322,8 +328,9 @@ void BuildListBlock(void* userData, uint32_t index)
 {
     ListJobData& data = *static_cast<ListJobData*>(userData);
     ListBlock& block = data.blocks[index];
-    BlockListSink sink{data.opaque + block.first, block.end - block.first, block};
+    BlockListSink sink{data.opaque + block.first, block.end - block.first, 0, block};
     WalkNodes(*data.inputs, block.first, block.end, sink);
+    block.inPlace = sink.inPlace;
 }
 
 // Puts the blocks' entries one after another in block order: the same lists as one walk
