@@ -490,6 +490,48 @@ TEST_F(BehaviourTest, APassRunFromAnUpdateGrowsTheListUnderTheOuterWalk)
     }
 }
 
+// A pass run from an update leaves the gaps of the walk it interrupts open: closing them
+// would move the entries the outer walk has still to read to lower indices, so that it
+// called some behaviours twice and read past the shortened arrays. The next pass, run on
+// its own, closes them.
+TEST_F(BehaviourTest, APassRunFromAnUpdateLeavesTheOuterWalksGapsOpen)
+{
+    typedef std::vector<std::string> Calls;
+    struct Case
+    {
+        const char* name;
+        int disabled; // index into a..d, disabled by a's update before the inner pass
+        bool ownRuns; // b, c and d carry an entry run
+        Calls frame;
+        Calls nextFrame;
+    };
+    const Case cases[] = {
+        {"a gap ahead of the walk", 1, false, {"a", "a", "c", "d", "c", "d"}, {"a", "c", "d"}},
+        {"a gap where the walk stands", 0, false, {"a", "b", "c", "d", "b", "c", "d"}, {"b", "c", "d"}},
+        {"a gap ahead of the walk, entry runs", 1, true, {"a", "a", "own c", "own d", "own c", "own d"}, {"a", "own c", "own d"}},
+        {"a gap where the walk stands, entry runs", 0, true, {"a", "own b", "own c", "own d", "own b", "own c", "own d"}, {"own b", "own c", "own d"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<OrderedBehaviour*> abcd{AddBehaviour("a", 0), AddBehaviour("b", 0), AddBehaviour("c", 0), AddBehaviour("d", 0)};
+        EXPECT_EQ(Frame(), (Calls{"a", "b", "c", "d"}));
+        if (test.ownRuns)
+            for (size_t i = 1; i < abcd.size(); ++i)
+                abcd[i]->m_UpdateNode.SetEntryRun(&NoteOwnCalls, "own", nullptr);
+        abcd[0]->onUpdate = [&] {
+            abcd[0]->onUpdate = nullptr;
+            abcd[test.disabled]->SetEnabled(false);
+            GetBehaviourManager().Update();
+        };
+        EXPECT_EQ(Frame(), test.frame);
+        EXPECT_EQ(Frame(), test.nextFrame);
+        for (OrderedBehaviour* behaviour : abcd)
+            behaviour->SetEnabled(false);
+        EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+    }
+}
+
 TEST_F(BehaviourTest, NodesForgetAManagerThatGoesBeforeThem)
 {
     OrderedBehaviour* behaviour = AddBehaviour("b", 0);
