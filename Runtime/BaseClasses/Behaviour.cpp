@@ -233,6 +233,7 @@ void BaseBehaviourManager::CommonUpdate(Call call)
         // since a call may add to the array (a nested pass integrates its pending list).
         BehaviourCallList& list = entry.second->active;
         const size_t count = list.entries.size();
+        DebugAssertMsg(list.listings.size() == count, "behaviour entries and listings out of step");
         // An entry with a run of its own hands the walk to the run, which goes on as far
         // as its entries go. The other entries are called here; up to the last entries,
         // whose loads ahead would pass the end, every step loads both ways without a check
