@@ -642,8 +642,8 @@ struct WholeVertexRows
                                         normalColumns.c[c][2], 0.0f, 0.0f);
         // The normal lanes add minus zero, which leaves every sum as it is.
         translation = _mm256_setr_ps(transform.c[3][0], transform.c[3][1], transform.c[3][2], -0.0f, -0.0f, -0.0f, 0.0f, 0.0f);
-        // Within each half: the first float to the three lanes below, the fourth to lane 3
-        // and to lanes 4 and 5 (lanes 6 and 7 are blended back from the source).
+        // Within each half, the first float to lanes 0 to 2 and the fourth to lanes 3 to 5;
+        // lanes 6 and 7 are blended back from the source, so their picks do not matter.
         pick = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 2, 3);
     }
 
@@ -1374,10 +1374,11 @@ struct InstanceRange
 };
 
 #if NUVRO_COMBINE_AVX2
-// The first of the n indices at `indices` that equals value, or n where none does, on
-// eight-lane vectors: 64 bytes of indices a step, then one at a time.
+// Where a search for value among the n indices at `indices` goes on one index at a time:
+// the start of the first 64-byte step of indices that holds value, or the end of the
+// whole steps where none does. No index before it equals value.
 template<typename Index>
-NUVRO_COMBINE_WIDE size_t FindIndexWide(const Index* indices, size_t n, Index value)
+NUVRO_COMBINE_WIDE size_t SkipStepsWithout(const Index* indices, size_t n, Index value)
 {
     constexpr size_t kStep = 64 / sizeof(Index);
     const __m256i wanted = sizeof(Index) == 4 ? _mm256_set1_epi32(int32_t(value)) : _mm256_set1_epi16(int16_t(value));
@@ -1389,10 +1390,7 @@ NUVRO_COMBINE_WIDE size_t FindIndexWide(const Index* indices, size_t n, Index va
     for (; i + kStep <= n; i += kStep)
         if (!_mm256_testz_si256(_mm256_or_si256(equal(indices + i), equal(indices + i + kStep / 2)), _mm256_set1_epi8(-1)))
             break;
-    for (; i < n; ++i)
-        if (indices[i] == value)
-            return i;
-    return n;
+    return i;
 }
 #endif
 
@@ -1400,11 +1398,12 @@ NUVRO_COMBINE_WIDE size_t FindIndexWide(const Index* indices, size_t n, Index va
 template<typename Index>
 size_t FindIndex(const Index* indices, size_t n, Index value)
 {
+    size_t start = 0;
 #if NUVRO_COMBINE_AVX2
     if (UseWideLanes())
-        return FindIndexWide(indices, n, value);
+        start = SkipStepsWithout(indices, n, value);
 #endif
-    return size_t(std::find(indices, indices + n, value) - indices);
+    return size_t(std::find(indices + start, indices + n, value) - indices);
 }
 
 // Whether the indices name, for each side of the box taken over every vertex in order,
