@@ -123,10 +123,10 @@ protected:
         CleanupJobSystem();
         SetJobWorkerCountOverride(-1);
     }
-    DispatchTestRenderer* MakeRenderer(uint32_t type, float x = 0)
+    DispatchTestRenderer* MakeRenderer(uint32_t type, float x = 0, Transform* parent = nullptr)
     {
         DispatchTestRenderer::s_NextType = type;
-        GameObject* gameObject = MakeGameObject("Renderer");
+        GameObject* gameObject = MakeGameObject("Renderer", parent);
         DispatchTestRenderer* renderer = Add<DispatchTestRenderer>(gameObject);
         gameObject->Activate();
         Move(*renderer, x);
@@ -232,6 +232,48 @@ TEST_P(RendererTypeDispatchTest, ReadingTheBoundsOfAMovedRendererUpdatesItOnceAF
     DispatchTestRenderer* other = MakeRenderer(kRendererTilemap, 9);
     EXPECT_FLOAT_EQ(0.0f, other->GetWorldAABB().m_Center.x);
     EXPECT_EQ(0, Updated(kRendererTilemap));
+}
+
+// A renderer's interest is set on its node by the renderer, not tied to its type: it
+// survives the tree's storage being cleared and built again, as a merge at load does.
+TEST_P(RendererTypeDispatchTest, ARendererWhoseTreeIsBuiltAgainIsStillUpdatedWhenItMoves)
+{
+    RegisterLogged<kRendererSprite>();
+    struct Case
+    {
+        const char* name;
+        bool onChild;
+        bool rootMoved;
+    };
+    const Case cases[] = {
+        {"a renderer on a root, moved", false, false},
+        {"a renderer on a child, moved", true, false},
+        {"a renderer on a child, its root moved", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* rootObject = c.onChild ? MakeGameObject("Root") : nullptr;
+        if (rootObject != nullptr)
+            rootObject->Activate();
+        Transform* parent = rootObject != nullptr ? rootObject->QueryComponent<Transform>() : nullptr;
+        DispatchTestRenderer* renderer = MakeRenderer(kRendererSprite, 1, parent);
+        Transform& own = TransformOf(*renderer);
+        Transform* root = parent != nullptr ? parent : &own;
+        GetRendererTypeDispatch().UpdateAll(&m_Scene);
+        const int updated = Updated(kRendererSprite);
+
+        root->ClearHierarchy();
+        root->RebuildHierarchy();
+        (c.rootMoved ? *root : own).SetLocalPosition(Vector3f(c.rootMoved ? 4.0f : 5.0f, 0, 0));
+        // The frame's update reaches only watched renderers, and writes the scene's bounds;
+        // a watched renderer's reads then find nothing left to do.
+        GetRendererTypeDispatch().UpdateAll(&m_Scene);
+        EXPECT_EQ(updated + 1, Updated(kRendererSprite));
+        EXPECT_FLOAT_EQ(5.0f, m_Scene.GetWorldBounds(renderer->GetSceneHandle()).m_Center.x);
+        EXPECT_FLOAT_EQ(5.0f, renderer->GetWorldMatrix().GetPosition().x);
+        EXPECT_EQ(updated + 1, Updated(kRendererSprite));
+    }
 }
 
 TEST_P(RendererTypeDispatchTest, MarkChangedReachesOnlySystemsTheTransformIsInterestingTo)

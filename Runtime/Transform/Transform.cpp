@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformRegistration.h"
 #include "Runtime/Utilities/FetchLines.h"
+#include "Runtime/Utilities/HashMap.h"
 
 TypeRecord Transform::s_Type;
 int32_t Transform::s_HasChangedSystem = -1;
@@ -92,6 +94,51 @@ Transform* ReadTransformReference(StreamReadTransfer& transfer)
 constexpr uint32_t kFatherReferenceFlags = 0x1;
 
 int32_t InstanceIDOf(const Transform* transform) { return transform != nullptr ? transform->GetInstanceID() : 0; }
+
+// What a node held for the change systems when its tree's storage was cleared: the
+// interests that systems set on it themselves besides those of its components' types, and
+// its changes not yet collected. The node a new storage gives the transform starts from
+// them, so a system keeps the interest it believes it has; the interests tied to types are
+// worked out again from the components the game object then has. The kept component is
+// not held here: while the transform has no storage nothing could let it go.
+struct ClearedNode
+{
+    uint64_t interested;
+    uint64_t changed;
+    uint32_t hierarchyInterested;
+};
+typedef hash_map<const Transform*, ClearedNode> ClearedNodes;
+
+// Made by the first clear that leaves something and freed when its last transform takes
+// its node back or is destroyed. A plain global: storages are cleared and built, and
+// transforms destroyed, on the main thread only.
+ClearedNodes* s_ClearedNodes = nullptr;
+
+void KeepClearedNode(const Transform& transform, const ClearedNode& node)
+{
+    if (s_ClearedNodes == nullptr)
+        s_ClearedNodes = new (AllocateLabeled(sizeof(ClearedNodes), kMemTransform, alignof(ClearedNodes), __FILE__, __LINE__)) ClearedNodes(kMemTransform);
+    s_ClearedNodes->insert_or_assign(&transform, node);
+}
+
+// Hands out and forgets what the transform's cleared node held; false when nothing is kept.
+bool TakeClearedNode(const Transform& transform, ClearedNode& node)
+{
+    if (s_ClearedNodes == nullptr)
+        return false;
+    auto it = s_ClearedNodes->find(&transform);
+    if (it == s_ClearedNodes->end())
+        return false;
+    node = it->second;
+    s_ClearedNodes->erase(it);
+    if (s_ClearedNodes->empty())
+    {
+        s_ClearedNodes->~ClearedNodes();
+        FreeLabeled(s_ClearedNodes, kMemTransform);
+        s_ClearedNodes = nullptr;
+    }
+    return true;
+}
 } // namespace
 
 Transform::Transform(MemLabelId label, int creationMode)
@@ -101,7 +148,11 @@ Transform::Transform(MemLabelId label, int creationMode)
 {
 }
 
-Transform::~Transform() = default;
+Transform::~Transform()
+{
+    ClearedNode forgotten;
+    TakeClearedNode(*this, forgotten);
+}
 
 void Transform::InitializeClass()
 {
@@ -384,10 +435,12 @@ int32_t Transform::FillHierarchyNode(TransformHierarchy& h, int32_t& counter, in
         const float scale[3] = {m_LocalScale.x, m_LocalScale.y, m_LocalScale.z};
         TransformHierarchy::SetLocalTRS(h, k, position, rotation, scale);
         const uint64_t hasChanged = s_HasChangedSystem != -1 ? uint64_t(1) << s_HasChangedSystem : 0;
-        h.changed[k] = hasChanged;
-        h.interested[k] = hasChanged;
+        ClearedNode cleared{0, 0, 0};
+        TakeClearedNode(*this, cleared);
+        h.changed[k] = hasChanged | cleared.changed;
+        h.interested[k] = hasChanged | cleared.interested;
         h.KeptComponents()[k] = nullptr;
-        h.hierarchyInterested[k] = 0;
+        h.hierarchyInterested[k] = cleared.hierarchyInterested;
         InitializeNodeInterests();
     }
     h.changedUnion |= h.changed[k];
@@ -462,9 +515,15 @@ void Transform::ClearHierarchy()
         return;
     h->fence.Sync();
     NotifyHierarchy(*h, 0, kHierarchyChangeCleared, true);
+    // After the notification: a system that lets its nodes go when it hears of the clear has
+    // taken its interest off them already.
+    const uint64_t hasChanged = s_HasChangedSystem != -1 ? uint64_t(1) << s_HasChangedSystem : 0;
     for (int32_t k = 0; k != -1; k = h->next[k])
     {
         Transform* transform = h->transforms[k];
+        const ClearedNode node{h->interested[k], h->changed[k], h->hierarchyInterested[k]};
+        if (((node.interested | node.changed) & ~hasChanged) != 0 || node.hierarchyInterested != 0)
+            KeepClearedNode(*transform, node);
         const TransformTRS& trs = h->localTRS[k];
         transform->m_LocalPosition = Vector3f(trs.position[0], trs.position[1], trs.position[2]);
         transform->m_LocalRotation = Quaternionf(trs.rotation[0], trs.rotation[1], trs.rotation[2], trs.rotation[3]);

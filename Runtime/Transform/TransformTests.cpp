@@ -607,4 +607,66 @@ TEST_F(TransformTest, AccessArraysFollowTheirTransforms)
     root->SetHierarchyCapacity(2);
     EXPECT_EQ((TransformAccess{nullptr, 0}), array.GetAccess(again));
 }
+// A change system and a hierarchy-change system that set their interest on single nodes
+// themselves, as a renderer or a collider does, keep it when the tree's storage is
+// cleared and built again; a node that joins the tree meanwhile gets none.
+TEST_F(TransformTest, InterestSetOnSingleNodesOutlivesTheClearingOfTheirStorage)
+{
+    struct Case
+    {
+        const char* name;
+        bool movedBeforeClear;
+        bool builtByTheMove;
+    };
+    const Case cases[] = {
+        {"built again, then moved", false, false},
+        {"moved, then cleared and built again", true, false},
+        {"built again by the move itself", false, true},
+    };
+    const TransformChangeSystemHandle watcher = m_Dispatches.Changes().RegisterSystem("watcher", 1u << kTransformChangePosition);
+    const TransformHierarchyChangeSystemHandle parents =
+        m_Dispatches.Hierarchy().RegisterSystem("parents", kHierarchyChangeParent, &RecordKind<kHierarchyChangeParent>);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* root = Make();
+        Transform* a = Make(root);
+        Transform* b = Make(a);
+        Transform* target = Make(root);
+        root->RebuildHierarchy();
+        const TransformAccess atA = a->GetTransformAccess();
+        m_Dispatches.Changes().SetSystemInterested(*atA.hierarchy, atA.index, watcher, true);
+        const TransformAccess atB = b->GetTransformAccess();
+        m_Dispatches.Hierarchy().SetSystemInterested(*atB.hierarchy, atB.index, parents, true);
+        if (c.movedBeforeClear)
+            a->SetLocalPosition(Vector3f(2, 0, 0));
+
+        root->ClearHierarchy();
+        Transform* joined = Make(root);
+        if (!c.builtByTheMove)
+            root->RebuildHierarchy();
+        if (!c.movedBeforeClear)
+            a->SetLocalPosition(Vector3f(2, 0, 0));
+        joined->SetLocalPosition(Vector3f(3, 0, 0));
+
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+        ASSERT_EQ(1u, changed.size());
+        EXPECT_EQ(a->GetTransformAccessUnsynced(), changed[0]);
+        const TransformAccess atJoined = joined->GetTransformAccessUnsynced();
+        EXPECT_FALSE(m_Dispatches.Changes().IsSystemInterested(*atJoined.hierarchy, atJoined.index, watcher));
+        EXPECT_FALSE(m_Dispatches.Hierarchy().IsSystemInterested(*atJoined.hierarchy, atJoined.index, parents));
+        for (Transform* other : {root, target})
+        {
+            const TransformAccess access = other->GetTransformAccessUnsynced();
+            EXPECT_FALSE(m_Dispatches.Hierarchy().IsSystemInterested(*access.hierarchy, access.index, parents));
+        }
+        EXPECT_TRUE(b->GetHasChanged());
+
+        s_Notified.clear();
+        ASSERT_TRUE(b->SetParent(target));
+        ASSERT_EQ(1u, s_Notified.size());
+        EXPECT_EQ((std::vector<TransformAccess>{b->GetTransformAccessUnsynced()}), s_Notified[0].entries);
+    }
+}
 } // namespace
