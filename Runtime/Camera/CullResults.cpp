@@ -44,53 +44,6 @@ void FreeIndexList(CullIndexList& list)
 
 SharedCameraRenderData::SharedCameraRenderData() = default;
 
-namespace
-{
-// Large queues release their nodes in blocks as jobs (the main thread runs some of them
-// while it waits), each block at least this many nodes.
-constexpr int kMinNodesPerReleaseJob = 1024;
-constexpr int kMaxReleaseJobs = 16;
-
-struct NodeReleaseJobData
-{
-    RenderNodeQueue* queue;
-    JobRange ranges[kMaxReleaseJobs];
-    size_t stops[kMaxReleaseJobs];
-};
-
-void ReleaseNodeBlock(void* userData, uint32_t index)
-{
-    NodeReleaseJobData& data = *static_cast<NodeReleaseJobData*>(userData);
-    const size_t first = size_t(data.ranges[index].start);
-    data.stops[index] = data.queue->ReleaseNodes(first, first + size_t(data.ranges[index].count), true);
-}
-
-// What the queue's nodes hold, released before the queue goes. The jobs stop at a node
-// with a clean-up callback; the rest of that block is released here, in node order. The
-// nodes are then dropped, so that the queue's own clean-up only returns the memory.
-void ReleaseQueueNodes(RenderNodeQueue& queue)
-{
-    const size_t count = queue.nodes.size();
-    const int workers = int(GetJobQueueConcurrentWorkerCount());
-    const int jobs = workers > 0 ? std::min(CalculateJobCountForWorkers(int(count), kMinNodesPerReleaseJob, workers), kMaxReleaseJobs) : 1;
-    if (jobs <= 1)
-        return;
-    NodeReleaseJobData data;
-    data.queue = &queue;
-    const int blockCount = ConfigureBlockRanges(data.ranges, int(count), jobs);
-    JobFence fence;
-    ScheduleJobForEach(fence, &ReleaseNodeBlock, &data, uint32_t(blockCount), nullptr);
-    SyncFences(&fence, 1);
-    for (int b = 0; b < blockCount; ++b)
-    {
-        const size_t end = size_t(data.ranges[b].start + data.ranges[b].count);
-        if (data.stops[b] < end)
-            queue.ReleaseNodes(data.stops[b], end, false);
-    }
-    queue.nodes.clear();
-}
-} // namespace
-
 void SharedCameraRenderData::Release()
 {
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
@@ -99,7 +52,6 @@ void SharedCameraRenderData::Release()
     objectLights.Sync();
     objectReflectionProbes.Sync();
     mainQueue.SyncJobFences();
-    ReleaseQueueNodes(mainQueue);
     NuvroDelete(this, label);
 }
 

@@ -121,11 +121,10 @@ struct CleanupWitness
 };
 } // namespace
 
-// The last release of a large snapshot releases its nodes' references in blocks on the job
-// system's threads. Every reference goes, each in its own node form (one material, a
-// material array, per-slot entries); the clean-up callbacks run on the releasing thread
-// in node order, before their node's references go, also for a run of them across the
-// blocks' boundaries.
+// The last release of a snapshot releases every reference its nodes hold, in each node
+// form (one material, a material array, per-slot entries), and runs the clean-up
+// callbacks on the releasing thread in node order, each before its node's references go;
+// the same with and without job system workers.
 TEST(CullResults, TheLastReleaseOfASnapshotReleasesEveryNodeReferenceAndCallsTheCleanUpsInNodeOrder)
 {
     constexpr uint32_t kNodes = 5000;

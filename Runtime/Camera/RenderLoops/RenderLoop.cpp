@@ -1,8 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
@@ -14,7 +12,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
-#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -197,54 +194,37 @@ void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& posit
     SortDistance(SortDistanceInputs(context), position, fudge, distanceKey, viewDepth);
 }
 
-namespace
+void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
 {
-// What the list walk reads besides the nodes, the same for every part of one walk.
-struct ListWalkInputs
-{
-    const RenderNode* nodes;
-    const SortingGroupRootRecord* groups;
-    size_t groupCount;
-    SortDistanceInputs sortInputs;
-    CameraMaterialQueries* queries;
-    const Shader* replacementShader;
-    int32_t replacementTag;
-};
-
-// Where the walk of the whole queue puts its entries: straight into the context's lists.
-struct WholeListSink
-{
-    dynamic_array<RenderObjectData>& opaque;
-    dynamic_array<RenderObjectData>& transparent;
-    RenderObjectData& Opaque() { return opaque.push_back(); }
-    RenderObjectData& Transparent() { return transparent.push_back(); }
-};
-
-// The entries of nodes [first, end), in node order and slot order, handed to the sink's
-// lists.
-template <class Sink>
-void WalkNodes(const ListWalkInputs& sharedInputs, uint32_t first, uint32_t end, Sink& sink)
-{
-    // A copy of its own: the entries' stores could otherwise alias the shared inputs, and
-    // the compiler would read them again for every node.
-    const ListWalkInputs inputs = sharedInputs;
-    CameraMaterialQueries* queries = inputs.queries;
-    const Shader* replacementShader = inputs.replacementShader;
-    for (uint32_t n = first; n < end; ++n)
+    context.opaque.clear();
+    context.transparent.clear();
+    if (context.sharedRenderData == nullptr)
+        return;
+    CameraMaterialQueries* queries = GetCameraMaterialQueries();
+    const RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
+    const dynamic_array<SortingGroupRootRecord>& sortingData = context.sharedRenderData->sortingData;
+    const uint32_t nodeCount = queue.GetNodeCount();
+    // Most slots are opaque: one growth for the whole walk.
+    context.opaque.reserve(nodeCount);
+    const SortDistanceInputs sortInputs(context);
+    const RenderNode* nodes = queue.nodes.data();
+    const SortingGroupRootRecord* groups = sortingData.data();
+    const size_t groupCount = sortingData.size();
+    for (uint32_t n = 0; n < nodeCount; ++n)
     {
-        const RenderNode& node = inputs.nodes[n];
+        const RenderNode& node = nodes[n];
         if ((node.data.flags & kRendererShadowsOnlyBits) == kRendererShadowsOnlyBits)
             continue;
         Vector3f position = node.worldAABB.m_Center;
         uint32_t sortingKey = node.data.sortKey;
         const uint32_t group = node.data.sortingGroup >> 12;
-        if (group != kNoSortingGroup && group < inputs.groupCount)
+        if (group != kNoSortingGroup && group < groupCount)
         {
-            position = inputs.groups[group].position;
-            sortingKey = inputs.groups[group].sortingKey;
+            position = groups[group].position;
+            sortingKey = groups[group].sortingKey;
         }
         float distanceKey, viewDepth;
-        SortDistance(inputs.sortInputs, position, 0.0f, distanceKey, viewDepth);
+        SortDistance(sortInputs, position, 0.0f, distanceKey, viewDepth);
         for (int32_t slot = 0; slot < node.materialCount; ++slot)
         {
             const NodeSlot entry = GetNodeSlot(node, slot);
@@ -253,7 +233,7 @@ void WalkNodes(const ListWalkInputs& sharedInputs, uint32_t first, uint32_t end,
             int queue = -1;
             if (replacementShader != nullptr)
             {
-                subShader = queries != nullptr && entry.material != nullptr ? queries->FindReplacementSubShader(replacementShader, *entry.material, inputs.replacementTag) : -1;
+                subShader = queries != nullptr && entry.material != nullptr ? queries->FindReplacementSubShader(replacementShader, *entry.material, replacementTag) : -1;
                 if (subShader < 0)
                     continue;
                 shader = const_cast<Shader*>(replacementShader);
@@ -268,7 +248,7 @@ void WalkNodes(const ListWalkInputs& sharedInputs, uint32_t first, uint32_t end,
             const uint32_t batchingIndex = queries != nullptr && entry.material != nullptr ? queries->GetBatchingIndex(*entry.material) : 0;
             const uint16_t subMesh = uint16_t(node.data.SubMeshOfSlot(uint32_t(slot)));
             // Written where it goes instead of copied there from the stack.
-            RenderObjectData& data = queue <= kOpaqueRenderQueueLast ? sink.Opaque() : sink.Transparent();
+            RenderObjectData& data = (queue <= kOpaqueRenderQueueLast ? context.opaque : context.transparent).push_back();
             data.shader = shader;
             data.batchKey = (batchingIndex << 20) | (instancing ? 0u : ((entry.keyWord >> 1) & 0xFFFFFu));
             data.nodeIndex = n;
@@ -284,141 +264,6 @@ void WalkNodes(const ListWalkInputs& sharedInputs, uint32_t first, uint32_t end,
             data.sortingGroup = node.data.sortingGroup;
         }
     }
-}
-
-// Large queues are walked in blocks of nodes, as jobs (the main thread runs some of them
-// while it waits), each block at least this many nodes.
-constexpr int kMinNodesPerListJob = 1024;
-constexpr int kMaxListJobs = 16;
-
-// One block of the walk. Most nodes give one opaque entry, so each block writes its
-// opaque entries into the opaque list's own storage from the block's first node index on,
-// as far as the block's node count reaches; entries past that, and transparent ones, go
-// into the block's own arrays. The join then only closes the gaps, and copies where an
-// array was needed.
-struct ListBlock
-{
-    uint32_t first = 0;
-    uint32_t end = 0;
-    uint32_t inPlace = 0;
-    dynamic_array<RenderObjectData> opaqueRest{kMemTempJobAlloc};
-    dynamic_array<RenderObjectData> transparent{kMemTempJobAlloc};
-};
-
-// Counts the entries written in place itself, so that the count stays in a register: the
-// entries' stores could otherwise alias the block's count.
-struct BlockListSink
-{
-    RenderObjectData* place;
-    uint32_t room;
-    uint32_t inPlace;
-    ListBlock& block;
-    RenderObjectData& Opaque() { return inPlace < room ? place[inPlace++] : block.opaqueRest.push_back(); }
-    RenderObjectData& Transparent() { return block.transparent.push_back(); }
-};
-
-struct ListJobData
-{
-    const ListWalkInputs* inputs;
-    RenderObjectData* opaque;
-    ListBlock blocks[kMaxListJobs];
-};
-
-void BuildListBlock(void* userData, uint32_t index)
-{
-    ListJobData& data = *static_cast<ListJobData*>(userData);
-    ListBlock& block = data.blocks[index];
-    BlockListSink sink{data.opaque + block.first, block.end - block.first, 0, block};
-    WalkNodes(*data.inputs, block.first, block.end, sink);
-    block.inPlace = sink.inPlace;
-}
-
-// Puts the blocks' entries one after another in block order: the same lists as one walk
-// over the whole queue.
-void JoinListBlocks(ListJobData& data, int blockCount, dynamic_array<RenderObjectData>& opaque, dynamic_array<RenderObjectData>& transparent)
-{
-    size_t opaqueCount = 0;
-    size_t transparentCount = 0;
-    bool spilled = false;
-    for (int b = 0; b < blockCount; ++b)
-    {
-        opaqueCount += data.blocks[b].inPlace + data.blocks[b].opaqueRest.size();
-        transparentCount += data.blocks[b].transparent.size();
-        spilled = spilled || !data.blocks[b].opaqueRest.empty();
-    }
-    if (!spilled)
-    {
-        // Every block's entries start at or after where they go: moving them down in
-        // block order never overwrites a later block's.
-        size_t written = 0;
-        for (int b = 0; b < blockCount; ++b)
-        {
-            const ListBlock& block = data.blocks[b];
-            if (written != block.first && block.inPlace != 0)
-                std::memmove(opaque.data() + written, opaque.data() + block.first, block.inPlace * sizeof(RenderObjectData));
-            written += block.inPlace;
-        }
-        opaque.resize_uninitialized(written);
-    }
-    else
-    {
-        dynamic_array<RenderObjectData> joined(kMemTempJobAlloc);
-        joined.resize_uninitialized(opaqueCount);
-        size_t written = 0;
-        for (int b = 0; b < blockCount; ++b)
-        {
-            const ListBlock& block = data.blocks[b];
-            std::memcpy(joined.data() + written, opaque.data() + block.first, block.inPlace * sizeof(RenderObjectData));
-            written += block.inPlace;
-            if (!block.opaqueRest.empty())
-                std::memcpy(joined.data() + written, block.opaqueRest.data(), block.opaqueRest.size() * sizeof(RenderObjectData));
-            written += block.opaqueRest.size();
-        }
-        opaque.swap(joined);
-    }
-    transparent.reserve(transparentCount);
-    for (int b = 0; b < blockCount; ++b)
-        transparent.insert(transparent.end(), data.blocks[b].transparent.begin(), data.blocks[b].transparent.end());
-}
-} // namespace
-
-void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
-{
-    context.opaque.clear();
-    context.transparent.clear();
-    if (context.sharedRenderData == nullptr)
-        return;
-    const RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
-    const dynamic_array<SortingGroupRootRecord>& sortingData = context.sharedRenderData->sortingData;
-    const uint32_t nodeCount = queue.GetNodeCount();
-    const ListWalkInputs inputs{queue.nodes.data(), sortingData.data(), sortingData.size(), SortDistanceInputs(context), GetCameraMaterialQueries(),
-                                replacementShader, replacementTag};
-    const int workers = int(GetJobQueueConcurrentWorkerCount());
-    const int jobs = workers > 0 ? std::min(CalculateJobCountForWorkers(int(nodeCount), kMinNodesPerListJob, workers), kMaxListJobs) : 1;
-    if (jobs <= 1)
-    {
-        // Most slots are opaque: one growth for the whole walk.
-        context.opaque.reserve(nodeCount);
-        WholeListSink sink{context.opaque, context.transparent};
-        WalkNodes(inputs, 0, nodeCount, sink);
-        return;
-    }
-    // The jobs write into the storage, which must not move under them.
-    context.opaque.resize_uninitialized(nodeCount);
-    JobRange ranges[kMaxListJobs];
-    const int blockCount = ConfigureBlockRanges(ranges, int(nodeCount), jobs);
-    ListJobData data;
-    data.inputs = &inputs;
-    data.opaque = context.opaque.data();
-    for (int b = 0; b < blockCount; ++b)
-    {
-        data.blocks[b].first = uint32_t(ranges[b].start);
-        data.blocks[b].end = uint32_t(ranges[b].start + ranges[b].count);
-    }
-    JobFence fence;
-    ScheduleJobForEach(fence, &BuildListBlock, &data, uint32_t(blockCount), nullptr);
-    SyncFences(&fence, 1);
-    JoinListBlocks(data, blockCount, context.opaque, context.transparent);
 }
 
 void LoadCameraMatrices(Camera& camera, bool useJitteredProjection)

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/RenderLoops/RecordingRenderLoopPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Interfaces/TestStereoVRDevice.h"
@@ -133,102 +131,6 @@ TEST_F(RenderLoopTest, AReplacementShaderKeepsOnlyMaterialsWithAMatchingSubshade
     for (RenderNode& node : data->mainQueue.nodes)
         node.materialEntries = nullptr;
     slot->Release();
-}
-
-// Large queues are walked in blocks on the job system's threads; the lists must come out
-// as one walk over the whole queue gives them. The node patterns put shadows-only nodes
-// (no entry), transparent slots and runs of two-slot nodes across the blocks' boundaries
-// (the blocks then give more opaque entries than they have nodes).
-TEST_F(RenderLoopTest, ListsWalkedInBlocksOnWorkersMatchOneWalkOverTheQueue)
-{
-    alignas(8) static char s_ShaderStandIns[2][8];
-    Shader* replacement = reinterpret_cast<Shader*>(s_ShaderStandIns[0]);
-    Shader* own = reinterpret_cast<Shader*>(s_ShaderStandIns[1]);
-    SharedMaterialData matching, other;
-    materials.loopMaterials[&matching].shader = own;
-    materials.loopMaterials[&matching].replacementSubShaders[replacement] = 1;
-    materials.loopMaterials[&other].shader = own;
-    materials.replacementQueues[1] = 3000;
-
-    constexpr uint32_t kNodes = 5000;
-    struct Slot
-    {
-        SharedMaterialData* material;
-        int32_t customQueue;
-    };
-    struct Case
-    {
-        const char* name;
-        uint32_t shadowsOnlyEvery; // 0: none
-        uint32_t transparentEvery; // 0: none
-        // Nodes within (250 - twoSlotsFrom) of a multiple of 250 have two slots (250: none):
-        // the runs reach over every block boundary of both worker counts.
-        uint32_t twoSlotsFrom;
-        bool replace;
-    };
-    const Case cases[] = {
-        {"one opaque slot per node", 0, 0, 250, false},
-        {"shadows-only and transparent nodes", 7, 5, 250, false},
-        {"runs of two-slot nodes over the boundaries", 0, 0, 240, false},
-        {"long runs of two-slot nodes and transparent slots", 0, 11, 200, false},
-        {"long runs of two-slot nodes and shadows-only nodes", 3, 0, 150, false},
-        {"a replacement shader drops the other material", 13, 0, 240, true},
-    };
-    for (const Case& c : cases)
-    {
-        SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
-        data->mainQueue.nodes.resize(kNodes);
-        data->mainQueue.filledCount = kNodes;
-        std::vector<RenderNodeMaterialEntry> slots(kNodes * 2);
-        size_t expectedEntries = 0;
-        for (uint32_t i = 0; i < kNodes; ++i)
-        {
-            RenderNode& node = data->mainQueue.nodes[i];
-            const bool shadowsOnly = c.shadowsOnlyEvery != 0 && i % c.shadowsOnlyEvery == 0;
-            const uint32_t inQuarter = i % 250;
-            node.materialCount = inQuarter >= c.twoSlotsFrom || inQuarter < 250 - c.twoSlotsFrom ? 2 : 1;
-            for (int32_t m = 0; m < node.materialCount; ++m)
-            {
-                const bool transparent = c.transparentEvery != 0 && (i + uint32_t(m)) % c.transparentEvery == 0;
-                SharedMaterialData* material = c.replace && (i + uint32_t(m)) % 2 == 0 ? &other : &matching;
-                slots[i * 2 + uint32_t(m)] = {material, transparent ? 3000 : -1};
-                expectedEntries += !shadowsOnly && (!c.replace || material == &matching) ? 1 : 0;
-            }
-            node.materialEntries = &slots[i * 2];
-            node.data.flags = shadowsOnly ? 3u << 6 : 0u;
-            node.worldAABB = AABB(Vector3f(float(i % 17), 0, float(i + 1)), Vector3f(1, 1, 1));
-        }
-        Camera* camera = MakeRenderCamera();
-        RenderLoopContext* slot = nullptr;
-        RenderLoopContext* context = CreateRenderLoopContext(*camera, *data, slot);
-        data->Release();
-        const Shader* shader = c.replace ? replacement : nullptr;
-
-        BuildRenderObjectLists(*context, shader, 5);
-        const std::vector<RenderObjectData> opaque(context->opaque.begin(), context->opaque.end());
-        const std::vector<RenderObjectData> transparent(context->transparent.begin(), context->transparent.end());
-        EXPECT_EQ(opaque.size() + transparent.size(), expectedEntries) << c.name;
-        for (const int workers : {1, 3})
-        {
-            JobSystemScope jobs(workers);
-            BuildRenderObjectLists(*context, shader, 5);
-            auto same = [](const RenderObjectData& a, const RenderObjectData& b) {
-                return a.shader == b.shader && a.batchKey == b.batchKey && a.nodeIndex == b.nodeIndex && a.renderQueue == b.renderQueue &&
-                       a.subMeshIndex == b.subMeshIndex && a.subShaderIndex == b.subShaderIndex && a.rendererPriority == b.rendererPriority &&
-                       a.materialSlot == b.materialSlot && a.distanceKey == b.distanceKey && a.viewDepth == b.viewDepth &&
-                       a.instancingKey == b.instancingKey && a.sortingKey == b.sortingKey && a.sortingGroup == b.sortingGroup;
-            };
-            ASSERT_EQ(context->opaque.size(), opaque.size()) << c.name << ", " << workers << " workers";
-            ASSERT_EQ(context->transparent.size(), transparent.size()) << c.name << ", " << workers << " workers";
-            for (size_t k = 0; k < opaque.size(); ++k)
-                ASSERT_TRUE(same(context->opaque[k], opaque[k])) << c.name << ", " << workers << " workers, opaque entry " << k;
-            for (size_t k = 0; k < transparent.size(); ++k)
-                ASSERT_TRUE(same(context->transparent[k], transparent[k])) << c.name << ", " << workers << " workers, transparent entry " << k;
-        }
-        for (RenderNode& node : data->mainQueue.nodes)
-            node.materialEntries = nullptr;
-        slot->Release();
-    }
 }
 
 TEST_F(RenderLoopTest, SortDistancesFollowTheSortMode)

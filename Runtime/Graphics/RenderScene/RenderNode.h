@@ -173,20 +173,6 @@ struct RenderNodeQueue
     // returns every page.
     void Cleanup(bool keepMemory)
     {
-        ReleaseNodes(0, nodes.size(), false);
-        nodes.clear();
-        if (!keepMemory)
-            nodes.shrink_to_fit();
-        pageAllocator.ReleaseAll();
-        filledCount = 0;
-        extraCount = 0;
-    }
-    // Releases what nodes [first, end) hold: each node's clean-up callback, then its counted
-    // references. With stopAtCallback the walk stops at the first node that has a callback
-    // and leaves it and the nodes after it as they are (the callbacks may need the main
-    // thread). Returns where the walk stopped: end when it went through.
-    size_t ReleaseNodes(size_t first, size_t end, bool stopAtCallback)
-    {
         // Nodes one after another mostly hold the same records: the references of a run of
         // one record are released in one count change, after the run.
         SharedMaterialData* run = nullptr;
@@ -204,16 +190,11 @@ struct RenderNodeQueue
             run = data;
             runLength = 1;
         };
-        size_t i = first;
-        for (; i < end; ++i)
+        for (size_t i = 0; i < nodes.size(); ++i)
         {
             RenderNode& node = nodes[i];
             if (node.cleanupCallback != nullptr)
-            {
-                if (stopAtCallback)
-                    break;
                 node.cleanupCallback(*this, static_cast<uint32_t>(i));
-            }
             if ((node.materialKeys[0] & kRenderNodeMaterialArray) != 0)
             {
                 RenderNodeMaterialSlot* slots = static_cast<RenderNodeMaterialSlot*>(node.materials);
@@ -227,7 +208,12 @@ struct RenderNodeQueue
         }
         if (run != nullptr)
             run->ReleaseRefs(runLength);
-        return i;
+        nodes.clear();
+        if (!keepMemory)
+            nodes.shrink_to_fit();
+        pageAllocator.ReleaseAll();
+        filledCount = 0;
+        extraCount = 0;
     }
     void AddJobFence(const JobFence& fence) { jobFences.push_back(fence); }
     void SyncJobFences()
