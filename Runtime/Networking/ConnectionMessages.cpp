@@ -1261,12 +1261,17 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
     plan.Clear();
     plan.resendTimeout = resendTimeout;
     bool sentAny = false;
+    // The header's bytes taken above pay for the pass's first packet. A pass that builds
+    // none gives them back: otherwise each retry after a bandwidth wait would find the
+    // budget short by them again, and a message could wait forever at a low rate.
+    bool builtAny = false;
     const auto finish = [&](bool sendEmpty) {
         const size_t size = plan.Size(connection.headerLength);
         if (size > estimate)
             estimate = uint32_t(size);
         connection.bandwidth.GiveBack(estimate - uint32_t(size));
         sentAny |= FinishAndSend(connection, plan, packet, now, sendEmpty);
+        builtAny = true;
         estimate = connection.headerLength;
     };
 
@@ -1366,6 +1371,8 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
     }
     if (!plan.Empty() || forced)
         finish(forced && !sentAny);
+    else if (!builtAny)
+        connection.bandwidth.GiveBack(connection.headerLength);
     packets.GiveBack(packet, false);
     if (connection.acknowledgementCountdown > 0 && !connection.acknowledgementTimer.entry.IsLinked())
         ArmAcknowledgementTimer(connection, now);

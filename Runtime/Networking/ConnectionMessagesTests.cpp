@@ -1029,6 +1029,54 @@ TEST(ConnectionMessages, AcknowledgementsGoAloneOnlyWhenNoDataPacketCarriesThem)
         ExpectEverythingGivenBack(pair);
     }
 }
+// A burst of messages beyond the bandwidth budget goes out as the budget refills. The turns
+// are the timer wheel's 1 ms, so every retry runs just when its wait for the budget ends; a
+// pass that sends nothing must not keep the header's bytes it took, or each retry finds the
+// budget short by them again and the rest of the burst never goes.
+TEST(ConnectionMessages, ABurstBeyondTheBandwidthBudgetGoesOutAsTheBudgetRefills)
+{
+    struct Case
+    {
+        uint32_t bytesPerSecond;  // m_InitialBandwidth, with a bucket of one second
+        int withinTurns;  // every message delivered within so many turns of 1 ms
+    };
+    const Case cases[] = {
+        {1000, 2700},
+        {1500, 600},
+        {2000, 650},
+        {150000, 20},  // the burst fits the budget
+    };
+    const int burst = 8;
+    const std::string text(400, 'x');
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytesPerSecond);
+        ConnectionConfig config;
+        config.AddChannel(kQosUnreliable);
+        config.m_ProtocolOptional.m_InitialBandwidth = c.bytesPerSecond;
+        config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        while (ReceiveOne(pair.a.table).type != kNetworkEventNothing || ReceiveOne(pair.b.table).type != kNetworkEventNothing)
+        {
+        }
+        uint8_t error = 0;
+        for (int m = 0; m < burst; ++m)
+            ASSERT_TRUE(SendText(pair.a.table, id, 0, text, error));
+        pair.a.table.NotifySend(id, error);
+        int delivered = 0, turns = 0;
+        for (; turns < 4 * c.withinTurns && delivered < burst; ++turns)
+        {
+            pair.Turn(1);
+            for (const Received& r : ReceiveAll(pair.b.table))
+                delivered += r.type == kNetworkEventData && r.bytes == text ? 1 : 0;
+        }
+        EXPECT_EQ(delivered, burst);
+        EXPECT_LE(turns, c.withinTurns);
+        ExpectEverythingGivenBack(pair);
+    }
+}
 } // namespace NNET
 
 namespace NNET
