@@ -552,32 +552,56 @@ private:
 
     // The normals of n groups (at most kNormalGroups) from group g on, whose pairs start at
     // pairGroups, completed and signed: x, y and z of each group's eight vertices. The
-    // group loop takes them a run of groups ahead, so that the chains of conversion and
-    // square root of several groups overlap instead of each holding back the rest of its
-    // own group's work.
+    // group loop takes them a run of groups ahead. The first pass converts the pairs and
+    // leaves each group's radicand where its z goes, with no branch on its fit test, so
+    // that several groups' chains of conversion overlap; the groups with a pair too long
+    // (or NaN) are then completed whole, and the last pass takes the others' square roots,
+    // which follow each other with nothing else waiting on them.
     NUVRO_MESH_WIDE void CompleteNormals(uint64_t g, uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
     {
+        static_assert(kNormalGroups <= 32, "one bit a group");
         const __m256i signBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
         const __m256 signBit = _mm256_set1_ps(-0.0f);
+        const __m256 one = _mm256_set1_ps(1.0f);
+        const __m256 zero = _mm256_setzero_ps();
         const uint32_t pairBits = m_Pairs.layout.bits;
         const PackedGroupConverter& pairs = m_Pairs.converter;
+        __m256 anyTooLong = zero;
         for (uint64_t k = 0; k < n; ++k, pairGroups += 2 * pairBits)
         {
             // Normal pairs x0 y0 x1 y1 .. split into one register per component.
             const uint8_t* pairGroup1 = pairGroups + pairBits;
             const __m256 n0 = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));   // x0 y0 x1 y1
             const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
-            __m256 x = _mm256_shuffle_ps(n0, n1, 0x88);
-            __m256 y = _mm256_shuffle_ps(n0, n1, 0xDD);
-            __m256 z = CompleteUnitVectorsEight(x, y);
+            const __m256 x = _mm256_shuffle_ps(n0, n1, 0x88);
+            const __m256 y = _mm256_shuffle_ps(n0, n1, 0xDD);
+            const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y));
+            anyTooLong = _mm256_or_ps(anyTooLong, _mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ));
+            _mm256_store_ps(normals[k][0], x);
+            _mm256_store_ps(normals[k][1], y);
+            _mm256_store_ps(normals[k][2], radicand);
+        }
+        uint32_t completed = 0;
+        if (_mm256_movemask_ps(anyTooLong) != 0)
+            for (uint64_t k = 0; k < n; ++k)
+                if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_load_ps(normals[k][2]), zero, _CMP_NGE_UQ)) != 0)
+                {
+                    __m256 x = _mm256_load_ps(normals[k][0]), y = _mm256_load_ps(normals[k][1]);
+                    const __m256 z = CompleteUnitVectorsEight(x, y);
+                    _mm256_store_ps(normals[k][0], x);
+                    _mm256_store_ps(normals[k][1], y);
+                    _mm256_store_ps(normals[k][2], z);
+                    completed |= 1u << k;
+                }
+        for (uint64_t k = 0; k < n; ++k)
+        {
+            const __m256 zOrRadicand = _mm256_load_ps(normals[k][2]);
+            const __m256 z = (completed >> k & 1) != 0 ? zOrRadicand : _mm256_sqrt_ps(zOrRadicand);
             // A sign of 0 (or no sign bits at all) makes z negative.
             const int32_t signByte = m_Signs.m_BitSize == 1 ? m_Signs.m_Data[size_t(g + k)] : 0;
             const __m256i positive = _mm256_and_si256(_mm256_set1_epi32(signByte), signBits);
             const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
-            z = _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit));
-            _mm256_store_ps(normals[k][0], x);
-            _mm256_store_ps(normals[k][1], y);
-            _mm256_store_ps(normals[k][2], z);
+            _mm256_store_ps(normals[k][2], _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit)));
         }
     }
 
