@@ -125,6 +125,38 @@ TEST_F(GameObjectLoadRepairsTest, ARectTransformWinsAMixedPairAndTakesOverTheTra
     EXPECT_EQ(nullptr, plain->GetHierarchyUnsynced());
 }
 
+// The merge clears the storages of both trees and builds the kept tree's again: a system
+// that set its interest on a node itself, as a renderer does, still hears of it afterwards.
+TEST_F(GameObjectLoadRepairsTest, InterestSetOnNodesOfAMergedTreeIsStillThereAfterTheMerge)
+{
+    // parent -> {sibling, obj (Transform + RectTransform) -> {kid}}
+    Transform* parent = Make<Transform>("parent");
+    Transform* sibling = Make<Transform>("sibling", parent);
+    Transform* plain = Make<Transform>("obj", parent);
+    Transform* kid = Make<Transform>("kid", plain);
+    parent->GetPosition();
+    const TransformChangeSystemHandle watcher = m_Dispatches.Changes().RegisterSystem("watcher", 1u << kTransformChangePosition);
+    for (Transform* watched : {sibling, kid})
+    {
+        const TransformAccess access = watched->GetTransformAccess();
+        m_Dispatches.Changes().SetSystemInterested(*access.hierarchy, access.index, watcher, true);
+    }
+    GameObject* go = OwnerOf(plain);
+    RectTransform* rect = AddExtra<RectTransform>(go);
+
+    LogCapture capture;
+    go->CheckConsistency();
+    ASSERT_EQ(rect, kid->GetParent());
+    sibling->SetLocalPosition(Vector3f(1, 0, 0));
+    kid->SetLocalPosition(Vector3f(2, 0, 0));
+    parent->SetLocalPosition(Vector3f(3, 0, 0));
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+    ASSERT_EQ(2u, changed.size());
+    EXPECT_EQ(sibling->GetTransformAccessUnsynced(), changed[0]);
+    EXPECT_EQ(kid->GetTransformAccessUnsynced(), changed[1]);
+}
+
 TEST_F(GameObjectLoadRepairsTest, TheOrderOfAMixedPairDoesNotMatter)
 {
     RectTransform* rect = MakeRect("obj");
