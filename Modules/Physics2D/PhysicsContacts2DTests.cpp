@@ -930,18 +930,56 @@ TEST_F(PhysicsContacts2DTest, KinematicBodiesMeetTriggersAndWithFullKinematicCon
     }
 }
 
-TEST_F(PhysicsContacts2DTest, ABodyTurnedKinematicInAWorldThatHadNoneFindsItsPairWithAStaticCollider)
+TEST_F(PhysicsContacts2DTest, TheWorldsFirstKinematicBodyFindsItsPairWithAStaticColliderWhetherTurnedOrReadSo)
 {
-    // The world's first kinematic body is one that was made dynamic (a trigger, so that its
-    // pair with the static box is the channel's once it turns) and then changed.
-    BoxCollider2D* mover = MakeBox("Mover", Vector3f(0.5f, 0, 0), kRigidbodyDynamic, true);
-    MakeBox("Other", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
-    BodyOf(mover)->SetBodyType(kRigidbodyKinematic);
-    BodyOf(mover)->SetVelocity(Vector2f(0.01f, 0));
-    TakeMessages();
-    ASSERT_TRUE(Step());
-    EXPECT_EQ(DefaultScene().kinematicContacts->GetContactCount(), 1u);
-    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerEnter2D Other", "Other OnTriggerEnter2D Mover"}));
+    // Each row runs in a world of its own (the one before is emptied and made anew). The
+    // mover is a trigger, so that its pair with the static box is the side channel's once its
+    // body is kinematic.
+    enum Way
+    {
+        kTurnedFromDynamic,
+        // The scene-load mode makes the body with its type and does not set the type again.
+        kReadWithAScene,
+    };
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {
+        {"a dynamic body turned kinematic", kTurnedFromDynamic},
+        {"a kinematic body read with a scene", kReadWithAScene},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BoxCollider2D* mover = MakeBox("Mover", Vector3f(0.5f, 0, 0), kRigidbodyDynamic, true);
+        Rigidbody2D* body = BodyOf(mover);
+        if (c.way == kReadWithAScene)
+        {
+            // The body is made anew as a scene read brings its components: the Rigidbody2D
+            // first, then its collider, both with the scene-load mode.
+            body->DestroyBody(kDefaultDeactivate);
+            body->m_BodyType = kRigidbodyKinematic;
+            body->OnLoaded(kActivateAwakeFromLoad);
+            mover->OnLoaded(kActivateAwakeFromLoad);
+        }
+        BoxCollider2D* other = MakeBox("Other", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+        if (c.way == kTurnedFromDynamic)
+            body->SetBodyType(kRigidbodyKinematic);
+        ASSERT_NE(body->GetBody(), nullptr);
+        ASSERT_EQ(body->GetBody()->GetType(), b2_kinematicBody);
+        body->SetVelocity(Vector2f(0.01f, 0));
+        TakeMessages();
+        ASSERT_TRUE(Step());
+        EXPECT_EQ(DefaultScene().kinematicContacts->GetContactCount(), 1u);
+        EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerEnter2D Other", "Other OnTriggerEnter2D Mover"}));
+
+        DestroyObjectImmediate(body->GetGameObject());
+        DestroyObjectImmediate(other->GetGameObject());
+        ASSERT_TRUE(DefaultScene().IsWorldEmpty());
+        Manager().RecreateEmptyWorlds();
+        TakeMessages();
+    }
 }
 
 TEST_F(PhysicsContacts2DTest, AKinematicPairEndsCleanlyWhenAFixtureOrABodyGoesOrTheBodyTurnsDynamic)
