@@ -512,14 +512,7 @@ void Transform::SetRotationWithoutQueue(const Quaternionf& rotation) { WriteWorl
 
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
 {
-    const TransformAccess a = GetPoseAccess();
-    TransformHierarchy& h = *a.hierarchy;
-    Vector3f p = position;
-    Quaternionf q = rotation;
-    if (a.index != 0)
-        TransformPose::WorldToLocalPose(h, h.parentIndex[a.index], p, q);
-    if (WriteLocalPositionAndRotation(h, a.index, p, TransformPose::NormalizeSafe(q)))
-        QueueTransformHierarchy(h);
+    SetPositionAndRotationExcluding(position, rotation, 0);
 }
 
 void Transform::SetPositionAndRotationExcluding(const Vector3f& position, const Quaternionf& rotation, uint64_t systems)
