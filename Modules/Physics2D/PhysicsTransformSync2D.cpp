@@ -26,6 +26,13 @@ Transform* TransformOfAccess(const TransformAccess& access)
     return access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
 }
 
+// Null for a node without a Transform (an emptied slot) or without a game object.
+GameObject* GameObjectOfAccess(const TransformAccess& access)
+{
+    Transform* transform = TransformOfAccess(access);
+    return transform != nullptr ? transform->GetGameObject() : nullptr;
+}
+
 Quaternionf RotationAboutZ(float angle)
 {
     return Quaternionf(0, 0, std::sin(0.5f * angle), std::cos(0.5f * angle));
@@ -317,8 +324,7 @@ void PhysicsManager2D::SyncColliderChanges(const dynamic_array<TransformAccess>&
     {
         if ((masks[a] & colliderBit) == 0)
             continue;
-        Transform* transform = TransformOfAccess(accesses[a]);
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        GameObject* gameObject = GameObjectOfAccess(accesses[a]);
         if (gameObject == nullptr)
             continue;
         // The shapes of colliders on a body's own GameObject depend on its world rotation
@@ -561,8 +567,7 @@ void PhysicsManager2D::OnRigidbodyStorageChanged(const TransformAccess* accesses
         return;
     for (uint32_t i = 0; i < count; ++i)
     {
-        Transform* transform = TransformOfAccess(accesses[i]);
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        GameObject* gameObject = GameObjectOfAccess(accesses[i]);
         Nuvro::Component* component = gameObject != nullptr ? gameObject->QueryComponentExactType(Rigidbody2D::GetTypeStatic()) : nullptr;
         if (component == nullptr || TransformChangeDispatch::GetKeptComponent(accesses[i]) == component)
             continue;
@@ -590,8 +595,7 @@ void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* access
 {
     for (uint32_t i = 0; i < count; ++i)
     {
-        Transform* transform = TransformOfAccess(accesses[i]);
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        GameObject* gameObject = GameObjectOfAccess(accesses[i]);
         Nuvro::Component* component = gameObject != nullptr ? gameObject->QueryComponentExactType(Rigidbody2D::GetTypeStatic()) : nullptr;
         if (component == nullptr)
             continue;
@@ -610,8 +614,7 @@ void PhysicsManager2D::OnColliderHierarchyChanged(const TransformAccess* accesse
 {
     for (uint32_t i = 0; i < count; ++i)
     {
-        Transform* transform = TransformOfAccess(accesses[i]);
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        GameObject* gameObject = GameObjectOfAccess(accesses[i]);
         if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
             continue;
         for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
