@@ -49,6 +49,14 @@ bool IsActive(const Nuvro::Component& component)
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
+// A body made kinematic or turned so tells its scene's side channel, which searches for new
+// pairs only in a world that has had one.
+void NoteIfKinematic(PhysicsScene2DData* scene, const b2Body* body)
+{
+    if (body != nullptr && body->GetType() == b2_kinematicBody && scene != nullptr && scene->kinematicContacts != nullptr)
+        scene->kinematicContacts->NoteKinematicBody();
+}
+
 struct OldRigidbodyForms
 {
     bool fixedAngle = false;
@@ -286,8 +294,7 @@ void Rigidbody2D::CreateBody()
     m_Interpolation.current = pose;
 
     m_Body = m_Scene->GetWorld()->CreateBody(&definition);
-    if (definition.type == b2_kinematicBody && m_Scene->kinematicContacts != nullptr)
-        m_Scene->kinematicContacts->NoteKinematicBody();
+    NoteIfKinematic(m_Scene, m_Body);
     RecomputeMassData();
     ResetInterpolationPoses();
     PhysicsManager2D::InsertIntoDepthList(*m_Scene, *this);
@@ -522,8 +529,7 @@ void Rigidbody2D::SetBodyType(int32_t type, bool forced)
     for (Collider2D* collider : colliders)
         collider->RecreateShapes(nullptr);
     m_Body->SetType(ToBox2DType(type));
-    if (m_Body->GetType() == b2_kinematicBody && m_Scene != nullptr && m_Scene->kinematicContacts != nullptr)
-        m_Scene->kinematicContacts->NoteKinematicBody();
+    NoteIfKinematic(m_Scene, m_Body);
     RecomputeMassData();
     ResetInterpolationPoses();
     RestoreMoveRotation();
