@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -102,7 +104,8 @@ TEST(CullResults, DestructionWaitsForTheSlowJobWhicheverFenceHoldsIt)
 namespace
 {
 // Notes each clean-up callback's node, the thread it ran on, and whether the node still
-// held its references when it ran.
+// held its references when it ran. Nodes with a callback hold records of their own, so
+// each record's count must be exactly the owner's one plus what the node holds on it.
 struct CleanupWitness
 {
     static inline std::vector<uint32_t> nodes;
@@ -113,10 +116,20 @@ struct CleanupWitness
         nodes.push_back(index);
         threads.push_back(std::this_thread::get_id());
         const RenderNode& node = queue.nodes[index];
-        const SharedMaterialData* material = (node.materialKeys[0] & kRenderNodeMaterialArray) != 0
-                                                 ? static_cast<const RenderNodeMaterialSlot*>(node.materials)[0].data
-                                                 : static_cast<const SharedMaterialData*>(node.materials);
-        releasedBeforeCallback += material->GetRefCount() > 1 ? 0 : 1;
+        std::vector<const SharedMaterialData*> held;
+        if ((node.materialKeys[0] & kRenderNodeMaterialArray) != 0)
+        {
+            for (int32_t m = 0; m < node.materialCount; ++m)
+                held.push_back(static_cast<const RenderNodeMaterialSlot*>(node.materials)[m].data);
+        }
+        else
+            held.push_back(static_cast<const SharedMaterialData*>(node.materials));
+        for (int32_t m = 0; node.materialEntries != nullptr && m < node.materialCount; ++m)
+            held.push_back(node.materialEntries[m].data);
+        bool released = false;
+        for (const SharedMaterialData* record : held)
+            released |= record->GetRefCount() != 1 + std::count(held.begin(), held.end(), record);
+        releasedBeforeCallback += released ? 1 : 0;
     }
 };
 } // namespace
@@ -140,17 +153,20 @@ TEST(CullResults, TheLastReleaseOfASnapshotReleasesEveryNodeReferenceAndCallsThe
         std::vector<RenderNodeMaterialSlot> slots(kNodes * 2);
         std::vector<RenderNodeMaterialEntry> entries(kNodes * 2);
         std::vector<uint32_t> expectedCallbacks;
+        std::deque<SharedMaterialData> callbackRecords;
         SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
         data->mainQueue.nodes.resize(kNodes);
         data->mainQueue.filledCount = kNodes;
         for (uint32_t i = 0; i < kNodes; ++i)
         {
             RenderNode& node = data->mainQueue.nodes[i];
-            SharedMaterialData& record = records[(i / 100) % 3];
+            const uint32_t inQuarter = i % 250;
+            const bool withCallback = i % 997 == 0 || inQuarter >= 245 || inQuarter < 5;
+            SharedMaterialData& record = withCallback ? callbackRecords.emplace_back() : records[(i / 100) % 3];
             if (i % 7 == 3)
             {
                 // Two slots, each with an entry: two references on each record.
-                SharedMaterialData& second = records[(i + 1) % 3];
+                SharedMaterialData& second = withCallback ? callbackRecords.emplace_back() : records[(i + 1) % 3];
                 node.materialCount = 2;
                 slots[i * 2] = {&record, 0, 0};
                 slots[i * 2 + 1] = {&second, 0, 0};
@@ -168,8 +184,7 @@ TEST(CullResults, TheLastReleaseOfASnapshotReleasesEveryNodeReferenceAndCallsThe
                 node.materials = &record;
                 record.AddRef();
             }
-            const uint32_t inQuarter = i % 250;
-            if (i % 997 == 0 || inQuarter >= 245 || inQuarter < 5)
+            if (withCallback)
             {
                 node.cleanupCallback = &CleanupWitness::Run;
                 expectedCallbacks.push_back(i);
@@ -177,6 +192,8 @@ TEST(CullResults, TheLastReleaseOfASnapshotReleasesEveryNodeReferenceAndCallsThe
         }
         data->Release();
         for (const SharedMaterialData& record : records)
+            EXPECT_EQ(record.GetRefCount(), 1) << workers << " workers";
+        for (const SharedMaterialData& record : callbackRecords)
             EXPECT_EQ(record.GetRefCount(), 1) << workers << " workers";
         EXPECT_EQ(CleanupWitness::nodes, expectedCallbacks) << workers << " workers";
         EXPECT_EQ(CleanupWitness::releasedBeforeCallback, 0) << workers << " workers";
