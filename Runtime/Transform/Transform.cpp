@@ -110,9 +110,21 @@ struct ClearedNode
 typedef hash_map<const Transform*, ClearedNode> ClearedNodes;
 
 // Made by the first clear that leaves something and freed when its last transform takes
-// its node back or is destroyed. A plain global: storages are cleared and built, and
-// transforms destroyed, on the main thread only.
+// its node back or is destroyed, or when the class is cleaned up. A plain global without a
+// lock: storages are cleared and built, and transforms replaced and destroyed, on the main
+// thread only (jobs reach nodes through their accesses and never build or free a storage;
+// a transform read on a loading thread has no storage and is destroyed by the main thread
+// when it is never integrated).
 ClearedNodes* s_ClearedNodes = nullptr;
+
+void ForgetClearedNodes()
+{
+    if (s_ClearedNodes == nullptr)
+        return;
+    s_ClearedNodes->~ClearedNodes();
+    FreeLabeled(s_ClearedNodes, kMemTransform);
+    s_ClearedNodes = nullptr;
+}
 
 void KeepClearedNode(const Transform& transform, const ClearedNode& node)
 {
@@ -132,11 +144,7 @@ bool TakeClearedNode(const Transform& transform, ClearedNode& node)
     node = it->second;
     s_ClearedNodes->erase(it);
     if (s_ClearedNodes->empty())
-    {
-        s_ClearedNodes->~ClearedNodes();
-        FreeLabeled(s_ClearedNodes, kMemTransform);
-        s_ClearedNodes = nullptr;
-    }
+        ForgetClearedNodes();
     return true;
 }
 } // namespace
@@ -174,6 +182,8 @@ void Transform::CleanupClass()
         dispatch->SetHasChangedMask(0);
     }
     s_HasChangedSystem = -1;
+    // The kept nodes name system slots that are handed out afresh once the class starts again.
+    ForgetClearedNodes();
 }
 
 RuntimeScene* Transform::GetScene() const
@@ -890,6 +900,13 @@ void Transform::TakeOverPlaceOf(Transform& previous)
         h->transforms[m_Index] = this;
         previous.m_Hierarchy = nullptr;
         previous.m_Index = 0;
+    }
+    else
+    {
+        // Without a storage the place's kept node goes with it, as a stored node would.
+        ClearedNode kept;
+        if (TakeClearedNode(previous, kept))
+            KeepClearedNode(*this, kept);
     }
 
     // The new root keeps the old one's place in its scene's list.

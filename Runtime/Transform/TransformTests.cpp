@@ -669,4 +669,73 @@ TEST_F(TransformTest, InterestSetOnSingleNodesOutlivesTheClearingOfTheirStorage)
         EXPECT_EQ((std::vector<TransformAccess>{b->GetTransformAccessUnsynced()}), s_Notified[0].entries);
     }
 }
+
+// A transform put in another's place takes over the interests set on that place's node,
+// whether the tree has its storage then or has had it cleared; the replaced transform
+// keeps none, and once destroyed it takes nothing from its successor.
+TEST_F(TransformTest, ATransformPutInAPlaceTakesOverTheInterestsSetOnItsNode)
+{
+    struct Case
+    {
+        const char* name;
+        bool clearedBeforeTheReplacement;
+        bool replacedDestroyedBeforeTheBuild;
+    };
+    const Case cases[] = {
+        {"replaced in a stored tree", false, false},
+        {"replaced while the tree has no storage", true, false},
+        {"replaced while the tree has no storage, the replaced one destroyed first", true, true},
+    };
+    const TransformChangeSystemHandle watcher = m_Dispatches.Changes().RegisterSystem("watcher", 1u << kTransformChangePosition);
+    const TransformHierarchyChangeSystemHandle parents =
+        m_Dispatches.Hierarchy().RegisterSystem("parents", kHierarchyChangeParent, &RecordKind<kHierarchyChangeParent>);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* root = Make();
+        Transform* previous = Make(root);
+        Transform* target = Make(root);
+        root->RebuildHierarchy();
+        // The last row's reparenting is still waiting for the watcher.
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+        const TransformAccess atPrevious = previous->GetTransformAccess();
+        m_Dispatches.Changes().SetSystemInterested(*atPrevious.hierarchy, atPrevious.index, watcher, true);
+        m_Dispatches.Hierarchy().SetSystemInterested(*atPrevious.hierarchy, atPrevious.index, parents, true);
+        if (c.clearedBeforeTheReplacement)
+            root->ClearHierarchy();
+
+        Transform* replacement = Make();
+        replacement->TakeOverPlaceOf(*previous);
+        replacement->FinishTakingOverPlace();
+        if (c.replacedDestroyedBeforeTheBuild)
+        {
+            auto owned = std::find_if(m_Transforms.begin(), m_Transforms.end(), [&](const std::unique_ptr<Transform>& t) { return t.get() == previous; });
+            ASSERT_NE(m_Transforms.end(), owned);
+            m_Transforms.erase(owned);
+            previous = nullptr;
+        }
+        root->RebuildHierarchy();
+        replacement->SetLocalPosition(Vector3f(2, 0, 0));
+        target->SetLocalPosition(Vector3f(3, 0, 0));
+
+        changed.clear();
+        m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+        ASSERT_EQ(1u, changed.size());
+        EXPECT_EQ(replacement->GetTransformAccessUnsynced(), changed[0]);
+        if (previous != nullptr)
+        {
+            // Built on its own, the replaced transform starts from nothing kept.
+            previous->RebuildHierarchy();
+            const TransformAccess access = previous->GetTransformAccessUnsynced();
+            EXPECT_FALSE(m_Dispatches.Changes().IsSystemInterested(*access.hierarchy, access.index, watcher));
+            EXPECT_FALSE(m_Dispatches.Hierarchy().IsSystemInterested(*access.hierarchy, access.index, parents));
+        }
+
+        s_Notified.clear();
+        ASSERT_TRUE(replacement->SetParent(target));
+        ASSERT_EQ(1u, s_Notified.size());
+        EXPECT_EQ((std::vector<TransformAccess>{replacement->GetTransformAccessUnsynced()}), s_Notified[0].entries);
+    }
+}
 } // namespace
