@@ -530,6 +530,47 @@ TEST_F(PhysicsTransformSync2DTest, ACollidersNodeInARebuiltStorageStillMovesItsS
     }
 }
 
+// A collider that arrives while its tree has no storage registers without a node to set
+// its interest on; the node the next storage gives its transform still reaches its shapes.
+TEST_F(PhysicsTransformSync2DTest, AColliderAddedWhileItsTreeHasNoStorageStillMovesItsShapesOnceTheTreeIsBuilt)
+{
+    const struct
+    {
+        const char* name;
+        bool onAChildOfABody;
+        Vector2f centre;
+    } cases[] = {
+        {"a static collider", false, Vector2f(5, -1)},
+        {"a collider on a child of a body", true, Vector2f(4, -3)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = c.onAChildOfABody ? MakeBody("Body", Vector3f(1, 2, 0), nullptr, kRigidbodyKinematic) : nullptr;
+        GameObject* gameObject = MakeGameObject("Collider", body != nullptr ? TransformOf(body->GetGameObject()) : nullptr);
+        Transform* transform = TransformOf(gameObject);
+        transform->SetLocalPosition(Vector3f(0, 0, 0));
+        gameObject->Activate();
+        Manager().SyncTransformChanges();
+
+        transform->GetRoot()->ClearHierarchy();
+        BoxCollider2D* box = AddCollider<BoxCollider2D>(gameObject);
+        EXPECT_EQ(Manager().GetRegisteredColliderCount(gameObject->GetInstanceID()), 1);
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+        transform->RebuildHierarchy();
+
+        const Vector3f bodyPosition = body != nullptr ? Vector3f(1, 2, 0) : Vector3f(0, 0, 0);
+        transform->SetPosition(Vector3f(c.centre.x, c.centre.y, 0) + bodyPosition);
+        Manager().SyncTransformChanges();
+
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+        const b2PolygonShape& shape = *static_cast<const b2PolygonShape*>(box->GetFixtures()[0]->GetShape());
+        EXPECT_NEAR(shape.m_centroid.x, c.centre.x, 1e-4f);
+        EXPECT_NEAR(shape.m_centroid.y, c.centre.y, 1e-4f);
+        DestroyObjectImmediate(box);
+    }
+}
+
 TEST_F(PhysicsTransformSync2DTest, ReparentingUnderABodyNamesItAsParent)
 {
     Rigidbody2D* parent = MakeBody("Parent");
