@@ -300,19 +300,30 @@ NUVRO_MESH_WIDE inline void PlaceEightPacked(__m256 x, __m256 y, __m256 z, uint8
     _mm256_storeu_ps(to + 16, _mm256_permute2f128_ps(second, third, 0x31));
 }
 
+// 1 - x*x - y*y of eight pairs, from their squares: the square of the z that completes
+// each pair to a unit vector.
+[[gnu::always_inline]] NUVRO_MESH_WIDE inline __m256 UnitRadicandsEight(__m256 xx, __m256 yy)
+{
+    return _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), xx), yy);
+}
+
+// The lanes whose radicand is negative or NaN: a pair too long for a unit vector, or NaN.
+[[gnu::always_inline]] NUVRO_MESH_WIDE inline __m256 TooLongLanesEight(__m256 radicand)
+{
+    return _mm256_cmp_ps(radicand, _mm256_setzero_ps(), _CMP_NGE_UQ);
+}
+
 // The z of eight unit vectors from their x and y: sqrt(1 - x*x - y*y) where that is a
 // number, otherwise z = 0 and x, y scaled to length 1 (a pair too long, or NaN).
 [[gnu::always_inline]] NUVRO_MESH_WIDE inline __m256 CompleteUnitVectorsEight(__m256& x, __m256& y)
 {
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 zero = _mm256_setzero_ps();
     const __m256 xx = _mm256_mul_ps(x, x);
     const __m256 yy = _mm256_mul_ps(y, y);
-    const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, xx), yy);
+    const __m256 radicand = UnitRadicandsEight(xx, yy);
     __m256 z = _mm256_sqrt_ps(radicand);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ)) != 0)
+    if (_mm256_movemask_ps(TooLongLanesEight(radicand)) != 0)
     {
-        const __m256 fits = _mm256_cmp_ps(radicand, zero, _CMP_GE_OQ);
+        const __m256 fits = _mm256_cmp_ps(radicand, _mm256_setzero_ps(), _CMP_GE_OQ);
         const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(xx, yy));
         z = _mm256_and_ps(fits, z);
         x = _mm256_blendv_ps(_mm256_div_ps(x, length), x, fits);
@@ -562,11 +573,9 @@ private:
         static_assert(kNormalGroups <= 32, "one bit a group");
         const __m256i signBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
         const __m256 signBit = _mm256_set1_ps(-0.0f);
-        const __m256 one = _mm256_set1_ps(1.0f);
-        const __m256 zero = _mm256_setzero_ps();
         const uint32_t pairBits = m_Pairs.layout.bits;
         const PackedGroupConverter& pairs = m_Pairs.converter;
-        __m256 anyTooLong = zero;
+        __m256 anyTooLong = _mm256_setzero_ps();
         for (uint64_t k = 0; k < n; ++k, pairGroups += 2 * pairBits)
         {
             // Normal pairs x0 y0 x1 y1 .. split into one register per component.
@@ -575,8 +584,8 @@ private:
             const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
             const __m256 x = _mm256_shuffle_ps(n0, n1, 0x88);
             const __m256 y = _mm256_shuffle_ps(n0, n1, 0xDD);
-            const __m256 radicand = _mm256_sub_ps(_mm256_sub_ps(one, _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y));
-            anyTooLong = _mm256_or_ps(anyTooLong, _mm256_cmp_ps(radicand, zero, _CMP_NGE_UQ));
+            const __m256 radicand = UnitRadicandsEight(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y));
+            anyTooLong = _mm256_or_ps(anyTooLong, TooLongLanesEight(radicand));
             _mm256_store_ps(normals[k][0], x);
             _mm256_store_ps(normals[k][1], y);
             _mm256_store_ps(normals[k][2], radicand);
@@ -584,7 +593,7 @@ private:
         uint32_t completed = 0;
         if (_mm256_movemask_ps(anyTooLong) != 0)
             for (uint64_t k = 0; k < n; ++k)
-                if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_load_ps(normals[k][2]), zero, _CMP_NGE_UQ)) != 0)
+                if (_mm256_movemask_ps(TooLongLanesEight(_mm256_load_ps(normals[k][2]))) != 0)
                 {
                     __m256 x = _mm256_load_ps(normals[k][0]), y = _mm256_load_ps(normals[k][1]);
                     const __m256 z = CompleteUnitVectorsEight(x, y);

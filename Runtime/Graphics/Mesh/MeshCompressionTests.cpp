@@ -655,6 +655,80 @@ TEST_P(MeshDirectionBitsTest, WholeVerticesFromDataEndingRightBeforeAnInaccessib
         }
 }
 
+// Whole vertices whose normals are completed a run of sixteen groups of eight at a time,
+// with pairs too long for a unit vector in the last group of every run: in its first or
+// its last lane, in runs cut short by the end of a block or of the mesh, and in the last
+// whole groups before a block's rest, for vertex counts on and off a multiple of eight and
+// of a run. Pairs of an infinite range put NaN (code 0) in runs of NaN groups alone and in
+// runs that mix them with infinite pairs. Each normal carries the one-vertex rule's bits.
+TEST_P(MeshDirectionBitsTest, WholeVerticesCompletePairsTooLongOrNaNInTheLastGroupOfEachRun)
+{
+    const struct { uint32_t vertices; uint32_t lane; bool infiniteRange; } cases[] = {
+        {8, 7, false},   {15, 7, false},  {120, 7, false},  {128, 0, false}, {128, 7, false}, {136, 7, false},
+        {256, 7, false}, {376, 0, false}, {603, 7, false},  {1000, 0, false}, {1000, 7, false},
+        {128, 7, true},  {136, 0, true},  {603, 7, true},
+    };
+    // The vertices the decoder takes a block at a time.
+    constexpr uint32_t blockVertices = 256;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, lane " << c.lane << (c.infiniteRange ? ", infinite range" : ""));
+        const uint32_t v = c.vertices;
+        std::vector<float> positions(3 * v), pairs(2 * v), texCoords(2 * v);
+        std::vector<uint32_t> normalSigns(v);
+        for (uint32_t i = 0; i < v; ++i)
+        {
+            const uint32_t blockStart = i / blockVertices * blockVertices;
+            const uint32_t wholeGroupsOfBlock = std::min(blockVertices, v - blockStart) / 8;
+            const uint32_t groupOfBlock = (i - blockStart) / 8;
+            // The decoder may stop its groups a little before a block's end where their loads
+            // would pass the data, so the last few groups of a block all hold one.
+            const bool lastOfRun = groupOfBlock % 16 == 15 || groupOfBlock + 3 >= wholeGroupsOfBlock;
+            const bool marked = i % 8 == c.lane && lastOfRun;
+            for (uint32_t k = 0; k < 3; ++k)
+                positions[3 * i + k] = std::sin(float(3 * i + k) * 0.13f) * 20.0f;
+            if (c.infiniteRange)
+            {
+                // The lowest value is code 0, NaN under an infinite range, and the others are
+                // infinite; every pair of the first run has a NaN.
+                pairs[2 * i] = marked && i >= 128 ? 0.5f : -0.5f;
+                pairs[2 * i + 1] = marked ? 1.0f : -0.5f;
+            }
+            else
+            {
+                pairs[2 * i] = marked ? 0.99f : 0.6f * std::sin(float(i) * 0.37f);
+                pairs[2 * i + 1] = marked ? 0.99f : 0.6f * std::cos(float(i) * 0.91f);
+            }
+            texCoords[2 * i] = float(i % 29) / 29.0f;
+            texCoords[2 * i + 1] = float(i % 11) / 11.0f;
+            normalSigns[i] = i % 3 != 0;
+        }
+        CompressedMesh compressed;
+        PackFloats(compressed.m_Vertices, positions.data(), 3, 12, v, 16, false);
+        PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, 10, false);
+        if (c.infiniteRange)
+            compressed.m_Normals.m_Range = std::numeric_limits<float>::infinity();
+        PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+        PackFloats(compressed.m_UV, texCoords.data(), 2 * v, 2 * v * sizeof(float), 1, 16, true);
+        compressed.m_UVInfo = 4u | 1u;
+        std::vector<float> storedPairs(2 * v);
+        ASSERT_TRUE(UnpackFloats(compressed.m_Normals, storedPairs.data(), 2, 8, 0, -1));
+        Mesh* mesh = MakeMesh();
+        ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+        const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+        ASSERT_TRUE(normals);
+        ASSERT_EQ(8 * sizeof(float), normals.stride);
+        int tooLong = 0;
+        for (uint32_t i = 0; i < v; ++i)
+        {
+            const auto [x, y, z] = OneVertexDirection(storedPairs, i, tooLong);
+            const float normal[] = {x, y, normalSigns[i] != 0 ? z : -z};
+            EXPECT_EQ(0, std::memcmp(normal, normals.As<float>(i), sizeof(normal))) << "normal " << i;
+        }
+        EXPECT_GT(tooLong, 0);
+    }
+}
+
 // Each damage on a sound record of two triangles over four vertices: the error, and
 // the mesh it was decoded into keeps what it had.
 TEST_F(MeshCompressionTest, RecordsWhoseCountsDoNotFitAreCorruptAndLeaveTheMesh)
