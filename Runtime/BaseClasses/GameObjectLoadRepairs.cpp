@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -76,6 +77,9 @@ void MergeTransformInto(Transform& from, Transform& into, bool copyPose)
     const bool hadStorage = from.GetHierarchyUnsynced() != nullptr || into.GetHierarchyUnsynced() != nullptr;
     from.GetRoot()->ClearHierarchy();
     into.GetRoot()->ClearHierarchy();
+    // `into` takes the place of `from` on the game object, and with it what systems set on
+    // the node of `from`.
+    PassClearedNodeTo(from, into);
 
     if (Transform* father = from.GetParent())
     {

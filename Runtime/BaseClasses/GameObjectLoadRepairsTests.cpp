@@ -157,6 +157,58 @@ TEST_F(GameObjectLoadRepairsTest, InterestSetOnNodesOfAMergedTreeIsStillThereAft
     EXPECT_EQ(kid->GetTransformAccessUnsynced(), changed[1]);
 }
 
+// The transform that wins the merge takes the place of the one merged away: what systems
+// set on that place's node, and a move they have not collected yet, go with it.
+TEST_F(GameObjectLoadRepairsTest, InterestSetOnTheNodeOfTheMergedAwayTransformGoesToTheOneThatStays)
+{
+    struct Case
+    {
+        const char* name;
+        bool movedBeforeTheMerge;
+        bool reparentedAfterTheMerge;
+    };
+    const Case cases[] = {
+        {"moved after the merge", false, false},
+        {"moved before the merge, not collected", true, false},
+        {"reparented after the merge", false, true},
+    };
+    const TransformChangeSystemHandle watcher = m_Dispatches.Changes().RegisterSystem("watcher", 1u << kTransformChangePosition);
+    static int s_ParentChanges;
+    const TransformHierarchyChangeSystemHandle parents = m_Dispatches.Hierarchy().RegisterSystem(
+        "parents", kHierarchyChangeParent, [](const TransformAccess*, uint32_t count) { s_ParentChanges += static_cast<int>(count); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* parent = Make<Transform>("parent");
+        Transform* plain = Make<Transform>("obj", parent);
+        Transform* other = Make<Transform>("other", parent);
+        parent->GetPosition();
+        const TransformAccess access = plain->GetTransformAccess();
+        m_Dispatches.Changes().SetSystemInterested(*access.hierarchy, access.index, watcher, true);
+        m_Dispatches.Hierarchy().SetSystemInterested(*access.hierarchy, access.index, parents, true);
+        if (c.movedBeforeTheMerge)
+            plain->SetLocalPosition(Vector3f(1, 0, 0));
+        GameObject* go = OwnerOf(plain);
+        RectTransform* rect = AddExtra<RectTransform>(go);
+
+        LogCapture capture;
+        go->CheckConsistency();
+        ASSERT_EQ(rect, go->QueryComponent<Transform>());
+        s_ParentChanges = 0;
+        if (c.reparentedAfterTheMerge)
+            ASSERT_TRUE(rect->SetParent(other));
+        else if (!c.movedBeforeTheMerge)
+            rect->SetLocalPosition(Vector3f(2, 0, 0));
+        other->SetLocalPosition(Vector3f(3, 0, 0));
+
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+        ASSERT_EQ(1u, changed.size());
+        EXPECT_EQ(rect->GetTransformAccessUnsynced(), changed[0]);
+        EXPECT_EQ(c.reparentedAfterTheMerge ? 1 : 0, s_ParentChanges);
+    }
+}
+
 TEST_F(GameObjectLoadRepairsTest, TheOrderOfAMixedPairDoesNotMatter)
 {
     RectTransform* rect = MakeRect("obj");

@@ -18,6 +18,7 @@
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformRegistration.h"
 #include "Runtime/Utilities/FetchLines.h"
@@ -148,6 +149,18 @@ bool TakeClearedNode(const Transform& transform, ClearedNode& node)
     return true;
 }
 } // namespace
+
+void PassClearedNodeTo(const Transform& previous, const Transform& successor)
+{
+    DebugAssert(successor.GetHierarchyUnsynced() == nullptr);
+    ClearedNode passed;
+    if (!TakeClearedNode(previous, passed))
+        return;
+    ClearedNode own{0, 0, 0};
+    TakeClearedNode(successor, own);
+    KeepClearedNode(successor, ClearedNode{passed.interested | own.interested, passed.changed | own.changed,
+                                           passed.hierarchyInterested | own.hierarchyInterested});
+}
 
 Transform::Transform(MemLabelId label, int creationMode)
     : Nuvro::Component(label, creationMode)
@@ -904,9 +917,7 @@ void Transform::TakeOverPlaceOf(Transform& previous)
     else
     {
         // Without a storage the place's kept node goes with it, as a stored node would.
-        ClearedNode kept;
-        if (TakeClearedNode(previous, kept))
-            KeepClearedNode(*this, kept);
+        PassClearedNodeTo(previous, *this);
     }
 
     // The new root keeps the old one's place in its scene's list.
