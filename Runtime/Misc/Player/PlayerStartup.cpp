@@ -27,6 +27,7 @@
 #include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/ScriptBindings/Input/InputBindings.h"
@@ -242,6 +243,12 @@ void PrintPlayerDataFiles()
 
 void PlayerCleanupEngine()
 {
+    // Loading ends first, while the engine is whole: the operation the loading thread took
+    // is finished, the queued ones are dropped with their waiters, and the thread is
+    // joined. Left queued, an operation would be run by the next engine's loop with the
+    // script wrapper and the files of this one, and the thread would go on reading a
+    // persistent manager that the clean-up below destroys.
+    DestroyPreloadManager();
     if (s_EngineStarted)
     {
         UnregisterPlayerLoopCallbacks();

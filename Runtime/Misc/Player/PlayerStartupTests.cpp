@@ -18,7 +18,9 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Player/RecordingPreloadOperation.h"
 #include "Runtime/Modules/EngineModules.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -131,5 +133,28 @@ TEST(PlayerStartupTest, TheGraphicsSettingsStepListsTheWarmUpOnce)
     // this one did.
     beforeFirstScene.RemoveAt(beforeFirstScene.Count() - 1);
     EXPECT_EQ(beforeFirstScene.Count(), listed);
+}
+
+// Taking the engine down ends its loading. An operation still queued (a script's unload of
+// unused assets, say) is dropped with its waiter and has run no step, and the loading
+// manager goes with its thread: a later engine's loop does not run this engine's
+// operations on that engine's files and script runtime.
+TEST(PlayerStartupTest, TheEngineCleanUpDropsTheLoadsStillQueuedWithTheirWaiters)
+{
+    bool waiterReleased = false;
+    RecordingPreloadOperation* operation = NewAsyncOperation<RecordingPreloadOperation>(kMemDefault);
+    operation->SetCompletionCallback([](Object*, void*) { ADD_FAILURE() << "a dropped load completed"; }, nullptr, &waiterReleased,
+                                     [](void* released) { *static_cast<bool*>(released) = true; });
+    GetPreloadManager().AddToQueue(operation);
+
+    PlayerCleanupEngine();
+    EXPECT_FALSE(HasPreloadManager());
+    EXPECT_TRUE(waiterReleased);
+    EXPECT_EQ(operation->GetReferenceCount(), 1) << "the queue let its reference go";
+    EXPECT_FALSE(operation->loaded.load());
+    EXPECT_FALSE(operation->finished);
+
+    DestroyPreloadManager();
+    operation->Release();
 }
 } // namespace
