@@ -659,8 +659,6 @@ struct WholeVertexRows
     NUVRO_COMBINE_WIDE __m256 Place(const uint8_t* from, uint8_t* to, __m256& low, __m256& high) const
     {
         const __m256 vertex = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
-        // x from the vertex's first float and the normal's x three floats on, y and z alike
-        // one and two floats on.
         const __m256 x = Spread(from);
         const __m256 y = Spread(from + sizeof(float));
         const __m256 z = Spread(from + 2 * sizeof(float));
@@ -694,7 +692,7 @@ bool IsIdentityBasis(const LaneColumns& columns)
 // With a fixed stride every vertex's bytes lie at fixed offsets from one walk, which
 // leaves the loop's registers to its values instead of a stride multiple per offset.
 template<size_t kStride, typename Placer>
-NUVRO_COMBINE_WIDE inline void PlaceFourAtATimeApart(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed,
+NUVRO_COMBINE_WIDE inline void PlaceFourAtATimeAtStride(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed,
                                                      __m256& unordered, const Placer& place)
 {
     if constexpr (kStride != 0)
@@ -719,12 +717,10 @@ template<typename Placer>
 NUVRO_COMBINE_WIDE void PlaceFourAtATime(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, uint32_t placed, __m256& unordered,
                                          const Placer& place)
 {
-    // Vertices of these three channels alone lie 32 bytes apart.
-    constexpr size_t kWholeVertexBytes = 8 * sizeof(float);
     if (fromStride == kWholeVertexBytes && toStride == kWholeVertexBytes)
-        PlaceFourAtATimeApart<kWholeVertexBytes>(from, fromStride, to, toStride, placed, unordered, place);
+        PlaceFourAtATimeAtStride<kWholeVertexBytes>(from, fromStride, to, toStride, placed, unordered, place);
     else
-        PlaceFourAtATimeApart<0>(from, fromStride, to, toStride, placed, unordered, place);
+        PlaceFourAtATimeAtStride<0>(from, fromStride, to, toStride, placed, unordered, place);
 }
 
 // Which of MoveWholeVertices' four sums of a zero and the translation a vertex adds, by the

@@ -478,25 +478,24 @@ public:
     // returns the vertices decoded.
     NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
     {
-        // Vertices of these three channels alone lie 32 bytes apart: the stores' places
-        // are then fixed offsets, which leaves the loop's registers to its walks.
-        const bool packed = stride == kPackedVertexBytes;
+        // Vertices a whole vertex apart have their stores' places at fixed offsets, which
+        // leaves the loop's registers to its walks.
+        const bool packed = stride == kWholeVertexBytes;
         if (m_TexturePairs.layout.bits % 8 == 0)
             return packed ? DecodeGroups<true, true>(first, count, at, stride, indices) : DecodeGroups<true, false>(first, count, at, stride, indices);
         return packed ? DecodeGroups<false, true>(first, count, at, stride, indices) : DecodeGroups<false, false>(first, count, at, stride, indices);
     }
 
 private:
-    static constexpr size_t kPackedVertexBytes = 8 * sizeof(float);
     // Groups whose normals are completed ahead of their placement at a time (1.5 KB).
     static constexpr uint64_t kNormalGroups = 16;
 
     // Decode with the texture pairs read as items of whole bytes (nothing to mask) or at any
-    // width, and the vertices 32 bytes apart or `stride` apart.
+    // width, and the vertices a whole vertex apart or `stride` apart.
     template<bool kWholeByteTexturePairs, bool kPackedVertices>
     NUVRO_MESH_WIDE uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t vertexStride, IndexWidening& indices) const
     {
-        const size_t stride = kPackedVertices ? kPackedVertexBytes : vertexStride;
+        const size_t stride = kPackedVertices ? kWholeVertexBytes : vertexStride;
         Assert(first % 8 == 0);
         const uint64_t firstGroup = first / 8;
         uint64_t groups = count / 8;

@@ -24,12 +24,16 @@ int8_t FloatToSNorm8(float value);
 // lacks. out holds vertex count x dimension x the format's size bytes.
 void ReadChannelAs(const VertexData& data, int channel, uint8_t format, int dimension, void* out);
 
+// The bytes of a whole vertex: a position, a normal and a texture pair side by side. Vertices
+// of these three channels alone lie this far apart.
+inline constexpr size_t kWholeVertexBytes = 8 * sizeof(float);
+
 // Whether vertices hold their position, normal and first texture pair side by side (the
-// normal 12 and the pair 24 bytes after the position) in one stride of at least 32 bytes:
-// the layout whose vertices are read and written whole.
+// normal 12 and the pair 24 bytes after the position) in one stride of at least a whole
+// vertex's bytes: the layout whose vertices are read and written whole.
 inline bool HoldsPositionNormalAndPairSideBySide(const uint8_t* position, size_t positionStride, const uint8_t* normal, size_t normalStride,
                                                  const uint8_t* pair, size_t pairStride)
 {
-    return position != nullptr && normal == position + 12 && pair == position + 24 && positionStride >= 32 && normalStride == positionStride &&
+    return position != nullptr && normal == position + 12 && pair == position + 24 && positionStride >= kWholeVertexBytes && normalStride == positionStride &&
            pairStride == positionStride;
 }
