@@ -160,6 +160,9 @@ TEST(CullResults, TheLastReleaseOfASnapshotReleasesEveryNodeReferenceAndCallsThe
         for (uint32_t i = 0; i < kNodes; ++i)
         {
             RenderNode& node = data->mainQueue.nodes[i];
+            // Callback nodes stand alone (every 997th) and in runs of ten across every 250th
+            // node, so that a release walking the nodes in blocks would meet callbacks at
+            // and across its blocks' borders.
             const uint32_t inQuarter = i % 250;
             const bool withCallback = i % 997 == 0 || inQuarter >= 245 || inQuarter < 5;
             SharedMaterialData& record = withCallback ? callbackRecords.emplace_back() : records[(i / 100) % 3];

@@ -529,8 +529,13 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
 
 // The merged sub-mesh's box where its indices are many: the first vertex at three of the
 // box's sides (vertex 5) named at the start, inside or past the whole steps of the index
-// search, or not at all (its box then lies inside the mesh's). A 32-bit list also holds an
-// index past the vertices whose two halves each read 5.
+// search, or not at all (its box then lies inside the mesh's). The test checks the box
+// against a recalculation and that it takes the far vertex only where that is named, so it
+// catches a false "found"; a missed one sends the box to the marks, which give the same box,
+// so it does not show that each place is found. A 32-bit list also holds an index past the
+// vertices whose two 16-bit halves each read 5: while the search's whole steps only tell
+// where to look one index at a time, no form of it fails there; it guards against a step
+// that compares 16-bit lanes of 32-bit indices ever giving the answer itself.
 TEST_F(MeshCombineTest, TheMergedBoxFindsTheSidesFirstVerticesAnywhereInLongIndexLists)
 {
     constexpr uint32_t kVertices = 40, kIndices = 90;

@@ -668,8 +668,9 @@ TEST_P(MeshDirectionBitsTest, WholeVerticesCompletePairsTooLongOrNaNInTheLastGro
         {256, 7, false}, {376, 0, false}, {603, 7, false},  {1000, 0, false}, {1000, 7, false},
         {128, 7, true},  {136, 0, true},  {603, 7, true},
     };
-    // The vertices the decoder takes a block at a time.
-    constexpr uint32_t blockVertices = 256;
+    // The decoder's kVertexBlock, the vertices it takes a block at a time: the block ends
+    // this table reaches move with it.
+    constexpr uint32_t kVertexBlock = 256;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.vertices << " vertices, lane " << c.lane << (c.infiniteRange ? ", infinite range" : ""));
@@ -678,8 +679,8 @@ TEST_P(MeshDirectionBitsTest, WholeVerticesCompletePairsTooLongOrNaNInTheLastGro
         std::vector<uint32_t> normalSigns(v);
         for (uint32_t i = 0; i < v; ++i)
         {
-            const uint32_t blockStart = i / blockVertices * blockVertices;
-            const uint32_t wholeGroupsOfBlock = std::min(blockVertices, v - blockStart) / 8;
+            const uint32_t blockStart = i / kVertexBlock * kVertexBlock;
+            const uint32_t wholeGroupsOfBlock = std::min(kVertexBlock, v - blockStart) / 8;
             const uint32_t groupOfBlock = (i - blockStart) / 8;
             // The decoder may stop its groups a little before a block's end where their loads
             // would pass the data, so the last few groups of a block all hold one.
