@@ -15,6 +15,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformPose.h"
 
 namespace
@@ -61,27 +62,33 @@ void KeepRigidbodyOnNode(Transform& transform, Rigidbody2D& body, bool on)
 
 void PhysicsManager2D::SetTransformInterest(Transform& transform, bool rigidbody, bool on)
 {
+    const TransformChangeSystemHandle changeSystems[] = {
+        rigidbody ? m_RigidbodyTransformChangeSystemHandle_T : m_ColliderTransformChangeSystemHandle_TRS,
+        rigidbody ? m_RigidbodyTransformChangeSystemHandle_R : -1, rigidbody ? m_RigidbodyTransformChangeSystemHandle_S : -1,
+        rigidbody ? m_RigidbodyTransformChangeSystemHandle_Anim : -1};
+    const TransformHierarchyChangeSystemHandle hierarchySystem = rigidbody ? m_RigidbodyTransformChangeParentHierarchy : m_ColliderTransformChangeParentHierarchy;
     const TransformAccess access = transform.GetTransformAccess();
     if (access.hierarchy == nullptr)
-        return;
-    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
     {
-        if (rigidbody)
+        // What the transform kept from a cleared storage would give the interest back to its
+        // next node.
+        if (!on)
         {
-            for (TransformChangeSystemHandle system : {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
-                                                       m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim})
+            uint64_t changeBits = 0;
+            for (TransformChangeSystemHandle system : changeSystems)
                 if (system != -1)
-                    changes->SetSystemInterested(*access.hierarchy, access.index, system, on);
+                    changeBits |= uint64_t(1) << system;
+            ForgetKeptInterest(transform, changeBits, hierarchySystem != -1 ? 1u << hierarchySystem : 0u);
         }
-        else if (m_ColliderTransformChangeSystemHandle_TRS != -1)
-            changes->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeSystemHandle_TRS, on);
+        return;
     }
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        for (TransformChangeSystemHandle system : changeSystems)
+            if (system != -1)
+                changes->SetSystemInterested(*access.hierarchy, access.index, system, on);
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
-    {
-        const TransformHierarchyChangeSystemHandle system = rigidbody ? m_RigidbodyTransformChangeParentHierarchy : m_ColliderTransformChangeParentHierarchy;
-        if (system != -1)
-            hierarchy->SetSystemInterested(*access.hierarchy, access.index, system, on);
-    }
+        if (hierarchySystem != -1)
+            hierarchy->SetSystemInterested(*access.hierarchy, access.index, hierarchySystem, on);
 }
 
 void PhysicsManager2D::RegisterRigidbody(Rigidbody2D& body)

@@ -571,6 +571,70 @@ TEST_F(PhysicsTransformSync2DTest, AColliderAddedWhileItsTreeHasNoStorageStillMo
     }
 }
 
+// A collider or a body destroyed while its tree has no storage takes its interest off what
+// the transform kept from the cleared storage: the node the next storage gives the
+// transform is watched by none of its systems.
+TEST_F(PhysicsTransformSync2DTest, AColliderOrBodyDestroyedWhileItsTreeHasNoStorageLeavesNoInterestOnTheNextNode)
+{
+    const struct
+    {
+        const char* name;
+        bool body;
+        std::vector<const char*> changeSystems;
+        const char* hierarchySystem;
+    } cases[] = {
+        {"a collider destroyed", false, {"m_ColliderTransformChangeSystemHandle_TRS"}, "m_ColliderTransformChangeParentHierarchy"},
+        {"a body destroyed", true,
+         {"m_RigidbodyTransformChangeSystemHandle_T", "m_RigidbodyTransformChangeSystemHandle_R", "m_RigidbodyTransformChangeSystemHandle_S",
+          "m_RigidbodyTransformChangeSystemHandle_Anim"},
+         "m_RigidbodyTransformChangeParentHierarchy"},
+    };
+    TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+    TransformHierarchyChangeDispatch& hierarchies = *GetTransformHierarchyChangeDispatch();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = MakeGameObject("Parent");
+        parent->Activate();
+        Nuvro::Component* component = nullptr;
+        GameObject* gameObject = nullptr;
+        if (c.body)
+        {
+            Rigidbody2D* body = MakeBody("Body", Vector3f(1, 2, 0), TransformOf(parent));
+            component = body;
+            gameObject = body->GetGameObject();
+        }
+        else
+        {
+            gameObject = MakeGameObject("Collider", TransformOf(parent));
+            gameObject->Activate();
+            component = AddCollider<BoxCollider2D>(gameObject);
+        }
+        Transform* transform = TransformOf(gameObject);
+        Manager().SyncTransformChanges();
+        const TransformHierarchyChangeSystemHandle hierarchySystem = HierarchySystemNamed(c.hierarchySystem);
+        ASSERT_NE(hierarchySystem, -1);
+        const TransformAccess before = transform->GetTransformAccess();
+        ASSERT_TRUE(hierarchies.IsSystemInterested(*before.hierarchy, before.index, hierarchySystem));
+
+        transform->GetRoot()->ClearHierarchy();
+        DestroyObjectImmediate(component);
+        transform->RebuildHierarchy();
+
+        const TransformAccess after = transform->GetTransformAccess();
+        ASSERT_NE(after.hierarchy, nullptr);
+        for (const char* name : c.changeSystems)
+        {
+            const TransformChangeSystemHandle system = ChangeSystemNamed(name);
+            ASSERT_NE(system, -1) << name;
+            EXPECT_FALSE(changes.IsSystemInterested(*after.hierarchy, after.index, system)) << name;
+        }
+        EXPECT_FALSE(hierarchies.IsSystemInterested(*after.hierarchy, after.index, hierarchySystem));
+        transform->SetPosition(Vector3f(9, 9, 0));
+        Manager().SyncTransformChanges();
+    }
+}
+
 TEST_F(PhysicsTransformSync2DTest, ReparentingUnderABodyNamesItAsParent)
 {
     Rigidbody2D* parent = MakeBody("Parent");

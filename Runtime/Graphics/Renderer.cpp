@@ -16,6 +16,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 TypeRecord Renderer::s_Type;
@@ -237,6 +238,8 @@ void SetParentHierarchyInterest(GameObject& gameObject, bool on)
     const TransformAccess access = transform->GetTransformAccessUnsynced();
     if (access.hierarchy != nullptr)
         dispatch->SetSystemInterested(*access.hierarchy, access.index, s_ParentHierarchySystem, on);
+    else if (!on)
+        ForgetKeptInterest(*transform, 0, 1u << s_ParentHierarchySystem);
 }
 
 // A moved renderer no longer knows which sorting group holds it; the sorting groups' next

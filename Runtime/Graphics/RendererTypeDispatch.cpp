@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Utilities/StaticInit.h"
 
 namespace
@@ -233,7 +234,13 @@ bool RendererTypeDispatch::SetSystemInterest(Renderer& renderer, bool interested
         return false;
     const TransformAccess access = transform->GetTransformAccess();
     if (access.hierarchy == nullptr)
+    {
+        // What the transform kept from a cleared storage would give the interest back to its
+        // next node.
+        if (!interested)
+            ForgetKeptInterest(*transform, uint64_t(1) << m_Entries[type].system, 0);
         return false;
+    }
     changes->SetSystemInterested(*access.hierarchy, access.index, m_Entries[type].system, interested);
     return true;
 }

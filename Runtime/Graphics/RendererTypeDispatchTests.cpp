@@ -276,6 +276,44 @@ TEST_P(RendererTypeDispatchTest, ARendererWhoseTreeIsBuiltAgainIsStillUpdatedWhe
     }
 }
 
+// A renderer disabled while its tree has no storage is not watched on the node the next
+// storage gives its transform, and a move then reaches no update of it.
+TEST_P(RendererTypeDispatchTest, ARendererDisabledWhileItsTreeHasNoStorageIsNotWatchedOnceTheTreeIsBuilt)
+{
+    RegisterLogged<kRendererSprite>();
+    struct Case
+    {
+        const char* name;
+        bool onChild;
+    };
+    const Case cases[] = {
+        {"a renderer on a root", false},
+        {"a renderer on a child", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* rootObject = c.onChild ? MakeGameObject("Root") : nullptr;
+        if (rootObject != nullptr)
+            rootObject->Activate();
+        Transform* parent = rootObject != nullptr ? rootObject->QueryComponent<Transform>() : nullptr;
+        DispatchTestRenderer* renderer = MakeRenderer(kRendererSprite, 1, parent);
+        Transform& own = TransformOf(*renderer);
+        Transform* root = parent != nullptr ? parent : &own;
+        GetRendererTypeDispatch().UpdateAll(&m_Scene);
+        const int updated = Updated(kRendererSprite);
+
+        root->ClearHierarchy();
+        renderer->SetEnabled(false);
+        root->RebuildHierarchy();
+        const TransformAccess access = own.GetTransformAccess();
+        EXPECT_EQ(0u, access.hierarchy->interested[access.index] & GetRendererTypeDispatch().GetTransformChangeMask());
+        own.SetLocalPosition(Vector3f(5, 0, 0));
+        GetRendererTypeDispatch().UpdateAll(&m_Scene);
+        EXPECT_EQ(updated, Updated(kRendererSprite));
+    }
+}
+
 TEST_P(RendererTypeDispatchTest, MarkChangedReachesOnlySystemsTheTransformIsInterestingTo)
 {
     RegisterLogged<kRendererSprite>();

@@ -16,6 +16,7 @@
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformPose.h"
 
 TypeRecord TrailRenderer::s_Type;
@@ -189,6 +190,8 @@ void TrailRenderer::SetAddPointInterest(bool interested)
     const TransformAccess access = transform->GetTransformAccess();
     if (access.hierarchy != nullptr)
         changes->SetSystemInterested(*access.hierarchy, access.index, s_TrailAddPointSystem, interested);
+    else if (!interested)
+        ForgetKeptInterest(*transform, uint64_t(1) << s_TrailAddPointSystem, 0);
 }
 
 void TrailRenderer::RegisterProbeAnchor()

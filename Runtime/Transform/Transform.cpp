@@ -150,6 +150,25 @@ bool TakeClearedNode(const Transform& transform, ClearedNode& node)
 }
 } // namespace
 
+void ForgetKeptInterest(const Transform& transform, uint64_t changeSystems, uint32_t hierarchySystems)
+{
+    if (s_ClearedNodes == nullptr)
+        return;
+    auto it = s_ClearedNodes->find(&transform);
+    if (it == s_ClearedNodes->end())
+        return;
+    ClearedNode& node = it->second;
+    node.interested &= ~changeSystems;
+    node.changed &= ~changeSystems;
+    node.hierarchyInterested &= ~hierarchySystems;
+    if ((node.interested | node.changed) == 0 && node.hierarchyInterested == 0)
+    {
+        s_ClearedNodes->erase(it);
+        if (s_ClearedNodes->empty())
+            ForgetClearedNodes();
+    }
+}
+
 void PassClearedNodeTo(const Transform& previous, const Transform& successor)
 {
     DebugAssert(successor.GetHierarchyUnsynced() == nullptr);

@@ -15,6 +15,7 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccessArray.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformRegistration.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
@@ -736,6 +737,59 @@ TEST_F(TransformTest, ATransformPutInAPlaceTakesOverTheInterestsSetOnItsNode)
         ASSERT_TRUE(replacement->SetParent(target));
         ASSERT_EQ(1u, s_Notified.size());
         EXPECT_EQ((std::vector<TransformAccess>{replacement->GetTransformAccessUnsynced()}), s_Notified[0].entries);
+    }
+}
+
+// A system that lets a node go while its tree has no storage is not watching it again once
+// the storage is built; a system that did not let go keeps its interest, and a change the
+// node had not yet handed to the system that let go is not handed to it either.
+TEST_F(TransformTest, ASystemThatLetsANodeGoWhileItsTreeHasNoStorageStaysLetGo)
+{
+    struct Case
+    {
+        const char* name;
+        bool changesLetGo;
+        bool parentsLetGo;
+        bool movedBeforeClear;
+    };
+    const Case cases[] = {
+        {"the change system lets go", true, false, false},
+        {"the hierarchy system lets go", false, true, false},
+        {"both let go", true, true, false},
+        {"the change system lets go of a node moved before the clear", true, false, true},
+        {"neither lets go, the node moved before the clear", false, false, true},
+    };
+    const TransformChangeSystemHandle watcher = m_Dispatches.Changes().RegisterSystem("watcher", 1u << kTransformChangePosition);
+    const TransformHierarchyChangeSystemHandle parents =
+        m_Dispatches.Hierarchy().RegisterSystem("parents", kHierarchyChangeParent, &RecordKind<kHierarchyChangeParent>);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* root = Make();
+        Transform* a = Make(root);
+        root->RebuildHierarchy();
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+        const TransformAccess before = a->GetTransformAccess();
+        m_Dispatches.Changes().SetSystemInterested(*before.hierarchy, before.index, watcher, true);
+        m_Dispatches.Hierarchy().SetSystemInterested(*before.hierarchy, before.index, parents, true);
+        if (c.movedBeforeClear)
+            a->SetLocalPosition(Vector3f(2, 0, 0));
+
+        root->ClearHierarchy();
+        ForgetKeptInterest(*a, c.changesLetGo ? uint64_t(1) << watcher : 0, c.parentsLetGo ? 1u << parents : 0u);
+        root->RebuildHierarchy();
+
+        const TransformAccess after = a->GetTransformAccessUnsynced();
+        EXPECT_EQ(!c.changesLetGo, m_Dispatches.Changes().IsSystemInterested(*after.hierarchy, after.index, watcher));
+        EXPECT_EQ(!c.parentsLetGo, m_Dispatches.Hierarchy().IsSystemInterested(*after.hierarchy, after.index, parents));
+        changed.clear();
+        m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+        EXPECT_EQ(c.movedBeforeClear && !c.changesLetGo ? 1u : 0u, changed.size());
+        a->SetLocalPosition(Vector3f(3, 0, 0));
+        changed.clear();
+        m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
+        EXPECT_EQ(c.changesLetGo ? 0u : 1u, changed.size());
     }
 }
 } // namespace
