@@ -96,12 +96,12 @@ constexpr uint32_t kFatherReferenceFlags = 0x1;
 
 int32_t InstanceIDOf(const Transform* transform) { return transform != nullptr ? transform->GetInstanceID() : 0; }
 
-// What a node held for the change systems when its tree's storage was cleared: the
-// interests that systems set on it themselves besides those of its components' types, and
-// its changes not yet collected. The node a new storage gives the transform starts from
-// them, so a system keeps the interest it believes it has; the interests tied to types are
-// worked out again from the components the game object then has. The kept component is
-// not held here: while the transform has no storage nothing could let it go.
+// What a node held for the change systems when its tree's storage was cleared: its
+// interests and its changes not yet collected. The node a new storage gives the transform
+// starts from them, so a system keeps the interest it believes it has; the interests tied to
+// types are worked out again from the components the game object then has when the node is
+// filled. The kept component is not held here: while the transform has no storage nothing
+// could let it go.
 struct ClearedNode
 {
     uint64_t interested;
@@ -147,6 +147,11 @@ bool TakeClearedNode(const Transform& transform, ClearedNode& node)
     if (s_ClearedNodes->empty())
         ForgetClearedNodes();
     return true;
+}
+
+uint64_t HasChangedBit(int32_t system)
+{
+    return system != -1 ? uint64_t(1) << system : 0;
 }
 } // namespace
 
@@ -476,7 +481,7 @@ int32_t Transform::FillHierarchyNode(TransformHierarchy& h, int32_t& counter, in
         const float rotation[4] = {m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w};
         const float scale[3] = {m_LocalScale.x, m_LocalScale.y, m_LocalScale.z};
         TransformHierarchy::SetLocalTRS(h, k, position, rotation, scale);
-        const uint64_t hasChanged = s_HasChangedSystem != -1 ? uint64_t(1) << s_HasChangedSystem : 0;
+        const uint64_t hasChanged = HasChangedBit(s_HasChangedSystem);
         ClearedNode cleared{0, 0, 0};
         TakeClearedNode(*this, cleared);
         h.changed[k] = hasChanged | cleared.changed;
@@ -559,7 +564,7 @@ void Transform::ClearHierarchy()
     NotifyHierarchy(*h, 0, kHierarchyChangeCleared, true);
     // After the notification: a system that lets its nodes go when it hears of the clear has
     // taken its interest off them already.
-    const uint64_t hasChanged = s_HasChangedSystem != -1 ? uint64_t(1) << s_HasChangedSystem : 0;
+    const uint64_t hasChanged = HasChangedBit(s_HasChangedSystem);
     for (int32_t k = 0; k != -1; k = h->next[k])
     {
         Transform* transform = h->transforms[k];

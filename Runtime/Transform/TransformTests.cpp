@@ -608,6 +608,7 @@ TEST_F(TransformTest, AccessArraysFollowTheirTransforms)
     root->SetHierarchyCapacity(2);
     EXPECT_EQ((TransformAccess{nullptr, 0}), array.GetAccess(again));
 }
+
 // A change system and a hierarchy-change system that set their interest on single nodes
 // themselves, as a renderer or a collider does, keep it when the tree's storage is
 // cleared and built again; a node that joins the tree meanwhile gets none.
@@ -697,7 +698,7 @@ TEST_F(TransformTest, ATransformPutInAPlaceTakesOverTheInterestsSetOnItsNode)
         Transform* previous = Make(root);
         Transform* target = Make(root);
         root->RebuildHierarchy();
-        // The last row's reparenting is still waiting for the watcher.
+        // The row before's reparenting is still waiting for the watcher.
         dynamic_array<TransformAccess> changed(kMemTempAlloc);
         m_Dispatches.Changes().GetChangedTransforms(watcher, changed);
         const TransformAccess atPrevious = previous->GetTransformAccess();
