@@ -557,6 +557,23 @@ struct PhysicsContacts2D::ReceiverClasses
     uint8_t FindKinds(uint32_t typeIndex);
     const MessageDispatchTable& table;
     dynamic_array<uint8_t> kinds{kMemTempAlloc};
+
+    struct KindMessage
+    {
+        uint8_t kind;
+        const EngineMessage& (*get)();
+    };
+    // The three trigger messages and the three collision messages, each with its kind.
+    static const KindMessage kKindMessages[6];
+};
+
+const PhysicsContacts2D::ReceiverClasses::KindMessage PhysicsContacts2D::ReceiverClasses::kKindMessages[6] = {
+    {kTriggerMessages, &GetTriggerEnter2DMessage},
+    {kTriggerMessages, &GetTriggerStay2DMessage},
+    {kTriggerMessages, &GetTriggerExit2DMessage},
+    {kCollisionMessages, &GetCollisionEnter2DMessage},
+    {kCollisionMessages, &GetCollisionStay2DMessage},
+    {kCollisionMessages, &GetCollisionExit2DMessage},
 };
 
 PhysicsContacts2D::ReceiverClasses::ReceiverClasses() : table(GetMessageDispatchTable())
@@ -567,12 +584,9 @@ PhysicsContacts2D::ReceiverClasses::ReceiverClasses() : table(GetMessageDispatch
 uint8_t PhysicsContacts2D::ReceiverClasses::FindKinds(uint32_t typeIndex)
 {
     uint8_t found = 0;
-    for (const EngineMessage* message : {&GetTriggerEnter2DMessage(), &GetTriggerStay2DMessage(), &GetTriggerExit2DMessage()})
-        if (table.ClassHandlesMessage(typeIndex, message->messageIndex))
-            found |= kTriggerMessages;
-    for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionStay2DMessage(), &GetCollisionExit2DMessage()})
-        if (table.ClassHandlesMessage(typeIndex, message->messageIndex))
-            found |= kCollisionMessages;
+    for (const KindMessage& entry : kKindMessages)
+        if (table.ClassHandlesMessage(typeIndex, entry.get().messageIndex))
+            found |= entry.kind;
     kinds[typeIndex] = found;
     return found;
 }
@@ -580,14 +594,9 @@ uint8_t PhysicsContacts2D::ReceiverClasses::FindKinds(uint32_t typeIndex)
 bool PhysicsContacts2D::ReceiverClasses::AnyClassHandles(uint8_t kind)
 {
     const MessageDispatchTable& table = GetMessageDispatchTable();
-    if ((kind & kTriggerMessages) != 0)
-        for (const EngineMessage* message : {&GetTriggerEnter2DMessage(), &GetTriggerStay2DMessage(), &GetTriggerExit2DMessage()})
-            if (table.AnyClassHandlesMessage(message->messageIndex))
-                return true;
-    if ((kind & kCollisionMessages) != 0)
-        for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionStay2DMessage(), &GetCollisionExit2DMessage()})
-            if (table.AnyClassHandlesMessage(message->messageIndex))
-                return true;
+    for (const KindMessage& entry : kKindMessages)
+        if ((kind & entry.kind) != 0 && table.AnyClassHandlesMessage(entry.get().messageIndex))
+            return true;
     return false;
 }
 
@@ -765,13 +774,14 @@ void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
     dynamic_array<RecordUpdateInfo> infos(kMemTempJobAlloc);
     infos.reserve(size_t(count));
     bool queueing = deliver && (GetExecutionRestrictions() & kDisableSendMessage) != 0;
-    ReceiverClasses classes;
-    const bool receiversPossible = deliver && ReceiverClasses::AnyClassHandles();
     for (ContactPairRecord2D* record : m_Records)
-    {
         infos.push_back(GatherUpdateInfo(*record, removals));
-        // As in the serial update: without a receiver for any record nothing is queued.
-        queueing = queueing || (receiversPossible && RecordHasReceiver(*record, infos.back(), classes));
+    // As in the serial update: without a receiver for any record nothing is queued.
+    if (!queueing && deliver && ReceiverClasses::AnyClassHandles())
+    {
+        ReceiverClasses classes;
+        for (size_t i = 0; i < m_Records.size() && !queueing; ++i)
+            queueing = RecordHasReceiver(*m_Records[i], infos[i], classes);
     }
     dynamic_array<uint32_t> remaining(kMemTempJobAlloc);
     remaining.resize_initialized(size_t(count), 0u);
