@@ -81,7 +81,9 @@ public:
 
     // Builds one storage for the whole tree from the m_Father/m_Children links.
     void RebuildHierarchy();
-    // Copies every node's pose back into its transform and frees the tree's storage.
+    // Copies every node's pose back into its transform and frees the tree's storage; the
+    // interests systems set on each node, and its uncollected changes, are kept for the node
+    // the next storage gives it.
     void ClearHierarchy();
     void SetHierarchyCapacity(uint32_t capacity);
     void EnsureHierarchyCapacity(uint32_t incoming);
