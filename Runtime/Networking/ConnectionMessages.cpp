@@ -72,7 +72,7 @@ public:
     ReceiveWindowFilter(Connection& connection, const EventBus& events) : m_Connection(connection), m_Events(events) {}
     bool OfferReliableId(uint16_t id) override
     {
-        m_Connection.acknowledgementCountdown = 3;
+        m_Connection.NoteReliableArrival();
         if (m_Events.IsFull())
             return false;
         return m_Connection.receiveWindow.Accept(id);
@@ -92,8 +92,11 @@ struct ConnectionTable::PacketPlan
     std::vector<PlacedMessage>& reliable;
     std::vector<MessageEvent*>& units;
     size_t unitBytes = 0;
-    // The connection's resend timeout, the same for every unit of the pass.
+    // The connection's resend timeout and the all-cost one, the same for every unit of the pass.
     uint32_t resendTimeout = 0;
+    uint32_t allCostTimeout = 0;
+
+    uint32_t UnitTimeout(bool allCost) const { return allCost ? allCostTimeout : resendTimeout; }
 
     static bool Combined(const PlacedMessage& message) { return message.count > 1; }
     static size_t ContentSize(const PlacedMessage& message)
@@ -616,7 +619,7 @@ void ConnectionTable::DeliverMessage(Connection& connection, PacketBuffer& packe
     {
         if (length < 2 || m_ReceivedEvents.IsFull() || !connection.receiveWindow.Accept(LoadBigEndian16(payload)))
             return;
-        connection.acknowledgementCountdown = 3;
+        connection.NoteReliableArrival();
         payload += 2;
         length = uint16_t(length - 2);
     }
@@ -1022,12 +1025,13 @@ bool ConnectionTable::SendUserPacket(Connection& connection, PacketBuffer& packe
         connection.receiveWindow.WriteBlock(bytes + connection.headerOffset + kUserPacketHeaderSize);
     if (connection.acknowledgementCountdown > 0)
         --connection.acknowledgementCountdown;
-    connection.sentSinceAcknowledgementTimer = true;
     if (!Send(connection, packet.Bytes(), packet.length))
     {
         PrintConsole("Error: sent failed\n");
         return false;
     }
+    connection.sentSinceAcknowledgementTimer = true;
+    connection.acknowledgementsUncarried = false;
     CheckReadyForSend(connection);
     return true;
 }
@@ -1063,8 +1067,7 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
         message->length = uint16_t(message->length + front);
         message->allCost = HasAllCostFlag(flags) ? 1 : 0;
         message->next = nullptr;
-        InsertTimer(connection, message->timer, kTimerResend,
-                    message->allCost ? connection.config->m_ProtocolRequired.m_AllCostTimeout : plan.resendTimeout, now);
+        InsertTimer(connection, message->timer, kTimerResend, plan.UnitTimeout(message->allCost != 0), now);
         plan.units.push_back(message);
         plan.unitBytes += message->length;
         connection.traffic.messagesSent.fetch_add(1, std::memory_order_relaxed);
@@ -1216,7 +1219,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
         unit->data = unit->buffer->Bytes();
         unit->length = uint16_t(unitLength);
         unit->next = nullptr;
-        InsertTimer(connection, unit->timer, kTimerResend, plan.resendTimeout, now);
+        InsertTimer(connection, unit->timer, kTimerResend, plan.UnitTimeout(false), now);
     }
     for (const MessageEvent* unit : plan.units)
     {
@@ -1231,7 +1234,6 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
 void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, bool forced)
 {
     const uint32_t disconnectTimeout = connection.config->m_ProtocolRequired.m_DisconnectTimeout;
-    const uint32_t resendTimeout = ResendTimeout(connection);
     const auto waitTooLong = [&](uint32_t wait) {
         if (wait > disconnectTimeout)
         {
@@ -1259,7 +1261,8 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
     uint32_t estimate = connection.headerLength;
     PacketPlan plan{m_PlanUnreliable, m_PlanReliable, m_PlanUnits};
     plan.Clear();
-    plan.resendTimeout = resendTimeout;
+    plan.resendTimeout = ResendTimeout(connection);
+    plan.allCostTimeout = connection.config->m_ProtocolRequired.m_AllCostTimeout;
     bool sentAny = false;
     // The header's bytes taken above pay for the pass's first packet. A pass that builds
     // none gives them back: otherwise each retry after a bandwidth wait would find the
@@ -1302,7 +1305,7 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
         }
         plan.units.push_back(unit);
         plan.unitBytes += unit->length;
-        InsertTimer(connection, unit->timer, kTimerResend, unit->allCost ? connection.config->m_ProtocolRequired.m_AllCostTimeout : resendTimeout, now);
+        InsertTimer(connection, unit->timer, kTimerResend, plan.UnitTimeout(unit->allCost != 0), now);
     }
 
     for (;;)

@@ -900,6 +900,8 @@ TEST(ConnectionMessages, ReliableChannelsDeliverEveryMessageOnceThroughALossyRel
     EXPECT_EQ(pair.b.library.ReceivedMessages().InUse(), 0u);
 }
 
+namespace
+{
 // Records every reliable id a packet's units carry.
 class ReliableIdRecorder : public ReliableIdFilter
 {
@@ -913,7 +915,7 @@ public:
 };
 
 // What one side's user packets held: packets of acknowledgements alone, and reliable ids
-// that went out again.
+// (of units and of all-cost messages) that went out again.
 struct UserPacketTally
 {
     int acknowledgementsAlone = 0;
@@ -937,6 +939,9 @@ struct UserPacketTally
                                  &recorder);
             while (ParseNextMessage(parser) == kParseMessage)
             {
+                // An all-cost message carries its own reliable id in front of its payload.
+                if ((connection.channels[parser.channel].flags & kQosFlagAllCost) != 0 && parser.payloadLength >= 2)
+                    recorder.ids.push_back(LoadBigEndian16(parser.payload));
             }
             EXPECT_EQ(parser.error, 0);
             for (uint16_t id : recorder.ids)
@@ -944,32 +949,40 @@ struct UserPacketTally
         }
     }
 };
+} // namespace
 
 // The acknowledgement timer (half of m_AckDelay, 16 ms) sends acknowledgements in a packet
-// of their own only when no data packet carried them since it was armed: a side that only
-// receives gets them from the timer in time, a side that also sends takes them along.
+// of their own only when no data packet carried them: a side that only receives gets them
+// from the timer in time, a side that also sends takes them along. Data that arrives after
+// a side's data packet is acknowledged at the timer's next firing all the same, in time for
+// an all-cost channel's short resend timeout (m_AllCostTimeout, 20 ms).
 TEST(ConnectionMessages, AcknowledgementsGoAloneOnlyWhenNoDataPacketCarriesThem)
 {
     struct Case
     {
         const char* name;
+        uint8_t qos;
+        uint32_t step;  // ms a turn
         uint32_t sendDelay;  // m_SendDelay: 0 sends in the turn's request pass, else by a timer
-        int bEvery;  // b sends a reliable message every so many turns of 10 ms; 0: never
+        int bEvery;  // b sends a message every so many turns; 0: never
         int loneFromBWhileFlowing;  // -1: some
     };
     const Case cases[] = {
-        {"a to b only", 0, 0, -1},
-        {"a to b only, sends delayed", 10, 0, -1},
-        {"both ways every turn", 0, 1, 0},
-        {"both ways every turn, sends delayed", 10, 1, 0},
-        {"b every other turn", 0, 2, 0},
-        {"b every fifth turn", 0, 5, -1},
+        {"a to b only", kQosReliable, 10, 0, 0, -1},
+        {"a to b only, sends delayed", kQosReliable, 10, 10, 0, -1},
+        {"both ways every turn", kQosReliable, 10, 0, 1, 0},
+        {"both ways every turn, sends delayed", kQosReliable, 10, 10, 1, 0},
+        {"b every other turn", kQosReliable, 10, 0, 2, 0},
+        {"b every fifth turn", kQosReliable, 10, 0, 5, -1},
+        // b's data packets are 25 ms apart: a's data that arrives after one of them, if left
+        // for a second timer period, would be acknowledged past the 20 ms and resent.
+        {"all-cost, b every 25 turns of 1 ms", kQosAllCostDelivery, 1, 0, 25, -1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ConnectionConfig config;
-        config.AddChannel(kQosReliable);
+        config.AddChannel(c.qos);
         config.m_ProtocolOptional.m_SendDelay = c.sendDelay;
         Pair pair(HostTopology(config, 2));
         const uint16_t id = pair.Connect();
@@ -1004,7 +1017,7 @@ TEST(ConnectionMessages, AcknowledgementsGoAloneOnlyWhenNoDataPacketCarriesThem)
                     EXPECT_GT(fromB.acknowledgementsAlone, 0);
                 EXPECT_EQ(fromA.acknowledgementsAlone, 0);  // a sends every turn
             }
-            pair.now += 10;
+            pair.now += c.step;
             for (Endpoint* side : {&pair.a, &pair.b})
             {
                 side->table.HandleRequests(pair.now);
@@ -1029,6 +1042,58 @@ TEST(ConnectionMessages, AcknowledgementsGoAloneOnlyWhenNoDataPacketCarriesThem)
         ExpectEverythingGivenBack(pair);
     }
 }
+
+// A data packet that fails to go out carried no acknowledgements: the timer's next firing
+// (half of m_AckDelay after the data arrived) still sends them.
+TEST(ConnectionMessages, AFailedDataPacketDoesNotHoldBackTheAcknowledgements)
+{
+    struct Case
+    {
+        const char* name;
+        int bSendsFailing;  // b's data packets that fail to go out
+    };
+    const Case cases[] = {
+        {"b's data packet goes out", 0},
+        {"b's data packet fails", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionConfig config;
+        config.AddChannel(kQosReliable);
+        config.AddChannel(kQosUnreliable);
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        while (ReceiveOne(pair.a.table).type != kNetworkEventNothing || ReceiveOne(pair.b.table).type != kNetworkEventNothing)
+        {
+        }
+        for (int turn = 0; turn < 60; ++turn)
+            pair.Turn(1);
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, "to b", error));
+        pair.a.table.NotifySend(id, error);
+        size_t arrived = 0;
+        for (int turn = 0; turn < 50 && arrived == 0; ++turn)
+        {
+            pair.Turn(1);
+            arrived = ReceiveAll(pair.b.table).size();
+        }
+        ASSERT_EQ(arrived, 1u);
+        ASSERT_TRUE(SendText(pair.b.table, 1, 1, "to a", error));
+        pair.b.table.NotifySend(1, error);
+        pair.b.link.failNext = c.bSendsFailing;
+        const int timerPeriod = int(config.m_ProtocolOptional.m_AckDelay / 2);
+        int turns = 0;
+        for (; turns < 4 * timerPeriod && pair.a.table.SentEventPool().InUse() != 0; ++turns)
+            pair.Turn(1);
+        EXPECT_LE(turns, timerPeriod);
+        EXPECT_EQ(pair.b.link.failNext, 0);
+        ReceiveAll(pair.a.table);
+        ExpectEverythingGivenBack(pair);
+    }
+}
+
 // A burst of messages beyond the bandwidth budget goes out as the budget refills. The turns
 // are the timer wheel's 1 ms, so every retry runs just when its wait for the budget ends; a
 // pass that sends nothing must not keep the header's bytes it took, or each retry finds the
@@ -1038,16 +1103,16 @@ TEST(ConnectionMessages, ABurstBeyondTheBandwidthBudgetGoesOutAsTheBudgetRefills
     struct Case
     {
         uint32_t bytesPerSecond;  // m_InitialBandwidth, with a bucket of one second
-        int withinTurns;  // every message delivered within so many turns of 1 ms
     };
     const Case cases[] = {
-        {1000, 2700},
-        {1500, 600},
-        {2000, 650},
-        {150000, 20},  // the burst fits the budget
+        {1000},
+        {1500},
+        {2000},
+        {150000},  // the burst fits the budget
     };
     const int burst = 8;
     const std::string text(400, 'x');
+    const int packets = 3;  // three such messages fit a 1,500-byte packet
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.bytesPerSecond);
@@ -1061,19 +1126,27 @@ TEST(ConnectionMessages, ABurstBeyondTheBandwidthBudgetGoesOutAsTheBudgetRefills
         while (ReceiveOne(pair.a.table).type != kNetworkEventNothing || ReceiveOne(pair.b.table).type != kNetworkEventNothing)
         {
         }
+        // Every message delivered within the time the rate needs for the burst beyond the
+        // full bucket, charged at most: each message its bytes and reserve, each packet its
+        // header and network headers. The time is ((charged - bucket) * 1000 / rate) ms;
+        // the limit adds 5% and 20 turns for the retries that the 1 ms wheel rounds.
+        const uint32_t charged = uint32_t(burst * (text.size() + kPacketReserve) +
+                                          packets * (pair.a.table.Slot(id).headerLength + ConnectionBandwidth::kPacketHeaderBytes));
+        const int refillMs = charged > c.bytesPerSecond ? int(uint64_t(charged - c.bytesPerSecond) * 1000 / c.bytesPerSecond) : 0;
+        const int withinTurns = refillMs + refillMs / 20 + 20;
         uint8_t error = 0;
         for (int m = 0; m < burst; ++m)
             ASSERT_TRUE(SendText(pair.a.table, id, 0, text, error));
         pair.a.table.NotifySend(id, error);
         int delivered = 0, turns = 0;
-        for (; turns < 4 * c.withinTurns && delivered < burst; ++turns)
+        for (; turns < 4 * withinTurns && delivered < burst; ++turns)
         {
             pair.Turn(1);
             for (const Received& r : ReceiveAll(pair.b.table))
                 delivered += r.type == kNetworkEventData && r.bytes == text ? 1 : 0;
         }
         EXPECT_EQ(delivered, burst);
-        EXPECT_LE(turns, c.withinTurns);
+        EXPECT_LE(turns, withinTurns);
         ExpectEverythingGivenBack(pair);
     }
 }

@@ -27,8 +27,14 @@ class RecordingLink : public DatagramSink
 {
 public:
     std::vector<RecordedDatagram> sent;
+    int failNext = 0;  // the next so many datagrams fail to go out
     bool SendDatagram(uint16_t, const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override
     {
+        if (failNext > 0)
+        {
+            --failNext;
+            return false;
+        }
         sent.push_back({std::vector<uint8_t>(address, address + addressLength), std::vector<uint8_t>(bytes, bytes + size)});
         return true;
     }

@@ -128,6 +128,7 @@ void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
     connection.headerLength = uint8_t(kUserPacketHeaderSize + (acksType >= 1 && acksType <= 4 ? 2 + 4 * acksType : 0));
     connection.acknowledgementCountdown = 0;
     connection.sentSinceAcknowledgementTimer = false;
+    connection.acknowledgementsUncarried = false;
     for (uint8_t channel = 0; channel < connection.channelCount; ++channel)
     {
         ChannelRecord& record = connection.channels[channel];
@@ -925,10 +926,15 @@ void ConnectionTable::OnTimer(TimerListKind list, TimerEntry& entry, uint32_t no
         PingTimer(connection, now);
     else if (list == kTimerSend || list == kTimerAcknowledgement)
     {
-        // The acknowledgement timer sends a packet of acknowledgements alone only when no user
-        // packet carried them since it was armed: while data flows both ways they ride on it.
+        // The acknowledgement timer sends a packet of acknowledgements alone when no user
+        // packet went out since it was armed, or when data that arrived before this
+        // millisecond has not been carried by one: while data flows both ways they ride on
+        // it, and data that arrived after a side's last packet waits at most one more
+        // millisecond than a period. Data of this very millisecond (an answer to it is
+        // likely on its way) waits for the answer or the next firing.
+        const bool uncarried = connection.acknowledgementsUncarried && connection.uncarriedSince != now;
         if (connection.state.load(std::memory_order_acquire) == kConnectionConnected && connection.protocolLevel == kProtocolLevelCurrent)
-            BuildAndSendPackets(connection, now, list == kTimerAcknowledgement && !connection.sentSinceAcknowledgementTimer);
+            BuildAndSendPackets(connection, now, list == kTimerAcknowledgement && (!connection.sentSinceAcknowledgementTimer || uncarried));
     }
 }
 } // namespace NNET

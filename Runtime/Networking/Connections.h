@@ -192,8 +192,23 @@ struct Connection
     // acknowledgement goes out in up to 3 packets.
     uint8_t acknowledgementCountdown = 0;
     // A user packet (which carries the acknowledgements) went out since the acknowledgement
-    // timer was armed: when it fires, the acknowledgements need no packet of their own.
+    // timer was armed.
     bool sentSinceAcknowledgementTimer = false;
+    // Reliable data arrived after the last user packet went out, first at uncarriedSince:
+    // no packet has carried its acknowledgements yet.
+    bool acknowledgementsUncarried = false;
+    uint32_t uncarriedSince = 0;
+    // Reliable data arrived (at lastReceiveTime): its acknowledgement goes out in the next 3
+    // packets, and no packet has carried it yet.
+    void NoteReliableArrival()
+    {
+        acknowledgementCountdown = 3;
+        if (!acknowledgementsUncarried)
+        {
+            acknowledgementsUncarried = true;
+            uncarriedSince = lastReceiveTime;
+        }
+    }
     // Units whose resend timer fired, oldest first, linked through their next field.
     MessageEvent* resendFirst = nullptr;
     MessageEvent* resendLast = nullptr;
