@@ -1249,6 +1249,9 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
     if (packet == nullptr)
     {
         PrintConsole("Error: Cannot allocate new packet for sending\n");
+        // Acknowledgements owed still go at the timer's next firing, not at the next pass.
+        if (connection.acknowledgementCountdown > 0 && !connection.acknowledgementTimer.entry.IsLinked())
+            ArmAcknowledgementTimer(connection, now);
         return;
     }
     packets.AddInUse();

@@ -251,7 +251,10 @@ bool NetLibraryManager::ReadSocket(int slot, Host& host)
         for (int i = received; i < taken; ++i)
             packets[i - received] = packets[i];
         taken -= received;
-        if (received < batch)
+        // Fewer datagrams than buffers offered means the socket is empty. A batch cut short
+        // by a failed buffer allocation that came back full says nothing of the sort: the
+        // buffers just given back are taken again and the socket read once more.
+        if (received < asked)
             break;
         batch = batch * 2 < kMostPerRead ? batch * 2 : kMostPerRead;
     }
