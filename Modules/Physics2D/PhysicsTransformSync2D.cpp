@@ -15,7 +15,6 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformPose.h"
 
 namespace
@@ -67,28 +66,13 @@ void PhysicsManager2D::SetTransformInterest(Transform& transform, bool rigidbody
         rigidbody ? m_RigidbodyTransformChangeSystemHandle_R : -1, rigidbody ? m_RigidbodyTransformChangeSystemHandle_S : -1,
         rigidbody ? m_RigidbodyTransformChangeSystemHandle_Anim : -1};
     const TransformHierarchyChangeSystemHandle hierarchySystem = rigidbody ? m_RigidbodyTransformChangeParentHierarchy : m_ColliderTransformChangeParentHierarchy;
-    const TransformAccess access = transform.GetTransformAccess();
-    if (access.hierarchy == nullptr)
-    {
-        // What the transform kept from a cleared storage would give the interest back to its
-        // next node.
-        if (!on)
-        {
-            uint64_t changeBits = 0;
-            for (TransformChangeSystemHandle system : changeSystems)
-                if (system != -1)
-                    changeBits |= uint64_t(1) << system;
-            ForgetKeptInterest(transform, changeBits, hierarchySystem != -1 ? 1u << hierarchySystem : 0u);
-        }
-        return;
-    }
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
         for (TransformChangeSystemHandle system : changeSystems)
             if (system != -1)
-                changes->SetSystemInterested(*access.hierarchy, access.index, system, on);
+                changes->SetSystemInterested(transform, system, on);
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
         if (hierarchySystem != -1)
-            hierarchy->SetSystemInterested(*access.hierarchy, access.index, hierarchySystem, on);
+            hierarchy->SetSystemInterested(transform, hierarchySystem, on);
 }
 
 void PhysicsManager2D::RegisterRigidbody(Rigidbody2D& body)

@@ -15,7 +15,6 @@
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
 TypeRecord LODGroup::s_Type;
@@ -158,20 +157,9 @@ void SetGroupTransformInterest(LODGroup& group, bool interested)
     Transform* transform = GroupTransform(group);
     if (changes == nullptr || transform == nullptr)
         return;
-    const TransformAccess access = transform->GetTransformAccess();
-    if (access.hierarchy == nullptr)
-    {
-        // What the transform kept from a cleared storage would give the interest back to its
-        // next node.
-        if (!interested)
-            for (TransformChangeSystemHandle system : {s_LODPositionRotationSystem, s_LODScaleSystem})
-                if (system != -1)
-                    ForgetKeptInterest(*transform, uint64_t(1) << system, 0);
-        return;
-    }
     for (TransformChangeSystemHandle system : {s_LODPositionRotationSystem, s_LODScaleSystem})
         if (system != -1)
-            changes->SetSystemInterested(*access.hierarchy, access.index, system, interested);
+            changes->SetSystemInterested(*transform, system, interested);
 }
 
 LODGroup* RegisteredGroupAt(const TransformAccess& access)

@@ -16,7 +16,6 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 TypeRecord Renderer::s_Type;
@@ -235,11 +234,7 @@ void SetParentHierarchyInterest(GameObject& gameObject, bool on)
     Transform* transform = gameObject.QueryComponent<Transform>();
     if (dispatch == nullptr || s_ParentHierarchySystem == -1 || transform == nullptr)
         return;
-    const TransformAccess access = transform->GetTransformAccessUnsynced();
-    if (access.hierarchy != nullptr)
-        dispatch->SetSystemInterested(*access.hierarchy, access.index, s_ParentHierarchySystem, on);
-    else if (!on)
-        ForgetKeptInterest(*transform, 0, 1u << s_ParentHierarchySystem);
+    dispatch->SetSystemInterested(*transform, s_ParentHierarchySystem, on);
 }
 
 // A moved renderer no longer knows which sorting group holds it; the sorting groups' next

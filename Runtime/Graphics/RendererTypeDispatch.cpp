@@ -8,7 +8,6 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Utilities/StaticInit.h"
 
 namespace
@@ -232,17 +231,7 @@ bool RendererTypeDispatch::SetSystemInterest(Renderer& renderer, bool interested
     Transform* transform = GetRendererOwnTransform(renderer);
     if (type >= kRendererTypeCount || m_Entries[type].system == -1 || changes == nullptr || transform == nullptr)
         return false;
-    const TransformAccess access = transform->GetTransformAccess();
-    if (access.hierarchy == nullptr)
-    {
-        // What the transform kept from a cleared storage would give the interest back to its
-        // next node.
-        if (!interested)
-            ForgetKeptInterest(*transform, uint64_t(1) << m_Entries[type].system, 0);
-        return false;
-    }
-    changes->SetSystemInterested(*access.hierarchy, access.index, m_Entries[type].system, interested);
-    return true;
+    return changes->SetSystemInterested(*transform, m_Entries[type].system, interested);
 }
 
 void RendererTypeDispatch::SetInterested(Renderer& renderer)

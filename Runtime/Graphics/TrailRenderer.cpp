@@ -16,7 +16,6 @@
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformPose.h"
 
 TypeRecord TrailRenderer::s_Type;
@@ -187,11 +186,7 @@ void TrailRenderer::SetAddPointInterest(bool interested)
     Transform* transform = gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
     if (changes == nullptr || s_TrailAddPointSystem == -1 || transform == nullptr)
         return;
-    const TransformAccess access = transform->GetTransformAccess();
-    if (access.hierarchy != nullptr)
-        changes->SetSystemInterested(*access.hierarchy, access.index, s_TrailAddPointSystem, interested);
-    else if (!interested)
-        ForgetKeptInterest(*transform, uint64_t(1) << s_TrailAddPointSystem, 0);
+    changes->SetSystemInterested(*transform, s_TrailAddPointSystem, interested);
 }
 
 void TrailRenderer::RegisterProbeAnchor()

@@ -134,6 +134,14 @@ void KeepClearedNode(const Transform& transform, const ClearedNode& node)
     s_ClearedNodes->insert_or_assign(&transform, node);
 }
 
+// Forgets one transform's kept node, and the table with its last one.
+void EraseClearedNode(ClearedNodes::iterator it)
+{
+    s_ClearedNodes->erase(it);
+    if (s_ClearedNodes->empty())
+        ForgetClearedNodes();
+}
+
 // Hands out and forgets what the transform's cleared node held; false when nothing is kept.
 bool TakeClearedNode(const Transform& transform, ClearedNode& node)
 {
@@ -143,9 +151,7 @@ bool TakeClearedNode(const Transform& transform, ClearedNode& node)
     if (it == s_ClearedNodes->end())
         return false;
     node = it->second;
-    s_ClearedNodes->erase(it);
-    if (s_ClearedNodes->empty())
-        ForgetClearedNodes();
+    EraseClearedNode(it);
     return true;
 }
 
@@ -167,11 +173,7 @@ void ForgetKeptInterest(const Transform& transform, uint64_t changeSystems, uint
     node.changed &= ~changeSystems;
     node.hierarchyInterested &= ~hierarchySystems;
     if ((node.interested | node.changed) == 0 && node.hierarchyInterested == 0)
-    {
-        s_ClearedNodes->erase(it);
-        if (s_ClearedNodes->empty())
-            ForgetClearedNodes();
-    }
+        EraseClearedNode(it);
 }
 
 void PassClearedNodeTo(const Transform& previous, const Transform& successor)

@@ -8,6 +8,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/SerializedValues/ContiguousArraysAllocator.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Transform/TransformJobRanges.h"
 #include "Runtime/Utilities/StaticInit.h"
 #include "Runtime/Utilities/Word.h"
@@ -255,6 +257,19 @@ void TransformChangeDispatch::SetSystemInterested(TransformHierarchy& h, uint32_
         h.changed[slot] &= ~bit;
         h.interested[slot] &= ~bit;
     }
+}
+
+bool TransformChangeDispatch::SetSystemInterested(Transform& transform, TransformChangeSystemHandle system, bool on)
+{
+    const TransformAccess access = transform.GetTransformAccess();
+    if (access.hierarchy == nullptr)
+    {
+        if (!on)
+            ForgetKeptInterest(transform, Bit(system), 0);
+        return false;
+    }
+    SetSystemInterested(*access.hierarchy, access.index, system, on);
+    return true;
 }
 
 bool TransformChangeDispatch::IsSystemInterested(const TransformHierarchy& h, uint32_t slot, TransformChangeSystemHandle system) const

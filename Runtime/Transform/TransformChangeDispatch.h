@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct TypeRecord;
+class Transform;
 
 // Change kinds: what changed on a node. The interest of a system is a set of kinds,
 // given as the OR of (1 << kind).
@@ -62,6 +63,11 @@ public:
     void UnregisterSystem(TransformChangeSystemHandle& handle);
 
     void SetSystemInterested(TransformHierarchy& hierarchy, uint32_t slot, TransformChangeSystemHandle system, bool on);
+    // The same for the transform's node, after any job writing its tree. A transform whose
+    // tree has no storage has no node: letting go then takes the interest off what it kept
+    // from its cleared storage, so its next node is not watched again, and taking interest
+    // does nothing. Whether the transform had a node.
+    bool SetSystemInterested(Transform& transform, TransformChangeSystemHandle system, bool on);
     bool IsSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot, TransformChangeSystemHandle system) const;
     uint64_t SystemsInterestedInKinds(uint32_t kinds) const;
 

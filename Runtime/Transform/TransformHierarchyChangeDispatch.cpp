@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClearedNodes.h"
 #include "Runtime/Utilities/StaticInit.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -120,6 +122,15 @@ void TransformHierarchyChangeDispatch::SetSystemInterested(TransformHierarchy& h
         h.hierarchyInterested[slot] |= SlotBit(system);
     else
         h.hierarchyInterested[slot] &= ~SlotBit(system);
+}
+
+void TransformHierarchyChangeDispatch::SetSystemInterested(Transform& transform, TransformHierarchyChangeSystemHandle system, bool on)
+{
+    const TransformAccess access = transform.GetTransformAccessUnsynced();
+    if (access.hierarchy != nullptr)
+        SetSystemInterested(*access.hierarchy, access.index, system, on);
+    else if (!on)
+        ForgetKeptInterest(transform, 0, SlotBit(system));
 }
 
 bool TransformHierarchyChangeDispatch::IsSystemInterested(const TransformHierarchy& h, uint32_t slot, TransformHierarchyChangeSystemHandle system) const

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/HashMap.h"
 
 struct TypeRecord;
+class Transform;
 
 // Combinable bit values.
 enum HierarchyChangeKind : uint32_t
@@ -50,6 +51,9 @@ public:
     static void UnregisterSystems(TransformHierarchyChangeSystemHandle* handles, int count);
 
     void SetSystemInterested(TransformHierarchy& hierarchy, uint32_t slot, TransformHierarchyChangeSystemHandle system, bool on);
+    // The same for the transform's node; without a storage, letting go takes the interest off
+    // what the transform kept from its cleared storage, and taking interest does nothing.
+    void SetSystemInterested(Transform& transform, TransformHierarchyChangeSystemHandle system, bool on);
     bool IsSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot, TransformHierarchyChangeSystemHandle system) const;
 
     void OnComponentAdded(TransformHierarchy& hierarchy, uint32_t slot, const TypeRecord* componentType);
