@@ -702,6 +702,7 @@ void PhysicsUpdate()
     {
         int depth;
         RigidbodyInterpolationState* record;
+        Transform* transform;
     };
     dynamic_array<DepthRecord> records(kMemTempAlloc);
     records.reserve(kInlineSortRecords);
@@ -710,15 +711,19 @@ void PhysicsUpdate()
     {
         GameObject* gameObject = node->GetData()->body.GetGameObject();
         Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-        records.push_back(DepthRecord{transform != nullptr ? transform->GetDepth() : 0, node->GetData()});
+        records.push_back(DepthRecord{transform != nullptr ? transform->GetDepth() : 0, node->GetData(), transform});
     }
-    std::stable_sort(records.begin(), records.end(), [](const DepthRecord& a, const DepthRecord& b) { return a.depth < b.depth; });
+    // The list is mostly in depth order already (every body at one depth, or parents listed
+    // first): then the stable sort, and the buffer it takes, are skipped.
+    const auto byDepth = [](const DepthRecord& a, const DepthRecord& b) { return a.depth < b.depth; };
+    if (!std::is_sorted(records.begin(), records.end(), byDepth))
+        std::stable_sort(records.begin(), records.end(), byDepth);
     for (const DepthRecord& entry : records)
     {
         RigidbodyInterpolationState& record = *entry.record;
         Rigidbody& body = record.body;
         PhysicsKit::RigidDynamic* actor = body.GetActor();
-        Transform* transform = body.GetGameObject()->QueryComponent<Transform>();
+        Transform* transform = entry.transform;
         if (record.moved != 0 || actor == nullptr || actor->isSleeping() || transform == nullptr)
             continue;
         Vector3f position;

@@ -356,6 +356,29 @@ TEST_F(RigidbodyTest, ManyInterpolatedBodiesGoBackToTheirOwnStepStartWithAndWith
     }
 }
 
+// Interpolation places parents before their children, in whichever order the bodies took
+// up interpolation: a parent placed after its child would drag the child off its pose.
+TEST_F(RigidbodyTest, InterpolationPlacesAParentBodyBeforeItsChildInEitherListOrder)
+{
+    for (const bool childFirst : {true, false})
+    {
+        SCOPED_TRACE(childFirst);
+        Rigidbody* parent = MakeBody("Parent", Vector3f(0, 10, 0));
+        Rigidbody* child = MakeBody("Child", Vector3f(0, 12, 0), TransformOf(parent->GetGameObject()));
+        ASSERT_EQ(child->GetParentBody(), parent);
+        child->SetUseGravity(false);
+        for (Rigidbody* body : childFirst ? std::vector<Rigidbody*>{child, parent} : std::vector<Rigidbody*>{parent, child})
+            body->SetInterpolation(Rigidbody::kInterpolate);
+        Simulate(DefaultScene().handle, 0.1f);
+        ASSERT_LT(TransformOf(parent->GetGameObject())->GetPosition().y, 10.0f) << "the parent fell";
+        // No time has passed since the step began: both go back to where the step started.
+        PhysicsUpdate();
+        EXPECT_FLOAT_EQ(TransformOf(parent->GetGameObject())->GetPosition().y, 10.0f);
+        EXPECT_FLOAT_EQ(TransformOf(child->GetGameObject())->GetPosition().y, 12.0f);
+        DestroyGameObject(parent->GetGameObject());
+    }
+}
+
 TEST_F(RigidbodyTest, OnlyTheDefaultScenesBodiesAreInterpolated)
 {
     RuntimeScene* own = NuvroNew<RuntimeScene>(kMemSceneManager, kMemSceneManager);
