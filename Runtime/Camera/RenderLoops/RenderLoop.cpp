@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
@@ -16,8 +18,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -149,8 +153,12 @@ namespace
 struct SortDistanceInputs
 {
     explicit SortDistanceInputs(const RenderLoopContext& context)
-        : viewRow{context.viewMatrix.Get(2, 0), context.viewMatrix.Get(2, 1), context.viewMatrix.Get(2, 2), context.viewMatrix.Get(2, 3)},
-          sortMode(context.transparencySortMode), sortAxis(context.sortAxis), cameraPosition(context.cameraPosition)
+        : SortDistanceInputs(context.viewMatrix, context.transparencySortMode, context.sortAxis, context.cameraPosition)
+    {
+    }
+    SortDistanceInputs(const Matrix4x4f& viewMatrix, int32_t mode, const Vector3f& axis, const Vector3f& position)
+        : viewRow{viewMatrix.Get(2, 0), viewMatrix.Get(2, 1), viewMatrix.Get(2, 2), viewMatrix.Get(2, 3)}, sortMode(mode), sortAxis(axis),
+          cameraPosition(position)
     {
     }
     float viewRow[4];
@@ -194,23 +202,38 @@ void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& posit
     SortDistance(SortDistanceInputs(context), position, fudge, distanceKey, viewDepth);
 }
 
-void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
+namespace
 {
-    context.opaque.clear();
-    context.transparent.clear();
-    if (context.sharedRenderData == nullptr)
-        return;
-    CameraMaterialQueries* queries = GetCameraMaterialQueries();
-    const RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
-    const dynamic_array<SortingGroupRootRecord>& sortingData = context.sharedRenderData->sortingData;
-    const uint32_t nodeCount = queue.GetNodeCount();
-    // Most slots are opaque: one growth for the whole walk.
-    context.opaque.reserve(nodeCount);
-    const SortDistanceInputs sortInputs(context);
-    const RenderNode* nodes = queue.nodes.data();
+// Everything the list walk decides by besides the nodes.
+struct ListWalkInputs
+{
+    SortDistanceInputs sort;
+    const Shader* replacementShader;
+    int32_t replacementTag;
+    CameraMaterialQueries* queries;
+};
+
+// Bit for bit, so that lists built from equal inputs are equal to the last bit.
+bool SameListWalkInputs(const ListWalkInputs& a, const ListWalkInputs& b)
+{
+    const auto sameFloats = [](const float* x, const float* y, size_t count) { return std::memcmp(x, y, count * sizeof(float)) == 0; };
+    return sameFloats(a.sort.viewRow, b.sort.viewRow, 4) && a.sort.sortMode == b.sort.sortMode && sameFloats(&a.sort.sortAxis.x, &b.sort.sortAxis.x, 3) &&
+           sameFloats(&a.sort.cameraPosition.x, &b.sort.cameraPosition.x, 3) && a.replacementShader == b.replacementShader &&
+           a.replacementTag == b.replacementTag && a.queries == b.queries;
+}
+
+// Appends the entries of nodes [first, end) to the two lists, in node order.
+void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const dynamic_array<SortingGroupRootRecord>& sortingData, uint32_t first,
+               uint32_t end, dynamic_array<RenderObjectData>& opaque, dynamic_array<RenderObjectData>& transparent)
+{
+    // A copy of its own: the entries' stores could otherwise alias the caller's inputs,
+    // and the compiler would read them again for every node.
+    const ListWalkInputs inputs = walkInputs;
+    CameraMaterialQueries* queries = inputs.queries;
+    const Shader* replacementShader = inputs.replacementShader;
     const SortingGroupRootRecord* groups = sortingData.data();
     const size_t groupCount = sortingData.size();
-    for (uint32_t n = 0; n < nodeCount; ++n)
+    for (uint32_t n = first; n < end; ++n)
     {
         const RenderNode& node = nodes[n];
         if ((node.data.flags & kRendererShadowsOnlyBits) == kRendererShadowsOnlyBits)
@@ -224,7 +247,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
             sortingKey = groups[group].sortingKey;
         }
         float distanceKey, viewDepth;
-        SortDistance(sortInputs, position, 0.0f, distanceKey, viewDepth);
+        SortDistance(inputs.sort, position, 0.0f, distanceKey, viewDepth);
         for (int32_t slot = 0; slot < node.materialCount; ++slot)
         {
             const NodeSlot entry = GetNodeSlot(node, slot);
@@ -233,7 +256,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
             int queue = -1;
             if (replacementShader != nullptr)
             {
-                subShader = queries != nullptr && entry.material != nullptr ? queries->FindReplacementSubShader(replacementShader, *entry.material, replacementTag) : -1;
+                subShader = queries != nullptr && entry.material != nullptr ? queries->FindReplacementSubShader(replacementShader, *entry.material, inputs.replacementTag) : -1;
                 if (subShader < 0)
                     continue;
                 shader = const_cast<Shader*>(replacementShader);
@@ -248,7 +271,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
             const uint32_t batchingIndex = queries != nullptr && entry.material != nullptr ? queries->GetBatchingIndex(*entry.material) : 0;
             const uint16_t subMesh = uint16_t(node.data.SubMeshOfSlot(uint32_t(slot)));
             // Written where it goes instead of copied there from the stack.
-            RenderObjectData& data = (queue <= kOpaqueRenderQueueLast ? context.opaque : context.transparent).push_back();
+            RenderObjectData& data = (queue <= kOpaqueRenderQueueLast ? opaque : transparent).push_back();
             data.shader = shader;
             data.batchKey = (batchingIndex << 20) | (instancing ? 0u : ((entry.keyWord >> 1) & 0xFFFFFu));
             data.nodeIndex = n;
@@ -264,6 +287,134 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
             data.sortingGroup = node.data.sortingGroup;
         }
     }
+}
+
+// Each node job walks the nodes it has just filled, while their lines are in its core's
+// cache, into lists of its own. The parts stand for the one walk only when the jobs' nodes
+// stayed where the jobs put them, one job's after the other's from node 0; the nodes past
+// the last job's (deferred, provider and projector nodes) are walked when the parts are
+// joined.
+class NodeJobLists final : public SnapshotNodeJobObserver
+{
+public:
+    explicit NodeJobLists(const ListWalkInputs& inputs) : m_Inputs(inputs) {}
+
+    void OnNodeJobFilled(int job, const RenderNode* nodes, uint32_t first, uint32_t end) override
+    {
+        DebugAssert(job >= 0 && job < kMaxRenderNodeJobs);
+        if (job < 0 || job >= kMaxRenderNodeJobs || sortingData == nullptr)
+            return;
+        Part& part = m_Parts[job];
+        part.first = first;
+        part.end = end;
+        part.opaque.reserve(end - first);
+        WalkNodes(m_Inputs, nodes, *sortingData, first, end, part.opaque, part.transparent);
+        part.walked = true;
+    }
+
+    // Fills the lists as the one walk over the queue would, and true, when the parts were
+    // built from these inputs and still cover the nodes they walked.
+    bool Join(const ListWalkInputs& inputs, const RenderNodeQueue& queue, const dynamic_array<SortingGroupRootRecord>& groups,
+              dynamic_array<RenderObjectData>& opaque, dynamic_array<RenderObjectData>& transparent) const
+    {
+        if (!SameListWalkInputs(inputs, m_Inputs) || &groups != sortingData)
+            return false;
+        const uint32_t nodeCount = queue.GetNodeCount();
+        uint32_t covered = 0;
+        size_t opaqueCount = 0;
+        size_t transparentCount = 0;
+        int parts = 0;
+        for (; parts < kMaxRenderNodeJobs && m_Parts[parts].walked; ++parts)
+        {
+            if (m_Parts[parts].first != covered)
+                return false;
+            covered = m_Parts[parts].end;
+            opaqueCount += m_Parts[parts].opaque.size();
+            transparentCount += m_Parts[parts].transparent.size();
+        }
+        if (covered > nodeCount)
+            return false;
+        opaque.reserve(opaqueCount + (nodeCount - covered));
+        transparent.reserve(transparentCount);
+        for (int n = 0; n < parts; ++n)
+        {
+            Append(opaque, m_Parts[n].opaque);
+            Append(transparent, m_Parts[n].transparent);
+        }
+        WalkNodes(inputs, queue.nodes.data(), groups, covered, nodeCount, opaque, transparent);
+        return true;
+    }
+
+private:
+    static void Append(dynamic_array<RenderObjectData>& list, const dynamic_array<RenderObjectData>& part)
+    {
+        if (part.empty())
+            return;
+        const size_t at = list.size();
+        list.resize_uninitialized(at + part.size(), false);
+        std::memcpy(list.data() + at, part.data(), part.size() * sizeof(RenderObjectData));
+    }
+
+    // Each on lines of its own: the jobs write theirs at once.
+    struct alignas(64) Part
+    {
+        uint32_t first = 0;
+        uint32_t end = 0;
+        bool walked = false;
+        dynamic_array<RenderObjectData> opaque{kMemTempJobAlloc};
+        dynamic_array<RenderObjectData> transparent{kMemTempJobAlloc};
+    };
+    const ListWalkInputs m_Inputs;
+    Part m_Parts[kMaxRenderNodeJobs];
+};
+
+
+// The sort mode and axis the camera's transparent objects are sorted by.
+void CameraTransparencySort(Camera& camera, int32_t& sortMode, Vector3f& sortAxis)
+{
+    sortMode = camera.GetTransparencySortMode();
+    sortAxis = camera.GetTransparencySortAxis();
+    if (camera.GetTransparencySortFromSettings())
+        if (const GraphicsSettings* settings = GetGraphicsSettings())
+        {
+            sortMode = settings->GetTransparencySortMode();
+            sortAxis = settings->GetTransparencySortAxis();
+        }
+    if (sortMode == kTransparencySortDefault)
+        sortMode = camera.GetOrthographic() ? kTransparencySortOrthographic : kTransparencySortPerspective;
+}
+
+// The inputs the render loop will walk with, as far as the camera knows them before the
+// snapshot: the loop compares them again when it builds its lists.
+void PrepareCameraSnapshotLists(Camera& camera, CullResults& results)
+{
+    if (camera.GetRenderLoop() == nullptr)
+        return;
+    int32_t sortMode;
+    Vector3f sortAxis;
+    CameraTransparencySort(camera, sortMode, sortAxis);
+    const SortDistanceInputs sort(camera.GetWorldToCameraMatrix(), sortMode, sortAxis, camera.GetPosition());
+    results.pendingNodeJobObserver =
+        std::make_unique<NodeJobLists>(ListWalkInputs{sort, results.replacementShader, results.replacementTag, GetCameraMaterialQueries()});
+}
+} // namespace
+
+void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
+{
+    context.opaque.clear();
+    context.transparent.clear();
+    if (context.sharedRenderData == nullptr)
+        return;
+    const SharedCameraRenderData& shared = *context.sharedRenderData;
+    const RenderNodeQueue& queue = shared.mainQueue;
+    const ListWalkInputs inputs{SortDistanceInputs(context), replacementShader, replacementTag, GetCameraMaterialQueries()};
+    // Only this file makes the snapshot's node job observer.
+    if (const NodeJobLists* parts = static_cast<const NodeJobLists*>(shared.nodeJobObserver.get()))
+        if (parts->Join(inputs, queue, shared.sortingData, context.opaque, context.transparent))
+            return;
+    // Most slots are opaque: one growth for the whole walk.
+    context.opaque.reserve(queue.GetNodeCount());
+    WalkNodes(inputs, queue.nodes.data(), shared.sortingData, 0, queue.GetNodeCount(), context.opaque, context.transparent);
 }
 
 void LoadCameraMatrices(Camera& camera, bool useJitteredProjection)
@@ -375,18 +526,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     context->cameraPosition = camera.GetPosition();
     context->pixelViewport = camera.GetPixelRect();
     context->cameraType = camera.GetCameraType();
-    int sortMode = camera.GetTransparencySortMode();
-    Vector3f sortAxis = camera.GetTransparencySortAxis();
-    if (camera.GetTransparencySortFromSettings())
-        if (const GraphicsSettings* settings = GetGraphicsSettings())
-        {
-            sortMode = settings->GetTransparencySortMode();
-            sortAxis = settings->GetTransparencySortAxis();
-        }
-    if (sortMode == kTransparencySortDefault)
-        sortMode = camera.GetOrthographic() ? kTransparencySortOrthographic : kTransparencySortPerspective;
-    context->transparencySortMode = sortMode;
-    context->sortAxis = sortAxis;
+    CameraTransparencySort(camera, context->transparencySortMode, context->sortAxis);
     context->replacement = results.replacementShader != nullptr ? 1 : 0;
     context->shadowDistance = results.shadowCullData != nullptr ? results.shadowCullData->shadowDistance : 0.0f;
 
@@ -436,6 +576,7 @@ void InstallCameraRenderLoops()
     CameraRenderHooks& hooks = GetCameraRenderHooks();
     hooks.createRenderLoop = &CreateCameraRenderLoop;
     hooks.destroyRenderLoop = &DestroyCameraRenderLoop;
+    hooks.prepareSnapshotLists = &PrepareCameraSnapshotLists;
     hooks.prepareRenderLoop = &PrepareCameraRenderLoop;
     hooks.releaseRenderLoopContext = &ReleaseCameraRenderLoopContext;
     hooks.renderImageEffects = &RenderCameraImageEffects;
@@ -451,6 +592,7 @@ void UninstallCameraRenderLoops()
     CameraRenderHooks& hooks = GetCameraRenderHooks();
     hooks.createRenderLoop = nullptr;
     hooks.destroyRenderLoop = nullptr;
+    hooks.prepareSnapshotLists = nullptr;
     hooks.prepareRenderLoop = nullptr;
     hooks.releaseRenderLoopContext = nullptr;
     hooks.renderImageEffects = nullptr;
