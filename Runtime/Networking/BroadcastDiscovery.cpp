@@ -236,6 +236,6 @@ void BroadcastDiscovery::Receive(Host& host, PacketBuffer& packet)
     if (packet.addressLength >= 4)
         std::memcpy(packet.address + 2, bytes + 3, 2);
     if (!host.connections->QueueBroadcastEvent(packet, kBroadcastHeaderSize))
-        m_Library.Statistics().broadcastEventsDropped.fetch_add(1, std::memory_order_relaxed);
+        AddAsOnlyWriter(m_Library.Statistics().broadcastEventsDropped, 1);
 }
 } // namespace NNET

@@ -1070,10 +1070,10 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
         InsertTimer(connection, message->timer, kTimerResend, plan.UnitTimeout(message->allCost != 0), now);
         plan.units.push_back(message);
         plan.unitBytes += message->length;
-        connection.traffic.messagesSent.fetch_add(1, std::memory_order_relaxed);
-        m_Traffic.messagesSent.fetch_add(1, std::memory_order_relaxed);
-        connection.traffic.userBytesSent.fetch_add(uint32_t(message->length - front), std::memory_order_relaxed);
-        m_Traffic.userBytesSent.fetch_add(uint32_t(message->length - front), std::memory_order_relaxed);
+        AddAsOnlyWriter(connection.traffic.messagesSent, 1);
+        AddAsOnlyWriter(m_Traffic.messagesSent, 1);
+        AddAsOnlyWriter(connection.traffic.userBytesSent, uint32_t(message->length - front));
+        AddAsOnlyWriter(m_Traffic.userBytesSent, uint32_t(message->length - front));
         return true;
     }
     std::vector<PlacedMessage>& list = HasReliableFlag(flags) ? plan.reliable : plan.unreliable;
@@ -1162,10 +1162,10 @@ uint8_t* EncodePlacedMessage(uint8_t* out, const MessageEvent* first, uint32_t c
         out += message->length;
         // A fragmented message counts once, at its last fragment.
         const bool last = message->fragmentCount <= 1 || message->fragmentIndex + 1 == message->fragmentCount;
-        connectionTraffic.messagesSent.fetch_add(last ? 1 : 0, std::memory_order_relaxed);
-        hostTraffic.messagesSent.fetch_add(last ? 1 : 0, std::memory_order_relaxed);
-        connectionTraffic.userBytesSent.fetch_add(message->length, std::memory_order_relaxed);
-        hostTraffic.userBytesSent.fetch_add(message->length, std::memory_order_relaxed);
+        AddAsOnlyWriter(connectionTraffic.messagesSent, last ? 1 : 0);
+        AddAsOnlyWriter(hostTraffic.messagesSent, last ? 1 : 0);
+        AddAsOnlyWriter(connectionTraffic.userBytesSent, message->length);
+        AddAsOnlyWriter(hostTraffic.userBytesSent, message->length);
     }
     return out;
 }

@@ -855,9 +855,9 @@ void ConnectionTable::CountSent(Connection& connection, size_t size)
     const uint32_t overhead = m_AddressFamily == AF_INET ? 28 : 48;
     for (TrafficCounters* counters : {&connection.traffic, &m_Traffic})
     {
-        counters->packetsSent.fetch_add(1, std::memory_order_relaxed);
-        counters->bytesSent.fetch_add(uint32_t(size), std::memory_order_relaxed);
-        counters->bytesSentWithHeaders.fetch_add(uint32_t(size) + overhead, std::memory_order_relaxed);
+        AddAsOnlyWriter(counters->packetsSent, 1);
+        AddAsOnlyWriter(counters->bytesSent, uint32_t(size));
+        AddAsOnlyWriter(counters->bytesSentWithHeaders, uint32_t(size) + overhead);
     }
 }
 

@@ -85,8 +85,9 @@ struct ConnectionTimer
     uint16_t connection = 0;
 };
 
-// Packet and byte counters of a host and of each connection, added to atomically by the
-// send path; a fragmented message counts once, at its last fragment.
+// Packet and byte counters of a host and of each connection. Only the reactor side's send
+// path adds to them (AddAsOnlyWriter); any thread may read them. A fragmented message
+// counts once, at its last fragment.
 struct TrafficCounters
 {
     std::atomic<uint32_t> packetsSent{0};

@@ -46,13 +46,14 @@ PacketBuffer* MessageBus::Take()
     buffer->capacity = uint16_t(m_PayloadSize);
     buffer->length = 0;
     buffer->addressLength = kPacketAddressAreaSize;
-    buffer->referenceCount.fetch_add(1, std::memory_order_acq_rel);
+    // Out of the pool or the recycle queue the buffer has no other holder.
+    buffer->referenceCount.store(1, std::memory_order_relaxed);
     return buffer;
 }
 
 PacketBuffer* MessageBus::TakeLimited()
 {
-    if (m_InUse.load(std::memory_order_relaxed) > m_Limit)
+    if (InUse() > m_Limit)
         return nullptr;
     return Take();
 }
@@ -65,14 +66,16 @@ void MessageBus::ReturnUnused(PacketBuffer* buffer)
 
 void MessageBus::AddReference(PacketBuffer* buffer)
 {
-    m_InUse.fetch_add(1, std::memory_order_relaxed);
+    m_InUse.AddOnProducer();
     buffer->referenceCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void MessageBus::GiveBack(PacketBuffer* buffer, bool onConsumingThread)
 {
-    m_InUse.fetch_sub(1, std::memory_order_relaxed);
-    if (buffer->referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0)
+    m_InUse.Drop(onConsumingThread);
+    // The only holder needs no locked decrement: no one else can add a reference, and the
+    // acquire load sees what the holders before it did. The next take sets the count anew.
+    if (buffer->referenceCount.load(std::memory_order_acquire) != 1 && buffer->referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0)
         return;
     if (onConsumingThread)
     {
@@ -102,7 +105,7 @@ MessageEvent* EventBus::Take()
     }
     new (event) MessageEvent();
     event->owner = kEventOwnerPool;
-    m_InUse.fetch_add(1, std::memory_order_relaxed);
+    m_InUse.AddOnProducer();
     return event;
 }
 
@@ -113,7 +116,7 @@ MessageEvent* EventBus::TakeLimited()
 
 void EventBus::GiveBack(MessageEvent* event, bool onConsumingThread)
 {
-    m_InUse.fetch_sub(1, std::memory_order_relaxed);
+    m_InUse.Drop(onConsumingThread);
     if (onConsumingThread && m_Recycle.Push(event))
         return;
     if (!onConsumingThread)

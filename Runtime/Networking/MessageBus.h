@@ -12,6 +12,29 @@
 
 namespace NNET
 {
+// How many buffers or events of a bus are in use. The producing thread raises and lowers
+// its word and the consuming thread counts what it gives back in another, each with a
+// plain load and store instead of a locked read-modify-write. The consumer's word is read
+// first, with acquire: every use it counts was taken, and counted, before, so the value is
+// never below zero on any thread.
+class InUseCount
+{
+public:
+    void AddOnProducer() { m_Producer.store(m_Producer.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void DropOnProducer() { m_Producer.store(m_Producer.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
+    void DropOnConsumer() { m_Consumer.store(m_Consumer.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    void Drop(bool onConsumingThread) { onConsumingThread ? DropOnConsumer() : DropOnProducer(); }
+    uint32_t Value() const
+    {
+        const uint32_t givenBack = m_Consumer.load(std::memory_order_acquire);
+        return m_Producer.load(std::memory_order_relaxed) - givenBack;
+    }
+
+private:
+    std::atomic<uint32_t> m_Producer{0};
+    std::atomic<uint32_t> m_Consumer{0};
+};
+
 class MessageBus
 {
 public:
@@ -26,10 +49,11 @@ public:
     PacketBuffer* Take();
     // As Take, but null when the in-use count already exceeds the limit.
     PacketBuffer* TakeLimited();
-    void AddInUse() { m_InUse.fetch_add(1, std::memory_order_relaxed); }
+    // Producer.
+    void AddInUse() { m_InUse.AddOnProducer(); }
     // Producer: returns a buffer from Take that was never counted in use nor shared.
     void ReturnUnused(PacketBuffer* buffer);
-    // One more holder of a buffer already taken; each holder gives it back once.
+    // Producer: one more holder of a buffer already taken; each holder gives it back once.
     void AddReference(PacketBuffer* buffer);
     // True when a limited take would be refused.
     bool IsFull() const { return InUse() > m_Limit; }
@@ -40,7 +64,7 @@ public:
     SpscQueue<PacketBuffer>& Delivery() { return m_Delivery; }
     uint32_t PayloadSize() const { return m_PayloadSize; }
     uint32_t Limit() const { return m_Limit; }
-    uint32_t InUse() const { return m_InUse.load(std::memory_order_relaxed); }
+    uint32_t InUse() const { return m_InUse.Value(); }
     const char* Name() const { return m_Name; }
 
 private:
@@ -50,7 +74,7 @@ private:
     SpscQueue<PacketBuffer> m_Delivery;
     SpscQueue<PacketBuffer> m_Recycle;
     uint32_t m_Limit;
-    std::atomic<uint32_t> m_InUse{0};
+    InUseCount m_InUse;
 };
 
 // The same shape for event records: a host's "ReceivedEventBus" (the reactor takes, the
@@ -68,13 +92,13 @@ public:
     MessageEvent* TakeLimited();
     void GiveBack(MessageEvent* event, bool onConsumingThread);
     bool IsFull() const { return InUse() >= m_Limit; }
-    uint32_t InUse() const { return m_InUse.load(std::memory_order_relaxed); }
+    uint32_t InUse() const { return m_InUse.Value(); }
     uint32_t Limit() const { return m_Limit; }
 
 private:
     FixedSizePool m_Pool;
     SpscQueue<MessageEvent> m_Recycle;
     uint32_t m_Limit;
-    std::atomic<uint32_t> m_InUse{0};
+    InUseCount m_InUse;
 };
 } // namespace NNET

@@ -285,8 +285,8 @@ void NetLibraryManager::ProcessDatagram(Host& host, PacketBuffer& packet, uint32
         return;
     }
     m_Overflow.received.fetch_add(1, std::memory_order_relaxed);
-    m_Statistics.packetsReceived.fetch_add(1, std::memory_order_relaxed);
-    m_Statistics.bytesReceived.fetch_add(packet.length, std::memory_order_relaxed);
+    AddAsOnlyWriter(m_Statistics.packetsReceived, 1);
+    AddAsOnlyWriter(m_Statistics.bytesReceived, packet.length);
     const ReceivedPacketClass sorted =
         ClassifyReceivedPacket(packet.Bytes(), packet.length, host.connections->HighestSlot(), host.topology.largestPacketSize);
     switch (sorted.kind)

@@ -48,7 +48,8 @@ struct OverflowStatistics
     std::atomic<uint32_t> lastMeasurement{0};
 };
 
-// Packet and byte counters that the send path adds to.
+// Packet and byte counters of the library. Only the reactor adds to them (AddAsOnlyWriter);
+// any thread may read them.
 struct TransportStatistics
 {
     std::atomic<uint32_t> packetsSent{0};

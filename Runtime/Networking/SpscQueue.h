@@ -22,7 +22,15 @@ public:
     // Consumer: null when empty.
     void* PopItem();
 
-    uint32_t Count() const { return m_Count.load(std::memory_order_relaxed); }
+    // Items queued: pushed less popped. Each side writes only its own count, with a plain
+    // load and store instead of a locked read-modify-write. The popped count is read first,
+    // with acquire: every item it counts was pushed, and counted, before, so the pushed
+    // count read after it is never the smaller on any thread.
+    uint32_t Count() const
+    {
+        const uint32_t popped = m_Popped.load(std::memory_order_acquire);
+        return m_Pushed.load(std::memory_order_relaxed) - popped;
+    }
     uint32_t InitialCapacity() const { return m_Capacity; }
     uint32_t NodesAllocatedBeyondCapacity() const { return m_ExtraNodes; }
 
@@ -39,11 +47,12 @@ private:
     Node* m_Tail = nullptr;
     Node* m_ConsumerCopy = nullptr;
     Node* m_FirstCached = nullptr;
-    std::atomic<uint32_t> m_Count{0};
+    std::atomic<uint32_t> m_Pushed{0};
     uint32_t m_Capacity = 0;
     uint32_t m_ExtraNodes = 0;
     // Consumer side, on its own cache line.
     alignas(64) std::atomic<Node*> m_Divider{nullptr};
+    std::atomic<uint32_t> m_Popped{0};
 };
 
 template <typename T>
