@@ -125,6 +125,7 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     record.bucket = bucket;
     record.insertion = m_InsertionCount++;
     record.pending = true;
+    record.placedTogether = 1;
 }
 
 [[gnu::always_inline]] inline const DelayedCallManager::DueNow& DelayedCallManager::DueNowFor(const TimeManager& time, uint32_t mode)
@@ -468,6 +469,11 @@ void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const
     bucket->second.live += uint32_t(count);
     Record* const records = m_Records.data();
     uint64_t insertion = m_InsertionCount;
+    // Grown once for the batch, and written in place.
+    const size_t placedAt = entries.size();
+    entries.resize(placedAt + count);
+    BucketEntry* placed = entries.data() + placedAt;
+    uint32_t together = uint32_t(count);
     for (const DelayedCallBatch::Call* call = batch.m_Begin; call != end; ++call)
     {
         Record& record = records[call->slot];
@@ -476,7 +482,8 @@ void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const
         record.call.runStamp = runStamp;
         record.bucket = bucket;
         record.insertion = insertion;
-        entries.push_back(BucketEntry{call->slot, insertion++});
+        record.placedTogether = together--;
+        *placed++ = BucketEntry{call->slot, insertion++};
     }
     m_InsertionCount = insertion;
 }
@@ -519,7 +526,29 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     const Record* const records = m_Records.data();
     const BucketEntry* const begin = entries.data();
     const BucketEntry* const end = begin + entries.size();
-    for (const BucketEntry* at = begin + first + 1; at != end && count < kMaxBatchCalls; ++at)
+    const BucketEntry* at = begin + first + 1;
+    // The calls placed together with the first share what the tests read of it but their
+    // records' place and object: while each still matches its entry, the next insertion
+    // after the last, it is due and served by the batch function as the first is.
+    const size_t together = std::min({size_t(records[begin[first].slot].placedTogether) - 1, size_t(end - at), kMaxBatchCalls - 1});
+    const BucketEntry* const togetherEnd = at + together;
+    for (uint64_t insertion = begin[first].insertion + 1; at != togetherEnd; ++at, ++insertion)
+    {
+        const BucketEntry entry = *at;
+        const Record& record = records[entry.slot];
+        if (entry.insertion != insertion || !record.pending || record.insertion != insertion)
+            break;
+        Object* found = FindObject(entry.slot, removals);
+        if (found == nullptr)
+            break;
+        DelayedCallBatch::Call& call = calls[count++];
+        call.object = found;
+        call.userData = record.call.userData;
+        call.slot = entry.slot;
+        call.entry = uint32_t(at - begin);
+    }
+    // The rest are tested one by one.
+    for (; at != end && count < kMaxBatchCalls; ++at)
     {
         const BucketEntry entry = *at;
         if (entry.insertion >= waitingFrom)

@@ -158,6 +158,9 @@ private:
     // neither happens while a run walks the buckets.
     struct BucketEntry
     {
+        // Left unset by a growth that the caller writes over (a batch's scheduling again).
+        BucketEntry() {}
+        BucketEntry(uint32_t slot, uint64_t insertion) : slot(slot), insertion(insertion) {}
         uint32_t slot;
         uint64_t insertion;
     };
@@ -197,6 +200,10 @@ private:
         // The object's entry in m_Objects. Kept when the slot is freed: a call rescheduled
         // into the slot its call left finds its object's entry again without a lookup.
         uint32_t objectIndex = kNoRecord;
+        // The calls placed together with this one by a batch's scheduling again, from this
+        // one on (itself included; 1 for a call placed alone). Their entries follow its own,
+        // with the next insertions, and they share every field a run tests but the object.
+        uint32_t placedTogether = 1;
     };
     static_assert(sizeof(void*) != 8 || sizeof(Record) == 128, "a record is two cache lines");
     static_assert(offsetof(Record, call) + offsetof(DelayedCall, repeat) < 64, "what a run reads of a call is in its record's first line");

@@ -1364,6 +1364,86 @@ TEST_F(DelayedCallTest, CallsMadeInABatchRunAsTheyWouldOneByOne)
     EXPECT_EQ(3u + 3u * 146u + 1u, runRow(rows[0], &RunRepeaters).size());
 }
 
+namespace
+{
+bool IsUserData(void* userData, void* matchData)
+{
+    return userData == matchData;
+}
+} // namespace
+
+// Calls that a batch scheduled again together are served together by the next run only while
+// each is still the call that was placed: after a change between the runs (a call cancelled,
+// its record given to a new call, or the bucket compacted so that later entries, one of
+// another mode among them, move up into their place) every call runs as it would one by one.
+// Two runs a frame, so that a call of the other mode scheduled again by the wrong mode shows.
+TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAChangeBetweenRuns)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    constexpr int kPlaced = 40;
+    auto cancel = [](Repeater& repeater) { s_Manager->CancelCallDelayed(s_TargetID, &RunRepeater, &IsUserData, &repeater); };
+    struct Row
+    {
+        const char* name;
+        // Given the placed calls' repeaters, two more (the last) and the batch function.
+        std::function<void(std::vector<Repeater>&, DelayedCallBatchFunction)> between;
+    };
+    const std::vector<Row> rows = {
+        {"nothing changes", nullptr},
+        {"one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[5]); }},
+        {"a cancelled one's record takes a new call",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+             cancel(repeaters[5]);
+             s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[kPlaced], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+         }},
+        {"a compaction moves a call of another mode up among them",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+             // Followed by one more, so that a batch taking it would schedule it again.
+             s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[kPlaced], &CleanupRepeater, kRunDynamicFrameRate, 0.0f, 0.0f, batch);
+             s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[kPlaced + 1], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+             // The last of these leaves more stale entries than calls, which compacts the bucket.
+             for (int index = 1; index < 34; ++index)
+                 cancel(repeaters[index]);
+         }},
+    };
+    auto runRow = [&](const Row& row, DelayedCallBatchFunction batch) {
+        m_Time->ResetTime(true);
+        Settle();
+        s_Log.clear();
+        std::vector<Repeater> repeaters;
+        repeaters.reserve(kPlaced + 2);
+        for (int index = 0; index < kPlaced; ++index)
+            repeaters.push_back(Repeater{"placed", 100, nullptr});
+        repeaters[5].name = "fifth";
+        repeaters.push_back(Repeater{"later", 100, nullptr});
+        repeaters.push_back(Repeater{"last", 100, nullptr});
+        for (int index = 0; index < kPlaced; ++index)
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+        Step(0.1);
+        s_Manager->Update(kRunDynamicFrameRate);
+        if (row.between)
+            row.between(repeaters, batch);
+        s_Log.clear();
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Step(0.1);
+            for (int run = 0; run < 2; ++run)
+            {
+                s_Log.push_back("run");
+                s_Manager->Update(kRunDynamicFrameRate);
+            }
+        }
+        s_Manager->ClearAll();
+        return std::exchange(s_Log, {});
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> oneByOne = runRow(row, nullptr);
+        EXPECT_EQ(oneByOne, runRow(row, &RunRepeaters));
+    }
+}
+
 // Calls of one batch function in other modes, side by side, are each scheduled again by their
 // own mode: a call that does not wait for the next frame runs again in a second run of the
 // same frame, the others wait for the next frame.
