@@ -700,7 +700,22 @@ class SceneDispatcher final : public btCollisionDispatcher
 {
 public:
     SceneDispatcher(btCollisionConfiguration* configuration, SceneImpl& scene) : btCollisionDispatcher(configuration), m_Scene(scene) {}
+
+    // Keeps the pair array and its count while its pairs are dispatched, so that the pair
+    // filter reads them once a step rather than through three calls into the library a pair.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info, btDispatcher* dispatcher) override
+    {
+        m_DispatchedPairs = pairCache->getOverlappingPairArrayPtr();
+        m_DispatchedPairCount = size_t(std::max(pairCache->getNumOverlappingPairs(), 0));
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+        m_DispatchedPairs = nullptr;
+        m_DispatchedPairCount = 0;
+    }
+
     SceneImpl& m_Scene;
+    // The pairs under dispatch; none outside a dispatch.
+    const btBroadphasePair* m_DispatchedPairs = nullptr;
+    size_t m_DispatchedPairCount = 0;
 };
 
 // The step, run as one task on the host's dispatcher.
@@ -2126,10 +2141,10 @@ void SceneImpl::NotePairAndLoadAhead(const btBroadphasePair& pair, uint64_t key,
 {
     // Two places on: one pair's narrow phase is long enough to hide the loads.
     constexpr size_t kPlacesAhead = 2;
-    const btOverlappingPairCache& cache = *m_BroadPhaseImpl.getOverlappingPairCache();
-    const size_t count = size_t(std::max(cache.getNumOverlappingPairs(), 0));
-    const btBroadphasePair* pairs = cache.getOverlappingPairArrayPtr();
-    // The place is worked out from addresses, so that a pair from elsewhere is simply not noted.
+    const size_t count = m_Dispatcher.m_DispatchedPairCount;
+    const btBroadphasePair* pairs = m_Dispatcher.m_DispatchedPairs;
+    // The place is worked out from addresses, so that a pair from elsewhere (or filtered
+    // outside a dispatch) is simply not noted.
     const uintptr_t offset = reinterpret_cast<uintptr_t>(&pair) - reinterpret_cast<uintptr_t>(pairs);
     const size_t place = size_t(offset / sizeof(btBroadphasePair));
     if (offset % sizeof(btBroadphasePair) != 0 || place >= count)
