@@ -511,12 +511,17 @@ private:
         // A copy of the index walk the vertex stores cannot reach, so that it stays in registers.
         IndexWidening shares = indices;
         alignas(32) float normals[kNormalGroups][3][8];
+        uint32_t completed = 0;
+        // One sign byte a group; without sign bits every z is negative.
+        static constexpr uint8_t kNoSigns = 0;
+        const uint8_t* signBytes = m_Signs.m_BitSize == 1 ? m_Signs.m_Data.data() + firstGroup : &kNoSigns;
+        const size_t signStep = m_Signs.m_BitSize == 1 ? 1 : 0;
         for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride, positionGroups += 3 * positionBits, pairGroups += 2 * pairBits,
-                      texturePairGroups += 2 * texturePairBits)
+                      texturePairGroups += 2 * texturePairBits, signBytes += signStep)
         {
             const uint64_t slot = (g - firstGroup) % kNormalGroups;
             if (slot == 0)
-                CompleteNormals(g, std::min(kNormalGroups, firstGroup + groups - g), pairGroups, normals);
+                completed = CompleteNormals(std::min(kNormalGroups, firstGroup + groups - g), pairGroups, normals);
             shares.WidenShare();
             // Each register holds vertices 0-3 in its lower half and 4-7 in its upper, so
             // that every step below stays within a half. Positions as stored (x0 y0 z0 x1 ..):
@@ -527,7 +532,8 @@ private:
             const __m256 p0 = PackedGroupConverter::Join(positions.Low(positionGroups), positions.High(positionGroup1)); // x0 y0 z0 x1
             const __m256 p1 = PackedGroupConverter::Join(positions.High(positionGroups), positions.Low(positionGroup2)); // y1 z1 x2 y2
             const __m256 p2 = PackedGroupConverter::Join(positions.Low(positionGroup1), positions.High(positionGroup2)); // z2 x3 y3 z3
-            const __m256 x = _mm256_load_ps(normals[slot][0]), y = _mm256_load_ps(normals[slot][1]), z = _mm256_load_ps(normals[slot][2]);
+            const __m256 x = _mm256_load_ps(normals[slot][0]), y = _mm256_load_ps(normals[slot][1]);
+            const __m256 z = SignedZ(_mm256_load_ps(normals[slot][2]), (completed >> slot & 1) != 0, *signBytes);
             const PackedGroupConverter& texturePairs = m_TexturePairs.converter;
             const uint8_t* texturePairGroup1 = texturePairGroups + texturePairBits;
             const __m256 t0 = PackedGroupConverter::Join(texturePairs.Low<kWholeByteTexturePairs>(texturePairGroups),
@@ -560,18 +566,17 @@ private:
         return uint32_t(8 * groups);
     }
 
-    // The normals of n groups (at most kNormalGroups) from group g on, whose pairs start at
-    // pairGroups, completed and signed: x, y and z of each group's eight vertices. The
-    // group loop takes them a run of groups ahead. The first pass converts the pairs and
-    // leaves each group's radicand where its z goes, with no branch on its fit test, so
+    // The normals of n groups (at most kNormalGroups) whose pairs start at pairGroups: x, y
+    // and, in z's place, the radicand, or the completed z of each group whose bit is set in
+    // the result; SignedZ then takes what is left. The group loop takes them a run of
+    // groups ahead. The first pass converts the pairs with no branch on their fit test, so
     // that several groups' chains of conversion overlap; the groups with a pair too long
-    // (or NaN) are then completed whole, and the last pass takes the others' square roots,
-    // which follow each other with nothing else waiting on them.
-    NUVRO_MESH_WIDE void CompleteNormals(uint64_t g, uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
+    // (or NaN) are then completed whole. The other groups' square roots and signs are left
+    // to the group loop, where their radicands have long been ready and nothing in the run
+    // waits on them.
+    NUVRO_MESH_WIDE uint32_t CompleteNormals(uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
     {
         static_assert(kNormalGroups <= 32, "one bit a group");
-        const __m256i signBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m256 signBit = _mm256_set1_ps(-0.0f);
         const uint32_t pairBits = m_Pairs.layout.bits;
         const PackedGroupConverter& pairs = m_Pairs.converter;
         __m256 anyTooLong = _mm256_setzero_ps();
@@ -601,16 +606,18 @@ private:
                     _mm256_store_ps(normals[k][2], z);
                     completed |= 1u << k;
                 }
-        for (uint64_t k = 0; k < n; ++k)
-        {
-            const __m256 zOrRadicand = _mm256_load_ps(normals[k][2]);
-            const __m256 z = (completed >> k & 1) != 0 ? zOrRadicand : _mm256_sqrt_ps(zOrRadicand);
-            // A sign of 0 (or no sign bits at all) makes z negative.
-            const int32_t signByte = m_Signs.m_BitSize == 1 ? m_Signs.m_Data[size_t(g + k)] : 0;
-            const __m256i positive = _mm256_and_si256(_mm256_set1_epi32(signByte), signBits);
-            const __m256 negativeZ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(positive, _mm256_setzero_si256()));
-            _mm256_store_ps(normals[k][2], _mm256_xor_ps(z, _mm256_and_ps(negativeZ, signBit)));
-        }
+        return completed;
+    }
+
+    // A group's normal z from what CompleteNormals left in z's place: the completed z of a
+    // group it marked, otherwise the square root of the radicand; made negative in the
+    // lanes whose bit of signByte is 0 (lane k's bit moved up to the sign bit's place).
+    [[gnu::always_inline]] NUVRO_MESH_WIDE static __m256 SignedZ(__m256 zOrRadicand, bool completed, uint8_t signByte)
+    {
+        const __m256 z = completed ? zOrRadicand : _mm256_sqrt_ps(zOrRadicand);
+        const __m256i toSignBit = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
+        const __m256i signs = _mm256_sllv_epi32(_mm256_set1_epi8(char(signByte)), toSignBit);
+        return _mm256_xor_ps(z, _mm256_andnot_ps(_mm256_castsi256_ps(signs), _mm256_set1_ps(-0.0f)));
     }
 
     GroupedFloats m_Positions;
