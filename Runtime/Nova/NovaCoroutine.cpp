@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -286,6 +287,42 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
     return again ? kDelayedCallRunAgain : 1;
 }
 
+namespace
+{
+// The handle of a record's enumerator for a step in place, read through the kept frame.
+[[gnu::always_inline]] inline ScriptRuntime::Enumerator::Handle KeptHandle(Coroutine& record)
+{
+    DebugAssert(record.m_Enumerator.kind == ScriptObjectHandle::kStrong);
+    // The frame kept in the record while no enumerator's handle changed: the step reads the
+    // record and the frame, not the enumerator.
+    if (record.m_FrameChanges != ScriptRuntime::Enumerator::HandleChanges()) [[unlikely]]
+    {
+        record.m_FrameChanges = ScriptRuntime::Enumerator::HandleChanges();
+        record.m_Frame = static_cast<ScriptRuntime::Enumerator*>(record.m_Enumerator.object)->m_Handle.address();
+    }
+    // A step that answers more has not finished, so its frame, and the handle read before it,
+    // are still the enumerator's: its Current is read there without reading the handle again.
+    const ScriptRuntime::Enumerator::Handle handle = ScriptRuntime::Enumerator::Handle::from_address(record.m_Frame);
+    DebugAssert(static_cast<ScriptRuntime::Enumerator*>(record.m_Enumerator.object)->m_Handle == handle);
+    return handle;
+}
+
+// What a resume stepped in place answers, its step ended as Continue ends it unless it
+// yielded null.
+[[gnu::always_inline]] inline int EndInPlaceStep(Coroutine* record, ScriptRuntime::Enumerator::Handle handle, bool more, ScriptingExceptionPtr exception)
+{
+    DebugAssert(record->m_RefCount > 0);
+    DebugAssert(!more || static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object)->m_Handle == handle);
+    // A stop during the step leaves the record without its behaviour.
+    if (more && record->m_Behaviour != nullptr && ScriptRuntime::Enumerator::IsCurrentNull(handle)) [[likely]]
+        return kDelayedCallRunAgain;
+    // The rest of the step as Continue ends it, with the step's reference that FinishStep drops.
+    record->Retain();
+    record->m_NextFrame = Coroutine::kNextFrameByRunningAgain;
+    return Coroutine::AfterResumedStep(record, Coroutine::FinishStep(record, more, exception, nullptr));
+}
+} // namespace
+
 [[gnu::always_inline]] inline int Coroutine::ResumeStep(Object* behaviour, Coroutine* record)
 {
     // The frame storage is full only while it has yet to grow past its deepest nesting: the
@@ -302,30 +339,11 @@ int Coroutine::AfterResumedStep(Coroutine* record, bool exists)
     // batch), so neither finds it. So the record, and its strong
     // handle on the enumerator (released only with the record's last reference, its object
     // cached), outlive the step without a reference of the step's own.
-    DebugAssert(record->m_Enumerator.kind == ScriptObjectHandle::kStrong);
-    // The frame kept in the record while no enumerator's handle changed: the step reads the
-    // record and the frame, not the enumerator.
-    if (record->m_FrameChanges != ScriptRuntime::Enumerator::HandleChanges()) [[unlikely]]
-    {
-        record->m_FrameChanges = ScriptRuntime::Enumerator::HandleChanges();
-        record->m_Frame = static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object)->m_Handle.address();
-    }
-    // A step that answers more has not finished, so its frame, and the handle read before it,
-    // are still the enumerator's: its Current is read there without reading the handle again.
-    const ScriptRuntime::Enumerator::Handle handle = ScriptRuntime::Enumerator::Handle::from_address(record->m_Frame);
-    DebugAssert(static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object)->m_Handle == handle);
+    const ScriptRuntime::Enumerator::Handle handle = KeptHandle(*record);
     ScriptingExceptionPtr exception = nullptr;
     // The behaviour is the resume's object, so the record has one.
     const bool more = MoveRuntimeEnumerator<true>(*record, handle, record->m_BehaviourInstanceID, &exception);
-    DebugAssert(record->m_RefCount > 0);
-    DebugAssert(!more || static_cast<ScriptRuntime::Enumerator*>(record->m_Enumerator.object)->m_Handle == handle);
-    // A stop during the step leaves the record without its behaviour.
-    if (more && record->m_Behaviour != nullptr && ScriptRuntime::Enumerator::IsCurrentNull(handle)) [[likely]]
-        return kDelayedCallRunAgain;
-    // The rest of the step as Continue ends it, with the step's reference that FinishStep drops.
-    record->Retain();
-    record->m_NextFrame = kNextFrameByRunningAgain;
-    return AfterResumedStep(record, FinishStep(record, more, exception, nullptr));
+    return EndInPlaceStep(record, handle, more, exception);
 }
 
 int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
@@ -335,12 +353,77 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 
 void Coroutine::ContinueCoroutines(DelayedCallBatch& batch)
 {
-    while (const DelayedCallBatch::Call* call = batch.Next())
+    const DelayedCallBatch::Call* call = batch.Next();
+    while (call != nullptr)
     {
-        // The next resume's frame is fetched during this step.
-        if (const DelayedCallBatch::Call* next = batch.Peek(1))
-            __builtin_prefetch(static_cast<const Coroutine*>(next->userData)->m_Frame);
-        batch.Answer(ResumeStep(call->object, static_cast<Coroutine*>(call->userData)));
+        Coroutine* record = static_cast<Coroutine*>(call->userData);
+        if (!record->m_ResumesInPlace || record->m_Behaviour != call->object || !ScriptRuntime::HasRoomForFrame()) [[unlikely]]
+        {
+            batch.Answer(Continue(call->object, record, true));
+            call = batch.Next();
+            continue;
+        }
+        // The resumes that step in place, one after another, in one script frame made each
+        // step's method in turn, as ResumeStep makes each of them; a step that ends otherwise
+        // than with a null Current is ended, its exception logged, with the frame left.
+        ScriptRuntime::Enumerator::Handle handle;
+        bool more = false;
+        std::exception_ptr thrown;
+        // The run stopped at a step to end outside the frame.
+        bool toEnd = false;
+        {
+            // Nothing the run does but its steps calls out, so the room found stays.
+            ScriptRuntime::StackFrameScope frame(record->m_MoveNextCallee, ScriptRuntime::StackFrameScope::RoomChecked{});
+            for (;;)
+            {
+                // The next resume's frame is fetched during this step.
+                if (const DelayedCallBatch::Call* next = batch.Peek(1))
+                    __builtin_prefetch(static_cast<const Coroutine*>(next->userData)->m_Frame);
+                handle = KeptHandle(*record);
+                frame.SetMethod(record->m_MoveNextCallee);
+                try
+                {
+                    more = ScriptRuntime::Enumerator::MoveHandle(handle);
+                }
+                catch (...)
+                {
+                    thrown = std::current_exception();
+                    more = false;
+                    toEnd = true;
+                    break;
+                }
+                DebugAssert(record->m_RefCount > 0);
+                if (!more || record->m_Behaviour == nullptr || !ScriptRuntime::Enumerator::IsCurrentNull(handle)) [[unlikely]]
+                {
+                    toEnd = true;
+                    break;
+                }
+                batch.Answer(kDelayedCallRunAgain);
+                call = batch.Next();
+                if (call == nullptr)
+                    break;
+                record = static_cast<Coroutine*>(call->userData);
+                if (!record->m_ResumesInPlace || record->m_Behaviour != call->object) [[unlikely]]
+                    break;
+            }
+        }
+        // Otherwise the run ended with the batch, or with a call it leaves to the general way.
+        if (!toEnd)
+            continue;
+        ScriptingExceptionPtr exception = nullptr;
+        if (thrown)
+        {
+            try
+            {
+                std::rethrow_exception(thrown);
+            }
+            catch (...)
+            {
+                Scripting::LogCaughtException(record->m_BehaviourInstanceID, &exception);
+            }
+        }
+        batch.Answer(EndInPlaceStep(record, handle, more, exception));
+        call = batch.Next();
     }
 }
 

@@ -92,6 +92,23 @@ public:
             co_yield nullptr;
         }
     }
+    // Notes its frames as NotesItsFrames does, then ends its second step as s_SecondStep says.
+    IEnumerator NotesItsFramesThenEndsItsSecondStep()
+    {
+        Note(DescribeFrames());
+        co_yield nullptr;
+        Note(DescribeFrames());
+        if (s_SecondStep == kThrows)
+            ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "second step");
+        if (s_SecondStep == kWaitsForTheEndOfFrame)
+            co_yield New<NovaTestClasses::WaitForEndOfFrame>();
+        if (s_SecondStep == kStopsItself)
+        {
+            Host(this)->StopAllCoroutines();
+            co_yield nullptr;
+            Note("resumed after stop");
+        }
+    }
     IEnumerator ThrowsAtOnce()
     {
         Note("failing child");
@@ -227,6 +244,14 @@ public:
         kNestedCoroutine,
     };
     static inline FirstWait s_FirstWait = kZeroSeconds;
+    enum SecondStep
+    {
+        kThrows,
+        kWaitsForTheEndOfFrame,
+        kStopsItself,
+        kFinishes,
+    };
+    static inline SecondStep s_SecondStep = kFinishes;
     static inline const char* s_Label = "";
     static inline std::function<void()> s_Action;
 };
@@ -287,6 +312,7 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("ThrowsAtOnce", &Yielder::ThrowsAtOnce);
     c.Method("NotesItsFrame", &Yielder::NotesItsFrame);
     c.Method("NotesItsFrames", &Yielder::NotesItsFrames);
+    c.Method("NotesItsFramesThenEndsItsSecondStep", &Yielder::NotesItsFramesThenEndsItsSecondStep);
     c.Method("ParentOfAFailingChild", &Yielder::ParentOfAFailingChild);
     c.Method("Child", &Yielder::Child);
     c.Method("Parent", &Yielder::Parent);
@@ -322,6 +348,7 @@ protected:
         Yielder::s_Shared = nullptr;
         StartsInUpdate::s_Name = nullptr;
         Yielder::s_Action = nullptr;
+        Yielder::s_SecondStep = Yielder::kFinishes;
         NovaBehaviourTest::TearDown();
     }
     // A yielder whose Start and first frame are behind it.
@@ -592,6 +619,65 @@ TEST_F(NovaCoroutineTest, AResumedStepRunsInAFrameOfMoveNextOverTheFramesEntered
         DestroyObjectImmediate(behaviour->GetGameObject());
         TakeCalls();
     }
+}
+
+// The resumes of one pass step one after another, each in a frame of MoveNext over the
+// frames entered. A step among them that throws, yields a wait, stops its coroutine or
+// finishes ends as it would alone, the throw logged once against its behaviour and nothing
+// else logged, and the steps after it still run at the same depth; the pass leaves no frame
+// behind.
+TEST_F(NovaCoroutineTest, ResumesOfOnePassStepAtOneDepthWhateverTheStepBeforeThemDid)
+{
+    struct Row
+    {
+        const char* name;
+        Yielder::SecondStep secondStep;
+        int exceptions;
+    };
+    const Row rows[] = {
+        {"throws", Yielder::kThrows, 1},
+        {"yields a wait", Yielder::kWaitsForTheEndOfFrame, 0},
+        {"stops itself", Yielder::kStopsItself, 0},
+        {"finishes", Yielder::kFinishes, 0},
+    };
+    for (const FrameStorageRow& storage : kFrameStorageRows)
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(storage.name) + ", the middle one " + row.name);
+            Yielder::s_SecondStep = row.secondStep;
+            NovaBehaviour* behaviours[] = {ReadyYielder(), ReadyYielder(), ReadyYielder()};
+            Run(behaviours[0], &Yielder::NotesItsFrames);
+            Run(behaviours[1], &Yielder::NotesItsFramesThenEndsItsSecondStep);
+            Run(behaviours[2], &Yielder::NotesItsFrames);
+            EXPECT_EQ((CoroutineCalls{"1 MoveNext", "1 MoveNext", "1 MoveNext"}), TakeCalls());
+            LogCapture log;
+            for (int resume = 0; resume < 2; ++resume)
+            {
+                const EnteredFrames entered(storage.fillStorage);
+                const std::string step = std::to_string(entered.Count() + 1) + " MoveNext";
+                m_Clock.Advance(0.1);
+                m_Time->Update();
+                m_Delayed->Update(kRunDynamicFrameRate);
+                // The middle one notes only its second step.
+                const CoroutineCalls expected = resume == 0 ? CoroutineCalls{step, step, step} : CoroutineCalls{step, step};
+                EXPECT_EQ(expected, TakeCalls()) << "resume " << resume;
+                EXPECT_EQ(entered.Count(), ScriptRuntime::CaptureStackFrames(0).size()) << "the frames the pass started with";
+            }
+            EXPECT_EQ(size_t(row.exceptions), log.Records().size()) << "what was logged";
+            ASSERT_EQ(row.exceptions, log.CountOfType(kLogTypeException));
+            if (row.exceptions != 0)
+            {
+                EXPECT_EQ(behaviours[1]->GetInstanceID(), log.Records()[0].instanceID) << "logged against its behaviour";
+            }
+            EXPECT_EQ(row.secondStep == Yielder::kWaitsForTheEndOfFrame ? 1u : 0u, behaviours[1]->GetCoroutineCount());
+            EXPECT_EQ(1u, behaviours[2]->GetCoroutineCount());
+            for (NovaBehaviour* behaviour : behaviours)
+            {
+                behaviour->StopAllCoroutines();
+                DestroyObjectImmediate(behaviour->GetGameObject());
+            }
+            TakeCalls();
+        }
 }
 
 TEST_F(NovaCoroutineTest, ACoroutineThatNeverYieldsEndsInsideItsStart)
