@@ -374,13 +374,19 @@ void Coroutine::ContinueCoroutines(DelayedCallBatch& batch)
         {
             // Nothing the run does but its steps calls out, so the room found stays.
             ScriptRuntime::StackFrameScope frame(record->m_MoveNextCallee, ScriptRuntime::StackFrameScope::RoomChecked{});
+            // The frame's method: frames the steps enter lie above it, and leave it as it is.
+            ScriptingMethodPtr method = record->m_MoveNextCallee;
             for (;;)
             {
                 // The next resume's frame is fetched during this step.
                 if (const DelayedCallBatch::Call* next = batch.Peek(1))
                     __builtin_prefetch(static_cast<const Coroutine*>(next->userData)->m_Frame);
                 handle = KeptHandle(*record);
-                frame.SetMethod(record->m_MoveNextCallee);
+                if (record->m_MoveNextCallee != method) [[unlikely]]
+                {
+                    method = record->m_MoveNextCallee;
+                    frame.SetMethod(method);
+                }
                 try
                 {
                     more = ScriptRuntime::Enumerator::MoveHandle(handle);
