@@ -23,8 +23,10 @@ struct ConnectionBandwidth
     // Refills for the time since the last call, then takes bytes: 0 when taken, else the
     // milliseconds to wait for them (nothing is taken then).
     uint32_t Take(uint32_t now, uint32_t bytes);
+    // Bytes already sent: as far as tokens are left.
+    void TakeAsFarAsLeft(uint32_t bytes) { tokens -= tokens < bytes ? tokens : bytes; }
     // The network headers of a packet being sent, as far as tokens are left.
-    void TakePacketHeaders() { tokens -= tokens < kPacketHeaderBytes ? tokens : kPacketHeaderBytes; }
+    void TakePacketHeaders() { TakeAsFarAsLeft(kPacketHeaderBytes); }
     // Bytes taken on an estimate and not used.
     void GiveBack(uint32_t bytes);
     // A ping reported the peer's overflow drop rate: below the threshold the rate grows by

@@ -1261,24 +1261,27 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
         waitTooLong(wait);
         return;
     }
+    // The bytes taken for the packet being built: the header's, taken above, for the pass's
+    // first packet, and each message's estimate. Every packet pays for its bytes: what was
+    // taken for it is trued up when it is finished, and beyond that (resent units, the
+    // header of a pass's later packets) it takes what is left, without waiting. What was
+    // taken for a packet never built goes back: otherwise each retry after a bandwidth wait
+    // would find the budget short by the header again, and a message could wait forever at
+    // a low rate.
     uint32_t estimate = connection.headerLength;
     PacketPlan plan{m_PlanUnreliable, m_PlanReliable, m_PlanUnits};
     plan.Clear();
     plan.resendTimeout = ResendTimeout(connection);
     plan.allCostTimeout = connection.config->m_ProtocolRequired.m_AllCostTimeout;
     bool sentAny = false;
-    // The header's bytes taken above pay for the pass's first packet. A pass that builds
-    // none gives them back: otherwise each retry after a bandwidth wait would find the
-    // budget short by them again, and a message could wait forever at a low rate.
-    bool builtAny = false;
     const auto finish = [&](bool sendEmpty) {
-        const size_t size = plan.Size(connection.headerLength);
+        const uint32_t size = uint32_t(plan.Size(connection.headerLength));
         if (size > estimate)
-            estimate = uint32_t(size);
-        connection.bandwidth.GiveBack(estimate - uint32_t(size));
+            connection.bandwidth.TakeAsFarAsLeft(size - estimate);
+        else
+            connection.bandwidth.GiveBack(estimate - size);
         sentAny |= FinishAndSend(connection, plan, packet, now, sendEmpty);
-        builtAny = true;
-        estimate = connection.headerLength;
+        estimate = 0;
     };
 
     // Units whose resend timer fired go out first, unchanged.
@@ -1361,9 +1364,15 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
             }
             const bool wasEmpty = plan.Empty();
             placed = PlaceMessage(connection, plan, message, now);
-            // A packet that cannot take it goes out first.
+            // A packet that cannot take it goes out first; the next one keeps what was taken
+            // for it.
             if (!placed && !wasEmpty && attempt == 0)
+            {
+                const uint32_t charge = uint32_t(message->length + kPacketReserve);
+                estimate -= charge;
                 finish(false);
+                estimate += charge;
+            }
             else if (!placed)
                 break;
         }
@@ -1375,10 +1384,10 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
         if (!placed)
             GiveBackSent(message, true);  // larger than an empty packet: cannot happen after Send's checks
     }
-    if (!plan.Empty() || forced)
+    if (!plan.Empty() || (forced && !sentAny))
         finish(forced && !sentAny);
-    else if (!builtAny)
-        connection.bandwidth.GiveBack(connection.headerLength);
+    else
+        connection.bandwidth.GiveBack(estimate);
     packets.GiveBack(packet, false);
     if (connection.acknowledgementCountdown > 0 && !connection.acknowledgementTimer.entry.IsLinked())
         ArmAcknowledgementTimer(connection, now);

@@ -1150,6 +1150,78 @@ TEST(ConnectionMessages, ABurstBeyondTheBandwidthBudgetGoesOutAsTheBudgetRefills
         ExpectEverythingGivenBack(pair);
     }
 }
+
+// Every user packet costs the connection's budget its bytes and the network headers: also a
+// message that overflows into the next packet of a pass, that packet's header, and a unit
+// resent after its packet was lost.
+TEST(ConnectionMessages, EveryUserPacketIsChargedItsBytesAndNetworkHeaders)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t qos;
+        int messages;  // of 400 bytes, queued for one pass; three fit a packet
+        bool resent;   // the pass's packets are lost, and the pass that resends them is checked
+    };
+    const Case cases[] = {
+        {"one packet", kQosUnreliable, 2, false},
+        {"eight messages in three packets", kQosUnreliable, 8, false},
+        {"eight reliable messages in three packets", kQosReliable, 8, false},
+        {"a resent unit", kQosReliable, 1, true},
+        {"three resent units", kQosReliable, 8, true},
+    };
+    const std::string text(400, 'x');
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionConfig config;
+        config.AddChannel(c.qos);
+        config.m_ProtocolOptional.m_InitialBandwidth = 150000;  // a bucket of one second, never short here
+        config.m_ProtocolOptional.m_SendDelay = 0;
+        config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        const Connection& connection = pair.a.table.Slot(id);
+        // What a's user packets of a pass cost; the bucket is full again at the pass's start.
+        const auto expectPassCharged = [&](const char* pass) {
+            SCOPED_TRACE(pass);
+            uint32_t expected = 0;
+            int packets = 0;
+            for (const RecordedDatagram& datagram : pair.a.link.sent)
+                if (datagram.bytes.size() >= connection.headerLength && !(datagram.bytes[0] == 0 && datagram.bytes[1] == 0))
+                {
+                    expected += uint32_t(datagram.bytes.size()) + ConnectionBandwidth::kPacketHeaderBytes;
+                    ++packets;
+                }
+            EXPECT_EQ(packets, (c.messages + 2) / 3);
+            EXPECT_EQ(connection.bandwidth.capacity - connection.bandwidth.tokens, expected);
+            pair.a.link.sent.clear();
+        };
+        pair.now += 20;
+        uint8_t error = 0;
+        for (int m = 0; m < c.messages; ++m)
+            ASSERT_TRUE(SendText(pair.a.table, id, 0, text, error));
+        pair.a.table.NotifySend(id, error);
+        pair.a.table.HandleRequests(pair.now);
+        expectPassCharged("the first pass");
+        if (!c.resent)
+            continue;
+        // Nothing reaches b; a's timers run until its resend timers have sent the units again.
+        bool resent = false;
+        for (int ms = 0; ms < 1000 && !resent; ++ms)
+        {
+            pair.now += 1;
+            pair.a.table.RunTimers(pair.now);
+            for (const RecordedDatagram& datagram : pair.a.link.sent)
+                resent |= datagram.bytes.size() > connection.headerLength && !(datagram.bytes[0] == 0 && datagram.bytes[1] == 0);
+            if (!resent)
+                pair.a.link.sent.clear();
+        }
+        ASSERT_TRUE(resent);
+        expectPassCharged("the resending pass");
+    }
+}
 } // namespace NNET
 
 namespace NNET
