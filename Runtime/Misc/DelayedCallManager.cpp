@@ -483,6 +483,7 @@ void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const
         record.bucket = bucket;
         record.insertion = insertion;
         record.placedTogether = together--;
+        record.placedRemovals = batch.m_Removals;
         *placed++ = BucketEntry{call->slot, insertion++};
     }
     m_InsertionCount = insertion;
@@ -529,8 +530,11 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     const BucketEntry* at = begin + first + 1;
     // The calls placed together with the first share what the tests read of it but their
     // records' place and object: while each still matches its entry, the next insertion
-    // after the last, it is due and served by the batch function as the first is.
-    const size_t together = std::min({size_t(records[begin[first].slot].placedTogether) - 1, size_t(end - at), kMaxBatchCalls - 1});
+    // after the last, it is due and served by the batch function as the first is, and while
+    // no object left the registry since they were placed, its found object exists.
+    const Record& headRecord = records[begin[first].slot];
+    const size_t together =
+        headRecord.placedRemovals == removals ? std::min({size_t(headRecord.placedTogether) - 1, size_t(end - at), kMaxBatchCalls - 1}) : 0;
     const BucketEntry* const togetherEnd = at + together;
     for (uint64_t insertion = begin[first].insertion + 1; at != togetherEnd; ++at, ++insertion)
     {
@@ -538,11 +542,9 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         const Record& record = records[entry.slot];
         if (entry.insertion != insertion || !record.pending || record.insertion != insertion)
             break;
-        Object* found = FindObject(entry.slot, removals);
-        if (found == nullptr)
-            break;
+        DebugAssert(record.foundObject != nullptr && record.foundInstanceID == record.call.objectInstanceID);
         DelayedCallBatch::Call& call = calls[count++];
-        call.object = found;
+        call.object = record.foundObject;
         call.userData = record.call.userData;
         call.slot = entry.slot;
         call.entry = uint32_t(at - begin);

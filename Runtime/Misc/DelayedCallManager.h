@@ -204,6 +204,9 @@ private:
         // one on (itself included; 1 for a call placed alone). Their entries follow its own,
         // with the next insertions, and they share every field a run tests but the object.
         uint32_t placedTogether = 1;
+        // The registry's removal count when they were placed, all of them with their objects
+        // found: while it stays the same, those objects still exist.
+        uint32_t placedRemovals = 0;
     };
     static_assert(sizeof(void*) != 8 || sizeof(Record) == 128, "a record is two cache lines");
     static_assert(offsetof(Record, call) + offsetof(DelayedCall, repeat) < 64, "what a run reads of a call is in its record's first line");

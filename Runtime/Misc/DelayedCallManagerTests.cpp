@@ -1374,14 +1374,17 @@ bool IsUserData(void* userData, void* matchData)
 
 // Calls that a batch scheduled again together are served together by the next run only while
 // each is still the call that was placed: after a change between the runs (a call cancelled,
-// its record given to a new call, or the bucket compacted so that later entries, one of
-// another mode among them, move up into their place) every call runs as it would one by one.
+// its object destroyed, its record given to a new call, or the bucket compacted so that later
+// entries, one of another mode among them, move up into their place) every call runs as it
+// would one by one.
 // Two runs a frame, so that a call of the other mode scheduled again by the wrong mode shows.
 TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAChangeBetweenRuns)
 {
     const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
     constexpr int kPlaced = 40;
     auto cancel = [](Repeater& repeater) { s_Manager->CancelCallDelayed(s_TargetID, &RunRepeater, &IsUserData, &repeater); };
+    // The object of the seventh call; the others are the target's.
+    int32_t seventhOwner = 0;
     struct Row
     {
         const char* name;
@@ -1391,6 +1394,8 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
     const std::vector<Row> rows = {
         {"nothing changes", nullptr},
         {"one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[5]); }},
+        {"one's object is destroyed",
+         [&](std::vector<Repeater>&, DelayedCallBatchFunction) { Object::DestroyPersistentAware(Object::IDToPointer(seventhOwner)); }},
         {"a cancelled one's record takes a new call",
          [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
              cancel(repeaters[5]);
@@ -1415,10 +1420,12 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
         for (int index = 0; index < kPlaced; ++index)
             repeaters.push_back(Repeater{"placed", 100, nullptr});
         repeaters[5].name = "fifth";
+        repeaters[7].name = "seventh";
+        seventhOwner = NewObject<CallTarget>()->GetInstanceID();
         repeaters.push_back(Repeater{"later", 100, nullptr});
         repeaters.push_back(Repeater{"last", 100, nullptr});
         for (int index = 0; index < kPlaced; ++index)
-            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+            s_Manager->CallDelayed(&RunRepeater, index == 7 ? seventhOwner : s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
         Step(0.1);
         s_Manager->Update(kRunDynamicFrameRate);
         if (row.between)
@@ -1434,6 +1441,8 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
             }
         }
         s_Manager->ClearAll();
+        if (Object* owner = Object::IDToPointer(seventhOwner))
+            Object::DestroyPersistentAware(owner);
         return std::exchange(s_Log, {});
     };
     for (const Row& row : rows)
