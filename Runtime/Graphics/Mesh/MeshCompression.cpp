@@ -18,6 +18,7 @@
 #define NUVRO_MESH_AVX2 1
 #include <immintrin.h>
 #define NUVRO_MESH_WIDE __attribute__((target("avx2")))
+#define NUVRO_MESH_WIDE_FMA __attribute__((target("avx2,fma")))
 #else
 #define NUVRO_MESH_AVX2 0
 #endif
@@ -433,41 +434,80 @@ NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roo
 
 // A float vector read a half group (four items) at a time, each converted as UnpackFloats
 // converts it: float(step * code + start) in double.
+//
+// Each lane is read as the converter reads it, code * 2^shift under the exponent of 2^52,
+// which makes the double 2^52 + code * 2^shift; one fused multiply-add of it by the lane's
+// step (the step over 2^shift) with the offset -step * 2^52 then leaves step * code rounded
+// once, where ConvertFourLanes first subtracts 2^52 and then multiplies. The offset is exact (the step is 0 or at
+// least 2^-182, so scaling it by 2^52 neither rounds nor overflows), so the exact sum is
+// step * code and its one rounding is the product's own. Only two cases part: an infinite
+// step, whose offset cancels its product to NaN, and code 0 with a step of sign bit 1,
+// whose product is -0 where the sum is +0, which shows only beside a start of -0. Takes
+// leaves both to UnpackFloats.
 struct GroupedFloats
 {
     NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector)
         : layout(vector.m_BitSize), converter(layout, PackedFloatStep(vector), double(vector.m_Start)), bytes(vector.m_Data.data()),
-          size(vector.m_Data.size())
+          size(vector.m_Data.size()), lowOffsets(_mm256_mul_pd(converter.lowSteps, _mm256_set1_pd(-0x1p52))),
+          highOffsets(_mm256_mul_pd(converter.highSteps, _mm256_set1_pd(-0x1p52)))
     {
     }
-    // Whether the vector's items can be read this way: 1 to 25 bits, and a start that is
-    // not NaN (whose sums UnpackFloats settles item by item).
+    // Whether the vector's items can be read this way: 1 to 25 bits, a finite range, and a
+    // start that is not NaN (whose sums UnpackFloats settles item by item), nor -0 beside a
+    // range of sign bit 1.
     static bool Takes(const PackedFloatVector& vector)
     {
-        return vector.m_BitSize >= 1 && vector.m_BitSize <= kMaxPackedGroupBits && vector.m_Start == vector.m_Start;
+        return vector.m_BitSize >= 1 && vector.m_BitSize <= kMaxPackedGroupBits && vector.m_Start == vector.m_Start &&
+               std::isfinite(vector.m_Range) && !(std::signbit(vector.m_Range) && vector.m_Start == 0.0f && std::signbit(vector.m_Start));
     }
-    // The first byte of group `group`; its halves convert through `converter`.
+    // The first byte of group `group`.
     const uint8_t* Group(uint64_t group) const { return bytes + group * layout.bits; }
+
+    // The values of items 0-3 and of items 4-7 of the group at `group`, as the converter's
+    // Low and High give them. Items of whole bytes (kWholeBytes) need no mask.
+    template<bool kWholeBytes = false>
+    [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 Low(const uint8_t* group) const
+    {
+        return ConvertFour<kWholeBytes>(group, converter.lowPicks, converter.lowMasks, converter.lowSteps, lowOffsets);
+    }
+    template<bool kWholeBytes = false>
+    [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 High(const uint8_t* group) const
+    {
+        return ConvertFour<kWholeBytes>(group + converter.highByte, converter.highPicks, converter.highMasks, converter.highSteps, highOffsets);
+    }
 
     PackedGroupLayout layout;
     PackedGroupConverter converter;
     const uint8_t* bytes;
     size_t size;
+    __m256d lowOffsets, highOffsets;
+
+private:
+    template<bool kWholeBytes>
+    [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 ConvertFour(const uint8_t* from, __m256i picks, __m256i masks, __m256d steps,
+                                                                 __m256d offsets) const
+    {
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))), picks);
+        const __m256i lanes = kWholeBytes ? bytes : _mm256_and_si256(bytes, masks);
+        const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(lanes, _mm256_set1_epi64x(0x4330000000000000)));
+        return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_fmadd_pd(steps, biased, offsets), converter.start));
+    }
 };
 
 // Whole vertices (position, normal, first texture pair side by side) decoded in registers
 // eight at a time, for records whose positions, normal pairs and texture pairs all read
-// as GroupedFloats and whose normal signs take at most one bit: each group's items are
-// read, converted and completed with the operations of UnpackFloats and
-// PlaceUnitVectorsWide, lane by lane, so the bits are the same, and each vertex is
-// written by one store.
+// as GroupedFloats and whose normal signs take at most one bit, on processors with fused
+// multiply-adds: each group's items are read, converted and completed to the bits of
+// UnpackFloats and PlaceUnitVectorsWide, lane by lane (the conversions as GroupedFloats
+// gives them, the rest with the same operations), and each vertex is written by one store.
 class WholeVertexGroups
 {
 public:
     static bool Takes(const CompressedMesh& compressed)
     {
-        return GroupedFloats::Takes(compressed.m_Vertices) && GroupedFloats::Takes(compressed.m_Normals) && GroupedFloats::Takes(compressed.m_UV) &&
-               compressed.m_NormalSigns.m_BitSize <= 1;
+        static const bool fusedMultiplyAdd = __builtin_cpu_supports("fma");
+        return fusedMultiplyAdd && GroupedFloats::Takes(compressed.m_Vertices) && GroupedFloats::Takes(compressed.m_Normals) &&
+               GroupedFloats::Takes(compressed.m_UV) && compressed.m_NormalSigns.m_BitSize <= 1;
     }
     NUVRO_MESH_WIDE explicit WholeVertexGroups(const CompressedMesh& compressed)
         : m_Positions(compressed.m_Vertices), m_Pairs(compressed.m_Normals), m_TexturePairs(compressed.m_UV), m_Signs(compressed.m_NormalSigns)
@@ -493,7 +533,7 @@ private:
     // Decode with the texture pairs read as items of whole bytes (nothing to mask) or at any
     // width, and the vertices a whole vertex apart or `stride` apart.
     template<bool kWholeByteTexturePairs, bool kPackedVertices>
-    NUVRO_MESH_WIDE uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t vertexStride, IndexWidening& indices) const
+    NUVRO_MESH_WIDE_FMA uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t vertexStride, IndexWidening& indices) const
     {
         const size_t stride = kPackedVertices ? kWholeVertexBytes : vertexStride;
         Assert(first % 8 == 0);
@@ -526,7 +566,7 @@ private:
             // Each register holds vertices 0-3 in its lower half and 4-7 in its upper, so
             // that every step below stays within a half. Positions as stored (x0 y0 z0 x1 ..):
             // items 0-3 beside 12-15, 4-7 beside 16-19, 8-11 beside 20-23.
-            const PackedGroupConverter& positions = m_Positions.converter;
+            const GroupedFloats& positions = m_Positions;
             const uint8_t* positionGroup1 = positionGroups + positionBits;
             const uint8_t* positionGroup2 = positionGroups + 2 * positionBits;
             const __m256 p0 = PackedGroupConverter::Join(positions.Low(positionGroups), positions.High(positionGroup1)); // x0 y0 z0 x1
@@ -534,7 +574,7 @@ private:
             const __m256 p2 = PackedGroupConverter::Join(positions.Low(positionGroup1), positions.High(positionGroup2)); // z2 x3 y3 z3
             const __m256 x = _mm256_load_ps(normals[slot][0]), y = _mm256_load_ps(normals[slot][1]);
             const __m256 z = SignedZ(_mm256_load_ps(normals[slot][2]), (completed >> slot & 1) != 0, *signBytes);
-            const PackedGroupConverter& texturePairs = m_TexturePairs.converter;
+            const GroupedFloats& texturePairs = m_TexturePairs;
             const uint8_t* texturePairGroup1 = texturePairGroups + texturePairBits;
             const __m256 t0 = PackedGroupConverter::Join(texturePairs.Low<kWholeByteTexturePairs>(texturePairGroups),
                                               texturePairs.Low<kWholeByteTexturePairs>(texturePairGroup1)); // u0 v0 u1 v1
@@ -574,11 +614,11 @@ private:
     // (or NaN) are then completed whole. The other groups' square roots and signs are left
     // to the group loop, where their radicands have long been ready and nothing in the run
     // waits on them.
-    NUVRO_MESH_WIDE uint32_t CompleteNormals(uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
+    NUVRO_MESH_WIDE_FMA uint32_t CompleteNormals(uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
     {
         static_assert(kNormalGroups <= 32, "one bit a group");
         const uint32_t pairBits = m_Pairs.layout.bits;
-        const PackedGroupConverter& pairs = m_Pairs.converter;
+        const GroupedFloats& pairs = m_Pairs;
         __m256 anyTooLong = _mm256_setzero_ps();
         for (uint64_t k = 0; k < n; ++k, pairGroups += 2 * pairBits)
         {
