@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
@@ -222,9 +223,27 @@ bool SameListWalkInputs(const ListWalkInputs& a, const ListWalkInputs& b)
            a.replacementTag == b.replacementTag && a.queries == b.queries;
 }
 
-// Appends the entries of nodes [first, end) to the two lists, in node order.
+// Where the walk's opaque entries go: appended to a list, or (in a node job) written in
+// place from the job's first node on, as many as the job has nodes, the rest appended to
+// a list of the job's own.
+struct AppendOpaque
+{
+    dynamic_array<RenderObjectData>& list;
+    RenderObjectData& Next() { return list.push_back(); }
+};
+
+struct InPlaceOpaque
+{
+    RenderObjectData* next;
+    RenderObjectData* const limit;
+    dynamic_array<RenderObjectData>& spill;
+    RenderObjectData& Next() { return next < limit ? *next++ : spill.push_back(); }
+};
+
+// Adds the entries of nodes [first, end) to the two lists, in node order.
+template<typename OpaqueSink>
 void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const dynamic_array<SortingGroupRootRecord>& sortingData, uint32_t first,
-               uint32_t end, dynamic_array<RenderObjectData>& opaque, dynamic_array<RenderObjectData>& transparent)
+               uint32_t end, OpaqueSink& opaque, dynamic_array<RenderObjectData>& transparent)
 {
     // A copy of its own: the entries' stores could otherwise alias the caller's inputs,
     // and the compiler would read them again for every node.
@@ -271,7 +290,7 @@ void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const 
             const uint32_t batchingIndex = queries != nullptr && entry.material != nullptr ? queries->GetBatchingIndex(*entry.material) : 0;
             const uint16_t subMesh = uint16_t(node.data.SubMeshOfSlot(uint32_t(slot)));
             // Written where it goes instead of copied there from the stack.
-            RenderObjectData& data = (queue <= kOpaqueRenderQueueLast ? opaque : transparent).push_back();
+            RenderObjectData& data = queue <= kOpaqueRenderQueueLast ? opaque.Next() : transparent.push_back();
             data.shader = shader;
             data.batchKey = (batchingIndex << 20) | (instancing ? 0u : ((entry.keyWord >> 1) & 0xFFFFFu));
             data.nodeIndex = n;
@@ -290,69 +309,92 @@ void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const 
 }
 
 // Each node job walks the nodes it has just filled, while their lines are in its core's
-// cache, into lists of its own. The parts stand for the one walk only when the jobs' nodes
+// cache. Its opaque entries go straight into the list the loop will draw, one slot per
+// node from the job's first node on; what does not fit, and its transparent entries, go
+// into arrays of its own. The parts stand for the one walk only when the jobs' nodes
 // stayed where the jobs put them, one job's after the other's from node 0; the nodes past
 // the last job's (deferred, provider and projector nodes) are walked when the parts are
-// joined.
+// joined. The first loop to join takes the list; any later one walks again.
 class NodeJobLists final : public SnapshotNodeJobObserver
 {
 public:
     explicit NodeJobLists(const ListWalkInputs& inputs) : m_Inputs(inputs) {}
 
+    void OnNodeJobsStarting(uint32_t reservedNodeCount) override { m_Opaque.resize_uninitialized(reservedNodeCount); }
+
     void OnNodeJobFilled(int job, const RenderNode* nodes, uint32_t first, uint32_t end) override
     {
         DebugAssert(job >= 0 && job < kMaxRenderNodeJobs);
-        if (job < 0 || job >= kMaxRenderNodeJobs || sortingData == nullptr)
+        if (job < 0 || job >= kMaxRenderNodeJobs || sortingData == nullptr || end > m_Opaque.size())
             return;
         Part& part = m_Parts[job];
         part.first = first;
         part.end = end;
-        part.opaque.reserve(end - first);
-        WalkNodes(m_Inputs, nodes, *sortingData, first, end, part.opaque, part.transparent);
+        RenderObjectData* const at = m_Opaque.data() + first;
+        InPlaceOpaque opaque{at, m_Opaque.data() + end, part.spill};
+        WalkNodes(m_Inputs, nodes, *sortingData, first, end, opaque, part.transparent);
+        part.inPlace = uint32_t(opaque.next - at);
         part.walked = true;
     }
 
     // Fills the lists as the one walk over the queue would, and true, when the parts were
     // built from these inputs and still cover the nodes they walked.
     bool Join(const ListWalkInputs& inputs, const RenderNodeQueue& queue, const dynamic_array<SortingGroupRootRecord>& groups,
-              dynamic_array<RenderObjectData>& opaque, dynamic_array<RenderObjectData>& transparent) const
+              dynamic_array<RenderObjectData>& opaque, dynamic_array<RenderObjectData>& transparent)
     {
-        if (!SameListWalkInputs(inputs, m_Inputs) || &groups != sortingData)
+        if (m_Taken || !SameListWalkInputs(inputs, m_Inputs) || &groups != sortingData)
             return false;
         const uint32_t nodeCount = queue.GetNodeCount();
         uint32_t covered = 0;
         size_t opaqueCount = 0;
         size_t transparentCount = 0;
+        // Whether the opaque entries lie one after another from slot 0 already: every part
+        // but the last gave each of its nodes one, and none spilled.
+        bool inPlace = true;
         int parts = 0;
         for (; parts < kMaxRenderNodeJobs && m_Parts[parts].walked; ++parts)
         {
-            if (m_Parts[parts].first != covered)
+            const Part& part = m_Parts[parts];
+            if (part.first != covered)
                 return false;
-            covered = m_Parts[parts].end;
-            opaqueCount += m_Parts[parts].opaque.size();
-            transparentCount += m_Parts[parts].transparent.size();
+            inPlace = inPlace && opaqueCount == part.first && part.spill.empty();
+            covered = part.end;
+            opaqueCount += part.inPlace + part.spill.size();
+            transparentCount += part.transparent.size();
         }
         if (covered > nodeCount)
             return false;
-        opaque.reserve(opaqueCount + (nodeCount - covered));
+        m_Taken = true;
+        if (inPlace)
+        {
+            m_Opaque.resize_uninitialized(opaqueCount, false);
+            opaque = std::move(m_Opaque);
+        }
+        else
+        {
+            opaque.reserve(opaqueCount + (nodeCount - covered));
+            for (int n = 0; n < parts; ++n)
+            {
+                Append(opaque, m_Opaque.data() + m_Parts[n].first, m_Parts[n].inPlace);
+                Append(opaque, m_Parts[n].spill.data(), m_Parts[n].spill.size());
+            }
+        }
         transparent.reserve(transparentCount);
         for (int n = 0; n < parts; ++n)
-        {
-            Append(opaque, m_Parts[n].opaque);
-            Append(transparent, m_Parts[n].transparent);
-        }
-        WalkNodes(inputs, queue.nodes.data(), groups, covered, nodeCount, opaque, transparent);
+            Append(transparent, m_Parts[n].transparent.data(), m_Parts[n].transparent.size());
+        AppendOpaque rest{opaque};
+        WalkNodes(inputs, queue.nodes.data(), groups, covered, nodeCount, rest, transparent);
         return true;
     }
 
 private:
-    static void Append(dynamic_array<RenderObjectData>& list, const dynamic_array<RenderObjectData>& part)
+    static void Append(dynamic_array<RenderObjectData>& list, const RenderObjectData* entries, size_t count)
     {
-        if (part.empty())
+        if (count == 0)
             return;
         const size_t at = list.size();
-        list.resize_uninitialized(at + part.size(), false);
-        std::memcpy(list.data() + at, part.data(), part.size() * sizeof(RenderObjectData));
+        list.resize_uninitialized(at + count, false);
+        std::memcpy(list.data() + at, entries, count * sizeof(RenderObjectData));
     }
 
     // Each on lines of its own: the jobs write theirs at once.
@@ -360,14 +402,16 @@ private:
     {
         uint32_t first = 0;
         uint32_t end = 0;
+        uint32_t inPlace = 0;
         bool walked = false;
-        dynamic_array<RenderObjectData> opaque{kMemTempJobAlloc};
+        dynamic_array<RenderObjectData> spill{kMemTempJobAlloc};
         dynamic_array<RenderObjectData> transparent{kMemTempJobAlloc};
     };
     const ListWalkInputs m_Inputs;
+    dynamic_array<RenderObjectData> m_Opaque{kMemTempJobAlloc};
+    bool m_Taken = false;
     Part m_Parts[kMaxRenderNodeJobs];
 };
-
 
 // The sort mode and axis the camera's transparent objects are sorted by.
 void CameraTransparencySort(Camera& camera, int32_t& sortMode, Vector3f& sortAxis)
@@ -409,12 +453,13 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
     const RenderNodeQueue& queue = shared.mainQueue;
     const ListWalkInputs inputs{SortDistanceInputs(context), replacementShader, replacementTag, GetCameraMaterialQueries()};
     // Only this file makes the snapshot's node job observer.
-    if (const NodeJobLists* parts = static_cast<const NodeJobLists*>(shared.nodeJobObserver.get()))
+    if (NodeJobLists* parts = static_cast<NodeJobLists*>(context.sharedRenderData->nodeJobObserver.get()))
         if (parts->Join(inputs, queue, shared.sortingData, context.opaque, context.transparent))
             return;
     // Most slots are opaque: one growth for the whole walk.
     context.opaque.reserve(queue.GetNodeCount());
-    WalkNodes(inputs, queue.nodes.data(), shared.sortingData, 0, queue.GetNodeCount(), context.opaque, context.transparent);
+    AppendOpaque opaque{context.opaque};
+    WalkNodes(inputs, queue.nodes.data(), shared.sortingData, 0, queue.GetNodeCount(), opaque, context.transparent);
 }
 
 void LoadCameraMatrices(Camera& camera, bool useJitteredProjection)

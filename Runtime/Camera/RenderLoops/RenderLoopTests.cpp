@@ -141,9 +141,10 @@ TEST_F(RenderLoopTest, AReplacementShaderKeepsOnlyMaterialsWithAMatchingSubshade
 }
 
 // The node jobs walk the nodes they fill into list parts, which the loop joins; the
-// lists must come out as one walk over the finished queue gives them. Blocks of 128
-// entries put runs of two-slot renderers, transparent slots and shadows-only renderers
-// across the jobs' boundaries; refused entries leave gaps that the completion step closes
+// lists must come out as one walk over the finished queue gives them. One opaque slot
+// per renderer leaves the parts' entries in place; blocks of 128 entries put runs of
+// two-slot renderers (more entries than a job's slots), transparent slots and
+// shadows-only renderers (fewer) across the jobs' boundaries; refused entries leave gaps that the completion step closes
 // by moving nodes, main-thread renderers add nodes after the jobs', and a camera moved
 // after the snapshot changes what the entries sort by.
 TEST_F(RenderLoopTest, ListsBuiltInTheNodeJobsMatchOneWalkOverTheFinishedQueue)
@@ -159,6 +160,7 @@ TEST_F(RenderLoopTest, ListsBuiltInTheNodeJobsMatchOneWalkOverTheFinishedQueue)
     struct Case
     {
         const char* name;
+        bool twoSlotsAtBlockBoundaries;
         uint32_t transparentEvery; // 0: none
         uint32_t shadowsOnlyEvery;
         uint32_t refusedEvery;
@@ -167,12 +169,14 @@ TEST_F(RenderLoopTest, ListsBuiltInTheNodeJobsMatchOneWalkOverTheFinishedQueue)
         bool moveCameraAfterSnapshot;
     };
     const Case cases[] = {
-        {"one opaque slot per renderer, two slots around the block boundaries", 0, 0, 0, 0, false, false},
-        {"transparent slots and shadows-only renderers", 5, 7, 0, 0, false, false},
-        {"refused entries leave gaps", 5, 0, 301, 0, false, false},
-        {"main-thread renderers among the job-filled", 0, 0, 0, 433, false, false},
-        {"the last renderer filled on the main thread", 3, 0, 0, 0, true, false},
-        {"the camera moved after the snapshot", 5, 7, 0, 0, false, true},
+        {"one opaque slot per renderer", false, 0, 0, 0, 0, false, false},
+        {"two opaque slots around the block boundaries", true, 0, 0, 0, 0, false, false},
+        {"shadows-only renderers", false, 0, 7, 0, 0, false, false},
+        {"transparent slots and shadows-only renderers", true, 5, 7, 0, 0, false, false},
+        {"refused entries leave gaps", true, 5, 0, 301, 0, false, false},
+        {"main-thread renderers among the job-filled", false, 0, 0, 0, 433, false, false},
+        {"the last renderer filled on the main thread", false, 3, 0, 0, 0, true, false},
+        {"the camera moved after the snapshot", true, 5, 7, 0, 0, false, true},
     };
     auto same = [](const RenderObjectData& a, const RenderObjectData& b) {
         return a.shader == b.shader && a.batchKey == b.batchKey && a.nodeIndex == b.nodeIndex && a.renderQueue == b.renderQueue &&
@@ -195,7 +199,7 @@ TEST_F(RenderLoopTest, ListsBuiltInTheNodeJobsMatchOneWalkOverTheFinishedQueue)
             const bool transparent = c.transparentEvery != 0 && i % int(c.transparentEvery) == 0;
             const int inBlock = i % kMinRenderNodesPerJob;
             // Two slots within 6 entries of a block boundary.
-            if (inBlock < 6 || inBlock >= kMinRenderNodesPerJob - 6)
+            if (c.twoSlotsAtBlockBoundaries && (inBlock < 6 || inBlock >= kMinRenderNodesPerJob - 6))
                 renderer.materials = {1, transparent ? 2 : 1};
             else
                 renderer.materials = {transparent ? 2 : 1};
@@ -232,15 +236,22 @@ TEST_F(RenderLoopTest, ListsBuiltInTheNodeJobsMatchOneWalkOverTheFinishedQueue)
             EXPECT_GT(opaque.size(), size_t(kRenderers / 2)) << c.name;
             EXPECT_EQ(transparent.empty(), c.transparentEvery == 0) << c.name;
 
-            // The one walk over the finished queue.
-            context->sharedRenderData->nodeJobObserver.reset();
-            BuildRenderObjectLists(*context, nullptr, 0);
-            ASSERT_EQ(opaque.size(), context->opaque.size()) << c.name << ", " << workers << " workers";
-            ASSERT_EQ(transparent.size(), context->transparent.size()) << c.name << ", " << workers << " workers";
-            for (size_t k = 0; k < opaque.size(); ++k)
-                ASSERT_TRUE(same(opaque[k], context->opaque[k])) << c.name << ", " << workers << " workers, opaque entry " << k;
-            for (size_t k = 0; k < transparent.size(); ++k)
-                ASSERT_TRUE(same(transparent[k], context->transparent[k])) << c.name << ", " << workers << " workers, transparent entry " << k;
+            // A second build of the same snapshot (the first took the parts), then the one
+            // walk over the finished queue.
+            for (const bool oneWalk : {false, true})
+            {
+                if (oneWalk)
+                    context->sharedRenderData->nodeJobObserver.reset();
+                BuildRenderObjectLists(*context, nullptr, 0);
+                const char* build = oneWalk ? "one walk" : "second build";
+                ASSERT_EQ(opaque.size(), context->opaque.size()) << c.name << ", " << workers << " workers, " << build;
+                ASSERT_EQ(transparent.size(), context->transparent.size()) << c.name << ", " << workers << " workers, " << build;
+                for (size_t k = 0; k < opaque.size(); ++k)
+                    ASSERT_TRUE(same(opaque[k], context->opaque[k])) << c.name << ", " << workers << " workers, " << build << ", opaque entry " << k;
+                for (size_t k = 0; k < transparent.size(); ++k)
+                    ASSERT_TRUE(same(transparent[k], context->transparent[k]))
+                        << c.name << ", " << workers << " workers, " << build << ", transparent entry " << k;
+            }
             // The snapshot goes while the job system still runs.
             ReleaseRenderLoopContext(loop);
         }

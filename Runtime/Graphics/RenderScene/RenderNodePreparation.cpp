@@ -536,6 +536,8 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     preparation->reservedCount = static_cast<uint32_t>(reserve);
     if (visible == 0)
         return preparation;
+    if (preparation->observer != nullptr)
+        preparation->observer->OnNodeJobsStarting(preparation->reservedCount);
 
     if (!JobSystemExists())
     {

@@ -138,6 +138,8 @@ class RenderNodeJobObserver
 {
 public:
     virtual ~RenderNodeJobObserver() = default;
+    // On the preparing thread, before any job runs: the queue holds this many slots.
+    virtual void OnNodeJobsStarting(uint32_t reservedNodeCount) { (void)reservedNodeCount; }
     virtual void OnNodeJobFilled(int job, const RenderNode* nodes, uint32_t first, uint32_t end) = 0;
 };
 
