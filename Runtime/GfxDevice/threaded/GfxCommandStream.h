@@ -182,9 +182,14 @@ inline GfxArrayArgument<T> GfxArray(const T* elements, uint32_t count)
 // that taking the line from the other thread's cache (which read it on the last lap)
 // overlaps the commands before it instead of stalling the store that reaches it.
 inline constexpr uint32_t kGfxWriteAhead = 2048;
-// The hint never faults; the address comes from the stream, which keeps it inside the ring.
-[[gnu::always_inline]] inline void PrefetchRingForWrite(const uint8_t* address)
+// The hint for the line kGfxWriteAhead bytes past a command's room, which starts at the
+// write position. Near the ring's end that address lies past the buffer: the hint never
+// faults and nothing is read or written there, so it is given unchecked, one instruction
+// on the path of every small command; the ring's first lines then go without a hint once
+// a lap (8 MiB for the main ring).
+[[gnu::always_inline]] inline void PrefetchAheadOfRoom(const uint8_t* room)
 {
+    const uint8_t* address = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(room) + kGfxWriteAhead);
 #if defined(__x86_64__)
     asm volatile("prefetchw %0" : : "m"(*address));
 #else
@@ -221,7 +226,7 @@ public:
         {
             if (uint8_t* room = WholeCommandRoom(kGfxSlotBound<int32_t> + Payload::kPlainBound))
             {
-                PrefetchRingForWrite(m_Stream.GetWriteAheadAddress(kGfxWriteAhead));
+                PrefetchAheadOfRoom(room);
                 m_Stream.CommitWrite(PutIdAndPlainValues<Id>(room, m_Stream.GetWritePosition(), values...));
                 return;
             }
@@ -247,7 +252,7 @@ public:
         if (room != nullptr)
         {
             const uint32_t start = m_Stream.GetWritePosition();
-            PrefetchRingForWrite(m_Stream.GetWriteAheadAddress(kGfxWriteAhead));
+            PrefetchAheadOfRoom(room);
             uint32_t offset = PutIdAndPlainValues<Id>(room, start, values...);
             std::apply([&](const auto&... array) { ((offset = PutArraySlot(room, start, offset, array.elements, array.count)), ...); }, arrays);
             m_Stream.CommitWrite(offset);

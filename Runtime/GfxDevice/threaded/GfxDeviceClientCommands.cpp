@@ -642,7 +642,7 @@ static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayou
     uint8_t* room = stream.GetQuickWriteRoom(sizeof(GfxOneRangeDrawRecord));
     if (room == nullptr)
         return false;
-    PrefetchRingForWrite(stream.GetWriteAheadAddress(kGfxWriteAhead));
+    PrefetchAheadOfRoom(room);
     // Each part stored where it goes: a record built first would be read back across the
     // stores that made it, which the processor cannot forward.
     const int32_t id = kGfxCmd_DrawBuffersWithLastInput;
