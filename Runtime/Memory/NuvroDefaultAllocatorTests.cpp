@@ -806,4 +806,72 @@ TEST(SmallBlockHeapTest, FreeBlocksBeyondAThreadsShareServeOtherThreads)
     for (void* block : again)
         heap.Deallocate(block, &size);
 }
+
+// The blocks a thread hands on when its list is full are its oldest, however its list was
+// built: by frees onto an empty list, by a refill from the shared list, or on top of what an
+// earlier hand-on kept. Each sequence takes (+n) and frees (-n, oldest first) blocks on one
+// thread; no block may be handed out while it is live nor written while it is (each holds
+// its own address), and once all are free again, as many blocks as were ever live at once
+// come back without a slot carved anew.
+TEST(SmallBlockHeapTest, BlocksHandedOnFromAFullListComeBackOnceEach)
+{
+    const std::vector<std::vector<int>> sequences = {
+        {+640, -640},
+        {+640, -100, +100, -640},
+        {+640, -640, +200, -200},
+        {+320, -300, +290, -150, +130, -290},
+        {+200, -129, +1, -1, +64, -65, +32, -100},
+    };
+    constexpr size_t kSize = 64;
+    for (size_t c = 0; c < sequences.size(); ++c)
+    {
+        SmallBlockHeap heap;
+        bool raisePeak = false;
+        size_t size = 0;
+        std::vector<void*> live;
+        size_t mostLive = 0;
+        for (int step : sequences[c])
+        {
+            for (int i = 0; i < step; ++i)
+            {
+                void* block = heap.Allocate(kSize, &raisePeak);
+                ASSERT_NE(nullptr, block) << "sequence " << c;
+                ASSERT_EQ(live.end(), std::find(live.begin(), live.end(), block)) << "sequence " << c << ": a live block handed out again";
+                std::memcpy(block, &block, sizeof(block));
+                live.push_back(block);
+            }
+            mostLive = std::max(mostLive, live.size());
+            for (int i = 0; i < -step; ++i)
+            {
+                void* held;
+                std::memcpy(&held, live[i], sizeof(held));
+                ASSERT_EQ(live[i], held) << "sequence " << c << ": a live block was written";
+                ASSERT_TRUE(heap.Deallocate(live[i], &size)) << "sequence " << c;
+            }
+            if (step < 0)
+                live.erase(live.begin(), live.begin() + (-step));
+        }
+        for (void* block : live)
+            ASSERT_TRUE(heap.Deallocate(block, &size));
+        live.clear();
+        ASSERT_EQ(0, heap.Sum().blocks);
+
+        auto segmentOf = [](const void* block) { return reinterpret_cast<const SmallBlockHeap::Segment*>(reinterpret_cast<uintptr_t>(block) & ~(SmallBlockHeap::kSegmentSize - 1)); };
+        void* first = heap.Allocate(kSize, &raisePeak);
+        const SmallBlockHeap::Segment* segment = segmentOf(first);
+        const uint32_t carved = segment->carved.load();
+        ASSERT_GE(segment->capacity, carved + SmallBlockHeap::kRefillBlocks) << "the sequence stays within one segment";
+        live.push_back(first);
+        for (size_t i = 1; i < mostLive; ++i)
+        {
+            void* block = heap.Allocate(kSize, &raisePeak);
+            ASSERT_EQ(live.end(), std::find(live.begin(), live.end(), block)) << "sequence " << c << ": a block handed out twice";
+            ASSERT_EQ(segment, segmentOf(block)) << "sequence " << c;
+            live.push_back(block);
+        }
+        EXPECT_EQ(carved, segment->carved.load()) << "sequence " << c << ": freed blocks were lost";
+        for (void* block : live)
+            heap.Deallocate(block, &size);
+    }
+}
 }

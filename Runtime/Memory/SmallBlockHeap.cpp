@@ -6,6 +6,8 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "Runtime/Logging/DebugAssert.h"
+
 static_assert(sizeof(SmallBlockHeap::Segment) <= SmallBlockHeap::kSegmentHeaderSize, "the segment header fits before the first slot");
 
 namespace
@@ -127,9 +129,8 @@ void SmallBlockHeap::ReturnThreadState(ThreadCache* cache)
         void* list = cache->lists[sizeClass];
         if (list == nullptr)
             continue;
-        void* last = list;
-        while (NextFreeBlock(last) != nullptr)
-            last = NextFreeBlock(last);
+        void* last = cache->tails[sizeClass];
+        DebugAssertMsg(NextFreeBlock(last) == nullptr, "a thread's free list kept another tail");
         LinkFreeBlock(last, m_SharedLists[sizeClass]);
         m_SharedLists[sizeClass] = list;
         cache->lists[sizeClass] = nullptr;
@@ -218,6 +219,7 @@ void* SmallBlockHeap::Refill(ThreadCache& cache, int sizeClass)
     m_SharedLists[sizeClass] = NextFreeBlock(last);
     LinkFreeBlock(last, nullptr);
     cache.lists[sizeClass] = first;
+    cache.tails[sizeClass] = last;
     cache.counts[sizeClass] = count;
     m_HasServed.store(true, std::memory_order_relaxed);
     return first;
@@ -230,10 +232,10 @@ void SmallBlockHeap::Spill(ThreadCache& cache, int sizeClass)
     for (uint32_t i = 1; i < kMostCachedBlocks / 2; ++i)
         keptLast = NextFreeBlock(keptLast);
     void* spilled = NextFreeBlock(keptLast);
+    void* spilledLast = cache.tails[sizeClass];
+    DebugAssertMsg(NextFreeBlock(spilledLast) == nullptr, "a thread's free list kept another tail");
     LinkFreeBlock(keptLast, nullptr);
-    void* spilledLast = spilled;
-    while (NextFreeBlock(spilledLast) != nullptr)
-        spilledLast = NextFreeBlock(spilledLast);
+    cache.tails[sizeClass] = keptLast;
     cache.counts[sizeClass] = kMostCachedBlocks / 2;
     SpinLock::AutoLock lock(m_Lock);
     LinkFreeBlock(spilledLast, m_SharedLists[sizeClass]);

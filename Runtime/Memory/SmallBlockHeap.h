@@ -162,6 +162,9 @@ public:
         int64_t highWater = MarkAbove(0);
         bool owned = false;
         ThreadCache* next = nullptr;
+        // The last block of each non-empty list, so that a spill or a leaving thread hands
+        // its oldest blocks on without walking them (they are the coldest in the cache).
+        void* tails[kClassCount] = {};
     };
     struct Segment
     {
@@ -246,6 +249,8 @@ private:
     static void GiveBlock(ThreadCache& cache, char* block, size_t sizeClass, uint64_t figures)
     {
         StoreHeader(block, kFreeHeader);
+        if (cache.lists[sizeClass] == nullptr)
+            cache.tails[sizeClass] = block;
         LinkFreeBlock(block, cache.lists[sizeClass]);
         cache.lists[sizeClass] = block;
         AddToOwnFigures(cache.figures, 0 - figures);
