@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -391,6 +392,85 @@ TEST(GfxDeviceWorkerRun, ATruncatedStreamIsReportedAndStopsReading)
     LogCapture second;
     stepped.Run({kGfxCmd_DisableScissor});
     EXPECT_EQ(second.Count("Gfx command stream ended inside a command"), 1);
+}
+
+// A draw of one range with the kept input is taken in one piece when all of it is there,
+// else by its handler: it draws only after a whole draw in the same stream, a draw of two
+// ranges and one cut off inside its range go to the handler, and every draw keeps its
+// place among the other commands. Each draw's first range has its piece's number as its
+// index count.
+TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
+{
+    enum Piece
+    {
+        kWholeDraw,
+        kOneRange,
+        kTwoRanges,
+        kOneRangeCutOff,
+        kOther,
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Piece> pieces;
+        std::vector<uint32_t> drawn;
+        bool cutOff;
+    } cases[] = {
+        {"a range with nothing kept", {kOneRange, kOther}, {}, false},
+        {"ranges after a whole draw", {kWholeDraw, kOneRange, kOneRange}, {1, 2, 3}, false},
+        {"ranges between other commands", {kWholeDraw, kOther, kOneRange, kOther, kOneRange, kOther}, {1, 3, 5}, false},
+        {"two ranges between single ones", {kWholeDraw, kOneRange, kTwoRanges, kOneRange}, {1, 2, 3, 4}, false},
+        {"a range cut off", {kWholeDraw, kOneRange, kOneRangeCutOff}, {1, 2}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
+        GfxCommandWriter writer(recorded);
+        VertexStreamSource streams[1];
+        for (size_t i = 0; i < c.pieces.size(); ++i)
+        {
+            DrawBuffersRange ranges[2];
+            ranges[0].indexCount = uint32_t(i + 1);
+            ranges[1].indexCount = 100;
+            switch (c.pieces[i])
+            {
+                case kWholeDraw:
+                    writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(ranges, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
+                        static_cast<VertexDeclaration*>(nullptr));
+                    break;
+                case kOneRange:
+                case kTwoRanges:
+                {
+                    const uint32_t count = c.pieces[i] == kOneRange ? 1 : 2;
+                    writer.WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(ranges, count)), count);
+                    break;
+                }
+                case kOneRangeCutOff:
+                    // The id, the count and three of the range's eight words.
+                    for (const uint32_t word : {uint32_t(kGfxCmd_DrawBuffersWithLastInput), 1u, 0u, 0u, uint32_t(i + 1)})
+                        writer.Write(word);
+                    break;
+                case kOther:
+                    writer.WriteCommand<kGfxCmd_DisableScissor>();
+                    break;
+            }
+        }
+        // A recording that ends whole ends with a quit; one cut off ends inside its draw.
+        if (!c.cutOff)
+            writer.WriteCommand<kGfxCmd_Quit>();
+        std::vector<int32_t> words(recorded.GetUsedSize() / sizeof(int32_t));
+        std::memcpy(words.data(), recorded.GetReadBuffer(), words.size() * sizeof(int32_t));
+        SteppedWorker stepped;
+        LogCapture capture;
+        stepped.Run(words);
+        EXPECT_EQ(stepped.device->drawnIndexCounts, c.drawn);
+        EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), std::count(c.pieces.begin(), c.pieces.end(), kOther));
+        // Nothing else is reported (the cut-off draw also reports the stream's end): a draw
+        // taken with the wrong length would leave words read as ids.
+        EXPECT_EQ(capture.Count("Gfx command stream ended inside command " + std::to_string(kGfxCmd_DrawBuffersWithLastInput)), c.cutOff ? 1 : 0);
+        EXPECT_EQ(capture.Records().size(), c.cutOff ? 2u : 0u);
+    }
 }
 
 TEST(GfxDeviceWorkerRun, OneProgramCommandServesEveryQueuedJobInOrder)
