@@ -185,8 +185,6 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
     InvokeRendererTypeCallbacks(results.visibleRenderers);
     UpdateAllRenderers();
     m_CurrentTargetTexture = GetTargetTexture();
-    if (hooks.prepareSnapshotLists != nullptr && results.GetSharedRenderDataIfCreated() == nullptr)
-        hooks.prepareSnapshotLists(*this, results);
     RenderDepthTextures(results, results.GetOrCreateSharedRenderData(), flags);
     // An omni-directional stereo capture also needs the world position of every pixel.
     if (passContext.keywords.IsEnabled(kKeywordStereoCubemapRender))

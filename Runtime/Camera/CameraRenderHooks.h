@@ -68,8 +68,6 @@ struct CameraRenderHooks
     // with it; the per-render context and its release; the image-effect chains.
     RenderLoop* (*createRenderLoop)(Camera& camera) = nullptr;
     void (*destroyRenderLoop)(RenderLoop* loop) = nullptr;
-    // Before the render's snapshot is made: what the loop wants built in the node jobs.
-    void (*prepareSnapshotLists)(Camera& camera, CullResults& results) = nullptr;
     void (*prepareRenderLoop)(Camera& camera, CullResults& results) = nullptr;
     void (*releaseRenderLoopContext)(RenderLoop* loop) = nullptr;
     void (*renderImageEffects)(Camera& camera, bool opaqueOnly) = nullptr;

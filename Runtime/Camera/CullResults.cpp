@@ -137,17 +137,8 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
     if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && terrainRecords != nullptr)
         terrains->CollectVisiblePatches(*terrainRecords, *this);
     GetGlobalCallbacks().cullingFinished.Invoke(this);
-    // Before the node jobs: an observer of them reads the records.
-    CopySortingGroupRootRecords(m_Shared->sortingData);
-    if (pendingNodeJobObserver != nullptr)
-    {
-        pendingNodeJobObserver->sortingData = &m_Shared->sortingData;
-        m_Shared->nodeJobObserver = std::move(pendingNodeJobObserver);
-        m_Shared->mainQueue.jobObserver = m_Shared->nodeJobObserver.get();
-    }
     CameraCullingDriver* driver = GetCameraCullingDriver();
     (driver != nullptr ? *driver : GetSceneOnlyCullingDriver()).PrepareRenderNodeQueue(*this, m_Shared->mainQueue);
-    m_Shared->mainQueue.jobObserver = nullptr;
     lightCullingFinishFence.Sync();
     // The copy holds its own light references, so loops may outlive the results.
     ActiveLights& copy = m_Shared->lights;
@@ -183,6 +174,7 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
         m_Shared->reflectionProbeData.CopyFrom(probes->GetCullingData());
     if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
         volumes->CopyVolumeRecords(m_Shared->proxyVolumes);
+    CopySortingGroupRootRecords(m_Shared->sortingData);
     CopySceneLightingSettings(m_Shared->lightingSettings);
     return *m_Shared;
 }

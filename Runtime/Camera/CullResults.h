@@ -80,15 +80,6 @@ struct SharedLightingSettings
     bool hasLightProbes = false;
 };
 
-// What a render loop builds of the snapshot's nodes inside the node jobs; the snapshot
-// keeps it for the loops to take up.
-class SnapshotNodeJobObserver : public RenderNodeJobObserver
-{
-public:
-    // The snapshot's sorting-group records, copied before the node jobs start.
-    const dynamic_array<SortingGroupRootRecord>* sortingData = nullptr;
-};
-
 // The snapshot render loops draw from. Counted: the results hold one reference, each
 // loop context another; the last release destroys it.
 struct SharedCameraRenderData
@@ -117,8 +108,6 @@ struct SharedCameraRenderData
     // Per sorting-group ID, the outermost group's position and key that its tree's render
     // items sort by (copied from the sorting groups once per snapshot).
     dynamic_array<SortingGroupRootRecord> sortingData{kMemTempJobAlloc};
-    // What the node jobs built for the render loop (null when it asked for nothing).
-    std::unique_ptr<SnapshotNodeJobObserver> nodeJobObserver;
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();
@@ -204,8 +193,6 @@ public:
     // scriptable culling service when the results are destroyed.
     void* customCullingResult = nullptr;
     int32_t cameraInstanceID = 0;
-    // Handed to the snapshot when it is made, to watch its node jobs.
-    std::unique_ptr<SnapshotNodeJobObserver> pendingNodeJobObserver;
 
 private:
     SharedCameraRenderData* m_Shared = nullptr;

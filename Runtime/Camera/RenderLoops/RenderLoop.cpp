@@ -1,9 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include <cmath>
-#include <cstring>
-#include <memory>
-#include <utility>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
@@ -19,10 +16,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
-#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -154,12 +149,8 @@ namespace
 struct SortDistanceInputs
 {
     explicit SortDistanceInputs(const RenderLoopContext& context)
-        : SortDistanceInputs(context.viewMatrix, context.transparencySortMode, context.sortAxis, context.cameraPosition)
-    {
-    }
-    SortDistanceInputs(const Matrix4x4f& viewMatrix, int32_t mode, const Vector3f& axis, const Vector3f& position)
-        : viewRow{viewMatrix.Get(2, 0), viewMatrix.Get(2, 1), viewMatrix.Get(2, 2), viewMatrix.Get(2, 3)}, sortMode(mode), sortAxis(axis),
-          cameraPosition(position)
+        : viewRow{context.viewMatrix.Get(2, 0), context.viewMatrix.Get(2, 1), context.viewMatrix.Get(2, 2), context.viewMatrix.Get(2, 3)},
+          sortMode(context.transparencySortMode), sortAxis(context.sortAxis), cameraPosition(context.cameraPosition)
     {
     }
     float viewRow[4];
@@ -203,56 +194,23 @@ void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& posit
     SortDistance(SortDistanceInputs(context), position, fudge, distanceKey, viewDepth);
 }
 
-namespace
+void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
 {
-// Everything the list walk decides by besides the nodes.
-struct ListWalkInputs
-{
-    SortDistanceInputs sort;
-    const Shader* replacementShader;
-    int32_t replacementTag;
-    CameraMaterialQueries* queries;
-};
-
-// Bit for bit, so that lists built from equal inputs are equal to the last bit.
-bool SameListWalkInputs(const ListWalkInputs& a, const ListWalkInputs& b)
-{
-    const auto sameFloats = [](const float* x, const float* y, size_t count) { return std::memcmp(x, y, count * sizeof(float)) == 0; };
-    return sameFloats(a.sort.viewRow, b.sort.viewRow, 4) && a.sort.sortMode == b.sort.sortMode && sameFloats(&a.sort.sortAxis.x, &b.sort.sortAxis.x, 3) &&
-           sameFloats(&a.sort.cameraPosition.x, &b.sort.cameraPosition.x, 3) && a.replacementShader == b.replacementShader &&
-           a.replacementTag == b.replacementTag && a.queries == b.queries;
-}
-
-// Where the walk's opaque entries go: appended to a list, or (in a node job) written in
-// place from the job's first node on, as many as the job has nodes, the rest appended to
-// a list of the job's own.
-struct AppendOpaque
-{
-    dynamic_array<RenderObjectData>& list;
-    RenderObjectData& Next() { return list.push_back(); }
-};
-
-struct InPlaceOpaque
-{
-    RenderObjectData* next;
-    RenderObjectData* const limit;
-    dynamic_array<RenderObjectData>& spill;
-    RenderObjectData& Next() { return next < limit ? *next++ : spill.push_back(); }
-};
-
-// Adds the entries of nodes [first, end) to the two lists, in node order.
-template<typename OpaqueSink>
-void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const dynamic_array<SortingGroupRootRecord>& sortingData, uint32_t first,
-               uint32_t end, OpaqueSink& opaque, dynamic_array<RenderObjectData>& transparent)
-{
-    // A copy of its own: the entries' stores could otherwise alias the caller's inputs,
-    // and the compiler would read them again for every node.
-    const ListWalkInputs inputs = walkInputs;
-    CameraMaterialQueries* queries = inputs.queries;
-    const Shader* replacementShader = inputs.replacementShader;
+    context.opaque.clear();
+    context.transparent.clear();
+    if (context.sharedRenderData == nullptr)
+        return;
+    CameraMaterialQueries* queries = GetCameraMaterialQueries();
+    const RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
+    const dynamic_array<SortingGroupRootRecord>& sortingData = context.sharedRenderData->sortingData;
+    const uint32_t nodeCount = queue.GetNodeCount();
+    // Most slots are opaque: one growth for the whole walk.
+    context.opaque.reserve(nodeCount);
+    const SortDistanceInputs sortInputs(context);
+    const RenderNode* nodes = queue.nodes.data();
     const SortingGroupRootRecord* groups = sortingData.data();
     const size_t groupCount = sortingData.size();
-    for (uint32_t n = first; n < end; ++n)
+    for (uint32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = nodes[n];
         if ((node.data.flags & kRendererShadowsOnlyBits) == kRendererShadowsOnlyBits)
@@ -266,7 +224,7 @@ void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const 
             sortingKey = groups[group].sortingKey;
         }
         float distanceKey, viewDepth;
-        SortDistance(inputs.sort, position, 0.0f, distanceKey, viewDepth);
+        SortDistance(sortInputs, position, 0.0f, distanceKey, viewDepth);
         for (int32_t slot = 0; slot < node.materialCount; ++slot)
         {
             const NodeSlot entry = GetNodeSlot(node, slot);
@@ -275,7 +233,7 @@ void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const 
             int queue = -1;
             if (replacementShader != nullptr)
             {
-                subShader = queries != nullptr && entry.material != nullptr ? queries->FindReplacementSubShader(replacementShader, *entry.material, inputs.replacementTag) : -1;
+                subShader = queries != nullptr && entry.material != nullptr ? queries->FindReplacementSubShader(replacementShader, *entry.material, replacementTag) : -1;
                 if (subShader < 0)
                     continue;
                 shader = const_cast<Shader*>(replacementShader);
@@ -290,7 +248,7 @@ void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const 
             const uint32_t batchingIndex = queries != nullptr && entry.material != nullptr ? queries->GetBatchingIndex(*entry.material) : 0;
             const uint16_t subMesh = uint16_t(node.data.SubMeshOfSlot(uint32_t(slot)));
             // Written where it goes instead of copied there from the stack.
-            RenderObjectData& data = queue <= kOpaqueRenderQueueLast ? opaque.Next() : transparent.push_back();
+            RenderObjectData& data = (queue <= kOpaqueRenderQueueLast ? context.opaque : context.transparent).push_back();
             data.shader = shader;
             data.batchKey = (batchingIndex << 20) | (instancing ? 0u : ((entry.keyWord >> 1) & 0xFFFFFu));
             data.nodeIndex = n;
@@ -306,160 +264,6 @@ void WalkNodes(const ListWalkInputs& walkInputs, const RenderNode* nodes, const 
             data.sortingGroup = node.data.sortingGroup;
         }
     }
-}
-
-// Each node job walks the nodes it has just filled, while their lines are in its core's
-// cache. Its opaque entries go straight into the list the loop will draw, one slot per
-// node from the job's first node on; what does not fit, and its transparent entries, go
-// into arrays of its own. The parts stand for the one walk only when the jobs' nodes
-// stayed where the jobs put them, one job's after the other's from node 0; the nodes past
-// the last job's (deferred, provider and projector nodes) are walked when the parts are
-// joined. The first loop to join takes the list; any later one walks again.
-class NodeJobLists final : public SnapshotNodeJobObserver
-{
-public:
-    explicit NodeJobLists(const ListWalkInputs& inputs) : m_Inputs(inputs) {}
-
-    void OnNodeJobsStarting(uint32_t reservedNodeCount) override { m_Opaque.resize_uninitialized(reservedNodeCount); }
-
-    void OnNodeJobFilled(int job, const RenderNode* nodes, uint32_t first, uint32_t end) override
-    {
-        DebugAssert(job >= 0 && job < kMaxRenderNodeJobs);
-        if (job < 0 || job >= kMaxRenderNodeJobs || sortingData == nullptr || end > m_Opaque.size())
-            return;
-        Part& part = m_Parts[job];
-        part.first = first;
-        part.end = end;
-        RenderObjectData* const at = m_Opaque.data() + first;
-        InPlaceOpaque opaque{at, m_Opaque.data() + end, part.spill};
-        WalkNodes(m_Inputs, nodes, *sortingData, first, end, opaque, part.transparent);
-        part.inPlace = uint32_t(opaque.next - at);
-        part.walked = true;
-    }
-
-    // Fills the lists as the one walk over the queue would, and true, when the parts were
-    // built from these inputs and still cover the nodes they walked.
-    bool Join(const ListWalkInputs& inputs, const RenderNodeQueue& queue, const dynamic_array<SortingGroupRootRecord>& groups,
-              dynamic_array<RenderObjectData>& opaque, dynamic_array<RenderObjectData>& transparent)
-    {
-        if (m_Taken || !SameListWalkInputs(inputs, m_Inputs) || &groups != sortingData)
-            return false;
-        const uint32_t nodeCount = queue.GetNodeCount();
-        uint32_t covered = 0;
-        size_t opaqueCount = 0;
-        size_t transparentCount = 0;
-        // Whether the opaque entries lie one after another from slot 0 already: every part
-        // but the last gave each of its nodes one, and none spilled.
-        bool inPlace = true;
-        int parts = 0;
-        for (; parts < kMaxRenderNodeJobs && m_Parts[parts].walked; ++parts)
-        {
-            const Part& part = m_Parts[parts];
-            if (part.first != covered)
-                return false;
-            inPlace = inPlace && opaqueCount == part.first && part.spill.empty();
-            covered = part.end;
-            opaqueCount += part.inPlace + part.spill.size();
-            transparentCount += part.transparent.size();
-        }
-        if (covered > nodeCount)
-            return false;
-        m_Taken = true;
-        if (inPlace)
-        {
-            m_Opaque.resize_uninitialized(opaqueCount, false);
-            opaque = std::move(m_Opaque);
-        }
-        else
-        {
-            opaque.reserve(opaqueCount + (nodeCount - covered));
-            for (int n = 0; n < parts; ++n)
-            {
-                Append(opaque, m_Opaque.data() + m_Parts[n].first, m_Parts[n].inPlace);
-                Append(opaque, m_Parts[n].spill.data(), m_Parts[n].spill.size());
-            }
-        }
-        transparent.reserve(transparentCount);
-        for (int n = 0; n < parts; ++n)
-            Append(transparent, m_Parts[n].transparent.data(), m_Parts[n].transparent.size());
-        AppendOpaque rest{opaque};
-        WalkNodes(inputs, queue.nodes.data(), groups, covered, nodeCount, rest, transparent);
-        return true;
-    }
-
-private:
-    static void Append(dynamic_array<RenderObjectData>& list, const RenderObjectData* entries, size_t count)
-    {
-        if (count == 0)
-            return;
-        const size_t at = list.size();
-        list.resize_uninitialized(at + count, false);
-        std::memcpy(list.data() + at, entries, count * sizeof(RenderObjectData));
-    }
-
-    // Each on lines of its own: the jobs write theirs at once.
-    struct alignas(64) Part
-    {
-        uint32_t first = 0;
-        uint32_t end = 0;
-        uint32_t inPlace = 0;
-        bool walked = false;
-        dynamic_array<RenderObjectData> spill{kMemTempJobAlloc};
-        dynamic_array<RenderObjectData> transparent{kMemTempJobAlloc};
-    };
-    const ListWalkInputs m_Inputs;
-    dynamic_array<RenderObjectData> m_Opaque{kMemTempJobAlloc};
-    bool m_Taken = false;
-    Part m_Parts[kMaxRenderNodeJobs];
-};
-
-// The sort mode and axis the camera's transparent objects are sorted by.
-void CameraTransparencySort(Camera& camera, int32_t& sortMode, Vector3f& sortAxis)
-{
-    sortMode = camera.GetTransparencySortMode();
-    sortAxis = camera.GetTransparencySortAxis();
-    if (camera.GetTransparencySortFromSettings())
-        if (const GraphicsSettings* settings = GetGraphicsSettings())
-        {
-            sortMode = settings->GetTransparencySortMode();
-            sortAxis = settings->GetTransparencySortAxis();
-        }
-    if (sortMode == kTransparencySortDefault)
-        sortMode = camera.GetOrthographic() ? kTransparencySortOrthographic : kTransparencySortPerspective;
-}
-
-// The inputs the render loop will walk with, as far as the camera knows them before the
-// snapshot: the loop compares them again when it builds its lists.
-void PrepareCameraSnapshotLists(Camera& camera, CullResults& results)
-{
-    if (camera.GetRenderLoop() == nullptr)
-        return;
-    int32_t sortMode;
-    Vector3f sortAxis;
-    CameraTransparencySort(camera, sortMode, sortAxis);
-    const SortDistanceInputs sort(camera.GetWorldToCameraMatrix(), sortMode, sortAxis, camera.GetPosition());
-    results.pendingNodeJobObserver =
-        std::make_unique<NodeJobLists>(ListWalkInputs{sort, results.replacementShader, results.replacementTag, GetCameraMaterialQueries()});
-}
-} // namespace
-
-void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag)
-{
-    context.opaque.clear();
-    context.transparent.clear();
-    if (context.sharedRenderData == nullptr)
-        return;
-    const SharedCameraRenderData& shared = *context.sharedRenderData;
-    const RenderNodeQueue& queue = shared.mainQueue;
-    const ListWalkInputs inputs{SortDistanceInputs(context), replacementShader, replacementTag, GetCameraMaterialQueries()};
-    // Only this file makes the snapshot's node job observer.
-    if (NodeJobLists* parts = static_cast<NodeJobLists*>(context.sharedRenderData->nodeJobObserver.get()))
-        if (parts->Join(inputs, queue, shared.sortingData, context.opaque, context.transparent))
-            return;
-    // Most slots are opaque: one growth for the whole walk.
-    context.opaque.reserve(queue.GetNodeCount());
-    AppendOpaque opaque{context.opaque};
-    WalkNodes(inputs, queue.nodes.data(), shared.sortingData, 0, queue.GetNodeCount(), opaque, context.transparent);
 }
 
 void LoadCameraMatrices(Camera& camera, bool useJitteredProjection)
@@ -571,7 +375,18 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     context->cameraPosition = camera.GetPosition();
     context->pixelViewport = camera.GetPixelRect();
     context->cameraType = camera.GetCameraType();
-    CameraTransparencySort(camera, context->transparencySortMode, context->sortAxis);
+    int sortMode = camera.GetTransparencySortMode();
+    Vector3f sortAxis = camera.GetTransparencySortAxis();
+    if (camera.GetTransparencySortFromSettings())
+        if (const GraphicsSettings* settings = GetGraphicsSettings())
+        {
+            sortMode = settings->GetTransparencySortMode();
+            sortAxis = settings->GetTransparencySortAxis();
+        }
+    if (sortMode == kTransparencySortDefault)
+        sortMode = camera.GetOrthographic() ? kTransparencySortOrthographic : kTransparencySortPerspective;
+    context->transparencySortMode = sortMode;
+    context->sortAxis = sortAxis;
     context->replacement = results.replacementShader != nullptr ? 1 : 0;
     context->shadowDistance = results.shadowCullData != nullptr ? results.shadowCullData->shadowDistance : 0.0f;
 
@@ -621,7 +436,6 @@ void InstallCameraRenderLoops()
     CameraRenderHooks& hooks = GetCameraRenderHooks();
     hooks.createRenderLoop = &CreateCameraRenderLoop;
     hooks.destroyRenderLoop = &DestroyCameraRenderLoop;
-    hooks.prepareSnapshotLists = &PrepareCameraSnapshotLists;
     hooks.prepareRenderLoop = &PrepareCameraRenderLoop;
     hooks.releaseRenderLoopContext = &ReleaseCameraRenderLoopContext;
     hooks.renderImageEffects = &RenderCameraImageEffects;
@@ -637,7 +451,6 @@ void UninstallCameraRenderLoops()
     CameraRenderHooks& hooks = GetCameraRenderHooks();
     hooks.createRenderLoop = nullptr;
     hooks.destroyRenderLoop = nullptr;
-    hooks.prepareSnapshotLists = nullptr;
     hooks.prepareRenderLoop = nullptr;
     hooks.releaseRenderLoopContext = nullptr;
     hooks.renderImageEffects = nullptr;

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <optional>
-#include <vector>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/RenderLoops/RecordingRenderLoopPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
-#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
-#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Interfaces/TestStereoVRDevice.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Shaders/TestMaterialAccess.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -138,127 +131,6 @@ TEST_F(RenderLoopTest, AReplacementShaderKeepsOnlyMaterialsWithAMatchingSubshade
     for (RenderNode& node : data->mainQueue.nodes)
         node.materialEntries = nullptr;
     slot->Release();
-}
-
-// The node jobs walk the nodes they fill into list parts, which the loop joins; the
-// lists must come out as one walk over the finished queue gives them. One opaque slot
-// per renderer leaves the parts' entries in place; blocks of 128 entries put runs of
-// two-slot renderers (more entries than a job's slots), transparent slots and
-// shadows-only renderers (fewer) across the jobs' boundaries; refused entries leave gaps that the completion step closes
-// by moving nodes, main-thread renderers add nodes after the jobs', and a camera moved
-// after the snapshot changes what the entries sort by.
-TEST_F(RenderLoopTest, ListsBuiltInTheNodeJobsMatchOneWalkOverTheFinishedQueue)
-{
-    constexpr uint32_t kJobFilledType = 5;
-    constexpr uint32_t kMainThreadType = 1;
-    constexpr int kRenderers = 2000;
-    TestMaterialAccess access;
-    MaterialAccessScope accessScope(access);
-    access.Add(1, 0x10, 0x20);
-    access.Add(2, 0x30, 0x40, 3000);
-    RegisterRenderNodeCallbacks(kJobFilledType, &RenderNodeDefaultMainThreadStep, &RenderNodeFillJobStep, nullptr, nullptr);
-    struct Case
-    {
-        const char* name;
-        bool twoSlotsAtBlockBoundaries;
-        uint32_t transparentEvery; // 0: none
-        uint32_t shadowsOnlyEvery;
-        uint32_t refusedEvery;
-        uint32_t mainThreadEvery;
-        bool lastRendererOnMainThread;
-        bool moveCameraAfterSnapshot;
-    };
-    const Case cases[] = {
-        {"one opaque slot per renderer", false, 0, 0, 0, 0, false, false},
-        {"two opaque slots around the block boundaries", true, 0, 0, 0, 0, false, false},
-        {"shadows-only renderers", false, 0, 7, 0, 0, false, false},
-        {"transparent slots and shadows-only renderers", true, 5, 7, 0, 0, false, false},
-        {"refused entries leave gaps", true, 5, 0, 301, 0, false, false},
-        {"main-thread renderers among the job-filled", false, 0, 0, 0, 433, false, false},
-        {"the last renderer filled on the main thread", false, 3, 0, 0, 0, true, false},
-        {"the camera moved after the snapshot", true, 5, 7, 0, 0, false, true},
-    };
-    auto same = [](const RenderObjectData& a, const RenderObjectData& b) {
-        return a.shader == b.shader && a.batchKey == b.batchKey && a.nodeIndex == b.nodeIndex && a.renderQueue == b.renderQueue &&
-               a.subMeshIndex == b.subMeshIndex && a.subShaderIndex == b.subShaderIndex && a.rendererPriority == b.rendererPriority &&
-               a.materialSlot == b.materialSlot && std::memcmp(&a.distanceKey, &b.distanceKey, sizeof(float)) == 0 &&
-               std::memcmp(&a.viewDepth, &b.viewDepth, sizeof(float)) == 0 && a.instancingKey == b.instancingKey && a.sortingKey == b.sortingKey &&
-               a.sortingGroup == b.sortingGroup;
-    };
-    Camera* camera = MakeRenderCamera();
-    camera->SetRenderingPath(kRenderPathForward);
-    for (const Case& c : cases)
-    {
-        std::vector<std::unique_ptr<NodeTestRenderer>> renderers;
-        std::vector<int32_t> indices;
-        for (int i = 0; i < kRenderers; ++i)
-        {
-            const bool mainThread = (c.mainThreadEvery != 0 && i % int(c.mainThreadEvery) == 0) || (c.lastRendererOnMainThread && i == kRenderers - 1);
-            renderers.push_back(std::make_unique<NodeTestRenderer>(mainThread ? kMainThreadType : kJobFilledType));
-            NodeTestRenderer& renderer = *renderers.back();
-            const bool transparent = c.transparentEvery != 0 && i % int(c.transparentEvery) == 0;
-            const int inBlock = i % kMinRenderNodesPerJob;
-            // Two slots within 6 entries of a block boundary.
-            if (c.twoSlotsAtBlockBoundaries && (inBlock < 6 || inBlock >= kMinRenderNodesPerJob - 6))
-                renderer.materials = {1, transparent ? 2 : 1};
-            else
-                renderer.materials = {transparent ? 2 : 1};
-            renderer.refuses = c.refusedEvery != 0 && i % int(c.refusedEvery) == 0;
-            if (c.shadowsOnlyEvery != 0 && i % int(c.shadowsOnlyEvery) == 0)
-                renderer.Data().flags |= 3u << 6;
-            renderer.Data().rendererPriority = i % 3;
-            const AABB box(Vector3f(float(i % 20) * 0.2f - 2.0f, float((i / 20) % 20) * 0.2f - 2.0f, 10.0f + float(i % 7)), Vector3f(0.1f, 0.1f, 0.1f));
-            renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), box);
-            const int32_t index = scene.AddRenderer(renderer);
-            scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
-            scene.GetWorldBounds(index) = box;
-            indices.push_back(index);
-        }
-        for (const int workers : {-1, 0, 2})
-        {
-            std::optional<JobSystemScope> jobs;
-            if (workers >= 0)
-                jobs.emplace(workers);
-            TransformOf(camera->GetGameObject())->SetPosition(Vector3f(0, 0, 0));
-            CullResults results;
-            camera->Cull(results);
-            // As the camera's render runs it: the loop's request, the snapshot, then the loop.
-            GetCameraRenderHooks().prepareSnapshotLists(*camera, results);
-            SharedCameraRenderData& shared = results.GetOrCreateSharedRenderData();
-            ASSERT_NE(shared.nodeJobObserver, nullptr) << c.name << ": the node jobs were asked to build the lists";
-            if (c.moveCameraAfterSnapshot)
-                TransformOf(camera->GetGameObject())->SetPosition(Vector3f(0.5f, 0, 0));
-            RenderLoop& loop = *camera->GetRenderLoop();
-            RenderLoopContext* context = CreateRenderLoopContext(*camera, shared, loop.ContextSlot());
-            DoRenderLoop(loop, kRenderPathForward, results, nullptr);
-            const std::vector<RenderObjectData> opaque(context->opaque.begin(), context->opaque.end());
-            const std::vector<RenderObjectData> transparent(context->transparent.begin(), context->transparent.end());
-            EXPECT_GT(opaque.size(), size_t(kRenderers / 2)) << c.name;
-            EXPECT_EQ(transparent.empty(), c.transparentEvery == 0) << c.name;
-
-            // A second build of the same snapshot (the first took the parts), then the one
-            // walk over the finished queue.
-            for (const bool oneWalk : {false, true})
-            {
-                if (oneWalk)
-                    context->sharedRenderData->nodeJobObserver.reset();
-                BuildRenderObjectLists(*context, nullptr, 0);
-                const char* build = oneWalk ? "one walk" : "second build";
-                ASSERT_EQ(opaque.size(), context->opaque.size()) << c.name << ", " << workers << " workers, " << build;
-                ASSERT_EQ(transparent.size(), context->transparent.size()) << c.name << ", " << workers << " workers, " << build;
-                for (size_t k = 0; k < opaque.size(); ++k)
-                    ASSERT_TRUE(same(opaque[k], context->opaque[k])) << c.name << ", " << workers << " workers, " << build << ", opaque entry " << k;
-                for (size_t k = 0; k < transparent.size(); ++k)
-                    ASSERT_TRUE(same(transparent[k], context->transparent[k]))
-                        << c.name << ", " << workers << " workers, " << build << ", transparent entry " << k;
-            }
-            // The snapshot goes while the job system still runs.
-            ReleaseRenderLoopContext(loop);
-        }
-        for (auto index = indices.rbegin(); index != indices.rend(); ++index)
-            scene.RemoveRenderer(*index);
-    }
-    RegisterRenderNodeCallbacks(kJobFilledType, nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST_F(RenderLoopTest, SortDistancesFollowTheSortMode)

@@ -29,7 +29,6 @@
 struct SharedMeshData;
 class GpuPropertyValues;
 class BaseRenderer;
-class RenderNodeJobObserver;
 
 enum RenderNodeTransformFlags : uint32_t
 {
@@ -232,8 +231,6 @@ struct RenderNodeQueue
     uint32_t filledCount = 0;
     uint32_t extraCount = 0;
     dynamic_array<JobFence> jobFences;
-    // Told of each node job's nodes by the preparation that fills the queue; not owned.
-    RenderNodeJobObserver* jobObserver = nullptr;
 };
 
 // The render loop's set of nodes being drawn, with the fences of jobs that read them.

@@ -31,7 +31,6 @@ struct RenderNodePreparation
     uint32_t flags = 0;
     void* typeContexts[kRenderNodeCallbackTypeCount] = {};
     const LightProbeContext* probes = nullptr;
-    RenderNodeJobObserver* observer = nullptr;
 };
 
 namespace
@@ -227,8 +226,6 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
         listBase += count;
     }
     ClearRenderNodes(context.nodes, cleared, blockEnd);
-    if (preparation.observer != nullptr)
-        preparation.observer->OnNodeJobFilled(static_cast<int>(jobIndex), context.nodes, static_cast<uint32_t>(blockStart), context.nextNodeIndex);
 }
 
 void RenderNodeJobsCombine(void* userData)
@@ -503,7 +500,6 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     if (lod.entries != nullptr)
         preparation->lodSlots.assign(lod.entries, lod.entries + lod.count);
     preparation->probes = probes;
-    preparation->observer = queue.jobObserver;
 
     uint64_t reserve = visible + extraNodeCount;
     if ((flags & kRenderNodeAddProjectors) != 0 && s_ProjectorSource != nullptr)
@@ -536,8 +532,6 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     preparation->reservedCount = static_cast<uint32_t>(reserve);
     if (visible == 0)
         return preparation;
-    if (preparation->observer != nullptr)
-        preparation->observer->OnNodeJobsStarting(preparation->reservedCount);
 
     if (!JobSystemExists())
     {

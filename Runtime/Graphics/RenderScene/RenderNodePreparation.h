@@ -129,20 +129,6 @@ void RenderNodeDefaultMainThreadStep(RenderNodeJobContext& context);
 void RenderNodeDefaultJobStep(RenderNodeJobContext& context);
 void RenderNodeFillJobStep(RenderNodeJobContext& context);
 
-// Set on a queue before its preparation starts: each node job, on its own thread, hands
-// over the nodes it filled, [first, end), right after filling them, while their lines are
-// still in that core's cache. The completion step may move them afterwards (when a job
-// left entries out or deferred them) and the main thread appends the deferred, provider
-// and projector nodes: an observer checks the ranges before it relies on them.
-class RenderNodeJobObserver
-{
-public:
-    virtual ~RenderNodeJobObserver() = default;
-    // On the preparing thread, before any job runs: the queue holds this many slots.
-    virtual void OnNodeJobsStarting(uint32_t reservedNodeCount) { (void)reservedNodeCount; }
-    virtual void OnNodeJobFilled(int job, const RenderNode* nodes, uint32_t first, uint32_t end) = 0;
-};
-
 // A system that adds nodes of its own after the renderers' (terrain, for example).
 class CustomRenderNodeProvider
 {
