@@ -530,6 +530,13 @@ private:
     // Groups whose normals are completed ahead of their placement at a time (1.5 KB).
     static constexpr uint64_t kNormalGroups = 16;
 
+    // The last 16 - kBytes bytes of each half of low followed by the first kBytes of high's.
+    template<int kBytes>
+    [[gnu::always_inline]] NUVRO_MESH_WIDE static __m256 Turned(__m256 high, __m256 low)
+    {
+        return _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(high), _mm256_castps_si256(low), kBytes));
+    }
+
     // Decode with the texture pairs read as items of whole bytes (nothing to mask) or at any
     // width, and the vertices a whole vertex apart or `stride` apart.
     template<bool kWholeByteTexturePairs, bool kPackedVertices>
@@ -586,14 +593,14 @@ private:
             const __m256 yzHigh = _mm256_unpackhi_ps(y, z); // y2 z2 y3 z3
             const __m256 last[4] = {_mm256_shuffle_ps(yzLow, t0, 0x44), _mm256_shuffle_ps(yzLow, t0, 0xEE), _mm256_shuffle_ps(yzHigh, t1, 0x44),
                                     _mm256_shuffle_ps(yzHigh, t1, 0xEE)};
-            const __m256i xBits = _mm256_castps_si256(x);
+            // The normals' x reversed (x3 x2 x1 x0) holds each vertex's x in the lane that its
+            // positions' turn then moves to lane 3, so one blend a vertex puts it in place.
+            const __m256 reversedX = _mm256_permute_ps(x, _MM_SHUFFLE(0, 1, 2, 3));
             const __m256 first[4] = {
-                _mm256_blend_ps(p0, _mm256_castsi256_ps(_mm256_slli_si256(xBits, 12)), 0x88),
-                _mm256_blend_ps(_mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(p1), _mm256_castps_si256(p0), 12)),
-                                _mm256_castsi256_ps(_mm256_slli_si256(xBits, 8)), 0x88),
-                _mm256_blend_ps(_mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(p2), _mm256_castps_si256(p1), 8)),
-                                _mm256_castsi256_ps(_mm256_slli_si256(xBits, 4)), 0x88),
-                _mm256_blend_ps(_mm256_permute_ps(p2, _MM_SHUFFLE(0, 3, 2, 1)), x, 0x88),
+                _mm256_blend_ps(p0, reversedX, 0x88),                                              // from x0 y0 z0 nx0
+                Turned<12>(_mm256_blend_ps(p1, reversedX, 0x44), p0),                              // from y1 z1 nx1 y2
+                Turned<8>(_mm256_blend_ps(p2, reversedX, 0x22), p1),                               // from z2 nx2 y3 z3
+                _mm256_permute_ps(_mm256_blend_ps(p2, reversedX, 0x11), _MM_SHUFFLE(0, 3, 2, 1)), // from nx3 x3 y3 z3
             };
             auto store = [&](uint32_t vertex, __m256 value) NUVRO_MESH_WIDE { _mm256_storeu_ps(reinterpret_cast<float*>(at + vertex * stride), value); };
             for (uint32_t k = 0; k < 4; ++k)
