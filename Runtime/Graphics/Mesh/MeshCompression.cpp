@@ -438,12 +438,12 @@ NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roo
 // Each lane is read as the converter reads it, code * 2^shift under the exponent of 2^52,
 // which makes the double 2^52 + code * 2^shift; one fused multiply-add of it by the lane's
 // step (the step over 2^shift) with the offset -step * 2^52 then leaves step * code rounded
-// once, where ConvertFourLanes first subtracts 2^52 and then multiplies. The offset is exact (the step is 0 or at
-// least 2^-182, so scaling it by 2^52 neither rounds nor overflows), so the exact sum is
-// step * code and its one rounding is the product's own. Only two cases part: an infinite
-// step, whose offset cancels its product to NaN, and code 0 with a step of sign bit 1,
-// whose product is -0 where the sum is +0, which shows only beside a start of -0. Takes
-// leaves both to UnpackFloats.
+// once, where ConvertFourLanes first subtracts 2^52 and then multiplies. The offset is
+// exact (the step is 0 or at least 2^-182, so scaling it by 2^52 neither rounds nor
+// overflows), so the exact sum is step * code and its one rounding is the product's own.
+// Only two cases part: an infinite step, whose offset cancels its product to NaN, and code
+// 0 with a step of sign bit 1, whose product is -0 where the sum is +0, which shows only
+// beside a start of -0. Takes leaves both to UnpackFloats.
 struct GroupedFloats
 {
     NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector)
@@ -597,10 +597,10 @@ private:
             // positions' turn then moves to lane 3, so one blend a vertex puts it in place.
             const __m256 reversedX = _mm256_permute_ps(x, _MM_SHUFFLE(0, 1, 2, 3));
             const __m256 first[4] = {
-                _mm256_blend_ps(p0, reversedX, 0x88),                                              // from x0 y0 z0 nx0
-                Turned<12>(_mm256_blend_ps(p1, reversedX, 0x44), p0),                              // from y1 z1 nx1 y2
-                Turned<8>(_mm256_blend_ps(p2, reversedX, 0x22), p1),                               // from z2 nx2 y3 z3
-                _mm256_permute_ps(_mm256_blend_ps(p2, reversedX, 0x11), _MM_SHUFFLE(0, 3, 2, 1)), // from nx3 x3 y3 z3
+                _mm256_blend_ps(p0, reversedX, 0x88),                                              // x0 y0 z0 nx0
+                Turned<12>(_mm256_blend_ps(p1, reversedX, 0x44), p0),                              // x1 y1 z1 nx1 (from y1 z1 nx1 y2)
+                Turned<8>(_mm256_blend_ps(p2, reversedX, 0x22), p1),                               // x2 y2 z2 nx2 (from z2 nx2 y3 z3)
+                _mm256_permute_ps(_mm256_blend_ps(p2, reversedX, 0x11), _MM_SHUFFLE(0, 3, 2, 1)), // x3 y3 z3 nx3 (from nx3 x3 y3 z3)
             };
             auto store = [&](uint32_t vertex, __m256 value) NUVRO_MESH_WIDE { _mm256_storeu_ps(reinterpret_cast<float*>(at + vertex * stride), value); };
             for (uint32_t k = 0; k < 4; ++k)
