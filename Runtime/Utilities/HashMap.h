@@ -303,11 +303,14 @@ public:
     // an out-of-line function that only prefetches for one without effects and drops the
     // calls to it.
     [[gnu::always_inline]] void prefetch(const Key& key) const { prefetch_hash(Hash()(key)); }
-    // The same for a key whose hash_of the caller has.
+    // The same for a key whose hash_of the caller has. The probe's window of control bytes
+    // starts anywhere in a line and so ends in the next one about one time in four: its
+    // last byte is asked for too (otherwise that request is for a line already on its way).
     [[gnu::always_inline]] void prefetch_hash(uint32_t hash) const
     {
         const uint32_t bucket = ((hash & kHashMask) >> Shift) & m_BucketMask;
         __builtin_prefetch(m_Control + bucket, 0, 3);
+        __builtin_prefetch(m_Control + bucket + kControlWindow - 1, 0, 3);
         __builtin_prefetch(m_Entries + bucket, 0, 3);
     }
 
