@@ -116,6 +116,9 @@ void GfxDeviceClient::StopWorkerThread()
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     m_Threaded = false;
     m_Record = false;
+    // Draws test a kept input before the gate, so none may stay kept once calls go direct.
+    for (GfxRecordingContext& context : m_Contexts)
+        context.lastDraw.Forget();
 }
 
 void GfxDeviceClient::WaitForWorkerCompletion() { m_Worker->WaitForCompletion(); }

@@ -658,10 +658,12 @@ static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayou
 // Draws take the threaded gate: without a worker they run at once, also while a display
 // list is recorded, so a list recorded on such a client holds no draws. A draw with the
 // last draw's input carries its ranges alone; the commonest, one range, is tried first and
-// the rest goes out of line, so that its path saves no registers.
+// the rest goes out of line, so that its path saves no registers. That path needs no test
+// of the gate: only a threaded client keeps an input (DrawBuffersOtherwise), and stopping
+// the worker forgets what was kept.
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
-    if (m_Threaded && rangeCount == 1 && m_CurrentContext->lastDraw.MatchesWhole(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration) &&
+    if (rangeCount == 1 && m_CurrentContext->lastDraw.MatchesWhole(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration) &&
         WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
         return;
     DrawBuffersOtherwise(nullptr, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
@@ -671,7 +673,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
 void GfxDeviceClient::DrawBuffersOfInput(const GfxDrawInputIdentity& input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
-    if (m_Threaded && rangeCount == 1 && m_CurrentContext->lastDraw.IsNamed(input) && WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
+    if (rangeCount == 1 && m_CurrentContext->lastDraw.IsNamed(input) && WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
         return;
     if (!m_Threaded)
         return m_RealDevice->DrawBuffersOfInput(input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);

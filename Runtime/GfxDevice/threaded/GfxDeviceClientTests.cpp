@@ -307,6 +307,18 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     ASSERT_NE(client, nullptr);
     UploadRecordingDevice* real = s_LastDevice;
     client->SetViewport(RectInt{3, 3, 3, 3});
+    // Draws that leave their input kept, named and not: the same draws after the stop are
+    // made on the device at once, not written to the ring as draws of the kept input.
+    VertexStreamSource streams[2];
+    DrawBuffersRange range;
+    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+    auto drawBoth = [&](uint32_t firstIndexCount) {
+        range.indexCount = firstIndexCount;
+        client->DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
+        range.indexCount = firstIndexCount + 1;
+        client->DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+    };
+    drawBoth(1);
     client->StopWorkerThread();
     EXPECT_FALSE(client->GetWorker().HasThread());
     EXPECT_FALSE(client->IsThreaded());
@@ -314,6 +326,10 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     EXPECT_EQ(real->GetViewport(), (RectInt{3, 3, 3, 3}));
     client->SetViewport(RectInt{4, 4, 4, 4});
     EXPECT_EQ(real->GetViewport(), (RectInt{4, 4, 4, 4}));
+    const uint32_t written = client->GetMainStream()->GetWritePosition();
+    drawBoth(3);
+    EXPECT_EQ(real->drawnIndexCounts, (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(client->GetMainStream()->GetWritePosition(), written);
     delete client;
 
     GfxDeviceClient* direct = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeNonThreadedClient));
