@@ -46,7 +46,10 @@ uint32_t ConnectionBandwidth::Take(uint32_t now, uint32_t bytes)
     {
         if (allowedRate == 0)
             return 0xffffffffu;
-        return ClampToUnsigned32(double(bytes - tokens) * 1000.0 / double(allowedRate));
+        // A wait is whole milliseconds, truncated. One shorter than a millisecond waits one:
+        // a 0 would report the bytes taken when nothing was, and the caller would later give
+        // back bytes the bucket never lost.
+        return std::max(ClampToUnsigned32(double(bytes - tokens) * 1000.0 / double(allowedRate)), 1u);
     }
     tokens -= bytes;
     return 0;

@@ -21,7 +21,7 @@ struct ConnectionBandwidth
     // 2^28 peaks or more is lowered to 0xFFFFFFF with a warning.
     void SetUp(uint32_t initialBandwidth, float peakFactor, uint32_t now);
     // Refills for the time since the last call, then takes bytes: 0 when taken, else the
-    // milliseconds to wait for them (nothing is taken then).
+    // milliseconds to wait for them, at least 1 (nothing is taken then).
     uint32_t Take(uint32_t now, uint32_t bytes);
     // Bytes already sent: as far as tokens are left.
     void TakeAsFarAsLeft(uint32_t bytes) { tokens -= tokens < bytes ? tokens : bytes; }

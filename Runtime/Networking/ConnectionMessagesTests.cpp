@@ -151,6 +151,21 @@ bool SendText(ConnectionTable& table, uint16_t id, uint8_t channel, const std::s
     return table.Send(id, channel, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
 }
 
+// A user packet of the connection: at least its header, and not a system packet (connection
+// id 0).
+bool IsUserPacket(const RecordedDatagram& datagram, const Connection& connection)
+{
+    return datagram.bytes.size() >= connection.headerLength && !(datagram.bytes[0] == 0 && datagram.bytes[1] == 0);
+}
+
+bool ContainsUserPacket(const std::vector<RecordedDatagram>& sent, const Connection& connection)
+{
+    for (const RecordedDatagram& datagram : sent)
+        if (IsUserPacket(datagram, connection))
+            return true;
+    return false;
+}
+
 std::vector<std::pair<int, int>> g_ReadyForSend;
 
 void RecordReadyForSend(int host, int connection)
@@ -1189,7 +1204,7 @@ TEST(ConnectionMessages, EveryUserPacketIsChargedItsBytesAndNetworkHeaders)
             uint32_t expected = 0;
             int packets = 0;
             for (const RecordedDatagram& datagram : pair.a.link.sent)
-                if (datagram.bytes.size() >= connection.headerLength && !(datagram.bytes[0] == 0 && datagram.bytes[1] == 0))
+                if (IsUserPacket(datagram, connection))
                 {
                     expected += uint32_t(datagram.bytes.size()) + ConnectionBandwidth::kPacketHeaderBytes;
                     ++packets;
@@ -1214,12 +1229,72 @@ TEST(ConnectionMessages, EveryUserPacketIsChargedItsBytesAndNetworkHeaders)
             pair.now += 1;
             pair.a.table.RunTimers(pair.now);
             for (const RecordedDatagram& datagram : pair.a.link.sent)
-                resent |= datagram.bytes.size() > connection.headerLength && !(datagram.bytes[0] == 0 && datagram.bytes[1] == 0);
+                resent |= IsUserPacket(datagram, connection) && datagram.bytes.size() > connection.headerLength;
             if (!resent)
                 pair.a.link.sent.clear();
         }
         ASSERT_TRUE(resent);
         expectPassCharged("the resending pass");
+    }
+}
+
+// A message whose bytes the budget lacks waits for them, also when it lacks fewer than a
+// millisecond's refill, and goes out charged in full: a pass that sent it without taking its
+// bytes would give them back when its packet was finished, leaving the budget fuller than the
+// packet's cost allows.
+TEST(ConnectionMessages, AMessageTheBudgetIsShortOfWaitsUntilItsBytesAreThere)
+{
+    struct Case
+    {
+        uint32_t shortBy;  // bytes the bucket lacks for the message's charge once the header's are taken
+        int sentAfterMs;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {1, 1},
+        {149, 1},  // less than a millisecond's 150 bytes
+        {150, 1},
+        {151, 2},  // the 1 ms that the truncated wait names is a byte short
+        {1000, 7},
+    };
+    const uint32_t bytesPerMs = 150;
+    const std::string text(1000, 'x');
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shortBy);
+        ConnectionConfig config;
+        config.AddChannel(kQosUnreliable);
+        config.m_ProtocolOptional.m_InitialBandwidth = bytesPerMs * 1000;
+        config.m_ProtocolOptional.m_SendDelay = 0;
+        config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        pair.now += 20;
+        Connection& connection = pair.a.table.Slot(id);
+        const uint32_t start = connection.headerLength + uint32_t(text.size() + kPacketReserve) - c.shortBy;
+        connection.bandwidth.tokens = start;
+        connection.bandwidth.lastRefill = pair.now;
+        pair.a.link.sent.clear();
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, text, error));
+        pair.a.table.NotifySend(id, error);
+        pair.a.table.HandleRequests(pair.now);
+        int ms = 0;
+        for (; ms < 100 && !ContainsUserPacket(pair.a.link.sent, connection); ++ms)
+        {
+            pair.a.link.sent.clear();
+            pair.now += 1;
+            pair.a.table.RunTimers(pair.now);
+        }
+        EXPECT_EQ(ms, c.sentAfterMs);
+        // Charged its bytes and the network headers, as far as the bucket holds them; the
+        // passes that waited kept nothing. The bucket refills 150 bytes a millisecond.
+        int64_t left = int64_t(start) + int64_t(bytesPerMs) * ms;
+        for (const RecordedDatagram& datagram : pair.a.link.sent)
+            if (IsUserPacket(datagram, connection))
+                left -= int64_t(datagram.bytes.size() + ConnectionBandwidth::kPacketHeaderBytes);
+        EXPECT_EQ(connection.bandwidth.tokens, uint32_t(std::max<int64_t>(left, 0)));
     }
 }
 } // namespace NNET

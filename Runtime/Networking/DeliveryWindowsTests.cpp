@@ -322,6 +322,43 @@ TEST(DeliveryWindows, BandwidthBucket)
     EXPECT_EQ(bandwidth.Take(100, 20000000), 0u);
 }
 
+// A bucket short of the bytes takes none of them and names a wait of at least 1 ms, also when
+// it is short by less than a millisecond's refill; after the wait the bytes are taken, or a
+// new wait is named when the truncated wait was not enough.
+TEST(DeliveryWindows, ABucketShortOfBytesTakesNoneAndWaitsAtLeastAMillisecond)
+{
+    struct Case
+    {
+        uint32_t rate;
+        uint32_t tokens;
+        uint32_t bytes;
+        uint32_t wait;       // the first Take's answer
+        uint32_t waitAgain;  // a second Take's, after that wait; 0 when it takes the bytes
+    };
+    const Case cases[] = {
+        {150000, 0, 1500, 10, 0},        // ten whole milliseconds
+        {150000, 1499, 1500, 1, 0},      // short by a byte
+        {150000, 1351, 1500, 1, 0},      // short by a byte less than a millisecond's 150
+        {150000, 1350, 1500, 1, 0},      // short by one millisecond's bytes
+        {150000, 1349, 1500, 1, 1},      // a millisecond and a byte: the second wait is short by a byte
+        {150000, 0, 1000, 6, 1},         // 6.67 ms truncated to 6
+        {1000, 0, 1, 1, 0},              // a byte a millisecond
+        {0xfffffffu, 0, 1000, 1, 0},     // the highest rate: far less than a millisecond
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " B/s, " << c.tokens << " of " << c.bytes);
+        ConnectionBandwidth bandwidth;
+        bandwidth.SetUp(c.rate, 1.0f, 0);
+        bandwidth.tokens = c.tokens;
+        EXPECT_EQ(bandwidth.Take(0, c.bytes), c.wait);
+        EXPECT_EQ(bandwidth.tokens, c.tokens);
+        const uint32_t refilled = c.tokens + uint32_t(uint64_t(c.rate) * c.wait / 1000);
+        EXPECT_EQ(bandwidth.Take(c.wait, c.bytes), c.waitAgain);
+        EXPECT_EQ(bandwidth.tokens, c.waitAgain == 0 ? refilled - c.bytes : refilled);
+    }
+}
+
 TEST(DeliveryWindows, PingsMoveTheAllowedRate)
 {
     struct Case

@@ -279,6 +279,13 @@ void StdParse(benchmark::State& state)
 // The two sides run in alternating rounds, so that both see the same load.
 const bool s_ParseRowsRegistered = (RegisterAlternatingRounds({{"Engine/Parse", &EngineParse}, {"Std/Parse", &StdParse}}), true);
 
+// The reactor turns, one fake millisecond each, that a run took: the same count before and
+// after a change shows that the run did the same work, not that it waited less.
+void CountTurnsPerRun(benchmark::State& state, uint32_t firstTurn)
+{
+    state.counters["turns"] = benchmark::Counter(double(g_TransportBenchmarkNow - firstTurn), benchmark::Counter::kAvgIterations);
+}
+
 // A 64,000-byte message on a reliable fragmented channel, split into 128 fragments of 500
 // bytes, sent and put together again; beside the same bytes as 128 messages of 500 bytes
 // on a reliable channel.
@@ -286,11 +293,21 @@ constexpr size_t kLongMessage = 64000;
 constexpr size_t kShortMessage = 500;
 constexpr int kShortMessages = int(kLongMessage / kShortMessage);
 
+// The rows time packing, sending and putting together, not the bandwidth budget's waits: a
+// budget that refills a whole run's bytes every fake millisecond never holds them back.
+NNET::ConnectionConfig TransferChannel(uint8_t kind)
+{
+    NNET::ConnectionConfig connection = OneChannel(kind);
+    connection.m_ProtocolOptional.m_InitialBandwidth = 64000000;
+    return connection;
+}
+
 void EngineFragments(benchmark::State& state)
 {
     NNET::NetLibraryManager library(HandTurnedConfig(), &TransportBenchmarkClock);
-    ConnectedHosts hosts(library, OneChannel(NNET::kQosReliableFragmented));
+    ConnectedHosts hosts(library, TransferChannel(NNET::kQosReliableFragmented));
     const std::vector<uint8_t> bytes(kLongMessage, 'f');
+    const uint32_t firstTurn = g_TransportBenchmarkNow;
     for (auto _ : state)
     {
         uint8_t error = 0;
@@ -307,14 +324,16 @@ void EngineFragments(benchmark::State& state)
             return;
         }
     }
+    CountTurnsPerRun(state, firstTurn);
 }
 BENCHMARK(EngineFragments)->Name("Engine/Fragments64000")->UseRealTime();
 
 void EngineMessages(benchmark::State& state)
 {
     NNET::NetLibraryManager library(HandTurnedConfig(), &TransportBenchmarkClock);
-    ConnectedHosts hosts(library, OneChannel(NNET::kQosReliable));
+    ConnectedHosts hosts(library, TransferChannel(NNET::kQosReliable));
     const std::vector<uint8_t> bytes(kShortMessage, 'f');
+    const uint32_t firstTurn = g_TransportBenchmarkNow;
     for (auto _ : state)
     {
         uint8_t error = 0;
@@ -332,6 +351,7 @@ void EngineMessages(benchmark::State& state)
             return;
         }
     }
+    CountTurnsPerRun(state, firstTurn);
 }
 BENCHMARK(EngineMessages)->Name("Engine/Messages128x500")->UseRealTime();
 
