@@ -20,9 +20,9 @@ namespace NNET
 class InUseCount
 {
 public:
-    void AddOnProducer() { m_Producer.store(m_Producer.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void AddOnProducer() { AddAsOnlyWriter(m_Producer, 1); }
     void DropOnProducer() { m_Producer.store(m_Producer.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
-    void DropOnConsumer() { m_Consumer.store(m_Consumer.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    void DropOnConsumer() { AddAsOnlyWriter(m_Consumer, 1, std::memory_order_release); }
     void Drop(bool onConsumingThread) { onConsumingThread ? DropOnConsumer() : DropOnProducer(); }
     uint32_t Value() const
     {

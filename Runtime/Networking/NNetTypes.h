@@ -4,17 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Networking/SingleWriterCounter.h"
 #include "Runtime/Networking/TimerWheel.h"
 
 namespace NNET
 {
-// Adds to a counter that one thread alone writes and any thread may read: a plain load and
-// store, without the locked read-modify-write of an atomic add.
-inline void AddAsOnlyWriter(std::atomic<uint32_t>& counter, uint32_t amount)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
-}
-
 inline constexpr int32_t kPacketAddressAreaSize = 128;
 
 enum PacketOwner : uint8_t

@@ -71,7 +71,7 @@ bool SpscQueueBase::PushItem(void* item)
         return false;
     node->next.store(nullptr, std::memory_order_relaxed);
     node->item = item;
-    m_Pushed.store(m_Pushed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    AddAsOnlyWriter(m_Pushed, 1);
     m_Tail->next.store(node, std::memory_order_release);
     m_Tail = node;
     return true;
@@ -87,7 +87,7 @@ void* SpscQueueBase::PopItem()
         return nullptr;
     void* item = next->item;
     m_Divider.store(next, std::memory_order_release);
-    m_Popped.store(m_Popped.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    AddAsOnlyWriter(m_Popped, 1, std::memory_order_release);
     return item;
 }
 } // namespace NNET

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Networking/SingleWriterCounter.h"
+
 namespace NNET
 {
 class SpscQueueBase
