@@ -39,6 +39,45 @@ TEST(MessageBusTest, BuffersComeClearedAndReturnThroughTheRecycleQueue)
     EXPECT_EQ(bus.InUse(), 0u);
 }
 
+// A buffer with a second holder stays out of circulation until the last holder gives it
+// back, whichever thread each holder gives it back on, and the in-use count sums both
+// threads' give-backs.
+TEST(MessageBusTest, ASharedBufferComesBackOnlyAfterItsLastHolder)
+{
+    struct Case
+    {
+        bool firstOnConsumer;
+        bool lastOnConsumer;
+    };
+    const Case cases[] = {
+        {false, false},
+        {false, true},
+        {true, false},
+        {true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first on " << (c.firstOnConsumer ? "consumer" : "producer") << ", last on "
+                                        << (c.lastOnConsumer ? "consumer" : "producer"));
+        MessageBus bus("ReceivedMessagesBus", 64, 0);
+        PacketBuffer* shared = bus.Take();
+        ASSERT_NE(shared, nullptr);
+        bus.AddInUse();
+        bus.AddReference(shared);
+        EXPECT_EQ(bus.InUse(), 2u);
+
+        bus.GiveBack(shared, c.firstOnConsumer);
+        EXPECT_EQ(bus.InUse(), 1u);
+        PacketBuffer* other = bus.Take();
+        EXPECT_NE(other, shared) << "taken again while it still has a holder";
+        bus.ReturnUnused(other);
+
+        bus.GiveBack(shared, c.lastOnConsumer);
+        EXPECT_EQ(bus.InUse(), 0u);
+        EXPECT_EQ(bus.Take(), shared) << "the last give-back returns it for the next take";
+    }
+}
+
 TEST(MessageBusTest, ALimitedTakeRefusesOnlyPastTheLimitAndZeroMeansNone)
 {
     MessageBus limited("SentMessagesBus", 64, 2);
