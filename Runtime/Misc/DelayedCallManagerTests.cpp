@@ -1375,10 +1375,11 @@ bool IsUserData(void* userData, void* matchData)
 // Calls that a batch scheduled again together are served together by the next run only while
 // each is still the call that was placed: after a change between the runs (a call cancelled,
 // its object destroyed, its record given to a new call, or the bucket compacted so that later
-// entries, one of another mode among them, move up into their place) every call runs as it
-// would one by one.
+// entries, one of another mode among them, move up into their place), or an object of one of
+// them destroyed by a later call of the batch that placed them, every call runs as it would
+// one by one.
 // Two runs a frame, so that a call of the other mode scheduled again by the wrong mode shows.
-TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAChangeBetweenRuns)
+TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAChange)
 {
     const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
     constexpr int kPlaced = 40;
@@ -1390,17 +1391,21 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
         const char* name;
         // Given the placed calls' repeaters, two more (the last) and the batch function.
         std::function<void(std::vector<Repeater>&, DelayedCallBatchFunction)> between;
+        // The call that acts during the run that places them (-1 for none), and what it does.
+        int acting;
+        std::function<void()> action;
     };
     const std::vector<Row> rows = {
-        {"nothing changes", nullptr},
-        {"one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[5]); }},
+        {"nothing changes", nullptr, -1, nullptr},
+        {"one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[5]); }, -1, nullptr},
         {"one's object is destroyed",
-         [&](std::vector<Repeater>&, DelayedCallBatchFunction) { Object::DestroyPersistentAware(Object::IDToPointer(seventhOwner)); }},
+         [&](std::vector<Repeater>&, DelayedCallBatchFunction) { Object::DestroyPersistentAware(Object::IDToPointer(seventhOwner)); }, -1, nullptr},
         {"a cancelled one's record takes a new call",
          [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
              cancel(repeaters[5]);
              s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeaters[kPlaced], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
-         }},
+         },
+         -1, nullptr},
         {"a compaction moves a call of another mode up among them",
          [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
              // Followed by one more, so that a batch taking it would schedule it again.
@@ -1409,6 +1414,13 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
              // The last of these leaves more stale entries than calls, which compacts the bucket.
              for (int index = 1; index < 34; ++index)
                  cancel(repeaters[index]);
+         },
+         -1, nullptr},
+        // The calls before the acting one are placed together after the seventh's object went.
+        {"a later one destroys one's object as they are placed", nullptr, 9,
+         [&] {
+             if (Object* owner = Object::IDToPointer(seventhOwner))
+                 Object::DestroyPersistentAware(owner);
          }},
     };
     auto runRow = [&](const Row& row, DelayedCallBatchFunction batch) {
@@ -1426,8 +1438,12 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
         repeaters.push_back(Repeater{"last", 100, nullptr});
         for (int index = 0; index < kPlaced; ++index)
             s_Manager->CallDelayed(&RunRepeater, index == 7 ? seventhOwner : s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+        if (row.acting >= 0)
+            repeaters[row.acting].action = row.action;
         Step(0.1);
         s_Manager->Update(kRunDynamicFrameRate);
+        if (row.acting >= 0)
+            repeaters[row.acting].action = nullptr;
         if (row.between)
             row.between(repeaters, batch);
         s_Log.clear();

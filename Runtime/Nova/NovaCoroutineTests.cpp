@@ -680,6 +680,45 @@ TEST_F(NovaCoroutineTest, ResumesOfOnePassStepAtOneDepthWhateverTheStepBeforeThe
         }
 }
 
+// A resume of the game's own enumerator, whose steps cannot run in place, goes the general
+// way wherever it stands among the resumes of one pass that step in place: its MoveNext and
+// Current getter are called, and the resumes after it step in a frame of MoveNext over the
+// frames entered, as the ones before it did.
+TEST_F(NovaCoroutineTest, AResumeOfTheGamesOwnEnumeratorAmongResumesInPlaceGoesTheGeneralWay)
+{
+    for (const FrameStorageRow& storage : kFrameStorageRows)
+        for (size_t gamesOwn = 0; gamesOwn < 3; ++gamesOwn)
+        {
+            SCOPED_TRACE(std::string(storage.name) + ", the game's own enumerator at " + std::to_string(gamesOwn));
+            NovaBehaviour* behaviours[] = {ReadyYielder(), ReadyYielder(), ReadyYielder()};
+            for (size_t index = 0; index < 3; ++index)
+                if (index == gamesOwn)
+                    behaviours[index]->StartCoroutineFromEnumerator(New<CountingEnumerator>().Get());
+                else
+                    Run(behaviours[index], &Yielder::NotesItsFrames);
+            TakeCalls();
+            const EnteredFrames entered(storage.fillStorage);
+            const std::string step = std::to_string(entered.Count() + 1) + " MoveNext";
+            m_Clock.Advance(0.1);
+            m_Time->Update();
+            m_Delayed->Update(kRunDynamicFrameRate);
+            CoroutineCalls expected;
+            for (size_t index = 0; index < 3; ++index)
+                if (index == gamesOwn)
+                    expected.insert(expected.end(), {"MoveNext 2", "Current 2"});
+                else
+                    expected.push_back(step);
+            EXPECT_EQ(expected, TakeCalls());
+            EXPECT_EQ(entered.Count(), ScriptRuntime::CaptureStackFrames(0).size()) << "the frames the pass started with";
+            for (NovaBehaviour* behaviour : behaviours)
+            {
+                behaviour->StopAllCoroutines();
+                DestroyObjectImmediate(behaviour->GetGameObject());
+            }
+            TakeCalls();
+        }
+}
+
 TEST_F(NovaCoroutineTest, ACoroutineThatNeverYieldsEndsInsideItsStart)
 {
     NovaBehaviour* behaviour = ReadyYielder();
