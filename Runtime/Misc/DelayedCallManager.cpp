@@ -531,7 +531,7 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
     // The calls placed together with the first share what the tests read of it but their
     // records' place and object: while each still matches its entry, the next insertion
     // after the last, it is due and served by the batch function as the first is, and while
-    // no object left the registry since they were placed, its found object exists.
+    // no object left the registry since their objects were found, its found object exists.
     const Record& headRecord = records[begin[first].slot];
     const size_t together =
         headRecord.placedRemovals == removals ? std::min({size_t(headRecord.placedTogether) - 1, size_t(end - at), kMaxBatchCalls - 1}) : 0;

@@ -204,8 +204,9 @@ private:
         // one on (itself included; 1 for a call placed alone). Their entries follow its own,
         // with the next insertions, and they share every field a run tests but the object.
         uint32_t placedTogether = 1;
-        // The registry's removal count when they were placed, all of them with their objects
-        // found: while it stays the same, those objects still exist.
+        // The registry's removal count when their objects were found, at the start of the
+        // batch that placed them (an object may have gone during its calls): while it stays
+        // the same, those objects still exist.
         uint32_t placedRemovals = 0;
     };
     static_assert(sizeof(void*) != 8 || sizeof(Record) == 128, "a record is two cache lines");
