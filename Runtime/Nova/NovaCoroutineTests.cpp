@@ -102,6 +102,13 @@ public:
             ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "second step");
         if (s_SecondStep == kWaitsForTheEndOfFrame)
             co_yield New<NovaTestClasses::WaitForEndOfFrame>();
+        if (s_SecondStep == kRunsAPass)
+        {
+            GetDelayedCallManager().Update(kRunDynamicFrameRate);
+            Note("after the pass " + DescribeFrames());
+            co_yield nullptr;
+            Note(DescribeFrames());
+        }
         if (s_SecondStep == kStopsItself)
         {
             Host(this)->StopAllCoroutines();
@@ -250,6 +257,7 @@ public:
         kWaitsForTheEndOfFrame,
         kStopsItself,
         kFinishes,
+        kRunsAPass,
     };
     static inline SecondStep s_SecondStep = kFinishes;
     static inline const char* s_Label = "";
@@ -684,6 +692,44 @@ TEST_F(NovaCoroutineTest, ResumesOfOnePassStepAtOneDepthWhateverTheStepBeforeThe
 // way wherever it stands among the resumes of one pass that step in place: its MoveNext and
 // Current getter are called, and the resumes after it step in a frame of MoveNext over the
 // frames entered, as the ones before it did.
+// A pass run from a step among the resumes of a pass makes the resumes after it, each a frame
+// deeper, and the step goes on in its own frame; the next pass steps them all at one depth
+// again, and neither leaves a frame behind.
+TEST_F(NovaCoroutineTest, APassRunFromAResumedStepMakesTheResumesAfterItAndLeavesTheStepsFrame)
+{
+    for (const FrameStorageRow& storage : kFrameStorageRows)
+    {
+        SCOPED_TRACE(storage.name);
+        Yielder::s_SecondStep = Yielder::kRunsAPass;
+        NovaBehaviour* behaviours[] = {ReadyYielder(), ReadyYielder(), ReadyYielder()};
+        Run(behaviours[0], &Yielder::NotesItsFrames);
+        Run(behaviours[1], &Yielder::NotesItsFramesThenEndsItsSecondStep);
+        Run(behaviours[2], &Yielder::NotesItsFrames);
+        TakeCalls();
+        LogCapture log;
+        for (int resume = 0; resume < 2; ++resume)
+        {
+            const EnteredFrames entered(storage.fillStorage);
+            const std::string step = std::to_string(entered.Count() + 1) + " MoveNext";
+            m_Clock.Advance(0.1);
+            m_Time->Update();
+            m_Delayed->Update(kRunDynamicFrameRate);
+            const CoroutineCalls expected = resume == 0 ? CoroutineCalls{step, step, std::to_string(entered.Count() + 2) + " MoveNext", "after the pass " + step}
+                                                        : CoroutineCalls{step, step, step};
+            EXPECT_EQ(expected, TakeCalls()) << "resume " << resume;
+            EXPECT_EQ(entered.Count(), ScriptRuntime::CaptureStackFrames(0).size()) << "the frames the pass started with";
+        }
+        EXPECT_EQ(0u, log.Records().size()) << "nothing logged";
+        EXPECT_EQ(0u, behaviours[1]->GetCoroutineCount()) << "the one that ran the pass finished";
+        for (NovaBehaviour* behaviour : behaviours)
+        {
+            behaviour->StopAllCoroutines();
+            DestroyObjectImmediate(behaviour->GetGameObject());
+        }
+        TakeCalls();
+    }
+}
+
 TEST_F(NovaCoroutineTest, AResumeOfTheGamesOwnEnumeratorAmongResumesInPlaceGoesTheGeneralWay)
 {
     for (const FrameStorageRow& storage : kFrameStorageRows)
