@@ -228,9 +228,16 @@ void* SmallBlockHeap::Refill(ThreadCache& cache, int sizeClass)
 void SmallBlockHeap::Spill(ThreadCache& cache, int sizeClass)
 {
     // The newest blocks stay with the thread; the older half goes to the shared list.
-    void* keptLast = cache.lists[sizeClass];
-    for (uint32_t i = 1; i < kMostCachedBlocks / 2; ++i)
-        keptLast = NextFreeBlock(keptLast);
+    DebugAssertMsg(cache.counts[sizeClass] == kMostCachedBlocks + 1, "a thread's list spills at another count");
+    void* keptLast = cache.keptEnds[sizeClass];
+    DebugAssertMsg(
+        [&] {
+            void* block = cache.lists[sizeClass];
+            for (uint32_t i = 1; i < kMostCachedBlocks / 2; ++i)
+                block = NextFreeBlock(block);
+            return block == keptLast;
+        }(),
+        "a thread's list kept another end for its spill");
     void* spilled = NextFreeBlock(keptLast);
     void* spilledLast = cache.tails[sizeClass];
     DebugAssertMsg(NextFreeBlock(spilledLast) == nullptr, "a thread's free list kept another tail");
@@ -286,8 +293,7 @@ void SmallBlockHeap::DeallocateSlow(char* block, size_t sizeClass, size_t size)
     }
     else
     {
-        GiveBlock(*cache, block, sizeClass, FiguresOf(size));
-        if (++cache->counts[sizeClass] > kMostCachedBlocks)
+        if (GiveOwnBlock(*cache, block, sizeClass, FiguresOf(size)) > kMostCachedBlocks)
             Spill(*cache, static_cast<int>(sizeClass));
     }
 }

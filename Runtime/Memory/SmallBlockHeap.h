@@ -39,6 +39,10 @@ public:
     static constexpr int kClassCount = 16;
     // Per class, a thread keeps at most this many free blocks and then hands half on.
     static constexpr uint32_t kMostCachedBlocks = 128;
+    // A full list's spill keeps its newest kMostCachedBlocks / 2 blocks. A block's place
+    // counted from the list's tail stays the same while it is on the list (blocks come and go
+    // at the head), and the last block kept lies at this place when the list spills.
+    static constexpr uint32_t kKeptEndPlace = kMostCachedBlocks + 2 - kMostCachedBlocks / 2;
     // Blocks moved from the shared lists to a thread at once.
     static constexpr uint32_t kRefillBlocks = 32;
     // Default allocators one thread can use its own lists for; further ones share theirs.
@@ -165,6 +169,9 @@ public:
         // The last block of each non-empty list, so that a spill or a leaving thread hands
         // its oldest blocks on without walking them (they are the coldest in the cache).
         void* tails[kClassCount] = {};
+        // The block whose arrival brought each list to kKeptEndPlace blocks: while the list
+        // holds at least that many, the block the next spill keeps last.
+        void* keptEnds[kClassCount] = {};
     };
     struct Segment
     {
@@ -255,6 +262,15 @@ private:
         cache.lists[sizeClass] = block;
         AddToOwnFigures(cache.figures, 0 - figures);
     }
+    // GiveBlock onto a thread's own list, counted; returns the list's new count.
+    static uint32_t GiveOwnBlock(ThreadCache& cache, char* block, size_t sizeClass, uint64_t figures)
+    {
+        GiveBlock(cache, block, sizeClass, figures);
+        const uint32_t count = ++cache.counts[sizeClass];
+        if (count == kKeptEndPlace)
+            cache.keptEnds[sizeClass] = block;
+        return count;
+    }
     // A live block with this header goes to the calling thread's list when the thread's
     // cache sits at home and has room; false (nothing written) otherwise.
     bool GiveToThreadList(char* block, size_t sizeClass, uint64_t header) const
@@ -263,8 +279,7 @@ private:
         if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
             return false;
         // A live header is the size times 2.
-        GiveBlock(*cache, block, sizeClass, (header << (kBlockBits - 1)) + 1);
-        ++cache->counts[sizeClass];
+        GiveOwnBlock(*cache, block, sizeClass, (header << (kBlockBits - 1)) + 1);
         return true;
     }
     // The segment of this heap in which the address starts a carved slot, or null.
