@@ -121,6 +121,53 @@ TEST_F(MeshCombineTest, RangesFollowEachOtherAndMissingChannelsGetTheirStandIns)
     }
 }
 
+// An instance's additional streams supply the channels they have in place of the mesh's,
+// with their own dimension; the rest come from the mesh, or are stand-ins where neither has
+// them. Positions always come from the mesh.
+TEST_F(MeshCombineTest, AdditionalStreamsSupplyTheChannelsTheyHave)
+{
+    Mesh* mesh = Triangle("Mesh");
+    mesh->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
+    SetFloats(*mesh, kShaderChannelNormal, 3, {1, 0, 0, 1, 0, 0, 1, 0, 0});
+    SetFloats(*mesh, kShaderChannelTexCoord0, 2, {1, 1, 1, 1, 1, 1});
+    Mesh* streams = MakeMesh({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
+    streams->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTangent));
+    streams->SetChannelFormat(kShaderChannelTexCoord0, kVertexFormatFloat, 3);
+    SetFloats(*streams, kShaderChannelNormal, 3, {0, 0, 1, 0, 0, 1, 0, 0, 1});
+    SetFloats(*streams, kShaderChannelTangent, 4, {0, 1, 0, -1, 0, 1, 0, -1, 0, 1, 0, -1});
+    SetFloats(*streams, kShaderChannelTexCoord0, 3, {2, 3, 4, 2, 3, 4, 2, 3, 4});
+    CombineInstance withStreams = Instance(mesh);
+    withStreams.additionalStreamsMesh = streams;
+    const CombineInstance instances[] = {Instance(mesh), withStreams};
+    Mesh* destination = MakeMesh();
+    CombineMeshes(instances, 2, *destination, true, true);
+    ASSERT_EQ(6u, destination->GetVertexCount());
+    const StrideIterator positions = destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+    const StrideIterator normals = destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+    const StrideIterator tangents = destination->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4);
+    const StrideIterator uvs = destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 3);
+    ASSERT_TRUE(normals && tangents && uvs);
+    struct Expected
+    {
+        uint32_t vertex;
+        Vector3f position, normal;
+        Vector4f tangent;
+        Vector3f uv;
+    };
+    const Expected cases[] = {
+        {2, {0, 1, 0}, {1, 0, 0}, {1, 0, 0, 1}, {1, 1, 0}},
+        {4, {1, 0, 0}, {0, 0, 1}, {0, 1, 0, -1}, {2, 3, 4}},
+    };
+    for (const Expected& expected : cases)
+    {
+        const uint32_t v = expected.vertex;
+        EXPECT_EQ(expected.position, *positions.As<Vector3f>(v)) << v;
+        EXPECT_EQ(expected.normal, *normals.As<Vector3f>(v)) << v;
+        EXPECT_EQ(expected.tangent, *tangents.As<Vector4f>(v)) << v;
+        EXPECT_EQ(expected.uv, *uvs.As<Vector3f>(v)) << v;
+    }
+}
+
 // Placed by their matrices: positions by the whole matrix, normals through the inverse
 // transpose of a non-uniform scale and normalised; a mirroring matrix reverses the
 // instance's indices so its triangles keep facing out.
