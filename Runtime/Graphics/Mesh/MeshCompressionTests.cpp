@@ -549,17 +549,21 @@ static void FillPackedFloats(PackedFloatVector& vector, uint32_t items, uint32_t
 }
 
 // Positions, normal pairs and texture pairs of every bit size the whole-vertex groups read,
-// under zero, negative, huge, tiny and infinite ranges and starts of both zero signs,
+// under zero, negative, huge, tiny, infinite and NaN ranges and starts of both zero signs,
 // negative, subnormal and near the largest float, over codes of all ones, all zeros and
 // mixed bits: each value decodes to float(range / maxValue * code + start) computed in
 // double, bit for bit, and each normal to the one-vertex rule over those pairs, in whole
-// groups, the groups' rest and a second block.
+// groups, the groups' rest and a second block. Code 0 under a range of sign bit 1 is -0
+// beside a start of -0 and +0 beside one of +0; the largest range from the largest start
+// turns every other code infinite, and so the normals NaN.
 TEST_P(MeshDirectionBitsTest, EdgeRangesAndStartsDecodeByTheItemRuleAtEveryGroupedBitSize)
 {
     const auto floatOf = [](uint32_t bits) { uint32_t b = bits; float f; std::memcpy(&f, &b, sizeof(f)); return f; };
     const struct { float range, start; } scales[] = {
         {0.0f, 0.0f},       {-0.0f, -0.0f},    {7.3f, -2.1f},         {3.0e38f, -1.5e38f},
         {floatOf(0x7F7FFFFFu), floatOf(0xFF7FFFFFu)}, {1.0e-45f, 1.0e-40f}, {-5.5f, 12345.678f}, {std::numeric_limits<float>::infinity(), -1.0f},
+        {-0.0f, 0.0f},      {0.0f, -0.0f},     {-7.3f, -0.0f},        {-7.3f, 0.0f},
+        {floatOf(0x7F7FFFFFu), floatOf(0x7F7FFFFFu)}, {std::numeric_limits<float>::quiet_NaN(), 1.0f},
     };
     constexpr uint32_t v = 267;
     // The item rule over the stored bits.
@@ -660,20 +664,24 @@ TEST_P(MeshDirectionBitsTest, WholeVerticesFromDataEndingRightBeforeAnInaccessib
 // its last lane, in runs cut short by the end of a block or of the mesh, and in the last
 // whole groups before a block's rest, for vertex counts on and off a multiple of eight and
 // of a run. Pairs of an infinite range put NaN (code 0) in runs of NaN groups alone and in
-// runs that mix them with infinite pairs. Each normal carries the one-vertex rule's bits.
+// runs that mix them with infinite pairs; such a range is decoded item by item, so pairs
+// from the largest start over the largest range (the largest float at code 0, infinite at
+// every other code) put infinite pairs, NaN once normalised, in every group of the runs.
+// Each normal carries the one-vertex rule's bits.
 TEST_P(MeshDirectionBitsTest, WholeVerticesCompletePairsTooLongOrNaNInTheLastGroupOfEachRun)
 {
-    const struct { uint32_t vertices; uint32_t lane; bool infiniteRange; } cases[] = {
+    const struct { uint32_t vertices; uint32_t lane; bool infiniteRange; bool largestStart = false; } cases[] = {
         {8, 7, false},   {15, 7, false},  {120, 7, false},  {128, 0, false}, {128, 7, false}, {136, 7, false},
         {256, 7, false}, {376, 0, false}, {603, 7, false},  {1000, 0, false}, {1000, 7, false},
-        {128, 7, true},  {136, 0, true},  {603, 7, true},
+        {128, 7, true},  {136, 0, true},  {603, 7, true},   {603, 7, false, true},
     };
     // The decoder's kVertexBlock, the vertices it takes a block at a time: the block ends
     // this table reaches move with it.
     constexpr uint32_t kVertexBlock = 256;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, lane " << c.lane << (c.infiniteRange ? ", infinite range" : ""));
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, lane " << c.lane << (c.infiniteRange ? ", infinite range" : "")
+                                        << (c.largestStart ? ", largest start" : ""));
         const uint32_t v = c.vertices;
         std::vector<float> positions(3 * v), pairs(2 * v), texCoords(2 * v);
         std::vector<uint32_t> normalSigns(v);
@@ -709,6 +717,8 @@ TEST_P(MeshDirectionBitsTest, WholeVerticesCompletePairsTooLongOrNaNInTheLastGro
         PackFloats(compressed.m_Normals, pairs.data(), 2, 8, v, 10, false);
         if (c.infiniteRange)
             compressed.m_Normals.m_Range = std::numeric_limits<float>::infinity();
+        if (c.largestStart)
+            compressed.m_Normals.m_Range = compressed.m_Normals.m_Start = std::numeric_limits<float>::max();
         PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
         PackFloats(compressed.m_UV, texCoords.data(), 2 * v, 2 * v * sizeof(float), 1, 16, true);
         compressed.m_UVInfo = 4u | 1u;
