@@ -11,3 +11,16 @@ inline bool ProcessorHasEightLanes()
     return false;
 #endif
 }
+
+// Whether this processor has the fused multiply-adds that a few eight-lane forms also use,
+// asked once. The forms that use them are taken only where they give the bits of the
+// separate multiply and add.
+inline bool ProcessorHasFusedMultiplyAdd()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool supported = __builtin_cpu_supports("fma");
+    return supported;
+#else
+    return false;
+#endif
+}

@@ -144,6 +144,15 @@ struct PackedGroupConverter
         return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
     }
 
+    // Four items' bits in their lanes from the sixteen bytes at `from`, repeated in both
+    // halves of the register.
+    template <bool kWholeBytes>
+    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE static __m256i Pick(const uint8_t* from, __m256i picks, __m256i masks)
+    {
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))), picks);
+        return kWholeBytes ? bytes : _mm256_and_si256(bytes, masks);
+    }
+
     __m256i lowPicks, highPicks, lowMasks, highMasks;
     __m256d lowSteps, highSteps, start;
     uint32_t highByte;
@@ -155,14 +164,6 @@ private:
         for (uint32_t k = 0; k < 4; ++k)
             steps[k] = step / double(1u << layout.shifts[firstItem + k]);
         return _mm256_loadu_pd(steps);
-    }
-    // Four items' bits in their lanes from the sixteen bytes at `from`, repeated in both
-    // halves of the register.
-    template <bool kWholeBytes>
-    [[gnu::always_inline]] NUVRO_PACKED_GROUPS_WIDE static __m256i Pick(const uint8_t* from, __m256i picks, __m256i masks)
-    {
-        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))), picks);
-        return kWholeBytes ? bytes : _mm256_and_si256(bytes, masks);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/PackedBitGroups.h"
 #include "Runtime/Math/SixteenBitItems.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -487,8 +488,7 @@ private:
     [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 ConvertFour(const uint8_t* from, __m256i picks, __m256i masks, __m256d steps,
                                                                  __m256d offsets) const
     {
-        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))), picks);
-        const __m256i lanes = kWholeBytes ? bytes : _mm256_and_si256(bytes, masks);
+        const __m256i lanes = PackedGroupConverter::Pick<kWholeBytes>(from, picks, masks);
         const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(lanes, _mm256_set1_epi64x(0x4330000000000000)));
         return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_fmadd_pd(steps, biased, offsets), converter.start));
     }
@@ -505,8 +505,7 @@ class WholeVertexGroups
 public:
     static bool Takes(const CompressedMesh& compressed)
     {
-        static const bool fusedMultiplyAdd = __builtin_cpu_supports("fma");
-        return fusedMultiplyAdd && GroupedFloats::Takes(compressed.m_Vertices) && GroupedFloats::Takes(compressed.m_Normals) &&
+        return ProcessorHasFusedMultiplyAdd() && GroupedFloats::Takes(compressed.m_Vertices) && GroupedFloats::Takes(compressed.m_Normals) &&
                GroupedFloats::Takes(compressed.m_UV) && compressed.m_NormalSigns.m_BitSize <= 1;
     }
     NUVRO_MESH_WIDE explicit WholeVertexGroups(const CompressedMesh& compressed)
