@@ -186,14 +186,15 @@ inline constexpr uint32_t kGfxWriteAhead = 2048;
 // write position. Near the ring's end that address lies past the buffer: the hint never
 // faults and nothing is read or written there, so it is given unchecked, one instruction
 // on the path of every small command; the ring's first lines then go without a hint once
-// a lap (8 MiB for the main ring).
+// a lap (8 MiB for the main ring). The address reaches the instruction as the room's
+// register and a displacement, never as a pointer the code could dereference: the
+// compiler is told of no byte there to read.
 [[gnu::always_inline]] inline void PrefetchAheadOfRoom(const uint8_t* room)
 {
-    const uint8_t* address = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(room) + kGfxWriteAhead);
 #if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*address));
+    asm volatile("prefetchw %c1(%0)" : : "r"(room), "i"(kGfxWriteAhead));
 #else
-    __builtin_prefetch(address, 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(room) + kGfxWriteAhead), 1);
 #endif
 }
 

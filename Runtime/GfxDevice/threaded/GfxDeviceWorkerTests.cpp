@@ -10,8 +10,11 @@
 #include "Runtime/GfxDevice/TestDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDrawInput.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/GuardPageTestSupport.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
@@ -346,6 +349,34 @@ TEST(GfxDeviceWorkerFraming, AnArrayWhoseBytesOverflowBreaksTheReader)
     // 64 bytes times this count wraps to 64 in 32 bits.
     EXPECT_EQ(reader.ReadArrayInPlace<Matrix4x4f>(0x04000001u), nullptr);
     EXPECT_TRUE(reader.IsBroken());
+}
+
+// A writer's hint for the bytes ahead of a command's room is given unchecked, so near the
+// end of its buffer it names memory past it: the hint must touch none of it. Each room
+// here lies in bytes that end right before an inaccessible page, where its hint falls; a
+// hint that read or wrote there would fault.
+TEST(GfxDeviceWorkerFraming, TheWriteAheadHintPastTheBufferTouchesNothingThere)
+{
+    // Every hint below then falls inside the guard page, which is at least 4 KiB.
+    static_assert(kGfxWriteAhead <= 4096);
+    const dynamic_array<uint8_t> bytes(kGfxWriteAhead, uint8_t(0));
+    const BytesBeforeGuardPage guarded(bytes);
+    dynamic_array<uint8_t> buffer;
+    guarded.Wrap(buffer);
+    const struct
+    {
+        const char* name;
+        uint32_t roomOffset;
+    } cases[] = {
+        {"the buffer's first byte, its hint on the first byte past the end", 0},
+        {"a one-range draw's record at the end", kGfxWriteAhead - uint32_t(sizeof(GfxOneRangeDrawRecord))},
+        {"a command's id at the end", kGfxWriteAhead - 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PrefetchAheadOfRoom(buffer.data() + c.roomOffset);
+    }
 }
 
 TEST(GfxDeviceWorkerRun, RegisteredCallbacksCutOffInTheStreamAreNotCalled)
