@@ -92,6 +92,18 @@ void RunRandomSequence(GfxDevice& device, uint32_t seed, int steps)
     device.DeleteBuffer(buffer);
     device.Finish();
 }
+
+// A named draw of one range and then an unnamed one of the same two streams, whose first
+// index counts are `firstIndexCount` and the one after: on a threaded client each leaves
+// the input kept, and the second is the fast path's draw of it.
+void DrawNamedThenUnnamed(GfxDevice& device, const GfxDrawInputIdentity& input, const VertexStreamSource (&streams)[2], uint32_t firstIndexCount)
+{
+    DrawBuffersRange range;
+    range.indexCount = firstIndexCount;
+    device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
+    range.indexCount = firstIndexCount + 1;
+    device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+}
 }
 
 TEST_F(GfxDeviceClientTest, ModesZeroAndFiveReturnTheRealDeviceAndOtherModesAClient)
@@ -310,15 +322,8 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     // Draws that leave their input kept, named and not: the same draws after the stop are
     // made on the device at once, not written to the ring as draws of the kept input.
     VertexStreamSource streams[2];
-    DrawBuffersRange range;
     const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
-    auto drawBoth = [&](uint32_t firstIndexCount) {
-        range.indexCount = firstIndexCount;
-        client->DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
-        range.indexCount = firstIndexCount + 1;
-        client->DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
-    };
-    drawBoth(1);
+    DrawNamedThenUnnamed(*client, input, streams, 1);
     client->StopWorkerThread();
     EXPECT_FALSE(client->GetWorker().HasThread());
     EXPECT_FALSE(client->IsThreaded());
@@ -327,7 +332,7 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     client->SetViewport(RectInt{4, 4, 4, 4});
     EXPECT_EQ(real->GetViewport(), (RectInt{4, 4, 4, 4}));
     const uint32_t written = client->GetMainStream()->GetWritePosition();
-    drawBoth(3);
+    DrawNamedThenUnnamed(*client, input, streams, 3);
     EXPECT_EQ(real->drawnIndexCounts, (std::vector<uint32_t>{1, 2, 3, 4}));
     EXPECT_EQ(client->GetMainStream()->GetWritePosition(), written);
     delete client;
@@ -337,6 +342,31 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     direct->SetViewport(RectInt{5, 5, 5, 5});
     EXPECT_EQ(s_LastDevice->GetViewport(), (RectInt{5, 5, 5, 5}));
     delete direct;
+}
+
+// The worker stops while a display list is recorded whose draws left their input kept:
+// the same draws after the stop are made on the device at once, as every draw of a
+// client without a worker is, and the list holds only the draws made before it.
+TEST_F(GfxDeviceClientTest, DrawsAfterAStopDuringARecordingAreMadeAtOnce)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    VertexStreamSource streams[2];
+    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+    ASSERT_TRUE(client->BeginRecording());
+    DrawNamedThenUnnamed(*client, input, streams, 1);
+    client->StopWorkerThread();
+    const uint32_t recorded = client->GetCurrentStream().GetWritePosition();
+    DrawNamedThenUnnamed(*client, input, streams, 3);
+    EXPECT_EQ(real->drawnIndexCounts, (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ(client->GetCurrentStream().GetWritePosition(), recorded);
+    // Ending the recording runs the list once: the draws made before the stop.
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    EXPECT_EQ(real->drawnIndexCounts, (std::vector<uint32_t>{3, 4, 1, 2}));
+    list->Release();
+    delete client;
 }
 
 namespace
