@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include <algorithm>

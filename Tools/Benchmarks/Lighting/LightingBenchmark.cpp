@@ -34,7 +34,7 @@
 #include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/Graphics/Lighting/Light/LightListManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobQueue.h"

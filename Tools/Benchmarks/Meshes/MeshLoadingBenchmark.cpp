@@ -26,7 +26,7 @@
 #include "Runtime/Graphics/Mesh/MeshCompression.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

@@ -22,7 +22,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 #include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 

@@ -19,7 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vehicles/VehiclesManager.h"
 #include "Runtime/Vehicles/WheelCollider.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 #include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 

@@ -39,7 +39,7 @@
 #include "ScriptApi/RichText/FakeRichAssetWorld.h"
 #include "ScriptApi/RichText/Fonts/RichFontAsset.h"
 #include "ScriptApi/TextCoreModule/FontEngineCalls.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

@@ -32,7 +32,7 @@
 #include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/TextCoreModule/FontEngine.h"
 #include "ScriptApi/TextRenderingModule/Font.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

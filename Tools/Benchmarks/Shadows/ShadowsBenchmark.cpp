@@ -26,7 +26,7 @@
 #include "Runtime/Graphics/Shadows/ShadowTestSupport.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

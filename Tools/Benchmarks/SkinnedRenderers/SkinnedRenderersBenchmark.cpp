@@ -25,7 +25,7 @@
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

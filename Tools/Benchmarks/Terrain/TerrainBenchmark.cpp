@@ -25,7 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include <algorithm>

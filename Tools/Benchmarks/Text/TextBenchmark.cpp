@@ -31,7 +31,7 @@
 #include "Modules/TextRendering/TextGenerator.h"
 #include "Modules/TextRendering/TextLayout.h"
 #include "Modules/TextRendering/TextLayoutTestSupport.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

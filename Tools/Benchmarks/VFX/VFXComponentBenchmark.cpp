@@ -35,7 +35,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/StaticInit.h"
-#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/ObjectModel/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
