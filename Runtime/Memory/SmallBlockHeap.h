@@ -45,6 +45,9 @@ public:
     static constexpr uint32_t kKeptEndPlace = kMostCachedBlocks + 2 - kMostCachedBlocks / 2;
     // Blocks moved from the shared lists to a thread at once.
     static constexpr uint32_t kRefillBlocks = 32;
+    // A refill and a spill leave a list shorter than kKeptEndPlace, so the block at that place
+    // when the list next spills is one that a free brought there and remembered.
+    static_assert(kRefillBlocks < kKeptEndPlace && kMostCachedBlocks / 2 < kKeptEndPlace, "a refill or a spill leaves a list that reaches the kept end's place");
     // Default allocators one thread can use its own lists for; further ones share theirs.
     static constexpr int kThreadSlots = 4;
     // The header of a free slot: above every live block's, so that one compare tells them apart.
