@@ -607,6 +607,14 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         return kNoRecord;
     }
     const DelayedCallBatch::Call& last = calls[made - 1];
+    // Every call made answered to run again, and after the last one nothing changed: the last
+    // one would be scheduled again in place right after the others, at the same time and
+    // frame, so it is placed together with them, and the next run serves it with them.
+    if (!batch.m_Closed && batch.m_Result == kDelayedCallRunAgain && batch.Unchanged()) [[likely]]
+    {
+        ScheduleBatchAgain(batch, batch.m_At);
+        return last.entry;
+    }
     // Nothing saw the calls made unless the batch was closed: the last one ends as the walk
     // ends a call, the others are scheduled again together before it.
     if (!batch.m_Closed)

@@ -1398,6 +1398,7 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
     const std::vector<Row> rows = {
         {"nothing changes", nullptr, -1, nullptr},
         {"one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[5]); }, -1, nullptr},
+        {"the last one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[kPlaced - 1]); }, -1, nullptr},
         {"one's object is destroyed",
          [&](std::vector<Repeater>&, DelayedCallBatchFunction) { Object::DestroyPersistentAware(Object::IDToPointer(seventhOwner)); }, -1, nullptr},
         {"a cancelled one's record takes a new call",
