@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -127,6 +128,9 @@ void CapturePreviousPoses(void* userData, uint32_t jobIndex)
 
 void WriteBackBodies(PhysicsScene& scene)
 {
+    // Asked once a step: where no class handles the velocity message, no body's game object
+    // will, and its components need not be asked one by one.
+    const bool velocityHandled = GetMessageDispatchTable().AnyClassHandlesMessage(g_DidVelocityChangeMessage.messageIndex);
     for (List<Rigidbody>& bodies : scene.depthLists)
         for (ListNode<Rigidbody>* node = bodies.first(); node != nullptr && node != bodies.end(); node = node->GetNext())
         {
@@ -151,7 +155,7 @@ void WriteBackBodies(PhysicsScene& scene)
             Quaternionf rotation;
             body.GetPose(position, rotation);
             transform->SetPositionAndRotation(position, rotation);
-            if (gameObject->WillHandleMessage(g_DidVelocityChangeMessage, nullptr))
+            if (velocityHandled && gameObject->WillHandleMessage(g_DidVelocityChangeMessage, nullptr))
             {
                 const Vector3f velocity = FromKit(actor->getLinearVelocity());
                 gameObject->SendMessageToComponents(g_DidVelocityChangeMessage, &velocity);
