@@ -1,11 +1,13 @@
 #pragma once
 
 // Values by 64-bit pair key. The keys sit in one open-addressed array of small slots
-// (linear probing, at most half full), each naming its value in a dense array beside it.
-// The broad phase looks a pair up for every overlapping pair of every step: a probe among
-// neighbouring 16-byte slots and one read of the value cost far less than a node map's
-// chain of cache misses, and the slots stay few enough to stay in cache.
-// Inserting or erasing may move the values: a reference is good until the next change.
+// (linear probing, at most half full), each naming its entry (the key and its value) in a
+// dense array beside it. The broad phase looks a pair up for every overlapping pair of every
+// step: a probe among neighbouring 16-byte slots and one read of the value cost far less
+// than a node map's chain of cache misses. A caller that kept the entry's place from an
+// earlier look-up checks that one entry instead of probing (FindAt).
+// Inserting or erasing may move the values: a reference is good until the next change. A
+// place stays the key's until an erasure.
 
 #include <cassert>
 #include <cstddef>
@@ -19,32 +21,48 @@ template <typename Value>
 class PairTable
 {
 public:
-    size_t size() const { return m_Values.size(); }
+    size_t size() const { return m_Entries.size(); }
 
     Value* find(uint64_t key)
     {
         const size_t slot = SlotOfKey(key);
-        return slot != kNoSlot ? &m_Values[m_Slots[slot].index] : nullptr;
+        return slot != kNoSlot ? &m_Entries[m_Slots[slot].index].value : nullptr;
     }
 
-    // Starts loading the slot where a search for the key begins. Always inlined: g++ takes an
-    // out-of-line function that only prefetches for one without effects and drops its calls.
-    [[gnu::always_inline]] void prefetch(uint64_t key) const
+    // The key's value if its entry is at the place given, else null.
+    Value* FindAt(uint32_t place, uint64_t key)
     {
-        if (!m_Slots.empty())
-            __builtin_prefetch(&m_Slots[HomeOf(key)]);
+        return place < m_Entries.size() && m_Entries[place].key == key ? &m_Entries[place].value : nullptr;
     }
 
-    // The value of the key, made from its default when the key is new.
+    // Starts loading the entry at a place. Always inlined: g++ takes an out-of-line function
+    // that only prefetches for one without effects and drops its calls.
+    [[gnu::always_inline]] void PrefetchAt(uint32_t place) const
+    {
+        if (place < m_Entries.size())
+            __builtin_prefetch(&m_Entries[place]);
+    }
+
+    // The value of the key, made from its default when the key is new, and the place of its
+    // entry.
+    Value& Get(uint64_t key, uint32_t& place)
+    {
+        if (const size_t slot = SlotOfKey(key); slot != kNoSlot)
+        {
+            place = m_Slots[slot].index;
+            return m_Entries[place].value;
+        }
+        if ((m_Entries.size() + 1) * 2 > m_Slots.size())
+            Rehash(m_Slots.empty() ? kInitialSlots : m_Slots.size() * 2);
+        place = uint32_t(m_Entries.size());
+        Place(key, place);
+        return m_Entries.emplace_back(Entry{key, Value()}).value;
+    }
+
     Value& operator[](uint64_t key)
     {
-        if (Value* value = find(key))
-            return *value;
-        if ((m_Values.size() + 1) * 2 > m_Slots.size())
-            Rehash(m_Slots.empty() ? kInitialSlots : m_Slots.size() * 2);
-        Place(key, uint32_t(m_Values.size()));
-        m_Keys.push_back(key);
-        return m_Values.emplace_back();
+        uint32_t place;
+        return Get(key, place);
     }
 
     // Erases every entry for which remove(key, value) says so; the others keep their values.
@@ -52,9 +70,9 @@ public:
     void EraseIf(Remove remove)
     {
         std::vector<uint64_t> keys;
-        for (size_t i = 0; i < m_Values.size(); ++i)
-            if (remove(m_Keys[i], m_Values[i]))
-                keys.push_back(m_Keys[i]);
+        for (Entry& entry : m_Entries)
+            if (remove(entry.key, entry.value))
+                keys.push_back(entry.key);
         for (uint64_t key : keys)
             Erase(key);
     }
@@ -62,6 +80,12 @@ public:
 private:
     static constexpr size_t kInitialSlots = 64;
     static constexpr size_t kNoSlot = ~size_t(0);
+
+    struct Entry
+    {
+        uint64_t key;
+        Value value;
+    };
 
     struct Slot
     {
@@ -86,7 +110,7 @@ private:
 
     size_t SlotOfKey(uint64_t key) const
     {
-        if (m_Values.empty())
+        if (m_Entries.empty())
             return kNoSlot;
         for (size_t slot = HomeOf(key);; slot = (slot + 1) & Mask())
         {
@@ -125,27 +149,23 @@ private:
             }
         }
         m_Slots[hole] = Slot();
-        const uint32_t last = uint32_t(m_Values.size() - 1);
+        const uint32_t last = uint32_t(m_Entries.size() - 1);
         if (index != last)
         {
-            m_Values[index] = std::move(m_Values[last]);
-            m_Keys[index] = m_Keys[last];
-            m_Slots[SlotOfKey(m_Keys[index])].index = index;
+            m_Entries[index] = std::move(m_Entries[last]);
+            m_Slots[SlotOfKey(m_Entries[index].key)].index = index;
         }
-        m_Values.pop_back();
-        m_Keys.pop_back();
+        m_Entries.pop_back();
     }
 
     void Rehash(size_t slotCount)
     {
         m_Slots.assign(slotCount, Slot());
-        for (size_t i = 0; i < m_Keys.size(); ++i)
-            Place(m_Keys[i], uint32_t(i));
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+            Place(m_Entries[i].key, uint32_t(i));
     }
 
     std::vector<Slot> m_Slots;
-    // The values and their keys, in the same order.
-    std::vector<Value> m_Values;
-    std::vector<uint64_t> m_Keys;
+    std::vector<Entry> m_Entries;
 };
 } // namespace PhysicsKit

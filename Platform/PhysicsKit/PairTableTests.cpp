@@ -76,3 +76,45 @@ TEST(PairTable, AgreesWithAMapThroughSeededInsertsAndErasures)
             }
     }
 }
+
+// A place that Get gave finds its key's value without a probe while no entry is erased,
+// through growth too; after erasures it finds that value or nothing, never another key's.
+TEST(PairTable, PlacesFindTheirKeysUntilAnErasureMovesThem)
+{
+    std::mt19937 random(99);
+    PairTable<uint32_t> table;
+    std::map<uint64_t, uint32_t> places;
+    EXPECT_EQ(table.FindAt(0, 0), nullptr) << "no place in an empty table";
+    for (int round = 0; round < 50; ++round)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            const uint64_t key = Key(random() % 48, random() % 48);
+            uint32_t place = 0;
+            table.Get(key, place) = uint32_t(key);
+            places[key] = place;
+        }
+        for (const auto& [key, place] : places)
+        {
+            ASSERT_EQ(table.FindAt(place, key), table.find(key)) << "round " << round << " before erasing";
+            ASSERT_NE(table.find(key), nullptr);
+        }
+        EXPECT_EQ(table.FindAt(uint32_t(table.size()), places.begin()->first), nullptr) << "a place past the end";
+        const uint32_t id = random() % 48;
+        table.EraseIf([&](uint64_t key, uint32_t) { return uint32_t(key) == id || uint32_t(key >> 32) == id; });
+        for (auto it = places.begin(); it != places.end();)
+        {
+            const uint32_t* atPlace = table.FindAt(it->second, it->first);
+            const uint32_t* found = table.find(it->first);
+            ASSERT_TRUE(atPlace == nullptr || atPlace == found) << "round " << round << " after erasing";
+            if (atPlace != nullptr)
+            {
+                ASSERT_EQ(*atPlace, uint32_t(it->first));
+            }
+            it = found == nullptr ? places.erase(it) : std::next(it);
+        }
+        // The places of the kept keys as a fresh look-up gives them.
+        for (auto& [key, place] : places)
+            table.Get(key, place);
+    }
+}

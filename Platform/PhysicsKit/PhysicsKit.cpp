@@ -775,9 +775,6 @@ public:
     void RunStep();
     void FinishStep();
     void FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
-    // Notes what the pair's decision touched at the pair's place in the broad phase's pair
-    // array, and starts loading what the pair a few places on touched in the step before.
-    void NotePairAndLoadAhead(const btBroadphasePair& pair, uint64_t key, const ActorImpl& a, const ActorImpl& b, const PairDecision& decision);
     void ForgetActor(ActorImpl& actor);
     void ForgetShape(ShapeImpl& shape);
     // After the world step: the touching solid pairs whose flags ask for reports.
@@ -797,7 +794,15 @@ private:
         kDone = 3,
     };
     void PrepareBodies();
-    const PairDecision& Decide(ActorImpl& a, ActorImpl& b);
+    struct PairFootprint;
+    // The footprint of the pair at its place in the broad phase's pair array, or null for a
+    // pair from elsewhere (or filtered outside a dispatch).
+    PairFootprint* FootprintOf(const btBroadphasePair& pair);
+    // The pair's decision, found through its footprint's entry place when that is still the
+    // pair's, else looked up; the footprint then notes what the pair touched.
+    const PairDecision& Decide(ActorImpl& a, ActorImpl& b, PairFootprint* footprint);
+    // Starts loading what the pair a few places on touched in the step before.
+    void LoadAhead(const btBroadphasePair& pair);
     // Static and kinematic actors meet only where the scene's flags ask for it.
     bool PairKindAllowed(const ActorImpl& a, const ActorImpl& b) const
     {
@@ -840,13 +845,16 @@ private:
     // What the pair at each place of the broad phase's pair array touched when it was last
     // filtered. Bullet walks that array in order, and its pairs mostly keep their places from
     // step to step while they overlap (a removed pair's place goes to the last one, and new
-    // pairs come at the end), so the entry a few places on mostly tells what the coming call
-    // will read, long enough before it for the reads to arrive. Only ever loaded ahead from,
-    // never read through: an entry whose pair has gone costs a wasted load and nothing else.
+    // pairs come at the end), so the entry at a pair's place mostly names its decision's
+    // place in m_Pairs, which the filter then checks instead of probing, and the entry a few
+    // places on tells what the coming call will read, long enough before it for the reads to
+    // arrive. Its pointers are only ever loaded ahead from, never read through: an entry
+    // whose pair has gone costs a wasted load and a probe, nothing else.
     struct PairFootprint
     {
         uint64_t key = 0;
-        const void* decision = nullptr;
+        // The place of the pair's entry in m_Pairs.
+        uint32_t place = 0;
         // Where each actor's fields the filter reads begin.
         const void* actorA = nullptr;
         const void* actorB = nullptr;
@@ -2089,9 +2097,14 @@ void SceneImpl::ReportContacts(const TouchingPairs& previous)
     }
 }
 
-const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
+const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b, PairFootprint* footprint)
 {
-    PairDecision& decision = m_Pairs[PairKey(a, b)];
+    const uint64_t key = PairKey(a, b);
+    PairDecision* found = footprint != nullptr && footprint->key == key ? m_Pairs.FindAt(footprint->place, key) : nullptr;
+    uint32_t place = footprint != nullptr ? footprint->place : 0;
+    PairDecision& decision = found != nullptr ? *found : m_Pairs.Get(key, place);
+    if (footprint != nullptr)
+        *footprint = PairFootprint{key, place, &a.m_Dynamic, &b.m_Dynamic};
     ActorImpl& first = a.m_Id < b.m_Id ? a : b;
     ActorImpl& second = a.m_Id < b.m_Id ? b : a;
     if (decision.generationA == first.m_FilterGeneration && decision.generationB == second.m_FilterGeneration)
@@ -2137,30 +2150,32 @@ const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
     return decision;
 }
 
-void SceneImpl::NotePairAndLoadAhead(const btBroadphasePair& pair, uint64_t key, const ActorImpl& a, const ActorImpl& b, const PairDecision& decision)
+SceneImpl::PairFootprint* SceneImpl::FootprintOf(const btBroadphasePair& pair)
+{
+    const size_t count = m_Dispatcher.m_DispatchedPairCount;
+    // The place is worked out from addresses, so that a pair from elsewhere is simply not noted.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(&pair) - reinterpret_cast<uintptr_t>(m_Dispatcher.m_DispatchedPairs);
+    const size_t place = size_t(offset / sizeof(btBroadphasePair));
+    if (offset % sizeof(btBroadphasePair) != 0 || place >= count)
+        return nullptr;
+    if (m_PairFootprints.size() < count)
+        m_PairFootprints.resize(count + count / 2);
+    return &m_PairFootprints[place];
+}
+
+void SceneImpl::LoadAhead(const btBroadphasePair& pair)
 {
     // Two places on: one pair's narrow phase is long enough to hide the loads.
     constexpr size_t kPlacesAhead = 2;
-    const size_t count = m_Dispatcher.m_DispatchedPairCount;
     const btBroadphasePair* pairs = m_Dispatcher.m_DispatchedPairs;
-    // The place is worked out from addresses, so that a pair from elsewhere (or filtered
-    // outside a dispatch) is simply not noted.
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(&pair) - reinterpret_cast<uintptr_t>(pairs);
-    const size_t place = size_t(offset / sizeof(btBroadphasePair));
-    if (offset % sizeof(btBroadphasePair) != 0 || place >= count)
-        return;
-    if (m_PairFootprints.size() < count)
-        m_PairFootprints.resize(count + count / 2);
-    m_PairFootprints[place] = PairFootprint{key, &decision, &a.m_Dynamic, &b.m_Dynamic};
-    const size_t ahead = place + kPlacesAhead;
-    if (ahead >= count)
+    const size_t ahead = size_t(&pair - pairs) + kPlacesAhead;
+    if (ahead >= m_Dispatcher.m_DispatchedPairCount)
         return;
     const btBroadphasePair& coming = pairs[ahead];
     __builtin_prefetch(coming.m_pProxy0);
     __builtin_prefetch(coming.m_pProxy1);
     const PairFootprint& footprint = m_PairFootprints[ahead];
-    m_Pairs.prefetch(footprint.key);
-    __builtin_prefetch(footprint.decision);
+    m_Pairs.PrefetchAt(footprint.place);
     __builtin_prefetch(footprint.actorA);
     __builtin_prefetch(footprint.actorB);
 }
@@ -2174,8 +2189,10 @@ void SceneImpl::FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& di
     bool collide = false;
     if (a != b && a != nullptr && b != nullptr && PairKindAllowed(*a, *b))
     {
-        const PairDecision& decision = Decide(*a, *b);
-        NotePairAndLoadAhead(pair, PairKey(*a, *b), *a, *b, decision);
+        PairFootprint* footprint = FootprintOf(pair);
+        const PairDecision& decision = Decide(*a, *b, footprint);
+        if (footprint != nullptr)
+            LoadAhead(pair);
         const bool solidPair = objectA->getUserIndex() == kRoleSolid && objectB->getUserIndex() == kRoleSolid;
         collide = solidPair && decision.solid;
         if (!solidPair)
