@@ -100,7 +100,8 @@ void GfxDeviceClient::StopWorkerThread()
 {
     if (!m_Threaded || m_RealDevice == nullptr)
         return;
-    if (m_Worker->HasThread())
+    const bool hadThread = m_Worker->HasThread();
+    if (hadThread)
     {
         GfxCommandWriter writer = MainWriter();
         writer.WriteCommand<kGfxCmd_AcquireThreadOwnership>();
@@ -114,6 +115,17 @@ void GfxDeviceClient::StopWorkerThread()
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDevice(m_RealDevice);
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+    if (!hadThread)
+    {
+        // No render thread has run the ring: what it holds runs here, in order, up to a
+        // quit, before calls go direct.
+        GfxCommandWriter writer = MainWriter();
+        writer.WriteCommand<kGfxCmd_Quit>();
+        writer.Submit();
+        m_Worker->RunCommandBuffer(*m_Contexts[0].stream);
+        // Takes the quit's completion signal, as a stop with a render thread does.
+        m_Worker->WaitForCompletion();
+    }
     m_Threaded = false;
     m_Record = false;
     // Draws test a kept input before the gate, so none may stay kept once calls go direct.

@@ -134,8 +134,9 @@ public:
     void SetRealDevice(GfxDevice* device);
     // Modes 2 to 4: starts the render thread, which takes ownership of the real device.
     void StartWorkerThread();
-    // Shut-down: the render thread gives the device back and ends; from then on every
-    // call runs on the calling thread.
+    // Shut-down: the render thread gives the device back and ends (a client whose render
+    // thread never started runs what its ring holds here); from then on every call runs
+    // on the calling thread.
     void StopWorkerThread();
 
     bool IsThreaded() const { return m_Threaded; }

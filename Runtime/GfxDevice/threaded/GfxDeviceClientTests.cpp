@@ -344,6 +344,58 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     delete direct;
 }
 
+// A threaded client whose render thread never started still holds in its ring what was
+// written before the stop: the stop runs it on the device, in order, before calls go
+// direct, whether the ring is empty, holds a few calls or runs of draws past a batch.
+TEST_F(GfxDeviceClientTest, StoppingAClientWhoseWorkerNeverStartedRunsWhatItsRingHolds)
+{
+    const struct
+    {
+        int viewports;
+        uint32_t draws;
+    } cases[] = {
+        {0, 0},
+        {1, 0},
+        {3, 2},
+        {2, 600},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.viewports << " viewports, " << c.draws << " draws");
+        GfxDeviceClient* client = new GfxDeviceClient(true, GfxDeviceClient::kMainRingSize);
+        GfxDevice* device = CreateRealGfxDevice(kGfxRendererNull);
+        UploadRecordingDevice* real = s_LastDevice;
+        ASSERT_NE(real, nullptr);
+        client->SetRealDevice(device);
+        SetRealGfxDevice(device);
+        real->ReleaseThreadOwnership();
+        for (int i = 0; i < c.viewports; ++i)
+            client->SetViewport(RectInt{i + 1, 0, 10, 20});
+        VertexStreamSource streams[2];
+        const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+        std::vector<uint32_t> expectedDraws;
+        for (uint32_t i = 0; i < c.draws; i += 2)
+        {
+            DrawNamedThenUnnamed(*client, input, streams, 10 + i);
+            expectedDraws.insert(expectedDraws.end(), {10 + i, 11 + i});
+        }
+        EXPECT_EQ(real->CountCalls("SetViewport"), 0);
+        client->StopWorkerThread();
+        EXPECT_FALSE(client->IsThreaded());
+        EXPECT_TRUE(IsRenderThread());
+        EXPECT_EQ(real->CountCalls("SetViewport"), c.viewports);
+        if (c.viewports > 0)
+        {
+            EXPECT_EQ(real->GetViewport(), (RectInt{c.viewports, 0, 10, 20}));
+        }
+        EXPECT_EQ(real->drawnIndexCounts, expectedDraws);
+        // Calls after the stop reach the device at once.
+        client->SetViewport(RectInt{7, 7, 7, 7});
+        EXPECT_EQ(real->GetViewport(), (RectInt{7, 7, 7, 7}));
+        delete client;
+    }
+}
+
 // The worker stops while a display list is recorded whose draws left their input kept:
 // the same draws after the stop are made on the device at once, as every draw of a
 // client without a worker is, and the list holds only the draws made before it.
