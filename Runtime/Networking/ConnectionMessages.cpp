@@ -1234,11 +1234,13 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
 void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, bool forced)
 {
     const uint32_t disconnectTimeout = connection.config->m_ProtocolRequired.m_DisconnectTimeout;
+    bool timedOut = false;
     const auto waitTooLong = [&](uint32_t wait) {
         if (wait > disconnectTimeout)
         {
             connection.error = kNetworkErrorTimeout;
             Drop(connection);
+            timedOut = true;
         }
         else
             ScheduleSend(connection, wait, now);
@@ -1383,6 +1385,22 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
         }
         if (!placed)
             GiveBackSent(message, true);  // larger than an empty packet: cannot happen after Send's checks
+    }
+    if (timedOut)
+    {
+        // A connection that timed out sends nothing more. The messages placed in the packet
+        // go back; its units are in the send window, which the connection's release empties.
+        for (std::vector<PlacedMessage>* list : {&plan.unreliable, &plan.reliable})
+            for (const PlacedMessage& placed : *list)
+                for (MessageEvent* event = placed.first; event != nullptr;)
+                {
+                    MessageEvent* next = event->next;
+                    GiveBackSent(event, true);
+                    event = next;
+                }
+        plan.Clear();
+        packets.GiveBack(packet, false);
+        return;
     }
     if (!plan.Empty() || (forced && !sentAny))
         finish(forced && !sentAny);

@@ -1297,6 +1297,68 @@ TEST(ConnectionMessages, AMessageTheBudgetIsShortOfWaitsUntilItsBytesAreThere)
         EXPECT_EQ(connection.bandwidth.tokens, uint32_t(std::max<int64_t>(left, 0)));
     }
 }
+
+// A pass whose next message would wait for the budget beyond the disconnect time-out ends
+// the connection with a time-out, and sends nothing more: also not the packet it had begun
+// with the messages placed before. The disconnect is reported and every event and buffer
+// goes back.
+TEST(ConnectionMessages, AWaitBeyondTheDisconnectTimeoutEndsTheConnectionWithoutSending)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t qos;
+        uint32_t bytesPerSecond;
+        bool firstFits;  // the bucket holds the header and the first message, not the second
+    };
+    // Beyond the default disconnect time-out of 2 s: at 400 B/s the second message's
+    // 1,000 bytes need 2.5 s, at 2 B/s the header's 6 bytes alone need 3 s.
+    const Case cases[] = {
+        {"the header waits", kQosUnreliable, 2, false},
+        {"an unreliable message placed before", kQosUnreliable, 400, true},
+        {"a reliable message placed before", kQosReliable, 400, true},
+        {"an all-cost message placed before", kQosAllCostDelivery, 400, true},
+    };
+    const std::string first(100, 'a'), second(1000, 'b');
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionConfig config;
+        config.AddChannel(c.qos);
+        config.m_ProtocolOptional.m_InitialBandwidth = c.bytesPerSecond;
+        config.m_ProtocolOptional.m_SendDelay = 0;
+        config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        pair.now += 20;
+        Connection& connection = pair.a.table.Slot(id);
+        connection.bandwidth.tokens = c.firstFits ? connection.headerLength + uint32_t(first.size() + kPacketReserve) : 0;
+        connection.bandwidth.lastRefill = pair.now;
+        pair.a.link.sent.clear();
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, first, error));
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, second, error));
+        pair.a.table.NotifySend(id, error);
+        pair.a.table.HandleRequests(pair.now);
+        EXPECT_FALSE(ContainsUserPacket(pair.a.link.sent, connection));
+        bool disconnected = false;
+        for (int turn = 0; turn < 20 && !disconnected; ++turn)
+        {
+            pair.Turn(1);
+            for (const Received& r : ReceiveAll(pair.a.table))
+                if (r.type == kNetworkEventDisconnect && r.connection == id)
+                {
+                    disconnected = true;
+                    EXPECT_EQ(r.error, kNetworkErrorTimeout);
+                }
+            for (const Received& r : ReceiveAll(pair.b.table))
+                EXPECT_NE(r.type, kNetworkEventData);
+        }
+        EXPECT_TRUE(disconnected);
+        ExpectEverythingGivenBack(pair);
+    }
+}
 } // namespace NNET
 
 namespace NNET
