@@ -4,6 +4,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/NetLibraryManager.h"
+#include "Runtime/Networking/SingleWriterCounter.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 #include "Runtime/Utilities/ByteCursor.h"
 #include "Runtime/Utilities/Word.h"
@@ -149,6 +150,8 @@ bool Host::SocketSink::SendDatagram(uint16_t connectionId, const uint8_t* addres
     const int sent = host.socketLayer->socket->SendTo(bytes, size, reinterpret_cast<const sockaddr*>(address), addressLength);
     if (sent < 0 && !Socket::WouldBlock())
         Socket::CheckError(sent, nullptr);
+    if (sent >= 0)
+        AddAsOnlyWriter(host.datagramsSent, 1);
     return sent >= 0;
 }
 

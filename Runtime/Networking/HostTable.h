@@ -90,6 +90,9 @@ struct Host
     // reactor's buffer for the encrypted bytes.
     size_t safeEncryptionSize = 0;
     std::unique_ptr<uint8_t[]> encryptionBuffer;
+    // The datagrams the socket sent, added by the reactor: a turn compares the count across
+    // its command pass.
+    std::atomic<uint32_t> datagramsSent{0};
 };
 
 struct HostSlot

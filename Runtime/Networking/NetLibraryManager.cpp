@@ -404,8 +404,9 @@ bool IsReadableHost(HostSlot& slot)
 }
 } // namespace
 
-bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
+bool NetLibraryManager::FindReadableHosts(int used, bool* readable, bool& unasked)
 {
+    unasked = false;
     if (!m_ReadableSockets.IsOpen())
         return false;
     // With one or two sockets and datagrams arriving (the last turn read some), a read each
@@ -445,6 +446,7 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
                     m_ReadableSockets.Unwatch(watched.handle);
                 watched = WatchedHost();
             }
+        unasked = true;
         return false;
     }
     m_UnaskedTurns = 0;
@@ -473,6 +475,31 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable)
 void NetLibraryManager::RunReactorTurn()
 {
     HostTable& hosts = *m_Hosts;
+    // Turned by hand, a turn that reads without asking leaves the socket of a host that has
+    // just sent, and was read in the turn before, for the next turn: an answer to what it
+    // sent cannot be there yet, so in an exchange the read would find nothing, and whatever
+    // else came waits one turn at most, since no socket is left two turns in a row. The poll
+    // thread's turns are a wake-up period apart, too long for a datagram to wait: it reads
+    // every host every turn.
+    const bool leaveSenders = m_Config.m_ReactorModel == 2 && m_LastTurnRead;
+    if (leaveSenders)
+    {
+        // What each host has sent before the command pass.
+        const int before = hosts.UsedSlotCount();
+        for (int index = 0; index < before; ++index)
+        {
+            HostSlot& slot = hosts.Slot(index);
+            ReadTurn& turn = m_ReadTurns[size_t(index)];
+            if (!IsReadableHost(slot))
+                turn = ReadTurn();
+            else
+            {
+                if (turn.host != slot.host || turn.generation != slot.host->generation)
+                    turn = ReadTurn{slot.host, slot.host->generation, 0, false};
+                turn.sentBefore = slot.host->datagramsSent.load(std::memory_order_relaxed);
+            }
+        }
+    }
     // The connections' requests go out first: what one host of this library sends another
     // over loopback is then read in the same turn instead of the next one.
     RunCommandPass(m_Clock());
@@ -480,15 +507,24 @@ void NetLibraryManager::RunReactorTurn()
     // Mostly one look at every socket instead of a read each that mostly finds nothing; the
     // readable ones are read in slot order, as they would be one by one.
     bool readable[kMaxHostsLimit];
-    const bool known = FindReadableHosts(used, readable);
-    bool read = false;
+    bool unasked = false;
+    const bool known = FindReadableHosts(used, readable, unasked);
+    bool read = false, left = false;
     for (int index = 0; index < used; ++index)
     {
         HostSlot& slot = hosts.Slot(index);
-        if ((!known || readable[index]) && IsReadableHost(slot))
+        if ((known && !readable[index]) || !IsReadableHost(slot))
+            continue;
+        ReadTurn& turn = m_ReadTurns[size_t(index)];
+        const bool leave = leaveSenders && unasked && !turn.leftLastTurn && turn.host == slot.host && turn.generation == slot.host->generation &&
+                           slot.host->datagramsSent.load(std::memory_order_relaxed) != turn.sentBefore;
+        turn.leftLastTurn = leave;
+        left |= leave;
+        if (!leave)
             read |= ReadSocket(index, *slot.host);
     }
-    m_LastTurnRead = read;
+    // A socket left unread counts as read: the next turn reads it without asking.
+    m_LastTurnRead = read || left;
     RunTimerPass(m_Clock());
     FinishTurn(m_Clock());
 }

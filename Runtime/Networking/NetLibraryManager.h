@@ -108,7 +108,9 @@ public:
     // One reactor turn as the poll model takes it: every host socket is read, then the timer
     // pass runs (every worker's commands and due timers, the hosts' connection requests and
     // timers), then the sockets of hosts being removed are closed and the reactor lets go
-    // of them.
+    // of them. Turned by hand, a turn that reads one or two hosts without asking leaves the
+    // socket of a host that sent in the turn's command pass, and was read in the turn
+    // before, for the next turn.
     void RunReactorTurn();
     // One turn of the select model: waits for the host sockets up to what is left of the
     // wake-up period, reads those that are readable, and runs the timer pass once the
@@ -147,10 +149,10 @@ private:
     static void* ReactorLoop(void* library);
     // Which of the first `used` slots' host sockets are readable, asked in one call; false
     // when the set could not say, or there are at most two hosts to read and the last turn
-    // read a datagram (then every socket is read). Watches the sockets of hosts it has not
-    // seen active before, and lets every socket go after a long run of turns that read
-    // without asking.
-    bool FindReadableHosts(int used, bool* readable);
+    // read a datagram (then every socket is read, and `unasked` is set). Watches the sockets
+    // of hosts it has not seen active before, and lets every socket go after a long run of
+    // turns that read without asking.
+    bool FindReadableHosts(int used, bool* readable, bool& unasked);
     // Whether it read a datagram.
     bool ReadSocket(int slot, Host& host);
     void ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now, int32_t keyHandle = 0);
@@ -204,7 +206,17 @@ private:
     static constexpr int kMostPerRead = 16;
     PacketBuffer* m_ReadReserve[kMostPerRead] = {};
     int m_ReadReserveCount = 0;
-    bool m_LastTurnRead = false;  // the reactor's: whether its last turn read a datagram
+    // The reactor's, by slot (hand-turned): the host's sent count before the turn's command
+    // pass, and whether the last turn left its socket for the next one.
+    struct ReadTurn
+    {
+        const Host* host = nullptr;
+        uint8_t generation = 0;
+        uint32_t sentBefore = 0;
+        bool leftLastTurn = false;
+    };
+    std::unique_ptr<ReadTurn[]> m_ReadTurns = std::make_unique<ReadTurn[]>(kMaxHostsLimit);
+    bool m_LastTurnRead = false;  // the reactor's: whether its last turn read a datagram (or left one unread)
     int m_UnaskedTurns = 0;       // the reactor's: turns in a row that read without asking
 };
 } // namespace NNET

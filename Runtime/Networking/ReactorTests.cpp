@@ -365,6 +365,67 @@ TEST_F(ReactorTest, AMessageBetweenHostsOfOneLibraryArrivesInTheTurnThatSendsIt)
     }
 }
 
+// Turned by hand, a turn that reads without asking leaves a host that has just sent, and
+// was read in the turn before, for the next turn; no socket is left two turns in a row, so a
+// message from a host that sends every turn to one that also does arrives one turn late at
+// most, and one to a host that does not send arrives in the turn that sends it.
+TEST_F(ReactorTest, AHostThatSendsEveryTurnIsReadEveryOtherTurnAtLeast)
+{
+    const struct
+    {
+        const char* name;
+        bool bothWays;
+        int latest;  // turns after the sending one
+    } cases[] = {
+        {"one way", false, 0},
+        {"both ways", true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionConfig config;
+        config.AddChannel(kQosUnreliable);
+        config.m_ProtocolOptional.m_SendDelay = 0;
+        NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+        const int a = library.Hosts().AddHost(HostTopology(config, 1), "127.0.0.1", 0);
+        const int b = library.Hosts().AddHost(HostTopology(config, 1), "127.0.0.1", 0);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        uint16_t back = 0;
+        const uint16_t there = ConnectHosts(library, a, b, &back);
+        const int turns = 20;
+        int arrived[2] = {};
+        for (int turn = 0; turn < turns + 2; ++turn)
+        {
+            for (const auto& [from, connection] : {std::pair{a, there}, std::pair{b, back}})
+            {
+                if (turn >= turns || (from == b && !c.bothWays))
+                    continue;
+                const uint8_t message[8] = {uint8_t(turn)};
+                uint8_t error = 0;
+                ASSERT_TRUE(ConnectionsOf(library, from).Send(connection, 0, message, sizeof(message), error));
+                ASSERT_TRUE(ConnectionsOf(library, from).NotifySend(connection, error));
+            }
+            g_ReactorTestNow += 1;
+            library.RunReactorTurn();
+            for (const int to : {a, b})
+            {
+                uint16_t received = 0;
+                uint8_t channel = 0, error = 0, buffer[64] = {};
+                size_t size = 0;
+                for (NetworkEventType type; (type = ConnectionsOf(library, to).Receive(received, channel, buffer, sizeof(buffer), size, error)) != kNetworkEventNothing;)
+                    if (type == kNetworkEventData)
+                    {
+                        EXPECT_LE(turn - buffer[0], c.latest) << "at host " << to;
+                        ++arrived[to == a ? 0 : 1];
+                    }
+            }
+        }
+        EXPECT_EQ(arrived[1], turns);
+        EXPECT_EQ(arrived[0], c.bothWays ? turns : 0);
+    }
+}
+
 // A host added in the slot of a removed one, whose socket is likely to get the closed
 // socket's handle back, has its datagrams read like the first host's: alone, and beside two
 // other hosts, where the turns go from asking which sockets are readable (three hosts) to
