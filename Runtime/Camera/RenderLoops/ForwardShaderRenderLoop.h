@@ -23,6 +23,7 @@ class GfxDevice;
 class GrabPassMap;
 struct ActiveLight;
 struct ActiveLights;
+struct RenderNode;
 struct ShaderPassContext;
 
 // Packed pass flags of an entry.
@@ -171,3 +172,12 @@ void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, const
 
 // The draw job of one range.
 void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRenderLoopScratch& scratch);
+
+// Consecutive sorted entries draw objects and nodes that lie far apart (a material's run
+// takes every few nodes of the queue), so a walk in draw order that only loads what it
+// draws waits for memory at every entry. Called at entry `entry` of such a walk, this asks
+// for the object of the entry 2 * kForwardFetchDistance on and for the lines a draw reads
+// of the node and light block of the entry kForwardFetchDistance on, whose object the
+// call a distance earlier asked for. Entries past the list are left alone.
+inline constexpr uint32_t kForwardFetchDistance = 8;
+void FetchForwardDrawAhead(const ForwardShaderRenderLoop& loop, const RenderNode* nodes, uint32_t entry);

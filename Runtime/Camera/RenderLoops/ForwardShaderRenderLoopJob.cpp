@@ -3,6 +3,7 @@
 // handed to the batcher; ForwardAdd entries are drawn once per additional light. Callback
 // nodes of the queue run at their render-queue positions.
 
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Utilities/FetchLines.h"
 
 namespace
 {
@@ -130,6 +132,24 @@ void SetSHState(RenderNodeBatcher& batcher, GfxDevice& device, ShaderPassContext
 }
 } // namespace
 
+void FetchForwardDrawAhead(const ForwardShaderRenderLoop& loop, const RenderNode* nodes, uint32_t entry)
+{
+    const size_t count = loop.entries.size();
+    if (entry + 2 * kForwardFetchDistance < count)
+        FetchLinesOf<false>(&loop.objects[loop.entries[entry + 2 * kForwardFetchDistance].objectIndex]);
+    if (entry + kForwardFetchDistance >= count)
+        return;
+    const uint32_t objectIndex = loop.entries[entry + kForwardFetchDistance].objectIndex;
+    // The lines of the world matrix, the batching fields, the materials, the data block
+    // and the LOD fade.
+    const char* node = reinterpret_cast<const char*>(&nodes[loop.objects[objectIndex].nodeIndex]);
+    for (const size_t offset : {offsetof(RenderNode, localToWorld), offsetof(RenderNode, mesh), offsetof(RenderNode, materials), offsetof(RenderNode, data),
+                                offsetof(RenderNode, lodFade)})
+        __builtin_prefetch(node + offset);
+    if (objectIndex < loop.lightBlockOffsets.size() && loop.lightBlockOffsets[objectIndex] >= 0)
+        FetchLinesOf<false>(&ForwardLightBlockAt(loop.lightBlocks, loop.lightBlockOffsets[objectIndex]));
+}
+
 void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRenderLoopScratch& scratch)
 {
     GfxDevice& device = *scratch.device;
@@ -177,6 +197,7 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
 
     for (uint32_t e = scratch.firstEntry; e < scratch.endEntry && e < loop.entries.size(); ++e)
     {
+        FetchForwardDrawAhead(loop, nodes, e);
         const ForwardRenderPassEntry& entry = loop.entries[e];
         const RenderObjectData& object = loop.objects[entry.objectIndex];
         const RenderNode& node = nodes[object.nodeIndex];

@@ -383,6 +383,31 @@ TEST_F(ForwardLoopTest, OpaqueEntriesGroupByShaderAndEndWithTheObjectIndex)
     EXPECT_EQ(materials.appliedPasses.size(), 2u) << "one set-up per material run";
 }
 
+// The draw walk asks for the objects and nodes of later entries ahead of their draws; lists
+// shorter and longer than that distance, up to past twice it, draw every node once.
+TEST_F(ForwardLoopTest, ListsAroundTheFetchDistanceDrawEveryNodeOnceInMaterialRuns)
+{
+    SharedMaterialData* first = MakeMaterial(1, {kLightModeAlways});
+    SharedMaterialData* second = MakeMaterial(0, {kLightModeAlways});
+    for (const uint32_t count : {1u, kForwardFetchDistance, kForwardFetchDistance + 1, 2 * kForwardFetchDistance + 1, 3 * kForwardFetchDistance + 3})
+    {
+        std::vector<NodeSpec> specs;
+        std::vector<uint32_t> expected;
+        for (uint32_t i = 0; i < count; ++i)
+            specs.push_back({i % 2 == 0 ? first : second, Vector3f(0, 0, 5)});
+        for (uint32_t parity : {1u, 0u})
+            for (uint32_t i = parity; i < count; i += 2)
+                expected.push_back(i);
+        RenderLoopContext& context = MakeContext(specs);
+        s_Draws.clear();
+        GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+        std::vector<uint32_t> order;
+        for (const RecordedDraw& draw : s_Draws)
+            order.push_back(draw.node);
+        EXPECT_EQ(order, expected) << count << " nodes";
+    }
+}
+
 TEST_F(ForwardLoopTest, TheDefaultOpaqueSortLeavesOutDistanceWhereTheGPURemovesHiddenSurfaces)
 {
     // The shader order puts the far object first; the distance buckets put the near one first.

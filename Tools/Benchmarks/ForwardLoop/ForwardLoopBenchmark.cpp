@@ -329,8 +329,12 @@ void BM_ForwardSortAndBatch(benchmark::State& state)
                 SyncFences(&fence, 1);
             RenderNodeBatcher batcher(f.device, f.passContext, f.shared->mainQueue, true, false, false);
             const SharedMaterialData* current = nullptr;
-            for (const ForwardRenderPassEntry& entry : f.loop.entries)
+            // As the engine's draw job walks its entries.
+            const RenderNode* nodes = f.shared->mainQueue.nodes.data();
+            for (uint32_t e = 0; e < uint32_t(f.loop.entries.size()); ++e)
             {
+                FetchForwardDrawAhead(f.loop, nodes, e);
+                const ForwardRenderPassEntry& entry = f.loop.entries[e];
                 const RenderObjectData& object = f.loop.objects[entry.objectIndex];
                 const RenderNode& node = f.shared->mainQueue.nodes[object.nodeIndex];
                 const SharedMaterialData* material = static_cast<const SharedMaterialData*>(node.materials);
