@@ -17,8 +17,9 @@
 constexpr uint32_t kMaxPackedGroupBits = 25;
 
 // Where each of a group's eight items of `bits` bits lies: the four bytes holding it, as
-// byte picks within its half of the register (items 0-3 from the group's first byte,
-// items 4-7 from byte highByte), and the shift down to its lowest bit.
+// byte picks within its half of the register (lanes 0-3 from the group's first byte,
+// lanes 4-7 from byte highByte), and the shift down to its lowest bit. Lane k holds item
+// k, or in an even-then-odd layout the pair components below.
 struct PackedGroupLayout
 {
     uint32_t bits = 0;
@@ -26,28 +27,20 @@ struct PackedGroupLayout
     std::array<uint8_t, 32> picks{};
     std::array<uint32_t, 8> shifts{};
     // The bytes each item touches picked into the low bytes of a 64-bit lane, the others
-    // zero: items 0-3 (lanes 0-1 from the group's first sixteen bytes, lanes 2-3 from the
-    // same bytes repeated in the upper half of the register), then items 4-7 alike from
-    // byte highByte; and each item's bits where they lie in its lane, unshifted.
+    // zero: the items of lanes 0-3 (lanes 0-1 from the group's first sixteen bytes, lanes
+    // 2-3 from the same bytes repeated in the upper half of the register), then those of
+    // lanes 4-7 alike from byte highByte; and each item's bits where they lie in its lane,
+    // unshifted.
     std::array<uint8_t, 64> widePicks{};
     std::array<uint64_t, 8> wideMasks{};
 
-    constexpr explicit PackedGroupLayout(uint32_t itemBits) : bits(itemBits), highByte(4 * itemBits / 8)
-    {
-        const uint64_t itemMask = (uint64_t(1) << bits) - 1;
-        for (uint32_t k = 0; k < 8; ++k)
-        {
-            const uint32_t bit = k * bits;
-            const uint32_t base = k < 4 ? 0 : highByte;
-            for (uint32_t j = 0; j < 4; ++j)
-                picks[4 * k + j] = uint8_t(bit / 8 - base + j);
-            shifts[k] = bit % 8;
-            const uint32_t itemBytes = (shifts[k] + bits + 7) / 8;
-            for (uint32_t j = 0; j < 8; ++j)
-                widePicks[8 * k + j] = j < itemBytes ? uint8_t(bit / 8 - base + j) : uint8_t(0x80);
-            wideMasks[k] = itemMask << shifts[k];
-        }
-    }
+    constexpr explicit PackedGroupLayout(uint32_t itemBits) : PackedGroupLayout(itemBits, false) {}
+
+    // Lanes 0-3 on items 0, 2, 4 and 6 and lanes 4-7 on items 1, 3, 5 and 7, all from the
+    // group's first byte (highByte 0): the two components of four interleaved pairs, each
+    // in a register half of its own. Only for items of at most 16 bits, whose whole group
+    // lies in its first sixteen bytes.
+    static constexpr PackedGroupLayout EvenThenOdd(uint32_t itemBits) { return PackedGroupLayout(itemBits, true); }
 
     // How many of `groups` groups from byte groupByte on can be read from `size` bytes:
     // the last group's sixteen-byte loads end inside them.
@@ -58,6 +51,27 @@ struct PackedGroupLayout
             return 0;
         const uint64_t fitting = (size - reach - groupByte) / bits + 1;
         return fitting < groups ? fitting : groups;
+    }
+
+private:
+    constexpr PackedGroupLayout(uint32_t itemBits, bool evenThenOdd) : bits(itemBits), highByte(evenThenOdd ? 0 : 4 * itemBits / 8)
+    {
+        const uint64_t itemMask = (uint64_t(1) << bits) - 1;
+        for (uint32_t k = 0; k < 8; ++k)
+        {
+            const uint32_t item = evenThenOdd ? (k < 4 ? 2 * k : 2 * (k - 4) + 1) : k;
+            const uint32_t bit = item * bits;
+            const uint32_t base = k < 4 ? 0 : highByte;
+            shifts[k] = bit % 8;
+            // Bytes past the item's own are picked as zero, so that no pick reaches past the
+            // sixteen bytes it reads from.
+            const uint32_t itemBytes = (shifts[k] + bits + 7) / 8;
+            for (uint32_t j = 0; j < 4; ++j)
+                picks[4 * k + j] = j < itemBytes ? uint8_t(bit / 8 - base + j) : uint8_t(0x80);
+            for (uint32_t j = 0; j < 8; ++j)
+                widePicks[8 * k + j] = j < itemBytes ? uint8_t(bit / 8 - base + j) : uint8_t(0x80);
+            wideMasks[k] = itemMask << shifts[k];
+        }
     }
 };
 

@@ -447,8 +447,9 @@ NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roo
 // beside a start of -0. Takes leaves both to UnpackFloats.
 struct GroupedFloats
 {
-    NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector)
-        : layout(vector.m_BitSize), converter(layout, PackedFloatStep(vector), double(vector.m_Start)), bytes(vector.m_Data.data()),
+    NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector) : GroupedFloats(vector, PackedGroupLayout(vector.m_BitSize)) {}
+    NUVRO_MESH_WIDE GroupedFloats(const PackedFloatVector& vector, const PackedGroupLayout& itemLayout)
+        : layout(itemLayout), converter(layout, PackedFloatStep(vector), double(vector.m_Start)), bytes(vector.m_Data.data()),
           size(vector.m_Data.size()), lowOffsets(_mm256_mul_pd(converter.lowSteps, _mm256_set1_pd(-0x1p52))),
           highOffsets(_mm256_mul_pd(converter.highSteps, _mm256_set1_pd(-0x1p52)))
     {
@@ -475,6 +476,12 @@ struct GroupedFloats
     [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 High(const uint8_t* group) const
     {
         return ConvertFour<kWholeBytes>(group + converter.highByte, converter.highPicks, converter.highMasks, converter.highSteps, highOffsets);
+    }
+
+    // Lanes 4-7 of an even-then-odd layout (items 1, 3, 5 and 7), which start with the group.
+    [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 Odd(const uint8_t* group) const
+    {
+        return ConvertFour<false>(group, converter.highPicks, converter.highMasks, converter.highSteps, highOffsets);
     }
 
     PackedGroupLayout layout;
@@ -509,7 +516,10 @@ public:
                GroupedFloats::Takes(compressed.m_UV) && compressed.m_NormalSigns.m_BitSize <= 1;
     }
     NUVRO_MESH_WIDE explicit WholeVertexGroups(const CompressedMesh& compressed)
-        : m_Positions(compressed.m_Vertices), m_Pairs(compressed.m_Normals), m_TexturePairs(compressed.m_UV), m_Signs(compressed.m_NormalSigns)
+        : m_Positions(compressed.m_Vertices), m_PairsEvenThenOdd(compressed.m_Normals.m_BitSize <= kMaxEvenThenOddBits),
+          m_Pairs(compressed.m_Normals, m_PairsEvenThenOdd ? PackedGroupLayout::EvenThenOdd(compressed.m_Normals.m_BitSize)
+                                                           : PackedGroupLayout(compressed.m_Normals.m_BitSize)),
+          m_TexturePairs(compressed.m_UV), m_Signs(compressed.m_NormalSigns)
     {
     }
     // Decodes whole groups of eight from vertex `first` (a multiple of eight) on, at most
@@ -528,6 +538,9 @@ public:
 private:
     // Groups whose normals are completed ahead of their placement at a time (1.5 KB).
     static constexpr uint64_t kNormalGroups = 16;
+    // Normal pairs of at most this many bits are read even-then-odd: a group of their items
+    // lies in its first sixteen bytes.
+    static constexpr uint32_t kMaxEvenThenOddBits = 16;
 
     // The last 16 - kBytes bytes of each half of low followed by the first kBytes of high's.
     template<int kBytes>
@@ -567,7 +580,10 @@ private:
         {
             const uint64_t slot = (g - firstGroup) % kNormalGroups;
             if (slot == 0)
-                completed = CompleteNormals(std::min(kNormalGroups, firstGroup + groups - g), pairGroups, normals);
+            {
+                const uint64_t run = std::min(kNormalGroups, firstGroup + groups - g);
+                completed = m_PairsEvenThenOdd ? CompleteNormals<true>(run, pairGroups, normals) : CompleteNormals<false>(run, pairGroups, normals);
+            }
             shares.WidenShare();
             // Each register holds vertices 0-3 in its lower half and 4-7 in its upper, so
             // that every step below stays within a half. Positions as stored (x0 y0 z0 x1 ..):
@@ -619,7 +635,9 @@ private:
     // that several groups' chains of conversion overlap; the groups with a pair too long
     // (or NaN) are then completed whole. The other groups' square roots and signs are left
     // to the group loop, where their radicands have long been ready and nothing in the run
-    // waits on them.
+    // waits on them. Pairs read even-then-odd (kEvenThenOdd) come out one register per
+    // component; in-order ones are split after their conversion.
+    template<bool kEvenThenOdd>
     NUVRO_MESH_WIDE_FMA uint32_t CompleteNormals(uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
     {
         static_assert(kNormalGroups <= 32, "one bit a group");
@@ -628,12 +646,21 @@ private:
         __m256 anyTooLong = _mm256_setzero_ps();
         for (uint64_t k = 0; k < n; ++k, pairGroups += 2 * pairBits)
         {
-            // Normal pairs x0 y0 x1 y1 .. split into one register per component.
             const uint8_t* pairGroup1 = pairGroups + pairBits;
-            const __m256 n0 = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));   // x0 y0 x1 y1
-            const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
-            const __m256 x = _mm256_shuffle_ps(n0, n1, 0x88);
-            const __m256 y = _mm256_shuffle_ps(n0, n1, 0xDD);
+            __m256 x, y;
+            if constexpr (kEvenThenOdd)
+            {
+                x = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));
+                y = PackedGroupConverter::Join(pairs.Odd(pairGroups), pairs.Odd(pairGroup1));
+            }
+            else
+            {
+                // Normal pairs x0 y0 x1 y1 .. split into one register per component.
+                const __m256 n0 = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));   // x0 y0 x1 y1
+                const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
+                x = _mm256_shuffle_ps(n0, n1, 0x88);
+                y = _mm256_shuffle_ps(n0, n1, 0xDD);
+            }
             const __m256 radicand = UnitRadicandsEight(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y));
             anyTooLong = _mm256_or_ps(anyTooLong, TooLongLanesEight(radicand));
             _mm256_store_ps(normals[k][0], x);
@@ -667,6 +694,7 @@ private:
     }
 
     GroupedFloats m_Positions;
+    bool m_PairsEvenThenOdd;
     GroupedFloats m_Pairs;
     GroupedFloats m_TexturePairs;
     const PackedIntVector& m_Signs;
