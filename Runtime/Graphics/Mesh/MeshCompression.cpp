@@ -444,14 +444,17 @@ NUVRO_MESH_WIDE void PlaceWholeVertices(const float* positions, const float* roo
 // overflows), so the exact sum is step * code and its one rounding is the product's own.
 // Only two cases part: an infinite step, whose offset cancels its product to NaN, and code
 // 0 with a step of sign bit 1, whose product is -0 where the sum is +0, which shows only
-// beside a start of -0. Takes leaves both to UnpackFloats.
+// beside a start of -0. Takes leaves both to UnpackFloats. Since the fused sum is never
+// -0, a start of +0 leaves every sum as it is, and such a vector is read without adding
+// it (kZeroStart).
 struct GroupedFloats
 {
     NUVRO_MESH_WIDE explicit GroupedFloats(const PackedFloatVector& vector) : GroupedFloats(vector, PackedGroupLayout(vector.m_BitSize)) {}
     NUVRO_MESH_WIDE GroupedFloats(const PackedFloatVector& vector, const PackedGroupLayout& itemLayout)
         : layout(itemLayout), converter(layout, PackedFloatStep(vector), double(vector.m_Start)), bytes(vector.m_Data.data()),
           size(vector.m_Data.size()), lowOffsets(_mm256_mul_pd(converter.lowSteps, _mm256_set1_pd(-0x1p52))),
-          highOffsets(_mm256_mul_pd(converter.highSteps, _mm256_set1_pd(-0x1p52)))
+          highOffsets(_mm256_mul_pd(converter.highSteps, _mm256_set1_pd(-0x1p52))),
+          startsAtZero(vector.m_Start == 0.0f && !std::signbit(vector.m_Start))
     {
     }
     // Whether the vector's items can be read this way: 1 to 25 bits, a finite range, and a
@@ -466,22 +469,25 @@ struct GroupedFloats
     const uint8_t* Group(uint64_t group) const { return bytes + group * layout.bits; }
 
     // The values of items 0-3 and of items 4-7 of the group at `group`, as the converter's
-    // Low and High give them. Items of whole bytes (kWholeBytes) need no mask.
-    template<bool kWholeBytes = false>
+    // Low and High give them. Items of whole bytes (kWholeBytes) need no mask; kZeroStart
+    // only where startsAtZero.
+    template<bool kWholeBytes = false, bool kZeroStart = false>
     [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 Low(const uint8_t* group) const
     {
-        return ConvertFour<kWholeBytes>(group, converter.lowPicks, converter.lowMasks, converter.lowSteps, lowOffsets);
+        return ConvertFour<kWholeBytes, kZeroStart>(group, converter.lowPicks, converter.lowMasks, converter.lowSteps, lowOffsets);
     }
-    template<bool kWholeBytes = false>
+    template<bool kWholeBytes = false, bool kZeroStart = false>
     [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 High(const uint8_t* group) const
     {
-        return ConvertFour<kWholeBytes>(group + converter.highByte, converter.highPicks, converter.highMasks, converter.highSteps, highOffsets);
+        return ConvertFour<kWholeBytes, kZeroStart>(group + converter.highByte, converter.highPicks, converter.highMasks, converter.highSteps,
+                                                    highOffsets);
     }
 
     // Lanes 4-7 of an even-then-odd layout (items 1, 3, 5 and 7), which start with the group.
+    template<bool kZeroStart = false>
     [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 Odd(const uint8_t* group) const
     {
-        return ConvertFour<false>(group, converter.highPicks, converter.highMasks, converter.highSteps, highOffsets);
+        return ConvertFour<false, kZeroStart>(group, converter.highPicks, converter.highMasks, converter.highSteps, highOffsets);
     }
 
     PackedGroupLayout layout;
@@ -489,15 +495,18 @@ struct GroupedFloats
     const uint8_t* bytes;
     size_t size;
     __m256d lowOffsets, highOffsets;
+    // The start is +0.
+    bool startsAtZero;
 
 private:
-    template<bool kWholeBytes>
+    template<bool kWholeBytes, bool kZeroStart>
     [[gnu::always_inline]] NUVRO_MESH_WIDE_FMA __m128 ConvertFour(const uint8_t* from, __m256i picks, __m256i masks, __m256d steps,
                                                                  __m256d offsets) const
     {
         const __m256i lanes = PackedGroupConverter::Pick<kWholeBytes>(from, picks, masks);
         const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(lanes, _mm256_set1_epi64x(0x4330000000000000)));
-        return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_fmadd_pd(steps, biased, offsets), converter.start));
+        const __m256d sum = _mm256_fmadd_pd(steps, biased, offsets);
+        return _mm256_cvtpd_ps(kZeroStart ? sum : _mm256_add_pd(sum, converter.start));
     }
 };
 
@@ -527,12 +536,11 @@ public:
     // returns the vertices decoded.
     NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
     {
-        // Vertices a whole vertex apart have their stores' places at fixed offsets, which
-        // leaves the loop's registers to its walks.
-        const bool packed = stride == kWholeVertexBytes;
         if (m_TexturePairs.layout.bits % 8 == 0)
-            return packed ? DecodeGroups<true, true>(first, count, at, stride, indices) : DecodeGroups<true, false>(first, count, at, stride, indices);
-        return packed ? DecodeGroups<false, true>(first, count, at, stride, indices) : DecodeGroups<false, false>(first, count, at, stride, indices);
+            return m_TexturePairs.startsAtZero ? DecodeAtStride<true, true>(first, count, at, stride, indices)
+                                               : DecodeAtStride<true, false>(first, count, at, stride, indices);
+        return m_TexturePairs.startsAtZero ? DecodeAtStride<false, true>(first, count, at, stride, indices)
+                                           : DecodeAtStride<false, false>(first, count, at, stride, indices);
     }
 
 private:
@@ -549,9 +557,20 @@ private:
         return _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(high), _mm256_castps_si256(low), kBytes));
     }
 
+    // Vertices a whole vertex apart have their stores' places at fixed offsets, which
+    // leaves the loop's registers to its walks.
+    template<bool kWholeByteTexturePairs, bool kZeroStartTexturePairs>
+    NUVRO_MESH_WIDE uint32_t DecodeAtStride(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
+    {
+        if (stride == kWholeVertexBytes)
+            return DecodeGroups<kWholeByteTexturePairs, kZeroStartTexturePairs, true>(first, count, at, stride, indices);
+        return DecodeGroups<kWholeByteTexturePairs, kZeroStartTexturePairs, false>(first, count, at, stride, indices);
+    }
+
     // Decode with the texture pairs read as items of whole bytes (nothing to mask) or at any
-    // width, and the vertices a whole vertex apart or `stride` apart.
-    template<bool kWholeByteTexturePairs, bool kPackedVertices>
+    // width, from a start of +0 (nothing to add) or any, and the vertices a whole vertex
+    // apart or `stride` apart.
+    template<bool kWholeByteTexturePairs, bool kZeroStartTexturePairs, bool kPackedVertices>
     NUVRO_MESH_WIDE_FMA uint32_t DecodeGroups(uint32_t first, uint32_t count, uint8_t* at, size_t vertexStride, IndexWidening& indices) const
     {
         const size_t stride = kPackedVertices ? kWholeVertexBytes : vertexStride;
@@ -582,7 +601,10 @@ private:
             if (slot == 0)
             {
                 const uint64_t run = std::min(kNormalGroups, firstGroup + groups - g);
-                completed = m_PairsEvenThenOdd ? CompleteNormals<true>(run, pairGroups, normals) : CompleteNormals<false>(run, pairGroups, normals);
+                completed = m_PairsEvenThenOdd ? (m_Pairs.startsAtZero ? CompleteNormals<true, true>(run, pairGroups, normals)
+                                                                       : CompleteNormals<true, false>(run, pairGroups, normals))
+                                               : (m_Pairs.startsAtZero ? CompleteNormals<false, true>(run, pairGroups, normals)
+                                                                       : CompleteNormals<false, false>(run, pairGroups, normals));
             }
             shares.WidenShare();
             // Each register holds vertices 0-3 in its lower half and 4-7 in its upper, so
@@ -598,10 +620,11 @@ private:
             const __m256 z = SignedZ(_mm256_load_ps(normals[slot][2]), (completed >> slot & 1) != 0, *signBytes);
             const GroupedFloats& texturePairs = m_TexturePairs;
             const uint8_t* texturePairGroup1 = texturePairGroups + texturePairBits;
-            const __m256 t0 = PackedGroupConverter::Join(texturePairs.Low<kWholeByteTexturePairs>(texturePairGroups),
-                                              texturePairs.Low<kWholeByteTexturePairs>(texturePairGroup1)); // u0 v0 u1 v1
-            const __m256 t1 = PackedGroupConverter::Join(texturePairs.High<kWholeByteTexturePairs>(texturePairGroups),
-                                              texturePairs.High<kWholeByteTexturePairs>(texturePairGroup1)); // u2 v2 u3 v3
+            constexpr bool kWhole = kWholeByteTexturePairs, kZero = kZeroStartTexturePairs;
+            const __m256 t0 = PackedGroupConverter::Join(texturePairs.Low<kWhole, kZero>(texturePairGroups),
+                                                         texturePairs.Low<kWhole, kZero>(texturePairGroup1)); // u0 v0 u1 v1
+            const __m256 t1 = PackedGroupConverter::Join(texturePairs.High<kWhole, kZero>(texturePairGroups),
+                                                         texturePairs.High<kWhole, kZero>(texturePairGroup1)); // u2 v2 u3 v3
             // Each vertex's first four floats (x y z and the normal's x) and last four (the
             // normal's y z and the texture pair).
             const __m256 yzLow = _mm256_unpacklo_ps(y, z);  // y0 z0 y1 z1
@@ -636,8 +659,9 @@ private:
     // (or NaN) are then completed whole. The other groups' square roots and signs are left
     // to the group loop, where their radicands have long been ready and nothing in the run
     // waits on them. Pairs read even-then-odd (kEvenThenOdd) come out one register per
-    // component; in-order ones are split after their conversion.
-    template<bool kEvenThenOdd>
+    // component; in-order ones are split after their conversion. kZeroStart where the pairs
+    // start at +0.
+    template<bool kEvenThenOdd, bool kZeroStart>
     NUVRO_MESH_WIDE_FMA uint32_t CompleteNormals(uint64_t n, const uint8_t* pairGroups, float (*normals)[3][8]) const
     {
         static_assert(kNormalGroups <= 32, "one bit a group");
@@ -650,14 +674,16 @@ private:
             __m256 x, y;
             if constexpr (kEvenThenOdd)
             {
-                x = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));
-                y = PackedGroupConverter::Join(pairs.Odd(pairGroups), pairs.Odd(pairGroup1));
+                x = PackedGroupConverter::Join(pairs.Low<false, kZeroStart>(pairGroups), pairs.Low<false, kZeroStart>(pairGroup1));
+                y = PackedGroupConverter::Join(pairs.Odd<kZeroStart>(pairGroups), pairs.Odd<kZeroStart>(pairGroup1));
             }
             else
             {
                 // Normal pairs x0 y0 x1 y1 .. split into one register per component.
-                const __m256 n0 = PackedGroupConverter::Join(pairs.Low(pairGroups), pairs.Low(pairGroup1));   // x0 y0 x1 y1
-                const __m256 n1 = PackedGroupConverter::Join(pairs.High(pairGroups), pairs.High(pairGroup1)); // x2 y2 x3 y3
+                const __m256 n0 = PackedGroupConverter::Join(pairs.Low<false, kZeroStart>(pairGroups),
+                                                             pairs.Low<false, kZeroStart>(pairGroup1)); // x0 y0 x1 y1
+                const __m256 n1 = PackedGroupConverter::Join(pairs.High<false, kZeroStart>(pairGroups),
+                                                             pairs.High<false, kZeroStart>(pairGroup1)); // x2 y2 x3 y3
                 x = _mm256_shuffle_ps(n0, n1, 0x88);
                 y = _mm256_shuffle_ps(n0, n1, 0xDD);
             }

@@ -563,7 +563,7 @@ TEST_P(MeshDirectionBitsTest, EdgeRangesAndStartsDecodeByTheItemRuleAtEveryGroup
         {0.0f, 0.0f},       {-0.0f, -0.0f},    {7.3f, -2.1f},         {3.0e38f, -1.5e38f},
         {floatOf(0x7F7FFFFFu), floatOf(0xFF7FFFFFu)}, {1.0e-45f, 1.0e-40f}, {-5.5f, 12345.678f}, {std::numeric_limits<float>::infinity(), -1.0f},
         {-0.0f, 0.0f},      {0.0f, -0.0f},     {-7.3f, -0.0f},        {-7.3f, 0.0f},
-        {floatOf(0x7F7FFFFFu), floatOf(0x7F7FFFFFu)}, {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+        {floatOf(0x7F7FFFFFu), floatOf(0x7F7FFFFFu)}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}, {7.3f, 0.0f},
     };
     constexpr uint32_t v = 267;
     // The item rule over the stored bits.
