@@ -801,8 +801,10 @@ private:
     // The pair's decision, found through its footprint's entry place when that is still the
     // pair's, else looked up; the footprint then notes what the pair touched.
     const PairDecision& Decide(ActorImpl& a, ActorImpl& b, PairFootprint* footprint);
-    // Starts loading what the pair a few places on touched in the step before.
-    void LoadAhead(const btBroadphasePair& pair);
+    // Starts loading what the pair a few places on touched in the step before. Always
+    // inlined: g++ takes an out-of-line function that only prefetches for one without effects
+    // and drops its calls.
+    [[gnu::always_inline]] void LoadAhead(const btBroadphasePair& pair);
     // Static and kinematic actors meet only where the scene's flags ask for it.
     bool PairKindAllowed(const ActorImpl& a, const ActorImpl& b) const
     {
@@ -2163,7 +2165,7 @@ SceneImpl::PairFootprint* SceneImpl::FootprintOf(const btBroadphasePair& pair)
     return &m_PairFootprints[place];
 }
 
-void SceneImpl::LoadAhead(const btBroadphasePair& pair)
+inline void SceneImpl::LoadAhead(const btBroadphasePair& pair)
 {
     // Two places on: one pair's narrow phase is long enough to hide the loads.
     constexpr size_t kPlacesAhead = 2;
