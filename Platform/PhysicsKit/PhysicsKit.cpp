@@ -2176,6 +2176,13 @@ inline void SceneImpl::LoadAhead(const btBroadphasePair& pair)
     const btBroadphasePair& coming = pairs[ahead];
     __builtin_prefetch(coming.m_pProxy0);
     __builtin_prefetch(coming.m_pProxy1);
+    // The pair's collision algorithm, which the library's narrow phase reads first: its pool
+    // places objects at any offset, so its first fields may cross into the next line.
+    if (const char* algorithm = reinterpret_cast<const char*>(coming.m_algorithm); algorithm != nullptr)
+    {
+        __builtin_prefetch(algorithm);
+        __builtin_prefetch(algorithm + 32);
+    }
     const PairFootprint& footprint = m_PairFootprints[ahead];
     m_Pairs.PrefetchAt(footprint.place);
     __builtin_prefetch(footprint.actorA);
