@@ -57,17 +57,35 @@ TEST(PackedBitVector, FloatsMapOntoTheirRange)
     EXPECT_EQ(1.0f, out[2]);
 }
 
+// Equal values need no bits: the value is the start, the range is zero, and unpacking
+// gives it back for every item.
 TEST(PackedBitVector, EqualFloatsStoreNoBits)
 {
-    const float values[] = {4.25f, 4.25f, 4.25f, 4.25f};
-    PackedFloatVector vector;
-    PackFloats(vector, values, 2, 2 * sizeof(float), 2, 12, true);
-    EXPECT_EQ(0, vector.m_BitSize);
-    EXPECT_TRUE(vector.m_Data.empty());
-    float out[4] = {};
-    ASSERT_TRUE(UnpackFloats(vector, out, 2, 2 * sizeof(float), 0, -1));
-    for (float value : out)
-        EXPECT_EQ(4.25f, value);
+    const struct
+    {
+        std::vector<float> values;
+        uint32_t itemsPerChunk;
+        int bitSize;
+        bool adjust;
+    } cases[] = {
+        {{4.25f, 4.25f, 4.25f, 4.25f}, 2, 12, true},
+        {{1.0f, 1.0f, 1.0f}, 1, 8, false},
+        {{1.0f, 1.0f, 1.0f}, 3, 24, true},
+    };
+    for (const auto& c : cases)
+    {
+        const uint32_t chunks = uint32_t(c.values.size()) / c.itemsPerChunk;
+        const uint32_t stride = c.itemsPerChunk * uint32_t(sizeof(float));
+        PackedFloatVector vector;
+        PackFloats(vector, c.values.data(), c.itemsPerChunk, stride, chunks, c.bitSize, c.adjust);
+        EXPECT_EQ(0, vector.m_BitSize) << c.values[0];
+        EXPECT_EQ(0.0f, vector.m_Range) << c.values[0];
+        EXPECT_EQ(c.values[0], vector.m_Start) << c.values[0];
+        EXPECT_TRUE(vector.m_Data.empty()) << c.values[0];
+        std::vector<float> out(c.values.size(), -7.0f);
+        ASSERT_TRUE(UnpackFloats(vector, out.data(), c.itemsPerChunk, stride, 0, -1));
+        EXPECT_EQ(c.values, out);
+    }
 }
 
 TEST(PackedBitVector, FloatBitSizesGrowWithTheRangeUpTo24)
@@ -140,6 +158,28 @@ TEST(PackedBitVector, IntsTakeTheBitsOfTheLargest)
     }
 }
 
+// Integers lie end to end from the lowest bit of the first byte, each in the bits of the
+// largest.
+TEST(PackedBitVector, IntsLieEndToEndFromTheLowestBit)
+{
+    const struct
+    {
+        std::vector<uint32_t> values;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {{0, 5}, {0x28}},
+        {{0, 5, 3}, {0xE8, 0x00}},
+        {{1}, {0x01}},
+        {{256, 1, 2}, {0x00, 0x03, 0x08, 0x00}},
+    };
+    for (const auto& c : cases)
+    {
+        PackedIntVector vector;
+        PackInts(vector, c.values.data(), uint32_t(c.values.size()));
+        EXPECT_EQ(c.bytes, std::vector<uint8_t>(vector.m_Data.begin(), vector.m_Data.end())) << c.values.size() << " items";
+    }
+}
+
 TEST(PackedBitVector, QuaternionsDropTheirLargestComponent)
 {
     const Quaternionf identity(0, 0, 0, 1);
@@ -166,6 +206,39 @@ TEST(PackedBitVector, QuaternionsDropTheirLargestComponent)
         EXPECT_EQ(codes[n], word & 7) << n;
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(cases[n][k], out[n][k], 0.01f) << n << " " << k;
+    }
+}
+
+// A dropped component below zero sets bit 2 of the code; the three kept components are
+// stored in 9, 10 and 10 bits, so zero is stored as the middle code just below a half.
+TEST(PackedBitVector, QuaternionsStoreTheSignOfTheDroppedComponentInTheirCode)
+{
+    const struct
+    {
+        Quaternionf rotation;
+        uint32_t code;
+        uint32_t stored[3];
+    } cases[] = {
+        {{0, 0, 0, 1}, 3, {255, 511, 511}},
+        {{0, 0, 0, -1}, 7, {255, 511, 511}},
+    };
+    for (const auto& c : cases)
+    {
+        PackedQuatVector vector;
+        PackQuats(vector, &c.rotation, 1);
+        ASSERT_EQ(4u, vector.m_Data.size());
+        uint32_t word = 0;
+        std::memcpy(&word, vector.m_Data.data(), 4);
+        EXPECT_EQ(c.code, word & 7) << c.rotation.w;
+        EXPECT_EQ(c.stored[0], (word >> 3) & 0x1FF) << c.rotation.w;
+        EXPECT_EQ(c.stored[1], (word >> 12) & 0x3FF) << c.rotation.w;
+        EXPECT_EQ(c.stored[2], (word >> 22) & 0x3FF) << c.rotation.w;
+        Quaternionf out;
+        ASSERT_TRUE(UnpackQuats(vector, &out));
+        EXPECT_NEAR(-0.002f, out.x, 1e-3f) << c.rotation.w;
+        EXPECT_NEAR(0.0f, out.y, 1e-3f) << c.rotation.w;
+        EXPECT_NEAR(0.0f, out.z, 1e-3f) << c.rotation.w;
+        EXPECT_NEAR(c.rotation.w, out.w, 1e-5f) << c.rotation.w;
     }
 }
 
