@@ -149,7 +149,7 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
     else if (channel >= kFirstTexCoordChannel && channel <= kLastTexCoordChannel)
     {
         if (dimension >= 2 && dimension <= 4)
-            MeshScripting::SetChannel(mesh, channel, kVertexFormatFloat, dimension, data, held(size_t(dimension) * 4));
+            MeshScripting::SetUVs(mesh, channel - kFirstTexCoordChannel, dimension, static_cast<const float*>(data), held(size_t(dimension) * 4));
     }
     else if (channel == kChannelColor)
     {

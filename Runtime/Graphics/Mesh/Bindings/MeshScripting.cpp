@@ -380,6 +380,14 @@ bool SetChannel(Mesh& mesh, int channel, uint8_t format, int dimension, const vo
     return true;
 }
 
+bool SetUVs(Mesh& mesh, int uvIndex, int dimension, const float* values, uint32_t count)
+{
+    constexpr int kTexCoordSets = kShaderChannelTexCoord7 - kShaderChannelTexCoord0 + 1;
+    if (uvIndex < 0 || uvIndex >= kTexCoordSets || dimension < 1 || dimension > 4)
+        return false;
+    return SetChannel(mesh, kShaderChannelTexCoord0 + uvIndex, kVertexFormatFloat, dimension, values, count);
+}
+
 bool ExtractChannel(const Mesh& mesh, int channel, uint8_t format, int dimension, void* out, uint32_t count)
 {
     const VertexData& data = mesh.GetVertexData();

@@ -44,6 +44,9 @@ bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count);
 // components in format (floats, or byte colours). Null or empty removes the channel;
 // any other count than the vertex count is refused.
 bool SetChannel(Mesh& mesh, int channel, uint8_t format, int dimension, const void* data, uint32_t count);
+// Texture-coordinate set uvIndex (0 to 7) as dimension (1 to 4) floats a vertex, checked
+// as SetChannel checks. Another set or dimension changes nothing and logs nothing.
+bool SetUVs(Mesh& mesh, int uvIndex, int dimension, const float* values, uint32_t count);
 // Writes count vertices of the channel as dimension components of format, converted
 // from the stored format. False (nothing written) without the channel.
 bool ExtractChannel(const Mesh& mesh, int channel, uint8_t format, int dimension, void* out, uint32_t count);

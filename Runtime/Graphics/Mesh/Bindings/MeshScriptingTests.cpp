@@ -39,6 +39,7 @@ protected:
 TEST_F(MeshScriptingTest, IndicesAreCheckedInOrderAndARefusalKeepsTheMesh)
 {
     const uint32_t four[] = {0, 1, 2, 3};
+    const uint32_t five[] = {0, 1, 2, 3, 0};
     const uint32_t outside[] = {0, 1, 4};
     struct Case
     {
@@ -55,6 +56,9 @@ TEST_F(MeshScriptingTest, IndicesAreCheckedInOrderAndARefusalKeepsTheMesh)
         {"four as points", 0, kMeshTopologyPoints, four, 4, 0, ""},
         {"four as a strip", 0, kMeshTopologyTriangleStrip, four, 4, 0, ""},
         {"four as triangles", 0, kMeshTopologyTriangles, four, 4, 0, "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {"five as triangles", 0, kMeshTopologyTriangles, five, 5, 0, "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {"five as quads", 0, kMeshTopologyQuads, five, 5, 0, ""},
+        {"five as lines", 0, kMeshTopologyLines, five, 5, 0, ""},
         {"no data", 0, kMeshTopologyTriangles, nullptr, 3, 0, "failed setting triangles. triangles is NULL"},
         {"sub-mesh past the count", 1, kMeshTopologyLines, four, 4, 0, "Failed setting triangles. Submesh index is out of bounds."},
         {"no data before the sub-mesh", 1, kMeshTopologyLines, nullptr, 4, 0, "failed setting triangles. triangles is NULL"},
@@ -74,7 +78,7 @@ TEST_F(MeshScriptingTest, IndicesAreCheckedInOrderAndARefusalKeepsTheMesh)
         {
             EXPECT_EQ(0u, log.Records().size()) << test.what;
             EXPECT_EQ(test.topology, mesh->GetSubMesh(0).topology) << test.what;
-            EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3}), Indices(*mesh, 0, false)) << test.what;
+            EXPECT_EQ(std::vector<uint32_t>(test.indices, test.indices + test.count), Indices(*mesh, 0, false)) << test.what;
         }
         else
         {
@@ -234,6 +238,42 @@ TEST_F(MeshScriptingTest, ChannelArraysMustMatchTheVertexCountAndNullRemovesTheC
     EXPECT_FALSE(MeshScripting::ExtractChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, read, 4));
     EXPECT_FALSE(MeshScripting::HasChannel(*mesh, -1));
     EXPECT_TRUE(MeshScripting::HasChannel(*mesh, kShaderChannelVertex));
+}
+
+// A texture set past the eighth or a dimension outside 1 to 4 changes nothing and says
+// nothing; the others take the set, and a count other than the vertex count names it.
+TEST_F(MeshScriptingTest, TextureSetsOutsideTheTableOrDimensionsAreLeftSilently)
+{
+    const float values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const struct { int uvIndex; int dimension; uint32_t count; bool taken; const char* logged; } cases[] = {
+        {8, 2, 4, false, ""},
+        {-1, 2, 4, false, ""},
+        {0, 5, 4, false, ""},
+        {0, 0, 4, false, ""},
+        {7, 1, 4, true, ""},
+        {0, 4, 4, true, ""},
+        {1, 2, 3, false, "Mesh.uv2 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = Quad();
+        const uint32_t before = mesh->GetAvailableChannels();
+        LogCapture log;
+        EXPECT_EQ(c.taken, MeshScripting::SetUVs(*mesh, c.uvIndex, c.dimension, values, c.count)) << c.uvIndex << " " << c.dimension;
+        const std::string logged = log.Records().empty() ? "" : log.Records()[0].message;
+        EXPECT_EQ(std::string(c.logged), logged) << c.uvIndex << " " << c.dimension;
+        EXPECT_LE(log.Records().size(), 1u);
+        if (!c.taken)
+        {
+            EXPECT_EQ(before, mesh->GetAvailableChannels()) << c.uvIndex << " " << c.dimension;
+            continue;
+        }
+        const int channel = kShaderChannelTexCoord0 + c.uvIndex;
+        EXPECT_EQ(before | ShaderChannelBit(channel), mesh->GetAvailableChannels()) << c.uvIndex;
+        std::vector<float> read(size_t(c.dimension) * 4);
+        ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, channel, kVertexFormatFloat, c.dimension, read.data(), 4));
+        EXPECT_EQ(std::vector<float>(values, values + read.size()), read) << c.uvIndex;
+    }
 }
 
 TEST_F(MeshScriptingTest, FewerPositionsThanTheIndicesReferenceAreRefusedAndMoreKeepTheOtherChannels)
