@@ -115,6 +115,27 @@ TEST_F(MeshStreamedDataTest, StreamedVerticesBecomeBuffersWithoutCpuData)
     }
 }
 
+// The indices go to their buffer when the load ends, on the mesh's own body: a body
+// acquired while the read ran keeps every index byte it had.
+TEST_F(MeshStreamedDataTest, AnAcquiredBodyKeepsItsIndicesWhenTheLoadHandsThemOver)
+{
+    Mesh* source = MakeQuad(false);
+    std::vector<uint8_t> vertexBytes;
+    const dynamic_array<uint8_t> stored = StreamedForm(*source, "quad.resS", 0, -1, vertexBytes);
+    WriteResource("quad.resS", vertexBytes, 0);
+    Mesh* mesh = MakeMesh();
+    ReadObjectFromBytes(*mesh, stored, 0);
+    mesh->ApplyQualitySettings();
+    SharedMeshData* snapshot = mesh->AcquireSharedMeshData();
+    const std::vector<uint8_t> indices(snapshot->m_IndexBuffer.begin(), snapshot->m_IndexBuffer.end());
+    ASSERT_EQ(12u, indices.size());
+    mesh->OnLoaded(kDefaultAwakeFromLoad);
+    ASSERT_NE(nullptr, mesh->GetMeshBuffers().m_IndexBuffer);
+    EXPECT_TRUE(mesh->GetSharedMeshData().m_IndexBuffer.empty());
+    EXPECT_EQ(indices, std::vector<uint8_t>(snapshot->m_IndexBuffer.begin(), snapshot->m_IndexBuffer.end()));
+    Mesh::ReleaseSharedMeshData(snapshot);
+}
+
 // Through the file reader's thread, as in the player: the wait on the main thread ends
 // with the buffers.
 TEST_F(MeshStreamedDataTest, StreamedVerticesAreReadOnTheFileReadersThread)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "Runtime/Dynamics/TestPhysicsBake.h"
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
@@ -34,8 +35,16 @@ protected:
             *uv.As<Vector2f>(v) = Vector2f(float(v) * 0.25f, 1.0f - float(v) * 0.25f);
         }
         SetIndices(*mesh, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
+        mesh->RecalculateSubMeshVertexRange(0);
         mesh->RecalculateBounds();
-        mesh->GetBindPoses().push_back(Matrix4x4f::identity);
+        // Every element different, so a row read as a column or an element dropped shows.
+        Matrix4x4f bindPose;
+        for (int e = 0; e < 16; ++e)
+            bindPose.m_Data[e] = float(e) + 0.5f;
+        mesh->GetBindPoses().push_back(bindPose);
+        mesh->GetBoneNameHashes().push_back(0xBEEF0001u);
+        mesh->GetBoneNameHashes().push_back(7u);
+        mesh->SetRootBoneNameHash(0x0D0E0F10u);
         BlendShapeVertex shape;
         shape.index = 2;
         shape.vertex = Vector3f(0, 0, 1);
@@ -53,6 +62,10 @@ protected:
         shapes.fullWeights.push_back(100.0f);
         mesh->SetIsReadable(false);
         mesh->SetKeepIndices(true);
+        mesh->SetKeepVertices(true);
+        // Bits that ask for no collision mesh, so that loading bakes none.
+        mesh->SetMeshUsageFlags(0x21);
+        mesh->SetMeshMetric(0, 0.75f);
         mesh->SetMeshMetric(1, 3.5f);
         return mesh;
     }
@@ -73,7 +86,19 @@ protected:
         EXPECT_EQ(0, std::memcmp(read.GetSubMeshIndexPointer(0), written.GetSubMeshIndexPointer(0), 12));
         EXPECT_EQ(read.GetLocalAABB().m_Center, written.GetLocalAABB().m_Center);
         EXPECT_EQ(read.GetLocalAABB().m_Extent, written.GetLocalAABB().m_Extent);
-        EXPECT_EQ(read.GetBindPoses().size(), 1u);
+        ASSERT_EQ(read.GetBindPoses().size(), 1u);
+        EXPECT_EQ(0, std::memcmp(read.GetBindPoses()[0].m_Data, written.GetBindPoses()[0].m_Data, sizeof(float) * 16));
+        EXPECT_EQ(std::vector<uint32_t>(read.GetBoneNameHashes().begin(), read.GetBoneNameHashes().end()), (std::vector<uint32_t>{0xBEEF0001u, 7u}));
+        EXPECT_EQ(read.GetRootBoneNameHash(), 0x0D0E0F10u);
+        const SharedMeshSubMesh& readSubMesh = read.GetSubMesh(0);
+        const SharedMeshSubMesh& writtenSubMesh = written.GetSubMesh(0);
+        EXPECT_EQ(readSubMesh.firstByte, writtenSubMesh.firstByte);
+        EXPECT_EQ(readSubMesh.topology, writtenSubMesh.topology);
+        EXPECT_EQ(readSubMesh.baseVertex, writtenSubMesh.baseVertex);
+        EXPECT_EQ(readSubMesh.firstVertex, writtenSubMesh.firstVertex);
+        EXPECT_EQ(readSubMesh.vertexCount, 4u);
+        EXPECT_EQ(readSubMesh.localAABB.m_Center, writtenSubMesh.localAABB.m_Center);
+        EXPECT_EQ(readSubMesh.localAABB.m_Extent, writtenSubMesh.localAABB.m_Extent);
         ASSERT_EQ(read.GetBlendShapes().vertices.size(), 1u);
         EXPECT_EQ(read.GetBlendShapes().vertices[0].index, 2u);
         const BlendShapeData& shapes = read.GetBlendShapes();
@@ -88,7 +113,11 @@ protected:
         ASSERT_EQ(shapes.fullWeights.size(), 1u);
         EXPECT_EQ(shapes.fullWeights[0], 100.0f);
         EXPECT_FALSE(read.IsReadable());
+        EXPECT_FLOAT_EQ(read.GetMeshMetric(0), 0.75f);
         EXPECT_FLOAT_EQ(read.GetMeshMetric(1), 3.5f);
+        EXPECT_TRUE(read.GetKeepVertices());
+        EXPECT_EQ(read.GetMeshUsageFlags(), 0x21);
+        EXPECT_EQ(read.GetMeshCompression(), 0);
         EXPECT_TRUE(read.HasFlag(Mesh::kVerticesDirty));
         EXPECT_TRUE(read.HasFlag(Mesh::kIndicesDirty));
     }
