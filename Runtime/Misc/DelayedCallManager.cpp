@@ -21,9 +21,6 @@ namespace
 constexpr size_t kMaxSpareEntryArrays = 16;
 // A bucket drops its stale entries once they outnumber its calls and are more than this.
 constexpr size_t kMinStaleEntriesToCompact = 32;
-// Calls a batch makes at most: their records stay in the cache from the batch's collection to
-// their scheduling again.
-constexpr size_t kMaxBatchCalls = 64;
 
 // A pending call is due in a run of these modes, of this stamp and frame: one of its modes is
 // run, it was not scheduled during the run and its frame has come.
@@ -125,7 +122,7 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
     record.bucket = bucket;
     record.insertion = m_InsertionCount++;
     record.pending = true;
-    record.placedTogether = 1;
+    record.kept = kNoRecord;
 }
 
 [[gnu::always_inline]] inline const DelayedCallManager::DueNow& DelayedCallManager::DueNowFor(const TimeManager& time, uint32_t mode)
@@ -173,6 +170,7 @@ void DelayedCallManager::SweepBuckets()
         calls.queued = false;
         if (calls.live == 0)
         {
+            ReleaseKeptCalls(calls, true);
             if (m_LastBucket == bucket)
                 ForgetLastBucket();
             if (m_SpareEntries.size() < kMaxSpareEntryArrays)
@@ -185,8 +183,38 @@ void DelayedCallManager::SweepBuckets()
         }
         std::erase_if(calls.entries, [this](const BucketEntry& entry) { return !Matches(entry); });
         calls.head = 0;
+        ReleaseKeptCalls(calls, false);
     }
     m_BucketsToSweep.clear();
+}
+
+uint32_t DelayedCallManager::NewKeptCalls()
+{
+    if (!m_FreeKeptCalls.empty())
+    {
+        const uint32_t index = m_FreeKeptCalls.back();
+        m_FreeKeptCalls.pop_back();
+        return index;
+    }
+    m_KeptCalls.push_back(std::make_unique<KeptCalls>());
+    return uint32_t(m_KeptCalls.size() - 1);
+}
+
+void DelayedCallManager::ReleaseKeptCalls(Bucket& bucket, bool all)
+{
+    DebugAssert(m_Walks == 0);
+    std::erase_if(bucket.kept, [&](const KeptPlacing& placing) {
+        const uint32_t index = placing.index;
+        const KeptCalls& kept = *m_KeptCalls[index];
+        if (kept.placings != placing.placings)
+            return true;
+        bool held = false;
+        for (size_t place = 0; !all && !held && place < kept.count; ++place)
+            held = HoldsCall(kept, place, kept.calls[place].slot) && m_Records[kept.calls[place].slot].kept == index;
+        if (!held)
+            m_FreeKeptCalls.push_back(index);
+        return !held;
+    });
 }
 
 uint32_t DelayedCallManager::ObjectEntryFor(uint32_t slot, int32_t objectInstanceID)
@@ -473,7 +501,21 @@ void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const
     const size_t placedAt = entries.size();
     entries.resize(placedAt + count);
     BucketEntry* placed = entries.data() + placedAt;
-    uint32_t together = uint32_t(count);
+    // The calls' list for the next run, unless one is alone: the list whose first calls they
+    // are, placed again, or a new one with their copy. Calls from the middle of a list leave
+    // it as it is.
+    uint32_t keptIndex = kNoRecord;
+    if (count > 1)
+    {
+        keptIndex = batch.m_Kept != kNoRecord ? batch.m_Kept : NewKeptCalls();
+        KeptCalls& kept = *m_KeptCalls[keptIndex];
+        if (batch.m_Kept == kNoRecord)
+            std::copy(batch.m_Begin, end, kept.calls);
+        kept.firstInsertion = insertion;
+        kept.count = uint32_t(count);
+        kept.removals = batch.m_Removals;
+        bucket->second.kept.push_back(KeptPlacing{keptIndex, ++kept.placings});
+    }
     for (const DelayedCallBatch::Call* call = batch.m_Begin; call != end; ++call)
     {
         Record& record = records[call->slot];
@@ -482,8 +524,7 @@ void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const
         record.call.runStamp = runStamp;
         record.bucket = bucket;
         record.insertion = insertion;
-        record.placedTogether = together--;
-        record.placedRemovals = batch.m_Removals;
+        record.kept = keptIndex;
         *placed++ = BucketEntry{call->slot, insertion++};
     }
     m_InsertionCount = insertion;
@@ -503,6 +544,7 @@ void DelayedCallManager::EndBatch(DelayedCallBatch& batch)
     if (batch.m_At == batch.m_Begin)
         return;
     const DelayedCallBatch::Call* running = batch.m_At - 1;
+    batch.m_RunningSlot = running->slot;
     batch.m_RunningInsertion = m_Records[running->slot].insertion;
     ScheduleBatchAgain(batch, running);
     TakeOutOfSet<true>(m_Records[running->slot]);
@@ -512,71 +554,85 @@ void DelayedCallManager::EndBatch(DelayedCallBatch& batch)
 uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* object, uint32_t modeMask, int32_t frame, const WalkStart& start)
 {
     const std::vector<BucketEntry>& entries = bucket.entries;
-    const DelayedCall& head = m_Records[entries[first].slot].call;
+    const uint32_t headSlot = entries[first].slot;
+    const Record& headRecord = m_Records[headSlot];
+    const DelayedCall& head = headRecord.call;
     const DelayedCallBatchFunction batchFunction = head.batch;
     const uint32_t mode = head.mode;
-    DelayedCallBatch::Call calls[kMaxBatchCalls];
-    calls[0] = DelayedCallBatch::Call{object, head.userData, entries[first].slot, first};
-    size_t count = 1;
-    // The walk's tests, made ahead: nothing runs between them and the calls but the batch's
-    // earlier calls, and the batch ends after any of those that could change their answers.
-    // Nothing the tests call changes what they read of the manager, or moves the records.
-    const uint64_t waitingFrom = start.WaitingFrom(m_RunCounter, m_RepeatCopies);
-    const int32_t runCounter = m_RunCounter;
     const uint32_t removals = Object::GetRegistryRemovalCount();
     const Record* const records = m_Records.data();
-    const BucketEntry* const begin = entries.data();
-    const BucketEntry* const end = begin + entries.size();
-    const BucketEntry* at = begin + first + 1;
-    // The calls placed together with the first share what the tests read of it but their
-    // records' place and object: while each still matches its entry, the next insertion
-    // after the last, it is due and served by the batch function as the first is, and while
-    // no object left the registry since their objects were found, its found object exists.
-    const Record& headRecord = records[begin[first].slot];
-    const size_t together =
-        headRecord.placedRemovals == removals ? std::min({size_t(headRecord.placedTogether) - 1, size_t(end - at), kMaxBatchCalls - 1}) : 0;
-    const BucketEntry* const togetherEnd = at + together;
-    for (uint64_t insertion = begin[first].insertion + 1; at != togetherEnd; ++at, ++insertion)
+    DelayedCallBatch::Call calls[kMaxBatchCalls];
+    const DelayedCallBatch::Call* batchBegin = calls;
+    const DelayedCallBatch::Call* batchEnd = calls;
+    // The calls placed together with the first, from its list: they share what the walk's
+    // tests read of it but their records' place and object, so while each is still pending at
+    // its own insertion, its entry the next one in the bucket, it is due and served by the
+    // batch function as the first is, and while no object left the registry since the batch
+    // that placed them began, its found object exists.
+    bool fromKept = false;
+    if (headRecord.kept != kNoRecord)
     {
-        const BucketEntry entry = *at;
-        const Record& record = records[entry.slot];
-        if (entry.insertion != insertion || !record.pending || record.insertion != insertion)
-            break;
-        DebugAssert(record.foundObject != nullptr && record.foundInstanceID == record.call.objectInstanceID);
-        DelayedCallBatch::Call& call = calls[count++];
-        call.object = record.foundObject;
-        call.userData = record.call.userData;
-        call.slot = entry.slot;
-        call.entry = uint32_t(at - begin);
+        const KeptCalls& kept = *m_KeptCalls[headRecord.kept];
+        const size_t place = size_t(headRecord.insertion - kept.firstInsertion);
+        if (kept.removals == removals && HoldsCall(kept, place, headSlot)) [[likely]]
+        {
+            DebugAssert(kept.calls[place].object == object && kept.calls[place].userData == head.userData);
+            const size_t stop = std::min(size_t(kept.count), place + kMaxBatchCalls);
+            size_t next = place + 1;
+            for (; next < stop; ++next)
+            {
+                const Record& record = records[kept.calls[next].slot];
+                if (!record.pending || record.insertion != kept.firstInsertion + next)
+                    break;
+                DebugAssert(first + (next - place) < entries.size() && entries[first + (next - place)].slot == kept.calls[next].slot);
+            }
+            batchBegin = kept.calls + place;
+            batchEnd = kept.calls + next;
+            fromKept = true;
+        }
     }
-    // The rest are tested one by one.
-    for (; at != end && count < kMaxBatchCalls; ++at)
+    if (!fromKept)
     {
-        const BucketEntry entry = *at;
-        if (entry.insertion >= waitingFrom)
-            break;
-        if (!Matches(entry))
-            continue;
-        const Record& record = records[entry.slot];
-        const DelayedCall& listed = record.call;
-        if (!IsDue(listed, modeMask, runCounter, frame))
-            continue;
-        // A batch function serves the calls of one function.
-        if (listed.batch != batchFunction || listed.mode != mode || listed.repeat)
-            break;
-        Object* found = FindObject(entry.slot, removals);
-        if (found == nullptr)
-            break;
-        DelayedCallBatch::Call& call = calls[count++];
-        call.object = found;
-        call.userData = listed.userData;
-        call.slot = entry.slot;
-        call.entry = uint32_t(at - begin);
+        calls[0] = DelayedCallBatch::Call{object, head.userData, headSlot, first};
+        size_t count = 1;
+        // The walk's tests, made ahead: nothing runs between them and the calls but the batch's
+        // earlier calls, and the batch ends after any of those that could change their answers.
+        // Nothing the tests call changes what they read of the manager, or moves the records.
+        const uint64_t waitingFrom = start.WaitingFrom(m_RunCounter, m_RepeatCopies);
+        const int32_t runCounter = m_RunCounter;
+        const BucketEntry* const begin = entries.data();
+        const BucketEntry* const end = begin + entries.size();
+        for (const BucketEntry* at = begin + first + 1; at != end && count < kMaxBatchCalls; ++at)
+        {
+            const BucketEntry entry = *at;
+            if (entry.insertion >= waitingFrom)
+                break;
+            if (!Matches(entry))
+                continue;
+            const Record& record = records[entry.slot];
+            const DelayedCall& listed = record.call;
+            if (!IsDue(listed, modeMask, runCounter, frame))
+                continue;
+            // A batch function serves the calls of one function.
+            if (listed.batch != batchFunction || listed.mode != mode || listed.repeat)
+                break;
+            Object* found = FindObject(entry.slot, removals);
+            if (found == nullptr)
+                break;
+            DelayedCallBatch::Call& call = calls[count++];
+            call.object = found;
+            call.userData = listed.userData;
+            call.slot = entry.slot;
+            call.entry = uint32_t(at - begin);
+        }
+        batchEnd = calls + count;
     }
 
     const TimeManager& time = *GetTimeManagerPtr();
     const DueNow& due = DueNowFor(time, mode);
-    DelayedCallBatch batch(calls, calls + count, time, due.time, due.frame);
+    DelayedCallBatch batch(batchBegin, batchEnd, time, due.time, due.frame);
+    if (fromKept && batchBegin == m_KeptCalls[headRecord.kept]->calls)
+        batch.m_Kept = headRecord.kept;
     const uint32_t outerRunning = m_RunningSlot;
     m_OpenBatch = &batch;
     try
@@ -591,7 +647,7 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         if (m_OpenBatch == &batch)
             CloseBatch();
         if (batch.m_At != batch.m_Begin)
-            FinishThrown(batch.m_At[-1].slot, batch.m_RunningInsertion, outerRunning, start.clearings);
+            FinishThrown(batch.m_RunningSlot, batch.m_RunningInsertion, outerRunning, start.clearings);
         throw;
     }
     if (m_OpenBatch == &batch)
@@ -606,29 +662,31 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         DebugAssertMsg(false, "a batch function made no call");
         return kNoRecord;
     }
-    const DelayedCallBatch::Call& last = calls[made - 1];
+    // The calls from a list have their entries one after another from the first's.
+    const uint32_t lastEntry = fromKept ? first + uint32_t(made - 1) : calls[made - 1].entry;
     // Every call made answered to run again, and after the last one nothing changed: the last
     // one would be scheduled again in place right after the others, at the same time and
     // frame, so it is placed together with them, and the next run serves it with them.
     if (!batch.m_Closed && batch.m_Result == kDelayedCallRunAgain && batch.Unchanged()) [[likely]]
     {
         ScheduleBatchAgain(batch, batch.m_At);
-        return last.entry;
+        return lastEntry;
     }
     // Nothing saw the calls made unless the batch was closed: the last one ends as the walk
     // ends a call, the others are scheduled again together before it.
     if (!batch.m_Closed)
         EndBatch(batch);
+    const uint32_t lastSlot = batch.m_RunningSlot;
     const uint64_t insertion = batch.m_RunningInsertion;
     const int result = batch.m_Result;
-    if (result == kDelayedCallRunAgain && m_RunningSlot == last.slot)
+    if (result == kDelayedCallRunAgain && m_RunningSlot == lastSlot)
     {
         m_RunningSlot = outerRunning;
-        ScheduleAgainInPlace(last.slot);
+        ScheduleAgainInPlace(lastSlot);
     }
     else
-        FinishOneShot(last.slot, insertion, result, outerRunning, start.clearings);
-    return last.entry;
+        FinishOneShot(lastSlot, insertion, result, outerRunning, start.clearings);
+    return lastEntry;
 }
 
 struct DelayedCallManager::WalkScope
@@ -865,6 +923,14 @@ void DelayedCallManager::ClearAll()
     m_FreeObjects.clear();
     m_FreeObjects.shrink_to_fit();
     m_EmptiedObjects.clear();
+    // A batch ended by the clearing may still point into a list: during a walk they are only
+    // given back.
+    m_FreeKeptCalls.clear();
+    if (m_Walks == 0)
+        m_KeptCalls.clear();
+    else
+        for (uint32_t index = 0; index < m_KeptCalls.size(); ++index)
+            m_FreeKeptCalls.push_back(index);
 }
 
 DelayedCallManager* GetDelayedCallManagerPtr()

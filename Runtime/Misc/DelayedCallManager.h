@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,12 @@ private:
     // the running call, made with this insertion.
     bool m_Closed = false;
     uint64_t m_RunningInsertion = 0;
+    // The record of that call: read from here once the batch is ended, as the list of its
+    // calls may have gone with a clearing.
+    uint32_t m_RunningSlot = 0;
+    // The run's own: the list of calls placed together that the batch's calls begin, whose
+    // first they are; UINT32_MAX for none.
+    uint32_t m_Kept = UINT32_MAX;
 };
 
 class DelayedCallManager : public GlobalGameManager
@@ -164,9 +171,18 @@ private:
         uint32_t slot;
         uint64_t insertion;
     };
+    // A list of calls placed together (its index in m_KeptCalls) and its count of placings
+    // then: a list placed again keeps its calls, and is its last placing's.
+    struct KeptPlacing
+    {
+        uint32_t index;
+        uint32_t placings;
+    };
     struct Bucket
     {
         std::vector<BucketEntry> entries;
+        // The lists of calls placed together into it, by their placings.
+        std::vector<KeptPlacing> kept;
         // Entries before this one are known not to match.
         size_t head = 0;
         uint32_t live = 0;
@@ -174,11 +190,21 @@ private:
     };
     typedef std::map<double, Bucket> CallSet;
     // Two cache lines: what a run reads of every call it passes (the fields up to the
-    // call's repeat) is in the first.
+    // call's repeat) is in the first, with all that a batch's call from a kept list reads
+    // and writes of it.
     struct alignas(64) Record
     {
-        // The call's place: the count of insertions before it, and its bucket (below).
+        // The call's place: the count of insertions before it, and its bucket, whose key is
+        // its time in the set (+infinity for a time that is not a finite number).
         uint64_t insertion;
+        CallSet::iterator bucket;
+        // The list of the calls a batch's scheduling again placed together with this one
+        // (an index in m_KeptCalls), kNoRecord for a call placed alone. The list may have
+        // been given to other calls since: it is this call's only while it names the slot
+        // at the call's own place.
+        uint32_t kept = kNoRecord;
+        bool pending = false;
+        DelayedCall call;
         // The object the slot's last call was found to belong to, with the registry's
         // removal count then. A call rescheduled into the slot it leaves (a coroutine's
         // resume) finds its object again without a lookup while no object has left the
@@ -187,11 +213,6 @@ private:
         // to the slot's call.
         Object* foundObject = nullptr;
         uint32_t foundRemovalCount = 0;
-        bool pending = false;
-        DelayedCall call;
-        // The call's bucket, whose key is its time in the set (+infinity for a time that is
-        // not a finite number).
-        CallSet::iterator bucket;
         int32_t foundInstanceID = 0;
         // The calls of one object are linked in order of insertion, so that the object's
         // queries and cancellations visit only its own calls.
@@ -200,16 +221,30 @@ private:
         // The object's entry in m_Objects. Kept when the slot is freed: a call rescheduled
         // into the slot its call left finds its object's entry again without a lookup.
         uint32_t objectIndex = kNoRecord;
-        // The calls placed together with this one by a batch's scheduling again, from this
-        // one on (itself included; 1 for a call placed alone). Their entries follow its own,
-        // with the next insertions, and they share every field a run tests but the object.
-        uint32_t placedTogether = 1;
-        // The registry's removal count when their objects were found, at the start of the
-        // batch that placed them (an object may have gone during its calls): while it stays
-        // the same, those objects still exist.
-        uint32_t placedRemovals = 0;
     };
     static_assert(sizeof(void*) != 8 || sizeof(Record) == 128, "a record is two cache lines");
+    // Calls a batch makes at most: their records stay in the cache from the batch's collection
+    // to their scheduling again.
+    static constexpr size_t kMaxBatchCalls = 64;
+    // The calls a batch scheduled again together, in their order, with the insertion of the
+    // first: the next insertions are the others', their entries follow each other in their
+    // bucket, and they share every field a run tests but the object. While each of them is
+    // still pending at its own insertion and no object has left the registry since the batch
+    // that placed them began (an object may have gone during its calls), the next run's
+    // batch makes them from this list instead of collecting them anew.
+    struct KeptCalls
+    {
+        uint64_t firstInsertion = 0;
+        uint32_t count = 0;
+        uint32_t removals = 0;
+        uint32_t placings = 0;
+        DelayedCallBatch::Call calls[kMaxBatchCalls];
+    };
+    // Whether the kept list still holds the call in the slot, at its place in the list.
+    bool HoldsCall(const KeptCalls& kept, size_t place, uint32_t slot) const
+    {
+        return place < kept.count && kept.calls[place].slot == slot && m_Records[slot].pending && m_Records[slot].insertion == kept.firstInsertion + place;
+    }
     static_assert(offsetof(Record, call) + offsetof(DelayedCall, repeat) < 64, "what a run reads of a call is in its record's first line");
     // One object's linked calls. An entry whose last call left stays until the end of the
     // run or cancellation that emptied it, so that a call which reschedules itself (a
@@ -384,6 +419,16 @@ private:
     std::vector<std::pair<uint64_t, RanCall>> m_SavedCalls;
     // The batch whose call is being made, until its end or the manager is called.
     DelayedCallBatch* m_OpenBatch = nullptr;
+    // The lists of calls placed together, each in its own allocation, so that a batch making
+    // calls from one keeps its place while others are added. A list is given back when its
+    // bucket goes, or when a sweep finds no call of it left, never during a walk.
+    std::vector<std::unique_ptr<KeptCalls>> m_KeptCalls;
+    std::vector<uint32_t> m_FreeKeptCalls;
+    // A list for a new group of calls placed together.
+    uint32_t NewKeptCalls();
+    // Gives the bucket's lists back, those that no call is in any more, or all of them; forgets
+    // those placed again since.
+    void ReleaseKeptCalls(Bucket& bucket, bool all);
 };
 
 // Manager slot 8; null while no delayed call manager exists.

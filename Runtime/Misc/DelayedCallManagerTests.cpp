@@ -1632,7 +1632,8 @@ TEST_F(DelayedCallTest, ACallThatThrowsOutOfARunLeavesTheCallsAsItWouldAlone)
     };
     const char* const names[] = {"first", "second", "third", "fourth"};
     const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
-    auto runWay = [&](const Row& row, DelayedCallBatchFunction batch) {
+    // With a run before, the calls that throw or nest come from calls a batch placed together.
+    auto runWay = [&](const Row& row, DelayedCallBatchFunction batch, bool afterARun) {
         DelayedCallManager* const fixtureManager = s_Manager;
         s_Manager = NewObject<DelayedCallManager>();
         SetManagerInContext(kDelayedCallManager, s_Manager);
@@ -1641,6 +1642,16 @@ TEST_F(DelayedCallTest, ACallThatThrowsOutOfARunLeavesTheCallsAsItWouldAlone)
         std::vector<Repeater> repeaters;
         for (const char* name : names)
             repeaters.push_back({name, 100, nullptr});
+        for (Repeater& repeater : repeaters)
+            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeater, &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+        if (afterARun)
+        {
+            Step(0.1);
+            s_Manager->Update(kRunDynamicFrameRate);
+            for (Repeater& repeater : repeaters)
+                repeater.runsLeft = 100;
+            s_Log.clear();
+        }
         repeaters[row.thrower].action = [&repeaters, &row] {
             repeaters[row.thrower].action = nullptr;
             throw Thrown{int(row.thrower) + 7};
@@ -1650,8 +1661,6 @@ TEST_F(DelayedCallTest, ACallThatThrowsOutOfARunLeavesTheCallsAsItWouldAlone)
                 repeaters[size_t(row.nester)].action = nullptr;
                 s_Manager->Update(kRunDynamicFrameRate);
             };
-        for (Repeater& repeater : repeaters)
-            s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeater, &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
         Step(0.1);
         try
         {
@@ -1683,23 +1692,24 @@ TEST_F(DelayedCallTest, ACallThatThrowsOutOfARunLeavesTheCallsAsItWouldAlone)
         return std::exchange(s_Log, {});
     };
     for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        const std::vector<std::string> oneByOne = runWay(row, nullptr);
-        EXPECT_EQ(oneByOne, runWay(row, &RunRepeaters));
-        std::vector<std::string> expected = row.untilThrown;
-        expected.push_back("pending " + std::to_string(row.pending));
-        ASSERT_LE(expected.size(), oneByOne.size());
-        EXPECT_EQ(expected, std::vector<std::string>(oneByOne.begin(), oneByOne.begin() + std::ptrdiff_t(expected.size())));
-        // Every clean-up ran once; a finished call never ran again, the others ran on.
-        for (const std::string name : {"first", "second", "third", "fourth", "later", "at destruction"})
-            EXPECT_EQ(1, std::count(oneByOne.begin(), oneByOne.end(), "cleanup " + name)) << name;
-        const auto thrown = std::find(oneByOne.begin(), oneByOne.end(), "thrown");
-        for (size_t index = 0; index < std::size(names); ++index)
+        for (const bool afterARun : {false, true})
         {
-            const bool finished = index == row.thrower || int(index) == row.nester;
-            EXPECT_EQ(finished ? 0 : 2, std::count(thrown, oneByOne.end(), std::string(names[index]))) << names[index];
+            SCOPED_TRACE(std::string(row.name) + (afterARun ? ", after a run" : ""));
+            const std::vector<std::string> oneByOne = runWay(row, nullptr, afterARun);
+            EXPECT_EQ(oneByOne, runWay(row, &RunRepeaters, afterARun));
+            std::vector<std::string> expected = row.untilThrown;
+            expected.push_back("pending " + std::to_string(row.pending));
+            ASSERT_LE(expected.size(), oneByOne.size());
+            EXPECT_EQ(expected, std::vector<std::string>(oneByOne.begin(), oneByOne.begin() + std::ptrdiff_t(expected.size())));
+            // Every clean-up ran once; a finished call never ran again, the others ran on.
+            for (const std::string name : {"first", "second", "third", "fourth", "later", "at destruction"})
+                EXPECT_EQ(1, std::count(oneByOne.begin(), oneByOne.end(), "cleanup " + name)) << name;
+            const auto thrown = std::find(oneByOne.begin(), oneByOne.end(), "thrown");
+            for (size_t index = 0; index < std::size(names); ++index)
+            {
+                const bool finished = index == row.thrower || int(index) == row.nester;
+                EXPECT_EQ(finished ? 0 : 2, std::count(thrown, oneByOne.end(), std::string(names[index]))) << names[index];
+            }
+            EXPECT_EQ(1, std::count(thrown, oneByOne.end(), std::string("later")));
         }
-        EXPECT_EQ(1, std::count(thrown, oneByOne.end(), std::string("later")));
-    }
 }
