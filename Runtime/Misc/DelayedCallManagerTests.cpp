@@ -1377,13 +1377,17 @@ bool IsUserData(void* userData, void* matchData)
 // its object destroyed, its record given to a new call, or the bucket compacted so that later
 // entries, one of another mode among them, move up into their place), or an object of one of
 // them destroyed by a later call of the batch that placed them, every call runs as it would
-// one by one.
+// one by one. Calls cancelled and scheduled again, cleared and scheduled again, or added at
+// their time take records that may have been theirs, but never their old places.
 // Two runs a frame, so that a call of the other mode scheduled again by the wrong mode shows.
 TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAChange)
 {
     const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
     constexpr int kPlaced = 40;
     auto cancel = [](Repeater& repeater) { s_Manager->CancelCallDelayed(s_TargetID, &RunRepeater, &IsUserData, &repeater); };
+    auto schedule = [&](Repeater& repeater, DelayedCallBatchFunction batch) {
+        s_Manager->CallDelayed(&RunRepeater, s_TargetID, &repeater, &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+    };
     // The object of the seventh call; the others are the target's.
     int32_t seventhOwner = 0;
     struct Row
@@ -1417,6 +1421,45 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
                  cancel(repeaters[index]);
          },
          -1, nullptr},
+        // Scheduled again, a call comes after the others, wherever the record it takes is.
+        {"one is cancelled and scheduled again",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+             cancel(repeaters[5]);
+             schedule(repeaters[5], batch);
+         },
+         -1, nullptr},
+        {"the first one is cancelled and scheduled again",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+             repeaters[0].name = "first";
+             cancel(repeaters[0]);
+             schedule(repeaters[0], batch);
+         },
+         -1, nullptr},
+        {"every one is cancelled and scheduled again in reverse order",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+             s_Manager->CancelCallDelayed(s_TargetID, &RunRepeater, nullptr, nullptr);
+             s_Manager->CancelCallDelayed(seventhOwner, &RunRepeater, nullptr, nullptr);
+             for (int index = kPlaced - 1; index >= 0; --index)
+                 s_Manager->CallDelayed(&RunRepeater, index == 7 ? seventhOwner : s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f,
+                                        batch);
+         },
+         -1, nullptr},
+        {"every call is cleared and they are scheduled again",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+             s_Manager->ClearAll();
+             for (int index = kPlaced - 1; index >= 0; --index)
+                 s_Manager->CallDelayed(&RunRepeater, index == 7 ? seventhOwner : s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f,
+                                        batch);
+         },
+         -1, nullptr},
+        {"calls are added at their time",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+             schedule(repeaters[kPlaced], batch);
+             s_Manager->CallDelayed(&Record, s_TargetID, const_cast<char*>("plain"), nullptr, nextFrame, 0.0f, 0.0f);
+             schedule(repeaters[kPlaced + 1], batch);
+         },
+         -1, nullptr},
+        {"the time is reset", [this](std::vector<Repeater>&, DelayedCallBatchFunction) { m_Time->ResetTime(true); }, -1, nullptr},
         // The calls before the acting one are placed together after the seventh's object went.
         {"a later one destroys one's object as they are placed", nullptr, 9,
          [&] {
