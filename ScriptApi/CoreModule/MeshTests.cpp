@@ -233,6 +233,20 @@ TEST_F(MeshScriptTest, TheEngineChecksChannelsAndNeverGoesPastAScriptArray)
         EXPECT_FALSE(NativeOf(mesh).GetVertexData().HasChannel(kShaderChannelTexCoord1)) << "dimension 1 does nothing";
     }
     EXPECT_EQ(nullptr, allocChannel(mesh, 4, 0, 1)) << "no script type of one component";
+    // A set of two components read as three: Vector3 elements, z filled with 0.
+    Ref<ScriptRuntime::Array<Vector2>> two = ScriptRuntime::NewArray<Vector2>(4);
+    for (int32_t v = 0; v < 4; ++v)
+        (*two)[v] = Vector2{float(v) + 0.5f, -float(v)};
+    setChannel(mesh, 4, 0, 2, two.Get(), 4);
+    Ref<ScriptRuntime::Array<Vector3>> wide(static_cast<ScriptRuntime::Array<Vector3>*>(allocChannel(mesh, 4, 0, 3)));
+    ASSERT_NE(nullptr, wide.Get());
+    ASSERT_EQ(4, wide->Length());
+    for (int32_t v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(float(v) + 0.5f, (*wide)[v].x) << v;
+        EXPECT_EQ(-float(v), (*wide)[v].y) << v;
+        EXPECT_EQ(0.0f, (*wide)[v].z) << v;
+    }
 
     // A size beyond the array: only the array's three indices are taken, which are
     // refused as a whole, not read past.
