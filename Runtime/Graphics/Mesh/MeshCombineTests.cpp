@@ -301,10 +301,19 @@ TEST_F(MeshCombineTest, IndicesGoTo32BitsWhenASourceHasThemOrTheVerticesNeedThem
     Mesh* large = MakeMesh(std::vector<Vector3f>(40000, Vector3f(0, 0, 0)));
     SetIndices(*large, {0, 1, 39999}, kMeshTopologyTriangles);
     large->RecalculateSubMeshVertexRange(0);
-    const struct { const char* name; std::vector<Mesh*> sources; int32_t format; } cases[] = {
-        {"all 16-bit", {narrow, narrow}, kMeshIndexFormat16},
-        {"one 32-bit", {narrow, wide, narrow}, kMeshIndexFormat32},
-        {"past 65536 vertices", {large, large}, kMeshIndexFormat32},
+    // Two halves of 65536 vertices: the last index, 65535, still fits in 16 bits.
+    Mesh* half = MakeMesh(std::vector<Vector3f>(32768, Vector3f(0, 0, 0)));
+    SetIndices(*half, {0, 1, 32767}, kMeshTopologyTriangles);
+    half->RecalculateSubMeshVertexRange(0);
+    Mesh* halfAndOne = MakeMesh(std::vector<Vector3f>(32769, Vector3f(0, 0, 0)));
+    SetIndices(*halfAndOne, {0, 1, 32768}, kMeshTopologyTriangles);
+    halfAndOne->RecalculateSubMeshVertexRange(0);
+    const struct { const char* name; std::vector<Mesh*> sources; int32_t format; uint32_t lastIndex; } cases[] = {
+        {"all 16-bit", {narrow, narrow}, kMeshIndexFormat16, 5},
+        {"one 32-bit", {narrow, wide, narrow}, kMeshIndexFormat32, 8},
+        {"past 65536 vertices", {large, large}, kMeshIndexFormat32, 79999},
+        {"65536 vertices", {half, half}, kMeshIndexFormat16, 65535},
+        {"65537 vertices", {half, halfAndOne}, kMeshIndexFormat32, 65536},
     };
     for (const auto& c : cases)
     {
@@ -314,7 +323,7 @@ TEST_F(MeshCombineTest, IndicesGoTo32BitsWhenASourceHasThemOrTheVerticesNeedThem
         Mesh* destination = MakeMesh();
         CombineMeshes(instances.data(), instances.size(), *destination, true, false);
         EXPECT_EQ(c.format, destination->GetIndexFormat()) << c.name;
-        EXPECT_EQ(c.sources.back() == large ? 79999u : 3u * uint32_t(c.sources.size()) - 1, IndicesOf(*destination, 0).back()) << c.name;
+        EXPECT_EQ(c.lastIndex, IndicesOf(*destination, 0).back()) << c.name;
     }
 }
 
