@@ -290,6 +290,9 @@ TEST_F(MeshScriptingTest, FewerPositionsThanTheIndicesReferenceAreRefusedAndMore
         EXPECT_EQ("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.",
                   log.Records()[0].message);
         EXPECT_EQ(4u, mesh->GetVertexCount());
+        float kept[12] = {};
+        ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelVertex, kVertexFormatFloat, 3, kept, 4));
+        EXPECT_EQ((std::vector<float>{1, 1, 0, 0, 1, 0}), std::vector<float>(kept + 6, kept + 12)) << "the positions are kept";
     }
     const Vector3f five[] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(4, 2, 0), Vector3f(0, 2, -6), Vector3f(1, 1, 1)};
     ASSERT_TRUE(MeshScripting::SetVertices(*mesh, five, 5));
