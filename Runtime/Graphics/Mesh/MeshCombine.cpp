@@ -970,9 +970,11 @@ void PlaceDirections(const CombineInstance& instance, uint32_t count, const Stri
                      const StrideIterator& sourceTangents, const StrideIterator& positions, const StrideIterator& normals,
                      const StrideIterator& tangents, uint32_t at, PositionBox& bounds, PairCopy& pairs)
 {
+    // The normals' transform also says whether both normalise; the tangents' is made only
+    // where they are placed.
     const DirectionTransform normalTransform = DirectionTransformOf(instance.transform, true);
-    const DirectionTransform tangentTransform = DirectionTransformOf(instance.transform, false);
-    Assert(normalTransform.normalise == tangentTransform.normalise);
+    const DirectionTransform tangentTransform = HasTangents ? DirectionTransformOf(instance.transform, false) : DirectionTransform{};
+    Assert(!HasTangents || normalTransform.normalise == tangentTransform.normalise);
     if (UseMatrices && normalTransform.normalise)
         PlaceDirectionsOf<UseMatrices, HasNormals, HasTangents, true>(instance, count, sourcePositions, sourceNormals, sourceTangents, positions,
                                                                       normals, tangents, at, bounds, pairs, normalTransform, tangentTransform);
@@ -1027,8 +1029,10 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
     const auto PlanOf = [&](const CombineInstance& instance, int set) {
         TexCoordPlan plan;
         const int dimension = layout.texCoordDimensions[set];
+        if (dimension == 0)
+            return plan;
         plan.out = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, dimension);
-        if (dimension == 0 || !plan.out)
+        if (!plan.out)
             return plan;
         plan.dimension = dimension;
         int from = -1;
