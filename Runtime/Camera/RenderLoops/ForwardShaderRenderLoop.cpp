@@ -190,8 +190,9 @@ int CountOpaqueSortPieces(size_t entryCount)
 
 // A piece's keys sorted through shorter ones where its entries differ in few bits: the
 // bits that differ somewhere in the piece, most significant first, packed ahead of the
-// list position into 16 bytes, order the keys as the whole keys do (bits all keys share
-// decide nothing, and the position, unique, is the keys' last field). The keys go to
+// list position into 16 bytes, or 8 where they fit beside the entry's place in the piece,
+// order the keys as the whole keys do (bits all keys share decide nothing, and the
+// position, unique, is the keys' last field). The keys go to
 // `sorted` in that order, or only their list positions to `positions` where that is
 // given; false, with nothing written, where the runs of differing bits (gaps of fewer
 // than 8 shared bits taken in) pass 96 bits. Where the object indices never fall along
@@ -268,6 +269,60 @@ const PackedSortKey* SortPackedKeys(PackedSortKey* keys, PackedSortKey* scratch,
     return from;
 }
 
+// Sorts keys whose bits from `shift` up, `bits` of them, are what they sort by and whose
+// bits below `shift` hold their place in the array: a radix sort of digits of up to 11
+// bits, the least significant first, skipping the digits all keys share. Each pass keeps
+// the order of equal digits, so keys equal in every sorted bit keep their places' order,
+// as a comparison of whole keys leaves them. `scratch` holds as many keys; the result is
+// in whichever of the two arrays is returned.
+const uint64_t* SortNarrowKeys(uint64_t* keys, uint64_t* scratch, size_t count, int shift, int bits)
+{
+    if (count < kMinRadixSortedKeys)
+    {
+        std::sort(keys, keys + count);
+        return keys;
+    }
+    constexpr int kMaxDigitBits = 11;
+    const int digitCount = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
+    if (digitCount == 0)
+        return keys;
+    const int digitBits = (bits + digitCount - 1) / digitCount;
+    const uint32_t digitMask = (1u << digitBits) - 1;
+    const size_t tableSize = size_t(1) << digitBits;
+    dynamic_array<uint32_t> offsets(kMemTempJobAlloc);
+    offsets.resize_initialized(size_t(digitCount) * tableSize, 0u);
+    uint32_t* const tables = offsets.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t key = keys[i] >> shift;
+        for (int d = 0; d < digitCount; ++d)
+            ++tables[size_t(d) * tableSize + (uint32_t(key >> (d * digitBits)) & digitMask)];
+    }
+    uint64_t* from = keys;
+    uint64_t* to = scratch;
+    for (int d = 0; d < digitCount; ++d)
+    {
+        uint32_t* bucket = tables + size_t(d) * tableSize;
+        const int digitShift = shift + d * digitBits;
+        if (bucket[uint32_t(from[0] >> digitShift) & digitMask] == count)
+            continue;
+        uint32_t start = 0;
+        for (size_t value = 0; value < tableSize; ++value)
+        {
+            const uint32_t size = bucket[value];
+            bucket[value] = start;
+            start += size;
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint64_t key = from[i];
+            to[bucket[uint32_t(key >> digitShift) & digitMask]++] = key;
+        }
+        std::swap(from, to);
+    }
+    return from;
+}
+
 bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, uint32_t* positions, size_t count, size_t firstPosition, bool objectsInListOrder)
 {
     constexpr int kPackedBits = 96;
@@ -334,6 +389,31 @@ bool SortByPackedKeys(const OpaqueSortKey* keys, OpaqueSortKey* sorted, uint32_t
         runs[r].place = (r < highRuns ? highBits : bits - highBits) - placed;
     }
     auto append = [](uint64_t half, const BitRun& run, const uint64_t* key) { return half | ((key[run.word] >> run.shift) & run.mask) << run.place; };
+    // Where the differing bits and the piece's place of each key fit in 64 bits together,
+    // the keys sort as single words, half the bytes to move.
+    const int placeBits = count > 1 ? std::bit_width(count - 1) : 0;
+    if (bits + placeBits <= 64)
+    {
+        dynamic_array<uint64_t> narrow(kMemTempJobAlloc);
+        narrow.resize_uninitialized(count < kMinRadixSortedKeys ? count : 2 * count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint64_t* key = keys[i].words;
+            uint64_t high = 0;
+            for (int r = 0; r < runCount; ++r)
+                high = append(high, runs[r], key);
+            narrow[i] = high << placeBits | i;
+        }
+        const uint64_t* order = SortNarrowKeys(narrow.data(), narrow.data() + count, count, placeBits, bits);
+        const uint64_t placeMask = (uint64_t(1) << placeBits) - 1;
+        if (positions != nullptr)
+            for (size_t i = 0; i < count; ++i)
+                positions[i] = uint32_t(firstPosition + (order[i] & placeMask));
+        else
+            for (size_t i = 0; i < count; ++i)
+                sorted[i] = keys[order[i] & placeMask];
+        return true;
+    }
     // The second half is the radix sort's scratch.
     dynamic_array<PackedSortKey> packed(kMemTempJobAlloc);
     packed.resize_uninitialized(count < kMinRadixSortedKeys ? count : 2 * count);

@@ -564,6 +564,14 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         object.sortingKey = any(words);
         object.distanceKey = -2.0f;
     }
+    // A fifth scene of the similar objects in one queue under one sorting key, so that the
+    // fields that vary fit in one word beside the entry's place in the list.
+    std::vector<RenderObjectData> narrowFields = fewFields;
+    for (RenderObjectData& object : narrowFields)
+    {
+        object.sortingKey = 0;
+        object.renderQueue = 2000;
+    }
     // Lists that name the objects in index order, each many times, as lists built by walking
     // the objects do; the second ends with the first object again, so that its object
     // indices fall once.
@@ -580,7 +588,8 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         kEveryField,
         kFewFields,
         kSplit,
-        kWideFields
+        kWideFields,
+        kNarrowFields
     };
     const struct
     {
@@ -595,7 +604,8 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         {splitList, 1, true, kSplit},      {splitList, 3, true, kSplit},     {splitList, 3, false, kSplit},
         {inObjectOrderList, -1, true, kFewFields}, {inObjectOrderList, 3, false, kFewFields}, {fallingOnceList, -1, true, kFewFields},
         {fallingOnceList, -1, false, kFewFields},  {fallingOnceList, 3, true, kFewFields}, {longList, -1, true, kWideFields},
-        {longList, -1, false, kWideFields},        {longList, 3, true, kWideFields},
+        {longList, -1, false, kWideFields},        {longList, 3, true, kWideFields},  {shortList, -1, true, kNarrowFields},
+        {longList, -1, false, kNarrowFields},      {longList, 3, true, kNarrowFields}, {inObjectOrderList, -1, true, kNarrowFields},
     };
     for (const auto& c : cases)
     {
@@ -603,7 +613,8 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         const std::vector<RenderObjectData>& objects = c.scene == kEveryField ? everyField
                                                        : c.scene == kFewFields ? fewFields
                                                        : c.scene == kSplit     ? splitObjects
-                                                                               : wideFields;
+                                                       : c.scene == kWideFields ? wideFields
+                                                                                : narrowFields;
         RenderLoopContext context;
         context.nodes = nodes.data();
         std::optional<JobSystemScope> jobs;
