@@ -636,8 +636,9 @@ static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayou
     GfxPlainLayout<4, int32_t, uint32_t>::kOffsets.size == 8);
 // Written with straight stores when it fits before the writer's quick limit; past it the
 // draw takes the out-of-line path, whose room publishes when a batch is due and renews the
-// limit.
-[[gnu::always_inline]] inline bool WriteOneRangeDraw(ThreadedStreamBuffer& stream, const DrawBuffersRange& range)
+// limit. The caller's pointer to the range is taken where it lies and read once there is
+// room, so that it holds no register during the test.
+[[gnu::always_inline]] inline bool WriteOneRangeDraw(ThreadedStreamBuffer& stream, const DrawBuffersRange* const& ranges)
 {
     uint8_t* room = stream.GetQuickWriteRoom(sizeof(GfxOneRangeDrawRecord));
     if (room == nullptr)
@@ -649,23 +650,36 @@ static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayou
     const uint32_t rangeCount = 1;
     std::memcpy(room + offsetof(GfxOneRangeDrawRecord, id), &id, sizeof(id));
     std::memcpy(room + offsetof(GfxOneRangeDrawRecord, rangeCount), &rangeCount, sizeof(rangeCount));
-    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, range), &range, sizeof(range));
+    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, range), ranges, sizeof(DrawBuffersRange));
     stream.CommitWrite(sizeof(GfxOneRangeDrawRecord));
     return true;
+}
+// Tells the compiler that `value` may have changed where it lies, so that it is read there
+// again after this. The draws pass their arguments that lie on the stack through it once
+// their quick path has failed: else the compiler loads those arguments at the entry for
+// the slower path's call and, with every scratch register then taken, saves registers of
+// the caller for the quick path's own values.
+template<typename T>
+[[gnu::always_inline]] inline void RereadFromMemory(T& value)
+{
+    asm("" : "+m"(value));
 }
 }
 
 // Draws take the threaded gate: without a worker they run at once, also while a display
 // list is recorded, so a list recorded on such a client holds no draws. A draw with the
 // last draw's input carries its ranges alone; the commonest, one range, is tried first and
-// the rest goes out of line, so that its path saves no registers. That path needs no test
+// the rest goes out of line, so that its path saves no registers (the frame's alignment
+// for the out-of-line call is all its entry and exit add). That path needs no test
 // of the gate: only a threaded client keeps an input (DrawBuffersOtherwise), and stopping
 // the worker forgets what was kept.
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
     if (rangeCount == 1 && m_CurrentContext->lastDraw.MatchesWhole(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration) &&
-        WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
+        WriteOneRangeDraw(*m_CurrentContext->stream, ranges))
         return;
+    RereadFromMemory(rangeCount);
+    RereadFromMemory(vertexDeclaration);
     DrawBuffersOtherwise(nullptr, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 // The same commands as DrawBuffers; only the test of the kept input differs: a draw naming
@@ -673,8 +687,11 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
 void GfxDeviceClient::DrawBuffersOfInput(const GfxDrawInputIdentity& input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
-    if (rangeCount == 1 && m_CurrentContext->lastDraw.IsNamed(input) && WriteOneRangeDraw(*m_CurrentContext->stream, *ranges))
+    if (rangeCount == 1 && m_CurrentContext->lastDraw.IsNamed(input) && WriteOneRangeDraw(*m_CurrentContext->stream, ranges))
         return;
+    RereadFromMemory(ranges);
+    RereadFromMemory(rangeCount);
+    RereadFromMemory(vertexDeclaration);
     if (!m_Threaded)
         return m_RealDevice->DrawBuffersOfInput(input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
     DrawBuffersOtherwise(&input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
@@ -690,7 +707,7 @@ void GfxDeviceClient::DrawBuffersOtherwise(const GfxDrawInputIdentity* input, Gf
         // The kept input is the named one, so the name now stands for it; a draw without
         // a name leaves the kept name, which still says what the input is.
         if (input != nullptr)
-            last.identity = *input;
+            last.Name(*input);
         Writer().WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(ranges, static_cast<uint32_t>(rangeCount))), uint32_t(rangeCount));
         return;
     }

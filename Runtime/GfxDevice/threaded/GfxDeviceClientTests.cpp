@@ -733,7 +733,11 @@ TEST_F(GfxDeviceClientTest, ADrawNamingTheKeptInputTravelsAsItsRangesAndAnyOther
         {0, kNamed, 2, 5, 1, true},
         {1, kUnnamed, 0, 0, 1, false},
         {0, kNamed, 0, 0, 1, false},  // a null owner names nothing, not even an unnamed input
+        {1, kNamed, 0, 0, 1, false},  // nor the input kept with such a name
+        {0, kNamed, 0, 0, 1, false},
         {0, kUnnamed, 0, 0, 1, true},
+        {0, kNamed, 0, 0, 1, true},   // compared, and the same input
+        {1, kNamed, 0, 0, 1, false},
         {2, kNamed, 3, 7, 1, false},
         {0, kUnnamed, 0, 0, 1, false},  // an unnamed draw of another input drops the name
         {2, kNamed, 3, 7, 1, false},

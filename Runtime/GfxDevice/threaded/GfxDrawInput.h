@@ -25,6 +25,10 @@ struct GfxOneRangeDrawRecord
 };
 static_assert(sizeof(GfxOneRangeDrawRecord) == 40 && alignof(DrawBuffersRange) == 4, "the record's slots are all 4-aligned");
 
+// The owner of the kept name while the kept input has none: an address no caller's input
+// has, so that a test of the name needs no test of a null owner.
+inline constexpr unsigned char kGfxUnnamedInputOwner = 0;
+
 struct GfxDrawInput
 {
     // Draws of more streams always travel whole.
@@ -36,8 +40,8 @@ struct GfxDrawInput
     // -1 while nothing is kept; no draw matches a negative count.
     int32_t streamCount = -1;
     VertexStreamSource streams[kMaxStreams];
-    // The kept input's name (a null owner while it has none).
-    GfxDrawInputIdentity identity;
+    // The kept input's name; never a null owner (kGfxUnnamedInputOwner while it has none).
+    GfxDrawInputIdentity identity{&kGfxUnnamedInputOwner, 0};
 
     // Field by field: the padding of a caller's streams is not compared.
     bool Matches(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
@@ -66,15 +70,15 @@ struct GfxDrawInput
         return count == 1 && std::memcmp(vertexStreams, streams, sizeof(VertexStreamSource)) == 0;
     }
     // True when the draw names the kept input: its owner and version are the kept name's.
-    [[gnu::always_inline]] bool IsNamed(const GfxDrawInputIdentity& input) const
-    {
-        return input.owner == identity.owner && input.version == identity.version && input.owner != nullptr;
-    }
+    // A null owner names nothing and the kept owner is never null, so it never matches.
+    [[gnu::always_inline]] bool IsNamed(const GfxDrawInputIdentity& input) const { return input.owner == identity.owner && input.version == identity.version; }
+    // The kept input now goes by `name`; a name with a null owner leaves it unnamed.
+    void Name(const GfxDrawInputIdentity& name) { identity = name.owner != nullptr ? name : GfxDrawInputIdentity{&kGfxUnnamedInputOwner, 0}; }
     // Keeps a draw's input under the name given (none by default); one of more streams
     // than kept (or a negative count) keeps none.
     void Keep(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration, const GfxDrawInputIdentity& name = {})
     {
-        identity = name;
+        Name(name);
         indexBuffer = index;
         indexSize = size;
         declaration = vertexDeclaration;
@@ -92,7 +96,7 @@ struct GfxDrawInput
     void Forget()
     {
         streamCount = -1;
-        identity = GfxDrawInputIdentity();
+        Name(GfxDrawInputIdentity());
     }
     // The device's draw of these ranges with the kept input (which must be kept); defined
     // beside the worker's draw commands, its only callers.
