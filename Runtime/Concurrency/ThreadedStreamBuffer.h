@@ -102,17 +102,6 @@ public:
         return room;
     }
     [[gnu::always_inline]] void CommitWrite(uint32_t size) { m_Writer.position += size; }
-    // An address `ahead` bytes past the write position, for a hint to take its line
-    // early: wrapped to the start where that lies past the end of the buffer (the ring's
-    // writer goes on there), so it is always inside the buffer. Only while the buffer has
-    // bytes.
-    [[gnu::always_inline]] const uint8_t* GetWriteAheadAddress(uint32_t ahead) const
-    {
-        uint32_t at = m_Writer.position + ahead;
-        if (at >= m_Writer.size)
-            at = at - m_Writer.size < m_Writer.size ? at - m_Writer.size : 0;
-        return m_Writer.buffer + at;
-    }
     // Publishes what was written once at least `batch` bytes wait unpublished, so a run of
     // small commands pays one publish (and one hand-over of the counter's cache line) per
     // batch instead of one each. Only a threaded ring publishes; the caller must be between

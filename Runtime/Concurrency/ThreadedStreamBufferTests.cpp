@@ -235,34 +235,6 @@ TEST(ThreadedStreamBuffer, AlignedBlocksPlaceEveryPieceOnTheAlignmentAndReplay)
     EXPECT_EQ(recorder.GetUsedSize(), 0u);
 }
 
-// A hint's address ahead of the writer wraps to the start of a ring (where the writer goes
-// on) and never leaves the buffer, also when it is further ahead than the buffer is long.
-TEST(ThreadedStreamBuffer, TheWriteAheadAddressStaysInsideTheBuffer)
-{
-    const struct
-    {
-        ThreadedStreamBuffer::Mode mode;
-        uint32_t size, position, ahead, expected;
-    } cases[] = {
-        {ThreadedStreamBuffer::kModeThreaded, 4096, 0, 2048, 2048},
-        {ThreadedStreamBuffer::kModeThreaded, 4096, 2044, 2048, 4092},
-        {ThreadedStreamBuffer::kModeThreaded, 4096, 2048, 2048, 0},
-        {ThreadedStreamBuffer::kModeThreaded, 4096, 3000, 2048, 952},
-        {ThreadedStreamBuffer::kModeThreaded, 1024, 100, 2048, 0},
-        {ThreadedStreamBuffer::kModeGrowable, 4096, 3000, 2048, 952},
-        {ThreadedStreamBuffer::kModeGrowable, 4096, 4000, 100, 4},
-    };
-    for (const auto& c : cases)
-    {
-        ThreadedStreamBuffer stream(c.mode, c.size, kMemDefault);
-        if (c.position > 0)
-            stream.ReserveWrite(c.position);
-        ASSERT_EQ(stream.GetBufferSize(), c.size);
-        const uint8_t* start = static_cast<const uint8_t*>(stream.GetReadBuffer());
-        EXPECT_EQ(stream.GetWriteAheadAddress(c.ahead) - start, ptrdiff_t(c.expected)) << c.size << " bytes, at " << c.position << ", " << c.ahead << " ahead";
-    }
-}
-
 TEST(ThreadedStreamBuffer, ReadingPastTheEndOfReadOnlyDataFails)
 {
     const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
