@@ -144,7 +144,7 @@ void ThreadedStreamBuffer::PublishRead()
 
 void ThreadedStreamBuffer::PublishReadCount(uint32_t count)
 {
-    m_Reader.donePending = false;
+    m_Reader.published = count;
     m_ReadCounter.store(count, std::memory_order_seq_cst);
     if (m_WriterSleeping.load(std::memory_order_seq_cst) != 0)
         WakeWriter();
@@ -289,7 +289,8 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
     m_Reader.limit = ComputeReadLimit();
     if (end <= m_Reader.limit)
         return MakeRange(position, end);
-    if (m_Reader.donePending)
+    // Counts wrap: only a mark past what was published goes out, never one behind it.
+    if (static_cast<int32_t>(m_Reader.done - m_Reader.published) > 0)
         PublishReadCount(m_Reader.done);
 
     uint32_t lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);

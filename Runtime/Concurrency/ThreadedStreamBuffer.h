@@ -142,13 +142,9 @@ public:
     }
     [[gnu::always_inline]] void CommitRead(uint32_t size) { m_Reader.position += size; }
     // Notes that everything read so far is done with, without publishing it: a reader that
-    // then waits for data publishes it first, since the writer may be waiting for that very
-    // room while the reader waits for its next bytes.
-    [[gnu::always_inline]] void MarkReadDone()
-    {
-        m_Reader.done = m_Reader.base + m_Reader.position;
-        m_Reader.donePending = true;
-    }
+    // then waits for data publishes it first (unless it published as much already), since
+    // the writer may be waiting for that very room while the reader waits for its next bytes.
+    [[gnu::always_inline]] void MarkReadDone() { m_Reader.done = m_Reader.base + m_Reader.position; }
     void WakeWriter();
 
     void WriteChunkedBlock(const void* data, uint32_t size, uint32_t alignment, uint32_t chunk);
@@ -187,10 +183,10 @@ private:
         uint32_t limit = 0;
         uint32_t size = 0;
         uint32_t base = 0;  // bytes of all completed laps
-        // The reader's: bytes done with (MarkReadDone), and whether they are unpublished.
+        // The reader's: bytes done with (MarkReadDone), as a wrapping total.
         uint32_t done = 0;
-        bool donePending = false;
-        // The writer's: the write count it published last, as a wrapping total.
+        // The count this side published last, as a wrapping total: the writer's batch check
+        // compares it, the reader's wait publishes `done` only past it.
         uint32_t published = 0;
         // The writer's: GetWriteRoom's limit, never past `limit` (0 makes the next call
         // renew it).

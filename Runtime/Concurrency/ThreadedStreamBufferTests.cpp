@@ -408,30 +408,47 @@ struct MarkedReads
 
 // A reader that waits for data gives back what it marked done before it waits (the
 // writer may be waiting for that room), but never less than it already published, and
-// keeps what it read after the mark.
+// keeps what it read after the mark. The counts are totals over the ring's laps: after
+// 800 bytes of a 1024-byte ring went through, a block of more than 224 bytes starts the
+// next lap at offset 0 and the gap before it counts as read.
 TEST(ThreadedStreamBuffer, AReaderWaitingForDataGivesBackWhatItMarkedDone)
 {
     const struct
     {
+        uint32_t before;  // written, read and published first
         uint32_t readThenMarked;
         uint32_t readAfterMark;
         bool publishAfter;
         uint32_t expectedWhileWaiting;
+        uint32_t expectedAtEnd;
     } cases[] = {
-        {0, 0, false, 0},
-        {0, 200, false, 0},     // nothing marked: nothing goes back
-        {400, 0, false, 400},
-        {400, 100, false, 400},  // read after the mark: still the reader's
-        {400, 100, true, 500},   // published past the mark: the mark does not take it back
-        {0, 500, true, 500},
+        {0, 0, 0, false, 0, 64},
+        {0, 0, 200, false, 0, 264},     // nothing marked: nothing goes back
+        {0, 400, 0, false, 400, 464},
+        {0, 400, 100, false, 400, 564},  // read after the mark: still the reader's
+        {0, 400, 100, true, 500, 564},   // published past the mark: the mark does not take it back
+        {0, 0, 500, true, 500, 564},
+        {800, 0, 200, false, 800, 1088},      // the mark is what was published: nothing more goes
+        {800, 400, 0, false, 1424, 1488},     // marked on the next lap: the gap and the block
+        {800, 400, 100, false, 1424, 1588},
+        {800, 200, 300, false, 1000, 1388},   // marked before the lap ends, read past it
+        {800, 200, 300, true, 1324, 1388},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.readThenMarked << " marked, " << c.readAfterMark << " more, published " << c.publishAfter);
+        SCOPED_TRACE(testing::Message() << c.before << " before, " << c.readThenMarked << " marked, " << c.readAfterMark << " more, published " << c.publishAfter);
         ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemDefault);
-        const uint32_t written = c.readThenMarked + c.readAfterMark;
-        if (written > 0)
-            memset(stream.ReserveWrite(written), 1, written);
+        if (c.before > 0)
+        {
+            memset(stream.ReserveWrite(c.before), 3, c.before);
+            stream.PublishWrite();
+            stream.ReserveRead(c.before);
+            stream.PublishRead();
+        }
+        if (c.readThenMarked > 0)
+            memset(stream.ReserveWrite(c.readThenMarked), 1, c.readThenMarked);
+        if (c.readAfterMark > 0)
+            memset(stream.ReserveWrite(c.readAfterMark), 1, c.readAfterMark);
         stream.PublishWrite();
         MarkedReads reads{&stream, c.readThenMarked, c.readAfterMark, c.publishAfter, 64};
         stream.hookOwner = &reads;
@@ -457,7 +474,7 @@ TEST(ThreadedStreamBuffer, AReaderWaitingForDataGivesBackWhatItMarkedDone)
         memset(stream.ReserveWrite(reads.waitFor), 2, reads.waitFor);
         stream.PublishWrite();
         reader.WaitForExit(false);
-        EXPECT_EQ(stream.GetPublishedReadCount(), written + reads.waitFor);
+        EXPECT_EQ(stream.GetPublishedReadCount(), c.expectedAtEnd);
     }
 }
 }
