@@ -4,7 +4,6 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/NetLibraryManager.h"
-#include "Runtime/Networking/SingleWriterCounter.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 #include "Runtime/Utilities/ByteCursor.h"
 #include "Runtime/Utilities/Word.h"
@@ -151,7 +150,7 @@ bool Host::SocketSink::SendDatagram(uint16_t connectionId, const uint8_t* addres
     if (sent < 0 && !Socket::WouldBlock())
         Socket::CheckError(sent, nullptr);
     if (sent >= 0)
-        AddAsOnlyWriter(host.datagramsSent, 1);
+        host.lastSendTurn.store(host.library.ReactorTurnNumber(), std::memory_order_relaxed);
     return sent >= 0;
 }
 

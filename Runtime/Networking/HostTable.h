@@ -90,9 +90,8 @@ struct Host
     // reactor's buffer for the encrypted bytes.
     size_t safeEncryptionSize = 0;
     std::unique_ptr<uint8_t[]> encryptionBuffer;
-    // The datagrams the socket sent, added by the reactor: a turn compares the count across
-    // its command pass.
-    std::atomic<uint32_t> datagramsSent{0};
+    // The number of the library's reactor turn in which the socket last sent a datagram.
+    std::atomic<uint32_t> lastSendTurn{0};
 };
 
 struct HostSlot

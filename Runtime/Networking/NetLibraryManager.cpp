@@ -475,31 +475,15 @@ bool NetLibraryManager::FindReadableHosts(int used, bool* readable, bool& unaske
 void NetLibraryManager::RunReactorTurn()
 {
     HostTable& hosts = *m_Hosts;
+    const uint32_t turnNumber = m_TurnNumber.load(std::memory_order_relaxed) + 1;
+    m_TurnNumber.store(turnNumber, std::memory_order_relaxed);
     // Turned by hand, a turn that reads without asking leaves the socket of a host that has
-    // just sent, and was read in the turn before, for the next turn: an answer to what it
+    // sent in it, and was read in the turn before, for the next turn: an answer to what it
     // sent cannot be there yet, so in an exchange the read would find nothing, and whatever
     // else came waits one turn at most, since no socket is left two turns in a row. The poll
     // thread's turns are a wake-up period apart, too long for a datagram to wait: it reads
     // every host every turn.
     const bool leaveSenders = m_Config.m_ReactorModel == 2 && m_LastTurnRead;
-    if (leaveSenders)
-    {
-        // What each host has sent before the command pass.
-        const int before = hosts.UsedSlotCount();
-        for (int index = 0; index < before; ++index)
-        {
-            HostSlot& slot = hosts.Slot(index);
-            ReadTurn& turn = m_ReadTurns[size_t(index)];
-            if (!IsReadableHost(slot))
-                turn = ReadTurn();
-            else
-            {
-                if (turn.host != slot.host || turn.generation != slot.host->generation)
-                    turn = ReadTurn{slot.host, slot.host->generation, 0, false};
-                turn.sentBefore = slot.host->datagramsSent.load(std::memory_order_relaxed);
-            }
-        }
-    }
     // The connections' requests go out first: what one host of this library sends another
     // over loopback is then read in the same turn instead of the next one.
     RunCommandPass(m_Clock());
@@ -515,10 +499,9 @@ void NetLibraryManager::RunReactorTurn()
         HostSlot& slot = hosts.Slot(index);
         if ((known && !readable[index]) || !IsReadableHost(slot))
             continue;
-        ReadTurn& turn = m_ReadTurns[size_t(index)];
-        const bool leave = leaveSenders && unasked && !turn.leftLastTurn && turn.host == slot.host && turn.generation == slot.host->generation &&
-                           slot.host->datagramsSent.load(std::memory_order_relaxed) != turn.sentBefore;
-        turn.leftLastTurn = leave;
+        bool& leftLastTurn = m_LeftLastTurn[size_t(index)];
+        const bool leave = leaveSenders && unasked && !leftLastTurn && slot.host->lastSendTurn.load(std::memory_order_relaxed) == turnNumber;
+        leftLastTurn = leave;
         left |= leave;
         if (!leave)
             read |= ReadSocket(index, *slot.host);

@@ -109,8 +109,8 @@ public:
     // pass runs (every worker's commands and due timers, the hosts' connection requests and
     // timers), then the sockets of hosts being removed are closed and the reactor lets go
     // of them. Turned by hand, a turn that reads one or two hosts without asking leaves the
-    // socket of a host that sent in the turn's command pass, and was read in the turn
-    // before, for the next turn.
+    // socket of a host that has sent in the turn, and was read in the turn before, for the
+    // next turn.
     void RunReactorTurn();
     // One turn of the select model: waits for the host sockets up to what is left of the
     // wake-up period, reads those that are readable, and runs the timer pass once the
@@ -121,6 +121,9 @@ public:
     typedef int (*WaitForSockets)(const int* handles, int count, uint32_t timeoutMs, bool* readable);
     static void SetWaitForSockets(WaitForSockets wait);
     uint32_t TimerPassCount() const { return m_TimerPassCount; }
+    // The number of the reactor's current turn (RunReactorTurn's); hosts stamp their sends
+    // with it.
+    uint32_t ReactorTurnNumber() const { return m_TurnNumber.load(std::memory_order_relaxed); }
     // Every worker's commands, then its due timers.
     void RunTimerPass(uint32_t now);
     void RunCommandPass(uint32_t now);
@@ -206,16 +209,10 @@ private:
     static constexpr int kMostPerRead = 16;
     PacketBuffer* m_ReadReserve[kMostPerRead] = {};
     int m_ReadReserveCount = 0;
-    // The reactor's, by slot (hand-turned): the host's sent count before the turn's command
-    // pass, and whether the last turn left its socket for the next one.
-    struct ReadTurn
-    {
-        const Host* host = nullptr;
-        uint8_t generation = 0;
-        uint32_t sentBefore = 0;
-        bool leftLastTurn = false;
-    };
-    std::unique_ptr<ReadTurn[]> m_ReadTurns = std::make_unique<ReadTurn[]>(kMaxHostsLimit);
+    // The reactor's: the number of its current hand-turned or poll turn, and by slot whether
+    // the last one left the host's socket for the next.
+    std::atomic<uint32_t> m_TurnNumber{0};
+    std::unique_ptr<bool[]> m_LeftLastTurn = std::make_unique<bool[]>(kMaxHostsLimit);
     bool m_LastTurnRead = false;  // the reactor's: whether its last turn read a datagram (or left one unread)
     int m_UnaskedTurns = 0;       // the reactor's: turns in a row that read without asking
 };
