@@ -37,11 +37,15 @@ void ConnectionBandwidth::SetUp(uint32_t initialBandwidth, float peakFactor, uin
 uint32_t ConnectionBandwidth::Take(uint32_t now, uint32_t bytes)
 {
     // The product of rate and elapsed time needs 64 bits: 32 would wrap after a few
-    // seconds at high rates and starve the connection.
-    const uint64_t product = uint64_t(allowedRate) * uint32_t(now - lastRefill);
-    const uint64_t refill = uint64_t(double(product) / 1000.0);
-    tokens = uint32_t(std::min<uint64_t>(capacity, uint64_t(tokens) + refill));
-    lastRefill = now;
+    // seconds at high rates and starve the connection. A second take in the same
+    // millisecond has nothing to refill.
+    if (now != lastRefill)
+    {
+        const uint64_t product = uint64_t(allowedRate) * uint32_t(now - lastRefill);
+        const uint64_t refill = uint64_t(double(product) / 1000.0);
+        tokens = uint32_t(std::min<uint64_t>(capacity, uint64_t(tokens) + refill));
+        lastRefill = now;
+    }
     if (tokens < bytes)
     {
         if (allowedRate == 0)

@@ -127,17 +127,36 @@ struct ConnectionTable::PacketPlan
         }
         return size;
     }
+    // Within the packet size, and every message and the reliable unit within the longest
+    // length a field can say; in one pass over the messages.
     bool Fits(size_t headerLength, size_t packetSize) const
     {
-        if (Size(headerLength) > packetSize)
-            return false;
+        const auto encoded = [](const PlacedMessage& message, size_t content) {
+            return (Combined(message) ? 1 : 0) + 1 + LengthFieldSize(uint16_t(content)) + content;
+        };
+        size_t size = headerLength + unitBytes;
         for (const PlacedMessage& message : unreliable)
-            if (ContentSize(message) > kMaxMessageLength)
+        {
+            const size_t content = ContentSize(message);
+            if (content > kMaxMessageLength)
                 return false;
-        for (const PlacedMessage& message : reliable)
-            if (ContentSize(message) > kMaxMessageLength)
+            size += encoded(message, content);
+        }
+        if (!reliable.empty())
+        {
+            size_t unit = 2;
+            for (const PlacedMessage& message : reliable)
+            {
+                const size_t content = ContentSize(message);
+                if (content > kMaxMessageLength)
+                    return false;
+                unit += encoded(message, content);
+            }
+            if (unit > kMaxMessageLength)
                 return false;
-        return reliable.empty() || ReliableUnitContent() <= kMaxMessageLength;
+            size += 1 + LengthFieldSize(uint16_t(unit)) + unit;
+        }
+        return size <= packetSize;
     }
     bool Empty() const { return unreliable.empty() && reliable.empty() && units.empty(); }
     void Clear()

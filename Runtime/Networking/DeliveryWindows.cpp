@@ -63,8 +63,10 @@ PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number)
     int lost = 0;
     if (ahead < 64)
     {
-        // The usual step of one or a few: the leaving bits are the top of the last word.
-        lost = ahead - std::popcount(window.bits[kWords - 1] >> (64 - ahead));
+        // The usual step of one or a few: the leaving bits are the top of the last word (one
+        // bit needs no count).
+        const uint64_t leaving = window.bits[kWords - 1] >> (64 - ahead);
+        lost = ahead - (ahead == 1 ? int(leaving) : std::popcount(leaving));
         for (int w = kWords - 1; w > 0; --w)
             window.bits[w] = (window.bits[w] << ahead) | (window.bits[w - 1] >> (64 - ahead));
         window.bits[0] <<= ahead;
