@@ -276,6 +276,74 @@ TEST(ConnectionMessages, SmallMessagesShareAPacketAndArriveOneByOne)
     }
 }
 
+// A packet takes the queued messages while their encoded bytes fit its limit exactly, and
+// the first that would carry it a byte beyond goes in the next packet. Sizes are relative to
+// the room R behind the header: a plain message is channel, length and payload; a combined
+// one 0xFE, channel, length and its sub-messages each with a length; a reliable unit 0xFF,
+// length, 16-bit id and its messages. A length of 128 or more takes two bytes.
+TEST(ConnectionMessages, APacketTakesMessagesUpToItsLimitByTheirEncodedSizes)
+{
+    struct Message
+    {
+        uint8_t channel;  // 0 and 1 unreliable, 2 reliable
+        int size;         // payload bytes: this many, or R plus this when negative
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Message> messages;
+        std::vector<int> packets;  // each user packet's bytes behind the header; R plus it when not positive
+    };
+    const Case cases[] = {
+        {"two combined fill the packet", {{0, 100}, {0, -106}}, {0}},
+        {"a byte more: the second goes next", {{0, 100}, {0, -105}}, {102, -103}},
+        {"a combined length of 127 takes one byte", {{1, -133}, {0, 60}, {0, 65}}, {-1}},
+        {"a combined length of 128 takes two", {{1, -133}, {0, 60}, {0, 66}}, {-69, 68}},
+        {"a reliable unit fills the packet", {{2, 100}, {2, -111}}, {0}},
+        {"a reliable unit a byte over", {{2, 100}, {2, -110}}, {106, -104}},
+        {"unreliable and reliable share the packet", {{0, 100}, {2, -108}}, {0}},
+        {"unreliable and reliable a byte over", {{0, 100}, {2, -107}}, {102, -101}},
+    };
+    const uint16_t limit = 200;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pair pair(TopologyWith({kQosUnreliable, kQosUnreliable, kQosReliable}, limit));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        const Connection& connection = pair.a.table.Slot(id);
+        const int room = int(limit) - int(connection.headerLength);
+        uint8_t error = 0;
+        std::vector<std::string> sentTexts;
+        for (const Message& message : c.messages)
+        {
+            const int size = message.size < 0 ? room + message.size : message.size;
+            ASSERT_TRUE(size > 0 && size < 128) << "a case's payload of " << size << " bytes";
+            sentTexts.push_back(std::string(size_t(size), char('a' + sentTexts.size())));
+            ASSERT_TRUE(SendText(pair.a.table, id, message.channel, sentTexts.back(), error));
+        }
+        pair.a.table.NotifySend(id, error);
+        pair.a.link.sent.clear();
+        pair.a.table.HandleRequests(pair.now);
+        pair.now += 10;  // m_SendDelay gathers what is queued into one pass
+        pair.a.table.RunTimers(pair.now);
+        std::vector<size_t> sizes, expected;
+        for (const RecordedDatagram& datagram : pair.a.link.sent)
+            if (IsUserPacket(datagram, connection))
+                sizes.push_back(datagram.bytes.size());
+        for (int bytes : c.packets)
+            expected.push_back(connection.headerLength + size_t(bytes > 0 ? bytes : room + bytes));
+        EXPECT_EQ(sizes, expected);
+        pair.Relay(pair.a, pair.b);
+        std::vector<std::string> receivedTexts;
+        for (const Received& r : ReceiveAll(pair.b.table))
+            receivedTexts.push_back(r.bytes);
+        std::sort(receivedTexts.begin(), receivedTexts.end());
+        std::sort(sentTexts.begin(), sentTexts.end());
+        EXPECT_EQ(receivedTexts, sentTexts);
+    }
+}
+
 TEST(ConnectionMessages, AShortBufferKeepsTheMessageForTheNextCall)
 {
     Pair pair(TopologyWith({kQosUnreliable}));

@@ -359,6 +359,64 @@ TEST(DeliveryWindows, ABucketShortOfBytesTakesNoneAndWaitsAtLeastAMillisecond)
     }
 }
 
+// Takes within one millisecond share what the bucket held at its start: only a later
+// millisecond refills, and bytes given back are all a take in the same millisecond finds on
+// top. 100 bytes a millisecond, a bucket of one second, empty at 0 ms.
+TEST(DeliveryWindows, TakesInOneMillisecondShareItsRefill)
+{
+    struct Step
+    {
+        uint32_t now;
+        uint32_t giveBack;  // given back before the take
+        uint32_t bytes;
+        uint32_t wait;
+        uint32_t tokens;  // after the take
+    };
+    const Step steps[] = {
+        {0, 0, 1, 1, 0},       // nothing in the first millisecond
+        {1, 0, 60, 0, 40},     // a millisecond's 100
+        {1, 0, 40, 0, 0},      // the rest of it
+        {1, 0, 1, 1, 0},       // a third take in the same millisecond finds none
+        {1, 30, 31, 1, 30},    // what was given back, and no more
+        {1, 0, 30, 0, 0},
+        {2, 0, 101, 1, 100},   // the next millisecond refills once
+        {2, 0, 100, 0, 0},
+        {2, 0, 100, 1, 0},
+        {5, 0, 301, 1, 300},   // three milliseconds at once
+        {5, 0, 300, 0, 0},
+        {5, 0, 1, 1, 0},
+    };
+    ConnectionBandwidth bandwidth;
+    bandwidth.SetUp(100000, 1.0f, 0);
+    bandwidth.tokens = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.bytes << " bytes at " << step.now << " ms");
+        if (step.giveBack > 0)
+            bandwidth.GiveBack(step.giveBack);
+        EXPECT_EQ(bandwidth.Take(step.now, step.bytes), step.wait);
+        EXPECT_EQ(bandwidth.tokens, step.tokens);
+    }
+
+    // However takes, waits and give-backs of unused estimates fall within the milliseconds,
+    // what was kept never exceeds the full bucket and the rate's refill since.
+    std::mt19937 random(7);
+    bandwidth.SetUp(150000, 1.0f, 0);
+    uint64_t kept = 0;
+    uint32_t now = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        now += random() % 4 == 0 ? 1 : 0;
+        const uint32_t bytes = 1 + random() % 3000;
+        if (bandwidth.Take(now, bytes) != 0)
+            continue;
+        const uint32_t unused = random() % 2 == 0 ? uint32_t(random() % bytes) : 0;
+        bandwidth.GiveBack(unused);
+        kept += bytes - unused;
+        ASSERT_LE(kept, 150000u + uint64_t(150) * now) << "at " << now << " ms";
+    }
+}
+
 TEST(DeliveryWindows, PingsMoveTheAllowedRate)
 {
     struct Case
