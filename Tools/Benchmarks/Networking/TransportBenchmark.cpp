@@ -500,7 +500,13 @@ void SendsThroughTheManager(benchmark::State& state, Send send)
     NNET::GlobalConfig config = HandTurnedConfig();
     NNETManager& manager = NNETManager::InitializeClassWithConfig(&config);
     {
-        ConnectedHosts hosts(manager, OneChannel(NNET::kQosUnreliable));
+        // The manager runs on the real clock, where a delivery's turns take microseconds: at
+        // the default budget the bucket runs dry after a few thousand sends and never refills
+        // in time. A bucket of 4 GB refilled at 64 MB a second never holds the sends back.
+        NNET::ConnectionConfig connection = OneChannel(NNET::kQosUnreliable);
+        connection.m_ProtocolOptional.m_InitialBandwidth = 64000000;
+        connection.m_ProtocolOptional.m_BandwidthPeakFactor = 64.0f;
+        ConnectedHosts hosts(manager, connection);
         int pending = 0;
         for (auto _ : state)
         {
