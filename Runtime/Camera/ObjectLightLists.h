@@ -3,8 +3,8 @@
 // array of (light index, importance) entries for the whole camera and one offset per
 // renderer plus an end value. Built by jobs after light culling: the light-renderer pairs
 // ask for a job per 500 of them, up to 16, and the job system runs at most 2 x workers + 2;
-// the jobs take the renderers in chunks until none is left, and without a job system the
-// calling thread builds them all. Readers sync the fence first.
+// the jobs take the renderers in chunks until none is left, and without a job system (or
+// on one processor) the calling thread builds them all. Readers sync the fence first.
 
 #include <cstdint>
 

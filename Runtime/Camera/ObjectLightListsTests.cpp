@@ -215,7 +215,8 @@ TEST_F(ObjectLightListsTest, JobsOfZeroOneAndTwoWorkersBuildTheSameLists)
         offsets.emplace_back(built.offsets.begin(), built.offsets.end());
         entries.emplace_back(built.entries.begin(), built.entries.end());
     };
-    // Without a job system first, then with one of 0 (which runs one worker), 1 and 2.
+    // Without a job system first, then with one of 0 (which runs one worker), 1 and 2,
+    // and with 2 on one processor, where the lists are built without them.
     build();
     for (int workers : {0, 1, 2})
     {
@@ -226,6 +227,16 @@ TEST_F(ObjectLightListsTest, JobsOfZeroOneAndTwoWorkersBuildTheSameLists)
         CleanupJobSystem();
     }
     SetJobWorkerCountOverride(-1);
+    {
+        JobSystemScope jobs(2);
+        ProcessorCountScope oneProcessor(1);
+        ObjectLightLists built;
+        ScheduleObjectLightLists(1, queue, lights, built);
+        EXPECT_TRUE(built.fence.IsEmpty()) << "one processor: no job";
+        built.Sync();
+        offsets.emplace_back(built.offsets.begin(), built.offsets.end());
+        entries.emplace_back(built.entries.begin(), built.entries.end());
+    }
     size_t offScreen = 0;
     for (uint32_t value : offsets[0])
         offScreen += (value & kObjectLightListsOffScreenBit) != 0 ? 1 : 0;

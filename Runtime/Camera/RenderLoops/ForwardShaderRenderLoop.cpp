@@ -34,6 +34,7 @@
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/RadixSort.h"
+#include "Runtime/Utilities/SystemInformation.h"
 #include "Runtime/Utilities/TolerantSort.h"
 
 namespace
@@ -181,6 +182,14 @@ struct OpaqueSortData
     size_t pieceStarts[kMaxOpaqueSortPieces + 1] = {};
     int pieceCount = 0;
 };
+
+// Whether a sort runs where it is scheduled: without a job system, or on one processor,
+// where a worker could only take the processor from the thread that waits for the sort,
+// and would then watch the queues while that thread has the draws to make.
+bool SortsInPlace()
+{
+    return !JobSystemExists() || systeminfo::GetProcessorCount() == 1;
+}
 
 int CountOpaqueSortPieces(size_t entryCount)
 {
@@ -519,7 +528,8 @@ JobFence ScheduleOpaqueSort(ForwardShaderRenderLoop& loop, const ForwardSortCont
     data->queries = GetCameraMaterialQueries();
     const size_t count = loop.entries.size();
     data->keys.resize_uninitialized(count);
-    data->pieceCount = CountOpaqueSortPieces(count);
+    const bool inPlace = SortsInPlace();
+    data->pieceCount = inPlace ? 1 : CountOpaqueSortPieces(count);
     if (data->pieceCount == 1)
         data->positions.resize_uninitialized(count);
     else
@@ -527,7 +537,7 @@ JobFence ScheduleOpaqueSort(ForwardShaderRenderLoop& loop, const ForwardSortCont
     for (int p = 0; p <= data->pieceCount; ++p)
         data->pieceStarts[p] = count * size_t(p) / size_t(data->pieceCount);
     JobFence fence;
-    if (!JobSystemExists())
+    if (inPlace)
     {
         for (int p = 0; p < data->pieceCount; ++p)
             SortOpaquePiece(data, uint32_t(p));
@@ -677,7 +687,7 @@ JobFence ScheduleForwardSort(ForwardShaderRenderLoop& loop, bool opaque, bool so
         return fence;
     if (opaque)
         return ScheduleOpaqueSort(loop, ForwardSortContext{loop.entries.data(), loop.objects.data(), loop.context->nodes, sortByDistance});
-    if (!JobSystemExists())
+    if (SortsInPlace())
     {
         SortTransparentEntries(loop, sortByDistance);
         return fence;

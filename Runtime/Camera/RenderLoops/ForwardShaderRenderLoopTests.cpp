@@ -597,6 +597,7 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         int workers; // -1: no job system
         bool sortByDistance;
         Scene scene;
+        int processors = 0; // 0: the machine's; 1: the sort runs where it is scheduled
     } cases[] = {
         {shortList, -1, false, kEveryField}, {shortList, -1, true, kEveryField}, {shortList, 2, true, kEveryField}, {longList, -1, true, kEveryField},
         {longList, 1, false, kEveryField},   {longList, 2, true, kEveryField},   {longList, 3, false, kEveryField}, {shortList, -1, true, kFewFields},
@@ -606,6 +607,7 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         {fallingOnceList, -1, false, kFewFields},  {fallingOnceList, 3, true, kFewFields}, {longList, -1, true, kWideFields},
         {longList, -1, false, kWideFields},        {longList, 3, true, kWideFields},  {shortList, -1, true, kNarrowFields},
         {longList, -1, false, kNarrowFields},      {longList, 3, true, kNarrowFields}, {inObjectOrderList, -1, true, kNarrowFields},
+        {longList, 3, true, kEveryField, 1},       {longList, 2, false, kNarrowFields, 1},
     };
     for (const auto& c : cases)
     {
@@ -626,9 +628,14 @@ TEST_F(ForwardLoopTest, TheOpaqueSortOrdersAsTheOpaqueComparatorWithTiesInListOr
         loop.context = &context;
         loop.objects.assign(objects.begin(), objects.end());
         loop.entries.assign(unsorted.begin(), unsorted.end());
+        std::optional<ProcessorCountScope> device;
+        if (c.processors != 0)
+            device.emplace(c.processors);
         const JobFence fence = ScheduleForwardSort(loop, true, sortByDistance);
+        EXPECT_TRUE(c.processors != 1 || fence.IsEmpty()) << "one processor: no job";
         if (!fence.IsEmpty())
             SyncFences(&fence, 1);
+        device.reset();
         const ForwardSortContext sortContext{unsorted.data(), objects.data(), nodes.data(), sortByDistance};
         std::vector<ForwardRenderPassEntry> expected = unsorted;
         std::stable_sort(expected.begin(), expected.end(),
