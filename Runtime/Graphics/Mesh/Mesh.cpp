@@ -393,10 +393,17 @@ void Mesh::Clear(bool keepVertexLayout)
     body.m_IndexBuffer.clear_dealloc();
     ClearSkinCaches();
     const uint32_t current = GetAvailableChannels();
-    if (keepVertexLayout)
-        body.m_VertexData.Resize(0, 0, 0, body.m_VertexData.GetStreamsLayout(), body.m_VertexData.GetChannelsLayout());
-    else
-        body.m_VertexData.Resize(0, 0, current, DefaultStreamsLayout, DefaultChannelsLayout);
+    // A mesh without vertices keeps its layout either way.
+    if (GetVertexCount() != 0)
+    {
+        if (keepVertexLayout)
+            body.m_VertexData.Resize(0, 0, 0, body.m_VertexData.GetStreamsLayout(), body.m_VertexData.GetChannelsLayout());
+        else
+        {
+            body.m_VertexData.Resize(0, 0, current, DefaultStreamsLayout, DefaultChannelsLayout);
+            m_StateFlags |= kVerticesDirty;
+        }
+    }
     m_Shapes.Clear();
     body.RefreshView();
     SetChannelsDirty(current, true);

@@ -1651,6 +1651,9 @@ void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destina
     // Indices past 65535 need 32 bits, whatever the sources had.
     wide |= layout.vertexCount > 0x10000u;
     destination.Clear(false);
+    // A destination without vertices keeps its channels through the clear; the combined
+    // layout comes from the instances alone.
+    destination.RemoveChannels(destination.GetAvailableChannels());
     const PositionBox bounds = CombineVertices(kept, layout, destination, useMatrices);
     CombineIndices(kept, destination, mergeSubMeshes, wide, bounds);
     // The bounds the mesh would recalculate, from the box taken while the positions were

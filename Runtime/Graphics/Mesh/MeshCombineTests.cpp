@@ -83,6 +83,46 @@ TEST_F(MeshCombineTest, NoInstancesLeavePositionsOnlyAndNoVertices)
     EXPECT_TRUE(destination->GetSharedMeshData().m_IndexBuffer.empty());
 }
 
+// The combined layout is the instances' alone: a destination with a skinned layout ends
+// as a new mesh would, whether it still had vertices or had been cleared to none with
+// its channels kept.
+TEST_F(MeshCombineTest, TheDestinationsOldLayoutLeavesNothingBehind)
+{
+    // Channel by channel its place and format, then stream by stream what it holds.
+    auto layoutOf = [](const Mesh& mesh) {
+        const VertexData& data = mesh.GetVertexData();
+        std::vector<uint32_t> layout{data.GetChannelMask()};
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            const ChannelInfo& channel = data.GetChannel(c);
+            layout.insert(layout.end(), {channel.stream, channel.offset, channel.format, channel.dimension});
+        }
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+            layout.insert(layout.end(), {data.GetStream(s).channelMask, data.GetStream(s).stride});
+        return layout;
+    };
+    Mesh* lit = Triangle("Lit");
+    lit->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor));
+    const CombineInstance instances[] = {Instance(lit)};
+    const uint32_t skinned = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor) |
+                             ShaderChannelBit(kShaderChannelBlendWeights) | ShaderChannelBit(kShaderChannelBlendIndices);
+    for (size_t count : {size_t(0), size_t(1)})
+    {
+        Mesh* fresh = MakeMesh();
+        CombineMeshes(instances, count, *fresh, true, false);
+        for (bool cleared : {false, true})
+        {
+            Mesh* destination = Triangle("Result");
+            destination->ResizeVertices(3, skinned, 0, DefaultChannelsLayout, destination->GetMeshStreamsLayout(skinned));
+            if (cleared)
+                destination->Clear(true);
+            ASSERT_NE(0u, destination->GetVertexData().GetStream(1).channelMask);
+            CombineMeshes(instances, count, *destination, true, false);
+            EXPECT_EQ(layoutOf(*fresh), layoutOf(*destination)) << count << " instances, cleared " << cleared;
+        }
+    }
+}
+
 // The vertices one after another, indices moved past the ones before; a channel one
 // instance lacks gets its stand-in value (normal up, opaque white).
 TEST_F(MeshCombineTest, RangesFollowEachOtherAndMissingChannelsGetTheirStandIns)

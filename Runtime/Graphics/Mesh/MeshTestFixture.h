@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
@@ -30,6 +31,23 @@ inline void RemoveMeshTestEnvironment()
     SetSharedMeshDataReleaser(nullptr);
     ResetGraphicsCaps();
 }
+
+// Writes down what a mesh tells its listeners; one that unlinks when told hears no more.
+class RecordingMeshListener : public MeshListener
+{
+public:
+    RecordingMeshListener() { node.SetData(this); }
+    void OnMeshDestroyed(Mesh&) override { events.push_back("destroyed"); }
+    void OnMeshBoundsChanged(Mesh&) override
+    {
+        events.push_back("bounds");
+        if (unlinkWhenTold)
+            node.RemoveFromList();
+    }
+    MeshListenerNode node;
+    std::vector<std::string> events;
+    bool unlinkWhenTold = false;
+};
 
 class MeshTest : public ObjectModelTest
 {

@@ -69,25 +69,6 @@ TEST_F(MeshTest, AMeshLoadedWithoutADeviceKeepsItsDataForTheFirstUploadWithOne)
     EXPECT_EQ(nullptr, mesh->GetVertexData().GetData()) << "a non-readable mesh drops its copy once uploaded";
 }
 
-namespace
-{
-class RecordingMeshListener : public MeshListener
-{
-public:
-    RecordingMeshListener() { node.SetData(this); }
-    void OnMeshDestroyed(Mesh&) override { events.push_back("destroyed"); }
-    void OnMeshBoundsChanged(Mesh&) override
-    {
-        events.push_back("bounds");
-        if (unlinkWhenTold)
-            node.RemoveFromList();
-    }
-    MeshListenerNode node;
-    std::vector<std::string> events;
-    bool unlinkWhenTold = false;
-};
-} // namespace
-
 TEST_F(MeshTest, ListenersHearOfBoundsChangesAndTheMeshsDestruction)
 {
     Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
@@ -420,35 +401,57 @@ TEST_F(MeshTest, StripsDropDegenerateTrianglesAndFlipOddOnes)
 }
 
 // Clearing empties the geometry, the indices and the blend shapes and leaves the one
-// empty sub-mesh of a new mesh; with the layout kept the channels stay without vertices.
-// Bind poses and bounds stay either way.
+// empty sub-mesh of a new mesh. With the layout kept the channels stay, in their formats,
+// without vertices; without it a mesh that has vertices loses its channels, and one that
+// has none keeps its layout. Bind poses and bounds stay either way.
 TEST_F(MeshTest, ClearingKeepsBindPosesBoundsAndOptionallyTheLayout)
 {
-    for (bool keepLayout : {true, false})
+    constexpr uint32_t kPositionsAndNormals = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
+    const struct
     {
-        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 2, 0)});
-        mesh->AddChannels(1u << kShaderChannelNormal);
+        uint32_t vertexCount;
+        bool keepLayout;
+        uint32_t channels;  // after the clear
+    } cases[] = {
+        {3, true, kPositionsAndNormals},
+        {3, false, 0},
+        {0, true, kPositionsAndNormals},
+        {0, false, kPositionsAndNormals},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string row = std::to_string(c.vertexCount) + (c.keepLayout ? " vertices, layout kept" : " vertices, layout dropped");
+        std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 2, 0)};
+        positions.resize(c.vertexCount);
+        Mesh* mesh = MakeMesh(positions);
+        mesh->SetChannelFormat(kShaderChannelNormal, kVertexFormatFloat16, 4);
         MeshTest::SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
         SubMesh two[2];
         two[0].indexCount = 3;
         two[1].firstByte = 6;
         const uint16_t indices[] = {0, 1, 2};
         mesh->SetIndexData(kMeshIndexFormat16, indices, 3, two, 2);
-        mesh->RecalculateBounds();
+        mesh->SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
         mesh->GetBindPoses().push_back(Matrix4x4f::identity);
         mesh->GetBlendShapes().vertices.push_back(BlendShapeVertex());
-        const AABB bounds = mesh->GetLocalAABB();
-        mesh->Clear(keepLayout);
-        EXPECT_EQ(0u, mesh->GetVertexCount()) << keepLayout;
-        EXPECT_EQ(keepLayout ? (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) : 0u, mesh->GetAvailableChannels()) << keepLayout;
-        EXPECT_TRUE(mesh->GetSharedMeshData().m_IndexBuffer.empty()) << keepLayout;
-        ASSERT_EQ(1u, mesh->GetSubMeshCount()) << keepLayout;
-        EXPECT_EQ(0u, mesh->GetSubMesh(0).indexCount) << keepLayout;
-        EXPECT_TRUE(mesh->GetBlendShapes().vertices.empty()) << keepLayout;
-        EXPECT_EQ(1u, mesh->GetBindPoses().size()) << keepLayout;
-        EXPECT_EQ(bounds.m_Center, mesh->GetLocalAABB().m_Center) << keepLayout;
-        EXPECT_EQ(bounds.m_Extent, mesh->GetLocalAABB().m_Extent) << keepLayout;
-        EXPECT_TRUE(mesh->HasFlag(Mesh::kVerticesDirty) && mesh->HasFlag(Mesh::kIndicesDirty)) << keepLayout;
+        mesh->Clear(c.keepLayout);
+        EXPECT_EQ(0u, mesh->GetVertexCount()) << row;
+        EXPECT_FALSE(mesh->HasVertexData()) << row;
+        EXPECT_EQ(c.channels, mesh->GetAvailableChannels()) << row;
+        if ((c.channels & (1u << kShaderChannelNormal)) != 0)
+        {
+            const ChannelInfo& normals = mesh->GetVertexData().GetChannel(kShaderChannelNormal);
+            EXPECT_EQ(int(kVertexFormatFloat16), int(normals.format)) << row;
+            EXPECT_EQ(4, GetChannelDimension(normals)) << row;
+        }
+        EXPECT_TRUE(mesh->GetSharedMeshData().m_IndexBuffer.empty()) << row;
+        ASSERT_EQ(1u, mesh->GetSubMeshCount()) << row;
+        EXPECT_EQ(0u, mesh->GetSubMesh(0).indexCount) << row;
+        EXPECT_TRUE(mesh->GetBlendShapes().vertices.empty()) << row;
+        EXPECT_EQ(1u, mesh->GetBindPoses().size()) << row;
+        EXPECT_EQ(Vector3f(1, 2, 3), mesh->GetLocalAABB().m_Center) << row;
+        EXPECT_EQ(Vector3f(4, 5, 6), mesh->GetLocalAABB().m_Extent) << row;
+        EXPECT_TRUE(mesh->HasFlag(Mesh::kVerticesDirty) && mesh->HasFlag(Mesh::kIndicesDirty)) << row;
     }
 }
 
