@@ -269,8 +269,12 @@ bool SetIndices(Mesh& mesh, int32_t subMesh, int32_t topology, const uint32_t* i
     mesh.RecalculateSubMeshVertexRange(uint32_t(subMesh));
     // An empty sub-mesh forgets its base vertex in the range pass; the script's stays.
     mesh.GetSharedMeshData().subMeshes[size_t(subMesh)].baseVertex = static_cast<uint32_t>(baseVertex);
+    // Only this sub-mesh is bounded again: the mesh's own box is left to the caller.
     if (calculateBounds)
-        mesh.RecalculateBounds();
+    {
+        mesh.RecalculateSubMeshBounds(uint32_t(subMesh));
+        mesh.NotifyBoundsChanged();
+    }
     return true;
 }
 

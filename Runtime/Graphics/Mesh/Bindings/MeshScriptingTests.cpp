@@ -175,6 +175,53 @@ TEST_F(MeshScriptingTest, SubMeshMinusOneLeavesOneSubMeshAndTrianglesOfAllApplyT
     EXPECT_EQ((std::vector<uint32_t>{5, 6, 7}), Indices(*mesh, 0, true));
 }
 
+// Indices set with bounds to calculate bound their own sub-mesh again from the positions
+// as they are now, and tell the listeners once; the mesh's box and the other sub-meshes
+// keep what they had. Without, no box changes.
+TEST_F(MeshScriptingTest, IndicesWithBoundsBoundOnlyTheirSubMesh)
+{
+    const AABB unitSquare(Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0));
+    const struct
+    {
+        int32_t subMesh;
+        std::vector<uint32_t> indices;
+        bool calculateBounds;
+        std::vector<AABB> subMeshBounds;  // after the call, one per sub-mesh
+        size_t told;
+    } cases[] = {
+        {1, {1, 2, 3}, true, {unitSquare, AABB(Vector3f(1.5f, 0.5f, -2), Vector3f(1.5f, 0.5f, 2))}, 1},
+        {1, {1, 2, 3}, false, {unitSquare, unitSquare}, 0},
+        {-1, {0, 1, 2}, true, {AABB(Vector3f(1.5f, 0.5f, 0), Vector3f(1.5f, 0.5f, 0))}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string row = std::to_string(c.subMesh) + (c.calculateBounds ? " with bounds" : " without bounds");
+        Mesh* mesh = Quad();
+        MeshScripting::SetSubMeshCount(*mesh, 2);
+        const uint32_t first[] = {0, 1, 2}, second[] = {0, 2, 3};
+        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 0, kMeshTopologyTriangles, first, 3, false, 0)) << row;
+        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 1, kMeshTopologyTriangles, second, 3, false, 0)) << row;
+        mesh->RecalculateBounds();
+        // The same vertex count: the positions move and the boxes stay.
+        const Vector3f moved[] = {Vector3f(0, 0, 0), Vector3f(3, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, -4)};
+        ASSERT_TRUE(MeshScripting::SetVertices(*mesh, moved, 4)) << row;
+        RecordingMeshListener listener;
+        mesh->AddListener(listener.node);
+        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, c.subMesh, kMeshTopologyTriangles, c.indices.data(), uint32_t(c.indices.size()), c.calculateBounds, 0))
+            << row;
+        EXPECT_EQ(c.told, listener.events.size()) << row;
+        EXPECT_EQ(unitSquare.m_Center, mesh->GetLocalAABB().m_Center) << row;
+        EXPECT_EQ(unitSquare.m_Extent, mesh->GetLocalAABB().m_Extent) << row;
+        ASSERT_EQ(c.subMeshBounds.size(), mesh->GetSubMeshCount()) << row;
+        for (uint32_t s = 0; s < mesh->GetSubMeshCount(); ++s)
+        {
+            EXPECT_EQ(c.subMeshBounds[s].m_Center, mesh->GetSubMesh(s).localAABB.m_Center) << row << ", sub-mesh " << s;
+            EXPECT_EQ(c.subMeshBounds[s].m_Extent, mesh->GetSubMesh(s).localAABB.m_Extent) << row << ", sub-mesh " << s;
+        }
+        listener.node.RemoveFromList();
+    }
+}
+
 // A sub-mesh's triangles with its base vertex are those without it, each moved by the
 // base, in every topology; lines and points give none.
 TEST_F(MeshScriptingTest, TrianglesOfASubMeshWithItsBaseVertexAreMovedByIt)
