@@ -10,6 +10,7 @@
 #define NUVRO_COMBINE_AVX2 1
 #include <immintrin.h>
 #define NUVRO_COMBINE_WIDE __attribute__((target("avx2")))
+#define NUVRO_COMBINE_SIXTEEN __attribute__((target("avx512f")))
 #else
 #define NUVRO_COMBINE_AVX2 0
 #endif
@@ -19,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/EightLanes.h"
+#include "Runtime/Math/SixteenLanes.h"
 #include "Runtime/Math/SixteenBitItems.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -33,10 +35,16 @@ constexpr uint32_t kPrefetchDistance = 1024;
 
 #if NUVRO_COMBINE_AVX2
 bool s_WideLanesAllowed = true;
+bool s_SixteenLanesAllowed = true;
 
 bool UseWideLanes()
 {
     return ProcessorHasEightLanes() && s_WideLanesAllowed;
+}
+
+bool UseSixteenLanes()
+{
+    return UseWideLanes() && ProcessorHasSixteenLanes() && s_SixteenLanesAllowed;
 }
 #endif
 
@@ -789,6 +797,128 @@ NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride
     return true;
 }
 
+// Products and sums of sixteen lanes as MultiplyEight and AddEight make them, the left
+// operand the first source; AddSixteenWhere sums only the lanes of `mask` and keeps those
+// of `keep` elsewhere.
+NUVRO_COMBINE_SIXTEEN inline __m512 MultiplySixteen(__m512 left, __m512 right)
+{
+    __m512 product;
+    asm("vmulps %2, %1, %0" : "=v"(product) : "v"(left), "vm"(right));
+    return product;
+}
+
+NUVRO_COMBINE_SIXTEEN inline __m512 AddSixteen(__m512 left, __m512 right)
+{
+    __m512 sum;
+    asm("vaddps %2, %1, %0" : "=v"(sum) : "v"(left), "vm"(right));
+    return sum;
+}
+
+NUVRO_COMBINE_SIXTEEN inline __m512 AddSixteenWhere(__mmask16 mask, __m512 keep, __m512 left, __m512 right)
+{
+    asm("vaddps %3, %2, %0%{%1%}" : "+v"(keep) : "Yk"(mask), "v"(left), "vm"(right));
+    return keep;
+}
+
+// Minimum, maximum, lane pick and half join of sixteen lanes. The compiler's plain forms of
+// these leave a pass-through operand undefined and warn that it may be used; with every
+// lane of the mask set, the zero-masked forms are the same instructions.
+constexpr __mmask16 kAllSixteen = 0xFFFF;
+
+NUVRO_COMBINE_SIXTEEN inline __m512 MinimumSixteen(__m512 value, __m512 running)
+{
+    return _mm512_maskz_min_ps(kAllSixteen, value, running);
+}
+
+NUVRO_COMBINE_SIXTEEN inline __m512 MaximumSixteen(__m512 value, __m512 running)
+{
+    return _mm512_maskz_max_ps(kAllSixteen, value, running);
+}
+
+NUVRO_COMBINE_SIXTEEN inline __m512 PickSixteen(__m512i picks, __m512 from)
+{
+    return _mm512_maskz_permutexvar_ps(kAllSixteen, picks, from);
+}
+
+// Two eight-lane halves as one register, low then high.
+NUVRO_COMBINE_SIXTEEN inline __m512 JoinHalves(__m256 low, __m256 high)
+{
+    return _mm512_castpd_ps(_mm512_maskz_insertf64x4(0xFF, _mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+}
+
+// Position and normal lanes of two whole vertices in one register (0 to 5 and 8 to 13);
+// their texture pairs are kept as they are.
+constexpr __mmask16 kPairPlacedLanes = 0x3F3F;
+
+// WholeVertexRows for two vertices a register, the first in the lower half and the next
+// in the upper: each lane makes the same products and sums as there, so the same bits.
+struct WholeVertexPairRows
+{
+    __m512 columns[3];
+    __m512 translation;
+    __m512i picks[3];
+
+    NUVRO_COMBINE_SIXTEEN explicit WholeVertexPairRows(const WholeVertexRows& rows)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            columns[c] = JoinHalves(rows.columns[c], rows.columns[c]);
+            // Component c of each vertex's position to lanes 0 to 2 of its half, of its
+            // normal to lanes 3 to 5; the pair lanes are kept, so their picks do not matter.
+            picks[c] = _mm512_setr_epi32(c, c, c, 3 + c, 3 + c, 3 + c, 6, 7, 8 + c, 8 + c, 8 + c, 11 + c, 11 + c, 11 + c, 14, 15);
+        }
+        translation = JoinHalves(rows.translation, rows.translation);
+    }
+
+    // Places the two vertices at from into to and takes them into the box's two slots;
+    // returns what it stored.
+    NUVRO_COMBINE_SIXTEEN __m512 Place(const uint8_t* from, uint8_t* to, __m512& low, __m512& high) const
+    {
+        const __m512 vertices = _mm512_loadu_ps(reinterpret_cast<const float*>(from));
+        const __m512 x = PickSixteen(picks[0], vertices);
+        const __m512 y = PickSixteen(picks[1], vertices);
+        const __m512 z = PickSixteen(picks[2], vertices);
+        const __m512 sum = AddSixteen(AddSixteen(MultiplySixteen(x, columns[0]), MultiplySixteen(y, columns[1])), MultiplySixteen(z, columns[2]));
+        const __m512 whole = AddSixteenWhere(kPairPlacedLanes, vertices, sum, translation);
+        _mm512_storeu_ps(reinterpret_cast<float*>(to), whole);
+        low = MinimumSixteen(whole, low);
+        high = MaximumSixteen(whole, high);
+        return whole;
+    }
+};
+
+// PlaceFourAtATime for whole vertices 32 bytes apart at both ends, two a register: each
+// place(vertexFrom, vertexTo) places two. A bit of `unordered` is set where a vertex
+// holds a NaN in that lane.
+template<typename Placer>
+NUVRO_COMBINE_SIXTEEN void PlaceFourAtATimeInPairs(const uint8_t* from, uint8_t* to, uint32_t placed, __mmask16& unordered, const Placer& place)
+{
+    for (uint32_t v = 0; v < placed; v += 4, from += 4 * kWholeVertexBytes, to += 4 * kWholeVertexBytes)
+    {
+        __builtin_prefetch(from + kPrefetchDistance);
+        __builtin_prefetch(from + 2 * kWholeVertexBytes + kPrefetchDistance);
+        const __m512 first = place(from, to);
+        const __m512 second = place(from + 2 * kWholeVertexBytes, to + 2 * kWholeVertexBytes);
+        unordered = __mmask16(unordered | _mm512_cmp_ps_mask(first, second, _CMP_UNORD_Q));
+    }
+}
+
+// PlaceWholeVerticesAtATime's products two vertices a register, for `placed` vertices 32
+// bytes apart at both ends: the box's slots (even vertices in lanes 0 to 2, odd ones in 8
+// to 10) and the NaN lanes written to lows, highs and unordered.
+NUVRO_COMBINE_SIXTEEN void PlaceWholeVertexPairs(const uint8_t* from, uint8_t* to, uint32_t placed, const WholeVertexRows& rows, float* lows, float* highs,
+                                                 uint32_t& unordered)
+{
+    __m512 low = _mm512_set1_ps(INFINITY), high = _mm512_set1_ps(-INFINITY);
+    __mmask16 nan = 0;
+    const WholeVertexPairRows pairRows(rows);
+    PlaceFourAtATimeInPairs(from, to, placed, nan,
+                            [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_SIXTEEN { return pairRows.Place(vertexFrom, vertexTo, low, high); });
+    _mm512_storeu_ps(lows, low);
+    _mm512_storeu_ps(highs, high);
+    unordered = nan;
+}
+
 // The placement of PlaceEightAtATime for vertices whose position, normal and texture pair
 // lie side by side at both ends: a vertex a register, loaded and stored whole. It takes the
 // vertices the four-vertex steps take (all but the last one to four), leaving the rest to
@@ -804,7 +934,7 @@ NUVRO_COMBINE_WIDE bool MoveWholeVertices(const uint8_t* from, size_t fromStride
 // bits; where one of its values is infinite or NaN it falls back to the products.
 NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
                                                       uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
-                                                      bool& nan)
+                                                      bool& exact, bool& nan)
 {
     // A multiple of four, which the four-vertex steps take.
     const uint32_t placed = count == 0 ? 0 : (count - 1) / 4 * 4;
@@ -813,27 +943,42 @@ NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositio
     uint8_t* to = positions.at;
     const size_t fromStride = sourcePositions.stride, toStride = positions.stride;
     const WholeVertexRows rows(transform, normalColumns);
-    const bool moved = IsIdentityBasis(transform) && IsIdentityBasis(normalColumns) &&
-                       MoveWholeVertices(from, fromStride, to, toStride, placed, rows.translation, low, high, unordered);
-    if (!moved)
-        PlaceFourAtATime(from, fromStride, to, toStride, placed, unordered,
-                         [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE { return rows.Place(vertexFrom, vertexTo, low, high); });
+    const bool onlyMoved = IsIdentityBasis(transform) && IsIdentityBasis(normalColumns);
+    // The box's slots: one (lanes 0 to 2) for a vertex a register, two (0 to 2 and 8 to
+    // 10) for two.
+    float lows[16] = {}, highs[16] = {};
+    int slots = 1;
+    uint32_t nanLanes = 0;
+    // The moves alone gain nothing from the wider lanes: they keep the eight-lane form.
+    if (!onlyMoved && UseSixteenLanes() && fromStride == kWholeVertexBytes && toStride == kWholeVertexBytes)
+    {
+        PlaceWholeVertexPairs(from, to, placed, rows, lows, highs, nanLanes);
+        slots = 2;
+    }
+    else
+    {
+        const bool moved = onlyMoved && MoveWholeVertices(from, fromStride, to, toStride, placed, rows.translation, low, high, unordered);
+        if (!moved)
+            PlaceFourAtATime(from, fromStride, to, toStride, placed, unordered,
+                             [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_WIDE { return rows.Place(vertexFrom, vertexTo, low, high); });
+        _mm256_storeu_ps(lows, low);
+        _mm256_storeu_ps(highs, high);
+        nanLanes = uint32_t(_mm256_movemask_ps(unordered));
+    }
     from += size_t(placed) * fromStride;
     to += size_t(placed) * toStride;
     sourcePositions.at = const_cast<uint8_t*>(from);
     positions.at = to;
     sourceNormals.at += size_t(placed) * sourceNormals.stride;
     normals.at += size_t(placed) * normals.stride;
-    float lows[8], highs[8];
-    _mm256_storeu_ps(lows, low);
-    _mm256_storeu_ps(highs, high);
-    SlotBox::MergeComponent<true>(box.m_Min.x, &lows[0], 1);
-    SlotBox::MergeComponent<true>(box.m_Min.y, &lows[1], 1);
-    SlotBox::MergeComponent<true>(box.m_Min.z, &lows[2], 1);
-    SlotBox::MergeComponent<false>(box.m_Max.x, &highs[0], 1);
-    SlotBox::MergeComponent<false>(box.m_Max.y, &highs[1], 1);
-    SlotBox::MergeComponent<false>(box.m_Max.z, &highs[2], 1);
-    nan = (_mm256_movemask_ps(unordered) & 0x07) != 0;
+    float* extremes[2] = {&box.m_Min.x, &box.m_Max.x};
+    for (int c = 0; c < 3; ++c)
+    {
+        const float low[2] = {lows[c], lows[8 + c]}, high[2] = {highs[c], highs[8 + c]};
+        exact &= SlotBox::MergeComponent<true>(extremes[0][c], low, slots);
+        exact &= SlotBox::MergeComponent<false>(extremes[1][c], high, slots);
+    }
+    nan = (nanLanes & 0x0707u) != 0;
     return placed;
 }
 #endif
@@ -873,7 +1018,7 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
             HoldsWholeVertices(positions, normals, pairsTo))
         {
             bool wholeNaN = false;
-            v = PlaceWholeVerticesAtATime(sourcePositions, positions, sourceNormals, normals, count, transform, normalColumns, merged, wholeNaN);
+            v = PlaceWholeVerticesAtATime(sourcePositions, positions, sourceNormals, normals, count, transform, normalColumns, merged, exact, wholeNaN);
             fourNaN[0] = wholeNaN ? -1 : 0;
             pairs.copied = v;
         }
@@ -1594,6 +1739,15 @@ void AllowCombineWideLanes(bool allowed)
 {
 #if NUVRO_COMBINE_AVX2
     s_WideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
+void AllowCombineSixteenLanes(bool allowed)
+{
+#if NUVRO_COMBINE_AVX2
+    s_SixteenLanesAllowed = allowed;
 #else
     (void)allowed;
 #endif

@@ -33,3 +33,6 @@ void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destina
 // Whether combining may use the processor's eight-lane instructions where it has them
 // (on by default). Both widths give the same meshes; tests run each.
 void AllowCombineWideLanes(bool allowed);
+// Whether, of those, the sixteen-lane ones may be used where the processor has them (on by
+// default; they also need the eight-lane ones allowed). Tests run with and without.
+void AllowCombineSixteenLanes(bool allowed);

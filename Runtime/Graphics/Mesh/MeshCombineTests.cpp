@@ -15,12 +15,32 @@
 
 namespace
 {
-// Allows the eight-lane instructions again when a test that turned them off ends, also
-// when one of its assertions stops it.
+// Allows the eight- and sixteen-lane instructions again when a test that turned them off
+// ends, also when one of its assertions stops it.
 struct WideLanesRestored
 {
-    ~WideLanesRestored() { AllowCombineWideLanes(true); }
+    ~WideLanesRestored()
+    {
+        AllowCombineWideLanes(true);
+        AllowCombineSixteenLanes(true);
+    }
 };
+
+// The vertex placement's lane widths, widest first; on a processor without a width, the
+// form allowing it runs the next one down.
+struct LaneForm
+{
+    const char* name;
+    bool wide, sixteen;
+};
+constexpr LaneForm kLaneForms[] = {{"sixteen lanes", true, true}, {"eight lanes", true, false}, {"four lanes", false, false}};
+constexpr LaneForm kWideLaneForms[] = {kLaneForms[0], kLaneForms[1]};
+
+void AllowLanes(const LaneForm& form)
+{
+    AllowCombineWideLanes(form.wide);
+    AllowCombineSixteenLanes(form.sixteen);
+}
 
 class MeshCombineTest : public MeshTest
 {
@@ -776,13 +796,20 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                         AllowCombineWideLanes(false);
                         Mesh* narrow = MakeMesh();
                         CombineMeshes(instances.data(), instances.size(), *narrow, true, true);
-                        AllowCombineWideLanes(true);
-                        Mesh* destination = MakeMesh();
-                        CombineMeshes(instances.data(), instances.size(), *destination, true, true);
-                        ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
-                        const VertexData& wideBytes = destination->GetVertexData();
-                        ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
-                        EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize())) << label << ", wide beside narrow";
+                        Mesh* destination = nullptr;
+                        for (const LaneForm& form : kWideLaneForms)
+                        {
+                            AllowLanes(form);
+                            destination = MakeMesh();
+                            CombineMeshes(instances.data(), instances.size(), *destination, true, true);
+                            ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
+                            const VertexData& wideBytes = destination->GetVertexData();
+                            ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
+                            EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize()))
+                                << label << ", " << form.name << " beside four";
+                            const AABB wideBox = destination->GetLocalAABB();
+                            EXPECT_EQ(0, std::memcmp(&wideBox, &narrow->GetLocalAABB(), sizeof(AABB))) << label << ", " << form.name << " beside four";
+                        }
                         const AABB narrowBox = narrow->GetLocalAABB();
                         for (uint32_t v = 0; v < count; ++v)
                         {
@@ -856,11 +883,11 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
     const Vector4f lightmap(0.5f, 0.25f, 0.125f, -1.0f);
     auto sameBits = [](const float* expected, const float* actual, int count) { return std::memcmp(expected, actual, size_t(count) * sizeof(float)) == 0; };
     const WideLanesRestored restored;
-    for (bool wide : {true, false})
+    for (const LaneForm& form : kLaneForms)
         for (const auto& c : cases)
         {
-            AllowCombineWideLanes(wide);
-            const std::string label = std::string(c.name) + (wide ? ", wide" : ", narrow");
+            AllowLanes(form);
+            const std::string label = std::string(c.name) + ", " + form.name;
             std::vector<CombineInstance> instances;
             std::vector<std::vector<Vector3f>> positions, normals;
             std::vector<std::vector<Vector2f>> texCoords;
@@ -1036,13 +1063,20 @@ TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
             AllowCombineWideLanes(false);
             Mesh* narrow = MakeMesh();
             CombineMeshes(&instance, 1, *narrow, true, true);
-            AllowCombineWideLanes(true);
-            Mesh* destination = MakeMesh();
-            CombineMeshes(&instance, 1, *destination, true, true);
-            ASSERT_EQ(kCount, destination->GetVertexCount()) << label;
-            const VertexData& wideBytes = destination->GetVertexData();
-            ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
-            EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize())) << label << ", wide beside narrow";
+            Mesh* destination = nullptr;
+            for (const LaneForm& form : kWideLaneForms)
+            {
+                AllowLanes(form);
+                destination = MakeMesh();
+                CombineMeshes(&instance, 1, *destination, true, true);
+                ASSERT_EQ(kCount, destination->GetVertexCount()) << label;
+                const VertexData& wideBytes = destination->GetVertexData();
+                ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
+                EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize()))
+                    << label << ", " << form.name << " beside four";
+                const AABB wideBox = destination->GetLocalAABB();
+                EXPECT_EQ(0, std::memcmp(&wideBox, &narrow->GetLocalAABB(), sizeof(AABB))) << label << ", " << form.name << " beside four";
+            }
             for (uint32_t v = 0; v < kCount; ++v)
             {
                 const Vector3f point = placement.matrix.MultiplyPoint3(sourcePositions[v]);
@@ -1095,10 +1129,10 @@ TEST_F(MeshCombineTest, MovedInstancesKeepTheFirstZeroAtEachSideOfTheBox)
     };
     const WideLanesRestored restored;
     for (const auto& placement : placements)
-        for (bool wide : {true, false})
+        for (const LaneForm& form : kLaneForms)
         {
-            const std::string label = std::string(placement.name) + (wide ? ", wide" : ", narrow");
-            AllowCombineWideLanes(wide);
+            const std::string label = std::string(placement.name) + ", " + form.name;
+            AllowLanes(form);
             CombineInstance instance = Instance(source);
             instance.transform = placement.matrix;
             Mesh* destination = MakeMesh();
@@ -1108,4 +1142,59 @@ TEST_F(MeshCombineTest, MovedInstancesKeepTheFirstZeroAtEachSideOfTheBox)
             const AABB recalculated = destination->GetLocalAABB();
             EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
         }
+}
+
+// Where every position the box takes has zeros alone in z (the first vertex's NaN keeps it
+// out), both sides of the box are the first of those zeros, that of the second vertex: the
+// placement forms that keep several partial boxes must give it whatever sign it has, also
+// where a zero of the other sign is first among the partial boxes of the even vertices.
+TEST_F(MeshCombineTest, TheBoxKeepsTheFirstZeroAfterANaNVertex)
+{
+    // Moved by minus zero, which keeps each placed z the source's zero; a minus zero in the
+    // x row (which z does not read) makes the placement take the matrix's products.
+    Matrix4x4f movedByMinusZero = Matrix4x4f::identity;
+    for (int row = 0; row < 3; ++row)
+        movedByMinusZero.Get(row, 3) = -0.0f;
+    Matrix4x4f withMinusZeroInX = movedByMinusZero;
+    withMinusZeroInX.Get(0, 1) = -0.0f;
+    const struct { const char* name; Matrix4x4f matrix; } placements[] = {
+        {"moved by minus zero", movedByMinusZero},
+        {"a minus zero in the x row", withMinusZeroInX},
+    };
+    const WideLanesRestored restored;
+    for (const auto& placement : placements)
+        for (float firstZero : {-0.0f, 0.0f})
+            for (uint32_t count : {5u, 9u, 13u, 17u})
+                for (const LaneForm& form : kLaneForms)
+                {
+                    const std::string label = std::string(placement.name) + ", " + (std::signbit(firstZero) ? "minus" : "plus") + " zero first, " +
+                                              std::to_string(count) + " vertices, " + form.name;
+                    std::vector<Vector3f> positions{Vector3f(NAN, -1.0f, 0.0f)};
+                    std::vector<float> normals{0.0f, 1.0f, 0.0f}, texCoords{0.0f, 0.0f};
+                    for (uint32_t v = 1; v < count; ++v)
+                    {
+                        // Negative x and y make their products by the matrix's zeros minus zeros,
+                        // which leave z's zero as it is.
+                        positions.push_back(Vector3f(-1.0f - float(v), -2.0f - float(v), v % 2 == 1 ? firstZero : -firstZero));
+                        normals.insert(normals.end(), {0.0f, 1.0f, 0.0f});
+                        texCoords.insert(texCoords.end(), {float(v), 1.0f});
+                    }
+                    Mesh* source = MakeMesh(positions);
+                    source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
+                    SetFloats(*source, kShaderChannelNormal, 3, normals);
+                    SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
+                    SetIndices(*source, {0, 1, 2}, kMeshTopologyTriangles);
+                    source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+                    source->GetSharedMeshData().subMeshes[0].vertexCount = count;
+                    AllowLanes(form);
+                    CombineInstance instance = Instance(source);
+                    instance.transform = placement.matrix;
+                    Mesh* destination = MakeMesh();
+                    CombineMeshes(&instance, 1, *destination, true, true);
+                    const AABB combined = destination->GetLocalAABB();
+                    EXPECT_EQ(std::signbit(firstZero), std::signbit(combined.m_Center.z)) << label;
+                    destination->RecalculateBounds();
+                    const AABB recalculated = destination->GetLocalAABB();
+                    EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
+                }
 }
