@@ -17,23 +17,6 @@ namespace
 constexpr uint32_t kDisarmedDistance = 0x3FFFFFFF;
 } // namespace
 
-void TimerList::PushBack(TimerEntry& entry)
-{
-    entry.owner = this;
-    if (first == nullptr)
-    {
-        entry.previous = &entry;
-        entry.next = &entry;
-        first = &entry;
-        return;
-    }
-    TimerEntry& last = *first->previous;
-    entry.previous = &last;
-    entry.next = first;
-    last.next = &entry;
-    first->previous = &entry;
-}
-
 TimerEntry& TimerList::PopFront()
 {
     TimerEntry& entry = *first;
@@ -111,13 +94,6 @@ TimerWheel::~TimerWheel()
     FreeLabeled(m_Lists, kMemNnet);
 }
 
-uint32_t TimerWheel::IndexAhead(uint32_t steps) const
-{
-    DebugAssert(steps < m_Count);
-    const uint64_t index = uint64_t(m_CurrentIndex) + steps;
-    return uint32_t(index >= m_Count ? index - m_Count : index);
-}
-
 uint32_t TimerWheel::FirstFlagged(uint32_t begin, uint32_t end) const
 {
     while (begin < end)
@@ -132,32 +108,6 @@ uint32_t TimerWheel::FirstFlagged(uint32_t begin, uint32_t end) const
         begin = (word + 1) * 64;
     }
     return end;
-}
-
-void TimerWheel::InsertUnlinked(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
-{
-    if (!m_Armed)
-        m_CurrentTime = RoundDown(now);
-    const uint32_t due = RoundDown(now + delay);
-    const uint32_t offset = due - m_CurrentTime;
-    uint32_t slots = StepsIn(offset);
-    if (slots < 1)
-        slots = 1;
-    if (slots > m_Count - 1)
-        slots = m_Count - 1;
-    const uint32_t index = IndexAhead(slots);
-    entry.dueTime = IsTimeLater(due, m_CurrentTime) ? due : m_CurrentTime + m_Resolution;
-    ListOf(index, list).PushBack(entry);
-    SetFlag(index);
-    m_Kinds[index] |= uint8_t(1u << list);
-    // The bucket's own time: past the span that is the last bucket before the current one.
-    const uint32_t candidate = m_CurrentTime + slots * m_Resolution;
-    if (!m_Armed || IsTimeLater(m_NextDueTime, candidate))
-    {
-        m_NextDueTime = candidate;
-        m_NextDueIndex = index;
-        m_Armed = true;
-    }
 }
 
 inline bool TimerWheel::IsBucketDue(uint32_t rounded)

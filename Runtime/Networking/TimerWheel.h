@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Logging/DebugAssert.h"
+
 namespace NNET
 {
 // True when time a is later than time b, across the 32-bit wrap; exactly half a turn apart,
@@ -139,4 +141,55 @@ private:
     // The bucket m_NextDueTime belongs to, while the wheel is armed.
     uint32_t m_NextDueIndex = 0;
 };
+
+// Arming a timer is inline: the transport arms one or more for every packet it sends.
+inline void TimerList::PushBack(TimerEntry& entry)
+{
+    entry.owner = this;
+    if (first == nullptr)
+    {
+        entry.previous = &entry;
+        entry.next = &entry;
+        first = &entry;
+        return;
+    }
+    TimerEntry& last = *first->previous;
+    entry.previous = &last;
+    entry.next = first;
+    last.next = &entry;
+    first->previous = &entry;
+}
+
+inline uint32_t TimerWheel::IndexAhead(uint32_t steps) const
+{
+    DebugAssert(steps < m_Count);
+    const uint64_t index = uint64_t(m_CurrentIndex) + steps;
+    return uint32_t(index >= m_Count ? index - m_Count : index);
+}
+
+inline void TimerWheel::InsertUnlinked(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
+{
+    if (!m_Armed)
+        m_CurrentTime = RoundDown(now);
+    const uint32_t due = RoundDown(now + delay);
+    const uint32_t offset = due - m_CurrentTime;
+    uint32_t slots = StepsIn(offset);
+    if (slots < 1)
+        slots = 1;
+    if (slots > m_Count - 1)
+        slots = m_Count - 1;
+    const uint32_t index = IndexAhead(slots);
+    entry.dueTime = IsTimeLater(due, m_CurrentTime) ? due : m_CurrentTime + m_Resolution;
+    ListOf(index, list).PushBack(entry);
+    SetFlag(index);
+    m_Kinds[index] |= uint8_t(1u << list);
+    // The bucket's own time: past the span that is the last bucket before the current one.
+    const uint32_t candidate = m_CurrentTime + slots * m_Resolution;
+    if (!m_Armed || IsTimeLater(m_NextDueTime, candidate))
+    {
+        m_NextDueTime = candidate;
+        m_NextDueIndex = index;
+        m_Armed = true;
+    }
+}
 } // namespace NNET
