@@ -452,6 +452,30 @@ TEST_F(UnusedAssetsTest, WorkerFreesMemoryWhileDestructorsRunOnTheMainThread)
     EXPECT_FALSE(Alive(ids[2]));
 }
 
+TEST_F(UnusedAssetsTest, BatchDeleteFindsEveryIDWhateverTheCountsLeftBeforeItsEnds)
+{
+    // The IDs go in batches of 256, and the registry slots loaded ahead of the one deleted
+    // stop short of the list's end: every count around those edges deletes all its
+    // objects, on the main thread and through the worker alike.
+    const size_t counts[] = {1, 7, 8, 9, 16, 255, 256, 257, 263, 520};
+    for (bool threaded : {false, true})
+        for (size_t count : counts)
+        {
+            if (threaded)
+                StartBatchDeleteThread();
+            s_Destructed = 0;
+            std::vector<int32_t> ids;
+            for (size_t i = 0; i < count; ++i)
+                ids.push_back(MakeAsset<TestAsset>(false)->GetInstanceID());
+            BatchDeleteObjects(ids.data(), ids.size());
+            if (threaded)
+                StopBatchDeleteThread();
+            EXPECT_EQ(s_Destructed, int(count)) << count << (threaded ? " threaded" : "");
+            for (int32_t id : ids)
+                ASSERT_FALSE(Alive(id)) << count;
+        }
+}
+
 TEST(BatchDeleteStreamSize, DependsOnPhysicalMemory)
 {
     struct Case
