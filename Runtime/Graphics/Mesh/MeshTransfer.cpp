@@ -250,6 +250,14 @@ void Mesh::TransferFields(Fields& fields)
     VertexData unusedVertices;
     TransferByteArray(fields, "m_IndexBuffer", compressedForm ? unusedIndices : body.m_IndexBuffer);
     fields.Align();
+    // A big-endian file holds its indices and vertex components in that order inside the
+    // byte arrays, which the reader takes as they are; only the checked reader meets such
+    // files, and it turns them around.
+    bool swapBytes = false;
+    if constexpr (Fields::kChecked)
+        swapBytes = !compressedForm && fields.GetTransfer().ConvertEndianess();
+    if (swapBytes)
+        SwapIndexEndianness();
     // Layouts up to version 8 stored the bone weights beside the vertices, and those up
     // to version 5 one array per channel instead of the vertex block.
     dynamic_array<BoneWeights4> legacySkin(kMemTempAlloc);
@@ -268,7 +276,11 @@ void Mesh::TransferFields(Fields& fields)
         }
     }
     if (!legacyArrays)
+    {
         TransferVertexData(fields, compressedForm ? unusedVertices : body.m_VertexData, !compressedForm);
+        if (swapBytes)
+            body.m_VertexData.SwapEndianness();
+    }
     fields.Align();
     if constexpr (Fields::kChecked)
     {

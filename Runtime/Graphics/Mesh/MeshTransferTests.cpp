@@ -140,6 +140,27 @@ TEST_F(MeshTransferTest, TheStreamAndTheTypeTreeFormsGiveTheMeshBack)
     ExpectSameMesh(*checked, *written);
 }
 
+// A big-endian file stores each index and vertex component high byte first inside its
+// byte arrays: the mesh made with its bytes in that order and written with swapped values
+// is such a file, and the checked reader must give back the mesh in this machine's order.
+TEST_F(MeshTransferTest, ABigEndianFileGivesTheIndicesAndVerticesInThisMachinesOrder)
+{
+    Mesh* written = MakeStoredMesh();
+    TypeTree tree;
+    BuildTypeTreeForObject(*written, tree, 0);
+    written->SwapIndexEndianness();
+    written->GetSharedMeshData().m_VertexData.SwapEndianness();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*written, bytes, kSwapEndianess);
+    written->SwapIndexEndianness();
+    written->GetSharedMeshData().m_VertexData.SwapEndianness();
+
+    Mesh* checked = MakeMesh();
+    ASSERT_TRUE(ReadObjectChecked(*checked, tree, bytes, kSwapEndianess));
+    ExpectSameMesh(*checked, *written);
+    EXPECT_EQ(*checked->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(2), Vector3f(1, 1, 0));
+}
+
 TEST_F(MeshTransferTest, SubMeshesOutsideTheIndexDataLeaveTheMeshWithoutIndices)
 {
     Mesh* written = MakeStoredMesh();
