@@ -894,7 +894,8 @@ bool PackedItemsFit(const PackedIntVector& vector, uint64_t startItem, uint64_t 
 
 bool UnpackInts(const PackedIntVector& vector, uint16_t* out, uint64_t startItem, uint64_t count)
 {
-    if (vector.m_BitSize > 16 || !PackedItemsFit(vector, startItem, count))
+    // Wider items keep their low 16 bits.
+    if (!PackedItemsFit(vector, startItem, count))
         return false;
     if (vector.m_BitSize == 16 && std::endian::native == std::endian::little)
     {

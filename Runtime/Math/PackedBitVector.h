@@ -63,7 +63,7 @@ bool UnpackInts(const PackedIntVector& vector, uint32_t* out);
 bool UnpackInts(const PackedIntVector& vector, uint32_t* out, uint64_t startItem, uint64_t count);
 // Whether UnpackInts would take items [startItem, startItem + count).
 bool PackedItemsFit(const PackedIntVector& vector, uint64_t startItem, uint64_t count);
-// The same as 16-bit integers, for vectors of at most 16 bits per item (false for wider).
+// The same as 16-bit integers: items of more than 16 bits keep their low 16.
 bool UnpackInts(const PackedIntVector& vector, uint16_t* out, uint64_t startItem, uint64_t count);
 
 void PackQuats(PackedQuatVector& vector, const Quaternionf* quaternions, uint32_t count);

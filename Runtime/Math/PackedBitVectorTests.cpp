@@ -392,9 +392,9 @@ TEST(PackedBitVector, LongStreamsUnpackTheBitLayoutFromAnyStartItem)
                 expected[i] |= uint32_t((ints.m_Data[bit / 8] >> (bit % 8)) & 1) << b;
             }
         ASSERT_EQ(Unpacked(ints), expected) << bits << " bits";
-        // A range of the items, read as 32-bit and (up to 16 bits) as 16-bit integers;
-        // a range past the items or the data, or 16-bit reads of wider items, are refused
-        // and write nothing.
+        // A range of the items, read as 32-bit and as 16-bit integers (wider items keep
+        // their low 16 bits); a range past the items or the data is refused and writes
+        // nothing.
         for (uint32_t startItem : {0u, 5u, 8u, 611u})
         {
             const uint32_t count = kItems - startItem;
@@ -403,9 +403,9 @@ TEST(PackedBitVector, LongStreamsUnpackTheBitLayoutFromAnyStartItem)
             ASSERT_TRUE(std::equal(wide.begin(), wide.end() - 1, expected.begin() + startItem)) << bits << " bits from " << startItem;
             ASSERT_EQ(7u, wide.back());
             std::vector<uint16_t> narrow(count + 1, 7u);
-            ASSERT_EQ(bits <= 16, UnpackInts(ints, narrow.data(), startItem, count)) << bits << " bits from " << startItem;
-            for (uint32_t i = 0; i < count && bits <= 16; ++i)
-                ASSERT_EQ(expected[startItem + i], narrow[i]) << bits << " bits from " << startItem << ", item " << i;
+            ASSERT_TRUE(UnpackInts(ints, narrow.data(), startItem, count)) << bits << " bits from " << startItem;
+            for (uint32_t i = 0; i < count; ++i)
+                ASSERT_EQ(expected[startItem + i] & 0xFFFFu, narrow[i]) << bits << " bits from " << startItem << ", item " << i;
             ASSERT_EQ(7u, narrow.back());
             std::fill(wide.begin(), wide.end(), 7u);
             std::fill(narrow.begin(), narrow.end(), 7u);
