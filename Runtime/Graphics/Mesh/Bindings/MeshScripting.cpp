@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Geometry/TangentFrames.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -446,49 +447,44 @@ void RecalculateNormals(Mesh& mesh)
 
 void RecalculateTangents(Mesh& mesh)
 {
+    constexpr int kTangent = kShaderChannelTangent;
     const uint32_t count = mesh.GetVertexCount();
-    std::vector<Vector3f> positions(count), normals(count);
-    std::vector<float> uvs(size_t(count) * 2);
-    if (count == 0 || !ExtractChannel(mesh, kShaderChannelVertex, kVertexFormatFloat, 3, positions.data(), count) ||
-        !ExtractChannel(mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals.data(), count) ||
-        !ExtractChannel(mesh, kShaderChannelTexCoord0, kVertexFormatFloat, 2, uvs.data(), count))
+    if (count == 0)
+    {
+        // No vertex to give a tangent: the channel is still there afterwards.
+        if (!mesh.GetVertexData().HasChannel(kTangent))
+            mesh.AddChannels(1u << kTangent);
+        mesh.SetChannelsDirty(1u << kTangent, false);
         return;
-    std::vector<Vector3f> alongU(count, Vector3f(0, 0, 0)), alongV(count, Vector3f(0, 0, 0));
+    }
     dynamic_array<uint32_t> triangles(kMemTempAlloc);
     GetTriangles(mesh, -1, true, triangles);
-    for (size_t t = 0; t + 3 <= triangles.size(); t += 3)
+    std::vector<Vector4f> tangents(count, Vector4f(1, 0, 0, 1));
+    if (HasChannel(mesh, kShaderChannelNormal) && HasChannel(mesh, kShaderChannelTexCoord0) && !triangles.empty())
     {
-        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-        if (a >= count || b >= count || c >= count)
-            continue;
-        const Vector3f e1 = positions[b] - positions[a], e2 = positions[c] - positions[a];
-        const float du1 = uvs[b * 2] - uvs[a * 2], dv1 = uvs[b * 2 + 1] - uvs[a * 2 + 1];
-        const float du2 = uvs[c * 2] - uvs[a * 2], dv2 = uvs[c * 2 + 1] - uvs[a * 2 + 1];
-        const float determinant = du1 * dv2 - du2 * dv1;
-        if (determinant == 0.0f || determinant != determinant)
-            continue;
-        const float r = 1.0f / determinant;
-        const Vector3f u = (e1 * dv2 - e2 * dv1) * r, v = (e2 * du1 - e1 * du2) * r;
-        for (uint32_t vertex : {a, b, c})
+        std::vector<Vector3f> positions(count, Vector3f(0, 0, 0)), normals(count);
+        std::vector<Vector2f> uvs(count);
+        ExtractChannel(mesh, kShaderChannelVertex, kVertexFormatFloat, 3, positions.data(), count);
+        ExtractChannel(mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals.data(), count);
+        ExtractChannel(mesh, kShaderChannelTexCoord0, kVertexFormatFloat, 2, uvs.data(), count);
+        std::vector<TangentBinormal> sums(count);
+        for (size_t t = 0; t + 3 <= triangles.size(); t += 3)
         {
-            alongU[vertex] += u;
-            alongV[vertex] += v;
+            const uint32_t corners[3] = {triangles[t], triangles[t + 1], triangles[t + 2]};
+            if (corners[0] >= count || corners[1] >= count || corners[2] >= count)
+                continue;
+            const Vector3f cornerPositions[3] = {positions[corners[0]], positions[corners[1]], positions[corners[2]]};
+            const Vector2f cornerUVs[3] = {uvs[corners[0]], uvs[corners[1]], uvs[corners[2]]};
+            TangentBinormal contributions[3];
+            CalculateTriangleTangentContributions(cornerPositions, cornerUVs, contributions);
+            for (int k = 0; k < 3; ++k)
+                sums[corners[k]] += contributions[k];
         }
+        for (uint32_t v = 0; v < count; ++v)
+            tangents[v] = OrthonormalizeTangent(sums[v], normals[v]);
     }
-    std::vector<float> tangents(size_t(count) * 4);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        // Gram-Schmidt against the normal; w tells the handedness of the uv frame.
-        const Vector3f& n = normals[i];
-        Vector3f t = alongU[i] - n * Dot(n, alongU[i]);
-        const float length = Magnitude(t);
-        t = length > 1e-20f ? t / length : Vector3f(0, 0, 0);
-        tangents[i * 4] = t.x;
-        tangents[i * 4 + 1] = t.y;
-        tangents[i * 4 + 2] = t.z;
-        tangents[i * 4 + 3] = Dot(Cross(n, t), alongV[i]) < 0.0f ? -1.0f : 1.0f;
-    }
-    SetChannel(mesh, kShaderChannelTangent, kVertexFormatFloat, 4, tangents.data(), count);
+    static_assert(sizeof(Vector4f) == 16);
+    SetChannel(mesh, kTangent, kVertexFormatFloat, 4, tangents.data(), count);
 }
 
 void ClearBlendShapes(Mesh& mesh)

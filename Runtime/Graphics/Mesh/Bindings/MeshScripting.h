@@ -52,7 +52,9 @@ bool SetUVs(Mesh& mesh, int uvIndex, int dimension, const float* values, uint32_
 bool ExtractChannel(const Mesh& mesh, int channel, uint8_t format, int dimension, void* out, uint32_t count);
 
 void RecalculateNormals(Mesh& mesh);
-// Needs normals and the first texture-coordinate set; without them nothing changes.
+// Gives the mesh a Float x4 tangent channel: from the normals and the first
+// texture-coordinate set over the triangles, or (1, 0, 0, 1) everywhere when one of them
+// is missing.
 void RecalculateTangents(Mesh& mesh);
 void ClearBlendShapes(Mesh& mesh);
 } // namespace MeshScripting

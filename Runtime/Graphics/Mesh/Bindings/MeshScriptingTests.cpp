@@ -363,7 +363,9 @@ TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheText
     Mesh* mesh = Quad();
     SetIndices(*mesh, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
     MeshScripting::RecalculateTangents(*mesh);
-    EXPECT_FALSE(MeshScripting::HasChannel(*mesh, kShaderChannelTangent)) << "no normals and texture set yet";
+    float fallback[16] = {};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelTangent, kVertexFormatFloat, 4, fallback, 4)) << "no normals and texture set yet";
+    EXPECT_EQ((std::vector<float>{1, 0, 0, 1}), std::vector<float>(fallback + 12, fallback + 16));
     MeshScripting::RecalculateNormals(*mesh);
     float normals[12] = {};
     ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 4));
@@ -377,6 +379,62 @@ TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheText
     EXPECT_FLOAT_EQ(1.0f, tangents[0]) << "along u, which runs along x";
     EXPECT_FLOAT_EQ(0.0f, tangents[1]);
     EXPECT_FLOAT_EQ(1.0f, tangents[3]);
+}
+
+// Tangents come from the normals, the first texture set and the triangles together; a
+// mesh lacking one of them gets (1, 0, 0, 1) at every vertex. Either way the mesh gains a
+// Float x4 tangent channel and its vertices are dirty. Texture u along y gives tangents
+// along y; u running against x mirrors the frame, w -1.
+TEST_F(MeshScriptingTest, RecalculatedTangentsNeedNormalsTextureSetAndTriangles)
+{
+    const float upNormals[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const std::vector<float> plainUVs = {0, 0, 0, -1, 1, -1, 1, 0};
+    const std::vector<float> mirroredUVs = {0, 0, -1, 0, -1, 1, 0, 1};
+    const struct
+    {
+        const char* name;
+        bool normals;
+        std::vector<float> uvs;  // empty: no texture set
+        bool triangles;
+        Vector4f tangent;  // at every vertex
+    } cases[] = {
+        {"no texture coordinates", true, {}, true, Vector4f(1, 0, 0, 1)},
+        {"no normals", false, plainUVs, true, Vector4f(1, 0, 0, 1)},
+        {"no triangles", true, plainUVs, false, Vector4f(1, 0, 0, 1)},
+        {"plain quad", true, plainUVs, true, Vector4f(0, 1, 0, 1)},
+        {"mirrored coordinates", true, mirroredUVs, true, Vector4f(-1, 0, 0, -1)},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = Quad();
+        if (c.triangles)
+            SetIndices(*mesh, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
+        if (c.normals)
+        {
+            ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, upNormals, 4)) << c.name;
+        }
+        if (!c.uvs.empty())
+        {
+            ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelTexCoord0, kVertexFormatFloat, 2, c.uvs.data(), 4)) << c.name;
+        }
+        mesh->UploadMeshData(false);
+        ASSERT_FALSE(mesh->HasFlag(Mesh::kVerticesDirty)) << c.name;
+        MeshScripting::RecalculateTangents(*mesh);
+        EXPECT_TRUE(mesh->HasFlag(Mesh::kVerticesDirty)) << c.name;
+        const ChannelInfo& stored = mesh->GetVertexData().GetChannel(kShaderChannelTangent);
+        ASSERT_TRUE(mesh->GetVertexData().HasChannel(kShaderChannelTangent)) << c.name;
+        EXPECT_EQ(int(kVertexFormatFloat), int(stored.format)) << c.name;
+        EXPECT_EQ(4, GetChannelDimension(stored)) << c.name;
+        float tangents[16] = {};
+        ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelTangent, kVertexFormatFloat, 4, tangents, 4)) << c.name;
+        for (int v = 0; v < 4; ++v)
+        {
+            EXPECT_NEAR(c.tangent.x, tangents[v * 4], 1e-6f) << c.name << ", vertex " << v;
+            EXPECT_NEAR(c.tangent.y, tangents[v * 4 + 1], 1e-6f) << c.name << ", vertex " << v;
+            EXPECT_NEAR(c.tangent.z, tangents[v * 4 + 2], 1e-6f) << c.name << ", vertex " << v;
+            EXPECT_EQ(c.tangent.w, tangents[v * 4 + 3]) << c.name << ", vertex " << v;
+        }
+    }
 }
 } // namespace
 
