@@ -187,6 +187,13 @@ void CopyStrided(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromS
     }
 }
 
+bool HasNoTriangles(int32_t topology)
+{
+    return topology == kMeshTopologyLines || topology == kMeshTopologyLineStrip || topology == kMeshTopologyPoints;
+}
+
+void LogNoTriangles(const Mesh& mesh) { ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", mesh.GetInstanceID()); }
+
 Vector3f PositionOf(const StrideIterator& positions, uint32_t vertex)
 {
     const float* p = positions.As<float>(vertex);
@@ -283,7 +290,10 @@ void GetIndices(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynamic
 {
     out.clear();
     if (subMesh < 0 || uint32_t(subMesh) >= mesh.GetSubMeshCount())
+    {
+        ErrorStringObject("Failed getting indices. Submesh index is out of bounds.", mesh.GetInstanceID());
         return;
+    }
     const uint32_t base = applyBaseVertex ? mesh.GetSubMesh(uint32_t(subMesh)).baseVertex : 0;
     for (uint32_t index : StoredIndices(mesh, uint32_t(subMesh)))
         out.push_back(index + base);
@@ -293,14 +303,25 @@ void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynam
 {
     out.clear();
     // With their base vertices the mesh lists the triangles itself, straight from its
-    // index bytes.
+    // index bytes; it skips the sub-meshes that have none, which are named here.
     if (subMesh == -1)
     {
+        for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
+            if (HasNoTriangles(mesh.GetSubMesh(s).topology))
+                LogNoTriangles(mesh);
         mesh.ExtractTriangles(out);
         return;
     }
     if (subMesh < 0 || uint32_t(subMesh) >= mesh.GetSubMeshCount())
+    {
+        ErrorStringObject("Failed getting triangles. Submesh index is out of bounds.", mesh.GetInstanceID());
         return;
+    }
+    if (HasNoTriangles(mesh.GetSubMesh(uint32_t(subMesh)).topology))
+    {
+        LogNoTriangles(mesh);
+        return;
+    }
     if (applyBaseVertex)
     {
         mesh.AppendSubMeshTriangles(uint32_t(subMesh), out);

@@ -26,11 +26,12 @@ void* GetNativeIndexBufferPtr(Mesh& mesh);
 // order: data present, sub-mesh in range, a whole number of triangles for triangle
 // topology, every index plus baseVertex below the vertex count.
 bool SetIndices(Mesh& mesh, int32_t subMesh, int32_t topology, const uint32_t* indices, uint32_t count, bool calculateBounds, int32_t baseVertex);
-// The sub-mesh's indices as stored (plus its base vertex when asked); empty for a
-// sub-mesh out of range.
+// The sub-mesh's indices as stored (plus its base vertex when asked); empty, with an
+// error, for a sub-mesh out of range.
 void GetIndices(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynamic_array<uint32_t>& out);
-// The sub-mesh as triangles (strips and quads cut into them, lines and points give
-// none); -1 gives every sub-mesh's in order, always with its base vertex.
+// The sub-mesh as triangles (strips and quads cut into them); -1 gives every sub-mesh's
+// in order, always with its base vertex. A sub-mesh out of range, and each one of lines
+// or points, gives none and an error.
 void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynamic_array<uint32_t>& out);
 // A negative count is refused; new sub-meshes are empty and the bounds are recalculated.
 void SetSubMeshCount(Mesh& mesh, int32_t count);

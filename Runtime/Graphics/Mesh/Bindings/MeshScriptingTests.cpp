@@ -245,6 +245,58 @@ TEST_F(MeshScriptingTest, TrianglesOfASubMeshWithItsBaseVertexAreMovedByIt)
     }
 }
 
+// A sub-mesh out of range, or one of lines or points, has no triangles: asking for them
+// gives none and an error each; every sub-mesh at once names each of those it skipped.
+// Indices are read in any topology, but not of a sub-mesh out of range.
+TEST_F(MeshScriptingTest, AskingForTrianglesOrIndicesASubMeshHasNotIsAnError)
+{
+    const char* kOutOfRange = "Failed getting triangles. Submesh index is out of bounds.";
+    const char* kNoTriangles = "Failed getting triangles. Submesh topology is lines or points.";
+    const char* kIndicesOutOfRange = "Failed getting indices. Submesh index is out of bounds.";
+    Mesh* mesh = Quad();
+    MeshScripting::SetSubMeshCount(*mesh, 4);
+    const struct { int32_t topology; std::vector<uint32_t> indices; } subMeshes[] = {
+        {kMeshTopologyTriangles, {0, 1, 2}},
+        {kMeshTopologyLines, {2, 3}},
+        {kMeshTopologyLineStrip, {1, 2, 3}},
+        {kMeshTopologyPoints, {3}},
+    };
+    for (int32_t s = 0; s < 4; ++s)
+        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, s, subMeshes[s].topology, subMeshes[s].indices.data(), uint32_t(subMeshes[s].indices.size()), false, 0));
+    const struct
+    {
+        bool triangles;  // else indices
+        int32_t subMesh;
+        std::vector<uint32_t> result;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {true, 0, {0, 1, 2}, {}},
+        {true, 1, {}, {kNoTriangles}},
+        {true, 2, {}, {kNoTriangles}},
+        {true, 3, {}, {kNoTriangles}},
+        {true, 4, {}, {kOutOfRange}},
+        {true, -2, {}, {kOutOfRange}},
+        {true, -1, {0, 1, 2}, {kNoTriangles, kNoTriangles, kNoTriangles}},
+        {false, 1, {2, 3}, {}},
+        {false, 4, {}, {kIndicesOutOfRange}},
+        {false, -1, {}, {kIndicesOutOfRange}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string row = std::string(c.triangles ? "triangles of " : "indices of ") + std::to_string(c.subMesh);
+        LogCapture log;
+        EXPECT_EQ(c.result, c.triangles ? Triangles(*mesh, c.subMesh, true) : Indices(*mesh, c.subMesh, true)) << row;
+        std::vector<std::string> logged;
+        for (const CapturedLog& record : log.Records())
+        {
+            logged.push_back(record.message);
+            EXPECT_EQ(kLogTypeError, record.type) << row;
+            EXPECT_EQ(mesh->GetInstanceID(), record.instanceID) << row;
+        }
+        EXPECT_EQ(c.logged, logged) << row;
+    }
+}
+
 TEST_F(MeshScriptingTest, ANegativeSubMeshCountIsRefusedAndFewerSubMeshesKeepTheirIndices)
 {
     Mesh* mesh = Quad();
