@@ -903,17 +903,58 @@ NUVRO_COMBINE_SIXTEEN void PlaceFourAtATimeInPairs(const uint8_t* from, uint8_t*
     }
 }
 
-// PlaceWholeVerticesAtATime's products two vertices a register, for `placed` vertices 32
-// bytes apart at both ends: the box's slots (even vertices in lanes 0 to 2, odd ones in 8
-// to 10) and the NaN lanes written to lows, highs and unordered.
-NUVRO_COMBINE_SIXTEEN void PlaceWholeVertexPairs(const uint8_t* from, uint8_t* to, uint32_t placed, const WholeVertexRows& rows, float* lows, float* highs,
-                                                 uint32_t& unordered)
+// MoveWholeVertices two vertices a register: each component adds the sum of its zero z and
+// the translation, as there, with z worked out in the lanes: its bits are the sign bit of
+// the three components of its position (or normal) and'ed, from two rotations of each
+// group of three lanes. True when every position and normal component was finite.
+NUVRO_COMBINE_SIXTEEN bool MoveWholeVertexPairs(const uint8_t* from, uint8_t* to, uint32_t placed, __m256 translation, __m512& low, __m512& high,
+                                               __mmask16& unordered)
+{
+    const __m512i rotatedOnce = _mm512_setr_epi32(1, 2, 0, 4, 5, 3, 6, 7, 9, 10, 8, 12, 13, 11, 14, 15);
+    const __m512i rotatedTwice = _mm512_setr_epi32(2, 0, 1, 5, 3, 4, 6, 7, 10, 8, 9, 13, 11, 12, 14, 15);
+    const __m512i signs = _mm512_set1_epi32(int32_t(0x80000000u));
+    const __m512 translations = JoinHalves(translation, translation);
+    __m512 movedLow = low, movedHigh = high;
+    __mmask16 movedUnordered = unordered;
+    PlaceFourAtATimeInPairs(from, to, placed, movedUnordered, [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_SIXTEEN {
+        const __m512 vertices = _mm512_loadu_ps(reinterpret_cast<const float*>(vertexFrom));
+        const __m512i bits = _mm512_castps_si512(vertices);
+        const __m512i allSigns = _mm512_ternarylogic_epi32(bits, _mm512_maskz_permutexvar_epi32(kAllSixteen, rotatedOnce, bits),
+                                                           _mm512_maskz_permutexvar_epi32(kAllSixteen, rotatedTwice, bits), 0x80);
+        const __m512 zeros = _mm512_castsi512_ps(_mm512_and_si512(allSigns, signs));
+        const __m512 whole = AddSixteenWhere(kPairPlacedLanes, vertices, vertices, AddSixteen(zeros, translations));
+        _mm512_storeu_ps(reinterpret_cast<float*>(vertexTo), whole);
+        movedLow = MinimumSixteen(whole, movedLow);
+        movedHigh = MaximumSixteen(whole, movedHigh);
+        return whole;
+    });
+    const __m512 largest = _mm512_set1_ps(FLT_MAX);
+    const __mmask16 outside = __mmask16(_mm512_cmp_ps_mask(movedLow, _mm512_sub_ps(_mm512_setzero_ps(), largest), _CMP_LT_OQ) |
+                                        _mm512_cmp_ps_mask(movedHigh, largest, _CMP_GT_OQ));
+    if (((outside | movedUnordered) & kPairPlacedLanes) != 0)
+        return false;
+    low = movedLow;
+    high = movedHigh;
+    unordered = movedUnordered;
+    return true;
+}
+
+// PlaceWholeVerticesAtATime's placement two vertices a register, for `placed` vertices 32
+// bytes apart at both ends: the moves where the instance is only moved and they can, the
+// products otherwise. The box's slots (even vertices in lanes 0 to 2, odd ones in 8 to 10)
+// and the NaN lanes are written to lows, highs and unordered.
+NUVRO_COMBINE_SIXTEEN void PlaceWholeVertexPairs(const uint8_t* from, uint8_t* to, uint32_t placed, const WholeVertexRows& rows, bool onlyMoved, float* lows,
+                                                 float* highs, uint32_t& unordered)
 {
     __m512 low = _mm512_set1_ps(INFINITY), high = _mm512_set1_ps(-INFINITY);
     __mmask16 nan = 0;
-    const WholeVertexPairRows pairRows(rows);
-    PlaceFourAtATimeInPairs(from, to, placed, nan,
-                            [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_SIXTEEN { return pairRows.Place(vertexFrom, vertexTo, low, high); });
+    const bool moved = onlyMoved && MoveWholeVertexPairs(from, to, placed, rows.translation, low, high, nan);
+    if (!moved)
+    {
+        const WholeVertexPairRows pairRows(rows);
+        PlaceFourAtATimeInPairs(from, to, placed, nan,
+                                [&](const uint8_t* vertexFrom, uint8_t* vertexTo) NUVRO_COMBINE_SIXTEEN { return pairRows.Place(vertexFrom, vertexTo, low, high); });
+    }
     _mm512_storeu_ps(lows, low);
     _mm512_storeu_ps(highs, high);
     unordered = nan;
@@ -931,7 +972,9 @@ NUVRO_COMBINE_SIXTEEN void PlaceWholeVertexPairs(const uint8_t* from, uint8_t* t
 // order on one slot, through the minimum and maximum instructions themselves, so it is
 // always exact. An instance whose matrix and normals' transform have the identity as their
 // 3x3 part is placed by MoveWholeVertices instead, without the products but with the same
-// bits; where one of its values is infinite or NaN it falls back to the products.
+// bits; where one of its values is infinite or NaN it falls back to the products. Where
+// the processor has sixteen lanes and the vertices lie 32 bytes apart, both forms take two
+// vertices a register (PlaceWholeVertexPairs), the box then on two slots.
 NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositions, ChannelWalk& positions, ChannelWalk& sourceNormals, ChannelWalk& normals,
                                                       uint32_t count, const LaneColumns& transform, const LaneColumns& normalColumns, MinMaxAABB& box,
                                                       bool& exact, bool& nan)
@@ -949,10 +992,9 @@ NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositio
     float lows[16] = {}, highs[16] = {};
     int slots = 1;
     uint32_t nanLanes = 0;
-    // The moves alone gain nothing from the wider lanes: they keep the eight-lane form.
-    if (!onlyMoved && UseSixteenLanes() && fromStride == kWholeVertexBytes && toStride == kWholeVertexBytes)
+    if (UseSixteenLanes() && fromStride == kWholeVertexBytes && toStride == kWholeVertexBytes)
     {
-        PlaceWholeVertexPairs(from, to, placed, rows, lows, highs, nanLanes);
+        PlaceWholeVertexPairs(from, to, placed, rows, onlyMoved, lows, highs, nanLanes);
         slots = 2;
     }
     else

@@ -996,13 +996,17 @@ TEST_F(MeshCombineTest, SeveralInstancesMatchAPlainPerVertexPlacement)
 TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
 {
     const float values[] = {0.0f, -0.0f, 1.25f, -1.25f, 1e-45f, -1e-45f, FLT_MAX, -FLT_MAX};
-    constexpr uint32_t kValues = 8, kCount = kValues * kValues * kValues;
+    // Every combination of three values twice, once at an even vertex and once at an odd one
+    // (the second run is one vertex on), so that forms placing two vertices a register
+    // meet each in both halves.
+    constexpr uint32_t kValues = 8, kCombinations = kValues * kValues * kValues, kCount = 2 * kCombinations;
     std::vector<Vector3f> positions;
     std::vector<float> normals, texCoords;
     for (uint32_t v = 0; v < kCount; ++v)
     {
-        positions.push_back(Vector3f(values[v % kValues], values[v / kValues % kValues], values[v / (kValues * kValues)]));
-        const uint32_t n = (v * 37 + 11) % kCount;
+        const uint32_t c = (v + v / kCombinations) % kCombinations;
+        positions.push_back(Vector3f(values[c % kValues], values[c / kValues % kValues], values[c / (kValues * kValues)]));
+        const uint32_t n = (c * 37 + 11) % kCombinations;
         normals.insert(normals.end(), {values[n / (kValues * kValues)], values[n % kValues], values[n / kValues % kValues]});
         texCoords.insert(texCoords.end(), {v % 3 == 0 ? -0.0f : float(v), v == 5 ? NAN : 0.5f});
     }
