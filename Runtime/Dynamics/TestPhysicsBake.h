@@ -6,6 +6,7 @@
 // SetIPhysics and remove it with SetIPhysics(nullptr).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -23,6 +24,8 @@ public:
 
     uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) override
     {
+        if (onBake)
+            onBake(mesh, kind);
         bakes.push_back(Bake{&mesh, kind, cookingOptions, m_NextHandle});
         return m_NextHandle++;
     }
@@ -66,6 +69,8 @@ public:
     void ReleaseConvexMesh(uintptr_t handle) override { releasedConvexMeshes.push_back(handle); }
 
     std::vector<Bake> bakes;
+    // Called at each bake before it is recorded, to look at the mesh as the bake sees it.
+    std::function<void(Mesh& mesh, int kind)> onBake;
     std::vector<Creation> creations;
     std::vector<uintptr_t> releasedTriangleMeshes;
     std::vector<uintptr_t> releasedConvexMeshes;

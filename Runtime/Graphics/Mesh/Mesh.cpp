@@ -172,7 +172,8 @@ uintptr_t Mesh::GetBakedConvexMesh()
 void Mesh::ApplyQualitySettings()
 {
     NamedObject::ApplyQualitySettings();
-    // Streamed vertex bytes go to the device without becoming CPU data: nothing to bake.
+    // Streamed vertex bytes go to the device without becoming CPU data: their collision
+    // meshes are baked when the load ends.
     if (!m_StreamData.path.empty())
     {
         if (m_AsyncLoad == nullptr && !m_StreamedDataLoaded)

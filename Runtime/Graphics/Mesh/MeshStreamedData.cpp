@@ -221,6 +221,25 @@ void Mesh::FinishAsyncLoad()
             }
         }
     }
+    // Collision meshes the usage flags ask for are baked from the loaded vertices, which
+    // the mesh holds only for the bake.
+    const bool bakeTriangles = (m_MeshUsageFlags & kUsageBakeTriangleMesh) != 0;
+    const bool bakeConvex = (m_MeshUsageFlags & kUsageBakeConvexMesh) != 0;
+    if (status == kMeshLoadDone && (bakeTriangles || bakeConvex) && !load->vertexBytes.empty())
+    {
+        UnshareMeshData();
+        VertexData lent;
+        lent.CopyLayoutFrom(m_SharedMeshData->m_VertexData);
+        lent.SetExternalData(load->vertexBytes.data());
+        m_SharedMeshData->m_VertexData.Swap(lent);
+        m_SharedMeshData->RefreshView();
+        if (bakeTriangles)
+            GetBakedTriangleMesh();
+        if (bakeConvex)
+            GetBakedConvexMesh();
+        m_SharedMeshData->m_VertexData.Swap(lent);
+        m_SharedMeshData->RefreshView();
+    }
     if (status == kMeshLoadFailed)
         ErrorStringObject(FormatString("Mesh '%s' could not read its vertex data from '%s'", GetName(), load->path.c_str()).c_str(), GetInstanceID());
     // The indices are the buffers' now, unless the mesh keeps them.

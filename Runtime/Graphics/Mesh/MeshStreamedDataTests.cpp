@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/Dynamics/TestPhysicsBake.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/LocalFileSystem.h"
@@ -112,6 +113,45 @@ TEST_F(MeshStreamedDataTest, StreamedVerticesBecomeBuffersWithoutCpuData)
         EXPECT_FALSE(mesh->HasFlag(Mesh::kIndicesDirty));
         EXPECT_EQ(keepIndices ? 12u : 0u, mesh->GetSharedMeshData().m_IndexBuffer.size()) << keepIndices;
         EXPECT_TRUE(mesh->GetAsyncLoadRequest().IsNull());
+    }
+}
+
+// Collision meshes the usage flags ask for are baked from the streamed vertices when the
+// load ends, with the mesh's indices; afterwards the mesh holds no vertex data again.
+TEST_F(MeshStreamedDataTest, RequestedCollisionMeshesAreBakedFromTheStreamedVertices)
+{
+    const struct { const char* name; int32_t flags; std::vector<int> kinds; } cases[] = {
+        {"none asked", 0, {}},
+        {"triangles", Mesh::kUsageBakeTriangleMesh, {0}},
+        {"convex", Mesh::kUsageBakeConvexMesh, {1}},
+        {"both", Mesh::kUsageBakeTriangleMesh | Mesh::kUsageBakeConvexMesh, {0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* source = MakeQuad(false);
+        source->SetMeshUsageFlags(c.flags);
+        std::vector<uint8_t> vertexBytes;
+        const dynamic_array<uint8_t> stored = StreamedForm(*source, "quad.resS", 0, -1, vertexBytes);
+        WriteResource("quad.resS", vertexBytes, 0);
+        TestPhysicsBake physics;
+        std::vector<Vector3f> corners;
+        std::vector<uint32_t> indexBytes;
+        physics.onBake = [&](Mesh& mesh, int) {
+            const StrideIterator positions = mesh.GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+            corners.push_back(positions ? *positions.As<Vector3f>(2) : Vector3f(-1, -1, -1));
+            indexBytes.push_back(uint32_t(mesh.GetSharedMeshData().m_IndexBuffer.size()));
+        };
+        SetIPhysics(&physics);
+        Mesh* mesh = Load(stored);
+        SetIPhysics(nullptr);
+        std::vector<int> kinds;
+        for (const TestPhysicsBake::Bake& bake : physics.bakes)
+            kinds.push_back(bake.kind);
+        EXPECT_EQ(c.kinds, kinds) << c.name;
+        EXPECT_EQ(std::vector<Vector3f>(c.kinds.size(), Vector3f(1, 1, 0)), corners) << c.name;
+        EXPECT_EQ(std::vector<uint32_t>(c.kinds.size(), 12u), indexBytes) << c.name;
+        EXPECT_EQ(nullptr, mesh->GetVertexData().GetData()) << c.name;
+        EXPECT_NE(nullptr, mesh->GetMeshBuffers().m_Streams[0].buffer) << c.name;
     }
 }
 
