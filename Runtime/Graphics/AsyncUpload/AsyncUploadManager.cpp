@@ -89,7 +89,21 @@ void StopAsyncUploadManager()
 
 // ---- records, the ready queue and the time slices ----
 
-AsyncUploadManager::AsyncUploadManager(Clock clock) : m_Clock(clock != nullptr ? clock : &SteadySeconds) {}
+AsyncUploadManager::AsyncUploadManager(Clock clock) : m_Clock(clock != nullptr ? clock : &SteadySeconds)
+{
+    // Records and queue room made up front, so that queueing takes no memory until more
+    // requests than these are in flight at once.
+    m_AllRecords.reserve(kPooledRecords);
+    m_FreeRecords.reserve(kPooledRecords);
+    m_Pending.reserve(kPooledRecords);
+    m_Ready.reserve(kPooledRecords);
+    for (int i = 0; i < kPooledRecords; ++i)
+    {
+        AsyncUploadRecord* record = NuvroNew<AsyncUploadRecord>(kMemGfxDevice);
+        m_AllRecords.push_back(record);
+        m_FreeRecords.push_back(record);
+    }
+}
 
 AsyncUploadManager::~AsyncUploadManager()
 {

@@ -91,6 +91,8 @@ class AsyncUploadManager
 public:
     // Seconds on a monotonic clock; tests step their own.
     typedef double (*Clock)();
+    // Requests the manager holds records and queue room for from the start.
+    static constexpr int kPooledRecords = 32;
 
     virtual ~AsyncUploadManager();
 

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/AsyncUpload/UploadRingBuffer.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/AllocationCounters.h"
 
 namespace
 {
@@ -108,6 +109,33 @@ TEST_F(AsyncUploadTest, ReadsTheRangeThenUploadsInASlice)
     EXPECT_EQ(1, owner.uploads);
     EXPECT_TRUE(manager.IsUploadDone(ticket));
     EXPECT_TRUE(manager.IsUploadDone(AsyncUploadTicket()));
+}
+
+// The manager starts with records and queue room for as many requests as it reads at
+// once: queueing that many, reading and uploading them takes none of its memory.
+TEST_F(AsyncUploadTest, TheFirstPooledRequestsTakeNoMemoryOfTheManagers)
+{
+    InlineAsyncUploadManager manager(&FakeClock);
+    Prime(manager);
+    // The ring, kept between requests, is made by the first read.
+    Owner first;
+    manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(first));
+    manager.TimeSlicedUpdate(m_Device, 5, m_Settings);
+    ASSERT_NE(0u, manager.GetRingCapacity());
+
+    std::vector<Owner> owners(AsyncUploadManager::kPooledRecords);
+    std::vector<AsyncUploadTicket> tickets;
+    AllocationCountScope counts;
+    for (Owner& owner : owners)
+        tickets.push_back(manager.QueueUpload(m_Path.c_str(), 2, 6, 2, CallbacksFor(owner)));
+    EXPECT_EQ(AsyncUploadManager::kPooledRecords, manager.GetReadyCount());
+    manager.TimeSlicedUpdate(m_Device, 1000, m_Settings);
+    EXPECT_EQ(0u, counts.Count(kMemGfxDevice));
+    for (size_t i = 0; i < owners.size(); ++i)
+    {
+        EXPECT_EQ("234567", owners[i].bytesRead) << i;
+        EXPECT_TRUE(manager.IsUploadDone(tickets[i])) << i;
+    }
 }
 
 TEST_F(AsyncUploadTest, RefusedAndFailedRequestsFinishWithoutAnUpload)
