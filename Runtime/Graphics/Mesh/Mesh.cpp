@@ -322,6 +322,14 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
     NotifyUsers(s_DidModifyMesh);
 }
 
+void Mesh::MarkDynamic()
+{
+    if (HasFlag(kDynamic))
+        return;
+    m_StateFlags |= kDynamic;
+    SetChannelsDirty(GetAvailableChannels(), true);
+}
+
 // ---- layout ----
 
 void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t keepChannels, const VertexChannelsLayout& formats,

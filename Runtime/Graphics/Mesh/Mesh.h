@@ -157,7 +157,9 @@ public:
     void SetChannelsDirty(uint32_t channelMask, bool indicesChanged);
     bool HasFlag(StateFlags flag) const { return (m_StateFlags & flag) != 0; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
-    void MarkDynamic() { m_StateFlags |= kDynamic; }
+    // The first call marks every channel and the indices dirty, so that the next upload
+    // makes every buffer again as dynamic; later calls change nothing.
+    void MarkDynamic();
 
     // ---- layout ----
     void ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t keepChannels, const VertexChannelsLayout& formats,

@@ -681,3 +681,20 @@ TEST_F(MeshGpuResourcesTest, BuffersCarryTheMeshNameFromTheirCreationOnly)
     EXPECT_EQ(0, m_Fencing.CountCalls("CreateBuffer"));
     EXPECT_TRUE(m_Fencing.m_BufferNames.empty());
 }
+
+// Marking a mesh dynamic dirties every buffer once, so the next upload makes them all
+// again as dynamic; marking it again leaves an uploaded mesh clean.
+TEST_F(MeshTest, MarkingDynamicDirtiesTheBuffersOnce)
+{
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)});
+    MeshTest::SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    for (int call = 0; call < 2; ++call)
+    {
+        mesh->UploadMeshData(false);
+        ASSERT_FALSE(mesh->HasFlag(Mesh::kVerticesDirty) || mesh->HasFlag(Mesh::kIndicesDirty)) << call;
+        mesh->MarkDynamic();
+        EXPECT_TRUE(mesh->HasFlag(Mesh::kDynamic)) << call;
+        EXPECT_EQ(call == 0, mesh->HasFlag(Mesh::kVerticesDirty)) << call;
+        EXPECT_EQ(call == 0, mesh->HasFlag(Mesh::kIndicesDirty)) << call;
+    }
+}
