@@ -414,6 +414,9 @@ void Mesh::Clear(bool keepVertexLayout)
         }
     }
     m_Shapes.Clear();
+    // Influence buffers are sized by the old vertices; new weights make their own.
+    if (HasGfxDevice())
+        ReleaseBoneInfluenceBuffers();
     body.RefreshView();
     SetChannelsDirty(current, true);
 }

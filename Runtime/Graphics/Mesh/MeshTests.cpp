@@ -682,6 +682,25 @@ TEST_F(MeshGpuResourcesTest, BuffersCarryTheMeshNameFromTheirCreationOnly)
     EXPECT_TRUE(m_Fencing.m_BufferNames.empty());
 }
 
+// Clearing lets the bone-influence buffers go: skin weights given to the new vertices get
+// buffers of the new vertex count, not those of the vertices cleared.
+TEST_F(MeshGpuResourcesTest, ClearingReleasesTheBoneInfluenceBuffers)
+{
+    Mesh* mesh = MakeSkinnedMesh();
+    ASSERT_EQ(3u * 32u, mesh->GetOrCreateBoneInfluenceBuffer(4)->GetBufferSize());
+    m_Fencing.ClearCalls();
+    mesh->Clear(true);
+    EXPECT_EQ(1, m_Fencing.CountCalls("DeleteBuffer"));
+    mesh->ResizeVertices(5, mesh->GetAvailableChannels(), 0, DefaultChannelsLayout, mesh->GetMeshStreamsLayout(mesh->GetAvailableChannels()));
+    BoneWeights4 weights[5];
+    for (BoneWeights4& w : weights)
+        w.weight[0] = 1.0f;
+    mesh->SetBoneWeightsCore(weights, 5);
+    GfxBuffer* buffer = mesh->GetOrCreateBoneInfluenceBuffer(4);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(5u * 32u, buffer->GetBufferSize());
+}
+
 // Marking a mesh dynamic dirties every buffer once, so the next upload makes them all
 // again as dynamic; marking it again leaves an uploaded mesh clean.
 TEST_F(MeshTest, MarkingDynamicDirtiesTheBuffersOnce)
