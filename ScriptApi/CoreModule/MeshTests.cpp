@@ -269,6 +269,42 @@ TEST_F(MeshScriptTest, TheEngineChecksChannelsAndNeverGoesPastAScriptArray)
     EXPECT_EQ(4, mesh->vertexCount());
 }
 
+// Colours are stored as bytes only when the script asks for the colour format; any other
+// format stores and reads floats.
+TEST_F(MeshScriptTest, ColoursAreBytesOnlyInTheColourFormat)
+{
+    using ScriptRuntime::InternalCall;
+    Script::Mesh* mesh = NewMesh();
+    InternalCall<void(ScriptRuntime::Object*, int32_t, int32_t, int32_t, ScriptRuntime::Object*, int32_t)> setChannel(
+        "NuvroEngine.Mesh::SetArrayForChannelImpl(NuvroEngine.Rendering.VertexAttribute,NuvroEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array,"
+        "System.Int32)");
+    InternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, int32_t, int32_t, int32_t)> allocChannel(
+        "NuvroEngine.Mesh::GetAllocArrayFromChannelImpl(NuvroEngine.Rendering.VertexAttribute,NuvroEngine.Mesh/InternalVertexChannelType,System.Int32)");
+    Ref<ScriptRuntime::Array<Script::Color>> floats = ScriptRuntime::NewArray<Script::Color>(4);
+    for (int32_t v = 0; v < 4; ++v)
+        (*floats)[v] = Script::Color{0.25f, 0.5f, float(v) / 4, 1};
+    for (int32_t format : {0, 1})
+    {
+        setChannel(mesh, kShaderChannelColor, format, 4, floats.Get(), 4);
+        const ChannelInfo& stored = NativeOf(mesh).GetVertexData().GetChannel(kShaderChannelColor);
+        EXPECT_EQ(int(kVertexFormatFloat), int(stored.format)) << format;
+        EXPECT_EQ(4, GetChannelDimension(stored)) << format;
+        Ref<ScriptRuntime::Array<Script::Color>> read(static_cast<ScriptRuntime::Array<Script::Color>*>(allocChannel(mesh, kShaderChannelColor, format, 4)));
+        ASSERT_NE(nullptr, read.Get()) << format;
+        ASSERT_EQ(4, read->Length()) << format;
+        EXPECT_EQ(0.5f, (*read)[3].g) << format;
+        EXPECT_EQ(0.75f, (*read)[3].b) << format;
+    }
+    Ref<ScriptRuntime::Array<Script::Color32>> bytes = ScriptRuntime::NewArray<Script::Color32>(4);
+    (*bytes)[2] = Script::Color32{10, 20, 30, 40};
+    setChannel(mesh, kShaderChannelColor, kVertexFormatColor, 1, bytes.Get(), 4);
+    EXPECT_EQ(int(kVertexFormatColor), int(NativeOf(mesh).GetVertexData().GetChannel(kShaderChannelColor).format));
+    Ref<ScriptRuntime::Array<Script::Color32>> readBytes(
+        static_cast<ScriptRuntime::Array<Script::Color32>*>(allocChannel(mesh, kShaderChannelColor, kVertexFormatColor, 1)));
+    ASSERT_NE(nullptr, readBytes.Get());
+    EXPECT_EQ(30, (*readBytes)[2].b);
+}
+
 TEST_F(MeshScriptTest, AMeshWithoutSkinHasNoBoneWeightsAndBoundsCrossWhole)
 {
     Script::Mesh* mesh = NewMesh();
@@ -278,8 +314,12 @@ TEST_F(MeshScriptTest, AMeshWithoutSkinHasNoBoneWeightsAndBoundsCrossWhole)
     Script::Bounds bounds = mesh->bounds();
     EXPECT_EQ(0.5f, bounds.center.x);
     bounds.extents = Vector3{3, 4, 5};
+    RecordingMeshListener listener;
+    NativeOf(mesh).AddListener(listener.node);
     mesh->set_bounds(bounds);
     EXPECT_EQ(5.0f, NativeOf(mesh).GetLocalAABB().m_Extent.z);
+    EXPECT_EQ((std::vector<std::string>{"bounds"}), listener.events) << "new bounds are told once";
+    listener.node.RemoveFromList();
     mesh->set_subMeshCount(-1);
     EXPECT_EQ(1, mesh->subMeshCount());
     mesh->Clear();

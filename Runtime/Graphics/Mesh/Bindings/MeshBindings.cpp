@@ -21,8 +21,8 @@ namespace
 constexpr int kChannelColor = kShaderChannelColor;
 constexpr int kFirstTexCoordChannel = kShaderChannelTexCoord0;
 constexpr int kLastTexCoordChannel = kShaderChannelTexCoord7;
-// The script's element format: floats, or (colours only) four bytes.
-constexpr int32_t kScriptChannelFloat = 0;
+// The script's element format of colours: four bytes with this one, floats with any other.
+constexpr int32_t kScriptChannelColor = kVertexFormatColor;
 
 Mesh& MeshOf(ScriptingObjectPtr self) { return Scripting::RequireNativeObject<Mesh>(self); }
 
@@ -95,8 +95,8 @@ void Mesh_set_bounds_Injected(ScriptingObjectPtr self, const AABB* bounds)
     ::Mesh& mesh = MeshOf(self);
     if (bounds == nullptr)
         Scripting::RaiseNullReference();
+    // Tells the users and listeners once.
     mesh.SetLocalAABB(*bounds);
-    mesh.NotifyBoundsChanged();
 }
 
 void Mesh_ClearImpl(ScriptingObjectPtr self, bool keepVertexLayout) { MeshOf(self).Clear(keepVertexLayout); }
@@ -153,7 +153,7 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
     }
     else if (channel == kChannelColor)
     {
-        if (format != kScriptChannelFloat)
+        if (format == kScriptChannelColor)
             MeshScripting::SetChannel(mesh, channel, kVertexFormatColor, 4, data, held(4));
         else
             MeshScripting::SetChannel(mesh, channel, kVertexFormatFloat, 4, data, held(16));
@@ -174,7 +174,7 @@ struct ChannelReadForm
 ChannelReadForm ReadFormOf(int32_t channel, int32_t format, int32_t dimension)
 {
     if (channel == kChannelColor)
-        return format != kScriptChannelFloat ? ChannelReadForm{"Color32", kVertexFormatColor, 4} : ChannelReadForm{"Color", kVertexFormatFloat, 4};
+        return format == kScriptChannelColor ? ChannelReadForm{"Color32", kVertexFormatColor, 4} : ChannelReadForm{"Color", kVertexFormatFloat, 4};
     switch (dimension)
     {
         case 4: return {"Vector4", kVertexFormatFloat, 4};
