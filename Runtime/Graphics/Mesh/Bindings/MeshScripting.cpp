@@ -187,6 +187,33 @@ void CopyStrided(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromS
     }
 }
 
+// Vertices [first, first + count) of the colour channel become opaque white, whatever
+// the channel's format.
+void FillColorsWhite(Mesh& mesh, uint32_t first, uint32_t count)
+{
+    constexpr uint32_t kColorBit = 1u << kShaderChannelColor;
+    mesh.UnshareMeshData();
+    VertexData& data = mesh.GetSharedMeshData().m_VertexData;
+    if (data.GetData() == nullptr || first + uint64_t(count) > data.GetVertexCount())
+        return;
+    const std::vector<float> white(size_t(count) * 4, 1.0f);
+    ChannelInfo whiteChannels[kShaderChannelCount] = {};
+    whiteChannels[kShaderChannelColor].format = kVertexFormatFloat;
+    whiteChannels[kShaderChannelColor].dimension = 4;
+    StreamInfo whiteStreams[kMaxVertexStreams] = {};
+    whiteStreams[0].channelMask = kColorBit;
+    whiteStreams[0].stride = 4 * sizeof(float);
+    // The mesh's streams as if they started at the first new vertex.
+    StreamInfo streams[kMaxVertexStreams];
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        streams[s] = data.GetStreams()[s];
+        streams[s].offset += first * streams[s].stride;
+    }
+    ConvertVertexChannels(count, kColorBit, whiteStreams, whiteChannels, reinterpret_cast<const uint8_t*>(white.data()), streams, data.GetChannels(),
+                          data.GetData());
+}
+
 bool HasNoTriangles(int32_t topology)
 {
     return topology == kMeshTopologyLines || topology == kMeshTopologyLineStrip || topology == kMeshTopologyPoints;
@@ -360,9 +387,13 @@ bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count)
     }
     constexpr uint32_t kVertexBit = 1u << kShaderChannelVertex;
     const uint32_t channels = mesh.GetAvailableChannels() | kVertexBit;
-    const bool countChanged = count != mesh.GetVertexCount();
+    const uint32_t oldCount = mesh.GetVertexCount();
+    const bool countChanged = count != oldCount;
     if (countChanged || !mesh.GetVertexData().HasChannel(kShaderChannelVertex))
         mesh.ResizeVertices(count, channels, 0, DefaultChannelsLayout, mesh.GetMeshStreamsLayout(channels));
+    // The vertices a mesh grows by are opaque white and zero in every other channel.
+    if (oldCount != 0 && count > oldCount && mesh.GetVertexData().HasChannel(kShaderChannelColor))
+        FillColorsWhite(mesh, oldCount, count - oldCount);
     if (count != 0)
     {
         EnsureChannelFormat(mesh, kShaderChannelVertex, kVertexFormatFloat, 3);

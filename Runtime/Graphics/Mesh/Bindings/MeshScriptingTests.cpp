@@ -410,6 +410,36 @@ TEST_F(MeshScriptingTest, FewerPositionsThanTheIndicesReferenceAreRefusedAndMore
     EXPECT_FLOAT_EQ(-0.5f, mesh->GetLocalAABB().m_Center.z);
 }
 
+// The vertices a mesh grows by are opaque white in its colour channel, in whichever
+// format it has, and zero in the others; the old vertices keep theirs.
+TEST_F(MeshScriptingTest, GrownVerticesAreOpaqueWhiteAndZeroElsewhere)
+{
+    const uint8_t byteColors[16] = {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40};
+    const float floatColors[16] = {0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0.5f};
+    const float normals[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const struct { const char* name; uint8_t format; const void* colors; } cases[] = {
+        {"byte colours", kVertexFormatColor, byteColors},
+        {"float colours", kVertexFormatFloat, floatColors},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = Quad();
+        ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelColor, c.format, 4, c.colors, 4)) << c.name;
+        ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 4)) << c.name;
+        const std::vector<Vector3f> six(6, Vector3f(1, 2, 3));
+        ASSERT_TRUE(MeshScripting::SetVertices(*mesh, six.data(), 6)) << c.name;
+        EXPECT_EQ(int(c.format), int(mesh->GetVertexData().GetChannel(kShaderChannelColor).format)) << c.name;
+        float colors[24] = {}, grownNormals[18] = {};
+        ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelColor, kVertexFormatFloat, 4, colors, 6)) << c.name;
+        ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, grownNormals, 6)) << c.name;
+        const float oldRed = c.format == kVertexFormatColor ? 10.0f / 255.0f : 0.5f;
+        EXPECT_FLOAT_EQ(oldRed, colors[12]) << c.name << ": the last old vertex keeps its colour";
+        EXPECT_EQ((std::vector<float>(8, 1.0f)), std::vector<float>(colors + 16, colors + 24)) << c.name;
+        EXPECT_EQ(1.0f, grownNormals[11]) << c.name << ": the last old vertex keeps its normal";
+        EXPECT_EQ((std::vector<float>(6, 0.0f)), std::vector<float>(grownNormals + 12, grownNormals + 18)) << c.name;
+    }
+}
+
 TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheTextureSet)
 {
     Mesh* mesh = Quad();
