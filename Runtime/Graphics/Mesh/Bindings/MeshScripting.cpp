@@ -379,7 +379,8 @@ bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count)
 {
     if (positions == nullptr)
         count = 0;
-    if (count < ReferencedVertexCount(mesh))
+    // Only fewer positions than before can leave an index without its vertex.
+    if (count < mesh.GetVertexCount() && count < ReferencedVertexCount(mesh))
     {
         ErrorStringObject("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.",
                           mesh.GetInstanceID());

@@ -440,6 +440,23 @@ TEST_F(MeshScriptingTest, GrownVerticesAreOpaqueWhiteAndZeroElsewhere)
     }
 }
 
+// Only fewer positions than the mesh has can be too few: as many or more are taken even
+// when stored indices name a vertex past them.
+TEST_F(MeshScriptingTest, OnlyFewerPositionsThanBeforeAreCheckedAgainstTheIndices)
+{
+    const struct { uint32_t count; bool taken; } cases[] = {{3, false}, {4, true}, {5, true}};
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = Quad();
+        SetIndices(*mesh, {0, 1, 6}, kMeshTopologyTriangles);
+        const std::vector<Vector3f> positions(c.count, Vector3f(7, 0, 0));
+        LogCapture log;
+        EXPECT_EQ(c.taken, MeshScripting::SetVertices(*mesh, positions.data(), c.count)) << c.count;
+        EXPECT_EQ(c.taken ? 0 : 1, log.Count("Mesh.vertices is too small.")) << c.count;
+        EXPECT_EQ(c.taken ? c.count : 4u, mesh->GetVertexCount()) << c.count;
+    }
+}
+
 TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheTextureSet)
 {
     Mesh* mesh = Quad();
