@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 bool NuvroGeoStream::IsBuffered(uint64_t position, uint64_t length) const
 {
@@ -12,18 +13,18 @@ bool NuvroGeoStream::IsBuffered(uint64_t position, uint64_t length) const
 
 void NuvroGeoStream::MoveTo(uint64_t position)
 {
+    DebugAssert(m_BufferLength <= kBlockSize);
+    // Both branches keep m_Origin + m_HeldAt equal to the position, modulo 2^64.
     if (IsBuffered(position, 0))
-    {
-        m_Origin = m_BufferStart;
-        m_HeldAt = size_t(position - m_BufferStart);
-        m_HeldEnd = size_t(m_BufferLength);
-    }
+        m_HeldAt = size_t(kBlockSize - m_BufferLength + (position - m_BufferStart));
     else
-    {
-        m_Origin = position;
-        m_HeldAt = 0;
-        m_HeldEnd = 0;
-    }
+        m_HeldAt = kBlockSize;
+    m_Origin = position - m_HeldAt;
+}
+
+uint8_t* NuvroGeoStream::HeldBytes()
+{
+    return m_Buffer + (kBlockSize - m_BufferLength);
 }
 
 size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t count)
@@ -48,6 +49,9 @@ size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t co
             const bool filled = m_File->Read(block, kBlockSize, m_Buffer, &read);
             m_BufferStart = block;
             m_BufferLength = filled ? std::min(read, kBlockSize) : 0;
+            // A short block moves to the end of the buffer, where the inline read's bound is.
+            if (m_BufferLength < kBlockSize)
+                std::memmove(m_Buffer + (kBlockSize - m_BufferLength), m_Buffer, size_t(m_BufferLength));
             MoveTo(position);
             if (!filled)
             {
@@ -58,7 +62,7 @@ size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t co
     }
     if (IsBuffered(position, length))
     {
-        std::memcpy(destination, m_Buffer + (position - m_BufferStart), size_t(length));
+        std::memcpy(destination, HeldBytes() + (position - m_BufferStart), size_t(length));
         MoveTo(position + length);
         return count;
     }
@@ -123,6 +127,6 @@ size_t NuvroGeoStream::Write(const void* source, size_t elementSize, size_t coun
     uint64_t from = std::max(start, m_BufferStart);
     uint64_t to = std::min(start + written, m_BufferStart + m_BufferLength);
     if (from < to)
-        std::memcpy(m_Buffer + (from - m_BufferStart), bytes + (from - start), size_t(to - from));
+        std::memcpy(HeldBytes() + (from - m_BufferStart), bytes + (from - start), size_t(to - from));
     return complete ? count : 0;
 }

@@ -22,13 +22,13 @@ public:
     // The file stays open and owned by the caller.
     explicit NuvroGeoStream(FileAccessor& file) : m_File(&file) {}
 
-    // A read wholly inside the held bytes after the position is one bounded copy and one
-    // offset moved; anything else (a refill, a direct read, an overflowing size) goes out
-    // of line.
+    // A read wholly inside the held bytes after the position is one copy and one offset
+    // moved, bounded by the buffer's fixed end; anything else (a refill, a direct read, an
+    // overflowing size) goes out of line.
     size_t Read(void* destination, size_t elementSize, size_t count) override
     {
         size_t length = 0;
-        if (!__builtin_mul_overflow(elementSize, count, &length) && length != 0 && length <= m_HeldEnd - m_HeldAt)
+        if (!__builtin_mul_overflow(elementSize, count, &length) && length - 1 < kBlockSize && m_HeldAt + length <= kBlockSize)
         {
             std::memcpy(destination, m_Buffer + m_HeldAt, length);
             m_HeldAt += length;
@@ -48,6 +48,8 @@ private:
     bool IsBuffered(uint64_t position, uint64_t length) const;
     // Sets the position and, where it lies in the held block, the held bytes after it.
     void MoveTo(uint64_t position);
+    // The first held byte, the file's byte at m_BufferStart.
+    uint8_t* HeldBytes();
     // Moves length bytes from the position in chunks of at most kMaxChunk, advancing the
     // position by what each moved; false (and not ok) when a chunk moves nothing.
     template<typename Transfer>
@@ -56,14 +58,15 @@ private:
     FileAccessor* m_File;
     bool m_Ok = true;
     bool m_End = false;
-    // The position is m_Origin + m_HeldAt. While it lies in the held block (its end
-    // included), m_Origin is the block's start and m_Buffer[m_HeldAt, m_HeldEnd) are the
-    // held bytes from the position on; elsewhere m_Origin is the position and both offsets
-    // are 0, so that every read goes out of line. A field read thus touches two offsets
-    // and nothing else of the stream.
-    uint64_t m_Origin = 0;
-    size_t m_HeldAt = 0;
-    size_t m_HeldEnd = 0;
+    // The held bytes, the file's [m_BufferStart, m_BufferStart + m_BufferLength), sit at
+    // the end of m_Buffer, so that the bytes held after the position always end at
+    // kBlockSize, also for a short block at the end of the file. The position is
+    // m_Origin + m_HeldAt, modulo 2^64: while it lies in the held block (its end
+    // included), m_Buffer[m_HeldAt, kBlockSize) are the held bytes from the position on;
+    // elsewhere m_HeldAt is kBlockSize, so that every read goes out of line. A field read
+    // thus touches one offset and nothing else of the stream.
+    uint64_t m_Origin = uint64_t(0) - kBlockSize;
+    size_t m_HeldAt = kBlockSize;
     uint64_t m_BufferStart = 0;
     uint64_t m_BufferLength = 0;
     uint8_t m_Buffer[kBlockSize];

@@ -223,17 +223,22 @@ TEST_F(NuvroGeoStreamTest, WritesAroundTheHeldBlockLeaveEveryLaterReadAsTheFileI
     struct Case
     {
         const char* name;
+        uint64_t held;
         uint64_t position;
         size_t length;
     };
-    // The second block is held when each write is made.
+    // The block at held is held when each write is made; the file's last block is 100
+    // bytes long.
     const Case cases[] = {
-        {"inside the held block", 5000, 16},
-        {"over the held block's start", 4090, 12},
-        {"over the held block's end", 8186, 12},
-        {"before the held block", 100, 16},
-        {"after the held block", 9000, 16},
-        {"over the whole held block", 4000, 4200},
+        {"inside the held block", 4096, 5000, 16},
+        {"over the held block's start", 4096, 4090, 12},
+        {"over the held block's end", 4096, 8186, 12},
+        {"before the held block", 4096, 100, 16},
+        {"after the held block", 4096, 9000, 16},
+        {"over the whole held block", 4096, 4000, 4200},
+        {"inside the short last block", 3 * 4096, 3 * 4096 + 40, 16},
+        {"over the short last block's start", 3 * 4096, 3 * 4096 - 6, 12},
+        {"up to the short last block's end", 3 * 4096, 3 * 4096 + 88, 12},
     };
     for (const Case& c : cases)
     {
@@ -242,7 +247,7 @@ TEST_F(NuvroGeoStreamTest, WritesAroundTheHeldBlockLeaveEveryLaterReadAsTheFileI
         ASSERT_TRUE(file.Open("gi:/out.bin", kFileOpenReadWrite));
         std::vector<uint8_t> expected = m_Bytes;
         NuvroGeoStream stream(file);
-        stream.Seek(4096);
+        stream.Seek(c.held);
         uint32_t word = 0;
         ASSERT_EQ(stream.Read(&word, 4, 1), 1u);
 
@@ -254,12 +259,16 @@ TEST_F(NuvroGeoStreamTest, WritesAroundTheHeldBlockLeaveEveryLaterReadAsTheFileI
         ASSERT_EQ(stream.Write(written.data(), 1, written.size()), written.size()) << c.name;
         EXPECT_EQ(stream.Tell(), c.position + c.length) << c.name;
 
-        // Every byte of the held block and around it, read back through the stream.
-        stream.Seek(0);
-        std::vector<uint8_t> readBack(3 * 4096);
-        for (size_t at = 0; at < readBack.size(); at += 4)
+        // Every byte of the file read back through the stream, from the held block on
+        // first so that its held copy is read before any refill replaces it.
+        std::vector<uint8_t> readBack(expected.size());
+        stream.Seek(c.held);
+        for (size_t at = size_t(c.held); at < readBack.size(); at += 4)
             ASSERT_EQ(stream.Read(readBack.data() + at, 4, 1), 1u) << c.name << " at " << at;
-        EXPECT_EQ(readBack, std::vector<uint8_t>(expected.begin(), expected.begin() + 3 * 4096)) << c.name;
+        stream.Seek(0);
+        for (size_t at = 0; at < size_t(c.held); at += 4)
+            ASSERT_EQ(stream.Read(readBack.data() + at, 4, 1), 1u) << c.name << " at " << at;
+        EXPECT_EQ(readBack, expected) << c.name;
     }
 }
 
