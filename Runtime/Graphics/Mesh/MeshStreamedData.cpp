@@ -180,8 +180,14 @@ void Mesh::FinishAsyncLoad()
     const int status = load->status.load(std::memory_order_acquire);
     if (status == kMeshLoadRunning)
     {
-        // Retired without a result: the mesh has no buffers and stays dirty.
+        // Retired without a result: the mesh has no buffers (those of earlier geometry go
+        // too) and stays dirty.
         ErrorStringObject("Failed loading async data for mesh", GetInstanceID());
+        if (HasGfxDevice())
+        {
+            UnshareMeshBuffers();
+            m_MeshBuffers->ReleaseAll(GetGfxDevice());
+        }
         ReleaseLoad(load);
         return;
     }

@@ -263,6 +263,34 @@ TEST_F(MeshStreamedDataTest, FailedAndUnansweredLoadsLeaveTheMeshWithoutBuffers)
     }
 }
 
+// A mesh read again in place drops the buffers of its earlier geometry whichever way the
+// streamed load ends without a result: a failed read, or one never answered.
+TEST_F(MeshStreamedDataTest, ALoadWithoutAResultDropsTheBuffersTheMeshHadBefore)
+{
+    Mesh* source = MakeQuad(false);
+    std::vector<uint8_t> vertexBytes;
+    const struct { const char* name; const char* path; bool installed; } cases[] = {
+        {"failed read", "missing.resS", true},
+        {"no upload manager", "quad.resS", false},
+    };
+    for (const auto& c : cases)
+    {
+        const dynamic_array<uint8_t> stored = StreamedForm(*source, c.path, 0, -1, vertexBytes);
+        WriteResource("quad.resS", vertexBytes, 0);
+        Mesh* mesh = MakeQuad(false);
+        mesh->OnLoaded(kDefaultAwakeFromLoad);
+        ASSERT_NE(nullptr, mesh->GetMeshBuffers().m_Streams[0].buffer) << c.name;
+        SetAsyncUploadManager(c.installed ? &m_Manager : nullptr);
+        LogCapture log;
+        ReadObjectFromBytes(*mesh, stored, 0);
+        mesh->ApplyQualitySettings();
+        mesh->OnLoaded(kDefaultAwakeFromLoad);
+        EXPECT_EQ(1, log.CountOfType(kLogTypeError)) << c.name << ": " << log.ConsoleText();
+        EXPECT_EQ(nullptr, mesh->GetMeshBuffers().m_Streams[0].buffer) << c.name;
+        EXPECT_EQ(nullptr, mesh->GetMeshBuffers().m_IndexBuffer) << c.name;
+    }
+}
+
 // Without a file system nothing can be read: the load fails like a failed read.
 TEST_F(MeshStreamedDataTest, WithoutAFileSystemTheLoadFails)
 {
