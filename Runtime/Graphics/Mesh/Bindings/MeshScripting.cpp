@@ -245,16 +245,37 @@ bool HasChannel(const Mesh& mesh, int channel)
     return mesh.GetVertexData().HasChannel(channel) && GetChannelDimension(mesh.GetVertexData().GetChannel(channel)) != 0;
 }
 
-int GetVertexBufferCount(const Mesh& mesh)
+namespace
 {
+// The GPU mirror as a draw would find it: a mesh whose CPU data is still there has its
+// changes uploaded first.
+void MakeDrawBuffers(Mesh& mesh)
+{
+    const bool dirty = mesh.HasFlag(Mesh::kVerticesDirty) || mesh.HasFlag(Mesh::kIndicesDirty);
+    if (HasGfxDevice() && dirty && (mesh.IsReadable() || mesh.GetKeepVertices()))
+        mesh.CreateMeshBuffers();
+}
+} // namespace
+
+int GetVertexBufferCount(Mesh& mesh)
+{
+    MakeDrawBuffers(mesh);
+    if (!HasGfxDevice())
+    {
+        int count = 0;
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+            count += mesh.GetVertexData().GetStream(s).channelMask != 0 ? 1 : 0;
+        return count;
+    }
     int count = 0;
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        count += mesh.GetVertexData().GetStream(s).channelMask != 0 ? 1 : 0;
+    for (const MeshVertexStream& stream : mesh.GetMeshBuffers().m_Streams)
+        count += stream.buffer != nullptr ? 1 : 0;
     return count;
 }
 
 void* GetNativeIndexBufferPtr(Mesh& mesh)
 {
+    MakeDrawBuffers(mesh);
     GfxBuffer* buffer = mesh.GetMeshBuffers().m_IndexBuffer;
     return buffer != nullptr && HasGfxDevice() ? GetGfxDevice().GetNativeBufferPointer(buffer) : nullptr;
 }

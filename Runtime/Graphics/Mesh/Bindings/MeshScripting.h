@@ -18,8 +18,10 @@ bool CanAccessFromScript(const Mesh& mesh);
 void PrintErrorCantAccessChannel(const Mesh& mesh, int channel);
 // False for -1 and channels outside the table; otherwise whether it has components.
 bool HasChannel(const Mesh& mesh, int channel);
-// The streams the vertex layout uses.
-int GetVertexBufferCount(const Mesh& mesh);
+// The vertex buffers and the index buffer's native handle of the GPU mirror, uploading
+// the mesh's changes first while its CPU data is there. Without a device, the streams
+// the vertex layout uses, and no handle.
+int GetVertexBufferCount(Mesh& mesh);
 void* GetNativeIndexBufferPtr(Mesh& mesh);
 
 // Sub-mesh -1 first makes the mesh one sub-mesh and takes that. Indices are checked in

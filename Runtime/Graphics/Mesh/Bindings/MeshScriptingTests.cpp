@@ -297,6 +297,32 @@ TEST_F(MeshScriptingTest, AskingForTrianglesOrIndicesASubMeshHasNotIsAnError)
     }
 }
 
+// The buffer queries answer for the GPU mirror a draw would use: a mesh that still has its
+// CPU data (readable, or keeping its vertices) uploads its changes first; one that has
+// given it up is not uploaded from what is left.
+TEST_F(MeshScriptingTest, BufferQueriesUploadTheChangesOfAMeshThatHasItsData)
+{
+    const struct { bool readable; bool keepVertices; bool uploaded; } cases[] = {
+        {true, false, true},
+        {false, true, true},
+        {false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string row = std::string(c.readable ? "readable" : "not readable") + (c.keepVertices ? ", vertices kept" : "");
+        Mesh* mesh = Quad();
+        SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+        mesh->SetIsReadable(c.readable);
+        mesh->SetKeepVertices(c.keepVertices);
+        m_Device.ClearCalls();
+        MeshScripting::GetNativeIndexBufferPtr(*mesh);
+        EXPECT_EQ(c.uploaded ? 1 : 0, m_Device.CountCalls("GetNativeBufferPointer")) << row;
+        EXPECT_EQ(c.uploaded, mesh->GetMeshBuffers().m_IndexBuffer != nullptr) << row;
+        EXPECT_EQ(!c.uploaded, mesh->HasFlag(Mesh::kVerticesDirty)) << row;
+        EXPECT_EQ(c.uploaded ? 1 : 0, MeshScripting::GetVertexBufferCount(*mesh)) << row;
+    }
+}
+
 TEST_F(MeshScriptingTest, ANegativeSubMeshCountIsRefusedAndFewerSubMeshesKeepTheirIndices)
 {
     Mesh* mesh = Quad();
