@@ -495,7 +495,12 @@ void RecalculateNormals(Mesh& mesh)
 {
     const uint32_t count = mesh.GetVertexCount();
     const StrideIterator positions = mesh.GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
-    if (count == 0 || !positions)
+    if (count == 0)
+    {
+        mesh.SetChannelsDirty(1u << kShaderChannelNormal, false);
+        return;
+    }
+    if (!positions)
         return;
     std::vector<Vector3f> normals(count, Vector3f(0, 0, 0));
     dynamic_array<uint32_t> triangles(kMemTempAlloc);
@@ -514,7 +519,8 @@ void RecalculateNormals(Mesh& mesh)
     for (Vector3f& normal : normals)
     {
         const float length = Magnitude(normal);
-        normal = length > 1e-20f ? normal / length : Vector3f(0, 0, 0);
+        // However small a face is, its normal has unit length.
+        normal = length > 0.0f ? normal / length : Vector3f(0, 0, 0);
     }
     SetChannel(mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals.data(), count);
 }

@@ -483,6 +483,32 @@ TEST_F(MeshScriptingTest, OnlyFewerPositionsThanBeforeAreCheckedAgainstTheIndice
     }
 }
 
+// Normals have unit length however small the faces are; a vertex no face touches gets a
+// zero normal; a mesh without vertices is still marked changed.
+TEST_F(MeshScriptingTest, RecalculatedNormalsAreUnitForTinyFacesAndZeroWithoutFaces)
+{
+    const struct { const char* name; float size; std::vector<Vector3f> normals; } cases[] = {
+        {"unit faces", 1.0f, {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 0)}},
+        {"faces of 5e-11", 5e-11f, {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 0)}},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(c.size, 0, 0), Vector3f(0, c.size, 0), Vector3f(1, 1, 1)});
+        SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+        MeshScripting::RecalculateNormals(*mesh);
+        float normals[12] = {};
+        ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 4)) << c.name;
+        for (uint32_t v = 0; v < 4; ++v)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(c.normals[v][k], normals[v * 3 + k], 1e-3f) << c.name << ", vertex " << v << ", component " << k;
+    }
+    Mesh* empty = MakeMesh(std::vector<Vector3f>());
+    empty->UploadMeshData(false);
+    ASSERT_FALSE(empty->HasFlag(Mesh::kVerticesDirty));
+    MeshScripting::RecalculateNormals(*empty);
+    EXPECT_TRUE(empty->HasFlag(Mesh::kVerticesDirty)) << "no vertices";
+}
+
 TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheTextureSet)
 {
     Mesh* mesh = Quad();
