@@ -481,6 +481,33 @@ void Mesh::SetSubMeshRecords(const SubMesh* subMeshes, uint32_t subMeshCount)
     SetChannelsDirty(0, true);
 }
 
+void Mesh::SetIndexFormat(int32_t indexFormat)
+{
+    const int32_t format = indexFormat == kMeshIndexFormat32 ? kMeshIndexFormat32 : kMeshIndexFormat16;
+    if (format == m_SharedMeshData->m_IndexFormat)
+        return;
+    UnshareMeshData();
+    SharedMeshData& body = *m_SharedMeshData;
+    body.subMeshes.assign(1, SharedMeshSubMesh());
+    body.m_IndexBuffer.clear_dealloc();
+    body.m_IndexFormat = format;
+    body.RefreshView();
+}
+
+void Mesh::ResizeIndexBuffer(uint32_t indexCount)
+{
+    const size_t bytes = size_t(indexCount) * m_SharedMeshData->GetIndexSize();
+    if (bytes == m_SharedMeshData->m_IndexBuffer.size())
+        return;
+    UnshareMeshData();
+    dynamic_array<uint8_t>& buffer = m_SharedMeshData->m_IndexBuffer;
+    const size_t before = buffer.size();
+    buffer.resize_uninitialized(bytes);
+    if (bytes > before)
+        std::memset(buffer.data() + before, 0, bytes - before);
+    m_SharedMeshData->RefreshView();
+}
+
 uint32_t Mesh::GetPrimitiveCount() const
 {
     uint32_t count = 0;

@@ -190,6 +190,11 @@ public:
     // mesh's buffer becomes `bytes` (whose size must be a whole number of indices of the
     // format) and `bytes` receives the old one.
     void SwapIndexData(int32_t indexFormat, dynamic_array<uint8_t>& bytes, const SubMesh* subMeshes, uint32_t subMeshCount);
+    // A format other than the current one empties the indices and leaves one empty
+    // sub-mesh; nothing is marked dirty until indices are set in the new format.
+    void SetIndexFormat(int32_t indexFormat);
+    // The index buffer holds indexCount indices of the mesh's format; new ones are 0.
+    void ResizeIndexBuffer(uint32_t indexCount);
     uint32_t GetPrimitiveCount() const;
     void SwapIndexEndianness();
 

@@ -717,3 +717,30 @@ TEST_F(MeshTest, MarkingDynamicDirtiesTheBuffersOnce)
         EXPECT_EQ(call == 0, mesh->HasFlag(Mesh::kIndicesDirty)) << call;
     }
 }
+
+// Another index format drops the indices and leaves one empty sub-mesh, without marking
+// anything dirty; the same format keeps them. A grown index buffer reads 0 past the old
+// indices, a shrunk one keeps the first.
+TEST_F(MeshTest, IndexFormatChangesEmptyTheIndicesAndGrownIndexBuffersAreZero)
+{
+    for (int32_t format : {kMeshIndexFormat16, kMeshIndexFormat32})
+    {
+        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)});
+        MeshTest::SetIndices(*mesh, {2, 1, 0}, kMeshTopologyTriangles);
+        mesh->UploadMeshData(false);
+        mesh->SetIndexFormat(format);
+        const bool changed = format != kMeshIndexFormat16;
+        EXPECT_EQ(format, mesh->GetIndexFormat()) << format;
+        EXPECT_EQ(changed ? 0u : 6u, mesh->GetSharedMeshData().m_IndexBuffer.size()) << format;
+        ASSERT_EQ(1u, mesh->GetSubMeshCount()) << format;
+        EXPECT_EQ(changed ? 0u : 3u, mesh->GetSubMesh(0).indexCount) << format;
+        EXPECT_FALSE(mesh->HasFlag(Mesh::kVerticesDirty) || mesh->HasFlag(Mesh::kIndicesDirty)) << format;
+    }
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0)});
+    MeshTest::SetIndices(*mesh, {7, 8}, kMeshTopologyLines);
+    // Shrunk first, so that the second index's old bytes lie where the buffer grows.
+    mesh->ResizeIndexBuffer(1);
+    mesh->ResizeIndexBuffer(5);
+    const dynamic_array<uint8_t>& bytes = mesh->GetSharedMeshData().m_IndexBuffer;
+    EXPECT_EQ((std::vector<uint8_t>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0}), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
