@@ -567,6 +567,19 @@ void RecalculateTangents(Mesh& mesh)
     SetChannel(mesh, kTangent, kVertexFormatFloat, 4, tangents.data(), count);
 }
 
+bool SetBoneWeights(Mesh& mesh, const BoneWeights4* weights, uint32_t count)
+{
+    if (weights == nullptr)
+        count = 0;
+    if (count != 0 && count != mesh.GetVertexCount())
+    {
+        ErrorStringObject("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", mesh.GetInstanceID());
+        return false;
+    }
+    mesh.SetBoneWeightsCore(weights, count);
+    return true;
+}
+
 void ClearBlendShapes(Mesh& mesh)
 {
     if (mesh.GetBlendShapes().channels.empty() && mesh.GetBlendShapes().vertices.empty())

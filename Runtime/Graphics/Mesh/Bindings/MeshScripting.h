@@ -54,6 +54,10 @@ bool SetUVs(Mesh& mesh, int uvIndex, int dimension, const float* values, uint32_
 // from the stored format. False (nothing written) without the channel.
 bool ExtractChannel(const Mesh& mesh, int channel, uint8_t format, int dimension, void* out, uint32_t count);
 
+// Four bone weights a vertex, count 0 (or none) to remove them; any other count than the
+// vertex count is refused.
+bool SetBoneWeights(Mesh& mesh, const BoneWeights4* weights, uint32_t count);
+
 void RecalculateNormals(Mesh& mesh);
 // Gives the mesh a Float x4 tangent channel: from the normals and the first
 // texture-coordinate set over the triangles, or (1, 0, 0, 1) everywhere when one of them

@@ -509,6 +509,30 @@ TEST_F(MeshScriptingTest, RecalculatedNormalsAreUnitForTinyFacesAndZeroWithoutFa
     EXPECT_TRUE(empty->HasFlag(Mesh::kVerticesDirty)) << "no vertices";
 }
 
+// Bone weights come for every vertex or for none: none removes the skin channels, any
+// other count is refused and keeps the weights there were.
+TEST_F(MeshScriptingTest, BoneWeightsComeForEveryVertexOrNone)
+{
+    BoneWeights4 weights[5] = {};
+    for (BoneWeights4& w : weights)
+        w.weight[0] = 1.0f;
+    const struct { uint32_t count; bool taken; bool skinned; } cases[] = {
+        {4, true, true}, {0, true, false}, {3, false, true}, {5, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = Quad();
+        ASSERT_TRUE(MeshScripting::SetBoneWeights(*mesh, weights, 4));
+        LogCapture log;
+        EXPECT_EQ(c.taken, MeshScripting::SetBoneWeights(*mesh, weights, c.count)) << c.count;
+        EXPECT_EQ(c.taken ? 0 : 1,
+                  log.Count("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."))
+            << c.count;
+        EXPECT_EQ(c.skinned, mesh->IsSkinned()) << c.count;
+        EXPECT_EQ(c.skinned ? 4u : 0u, mesh->GetBoneWeightCount()) << c.count;
+    }
+}
+
 TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheTextureSet)
 {
     Mesh* mesh = Quad();
