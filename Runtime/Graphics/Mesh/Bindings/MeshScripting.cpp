@@ -494,12 +494,15 @@ bool ExtractChannel(const Mesh& mesh, int channel, uint8_t format, int dimension
 void RecalculateNormals(Mesh& mesh)
 {
     const uint32_t count = mesh.GetVertexCount();
-    const StrideIterator positions = mesh.GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
     if (count == 0)
     {
         mesh.SetChannelsDirty(1u << kShaderChannelNormal, false);
         return;
     }
+    // Vertices without positions lie at the origin: every face is flat, every normal zero.
+    if (!mesh.GetVertexData().HasChannel(kShaderChannelVertex))
+        mesh.AddChannels(1u << kShaderChannelVertex);
+    const StrideIterator positions = mesh.GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
     if (!positions)
         return;
     std::vector<Vector3f> normals(count, Vector3f(0, 0, 0));

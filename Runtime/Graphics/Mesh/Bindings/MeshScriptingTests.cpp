@@ -484,7 +484,8 @@ TEST_F(MeshScriptingTest, OnlyFewerPositionsThanBeforeAreCheckedAgainstTheIndice
 }
 
 // Normals have unit length however small the faces are; a vertex no face touches gets a
-// zero normal; a mesh without vertices is still marked changed.
+// zero normal, and so does every vertex of a mesh without positions, which gets them at
+// the origin; a mesh without vertices is still marked changed.
 TEST_F(MeshScriptingTest, RecalculatedNormalsAreUnitForTinyFacesAndZeroWithoutFaces)
 {
     const struct { const char* name; float size; std::vector<Vector3f> normals; } cases[] = {
@@ -502,6 +503,15 @@ TEST_F(MeshScriptingTest, RecalculatedNormalsAreUnitForTinyFacesAndZeroWithoutFa
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(c.normals[v][k], normals[v * 3 + k], 1e-3f) << c.name << ", vertex " << v << ", component " << k;
     }
+    Mesh* unplaced = MakeMesh();
+    unplaced->ResizeVertices(3, ShaderChannelBit(kShaderChannelColor), 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    SetIndices(*unplaced, {0, 1, 2}, kMeshTopologyTriangles);
+    MeshScripting::RecalculateNormals(*unplaced);
+    float zero[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*unplaced, kShaderChannelNormal, kVertexFormatFloat, 3, zero, 3)) << "no positions";
+    EXPECT_EQ(std::vector<float>(9, 0.0f), std::vector<float>(zero, zero + 9)) << "no positions";
+    EXPECT_TRUE(unplaced->GetVertexData().HasChannel(kShaderChannelVertex)) << "no positions";
+
     Mesh* empty = MakeMesh(std::vector<Vector3f>());
     empty->UploadMeshData(false);
     ASSERT_FALSE(empty->HasFlag(Mesh::kVerticesDirty));
