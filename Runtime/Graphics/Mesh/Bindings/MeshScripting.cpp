@@ -444,9 +444,9 @@ bool SetChannel(Mesh& mesh, int channel, uint8_t format, int dimension, const vo
     }
     if (count != mesh.GetVertexCount())
     {
-        ErrorStringObject(
-            FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", GetShaderChannelName(channel)).c_str(),
-            mesh.GetInstanceID());
+        // This message names the channel and, unlike the others, no mesh.
+        ErrorString(
+            FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", GetShaderChannelName(channel)).c_str());
         return false;
     }
     EnsureChannelFormat(mesh, channel, format, dimension);

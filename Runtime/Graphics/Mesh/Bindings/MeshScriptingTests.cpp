@@ -350,6 +350,8 @@ TEST_F(MeshScriptingTest, ChannelArraysMustMatchTheVertexCountAndNullRemovesTheC
         EXPECT_FALSE(MeshScripting::SetChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 3));
         ASSERT_EQ(1u, log.Records().size());
         EXPECT_EQ("Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", log.Records()[0].message);
+        EXPECT_EQ(kLogTypeError, log.Records()[0].type);
+        EXPECT_EQ(0, log.Records()[0].instanceID) << "the channel message names no mesh";
         EXPECT_FALSE(MeshScripting::HasChannel(*mesh, kShaderChannelNormal));
     }
     ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 4));
