@@ -219,7 +219,9 @@ private:
     size_t LowerBound(const Geo::GeoGuid& key) const;
     // The index in m_Keys of the tail key equal to the key, or SIZE_MAX.
     size_t FindInTail(const Geo::GeoGuid& key) const;
-    void AddToTailTable(size_t index);
+    // The tail key equal to the key, or the key appended to the tail; true when appended.
+    std::pair<size_t, bool> FindOrAddToTail(const Geo::GeoGuid& key);
+    void GrowTailTable();
     void MergeTail() const;
 
     // The first m_SortedCount keys ascend; the rest is the tail in insertion order.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -186,5 +187,53 @@ TEST(GuidSortedVector, AgreesWithAnOrderedSetThroughInsertsLookupsAndErasesInAny
             }
         }
         EXPECT_EQ(std::vector<Geo::GeoGuid>(vector.begin(), vector.end()), std::vector<Geo::GeoGuid>(expected.begin(), expected.end()));
+    }
+}
+
+TEST(GuidSortedVector, LargeSetsOfAnyKeyShapeWalkInOrderWithEveryKeyOnce)
+{
+    // Sets large enough to be sorted by distribution as well as small ones, with keys
+    // spread over the first word, crowded into a few leading bits, or sharing it whole.
+    struct Case
+    {
+        const char* name;
+        size_t count;
+        // Keys inserted before a walk merges them, the rest after it; 0 for no early walk.
+        size_t walkAfter;
+        Geo::GeoGuid (*make)(std::mt19937_64& random, size_t index);
+    };
+    const Case cases[] = {
+        {"random keys", 10000, 0, [](std::mt19937_64& r, size_t) { return Key(r(), r()); }},
+        {"random keys, one fewer than a distribution", 255, 0, [](std::mt19937_64& r, size_t) { return Key(r(), r()); }},
+        {"random keys, just enough for a distribution", 256, 0, [](std::mt19937_64& r, size_t) { return Key(r(), r()); }},
+        {"random keys added to a walked set", 6000, 2500, [](std::mt19937_64& r, size_t) { return Key(r(), r()); }},
+        {"small first words", 3000, 0, [](std::mt19937_64&, size_t i) { return Key(0x5000 + uint64_t(i) * 7919, uint64_t(i)); }},
+        {"first words descending", 5000, 0, [](std::mt19937_64&, size_t i) { return Key(5000 - uint64_t(i), 7); }},
+        {"first words of one bit", 1000, 0, [](std::mt19937_64& r, size_t i) { return Key(r() & 1, uint64_t(i)); }},
+        {"one first word", 1000, 0, [](std::mt19937_64& r, size_t) { return Key(0xABCD, r()); }},
+        {"top bit set or clear", 2000, 0,
+         [](std::mt19937_64& r, size_t i) { return Key((r() & 1 ? 0x8000000000000000ull : 0) | (r() % 64), uint64_t(i)); }},
+        {"half crowded into one bucket, half spread", 4000, 0,
+         [](std::mt19937_64& r, size_t i) { return i % 2 ? Key(r(), r()) : Key(0x1234000000000000ull | uint64_t(i), r()); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::mt19937_64 random(2024);
+        std::vector<Geo::GeoGuid> keys;
+        for (size_t i = 0; i < c.count; ++i)
+            keys.push_back(c.make(random, i));
+        GuidSortedVector vector;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            if (i == c.walkAfter && i != 0)
+            {
+                EXPECT_EQ(size_t(vector.end() - vector.begin()), i) << c.name;
+            }
+            vector.Insert(keys[i]);
+        }
+        auto less = [](const Geo::GeoGuid& a, const Geo::GeoGuid& b) { return a.A != b.A ? a.A < b.A : a.B < b.B; };
+        std::sort(keys.begin(), keys.end(), less);
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        EXPECT_EQ(std::vector<Geo::GeoGuid>(vector.begin(), vector.end()), keys) << c.name;
     }
 }
