@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/Math/EightLanes.h"
+#include "Runtime/Math/SixteenLanes.h"
 #include "Runtime/Serialization/CachedReader.h"
 #include "Runtime/Serialization/CachedWriter.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
@@ -153,7 +155,8 @@ public:
     // values and failure as count calls of Read<T>. The room is checked once for each
     // stretch of values inside the current block rather than once a value, so a loop
     // over the caller's bytes runs unchecked; a value crossing a block, or any value
-    // after a failure, takes Read<T>. visit must not read from this transfer.
+    // after a failure, takes Read<T>. visit must neither read from this transfer nor
+    // write to the bytes it reads.
     template<typename T, typename Visit>
     void ReadEach(size_t count, Visit&& visit)
     {
@@ -172,6 +175,10 @@ public:
             const uint8_t* bytes = m_Cache.GetInlineBytes();
             if (__builtin_expect(swap, 0))
                 VisitUnchecked<T, true>(bytes, inBlock, visit);
+            else if (ProcessorHasSixteenLanes())
+                VisitUncheckedSixteenLanes<T>(bytes, inBlock, visit);
+            else if (ProcessorHasEightLanes())
+                VisitUncheckedEightLanes<T>(bytes, inBlock, visit);
             else
                 VisitUnchecked<T, false>(bytes, inBlock, visit);
             m_Cache.AdvanceInline(inBlock * sizeof(T));
@@ -211,6 +218,41 @@ private:
             visit(value);
         }
     }
+
+    // The plain loop again, compiled for sixteen- and for eight-lane processors, so that the
+    // caller's visitor, inlined into it, is vectorised with their wider registers and
+    // widening loads. The bytes are marked unaliased so that a visitor's running total
+    // stays in registers although this loop is not inlined into its caller. Integer results
+    // are the same on every target, and float arithmetic is neither fused nor reordered.
+#if defined(__x86_64__) || defined(__i386__)
+#define NUVRO_STREAM_SIXTEEN_LANES __attribute__((target("avx512f")))
+#define NUVRO_STREAM_EIGHT_LANES __attribute__((target("avx2")))
+#else
+#define NUVRO_STREAM_SIXTEEN_LANES
+#define NUVRO_STREAM_EIGHT_LANES
+#endif
+    template<typename T, typename Visit>
+    NUVRO_STREAM_SIXTEEN_LANES static void VisitUncheckedSixteenLanes(const uint8_t* __restrict bytes, size_t count, Visit& visit)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            T value;
+            std::memcpy(&value, bytes + i * sizeof(T), sizeof(T));
+            visit(value);
+        }
+    }
+    template<typename T, typename Visit>
+    NUVRO_STREAM_EIGHT_LANES static void VisitUncheckedEightLanes(const uint8_t* __restrict bytes, size_t count, Visit& visit)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            T value;
+            std::memcpy(&value, bytes + i * sizeof(T), sizeof(T));
+            visit(value);
+        }
+    }
+#undef NUVRO_STREAM_SIXTEEN_LANES
+#undef NUVRO_STREAM_EIGHT_LANES
 
     int m_Options;
     void* m_UserData = nullptr;
