@@ -490,6 +490,12 @@ void GfxDevice::UploadTextureDataAsync(TextureUploadRequest*, const AsyncUploadT
     if (ticket != nullptr && services.finishAsyncUpload != nullptr)
         services.finishAsyncUpload(*this, *ticket, settings);
 }
+void GfxDevice::AsyncUploadTimeSlicedUpdate(int milliseconds, const AsyncUploadBufferSettings& settings)
+{
+    GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.runAsyncUploadTimeSlice != nullptr)
+        services.runAsyncUploadTimeSlice(*this, milliseconds, settings);
+}
 
 void GfxDevice::SaveState(GfxDeviceState& state) const
 {

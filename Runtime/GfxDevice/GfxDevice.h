@@ -444,6 +444,9 @@ public:
     // Makes the upload manager run uploads with this device until the ticket is finished;
     // the threaded client has its render thread do it, in order with earlier commands.
     virtual void UploadTextureDataAsync(TextureUploadRequest* request, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings);
+    // Gives the upload manager's ready uploads up to the given milliseconds with this device
+    // and hands it the buffer settings; the threaded client has its render thread do it.
+    virtual void AsyncUploadTimeSlicedUpdate(int milliseconds, const AsyncUploadBufferSettings& settings);
     // State copy and render jobs
     virtual void SaveState(GfxDeviceState& state) const;
     virtual void RestoreState(const GfxDeviceState& state);

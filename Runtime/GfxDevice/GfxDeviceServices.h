@@ -75,6 +75,8 @@ struct GfxDeviceServices
     void (*queueAsyncUpload)(GfxDevice& device, void* request, bool completion);
     // Runs the manager's uploads with the device until the ticket is finished.
     void (*finishAsyncUpload)(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings);
+    // Runs one time slice of the manager's uploads with the device.
+    void (*runAsyncUploadTimeSlice)(GfxDevice& device, int milliseconds, const AsyncUploadBufferSettings& settings);
     // Wakes the manager's wait for an upload, so a waiting render thread looks again.
     void (*wakeAsyncUpload)();
     void (*queueAsyncRead)(const char* path, uint64_t fileOffset, size_t mainSize, size_t extraSize, const AsyncReadCallbacks& callbacks);

@@ -1014,6 +1014,11 @@ void RecordingGfxDevice::UploadTextureDataAsync(TextureUploadRequest* request, c
     Record("UploadTextureDataAsync"); NullGfxDevice::UploadTextureDataAsync(request, ticket, settings);
 }
 
+void RecordingGfxDevice::AsyncUploadTimeSlicedUpdate(int milliseconds, const AsyncUploadBufferSettings& settings)
+{
+    Record("AsyncUploadTimeSlicedUpdate"); NullGfxDevice::AsyncUploadTimeSlicedUpdate(milliseconds, settings);
+}
+
 void RecordingGfxDevice::SaveState(GfxDeviceState& state) const
 {
     Record("SaveState"); NullGfxDevice::SaveState(state);

@@ -308,6 +308,7 @@ public:
     void PrepareBackBuffersForFrame() override;
     void ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion) override;
     void UploadTextureDataAsync(TextureUploadRequest* request, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings) override;
+    void AsyncUploadTimeSlicedUpdate(int milliseconds, const AsyncUploadBufferSettings& settings) override;
     void SaveState(GfxDeviceState& state) const override;
     void RestoreState(const GfxDeviceState& state) override;
     void CopyStateFrom(const GfxDevice& other) override;

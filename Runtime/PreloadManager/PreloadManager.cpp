@@ -183,7 +183,7 @@ void PreloadManager::ProcessNextOperation()
 bool PreloadManager::IntegrateFront(int flags, int budgetMs)
 {
     StartThreadIfNeeded((flags & kStepFromStop) != 0);
-    if (flags != kStepNormal && s_PreloadHooks.processAsyncUploads != nullptr)
+    if (s_PreloadHooks.processAsyncUploads != nullptr)
         s_PreloadHooks.processAsyncUploads();
 
     PreloadManagerOperation* operation;

@@ -80,7 +80,8 @@ struct PreloadManagerHooks
     void* (*captureScriptDomain)() = nullptr;
     void (*attachThreadToScriptDomain)(void* domain) = nullptr;
     void (*detachThreadFromScripts)() = nullptr;
-    // The blocking paths advance pending asynchronous uploads themselves.
+    // Gives pending asynchronous uploads one time slice; run once per integration step,
+    // so that loads waiting on uploads advance also where no frame runs (the blocking paths).
     void (*processAsyncUploads)() = nullptr;
 };
 void SetPreloadManagerHooks(const PreloadManagerHooks& hooks);

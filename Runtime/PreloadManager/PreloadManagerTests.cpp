@@ -248,6 +248,50 @@ TEST_F(PreloadManagerTest, LaterOperationsOfAFrameGetWhatIsLeftOfTheBudget)
     }
 }
 
+namespace
+{
+// The integration steps taken so far, as each upload slice saw them.
+const std::vector<TestOperation*>* s_StepCounted = nullptr;
+std::vector<size_t> s_StepsBeforeEachSlice;
+void RecordUploadSlice()
+{
+    size_t steps = 0;
+    for (const TestOperation* operation : *s_StepCounted)
+        steps += operation->budgets.size();
+    s_StepsBeforeEachSlice.push_back(steps);
+}
+} // namespace
+
+// Every integration step, of a frame or of a blocking completion, gives the uploads one
+// time slice before it runs; a frame with nothing queued integrates nothing and gives none.
+TEST_F(PreloadManagerTest, EachIntegrationStepGivesTheUploadsOneSliceFirst)
+{
+    PreloadManagerHooks hooks = GetPreloadManagerHooks();
+    hooks.processAsyncUploads = &RecordUploadSlice;
+    SetPreloadManagerHooks(hooks);
+    s_StepCounted = &m_Held;
+    s_StepsBeforeEachSlice.clear();
+    m_Manager->UpdatePreloading();
+    EXPECT_TRUE(s_StepsBeforeEachSlice.empty());
+
+    m_Manager->SetThreadPriority(1); // 4 ms a frame, one per step
+    for (int i = 0; i < 6; ++i)
+        Queue(std::to_string(i));
+    AddAll();
+    RunBackgroundParts();
+    for (TestOperation* operation : m_Held)
+        operation->budgets.clear();
+    s_StepsBeforeEachSlice.clear();
+    m_Manager->UpdatePreloading();
+    EXPECT_EQ(s_StepsBeforeEachSlice, (std::vector<size_t>{0, 1, 2, 3}));
+    m_Manager->CompleteAll();
+    EXPECT_EQ(DoneCount(), 6);
+    EXPECT_EQ(s_StepsBeforeEachSlice, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+    hooks.processAsyncUploads = nullptr;
+    SetPreloadManagerHooks(hooks);
+    s_StepCounted = nullptr;
+}
+
 TEST_F(PreloadManagerTest, AHeldBackOperationBlocksThoseBehindUntilSomethingMustCompleteNow)
 {
     TestOperation* scene = Queue("scene");

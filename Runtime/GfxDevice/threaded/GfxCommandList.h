@@ -205,4 +205,5 @@
     X(SetRenderSurfaceFlags, 10216, RenderSurfaceBase*, uint32_t) \
     X(UpdateConstantBufferBindings, 10217, GfxCountedArray<ConstantBufferKey>, GfxCountedArray<uint32_t>) \
     X(DrawBatchList, 10218, GfxCountedArray<GfxBatchItem>, GfxCountedArray<DrawBuffersRange>, GfxCountedArray<GfxTextureBinding>, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) \
-    X(DrawBuffersWithLastInput, 10219, uint32_t)
+    X(DrawBuffersWithLastInput, 10219, uint32_t) \
+    X(AsyncUploadTimeSlicedUpdate, 10220, int32_t, AsyncUploadBufferSettings)

@@ -31,7 +31,7 @@ enum GfxCommand : int32_t
     NUVRO_GFX_COMMANDS(NUVRO_GFX_COMMAND_ID)
 #undef NUVRO_GFX_COMMAND_ID
     kGfxCmdFirst = kGfxCmd_InvalidateState,
-    kGfxCmdLast = kGfxCmd_DrawBuffersWithLastInput,
+    kGfxCmdLast = kGfxCmd_AsyncUploadTimeSlicedUpdate,
 };
 
 class GfxCommandWriter;

@@ -2353,6 +2353,22 @@ void GfxDeviceClient::UploadTextureDataAsync(TextureUploadRequest* request, cons
     }
     Record<kGfxCmd_UploadTextureDataAsync>(true, request, ticket, settings);
 }
+// The slice runs on the render thread in order with the commands before it; nobody waits
+// for it. A display list must not carry it (each replay would run another slice), so while
+// one is recorded the slice runs here with the device borrowed.
+void GfxDeviceClient::AsyncUploadTimeSlicedUpdate(int milliseconds, const AsyncUploadBufferSettings& settings)
+{
+    if (!m_Record)
+        return m_RealDevice->AsyncUploadTimeSlicedUpdate(milliseconds, settings);
+    if (IsRecordingDisplayList())
+    {
+        AcquireThreadOwnership();
+        m_RealDevice->AsyncUploadTimeSlicedUpdate(milliseconds, settings);
+        ReleaseThreadOwnership();
+        return;
+    }
+    Record<kGfxCmd_AsyncUploadTimeSlicedUpdate>(true, int32_t(milliseconds), settings);
+}
 void GfxDeviceClient::SaveState(GfxDeviceState& state) const { GfxDevice::SaveState(state); }
 void GfxDeviceClient::RestoreState(const GfxDeviceState& state) { GfxDevice::RestoreState(state); }
 void GfxDeviceClient::CopyStateFrom(const GfxDevice& other)

@@ -1091,6 +1091,71 @@ TEST_F(GfxDeviceClientTest, UploadsFinishOnTheRenderThreadWithTheirSettings)
     delete client;
 }
 
+namespace
+{
+struct SeenTimeSlice
+{
+    GfxDevice* device = nullptr;
+    int milliseconds = 0;
+    AsyncUploadBufferSettings settings;
+    bool onRenderThread = false;
+    ThreadId thread{};
+    int calls = 0;
+};
+SeenTimeSlice s_TimeSlice;
+void RecordTimeSlice(GfxDevice& device, int milliseconds, const AsyncUploadBufferSettings& settings)
+{
+    s_TimeSlice.device = &device;
+    s_TimeSlice.milliseconds = milliseconds;
+    s_TimeSlice.settings = settings;
+    s_TimeSlice.onRenderThread = IsRenderThread();
+    s_TimeSlice.thread = Thread::GetCurrentThreadID();
+    ++s_TimeSlice.calls;
+}
+} // namespace
+
+// A frame's upload time slice crosses to the render thread with its milliseconds and
+// buffer settings and runs there with the real device, without the caller waiting; while a
+// display list is recorded it runs at once with the device borrowed, and the list carries
+// nothing that would run it again on each replay.
+TEST_F(GfxDeviceClientTest, UploadTimeSlicesRunOnTheRenderThreadAndStayOutOfDisplayLists)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    GetGfxDeviceServices().runAsyncUploadTimeSlice = &RecordTimeSlice;
+    AsyncUploadBufferSettings settings;
+    settings.bufferSizeMB = 5;
+    settings.persistentBuffer = false;
+    s_TimeSlice = SeenTimeSlice();
+    client->AsyncUploadTimeSlicedUpdate(3, settings);
+    client->Finish();
+    EXPECT_EQ(s_TimeSlice.calls, 1);
+    EXPECT_EQ(s_TimeSlice.device, s_LastDevice);
+    EXPECT_EQ(s_TimeSlice.milliseconds, 3);
+    EXPECT_EQ(s_TimeSlice.settings.bufferSizeMB, 5);
+    EXPECT_FALSE(s_TimeSlice.settings.persistentBuffer);
+    EXPECT_TRUE(s_TimeSlice.onRenderThread);
+    EXPECT_NE(s_TimeSlice.thread, Thread::GetCurrentThreadID());
+
+    s_TimeSlice = SeenTimeSlice();
+    ASSERT_TRUE(client->BeginRecording());
+    client->AsyncUploadTimeSlicedUpdate(4, settings);
+    EXPECT_EQ(s_TimeSlice.calls, 1);
+    EXPECT_EQ(s_TimeSlice.device, s_LastDevice);
+    EXPECT_EQ(s_TimeSlice.thread, Thread::GetCurrentThreadID());
+    GfxDisplayList* list = nullptr;
+    client->EndRecording(&list, nullptr);
+    EXPECT_FALSE(IsRenderThread());
+    if (list != nullptr)
+    {
+        list->Call(nullptr);
+        list->Release();
+    }
+    client->Finish();
+    EXPECT_EQ(s_TimeSlice.calls, 1);
+    delete client;
+}
+
 // Borrowing the rendering context makes the caller the render thread until it is given
 // back, as a handover of the device does; pairs nest.
 TEST_F(GfxDeviceClientTest, ABorrowedRenderContextMakesTheCallerTheRenderThread)

@@ -1399,6 +1399,12 @@ NUVRO_GFX_EXECUTE(UploadTextureDataAsync)
     if (!reader.IsBroken())
         device.UploadTextureDataAsync(request, ticket, settings);
 }
+NUVRO_GFX_EXECUTE(AsyncUploadTimeSlicedUpdate)
+{
+    const auto& [milliseconds, settings] = values;
+    if (!reader.IsBroken())
+        device.AsyncUploadTimeSlicedUpdate(milliseconds, settings);
+}
 
 #undef NUVRO_GFX_EXECUTE
 

@@ -12,6 +12,8 @@
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 namespace
 {
@@ -39,6 +41,12 @@ void WakeInstalledManager()
     if (s_Manager != nullptr)
         s_Manager->Wake();
 }
+// The device's side of a time slice: on whichever thread executes its commands.
+void RunTimeSliceOnDevice(GfxDevice& device, int milliseconds, const AsyncUploadBufferSettings& settings)
+{
+    if (s_Manager != nullptr)
+        s_Manager->TimeSlicedUpdate(device, milliseconds, settings);
+}
 } // namespace
 
 AsyncUploadManager* GetAsyncUploadManager() { return s_Manager; }
@@ -47,6 +55,22 @@ void SetAsyncUploadManager(AsyncUploadManager* manager)
     s_Manager = manager;
     GetGfxDeviceServices().finishAsyncUpload = &RunUploadsOnDevice;
     GetGfxDeviceServices().wakeAsyncUpload = &WakeInstalledManager;
+    GetGfxDeviceServices().runAsyncUploadTimeSlice = &RunTimeSliceOnDevice;
+}
+
+void RunAsyncUploadFrameTimeSlice()
+{
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr || s_Manager == nullptr)
+        return;
+    // Before the quality settings are loaded the level's record default stands in.
+    static const QualitySetting s_DefaultLevel;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting& level = quality != nullptr ? quality->GetCurrent() : s_DefaultLevel;
+    AsyncUploadBufferSettings settings;
+    settings.bufferSizeMB = level.asyncUploadBufferSize;
+    settings.persistentBuffer = level.asyncUploadPersistentBuffer;
+    device->AsyncUploadTimeSlicedUpdate(level.asyncUploadTimeSlice, settings);
 }
 
 void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadTicket& ticket,
@@ -75,12 +99,15 @@ void StartAsyncUploadManager()
     else
         s_StartedManager = NuvroNew<InlineAsyncUploadManager>(kMemGfxDevice);
     SetAsyncUploadManager(s_StartedManager);
+    SetPlayerLoopCallback(kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate, &RunAsyncUploadFrameTimeSlice);
 }
 
 void StopAsyncUploadManager()
 {
     if (s_StartedManager == nullptr)
         return;
+    if (GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate] == &RunAsyncUploadFrameTimeSlice)
+        SetPlayerLoopCallback(kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate, nullptr);
     if (s_Manager == s_StartedManager)
         s_Manager = nullptr;
     NuvroDelete(s_StartedManager, kMemGfxDevice);

@@ -226,7 +226,8 @@ private:
 };
 
 // The process's manager; null when none is installed. Installing one also lets devices
-// run its uploads when asked to finish a ticket (GfxDevice::UploadTextureDataAsync).
+// run its uploads when asked to finish a ticket (GfxDevice::UploadTextureDataAsync) or to
+// give them a time slice (GfxDevice::AsyncUploadTimeSlicedUpdate).
 AsyncUploadManager* GetAsyncUploadManager();
 void SetAsyncUploadManager(AsyncUploadManager* manager);
 
@@ -236,8 +237,14 @@ void SetAsyncUploadManager(AsyncUploadManager* manager);
 // quality level's upload buffer.
 void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadTicket& ticket,
                                const AsyncUploadBufferSettings& settings);
+// One frame's upload time slice: the main device's AsyncUploadTimeSlicedUpdate with the
+// current quality level's "asyncUploadTimeSlice" milliseconds and upload buffer settings
+// (the level's record default before the quality settings are loaded). Does nothing
+// without a device or an installed manager.
+void RunAsyncUploadFrameTimeSlice();
 // The player's manager, made once at start-up and installed: reads go through the file
-// reader's thread when it runs (InitAsyncReadManager), else on the queuing thread.
-// Stopping waits for the reads in flight and removes it again; both are idempotent.
+// reader's thread when it runs (InitAsyncReadManager), else on the queuing thread. Its
+// frame time slice goes into the player loop's "Initialization/AsyncUploadTimeSlicedUpdate".
+// Stopping waits for the reads in flight and removes both again; both are idempotent.
 void StartAsyncUploadManager();
 void StopAsyncUploadManager();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/Concurrency/Thread.h"
@@ -19,6 +20,8 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/AllocationCounters.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 namespace
 {
@@ -569,4 +572,107 @@ TEST_F(AsyncUploadTest, WaitsOnTheRenderThreadCallTheWaitCallbacksBeforeSleeping
         EXPECT_EQ(onRenderThread ? 1 : 0, seen.calls) << onRenderThread;
         UnregisterAsyncUploadWaitCallback(&EndTheHeldRead, &seen);
     }
+}
+
+namespace
+{
+// The started manager of the player with the main device in place, as graphics start-up
+// leaves them, and a file to read.
+class AsyncUploadFrameTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override { RegisterQualitySettingsClass(); }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        CreateGlobalFileSystem();
+        m_Path = TestEnvironment::MakeTempFolder("frameuploads") + "/data.bin";
+        std::ofstream(m_Path, std::ios::binary) << "0123456789";
+        m_PreviousDevice = GetUncheckedGfxDevice();
+        m_PreviousManager = GetAsyncUploadManager();
+        SetGfxDevice(&m_Device);
+        StartAsyncUploadManager();
+    }
+    void TearDown() override
+    {
+        StopAsyncUploadManager();
+        SetAsyncUploadManager(m_PreviousManager);
+        SetGfxDevice(m_PreviousDevice);
+        SetManagerInContext(kQualitySettings, nullptr);
+        if (m_Quality != nullptr)
+            Object::DestroyPersistentAware(m_Quality);
+        DestroyGlobalFileSystem();
+        ObjectModelTest::TearDown();
+    }
+    // Frames of the loop's slot until the ticket is finished, within a frame budget.
+    int RunFramesUntilDone(const AsyncUploadTicket& ticket)
+    {
+        const PlayerLoopCallback frame = GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate];
+        int frames = 0;
+        for (; frames < 100000 && !GetAsyncUploadManager()->IsUploadDone(ticket); ++frames)
+        {
+            frame();
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(GetAsyncUploadManager()->IsUploadDone(ticket)) << "frame budget used up";
+        return frames;
+    }
+
+    std::string m_Path;
+    RecordingGfxDevice m_Device;
+    QualitySettings* m_Quality = nullptr;
+    GfxDevice* m_PreviousDevice = nullptr;
+    AsyncUploadManager* m_PreviousManager = nullptr;
+};
+} // namespace
+
+// Nobody waits for the upload: the frames of the player loop alone read and upload it,
+// through the main device. A frame hands the manager the current quality level's upload
+// buffer (the level's record default before the quality settings are loaded): the ring is
+// that size and stays once empty only when the level keeps it. Stopping the manager takes
+// its slice out of the loop.
+TEST_F(AsyncUploadFrameTest, FramesOfThePlayerLoopReadAndUploadWithTheQualityLevelsBuffer)
+{
+    ASSERT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate], &RunAsyncUploadFrameTimeSlice);
+    struct Case
+    {
+        bool qualityLoaded;
+        int32_t bufferSizeMB;
+        bool persistent;
+        int expectedBufferSizeMB;
+        uint64_t expectedRingAfterwards;
+    };
+    const Case cases[] = {
+        {false, 0, false, 16, uint64_t(16) << 20},
+        {true, 3, true, 3, uint64_t(3) << 20},
+        {true, 2, false, 2, 0},
+    };
+    for (const Case& test : cases)
+    {
+        if (test.qualityLoaded && m_Quality == nullptr)
+        {
+            m_Quality = NewObject<QualitySettings>();
+            m_Quality->ResetToDefaults();
+            SetManagerInContext(kQualitySettings, m_Quality);
+        }
+        if (m_Quality != nullptr)
+        {
+            QualitySetting& level = m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
+            level.asyncUploadBufferSize = test.bufferSizeMB;
+            level.asyncUploadPersistentBuffer = test.persistent;
+        }
+        AsyncUploadManager& manager = *GetAsyncUploadManager();
+        m_Device.ClearCalls();
+        GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate]();
+        EXPECT_EQ(test.expectedBufferSizeMB, manager.GetBufferSizeMB()) << test.bufferSizeMB;
+        Owner owner;
+        const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 2, 4, 0, CallbacksFor(owner));
+        const int frames = RunFramesUntilDone(ticket);
+        EXPECT_EQ("2345", owner.bytesRead) << test.bufferSizeMB;
+        EXPECT_EQ(1, owner.uploads) << test.bufferSizeMB;
+        EXPECT_EQ(frames + 1, m_Device.CountCalls("AsyncUploadTimeSlicedUpdate")) << test.bufferSizeMB;
+        EXPECT_EQ(test.expectedRingAfterwards, manager.GetRingCapacity()) << test.bufferSizeMB;
+    }
+    StopAsyncUploadManager();
+    EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate], nullptr);
 }

@@ -46,6 +46,12 @@
 
 namespace
 {
+void SetPreloadUploadSlice(void (*slice)())
+{
+    PreloadManagerHooks hooks = GetPreloadManagerHooks();
+    hooks.processAsyncUploads = slice;
+    SetPreloadManagerHooks(hooks);
+}
 const char kGlobalManagersFile[] = "globalgamemanagers";
 const char kGlobalManagersAssetsFile[] = "globalgamemanagers.assets";
 const uint32_t kAllGlobalManagerSlots = (1u << kGlobalManagerCount) - 1;
@@ -204,8 +210,10 @@ bool PlayerInitEngineGraphics()
     InstallPlayerCameraRendering();
     if (GetPlayerPlatform().installCanvasRendering != nullptr)
         GetPlayerPlatform().installCanvasRendering();
-    // Streamed textures of the managers loaded next queue their uploads here.
+    // Streamed textures of the managers loaded next queue their uploads here. Each
+    // integration step of a load gives the uploads a time slice, as each frame does.
     StartAsyncUploadManager();
+    SetPreloadUploadSlice(&RunAsyncUploadFrameTimeSlice);
     WaitForManagedDebuggerIfRequested();
     core::string error = LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersAssetsFile, kAllGlobalManagerSlots);
     if (error.empty())
@@ -253,6 +261,7 @@ void PlayerCleanupEngine()
     {
         UnregisterPlayerLoopCallbacks();
         // Before the file reader it reads through stops with the engine.
+        SetPreloadUploadSlice(nullptr);
         StopAsyncUploadManager();
         CleanupEngine();
         s_EngineStarted = false;
