@@ -134,6 +134,8 @@ public:
     static void SetAsyncUploadFunctions(const AsyncUploadFunctions& functions);
     bool StartAsyncUpload(int mipsToSkip, int flags);
     bool HasPendingAsyncUpload() const { return !m_PendingTicket.IsNull(); }
+    // The ticket of the pending upload; null when none is pending.
+    const AsyncUploadTicket& GetPendingAsyncUpload() const { return m_PendingTicket; }
     bool IsAsyncUploadIdle() const;
     void FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSkip, bool notifyTexture);
     // The packed sampler word of upload requests.

@@ -13,7 +13,9 @@
 #include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+#include "Runtime/Graphics/Mesh/ObjectUploadTicket.h"
 #include "Runtime/Graphics/Mesh/StoredMeshTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -340,4 +342,79 @@ TEST_F(MeshStreamedDataTest, PathsOutsideTheDataAndBundleFoldersAreRefused)
             mesh->OnLoaded(kDefaultAwakeFromLoad);
         }
     }
+}
+
+namespace
+{
+// The streamed-mesh set-up with textures too, whose uploads a stand-in queues: each gets
+// the ticket of a record of the test's.
+class ObjectUploadTicketTest : public MeshStreamedDataTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        MeshStreamedDataTest::RegisterTestClasses();
+        RegisterTextureClass();
+        RegisterTexture2DClass();
+    }
+    void SetUp() override
+    {
+        MeshStreamedDataTest::SetUp();
+        Texture::AsyncUploadFunctions uploads;
+        uploads.queue = [](Texture&, int, int, AsyncUploadTicket& ticket) {
+            ticket.record = reinterpret_cast<AsyncUploadRecord*>(&s_TextureRecord);
+            ticket.completion = 7;
+            return true;
+        };
+        Texture::SetAsyncUploadFunctions(uploads);
+    }
+    void TearDown() override
+    {
+        Texture::SetAsyncUploadFunctions(Texture::AsyncUploadFunctions());
+        MeshStreamedDataTest::TearDown();
+    }
+    static inline int s_TextureRecord = 0;
+};
+} // namespace
+
+// A load waits for the upload of a texture or the streamed read of a mesh it loaded; any
+// other object, and one with nothing pending, has none to wait for.
+TEST_F(ObjectUploadTicketTest, TexturesGiveTheirPendingUploadAndMeshesTheirPendingRead)
+{
+    Mesh* source = MakeQuad(false);
+    std::vector<uint8_t> vertexBytes;
+    const dynamic_array<uint8_t> stored = StreamedForm(*source, "ticket.resS", 0, -1, vertexBytes);
+    WriteResource("ticket.resS", vertexBytes, 0);
+    Mesh* reading = MakeMesh();
+    ReadObjectFromBytes(*reading, stored, 0);
+    reading->ApplyQualitySettings();
+    ASSERT_FALSE(reading->GetAsyncLoadRequest().IsNull());
+
+    Texture2D* idle = NewObject<Texture2D>();
+    Texture2D* uploading = NewObject<Texture2D>();
+    m_Created.push_back(idle);
+    m_Created.push_back(uploading);
+    uploading->GetStreamData().path = "ticket.resS";
+    ASSERT_TRUE(uploading->StartAsyncUpload(0, 0));
+
+    const struct
+    {
+        const char* name;
+        const Object* object;
+        AsyncUploadTicket expected;
+    } cases[] = {
+        {"none", nullptr, AsyncUploadTicket()},
+        {"mesh without a streamed read", source, AsyncUploadTicket()},
+        {"mesh reading", reading, reading->GetAsyncLoadRequest()},
+        {"texture without an upload", idle, AsyncUploadTicket()},
+        {"texture uploading", uploading, AsyncUploadTicket{reinterpret_cast<AsyncUploadRecord*>(&s_TextureRecord), 7}},
+    };
+    for (const auto& test : cases)
+    {
+        const AsyncUploadTicket ticket = GetUploadTicketOfObject(test.object);
+        EXPECT_EQ(test.expected.record, ticket.record) << test.name;
+        EXPECT_EQ(test.expected.completion, ticket.completion) << test.name;
+    }
+    reading->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(GetUploadTicketOfObject(reading).IsNull());
 }
