@@ -72,6 +72,15 @@ int SourceDimension(const CombineInstance& instance, int channel)
     return data.HasChannel(channel) ? GetChannelDimension(data.GetChannel(channel)) : 0;
 }
 
+// The mesh whose bone weights an instance brings: like any channel, the additional
+// mesh's where it has them. Bind poses always come from the instance's mesh.
+Mesh& SkinSourceOf(const CombineInstance& instance)
+{
+    if (instance.additionalStreamsMesh != nullptr && instance.additionalStreamsMesh->IsSkinned())
+        return *instance.additionalStreamsMesh;
+    return *instance.mesh;
+}
+
 const SharedMeshSubMesh& SubMeshOf(const CombineInstance& instance)
 {
     return instance.mesh->GetSubMesh(uint32_t(instance.subMeshIndex));
@@ -181,7 +190,7 @@ CombinedLayout LayoutOf(const dynamic_array<CombineInstance>& kept)
             layout.channels |= ShaderChannelBit(kShaderChannelTexCoord2);
             layout.texCoordDimensions[2] = std::max({layout.texCoordDimensions[2], 2, uv0});
         }
-        if (instance.mesh->IsSkinned() && !instance.mesh->GetBindPoses().empty())
+        if (SkinSourceOf(instance).IsSkinned() && !instance.mesh->GetBindPoses().empty())
             layout.skinned = true;
     }
     // A later set is never narrower than one before it.
@@ -1353,10 +1362,12 @@ PositionBox CombineVertices(const dynamic_array<CombineInstance>& kept, const Co
     {
         const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
         const int32_t boneOffset = int32_t(bindPoses.size());
-        if (instance.mesh->IsSkinned())
+        Mesh& skin = SkinSourceOf(instance);
+        if (skin.IsSkinned())
         {
-            const dynamic_array<BoneWeights4> source = instance.mesh->GetBoneWeights();
-            for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
+            const dynamic_array<BoneWeights4> source = skin.GetBoneWeights();
+            // Weights the mesh cannot give as records leave the instance's vertices unweighted.
+            for (uint32_t v = 0; v < subMesh.vertexCount && source.size() == skin.GetVertexCount(); ++v)
             {
                 BoneWeights4 record = source[subMesh.firstVertex + v];
                 for (int32_t& bone : record.boneIndex)
@@ -1633,6 +1644,36 @@ bool NamesFirstVerticesAtTheBoxSides(const Mesh& mesh, const PositionBox& bounds
     return true;
 }
 
+// A sub-mesh whose indices name a vertex the combined mesh does not have (a source's
+// stored indices past its own vertices) is refused as setting those indices would be:
+// the error, and the sub-mesh left without indices, the ones after it moved down in
+// its place. Returns how many indices are left.
+size_t DropSubMeshesNamingMissingVertices(dynamic_array<uint8_t>& bytes, dynamic_array<SubMesh>& subMeshes, const dynamic_array<uint32_t>& highest,
+                                          uint32_t indexSize, uint32_t vertexCount, int32_t instanceID)
+{
+    size_t kept = 0;
+    for (size_t s = 0; s < subMeshes.size(); ++s)
+    {
+        SubMesh& record = subMeshes[s];
+        const size_t from = record.firstByte;
+        record.firstByte = uint32_t(kept * indexSize);
+        if (record.indexCount != 0 && highest[s] >= vertexCount)
+        {
+            ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
+                                           int(record.indexCount), int(vertexCount))
+                                  .c_str(),
+                              instanceID);
+            record.indexCount = 0;
+            continue;
+        }
+        if (record.firstByte != from)
+            std::memmove(bytes.data() + record.firstByte, bytes.data() + from, size_t(record.indexCount) * indexSize);
+        kept += record.indexCount;
+    }
+    bytes.resize_uninitialized(kept * indexSize, false);
+    return kept;
+}
+
 void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide, const PositionBox& bounds)
 {
     const uint32_t indexSize = wide ? 4 : 2;
@@ -1686,6 +1727,8 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         else
         {
             triangles.clear();
+            if (subMesh.topology == kMeshTopologyLines || subMesh.topology == kMeshTopologyLineStrip || subMesh.topology == kMeshTopologyPoints)
+                ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", instance.mesh->GetInstanceID());
             instance.mesh->AppendSubMeshTriangles(uint32_t(instance.subMeshIndex), triangles);
             n = triangles.size();
         }
@@ -1738,6 +1781,7 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         lowest.push_back(UINT32_MAX);
         highest.push_back(0);
     }
+    written = DropSubMeshesNamingMissingVertices(bytes, subMeshes, highest, indexSize, vertexCount, destination.GetInstanceID());
     for (size_t s = 0; s < subMeshes.size(); ++s)
         if (subMeshes[s].indexCount != 0)
         {

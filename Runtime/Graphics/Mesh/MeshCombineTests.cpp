@@ -401,13 +401,16 @@ TEST_F(MeshCombineTest, MovedIndicesKeepTheirOrderAndRangeWhateverTheirCountAndW
         uint32_t baseVertex;
         int32_t resultFormat;
         uint32_t firstUsedVertex;
+        // Moved past the combined vertices, the indices are refused.
+        bool refused;
     } kinds[] = {
-        {"16-bit into 16-bit", kMeshIndexFormat16, 0, kMeshIndexFormat16, 0},
-        {"32-bit into 32-bit", kMeshIndexFormat32, 0, kMeshIndexFormat32, 0},
-        {"16-bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32, 0},
-        {"moved across the top bit", kMeshIndexFormat32, 0x7FFFFFF0u, kMeshIndexFormat32, 0},
-        {"16-bit with the top bit into 16-bit", kMeshIndexFormat16, 0, kMeshIndexFormat16, 0x7FF0},
-        {"16-bit with the top bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32, 0x7FF0},
+        {"16-bit into 16-bit", kMeshIndexFormat16, 0, kMeshIndexFormat16, 0, false},
+        {"32-bit into 32-bit", kMeshIndexFormat32, 0, kMeshIndexFormat32, 0, false},
+        {"16-bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32, 0, false},
+        {"moved across the top bit", kMeshIndexFormat32, 0x7FFFFFF0u, kMeshIndexFormat32, 0, true},
+        {"moved round past the top of the range", kMeshIndexFormat32, 0xFFFFFFF0u, kMeshIndexFormat32, 16, false},
+        {"16-bit with the top bit into 16-bit", kMeshIndexFormat16, 0, kMeshIndexFormat16, 0x7FF0, false},
+        {"16-bit with the top bit into 32-bit", kMeshIndexFormat16, 0, kMeshIndexFormat32, 0x7FF0, false},
     };
     // Run with the eight-lane instructions allowed and without, so both widths are
     // tested on a processor that has the wider ones.
@@ -448,11 +451,12 @@ TEST_F(MeshCombineTest, MovedIndicesKeepTheirOrderAndRangeWhateverTheirCountAndW
                         destination->SetIndexData(kMeshIndexFormat32, &none, 0, &empty, 1);
                     }
                     const CombineInstance instances[] = {first, second};
+                    LogCapture log;
                     CombineMeshes(instances, 2, *destination, false, true);
 
                     std::vector<uint32_t> expected;
                     uint32_t low = UINT32_MAX, high = 0;
-                    for (uint32_t i = 0; i < count; ++i)
+                    for (uint32_t i = 0; i < count && !kind.refused; ++i)
                     {
                         const uint32_t moved = source[mirrored ? count - 1 - i : i] + kind.baseVertex + 3;
                         expected.push_back(moved);
@@ -464,8 +468,9 @@ TEST_F(MeshCombineTest, MovedIndicesKeepTheirOrderAndRangeWhateverTheirCountAndW
                     EXPECT_EQ(kind.resultFormat, destination->GetIndexFormat()) << name;
                     ASSERT_EQ(2u, destination->GetSubMeshCount()) << name;
                     EXPECT_EQ(expected, IndicesOf(*destination, 1)) << name;
-                    EXPECT_EQ(low, destination->GetSubMesh(1).firstVertex) << name;
-                    EXPECT_EQ(high - low + 1, destination->GetSubMesh(1).vertexCount) << name;
+                    EXPECT_EQ(kind.refused ? 1 : 0, log.CountOfType(kLogTypeError)) << name;
+                    EXPECT_EQ(kind.refused ? 0 : low, destination->GetSubMesh(1).firstVertex) << name;
+                    EXPECT_EQ(kind.refused ? 0 : high - low + 1, destination->GetSubMesh(1).vertexCount) << name;
                 }
 }
 
@@ -499,6 +504,98 @@ TEST_F(MeshCombineTest, SkinsAppendTheirBindPosesAndMoveTheirBoneIndices)
     EXPECT_EQ(1, weights[0].boneIndex[0]);
     EXPECT_EQ(3, weights[4].boneIndex[0]);
     EXPECT_EQ(42u, destination->GetRootBoneNameHash());
+}
+
+// An additional streams mesh with bone weights supplies them as it supplies any channel;
+// the bind poses, and so the bone offsets, still come from the instance's mesh.
+TEST_F(MeshCombineTest, AdditionalStreamsSupplyTheBoneWeights)
+{
+    const auto weighted = [](Mesh& mesh, int32_t bone) {
+        BoneWeights4 weights[3];
+        for (BoneWeights4& w : weights)
+        {
+            w.weight[0] = 1;
+            w.boneIndex[0] = bone;
+        }
+        mesh.SetBoneWeightsCore(weights, 3);
+    };
+    Mesh* first = Triangle("First");
+    weighted(*first, 0);
+    first->GetBindPoses().resize_initialized(1, Matrix4x4f::identity);
+    Mesh* second = Triangle("Second");
+    second->GetBindPoses().resize_initialized(2, Matrix4x4f::identity);
+    Mesh* streams = MakeMesh({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
+    weighted(*streams, 1);
+    CombineInstance withStreams = Instance(second);
+    withStreams.additionalStreamsMesh = streams;
+    const CombineInstance instances[] = {Instance(first), withStreams};
+    Mesh* destination = MakeMesh();
+    CombineMeshes(instances, 2, *destination, true, false);
+    EXPECT_EQ(3u, destination->GetBindPoses().size());
+    const dynamic_array<BoneWeights4> weights = destination->GetBoneWeights();
+    ASSERT_EQ(6u, weights.size());
+    EXPECT_EQ(0, weights[0].boneIndex[0]);
+    EXPECT_EQ(1.0f, weights[3].weight[0]);
+    EXPECT_EQ(2, weights[3].boneIndex[0]) << "the streams' bone 1 past the first mesh's one bind pose";
+}
+
+// Indices that name a vertex past the combined ones (stored indices past their mesh's
+// vertices) are refused as setting them would be: the sub-mesh holding them is left
+// without indices and the ones after it keep theirs.
+TEST_F(MeshCombineTest, IndicesPastTheCombinedVerticesAreRefused)
+{
+    Mesh* good = Triangle("Good");
+    Mesh* bad = Triangle("Bad");
+    SetIndices(*bad, {0, 1, 9}, kMeshTopologyTriangles);
+    bad->GetSharedMeshData().subMeshes[0].vertexCount = 3;
+    const CombineInstance instances[] = {Instance(good), Instance(bad), Instance(good)};
+    struct Case
+    {
+        bool merge;
+        const char* message;
+        std::vector<std::vector<uint32_t>> indices;
+    };
+    const Case cases[] = {
+        {true, "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 9, VertexCount: 9", {{}}},
+        {false, "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 9", {{0, 1, 2}, {}, {6, 7, 8}}},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* destination = MakeMesh();
+        LogCapture log;
+        CombineMeshes(instances, 3, *destination, c.merge, false);
+        EXPECT_EQ(1, log.Count(c.message)) << c.merge << log.ConsoleText();
+        EXPECT_EQ(9u, destination->GetVertexCount());
+        ASSERT_EQ(c.indices.size(), destination->GetSubMeshCount()) << c.merge;
+        size_t total = 0;
+        for (uint32_t s = 0; s < destination->GetSubMeshCount(); ++s)
+        {
+            EXPECT_EQ(c.indices[s], IndicesOf(*destination, s)) << c.merge << " sub-mesh " << s;
+            EXPECT_EQ(total * 2, destination->GetSubMesh(s).firstByte) << c.merge << " sub-mesh " << s;
+            total += c.indices[s].size();
+        }
+        EXPECT_EQ(total * 2, destination->GetSharedMeshData().m_IndexBuffer.size()) << c.merge;
+    }
+}
+
+// Lines and points hold no triangles: their vertices are combined, their sub-mesh has no
+// indices, and the mesh is told so as asking for its triangles tells it.
+TEST_F(MeshCombineTest, LinesAndPointsGiveNoTrianglesAndSaySo)
+{
+    for (const int32_t topology : {kMeshTopologyLines, kMeshTopologyLineStrip, kMeshTopologyPoints})
+    {
+        Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+        SetIndices(*mesh, {0, 1, 2, 3}, topology);
+        mesh->RecalculateSubMeshVertexRange(0);
+        const CombineInstance instance = Instance(mesh);
+        Mesh* destination = MakeMesh();
+        LogCapture log;
+        CombineMeshes(&instance, 1, *destination, true, false);
+        EXPECT_EQ(1, log.Count("Failed getting triangles. Submesh topology is lines or points.")) << topology;
+        EXPECT_EQ(4u, destination->GetVertexCount()) << topology;
+        ASSERT_EQ(1u, destination->GetSubMeshCount()) << topology;
+        EXPECT_EQ(0u, destination->GetSubMesh(0).indexCount) << topology;
+    }
 }
 
 // Errors stop everything and leave the destination as it was; warnings leave one
@@ -654,14 +751,21 @@ TEST_F(MeshCombineTest, BoundsAreThoseARecalculationGives)
 // that compares 16-bit lanes of 32-bit indices ever giving the answer itself.
 TEST_F(MeshCombineTest, TheMergedBoxFindsTheSidesFirstVerticesAnywhereInLongIndexLists)
 {
-    constexpr uint32_t kVertices = 40, kIndices = 90;
-    constexpr uint32_t kTwoFives = 0x50005u;
-    const uint32_t nowhere = kIndices;
+    // A 32-bit index whose low half is 5: a search that compared halves would find vertex
+    // 5 in it. The mesh then has the vertex it names, and enough indices for its merged
+    // box to come from the search.
+    constexpr uint32_t kLowHalfFive = 0x10005u;
+    constexpr uint32_t nowhere = UINT32_MAX, nearTheEnd = UINT32_MAX - 1;
     const WideLanesRestored restored;
     for (bool wide : {true, false})
         for (int32_t format : {kMeshIndexFormat16, kMeshIndexFormat32})
-            for (uint32_t namedAt : {0u, 17u, 40u, 63u, 70u, 89u, nowhere})
+            for (uint32_t pick : {0u, 17u, 40u, 63u, 70u, 89u, nearTheEnd, nowhere})
             {
+                const uint32_t kVertices = format == kMeshIndexFormat32 ? kLowHalfFive + 1 : 40;
+                const uint32_t kIndices = format == kMeshIndexFormat32 ? 16389 : 90;
+                // Past the search's whole steps.
+                const uint32_t namedAt = pick == nearTheEnd ? kIndices - 5 : pick;
+                ASSERT_TRUE(Mesh::SubMeshBoundsMarkVertices(kIndices, kVertices));
                 AllowCombineWideLanes(wide);
                 std::vector<Vector3f> positions;
                 for (uint32_t v = 0; v < kVertices; ++v)
@@ -671,7 +775,7 @@ TEST_F(MeshCombineTest, TheMergedBoxFindsTheSidesFirstVerticesAnywhereInLongInde
                 for (uint32_t i = 0; i < kIndices; ++i)
                     indices.push_back(i == namedAt ? 5u : (i * 11 + 1) % kVertices == 5 ? 6u : (i * 11 + 1) % kVertices);
                 if (format == kMeshIndexFormat32)
-                    indices[50] = kTwoFives;
+                    indices[50] = kLowHalfFive;
                 SubMesh subMesh;
                 subMesh.indexCount = kIndices;
                 subMesh.vertexCount = kVertices;
