@@ -127,7 +127,11 @@ function(nuvro_link_modules target scope)
     if(NUVRO_SHARED_LIBS)
       target_link_libraries(${target} ${scope} ${dep})
     else()
-      target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+      # A header-only module has no archive to take whole; modules are defined in folder
+      # order, so its type is asked when the build is generated.
+      set(header_only "$<STREQUAL:$<TARGET_PROPERTY:${dep},TYPE>,INTERFACE_LIBRARY>")
+      target_link_libraries(${target} ${scope}
+        "$<IF:${header_only},${dep},$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>>")
     endif()
   endforeach()
   nuvro_record_modules(${target} ${ARGN})
