@@ -1857,7 +1857,9 @@ void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destina
             WarningString(FormatString("Combine mesh instance %zu is null.", i).c_str());
             continue;
         }
-        if (mesh == &destination)
+        // Cleared before anything is read, a destination would supply its own new bytes
+        // through the additional streams as well.
+        if (mesh == &destination || instance.additionalStreamsMesh == &destination)
         {
             ErrorString(FormatString("Cannot combine into a mesh that is also in the CombineInstances input: %s", destination.GetName()).c_str());
             return;

@@ -609,11 +609,15 @@ TEST_F(MeshCombineTest, RefusedDestinationsStayAndRefusedInstancesAreLeftOut)
     empty->SetName("Empty");
     Mesh* destination = Triangle("Result", 7);
 
+    CombineInstance destinationAsStreams = Instance(good);
+    destinationAsStreams.additionalStreamsMesh = destination;
+    for (const CombineInstance& among : {Instance(destination), destinationAsStreams})
     {
-        const CombineInstance instances[] = {Instance(good), Instance(destination)};
+        const CombineInstance instances[] = {Instance(good), among};
         LogCapture log;
         CombineMeshes(instances, 2, *destination, true, false);
         EXPECT_EQ(1, log.Count("Cannot combine into a mesh that is also in the CombineInstances input: Result"));
+        EXPECT_EQ(3u, destination->GetVertexCount());
         EXPECT_EQ(Vector3f(7, 0, 0), *destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(0)) << "unchanged";
     }
     {
