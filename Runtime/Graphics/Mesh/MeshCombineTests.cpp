@@ -89,6 +89,51 @@ protected:
         for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
             std::memcpy(it.As<float>(v), &values[size_t(v) * uint32_t(dimension)], size_t(dimension) * sizeof(float));
     }
+    // A source whose vertices each hold a position, a normal and a texture pair side by
+    // side, with one sub-mesh covering them all.
+    Mesh* WholeVertexSource(const std::vector<Vector3f>& positions, const std::vector<float>& normals, const std::vector<float>& texCoords)
+    {
+        Mesh* source = MakeMesh(positions);
+        source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
+        SetFloats(*source, kShaderChannelNormal, 3, normals);
+        SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
+        SetIndices(*source, {0, 1, 2}, kMeshTopologyTriangles);
+        source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
+        source->GetSharedMeshData().subMeshes[0].vertexCount = uint32_t(positions.size());
+        return source;
+    }
+    // The instances combined with four lanes and then in each wider form, which must give
+    // vertexCount vertices with the same bytes and the same box as four: the four-lane
+    // mesh and the last wide one.
+    struct CombinedBesideFour
+    {
+        Mesh* narrow;
+        Mesh* wide;
+    };
+    CombinedBesideFour CombineBesideFourLanes(const CombineInstance* instances, size_t count, uint32_t vertexCount, const std::string& label)
+    {
+        AllowCombineWideLanes(false);
+        Mesh* narrow = MakeMesh();
+        CombineMeshes(instances, count, *narrow, true, true);
+        Mesh* destination = nullptr;
+        for (const LaneForm& form : kWideLaneForms)
+        {
+            AllowLanes(form);
+            destination = MakeMesh();
+            CombineMeshes(instances, count, *destination, true, true);
+            EXPECT_EQ(vertexCount, destination->GetVertexCount()) << label << ", " << form.name;
+            const VertexData& wideBytes = destination->GetVertexData();
+            EXPECT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label << ", " << form.name;
+            if (wideBytes.GetDataSize() == narrow->GetVertexData().GetDataSize())
+            {
+                EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize()))
+                    << label << ", " << form.name << " beside four";
+            }
+            const AABB wideBox = destination->GetLocalAABB();
+            EXPECT_EQ(0, std::memcmp(&wideBox, &narrow->GetLocalAABB(), sizeof(AABB))) << label << ", " << form.name << " beside four";
+        }
+        return {narrow, destination};
+    }
 };
 } // namespace
 
@@ -901,24 +946,10 @@ TEST_F(MeshCombineTest, PlacementAndBoundsHoldForEveryVertexCount)
                                                   (withNormals ? ", normals" : "") + (afterEarlier ? ", after another" : "") +
                                                   (withTexCoords ? ", texture sets: " + std::to_string(texCoordSets) : "");
 
-                        AllowCombineWideLanes(false);
-                        Mesh* narrow = MakeMesh();
-                        CombineMeshes(instances.data(), instances.size(), *narrow, true, true);
-                        Mesh* destination = nullptr;
-                        for (const LaneForm& form : kWideLaneForms)
-                        {
-                            AllowLanes(form);
-                            destination = MakeMesh();
-                            CombineMeshes(instances.data(), instances.size(), *destination, true, true);
-                            ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
-                            const VertexData& wideBytes = destination->GetVertexData();
-                            ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
-                            EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize()))
-                                << label << ", " << form.name << " beside four";
-                            const AABB wideBox = destination->GetLocalAABB();
-                            EXPECT_EQ(0, std::memcmp(&wideBox, &narrow->GetLocalAABB(), sizeof(AABB))) << label << ", " << form.name << " beside four";
-                        }
-                        const AABB narrowBox = narrow->GetLocalAABB();
+                        const CombinedBesideFour forms = CombineBesideFourLanes(instances.data(), instances.size(), first + count, label);
+                        Mesh* destination = forms.wide;
+                        ASSERT_EQ(first + count, destination->GetVertexCount()) << label;
+                        const AABB narrowBox = forms.narrow->GetLocalAABB();
                         for (uint32_t v = 0; v < count; ++v)
                         {
                             const Vector3f expected = placement.matrix.MultiplyPoint3(positions[v]);
@@ -1160,35 +1191,14 @@ TEST_F(MeshCombineTest, MovedInstancesPlaceEveryComponentAsTheMatrixSumsIt)
             else
                 sourceNormals[3 * broken.vertex + uint32_t(broken.component - 3)] = broken.value;
         }
-        Mesh* source = MakeMesh(sourcePositions);
-        source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
-        SetFloats(*source, kShaderChannelNormal, 3, sourceNormals);
-        SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
-        SetIndices(*source, {0, 1, 2}, kMeshTopologyTriangles);
-        source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
-        source->GetSharedMeshData().subMeshes[0].vertexCount = kCount;
+        Mesh* source = WholeVertexSource(sourcePositions, sourceNormals, texCoords);
         for (const auto& placement : placements)
         {
             const std::string label = std::string(placement.name) + ", " + broken.name;
             CombineInstance instance = Instance(source);
             instance.transform = placement.matrix;
-            AllowCombineWideLanes(false);
-            Mesh* narrow = MakeMesh();
-            CombineMeshes(&instance, 1, *narrow, true, true);
-            Mesh* destination = nullptr;
-            for (const LaneForm& form : kWideLaneForms)
-            {
-                AllowLanes(form);
-                destination = MakeMesh();
-                CombineMeshes(&instance, 1, *destination, true, true);
-                ASSERT_EQ(kCount, destination->GetVertexCount()) << label;
-                const VertexData& wideBytes = destination->GetVertexData();
-                ASSERT_EQ(wideBytes.GetDataSize(), narrow->GetVertexData().GetDataSize()) << label;
-                EXPECT_EQ(0, std::memcmp(wideBytes.GetData(), narrow->GetVertexData().GetData(), wideBytes.GetDataSize()))
-                    << label << ", " << form.name << " beside four";
-                const AABB wideBox = destination->GetLocalAABB();
-                EXPECT_EQ(0, std::memcmp(&wideBox, &narrow->GetLocalAABB(), sizeof(AABB))) << label << ", " << form.name << " beside four";
-            }
+            Mesh* destination = CombineBesideFourLanes(&instance, 1, kCount, label).wide;
+            ASSERT_EQ(kCount, destination->GetVertexCount()) << label;
             for (uint32_t v = 0; v < kCount; ++v)
             {
                 const Vector3f point = placement.matrix.MultiplyPoint3(sourcePositions[v]);
@@ -1225,13 +1235,7 @@ TEST_F(MeshCombineTest, MovedInstancesKeepTheFirstZeroAtEachSideOfTheBox)
         normals.insert(normals.end(), {0.0f, 1.0f, 0.0f});
         texCoords.insert(texCoords.end(), {float(v) * 0.5f, 1.0f});
     }
-    Mesh* source = MakeMesh(positions);
-    source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
-    SetFloats(*source, kShaderChannelNormal, 3, normals);
-    SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
-    SetIndices(*source, {0, 1, 2}, kMeshTopologyTriangles);
-    source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
-    source->GetSharedMeshData().subMeshes[0].vertexCount = kCount;
+    Mesh* source = WholeVertexSource(positions, normals, texCoords);
     Matrix4x4f movedByMinusZero = Matrix4x4f::identity;
     for (int row = 0; row < 3; ++row)
         movedByMinusZero.Get(row, 3) = -0.0f;
@@ -1291,13 +1295,7 @@ TEST_F(MeshCombineTest, TheBoxKeepsTheFirstZeroAfterANaNVertex)
                         normals.insert(normals.end(), {0.0f, 1.0f, 0.0f});
                         texCoords.insert(texCoords.end(), {float(v), 1.0f});
                     }
-                    Mesh* source = MakeMesh(positions);
-                    source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0));
-                    SetFloats(*source, kShaderChannelNormal, 3, normals);
-                    SetFloats(*source, kShaderChannelTexCoord0, 2, texCoords);
-                    SetIndices(*source, {0, 1, 2}, kMeshTopologyTriangles);
-                    source->GetSharedMeshData().subMeshes[0].firstVertex = 0;
-                    source->GetSharedMeshData().subMeshes[0].vertexCount = count;
+                    Mesh* source = WholeVertexSource(positions, normals, texCoords);
                     AllowLanes(form);
                     CombineInstance instance = Instance(source);
                     instance.transform = placement.matrix;
