@@ -1879,7 +1879,10 @@ void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destina
         // The sub-mesh's vertex range is stored data: it must lie inside the mesh.
         const SharedMeshSubMesh& subMesh = mesh->GetSubMesh(uint32_t(instance.subMeshIndex));
         const bool rangeInside = uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= mesh->GetVertexCount();
-        const bool streamsFit = instance.additionalStreamsMesh == nullptr || instance.additionalStreamsMesh->GetVertexCount() == mesh->GetVertexCount();
+        // Additional streams must hold bytes for the channels they supply: one that gave up
+        // its CPU copy keeps the layout alone.
+        const Mesh* streams = instance.additionalStreamsMesh;
+        const bool streamsFit = streams == nullptr || (streams->GetVertexCount() == mesh->GetVertexCount() && streams->HasVertexData());
         if (mesh->HasVertexData() && rangeInside && streamsFit)
         {
             kept.push_back(instance);

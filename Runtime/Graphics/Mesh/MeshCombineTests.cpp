@@ -1308,3 +1308,26 @@ TEST_F(MeshCombineTest, TheBoxKeepsTheFirstZeroAfterANaNVertex)
                     EXPECT_EQ(0, std::memcmp(&combined, &recalculated, sizeof(AABB))) << label;
                 }
 }
+
+// An additional streams mesh that has given up its CPU copy keeps its layout but no bytes
+// to read: its instance is refused as one whose mesh has none, and the others combine.
+TEST_F(MeshCombineTest, AdditionalStreamsWithoutTheirVertexBytesRefuseTheInstance)
+{
+    Mesh* mesh = Triangle("Mesh");
+    Mesh* streams = MakeMesh({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
+    streams->AddChannels(ShaderChannelBit(kShaderChannelNormal));
+    SetFloats(*streams, kShaderChannelNormal, 3, {0, 0, 1, 0, 0, 1, 0, 0, 1});
+    streams->UploadMeshData(true);
+    ASSERT_EQ(nullptr, streams->GetVertexData().GetData());
+    ASSERT_TRUE(streams->GetVertexData().HasChannel(kShaderChannelNormal));
+    CombineInstance withStreams = Instance(mesh);
+    withStreams.additionalStreamsMesh = streams;
+    const CombineInstance instances[] = {withStreams, Instance(Triangle("Other", 5))};
+    Mesh* destination = MakeMesh();
+    LogCapture log;
+    CombineMeshes(instances, 2, *destination, true, true);
+    EXPECT_EQ(1, log.Count("Cannot combine mesh: Mesh")) << log.ConsoleText();
+    ASSERT_EQ(3u, destination->GetVertexCount());
+    EXPECT_EQ(Vector3f(5, 0, 0), *destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(0));
+    EXPECT_FALSE(destination->GetVertexData().HasChannel(kShaderChannelNormal));
+}
