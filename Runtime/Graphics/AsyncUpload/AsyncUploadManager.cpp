@@ -108,6 +108,10 @@ void StopAsyncUploadManager()
         return;
     if (GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate] == &RunAsyncUploadFrameTimeSlice)
         SetPlayerLoopCallback(kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate, nullptr);
+    // Slices handed to a render thread run after the frames that queued them: they end
+    // before the manager they run goes.
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->Finish();
     if (s_Manager == s_StartedManager)
         s_Manager = nullptr;
     NuvroDelete(s_StartedManager, kMemGfxDevice);

@@ -245,6 +245,7 @@ void RunAsyncUploadFrameTimeSlice();
 // The player's manager, made once at start-up and installed: reads go through the file
 // reader's thread when it runs (InitAsyncReadManager), else on the queuing thread. Its
 // frame time slice goes into the player loop's "Initialization/AsyncUploadTimeSlicedUpdate".
-// Stopping waits for the reads in flight and removes both again; both are idempotent.
+// Stopping waits for the reads in flight and for the slices the device has queued (its
+// Finish), and removes both again; both are idempotent.
 void StartAsyncUploadManager();
 void StopAsyncUploadManager();

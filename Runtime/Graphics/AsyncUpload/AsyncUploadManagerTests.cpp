@@ -18,6 +18,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUpload/UploadRingBuffer.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
@@ -675,4 +677,35 @@ TEST_F(AsyncUploadFrameTest, FramesOfThePlayerLoopReadAndUploadWithTheQualityLev
     }
     StopAsyncUploadManager();
     EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopInitializationAsyncUploadTimeSlicedUpdate], nullptr);
+}
+
+// With a render thread the frame's slice runs after the frame, in order with the commands
+// before it: stopping the manager lets the slices already handed over run first, so that
+// none runs after the manager has gone.
+TEST_F(AsyncUploadFrameTest, StoppingWaitsForTheSlicesHandedToTheRenderThread)
+{
+    // The client's worker deletes the real device with itself.
+    RecordingGfxThreadableDevice* real = new RecordingGfxThreadableDevice();
+    GfxDevice* const previousReal = GetUncheckedRealGfxDevice();
+    SetRealGfxDevice(real);
+    {
+        GfxDeviceClient client(true, GfxDeviceClient::kMainRingSize);
+        client.SetRealDevice(real);
+        real->ReleaseThreadOwnership();
+        client.StartWorkerThread();
+        AsyncUploadManager& manager = *GetAsyncUploadManager();
+        AsyncUploadBufferSettings settings;
+        // The ring is made on this thread, so that the request is read when queued.
+        manager.TimeSlicedUpdate(m_Device, 0, settings);
+        Owner owner;
+        manager.QueueUpload(m_Path.c_str(), 2, 4, 0, CallbacksFor(owner));
+        ASSERT_EQ(1, manager.GetReadyCount());
+        SetGfxDevice(&client);
+        RunAsyncUploadFrameTimeSlice();
+        StopAsyncUploadManager();
+        EXPECT_EQ(1, owner.uploads);
+        EXPECT_EQ("2345", owner.bytesRead);
+        SetGfxDevice(&m_Device);
+    }
+    SetRealGfxDevice(previousReal);
 }
