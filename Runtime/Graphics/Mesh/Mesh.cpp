@@ -547,6 +547,15 @@ void Mesh::ExtractTriangles(dynamic_array<uint32_t>& triangles) const
         AppendSubMeshTriangles(index, triangles);
 }
 
+bool Mesh::ReportsNoTriangles(uint32_t index) const
+{
+    const int32_t topology = GetSubMesh(index).topology;
+    if (topology != kMeshTopologyLines && topology != kMeshTopologyLineStrip && topology != kMeshTopologyPoints)
+        return false;
+    ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
+    return true;
+}
+
 void Mesh::AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& triangles) const
 {
     const SharedMeshData& body = *m_SharedMeshData;

@@ -271,6 +271,9 @@ public:
     void ExtractTriangles(dynamic_array<uint32_t>& triangles) const;
     // Appends one sub-mesh's triangles the same way (none for lines and points).
     void AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& triangles) const;
+    // For callers that ask a sub-mesh for its triangles on someone's behalf: true, with the
+    // error saying so, when it is of lines or points and so holds none.
+    bool ReportsNoTriangles(uint32_t index) const;
 
     // ---- streamed vertex data (MeshStreamedData.cpp) ----
     // Where the stored vertex bytes lie when they are not in the object itself; the stored

@@ -1727,8 +1727,7 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         else
         {
             triangles.clear();
-            if (subMesh.topology == kMeshTopologyLines || subMesh.topology == kMeshTopologyLineStrip || subMesh.topology == kMeshTopologyPoints)
-                ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", instance.mesh->GetInstanceID());
+            instance.mesh->ReportsNoTriangles(uint32_t(instance.subMeshIndex));
             instance.mesh->AppendSubMeshTriangles(uint32_t(instance.subMeshIndex), triangles);
             n = triangles.size();
         }

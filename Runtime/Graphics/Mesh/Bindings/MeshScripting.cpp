@@ -214,13 +214,6 @@ void FillColorsWhite(Mesh& mesh, uint32_t first, uint32_t count)
                           data.GetData());
 }
 
-bool HasNoTriangles(int32_t topology)
-{
-    return topology == kMeshTopologyLines || topology == kMeshTopologyLineStrip || topology == kMeshTopologyPoints;
-}
-
-void LogNoTriangles(const Mesh& mesh) { ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", mesh.GetInstanceID()); }
-
 Vector3f PositionOf(const StrideIterator& positions, uint32_t vertex)
 {
     const float* p = positions.As<float>(vertex);
@@ -355,8 +348,7 @@ void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynam
     if (subMesh == -1)
     {
         for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
-            if (HasNoTriangles(mesh.GetSubMesh(s).topology))
-                LogNoTriangles(mesh);
+            mesh.ReportsNoTriangles(s);
         mesh.ExtractTriangles(out);
         return;
     }
@@ -365,11 +357,8 @@ void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynam
         ErrorStringObject("Failed getting triangles. Submesh index is out of bounds.", mesh.GetInstanceID());
         return;
     }
-    if (HasNoTriangles(mesh.GetSubMesh(uint32_t(subMesh)).topology))
-    {
-        LogNoTriangles(mesh);
+    if (mesh.ReportsNoTriangles(uint32_t(subMesh)))
         return;
-    }
     if (applyBaseVertex)
     {
         mesh.AppendSubMeshTriangles(uint32_t(subMesh), out);
