@@ -144,7 +144,11 @@ void ThreadedStreamBuffer::PublishRead()
 
 void ThreadedStreamBuffer::PublishReadCount(uint32_t count)
 {
+    // What is published is done with, so a mark never falls further behind the published
+    // count than the reads since: a mark left at an old total would, once the totals move
+    // half their range on, look ahead of them and be published in their place.
     m_Reader.published = count;
+    m_Reader.done = count;
     m_ReadCounter.store(count, std::memory_order_seq_cst);
     if (m_WriterSleeping.load(std::memory_order_seq_cst) != 0)
         WakeWriter();

@@ -183,7 +183,7 @@ private:
         uint32_t limit = 0;
         uint32_t size = 0;
         uint32_t base = 0;  // bytes of all completed laps
-        // The reader's: bytes done with (MarkReadDone), as a wrapping total.
+        // The reader's: bytes done with (MarkReadDone, or published), as a wrapping total.
         uint32_t done = 0;
         // The count this side published last, as a wrapping total: the writer's batch check
         // compares it, the reader's wait publishes `done` only past it.

@@ -477,4 +477,56 @@ TEST(ThreadedStreamBuffer, AReaderWaitingForDataGivesBackWhatItMarkedDone)
         EXPECT_EQ(stream.GetPublishedReadCount(), c.expectedAtEnd);
     }
 }
+
+// A reader that never marks anything done (it publishes as it reads) keeps the count it
+// published when it waits for data, also once the totals have passed half the counters'
+// range, where an old mark of 0 lies ahead of them in wrapping arithmetic.
+TEST(ThreadedStreamBuffer, AReaderThatNeverMarksKeepsItsCountPastHalfTheCountersRange)
+{
+    // Odd numbers of half rings, so that both sides stop halfway through the ring and the
+    // last write fits in the room the writer already has, whatever the reader published.
+    const struct
+    {
+        uint32_t through;  // bytes written, read and published before the wait
+    } cases[] = {
+        {0x00180000u},
+        {0x80180000u},
+        {0xFFF80000u},
+    };
+    constexpr uint32_t kRing = 1u << 20;
+    constexpr uint32_t kBlock = kRing / 2;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.through << " bytes through");
+        ASSERT_EQ(c.through / kBlock % 2, 1u);
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, kRing, kMemDefault);
+        // The blocks are never touched: only the counts matter here.
+        for (uint32_t total = 0; total < c.through; total += kBlock)
+        {
+            stream.ReserveWrite(kBlock);
+            stream.PublishWrite();
+            stream.ReserveRead(kBlock);
+            stream.PublishRead();
+        }
+        ASSERT_EQ(stream.GetPublishedReadCount(), c.through);
+        MarkedReads reads{&stream, 0, 0, false, 64};
+        stream.hookOwner = &reads;
+        stream.readerWaitHook.store([](ThreadedStreamBuffer* s) { static_cast<MarkedReads*>(s->hookOwner)->waiting.store(true); });
+        Thread reader;
+        reader.Run(
+            [](void* user) -> void* {
+                MarkedReads* r = static_cast<MarkedReads*>(user);
+                r->stream->ReserveRead(r->waitFor);
+                r->stream->PublishRead();
+                return nullptr;
+            },
+            &reads);
+        EXPECT_TRUE(SpinUntil([&] { return reads.waiting.load(); }));
+        EXPECT_EQ(stream.GetPublishedReadCount(), c.through);
+        memset(stream.ReserveWrite(reads.waitFor), 2, reads.waitFor);
+        stream.PublishWrite();
+        reader.WaitForExit(false);
+        EXPECT_EQ(stream.GetPublishedReadCount(), c.through + reads.waitFor);
+    }
+}
 }
