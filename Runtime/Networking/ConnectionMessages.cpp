@@ -103,11 +103,12 @@ struct ConnectionTable::PacketPlan
     {
         return ChannelHeaderSize(message.flags, Combined(message)) + message.payloadBytes + (Combined(message) ? message.lengthFieldBytes : 0);
     }
-    static size_t EncodedSize(const PlacedMessage& message)
+    // A message of this content's bytes: its length field says at most the longest length.
+    static size_t EncodedSize(const PlacedMessage& message, size_t content)
     {
-        const size_t content = ContentSize(message);
         return (Combined(message) ? 1 : 0) + 1 + LengthFieldSize(uint16_t(std::min<size_t>(content, kMaxMessageLength))) + content;
     }
+    static size_t EncodedSize(const PlacedMessage& message) { return EncodedSize(message, ContentSize(message)); }
     size_t ReliableUnitContent() const
     {
         size_t size = 2;
@@ -131,16 +132,13 @@ struct ConnectionTable::PacketPlan
     // length a field can say; in one pass over the messages.
     bool Fits(size_t headerLength, size_t packetSize) const
     {
-        const auto encoded = [](const PlacedMessage& message, size_t content) {
-            return (Combined(message) ? 1 : 0) + 1 + LengthFieldSize(uint16_t(content)) + content;
-        };
         size_t size = headerLength + unitBytes;
         for (const PlacedMessage& message : unreliable)
         {
             const size_t content = ContentSize(message);
             if (content > kMaxMessageLength)
                 return false;
-            size += encoded(message, content);
+            size += EncodedSize(message, content);
         }
         if (!reliable.empty())
         {
@@ -150,7 +148,7 @@ struct ConnectionTable::PacketPlan
                 const size_t content = ContentSize(message);
                 if (content > kMaxMessageLength)
                     return false;
-                unit += encoded(message, content);
+                unit += EncodedSize(message, content);
             }
             if (unit > kMaxMessageLength)
                 return false;
