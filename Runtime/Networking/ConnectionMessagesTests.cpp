@@ -146,6 +146,18 @@ HostTopology TopologyWith(std::vector<uint8_t> channels, uint16_t packetSize = 1
     return HostTopology(config, 2);
 }
 
+// Two hosts with one channel of the kind, whose sends go out at once within a budget that
+// refills at the rate into a bucket of one second's bytes.
+HostTopology TopologyAtRate(uint8_t kind, uint32_t bytesPerSecond)
+{
+    ConnectionConfig config;
+    config.AddChannel(kind);
+    config.m_ProtocolOptional.m_InitialBandwidth = bytesPerSecond;
+    config.m_ProtocolOptional.m_SendDelay = 0;
+    config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
+    return HostTopology(config, 2);
+}
+
 bool SendText(ConnectionTable& table, uint16_t id, uint8_t channel, const std::string& text, uint8_t& error)
 {
     return table.Send(id, channel, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
@@ -1257,12 +1269,7 @@ TEST(ConnectionMessages, EveryUserPacketIsChargedItsBytesAndNetworkHeaders)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ConnectionConfig config;
-        config.AddChannel(c.qos);
-        config.m_ProtocolOptional.m_InitialBandwidth = 150000;  // a bucket of one second, never short here
-        config.m_ProtocolOptional.m_SendDelay = 0;
-        config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
-        Pair pair(HostTopology(config, 2));
+        Pair pair(TopologyAtRate(c.qos, 150000));  // never short here
         const uint16_t id = pair.Connect();
         ASSERT_NE(id, 0);
         const Connection& connection = pair.a.table.Slot(id);
@@ -1330,12 +1337,7 @@ TEST(ConnectionMessages, AMessageTheBudgetIsShortOfWaitsUntilItsBytesAreThere)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.shortBy);
-        ConnectionConfig config;
-        config.AddChannel(kQosUnreliable);
-        config.m_ProtocolOptional.m_InitialBandwidth = bytesPerMs * 1000;
-        config.m_ProtocolOptional.m_SendDelay = 0;
-        config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
-        Pair pair(HostTopology(config, 2));
+        Pair pair(TopologyAtRate(kQosUnreliable, bytesPerMs * 1000));
         const uint16_t id = pair.Connect();
         ASSERT_NE(id, 0);
         pair.now += 20;
@@ -1391,12 +1393,7 @@ TEST(ConnectionMessages, AWaitBeyondTheDisconnectTimeoutEndsTheConnectionWithout
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ConnectionConfig config;
-        config.AddChannel(c.qos);
-        config.m_ProtocolOptional.m_InitialBandwidth = c.bytesPerSecond;
-        config.m_ProtocolOptional.m_SendDelay = 0;
-        config.m_ProtocolOptional.m_BandwidthPeakFactor = 1.0f;
-        Pair pair(HostTopology(config, 2));
+        Pair pair(TopologyAtRate(c.qos, c.bytesPerSecond));
         const uint16_t id = pair.Connect();
         ASSERT_NE(id, 0);
         pair.now += 20;
