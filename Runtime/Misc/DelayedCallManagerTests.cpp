@@ -1390,6 +1390,10 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
     };
     // The object of the seventh call; the others are the target's.
     int32_t seventhOwner = 0;
+    auto scheduleEveryOneInReverse = [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
+        for (int index = kPlaced - 1; index >= 0; --index)
+            s_Manager->CallDelayed(&RunRepeater, index == 7 ? seventhOwner : s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+    };
     struct Row
     {
         const char* name;
@@ -1439,17 +1443,13 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
          [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
              s_Manager->CancelCallDelayed(s_TargetID, &RunRepeater, nullptr, nullptr);
              s_Manager->CancelCallDelayed(seventhOwner, &RunRepeater, nullptr, nullptr);
-             for (int index = kPlaced - 1; index >= 0; --index)
-                 s_Manager->CallDelayed(&RunRepeater, index == 7 ? seventhOwner : s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f,
-                                        batch);
+             scheduleEveryOneInReverse(repeaters, batch);
          },
          -1, nullptr},
         {"every call is cleared and they are scheduled again",
          [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction batch) {
              s_Manager->ClearAll();
-             for (int index = kPlaced - 1; index >= 0; --index)
-                 s_Manager->CallDelayed(&RunRepeater, index == 7 ? seventhOwner : s_TargetID, &repeaters[index], &CleanupRepeater, nextFrame, 0.0f, 0.0f,
-                                        batch);
+             scheduleEveryOneInReverse(repeaters, batch);
          },
          -1, nullptr},
         {"calls are added at their time",
