@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1516,6 +1518,78 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
 // Calls of one batch function in other modes, side by side, are each scheduled again by their
 // own mode: a call that does not wait for the next frame runs again in a second run of the
 // same frame, the others wait for the next frame.
+// Over many runs, calls that end, are cancelled, scheduled anew or lose their object, plain
+// calls between them, nested runs, time resets and clearings, made by the calls themselves
+// and between the runs, leave the calls made in batches (from the calls a batch placed
+// together, from a part of them, or collected anew) running as they would one by one. A
+// seeded draw picks each change, in the order the calls run, so both ways make the same
+// changes while they run the same calls.
+TEST_F(DelayedCallTest, CallsMadeInBatchesRunAsTheyWouldOneByOneThroughRandomChanges)
+{
+    const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+    constexpr int kObjects = 5;
+    auto runWay = [&](uint32_t seed, DelayedCallBatchFunction batch) {
+        m_Time->ResetTime(true);
+        Settle();
+        s_Log.clear();
+        std::mt19937 random(seed);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < kObjects; ++i)
+            ids.push_back(NewObject<CallTarget>()->GetInstanceID());
+        std::deque<std::string> names;
+        std::deque<Repeater> repeaters;
+        std::function<void()> change;
+        auto add = [&] {
+            names.push_back("r" + std::to_string(names.size()));
+            repeaters.push_back(Repeater{names.back().c_str(), int(random() % 12), [&change] { change(); }});
+            s_Manager->CallDelayed(&RunRepeater, ids[random() % kObjects], &repeaters.back(), &CleanupRepeater, nextFrame, 0.0f, 0.0f, batch);
+        };
+        change = [&] {
+            const uint32_t draw = random() % 1000;
+            if (draw < 8)
+                s_Manager->CancelCallDelayed(ids[random() % kObjects], &RunRepeater, &IsUserData, &repeaters[random() % repeaters.size()]);
+            else if (draw < 20)
+                add();
+            else if (draw < 25)
+                s_Manager->CallDelayed(&Record, ids[random() % kObjects], const_cast<char*>("plain"), nullptr, nextFrame, 0.0f, 0.0f);
+            else if (draw < 27)
+            {
+                if (Object* object = Object::IDToPointer(ids[random() % kObjects]))
+                    Object::DestroyPersistentAware(object);
+            }
+            else if (draw < 28)
+                s_Manager->Update(kRunDynamicFrameRate);
+            else if (draw < 29)
+                m_Time->ResetTime(true);
+            else if (draw == 29 && random() % 4 == 0)
+                s_Manager->ClearAll();
+        };
+        // More calls than a batch makes at once.
+        for (int i = 0; i < 150; ++i)
+            add();
+        for (int run = 0; run < 16; ++run)
+        {
+            for (int i = 0; i < 3; ++i)
+                change();
+            Step(0.1);
+            s_Log.push_back("run");
+            s_Manager->Update(kRunDynamicFrameRate);
+        }
+        s_Manager->ClearAll();
+        for (const int32_t id : ids)
+            if (Object* object = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(object);
+        return std::exchange(s_Log, {});
+    };
+    for (uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        const std::vector<std::string> oneByOne = runWay(seed, nullptr);
+        EXPECT_EQ(oneByOne, runWay(seed, &RunRepeaters));
+        EXPECT_EQ(oneByOne, runWay(seed, &RunRepeatersLookingAhead));
+    }
+}
+
 TEST_F(DelayedCallTest, CallsOfOneBatchFunctionInOtherModesAreScheduledAgainByTheirOwnMode)
 {
     const uint32_t nextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
