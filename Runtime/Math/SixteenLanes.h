@@ -11,3 +11,15 @@ inline bool ProcessorHasSixteenLanes()
     return false;
 #endif
 }
+
+// Whether the sixteen-lane forms that also pick and move bytes and words (AVX-512 byte and
+// word instructions) run here, asked once.
+inline bool ProcessorHasSixteenLaneBytes()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool supported = ProcessorHasSixteenLanes() && __builtin_cpu_supports("avx512bw");
+    return supported;
+#else
+    return false;
+#endif
+}

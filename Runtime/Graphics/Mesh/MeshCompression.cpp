@@ -12,6 +12,7 @@
 #include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/PackedBitGroups.h"
 #include "Runtime/Math/SixteenBitItems.h"
+#include "Runtime/Math/SixteenLanes.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -20,6 +21,7 @@
 #include <immintrin.h>
 #define NUVRO_MESH_WIDE __attribute__((target("avx2")))
 #define NUVRO_MESH_WIDE_FMA __attribute__((target("avx2,fma")))
+#define NUVRO_MESH_SIXTEEN __attribute__((target("avx2,fma,avx512f,avx512bw")))
 #else
 #define NUVRO_MESH_AVX2 0
 #endif
@@ -32,6 +34,9 @@ namespace
 // cannot ask for gigabytes of vertices and bone weights.
 constexpr uint32_t kMaxCompressedItems = 1u << 22;
 constexpr uint32_t kWeightUnits = 31;
+
+// Whether decoding may take its sixteen-lane form where the processor has it.
+bool s_SixteenLanesAllowed = true;
 
 const MeshCompressionBits kCompressionBits[] = {
     {20, 10, 16, 8},
@@ -510,6 +515,51 @@ private:
     }
 };
 
+// Two half groups of a GroupedFloats converted in one register of eight double lanes: the
+// first half's four items (the group's lower or upper four) in lanes 0-3 and the second's in
+// lanes 4-7, each from its own sixteen bytes. Every lane gets the pick, mask, fused
+// multiply-add, addition and rounding that GroupedFloats gives it, so the same bits; one
+// instruction does the work of two and their join. The compiler's plain forms of some of
+// these leave a pass-through operand undefined and warn that it may be used; with every
+// lane of the mask set, the zero-masked forms are the same instructions.
+struct SixteenLaneHalves
+{
+    NUVRO_MESH_SIXTEEN SixteenLaneHalves(const GroupedFloats& floats, bool firstHigh, bool secondHigh)
+    {
+        const PackedGroupConverter& c = floats.converter;
+        picks = JoinIntegers(firstHigh ? c.highPicks : c.lowPicks, secondHigh ? c.highPicks : c.lowPicks);
+        masks = JoinIntegers(firstHigh ? c.highMasks : c.lowMasks, secondHigh ? c.highMasks : c.lowMasks);
+        steps = JoinDoubles(firstHigh ? c.highSteps : c.lowSteps, secondHigh ? c.highSteps : c.lowSteps);
+        offsets = JoinDoubles(firstHigh ? floats.highOffsets : floats.lowOffsets, secondHigh ? floats.highOffsets : floats.lowOffsets);
+        start = JoinDoubles(c.start, c.start);
+    }
+    // The eight values, from the sixteen bytes at `first` and the sixteen at `second`.
+    template<bool kWholeBytes = false, bool kZeroStart = false>
+    [[gnu::always_inline]] NUVRO_MESH_SIXTEEN __m256 operator()(const uint8_t* first, const uint8_t* second) const
+    {
+        const __m512i firstBytes = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
+        const __m512i bytes = _mm512_mask_broadcast_i32x4(firstBytes, 0xFF00, _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)));
+        const __m512i picked = _mm512_maskz_shuffle_epi8(~__mmask64(0), bytes, picks);
+        const __m512i lanes = kWholeBytes ? picked : _mm512_and_si512(picked, masks);
+        const __m512d biased = _mm512_castsi512_pd(_mm512_or_si512(lanes, _mm512_set1_epi64(0x4330000000000000)));
+        const __m512d sum = _mm512_fmadd_pd(steps, biased, offsets);
+        return _mm512_maskz_cvtpd_ps(0xFF, kZeroStart ? sum : _mm512_add_pd(sum, start));
+    }
+
+    __m512i picks, masks;
+    __m512d steps, offsets, start;
+
+private:
+    NUVRO_MESH_SIXTEEN static __m512i JoinIntegers(__m256i low, __m256i high)
+    {
+        return _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(low), high, 1);
+    }
+    NUVRO_MESH_SIXTEEN static __m512d JoinDoubles(__m256d low, __m256d high)
+    {
+        return _mm512_maskz_insertf64x4(0xFF, _mm512_castpd256_pd512(low), high, 1);
+    }
+};
+
 // Whole vertices (position, normal, first texture pair side by side) decoded in registers
 // eight at a time, for records whose positions, normal pairs and texture pairs all read
 // as GroupedFloats and whose normal signs take at most one bit, on processors with fused
@@ -528,7 +578,7 @@ public:
         : m_Positions(compressed.m_Vertices), m_PairsEvenThenOdd(compressed.m_Normals.m_BitSize <= kMaxEvenThenOddBits),
           m_Pairs(compressed.m_Normals, m_PairsEvenThenOdd ? PackedGroupLayout::EvenThenOdd(compressed.m_Normals.m_BitSize)
                                                            : PackedGroupLayout(compressed.m_Normals.m_BitSize)),
-          m_TexturePairs(compressed.m_UV), m_Signs(compressed.m_NormalSigns)
+          m_TexturePairs(compressed.m_UV), m_Signs(compressed.m_NormalSigns), m_Sixteen(ProcessorHasSixteenLaneBytes() && s_SixteenLanesAllowed)
     {
     }
     // Decodes whole groups of eight from vertex `first` (a multiple of eight) on, at most
@@ -536,11 +586,7 @@ public:
     // returns the vertices decoded.
     NUVRO_MESH_WIDE uint32_t Decode(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
     {
-        if (m_TexturePairs.layout.bits % 8 == 0)
-            return m_TexturePairs.startsAtZero ? DecodeAtStride<true, true>(first, count, at, stride, indices)
-                                               : DecodeAtStride<true, false>(first, count, at, stride, indices);
-        return m_TexturePairs.startsAtZero ? DecodeAtStride<false, true>(first, count, at, stride, indices)
-                                           : DecodeAtStride<false, false>(first, count, at, stride, indices);
+        return m_Sixteen ? DecodeOnLanes<true>(first, count, at, stride, indices) : DecodeOnLanes<false>(first, count, at, stride, indices);
     }
 
 private:
@@ -557,14 +603,43 @@ private:
         return _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(high), _mm256_castps_si256(low), kBytes));
     }
 
+    // Decode on eight lanes, or with the conversions on sixteen (kSixteen).
+    template<bool kSixteen>
+    NUVRO_MESH_WIDE uint32_t DecodeOnLanes(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
+    {
+        if (m_TexturePairs.layout.bits % 8 == 0)
+            return m_TexturePairs.startsAtZero ? DecodeAtStride<kSixteen, true, true>(first, count, at, stride, indices)
+                                               : DecodeAtStride<kSixteen, true, false>(first, count, at, stride, indices);
+        return m_TexturePairs.startsAtZero ? DecodeAtStride<kSixteen, false, true>(first, count, at, stride, indices)
+                                           : DecodeAtStride<kSixteen, false, false>(first, count, at, stride, indices);
+    }
+
     // Vertices a whole vertex apart have their stores' places at fixed offsets, which
     // leaves the loop's registers to its walks.
-    template<bool kWholeByteTexturePairs, bool kZeroStartTexturePairs>
+    template<bool kSixteen, bool kWholeByteTexturePairs, bool kZeroStartTexturePairs>
     NUVRO_MESH_WIDE uint32_t DecodeAtStride(uint32_t first, uint32_t count, uint8_t* at, size_t stride, IndexWidening& indices) const
     {
+        if constexpr (kSixteen)
+        {
+            if (stride == kWholeVertexBytes)
+                return DecodeGroupsSixteen<kWholeByteTexturePairs, kZeroStartTexturePairs, true>(first, count, at, stride, indices);
+            return DecodeGroupsSixteen<kWholeByteTexturePairs, kZeroStartTexturePairs, false>(first, count, at, stride, indices);
+        }
         if (stride == kWholeVertexBytes)
             return DecodeGroups<kWholeByteTexturePairs, kZeroStartTexturePairs, true>(first, count, at, stride, indices);
         return DecodeGroups<kWholeByteTexturePairs, kZeroStartTexturePairs, false>(first, count, at, stride, indices);
+    }
+
+    // How many of `groups` whole groups from firstGroup on can be read: every load of the
+    // last one ends inside its data.
+    uint64_t FittingGroups(uint64_t firstGroup, uint64_t groups) const
+    {
+        groups = std::min(groups, m_Positions.layout.FittingGroups(3 * firstGroup * m_Positions.layout.bits, m_Positions.size, 3 * groups) / 3);
+        groups = std::min(groups, m_Pairs.layout.FittingGroups(2 * firstGroup * m_Pairs.layout.bits, m_Pairs.size, 2 * groups) / 2);
+        groups = std::min(groups, m_TexturePairs.layout.FittingGroups(2 * firstGroup * m_TexturePairs.layout.bits, m_TexturePairs.size, 2 * groups) / 2);
+        if (m_Signs.m_BitSize == 1)
+            groups = std::min<uint64_t>(groups, m_Signs.m_Data.size() > firstGroup ? m_Signs.m_Data.size() - firstGroup : 0);
+        return groups;
     }
 
     // Decode with the texture pairs read as items of whole bytes (nothing to mask) or at any
@@ -576,12 +651,7 @@ private:
         const size_t stride = kPackedVertices ? kWholeVertexBytes : vertexStride;
         Assert(first % 8 == 0);
         const uint64_t firstGroup = first / 8;
-        uint64_t groups = count / 8;
-        groups = std::min(groups, m_Positions.layout.FittingGroups(3 * firstGroup * m_Positions.layout.bits, m_Positions.size, 3 * groups) / 3);
-        groups = std::min(groups, m_Pairs.layout.FittingGroups(2 * firstGroup * m_Pairs.layout.bits, m_Pairs.size, 2 * groups) / 2);
-        groups = std::min(groups, m_TexturePairs.layout.FittingGroups(2 * firstGroup * m_TexturePairs.layout.bits, m_TexturePairs.size, 2 * groups) / 2);
-        if (m_Signs.m_BitSize == 1)
-            groups = std::min<uint64_t>(groups, m_Signs.m_Data.size() > firstGroup ? m_Signs.m_Data.size() - firstGroup : 0);
+        const uint64_t groups = FittingGroups(firstGroup, count / 8);
         const uint32_t positionBits = m_Positions.layout.bits, pairBits = m_Pairs.layout.bits, texturePairBits = m_TexturePairs.layout.bits;
         const uint8_t* positionGroups = m_Positions.Group(3 * firstGroup);
         const uint8_t* pairGroups = m_Pairs.Group(2 * firstGroup);
@@ -625,30 +695,94 @@ private:
                                                          texturePairs.Low<kWhole, kZero>(texturePairGroup1)); // u0 v0 u1 v1
             const __m256 t1 = PackedGroupConverter::Join(texturePairs.High<kWhole, kZero>(texturePairGroups),
                                                          texturePairs.High<kWhole, kZero>(texturePairGroup1)); // u2 v2 u3 v3
-            // Each vertex's first four floats (x y z and the normal's x) and last four (the
-            // normal's y z and the texture pair).
-            const __m256 yzLow = _mm256_unpacklo_ps(y, z);  // y0 z0 y1 z1
-            const __m256 yzHigh = _mm256_unpackhi_ps(y, z); // y2 z2 y3 z3
-            const __m256 last[4] = {_mm256_shuffle_ps(yzLow, t0, 0x44), _mm256_shuffle_ps(yzLow, t0, 0xEE), _mm256_shuffle_ps(yzHigh, t1, 0x44),
-                                    _mm256_shuffle_ps(yzHigh, t1, 0xEE)};
-            // The normals' x reversed (x3 x2 x1 x0) holds each vertex's x in the lane that its
-            // positions' turn then moves to lane 3, so one blend a vertex puts it in place.
-            const __m256 reversedX = _mm256_permute_ps(x, _MM_SHUFFLE(0, 1, 2, 3));
-            const __m256 first[4] = {
-                _mm256_blend_ps(p0, reversedX, 0x88),                                              // x0 y0 z0 nx0
-                Turned<12>(_mm256_blend_ps(p1, reversedX, 0x44), p0),                              // x1 y1 z1 nx1 (from y1 z1 nx1 y2)
-                Turned<8>(_mm256_blend_ps(p2, reversedX, 0x22), p1),                               // x2 y2 z2 nx2 (from z2 nx2 y3 z3)
-                _mm256_permute_ps(_mm256_blend_ps(p2, reversedX, 0x11), _MM_SHUFFLE(0, 3, 2, 1)), // x3 y3 z3 nx3 (from nx3 x3 y3 z3)
-            };
-            auto store = [&](uint32_t vertex, __m256 value) NUVRO_MESH_WIDE { _mm256_storeu_ps(reinterpret_cast<float*>(at + vertex * stride), value); };
-            for (uint32_t k = 0; k < 4; ++k)
-            {
-                store(k, _mm256_permute2f128_ps(first[k], last[k], 0x20));
-                store(k + 4, _mm256_permute2f128_ps(first[k], last[k], 0x31));
-            }
+            PlaceGroup(p0, p1, p2, x, y, z, t0, t1, at, stride);
         }
         indices.done = shares.done;
         return uint32_t(8 * groups);
+    }
+
+    // DecodeGroups with each two half groups' conversions on sixteen lanes, which gives every
+    // lane the same bits; the rest is the same.
+    template<bool kWholeByteTexturePairs, bool kZeroStartTexturePairs, bool kPackedVertices>
+    NUVRO_MESH_SIXTEEN uint32_t DecodeGroupsSixteen(uint32_t first, uint32_t count, uint8_t* at, size_t vertexStride, IndexWidening& indices) const
+    {
+        const size_t stride = kPackedVertices ? kWholeVertexBytes : vertexStride;
+        Assert(first % 8 == 0);
+        const uint64_t firstGroup = first / 8;
+        const uint64_t groups = FittingGroups(firstGroup, count / 8);
+        const uint32_t positionBits = m_Positions.layout.bits, pairBits = m_Pairs.layout.bits, texturePairBits = m_TexturePairs.layout.bits;
+        const uint32_t positionHigh = m_Positions.layout.highByte, texturePairHigh = m_TexturePairs.layout.highByte;
+        const SixteenLaneHalves positionsLowHigh(m_Positions, false, true), positionsHighLow(m_Positions, true, false);
+        const SixteenLaneHalves texturePairsLow(m_TexturePairs, false, false), texturePairsHigh(m_TexturePairs, true, true);
+        const SixteenLaneHalves pairsLow(m_Pairs, false, false), pairsHigh(m_Pairs, true, true);
+        const uint8_t* positionGroups = m_Positions.Group(3 * firstGroup);
+        const uint8_t* pairGroups = m_Pairs.Group(2 * firstGroup);
+        const uint8_t* texturePairGroups = m_TexturePairs.Group(2 * firstGroup);
+        IndexWidening shares = indices;
+        alignas(32) float normals[kNormalGroups][3][8];
+        uint32_t completed = 0;
+        static constexpr uint8_t kNoSigns = 0;
+        const uint8_t* signBytes = m_Signs.m_BitSize == 1 ? m_Signs.m_Data.data() + firstGroup : &kNoSigns;
+        const size_t signStep = m_Signs.m_BitSize == 1 ? 1 : 0;
+        for (uint64_t g = firstGroup; g < firstGroup + groups; ++g, at += 8 * stride, positionGroups += 3 * positionBits, pairGroups += 2 * pairBits,
+                      texturePairGroups += 2 * texturePairBits, signBytes += signStep)
+        {
+            const uint64_t slot = (g - firstGroup) % kNormalGroups;
+            if (slot == 0)
+            {
+                const uint64_t run = std::min(kNormalGroups, firstGroup + groups - g);
+                completed = m_PairsEvenThenOdd
+                                ? (m_Pairs.startsAtZero ? CompleteNormalsSixteen<true, true>(run, pairGroups, pairsLow, pairsHigh, normals)
+                                                        : CompleteNormalsSixteen<true, false>(run, pairGroups, pairsLow, pairsHigh, normals))
+                                : (m_Pairs.startsAtZero ? CompleteNormalsSixteen<false, true>(run, pairGroups, pairsLow, pairsHigh, normals)
+                                                        : CompleteNormalsSixteen<false, false>(run, pairGroups, pairsLow, pairsHigh, normals));
+            }
+            shares.WidenShare();
+            const uint8_t* positionGroup1 = positionGroups + positionBits;
+            const uint8_t* positionGroup2 = positionGroups + 2 * positionBits;
+            const __m256 p0 = positionsLowHigh(positionGroups, positionGroup1 + positionHigh);  // x0 y0 z0 x1
+            const __m256 p1 = positionsHighLow(positionGroups + positionHigh, positionGroup2);  // y1 z1 x2 y2
+            const __m256 p2 = positionsLowHigh(positionGroup1, positionGroup2 + positionHigh);  // z2 x3 y3 z3
+            const __m256 x = _mm256_load_ps(normals[slot][0]), y = _mm256_load_ps(normals[slot][1]);
+            const __m256 z = SignedZ(_mm256_load_ps(normals[slot][2]), (completed >> slot & 1) != 0, *signBytes);
+            const uint8_t* texturePairGroup1 = texturePairGroups + texturePairBits;
+            constexpr bool kWhole = kWholeByteTexturePairs, kZero = kZeroStartTexturePairs;
+            const __m256 t0 = texturePairsLow.operator()<kWhole, kZero>(texturePairGroups, texturePairGroup1); // u0 v0 u1 v1
+            const __m256 t1 =
+                texturePairsHigh.operator()<kWhole, kZero>(texturePairGroups + texturePairHigh, texturePairGroup1 + texturePairHigh); // u2 v2 u3 v3
+            PlaceGroup(p0, p1, p2, x, y, z, t0, t1, at, stride);
+        }
+        indices.done = shares.done;
+        return uint32_t(8 * groups);
+    }
+
+    // A group's eight vertices, one store each, from its positions as stored (p0-p2, as
+    // DecodeGroups reads them), its normals' components and its texture pairs (t0: u0 v0
+    // u1 v1, t1: u2 v2 u3 v3 in each half).
+    [[gnu::always_inline]] NUVRO_MESH_WIDE static void PlaceGroup(__m256 p0, __m256 p1, __m256 p2, __m256 x, __m256 y, __m256 z, __m256 t0, __m256 t1,
+                                                                   uint8_t* at, size_t stride)
+    {
+        // Each vertex's first four floats (x y z and the normal's x) and last four (the
+        // normal's y z and the texture pair).
+        const __m256 yzLow = _mm256_unpacklo_ps(y, z);  // y0 z0 y1 z1
+        const __m256 yzHigh = _mm256_unpackhi_ps(y, z); // y2 z2 y3 z3
+        const __m256 last[4] = {_mm256_shuffle_ps(yzLow, t0, 0x44), _mm256_shuffle_ps(yzLow, t0, 0xEE), _mm256_shuffle_ps(yzHigh, t1, 0x44),
+                                _mm256_shuffle_ps(yzHigh, t1, 0xEE)};
+        // The normals' x reversed (x3 x2 x1 x0) holds each vertex's x in the lane that its
+        // positions' turn then moves to lane 3, so one blend a vertex puts it in place.
+        const __m256 reversedX = _mm256_permute_ps(x, _MM_SHUFFLE(0, 1, 2, 3));
+        const __m256 first[4] = {
+            _mm256_blend_ps(p0, reversedX, 0x88),                                              // x0 y0 z0 nx0
+            Turned<12>(_mm256_blend_ps(p1, reversedX, 0x44), p0),                              // x1 y1 z1 nx1 (from y1 z1 nx1 y2)
+            Turned<8>(_mm256_blend_ps(p2, reversedX, 0x22), p1),                               // x2 y2 z2 nx2 (from z2 nx2 y3 z3)
+            _mm256_permute_ps(_mm256_blend_ps(p2, reversedX, 0x11), _MM_SHUFFLE(0, 3, 2, 1)), // x3 y3 z3 nx3 (from nx3 x3 y3 z3)
+        };
+        auto store = [&](uint32_t vertex, __m256 value) NUVRO_MESH_WIDE { _mm256_storeu_ps(reinterpret_cast<float*>(at + vertex * stride), value); };
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            store(k, _mm256_permute2f128_ps(first[k], last[k], 0x20));
+            store(k + 4, _mm256_permute2f128_ps(first[k], last[k], 0x31));
+        }
     }
 
     // The normals of n groups (at most kNormalGroups) whose pairs start at pairGroups: x, y
@@ -687,12 +821,55 @@ private:
                 x = _mm256_shuffle_ps(n0, n1, 0x88);
                 y = _mm256_shuffle_ps(n0, n1, 0xDD);
             }
-            const __m256 radicand = UnitRadicandsEight(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y));
-            anyTooLong = _mm256_or_ps(anyTooLong, TooLongLanesEight(radicand));
-            _mm256_store_ps(normals[k][0], x);
-            _mm256_store_ps(normals[k][1], y);
-            _mm256_store_ps(normals[k][2], radicand);
+            KeepNormalPairs(x, y, normals[k], anyTooLong);
         }
+        return CompleteTooLong(n, anyTooLong, normals);
+    }
+
+    // CompleteNormals with each two half groups' conversions on sixteen lanes: the same bits.
+    template<bool kEvenThenOdd, bool kZeroStart>
+    NUVRO_MESH_SIXTEEN uint32_t CompleteNormalsSixteen(uint64_t n, const uint8_t* pairGroups, const SixteenLaneHalves& low, const SixteenLaneHalves& high,
+                                                       float (*normals)[3][8]) const
+    {
+        const uint32_t pairBits = m_Pairs.layout.bits;
+        const uint32_t highByte = m_Pairs.layout.highByte;
+        __m256 anyTooLong = _mm256_setzero_ps();
+        for (uint64_t k = 0; k < n; ++k, pairGroups += 2 * pairBits)
+        {
+            const uint8_t* pairGroup1 = pairGroups + pairBits;
+            __m256 x, y;
+            if constexpr (kEvenThenOdd)
+            {
+                x = low.operator()<false, kZeroStart>(pairGroups, pairGroup1);
+                y = high.operator()<false, kZeroStart>(pairGroups, pairGroup1);
+            }
+            else
+            {
+                const __m256 n0 = low.operator()<false, kZeroStart>(pairGroups, pairGroup1);                        // x0 y0 x1 y1
+                const __m256 n1 = high.operator()<false, kZeroStart>(pairGroups + highByte, pairGroup1 + highByte); // x2 y2 x3 y3
+                x = _mm256_shuffle_ps(n0, n1, 0x88);
+                y = _mm256_shuffle_ps(n0, n1, 0xDD);
+            }
+            KeepNormalPairs(x, y, normals[k], anyTooLong);
+        }
+        return CompleteTooLong(n, anyTooLong, normals);
+    }
+
+    // A group's pairs and, in z's place, their radicands, noting in anyTooLong the lanes of
+    // a pair too long (or NaN).
+    [[gnu::always_inline]] NUVRO_MESH_WIDE static void KeepNormalPairs(__m256 x, __m256 y, float (&normal)[3][8], __m256& anyTooLong)
+    {
+        const __m256 radicand = UnitRadicandsEight(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y));
+        anyTooLong = _mm256_or_ps(anyTooLong, TooLongLanesEight(radicand));
+        _mm256_store_ps(normal[0], x);
+        _mm256_store_ps(normal[1], y);
+        _mm256_store_ps(normal[2], radicand);
+    }
+
+    // Completes whole each of the n groups with a pair too long (or NaN) where anyTooLong
+    // has any lane set; the groups completed, one bit each.
+    NUVRO_MESH_WIDE static uint32_t CompleteTooLong(uint64_t n, __m256 anyTooLong, float (*normals)[3][8])
+    {
         uint32_t completed = 0;
         if (_mm256_movemask_ps(anyTooLong) != 0)
             for (uint64_t k = 0; k < n; ++k)
@@ -724,6 +901,8 @@ private:
     GroupedFloats m_Pairs;
     GroupedFloats m_TexturePairs;
     const PackedIntVector& m_Signs;
+    // The conversions run on sixteen lanes.
+    bool m_Sixteen;
 };
 #endif
 
@@ -931,6 +1110,11 @@ bool Decode(const CompressedMesh& compressed, int32_t indexFormat, DecodedMesh& 
     return true;
 }
 } // namespace
+
+void AllowMeshDecompressionSixteenLanes(bool allowed)
+{
+    s_SixteenLanesAllowed = allowed;
+}
 
 MeshCompressionBits GetMeshCompressionBits(int level)
 {

@@ -57,3 +57,7 @@ void CompressMesh(CompressedMesh& compressed, Mesh& mesh, const MeshCompressionB
 // counts do not fit each other or its bytes logs "Corrupt compressed mesh", answers false
 // and leaves the mesh as it was.
 bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh);
+
+// Lets decompression take its sixteen-lane form on processors that have it (the default),
+// or keeps it to the eight-lane one; for tests that compare the two.
+void AllowMeshDecompressionSixteenLanes(bool allowed);

@@ -207,17 +207,44 @@ TEST_F(MeshCompressionTest, NormalsTooLongForAUnitVectorAreNormalisedAndColoursO
 // among fitting ones, zeros of both signs, a pair right on the unit circle, a last block
 // that ends inside a group of eight, and pairs of an infinite range: NaN where the code
 // is 0 and infinite elsewhere, a whole block of NaN pairs among them.
-class MeshDirectionBitsTest : public MeshCompressionTest, public ::testing::WithParamInterface<bool>
+// The decoder's lane widths, narrowest first; on a processor without a width, the form
+// allowing it runs the next one down.
+struct DecodeLaneForm
+{
+    const char* name;
+    bool wide, sixteen;
+};
+constexpr DecodeLaneForm kDecodeLaneForms[] = {{"Narrow", false, false}, {"Wide", true, false}, {"Sixteen", true, true}};
+
+void PrintTo(const DecodeLaneForm& form, std::ostream* out)
+{
+    *out << form.name;
+}
+
+void AllowDecodeLanes(const DecodeLaneForm& form)
+{
+    AllowPackedVectorWideLanes(form.wide);
+    AllowMeshDecompressionSixteenLanes(form.sixteen);
+}
+
+// Allows every lane width again when a test that narrowed them ends, also when one of its
+// assertions stops it.
+struct DecodeLanesRestored
+{
+    ~DecodeLanesRestored() { AllowDecodeLanes(kDecodeLaneForms[2]); }
+};
+
+class MeshDirectionBitsTest : public MeshCompressionTest, public ::testing::WithParamInterface<DecodeLaneForm>
 {
 protected:
     void SetUp() override
     {
         MeshCompressionTest::SetUp();
-        AllowPackedVectorWideLanes(GetParam());
+        AllowDecodeLanes(GetParam());
     }
     void TearDown() override
     {
-        AllowPackedVectorWideLanes(true);
+        AllowDecodeLanes(kDecodeLaneForms[2]);
         MeshCompressionTest::TearDown();
     }
 };
@@ -276,8 +303,8 @@ static int DecodeAndExpectDirectionBits(const CompressedMesh& compressed, Mesh& 
     return tooLong;
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, MeshDirectionBitsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Narrow"; });
+INSTANTIATE_TEST_SUITE_P(Widths, MeshDirectionBitsTest, ::testing::ValuesIn(kDecodeLaneForms),
+                         [](const ::testing::TestParamInfo<DecodeLaneForm>& info) { return info.param.name; });
 
 TEST_P(MeshDirectionBitsTest, InfiniteRangesGiveNaNOrNormalisedPairsWhateverTheirBlock)
 {
@@ -657,6 +684,68 @@ TEST_P(MeshDirectionBitsTest, WholeVerticesFromDataEndingRightBeforeAnInaccessib
             ASSERT_EQ(expected.GetDataSize(), decoded.GetDataSize());
             EXPECT_EQ(0, std::memcmp(expected.GetData(), decoded.GetData(), size_t(decoded.GetDataSize())));
         }
+}
+
+// The same records decoded on four, eight and sixteen lanes give the same vertex and index
+// bytes (16-bit indices widened beside the vertices where the vertex count needs 16 bits),
+// NaN payloads and zero signs included: the benchmark's bit sizes, even-then-odd and
+// in-order normal pairs, whole-byte and other texture pairs, starts of +0 and others, every
+// range the converters part on, and vertex counts that end inside a group and a block.
+TEST_F(MeshCompressionTest, EveryLaneFormDecodesTheSameBytes)
+{
+    const DecodeLanesRestored restored;
+    const struct { uint32_t positionBits, pairBits, texCoordBits; float range, start; uint32_t vertices; } cases[] = {
+        {20, 10, 16, 2.0f, 0.0f, 65536},
+        {20, 10, 16, 2.0f, 0.0f, 40003},
+        {20, 10, 16, 2.0f, -1.0f, 603},
+        {25, 17, 8, -7.3f, 0.0f, 603},
+        {13, 16, 24, 7.3f, -2.1f, 267},
+        {7, 3, 11, 1.0e-45f, 1.0e-40f, 600},
+        {19, 21, 1, std::numeric_limits<float>::infinity(), -1.0f, 603},
+        {16, 12, 16, -0.0f, -0.0f, 264},
+        {24, 9, 13, 3.0e38f, -1.5e38f, 8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.positionBits << ", " << c.pairBits << " and " << c.texCoordBits << " bits, range " << c.range
+                                        << ", start " << c.start << ", " << c.vertices << " vertices");
+        const uint32_t v = c.vertices;
+        CompressedMesh compressed;
+        FillPackedFloats(compressed.m_Vertices, 3 * v, c.positionBits, c.range, c.start, 1);
+        FillPackedFloats(compressed.m_Normals, 2 * v, c.pairBits, c.range, c.start, 2);
+        FillPackedFloats(compressed.m_UV, 2 * v, c.texCoordBits, c.range, c.start, 3);
+        compressed.m_UVInfo = 4u | 1u;
+        std::vector<uint32_t> normalSigns(v), indices(3 * v);
+        for (uint32_t i = 0; i < v; ++i)
+            normalSigns[i] = (i * 7 + c.pairBits) % 3 != 0;
+        for (uint32_t i = 0; i < 3 * v; ++i)
+            indices[i] = (i * 40503u) % v;
+        PackInts(compressed.m_NormalSigns, normalSigns.data(), v);
+        PackInts(compressed.m_Triangles, indices.data(), 3 * v);
+        std::vector<uint8_t> narrowVertices, narrowIndices;
+        for (const DecodeLaneForm& form : kDecodeLaneForms)
+        {
+            SCOPED_TRACE(form.name);
+            AllowDecodeLanes(form);
+            Mesh* mesh = MakeMesh();
+            mesh->GetSharedMeshData().m_IndexFormat = kMeshIndexFormat32;
+            ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+            const VertexData& data = mesh->GetVertexData();
+            ASSERT_EQ(8 * sizeof(float), data.GetChannelIterator(kShaderChannelVertex).stride);
+            const uint8_t* vertexBytes = data.GetData();
+            const std::vector<uint8_t> vertices(vertexBytes, vertexBytes + data.GetDataSize());
+            const dynamic_array<uint8_t>& indexBuffer = mesh->GetSharedMeshData().m_IndexBuffer;
+            const std::vector<uint8_t> indexBytes(indexBuffer.begin(), indexBuffer.end());
+            if (!form.wide)
+            {
+                narrowVertices = vertices;
+                narrowIndices = indexBytes;
+                continue;
+            }
+            EXPECT_TRUE(vertices == narrowVertices);
+            EXPECT_TRUE(indexBytes == narrowIndices);
+        }
+    }
 }
 
 // Whole vertices whose normals are completed a run of sixteen groups of eight at a time,
