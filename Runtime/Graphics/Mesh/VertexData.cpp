@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "Runtime/GfxDevice/MeshBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -355,12 +356,37 @@ void VertexData::FillVertices(uint32_t firstVertex, uint32_t count, uint32_t mas
     {
         if ((mask & m_CurrentChannels & (1u << c)) == 0)
             continue;
-        const uint8_t fill = c == kShaderChannelColor ? 0xFF : 0x00;
+        if (c == kShaderChannelColor)
+        {
+            FillColorsWhite(firstVertex, count);
+            continue;
+        }
         const StrideIterator it = GetChannelIterator(c, firstVertex);
         const uint8_t size = GetChannelSize(m_Channels[c]);
         for (uint32_t v = 0; v < count; ++v)
-            std::memset(it.As<uint8_t>(v), fill, size);
+            std::memset(it.As<uint8_t>(v), 0x00, size);
     }
+}
+
+void VertexData::FillColorsWhite(uint32_t firstVertex, uint32_t count)
+{
+    constexpr uint32_t kColorBit = 1u << kShaderChannelColor;
+    // Opaque white as floats, converted to whatever format the colours are stored in.
+    const std::vector<float> white(size_t(count) * 4, 1.0f);
+    ChannelInfo whiteChannels[kShaderChannelCount] = {};
+    whiteChannels[kShaderChannelColor].format = kVertexFormatFloat;
+    whiteChannels[kShaderChannelColor].dimension = 4;
+    StreamInfo whiteStreams[kMaxVertexStreams] = {};
+    whiteStreams[0].channelMask = kColorBit;
+    whiteStreams[0].stride = 4 * sizeof(float);
+    // The streams as if they started at the first vertex filled.
+    StreamInfo streams[kMaxVertexStreams];
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        streams[s] = m_Streams[s];
+        streams[s].offset += firstVertex * streams[s].stride;
+    }
+    ConvertVertexChannels(count, kColorBit, whiteStreams, whiteChannels, reinterpret_cast<const uint8_t*>(white.data()), streams, m_Channels, m_Data);
 }
 
 void VertexData::SwapEndianness()

@@ -67,6 +67,8 @@ public:
     VertexChannelsLayout GetChannelsLayout() const;
     bool IsInChannelOrder() const;
 
+    // Vertices [firstVertex, firstVertex + count) of the channels in mask become zero, and
+    // the colours opaque white in whatever format they are stored.
     void FillVertices(uint32_t firstVertex, uint32_t count, uint32_t mask);
     void SwapEndianness();
 
@@ -131,6 +133,8 @@ private:
     // Empties the block after a refused read, naming why.
     void RejectStoredData(const char* reason);
     bool HasValidStoredLayout() const;
+    // FillVertices' colours, the range already inside the vertices.
+    void FillColorsWhite(uint32_t firstVertex, uint32_t count);
 
     ChannelInfo m_Channels[kShaderChannelCount];
     StreamInfo m_Streams[kMaxVertexStreams];

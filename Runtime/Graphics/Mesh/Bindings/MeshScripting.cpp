@@ -187,33 +187,6 @@ void CopyStrided(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromS
     }
 }
 
-// Vertices [first, first + count) of the colour channel become opaque white, whatever
-// the channel's format.
-void FillColorsWhite(Mesh& mesh, uint32_t first, uint32_t count)
-{
-    constexpr uint32_t kColorBit = 1u << kShaderChannelColor;
-    mesh.UnshareMeshData();
-    VertexData& data = mesh.GetSharedMeshData().m_VertexData;
-    if (data.GetData() == nullptr || first + uint64_t(count) > data.GetVertexCount())
-        return;
-    const std::vector<float> white(size_t(count) * 4, 1.0f);
-    ChannelInfo whiteChannels[kShaderChannelCount] = {};
-    whiteChannels[kShaderChannelColor].format = kVertexFormatFloat;
-    whiteChannels[kShaderChannelColor].dimension = 4;
-    StreamInfo whiteStreams[kMaxVertexStreams] = {};
-    whiteStreams[0].channelMask = kColorBit;
-    whiteStreams[0].stride = 4 * sizeof(float);
-    // The mesh's streams as if they started at the first new vertex.
-    StreamInfo streams[kMaxVertexStreams];
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-    {
-        streams[s] = data.GetStreams()[s];
-        streams[s].offset += first * streams[s].stride;
-    }
-    ConvertVertexChannels(count, kColorBit, whiteStreams, whiteChannels, reinterpret_cast<const uint8_t*>(white.data()), streams, data.GetChannels(),
-                          data.GetData());
-}
-
 Vector3f PositionOf(const StrideIterator& positions, uint32_t vertex)
 {
     const float* p = positions.As<float>(vertex);
@@ -404,7 +377,10 @@ bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count)
         mesh.ResizeVertices(count, channels, 0, DefaultChannelsLayout, mesh.GetMeshStreamsLayout(channels));
     // The vertices a mesh grows by are opaque white and zero in every other channel.
     if (oldCount != 0 && count > oldCount && mesh.GetVertexData().HasChannel(kShaderChannelColor))
-        FillColorsWhite(mesh, oldCount, count - oldCount);
+    {
+        mesh.UnshareMeshData();
+        mesh.GetSharedMeshData().m_VertexData.FillVertices(oldCount, count - oldCount, 1u << kShaderChannelColor);
+    }
     if (count != 0)
     {
         EnsureChannelFormat(mesh, kShaderChannelVertex, kVertexFormatFloat, 3);
