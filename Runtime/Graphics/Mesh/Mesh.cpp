@@ -556,6 +556,14 @@ bool Mesh::ReportsNoTriangles(uint32_t index) const
     return true;
 }
 
+void Mesh::ReportIndicesOutOfBounds(uint32_t indexCount) const
+{
+    ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
+                                   int(indexCount), int(GetVertexCount()))
+                          .c_str(),
+                      GetInstanceID());
+}
+
 void Mesh::AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& triangles) const
 {
     const SharedMeshData& body = *m_SharedMeshData;

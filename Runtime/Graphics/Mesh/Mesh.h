@@ -274,6 +274,8 @@ public:
     // For callers that ask a sub-mesh for its triangles on someone's behalf: true, with the
     // error saying so, when it is of lines or points and so holds none.
     bool ReportsNoTriangles(uint32_t index) const;
+    // The error for indexCount indices of which some name a vertex this mesh does not have.
+    void ReportIndicesOutOfBounds(uint32_t indexCount) const;
 
     // ---- streamed vertex data (MeshStreamedData.cpp) ----
     // Where the stored vertex bytes lie when they are not in the object itself; the stored

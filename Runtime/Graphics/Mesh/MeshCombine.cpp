@@ -1649,8 +1649,9 @@ bool NamesFirstVerticesAtTheBoxSides(const Mesh& mesh, const PositionBox& bounds
 // the error, and the sub-mesh left without indices, the ones after it moved down in
 // its place. Returns how many indices are left.
 size_t DropSubMeshesNamingMissingVertices(dynamic_array<uint8_t>& bytes, dynamic_array<SubMesh>& subMeshes, const dynamic_array<uint32_t>& highest,
-                                          uint32_t indexSize, uint32_t vertexCount, int32_t instanceID)
+                                          uint32_t indexSize, const Mesh& destination)
 {
+    const uint32_t vertexCount = destination.GetVertexCount();
     size_t kept = 0;
     for (size_t s = 0; s < subMeshes.size(); ++s)
     {
@@ -1659,10 +1660,7 @@ size_t DropSubMeshesNamingMissingVertices(dynamic_array<uint8_t>& bytes, dynamic
         record.firstByte = uint32_t(kept * indexSize);
         if (record.indexCount != 0 && highest[s] >= vertexCount)
         {
-            ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
-                                           int(record.indexCount), int(vertexCount))
-                                  .c_str(),
-                              instanceID);
+            destination.ReportIndicesOutOfBounds(record.indexCount);
             record.indexCount = 0;
             continue;
         }
@@ -1780,7 +1778,7 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         lowest.push_back(UINT32_MAX);
         highest.push_back(0);
     }
-    written = DropSubMeshesNamingMissingVertices(bytes, subMeshes, highest, indexSize, vertexCount, destination.GetInstanceID());
+    written = DropSubMeshesNamingMissingVertices(bytes, subMeshes, highest, indexSize, destination);
     for (size_t s = 0; s < subMeshes.size(); ++s)
         if (subMeshes[s].indexCount != 0)
         {

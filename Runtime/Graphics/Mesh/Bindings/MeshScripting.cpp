@@ -275,10 +275,7 @@ bool SetIndices(Mesh& mesh, int32_t subMesh, int32_t topology, const uint32_t* i
     for (uint32_t i = 0; i < count; ++i)
         if (int64_t(indices[i]) + baseVertex >= int64_t(vertexCount) || int64_t(indices[i]) + baseVertex < 0 || int64_t(indices[i]) > storable)
         {
-            ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
-                                           int(count), int(vertexCount))
-                                  .c_str(),
-                              mesh.GetInstanceID());
+            mesh.ReportIndicesOutOfBounds(count);
             return false;
         }
 
