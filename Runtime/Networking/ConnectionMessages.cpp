@@ -173,6 +173,16 @@ void ConnectionTable::GiveBackSent(MessageEvent* event, bool onReactor)
     m_SentEvents.GiveBack(event, onReactor);
 }
 
+void ConnectionTable::GiveBackSentChain(MessageEvent* first, bool onReactor)
+{
+    while (first != nullptr)
+    {
+        MessageEvent* next = first->next;
+        GiveBackSent(first, onReactor);
+        first = next;
+    }
+}
+
 void ConnectionTable::GiveBackReceived(MessageEvent* event, bool onReactor)
 {
     if (event->buffer != nullptr && event->buffer->owner == kPacketOwnerReassemblyAllocator)
@@ -1197,12 +1207,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
     {
         out = EncodePlacedMessage(out, message.first, message.count, PacketPlan::ContentSize(message), message.flags,
                                   connection.channels[message.channel], connection.traffic, m_Traffic);
-        for (MessageEvent* event = message.first; event != nullptr;)
-        {
-            MessageEvent* next = event->next;
-            GiveBackSent(event, true);
-            event = next;
-        }
+        GiveBackSentChain(message.first, true);
     }
     if (!plan.reliable.empty())
     {
@@ -1224,13 +1229,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
         // The unit's combined companions and the other messages go back.
         for (size_t i = 1; i < plan.reliable.size(); ++i)
             plan.reliable[i - 1].last->next = plan.reliable[i].first;
-        MessageEvent* others = unit->next;
-        while (others != nullptr)
-        {
-            MessageEvent* next = others->next;
-            GiveBackSent(others, true);
-            others = next;
-        }
+        GiveBackSentChain(unit->next, true);
         const size_t unitLength = size_t(out - unitStart);
         std::memcpy(unit->buffer->Bytes(), unitStart, unitLength);
         unit->data = unit->buffer->Bytes();
@@ -1409,12 +1408,7 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
         // go back; its units are in the send window, which the connection's release empties.
         for (std::vector<PlacedMessage>* list : {&plan.unreliable, &plan.reliable})
             for (const PlacedMessage& placed : *list)
-                for (MessageEvent* event = placed.first; event != nullptr;)
-                {
-                    MessageEvent* next = event->next;
-                    GiveBackSent(event, true);
-                    event = next;
-                }
+                GiveBackSentChain(placed.first, true);
         plan.Clear();
         packets.GiveBack(packet, false);
         return;

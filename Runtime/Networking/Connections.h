@@ -383,6 +383,8 @@ private:
     // Gives back an event of the user's (sent) or of the reactor's (received) pool with
     // its buffer.
     void GiveBackSent(MessageEvent* event, bool onReactor);
+    // Gives back the sent events linked from this one on, with their buffers.
+    void GiveBackSentChain(MessageEvent* first, bool onReactor);
     void GiveBackReceived(MessageEvent* event, bool onReactor);
     uint32_t ResendTimeout(const Connection& connection) const;
     void ScheduleSend(Connection& connection, uint32_t delay, uint32_t now);
