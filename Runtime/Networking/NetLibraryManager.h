@@ -212,7 +212,7 @@ private:
     // The reactor's: the number of its current hand-turned or poll turn, and by slot whether
     // the last one left the host's socket for the next.
     std::atomic<uint32_t> m_TurnNumber{0};
-    std::unique_ptr<bool[]> m_LeftLastTurn = std::make_unique<bool[]>(kMaxHostsLimit);
+    bool m_LeftLastTurn[kMaxHostsLimit] = {};
     bool m_LastTurnRead = false;  // the reactor's: whether its last turn read a datagram (or left one unread)
     int m_UnaskedTurns = 0;       // the reactor's: turns in a row that read without asking
 };
