@@ -16,7 +16,6 @@
 #include "Runtime/Math/UnscaledBoxSphere.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"
-#include "Runtime/Utilities/SystemInformation.h"
 #include "Runtime/Utilities/TolerantSort.h"
 
 #if defined(__SSE2__)
@@ -830,10 +829,8 @@ void ScheduleObjectLightLists(int renderingPath, const RenderNodeQueue& queue, c
     job->offsets.resize_uninitialized(rendererCount);
     PrepareLightTables(*job);
     MarkRenderers(*job, renderingPath, mainLightMixed);
-    // Without workers, or on one processor where a worker could only take the processor
-    // from this thread and keep it watching the queues after its jobs, the whole list is
-    // one chunk, built here.
-    if (!JobSystemExists() || systeminfo::GetProcessorCount() == 1)
+    // Without workers worth the jobs, the whole list is one chunk, built here.
+    if (ScheduledWorkRunsInPlace())
     {
         job->renderersPerChunk = rendererCount;
         job->chunkCount = 1;

@@ -1207,6 +1207,11 @@ bool JobSystemExists()
     return s_JobQueue != nullptr;
 }
 
+bool ScheduledWorkRunsInPlace()
+{
+    return !JobSystemExists() || systeminfo::GetProcessorCount() == 1;
+}
+
 void SetJobWorkerCountOverride(int workerCount)
 {
     s_WorkerCountOverride = workerCount;

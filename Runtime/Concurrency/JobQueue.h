@@ -185,6 +185,10 @@ JobQueue* CreateJobSystem(const char* groupName, const char* threadName, int wor
 void DestroyJobSystem();
 JobQueue& GetJobQueue();
 bool JobSystemExists();
+// Whether work the caller would split into jobs is better done on the calling thread:
+// without a job system, or on one processor, where a worker could only take the processor
+// from the thread that waits for the work and keep it watching the queues afterwards.
+bool ScheduledWorkRunsInPlace();
 uint32_t CalculateJobWorkerCount(int requested, int processorCount);
 
 // The loops an idle worker of a queue created from now on spins without finding a job

@@ -34,7 +34,6 @@
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/RadixSort.h"
-#include "Runtime/Utilities/SystemInformation.h"
 #include "Runtime/Utilities/TolerantSort.h"
 
 namespace
@@ -182,14 +181,6 @@ struct OpaqueSortData
     size_t pieceStarts[kMaxOpaqueSortPieces + 1] = {};
     int pieceCount = 0;
 };
-
-// Whether a sort runs where it is scheduled: without a job system, or on one processor,
-// where a worker could only take the processor from the thread that waits for the sort,
-// and would then watch the queues while that thread has the draws to make.
-bool SortsInPlace()
-{
-    return !JobSystemExists() || systeminfo::GetProcessorCount() == 1;
-}
 
 int CountOpaqueSortPieces(size_t entryCount)
 {
@@ -528,7 +519,7 @@ JobFence ScheduleOpaqueSort(ForwardShaderRenderLoop& loop, const ForwardSortCont
     data->queries = GetCameraMaterialQueries();
     const size_t count = loop.entries.size();
     data->keys.resize_uninitialized(count);
-    const bool inPlace = SortsInPlace();
+    const bool inPlace = ScheduledWorkRunsInPlace();
     data->pieceCount = inPlace ? 1 : CountOpaqueSortPieces(count);
     if (data->pieceCount == 1)
         data->positions.resize_uninitialized(count);
@@ -687,7 +678,7 @@ JobFence ScheduleForwardSort(ForwardShaderRenderLoop& loop, bool opaque, bool so
         return fence;
     if (opaque)
         return ScheduleOpaqueSort(loop, ForwardSortContext{loop.entries.data(), loop.objects.data(), loop.context->nodes, sortByDistance});
-    if (SortsInPlace())
+    if (ScheduledWorkRunsInPlace())
     {
         SortTransparentEntries(loop, sortByDistance);
         return fence;
