@@ -19,7 +19,6 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -381,13 +380,7 @@ void WaitForTextureUpload(const AsyncUploadTicket& ticket)
     AsyncUploadManager* manager = GetAsyncUploadManager();
     if (manager == nullptr || !HasGfxDevice())
         return;
-    AsyncUploadBufferSettings settings;
-    if (const QualitySettings* quality = GetQualitySettingsPtr())
-    {
-        settings.bufferSizeMB = quality->GetCurrent().asyncUploadBufferSize;
-        settings.persistentBuffer = quality->GetCurrent().asyncUploadPersistentBuffer;
-    }
-    FinishUploadThroughDevice(*manager, GetGfxDevice(), ticket, settings);
+    FinishUploadThroughDevice(*manager, GetGfxDevice(), ticket, CurrentAsyncUploadBufferSettings());
 }
 
 void ForgetTexture(Texture& texture, const AsyncUploadTicket&)

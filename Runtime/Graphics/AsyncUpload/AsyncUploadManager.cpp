@@ -58,19 +58,33 @@ void SetAsyncUploadManager(AsyncUploadManager* manager)
     GetGfxDeviceServices().runAsyncUploadTimeSlice = &RunTimeSliceOnDevice;
 }
 
+namespace
+{
+// The current quality level; before the quality settings are loaded the level's record
+// default stands in.
+const QualitySetting& CurrentQualityLevel()
+{
+    static const QualitySetting s_DefaultLevel;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent() : s_DefaultLevel;
+}
+} // namespace
+
+AsyncUploadBufferSettings CurrentAsyncUploadBufferSettings()
+{
+    const QualitySetting& level = CurrentQualityLevel();
+    AsyncUploadBufferSettings settings;
+    settings.bufferSizeMB = level.asyncUploadBufferSize;
+    settings.persistentBuffer = level.asyncUploadPersistentBuffer;
+    return settings;
+}
+
 void RunAsyncUploadFrameTimeSlice()
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr || s_Manager == nullptr)
         return;
-    // Before the quality settings are loaded the level's record default stands in.
-    static const QualitySetting s_DefaultLevel;
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    const QualitySetting& level = quality != nullptr ? quality->GetCurrent() : s_DefaultLevel;
-    AsyncUploadBufferSettings settings;
-    settings.bufferSizeMB = level.asyncUploadBufferSize;
-    settings.persistentBuffer = level.asyncUploadPersistentBuffer;
-    device->AsyncUploadTimeSlicedUpdate(level.asyncUploadTimeSlice, settings);
+    device->AsyncUploadTimeSlicedUpdate(CurrentQualityLevel().asyncUploadTimeSlice, CurrentAsyncUploadBufferSettings());
 }
 
 void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadTicket& ticket,

@@ -237,6 +237,9 @@ void SetAsyncUploadManager(AsyncUploadManager* manager);
 // quality level's upload buffer.
 void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadTicket& ticket,
                                const AsyncUploadBufferSettings& settings);
+// The current quality level's upload buffer settings (the level's record defaults before
+// the quality settings are loaded).
+AsyncUploadBufferSettings CurrentAsyncUploadBufferSettings();
 // One frame's upload time slice: the main device's AsyncUploadTimeSlicedUpdate with the
 // current quality level's "asyncUploadTimeSlice" milliseconds and upload buffer settings
 // (the level's record default before the quality settings are loaded). Does nothing

@@ -21,7 +21,6 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 enum MeshAsyncLoadStatus : int
@@ -79,17 +78,6 @@ int OnStreamedVerticesUploaded(GfxDevice&, const AsyncUploadArguments& arguments
     load->status.store(kMeshLoadDone, std::memory_order_release);
     ReleaseLoad(load);
     return kAsyncUploadFinished;
-}
-
-AsyncUploadBufferSettings CurrentUploadBufferSettings()
-{
-    AsyncUploadBufferSettings settings;
-    if (const QualitySettings* quality = GetQualitySettingsPtr())
-    {
-        settings.bufferSizeMB = quality->GetCurrent().asyncUploadBufferSize;
-        settings.persistentBuffer = quality->GetCurrent().asyncUploadPersistentBuffer;
-    }
-    return settings;
 }
 } // namespace
 
@@ -176,7 +164,7 @@ void Mesh::FinishAsyncLoad()
     m_StreamedDataLoaded = true;
     AsyncUploadManager* manager = GetAsyncUploadManager();
     if (manager != nullptr && HasGfxDevice() && !manager->IsUploadDone(load->ticket))
-        FinishUploadThroughDevice(*manager, GetGfxDevice(), load->ticket, CurrentUploadBufferSettings());
+        FinishUploadThroughDevice(*manager, GetGfxDevice(), load->ticket, CurrentAsyncUploadBufferSettings());
     const int status = load->status.load(std::memory_order_acquire);
     if (status == kMeshLoadRunning)
     {
