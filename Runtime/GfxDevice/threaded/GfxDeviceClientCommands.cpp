@@ -2345,12 +2345,7 @@ void GfxDeviceClient::UploadTextureDataAsync(TextureUploadRequest* request, cons
     if (!m_Record)
         return m_RealDevice->UploadTextureDataAsync(request, ticket, settings);
     if (IsRecordingDisplayList())
-    {
-        AcquireThreadOwnership();
-        m_RealDevice->UploadTextureDataAsync(request, ticket, settings);
-        ReleaseThreadOwnership();
-        return;
-    }
+        return NUVRO_ON_REAL(UploadTextureDataAsync(request, ticket, settings));
     Record<kGfxCmd_UploadTextureDataAsync>(true, request, ticket, settings);
 }
 // The slice runs on the render thread in order with the commands before it; nobody waits
@@ -2361,12 +2356,7 @@ void GfxDeviceClient::AsyncUploadTimeSlicedUpdate(int milliseconds, const AsyncU
     if (!m_Record)
         return m_RealDevice->AsyncUploadTimeSlicedUpdate(milliseconds, settings);
     if (IsRecordingDisplayList())
-    {
-        AcquireThreadOwnership();
-        m_RealDevice->AsyncUploadTimeSlicedUpdate(milliseconds, settings);
-        ReleaseThreadOwnership();
-        return;
-    }
+        return NUVRO_ON_REAL(AsyncUploadTimeSlicedUpdate(milliseconds, settings));
     Record<kGfxCmd_AsyncUploadTimeSlicedUpdate>(true, int32_t(milliseconds), settings);
 }
 void GfxDeviceClient::SaveState(GfxDeviceState& state) const { GfxDevice::SaveState(state); }
