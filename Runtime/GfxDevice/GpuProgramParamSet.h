@@ -161,7 +161,19 @@ public:
     // with the same count, and every texture name the same place (the values there may be
     // rewritten in place). Stamps come from NewGpuValuesStamp, so no two sources ever
     // share one; 0 promises nothing, and such a source is asked by name at every pack.
-    virtual uint64_t GetValuesStamp() const { return 0; }
+    // Every pack reads it, so it is a plain read of the field its owner keeps current
+    // rather than a virtual call.
+    uint64_t GetValuesStamp() const { return *m_ValuesStamp; }
+
+protected:
+    // Makes GetValuesStamp read the owner's stamp there from now on; the field must
+    // outlive this source's packs. A copy reads the same field, so an owner whose stamp
+    // lives in its own object points each copy at the copy's field.
+    void FollowValuesStamp(const uint64_t* stamp) { m_ValuesStamp = stamp; }
+
+private:
+    static constexpr uint64_t kNoValuesStamp = 0;
+    const uint64_t* m_ValuesStamp = &kNoValuesStamp;
 };
 
 // A values stamp that no source has had before (never 0).

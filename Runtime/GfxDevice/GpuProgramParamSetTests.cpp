@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -502,6 +503,75 @@ TEST_F(GpuProgramParamSetTest, RepeatedPacksFollowEveryChangeOfTheirSources)
         EXPECT_EQ(Pack(set, &first, &second, &builtins), expected) << "packed again";
         EXPECT_EQ(Pack(set, &second, &first, &builtins), Pack(set, &secondByName, &firstByName, &builtins)) << "the sources swapped";
         EXPECT_EQ(Pack(set, &first, nullptr, nullptr), Pack(set, &firstByName, nullptr, nullptr)) << "the first alone";
+    }
+}
+
+// A source's stamp is read from a field it keeps: a copy or move made of a source, and
+// the source itself, each follow their own stamp, so a change made to either after both
+// were packed is packed again, and never in place of the other's values.
+TEST_F(GpuProgramParamSetTest, CopiesAndMovesOfASourceEachPackTheirOwnChanges)
+{
+    GpuProgramParamSet set;
+    AddMixedValues(set);
+    set.MakeReady();
+
+    struct Case
+    {
+        const char* name;
+        void (*make)(FakeValues& first, std::optional<FakeValues>& second);
+        bool secondChanges; // otherwise the first
+        bool newStamp;      // the changed one's
+        void (*change)(FakeValues& first, FakeValues& second);
+    };
+    const auto copy = [](FakeValues& f, std::optional<FakeValues>& s) { s.emplace(f); };
+    const auto move = [](FakeValues& f, std::optional<FakeValues>& s) { s.emplace(std::move(f)); };
+    const auto assign = [](FakeValues& f, std::optional<FakeValues>& s) {
+        s.emplace();
+        s->Set("_C", 2, std::vector<float>(16, 4.0f));
+        *s = f;
+    };
+    const auto moveAssign = [](FakeValues& f, std::optional<FakeValues>& s) {
+        s.emplace();
+        *s = std::move(f);
+    };
+    const Case cases[] = {
+        {"copied, the copy gains a value", copy, true, true, [](FakeValues&, FakeValues& s) { s.Set("_B", 0, {7, 8}); }},
+        {"copied, the copy sets its value again", copy, true, true, [](FakeValues&, FakeValues& s) { s.Set("_A", 1, {-1, -2, -3, -4}); }},
+        {"copied, the original sets its value again", copy, false, true, [](FakeValues& f, FakeValues&) { f.Set("_A", 1, {5, 5, 5, 5}); }},
+        {"copied, the copy rewrites its texture in place", copy, true, false, [](FakeValues&, FakeValues& s) { s.SetTexture("_Tex", 9, 2); }},
+        {"moved, the new one gains a value", move, true, true, [](FakeValues&, FakeValues& s) { s.Set("_B", 0, {1, 2}); }},
+        {"moved, the moved-from gains values again", move, false, true, [](FakeValues& f, FakeValues&) {
+             f.Set("_A", 1, {6, 6, 6, 6});
+             f.SetTexture("_Tex", 10, 2);
+         }},
+        {"assigned, the assigned one gains a value", assign, true, true, [](FakeValues&, FakeValues& s) { s.Set("_D", 1, {3, 3, 3, 3}); }},
+        {"assigned, the original sets its value again", assign, false, true, [](FakeValues& f, FakeValues&) { f.Set("_A", 1, {8, 8, 8, 8}); }},
+        {"move-assigned, the assigned one rewrites its texture in place", moveAssign, true, false, [](FakeValues&, FakeValues& s) { s.SetTexture("_Tex", 11, 2); }},
+        {"move-assigned, the moved-from gains a value", moveAssign, false, true, [](FakeValues& f, FakeValues&) { f.Set("_C", 2, std::vector<float>(16, -3.0f)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeValues first;
+        first.Set("_A", 1, {1, 2, 3, 4});
+        first.SetTexture("_Tex", 3, 2);
+        Pack(set, &first, nullptr, nullptr);
+        std::optional<FakeValues> second;
+        c.make(first, second);
+        // Both packed before the change, so each has a record of where its values were.
+        Pack(set, &first, nullptr, nullptr);
+        Pack(set, &*second, nullptr, nullptr);
+        Pack(set, &*second, &first, nullptr);
+        const uint64_t firstBefore = first.GetValuesStamp(), secondBefore = second->GetValuesStamp();
+        EXPECT_NE(firstBefore, secondBefore);
+        c.change(first, *second);
+        EXPECT_NE(first.GetValuesStamp(), second->GetValuesStamp());
+        EXPECT_EQ(first.GetValuesStamp() != firstBefore, !c.secondChanges && c.newStamp) << "the first's stamp";
+        EXPECT_EQ(second->GetValuesStamp() != secondBefore, c.secondChanges && c.newStamp) << "the second's stamp";
+        const ByName firstByName(first), secondByName(*second);
+        EXPECT_EQ(Pack(set, &first, nullptr, nullptr), Pack(set, &firstByName, nullptr, nullptr)) << "the first";
+        EXPECT_EQ(Pack(set, &*second, nullptr, nullptr), Pack(set, &secondByName, nullptr, nullptr)) << "the second";
+        EXPECT_EQ(Pack(set, &*second, &first, nullptr), Pack(set, &secondByName, &firstByName, nullptr)) << "both";
     }
 }
 

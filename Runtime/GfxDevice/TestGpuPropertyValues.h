@@ -61,6 +61,7 @@ public:
     }
     void Renew() { m_Value = NewGpuValuesStamp(); }
     uint64_t Get() const { return m_Value; }
+    const uint64_t* Address() const { return &m_Value; }
 
 private:
     uint64_t m_Value = NewGpuValuesStamp();
@@ -69,6 +70,27 @@ private:
 class TestGpuPropertyValues : public GpuPropertyValues
 {
 public:
+    // The stamp lives in this object, so every copy and move is pointed at its own.
+    TestGpuPropertyValues() { FollowValuesStamp(m_Stamp.Address()); }
+    TestGpuPropertyValues(const TestGpuPropertyValues& other) : TestGpuPropertyValues() { *this = other; }
+    TestGpuPropertyValues(TestGpuPropertyValues&& other) noexcept : TestGpuPropertyValues() { *this = std::move(other); }
+    TestGpuPropertyValues& operator=(const TestGpuPropertyValues& other)
+    {
+        m_Values = other.m_Values;
+        m_Textures = other.m_Textures;
+        m_Buffers = other.m_Buffers;
+        m_Stamp = other.m_Stamp;
+        return *this;
+    }
+    TestGpuPropertyValues& operator=(TestGpuPropertyValues&& other) noexcept
+    {
+        m_Values = std::move(other.m_Values);
+        m_Textures = std::move(other.m_Textures);
+        m_Buffers = std::move(other.m_Buffers);
+        m_Stamp = std::move(other.m_Stamp);
+        return *this;
+    }
+
     // Shape 0 float, 1 vector, 2 matrix: 1, 4 or 16 floats an element. Every call moves
     // the values, so it takes a new stamp.
     void Set(int nameId, int shape, std::vector<float> values)
@@ -128,8 +150,6 @@ public:
         handle = it->second;
         return true;
     }
-
-    uint64_t GetValuesStamp() const override { return m_Stamp.Get(); }
 
     void ForEachProperty(PropertyVisitor visit, void* userData) const override
     {

@@ -5,6 +5,13 @@
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+PropertySheetGpuValues::PropertySheetGpuValues(const ShaderPropertySheet* sheet) : m_Sheet(sheet)
+{
+    // A null sheet answers nothing, ever: any stamp of its own will do.
+    static const uint64_t s_NullSheetStamp = NewGpuValuesStamp();
+    FollowValuesStamp(sheet != nullptr ? sheet->GetValuesStampAddress() : &s_NullSheetStamp);
+}
+
 bool PropertySheetGpuValues::FindValues(int nameId, int shape, const void*& elements, int& count) const
 {
     // Shapes 0 float, 1 vector and 2 matrix are the sheet's first three types.
@@ -64,11 +71,4 @@ void PropertySheetGpuValues::ForEachProperty(PropertyVisitor visit, void* userDa
             visit(Property{m_Sheet->GetName(index), type, arraySize}, userData);
         }
     }
-}
-
-uint64_t PropertySheetGpuValues::GetValuesStamp() const
-{
-    // A null sheet answers nothing, ever: any stamp of its own will do.
-    static const uint64_t s_NullSheetStamp = NewGpuValuesStamp();
-    return m_Sheet != nullptr ? m_Sheet->GetValuesStamp() : s_NullSheetStamp;
 }

@@ -11,15 +11,15 @@ class ShaderPropertySheet;
 class PropertySheetGpuValues final : public GpuPropertyValues
 {
 public:
-    // A null sheet answers nothing.
-    explicit PropertySheetGpuValues(const ShaderPropertySheet* sheet) : m_Sheet(sheet) {}
+    // A null sheet answers nothing. The values stamp is the sheet's own, read where the
+    // sheet keeps it.
+    explicit PropertySheetGpuValues(const ShaderPropertySheet* sheet);
 
     bool FindValues(int nameId, int shape, const void*& elements, int& count) const override;
     bool FindTexture(int nameId, TextureID& texture, int& dimension) const override;
     TexturePlace FindTexturePlace(int nameId, const uint32_t*& textureId) const override;
     bool FindBuffer(int nameId, uint32_t& handle) const override;
     void ForEachProperty(PropertyVisitor visit, void* userData) const override;
-    uint64_t GetValuesStamp() const override;
 
 private:
     const ShaderPropertySheet* m_Sheet;

@@ -167,6 +167,8 @@ public:
     // its value buffer may have moved; not when a value is rewritten in place. Unique to
     // this sheet's current layout (see GpuPropertyValues::GetValuesStamp).
     uint64_t GetValuesStamp() const { return m_ValuesStamp; }
+    // Where the stamp is kept, for a reader that follows it without asking the sheet.
+    const uint64_t* GetValuesStampAddress() const { return &m_ValuesStamp; }
     uint32_t GetLayoutHash() const { return m_LayoutHash; }
     bool OwnsStorage() const { return m_Names.owns_data() && m_Descriptors.owns_data() && m_Values.owns_data(); }
     uint8_t GetFlag() const { return m_Flag; }

@@ -691,6 +691,10 @@ TEST_F(ShaderPropertySheetTest, TheValuesStampFollowsLayoutAndStorageNotValues)
         {"cleared, storage freed", true, [](ShaderPropertySheet& s, int, int, int) { s.Clear(false); }},
     };
     const PropertySheetGpuValues values(&sheet);
+    // Copies and assignments of the wrapper (as a batcher keeps one) follow the same sheet.
+    const PropertySheetGpuValues copied(values);
+    PropertySheetGpuValues assigned(nullptr);
+    assigned = values;
     EXPECT_NE(values.GetValuesStamp(), 0u);
     EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(sheet)));
     for (const Step& step : steps)
@@ -699,7 +703,12 @@ TEST_F(ShaderPropertySheetTest, TheValuesStampFollowsLayoutAndStorageNotValues)
         const uint64_t before = values.GetValuesStamp();
         step.apply(sheet, f, v, m);
         EXPECT_EQ(values.GetValuesStamp() != before, step.stampChanges);
+        EXPECT_EQ(values.GetValuesStamp(), sheet.GetValuesStamp());
         EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(sheet)));
+        EXPECT_EQ(copied.GetValuesStamp(), values.GetValuesStamp()) << "the copy";
+        EXPECT_EQ(Packed(set, copied), Packed(set, SheetByName(sheet))) << "the copy";
+        EXPECT_EQ(assigned.GetValuesStamp(), values.GetValuesStamp()) << "the assigned";
+        EXPECT_EQ(Packed(set, assigned), Packed(set, SheetByName(sheet))) << "the assigned";
     }
     const ShaderPropertySheet copy(kMemShader, sheet);
     EXPECT_NE(PropertySheetGpuValues(&copy).GetValuesStamp(), values.GetValuesStamp()) << "a copy holds other storage";
