@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Math/FourLanes.h"
+#include "Runtime/Graphics/LineBuilderLanes.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Math/FloatMinMax.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -165,6 +166,25 @@ bool PrepareFourPoints(LinePoints& line, int32_t i, float widthMultiplier, float
     std::memcpy(line.normals[i + 2], &pairs23, sizeof(pairs23));
     return true;
 }
+
+// The length of a loop's segment before point 1, which has no stored length.
+float LoopFirstLength(const LinePoints& line)
+{
+    float d[4];
+    for (int c = 0; c < 4; ++c)
+        d[c] = line.points[0][c] - line.points[1][c];
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]);
+}
+
+// Whether point i's segment is short enough for the bend of its normals.
+bool Bends(const LinePoints& line, int32_t i, float widthMultiplier)
+{
+    const float length = line.loop && i == 1 ? LoopFirstLength(line) : line.segmentLengths[i];
+    return length < 2.0f * widthMultiplier;
+}
+
+// The most sections the bends are cut into: one for each lane of the widest form.
+constexpr int kMostBendSections = 16;
 
 // ClampFloat of a normal's slope, the mitre's measure of its direction.
 float Slope(const float n[2])
@@ -402,59 +422,30 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
         PreparePoint(line, i, widthMultiplier, remembered, total);
 
     // A segment shorter than the line is wide bends both its ends' normals towards their
-    // mean, so a dense polyline does not fold over itself. The segment before the first
-    // point of a loop has no stored length and is measured again. Each bend takes the one
-    // before it as its input, so the previous normal is carried in locals instead of being
-    // read back from memory; the mitres of joints whose normals are final are worked out
-    // in the same loop, where they overlap with that chain.
+    // mean, so a dense polyline does not fold over itself. Each bend takes the bent normal
+    // before it as its input, a chain that a point whose segment does not bend breaks: the
+    // point after such a point starts from its unbent normal. The points are cut at such
+    // breaks into sections that are bent side by side, so that their chains overlap.
     const int32_t bendEnd = line.loop ? e - 2 : e;
+    if (bendEnd > 1)
+    {
+        const int sections = LineBuilderLanes::LaneCount();
+        DebugAssert(sections <= kMostBendSections);
+        int32_t starts[kMostBendSections + 1];
+        starts[0] = 1;
+        for (int k = 1; k < sections; ++k)
+        {
+            int32_t start = std::max(starts[k - 1], int32_t(1 + int64_t(bendEnd - 1) * k / sections));
+            while (start < bendEnd && start > 1 && Bends(line, start - 1, widthMultiplier))
+                ++start;
+            starts[k] = start;
+        }
+        starts[sections] = bendEnd;
+        LineBuilderLanes::BendSections(line, starts, widthMultiplier, line.loop ? LoopFirstLength(line) : 0.0f);
+    }
+
     const int32_t mitreEnd = e - 2;
     int32_t mitre = 0;
-    float previousX = e > 0 ? line.normals[0][0] : 0.0f;
-    float previousY = e > 0 ? line.normals[0][1] : 0.0f;
-    for (i = 1; i < bendEnd; ++i)
-    {
-        float normalX = line.normals[i][0];
-        float normalY = line.normals[i][1];
-        float length = line.segmentLengths[i];
-        if (line.loop && i == 1)
-        {
-            float d[4];
-            for (int c = 0; c < 4; ++c)
-                d[c] = line.points[0][c] - line.points[1][c];
-            length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]);
-        }
-        if (length < 2.0f * widthMultiplier)
-        {
-            const float meanX = (previousX + normalX) * 0.5f;
-            const float meanY = (previousY + normalY) * 0.5f;
-            const float s = 2.0f * MaxFloat(line.widthRatios[i] - 0.5f, 0.0f);
-            auto bend = [&](float& x, float& y) {
-                float bent[2] = {meanX + (x - meanX) * s, meanY + (y - meanY) * s};
-                const float bentSquared = bent[0] * bent[0] + bent[1] * bent[1];
-                if (bentSquared > 1e-30f)
-                {
-                    Normalize2D(bent);
-                    x = bent[0];
-                    y = bent[1];
-                }
-            };
-            bend(previousX, previousY);
-            bend(normalX, normalY);
-            line.normals[i - 1][0] = previousX;
-            line.normals[i - 1][1] = previousY;
-            line.normals[i][0] = normalX;
-            line.normals[i][1] = normalY;
-        }
-        previousX = normalX;
-        previousY = normalY;
-        // Normals 0..i-1 are final: joints up to i - 3 read normals up to i - 1.
-        if (mitre + 4 <= mitreEnd && mitre + 3 <= i - 3)
-        {
-            PrepareFourMitres(line, mitre);
-            mitre += 4;
-        }
-    }
     for (; mitre + 4 <= mitreEnd; mitre += 4)
         PrepareFourMitres(line, mitre);
     for (; mitre < mitreEnd; ++mitre)

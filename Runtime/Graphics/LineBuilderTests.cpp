@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/TestSupport/ByteDigest.h"
+#include "Runtime/Graphics/LineBuilderLanes.h"
 #include "Runtime/Graphics/LineParameters.h"
 
 namespace
@@ -360,6 +361,26 @@ std::vector<Vector3f> WobblyPoints(int count)
     return points;
 }
 
+// The builder's lane widths, widest first; on a processor without a width, the form
+// allowing it runs the next one down.
+struct LaneForm
+{
+    const char* name;
+    bool wide, sixteen;
+};
+constexpr LaneForm kLaneForms[] = {{"sixteen lanes", true, true}, {"eight lanes", true, false}, {"four lanes", false, false}};
+
+// Allows every lane width again when a test that narrowed them ends, also when one of its
+// assertions stops it.
+struct WideLanesRestored
+{
+    ~WideLanesRestored()
+    {
+        LineBuilderLanes::AllowWideLanes(true);
+        LineBuilderLanes::AllowSixteenLanes(true);
+    }
+};
+
 // The look-at style view of a camera at (1, 2, -3) turned a little about y and x, and its inverse.
 Matrix4x4f TiltedView()
 {
@@ -370,8 +391,10 @@ Matrix4x4f TiltedView()
 
 // The exact bytes of lines over every option, recorded once from a build whose output was
 // checked piece by piece by the cases above: any change to the geometry's arithmetic, its
-// order or its vertex order shows here as a changed hash.
-TEST(LineBuilder, BuildsTheRecordedBytesForEveryOption)
+// order or its vertex order shows here as a changed hash. Each lane width gives the same
+// bytes; the long lines are cut into sections bent side by side, with breaks between
+// short segments often (width 1) and seldom (width 3).
+TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
 {
     struct Case
     {
@@ -397,74 +420,83 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOption)
         {"one block and a lane", 5, false, true, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 2.0f, 0.0f, true, false, true, 1, 0x35e7af59d79ae87bull},
         {"one colour blended", 18, false, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.5f, 0.0f, false, true, true, 2, 0xd6a8485fe75a3d44ull},
         {"one colour stepped", 18, false, false, 1, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeFixed, 0.5f, 0.0f, false, true, false, 2, 0x7de66496c732c5afull},
+        {"long, breaks often", 300, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, true, true, true, 1, 0x43725b6d07a2e471ull},
+        {"long, breaks seldom", 300, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 3.0f, 0.0f, false, false, true, 1, 0x810cfaec56032157ull},
+        {"long loop", 150, true, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0xeefa4a4a337221e2ull},
     };
     bool record = false;
-    for (const Case& c : cases)
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
     {
-        LineParameters parameters;
-        parameters.widthMultiplier = c.widthMultiplier;
-        parameters.numCornerVertices = c.corners;
-        parameters.numCapVertices = c.caps;
-        parameters.alignment = c.alignment;
-        parameters.textureMode = c.textureMode;
-        parameters.generateLightingData = c.lit;
-        if (c.richCurve)
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (const Case& c : cases)
         {
-            AnimationCurve::Keyframe start(0.0f, 1.0f), middle(0.4f, 0.25f), end(1.0f, 2.0f);
-            start.outSlope = -1.5f;
-            middle.inSlope = 0.5f;
-            middle.outSlope = 2.0f;
-            end.inSlope = 1.0f;
-            parameters.widthCurve.AddKey(start);
-            parameters.widthCurve.AddKey(middle);
-            parameters.widthCurve.AddKey(end);
-        }
-        else
-        {
-            parameters.widthCurve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
-            parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
-        }
-        if (c.gradientKind == 1)
-        {
-            const GradientColorKey colors[3] = {{ColorRGBAf(1, 0.2f, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0.5f, 1), 0.35f}, {ColorRGBAf(0.1f, 0, 1, 1), 1.0f}};
-            const GradientAlphaKey alphas[2] = {{1.0f, 0.1f}, {0.25f, 0.9f}};
-            parameters.colorGradient.SetColorKeys(colors, 3);
-            parameters.colorGradient.SetAlphaKeys(alphas, 2);
-        }
-        else if (c.gradientKind == 2)
-        {
-            // Equal keys, one with a negative zero, which packs as zero.
-            const GradientColorKey colors[3] = {{ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.0f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.5f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 1.0f}};
-            const GradientAlphaKey alphas[2] = {{0.6f, 0.2f}, {0.6f, 0.7f}};
-            parameters.colorGradient.SetColorKeys(colors, 3);
-            parameters.colorGradient.SetAlphaKeys(alphas, 2);
-        }
-        parameters.colorGradient.m_Mode = c.gradientMode;
+            LineParameters parameters;
+            parameters.widthMultiplier = c.widthMultiplier;
+            parameters.numCornerVertices = c.corners;
+            parameters.numCapVertices = c.caps;
+            parameters.alignment = c.alignment;
+            parameters.textureMode = c.textureMode;
+            parameters.generateLightingData = c.lit;
+            if (c.richCurve)
+            {
+                AnimationCurve::Keyframe start(0.0f, 1.0f), middle(0.4f, 0.25f), end(1.0f, 2.0f);
+                start.outSlope = -1.5f;
+                middle.inSlope = 0.5f;
+                middle.outSlope = 2.0f;
+                end.inSlope = 1.0f;
+                parameters.widthCurve.AddKey(start);
+                parameters.widthCurve.AddKey(middle);
+                parameters.widthCurve.AddKey(end);
+            }
+            else
+            {
+                parameters.widthCurve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+                parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
+            }
+            if (c.gradientKind == 1)
+            {
+                const GradientColorKey colors[3] = {{ColorRGBAf(1, 0.2f, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0.5f, 1), 0.35f}, {ColorRGBAf(0.1f, 0, 1, 1), 1.0f}};
+                const GradientAlphaKey alphas[2] = {{1.0f, 0.1f}, {0.25f, 0.9f}};
+                parameters.colorGradient.SetColorKeys(colors, 3);
+                parameters.colorGradient.SetAlphaKeys(alphas, 2);
+            }
+            else if (c.gradientKind == 2)
+            {
+                // Equal keys, one with a negative zero, which packs as zero.
+                const GradientColorKey colors[3] = {{ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.0f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.5f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 1.0f}};
+                const GradientAlphaKey alphas[2] = {{0.6f, 0.2f}, {0.6f, 0.7f}};
+                parameters.colorGradient.SetColorKeys(colors, 3);
+                parameters.colorGradient.SetAlphaKeys(alphas, 2);
+            }
+            parameters.colorGradient.m_Mode = c.gradientMode;
 
-        std::vector<Vector3f> points = WobblyPoints(c.points);
-        const int32_t count = int32_t(points.size());
-        std::vector<float> widths;
-        for (int32_t i = 0; i < count; ++i)
-            widths.push_back(0.5f + float(i % 3) * 0.25f);
-        const Matrix4x4f view = c.tilted ? TiltedView() : Matrix4x4f::identity;
-        Matrix4x4f inverse = Matrix4x4f::identity;
-        if (c.tilted)
-        {
-            ASSERT_TRUE(Matrix4x4f::InvertGeneral(view, inverse));
-        }
+            std::vector<Vector3f> points = WobblyPoints(c.points);
+            const int32_t count = int32_t(points.size());
+            std::vector<float> widths;
+            for (int32_t i = 0; i < count; ++i)
+                widths.push_back(0.5f + float(i % 3) * 0.25f);
+            const Matrix4x4f view = c.tilted ? TiltedView() : Matrix4x4f::identity;
+            Matrix4x4f inverse = Matrix4x4f::identity;
+            if (c.tilted)
+            {
+                ASSERT_TRUE(Matrix4x4f::InvertGeneral(view, inverse));
+            }
 
-        const uint32_t stride = c.lit ? kLineVertexLitSize : kLineVertexSize;
-        const uint32_t expected = LineBuilder::CountVertices(count, c.loop, c.corners, c.caps);
-        ASSERT_GT(expected, 0u) << c.name;
-        std::vector<uint8_t> bytes(expected * stride, 0xCD);
-        uint8_t* cursor = bytes.data();
-        const uint32_t written = LineBuilder::Build(cursor, parameters, view, inverse, points.data(), c.widths ? widths.data() : nullptr, count, c.loop,
-                                                    c.depthBias);
-        ASSERT_EQ(expected, written) << c.name;
-        ASSERT_EQ(bytes.data() + bytes.size(), cursor) << c.name;
-        const uint64_t hash = HashBytes(bytes.data(), bytes.size());
-        EXPECT_EQ(c.hash, hash) << c.name << ": 0x" << std::hex << hash;
-        record = record || c.hash == 0;
+            const uint32_t stride = c.lit ? kLineVertexLitSize : kLineVertexSize;
+            const uint32_t expected = LineBuilder::CountVertices(count, c.loop, c.corners, c.caps);
+            ASSERT_GT(expected, 0u) << c.name;
+            std::vector<uint8_t> bytes(expected * stride, 0xCD);
+            uint8_t* cursor = bytes.data();
+            const uint32_t written = LineBuilder::Build(cursor, parameters, view, inverse, points.data(), c.widths ? widths.data() : nullptr, count, c.loop,
+                                                        c.depthBias);
+            ASSERT_EQ(expected, written) << c.name;
+            ASSERT_EQ(bytes.data() + bytes.size(), cursor) << c.name;
+            const uint64_t hash = HashBytes(bytes.data(), bytes.size());
+            EXPECT_EQ(c.hash, hash) << c.name << ", " << form.name << ": 0x" << std::hex << hash;
+            record = record || c.hash == 0;
+        }
     }
     EXPECT_FALSE(record) << "a case has no recorded hash yet";
 }

@@ -1,0 +1,114 @@
+#include "Runtime/Graphics/LineBuilderLanes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Math/EightLanes.h"
+#include "Runtime/Math/FourLanes.h"
+#include "Runtime/Math/SixteenLanes.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NUVRO_LINE_WIDE_LANES 1
+#include <immintrin.h>
+#else
+#define NUVRO_LINE_WIDE_LANES 0
+#endif
+
+namespace
+{
+// The portable form: four lanes.
+namespace PortableLines
+{
+using Lanes = FourLanes::Lanes4;
+using FourLanes::SquareRoot;
+
+#include "Runtime/Graphics/LineBuilderLaneKernels.inl"
+} // namespace PortableLines
+
+#if NUVRO_LINE_WIDE_LANES
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace EightLaneLines
+{
+using Lanes = float __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Lanes SquareRoot(Lanes v)
+{
+    return Lanes(_mm256_sqrt_ps(__m256(v)));
+}
+
+#include "Runtime/Graphics/LineBuilderLaneKernels.inl"
+} // namespace EightLaneLines
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace SixteenLaneLines
+{
+using Lanes = float __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline Lanes SquareRoot(Lanes v)
+{
+    // The masked form with every lane set: the plain one reads an undefined vector.
+    return Lanes(_mm512_mask_sqrt_ps(__m512(v), __mmask16(0xFFFF), __m512(v)));
+}
+
+#include "Runtime/Graphics/LineBuilderLaneKernels.inl"
+} // namespace SixteenLaneLines
+#pragma GCC pop_options
+
+bool s_WideLanesAllowed = true;
+bool s_SixteenLanesAllowed = true;
+
+bool UseWideLanes()
+{
+    return s_WideLanesAllowed && ProcessorHasEightLanes();
+}
+
+bool UseSixteenLanes()
+{
+    return UseWideLanes() && s_SixteenLanesAllowed && ProcessorHasSixteenLanes();
+}
+#endif
+} // namespace
+
+int LineBuilderLanes::LaneCount()
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (UseSixteenLanes())
+        return SixteenLaneLines::kLanes;
+    if (UseWideLanes())
+        return EightLaneLines::kLanes;
+#endif
+    return PortableLines::kLanes;
+}
+
+void LineBuilderLanes::BendSections(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (UseSixteenLanes())
+        return SixteenLaneLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
+    if (UseWideLanes())
+        return EightLaneLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
+#endif
+    PortableLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
+}
+
+void LineBuilderLanes::AllowWideLanes(bool allowed)
+{
+#if NUVRO_LINE_WIDE_LANES
+    s_WideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
+void LineBuilderLanes::AllowSixteenLanes(bool allowed)
+{
+#if NUVRO_LINE_WIDE_LANES
+    s_SixteenLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
