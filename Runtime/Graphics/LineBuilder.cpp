@@ -591,6 +591,7 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     float* places = nullptr;
     float* us = nullptr;
     float* curveWidths = nullptr;
+    uint32_t* colours = nullptr; // packed RGBA8
     ContiguousArraysAllocator allocator;
     allocator.AddArray(&line.points, size_t(e), 16);
     allocator.AddArray(&line.segmentLengths, size_t(e));
@@ -600,6 +601,7 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     allocator.AddArray(&places, size_t(e));
     allocator.AddArray(&us, size_t(e));
     allocator.AddArray(&curveWidths, size_t(e));
+    allocator.AddArray(&colours, size_t(e));
     void* block = allocator.AllocateAndRelocate(kMemTempAlloc);
 
     const float widthMultiplier = parameters.widthMultiplier;
@@ -641,7 +643,6 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
             Gradient::EvaluateBlend4(gradient, anywhere, colors);
         packed = ColorRGBA32::FromColorRGBAf(colors[0]);
     }
-    uint8_t* out = cursor;
     // Four points at a time, so that the gradient places four times in one walk of its keys.
     for (int32_t start = firstPoint; start < endPoint; start += 4)
     {
@@ -658,20 +659,37 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
         }
         for (int32_t lane = 0; lane < lanes; ++lane)
         {
-            const int32_t i = start + lane;
             if (!oneColour && std::memcmp(&colors[lane], &packedFrom, sizeof(ColorRGBAf)) != 0)
             {
                 packedFrom = colors[lane];
                 packed = ColorRGBA32::FromColorRGBAf(packedFrom);
             }
-            const ColorRGBA32 color = packed;
-            // Point i of a loop stands for position i - 1, the closing point for position 0.
-            const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
-            const float factor = widths != nullptr ? widths[position] : 1.0f;
-            const float width = curveWidths[i] * widthMultiplier * factor;
-            line.points[i][2] += width * depthBias;
-            out = EmitPointInline(i, out, outputMatrix, line, width, us[i], color, lit);
+            std::memcpy(colours + start + lane, &packed, sizeof(packed));
         }
+    }
+
+    // Interior points of a plain line without rounded corners go through the lanes, up to
+    // a loop's closing point, which reads the first position's width.
+    const bool inLanes = !lit && line.numCornerVertices == 0;
+    const int32_t lanesEnd = loop ? e - 2 : e - 1;
+    const LinePlainPoints plain = {&line, &outputMatrix, curveWidths, us, colours, widths, loop ? 1 : 0, widthMultiplier, depthBias};
+    uint8_t* out = cursor;
+    for (int32_t i = firstPoint; i < endPoint; ++i)
+    {
+        if (inLanes && i >= 1 && i < lanesEnd)
+        {
+            i = LineBuilderLanes::WritePlainPoints(out, plain, i, lanesEnd);
+            if (i >= endPoint)
+                break;
+        }
+        ColorRGBA32 color;
+        std::memcpy(&color, colours + i, sizeof(color));
+        // Point i of a loop stands for position i - 1, the closing point for position 0.
+        const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
+        const float factor = widths != nullptr ? widths[position] : 1.0f;
+        const float width = curveWidths[i] * widthMultiplier * factor;
+        line.points[i][2] += width * depthBias;
+        out = EmitPointInline(i, out, outputMatrix, line, width, us[i], color, lit);
     }
     cursor = out;
     FreeLabeled(block, kMemTempAlloc);

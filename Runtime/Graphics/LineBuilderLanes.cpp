@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Math/EightLanes.h"
@@ -93,6 +95,17 @@ void LineBuilderLanes::BendSections(LinePoints& line, const int32_t* starts, flo
         return EightLaneLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
 #endif
     PortableLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
+}
+
+int32_t LineBuilderLanes::WritePlainPoints(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (UseSixteenLanes())
+        return SixteenLaneLines::WritePlainPointsInLanes(cursor, input, first, end);
+    if (UseWideLanes())
+        return EightLaneLines::WritePlainPointsInLanes(cursor, input, first, end);
+#endif
+    return PortableLines::WritePlainPointsInLanes(cursor, input, first, end);
 }
 
 void LineBuilderLanes::AllowWideLanes(bool allowed)

@@ -5,7 +5,22 @@
 
 #include <cstdint>
 
+class Matrix4x4f;
 struct LinePoints;
+
+// What the plain vertices of a run of points are made of, each array indexed by point.
+struct LinePlainPoints
+{
+    const LinePoints* line;
+    const Matrix4x4f* output;
+    const float* curveWidths;
+    const float* us;
+    const uint32_t* colours; // packed RGBA8
+    const float* widths;     // null for every factor 1; point i reads widths[i - widthShift]
+    int32_t widthShift;
+    float widthMultiplier;
+    float depthBias;
+};
 
 namespace LineBuilderLanes
 {
@@ -17,6 +32,11 @@ int LaneCount();
 // chain starts from that point's normal. `firstLength` is the length of a loop's segment
 // before point 1, which has no stored length.
 void BendSections(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength);
+
+// Writes the plain vertices of interior points from `first`, for a line without rounded
+// corners, in whole blocks of LaneCount() points that end by `end`; returns the first
+// point not written. The points' depth-biased z is not stored back.
+int32_t WritePlainPoints(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end);
 
 // For tests: the eight- and sixteen-lane forms may be turned off, so that every form's
 // bytes can be compared on one machine.
