@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -17,15 +18,11 @@ T* AllocateOrNull(size_t count)
     return static_cast<T*>(AllocateLabeledWithOptions(count * sizeof(T), 16, kMemAI, 1, __FILE__, __LINE__));
 }
 
-uint32_t HashRef(NavMeshPolyRef ref)
+// Multiplicative hashing: the product's top bits mix every bit of the reference, the tile
+// index and salt as well as the polygon index, into the bucket.
+uint32_t HashRef(NavMeshPolyRef ref, int shift)
 {
-    uint64_t h = ref * 0x3ffffull - 1;
-    h ^= h >> 31;
-    h *= 21;
-    h ^= h >> 11;
-    h *= 65;
-    h ^= h >> 22;
-    return uint32_t(h);
+    return uint32_t((ref * 0x9e3779b97f4a7c15ull) >> shift);
 }
 
 int SmallestPowerOfTwoAtLeast(int v)
@@ -50,6 +47,9 @@ bool NavMeshNodePool::Init(int maxNodes, int hashSize)
 {
     m_MaxNodes = maxNodes;
     m_HashSize = hashSize;
+    m_HashShift = 64;
+    for (int size = hashSize; size > 1; size >>= 1)
+        --m_HashShift;
     m_Nodes = AllocateOrNull<NavMeshNode>(size_t(maxNodes));
     m_Next = AllocateOrNull<uint16_t>(size_t(maxNodes));
     m_First = AllocateOrNull<uint16_t>(size_t(hashSize));
@@ -80,7 +80,7 @@ NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id)
 {
     if (!m_Nodes)
         return nullptr;
-    for (uint16_t i = m_First[HashRef(id) & uint32_t(m_HashSize - 1)]; i != kNullNode; i = m_Next[i])
+    for (uint16_t i = m_First[HashRef(id, m_HashShift)]; i != kNullNode; i = m_Next[i])
         if (m_Nodes[i].id == id)
             return &m_Nodes[i];
     return nullptr;
@@ -88,8 +88,12 @@ NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id)
 
 NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
 {
-    if (NavMeshNode* node = FindNode(id))
-        return node;
+    if (!m_Nodes)
+        return nullptr;
+    const uint32_t bucket = HashRef(id, m_HashShift);
+    for (uint16_t i = m_First[bucket]; i != kNullNode; i = m_Next[i])
+        if (m_Nodes[i].id == id)
+            return &m_Nodes[i];
     if (m_NodeCount >= m_MaxNodes)
         return nullptr;
     const uint16_t index = uint16_t(m_NodeCount++);
@@ -98,7 +102,6 @@ NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
     node.total = 0.0f;
     node.flags = 0;
     node.id = id;
-    const uint32_t bucket = HashRef(id) & uint32_t(m_HashSize - 1);
     m_Next[index] = m_First[bucket];
     m_First[bucket] = index;
     return &node;
@@ -114,35 +117,47 @@ NavMeshNodeQueue::~NavMeshNodeQueue()
 bool NavMeshNodeQueue::Init(int capacity)
 {
     m_Capacity = capacity;
-    m_Heap = AllocateOrNull<NavMeshNode*>(size_t(capacity) + 1);
+    m_Heap = AllocateOrNull<Slot>(size_t(capacity) + 1);
     return m_Heap != nullptr;
 }
 
 void NavMeshNodeQueue::BubbleUp(int index, NavMeshNode* node)
 {
+    const float total = node->total;
     while (index > 0)
     {
         const int parent = (index - 1) / 2;
-        if (!(m_Heap[parent]->total > node->total))
+        if (!(m_Heap[parent].total > total))
             break;
         m_Heap[index] = m_Heap[parent];
+        m_Heap[index].node->heapIndex = uint32_t(index);
         index = parent;
     }
-    m_Heap[index] = node;
+    m_Heap[index] = Slot{total, node};
+    node->heapIndex = uint32_t(index);
 }
 
+// Moves the smaller child up (the left one of two equal children) until the node is below
+// none of them, so that a node equal to its children stays under them: with totals ordered
+// along the path this is where sifting all the way down and back up would leave it, for
+// half the levels on average.
 void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
 {
+    const float total = node->total;
     int child = index * 2 + 1;
     while (child < m_Count)
     {
-        if (child + 1 < m_Count && m_Heap[child + 1]->total < m_Heap[child]->total)
+        if (child + 1 < m_Count && m_Heap[child + 1].total < m_Heap[child].total)
             ++child;
+        if (m_Heap[child].total > total)
+            break;
         m_Heap[index] = m_Heap[child];
+        m_Heap[index].node->heapIndex = uint32_t(index);
         index = child;
         child = index * 2 + 1;
     }
-    BubbleUp(index, node);
+    m_Heap[index] = Slot{total, node};
+    node->heapIndex = uint32_t(index);
 }
 
 void NavMeshNodeQueue::Push(NavMeshNode* node)
@@ -155,23 +170,18 @@ void NavMeshNodeQueue::Push(NavMeshNode* node)
 
 NavMeshNode* NavMeshNodeQueue::Pop()
 {
-    NavMeshNode* result = m_Heap[0];
+    NavMeshNode* result = m_Heap[0].node;
     --m_Count;
     if (m_Count > 0)
-        TrickleDown(0, m_Heap[m_Count]);
+        TrickleDown(0, m_Heap[m_Count].node);
     return result;
 }
 
 void NavMeshNodeQueue::Modify(NavMeshNode* node)
 {
-    for (int i = 0; i < m_Count; ++i)
-    {
-        if (m_Heap[i] == node)
-        {
-            BubbleUp(i, node);
-            return;
-        }
-    }
+    const uint32_t index = node->heapIndex;
+    DebugAssert(index < uint32_t(m_Count) && m_Heap[index].node == node);
+    BubbleUp(int(index), node);
 }
 
 // Query ---------------------------------------------------------------------------------
@@ -192,7 +202,7 @@ NavMeshQuery::NavMeshQuery(const NavMesh* navMesh, int maxNodes) : m_NavMesh(nav
         m_InitStatus = kNavMeshFailure | kNavMeshInvalidParam;
         return;
     }
-    if (!m_NodePool.Init(maxNodes, SmallestPowerOfTwoAtLeast(maxNodes / 4)) || !m_OpenList.Init(maxNodes))
+    if (!m_NodePool.Init(maxNodes, SmallestPowerOfTwoAtLeast(maxNodes)) || !m_OpenList.Init(maxNodes))
         m_InitStatus = kNavMeshFailure | kNavMeshOutOfMemory;
 }
 
@@ -271,7 +281,7 @@ Vector3f ClosestPointOnOutline(const NavMeshTile* tile, const NavMeshPoly* poly,
 }
 }
 
-void NavMeshQuery::ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost, const NavMeshLink& link)
+[[gnu::always_inline]] inline void NavMeshQuery::ExpandLink(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost, const NavMeshLink& link)
 {
     const QueryFilter* filter = m_Query.filter;
     const NavMeshPolyRef target = link.ref;

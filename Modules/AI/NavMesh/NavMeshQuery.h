@@ -40,6 +40,7 @@ struct NavMeshNode
     // The path search's estimate from the polygon to the end, taken when the node was
     // first reached and reused when it is reached again.
     float heuristic;
+    uint32_t heapIndex;  // the node's slot in the open list while it is open
 };
 
 class NavMeshNodePool
@@ -63,14 +64,17 @@ public:
 
 private:
     int m_MaxNodes = 0;
-    int m_HashSize = 0;
+    int m_HashSize = 0;  // a power of two
+    int m_HashShift = 64;  // 64 less the bits of a bucket index
     int m_NodeCount = 0;
     NavMeshNode* m_Nodes = nullptr;
     uint16_t* m_First = nullptr;
     uint16_t* m_Next = nullptr;
 };
 
-// Binary min-heap of nodes on their total cost.
+// Binary min-heap of nodes on their total cost. Each slot holds its node's total beside the
+// node, so that sifting compares neighbouring slots without visiting the nodes, and each
+// node keeps its slot, so that a node whose total fell is found without a search.
 class NavMeshNodeQueue
 {
 public:
@@ -83,17 +87,23 @@ public:
     void Clear() { m_Count = 0; }
     bool Empty() const { return m_Count == 0; }
     int Size() const { return m_Count; }
-    NavMeshNode* Top() const { return m_Heap[0]; }
-    NavMeshNode* At(int i) const { return m_Heap[i]; }
+    NavMeshNode* Top() const { return m_Heap[0].node; }
+    NavMeshNode* At(int i) const { return m_Heap[i].node; }
     void Push(NavMeshNode* node);
     NavMeshNode* Pop();
+    // The node is in the queue and its total is no higher than when it was placed.
     void Modify(NavMeshNode* node);
 
 private:
+    struct Slot
+    {
+        float total;
+        NavMeshNode* node;
+    };
     void BubbleUp(int index, NavMeshNode* node);
     void TrickleDown(int index, NavMeshNode* node);
 
-    NavMeshNode** m_Heap = nullptr;
+    Slot* m_Heap = nullptr;
     int m_Capacity = 0;
     int m_Count = 0;
 };

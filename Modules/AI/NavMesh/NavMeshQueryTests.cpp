@@ -79,6 +79,53 @@ TEST(NavMeshNodeQueue, TiesStayBelowTheParentAndTheLeftChildRisesFirst)
     EXPECT_EQ(queue.Top(), &nodes[2]);
 }
 
+// Equal totals leave the queue in the order its sifting gives them, which decides the
+// route a search takes between equally good polygons: pushes, pops and lowered totals
+// over three levels of ties, with the node each pop must give.
+TEST(NavMeshNodeQueue, EqualTotalsPopInTheHeapsOrder)
+{
+    enum Op
+    {
+        kPush,
+        kPop,
+        kLower,
+    };
+    struct Step
+    {
+        Op op;
+        int node;
+        float total;  // pushed with, or lowered to
+    };
+    const Step steps[] = {
+        {kPush, 0, 2},  {kPush, 1, 1},  {kPush, 2, 2},  {kPush, 3, 3},  {kPush, 4, 1},  {kPush, 5, 2},   {kPush, 6, 3},
+        {kPush, 7, 1},  {kPush, 8, 2},  {kPop, 1, 0},   {kPop, 4, 0},   {kPop, 7, 0},   {kPush, 9, 2},   {kPush, 10, 1},
+        {kPush, 11, 3}, {kLower, 6, 1}, {kLower, 3, 2}, {kPop, 10, 0},  {kPop, 6, 0},   {kPop, 0, 0},    {kPop, 3, 0},
+        {kPop, 8, 0},   {kPop, 9, 0},   {kPop, 5, 0},   {kPop, 2, 0},   {kPop, 11, 0},
+    };
+    NavMeshNode nodes[12] = {};
+    NavMeshNodeQueue queue;
+    ASSERT_TRUE(queue.Init(16));
+    int index = 0;
+    for (const Step& step : steps)
+    {
+        NavMeshNode& node = nodes[step.node];
+        if (step.op == kPush)
+        {
+            node.total = step.total;
+            queue.Push(&node);
+        }
+        else if (step.op == kLower)
+        {
+            node.total = step.total;
+            queue.Modify(&node);
+        }
+        else
+            EXPECT_EQ(queue.Pop(), &node) << "step " << index;
+        ++index;
+    }
+    EXPECT_TRUE(queue.Empty());
+}
+
 TEST(NavMeshPathSearch, FindsTheRouteAroundAndSlicesTheWork)
 {
     UMesh u;
