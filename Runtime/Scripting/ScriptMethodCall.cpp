@@ -66,7 +66,7 @@ bool ScriptMethodCall::IsCallable() const
         ErrorString(kNullMethodMessage);
         return false;
     }
-    return m_Method->ParameterCount() == m_ArgumentCount;
+    return m_Method->ParameterCount() == GetArgumentCount();
 }
 
 ScriptingObjectPtr ScriptMethodCall::InvokeIfCallable(ScriptingExceptionPtr* exception)
@@ -84,8 +84,8 @@ int ScriptMethodCall::ClampArgumentCount()
         return 0;
     }
     const int parameterCount = m_Method->ParameterCount();
-    if (m_ArgumentCount > parameterCount)
-        m_ArgumentCount = parameterCount;
+    if (GetArgumentCount() > parameterCount)
+        KeepArguments(parameterCount);
     return parameterCount;
 }
 
@@ -116,9 +116,9 @@ void ScriptMethodCall::CopyArguments(const ScriptMethodCall& source)
     if (&source == this)
         return;
     Clear();
-    for (int i = 0; i < source.m_ArgumentCount; ++i)
+    for (int i = 0; i < source.GetArgumentCount(); ++i)
     {
-        const int32_t kind = source.m_ArgumentKinds[i];
+        const int32_t kind = source.GetArgumentKind(i);
         switch (kind)
         {
             case kArgumentBool:

@@ -83,13 +83,15 @@ public:
     // call prepared every frame goes straight to the runtime's invocation.
     ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false)
     {
-        ScriptingExceptionPtr localException = nullptr;
+        // Both invocations below write the slot before anything else, so the local one
+        // is not cleared here.
+        ScriptingExceptionPtr localException;
         ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
         if (m_Method == nullptr || convertArguments) [[unlikely]]
             return InvokeOther(slot, convertArguments);
         void* target = m_Target != nullptr ? static_cast<void*>(m_Target) : valueTypeTarget;
         // Fewer arguments than parameters are refused there with the parameter-count exception.
-        ScriptingObjectPtr result = ScriptRuntime::InvokeCounted(m_Method, target, m_ArgumentPointers, m_ArgumentCount, slot);
+        ScriptingObjectPtr result = ScriptRuntime::InvokeCounted(m_Method, target, m_ArgumentPointers, GetArgumentCount(), slot);
         if (*slot == nullptr) [[likely]]
             return result;
         return ForgetResultOfThrownCall(*slot);
@@ -109,8 +111,8 @@ public:
     // copied into this call's slots. Copying a call onto itself changes nothing.
     void CopyArguments(const ScriptMethodCall& source);
 
-    int GetArgumentCount() const { return m_ArgumentCount; }
-    ArgumentKind GetArgumentKind(int index) const { return static_cast<ArgumentKind>(m_ArgumentKinds[index]); }
+    int GetArgumentCount() const { return static_cast<int>(m_Shape & kCountMask); }
+    ArgumentKind GetArgumentKind(int index) const { return static_cast<ArgumentKind>((m_Shape >> KindShift(index)) & kKindMask); }
     void* const* GetArgumentPointers() const { return m_ArgumentPointers; }
     ScriptingMethodPtr GetMethod() const { return m_Method; }
     ScriptingObjectPtr GetTarget() const { return m_Target; }
@@ -118,8 +120,10 @@ public:
 private:
     alignas(8) uint64_t m_ArgumentValues[kMaxArguments];
     void* m_ArgumentPointers[kMaxArguments];
-    int32_t m_ArgumentKinds[kMaxArguments];
-    int32_t m_ArgumentCount = 0;
+    // The argument count in the low four bits, then four bits of kind per argument; the
+    // bits past the count are zero. One word, so that a call prepared inline stores its
+    // count and kinds with a single store.
+    uint64_t m_Shape = 0;
     ScriptingMethodPtr m_Method = nullptr;
     ScriptingObjectPtr m_Target = nullptr;
 
@@ -131,10 +135,16 @@ public:
     bool logExceptions = true;
 
 private:
-    // Only the count: the slots past it are never read (a method with more parameters
-    // than the call has arguments is refused before it runs), so a call prepared every
-    // frame does not pay for clearing twelve of them.
-    void Clear() { m_ArgumentCount = 0; }
+    static constexpr uint64_t kCountMask = 0xF;
+    static constexpr uint64_t kKindMask = 0xF;
+    static_assert(kMaxArguments <= kCountMask && kArgumentOut <= kKindMask && 4 * (kMaxArguments + 1) <= 64, "count and kinds fit the shape word");
+    static constexpr int KindShift(int index) { return 4 + 4 * index; }
+    // Only the count and kinds: the slots past the count are never read (a method with
+    // more parameters than the call has arguments is refused before it runs), so a call
+    // prepared every frame does not pay for clearing twelve of them.
+    void Clear() { m_Shape = 0; }
+    // Lowers the count, clearing the kinds past it.
+    void KeepArguments(int count) { m_Shape &= ((uint64_t(1) << KindShift(count)) - 1) & ~kCountMask; m_Shape |= uint64_t(count); }
     // The error of a thirteenth argument.
     [[gnu::cold]] static void RefuseArgument();
     // Invoke without a method, or with boxed arguments.
@@ -149,22 +159,27 @@ private:
         std::memcpy(&bits, &value, sizeof(T));
         return bits;
     }
+    // The count and the new argument's kind in one addition: its kind bits are zero.
+    int AppendKind(ArgumentKind kind)
+    {
+        const int index = GetArgumentCount();
+        m_Shape += 1 + (uint64_t(kind) << KindShift(index));
+        return index;
+    }
     void AddValue(ArgumentKind kind, uint64_t bits)
     {
-        if (__builtin_expect(m_ArgumentCount >= kMaxArguments, 0))
+        if (__builtin_expect(GetArgumentCount() >= kMaxArguments, 0))
             return RefuseArgument();
-        const int index = m_ArgumentCount++;
+        const int index = AppendKind(kind);
         m_ArgumentValues[index] = bits;
         m_ArgumentPointers[index] = &m_ArgumentValues[index];
-        m_ArgumentKinds[index] = kind;
     }
     void AddPointer(ArgumentKind kind, void* pointer)
     {
-        if (__builtin_expect(m_ArgumentCount >= kMaxArguments, 0))
+        if (__builtin_expect(GetArgumentCount() >= kMaxArguments, 0))
             return RefuseArgument();
-        const int index = m_ArgumentCount++;
+        const int index = AppendKind(kind);
         m_ArgumentPointers[index] = pointer;
-        m_ArgumentKinds[index] = kind;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -181,6 +182,104 @@ TEST_F(ScriptMethodCallTest, CallabilityComparesTheArgumentCountAndClampingLower
     EXPECT_EQ(2, three.GetArgumentCount());
     EXPECT_TRUE(three.IsCallable());
     EXPECT_EQ(3, three.InvokeReturningInt());
+}
+
+// The count and the kinds are kept together: every kind reads back as added, in every
+// position, also after the count was lowered or the arguments replaced by a copy's, and
+// the values added after that arrive.
+TEST_F(ScriptMethodCallTest, KindsReadBackAsAddedAfterClampingAndCopying)
+{
+    static int32_t s_Int = 0;
+    static ScriptingObjectPtr s_Slot = nullptr;
+    struct Case
+    {
+        const char* name;
+        const char* method;
+        void (*build)(ScriptMethodCall& call);
+        std::vector<ScriptMethodCall::ArgumentKind> kinds;
+        int result; // of the Add method; -1 when not invoked
+    };
+    const Case cases[] = {
+        {"the first twelve kinds", "Twelve",
+         [](ScriptMethodCall& c) {
+             c.AddBool(true);
+             c.AddInt(1);
+             c.AddFloat(2);
+             c.AddDouble(3);
+             c.AddManagedString(nullptr);
+             c.AddObject(nullptr);
+             c.AddStruct(&s_Int);
+             c.AddArray(nullptr);
+             c.AddEnum(4);
+             c.AddInt64(5);
+             c.AddIntPtr(6);
+             c.AddUInt64(7);
+         },
+         {ScriptMethodCall::kArgumentBool, ScriptMethodCall::kArgumentInt, ScriptMethodCall::kArgumentFloat, ScriptMethodCall::kArgumentDouble,
+          ScriptMethodCall::kArgumentString, ScriptMethodCall::kArgumentObject, ScriptMethodCall::kArgumentStruct, ScriptMethodCall::kArgumentArray,
+          ScriptMethodCall::kArgumentEnum, ScriptMethodCall::kArgumentInt64, ScriptMethodCall::kArgumentIntPtr, ScriptMethodCall::kArgumentUInt64},
+         -1},
+        {"the last kind in the last place, a thirteenth refused", "Twelve",
+         [](ScriptMethodCall& c) {
+             for (int i = 0; i < 11; ++i)
+                 c.AddUInt64(uint64_t(i));
+             c.AddOutArgument(&s_Slot);
+             c.AddInt(13);
+         },
+         {ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64,
+          ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64,
+          ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentUInt64, ScriptMethodCall::kArgumentOut},
+         -1},
+        {"clamped, then one added in the dropped one's place", "Add",
+         [](ScriptMethodCall& c) {
+             c.AddInt(40);
+             c.AddInt(1);
+             c.AddUInt64(9);
+             c.ClampArgumentCount();
+             c.AddInt(2);
+         },
+         {ScriptMethodCall::kArgumentInt, ScriptMethodCall::kArgumentInt, ScriptMethodCall::kArgumentInt},
+         41},
+        {"clamped, emptied by an empty copy, then refilled", "Add",
+         [](ScriptMethodCall& c) {
+             c.AddOutArgument(&s_Slot);
+             c.AddOutArgument(&s_Slot);
+             c.AddOutArgument(&s_Slot);
+             c.AddOutArgument(&s_Slot);
+             c.ClampArgumentCount();
+             c.CopyArguments(ScriptMethodCall(nullptr));
+             c.AddInt(30);
+             c.AddInt(12);
+         },
+         {ScriptMethodCall::kArgumentInt, ScriptMethodCall::kArgumentInt},
+         42},
+        {"a copy of fewer onto more, then one added", "Add",
+         [](ScriptMethodCall& c) {
+             c.AddOutArgument(&s_Slot);
+             c.AddOutArgument(&s_Slot);
+             c.AddOutArgument(&s_Slot);
+             ScriptMethodCall source(nullptr);
+             source.AddInt(5);
+             c.CopyArguments(source);
+             c.AddInt(6);
+         },
+         {ScriptMethodCall::kArgumentInt, ScriptMethodCall::kArgumentInt},
+         11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptMethodCall call(Method(c.method));
+        LogCapture log;
+        c.build(call);
+        ASSERT_EQ(int(c.kinds.size()), call.GetArgumentCount());
+        for (int i = 0; i < call.GetArgumentCount(); ++i)
+            EXPECT_EQ(c.kinds[size_t(i)], call.GetArgumentKind(i)) << i;
+        if (c.result >= 0)
+        {
+            EXPECT_EQ(c.result, call.InvokeReturningInt());
+        }
+    }
 }
 
 TEST_F(ScriptMethodCallTest, TooFewArgumentsRaiseAParameterCountExceptionInsteadOfRunning)
