@@ -1455,40 +1455,43 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
     for (int count = 1;; ++count)
     {
         int32_t id = 0;
-        // An id that is all there is taken where it lies; else the checked read waits for it,
-        // or breaks off where a recording ends.
-        if (const uint8_t* room = stream.GetReadRoom(sizeof(id)))
-        {
-            std::memcpy(&id, room, sizeof(id));
-            stream.CommitRead(sizeof(id));
-        }
-        else
-        {
-            GfxCommandReader reader(stream);
-            id = reader.Read<int32_t>();
-            if (reader.IsBroken())
-            {
-                ErrorString("Gfx command stream ended inside a command");
-                break;
-            }
-        }
-        const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
         CommandEnd end = CommandEnd::kGoOn;
         // The commonest draw runs here, without the table's call, when all of it is there:
-        // what its handler does for a count of 1.
-        constexpr uint32_t kOneRangeDrawRest = sizeof(GfxOneRangeDrawRecord) - offsetof(GfxOneRangeDrawRecord, rangeCount);
-        const uint8_t* draw = id == kGfxCmd_DrawBuffersWithLastInput ? stream.GetReadRoom(kOneRangeDrawRest) : nullptr;
+        // what its handler does for a count of 1. One test of the room covers the record
+        // with the id that starts it, and the record is taken in one step.
+        const uint8_t* record = stream.GetReadRoom(sizeof(GfxOneRangeDrawRecord));
+        if (record != nullptr)
+            std::memcpy(&id, record + offsetof(GfxOneRangeDrawRecord, id), sizeof(id));
         uint32_t rangeCount = 0;
-        if (draw != nullptr)
-            std::memcpy(&rangeCount, draw, sizeof(rangeCount));
+        if (id == kGfxCmd_DrawBuffersWithLastInput)
+            std::memcpy(&rangeCount, record + offsetof(GfxOneRangeDrawRecord, rangeCount), sizeof(rangeCount));
         if (rangeCount == 1 && m_CurrentDrawInput->streamCount >= 0)
         {
-            const DrawBuffersRange* range = reinterpret_cast<const DrawBuffersRange*>(draw + sizeof(rangeCount));
-            stream.CommitRead(kOneRangeDrawRest);
-            m_CurrentDrawInput->Draw(*m_Device, range, 1);
+            stream.CommitRead(sizeof(GfxOneRangeDrawRecord));
+            m_CurrentDrawInput->Draw(*m_Device, reinterpret_cast<const DrawBuffersRange*>(record + offsetof(GfxOneRangeDrawRecord, range)), 1);
         }
         else
+        {
+            // Any other command: its id is taken where it lies when it is all there; else the
+            // checked read waits for it, or breaks off where a recording ends.
+            if (const uint8_t* room = record != nullptr ? record : stream.GetReadRoom(sizeof(id)))
+            {
+                std::memcpy(&id, room, sizeof(id));
+                stream.CommitRead(sizeof(id));
+            }
+            else
+            {
+                GfxCommandReader reader(stream);
+                id = reader.Read<int32_t>();
+                if (reader.IsBroken())
+                {
+                    ErrorString("Gfx command stream ended inside a command");
+                    break;
+                }
+            }
+            const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
             end = index < kRuns.size() ? kRuns[index](*this, stream, id) : RunUnhandledCommand(*this, stream, id);
+        }
         m_LastCommand = id;
         // A wait for the next command's bytes gives this one's room back first.
         stream.MarkReadDone();
