@@ -63,8 +63,11 @@ void PreparePoint(LinePoints& line, int32_t i, float widthMultiplier, float reme
         d[c] = line.points[j - 1][c] - line.points[j][c];
     const float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
     const float length = std::sqrt(lengthSquared);
-    line.segmentLengths[i] = HasNoSegment(line, i) ? 0.0f : length;
-    total += line.segmentLengths[i];
+    const float segmentLength = HasNoSegment(line, i) ? 0.0f : length;
+    line.segmentLengths[i] = segmentLength;
+    total += segmentLength;
+    if (line.distances != nullptr)
+        line.distances[i] = total;
     line.widthRatios[i] = std::sqrt(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
 
     // Coincident points borrow the next segment's direction, then the last usable one.
@@ -127,11 +130,16 @@ bool PrepareFourPoints(LinePoints& line, int32_t i, float widthMultiplier, float
         return false;
 
     const Lanes4 length = SquareRoot(lengthSquared);
+    float sum = total;
     for (int k = 0; k < 4; ++k)
     {
-        line.segmentLengths[i + k] = HasNoSegment(line, i + k) ? 0.0f : length[k];
-        total += line.segmentLengths[i + k];
+        const float segmentLength = HasNoSegment(line, i + k) ? 0.0f : length[k];
+        line.segmentLengths[i + k] = segmentLength;
+        sum += segmentLength;
+        if (line.distances != nullptr)
+            line.distances[i + k] = sum;
     }
+    total = sum;
     const Lanes4 ratios = SquareRoot(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
     std::memcpy(line.widthRatios + i, &ratios, sizeof(ratios));
     remembered[0] = d[0][3];
@@ -390,7 +398,7 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             m[row][column] = build.Get(row, column);
-    for (int32_t k = 0; k < positionCount; ++k)
+    for (int32_t k = LineBuilderLanes::TransformPoints(line, build, positions, positionCount, first); k < positionCount; ++k)
     {
         const float x = positions[k].x, y = positions[k].y, z = positions[k].z;
         float* out = line.points[first + k];
@@ -412,7 +420,14 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     int32_t i = 0;
     if (e > 0)
         PreparePoint(line, 0, widthMultiplier, remembered, total);
-    for (i = 1; i + 4 <= e; i += 4)
+    const int32_t lanes = LineBuilderLanes::LaneCount();
+    for (i = 1; i + lanes <= e; i += lanes)
+    {
+        if (!LineBuilderLanes::PreparePoints(line, i, widthMultiplier, remembered, total))
+            for (int32_t k = 0; k < lanes; ++k)
+                PreparePoint(line, i + k, widthMultiplier, remembered, total);
+    }
+    for (; i + 4 <= e; i += 4)
     {
         if (!PrepareFourPoints(line, i, widthMultiplier, remembered, total))
             for (int32_t k = 0; k < 4; ++k)
@@ -445,7 +460,7 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     }
 
     const int32_t mitreEnd = e - 2;
-    int32_t mitre = 0;
+    int32_t mitre = LineBuilderLanes::PrepareMitres(line, 0, mitreEnd);
     for (; mitre + 4 <= mitreEnd; mitre += 4)
         PrepareFourMitres(line, mitre);
     for (; mitre < mitreEnd; ++mitre)
@@ -604,6 +619,7 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     allocator.AddArray(&colours, size_t(e));
     void* block = allocator.AllocateAndRelocate(kMemTempAlloc);
 
+    line.distances = places;
     const float widthMultiplier = parameters.widthMultiplier;
     const float totalLength = PreparePoints(line, buildMatrix, positions, widthMultiplier);
 
@@ -613,13 +629,10 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     const bool lit = parameters.generateLightingData;
     const int32_t firstPoint = loop ? 1 : 0;
     const int32_t endPoint = loop ? e - 1 : e;
-    float distance = 0.0f;
-    for (int32_t i = 0; i < firstPoint; ++i)
-        distance += line.segmentLengths[i];
+    // The distances, summed in the preparation in the same order, become the places.
     for (int32_t i = firstPoint; i < endPoint; ++i)
     {
-        distance += line.segmentLengths[i];
-        const float t = perSegment ? float(i) / float(e - 1) : distance / scale;
+        const float t = perSegment ? float(i) / float(e - 1) : places[i] / scale;
         places[i] = ClampFloat(t, 0.0f, 1.0f);
         us[i] = scaled ? t * scale : t;
     }

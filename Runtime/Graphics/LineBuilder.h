@@ -36,6 +36,7 @@ struct LinePoints
     float* widthRatios;       // x-y length of that segment / (2 x width multiplier)
     float (*normals)[2];      // unit 2D normal of each point
     float (*cornerOffsets)[2]; // mitre offset of each interior point, per half width
+    float* distances = nullptr; // if not null: the sum of the segment lengths up to each point
     int32_t count;
     int32_t numCornerVertices;
     int32_t numCapVertices;

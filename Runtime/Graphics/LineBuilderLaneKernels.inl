@@ -85,9 +85,52 @@ template<typename Pattern>
     quads[3] = Shuffle<Zip64Hi>(abHi, cdHi);
 }
 
+// kLanes points of three floats each, from `values`, split into their components: the
+// floats of a followed by b first, then those of c.
+template<int Component>
+struct OfThreeFromFirstTwo
+{
+    static constexpr int Index(int I) { return 3 * I + Component < 2 * kLanes ? 3 * I + Component : 0; }
+};
+template<int Component>
+struct OfThreeFromThird
+{
+    static constexpr int Index(int I) { return 3 * I + Component < 2 * kLanes ? I : 3 * I + Component - kLanes; }
+};
+
+template<int Component>
+[[gnu::always_inline]] inline Lanes ComponentOfThree(Lanes a, Lanes b, Lanes c)
+{
+    return Shuffle<OfThreeFromThird<Component>>(Shuffle<OfThreeFromFirstTwo<Component>>(a, b), c);
+}
+
 [[gnu::always_inline]] inline Lanes MaxLanes(Lanes x, Lanes bound)
 {
     return x > bound ? x : bound;
+}
+
+[[gnu::always_inline]] inline Lanes MinLanes(Lanes x, Lanes bound)
+{
+    return x < bound ? x : bound;
+}
+
+[[gnu::always_inline]] inline Lanes ClampLanes(Lanes x, float low, float high)
+{
+    return MinLanes(MaxLanes(x, Lanes{} + low), Lanes{} + high);
+}
+
+[[gnu::always_inline]] inline Lanes AbsLanes(Lanes x)
+{
+    return Lanes(Mask(x) & 0x7FFFFFFF);
+}
+
+// The signed value pushed at least 0.01 away from zero; zero counts as positive.
+[[gnu::always_inline]] inline Lanes AwayFromZeroLanes(Lanes value)
+{
+    const Mask bits = Mask(value);
+    const Lanes magnitude = Lanes(bits & 0x7FFFFFFF);
+    const Lanes pushed = MaxLanes(magnitude, Lanes{} + 0.01f);
+    return Lanes(Mask(pushed) | (bits & int32_t(0x80000000u)));
 }
 
 // A point's bend of one normal (x, y) towards the mean, kept where the bent vector is too
@@ -103,36 +146,47 @@ template<typename Pattern>
     y = normalised ? bentY * inverse : y;
 }
 
+// Lane K's quad, of kLanes / 4 quads in each of quads[0..3], stored where `to` says if the
+// lane is active, in lane order.
+template<int K>
+[[gnu::always_inline]] inline void StoreQuadIfActive(float* to, bool active, const Lanes quads[4])
+{
+    constexpr int kPerVector = kLanes / 4;
+    constexpr int at = 4 * (K % kPerVector);
+    const FourLanes::Lanes4 quad = __builtin_shufflevector(quads[K / kPerVector], quads[K / kPerVector], at, at + 1, at + 2, at + 3);
+    if (active)
+        std::memcpy(to, &quad, sizeof(quad));
+}
+
+template<int... K>
+[[gnu::always_inline]] inline void StoreActiveNormalPairs(LinePoints& line, Mask index, Mask active, const Lanes quads[4], std::integer_sequence<int, K...>)
+{
+    (StoreQuadIfActive<K>(line.normals[active[K] != 0 ? index[K] - 1 : 0], active[K] != 0, quads), ...);
+}
+
 void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
     Lanes previousX, previousY;
+    Mask index, ends;
     int32_t longest = 0;
     for (int k = 0; k < kLanes; ++k)
     {
         previousX[k] = line.normals[starts[k] - 1][0];
         previousY[k] = line.normals[starts[k] - 1][1];
+        index[k] = starts[k];
+        ends[k] = starts[k + 1];
         longest = std::max(longest, starts[k + 1] - starts[k]);
     }
     const float limit = 2.0f * widthMultiplier;
     const Lanes zero = {};
-    // A lane past the end of its section bends zeros here, which stay zero.
-    float idle[kLanes][4] = {};
-    for (int32_t step = 0; step < longest; ++step)
+    // A lane past the end of its section reads zeros, bends them and writes nothing.
+    for (int32_t step = 0; step < longest; ++step, index += 1)
     {
-        // Each lane's normals i - 1 and i, which lie side by side.
-        float* pairs[kLanes];
-        Lanes normalX, normalY, length, ratio;
-        for (int k = 0; k < kLanes; ++k)
-        {
-            const int32_t i = starts[k] + step;
-            const bool active = i < starts[k + 1];
-            const int32_t measured = active ? i : 0;
-            pairs[k] = active ? line.normals[i - 1] : idle[k];
-            normalX[k] = pairs[k][2];
-            normalY[k] = pairs[k][3];
-            length[k] = active ? line.segmentLengths[measured] : 0.0f;
-            ratio[k] = line.widthRatios[measured];
-        }
+        const Mask active = index < ends;
+        Lanes normalX = GatherLanes(&line.normals[0][0], index * 2, active);
+        Lanes normalY = GatherLanes(&line.normals[0][1], index * 2, active);
+        Lanes length = GatherLanes(line.segmentLengths, index, active);
+        const Lanes ratio = GatherLanes(line.widthRatios, index, active);
         if (step == 0 && line.loop)
             length[0] = firstLength;
         const Mask bends = length < limit;
@@ -149,15 +203,12 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
         previousY = bends ? bentPreviousY : previousY;
         normalX = bends ? bentX : normalX;
         normalY = bends ? bentY : normalY;
-        // In lane order, so that a section's first write to the normal before it comes
-        // after the section before it writes that normal back unchanged.
-        for (int k = 0; k < kLanes; ++k)
-        {
-            pairs[k][0] = previousX[k];
-            pairs[k][1] = previousY[k];
-            pairs[k][2] = normalX[k];
-            pairs[k][3] = normalY[k];
-        }
+        // Each lane's normals i - 1 and i lie side by side. They are stored in lane order,
+        // so that a section's first write to the normal before it comes after the section
+        // before it writes that normal back unchanged.
+        Lanes quads[4];
+        InterleaveQuads(previousX, previousY, normalX, normalY, quads);
+        StoreActiveNormalPairs(line, index, active, quads, std::make_integer_sequence<int, kLanes>());
         previousX = normalX;
         previousY = normalY;
     }
@@ -248,4 +299,143 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
     }
     cursor = out;
     return i;
+}
+
+// The build matrix applied to positions first.. of as many whole blocks as fit in `count`;
+// each point's four rows, in the sums and order of the point-by-point transform. Returns
+// the first position not transformed.
+int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst)
+{
+    const float* m = build.m_Data;
+    int32_t k = 0;
+    for (; k + kLanes <= count; k += kLanes)
+    {
+        const float* from = &positions[k].x;
+        const Lanes v0 = LoadLanes(from), v1 = LoadLanes(from + kLanes), v2 = LoadLanes(from + 2 * kLanes);
+        const Lanes x = ComponentOfThree<0>(v0, v1, v2), y = ComponentOfThree<1>(v0, v1, v2), z = ComponentOfThree<2>(v0, v1, v2);
+        Lanes rows[4];
+        for (int row = 0; row < 4; ++row)
+            rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
+        Lanes quads[4];
+        InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
+        std::memcpy(line.points[toFirst + k], quads, sizeof(quads));
+    }
+    return k;
+}
+
+// Segment lengths, width ratios and unit normals of points i.. i + kLanes - 1 (i >= 1), in
+// the arithmetic of the point-by-point preparation; false, with nothing written, when one
+// of them is coincident with the point before it.
+bool PreparePointsInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+{
+    Lanes px, py, pz, pw, x, y, z, w;
+    LoadQuads(line.points[i - 1], px, py, pz, pw);
+    LoadQuads(line.points[i], x, y, z, w);
+    const Lanes d0 = px - x, d1 = py - y, d2 = pz - z, d3 = pw - w;
+    const Lanes lengthSquared = d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
+    const Mask usable = lengthSquared >= 1e-6f;
+    for (int k = 0; k < kLanes; ++k)
+        if (usable[k] == 0)
+            return false;
+
+    Lanes length = SquareRoot(lengthSquared);
+    if (line.loop)
+    {
+        // A loop's points 0 and 1 and its last have no segment.
+        for (int k = 0; k < kLanes; ++k)
+            if (i + k < 2 || i + k == line.count - 1)
+                length[k] = 0.0f;
+    }
+    std::memcpy(line.segmentLengths + i, &length, sizeof(length));
+    float sum = total;
+    if (line.distances != nullptr)
+    {
+        for (int k = 0; k < kLanes; ++k)
+        {
+            sum += length[k];
+            line.distances[i + k] = sum;
+        }
+    }
+    else
+    {
+        for (int k = 0; k < kLanes; ++k)
+            sum += length[k];
+    }
+    total = sum;
+    const Lanes ratios = SquareRoot(d0 * d0 + d1 * d1) / (2.0f * widthMultiplier);
+    std::memcpy(line.widthRatios + i, &ratios, sizeof(ratios));
+    remembered[0] = d0[kLanes - 1];
+    remembered[1] = d1[kLanes - 1];
+    remembered[2] = d2[kLanes - 1];
+
+    Lanes normalX, normalY;
+    if (line.alignment == kLineAlignView)
+    {
+        const Lanes qx = AwayFromZeroLanes(x), qy = AwayFromZeroLanes(y), qz = AwayFromZeroLanes(z);
+        normalX = d2 * qy - d1 * qz;
+        normalY = d0 * qz - d2 * qx;
+    }
+    else
+    {
+        normalX = d1;
+        normalY = -d0;
+    }
+    const Lanes normalSquared = normalX * normalX + normalY * normalY;
+    const Lanes inverse = 1.0f / SquareRoot(normalSquared);
+    const Mask positive = normalSquared > 0.0f;
+    normalX = positive ? normalX * inverse : normalX;
+    normalY = positive ? normalY * inverse : normalY;
+    const Lanes pairs[2] = {Shuffle<Zip32Lo>(normalX, normalY), Shuffle<Zip32Hi>(normalX, normalY)};
+    std::memcpy(line.normals[i], pairs, sizeof(pairs));
+    return true;
+}
+
+[[gnu::always_inline]] inline Lanes SlopeLanes(Lanes x, Lanes y)
+{
+    return ClampLanes(-x / y, -100000.0f, 100000.0f);
+}
+
+// The normals k.. k + kLanes - 1 split into their x and y lanes.
+[[gnu::always_inline]] inline void LoadNormalLanes(const LinePoints& line, int32_t k, Lanes& x, Lanes& y)
+{
+    const Lanes lo = LoadLanes(line.normals[k]), hi = LoadLanes(line.normals[k] + kLanes);
+    x = Shuffle<Even32>(lo, hi);
+    y = Shuffle<Odd32>(lo, hi);
+}
+
+// The mitre offsets of joints first.. in whole blocks that end by `end`, in the arithmetic
+// of the joint-by-joint form; returns the first joint not done.
+int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
+{
+    int32_t k = first;
+    for (; k + kLanes <= end; k += kLanes)
+    {
+        Lanes a0, a1, b0, b1;
+        LoadNormalLanes(line, k + 1, a0, a1);
+        LoadNormalLanes(line, k + 2, b0, b1);
+        const Lanes ratios = LoadLanes(line.widthRatios + k);
+        const Lanes limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
+        const Lanes sa = SlopeLanes(a0, a1);
+        const Lanes sb = SlopeLanes(b0, b1);
+
+        const Lanes ca = -a1 + sa * a0;
+        const Lanes cb = -b1 + sb * b0;
+        const Lanes x = (cb - ca) / (sa - sb);
+        const Lanes meetY = ca + sa * x;
+        const Lanes dx = b0 - a0, dy = b1 - a1;
+        const Lanes sx = a0 + b0, sy = a1 + b1;
+        const Lanes f = MinLanes(ClampLanes(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampLanes(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+        const Mask meets = AbsLanes(sa - sb) >= 1e-5f;
+        Lanes offset0 = meets ? -a0 + f * (x + a0) : -a0;
+        Lanes offset1 = meets ? -a1 + f * (meetY + a1) : -a1;
+
+        const Lanes offsetSquared = offset0 * offset0 + offset1 * offset1;
+        const Mask cut = offsetSquared > limit * limit;
+        const Lanes scale = limit / SquareRoot(offsetSquared);
+        offset0 = cut ? offset0 * scale : offset0;
+        offset1 = cut ? offset1 * scale : offset1;
+        const Lanes pairs[2] = {Shuffle<Zip32Lo>(offset0, offset1), Shuffle<Zip32Hi>(offset0, offset1)};
+        std::memcpy(line.cornerOffsets[k], pairs, sizeof(pairs));
+    }
+    return k;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/SixteenLanes.h"
@@ -25,6 +26,16 @@ namespace PortableLines
 using Lanes = FourLanes::Lanes4;
 using FourLanes::SquareRoot;
 
+// base[index] in each active lane, 0 in the others.
+[[gnu::always_inline]] inline Lanes GatherLanes(const float* base, FourLanes::Bits4 index, FourLanes::Bits4 active)
+{
+    Lanes lanes = {};
+    for (int k = 0; k < 4; ++k)
+        if (active[k] != 0)
+            lanes[k] = base[index[k]];
+    return lanes;
+}
+
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
 } // namespace PortableLines
 
@@ -38,6 +49,13 @@ using Lanes = float __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline Lanes SquareRoot(Lanes v)
 {
     return Lanes(_mm256_sqrt_ps(__m256(v)));
+}
+
+using Indices = int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Lanes GatherLanes(const float* base, Indices index, Indices active)
+{
+    return Lanes(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base, __m256i(index), __m256(active), 4));
 }
 
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
@@ -54,6 +72,14 @@ using Lanes = float __attribute__((vector_size(64)));
 {
     // The masked form with every lane set: the plain one reads an undefined vector.
     return Lanes(_mm512_mask_sqrt_ps(__m512(v), __mmask16(0xFFFF), __m512(v)));
+}
+
+using Indices = int32_t __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline Lanes GatherLanes(const float* base, Indices index, Indices active)
+{
+    const __mmask16 mask = _mm512_test_epi32_mask(__m512i(active), __m512i(active));
+    return Lanes(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), mask, __m512i(index), base, 4));
 }
 
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
@@ -84,6 +110,39 @@ int LineBuilderLanes::LaneCount()
         return EightLaneLines::kLanes;
 #endif
     return PortableLines::kLanes;
+}
+
+int32_t LineBuilderLanes::TransformPoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (UseSixteenLanes())
+        return SixteenLaneLines::TransformPointsInLanes(line, build, positions, count, toFirst);
+    if (UseWideLanes())
+        return EightLaneLines::TransformPointsInLanes(line, build, positions, count, toFirst);
+#endif
+    return PortableLines::TransformPointsInLanes(line, build, positions, count, toFirst);
+}
+
+bool LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (UseSixteenLanes())
+        return SixteenLaneLines::PreparePointsInLanes(line, i, widthMultiplier, remembered, total);
+    if (UseWideLanes())
+        return EightLaneLines::PreparePointsInLanes(line, i, widthMultiplier, remembered, total);
+#endif
+    return PortableLines::PreparePointsInLanes(line, i, widthMultiplier, remembered, total);
+}
+
+int32_t LineBuilderLanes::PrepareMitres(LinePoints& line, int32_t first, int32_t end)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (UseSixteenLanes())
+        return SixteenLaneLines::PrepareMitresInLanes(line, first, end);
+    if (UseWideLanes())
+        return EightLaneLines::PrepareMitresInLanes(line, first, end);
+#endif
+    return PortableLines::PrepareMitresInLanes(line, first, end);
 }
 
 void LineBuilderLanes::BendSections(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)

@@ -7,6 +7,7 @@
 
 class Matrix4x4f;
 struct LinePoints;
+struct Vector3f;
 
 // What the plain vertices of a run of points are made of, each array indexed by point.
 struct LinePlainPoints
@@ -26,6 +27,19 @@ namespace LineBuilderLanes
 {
 // The lanes of the form in use: how many sections the bends are cut into.
 int LaneCount();
+
+// The build matrix applied to positions 0.. in whole blocks that end by `count`, written
+// to points toFirst..; returns the first position not transformed.
+int32_t TransformPoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst);
+
+// Segment lengths, width ratios and normals of LaneCount() points from i (i >= 1), adding
+// the lengths to `total` in order; false, with nothing written, when one of them is
+// coincident with the point before it.
+bool PreparePoints(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total);
+
+// The mitre offsets of joints from `first` in whole blocks that end by `end`; returns the
+// first joint not done.
+int32_t PrepareMitres(LinePoints& line, int32_t first, int32_t end);
 
 // Bends the normals of the sections [starts[k], starts[k + 1]) for k < LaneCount(), side
 // by side. Each section starts after a point that does not bend (or at point 1), so its

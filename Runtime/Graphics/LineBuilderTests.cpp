@@ -91,6 +91,26 @@ struct PreparedLine
 };
 
 constexpr float kTolerance = 1e-4f;
+
+// The builder's lane widths, widest first; on a processor without a width, the form
+// allowing it runs the next one down.
+struct LaneForm
+{
+    const char* name;
+    bool wide, sixteen;
+};
+constexpr LaneForm kLaneForms[] = {{"sixteen lanes", true, true}, {"eight lanes", true, false}, {"four lanes", false, false}};
+
+// Allows every lane width again when a test that narrowed them ends, also when one of its
+// assertions stops it.
+struct WideLanesRestored
+{
+    ~WideLanesRestored()
+    {
+        LineBuilderLanes::AllowWideLanes(true);
+        LineBuilderLanes::AllowSixteenLanes(true);
+    }
+};
 } // namespace
 
 TEST(LineBuilder, VertexCountsFollowCornersCapsAndLoops)
@@ -164,23 +184,29 @@ TEST(LineBuilder, AStraightLinePutsItsMiddlePairOneHalfWidthEachSide)
 }
 
 // A line straight along the build z axis has no direction in the ribbon's plane: its
-// normals stay zero (never NaN), so every vertex sits on its point, for every count of
-// points left over after the builder's blocks of four.
+// normals stay zero (never NaN), so every vertex sits on its point, in every lane width and
+// for every count of points left over after the builder's blocks of lanes.
 TEST(LineBuilder, ALineAlongTheBuildZAxisCollapsesOntoItsPoints)
 {
-    for (int count : {5, 9, 10, 12})
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
     {
-        std::vector<Vector3f> points;
-        for (int i = 0; i < count; ++i)
-            points.push_back(Vector3f(0, 0, float(i)));
-        const BuiltLine line = Build(UnitLine(), points, false);
-        ASSERT_EQ(uint32_t(count * 2), line.count);
-        for (uint32_t vertex = 0; vertex < line.count; ++vertex)
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (int count : {5, 9, 10, 12, 17, 20, 34, 40})
         {
-            const Vector3f p = line.Position(vertex);
-            EXPECT_EQ(0.0f, p.x) << count << " points, vertex " << vertex;
-            EXPECT_EQ(0.0f, p.y) << count << " points, vertex " << vertex;
-            EXPECT_EQ(float(vertex / 2), p.z) << count << " points, vertex " << vertex;
+            std::vector<Vector3f> points;
+            for (int i = 0; i < count; ++i)
+                points.push_back(Vector3f(0, 0, float(i)));
+            const BuiltLine line = Build(UnitLine(), points, false);
+            ASSERT_EQ(uint32_t(count * 2), line.count);
+            for (uint32_t vertex = 0; vertex < line.count; ++vertex)
+            {
+                const Vector3f p = line.Position(vertex);
+                EXPECT_EQ(0.0f, p.x) << form.name << ", " << count << " points, vertex " << vertex;
+                EXPECT_EQ(0.0f, p.y) << form.name << ", " << count << " points, vertex " << vertex;
+                EXPECT_EQ(float(vertex / 2), p.z) << form.name << ", " << count << " points, vertex " << vertex;
+            }
         }
     }
 }
@@ -360,26 +386,6 @@ std::vector<Vector3f> WobblyPoints(int count)
     }
     return points;
 }
-
-// The builder's lane widths, widest first; on a processor without a width, the form
-// allowing it runs the next one down.
-struct LaneForm
-{
-    const char* name;
-    bool wide, sixteen;
-};
-constexpr LaneForm kLaneForms[] = {{"sixteen lanes", true, true}, {"eight lanes", true, false}, {"four lanes", false, false}};
-
-// Allows every lane width again when a test that narrowed them ends, also when one of its
-// assertions stops it.
-struct WideLanesRestored
-{
-    ~WideLanesRestored()
-    {
-        LineBuilderLanes::AllowWideLanes(true);
-        LineBuilderLanes::AllowSixteenLanes(true);
-    }
-};
 
 // The look-at style view of a camera at (1, 2, -3) turned a little about y and x, and its inverse.
 Matrix4x4f TiltedView()
