@@ -381,19 +381,6 @@ void NavMesh::GetTileAndPolyByRefUnsafe(NavMeshPolyRef ref, const NavMeshTile** 
     *poly = &t->polys[DecodePolyIndex(ref)];
 }
 
-bool NavMesh::IsValidPolyRef(NavMeshPolyRef ref) const
-{
-    if (ref == 0)
-        return false;
-    if (IsOffMeshRef(ref))
-        return GetOffMeshConnection(ref) != nullptr;
-    const uint32_t index = DecodeTileIndex(ref);
-    if (index >= m_Tiles.capacity)
-        return false;
-    const NavMeshTile& tile = m_Tiles.entries[index];
-    return tile.salt == DecodeSalt(ref) && tile.header != nullptr && DecodePolyIndex(ref) < uint32_t(tile.header->polyCount);
-}
-
 void NavMesh::GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, uint8_t* area) const
 {
     if (flags)

@@ -186,7 +186,29 @@ public:
     NavMeshStatus GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const;
     // For references already known to be valid polygon references.
     void GetTileAndPolyByRefUnsafe(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const;
-    bool IsValidPolyRef(NavMeshPolyRef ref) const;
+    // The tile and polygon of a polygon reference that resolves; false for a stale
+    // reference and for a connection's. Inline: the path search resolves every neighbour.
+    bool FindPolygon(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
+    {
+        const uint32_t index = DecodeTileIndex(ref);
+        if (ref == 0 || IsOffMeshRef(ref) || index >= m_Tiles.capacity)
+            return false;
+        const NavMeshTile& t = m_Tiles.entries[index];
+        const uint32_t polyIndex = DecodePolyIndex(ref);
+        if (t.salt != DecodeSalt(ref) || t.header == nullptr || polyIndex >= uint32_t(t.header->polyCount))
+            return false;
+        *tile = &t;
+        *poly = &t.polys[polyIndex];
+        return true;
+    }
+    bool IsValidPolyRef(NavMeshPolyRef ref) const
+    {
+        if (IsOffMeshRef(ref))
+            return GetOffMeshConnection(ref) != nullptr;
+        const NavMeshTile* tile;
+        const NavMeshPoly* poly;
+        return FindPolygon(ref, &tile, &poly);
+    }
     uint32_t GetPolyFlags(NavMeshPolyRef ref) const;
     uint32_t GetPolyArea(NavMeshPolyRef ref) const;
     void GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, uint8_t* area) const;

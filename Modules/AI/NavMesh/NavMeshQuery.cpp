@@ -292,7 +292,7 @@ Vector3f ClosestPointOnOutline(const NavMeshTile* tile, const NavMeshPoly* poly,
     uint32_t flags = 0;
     if (IsOffMeshRef(target))
         flags = m_NavMesh->GetPolyFlags(target);
-    else if (NavMeshStatusSucceed(m_NavMesh->GetTileAndPolyByRef(target, &targetTile, &targetPoly)))
+    else if (m_NavMesh->FindPolygon(target, &targetTile, &targetPoly))
         flags = targetPoly->flags;
     if (!filter->Passes(flags))
         return;
@@ -396,7 +396,11 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIter, int* doneIters)
             return m_Query.status;
         }
         NavMeshNode* parent = m_NodePool.GetNodeAtIndex(best->flags & kNodeParentMask);
-        if (!m_NavMesh->IsValidPolyRef(best->id) || (parent && !m_NavMesh->IsValidPolyRef(parent->id)))
+        // A polygon is resolved once for its validity, cost and links.
+        const NavMeshTile* bestTile = nullptr;
+        const NavMeshPoly* bestPoly = nullptr;
+        const bool bestIsPolygon = m_NavMesh->FindPolygon(best->id, &bestTile, &bestPoly);
+        if ((!bestIsPolygon && !m_NavMesh->IsValidPolyRef(best->id)) || (parent && !m_NavMesh->IsValidPolyRef(parent->id)))
         {
             m_Query.status = kNavMeshFailure;
             if (doneIters)
@@ -404,19 +408,15 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIter, int* doneIters)
             return kNavMeshFailure;
         }
         const NavMeshPolyRef parentRef = parent ? parent->id : 0;
-        // A polygon, checked above, is resolved once for its cost and links.
-        const NavMeshTile* bestTile = nullptr;
-        const NavMeshPoly* bestPoly = nullptr;
         float bestCost;
         const NavMeshLink* link;
-        if (IsOffMeshRef(best->id))
+        if (!bestIsPolygon)
         {
             bestCost = GetCost(best->id, m_Query.filter);
             link = m_NavMesh->GetFirstLink(best->id);
         }
         else
         {
-            m_NavMesh->GetTileAndPolyByRefUnsafe(best->id, &bestTile, &bestPoly);
             bestCost = m_Query.filter->areaCost[bestPoly->area & 31];
             link = m_NavMesh->GetLink(bestTile->firstLink[DecodePolyIndex(best->id)]);
         }
