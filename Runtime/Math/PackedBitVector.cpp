@@ -12,6 +12,7 @@
 
 #include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/PackedBitGroups.h"
+#include "Runtime/Math/SixteenLanes.h"
 #include "Runtime/Math/SixteenBitItems.h"
 
 #if defined(__SSE2__)
@@ -24,6 +25,7 @@
 #define NUVRO_PACKED_AVX2 1
 #include <immintrin.h>
 #define NUVRO_PACKED_WIDE __attribute__((target("avx2")))
+#define NUVRO_PACKED_SIXTEEN __attribute__((target("avx512f,avx512bw")))
 #else
 #define NUVRO_PACKED_AVX2 0
 #endif
@@ -432,10 +434,188 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
 }
 #endif
 
+#if NUVRO_PACKED_AVX2
+// Sixteen-lane forms of the float kernels below for processors with AVX-512 foundation and
+// byte-and-word instructions. Each lane runs the operations of the eight- and four-lane
+// forms, so the bits are the same. They take every item themselves: the items before a
+// 64-byte boundary of the stream they line up and those after the last whole step go
+// through masked loads and stores, so each step's stores (or loads) fill whole lines.
+bool s_SixteenLanesAllowed = true;
+
+bool UseSixteenLanes()
+{
+    return UseWideLanes() && ProcessorHasSixteenLaneBytes() && s_SixteenLanesAllowed;
+}
+
+// The items before the first 64-byte boundary of a stream of itemSize-byte items at
+// `address`, at most `count`; none where the items are not aligned to their size.
+inline uint64_t ItemsBeforeLine(const void* address, uint64_t itemSize, uint64_t count)
+{
+    const uintptr_t bytes = reinterpret_cast<uintptr_t>(address);
+    if (bytes % itemSize != 0)
+        return 0;
+    return std::min<uint64_t>(count, (64 - bytes % 64) % 64 / itemSize);
+}
+
+// g++ 12 warns that the plain forms of some sixteen-lane intrinsics read an uninitialised
+// register (their unmasked lanes' source): these take every lane through the masked form.
+constexpr __mmask16 kAllSixteen = 0xFFFF;
+
+NUVRO_PACKED_SIXTEEN inline __m512 MinLanes(__m512 a, __m512 b)
+{
+    return _mm512_mask_min_ps(b, kAllSixteen, a, b);
+}
+
+NUVRO_PACKED_SIXTEEN inline __m512 MaxLanes(__m512 a, __m512 b)
+{
+    return _mm512_mask_max_ps(b, kAllSixteen, a, b);
+}
+
+// The mask of the first n (at most 32) of 32 lanes.
+inline uint32_t FirstLanes(uint64_t n)
+{
+    return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+}
+
+NUVRO_PACKED_SIXTEEN void ExtendRangeSixteen(FloatRange& range, const uint8_t* bytes, uint64_t count)
+{
+    const float* values = reinterpret_cast<const float*>(bytes);
+    constexpr int kRegisters = 4;
+    __m512 lows[kRegisters], highs[kRegisters];
+    for (int k = 0; k < kRegisters; ++k)
+    {
+        lows[k] = _mm512_set1_ps(range.minimum);
+        highs[k] = _mm512_set1_ps(range.maximum);
+    }
+    // Lanes outside the mask keep what they hold.
+    auto extendMasked = [&](const float* from, uint32_t mask) NUVRO_PACKED_SIXTEEN {
+        const __m512 value = _mm512_maskz_loadu_ps(__mmask16(mask), from);
+        lows[0] = _mm512_mask_min_ps(lows[0], __mmask16(mask), value, lows[0]);
+        highs[0] = _mm512_mask_max_ps(highs[0], __mmask16(mask), value, highs[0]);
+    };
+    uint64_t i = ItemsBeforeLine(values, sizeof(float), count);
+    if (i != 0)
+        extendMasked(values, FirstLanes(i));
+    // Several registers each way: one pair waits for its last comparison before it can
+    // take the next, so a step of 16 * kRegisters items keeps that many in flight.
+    for (; i + 16 * kRegisters <= count; i += 16 * kRegisters)
+        for (int k = 0; k < kRegisters; ++k)
+        {
+            const __m512 value = _mm512_loadu_ps(values + i + 16 * k);
+            lows[k] = MinLanes(value, lows[k]);
+            highs[k] = MaxLanes(value, highs[k]);
+        }
+    for (; i < count; i += 16)
+        extendMasked(values + i, FirstLanes(std::min<uint64_t>(16, count - i)));
+    for (int k = 1; k < kRegisters; ++k)
+    {
+        lows[0] = MinLanes(lows[k], lows[0]);
+        highs[0] = MaxLanes(highs[k], highs[0]);
+    }
+    float lowLanes[16], highLanes[16];
+    _mm512_storeu_ps(lowLanes, lows[0]);
+    _mm512_storeu_ps(highLanes, highs[0]);
+    for (int k = 0; k < 16; ++k)
+    {
+        if (lowLanes[k] < range.minimum)
+            range.minimum = lowLanes[k];
+        if (highLanes[k] > range.maximum)
+            range.maximum = highLanes[k];
+    }
+}
+
+// QuantiseRun16Wide on sixteen lanes, with the clamp at 1 or without it.
+template <bool ClampTop>
+NUVRO_PACKED_SIXTEEN void QuantiseRun16SixteenLanes(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
+{
+    const float* values = reinterpret_cast<const float*>(bytes);
+    const __m512 startLanes = _mm512_set1_ps(start);
+    const __m512 scaleLanes = _mm512_set1_ps(scale);
+    const __m512 maxLanes = _mm512_set1_ps(65535.0f);
+    auto codes = [&](__m512 value) NUVRO_PACKED_SIXTEEN {
+        __m512 unit = _mm512_mul_ps(_mm512_sub_ps(value, startLanes), scaleLanes);
+        if constexpr (ClampTop)
+            unit = MinLanes(_mm512_set1_ps(1.0f), unit);
+        return _mm512_maskz_cvttps_epi32(kAllSixteen, _mm512_add_ps(_mm512_mul_ps(maxLanes, unit), _mm512_set1_ps(0.5f)));
+    };
+    // The saturating pack works within each 128-bit quarter, taking four codes of each
+    // register in turn: this puts the quarters back in item order.
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    auto thirtyTwo = [&](__m512 low, __m512 high) NUVRO_PACKED_SIXTEEN {
+        return _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi32(codes(low), codes(high)));
+    };
+    // Up to thirty-two items from item `first` on, the lanes past `mask` neither read nor
+    // written.
+    auto masked = [&](uint64_t first, uint32_t mask) NUVRO_PACKED_SIXTEEN {
+        const __m512 low = _mm512_maskz_loadu_ps(__mmask16(mask), values + first);
+        const __m512 high = _mm512_maskz_loadu_ps(__mmask16(mask >> 16), values + first + 16);
+        _mm512_mask_storeu_epi16(out + first * 2, __mmask32(mask), thirtyTwo(low, high));
+    };
+    // The steps line up their stores of codes, as the unpacking lines up its floats.
+    uint64_t i = ItemsBeforeLine(out, 2, count);
+    if (i != 0)
+        masked(0, FirstLanes(i));
+    for (; i + 32 <= count; i += 32)
+        _mm512_storeu_si512(out + i * 2, thirtyTwo(_mm512_loadu_ps(values + i), _mm512_loadu_ps(values + i + 16)));
+    if (i < count)
+        masked(i, FirstLanes(count - i));
+}
+
+NUVRO_PACKED_SIXTEEN void QuantiseRun16Sixteen(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
+{
+    // The clamp as QuantiseRun16Wide explains it.
+    if (scale < std::numeric_limits<float>::infinity())
+        QuantiseRun16SixteenLanes<false>(bytes, count, start, scale, out);
+    else
+        QuantiseRun16SixteenLanes<true>(bytes, count, start, scale, out);
+}
+
+NUVRO_PACKED_SIXTEEN void ConvertCodes16Sixteen(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
+{
+    constexpr __mmask8 kAllEight = 0xFF;
+    float* values = reinterpret_cast<float*>(to);
+    const __m512d stepLanes = _mm512_set1_pd(step);
+    const __m512d startLanes = _mm512_set1_pd(start);
+    // Each code becomes a double by an exact subtraction from 2^52 + code, which leaves the
+    // conversion unit only the rounding to float.
+    const __m512i twoTo52Bits = _mm512_set1_epi64(0x4330000000000000);
+    const __m512d twoTo52 = _mm512_castsi512_pd(twoTo52Bits);
+    auto eight = [&](__m128i codes) NUVRO_PACKED_SIXTEEN {
+        const __m512d code = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(_mm512_maskz_cvtepu16_epi64(kAllEight, codes), twoTo52Bits)), twoTo52);
+        return _mm512_maskz_cvtpd_ps(kAllEight, _mm512_add_pd(_mm512_mul_pd(stepLanes, code), startLanes));
+    };
+    auto masked = [&](uint64_t first, uint32_t mask) NUVRO_PACKED_SIXTEEN {
+        const __m512i codes = _mm512_maskz_loadu_epi16(__mmask32(mask), from + first * 2);
+        const __m512d low = _mm512_maskz_insertf64x4(kAllEight, _mm512_setzero_pd(), _mm256_castps_pd(eight(_mm512_maskz_extracti32x4_epi32(0xF, codes, 0))), 0);
+        const __m512d both = _mm512_maskz_insertf64x4(kAllEight, low, _mm256_castps_pd(eight(_mm512_maskz_extracti32x4_epi32(0xF, codes, 1))), 1);
+        _mm512_mask_storeu_ps(values + first, __mmask16(mask), _mm512_castpd_ps(both));
+    };
+    uint64_t i = ItemsBeforeLine(values, sizeof(float), count);
+    if (i != 0)
+        masked(0, FirstLanes(i));
+    // Each eight codes widen straight from memory and store as eight floats, without a
+    // join of the halves.
+    for (; i + 16 <= count; i += 16)
+    {
+        _mm256_storeu_ps(values + i, eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2))));
+        _mm256_storeu_ps(values + i + 8, eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2 + 16))));
+    }
+    if (i < count)
+        masked(i, FirstLanes(count - i));
+}
+#endif
+
 void ExtendRange(FloatRange& range, const uint8_t* bytes, uint64_t count)
 {
     uint64_t i = 0;
 #if NUVRO_PACKED_AVX2
+    // Short runs (the chunks of a strided pack) are left to the narrower forms: the sixteen
+    // lanes' setup and final reduction outweigh a few items.
+    if (count >= 64 && UseSixteenLanes())
+    {
+        ExtendRangeSixteen(range, bytes, count);
+        return;
+    }
     if (UseWideLanes())
         i = ExtendRangeWide(range, bytes, count);
 #endif
@@ -537,6 +717,11 @@ void QuantiseRun16(const uint8_t* bytes, uint64_t count, float start, float scal
     constexpr uint32_t maxValue = 0xFFFF;
     uint64_t i = 0;
 #if NUVRO_PACKED_AVX2
+    if (UseSixteenLanes())
+    {
+        QuantiseRun16Sixteen(bytes, count, start, scale, out);
+        return;
+    }
     if (UseWideLanes())
         i = QuantiseRun16Wide(bytes, count, start, scale, out);
 #endif
@@ -559,6 +744,11 @@ void ConvertCodes16(const uint8_t* from, uint64_t count, double step, double sta
 {
     uint64_t i = 0;
 #if NUVRO_PACKED_AVX2
+    if (UseSixteenLanes())
+    {
+        ConvertCodes16Sixteen(from, count, step, start, to);
+        return;
+    }
     if (UseWideLanes())
         i = ConvertCodes16Wide(from, count, step, start, to);
 #endif
@@ -1004,6 +1194,24 @@ bool PackedVectorWideLanesInUse()
 {
 #if NUVRO_PACKED_AVX2
     return UseWideLanes();
+#else
+    return false;
+#endif
+}
+
+void AllowPackedVectorSixteenLanes(bool allowed)
+{
+#if NUVRO_PACKED_AVX2
+    s_SixteenLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
+bool PackedVectorSixteenLanesInUse()
+{
+#if NUVRO_PACKED_AVX2
+    return UseSixteenLanes();
 #else
     return false;
 #endif

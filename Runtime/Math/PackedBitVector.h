@@ -77,6 +77,11 @@ void AllowPackedVectorWideLanes(bool allowed);
 // Whether they take them now: the processor has them and they are allowed. Decoders built
 // on packed vectors follow the same switch.
 bool PackedVectorWideLanesInUse();
+// Whether the float packing and unpacking of 16-bit items, and the range search of every
+// float pack, may go sixteen lanes wide where the processor has AVX-512 (on by default;
+// taken only while the eight-lane ones are allowed too). The bits are the same again.
+void AllowPackedVectorSixteenLanes(bool allowed);
+bool PackedVectorSixteenLanesInUse();
 
 // Bytes a stream of count items of bitSize bits needs.
 inline size_t PackedByteCount(uint64_t count, uint32_t bitSize)

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/PackedBitVector.h"
+#include "Runtime/Math/SixteenLanes.h"
 #include "Runtime/Memory/GuardPageTestSupport.h"
 
 namespace
@@ -442,15 +445,43 @@ TEST(PackedBitVector, LongStreamsUnpackTheBitLayoutFromAnyStartItem)
     }
 }
 
-// The block checks run with the eight-lane kernels allowed and with the four-lane ones
-// only, so both are tested on a processor that has the wider ones.
-class PackedBitVectorLanes : public ::testing::TestWithParam<bool>
+// The block checks run with every lane width the processor has: the sixteen-lane kernels,
+// the eight-lane ones and the four-lane ones only. Where a width is missing, its form runs
+// the next one down.
+struct PackedLaneForm
+{
+    const char* name;
+    bool wide, sixteen;
+};
+constexpr PackedLaneForm kPackedLaneForms[] = {{"Sixteen", true, true}, {"Wide", true, false}, {"Narrow", false, false}};
+
+void PrintTo(const PackedLaneForm& form, std::ostream* out)
+{
+    *out << form.name;
+}
+
+class PackedBitVectorLanes : public ::testing::TestWithParam<PackedLaneForm>
 {
 protected:
-    void SetUp() override { AllowPackedVectorWideLanes(GetParam()); }
-    void TearDown() override { AllowPackedVectorWideLanes(true); }
+    void SetUp() override
+    {
+        AllowPackedVectorWideLanes(GetParam().wide);
+        AllowPackedVectorSixteenLanes(GetParam().sixteen);
+    }
+    void TearDown() override
+    {
+        AllowPackedVectorWideLanes(true);
+        AllowPackedVectorSixteenLanes(true);
+    }
 };
-INSTANTIATE_TEST_SUITE_P(Widths, PackedBitVectorLanes, ::testing::Values(true, false), [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Narrow"; });
+INSTANTIATE_TEST_SUITE_P(Widths, PackedBitVectorLanes, ::testing::ValuesIn(kPackedLaneForms), [](const ::testing::TestParamInfo<PackedLaneForm>& info) { return info.param.name; });
+
+TEST_P(PackedBitVectorLanes, TheFormInUseIsTheOneAllowed)
+{
+    // Only a processor without a width may fall back from it.
+    EXPECT_EQ(PackedVectorWideLanesInUse(), GetParam().wide && ProcessorHasEightLanes());
+    EXPECT_EQ(PackedVectorSixteenLanesInUse(), GetParam().sixteen && ProcessorHasEightLanes() && ProcessorHasSixteenLaneBytes());
+}
 
 TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
 {
@@ -480,6 +511,16 @@ TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
     std::vector<float> withInfinity(25, 1.0f);
     withInfinity[11] = INFINITY;
     withInfinity[12] = 0.5f;
+    // The same in runs long enough for every lane width's steps, with a partial step at
+    // each end.
+    std::vector<float> longZeros(301, 5.0f), longSpecials(203);
+    longZeros[131] = 0.0f;
+    longZeros[250] = -0.0f;
+    for (size_t i = 0; i < longSpecials.size(); ++i)
+        longSpecials[i] = float(int(i * 37 % 101) - 50);
+    longSpecials[70] = INFINITY;
+    longSpecials[100] = NAN;
+    longSpecials[202] = -INFINITY;
     std::vector<float> allNaN(12, NAN);
     // A range below the smallest normal float scales by infinity: the start itself gives
     // 0 * infinity (NaN), the others infinity. A range past the largest float scales by 0,
@@ -497,6 +538,8 @@ TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
         {"zero maximum", zeroMaximum},
         {"infinity", withInfinity},
         {"all NaN", allNaN},
+        {"zeros of both signs in a long run", longZeros},
+        {"infinities and NaN in a long run", longSpecials},
         {"subnormal range", subnormalRange},
         {"range past the largest float", rangePastLargest},
         {"short", {0.25f, -1.0f, 4.0f, 0.0f, 2.5f}},

@@ -224,6 +224,7 @@ void PrintTo(const DecodeLaneForm& form, std::ostream* out)
 void AllowDecodeLanes(const DecodeLaneForm& form)
 {
     AllowPackedVectorWideLanes(form.wide);
+    AllowPackedVectorSixteenLanes(form.sixteen);
     AllowMeshDecompressionSixteenLanes(form.sixteen);
 }
 
