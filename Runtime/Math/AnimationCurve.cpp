@@ -465,9 +465,26 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
     if constexpr (std::is_same_v<T, float>)
     {
         // Four times at once where all four fall in one plain Hermite segment, as the
-        // neighbouring places of a sampled line mostly do.
+        // neighbouring places of a sampled line mostly do. Times from the hinted key up to
+        // the next key's are that segment's, which the search would find: they are checked
+        // in lanes first.
+        const bool hintedPlain = hint >= 0 && hint + 1 < n && (m_Curve[hint].weightedMode & 2) == 0 && (m_Curve[hint + 1].weightedMode & 1) == 0 &&
+                                 m_Curve[hint].outSlope != kInfinity && m_Curve[hint + 1].inSlope != kInfinity;
         for (; i + 4 <= count; i += 4)
         {
+            if (hintedPlain)
+            {
+                const Keyframe& left = m_Curve[hint];
+                const Keyframe& right = m_Curve[hint + 1];
+                const FourTimes t = FourLanes::Load4(times + i);
+                const FourLanes::Bits4 inside = (t >= left.time) & (t < right.time);
+                if ((inside[0] & inside[1] & inside[2] & inside[3]) != 0)
+                {
+                    const FourTimes sampled = InterpolateHermite(left.time, left.value, left.outSlope, right.time, right.value, right.inSlope, t);
+                    std::memcpy(values + i, &sampled, sizeof(sampled));
+                    continue;
+                }
+            }
             FourTimes w;
             int lhs[4], rhs[4];
             for (int lane = 0; lane < 4; ++lane)
