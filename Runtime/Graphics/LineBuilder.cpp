@@ -421,11 +421,12 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     if (e > 0)
         PreparePoint(line, 0, widthMultiplier, remembered, total);
     const int32_t lanes = LineBuilderLanes::LaneCount();
-    for (i = 1; i + lanes <= e; i += lanes)
+    for (i = LineBuilderLanes::PreparePoints(line, 1, e, widthMultiplier, remembered, total); i + lanes <= e;
+         i = LineBuilderLanes::PreparePoints(line, i, e, widthMultiplier, remembered, total))
     {
-        if (!LineBuilderLanes::PreparePoints(line, i, widthMultiplier, remembered, total))
-            for (int32_t k = 0; k < lanes; ++k)
-                PreparePoint(line, i + k, widthMultiplier, remembered, total);
+        // A block with a coincident point, point by point.
+        for (int32_t k = 0; k < lanes; ++k, ++i)
+            PreparePoint(line, i, widthMultiplier, remembered, total);
     }
     for (; i + 4 <= e; i += 4)
     {

@@ -42,6 +42,17 @@ struct Odd64
     static constexpr int Index(int I) { return (I / 2) * 4 + 2 + I % 2; }
 };
 
+// b moved up one lane, with a's last lane first.
+struct UpOneLane
+{
+    static constexpr int Index(int I) { return I == 0 ? kLanes - 1 : kLanes + I - 1; }
+};
+// b's first lane last, so that moving up one lane brings it back first.
+struct LastToFirst
+{
+    static constexpr int Index(int I) { return I == kLanes - 1 ? kLanes : I; }
+};
+
 template<typename Pattern, int... I>
 [[gnu::always_inline]] inline Lanes ShuffleWith(Lanes a, Lanes b, std::integer_sequence<int, I...>)
 {
@@ -326,7 +337,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
 // Segment lengths, width ratios and unit normals of points i.. i + kLanes - 1 (i >= 1), in
 // the arithmetic of the point-by-point preparation; false, with nothing written, when one
 // of them is coincident with the point before it.
-bool PreparePointsInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
 {
     Lanes px, py, pz, pw, x, y, z, w;
     LoadQuads(line.points[i - 1], px, py, pz, pw);
@@ -390,6 +401,18 @@ bool PreparePointsInLanes(LinePoints& line, int32_t i, float widthMultiplier, fl
     return true;
 }
 
+// The blocks of kLanes points from i (i >= 1) that end by `end`, up to the first block with
+// a point coincident with the point before it; returns the first point not prepared.
+int32_t PreparePointsInLanes(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total)
+{
+    float sum = total;
+    for (; i + kLanes <= end; i += kLanes)
+        if (!PrepareBlockInLanes(line, i, widthMultiplier, remembered, sum))
+            break;
+    total = sum;
+    return i;
+}
+
 [[gnu::always_inline]] inline Lanes SlopeLanes(Lanes x, Lanes y)
 {
     return ClampLanes(-x / y, -100000.0f, 100000.0f);
@@ -408,6 +431,16 @@ bool PreparePointsInLanes(LinePoints& line, int32_t i, float widthMultiplier, fl
 int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
 {
     int32_t k = first;
+    if (k + kLanes > end)
+        return k;
+    // Joint k's second normal is joint k + 1's first: each block's first slopes are the
+    // block before's second ones moved up a lane, and only the first block works out both.
+    Lanes previousSb;
+    {
+        Lanes a0, a1;
+        LoadNormalLanes(line, k + 1, a0, a1);
+        previousSb = Shuffle<LastToFirst>(Lanes{}, SlopeLanes(a0, a1));
+    }
     for (; k + kLanes <= end; k += kLanes)
     {
         Lanes a0, a1, b0, b1;
@@ -415,8 +448,9 @@ int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
         LoadNormalLanes(line, k + 2, b0, b1);
         const Lanes ratios = LoadLanes(line.widthRatios + k);
         const Lanes limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
-        const Lanes sa = SlopeLanes(a0, a1);
         const Lanes sb = SlopeLanes(b0, b1);
+        const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
+        previousSb = sb;
 
         const Lanes ca = -a1 + sa * a0;
         const Lanes cb = -b1 + sb * b0;

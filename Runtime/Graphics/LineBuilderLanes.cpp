@@ -123,15 +123,15 @@ int32_t LineBuilderLanes::TransformPoints(LinePoints& line, const Matrix4x4f& bu
     return PortableLines::TransformPointsInLanes(line, build, positions, count, toFirst);
 }
 
-bool LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+int32_t LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total)
 {
 #if NUVRO_LINE_WIDE_LANES
     if (UseSixteenLanes())
-        return SixteenLaneLines::PreparePointsInLanes(line, i, widthMultiplier, remembered, total);
+        return SixteenLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
     if (UseWideLanes())
-        return EightLaneLines::PreparePointsInLanes(line, i, widthMultiplier, remembered, total);
+        return EightLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
 #endif
-    return PortableLines::PreparePointsInLanes(line, i, widthMultiplier, remembered, total);
+    return PortableLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
 }
 
 int32_t LineBuilderLanes::PrepareMitres(LinePoints& line, int32_t first, int32_t end)

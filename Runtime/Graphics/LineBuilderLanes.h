@@ -32,10 +32,10 @@ int LaneCount();
 // to points toFirst..; returns the first position not transformed.
 int32_t TransformPoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst);
 
-// Segment lengths, width ratios and normals of LaneCount() points from i (i >= 1), adding
-// the lengths to `total` in order; false, with nothing written, when one of them is
-// coincident with the point before it.
-bool PreparePoints(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total);
+// Segment lengths, width ratios and normals of blocks of LaneCount() points from i
+// (i >= 1) that end by `end`, adding the lengths to `total` in order, up to the first block
+// with a point coincident with the point before it; returns the first point not prepared.
+int32_t PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total);
 
 // The mitre offsets of joints from `first` in whole blocks that end by `end`; returns the
 // first joint not done.
