@@ -157,71 +157,104 @@ template<int Component>
     y = normalised ? bentY * inverse : y;
 }
 
-// Lane K's quad, of kLanes / 4 quads in each of quads[0..3], stored where `to` says if the
-// lane is active, in lane order.
+// Lane K's quad, of kLanes / 4 quads in each of quads[0..3], stored at `to` if `write`.
 template<int K>
-[[gnu::always_inline]] inline void StoreQuadIfActive(float* to, bool active, const Lanes quads[4])
+[[gnu::always_inline]] inline void StoreQuadIf(float* to, bool write, const Lanes quads[4])
 {
     constexpr int kPerVector = kLanes / 4;
     constexpr int at = 4 * (K % kPerVector);
     const FourLanes::Lanes4 quad = __builtin_shufflevector(quads[K / kPerVector], quads[K / kPerVector], at, at + 1, at + 2, at + 3);
-    if (active)
+    if (write)
         std::memcpy(to, &quad, sizeof(quad));
 }
 
 template<int... K>
-[[gnu::always_inline]] inline void StoreActiveNormalPairs(LinePoints& line, Mask index, Mask active, const Lanes quads[4], std::integer_sequence<int, K...>)
+[[gnu::always_inline]] inline void StoreBentNormalPairs(LinePoints& line, Mask index, Mask written, const Lanes quads[4], std::integer_sequence<int, K...>)
 {
-    (StoreQuadIfActive<K>(line.normals[active[K] != 0 ? index[K] - 1 : 0], active[K] != 0, quads), ...);
+    (StoreQuadIf<K>(line.normals[written[K] != 0 ? index[K] - 1 : 0], written[K] != 0, quads), ...);
 }
 
+// rows[r] becomes column r: log2(kLanes) rounds of interleaving row j with row j + kLanes / 2.
+[[gnu::always_inline]] inline void TransposeLanes(Lanes rows[kLanes])
+{
+    for (int round = 1; round < kLanes; round *= 2)
+    {
+        Lanes next[kLanes];
+        for (int j = 0; j < kLanes / 2; ++j)
+        {
+            next[2 * j] = Shuffle<Zip32Lo>(rows[j], rows[j + kLanes / 2]);
+            next[2 * j + 1] = Shuffle<Zip32Hi>(rows[j], rows[j + kLanes / 2]);
+        }
+        for (int j = 0; j < kLanes; ++j)
+            rows[j] = next[j];
+    }
+}
+
+// The bends run kLanes steps at a time: each lane's next kLanes lengths, ratios and normals
+// are read as rows and turned into one column a step, instead of being gathered at each
+// step. Only a point that bends writes, as in the point-by-point loop, so no section writes
+// a normal that another reads: a section's first point writes the normal before it, whose
+// point ends the section before it without bending.
 void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
     Lanes previousX, previousY;
-    Mask index, ends;
+    Mask first, ends;
     int32_t longest = 0;
     for (int k = 0; k < kLanes; ++k)
     {
         previousX[k] = line.normals[starts[k] - 1][0];
         previousY[k] = line.normals[starts[k] - 1][1];
-        index[k] = starts[k];
+        first[k] = starts[k];
         ends[k] = starts[k + 1];
         longest = std::max(longest, starts[k + 1] - starts[k]);
     }
     const float limit = 2.0f * widthMultiplier;
     const Lanes zero = {};
-    // A lane past the end of its section reads zeros, bends them and writes nothing.
-    for (int32_t step = 0; step < longest; ++step, index += 1)
+    for (int32_t tile = 0; tile < longest; tile += kLanes)
     {
-        const Mask active = index < ends;
-        Lanes normalX = GatherLanes(&line.normals[0][0], index * 2, active);
-        Lanes normalY = GatherLanes(&line.normals[0][1], index * 2, active);
-        Lanes length = GatherLanes(line.segmentLengths, index, active);
-        const Lanes ratio = GatherLanes(line.widthRatios, index, active);
-        if (step == 0 && line.loop)
-            length[0] = firstLength;
-        const Mask bends = length < limit;
-        const Lanes meanX = (previousX + normalX) * 0.5f;
-        const Lanes meanY = (previousY + normalY) * 0.5f;
-        const Lanes s = 2.0f * MaxLanes(ratio - 0.5f, zero);
-        Lanes bentPreviousX = previousX, bentPreviousY = previousY;
-        Lanes bentX = normalX, bentY = normalY;
-        BendTowardsMean(meanX, meanY, s, bentPreviousX, bentPreviousY);
-        BendTowardsMean(meanX, meanY, s, bentX, bentY);
-        // A point that does not bend writes back the normals it read: the carried normal
-        // is always the one stored before it.
-        previousX = bends ? bentPreviousX : previousX;
-        previousY = bends ? bentPreviousY : previousY;
-        normalX = bends ? bentX : normalX;
-        normalY = bends ? bentY : normalY;
-        // Each lane's normals i - 1 and i lie side by side. They are stored in lane order,
-        // so that a section's first write to the normal before it comes after the section
-        // before it writes that normal back unchanged.
-        Lanes quads[4];
-        InterleaveQuads(previousX, previousY, normalX, normalY, quads);
-        StoreActiveNormalPairs(line, index, active, quads, std::make_integer_sequence<int, kLanes>());
-        previousX = normalX;
-        previousY = normalY;
+        // Past the end of its section a lane reads zeros, bends them and writes nothing.
+        Lanes lengths[kLanes], ratios[kLanes], normalsX[kLanes], normalsY[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+        {
+            const int32_t at = starts[k] + tile;
+            const int32_t count = std::clamp(starts[k + 1] - at, 0, kLanes);
+            const int32_t from = count > 0 ? at : 0;
+            lengths[k] = LoadFirstLanes(line.segmentLengths + from, count);
+            ratios[k] = LoadFirstLanes(line.widthRatios + from, count);
+            const Lanes pairsLo = LoadFirstLanes(line.normals[from], std::min(2 * count, kLanes));
+            const Lanes pairsHi = LoadFirstLanes(line.normals[from] + kLanes, std::max(2 * count - kLanes, 0));
+            normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
+            normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
+        }
+        TransposeLanes(lengths);
+        TransposeLanes(ratios);
+        TransposeLanes(normalsX);
+        TransposeLanes(normalsY);
+        if (tile == 0 && line.loop)
+            lengths[0][0] = firstLength;
+        const int32_t steps = std::min(kLanes, longest - tile);
+        for (int32_t step = 0; step < steps; ++step)
+        {
+            const Mask index = first + (tile + step);
+            const Mask active = index < ends;
+            Lanes normalX = normalsX[step], normalY = normalsY[step];
+            const Mask bends = (lengths[step] < limit) & active;
+            const Lanes meanX = (previousX + normalX) * 0.5f;
+            const Lanes meanY = (previousY + normalY) * 0.5f;
+            const Lanes s = 2.0f * MaxLanes(ratios[step] - 0.5f, zero);
+            Lanes bentPreviousX = previousX, bentPreviousY = previousY;
+            BendTowardsMean(meanX, meanY, s, bentPreviousX, bentPreviousY);
+            Lanes bentX = normalX, bentY = normalY;
+            BendTowardsMean(meanX, meanY, s, bentX, bentY);
+            normalX = bends ? bentX : normalX;
+            normalY = bends ? bentY : normalY;
+            // Each lane's normals i - 1 and i lie side by side.
+            Lanes quads[4];
+            InterleaveQuads(bentPreviousX, bentPreviousY, normalX, normalY, quads);
+            StoreBentNormalPairs(line, index, bends, quads, std::make_integer_sequence<int, kLanes>());
+            previousX = normalX;
+            previousY = normalY;
+        }
     }
 }
 

@@ -26,13 +26,12 @@ namespace PortableLines
 using Lanes = FourLanes::Lanes4;
 using FourLanes::SquareRoot;
 
-// base[index] in each active lane, 0 in the others.
-[[gnu::always_inline]] inline Lanes GatherLanes(const float* base, FourLanes::Bits4 index, FourLanes::Bits4 active)
+// The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
+[[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
     Lanes lanes = {};
-    for (int k = 0; k < 4; ++k)
-        if (active[k] != 0)
-            lanes[k] = base[index[k]];
+    for (int k = 0; k < count; ++k)
+        lanes[k] = from[k];
     return lanes;
 }
 
@@ -53,9 +52,12 @@ using Lanes = float __attribute__((vector_size(32)));
 
 using Indices = int32_t __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline Lanes GatherLanes(const float* base, Indices index, Indices active)
+// The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
+[[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
-    return Lanes(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base, __m256i(index), __m256(active), 4));
+    const Indices lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Indices mask = lane < count;
+    return Lanes(_mm256_maskload_ps(from, __m256i(mask)));
 }
 
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
@@ -74,12 +76,11 @@ using Lanes = float __attribute__((vector_size(64)));
     return Lanes(_mm512_mask_sqrt_ps(__m512(v), __mmask16(0xFFFF), __m512(v)));
 }
 
-using Indices = int32_t __attribute__((vector_size(64)));
-
-[[gnu::always_inline]] inline Lanes GatherLanes(const float* base, Indices index, Indices active)
+// The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
+[[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
-    const __mmask16 mask = _mm512_test_epi32_mask(__m512i(active), __m512i(active));
-    return Lanes(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), mask, __m512i(index), base, 4));
+    const __mmask16 mask = __mmask16((1u << count) - 1u);
+    return Lanes(_mm512_maskz_loadu_ps(mask, from));
 }
 
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
