@@ -60,7 +60,6 @@ public:
         return *this;
     }
     void Renew() { m_Value = NewGpuValuesStamp(); }
-    uint64_t Get() const { return m_Value; }
     const uint64_t* Address() const { return &m_Value; }
 
 private:
