@@ -657,23 +657,21 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
             Gradient::EvaluateBlend4(gradient, anywhere, colors);
         packed = ColorRGBA32::FromColorRGBAf(colors[0]);
     }
-    // Four points at a time, so that the gradient places four times in one walk of its keys.
-    for (int32_t start = firstPoint; start < endPoint; start += 4)
+    // Each point's colour, four points at a time, so that the gradient places four times in
+    // one walk of its keys; a line of one colour keeps `packed` for every point.
+    for (int32_t start = firstPoint; start < endPoint && !oneColour; start += 4)
     {
         const int32_t lanes = std::min<int32_t>(4, endPoint - start);
         ColorRGBAf colors[4];
-        if (!oneColour)
-        {
-            float clamped[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            std::memcpy(clamped, places + start, size_t(lanes) * sizeof(float));
-            if (stepped)
-                Gradient::EvaluateFixed4(gradient, clamped, colors);
-            else
-                Gradient::EvaluateBlend4(gradient, clamped, colors);
-        }
+        float clamped[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::memcpy(clamped, places + start, size_t(lanes) * sizeof(float));
+        if (stepped)
+            Gradient::EvaluateFixed4(gradient, clamped, colors);
+        else
+            Gradient::EvaluateBlend4(gradient, clamped, colors);
         for (int32_t lane = 0; lane < lanes; ++lane)
         {
-            if (!oneColour && std::memcmp(&colors[lane], &packedFrom, sizeof(ColorRGBAf)) != 0)
+            if (std::memcmp(&colors[lane], &packedFrom, sizeof(ColorRGBAf)) != 0)
             {
                 packedFrom = colors[lane];
                 packed = ColorRGBA32::FromColorRGBAf(packedFrom);
@@ -686,7 +684,9 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     // a loop's closing point, which reads the first position's width.
     const bool inLanes = !lit && line.numCornerVertices == 0;
     const int32_t lanesEnd = loop ? e - 2 : e - 1;
-    const LinePlainPoints plain = {&line, &outputMatrix, curveWidths, us, colours, widths, loop ? 1 : 0, widthMultiplier, depthBias};
+    uint32_t packedBits;
+    std::memcpy(&packedBits, &packed, sizeof(packedBits));
+    const LinePlainPoints plain = {&line, &outputMatrix, curveWidths, us, oneColour ? nullptr : colours, packedBits, widths, loop ? 1 : 0, widthMultiplier, depthBias};
     uint8_t* out = cursor;
     for (int32_t i = firstPoint; i < endPoint; ++i)
     {
@@ -696,8 +696,9 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
             if (i >= endPoint)
                 break;
         }
-        ColorRGBA32 color;
-        std::memcpy(&color, colours + i, sizeof(color));
+        ColorRGBA32 color = packed;
+        if (!oneColour)
+            std::memcpy(&color, colours + i, sizeof(color));
         // Point i of a loop stands for position i - 1, the closing point for position 0.
         const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
         const float factor = widths != nullptr ? widths[position] : 1.0f;

@@ -307,6 +307,9 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
     const LinePoints& line = *input.line;
     const float* m = input.output->m_Data;
     uint8_t* out = cursor;
+    Lanes oneColour;
+    for (int k = 0; k < kLanes; ++k)
+        std::memcpy(&oneColour[k], &input.colour, sizeof(float));
     int32_t i = first;
     for (; i + kLanes <= end; i += kLanes)
     {
@@ -327,7 +330,7 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
         const Lanes secondOutX = secondX * m[0] + secondY * m[4] + z * m[8] + m[12];
         const Lanes secondOutY = secondX * m[1] + secondY * m[5] + z * m[9] + m[13];
         const Lanes secondOutZ = secondX * m[2] + secondY * m[6] + z * m[10] + m[14];
-        const Lanes colour = LoadLanes(input.colours + i);
+        const Lanes colour = input.colours != nullptr ? LoadLanes(input.colours + i) : oneColour;
         const Lanes u = LoadLanes(input.us + i);
         const Lanes one = Lanes{} + 1.0f, zero = {};
         // Each point's 48 bytes as three quads: (x, y, z, colour) (u, 1, x, y) (z, colour, u, 0).
@@ -377,10 +380,8 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     LoadQuads(line.points[i], x, y, z, w);
     const Lanes d0 = px - x, d1 = py - y, d2 = pz - z, d3 = pw - w;
     const Lanes lengthSquared = d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
-    const Mask usable = lengthSquared >= 1e-6f;
-    for (int k = 0; k < kLanes; ++k)
-        if (usable[k] == 0)
-            return false;
+    if (!EveryLane(lengthSquared >= 1e-6f))
+        return false;
 
     Lanes length = SquareRoot(lengthSquared);
     if (line.loop)
@@ -391,19 +392,22 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
                 length[k] = 0.0f;
     }
     std::memcpy(line.segmentLengths + i, &length, sizeof(length));
+    // Summed from the stored lengths, which the processor forwards from the one store
+    // more cheaply than each lane is taken out of the vector.
     float sum = total;
+    const float* lengths = line.segmentLengths + i;
     if (line.distances != nullptr)
     {
         for (int k = 0; k < kLanes; ++k)
         {
-            sum += length[k];
+            sum += lengths[k];
             line.distances[i + k] = sum;
         }
     }
     else
     {
         for (int k = 0; k < kLanes; ++k)
-            sum += length[k];
+            sum += lengths[k];
     }
     total = sum;
     const Lanes ratios = SquareRoot(d0 * d0 + d1 * d1) / (2.0f * widthMultiplier);

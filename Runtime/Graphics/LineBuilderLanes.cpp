@@ -26,6 +26,11 @@ namespace PortableLines
 using Lanes = FourLanes::Lanes4;
 using FourLanes::SquareRoot;
 
+[[gnu::always_inline]] inline bool EveryLane(FourLanes::Bits4 mask)
+{
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+}
+
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
 [[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
@@ -52,6 +57,11 @@ using Lanes = float __attribute__((vector_size(32)));
 
 using Indices = int32_t __attribute__((vector_size(32)));
 
+[[gnu::always_inline]] inline bool EveryLane(Indices mask)
+{
+    return _mm256_movemask_ps(__m256(mask)) == 0xFF;
+}
+
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
 [[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
@@ -74,6 +84,11 @@ using Lanes = float __attribute__((vector_size(64)));
 {
     // The masked form with every lane set: the plain one reads an undefined vector.
     return Lanes(_mm512_mask_sqrt_ps(__m512(v), __mmask16(0xFFFF), __m512(v)));
+}
+
+[[gnu::always_inline]] inline bool EveryLane(int32_t __attribute__((vector_size(64))) mask)
+{
+    return _mm512_test_epi32_mask(__m512i(mask), __m512i(mask)) == 0xFFFF;
 }
 
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.

@@ -16,7 +16,8 @@ struct LinePlainPoints
     const Matrix4x4f* output;
     const float* curveWidths;
     const float* us;
-    const uint32_t* colours; // packed RGBA8
+    const uint32_t* colours; // packed RGBA8; null where every point has `colour`
+    uint32_t colour;
     const float* widths;     // null for every factor 1; point i reads widths[i - widthShift]
     int32_t widthShift;
     float widthMultiplier;
