@@ -8,6 +8,16 @@
 
 #include "Runtime/Math/FourLanes.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NUVRO_CURVE_WIDE_LANES 1
+#include <immintrin.h>
+
+#include "Runtime/Math/EightLanes.h"
+#include "Runtime/Math/SixteenLanes.h"
+#else
+#define NUVRO_CURVE_WIDE_LANES 0
+#endif
+
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -117,8 +127,9 @@ using FourTimes = FourLanes::Lanes4;
 
 // The Hermite segment at time t, for one time (float) or four (FourTimes): each lane takes
 // the same arithmetic in the same order.
+// The times go by reference, so that the wide forms' vectors never cross a call.
 template<typename Times>
-Times InterpolateHermite(float t1, float v1, float out1, float t2, float v2, float in2, Times t)
+[[gnu::always_inline]] inline void InterpolateHermiteInto(float t1, float v1, float out1, float t2, float v2, float in2, const Times& t, Times& value)
 {
     float dx = t2 - t1;
     Times s;
@@ -136,8 +147,69 @@ Times InterpolateHermite(float t1, float v1, float out1, float t2, float v2, flo
     }
     Times s2 = s * s;
     Times s3 = s2 * s;
-    return (2.0f * s3 - 3.0f * s2 + 1.0f) * v1 + (s3 - 2.0f * s2 + s) * m1 + (3.0f * s2 - 2.0f * s3) * v2 + (s3 - s2) * m2;
+    value = (2.0f * s3 - 3.0f * s2 + 1.0f) * v1 + (s3 - 2.0f * s2 + s) * m1 + (3.0f * s2 - 2.0f * s3) * v2 + (s3 - s2) * m2;
 }
+
+template<typename Times>
+Times InterpolateHermite(float t1, float v1, float out1, float t2, float v2, float in2, Times t)
+{
+    Times value;
+    InterpolateHermiteInto(t1, v1, out1, t2, v2, in2, t, value);
+    return value;
+}
+
+#if NUVRO_CURVE_WIDE_LANES
+bool s_CurveWideLanesAllowed = true;
+bool s_CurveSixteenLanesAllowed = true;
+
+bool UseCurveWideLanes()
+{
+    return s_CurveWideLanesAllowed && ProcessorHasEightLanes();
+}
+
+bool UseCurveSixteenLanes()
+{
+    return UseCurveWideLanes() && s_CurveSixteenLanesAllowed && ProcessorHasSixteenLanes();
+}
+
+using EightTimes = float __attribute__((vector_size(32)));
+using SixteenTimes = float __attribute__((vector_size(64)));
+
+// Blocks of eight or sixteen times from i, as long as each falls in the plain Hermite
+// segment from `left` to `right` (from left's time up to right's), sampled in lanes by the
+// four-lane arithmetic; return the first time not sampled.
+__attribute__((target("avx2"))) int SampleSegmentInEightLanes(const Keyframe& left, const Keyframe& right, const float* times, float* values, int i, int count)
+{
+    const __m256 low = _mm256_set1_ps(left.time), high = _mm256_set1_ps(right.time);
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 t = _mm256_loadu_ps(times + i);
+        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(t, low, _CMP_GE_OQ), _mm256_cmp_ps(t, high, _CMP_LT_OQ));
+        if (_mm256_movemask_ps(inside) != 0xFF)
+            break;
+        EightTimes sampled;
+        InterpolateHermiteInto(left.time, left.value, left.outSlope, right.time, right.value, right.inSlope, EightTimes(t), sampled);
+        std::memcpy(values + i, &sampled, sizeof(sampled));
+    }
+    return i;
+}
+
+__attribute__((target("avx512f"))) int SampleSegmentInSixteenLanes(const Keyframe& left, const Keyframe& right, const float* times, float* values, int i, int count)
+{
+    const __m512 low = _mm512_set1_ps(left.time), high = _mm512_set1_ps(right.time);
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m512 t = _mm512_loadu_ps(times + i);
+        const __mmask16 inside = _mm512_cmp_ps_mask(t, low, _CMP_GE_OQ) & _mm512_cmp_ps_mask(t, high, _CMP_LT_OQ);
+        if (inside != 0xFFFF)
+            break;
+        SixteenTimes sampled;
+        InterpolateHermiteInto(left.time, left.value, left.outSlope, right.time, right.value, right.inSlope, SixteenTimes(t), sampled);
+        std::memcpy(values + i, &sampled, sizeof(sampled));
+    }
+    return i;
+}
+#endif
 
 float InterpolateHermiteScalar(float t1, float v1, float out1, float t2, float v2, float in2, float t)
 {
@@ -472,6 +544,19 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
                                  m_Curve[hint].outSlope != kInfinity && m_Curve[hint + 1].inSlope != kInfinity;
         for (; i + 4 <= count; i += 4)
         {
+#if NUVRO_CURVE_WIDE_LANES
+            if (hintedPlain && UseCurveWideLanes())
+            {
+                const int sampled = UseCurveSixteenLanes() ? SampleSegmentInSixteenLanes(m_Curve[hint], m_Curve[hint + 1], times, values, i, count)
+                                                           : SampleSegmentInEightLanes(m_Curve[hint], m_Curve[hint + 1], times, values, i, count);
+                if (sampled > i)
+                {
+                    // The loop's step follows, so the blocks stop four short.
+                    i = sampled - 4;
+                    continue;
+                }
+            }
+#endif
             if (hintedPlain)
             {
                 const Keyframe& left = m_Curve[hint];
@@ -839,3 +924,21 @@ template struct CurveEvaluationCache<Quaternionf>;
 template class AnimationCurveTpl<float>;
 template class AnimationCurveTpl<Vector3f>;
 template class AnimationCurveTpl<Quaternionf>;
+
+void AllowCurveWideLanes(bool allowed)
+{
+#if NUVRO_CURVE_WIDE_LANES
+    s_CurveWideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
+void AllowCurveSixteenLanes(bool allowed)
+{
+#if NUVRO_CURVE_WIDE_LANES
+    s_CurveSixteenLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}

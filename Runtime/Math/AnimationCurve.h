@@ -162,6 +162,11 @@ typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
 
+// For tests: sampling many float times may use eight- and sixteen-lane forms where the
+// processor has them; turning them off lets every form's bits be compared on one machine.
+void AllowCurveWideLanes(bool allowed);
+void AllowCurveSixteenLanes(bool allowed);
+
 extern template struct KeyframeTpl<float>;
 extern template struct KeyframeTpl<Vector3f>;
 extern template struct KeyframeTpl<Quaternionf>;

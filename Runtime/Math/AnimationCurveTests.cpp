@@ -309,14 +309,36 @@ TEST(AnimationCurve, ManyUncachedSamplesMatchOneAtATime)
         times.push_back(float(step) * 0.0625f - 0.25f);
     times.insert(times.end(), 5, 1.0f);
     times.insert(times.end(), 5, 2.0f);
-    for (const auto& c : cases)
+    // A long run inside one segment, for the eight- and sixteen-lane forms.
+    for (int step = 0; step < 70; ++step)
+        times.push_back(float(step) * 0.005f);
+    struct LaneForm
     {
-        for (size_t offset = 0; offset < 4; ++offset)
+        const char* name;
+        bool wide, sixteen;
+    };
+    const LaneForm forms[] = {{"sixteen lanes", true, true}, {"eight lanes", true, false}, {"four lanes", false, false}};
+    struct LanesRestored
+    {
+        ~LanesRestored()
         {
-            std::vector<float> many(times.size() - offset);
-            c.curve.EvaluateUncachedMany(times.data() + offset, many.data(), int(many.size()));
-            for (size_t i = 0; i < many.size(); ++i)
-                EXPECT_EQ(Bits(c.curve.EvaluateUncached(times[offset + i])), Bits(many[i])) << c.name << " at " << times[offset + i];
+            AllowCurveWideLanes(true);
+            AllowCurveSixteenLanes(true);
+        }
+    } restored;
+    for (const LaneForm& form : forms)
+    {
+        AllowCurveWideLanes(form.wide);
+        AllowCurveSixteenLanes(form.sixteen);
+        for (const auto& c : cases)
+        {
+            for (size_t offset = 0; offset < 4; ++offset)
+            {
+                std::vector<float> many(times.size() - offset);
+                c.curve.EvaluateUncachedMany(times.data() + offset, many.data(), int(many.size()));
+                for (size_t i = 0; i < many.size(); ++i)
+                    EXPECT_EQ(Bits(c.curve.EvaluateUncached(times[offset + i])), Bits(many[i])) << c.name << ", " << form.name << " at " << times[offset + i];
+            }
         }
     }
 }
