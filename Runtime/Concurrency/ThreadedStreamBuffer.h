@@ -141,6 +141,9 @@ public:
         return room;
     }
     [[gnu::always_inline]] void CommitRead(uint32_t size) { m_Reader.position += size; }
+    // How many bytes GetReadRoom can give now, without a wait: a reader taking several
+    // commands from them in one pass keeps its place in a local and commits once.
+    [[gnu::always_inline]] uint32_t GetReadRoomSize() const { return m_Reader.limit - m_Reader.position; }
     // Notes that everything read so far is done with, without publishing it: a reader that
     // then waits for data publishes it first (unless it published as much already), since
     // the writer may be waiting for that very room while the reader waits for its next bytes.

@@ -109,11 +109,16 @@ public:
     }
     // The index count of each draw's first range, in the order the draws ran.
     std::vector<uint32_t> drawnIndexCounts;
+    // Runs at each draw of buffers, when set.
+    void (*drawHook)(void* data) = nullptr;
+    void* drawHookData = nullptr;
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
         VertexDeclaration* declaration) override
     {
         RecordingGfxThreadableDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
         drawnIndexCounts.push_back(rangeCount > 0 ? ranges[0].indexCount : 0);
+        if (drawHook != nullptr)
+            drawHook(drawHookData);
         std::vector<uint64_t> draw = {uint64_t(uintptr_t(indexBuffer)), indexSize, uint64_t(streamCount), uint64_t(rangeCount), uint64_t(uintptr_t(declaration))};
         for (int i = 0; i < streamCount; ++i)
             draw.insert(draw.end(), {uint64_t(uintptr_t(streams[i].buffer)), streams[i].stride});

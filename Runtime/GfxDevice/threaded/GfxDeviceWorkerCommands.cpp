@@ -1430,6 +1430,41 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker
     return CommandEnd::kGoOn;
 }
 
+int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count)
+{
+    // The kept input and the device do not change in a run of these draws (only a whole
+    // draw keeps an input), so they are read once and held where the device's calls
+    // leave them; the run's place is a local, committed once. It takes the records that
+    // are all there, and stops where the release count is due, so that the loop's
+    // bookkeeping after it (the done mark, the release) is the same as after one command.
+    const GfxDrawInput& input = *m_CurrentDrawInput;
+    GfxDevice& device = *m_Device;
+    GfxBuffer* const indexBuffer = input.indexBuffer;
+    const uint32_t indexSize = input.indexSize;
+    const VertexStreamSource* const streams = input.streams;
+    const int streamCount = input.streamCount;
+    VertexDeclaration* const declaration = input.declaration;
+    const uint32_t available = stream.GetReadRoomSize();
+    uint32_t taken = 0;
+    for (;;)
+    {
+        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(record + taken + offsetof(GfxOneRangeDrawRecord, range)), 1,
+            declaration);
+        taken += sizeof(GfxOneRangeDrawRecord);
+        if (count == kCommandsPerRelease || available - taken < sizeof(GfxOneRangeDrawRecord))
+            break;
+        int32_t id;
+        uint32_t rangeCount;
+        std::memcpy(&id, record + taken + offsetof(GfxOneRangeDrawRecord, id), sizeof(id));
+        std::memcpy(&rangeCount, record + taken + offsetof(GfxOneRangeDrawRecord, rangeCount), sizeof(rangeCount));
+        if (id != kGfxCmd_DrawBuffersWithLastInput || rangeCount != 1)
+            break;
+        ++count;
+    }
+    stream.CommitRead(taken);
+    return count;
+}
+
 void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
 {
     using Run = CommandEnd (*)(GfxDeviceWorker&, ThreadedStreamBuffer&, int32_t);
@@ -1466,10 +1501,7 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         if (id == kGfxCmd_DrawBuffersWithLastInput)
             std::memcpy(&rangeCount, record + offsetof(GfxOneRangeDrawRecord, rangeCount), sizeof(rangeCount));
         if (rangeCount == 1 && m_CurrentDrawInput->streamCount >= 0)
-        {
-            stream.CommitRead(sizeof(GfxOneRangeDrawRecord));
-            m_CurrentDrawInput->Draw(*m_Device, reinterpret_cast<const DrawBuffersRange*>(record + offsetof(GfxOneRangeDrawRecord, range)), 1);
-        }
+            count = RunOneRangeDraws(stream, record, count);
         else
         {
             // Any other command: its id is taken where it lies when it is all there; else the

@@ -438,6 +438,7 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         kOneRange,
         kTwoRanges,
         kOneRangeCutOff,
+        kOneRangeLastWordCutOff,
         kOther,
     };
     const struct
@@ -452,6 +453,7 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         {"ranges between other commands", {kWholeDraw, kOther, kOneRange, kOther, kOneRange, kOther}, {1, 3, 5}, false},
         {"two ranges between single ones", {kWholeDraw, kOneRange, kTwoRanges, kOneRange}, {1, 2, 3, 4}, false},
         {"a range cut off", {kWholeDraw, kOneRange, kOneRangeCutOff}, {1, 2}, true},
+        {"a range cut off by its last word", {kWholeDraw, kOneRange, kOneRange, kOneRangeLastWordCutOff}, {1, 2, 3}, true},
     };
     for (const auto& c : cases)
     {
@@ -482,6 +484,11 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
                     for (const uint32_t word : {uint32_t(kGfxCmd_DrawBuffersWithLastInput), 1u, 0u, 0u, uint32_t(i + 1)})
                         writer.Write(word);
                     break;
+                case kOneRangeLastWordCutOff:
+                    // The id, the count and seven of the range's eight words.
+                    for (const uint32_t word : {uint32_t(kGfxCmd_DrawBuffersWithLastInput), 1u, 0u, 0u, uint32_t(i + 1), 0u, 0u, 0u, 0u})
+                        writer.Write(word);
+                    break;
                 case kOther:
                     writer.WriteCommand<kGfxCmd_DisableScissor>();
                     break;
@@ -501,6 +508,83 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         // taken with the wrong length would leave words read as ids.
         EXPECT_EQ(capture.Count("Gfx command stream ended inside command " + std::to_string(kGfxCmd_DrawBuffersWithLastInput)), c.cutOff ? 1 : 0);
         EXPECT_EQ(capture.Records().size(), c.cutOff ? 2u : 0u);
+    }
+}
+
+// However long a run of one-range draws of the kept input, the read count goes back to the
+// writer after every so many commands, as after any others: at each draw the published count
+// is the end of the last command whose number (from 1) is a multiple of the release count.
+TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
+{
+    constexpr int kRelease = GfxDeviceWorker::kCommandsPerRelease;
+    const struct
+    {
+        const char* name;
+        int oneRangeDraws;
+        // A command after every so many one-range draws, ending a run there; 0 for none.
+        int every;
+    } cases[] = {
+        {"one short of the release", kRelease - 2, 0},
+        {"up to the release", kRelease - 1, 0},
+        {"one past the release", kRelease, 0},
+        {"over three releases", 3 * kRelease + 5, 0},
+        {"runs broken by other commands", 3 * kRelease, 7},
+        {"runs broken at the release", 2 * kRelease, kRelease - 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
+        GfxCommandWriter writer(recorded);
+        VertexStreamSource streams[1];
+        DrawBuffersRange range;
+        // The end of each command, by its number from 1.
+        std::vector<uint32_t> ends = {0};
+        // The number of each draw's command, by its index count.
+        std::vector<int> drawCommands;
+        range.indexCount = 0;
+        writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
+            static_cast<VertexDeclaration*>(nullptr));
+        ends.push_back(recorded.GetWritePosition());
+        drawCommands.push_back(1);
+        for (int i = 1; i <= c.oneRangeDraws; ++i)
+        {
+            range.indexCount = uint32_t(i);
+            writer.WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(&range, 1)), 1u);
+            ends.push_back(recorded.GetWritePosition());
+            drawCommands.push_back(int(ends.size()) - 1);
+            if (c.every != 0 && i % c.every == 0)
+            {
+                writer.WriteCommand<kGfxCmd_DisableScissor>();
+                ends.push_back(recorded.GetWritePosition());
+            }
+        }
+        writer.WriteCommand<kGfxCmd_Quit>();
+        std::vector<int32_t> words(recorded.GetUsedSize() / sizeof(int32_t));
+        std::memcpy(words.data(), recorded.GetReadBuffer(), words.size() * sizeof(int32_t));
+
+        SteppedWorker stepped;
+        ThreadedStreamBuffer stream(words.data(), uint32_t(words.size() * sizeof(int32_t)));
+        struct Seen
+        {
+            ThreadedStreamBuffer* stream;
+            std::vector<uint32_t> published;
+        } seen{&stream, {}};
+        stepped.device->drawHookData = &seen;
+        stepped.device->drawHook = [](void* data) {
+            Seen& s = *static_cast<Seen*>(data);
+            s.published.push_back(s.stream->GetPublishedReadCount());
+        };
+        LogCapture capture;
+        stepped.worker.RunCommandBuffer(stream);
+        ASSERT_EQ(stepped.device->drawnIndexCounts.size(), size_t(c.oneRangeDraws + 1));
+        ASSERT_EQ(seen.published.size(), drawCommands.size());
+        for (size_t d = 0; d < drawCommands.size(); ++d)
+        {
+            EXPECT_EQ(stepped.device->drawnIndexCounts[d], uint32_t(d)) << "draw " << d;
+            EXPECT_EQ(seen.published[d], ends[size_t((drawCommands[d] - 1) / kRelease * kRelease)]) << "draw " << d;
+        }
+        EXPECT_EQ(capture.Records().size(), 0u);
     }
 }
 
