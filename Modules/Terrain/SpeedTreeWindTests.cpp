@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -320,5 +322,150 @@ TEST_F(SpeedTreeWindTest, ParametersChangedUnderASettledWindShowInTheNextTable)
         const size_t bytes = c.vector < 0 ? sizeof(float) * 4 * kWindVectorCount : sizeof(float);
         EXPECT_EQ(std::memcmp(changedLate.GetShaderTable() + offset, changedFirst.GetShaderTable() + offset, bytes), 0) << c.name;
         EXPECT_NE(std::memcmp(changedLate.GetShaderTable() + offset, unchanged.GetShaderTable() + offset, bytes), 0) << c.name;
+    }
+}
+
+namespace
+{
+// Two floats alike bit for bit, or both NaN (a NaN's payload depends on which operand the
+// processor keeps).
+bool SameFloat(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    return x == y || (std::isnan(a) && std::isnan(b));
+}
+
+// Every curve point p of a curve numbered c holds 10·c + p, so each sample names its curve.
+void NumberCurves(SpeedTreeWind& wind)
+{
+    float* parameters = &wind.m_sParams.m_fStrengthResponse;
+    for (int i = 4; i < int(sizeof(SParams) / sizeof(float)); ++i)
+        parameters[i] = 0.25f * float(i) + 0.5f;
+    wind.m_sParams.m_fStrengthResponse = 2.0f;
+    wind.m_sParams.m_fDirectionResponse = 1.5f;
+}
+} // namespace
+
+// The sixteen-lane form of an advance gives what the scalar form gives, bit for bit, after
+// every advance: transitions, clamped and NaN strengths, the curve ends, vanishing anchors,
+// options, and parameters changed under a settled wind (whose direction and anchor the lane
+// form keeps from the advance before).
+TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
+{
+    struct Step
+    {
+        double time;
+        bool setWind = false;
+        Vector4f wind = Vector4f(0, 0, 0, 0);
+        void (*change)(SpeedTreeWind& wind) = nullptr;
+    };
+    struct Case
+    {
+        const char* name;
+        void (*setUp)(SpeedTreeWind& wind);
+        std::vector<Step> steps;
+    };
+    auto numbered = [](SpeedTreeWind& wind) { NumberCurves(wind); };
+    const Case cases[] = {
+        {"a turn and a rise, then settled",
+         numbered,
+         {{0.0}, {0.0, true, Vector4f(0.6f, 0.0f, 0.8f, 0.45f)}, {0.5}, {1.0}, {1.2}, {2.0}, {4.0}, {4.5}, {5.0}}},
+        {"a reversal through zero", numbered, {{0.0}, {0.0, true, Vector4f(-1, 0, 0, 0.3f)}, {0.375}, {0.75}, {1.125}, {3.0}}},
+        {"strength at one, above one and NaN: the last point and the first",
+         numbered,
+         {{0.0},
+          {0.0, true, Vector4f(1, 0, 0, 1.0f)},
+          {9.0},
+          {9.0, true, Vector4f(1, 0, 0, 7.0f)},
+          {40.0},
+          {40.0, true, Vector4f(1, 0, 0, NAN)},
+          {41.0}}},
+        {"a curve's neighbour infinite where the sample gives it no weight",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.m_sParams.m_afGlobalDistance[1] = INFINITY;
+             wind.m_sParams.LeafGroup2.m_afTwitchThrow[9] = -INFINITY;
+         },
+         {{0.0}, {1.0}, {1.0, true, Vector4f(0, 0, 1, 1.0f)}, {10.0}}},
+        {"no wind, no branch length: every length zero",
+         [](SpeedTreeWind& wind) { wind.m_fMaxBranchLevel1Length = 0.0f; },
+         {{0.0}, {0.0, true, Vector4f(0, 0, 0, 0)}, {1.0}, {2.0}, {9.0}}},
+        {"negative zeros and a twitch frequency below its limit",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.BranchWindAnchor0 = -0.0f;
+             wind.BranchWindAnchor2 = -0.0f;
+             wind.m_sParams.m_afOscillation[5][0] = 1e-9f;
+             wind.m_sParams.m_afOscillation[8][0] = -0.0f;
+         },
+         {{0.0}, {0.0, true, Vector4f(-0.0f, 1.0f, -0.0f, 0.0f)}, {5.0}, {6.0}}},
+        {"options and a branch length",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.m_abOptions[kWindOptionBranchDirectional1] = true;
+             wind.m_abOptions[kWindOptionBranchDirectional2] = true;
+             wind.m_fMaxBranchLevel1Length = 3.0f;
+             wind.BranchWindAnchor1 = 2.0f;
+         },
+         {{0.0}, {0.0, true, Vector4f(0, 0, -1, 0.8f)}, {0.7}, {8.0}}},
+        {"parameters changed under a settled wind",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.m_fMaxBranchLevel1Length = 2.0f;
+             wind.BranchWindAnchor1 = 1.0f;
+         },
+         {{0.0},
+          {0.0, true, Vector4f(0.6f, 0.0f, 0.8f, 0.45f)},
+          {20.0},
+          {20.5, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorOffset = 0.5f; }},
+          {21.0, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorDistanceScale = 3.0f; }},
+          {21.5, false, {}, [](SpeedTreeWind& wind) { wind.m_fMaxBranchLevel1Length = 7.0f; }},
+          {22.0, false, {}, [](SpeedTreeWind& wind) { wind.BranchWindAnchor0 = 1.5f; }},
+          {22.5, false, {}, [](SpeedTreeWind& wind) { wind.BranchWindAnchor2 = -2.0f; }},
+          {23.0, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.m_fGlobalHeight = 0.0f; }},
+          {23.5, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.LeafGroup1.m_afTwitchThrow[4] = -3.0f; }},
+          {24.0, false, {}, [](SpeedTreeWind& wind) { wind.m_abOptions[kWindOptionBranchDirectional2] = true; }},
+          {24.5}}},
+    };
+    struct SixteenLanesRestored
+    {
+        ~SixteenLanesRestored() { AllowWindSixteenLanes(true); }
+    } restored;
+    for (const Case& c : cases)
+    {
+        SpeedTreeWind winds[2];
+        for (SpeedTreeWind& wind : winds)
+            c.setUp(wind);
+        for (size_t step = 0; step < c.steps.size(); ++step)
+        {
+            const Step& s = c.steps[step];
+            for (int form = 0; form < 2; ++form)
+            {
+                SpeedTreeWind& wind = winds[form];
+                if (s.change != nullptr)
+                    s.change(wind);
+                if (s.setWind)
+                {
+                    wind.SetDirectionAndStrength(s.wind);
+                    continue;
+                }
+                AllowWindSixteenLanes(form == 0);
+                wind.Advance(true, s.time);
+            }
+            for (int i = 0; i < 4 * kWindVectorCount; ++i)
+                ASSERT_TRUE(SameFloat(winds[0].GetShaderTable()[i], winds[1].GetShaderTable()[i]))
+                    << c.name << ", step " << step << ": table float " << i << " " << winds[0].GetShaderTable()[i] << " against "
+                    << winds[1].GetShaderTable()[i];
+            for (int m = 0; m < 10; ++m)
+            {
+                ASSERT_TRUE(SameFloat(winds[0].GetPhases()[m], winds[1].GetPhases()[m])) << c.name << ", step " << step << ": phase " << m;
+                ASSERT_TRUE(SameFloat(winds[0].GetPhaseSteps()[m], winds[1].GetPhaseSteps()[m])) << c.name << ", step " << step << ": step " << m;
+            }
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << ", step " << step << ": direction " << i;
+            ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << ", step " << step;
+        }
     }
 }

@@ -155,6 +155,12 @@ public:
 private:
     void WriteNoWindTable();
     void WriteTable(float strength, int d, int e, float f);
+    void KeepDirectionAndAnchor(const Vector3f& blended);
+    Vector3f BlendedDirection(float u) const;
+    float SmoothedStrength(float s) const;
+    // An enabled advance in sixteen-float lanes: the same operations lane for lane as the
+    // scalar steps, so the same bits.
+    void AdvanceInSixteenLanes(double time, double dt);
 
     float m_fStrength = 0.0f;
     Vector3f m_vDirection = Vector3f(1, 0, 0);
@@ -171,7 +177,19 @@ private:
     float m_afPhaseStep[10] = {};
     float m_afPhase[10] = {};
     float m_afShaderTable[4 * kWindVectorCount] = {};
+    // What the direction and the branch anchor row were last made from (blended direction,
+    // anchor offset, anchor, branch length, distance scale) and what they came to: a settled
+    // wind makes them from the same bits every frame, and their three square roots and
+    // divisions in a row are the longest part of an advance.
+    float m_afAnchorInputs[12] = {};
+    float m_afKeptDirection[4] = {};
+    float m_afKeptAnchor[4] = {};
+    bool m_bAnchorKept = false;
 };
+
+// Whether advancing may use the processor's sixteen-lane instructions where it has them (on
+// by default). Both forms give the same tables; tests run each.
+void AllowWindSixteenLanes(bool allowed);
 
 // The phases of one drawn tree instance: it adds the steps of whichever wind record it
 // uses, so its motion stays continuous when the record changes.
