@@ -366,7 +366,9 @@ Vector3f ClosestPointOnOutline(const NavMeshTile* tile, const NavMeshPoly* poly,
     }
 }
 
-NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIter, int* doneIters)
+// Flattened: the pool's lookup, the pop's sifting, the portal and the outline's closest
+// point are inlined into the loop that calls them for every link.
+[[gnu::flatten]] NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIter, int* doneIters)
 {
     if (!NavMeshStatusInProgress(m_Query.status))
     {
