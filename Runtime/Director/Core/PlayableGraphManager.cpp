@@ -1,6 +1,7 @@
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Input/TimeManager.h"
@@ -40,8 +41,11 @@ constexpr uint32_t kMaxPrepareJobs = 16;
 struct JobPrepareData
 {
     PlayableGraphManager::ScheduleEntry* entries;
-    // Job i prepares entries [firstEntry[i], firstEntry[i + 1]).
+    // Run i holds entries [firstEntry[i], firstEntry[i + 1]).
     uint32_t firstEntry[kMaxPrepareJobs + 1];
+    uint32_t runs = 0;
+    // The next run no thread has claimed yet.
+    std::atomic<uint32_t> nextRun{0};
 };
 
 void PrepareScheduledGraph(const PlayableGraphManager::ScheduleEntry& entry, bool inJob)
@@ -59,10 +63,16 @@ void PrepareGraphRun(void* userData, uint32_t index)
         PrepareScheduledGraph(data.entries[i], true);
 }
 
-// The job of run index + 1: the calling thread prepares run 0 itself.
-void PrepareLaterGraphRun(void* userData, uint32_t index)
+// Prepares runs until none is left unclaimed. The calling thread and every job take runs
+// this way instead of one fixed run each, so that a worker that wakes late, or is held off
+// its processor by other work, leaves its run to whichever thread gets there first: the
+// calling thread waits at most for the runs already begun elsewhere.
+void PrepareClaimedRuns(void* userData, uint32_t)
 {
-    PrepareGraphRun(userData, index + 1);
+    JobPrepareData& data = *static_cast<JobPrepareData*>(userData);
+    // Each index is handed out once; the fence orders the prepared graphs for the caller.
+    for (uint32_t run = data.nextRun.fetch_add(1, std::memory_order_relaxed); run < data.runs; run = data.nextRun.fetch_add(1, std::memory_order_relaxed))
+        PrepareGraphRun(userData, run);
 }
 
 // Cuts the entries into at most `jobs` runs of about equal playable counts, none empty;
@@ -413,11 +423,12 @@ void PlayableGraphManager::PrepareUpdatePhase(int phaseIndex)
         const uint32_t runs = SplitIntoRuns(data, entryCount, playables, jobs);
         if (runs > 1)
         {
-            // The workers take every run but the first, which this thread prepares before it
-            // waits; the wait runs whatever no worker has taken yet.
+            // One job for each run but one; this thread claims runs beside them before it
+            // waits, and the wait runs whatever job no worker has taken yet.
+            data.runs = runs;
             JobFence fence;
-            ScheduleJobForEach(fence, &PrepareLaterGraphRun, &data, runs - 1, nullptr);
-            PrepareGraphRun(&data, 0);
+            ScheduleJobForEach(fence, &PrepareClaimedRuns, &data, runs - 1, nullptr);
+            PrepareClaimedRuns(&data, 0);
             fence.Sync();
         }
         else
