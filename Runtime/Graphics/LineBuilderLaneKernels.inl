@@ -353,6 +353,7 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
 // the first position not transformed.
 int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst)
 {
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float), "the positions are read as packed floats");
     const float* m = build.m_Data;
     int32_t k = 0;
     for (; k + kLanes <= count; k += kLanes)
