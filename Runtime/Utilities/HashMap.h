@@ -3,13 +3,13 @@
 // hash_set (keys only).
 //
 // Layout: a power-of-two array of entries {storedHash, key[, value]}, followed by one
-// control byte per slot. storedHash is the key's hash with its two low bits cleared, so a
-// live entry never looks empty (0xFFFFFFFF) or deleted (0xFFFFFFFE, written by erase);
-// whether a slot is never used, deleted or live is read from its control byte, so a
-// never-used entry is not written at all. Probing starts at (hash >> Shift) & mask and
-// advances by 1, 2, 3, ... (triangular offsets). At most two thirds of the slots are ever
-// used (live or deleted); a table that never grew shares one static empty entry and
-// allocates nothing.
+// control byte per slot and 16 end bytes. storedHash is the key's hash with its two low
+// bits cleared, so a live entry never looks empty (0xFFFFFFFF) or deleted (0xFFFFFFFE,
+// written by erase); whether a slot is never used, deleted or live is read from its
+// control byte, so a never-used entry is not written at all. Probing starts at
+// (hash >> Shift) & mask and advances by 1, 2, 3, ... (triangular offsets). At most two
+// thirds of the slots are ever used (live or deleted); a table that never grew shares one
+// static empty entry and allocates nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -94,10 +94,14 @@ inline uint32_t UsableSlots(uint32_t capacity) { return capacity * 2 / 3; }
 // One control byte per slot, beside the entries: the top 7 bits of a live entry's hash,
 // or one of two markers with the high bit set. A probe reads the bytes first and touches
 // an entry only when its byte matches, so a missing key is mostly settled without loading
-// any entry. The bytes of the first kControlWindow - 1 slots are repeated after the last
-// one, so that a window of kControlWindow bytes can be read at any slot.
+// any entry. kControlWindow bytes past the last slot hold kEndControl, so that a window
+// of kControlWindow bytes can be read at any slot; its bytes past the end are neither a tag
+// nor empty, so a byte match found in such a window lies inside the table, and a search
+// that finds neither a match nor an empty slot before the end goes on with the wrapped
+// window (WindowBytes).
 inline constexpr uint8_t kEmptyControl = 0x80;
 inline constexpr uint8_t kDeletedControl = 0xFE;
+inline constexpr uint8_t kEndControl = 0xFF;
 inline constexpr uint32_t kControlWindow = 16;
 // The first six probes (offsets 0, 1, 3, 6, 10 and 15) fall inside one window, in
 // increasing order, so probe order within a window is bit order.
@@ -106,7 +110,8 @@ inline constexpr uint32_t kProbesInWindow = 6;
 // Offset of the seventh probe, where a walk that found no empty slot in the window goes on.
 inline constexpr uint32_t kOffsetAfterWindow = 1 + 2 + 3 + 4 + 5 + 6;
 
-inline uint8_t ControlTag(uint32_t hash) { return static_cast<uint8_t>(hash >> 25); }
+inline constexpr int kTagShift = 25;
+inline uint8_t ControlTag(uint32_t hash) { return static_cast<uint8_t>(hash >> kTagShift); }
 
 #if defined(__SSE2__)
 typedef char ControlBytes __attribute__((vector_size(16)));
@@ -130,6 +135,23 @@ inline uint32_t ProbeWindowMatches(const uint8_t* control, uint8_t value)
     for (uint32_t offset = 0, step = 1; offset < kControlWindow; offset += step, ++step)
         matches |= uint32_t(control[offset] == value) << offset;
     return matches;
+#endif
+}
+
+// The same for the tag of a hash. The tag is shifted out in a vector register, where the
+// broadcast needs it: the shift runs beside the integer work, and the hash's own register
+// is left for the slot number without a copy.
+inline uint32_t ProbeWindowTagMatches(const uint8_t* control, uint32_t hash)
+{
+#if defined(__SSE2__)
+    typedef uint32_t HashLanes __attribute__((vector_size(16)));
+    const HashLanes tag = HashLanes{hash, 0, 0, 0} >> kTagShift;
+    const ControlBytes wanted = __builtin_shuffle(reinterpret_cast<ControlBytes>(tag), ControlBytes{});
+    ControlBytes window;
+    std::memcpy(&window, control, sizeof(window));
+    return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<ControlBytes>(window == wanted))) & kWindowProbes;
+#else
+    return ProbeWindowMatches(control, ControlTag(hash));
 #endif
 }
 
@@ -278,15 +300,15 @@ public:
 
     iterator find(const Key& key)
     {
-        const uint32_t bucket = FindBucket(key);
-        return bucket != kNoBucket ? FoundIterator(bucket) : end();
+        Entry* const entry = FindEntry(key);
+        return entry != nullptr ? FoundIterator(entry) : end();
     }
     const_iterator find(const Key& key) const
     {
-        const uint32_t bucket = FindBucket(key);
-        return bucket != kNoBucket ? const_iterator(FoundIterator(bucket)) : end();
+        Entry* const entry = FindEntry(key);
+        return entry != nullptr ? const_iterator(FoundIterator(entry)) : end();
     }
-    bool contains(const Key& key) const { return FindBucket(key) != kNoBucket; }
+    bool contains(const Key& key) const { return FindEntry(key) != nullptr; }
 
     // The hash a key is stored under. A caller that meets one key in several tables of the
     // same hash, or in one table more than once, computes it once and hands it to the
@@ -295,8 +317,8 @@ public:
     iterator find(const Key& key, uint32_t hash)
     {
         DebugAssertMsg(hash == Hash()(key), "a key's lookup given another key's hash");
-        const uint32_t bucket = FindBucket(key, hash);
-        return bucket != kNoBucket ? FoundIterator(bucket) : end();
+        Entry* const entry = FindEntry(key, hash);
+        return entry != nullptr ? FoundIterator(entry) : end();
     }
     // Starts loading the control bytes and the slot where the key's probe begins, for a
     // caller that knows the key it will look up or insert next. Always inlined: g++ takes
@@ -316,10 +338,10 @@ public:
 
     bool erase(const Key& key)
     {
-        const uint32_t bucket = FindBucket(key);
-        if (bucket == kNoBucket)
+        Entry* const entry = FindEntry(key);
+        if (entry == nullptr)
             return false;
-        MarkDeleted(bucket);
+        MarkDeleted(static_cast<uint32_t>(entry - m_Entries));
         return true;
     }
     void erase(iterator position) { MarkDeleted(static_cast<uint32_t>(&*position - m_Entries)); }
@@ -327,7 +349,7 @@ public:
     void clear()
     {
         if (!IsShared())
-            std::memset(m_Control, kEmptyControl, bucket_count() + kControlWindow);
+            std::memset(m_Control, kEmptyControl, bucket_count());
         m_Count = 0;
         m_FreeSlots = IsShared() ? 0 : UsableSlots(bucket_count());
     }
@@ -365,7 +387,8 @@ protected:
         const uint32_t hash = keyHash & kHashMask;
         const uint8_t tag = ControlTag(hash);
         const uint32_t start = (hash >> Shift) & m_BucketMask;
-        const ProbeMasks window = ProbeWindow(m_Control + start, tag);
+        uint8_t wrapped[kControlWindow];
+        const ProbeMasks window = ProbeWindow(WindowBytes(start, wrapped), tag);
         for (uint32_t matches = window.matches; matches != 0; matches &= matches - 1)
         {
             const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
@@ -413,13 +436,13 @@ protected:
 private:
     static constexpr uint32_t kNoBucket = 0xFFFFFFFFu;
 
-    // An iterator at a slot FindBucket returned. A found slot lies inside the table, which
+    // An iterator at an entry FindEntry returned. A found entry lies inside the table, which
     // the compiler cannot see; told so, it drops the caller's comparison with end().
-    iterator FoundIterator(uint32_t bucket) const
+    iterator FoundIterator(Entry* entry) const
     {
-        if (m_Entries + bucket == EntriesEnd())
+        if (entry == EntriesEnd())
             __builtin_unreachable();
-        return LiveIterator(bucket);
+        return iterator(entry, EntriesEnd(), m_Control + (entry - m_Entries), typename iterator::Live());
     }
 
     bool IsShared() const { return m_Entries == SharedEmpty(); }
@@ -460,11 +483,17 @@ private:
             return entry.storedHash == hash && Equal()(entry.first, key);
     }
 
-    void SetControl(uint32_t bucket, uint8_t value)
+    void SetControl(uint32_t bucket, uint8_t value) { m_Control[bucket] = value; }
+
+    // The control bytes of the kControlWindow slots from `start` in probe order: the table's
+    // own bytes where the window ends inside it, else a copy wrapped to the table's front.
+    const uint8_t* WindowBytes(uint32_t start, uint8_t (&wrapped)[kControlWindow]) const
     {
-        m_Control[bucket] = value;
-        if (bucket < kControlWindow - 1)
-            m_Control[bucket_count() + bucket] = value;
+        if (start + kControlWindow <= bucket_count())
+            return m_Control + start;
+        for (uint32_t i = 0; i < kControlWindow; ++i)
+            wrapped[i] = m_Control[(start + i) & m_BucketMask];
+        return wrapped;
     }
 
     uint32_t WriteEntry(uint32_t bucket, uint32_t hash, const Key& key)
@@ -487,61 +516,68 @@ private:
     // Scalar keys are passed to the out-of-line search in a register.
     using KeyArg = std::conditional_t<std::is_scalar_v<Key>, Key, const Key&>;
 
-    // The key's slot, or kNoBucket.
-    uint32_t FindBucket(KeyArg key) const { return FindBucket(key, Hash()(key)); }
-    uint32_t FindBucket(KeyArg key, uint32_t hash) const
+    // The key's entry, or null.
+    Entry* FindEntry(KeyArg key) const { return FindEntry(key, Hash()(key)); }
+    Entry* FindEntry(KeyArg key, uint32_t hash) const
     {
         const uint32_t start = ((hash & kHashMask) >> Shift) & m_BucketMask;
+        Entry* const first = m_Entries + start;
         // Most present keys sit in the first slot of their chain: its entry starts loading
         // now, beside the control bytes, so that in a table larger than the caches the two
         // reads overlap. A branch guessing the first slot would do the same while it guesses
         // right, but lookups in no fixed order mispredict it for every key further along.
-        __builtin_prefetch(m_Entries + start, 0, 3);
+        __builtin_prefetch(first, 0, 3);
         // The first six probes at once; a live key never lies past an empty slot of its
         // chain, so an empty slot among them ends the search. The empty slots are looked for
         // only when no byte matches, so that a hit does not pay for their comparison.
-        const uint32_t matches = ProbeWindowMatches(m_Control + start, ControlTag(hash));
+        const uint32_t matches = ProbeWindowTagMatches(m_Control + start, hash);
         if (matches != 0)
         {
             // Seven bits of hash leave another key's byte matching one time in 128, so the
-            // first match is the key's slot almost always.
-            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
-            if (__builtin_expect(Matches(m_Entries[bucket], hash & kHashMask, key), 1))
-                return bucket;
-            return FindFurther(key, hash, start, matches & (matches - 1));
+            // first match is the key's slot almost always. The end bytes match no tag, so that
+            // slot lies inside the table, at its offset from the first (in bytes, computed in
+            // 32 bits: g++ widens a slot count with a sign extension of its own).
+            const uint32_t offset = static_cast<uint32_t>(__builtin_ctz(matches)) * static_cast<uint32_t>(sizeof(Entry));
+            Entry* const entry = reinterpret_cast<Entry*>(reinterpret_cast<char*>(first) + offset);
+            if (__builtin_expect(Matches(*entry, hash & kHashMask, key), 1))
+                return entry;
+            return FindFurther(key, hash, start);
         }
         if (ProbeWindowMatches(m_Control + start, kEmptyControl) != 0)
-            return kNoBucket;
-        return FindFurther(key, hash, start, 0);
+            return nullptr;
+        return FindFurther(key, hash, start);
     }
 
-    // The rest of a search: the window's byte matches after the first, then, when the
-    // window holds no empty slot, the probes after the first six.
-    [[gnu::noinline]] uint32_t FindFurther(KeyArg key, uint32_t hash, uint32_t start, uint32_t matches) const
+    // The search in full where the first window settled nothing: its byte matches in probe
+    // order, wrapped past the table's end, then, when it holds no empty slot, the probes
+    // after the first six.
+    [[gnu::noinline]] Entry* FindFurther(KeyArg key, uint32_t hash, uint32_t start) const
     {
         hash &= kHashMask;
-        for (; matches != 0; matches &= matches - 1)
+        const uint8_t tag = ControlTag(hash);
+        uint8_t wrapped[kControlWindow];
+        const ProbeMasks window = ProbeWindow(WindowBytes(start, wrapped), tag);
+        for (uint32_t matches = window.matches; matches != 0; matches &= matches - 1)
         {
             const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
             if (Matches(m_Entries[bucket], hash, key))
-                return bucket;
+                return m_Entries + bucket;
         }
-        const uint8_t tag = ControlTag(hash);
-        if (ProbeWindow(m_Control + start, tag).empties != 0)
-            return kNoBucket;
+        if (window.empties != 0)
+            return nullptr;
         uint32_t bucket = (start + kOffsetAfterWindow) & m_BucketMask;
         for (uint32_t step = kProbesInWindow + 1;; ++step)
         {
             const uint8_t control = m_Control[bucket];
             if (control == kEmptyControl)
-                return kNoBucket;
+                return nullptr;
             if (control == tag && Matches(m_Entries[bucket], hash, key))
-                return bucket;
+                return m_Entries + bucket;
             bucket = (bucket + step) & m_BucketMask;
             // Triangular probing visits every bucket once within capacity steps; a table
             // whose free slots are all deleted would otherwise never reach an empty one.
             if (step > m_BucketMask)
-                return kNoBucket;
+                return nullptr;
         }
     }
 
@@ -569,7 +605,8 @@ private:
         Entry* entries = AllocateBlock(capacity);
         uint8_t* control = reinterpret_cast<uint8_t*>(entries + capacity);
         // Only the control bytes are set: an entry is read only where its byte says live.
-        std::memset(control, kEmptyControl, capacity + kControlWindow);
+        std::memset(control, kEmptyControl, capacity);
+        std::memset(control + capacity, kEndControl, kControlWindow);
         const uint32_t mask = capacity - 1;
         if (!IsShared())
         {
@@ -587,8 +624,6 @@ private:
                         bucket = (bucket + step) & mask;
                     entries[bucket] = old;
                     control[bucket] = oldControl[i];
-                    if (bucket < kControlWindow - 1)
-                        control[capacity + bucket] = oldControl[i];
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,140 @@ TEST(HashMap, ChainsFullOfOtherTagsAreWalkedPastTheFirstSixProbes)
 {
     CheckChainOfOtherTags<16>();
     CheckChainOfOtherTags<62>();
+}
+
+// A key's tag is its bits 0-6 and its start slot its bits 7-16 (in an int32 -> int32 map),
+// so that chains can be placed at the table's end and made to share tags.
+struct StartAndTagHash
+{
+    uint32_t operator()(int32_t key) const
+    {
+        const uint32_t bits = static_cast<uint32_t>(key);
+        return ((bits & 0x7Fu) << 25) | (((bits >> 7) & 0x3FFu) << 2);
+    }
+};
+
+// One chain's keys take the slots of its probe sequence in order, wrapping to the front of
+// the table; iteration then lists them by slot (indices of the keys in insertion order).
+TEST(HashMap, AChainThatCrossesTheEndTakesItsProbeSlotsInOrder)
+{
+    const struct
+    {
+        uint32_t start;
+        std::vector<int> order;
+    } cases[] = {
+        {63, {1, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}},  // slots 63, 0, 2, 5, 9, 14, 20, 27, 35, 44, 54, 1
+        {58, {3, 4, 5, 6, 0, 1, 2}},                    // slots 58, 59, 61, 0, 4, 9, 15
+    };
+    for (const auto& c : cases)
+    {
+        hash_map<int32_t, int32_t, StartAndTagHash> map;
+        std::vector<int32_t> keys;
+        for (int i = 0; i < static_cast<int>(c.order.size()); ++i)
+        {
+            keys.push_back(static_cast<int32_t>(i | (c.start << 7) | (i << 17)));
+            map.insert(keys.back(), i);
+        }
+        ASSERT_EQ(map.bucket_count(), 64u);
+        std::vector<int> order;
+        for (const auto& entry : map)
+            order.push_back(entry.second);
+        EXPECT_EQ(order, c.order) << c.start;
+    }
+}
+
+// Chains that start in a table's last slots and run past its end, sharing slots and tags:
+// after inserting, erasing, reinserting, copying, growing and clearing, every key the table
+// should hold is found with its value and visited once, and no other key is found.
+TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
+{
+    const struct
+    {
+        uint32_t capacity;
+        uint32_t firstStart;
+        uint32_t starts;
+        uint32_t keysPerStart;
+        uint32_t tags;
+    } cases[] = {
+        {64, 63, 1, 12, 1},    // one chain from the last slot, every key with one tag
+        {64, 63, 1, 12, 40},   // the same chain with a tag per key
+        {64, 60, 4, 9, 2},     // chains crossing the end one after another
+        {64, 49, 15, 2, 3},    // a key from every slot whose window crosses the end
+        {128, 120, 8, 4, 1},   // a grown table's end, chains of one tag
+        {128, 127, 1, 30, 5},  // one long chain wrapping a grown table
+    };
+    for (const auto& c : cases)
+    {
+        using Map = hash_map<int32_t, int32_t, StartAndTagHash>;
+        std::vector<int32_t> keys;
+        for (uint32_t start = 0; start < c.starts; ++start)
+            for (uint32_t i = 0; i < c.keysPerStart; ++i)
+                keys.push_back(static_cast<int32_t>((i % c.tags) | (((c.firstStart + start) % c.capacity) << 7) | (i << 17)));
+        // Absent keys on the same chains: another tag, or a present key's tag.
+        std::vector<int32_t> candidates = keys;
+        for (int32_t key : keys)
+        {
+            candidates.push_back(key ^ 0x40);
+            candidates.push_back(key | (1 << 27));
+        }
+
+        std::map<int32_t, int32_t> expected;
+        auto check = [&](const Map& map, const char* stage) {
+            for (int32_t key : candidates)
+            {
+                auto it = map.find(key);
+                auto wanted = expected.find(key);
+                if (wanted == expected.end())
+                    EXPECT_EQ(it, map.end()) << stage << " " << c.firstStart << " " << key;
+                else
+                    EXPECT_EQ(it != map.end() ? it->second : -1, wanted->second) << stage << " " << c.firstStart << " " << key;
+            }
+            std::map<int32_t, int32_t> visited;
+            for (const auto& entry : map)
+                EXPECT_TRUE(visited.emplace(entry.first, entry.second).second) << stage << " " << entry.first;
+            EXPECT_EQ(visited, expected) << stage << " " << c.firstStart;
+            EXPECT_EQ(map.size(), expected.size()) << stage;
+        };
+
+        Map map;
+        map.resize(c.capacity);
+        for (int32_t key : keys)
+        {
+            map.insert(key, key / 2);
+            expected[key] = key / 2;
+        }
+        ASSERT_EQ(map.bucket_count(), c.capacity);
+        check(map, "inserted");
+
+        for (size_t i = 0; i < keys.size(); i += 3)
+        {
+            EXPECT_TRUE(map.erase(keys[i]));
+            expected.erase(keys[i]);
+        }
+        check(map, "erased");
+
+        for (size_t i = 0; i < keys.size(); i += 6)
+        {
+            EXPECT_TRUE(map.insert(keys[i], 7).second);
+            expected[keys[i]] = 7;
+        }
+        check(map, "reinserted");
+        check(Map(map), "copied");
+
+        // Doubling the capacity reinserts every chain away from the table's end.
+        Map grown = map;
+        grown.resize(c.capacity * 2);
+        check(grown, "grown");
+
+        map.clear();
+        expected.clear();
+        for (size_t i = 0; i < keys.size(); i += 2)
+        {
+            map.insert(keys[i], 9);
+            expected[keys[i]] = 9;
+        }
+        check(map, "cleared and refilled");
+    }
 }
 
 TEST(HashMap, IntHashIsTheSixStepHash)
