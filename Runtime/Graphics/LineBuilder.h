@@ -11,8 +11,9 @@
 // Vertex order per point: 2 for a plain point, 2 x (K + 1) for a rounded corner of K
 // corner vertices (2 at point 1 of a loop), 2 x (K + 2) for a cap of K cap vertices.
 //
-// Reads nothing global and allocates only its working block from the calling thread's
-// temporary allocator, so line and trail geometry jobs run it on worker threads.
+// Reads nothing global but which lane form runs (the processor's, unless a test narrows it)
+// and allocates only its working block from the calling thread's temporary allocator, so
+// line and trail geometry jobs run it on worker threads.
 
 #include <cstdint>
 
