@@ -436,16 +436,16 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     frequencies = Pick(frequencies, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 26, 0, 0, 0, 0, 0, 0), oscillation89);
 
     // Steps in double as the scalar form takes them, phases 0-7 and 8-9 stored as they are
-    // loaded next time.
+    // loaded next time (the last two by the forms that read and write unaligned).
     const __m256 firstSteps = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(_mm512_maskz_cvtps_pd(0xFF, FirstEight(frequencies)), _mm512_set1_pd(dt)));
     const __m128 lastFrequencies = Quarter<2>(frequencies);
     const __m128 lastSteps = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(lastFrequencies), _mm_set1_pd(dt)));
     const __m256 firstPhases = _mm256_add_ps(_mm256_loadu_ps(m_afPhase), firstSteps);
-    const __m128 lastPhases = _mm_add_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(m_afPhase + 8))), lastSteps);
+    const __m128 lastPhases = _mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_afPhase + 8))), lastSteps);
     _mm256_storeu_ps(m_afPhaseStep, firstSteps);
-    _mm_store_sd(reinterpret_cast<double*>(m_afPhaseStep + 8), _mm_castps_pd(lastSteps));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(m_afPhaseStep + 8), _mm_castps_si128(lastSteps));
     _mm256_storeu_ps(m_afPhase, firstPhases);
-    _mm_store_sd(reinterpret_cast<double*>(m_afPhase + 8), _mm_castps_pd(lastPhases));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(m_afPhase + 8), _mm_castps_si128(lastPhases));
 
     const float twitch1 = TwitchTerm(_mm_cvtss_f32(_mm_movehdup_ps(Quarter<1>(frequencies))), m_sParams.LeafGroup1.m_fTwitchSharpness);
     const float twitch2 = TwitchTerm(_mm_cvtss_f32(lastFrequencies), m_sParams.LeafGroup2.m_fTwitchSharpness);
