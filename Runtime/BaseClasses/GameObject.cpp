@@ -308,12 +308,12 @@ void GameObject::Activate()
     RunActivationPass(kDefaultDeactivate);
 }
 
-void GameObject::Deactivate(int deactivateOperation)
+void GameObject::Deactivate(int deactivateOperation, ActivationWalkObserver* observer)
 {
     if (IsActiveInHierarchy())
     {
         m_IsActive = false;
-        RunActivationPass(deactivateOperation);
+        RunActivationPass(deactivateOperation, observer);
     }
     else
         m_IsActive = false;
@@ -323,15 +323,19 @@ void GameObject::Deactivate(int deactivateOperation)
 // whole walk is done, then get OnLoaded with the activation load mode in bucket order.
 struct ActivationPass
 {
-    explicit ActivationPass(int operation) : deactivateOperation(operation) {}
+    ActivationPass(int operation, GameObject::ActivationWalkObserver* walkObserver) : deactivateOperation(operation), observer(walkObserver) {}
 
     void Propagate(GameObject& gameObject)
     {
         if (gameObject.m_ActivationState & GameObject::kPassMask)
         {
             ErrorStringObject("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
+            if (observer != nullptr)
+                observer->Refused(gameObject);
             return;
         }
+        if (observer != nullptr)
+            observer->Enter(gameObject);
         // Looked up once, for the state below and for the walk.
         Nuvro::Component* transform = gameObject.GetTransformComponent();
         bool changed = true;
@@ -380,16 +384,19 @@ struct ActivationPass
                 gameObject.m_ActiveListNode.RemoveFromList();
         }
         gameObject.SetActivationState(0);
+        if (observer != nullptr)
+            observer->Leave(gameObject);
     }
 
     int deactivateOperation;
+    GameObject::ActivationWalkObserver* observer;
     AwakeQueue awakeQueue;
 };
 
-void GameObject::RunActivationPass(int deactivateOperation)
+void GameObject::RunActivationPass(int deactivateOperation, ActivationWalkObserver* observer)
 {
     NoteStructureChange();
-    ActivationPass pass(deactivateOperation);
+    ActivationPass pass(deactivateOperation, observer);
     // The pass states are set and cleared inside Propagate alone.
     s_ActivationPassDepth.fetch_add(1, std::memory_order_relaxed);
     pass.Propagate(*this);

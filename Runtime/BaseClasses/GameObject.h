@@ -114,8 +114,22 @@ public:
     bool ComputeActiveInHierarchy() const;
     void SetActive(bool active);
     void Activate();
-    void Deactivate(int deactivateOperation);
-    void RunActivationPass(int deactivateOperation);
+    // Told of each game object an activation pass reaches, in the walk's order: Enter
+    // before its children, Leave after them and after its components' calls, Refused
+    // (and neither of the others) for one already in a pass, which the walk does not go
+    // into.
+    class ActivationWalkObserver
+    {
+    public:
+        virtual void Enter(GameObject& gameObject) = 0;
+        virtual void Leave(GameObject& gameObject) = 0;
+        virtual void Refused(GameObject& gameObject) = 0;
+
+    protected:
+        ~ActivationWalkObserver() = default;
+    };
+    void Deactivate(int deactivateOperation, ActivationWalkObserver* observer = nullptr);
+    void RunActivationPass(int deactivateOperation, ActivationWalkObserver* observer = nullptr);
     void RefreshActivationAfterReparent();
     uint32_t GetActivationState() const { return m_ActivationState; }
     bool IsInActiveList() const { return m_ActiveListNode.IsInList(); }
@@ -158,6 +172,9 @@ public:
     void WillDestroyGameObject();
     // Sets the being-destroyed state alone, before the will-destroy messages go out.
     void MarkBeingDestroyed() { SetActivationState(m_ActivationState | kBeingDestroyed); }
+    // Takes the mark back from a game object whose destroy is not to go on before any
+    // other code saw it marked.
+    void ClearBeingDestroyed() { SetActivationState(m_ActivationState & ~uint32_t(kBeingDestroyed)); }
     // False when no game object can be in the middle of its activation: no activation
     // pass is under way. Lets a caller skip a walk that looks for one.
     static bool IsActivationPassRunning();

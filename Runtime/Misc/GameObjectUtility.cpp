@@ -688,18 +688,16 @@ struct PreparedHierarchy
     bool anyPersistent = false;
 };
 
-// The queue's likely length, so that it seldom grows: the tree's transform count times
-// the root's objects (its components and itself).
-size_t ExpectedDeleteQueueLength(GameObject& gameObject)
+// The count of transforms in the tree of the game object's transform (one without).
+size_t TreeTransformCount(GameObject& gameObject)
 {
-    size_t transformCount = 1;
     if (Transform* transform = GetGameObjectTransform(gameObject))
     {
         const TransformAccess access = transform->GetTransformAccessUnsynced();
         if (access.hierarchy != nullptr)
-            transformCount = static_cast<size_t>(access.hierarchy->deepChildCount[access.index]);
+            return static_cast<size_t>(access.hierarchy->deepChildCount[access.index]);
     }
-    return transformCount * (gameObject.GetComponentCount() + 1);
+    return 1;
 }
 
 // Pre-order: each game object is marked, its hook and its components' will-destroy calls
@@ -730,6 +728,81 @@ void PrepareHierarchyForDestroy(GameObject& gameObject, PreparedHierarchy& prepa
     prepared.anyPersistent |= QueueGameObjectForDelete(gameObject, prepared.queue);
 }
 
+// Runs, during the destroy's deactivation walk, what the will-destroy walk after it would
+// run, while each game object's lines are still in the cache: as the walk leaves a game
+// object, the object is marked, told it will be destroyed and queued for the delete. Done
+// only while the hierarchy holds nothing but game objects and plain transforms without
+// event callbacks and no will-destroy hook is installed: then no code but the objects'
+// own runs in either walk, and doing the two in one cannot be told from doing them one
+// after the other. The first game object that holds anything else stops it before that
+// object's code runs: the marks are taken back and the queue is left to the walk after
+// the deactivation.
+class DestroyWalkRecorder final : public GameObject::ActivationWalkObserver
+{
+public:
+    DestroyWalkRecorder(PreparedHierarchy& prepared, size_t expectedCount) : m_Prepared(prepared), m_Stopped(s_WillDestroyHook != nullptr)
+    {
+        if (!m_Stopped)
+            m_Marked.reserve(expectedCount);
+    }
+    void Enter(GameObject& gameObject) override
+    {
+        if (!m_Stopped && !HoldsOnlyPlainObjects(gameObject))
+            Stop();
+    }
+    void Leave(GameObject& gameObject) override
+    {
+        if (m_Stopped)
+            return;
+        gameObject.MarkBeingDestroyed();
+        gameObject.WillDestroyGameObject();
+        m_Marked.push_back(&gameObject);
+        m_Prepared.anyPersistent |= QueueGameObjectForDelete(gameObject, m_Prepared.queue);
+    }
+    void Refused(GameObject&) override { Stop(); }
+
+    // Whether the walk ran the will-destroy pass of the whole hierarchy and queued it:
+    // it went into every game object, nothing stopped it, and the hierarchy, the registry
+    // and persistence changed only by the pass's own steps (the activation pass notes one
+    // structure change, each will-destroy one).
+    bool Done(uint64_t changesBefore, uint32_t removalsBefore, uint32_t persistenceChangesBefore) const
+    {
+        return !m_Stopped && !m_Marked.empty() && GetStructureChangeCount() == changesBefore + 1 + m_Marked.size() &&
+               Object::GetRegistryRemovalCount() == removalsBefore && Object::GetPersistenceChangeCount() == persistenceChangesBefore;
+    }
+    size_t MarkedCount() const { return m_Marked.size(); }
+    // Takes the marks back and empties the queue, if the walk is not stopped already.
+    void Stop()
+    {
+        if (m_Stopped)
+            return;
+        m_Stopped = true;
+        for (GameObject* gameObject : m_Marked)
+            gameObject->ClearBeingDestroyed();
+        m_Marked.clear();
+        m_Prepared.queue.Clear();
+        m_Prepared.anyPersistent = false;
+    }
+
+private:
+    static bool IsPlain(const Object& object, uint32_t typeIndex) { return object.GetRuntimeTypeIndex() == typeIndex && !object.HasAnyEvent(); }
+    bool HoldsOnlyPlainObjects(const GameObject& gameObject) const
+    {
+        const DeleteQueue& queue = m_Prepared.queue;
+        if (!IsPlain(gameObject, queue.gameObjectType))
+            return false;
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (const Nuvro::Component* component = gameObject.GetComponentAt(i))
+                if (!IsPlain(*component, queue.transformType))
+                    return false;
+        return true;
+    }
+
+    PreparedHierarchy& m_Prepared;
+    dynamic_array<GameObject*> m_Marked{kMemTempAlloc};
+    bool m_Stopped;
+};
+
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
     // The two searches below walk the whole hierarchy; each is skipped when no game
@@ -749,23 +822,41 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
         ErrorStringObject(kDestroyedTwice, destroying->GetInstanceID());
         return;
     }
-    // Every component of the hierarchy gets its deactivation before anything goes.
-    gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
-    if (GameObject::IsActivationPassRunning() && FindMidActivation(gameObject) != nullptr)
-        return;
-    const uint64_t changesBefore = GetStructureChangeCount();
-    const uint32_t removalsBefore = Object::GetRegistryRemovalCount();
-    const uint32_t persistenceChangesBefore = Object::GetPersistenceChangeCount();
-    PreparedHierarchy prepared(ExpectedDeleteQueueLength(gameObject));
-    PrepareHierarchyForDestroy(gameObject, prepared);
+    // The queue's likely length, so that it seldom grows: the tree's transform count times
+    // the root's objects (its components and itself).
+    const size_t transformCount = TreeTransformCount(gameObject);
+    PreparedHierarchy prepared(transformCount * (gameObject.GetComponentCount() + 1));
     DeleteQueue& queue = prepared.queue;
-    // A callback that changed what the delete walk reads leaves that walk to queue the
-    // hierarchy as it now stands.
-    if (GetStructureChangeCount() != changesBefore + prepared.gameObjectCount || Object::GetRegistryRemovalCount() != removalsBefore ||
-        Object::GetPersistenceChangeCount() != persistenceChangesBefore)
     {
-        queue.Clear();
-        prepared.anyPersistent = QueueHierarchyForDelete(gameObject, queue);
+        // Every component of the hierarchy gets its deactivation before anything goes.
+        const uint64_t walkChangesBefore = GetStructureChangeCount();
+        const uint32_t walkRemovalsBefore = Object::GetRegistryRemovalCount();
+        const uint32_t walkPersistenceChangesBefore = Object::GetPersistenceChangeCount();
+        DestroyWalkRecorder recorder(prepared, transformCount);
+        gameObject.Deactivate(kWillDestroyGameObjectDeactivate, &recorder);
+        if (GameObject::IsActivationPassRunning() && FindMidActivation(gameObject) != nullptr)
+        {
+            recorder.Stop();
+            return;
+        }
+        if (recorder.Done(walkChangesBefore, walkRemovalsBefore, walkPersistenceChangesBefore))
+            prepared.gameObjectCount = recorder.MarkedCount();
+        else
+        {
+            recorder.Stop();
+            const uint64_t changesBefore = GetStructureChangeCount();
+            const uint32_t removalsBefore = Object::GetRegistryRemovalCount();
+            const uint32_t persistenceChangesBefore = Object::GetPersistenceChangeCount();
+            PrepareHierarchyForDestroy(gameObject, prepared);
+            // A callback that changed what the delete walk reads leaves that walk to queue
+            // the hierarchy as it now stands.
+            if (GetStructureChangeCount() != changesBefore + prepared.gameObjectCount || Object::GetRegistryRemovalCount() != removalsBefore ||
+                Object::GetPersistenceChangeCount() != persistenceChangesBefore)
+            {
+                queue.Clear();
+                prepared.anyPersistent = QueueHierarchyForDelete(gameObject, queue);
+            }
+        }
     }
     if (prepared.anyPersistent)
         for (int32_t instanceID : queue.instanceIDs)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -981,5 +982,136 @@ TEST_F(DestroyWhileAComponentHearsChildrenChangedTest, WhatTheRootsFatherDestroy
         EXPECT_EQ(TransformOf(keep), TransformOf(outer)->GetChild(0)) << label;
         ExpectStorageMatchesChildLists(TransformOf(outer), label);
         EXPECT_TRUE(DestroyObjectImmediate(outer)) << label;
+    }
+}
+
+namespace
+{
+int s_WillDestroyEvents = 0;
+void CountWillDestroyEvent(void*, Object*, int eventCode)
+{
+    if (eventCode == kWillDestroyEvent)
+        ++s_WillDestroyEvents;
+}
+} // namespace
+
+// outer -> {keep, doomed -> {d1 -> {d11, d12}, d2 -> {d21}}}; doomed goes. Every node holds
+// only its transform; the rows differ in the state the hierarchy is in before the destroy.
+TEST_F(GameObjectUtilityTest, DestroyingAHierarchyOfTransformsTakesItWholeFromEveryStateItCanBeIn)
+{
+    struct Nodes
+    {
+        GameObject* outer;
+        GameObject* doomed;
+        GameObject* d1;
+        GameObject* d11;
+        GameObject* d2;
+    };
+    struct Case
+    {
+        const char* state;
+        std::function<void(const Nodes&)> prepare;
+        // The transform whose object the files are to forget, or null.
+        std::function<GameObject*(const Nodes&)> persistent;
+        int willDestroyEvents;
+    };
+    const Case cases[] = {
+        {"all active", [](const Nodes&) {}, nullptr, 0},
+        {"an inner node inactive", [](const Nodes& n) { n.d1->SetActive(false); }, nullptr, 0},
+        {"a leaf inactive", [](const Nodes& n) { n.d11->SetActive(false); }, nullptr, 0},
+        {"the root inactive", [](const Nodes& n) { n.doomed->SetActive(false); }, nullptr, 0},
+        {"the root's father inactive", [](const Nodes& n) { n.outer->SetActive(false); }, nullptr, 0},
+        {"a transform persistent", [](const Nodes& n) { TransformOf(n.d2)->SetPersistent(true); }, [](const Nodes& n) { return n.d2; }, 0},
+        {"a leaf's game object with an event callback", [](const Nodes& n) { n.d11->AddEvent(&CountWillDestroyEvent, nullptr); }, nullptr, 1},
+        {"a transform with an event callback", [](const Nodes& n) { TransformOf(n.d2)->AddEvent(&CountWillDestroyEvent, nullptr); }, nullptr, 1},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.state);
+        TestPersistentManager files;
+        SetPersistentManager(&files);
+        auto make = [&](const char* name, GameObject* father) {
+            GameObject* go = Create(name);
+            if (father != nullptr)
+                TransformOf(go)->SetParent(TransformOf(father));
+            return go;
+        };
+        GameObject* outer = make("outer", nullptr);
+        make("keep", outer);
+        GameObject* doomed = make("doomed", outer);
+        GameObject* d1 = make("d1", doomed);
+        const Nodes nodes{outer, doomed, d1, make("d11", d1), make("d2", doomed)};
+        make("d12", d1);
+        make("d21", nodes.d2);
+        std::vector<int32_t> taken;
+        for (GameObject* go : {doomed, d1, nodes.d11, nodes.d2})
+            taken.insert(taken.end(), {go->GetInstanceID(), TransformOf(go)->GetInstanceID()});
+        for (size_t i = 0; i < TransformOf(d1)->GetChildCount(); ++i)
+            taken.push_back(TransformOf(d1)->GetChild(int(i))->GetInstanceID());
+        taken.push_back(TransformOf(nodes.d2)->GetChild(0)->GetInstanceID());
+        row.prepare(nodes);
+        const std::vector<std::pair<int32_t, int>> forgotten =
+            row.persistent ? std::vector<std::pair<int32_t, int>>{{TransformOf(row.persistent(nodes))->GetInstanceID(), 1}}
+                           : std::vector<std::pair<int32_t, int>>{};
+        s_WillDestroyEvents = 0;
+
+        LogCapture log;
+        EXPECT_TRUE(DestroyObjectImmediate(doomed));
+        SetPersistentManager(nullptr);
+
+        EXPECT_EQ(0u, log.Records().size());
+        for (int32_t id : taken)
+            EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
+        EXPECT_EQ(forgotten, files.forgotten);
+        EXPECT_EQ(row.willDestroyEvents, s_WillDestroyEvents);
+        EXPECT_FALSE(GameObject::IsAnyBeingDestroyed());
+        ASSERT_EQ(1u, TransformOf(outer)->GetChildCount());
+        ExpectStorageMatchesChildLists(TransformOf(outer), row.state);
+        // The rest of the tree goes through a pass and a destroy of its own as before.
+        outer->SetActive(!outer->IsActive());
+        EXPECT_TRUE(DestroyObjectImmediate(outer));
+        EXPECT_EQ(0u, log.Records().size());
+    }
+}
+
+// doomed -> {p1 -> {p11}, p2 -> {p21}}, every node with a transform and one of them with a
+// body besides: the body's deactivation runs after the plain nodes before it in the walk
+// left it, and sees none of them, nor anything else, being destroyed yet.
+TEST_F(GameObjectUtilityTest, EveryDeactivationOfADestroyedHierarchyRunsBeforeAnyGameObjectIsMarked)
+{
+    const char* const bodyHolders[] = {"doomed", "p1", "p11", "p2", "p21"};
+    for (const char* holder : bodyHolders)
+    {
+        SCOPED_TRACE(holder);
+        std::map<std::string, GameObject*> nodes;
+        auto make = [&](const char* name, const char* father) {
+            GameObject* go = Create(name, std::string(name) == holder ? "Rigidbody" : nullptr);
+            if (father != nullptr)
+                TransformOf(go)->SetParent(TransformOf(nodes.at(father)));
+            nodes[name] = go;
+        };
+        make("doomed", nullptr);
+        make("p1", "doomed");
+        make("p11", "p1");
+        make("p2", "doomed");
+        make("p21", "p2");
+        std::vector<std::string> markedWhenDeactivated;
+        bool anyBeingDestroyed = true;
+        s_OnDeactivate = [&] {
+            anyBeingDestroyed = GameObject::IsAnyBeingDestroyed();
+            for (const auto& [name, go] : nodes)
+                if (go->GetActivationState() & GameObject::kBeingDestroyed)
+                    markedWhenDeactivated.push_back(name);
+        };
+        LogCapture log;
+        EXPECT_TRUE(DestroyObjectImmediate(nodes.at("doomed")));
+        s_OnDeactivate = nullptr;
+
+        EXPECT_EQ(0u, log.Records().size());
+        EXPECT_FALSE(anyBeingDestroyed);
+        EXPECT_EQ(std::vector<std::string>{}, markedWhenDeactivated);
+        EXPECT_EQ((std::vector<std::string>{"Rigidbody:deactivate2", "Rigidbody:willDestroy"}), Events());
+        EXPECT_FALSE(GameObject::IsAnyBeingDestroyed());
+        Events().clear();
     }
 }
