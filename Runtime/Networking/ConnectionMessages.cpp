@@ -563,7 +563,9 @@ bool ConnectionTable::QueueBroadcastEvent(PacketBuffer& packet, uint32_t payload
     return true;
 }
 
-void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, PacketBuffer& packetBuffer, uint32_t now)
+// Flattened, as is the packing pass below: the packet number, acknowledgement, parsing and
+// delivery calls a received packet makes are inlined, with the acknowledgement's callback.
+[[gnu::flatten]] void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, PacketBuffer& packetBuffer, uint32_t now)
 {
     if (sorted.kind != kPacketUser && sorted.kind != kPacketUserTooLong)
         return;
@@ -1247,7 +1249,9 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
     return (packet->length > connection.headerLength || sendEmpty) && SendUserPacket(connection, *packet);
 }
 
-void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, bool forced)
+// Flattened: the plan's fit, the placing and encoding of each message and the send of the
+// packet, calls made for every message and packet of a pass, are inlined into it.
+[[gnu::flatten]] void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, bool forced)
 {
     const uint32_t disconnectTimeout = connection.config->m_ProtocolRequired.m_DisconnectTimeout;
     bool timedOut = false;
