@@ -387,8 +387,13 @@ protected:
         const uint32_t hash = keyHash & kHashMask;
         const uint8_t tag = ControlTag(hash);
         const uint32_t start = (hash >> Shift) & m_BucketMask;
+        // Read in place, a window that crosses the table's end settles the insertion when it
+        // holds an empty slot before the end, where the chain's part past the end cannot
+        // matter; otherwise the chain's first six probes are read wrapped.
+        ProbeMasks window = ProbeWindow(m_Control + start, tag);
         uint8_t wrapped[kControlWindow];
-        const ProbeMasks window = ProbeWindow(WindowBytes(start, wrapped), tag);
+        if (window.empties == 0 && start + kControlWindow > bucket_count())
+            window = ProbeWindow(WindowBytes(start, wrapped), tag);
         for (uint32_t matches = window.matches; matches != 0; matches &= matches - 1)
         {
             const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
