@@ -102,27 +102,16 @@ using Lanes = float __attribute__((vector_size(64)));
 } // namespace SixteenLaneLines
 #pragma GCC pop_options
 
-bool s_WideLanesAllowed = true;
-bool s_SixteenLanesAllowed = true;
-
-bool UseWideLanes()
-{
-    return s_WideLanesAllowed && ProcessorHasEightLanes();
-}
-
-bool UseSixteenLanes()
-{
-    return UseWideLanes() && s_SixteenLanesAllowed && ProcessorHasSixteenLanes();
-}
+LaneWidthSwitches s_LineLanes;
 #endif
 } // namespace
 
 int LineBuilderLanes::LaneCount()
 {
 #if NUVRO_LINE_WIDE_LANES
-    if (UseSixteenLanes())
+    if (s_LineLanes.UseSixteenLanes())
         return SixteenLaneLines::kLanes;
-    if (UseWideLanes())
+    if (s_LineLanes.UseEightLanes())
         return EightLaneLines::kLanes;
 #endif
     return PortableLines::kLanes;
@@ -131,9 +120,9 @@ int LineBuilderLanes::LaneCount()
 int32_t LineBuilderLanes::TransformPoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst)
 {
 #if NUVRO_LINE_WIDE_LANES
-    if (UseSixteenLanes())
+    if (s_LineLanes.UseSixteenLanes())
         return SixteenLaneLines::TransformPointsInLanes(line, build, positions, count, toFirst);
-    if (UseWideLanes())
+    if (s_LineLanes.UseEightLanes())
         return EightLaneLines::TransformPointsInLanes(line, build, positions, count, toFirst);
 #endif
     return PortableLines::TransformPointsInLanes(line, build, positions, count, toFirst);
@@ -142,9 +131,9 @@ int32_t LineBuilderLanes::TransformPoints(LinePoints& line, const Matrix4x4f& bu
 int32_t LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total)
 {
 #if NUVRO_LINE_WIDE_LANES
-    if (UseSixteenLanes())
+    if (s_LineLanes.UseSixteenLanes())
         return SixteenLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
-    if (UseWideLanes())
+    if (s_LineLanes.UseEightLanes())
         return EightLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
 #endif
     return PortableLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
@@ -153,9 +142,9 @@ int32_t LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, int32_t end
 int32_t LineBuilderLanes::PrepareMitres(LinePoints& line, int32_t first, int32_t end)
 {
 #if NUVRO_LINE_WIDE_LANES
-    if (UseSixteenLanes())
+    if (s_LineLanes.UseSixteenLanes())
         return SixteenLaneLines::PrepareMitresInLanes(line, first, end);
-    if (UseWideLanes())
+    if (s_LineLanes.UseEightLanes())
         return EightLaneLines::PrepareMitresInLanes(line, first, end);
 #endif
     return PortableLines::PrepareMitresInLanes(line, first, end);
@@ -164,9 +153,9 @@ int32_t LineBuilderLanes::PrepareMitres(LinePoints& line, int32_t first, int32_t
 void LineBuilderLanes::BendSections(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
 #if NUVRO_LINE_WIDE_LANES
-    if (UseSixteenLanes())
+    if (s_LineLanes.UseSixteenLanes())
         return SixteenLaneLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
-    if (UseWideLanes())
+    if (s_LineLanes.UseEightLanes())
         return EightLaneLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
 #endif
     PortableLines::BendSectionsInLanes(line, starts, widthMultiplier, firstLength);
@@ -175,9 +164,9 @@ void LineBuilderLanes::BendSections(LinePoints& line, const int32_t* starts, flo
 int32_t LineBuilderLanes::WritePlainPoints(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end)
 {
 #if NUVRO_LINE_WIDE_LANES
-    if (UseSixteenLanes())
+    if (s_LineLanes.UseSixteenLanes())
         return SixteenLaneLines::WritePlainPointsInLanes(cursor, input, first, end);
-    if (UseWideLanes())
+    if (s_LineLanes.UseEightLanes())
         return EightLaneLines::WritePlainPointsInLanes(cursor, input, first, end);
 #endif
     return PortableLines::WritePlainPointsInLanes(cursor, input, first, end);
@@ -186,7 +175,7 @@ int32_t LineBuilderLanes::WritePlainPoints(uint8_t*& cursor, const LinePlainPoin
 void LineBuilderLanes::AllowWideLanes(bool allowed)
 {
 #if NUVRO_LINE_WIDE_LANES
-    s_WideLanesAllowed = allowed;
+    s_LineLanes.eightLanesAllowed = allowed;
 #else
     (void)allowed;
 #endif
@@ -195,7 +184,7 @@ void LineBuilderLanes::AllowWideLanes(bool allowed)
 void LineBuilderLanes::AllowSixteenLanes(bool allowed)
 {
 #if NUVRO_LINE_WIDE_LANES
-    s_SixteenLanesAllowed = allowed;
+    s_LineLanes.sixteenLanesAllowed = allowed;
 #else
     (void)allowed;
 #endif

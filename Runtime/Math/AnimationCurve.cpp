@@ -159,18 +159,7 @@ Times InterpolateHermite(float t1, float v1, float out1, float t2, float v2, flo
 }
 
 #if NUVRO_CURVE_WIDE_LANES
-bool s_CurveWideLanesAllowed = true;
-bool s_CurveSixteenLanesAllowed = true;
-
-bool UseCurveWideLanes()
-{
-    return s_CurveWideLanesAllowed && ProcessorHasEightLanes();
-}
-
-bool UseCurveSixteenLanes()
-{
-    return UseCurveWideLanes() && s_CurveSixteenLanesAllowed && ProcessorHasSixteenLanes();
-}
+LaneWidthSwitches s_CurveLanes;
 
 using EightTimes = float __attribute__((vector_size(32)));
 using SixteenTimes = float __attribute__((vector_size(64)));
@@ -545,10 +534,10 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
         for (; i + 4 <= count; i += 4)
         {
 #if NUVRO_CURVE_WIDE_LANES
-            if (hintedPlain && UseCurveWideLanes())
+            if (hintedPlain && s_CurveLanes.UseEightLanes())
             {
-                const int sampled = UseCurveSixteenLanes() ? SampleSegmentInSixteenLanes(m_Curve[hint], m_Curve[hint + 1], times, values, i, count)
-                                                           : SampleSegmentInEightLanes(m_Curve[hint], m_Curve[hint + 1], times, values, i, count);
+                const int sampled = s_CurveLanes.UseSixteenLanes() ? SampleSegmentInSixteenLanes(m_Curve[hint], m_Curve[hint + 1], times, values, i, count)
+                                                                   : SampleSegmentInEightLanes(m_Curve[hint], m_Curve[hint + 1], times, values, i, count);
                 if (sampled > i)
                 {
                     // The loop's step follows, so the blocks stop four short.
@@ -928,7 +917,7 @@ template class AnimationCurveTpl<Quaternionf>;
 void AllowCurveWideLanes(bool allowed)
 {
 #if NUVRO_CURVE_WIDE_LANES
-    s_CurveWideLanesAllowed = allowed;
+    s_CurveLanes.eightLanesAllowed = allowed;
 #else
     (void)allowed;
 #endif
@@ -937,7 +926,7 @@ void AllowCurveWideLanes(bool allowed)
 void AllowCurveSixteenLanes(bool allowed)
 {
 #if NUVRO_CURVE_WIDE_LANES
-    s_CurveSixteenLanesAllowed = allowed;
+    s_CurveLanes.sixteenLanesAllowed = allowed;
 #else
     (void)allowed;
 #endif

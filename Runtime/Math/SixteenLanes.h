@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/Math/EightLanes.h"
+
 // Whether this processor runs the sixteen-lane (AVX-512 foundation) forms of the engine's
 // kernels, asked once. As with the eight-lane forms, those are compiled for that target
 // alone and chosen at run time, so the build itself stays portable.
@@ -23,3 +25,15 @@ inline bool ProcessorHasSixteenLaneBytes()
     return false;
 #endif
 }
+
+// The lane widths one family of kernels may take: the widest forms this processor runs,
+// narrowed by the family's own switches, which tests turn off to run every width and
+// compare the results.
+struct LaneWidthSwitches
+{
+    bool eightLanesAllowed = true;
+    bool sixteenLanesAllowed = true;
+
+    bool UseEightLanes() const { return eightLanesAllowed && ProcessorHasEightLanes(); }
+    bool UseSixteenLanes() const { return UseEightLanes() && sixteenLanesAllowed && ProcessorHasSixteenLanes(); }
+};

@@ -34,18 +34,7 @@ constexpr float kScaleEpsilon = 1e-5f;
 constexpr uint32_t kPrefetchDistance = 1024;
 
 #if NUVRO_COMBINE_AVX2
-bool s_WideLanesAllowed = true;
-bool s_SixteenLanesAllowed = true;
-
-bool UseWideLanes()
-{
-    return ProcessorHasEightLanes() && s_WideLanesAllowed;
-}
-
-bool UseSixteenLanes()
-{
-    return UseWideLanes() && ProcessorHasSixteenLanes() && s_SixteenLanesAllowed;
-}
+LaneWidthSwitches s_CombineLanes;
 #endif
 
 bool IsIdentityScaleOffset(const Vector4f& scaleOffset)
@@ -1001,7 +990,7 @@ NUVRO_COMBINE_WIDE uint32_t PlaceWholeVerticesAtATime(ChannelWalk& sourcePositio
     float lows[16] = {}, highs[16] = {};
     int slots = 1;
     uint32_t nanLanes = 0;
-    if (UseSixteenLanes() && fromStride == kWholeVertexBytes && toStride == kWholeVertexBytes)
+    if (s_CombineLanes.UseSixteenLanes() && fromStride == kWholeVertexBytes && toStride == kWholeVertexBytes)
     {
         PlaceWholeVertexPairs(from, to, placed, rows, onlyMoved, lows, highs, nanLanes);
         slots = 2;
@@ -1065,7 +1054,7 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
         // Eight at a time first where the processor can; the four-vertex steps and the
         // one-vertex form take what is left.
         const ChannelWalk pairsFrom(pairs.from), pairsTo(pairs.to, at);
-        if (UseWideLanes() && HasNormals && HoldsWholeVertices(sourcePositions, sourceNormals, pairsFrom) &&
+        if (s_CombineLanes.UseEightLanes() && HasNormals && HoldsWholeVertices(sourcePositions, sourceNormals, pairsFrom) &&
             HoldsWholeVertices(positions, normals, pairsTo))
         {
             bool wholeNaN = false;
@@ -1073,7 +1062,7 @@ void PlaceDirectionsOf(const CombineInstance& instance, uint32_t count, const St
             fourNaN[0] = wholeNaN ? -1 : 0;
             pairs.copied = v;
         }
-        else if (UseWideLanes())
+        else if (s_CombineLanes.UseEightLanes())
         {
             bool eightNaN = false;
             v = PlaceEightAtATime<HasNormals>(sourcePositions, positions, sourceNormals, normals, ChannelWalk(pairs.from), ChannelWalk(pairs.to, at), count,
@@ -1488,7 +1477,7 @@ void MoveIndices(const uint8_t* source, size_t n, uint32_t add, Index* out, uint
 {
     size_t i = 0;
 #if NUVRO_COMBINE_AVX2
-    if (UseWideLanes())
+    if (s_CombineLanes.UseEightLanes())
         i = MoveIndicesWide<Reverse, Source>(source, n, add, out, low, high);
 #endif
     constexpr uint32_t kTopBit = 0x80000000u;
@@ -1598,7 +1587,7 @@ size_t FindIndex(const Index* indices, size_t n, Index value)
 {
     size_t start = 0;
 #if NUVRO_COMBINE_AVX2
-    if (UseWideLanes())
+    if (s_CombineLanes.UseEightLanes())
         start = SkipStepsWithout(indices, n, value);
 #endif
     return size_t(std::find(indices + start, indices + n, value) - indices);
@@ -1821,7 +1810,7 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
 void AllowCombineWideLanes(bool allowed)
 {
 #if NUVRO_COMBINE_AVX2
-    s_WideLanesAllowed = allowed;
+    s_CombineLanes.eightLanesAllowed = allowed;
 #else
     (void)allowed;
 #endif
@@ -1830,7 +1819,7 @@ void AllowCombineWideLanes(bool allowed)
 void AllowCombineSixteenLanes(bool allowed)
 {
 #if NUVRO_COMBINE_AVX2
-    s_SixteenLanesAllowed = allowed;
+    s_CombineLanes.sixteenLanesAllowed = allowed;
 #else
     (void)allowed;
 #endif
