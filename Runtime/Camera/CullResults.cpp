@@ -454,7 +454,8 @@ public:
             for (int b = 0; b < blockCount; ++b)
                 data->blocks.push_back({list, int32_t(ranges[b].start), int32_t(ranges[b].start + ranges[b].count), 0});
         }
-        if (workers == 0 || data->blocks.size() <= 1)
+        // On one processor a worker would only take the core from this thread.
+        if (workers == 0 || data->blocks.size() <= 1 || ScheduledWorkRunsInPlace())
         {
             for (uint32_t b = 0; b < data->blocks.size(); ++b)
                 CullSceneBlock(data, b);

@@ -513,10 +513,13 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     queue.filledCount = 0;
     queue.extraCount = 0;
 
+    // On one processor a worker only takes the core from this thread, which waits for the
+    // jobs at once: the blocks then run here as they do without a job system.
+    const bool inPlace = ScheduledWorkRunsInPlace();
     if (visible > 0)
     {
         preparation->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(preparation->blocks, static_cast<int>(visible), kMinRenderNodesPerJob);
-        preparation->jobCount = ConfigureRenderNodeJobs(*preparation, JobSystemExists());
+        preparation->jobCount = ConfigureRenderNodeJobs(*preparation, !inPlace);
     }
     const int contexts = std::max(preparation->jobCount, 1);
     for (int n = 0; n < contexts; ++n)
@@ -533,9 +536,11 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     if (visible == 0)
         return preparation;
 
-    if (!JobSystemExists())
+    if (inPlace)
     {
-        // Without a job system the blocks run here, in order; nothing can be pending.
+        // The blocks run here, in order, once what they depend on is done.
+        if (dependency != nullptr && !dependency->IsEmpty())
+            SyncFences(dependency, 1);
         for (int n = 0; n < preparation->jobCount; ++n)
             RenderNodeJob(preparation, static_cast<uint32_t>(n));
         RenderNodeJobsCombine(preparation);

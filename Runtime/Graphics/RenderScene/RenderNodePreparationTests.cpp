@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
@@ -620,9 +621,11 @@ public:
         const int32_t filled = NodeTestRenderer::AddAsRenderNode(nodes, context);
         if (filled != -1 && !context.mainThread)
             nodes[filled].staticBatchId = mark;
+        filledOn = std::this_thread::get_id();
         return filled;
     }
     uint32_t mark = 0;
+    std::thread::id filledOn;
 };
 } // namespace
 
@@ -646,8 +649,16 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
         m_Visible.push_back(i);
         m_Renderers.push_back(std::move(renderer));
     }
-    for (int workers : {1, 2})
+    // On one processor the blocks run on the calling thread, one job each, as a worker
+    // there would only take the core from it.
+    const struct
     {
+        int workers, processors;
+    } cases[] = {{1, 8}, {2, 8}, {2, 1}, {1, 1}};
+    for (const auto& c : cases)
+    {
+        const int workers = c.workers;
+        ProcessorCountScope device(c.processors);
         SetJobWorkerCountOverride(workers);
         InitJobSystem();
         // What one job per block gives: each block's filled entries in order from its
@@ -678,15 +689,30 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
             expected.push_back(model[i].instanceID);
         expected.insert(expected.end(), deferred.begin(), deferred.end());
 
+        for (auto& renderer : m_Renderers)
+            static_cast<JobMarkingRenderer&>(*renderer).filledOn = std::thread::id();
         RenderNodePreparation* preparation = Begin();
-        EXPECT_GT(GetRenderNodeJobCount(preparation), blockCount) << workers << " workers: the blocks run as several jobs each";
+        if (c.processors > 1)
+        {
+            EXPECT_GT(GetRenderNodeJobCount(preparation), blockCount) << workers << " workers: the blocks run as several jobs each";
+        }
+        else
+        {
+            EXPECT_EQ(GetRenderNodeJobCount(preparation), blockCount) << workers << " workers on one processor: one job a block";
+        }
         PrepareRenderNodeQueueEnd(preparation, nullptr, 0);
-        EXPECT_EQ(expected, FilledIDs()) << workers << " workers";
+        EXPECT_EQ(expected, FilledIDs()) << workers << " workers, " << c.processors << " processors";
+        size_t filledElsewhere = 0;
         for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
         {
             const RenderNode& node = m_Queue.nodes[i];
             const JobMarkingRenderer& renderer = static_cast<const JobMarkingRenderer&>(*m_Renderers[size_t(node.instanceID - 1)]);
             ASSERT_EQ(renderer.filledOnMainThread ? 0u : renderer.mark, node.staticBatchId) << "node " << i << " was filled over another's";
+            filledElsewhere += renderer.filledOn != std::this_thread::get_id() ? 1 : 0;
+        }
+        if (c.processors == 1)
+        {
+            EXPECT_EQ(0u, filledElsewhere) << workers << " workers on one processor: every node filled on the calling thread";
         }
         m_Queue.Cleanup(true);
 
