@@ -230,8 +230,12 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
         TransposeLanes(ratios);
         TransposeLanes(normalsX);
         TransposeLanes(normalsY);
+        // A loop's point 1 starts the first section that is not empty: the ones before it
+        // are empty where the line has fewer points than lanes.
         if (tile == 0 && line.loop)
-            lengths[0][0] = firstLength;
+            for (int k = 0; k < kLanes; ++k)
+                if (starts[k] == 1)
+                    lengths[0][k] = firstLength;
         const int32_t steps = std::min(kLanes, longest - tile);
         for (int32_t step = 0; step < steps; ++step)
         {

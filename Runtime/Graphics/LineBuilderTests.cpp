@@ -399,7 +399,9 @@ Matrix4x4f TiltedView()
 // checked piece by piece by the cases above: any change to the geometry's arithmetic, its
 // order or its vertex order shows here as a changed hash. Each lane width gives the same
 // bytes; the long lines are cut into sections bent side by side, with breaks between
-// short segments often (width 1) and seldom (width 3).
+// short segments often (width 1) and seldom (width 3); loops with fewer points than the
+// widest lanes leave the first sections empty, and their first point's segment, measured
+// from the closing position, is long enough not to bend.
 TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
 {
     struct Case
@@ -429,6 +431,8 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
         {"long, breaks often", 300, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, true, true, true, 1, 0x43725b6d07a2e471ull},
         {"long, breaks seldom", 300, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 3.0f, 0.0f, false, false, true, 1, 0x810cfaec56032157ull},
         {"long loop", 150, true, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0xeefa4a4a337221e2ull},
+        {"loop of three", 4, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0xf381d695492bcd8aull},
+        {"loop of five", 6, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0xf586eea26992883eull},
     };
     bool record = false;
     const WideLanesRestored restored;
