@@ -528,9 +528,11 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
         // Four times at once where all four fall in one plain Hermite segment, as the
         // neighbouring places of a sampled line mostly do. Times from the hinted key up to
         // the next key's are that segment's, which the search would find: they are checked
-        // in lanes first.
+        // in lanes first. Only a segment inside the first and last keys' times holds times
+        // that need no wrap, which keys out of order need not give.
         const bool hintedPlain = hint >= 0 && hint + 1 < n && (m_Curve[hint].weightedMode & 2) == 0 && (m_Curve[hint + 1].weightedMode & 1) == 0 &&
-                                 m_Curve[hint].outSlope != kInfinity && m_Curve[hint + 1].inSlope != kInfinity;
+                                 m_Curve[hint].outSlope != kInfinity && m_Curve[hint + 1].inSlope != kInfinity && m_Curve[hint].time >= first &&
+                                 m_Curve[hint + 1].time <= last;
         for (; i + 4 <= count; i += 4)
         {
 #if NUVRO_CURVE_WIDE_LANES

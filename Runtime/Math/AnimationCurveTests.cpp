@@ -283,6 +283,10 @@ TEST(AnimationCurve, ManyUncachedSamplesMatchOneAtATime)
     AnimationCurve unsorted;
     for (float time : {0.0f, 2.0f, 1.0f, 3.0f})
         unsorted.AppendKey(Key(time, time * 2.0f, 1.0f, -1.0f));
+    // The first segment reaches past the last key's time: times there wrap as the last key's.
+    AnimationCurve unsortedPastLast;
+    for (float time : {0.0f, 3.0f, 1.0f, 2.0f})
+        unsortedPastLast.AppendKey(Key(time, time * 2.0f, 1.0f, -1.0f));
     AnimationCurve repeated;
     const float repeatedTimes[5] = {0.0f, 1.0f, 1.0f, 1.0f, 2.0f};
     for (int k = 0; k < 5; ++k)
@@ -300,6 +304,7 @@ TEST(AnimationCurve, ManyUncachedSamplesMatchOneAtATime)
         {"stepped", MakeCurve({Key(0.0f, 1.0f, 0.0f, kInf), Key(1.0f, 5.0f)})},
         {"weighted", MakeCurve({Key(0.0f, 0.0f), weightedLeft, Key(2.0f, -1.0f)})},
         {"unsorted", unsorted},
+        {"unsorted past the last key", unsortedPastLast},
         {"equal times", repeated},
     };
     // Scattered times, then a dense ramp and runs at one time (runs of four in one
