@@ -460,6 +460,15 @@ void PrintTo(const PackedLaneForm& form, std::ostream* out)
     *out << form.name;
 }
 
+namespace
+{
+// The first 64-byte boundary at or after `bytes`, of a buffer with 64 bytes to spare.
+uint8_t* LineStart(uint8_t* bytes)
+{
+    return bytes + (64 - reinterpret_cast<uintptr_t>(bytes) % 64) % 64;
+}
+} // namespace
+
 class PackedBitVectorLanes : public ::testing::TestWithParam<PackedLaneForm>
 {
 protected:
@@ -569,17 +578,20 @@ TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
                 unit = unit < 1.0f ? unit : 1.0f;
                 expected.push_back(std::min(uint32_t(float(maxValue) * unit + 0.5f), maxValue));
             }
-            for (size_t offset : {0, 1, 2, 3})
+            // Byte offsets from a 64-byte boundary: off the float size, and the floats
+            // whose first whole line of 64 bytes is 15, 9 and 1 items on.
+            for (size_t offset : {0, 1, 2, 3, 4, 28, 60})
                 for (uint32_t perChunk : {1u, 3u})
                 {
                     // perChunk 1 packs the items end to end; 3 packs chunks of three with a
                     // one-float gap after each.
                     const uint32_t chunks = count / perChunk;
                     const uint32_t stride = perChunk == 1 ? 1 : perChunk + 1;
-                    std::vector<uint8_t> storage(offset + size_t(chunks) * stride * sizeof(float), 0xAB);
+                    std::vector<uint8_t> storage(64 + offset + size_t(chunks) * stride * sizeof(float), 0xAB);
+                    uint8_t* const at = LineStart(storage.data()) + offset;
                     for (uint32_t i = 0; i < chunks * perChunk; ++i)
-                        std::memcpy(storage.data() + offset + (size_t(i / perChunk) * stride + i % perChunk) * sizeof(float), &c.values[i], sizeof(float));
-                    const float* source = reinterpret_cast<const float*>(storage.data() + offset);
+                        std::memcpy(at + (size_t(i / perChunk) * stride + i % perChunk) * sizeof(float), &c.values[i], sizeof(float));
+                    const float* source = reinterpret_cast<const float*>(at);
                     // Bytes left over from an earlier, longer pack must all be overwritten.
                     PackedFloatVector vector;
                     vector.m_Data.resize_initialized(4096, 0xFF);
@@ -639,22 +651,27 @@ TEST_P(PackedBitVectorLanes, UnpackingInBlocksKeepsTheItemByItemRule)
         const std::vector<uint32_t> codes = Codes(vector);
         const double step = double(vector.m_Range) / double((1u << bits) - 1u);
         for (uint32_t startItem : {0u, 1u, 5u, 8u, 611u})
-            for (size_t offset : {0, 1, 2, 3})
+            // Byte offsets from a 64-byte boundary, as for the packing.
+            for (size_t offset : {0, 1, 2, 3, 4, 28, 60})
                 for (uint32_t perChunk : {1u, 3u})
                 {
                     const uint32_t chunks = (kItems - startItem) / perChunk;
                     const uint32_t stride = perChunk == 1 ? 1 : perChunk + 1;
-                    std::vector<uint8_t> storage(offset + size_t(chunks) * stride * sizeof(float) + 4, 0xAB);
-                    ASSERT_TRUE(UnpackFloats(vector, reinterpret_cast<float*>(storage.data() + offset), perChunk, stride * sizeof(float), startItem, int(chunks)));
+                    std::vector<uint8_t> storage(64 + offset + size_t(chunks) * stride * sizeof(float) + 4, 0xAB);
+                    uint8_t* const at = LineStart(storage.data()) + offset;
+                    ASSERT_TRUE(UnpackFloats(vector, reinterpret_cast<float*>(at), perChunk, stride * sizeof(float), startItem, int(chunks)));
+                    for (const uint8_t* before = storage.data(); before < at; ++before)
+                        ASSERT_EQ(0xAB, *before) << bits << " bits from " << startItem << ", offset " << offset << ": nothing is written before the first item";
                     for (uint32_t i = 0; i < chunks * perChunk; ++i)
                     {
                         float value;
-                        std::memcpy(&value, storage.data() + offset + (size_t(i / perChunk) * stride + i % perChunk) * sizeof(float), sizeof(float));
+                        std::memcpy(&value, at + (size_t(i / perChunk) * stride + i % perChunk) * sizeof(float), sizeof(float));
                         const float expected = float(step * double(codes[startItem + i]) + double(vector.m_Start));
                         ASSERT_EQ(0, std::memcmp(&expected, &value, sizeof(float)))
                             << bits << " bits from " << startItem << ", offset " << offset << ", chunks of " << perChunk << ", item " << i << ": " << value << " vs " << expected;
                     }
-                    EXPECT_EQ(0xAB, storage.back()) << "nothing is written past the last chunk";
+                    for (const uint8_t* after = at + size_t(chunks) * stride * sizeof(float); after < storage.data() + storage.size(); ++after)
+                        ASSERT_EQ(0xAB, *after) << bits << " bits from " << startItem << ", offset " << offset << ": nothing is written past the last chunk";
                 }
     }
 }
