@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -58,13 +59,13 @@ protected:
             m_Visible.push_back(static_cast<int32_t>(m_Nodes.size() - 1));
         }
     }
-    RenderNodePreparation* Begin(uint32_t extra = 0, RenderNodeLodSlots lod = RenderNodeLodData())
+    RenderNodePreparation* Begin(uint32_t extra = 0, RenderNodeLodSlots lod = RenderNodeLodData(), const JobFence* dependency = nullptr)
     {
         RenderNodeVisibleList lists[kRenderNodeSourceCount];
         RenderNodeSourceInfo infos[kRenderNodeSourceCount];
         lists[0] = RenderNodeVisibleList{m_Visible.data(), static_cast<uint32_t>(m_Visible.size()), 0};
         infos[0] = RenderNodeSourceInfo{nullptr, m_Nodes.data(), static_cast<uint32_t>(m_Nodes.size())};
-        return PrepareRenderNodeQueueBegin(m_Queue, lists, infos, lod, extra, 0, nullptr);
+        return PrepareRenderNodeQueueBegin(m_Queue, lists, infos, lod, extra, 0, nullptr, dependency);
     }
     std::vector<int32_t> FilledIDs() const
     {
@@ -719,6 +720,91 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
         ShutdownJobSystem();
         CleanupJobSystem();
         SetJobWorkerCountOverride(-1);
+    }
+}
+
+namespace
+{
+// Records whether the job its fill depends on had run when it was filled.
+class DependencyCheckingRenderer : public NodeTestRenderer
+{
+public:
+    using NodeTestRenderer::NodeTestRenderer;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        sawDependency = s_DependencyDone->load();
+        return NodeTestRenderer::AddAsRenderNode(nodes, context);
+    }
+    static inline const std::atomic<bool>* s_DependencyDone = nullptr;
+    bool sawDependency = false;
+};
+
+// Holds the only worker until released, so that a job scheduled after it waits in the queue.
+struct HeldWorker
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> releasedInTime{false};
+    static void Hold(void* userData)
+    {
+        HeldWorker& held = *static_cast<HeldWorker*>(userData);
+        held.started = true;
+        held.releasedInTime = SpinUntil([&] { return held.released.load(); });
+    }
+};
+} // namespace
+
+// The nodes are filled only once the job they depend on has run, also when the blocks run
+// on the calling thread: there it is still queued behind a busy worker, and the calling
+// thread has to run it before the first block.
+TEST_P(RenderNodeJobSplitTest, NodesAreFilledAfterTheJobTheyDependOn)
+{
+    constexpr int kEntries = 3000;
+    for (int i = 0; i < kEntries; ++i)
+    {
+        m_Renderers.push_back(std::make_unique<DependencyCheckingRenderer>(kJobFilledType));
+        m_Renderers.back()->id = i + 1;
+        SceneNode node;
+        node.renderer = m_Renderers.back().get();
+        m_Nodes.push_back(node);
+        m_Visible.push_back(i);
+    }
+    const struct
+    {
+        const char* name;
+        int processors;
+    } cases[] = {{"one processor: the blocks run here", 1}, {"eight processors: the blocks run as jobs", 8}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Whether the blocks run here is asked at each preparation, not only when the queue is built.
+        ProcessorCountScope device(c.processors);
+        std::optional<JobSystemScope> jobs(std::in_place, 1, c.processors);
+        std::atomic<bool> dependencyDone{false};
+        DependencyCheckingRenderer::s_DependencyDone = &dependencyDone;
+        for (auto& renderer : m_Renderers)
+            static_cast<DependencyCheckingRenderer&>(*renderer).sawDependency = false;
+
+        HeldWorker held;
+        JobFence holding;
+        ScheduleJob(holding, &HeldWorker::Hold, &held);
+        ASSERT_TRUE(SpinUntil([&] { return held.started.load(); }));
+        JobFence dependency;
+        ScheduleJob(dependency, [](void* done) { static_cast<std::atomic<bool>*>(done)->store(true); }, &dependencyDone);
+
+        RenderNodePreparation* preparation = Begin(0, RenderNodeLodData(), &dependency);
+        held.released = true;
+        PrepareRenderNodeQueueEnd(preparation, nullptr, 0);
+        SyncFences(&holding, 1);
+        EXPECT_TRUE(held.releasedInTime.load());
+        ASSERT_EQ(uint32_t(kEntries), m_Queue.GetNodeCount());
+        int early = 0;
+        for (const auto& renderer : m_Renderers)
+            early += static_cast<const DependencyCheckingRenderer&>(*renderer).sawDependency ? 0 : 1;
+        EXPECT_EQ(0, early) << "nodes filled before the job they depend on ran";
+        m_Queue.Cleanup(true);
+        jobs.reset();
+        DependencyCheckingRenderer::s_DependencyDone = nullptr;
     }
 }
 
