@@ -24,6 +24,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Logging/DebugAssert.h"
 
 class ScriptMethodCall
 {
@@ -112,7 +113,12 @@ public:
     void CopyArguments(const ScriptMethodCall& source);
 
     int GetArgumentCount() const { return static_cast<int>(m_Shape & kCountMask); }
-    ArgumentKind GetArgumentKind(int index) const { return static_cast<ArgumentKind>((m_Shape >> KindShift(index)) & kKindMask); }
+    ArgumentKind GetArgumentKind(int index) const
+    {
+        // Past the count the word holds no kinds, and past the last argument the shift leaves it.
+        DebugAssert(0 <= index && index < GetArgumentCount());
+        return static_cast<ArgumentKind>((m_Shape >> KindShift(index)) & kKindMask);
+    }
     void* const* GetArgumentPointers() const { return m_ArgumentPointers; }
     ScriptingMethodPtr GetMethod() const { return m_Method; }
     ScriptingObjectPtr GetTarget() const { return m_Target; }
