@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/LineBuilder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -102,79 +101,6 @@ void PreparePoint(LinePoints& line, int32_t i, float widthMultiplier, float reme
     Normalize2D(normal);
 }
 
-// AwayFromZero on four lanes.
-Lanes4 AwayFromZero4(Lanes4 value)
-{
-    const Bits4 bits = std::bit_cast<Bits4>(value);
-    const Lanes4 magnitude = std::bit_cast<Lanes4>(bits & 0x7FFFFFFF);
-    const Lanes4 floor = {0.01f, 0.01f, 0.01f, 0.01f};
-    const Lanes4 pushed = magnitude > floor ? magnitude : floor;
-    return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(pushed) | (bits & int32_t(0x80000000u)));
-}
-
-// PreparePoint for points i..i+3 (i >= 1) in lanes, the same arithmetic in the same order;
-// false, with nothing written, when one of them is coincident with the point before it.
-bool PrepareFourPoints(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
-{
-    Lanes4 rows[5];
-    std::memcpy(rows, line.points[i - 1], sizeof(rows));
-    Lanes4 differences[4];
-    for (int k = 0; k < 4; ++k)
-        differences[k] = rows[k] - rows[k + 1];
-    Lanes4 d[4];
-    Transpose(differences, d);
-    const Lanes4 lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
-    const Lanes4 minimum = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
-    const auto usable = lengthSquared >= minimum;
-    if (!(usable[0] && usable[1] && usable[2] && usable[3]))
-        return false;
-
-    const Lanes4 length = SquareRoot(lengthSquared);
-    float sum = total;
-    for (int k = 0; k < 4; ++k)
-    {
-        const float segmentLength = HasNoSegment(line, i + k) ? 0.0f : length[k];
-        line.segmentLengths[i + k] = segmentLength;
-        sum += segmentLength;
-        if (line.distances != nullptr)
-            line.distances[i + k] = sum;
-    }
-    total = sum;
-    const Lanes4 ratios = SquareRoot(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
-    std::memcpy(line.widthRatios + i, &ratios, sizeof(ratios));
-    remembered[0] = d[0][3];
-    remembered[1] = d[1][3];
-    remembered[2] = d[2][3];
-
-    Lanes4 normal[2];
-    if (line.alignment == kLineAlignView)
-    {
-        Lanes4 q[4];
-        Transpose(rows + 1, q);
-        const Lanes4 qx = AwayFromZero4(q[0]);
-        const Lanes4 qy = AwayFromZero4(q[1]);
-        const Lanes4 qz = AwayFromZero4(q[2]);
-        normal[0] = d[2] * qy - d[1] * qz;
-        normal[1] = d[0] * qz - d[2] * qx;
-    }
-    else
-    {
-        normal[0] = d[1];
-        normal[1] = -d[0];
-    }
-    // Normalize2D on four lanes.
-    const Lanes4 normalSquared = normal[0] * normal[0] + normal[1] * normal[1];
-    const Lanes4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    const Lanes4 inverse = 1.0f / SquareRoot(normalSquared);
-    normal[0] = normalSquared > zero ? normal[0] * inverse : normal[0];
-    normal[1] = normalSquared > zero ? normal[1] * inverse : normal[1];
-    const Lanes4 pairs01 = __builtin_shufflevector(normal[0], normal[1], 0, 4, 1, 5);
-    const Lanes4 pairs23 = __builtin_shufflevector(normal[0], normal[1], 2, 6, 3, 7);
-    std::memcpy(line.normals[i], &pairs01, sizeof(pairs01));
-    std::memcpy(line.normals[i + 2], &pairs23, sizeof(pairs23));
-    return true;
-}
-
 // The length of a loop's segment before point 1, which has no stored length.
 float LoopFirstLength(const LinePoints& line)
 {
@@ -232,56 +158,6 @@ void PrepareMitre(LinePoints& line, int32_t k)
         offset[0] *= scale;
         offset[1] *= scale;
     }
-}
-
-// The normals k..k+3 split into their x and y lanes.
-void LoadNormals(const LinePoints& line, int32_t k, Lanes4& x, Lanes4& y)
-{
-    Lanes4 pairs[2];
-    std::memcpy(pairs, line.normals[k], sizeof(pairs));
-    x = __builtin_shufflevector(pairs[0], pairs[1], 0, 2, 4, 6);
-    y = __builtin_shufflevector(pairs[0], pairs[1], 1, 3, 5, 7);
-}
-
-Lanes4 Slope4(Lanes4 x, Lanes4 y)
-{
-    return Clamp4(-x / y, -100000.0f, 100000.0f);
-}
-
-// PrepareMitre for joints k..k+3 in lanes, the same arithmetic in the same order.
-void PrepareFourMitres(LinePoints& line, int32_t k)
-{
-    Lanes4 a0, a1, b0, b1;
-    LoadNormals(line, k + 1, a0, a1);
-    LoadNormals(line, k + 2, b0, b1);
-    Lanes4 ratios;
-    std::memcpy(&ratios, line.widthRatios + k, sizeof(ratios));
-    const Lanes4 ones = {1.0f, 1.0f, 1.0f, 1.0f};
-    const Lanes4 limit = Max4(ones, 3.0f * Clamp4(ratios, 0.0f, 1.0f));
-    const Lanes4 sa = Slope4(a0, a1);
-    const Lanes4 sb = Slope4(b0, b1);
-
-    const Lanes4 ca = -a1 + sa * a0;
-    const Lanes4 cb = -b1 + sb * b0;
-    const Lanes4 x = (cb - ca) / (sa - sb);
-    const Lanes4 meetY = ca + sa * x;
-    const Lanes4 dx = b0 - a0, dy = b1 - a1;
-    const Lanes4 sx = a0 + b0, sy = a1 + b1;
-    const Lanes4 f = Min4(Clamp4(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), Clamp4(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
-    const Lanes4 threshold = {1e-5f, 1e-5f, 1e-5f, 1e-5f};
-    const auto meets = Abs4(sa - sb) >= threshold;
-    Lanes4 offset0 = meets ? -a0 + f * (x + a0) : -a0;
-    Lanes4 offset1 = meets ? -a1 + f * (meetY + a1) : -a1;
-
-    const Lanes4 offsetSquared = offset0 * offset0 + offset1 * offset1;
-    const auto cut = offsetSquared > limit * limit;
-    const Lanes4 scale = limit / SquareRoot(offsetSquared);
-    offset0 = cut ? offset0 * scale : offset0;
-    offset1 = cut ? offset1 * scale : offset1;
-    const Lanes4 pairs01 = __builtin_shufflevector(offset0, offset1, 0, 4, 1, 5);
-    const Lanes4 pairs23 = __builtin_shufflevector(offset0, offset1, 2, 6, 3, 7);
-    std::memcpy(line.cornerOffsets[k], &pairs01, sizeof(pairs01));
-    std::memcpy(line.cornerOffsets[k + 2], &pairs23, sizeof(pairs23));
 }
 
 // Whether every place on the gradient packs to one colour: the keys it reads are finite
@@ -412,9 +288,9 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
         std::memcpy(line.points[e - 1], line.points[2], sizeof(float[4]));
     }
 
-    // Each point's segment and its own normal first, four points at a time where none of
-    // the four is coincident with the point before it. The bends below form one chain from
-    // point to point and run in a loop of their own.
+    // Each point's segment and its own normal first, a block of lanes at a time where none
+    // of the block is coincident with the point before it. The bends below form one chain
+    // from point to point and run in a pass of their own.
     float total = 0.0f;
     float remembered[3] = {1.0f, 0.0f, 0.0f};
     int32_t i = 0;
@@ -428,11 +304,12 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
         for (int32_t k = 0; k < lanes; ++k, ++i)
             PreparePoint(line, i, widthMultiplier, remembered, total);
     }
-    for (; i + 4 <= e; i += 4)
+    // The points the widest blocks leave over, in blocks of four.
+    for (i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered, total); i + 4 <= e;
+         i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered, total))
     {
-        if (!PrepareFourPoints(line, i, widthMultiplier, remembered, total))
-            for (int32_t k = 0; k < 4; ++k)
-                PreparePoint(line, i + k, widthMultiplier, remembered, total);
+        for (int32_t k = 0; k < 4; ++k, ++i)
+            PreparePoint(line, i, widthMultiplier, remembered, total);
     }
     for (; i < e; ++i)
         PreparePoint(line, i, widthMultiplier, remembered, total);
@@ -462,8 +339,7 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
 
     const int32_t mitreEnd = e - 2;
     int32_t mitre = LineBuilderLanes::PrepareMitres(line, 0, mitreEnd);
-    for (; mitre + 4 <= mitreEnd; mitre += 4)
-        PrepareFourMitres(line, mitre);
+    mitre = LineBuilderLanes::PrepareMitresInFours(line, mitre, mitreEnd);
     for (; mitre < mitreEnd; ++mitre)
         PrepareMitre(line, mitre);
     return MaxFloat(total, 1e-6f);

@@ -150,6 +150,16 @@ int32_t LineBuilderLanes::PrepareMitres(LinePoints& line, int32_t first, int32_t
     return PortableLines::PrepareMitresInLanes(line, first, end);
 }
 
+int32_t LineBuilderLanes::PreparePointsInFours(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total)
+{
+    return PortableLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
+}
+
+int32_t LineBuilderLanes::PrepareMitresInFours(LinePoints& line, int32_t first, int32_t end)
+{
+    return PortableLines::PrepareMitresInLanes(line, first, end);
+}
+
 void LineBuilderLanes::BendSections(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
 #if NUVRO_LINE_WIDE_LANES

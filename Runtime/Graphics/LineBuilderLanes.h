@@ -42,6 +42,11 @@ int32_t PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMulti
 // first joint not done.
 int32_t PrepareMitres(LinePoints& line, int32_t first, int32_t end);
 
+// PreparePoints and PrepareMitres in blocks of four, whatever form is in use: for the points
+// and joints that the widest form's blocks leave over.
+int32_t PreparePointsInFours(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total);
+int32_t PrepareMitresInFours(LinePoints& line, int32_t first, int32_t end);
+
 // Bends the normals of the sections [starts[k], starts[k + 1]) for k < LaneCount(), side
 // by side. Each section starts after a point that does not bend (or at point 1), so its
 // chain starts from that point's normal. `firstLength` is the length of a loop's segment
