@@ -125,9 +125,9 @@ float PingPongTime(float t, float first, float range)
 // Four times of one segment at once.
 using FourTimes = FourLanes::Lanes4;
 
-// The Hermite segment at time t, for one time (float) or four (FourTimes): each lane takes
-// the same arithmetic in the same order.
-// The times go by reference, so that the wide forms' vectors never cross a call.
+// The Hermite segment at time t, for one time (float) or a vector of them (four, eight or
+// sixteen): each lane takes the same arithmetic in the same order. The times go by
+// reference, so that the wide forms' vectors never cross a call.
 template<typename Times>
 [[gnu::always_inline]] inline void InterpolateHermiteInto(float t1, float v1, float out1, float t2, float v2, float in2, const Times& t, Times& value)
 {
