@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Runtime/Camera/LODManagers.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -17,6 +18,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -653,7 +655,9 @@ TEST_F(CameraCullRenderTest, TheRenderManagersWalkCullsAndRendersEveryEnabledCam
     (void)first;
 }
 
-TEST_F(CameraCullRenderTest, CullingInJobsFindsTheSameVisibleNodesInOrderWithZeroOneAndTwoWorkers)
+// On one processor the scene is culled on the calling thread, without a job, whatever
+// the workers: a worker there would only take the core from the thread that waits.
+TEST_F(CameraCullRenderTest, CullingInJobsFindsTheSameVisibleNodesInOrderWithZeroOneAndTwoWorkersAndOnOneProcessor)
 {
     Camera* camera = MakeRenderCamera();
     std::vector<PlainSceneRenderer> renderers(3000);
@@ -666,16 +670,34 @@ TEST_F(CameraCullRenderTest, CullingInJobsFindsTheSameVisibleNodesInOrderWithZer
         if (!behind)
             expected.push_back(i);
     }
-    for (int workers : {0, 1, 2})
+    const struct
     {
-        SetJobWorkerCountOverride(workers);
+        int workers;
+        // The device's processors while culling; 0 for the machine's own.
+        int processors;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {2, 8}, {1, 1}, {2, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.processors << " processors");
+        SetJobWorkerCountOverride(c.workers);
         InitJobSystem();
         {
+            std::optional<ProcessorCountScope> device;
+            if (c.processors != 0)
+                device.emplace(c.processors);
             CullResults results;
             camera->Cull(results);
+            if (c.processors == 1)
+            {
+                EXPECT_TRUE(results.sceneCullingFence.IsEmpty()) << "culled on the calling thread";
+            }
+            else if (c.processors == 8)
+            {
+                EXPECT_FALSE(results.sceneCullingFence.IsEmpty()) << "culled in jobs";
+            }
             results.SyncAllJobs();
             const IndexList& list = results.visible[kDynamicRendererList].list;
-            EXPECT_EQ(std::vector<int32_t>(list.indices, list.indices + list.count), expected) << workers << " workers";
+            EXPECT_EQ(std::vector<int32_t>(list.indices, list.indices + list.count), expected);
         }
         ShutdownJobSystem();
         CleanupJobSystem();
