@@ -836,13 +836,13 @@ inline int32_t NextSlot(const TransformHierarchy& h, int32_t k)
 
 void Transform::PrefetchDepthFirstSuccessors() const
 {
-    // The node three ahead gets its lists loaded, whose addresses sit in its transform and
-    // game object; the one seven ahead its game object, from its transform; the one twelve
-    // ahead its transform. Each load's address was loaded four or five nodes earlier, time
+    // The node four ahead gets its lists loaded, whose addresses sit in its transform and
+    // game object; the one nine ahead its game object, from its transform; the one fifteen
+    // ahead its transform. Each load's address was loaded five or six nodes earlier, time
     // enough for a line that has to come from memory.
-    constexpr int kListsAhead = 3;
-    constexpr int kGameObjectAhead = 7;
-    constexpr int kTransformAhead = 12;
+    constexpr int kListsAhead = 4;
+    constexpr int kGameObjectAhead = 9;
+    constexpr int kTransformAhead = 15;
     // A function that only loads and prefetches has no effect the compiler must keep:
     // where g++ sees this body it drops the calls. The empty asm is one it must keep.
     __asm__ volatile("");
