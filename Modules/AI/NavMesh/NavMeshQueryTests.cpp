@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
@@ -124,6 +125,73 @@ TEST(NavMeshNodeQueue, EqualTotalsPopInTheHeapsOrder)
         ++index;
     }
     EXPECT_TRUE(queue.Empty());
+}
+
+// The pool finds every node it handed out, whichever bits of their references differ, until
+// it is cleared; a full pool refuses new references but still finds the ones it holds.
+TEST(NavMeshNodePool, FindsEachReferenceUntilClearedAndRefusesNewOnesWhenFull)
+{
+    const struct
+    {
+        int maxNodes;
+        int hashSize;
+        const char* varied;  // the reference bits that tell the nodes apart
+    } cases[] = {
+        {4, 4, "polygon"}, {8, 2, "polygon"}, {16, 16, "tile"}, {16, 4, "salt"}, {64, 32, "all"}, {5, 8, "tile"}, {40, 64, "salt"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string varied = c.varied;
+        // One reference more than the pool holds.
+        std::vector<NavMeshPolyRef> refs;
+        for (uint32_t i = 0; i <= uint32_t(c.maxNodes); ++i)
+        {
+            if (varied == "polygon")
+                refs.push_back(EncodePolyRef(1, 3, i));
+            else if (varied == "tile")
+                refs.push_back(EncodePolyRef(1, i << 8, 7));
+            else if (varied == "salt")
+                refs.push_back(EncodePolyRef(i + 1, 3, 7));
+            else
+                refs.push_back(EncodePolyRef(i * 7 + 1, i * 131, i * 3, i & 1));
+        }
+        const NavMeshPolyRef extra = refs.back();
+        refs.pop_back();
+
+        NavMeshNodePool pool;
+        ASSERT_TRUE(pool.Init(c.maxNodes, c.hashSize));
+        for (int round = 0; round < 2; ++round)
+        {
+            // The second round fills the cleared pool in the other order.
+            std::vector<NavMeshPolyRef> order = refs;
+            if (round == 1)
+                std::reverse(order.begin(), order.end());
+            std::vector<NavMeshNode*> nodes;
+            for (NavMeshPolyRef ref : order)
+            {
+                NavMeshNode* node = pool.GetNode(ref);
+                ASSERT_NE(node, nullptr) << c.varied << " " << c.maxNodes << " round " << round;
+                EXPECT_EQ(node->id, ref);
+                EXPECT_EQ(std::count(nodes.begin(), nodes.end(), node), 0) << c.varied << " " << c.maxNodes;
+                nodes.push_back(node);
+            }
+            EXPECT_EQ(pool.GetNodeCount(), c.maxNodes);
+            EXPECT_EQ(pool.GetNode(extra), nullptr) << c.varied << " " << c.maxNodes;
+            EXPECT_EQ(pool.FindNode(extra), nullptr) << c.varied << " " << c.maxNodes;
+            for (size_t i = 0; i < order.size(); ++i)
+            {
+                EXPECT_EQ(pool.FindNode(order[i]), nodes[i]) << c.varied << " " << c.maxNodes << " " << i;
+                EXPECT_EQ(pool.GetNode(order[i]), nodes[i]) << c.varied << " " << c.maxNodes << " " << i;
+                EXPECT_EQ(pool.GetNodeAtIndex(pool.GetNodeIndex(nodes[i])), nodes[i]);
+            }
+            EXPECT_EQ(pool.GetNodeCount(), c.maxNodes);
+
+            pool.Clear();
+            EXPECT_EQ(pool.GetNodeCount(), 0);
+            for (NavMeshPolyRef ref : order)
+                EXPECT_EQ(pool.FindNode(ref), nullptr) << c.varied << " " << c.maxNodes << " cleared";
+        }
+    }
 }
 
 TEST(NavMeshPathSearch, FindsTheRouteAroundAndSlicesTheWork)
