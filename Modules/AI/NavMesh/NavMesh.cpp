@@ -360,18 +360,7 @@ NavMeshStatus NavMesh::GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile
         *poly = nullptr;
         return kNavMeshSuccess;
     }
-    const uint32_t index = DecodeTileIndex(ref);
-    if (index >= m_Tiles.capacity)
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    const NavMeshTile* t = &m_Tiles.entries[index];
-    if (t->salt != DecodeSalt(ref) || t->header == nullptr)
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    const uint32_t polyIndex = DecodePolyIndex(ref);
-    if (polyIndex >= uint32_t(t->header->polyCount))
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    *tile = t;
-    *poly = &t->polys[polyIndex];
-    return kNavMeshSuccess;
+    return FindPolygon(ref, tile, poly) ? kNavMeshSuccess : kNavMeshFailure | kNavMeshInvalidParam;
 }
 
 void NavMesh::GetTileAndPolyByRefUnsafe(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
