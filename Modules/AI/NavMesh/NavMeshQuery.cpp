@@ -76,14 +76,17 @@ void NavMeshNodePool::Clear()
     m_NodeCount = 0;
 }
 
-NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id)
+inline NavMeshNode* NavMeshNodePool::FindInBucket(uint32_t bucket, NavMeshPolyRef id)
 {
-    if (!m_Nodes)
-        return nullptr;
-    for (uint16_t i = m_First[HashRef(id, m_HashShift)]; i != kNullNode; i = m_Next[i])
+    for (uint16_t i = m_First[bucket]; i != kNullNode; i = m_Next[i])
         if (m_Nodes[i].id == id)
             return &m_Nodes[i];
     return nullptr;
+}
+
+NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id)
+{
+    return m_Nodes ? FindInBucket(HashRef(id, m_HashShift), id) : nullptr;
 }
 
 NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
@@ -91,9 +94,8 @@ NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
     if (!m_Nodes)
         return nullptr;
     const uint32_t bucket = HashRef(id, m_HashShift);
-    for (uint16_t i = m_First[bucket]; i != kNullNode; i = m_Next[i])
-        if (m_Nodes[i].id == id)
-            return &m_Nodes[i];
+    if (NavMeshNode* node = FindInBucket(bucket, id))
+        return node;
     if (m_NodeCount >= m_MaxNodes)
         return nullptr;
     const uint16_t index = uint16_t(m_NodeCount++);

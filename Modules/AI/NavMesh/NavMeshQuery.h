@@ -63,6 +63,8 @@ public:
     bool IsReady() const { return m_Nodes != nullptr; }
 
 private:
+    NavMeshNode* FindInBucket(uint32_t bucket, NavMeshPolyRef id);
+
     int m_MaxNodes = 0;
     int m_HashSize = 0;  // a power of two
     int m_HashShift = 64;  // 64 less the bits of a bucket index
