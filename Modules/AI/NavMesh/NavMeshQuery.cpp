@@ -45,6 +45,8 @@ NavMeshNodePool::~NavMeshNodePool()
 
 bool NavMeshNodePool::Init(int maxNodes, int hashSize)
 {
+    // One bucket would shift the 64-bit product by 64.
+    DebugAssert(hashSize >= 2 && (hashSize & (hashSize - 1)) == 0);
     m_MaxNodes = maxNodes;
     m_HashSize = hashSize;
     m_HashShift = 64;

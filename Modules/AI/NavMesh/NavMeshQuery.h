@@ -66,7 +66,7 @@ private:
     NavMeshNode* FindInBucket(uint32_t bucket, NavMeshPolyRef id);
 
     int m_MaxNodes = 0;
-    int m_HashSize = 0;  // a power of two
+    int m_HashSize = 0;  // a power of two, at least 2
     int m_HashShift = 64;  // 64 less the bits of a bucket index
     int m_NodeCount = 0;
     NavMeshNode* m_Nodes = nullptr;
