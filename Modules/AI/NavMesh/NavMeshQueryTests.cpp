@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,53 @@ TEST(NavMeshNodeQueue, EqualTotalsPopInTheHeapsOrder)
         ++index;
     }
     EXPECT_TRUE(queue.Empty());
+}
+
+// Unreachable polygons cost infinity and a broken area cost gives NaN: infinite totals still
+// pop in order, and with NaN among them every node still leaves the queue once.
+TEST(NavMeshNodeQueue, InfiniteAndNaNTotalsLeaveTheQueueOnceEach)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        std::vector<float> totals;
+        int lowered;        // node whose total is then lowered, -1 for none
+        float loweredTo;
+        bool ordered;       // the pops must come out in increasing total
+    } cases[] = {
+        {{inf, 1, inf, 0, inf, 2, inf, inf, 3}, 2, 0.5f, true},
+        {{inf, inf, inf, inf, inf}, 4, 1, true},
+        {{2, nan, 1, nan, 0, 3, nan, 4}, 5, -1, false},
+        {{nan, nan, nan, 1, 0}, 0, 0.25f, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<NavMeshNode> nodes(c.totals.size());
+        NavMeshNodeQueue queue;
+        ASSERT_TRUE(queue.Init(int(nodes.size())));
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            nodes[i].total = c.totals[i];
+            queue.Push(&nodes[i]);
+        }
+        if (c.lowered >= 0)
+        {
+            nodes[size_t(c.lowered)].total = c.loweredTo;
+            queue.Modify(&nodes[size_t(c.lowered)]);
+        }
+        std::vector<NavMeshNode*> popped;
+        while (!queue.Empty() && popped.size() <= nodes.size())
+            popped.push_back(queue.Pop());
+        ASSERT_EQ(popped.size(), nodes.size());
+        for (NavMeshNode& node : nodes)
+            EXPECT_EQ(std::count(popped.begin(), popped.end(), &node), 1) << c.totals.size();
+        if (c.ordered)
+        {
+            for (size_t i = 1; i < popped.size(); ++i)
+                EXPECT_LE(popped[i - 1]->total, popped[i]->total) << i;
+        }
+    }
 }
 
 // The pool finds every node it handed out, whichever bits of their references differ, until
