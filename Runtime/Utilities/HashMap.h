@@ -146,7 +146,12 @@ inline uint32_t ProbeWindowTagMatches(const uint8_t* control, uint32_t hash)
 #if defined(__SSE2__)
     typedef uint32_t HashLanes __attribute__((vector_size(16)));
     const HashLanes tag = HashLanes{hash, 0, 0, 0} >> kTagShift;
-    const ControlBytes wanted = __builtin_shuffle(reinterpret_cast<ControlBytes>(tag), ControlBytes{});
+    const ControlBytes tagBytes = reinterpret_cast<ControlBytes>(tag);
+#if defined(__clang__)
+    const ControlBytes wanted = __builtin_shufflevector(tagBytes, tagBytes, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+#else
+    const ControlBytes wanted = __builtin_shuffle(tagBytes, ControlBytes{});
+#endif
     ControlBytes window;
     std::memcpy(&window, control, sizeof(window));
     return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<ControlBytes>(window == wanted))) & kWindowProbes;
