@@ -6,6 +6,14 @@
 using Mask = decltype(Lanes{} < Lanes{});
 constexpr int kLanes = int(sizeof(Lanes) / sizeof(float));
 
+// The floats of a per-point array's rows from row i on, as one run: blocks of lanes read
+// and write several points' rows at once, past the floats of row i itself.
+template<int N>
+[[gnu::always_inline]] inline float* RowFloats(float (*rows)[N], int32_t i)
+{
+    return reinterpret_cast<float*>(rows + i);
+}
+
 // Lane patterns for two-vector shuffles, as functions of the output lane I: interleaving
 // single floats or pairs of the first (Lo) or second (Hi) halves of a and b, and picking
 // the even or odd floats or pairs of a followed by b.
@@ -171,7 +179,7 @@ template<int K>
 template<int... K>
 [[gnu::always_inline]] inline void StoreBentNormalPairs(LinePoints& line, Mask index, Mask written, const Lanes quads[4], std::integer_sequence<int, K...>)
 {
-    (StoreQuadIf<K>(line.normals[written[K] != 0 ? index[K] - 1 : 0], written[K] != 0, quads), ...);
+    (StoreQuadIf<K>(RowFloats(line.normals, written[K] != 0 ? index[K] - 1 : 0), written[K] != 0, quads), ...);
 }
 
 // rows[r] becomes column r: log2(kLanes) rounds of interleaving row j with row j + kLanes / 2.
@@ -221,8 +229,8 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             const int32_t from = count > 0 ? at : 0;
             lengths[k] = LoadFirstLanes(line.segmentLengths + from, count);
             ratios[k] = LoadFirstLanes(line.widthRatios + from, count);
-            const Lanes pairsLo = LoadFirstLanes(line.normals[from], std::min(2 * count, kLanes));
-            const Lanes pairsHi = LoadFirstLanes(line.normals[from] + kLanes, std::max(2 * count - kLanes, 0));
+            const Lanes pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
+            const Lanes pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
             normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
             normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
         }
@@ -311,9 +319,12 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
     const LinePoints& line = *input.line;
     const float* m = input.output->m_Data;
     uint8_t* out = cursor;
+    // The colour's four bytes go into every lane as they are, by copies, never arithmetic.
+    float colourBits;
+    std::memcpy(&colourBits, &input.colour, sizeof(float));
     Lanes oneColour;
     for (int k = 0; k < kLanes; ++k)
-        std::memcpy(&oneColour[k], &input.colour, sizeof(float));
+        oneColour[k] = colourBits;
     int32_t i = first;
     for (; i + kLanes <= end; i += kLanes)
     {
@@ -323,7 +334,7 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
         LoadQuads(line.points[i], x, y, z, w);
         z = z + width * input.depthBias;
         const Lanes h = width * 0.5f;
-        const Lanes offsets0 = LoadLanes(line.cornerOffsets[i - 1]), offsets1 = LoadLanes(line.cornerOffsets[i - 1] + kLanes);
+        const Lanes offsets0 = LoadLanes(RowFloats(line.cornerOffsets, i - 1)), offsets1 = LoadLanes(RowFloats(line.cornerOffsets, i - 1) + kLanes);
         const Lanes offsetX = Shuffle<Even32>(offsets0, offsets1), offsetY = Shuffle<Odd32>(offsets0, offsets1);
         const Lanes firstX = x + offsetX * h, firstY = y + offsetY * h;
         const Lanes secondX = x - offsetX * h, secondY = y - offsetY * h;
@@ -439,7 +450,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     normalX = positive ? normalX * inverse : normalX;
     normalY = positive ? normalY * inverse : normalY;
     const Lanes pairs[2] = {Shuffle<Zip32Lo>(normalX, normalY), Shuffle<Zip32Hi>(normalX, normalY)};
-    std::memcpy(line.normals[i], pairs, sizeof(pairs));
+    std::memcpy(RowFloats(line.normals, i), pairs, sizeof(pairs));
     return true;
 }
 
@@ -463,7 +474,7 @@ int32_t PreparePointsInLanes(LinePoints& line, int32_t i, int32_t end, float wid
 // The normals k.. k + kLanes - 1 split into their x and y lanes.
 [[gnu::always_inline]] inline void LoadNormalLanes(const LinePoints& line, int32_t k, Lanes& x, Lanes& y)
 {
-    const Lanes lo = LoadLanes(line.normals[k]), hi = LoadLanes(line.normals[k] + kLanes);
+    const Lanes lo = LoadLanes(RowFloats(line.normals, k)), hi = LoadLanes(RowFloats(line.normals, k) + kLanes);
     x = Shuffle<Even32>(lo, hi);
     y = Shuffle<Odd32>(lo, hi);
 }

@@ -11,7 +11,8 @@
 #include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/SixteenLanes.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The wide forms are compiled through g++'s target pragmas, so clang builds the portable one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define NUVRO_LINE_WIDE_LANES 1
 #include <immintrin.h>
 #else
