@@ -1095,6 +1095,12 @@ TEST_F(GameObjectUtilityTest, EveryDeactivationOfADestroyedHierarchyRunsBeforeAn
         make("p11", "p1");
         make("p2", "doomed");
         make("p21", "p2");
+        std::vector<int32_t> taken;
+        for (const auto& [name, go] : nodes)
+            for (size_t i = 0; i < go->GetComponentCount(); ++i)
+                taken.push_back(go->GetComponentAt(i)->GetInstanceID());
+        for (const auto& [name, go] : nodes)
+            taken.push_back(go->GetInstanceID());
         std::vector<std::string> markedWhenDeactivated;
         bool anyBeingDestroyed = true;
         s_OnDeactivate = [&] {
@@ -1112,6 +1118,9 @@ TEST_F(GameObjectUtilityTest, EveryDeactivationOfADestroyedHierarchyRunsBeforeAn
         EXPECT_EQ(std::vector<std::string>{}, markedWhenDeactivated);
         EXPECT_EQ((std::vector<std::string>{"Rigidbody:deactivate2", "Rigidbody:willDestroy"}), Events());
         EXPECT_FALSE(GameObject::IsAnyBeingDestroyed());
+        // The plain nodes the walk left before it met the body go with the rest.
+        for (int32_t id : taken)
+            EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
         Events().clear();
     }
 }
