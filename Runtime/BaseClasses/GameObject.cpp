@@ -347,8 +347,8 @@ struct ActivationPass
         gameObject.SetActivationState(nowActive ? GameObject::kActivatingChildren : GameObject::kDeactivatingChildren);
 
         const GameObjectHierarchyAccess& access = s_HierarchyAccess;
-        // Only a destroy walks the hierarchy cold, three times over: the other passes
-        // leave the loads to the walk itself.
+        // Only a destroy walks the hierarchy cold, and walks it again after this pass to
+        // delete it: the other passes leave the loads to the walk itself.
         if (deactivateOperation == kWillDestroyGameObjectDeactivate && transform != nullptr && access.prefetchWalkAhead != nullptr)
             access.prefetchWalkAhead(transform);
         if (transform != nullptr && access.getChildCount != nullptr && access.getChild != nullptr)

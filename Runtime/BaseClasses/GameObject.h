@@ -172,8 +172,8 @@ public:
     void WillDestroyGameObject();
     // Sets the being-destroyed state alone, before the will-destroy messages go out.
     void MarkBeingDestroyed() { SetActivationState(m_ActivationState | kBeingDestroyed); }
-    // Takes the mark back from a game object whose destroy is not to go on before any
-    // other code saw it marked.
+    // Takes the mark back, before any other code saw it, from a game object whose
+    // will-destroy step is to run again in a later walk.
     void ClearBeingDestroyed() { SetActivationState(m_ActivationState & ~uint32_t(kBeingDestroyed)); }
     // False when no game object can be in the middle of its activation: no activation
     // pass is under way. Lets a caller skip a walk that looks for one.
