@@ -329,9 +329,10 @@ struct ActivationPass
     {
         if (gameObject.m_ActivationState & GameObject::kPassMask)
         {
-            ErrorStringObject("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
+            // Told first: a log listener is code the observer may have to stop before it runs.
             if (observer != nullptr)
                 observer->Refused(gameObject);
+            ErrorStringObject("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
             return;
         }
         if (observer != nullptr)

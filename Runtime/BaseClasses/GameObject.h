@@ -117,7 +117,7 @@ public:
     // Told of each game object an activation pass reaches, in the walk's order: Enter
     // before its children, Leave after them and after its components' calls, Refused
     // (and neither of the others) for one already in a pass, which the walk does not go
-    // into.
+    // into, before the error about it goes out.
     class ActivationWalkObserver
     {
     public:

@@ -141,6 +141,50 @@ TEST_F(GameObjectActivationTest, ReactivatingFromInsideADeactivationIsRefused)
     EXPECT_EQ(gameObject->GetActivationState(), 0u);
 }
 
+// Records what it is told as "<event>:<game object name>"; a refusal also records how many
+// messages had gone out by then, since a log listener is code the observer may need to
+// stop before it runs.
+class RecordingWalkObserver final : public GameObject::ActivationWalkObserver
+{
+public:
+    explicit RecordingWalkObserver(const LogCapture& capture) : m_Capture(capture) {}
+    void Enter(GameObject& gameObject) override { s_Events.push_back(std::string("enter:") + gameObject.GetName()); }
+    void Leave(GameObject& gameObject) override { s_Events.push_back(std::string("leave:") + gameObject.GetName()); }
+    void Refused(GameObject& gameObject) override
+    {
+        s_Events.push_back(std::string("refused:") + gameObject.GetName() + " after " + std::to_string(m_Capture.Records().size()) + " messages");
+    }
+
+private:
+    const LogCapture& m_Capture;
+};
+
+// parent -> {first, second}; second's deactivation starts a pass of parent, still in its
+// own, with a second observer.
+TEST_F(GameObjectActivationTest, AWalkObserverHearsEachGameObjectAroundItsChildrenAndItsComponentsAndARefusalBeforeItsMessage)
+{
+    GameObject* parent = MakeGameObject("parent");
+    GameObject* first = MakeGameObject("first", TransformOf(parent));
+    GameObject* second = MakeGameObject("second", TransformOf(parent));
+    first->SetActive(true);
+    second->SetActive(true);
+    parent->SetActive(true);
+    Add<RecordingComponent>(parent);
+    Add<RecordingComponent>(first);
+    LogCapture capture;
+    RecordingWalkObserver observer(capture);
+    RecordingWalkObserver nested(capture);
+    Add<RecordingComponent>(second)->onDeactivate = [&] { parent->RunActivationPass(kDefaultDeactivate, &nested); };
+    s_Events.clear();
+
+    parent->Deactivate(kDefaultDeactivate, &observer);
+
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"enter:parent", "enter:first", "first:deactivate0", "leave:first", "enter:second",
+                                                  "second:deactivate0", "refused:parent after 0 messages", "leave:second",
+                                                  "parent:deactivate0", "leave:parent"}));
+    EXPECT_EQ(capture.Count("GameObject is already being activated or deactivated."), 1);
+}
+
 // Destruction skips its searches for busy or doomed game objects on these two answers, so
 // a wrong "no" would let a hierarchy be freed under a running pass or a destroy under way.
 TEST_F(GameObjectActivationTest, PassAndBeingDestroyedQueriesFollowTheStates)
