@@ -406,6 +406,23 @@ struct MarkedReads
     std::atomic<bool> waiting{false};
 };
 
+// Runs `body` with `reads` on a reader thread of its own, expects the published read count
+// `whileWaiting` once the reader waits for `reads.waitFor` more bytes, then writes them and
+// expects `atEnd` once the reader is done.
+void ExpectReadCountsAroundTheReadersWait(ThreadedStreamBuffer& stream, MarkedReads& reads, void* (*body)(void*), uint32_t whileWaiting, uint32_t atEnd)
+{
+    stream.hookOwner = &reads;
+    stream.readerWaitHook.store([](ThreadedStreamBuffer* s) { static_cast<MarkedReads*>(s->hookOwner)->waiting.store(true); });
+    Thread reader;
+    reader.Run(body, &reads);
+    EXPECT_TRUE(SpinUntil([&] { return reads.waiting.load(); }));
+    EXPECT_EQ(stream.GetPublishedReadCount(), whileWaiting);
+    memset(stream.ReserveWrite(reads.waitFor), 2, reads.waitFor);
+    stream.PublishWrite();
+    reader.WaitForExit(false);
+    EXPECT_EQ(stream.GetPublishedReadCount(), atEnd);
+}
+
 // A reader that waits for data gives back what it marked done before it waits (the
 // writer may be waiting for that room), but never less than it already published, and
 // keeps what it read after the mark. The counts are totals over the ring's laps: after
@@ -451,10 +468,8 @@ TEST(ThreadedStreamBuffer, AReaderWaitingForDataGivesBackWhatItMarkedDone)
             memset(stream.ReserveWrite(c.readAfterMark), 1, c.readAfterMark);
         stream.PublishWrite();
         MarkedReads reads{&stream, c.readThenMarked, c.readAfterMark, c.publishAfter, 64};
-        stream.hookOwner = &reads;
-        stream.readerWaitHook.store([](ThreadedStreamBuffer* s) { static_cast<MarkedReads*>(s->hookOwner)->waiting.store(true); });
-        Thread reader;
-        reader.Run(
+        ExpectReadCountsAroundTheReadersWait(
+            stream, reads,
             [](void* user) -> void* {
                 MarkedReads* r = static_cast<MarkedReads*>(user);
                 if (r->readThenMarked > 0)
@@ -468,13 +483,7 @@ TEST(ThreadedStreamBuffer, AReaderWaitingForDataGivesBackWhatItMarkedDone)
                 r->stream->PublishRead();
                 return nullptr;
             },
-            &reads);
-        EXPECT_TRUE(SpinUntil([&] { return reads.waiting.load(); }));
-        EXPECT_EQ(stream.GetPublishedReadCount(), c.expectedWhileWaiting);
-        memset(stream.ReserveWrite(reads.waitFor), 2, reads.waitFor);
-        stream.PublishWrite();
-        reader.WaitForExit(false);
-        EXPECT_EQ(stream.GetPublishedReadCount(), c.expectedAtEnd);
+            c.expectedWhileWaiting, c.expectedAtEnd);
     }
 }
 
@@ -510,23 +519,15 @@ TEST(ThreadedStreamBuffer, AReaderThatNeverMarksKeepsItsCountPastHalfTheCounters
         }
         ASSERT_EQ(stream.GetPublishedReadCount(), c.through);
         MarkedReads reads{&stream, 0, 0, false, 64};
-        stream.hookOwner = &reads;
-        stream.readerWaitHook.store([](ThreadedStreamBuffer* s) { static_cast<MarkedReads*>(s->hookOwner)->waiting.store(true); });
-        Thread reader;
-        reader.Run(
+        ExpectReadCountsAroundTheReadersWait(
+            stream, reads,
             [](void* user) -> void* {
                 MarkedReads* r = static_cast<MarkedReads*>(user);
                 r->stream->ReserveRead(r->waitFor);
                 r->stream->PublishRead();
                 return nullptr;
             },
-            &reads);
-        EXPECT_TRUE(SpinUntil([&] { return reads.waiting.load(); }));
-        EXPECT_EQ(stream.GetPublishedReadCount(), c.through);
-        memset(stream.ReserveWrite(reads.waitFor), 2, reads.waitFor);
-        stream.PublishWrite();
-        reader.WaitForExit(false);
-        EXPECT_EQ(stream.GetPublishedReadCount(), c.through + reads.waitFor);
+            c.through, c.through + reads.waitFor);
     }
 }
 }
