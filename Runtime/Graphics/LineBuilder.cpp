@@ -52,8 +52,8 @@ bool HasNoSegment(const LinePoints& line, int32_t i)
 }
 
 // Point i's segment length, width ratio and unit normal before any bend; `remembered` is
-// the last usable direction and `total` the length so far.
-void PreparePoint(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+// the last usable direction.
+void PreparePoint(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3])
 {
     const int32_t e = line.count;
     const int32_t j = std::max(i, 1);
@@ -64,9 +64,6 @@ void PreparePoint(LinePoints& line, int32_t i, float widthMultiplier, float reme
     const float length = std::sqrt(lengthSquared);
     const float segmentLength = HasNoSegment(line, i) ? 0.0f : length;
     line.segmentLengths[i] = segmentLength;
-    total += segmentLength;
-    if (line.distances != nullptr)
-        line.distances[i] = total;
     line.widthRatios[i] = std::sqrt(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
 
     // Coincident points borrow the next segment's direction, then the last usable one.
@@ -291,28 +288,28 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     // Each point's segment and its own normal first, a block of lanes at a time where none
     // of the block is coincident with the point before it. The bends below form one chain
     // from point to point and run in a pass of their own.
-    float total = 0.0f;
     float remembered[3] = {1.0f, 0.0f, 0.0f};
     int32_t i = 0;
     if (e > 0)
-        PreparePoint(line, 0, widthMultiplier, remembered, total);
+        PreparePoint(line, 0, widthMultiplier, remembered);
     const int32_t lanes = LineBuilderLanes::LaneCount();
-    for (i = LineBuilderLanes::PreparePoints(line, 1, e, widthMultiplier, remembered, total); i + lanes <= e;
-         i = LineBuilderLanes::PreparePoints(line, i, e, widthMultiplier, remembered, total))
+    for (i = LineBuilderLanes::PreparePoints(line, 1, e, widthMultiplier, remembered); i + lanes <= e;
+         i = LineBuilderLanes::PreparePoints(line, i, e, widthMultiplier, remembered))
     {
         // A block with a coincident point, point by point.
         for (int32_t k = 0; k < lanes; ++k, ++i)
-            PreparePoint(line, i, widthMultiplier, remembered, total);
+            PreparePoint(line, i, widthMultiplier, remembered);
     }
     // The points the widest blocks leave over, in blocks of four.
-    for (i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered, total); i + 4 <= e;
-         i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered, total))
+    for (i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered); i + 4 <= e;
+         i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered))
     {
         for (int32_t k = 0; k < 4; ++k, ++i)
-            PreparePoint(line, i, widthMultiplier, remembered, total);
+            PreparePoint(line, i, widthMultiplier, remembered);
     }
     for (; i < e; ++i)
-        PreparePoint(line, i, widthMultiplier, remembered, total);
+        PreparePoint(line, i, widthMultiplier, remembered);
+    const float total = LineBuilderLanes::SumDistances(line.segmentLengths, line.distances, e);
 
     // A segment shorter than the line is wide bends both its ends' normals towards their
     // mean, so a dense polyline does not fold over itself. Each bend takes the bent normal
@@ -506,7 +503,7 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     const bool lit = parameters.generateLightingData;
     const int32_t firstPoint = loop ? 1 : 0;
     const int32_t endPoint = loop ? e - 1 : e;
-    // The distances, summed in the preparation in the same order, become the places.
+    // The distances summed in the preparation become the places.
     for (int32_t i = firstPoint; i < endPoint; ++i)
     {
         const float t = perSegment ? float(i) / float(e - 1) : places[i] / scale;

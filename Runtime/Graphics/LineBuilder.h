@@ -29,6 +29,12 @@ inline constexpr uint32_t kLineVertexLitSize = 52;
 // The most vertices one line may have: their lit vertices stay below 2 GB.
 inline constexpr uint32_t kLineMaxVertices = uint32_t(INT32_MAX / kLineVertexLitSize);
 
+// The distances along a line are summed in blocks of this many points from point 0: each
+// block's running sums in a fixed tree (each lane adds the lane 1, then 2, 4 and 8 below
+// it), then the distance at the block's start added to them. Every lane width adds the
+// same floats in the same order, and no chain runs through every point.
+inline constexpr int32_t kLineDistanceBlock = 16;
+
 // The working arrays of one line; e points (n + 2 for a loop, else n).
 struct LinePoints
 {
@@ -37,7 +43,7 @@ struct LinePoints
     float* widthRatios;       // x-y length of that segment / (2 x width multiplier)
     float (*normals)[2];      // unit 2D normal of each point
     float (*cornerOffsets)[2]; // mitre offset of each interior point, per half width
-    float* distances = nullptr; // if not null: the sum of the segment lengths up to each point
+    float* distances = nullptr; // if not null: the sum of the segment lengths up to each point, in blocks
     int32_t count;
     int32_t numCornerVertices;
     int32_t numCapVertices;

@@ -389,7 +389,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
 // Segment lengths, width ratios and unit normals of points i.. i + kLanes - 1 (i >= 1), in
 // the arithmetic of the point-by-point preparation; false, with nothing written, when one
 // of them is coincident with the point before it.
-[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3], float& total)
+[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3])
 {
     Lanes px, py, pz, pw, x, y, z, w;
     LoadQuads(line.points[i - 1], px, py, pz, pw);
@@ -408,24 +408,6 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
                 length[k] = 0.0f;
     }
     std::memcpy(line.segmentLengths + i, &length, sizeof(length));
-    // Summed from the stored lengths, which the processor forwards from the one store
-    // more cheaply than each lane is taken out of the vector.
-    float sum = total;
-    const float* lengths = line.segmentLengths + i;
-    if (line.distances != nullptr)
-    {
-        for (int k = 0; k < kLanes; ++k)
-        {
-            sum += lengths[k];
-            line.distances[i + k] = sum;
-        }
-    }
-    else
-    {
-        for (int k = 0; k < kLanes; ++k)
-            sum += lengths[k];
-    }
-    total = sum;
     const Lanes ratios = SquareRoot(d0 * d0 + d1 * d1) / (2.0f * widthMultiplier);
     std::memcpy(line.widthRatios + i, &ratios, sizeof(ratios));
     remembered[0] = d0[kLanes - 1];
@@ -456,14 +438,73 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
 
 // The blocks of kLanes points from i (i >= 1) that end by `end`, up to the first block with
 // a point coincident with the point before it; returns the first point not prepared.
-int32_t PreparePointsInLanes(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total)
+int32_t PreparePointsInLanes(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3])
 {
-    float sum = total;
     for (; i + kLanes <= end; i += kLanes)
-        if (!PrepareBlockInLanes(line, i, widthMultiplier, remembered, sum))
+        if (!PrepareBlockInLanes(line, i, widthMultiplier, remembered))
             break;
-    total = sum;
     return i;
+}
+
+// The lanes of `sums` moved up by Shift floats across the block's vectors, zeros coming in
+// below.
+template<int Shift>
+struct UpBy
+{
+    static constexpr int Index(int I) { return kLanes - Shift + I; }
+};
+
+template<int Shift>
+[[gnu::always_inline]] inline void AddShifted(Lanes (&sums)[kLineDistanceBlock / kLanes])
+{
+    constexpr int kVectors = kLineDistanceBlock / kLanes;
+    for (int j = kVectors - 1; j >= 0; --j)
+    {
+        Lanes shifted;
+        if constexpr (Shift < kLanes)
+            shifted = Shuffle<UpBy<Shift>>(j > 0 ? sums[j - 1] : Lanes{}, sums[j]);
+        else
+            shifted = j >= Shift / kLanes ? sums[j - Shift / kLanes] : Lanes{};
+        sums[j] = sums[j] + shifted;
+    }
+}
+
+// The distances of points 0..count - 1 in the order LinePoints::distances gives; returns
+// the last one (0 for no points). With `distances` null only the total is worked out.
+float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
+{
+    static_assert(kLineDistanceBlock == 16, "the running sums take steps of 1, 2, 4 and 8 lanes");
+    constexpr int kVectors = kLineDistanceBlock / kLanes;
+    float offset = 0.0f;
+    for (int32_t start = 0; start < count; start += kLineDistanceBlock)
+    {
+        // A last block that is not whole reads zeros past the line, which add nothing to
+        // the sums below them.
+        const int32_t inBlock = std::min(count - start, kLineDistanceBlock);
+        Lanes sums[kVectors];
+        for (int j = 0; j < kVectors; ++j)
+        {
+            const int32_t lanes = std::clamp(inBlock - j * kLanes, 0, kLanes);
+            sums[j] = lanes == kLanes ? LoadLanes(lengths + start + j * kLanes) : LoadFirstLanes(lengths + start + j * kLanes, lanes);
+        }
+        AddShifted<1>(sums);
+        AddShifted<2>(sums);
+        AddShifted<4>(sums);
+        AddShifted<8>(sums);
+        if (distances != nullptr)
+        {
+            const Lanes offsets = Lanes{} + offset;
+            Lanes placed[kVectors];
+            for (int j = 0; j < kVectors; ++j)
+                placed[j] = offsets + sums[j];
+            if (inBlock == kLineDistanceBlock)
+                std::memcpy(distances + start, placed, sizeof(placed));
+            else
+                std::memcpy(distances + start, placed, size_t(inBlock) * sizeof(float));
+        }
+        offset = offset + sums[kVectors - 1][kLanes - 1];
+    }
+    return offset;
 }
 
 [[gnu::always_inline]] inline Lanes SlopeLanes(Lanes x, Lanes y)

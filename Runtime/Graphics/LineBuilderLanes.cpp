@@ -129,15 +129,26 @@ int32_t LineBuilderLanes::TransformPoints(LinePoints& line, const Matrix4x4f& bu
     return PortableLines::TransformPointsInLanes(line, build, positions, count, toFirst);
 }
 
-int32_t LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total)
+int32_t LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3])
 {
 #if NUVRO_LINE_WIDE_LANES
     if (s_LineLanes.UseSixteenLanes())
-        return SixteenLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
+        return SixteenLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered);
     if (s_LineLanes.UseEightLanes())
-        return EightLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
+        return EightLaneLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered);
 #endif
-    return PortableLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
+    return PortableLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered);
+}
+
+float LineBuilderLanes::SumDistances(const float* lengths, float* distances, int32_t count)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (s_LineLanes.UseSixteenLanes())
+        return SixteenLaneLines::SumDistancesInLanes(lengths, distances, count);
+    if (s_LineLanes.UseEightLanes())
+        return EightLaneLines::SumDistancesInLanes(lengths, distances, count);
+#endif
+    return PortableLines::SumDistancesInLanes(lengths, distances, count);
 }
 
 int32_t LineBuilderLanes::PrepareMitres(LinePoints& line, int32_t first, int32_t end)
@@ -151,9 +162,9 @@ int32_t LineBuilderLanes::PrepareMitres(LinePoints& line, int32_t first, int32_t
     return PortableLines::PrepareMitresInLanes(line, first, end);
 }
 
-int32_t LineBuilderLanes::PreparePointsInFours(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total)
+int32_t LineBuilderLanes::PreparePointsInFours(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3])
 {
-    return PortableLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered, total);
+    return PortableLines::PreparePointsInLanes(line, i, end, widthMultiplier, remembered);
 }
 
 int32_t LineBuilderLanes::PrepareMitresInFours(LinePoints& line, int32_t first, int32_t end)

@@ -34,9 +34,14 @@ int LaneCount();
 int32_t TransformPoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst);
 
 // Segment lengths, width ratios and normals of blocks of LaneCount() points from i
-// (i >= 1) that end by `end`, adding the lengths to `total` in order, up to the first block
-// with a point coincident with the point before it; returns the first point not prepared.
-int32_t PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total);
+// (i >= 1) that end by `end`, up to the first block with a point coincident with the point
+// before it; returns the first point not prepared.
+int32_t PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3]);
+
+// The distances along the line at points 0..count - 1 from their segment lengths, in the
+// blocks of kLineDistanceBlock; returns the last one (0 for no points). With `distances`
+// null only that total is worked out.
+float SumDistances(const float* lengths, float* distances, int32_t count);
 
 // The mitre offsets of joints from `first` in whole blocks that end by `end`; returns the
 // first joint not done.
@@ -44,7 +49,7 @@ int32_t PrepareMitres(LinePoints& line, int32_t first, int32_t end);
 
 // PreparePoints and PrepareMitres in blocks of four, whatever form is in use: for the points
 // and joints that the widest form's blocks leave over.
-int32_t PreparePointsInFours(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3], float& total);
+int32_t PreparePointsInFours(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3]);
 int32_t PrepareMitresInFours(LinePoints& line, int32_t first, int32_t end);
 
 // Bends the normals of the sections [starts[k], starts[k + 1]) for k < LaneCount(), side

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -393,10 +395,181 @@ Matrix4x4f TiltedView()
     const float data[16] = {0.96f, 0.0f, -0.28f, 0.0f, 0.0784f, 0.96f, 0.2688f, 0.0f, 0.2688f, -0.28f, 0.9216f, 0.0f, 1.0f, 2.0f, -3.0f, 1.0f};
     return Matrix4x4f(data);
 }
+
+// The options of a line. The rich curve has three keys with slopes, the plain one goes from
+// 1 to 0.5; gradient kind 0 is the default white, 1 three colours and two alphas, 2 one colour.
+LineParameters OptionParameters(float widthMultiplier, int32_t corners, int32_t caps, int32_t alignment, int32_t textureMode, int32_t gradientMode,
+                                bool lit, bool richCurve, int gradientKind)
+{
+    LineParameters parameters;
+    parameters.widthMultiplier = widthMultiplier;
+    parameters.numCornerVertices = corners;
+    parameters.numCapVertices = caps;
+    parameters.alignment = alignment;
+    parameters.textureMode = textureMode;
+    parameters.generateLightingData = lit;
+    if (richCurve)
+    {
+        AnimationCurve::Keyframe start(0.0f, 1.0f), middle(0.4f, 0.25f), end(1.0f, 2.0f);
+        start.outSlope = -1.5f;
+        middle.inSlope = 0.5f;
+        middle.outSlope = 2.0f;
+        end.inSlope = 1.0f;
+        parameters.widthCurve.AddKey(start);
+        parameters.widthCurve.AddKey(middle);
+        parameters.widthCurve.AddKey(end);
+    }
+    else
+    {
+        parameters.widthCurve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+        parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
+    }
+    if (gradientKind == 1)
+    {
+        const GradientColorKey colors[3] = {{ColorRGBAf(1, 0.2f, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0.5f, 1), 0.35f}, {ColorRGBAf(0.1f, 0, 1, 1), 1.0f}};
+        const GradientAlphaKey alphas[2] = {{1.0f, 0.1f}, {0.25f, 0.9f}};
+        parameters.colorGradient.SetColorKeys(colors, 3);
+        parameters.colorGradient.SetAlphaKeys(alphas, 2);
+    }
+    else if (gradientKind == 2)
+    {
+        // Equal keys, one with a negative zero, which packs as zero.
+        const GradientColorKey colors[3] = {{ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.0f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.5f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 1.0f}};
+        const GradientAlphaKey alphas[2] = {{0.6f, 0.2f}, {0.6f, 0.7f}};
+        parameters.colorGradient.SetColorKeys(colors, 3);
+        parameters.colorGradient.SetAlphaKeys(alphas, 2);
+    }
+    parameters.colorGradient.m_Mode = gradientMode;
+    return parameters;
+}
+
+// The line's vertices written one point at a time by EmitPoint, each point's width and
+// colour evaluated alone at its place, the places taken from the segment lengths summed one
+// after the other in point order. Sets `length` to the line's length.
+std::vector<uint8_t> WritePointByPoint(const LineParameters& parameters, const Matrix4x4f& build, const Matrix4x4f& output,
+                                       const std::vector<Vector3f>& positions, const float* widths, bool loop, float depthBias, float& length)
+{
+    const int32_t n = int32_t(positions.size());
+    const int32_t e = loop ? n + 2 : n;
+    const size_t count = size_t(e);
+    std::vector<float> points(count * 4), lengths(count), ratios(count), normals(count * 2), offsets(size_t(std::max(e - 2, 1)) * 2);
+    LinePoints line{};
+    line.points = reinterpret_cast<float(*)[4]>(points.data());
+    line.segmentLengths = lengths.data();
+    line.widthRatios = ratios.data();
+    line.normals = reinterpret_cast<float(*)[2]>(normals.data());
+    line.cornerOffsets = reinterpret_cast<float(*)[2]>(offsets.data());
+    line.count = e;
+    line.numCornerVertices = std::max(parameters.numCornerVertices, 0);
+    line.numCapVertices = loop ? 0 : std::max(parameters.numCapVertices, 0);
+    line.alignment = parameters.alignment;
+    line.loop = loop;
+    LineBuilder::PreparePoints(line, build, positions.data(), parameters.widthMultiplier);
+    std::vector<float> distances(count);
+    float total = 0.0f;
+    for (int32_t i = 0; i < e; ++i)
+        distances[size_t(i)] = total += lengths[size_t(i)];
+    length = std::max(total, 1e-6f);
+
+    const bool perSegment = parameters.textureMode == kLineTextureDistributePerSegment || parameters.textureMode == kLineTextureRepeatPerSegment;
+    const bool scaled = parameters.textureMode == kLineTextureTile || parameters.textureMode == kLineTextureRepeatPerSegment;
+    const float scale = perSegment ? float(e - 1) : length;
+    std::vector<uint8_t> bytes(LineBuilder::CountVertices(n, loop, parameters.numCornerVertices, parameters.numCapVertices) *
+                               (parameters.generateLightingData ? kLineVertexLitSize : kLineVertexSize));
+    uint8_t* cursor = bytes.data();
+    for (int32_t i = loop ? 1 : 0; i < (loop ? e - 1 : e); ++i)
+    {
+        const float t = perSegment ? float(i) / float(e - 1) : distances[size_t(i)] / scale;
+        const float place = std::clamp(t, 0.0f, 1.0f);
+        const int32_t position = loop ? (i - 1) % (n - 1) : i;
+        const float width = parameters.widthCurve.EvaluateUncached(place) * parameters.widthMultiplier * (widths != nullptr ? widths[position] : 1.0f);
+        line.points[i][2] += width * depthBias;
+        LineBuilder::EmitPoint(i, cursor, output, line, width, scaled ? t * scale : t, ColorRGBA32::FromColorRGBAf(parameters.colorGradient.Evaluate(place)),
+                               parameters.generateLightingData);
+    }
+    EXPECT_EQ(bytes.data() + bytes.size(), cursor);
+    return bytes;
+}
 } // namespace
 
-// The exact bytes of lines over every option, recorded once from a build whose output was
-// checked piece by piece by the cases above: any change to the geometry's arithmetic, its
+// The builder sums the distances along the line in blocks instead of one segment after
+// the other, which moves the places, and with them the u, width and colour of each point,
+// by rounding only: every float of its vertices stays within 1e-5 of the line's length of
+// the point-by-point writer's, and every colour byte within one.
+TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
+{
+    const struct
+    {
+        const char* name;
+        int points;
+        bool loop, lit;
+        int32_t corners, caps, alignment, textureMode;
+        float widthMultiplier, depthBias;
+        bool widths, tilted, richCurve;
+    } cases[] = {
+        {"long tiled", 1000, false, false, 0, 0, kLineAlignView, kLineTextureTile, 1.0f, 0.0f, true, true, true},
+        {"long stretched, breaks seldom", 700, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, 3.0f, 0.25f, false, false, true},
+        {"lit with corners and caps", 90, false, true, 2, 3, kLineAlignView, kLineTextureStretch, 0.6f, 0.0f, true, true, true},
+        {"long loop", 400, true, false, 0, 0, kLineAlignView, kLineTextureTile, 1.0f, 0.0f, true, true, true},
+        {"loop with corners", 35, true, false, 3, 0, kLineAlignLocal, kLineTextureStretch, 0.8f, 0.5f, false, true, true},
+        {"a block and a point", 17, false, false, 0, 2, kLineAlignView, kLineTextureStretch, 0.5f, 0.0f, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        const LineParameters parameters =
+            OptionParameters(c.widthMultiplier, c.corners, c.caps, c.alignment, c.textureMode, kGradientModeBlend, c.lit, c.richCurve, 1);
+        const std::vector<Vector3f> points = WobblyPoints(c.points);
+        const int32_t count = int32_t(points.size());
+        std::vector<float> widths;
+        for (int32_t i = 0; i < count; ++i)
+            widths.push_back(0.5f + float(i % 3) * 0.25f);
+        const Matrix4x4f view = c.tilted ? TiltedView() : Matrix4x4f::identity;
+        Matrix4x4f inverse = Matrix4x4f::identity;
+        if (c.tilted)
+        {
+            ASSERT_TRUE(Matrix4x4f::InvertGeneral(view, inverse));
+        }
+        float length = 0.0f;
+        const std::vector<uint8_t> expected =
+            WritePointByPoint(parameters, view, inverse, points, c.widths ? widths.data() : nullptr, c.loop, c.depthBias, length);
+        std::vector<uint8_t> built(expected.size(), 0xCD);
+        uint8_t* cursor = built.data();
+        LineBuilder::Build(cursor, parameters, view, inverse, points.data(), c.widths ? widths.data() : nullptr, count, c.loop, c.depthBias);
+        ASSERT_EQ(built.data() + built.size(), cursor) << c.name;
+
+        const uint32_t stride = c.lit ? kLineVertexLitSize : kLineVertexSize;
+        const uint32_t colourAt = c.lit ? 40 : 12;
+        const float tolerance = 1e-5f * length;
+        int faults = 0;
+        for (size_t vertex = 0; vertex < built.size() / stride && faults < 10; ++vertex)
+        {
+            for (uint32_t at = 0; at < stride; at += 4)
+            {
+                const uint8_t* ours = built.data() + vertex * stride + at;
+                const uint8_t* theirs = expected.data() + vertex * stride + at;
+                bool near = true;
+                if (at == colourAt)
+                {
+                    for (int channel = 0; channel < 4; ++channel)
+                        near = near && std::abs(int(ours[channel]) - int(theirs[channel])) <= 1;
+                }
+                else
+                {
+                    float a, b;
+                    std::memcpy(&a, ours, 4);
+                    std::memcpy(&b, theirs, 4);
+                    near = std::fabs(a - b) <= tolerance;
+                }
+                if (!near)
+                    ++faults;
+                EXPECT_TRUE(near) << c.name << ", vertex " << vertex << ", byte " << at;
+            }
+        }
+    }
+}
+
+// The exact bytes of lines over every option, recorded from a build whose output was
+// checked piece by piece by the cases above and against the point-by-point writer: any change to the geometry's arithmetic, its
 // order or its vertex order shows here as a changed hash. Each lane width gives the same
 // bytes; the long lines are cut into sections bent side by side, with breaks between
 // short segments often (width 1) and seldom (width 3); loops with fewer points than the
@@ -417,22 +590,22 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
         uint64_t hash;
     };
     const Case cases[] = {
-        {"plain view", 40, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, false, false, 0, 0x1b6e7e5e19af75e4ull},
-        {"plain local tilted", 40, false, false, 0, 0, kLineAlignLocal, kLineTextureTile, kGradientModeBlend, 0.3f, 0.0f, false, true, true, 1, 0x3e5fa428f9c9f049ull},
+        {"plain view", 40, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, false, false, 0, 0x4cf4f0c97f9befcfull},
+        {"plain local tilted", 40, false, false, 0, 0, kLineAlignLocal, kLineTextureTile, kGradientModeBlend, 0.3f, 0.0f, false, true, true, 1, 0x0eb3b8f44e99c3f5ull},
         {"wide view tilted", 37, false, false, 0, 0, kLineAlignView, kLineTextureDistributePerSegment, kGradientModeFixed, 4.0f, 0.0f, true, true, true, 1, 0x3c2338231d2352f5ull},
         {"corners and caps", 23, false, false, 3, 2, kLineAlignView, kLineTextureRepeatPerSegment, kGradientModeBlend, 0.6f, 0.25f, true, true, true, 1, 0xbeca329a92997f19ull},
-        {"lit corners and caps", 23, false, true, 2, 3, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 0.6f, 0.0f, false, true, true, 1, 0x94c15ea61e7f2580ull},
-        {"loop", 30, true, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.8f, 0.0f, true, true, true, 1, 0x22bc151da40fae7bull},
-        {"lit loop with corners", 30, true, true, 4, 0, kLineAlignView, kLineTextureTile, kGradientModeFixed, 0.8f, 0.5f, false, true, true, 1, 0x49729a68232ac936ull},
+        {"lit corners and caps", 23, false, true, 2, 3, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 0.6f, 0.0f, false, true, true, 1, 0xa3ff421f1ea39c47ull},
+        {"loop", 30, true, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.8f, 0.0f, true, true, true, 1, 0xcb13e0c64537bd24ull},
+        {"lit loop with corners", 30, true, true, 4, 0, kLineAlignView, kLineTextureTile, kGradientModeFixed, 0.8f, 0.5f, false, true, true, 1, 0x7cdcfb6d2485589full},
         {"two points", 2, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0x5f37e4281651b6ebull},
-        {"one block and a lane", 5, false, true, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 2.0f, 0.0f, true, false, true, 1, 0x35e7af59d79ae87bull},
-        {"one colour blended", 18, false, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.5f, 0.0f, false, true, true, 2, 0xd6a8485fe75a3d44ull},
-        {"one colour stepped", 18, false, false, 1, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeFixed, 0.5f, 0.0f, false, true, false, 2, 0x7de66496c732c5afull},
-        {"long, breaks often", 300, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, true, true, true, 1, 0x43725b6d07a2e471ull},
-        {"long, breaks seldom", 300, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 3.0f, 0.0f, false, false, true, 1, 0x810cfaec56032157ull},
-        {"long loop", 150, true, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0xeefa4a4a337221e2ull},
+        {"one block and a lane", 5, false, true, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 2.0f, 0.0f, true, false, true, 1, 0x87296be1e0206bb9ull},
+        {"one colour blended", 18, false, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.5f, 0.0f, false, true, true, 2, 0x212836960fe36186ull},
+        {"one colour stepped", 18, false, false, 1, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeFixed, 0.5f, 0.0f, false, true, false, 2, 0xfd8850081d557a36ull},
+        {"long, breaks often", 300, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, true, true, true, 1, 0x57ee875e33c3cfc8ull},
+        {"long, breaks seldom", 300, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 3.0f, 0.0f, false, false, true, 1, 0x9a55ea77b922a6d8ull},
+        {"long loop", 150, true, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0x31ae34d2dfcd08e5ull},
         {"loop of three", 4, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0xf381d695492bcd8aull},
-        {"loop of five", 6, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0xf586eea26992883eull},
+        {"loop of five", 6, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0x0a8f2e312e2b4104ull},
     };
     bool record = false;
     const WideLanesRestored restored;
@@ -442,45 +615,8 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
         LineBuilderLanes::AllowSixteenLanes(form.sixteen);
         for (const Case& c : cases)
         {
-            LineParameters parameters;
-            parameters.widthMultiplier = c.widthMultiplier;
-            parameters.numCornerVertices = c.corners;
-            parameters.numCapVertices = c.caps;
-            parameters.alignment = c.alignment;
-            parameters.textureMode = c.textureMode;
-            parameters.generateLightingData = c.lit;
-            if (c.richCurve)
-            {
-                AnimationCurve::Keyframe start(0.0f, 1.0f), middle(0.4f, 0.25f), end(1.0f, 2.0f);
-                start.outSlope = -1.5f;
-                middle.inSlope = 0.5f;
-                middle.outSlope = 2.0f;
-                end.inSlope = 1.0f;
-                parameters.widthCurve.AddKey(start);
-                parameters.widthCurve.AddKey(middle);
-                parameters.widthCurve.AddKey(end);
-            }
-            else
-            {
-                parameters.widthCurve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
-                parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
-            }
-            if (c.gradientKind == 1)
-            {
-                const GradientColorKey colors[3] = {{ColorRGBAf(1, 0.2f, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0.5f, 1), 0.35f}, {ColorRGBAf(0.1f, 0, 1, 1), 1.0f}};
-                const GradientAlphaKey alphas[2] = {{1.0f, 0.1f}, {0.25f, 0.9f}};
-                parameters.colorGradient.SetColorKeys(colors, 3);
-                parameters.colorGradient.SetAlphaKeys(alphas, 2);
-            }
-            else if (c.gradientKind == 2)
-            {
-                // Equal keys, one with a negative zero, which packs as zero.
-                const GradientColorKey colors[3] = {{ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.0f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 0.5f}, {ColorRGBAf(0.3f, -0.0f, 0.7f, 1), 1.0f}};
-                const GradientAlphaKey alphas[2] = {{0.6f, 0.2f}, {0.6f, 0.7f}};
-                parameters.colorGradient.SetColorKeys(colors, 3);
-                parameters.colorGradient.SetAlphaKeys(alphas, 2);
-            }
-            parameters.colorGradient.m_Mode = c.gradientMode;
+            const LineParameters parameters =
+                OptionParameters(c.widthMultiplier, c.corners, c.caps, c.alignment, c.textureMode, c.gradientMode, c.lit, c.richCurve, c.gradientKind);
 
             std::vector<Vector3f> points = WobblyPoints(c.points);
             const int32_t count = int32_t(points.size());
