@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define NUVRO_WIND_SIXTEEN_LANES 1
@@ -17,6 +19,8 @@
 #else
 #define NUVRO_WIND_SIXTEEN_LANES 0
 #endif
+
+#include "Runtime/Logging/DebugAssert.h"
 
 const char* const kSpeedTreeWindVectorNames[kWindVectorCount] = {
     "_ST_WindVector",      "_ST_WindGlobal",        "_ST_WindBranch",       "_ST_WindBranchTwitch", "_ST_WindBranchWhip",
@@ -81,6 +85,88 @@ float TwitchTerm(float frequency, float sharpness)
     return frequency < kMinimumTwitchFrequency ? 0.0f : (1.0f / frequency) * sharpness * 10.0f;
 }
 
+// Where a parameter lies in the parameter block, in floats.
+#define NUVRO_WIND_PARAMETER(field) int(offsetof(SParams, field) / sizeof(float))
+constexpr int kOscillation = NUVRO_WIND_PARAMETER(m_afOscillation);
+constexpr int kGlobalDistance = NUVRO_WIND_PARAMETER(m_afGlobalDistance);
+constexpr int kGlobalAdherence = NUVRO_WIND_PARAMETER(m_afGlobalDirectionAdherence);
+constexpr int kBranch1Distance = NUVRO_WIND_PARAMETER(BranchLevel1.m_afDistance);
+constexpr int kBranch1Adherence = NUVRO_WIND_PARAMETER(BranchLevel1.m_afDirectionAdherence);
+constexpr int kBranch1Whip = NUVRO_WIND_PARAMETER(BranchLevel1.m_afWhip);
+constexpr int kBranch2Distance = NUVRO_WIND_PARAMETER(BranchLevel2.m_afDistance);
+constexpr int kBranch2Adherence = NUVRO_WIND_PARAMETER(BranchLevel2.m_afDirectionAdherence);
+constexpr int kBranch2Whip = NUVRO_WIND_PARAMETER(BranchLevel2.m_afWhip);
+constexpr int kLeaf1Ripple = NUVRO_WIND_PARAMETER(LeafGroup1.m_afRippleDistance);
+constexpr int kLeaf1Flip = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTumbleFlip);
+constexpr int kLeaf1Twist = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTumbleTwist);
+constexpr int kLeaf1TumbleAdherence = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTumbleDirectionAdherence);
+constexpr int kLeaf1Throw = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTwitchThrow);
+constexpr int kLeaf2Ripple = NUVRO_WIND_PARAMETER(LeafGroup2.m_afRippleDistance);
+constexpr int kLeaf2Flip = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTumbleFlip);
+constexpr int kLeaf2Twist = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTumbleTwist);
+constexpr int kLeaf2TumbleAdherence = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTumbleDirectionAdherence);
+constexpr int kLeaf2Throw = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTwitchThrow);
+constexpr int kFrondRipple = NUVRO_WIND_PARAMETER(m_afFrondRippleDistance);
+#undef NUVRO_WIND_PARAMETER
+
+constexpr int TableComponent(int vector, int component)
+{
+    return 4 * vector + component;
+}
+
+// A curve the table samples: where its ten points start in the parameter block (in floats)
+// and the kept lane its sample lies in (a table component, or 64 + the frequency's number).
+struct SampledCurve
+{
+    int lane, first;
+};
+constexpr int kFrequencyLanes = 64;
+constexpr SampledCurve kTableCurves[] = {
+    {TableComponent(kWindGlobal, 1), kGlobalDistance},
+    {TableComponent(kWindBranch, 1), kBranch1Distance},
+    {TableComponent(kWindBranch, 3), kBranch2Distance},
+    {TableComponent(kWindBranchWhip, 0), kBranch1Whip},
+    {TableComponent(kWindBranchWhip, 1), kBranch2Whip},
+    {TableComponent(kWindBranchAdherences, 0), kGlobalAdherence},
+    {TableComponent(kWindBranchAdherences, 1), kBranch1Adherence},
+    {TableComponent(kWindBranchAdherences, 2), kBranch2Adherence},
+    {TableComponent(kWindLeaf1Ripple, 1), kLeaf1Ripple},
+    {TableComponent(kWindLeaf1Tumble, 1), kLeaf1Flip},
+    {TableComponent(kWindLeaf1Tumble, 2), kLeaf1Twist},
+    {TableComponent(kWindLeaf1Tumble, 3), kLeaf1TumbleAdherence},
+    {TableComponent(kWindLeaf1Twitch, 0), kLeaf1Throw},
+    {TableComponent(kWindLeaf2Ripple, 1), kLeaf2Ripple},
+    {TableComponent(kWindLeaf2Tumble, 1), kLeaf2Flip},
+    {TableComponent(kWindLeaf2Tumble, 2), kLeaf2Twist},
+    {TableComponent(kWindLeaf2Tumble, 3), kLeaf2TumbleAdherence},
+    {TableComponent(kWindLeaf2Twitch, 0), kLeaf2Throw},
+    {TableComponent(kWindFrondRipple, 1), kFrondRipple},
+};
+// The adherences multiplied by the first branch level's length when their option is set.
+constexpr int kBranch1AdherenceComponent = TableComponent(kWindBranchAdherences, 1);
+constexpr int kBranch2AdherenceComponent = TableComponent(kWindBranchAdherences, 2);
+// The frequencies whose samples give the two leaf groups' twitch terms.
+constexpr int kLeaf1TwitchFrequency = 5;
+constexpr int kLeaf2TwitchFrequency = 8;
+// Where each of the ten phases goes in the table.
+constexpr int kPhaseTableComponents[10] = {
+    TableComponent(kWindGlobal, 0),      TableComponent(kWindBranch, 0),      TableComponent(kWindBranch, 2),      TableComponent(kWindLeaf1Ripple, 0),
+    TableComponent(kWindLeaf1Tumble, 0), TableComponent(kWindLeaf1Twitch, 2), TableComponent(kWindLeaf2Ripple, 0), TableComponent(kWindLeaf2Tumble, 0),
+    TableComponent(kWindLeaf2Twitch, 2), TableComponent(kWindFrondRipple, 0),
+};
+constexpr int kAnchorComponent = TableComponent(kWindBranchAnchor, 0);
+// The components made from the parameters alone, in the order they are written.
+constexpr int kParameterComponents[] = {
+    TableComponent(kWindGlobal, 2),       TableComponent(kWindGlobal, 3),       TableComponent(kWindBranchTwitch, 0), TableComponent(kWindBranchTwitch, 1),
+    TableComponent(kWindBranchTwitch, 2), TableComponent(kWindBranchTwitch, 3), TableComponent(kWindTurbulences, 0),  TableComponent(kWindTurbulences, 1),
+    TableComponent(kWindLeaf1Ripple, 2),  TableComponent(kWindLeaf2Ripple, 2),  TableComponent(kWindFrondRipple, 2),  TableComponent(kWindFrondRipple, 3),
+};
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
 #if NUVRO_WIND_SIXTEEN_LANES
 bool s_WindSixteenLanesAllowed = true;
 
@@ -89,44 +175,40 @@ bool UseWindSixteenLanes()
     return ProcessorHasSixteenLanes() && s_WindSixteenLanesAllowed;
 }
 
-// Where a parameter lies in the parameter block, in floats.
-#define NUVRO_WIND_PARAMETER(field) int(offsetof(SParams, field) / sizeof(float))
-constexpr int kOscillation = NUVRO_WIND_PARAMETER(m_afOscillation);
-constexpr int kGlobalHeight = NUVRO_WIND_PARAMETER(m_fGlobalHeight);
-constexpr int kGlobalDistance = NUVRO_WIND_PARAMETER(m_afGlobalDistance);
-constexpr int kGlobalAdherence = NUVRO_WIND_PARAMETER(m_afGlobalDirectionAdherence);
-constexpr int kBranch1Distance = NUVRO_WIND_PARAMETER(BranchLevel1.m_afDistance);
-constexpr int kBranch1Adherence = NUVRO_WIND_PARAMETER(BranchLevel1.m_afDirectionAdherence);
-constexpr int kBranch1Whip = NUVRO_WIND_PARAMETER(BranchLevel1.m_afWhip);
-constexpr int kBranch1Turbulence = NUVRO_WIND_PARAMETER(BranchLevel1.m_fTurbulence);
-constexpr int kBranch2Distance = NUVRO_WIND_PARAMETER(BranchLevel2.m_afDistance);
-constexpr int kBranch2Adherence = NUVRO_WIND_PARAMETER(BranchLevel2.m_afDirectionAdherence);
-constexpr int kBranch2Whip = NUVRO_WIND_PARAMETER(BranchLevel2.m_afWhip);
-constexpr int kBranch2Turbulence = NUVRO_WIND_PARAMETER(BranchLevel2.m_fTurbulence);
-constexpr int kLeaf1Ripple = NUVRO_WIND_PARAMETER(LeafGroup1.m_afRippleDistance);
-constexpr int kLeaf1Flip = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTumbleFlip);
-constexpr int kLeaf1Twist = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTumbleTwist);
-constexpr int kLeaf1TumbleAdherence = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTumbleDirectionAdherence);
-constexpr int kLeaf1Throw = NUVRO_WIND_PARAMETER(LeafGroup1.m_afTwitchThrow);
-constexpr int kLeaf1Leeward = NUVRO_WIND_PARAMETER(LeafGroup1.m_fLeewardScalar);
-constexpr int kLeaf2Ripple = NUVRO_WIND_PARAMETER(LeafGroup2.m_afRippleDistance);
-constexpr int kLeaf2Flip = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTumbleFlip);
-constexpr int kLeaf2Twist = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTumbleTwist);
-constexpr int kLeaf2TumbleAdherence = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTumbleDirectionAdherence);
-constexpr int kLeaf2Throw = NUVRO_WIND_PARAMETER(LeafGroup2.m_afTwitchThrow);
-constexpr int kLeaf2Leeward = NUVRO_WIND_PARAMETER(LeafGroup2.m_fLeewardScalar);
-constexpr int kFrondRipple = NUVRO_WIND_PARAMETER(m_afFrondRippleDistance);
-constexpr int kFrondTile = NUVRO_WIND_PARAMETER(m_fFrondRippleTile);
-constexpr int kParameterFloats = int(sizeof(SParams) / sizeof(float));
-#undef NUVRO_WIND_PARAMETER
-
-// A window of sixteen parameters from `first` sampled as one curve: lane i holds the sample
-// of the curve that starts i floats after `first`, for every curve that starts in the
-// window. Its reads stay inside the parameter block for every curve point.
-NUVRO_WIND_SIXTEEN_INLINE __m512 SampledWindow(const float* low, const float* high, __m512 lowWeight, __m512 highWeight, int first)
+// The lanes of one sixteen-float table row that a family of components fills, and for a
+// pick, which lane of the source each of them takes.
+struct RowLanes
 {
-    return _mm512_add_ps(_mm512_mul_ps(lowWeight, _mm512_loadu_ps(low + first)), _mm512_mul_ps(highWeight, _mm512_loadu_ps(high + first)));
+    uint16_t mask = 0;
+    int32_t source[16] = {};
+};
+
+constexpr RowLanes SampledRowLanes(int row)
+{
+    RowLanes lanes;
+    for (const SampledCurve& curve : kTableCurves)
+        if (curve.lane / 16 == row)
+            lanes.mask = uint16_t(lanes.mask | 1u << (curve.lane % 16));
+    return lanes;
 }
+
+constexpr RowLanes PhaseRowLanes(int row)
+{
+    RowLanes lanes;
+    for (int phase = 0; phase < 10; ++phase)
+        if (kPhaseTableComponents[phase] / 16 == row)
+        {
+            lanes.mask = uint16_t(lanes.mask | 1u << (kPhaseTableComponents[phase] % 16));
+            lanes.source[kPhaseTableComponents[phase] % 16] = phase;
+        }
+    return lanes;
+}
+
+constexpr RowLanes kSampledLanes[4] = {SampledRowLanes(0), SampledRowLanes(1), SampledRowLanes(2), SampledRowLanes(3)};
+constexpr RowLanes kPhaseLanes[4] = {PhaseRowLanes(0), PhaseRowLanes(1), PhaseRowLanes(2), PhaseRowLanes(3)};
+static_assert(kSampledLanes[3].mask < 1u << 12 && kPhaseLanes[3].mask < 1u << 12, "the last row has twelve components");
+static_assert(kPhaseLanes[1].mask == 0, "no phase in the second row");
+static_assert(kBranch1AdherenceComponent / 16 == 1 && kBranch2AdherenceComponent / 16 == 1, "the adherences lie in the second row");
 
 // Lanes 0-7 and lanes 4q to 4q+3. The zeroing forms are used because g++ 12 warns of the
 // undefined lanes the plain ones start from.
@@ -141,11 +223,29 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 Quarter(__m512 v)
     return _mm512_maskz_extractf32x4_ps(0xF, v, kQuarter);
 }
 
-// Lanes of two sources: entries below 16 name lanes of the first, the others lanes of the
-// second.
-NUVRO_WIND_SIXTEEN_INLINE __m512 Pick(__m512 first, __m512i lanes, __m512 second)
+// Sixteen samples between the kept curve points, as CurvePosition::Sample takes them.
+NUVRO_WIND_SIXTEEN_INLINE __m512 SampledLanes(const float* low, const float* high, __m512 lowWeight, __m512 highWeight)
 {
-    return _mm512_permutex2var_ps(first, lanes, second);
+    return _mm512_add_ps(_mm512_mul_ps(lowWeight, _mm512_loadu_ps(low)), _mm512_mul_ps(highWeight, _mm512_loadu_ps(high)));
+}
+
+// The phase steps in double as the scalar form takes them, phases 0-7 and 8-9 stored as they
+// are loaded next time (the last two by the forms that read and write unaligned), then the
+// phases picked into their table components.
+NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequencies, float* phases, float* steps, float* table, double dt)
+{
+    const __m256 firstSteps = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(_mm512_loadu_pd(frequencies), _mm512_set1_pd(dt)));
+    const __m128 lastSteps = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(frequencies + 8), _mm_set1_pd(dt)));
+    const __m256 firstPhases = _mm256_add_ps(_mm256_loadu_ps(phases), firstSteps);
+    const __m128 lastPhases = _mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phases + 8))), lastSteps);
+    _mm256_storeu_ps(steps, firstSteps);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + 8), _mm_castps_si128(lastSteps));
+    _mm256_storeu_ps(phases, firstPhases);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(phases + 8), _mm_castps_si128(lastPhases));
+    const __m512 phaseLanes = _mm512_insertf32x4(_mm512_castps256_ps512(firstPhases), lastPhases, 2);
+    for (int row : {0, 2, 3})
+        _mm512_mask_storeu_ps(table + 16 * row, kPhaseLanes[row].mask,
+                              _mm512_maskz_permutexvar_ps(kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes));
 }
 
 // The length of the first three lanes and those lanes divided by it (zero when it is not
@@ -177,6 +277,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
     if (direction.x != m_vTargetDirection.x || direction.y != m_vTargetDirection.y || direction.z != m_vTargetDirection.z)
     {
         m_vTargetDirection = direction;
+        m_bSettled = false;
         // 0 for the same direction, 1 for the opposite one: a reversal takes the whole
         // response time, a tiny turn half of it.
         const float change = 1.0f - (Dot(m_vDirection, direction) + 1.0f) * 0.5f;
@@ -194,6 +295,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_dStrengthEndTime = m_dLastTime + double(response * change + response * 0.5f * (1.0f - change));
         m_fStrengthStart = m_fStrength;
         m_fTargetStrength = wind.w;
+        m_bSettled = false;
     }
 }
 
@@ -234,30 +336,160 @@ inline float SpeedTreeWind::SmoothedStrength(float s) const
     return m_fTargetStrength * w + m_fStrengthStart * (1.0f - w);
 }
 
-// The scalar form's direction and branch anchor row, made again only when what they are made
-// from changes its bits. The inputs lie as the lane form keeps them: blended direction and
-// anchor offset, anchor and branch length, distance scale.
+// Writes the components made from the parameters alone and has every other kept part made
+// again from the parameters. The components no form ever writes stay zero from the start.
+void SpeedTreeWind::KeepParameterComponents()
+{
+    const SParams& p = m_sParams;
+    const float values[] = {p.m_fGlobalHeight == 0.0f ? 1.0f : 1.0f / p.m_fGlobalHeight,
+                            p.m_fGlobalHeightExponent,
+                            p.BranchLevel1.m_fTwitch,
+                            p.BranchLevel1.m_fTwitchFreqScale,
+                            p.BranchLevel2.m_fTwitch,
+                            p.BranchLevel2.m_fTwitchFreqScale,
+                            p.BranchLevel1.m_fTurbulence,
+                            p.BranchLevel2.m_fTurbulence,
+                            p.LeafGroup1.m_fLeewardScalar,
+                            p.LeafGroup2.m_fLeewardScalar,
+                            p.m_fFrondRippleTile,
+                            p.m_fFrondRippleLightingScalar};
+    static_assert(std::size(values) == std::size(kParameterComponents), "a value for every parameter component");
+    for (size_t i = 0; i < std::size(values); ++i)
+        m_afShaderTable[kParameterComponents[i]] = values[i];
+    m_uDirectionalLanes = uint16_t((m_abOptions[kWindOptionBranchDirectional1] ? 1u << (kBranch1AdherenceComponent % 16) : 0u) |
+                                   (m_abOptions[kWindOptionBranchDirectional2] ? 1u << (kBranch2AdherenceComponent % 16) : 0u));
+    m_iSegmentLow = m_iSegmentHigh = -1;
+    m_bSampled = false;
+    m_bAnchorKept = false;
+    m_bSettled = false;
+    m_bKept = true;
+}
+
+// Points low and high of every sampled curve, each in its curve's lane.
+void SpeedTreeWind::KeepSegment(int low, int high)
+{
+    if (low == m_iSegmentLow && high == m_iSegmentHigh)
+        return;
+    const char* parameters = reinterpret_cast<const char*>(&m_sParams);
+    auto keep = [&](int lane, int first) {
+        std::memcpy(&m_afSegmentLow[lane], parameters + sizeof(float) * size_t(first + low), sizeof(float));
+        std::memcpy(&m_afSegmentHigh[lane], parameters + sizeof(float) * size_t(first + high), sizeof(float));
+    };
+    for (const SampledCurve& curve : kTableCurves)
+        keep(curve.lane, curve.first);
+    for (int m = 0; m < 10; ++m)
+        keep(kFrequencyLanes + m, kOscillation + 10 * m);
+    m_iSegmentLow = int8_t(low);
+    m_iSegmentHigh = int8_t(high);
+}
+
+// Whether what the advance kept is what the current parameters make: the parameter-only
+// components, the kept curve points and the anchor row. A write through a reference kept past
+// an advance breaks it.
+bool SpeedTreeWind::KeptPartMatchesParameters() const
+{
+    if (!m_bKept)
+        return true;
+    SpeedTreeWind fresh;
+    fresh.SetParams(*this);
+    fresh.KeepParameterComponents();
+    auto same = [](float a, float b) { return SameBits(a, b) || (std::isnan(a) && std::isnan(b)); };
+    bool matches = fresh.m_uDirectionalLanes == m_uDirectionalLanes;
+    for (int component : kParameterComponents)
+        matches = matches && same(fresh.m_afShaderTable[component], m_afShaderTable[component]);
+    if (m_iSegmentLow >= 0)
+    {
+        fresh.KeepSegment(m_iSegmentLow, m_iSegmentHigh);
+        for (int lane = 0; lane < kKeptLanes; ++lane)
+            matches = matches && same(fresh.m_afSegmentLow[lane], m_afSegmentLow[lane]) && same(fresh.m_afSegmentHigh[lane], m_afSegmentHigh[lane]);
+    }
+    if (m_bAnchorKept)
+    {
+        const Vector3f anchor = ComputeBranchAnchor();
+        const float anchorLength = Magnitude(anchor);
+        const Vector3f anchorUnit = anchorLength > 0.0f ? anchor / anchorLength : Vector3f(0, 0, 0);
+        const float row[4] = {anchorUnit.x, anchorUnit.y, anchorUnit.z, anchorLength > 0.0f ? anchorLength : 0.0f};
+        for (int component = 0; component < 4; ++component)
+            matches = matches && same(row[component], m_afShaderTable[kAnchorComponent + component]);
+    }
+    return matches;
+}
+
+// The scalar form's direction and branch anchor row, made again only when the blended
+// direction changes its bits (the parameters they also come from are kept).
 void SpeedTreeWind::KeepDirectionAndAnchor(const Vector3f& blended)
 {
-    const float inputs[9] = {blended.x, blended.y, blended.z, m_sParams.m_fAnchorOffset, BranchWindAnchor0, BranchWindAnchor1, BranchWindAnchor2,
-                             m_fMaxBranchLevel1Length, m_sParams.m_fAnchorDistanceScale};
-    bool same = m_bAnchorKept;
-    for (int i = 0; i < 9 && same; ++i)
-        same = std::bit_cast<uint32_t>(inputs[i]) == std::bit_cast<uint32_t>(m_afAnchorInputs[i]);
-    if (same)
-    {
-        m_vDirection = Vector3f(m_afKeptDirection[0], m_afKeptDirection[1], m_afKeptDirection[2]);
+    if (m_bAnchorKept && SameBits(blended.x, m_afBlendedDirection[0]) && SameBits(blended.y, m_afBlendedDirection[1]) &&
+        SameBits(blended.z, m_afBlendedDirection[2]))
         return;
-    }
     m_vDirection = NormalizedOrZero(blended);
     const Vector3f anchor = ComputeBranchAnchor();
     const float anchorLength = Magnitude(anchor);
     const Vector3f anchorUnit = anchorLength > 0.0f ? anchor / anchorLength : Vector3f(0, 0, 0);
-    const float kept[8] = {m_vDirection.x, m_vDirection.y, m_vDirection.z, 0.0f, anchorUnit.x, anchorUnit.y, anchorUnit.z, anchorLength > 0.0f ? anchorLength : 0.0f};
-    std::copy(kept, kept + 4, m_afKeptDirection);
-    std::copy(kept + 4, kept + 8, m_afKeptAnchor);
-    std::copy(inputs, inputs + 9, m_afAnchorInputs);
+    const float row[4] = {anchorUnit.x, anchorUnit.y, anchorUnit.z, anchorLength > 0.0f ? anchorLength : 0.0f};
+    m_afShaderTable[TableComponent(kWindVector, 0)] = m_vDirection.x;
+    m_afShaderTable[TableComponent(kWindVector, 1)] = m_vDirection.y;
+    m_afShaderTable[TableComponent(kWindVector, 2)] = m_vDirection.z;
+    std::copy(row, row + 4, m_afShaderTable + kAnchorComponent);
+    m_afBlendedDirection[0] = blended.x;
+    m_afBlendedDirection[1] = blended.y;
+    m_afBlendedDirection[2] = blended.z;
     m_bAnchorKept = true;
+}
+
+// The scalar form's samples of every curve at the table strength, with what is made from
+// them: the adherences' options, the twitch terms and the frequencies.
+void SpeedTreeWind::SampleCurves(float strength)
+{
+    const CurvePosition position = CurvePositionFor(strength);
+    KeepSegment(position.d, position.e);
+    const float lowWeight = 1.0f - position.f;
+    const float highWeight = position.f;
+    auto sample = [&](int lane) { return lowWeight * m_afSegmentLow[lane] + highWeight * m_afSegmentHigh[lane]; };
+    for (const SampledCurve& curve : kTableCurves)
+        m_afShaderTable[curve.lane] = sample(curve.lane);
+    for (int component : {kBranch1AdherenceComponent, kBranch2AdherenceComponent})
+        if ((m_uDirectionalLanes & (1u << (component % 16))) != 0)
+            m_afShaderTable[component] *= m_fMaxBranchLevel1Length;
+    float frequencies[10];
+    for (int m = 0; m < 10; ++m)
+    {
+        frequencies[m] = sample(kFrequencyLanes + m);
+        m_adFrequencies[m] = double(frequencies[m]);
+    }
+    m_afShaderTable[TableComponent(kWindLeaf1Twitch, 1)] = TwitchTerm(frequencies[kLeaf1TwitchFrequency], m_sParams.LeafGroup1.m_fTwitchSharpness);
+    m_afShaderTable[TableComponent(kWindLeaf2Twitch, 1)] = TwitchTerm(frequencies[kLeaf2TwitchFrequency], m_sParams.LeafGroup2.m_fTwitchSharpness);
+    m_afShaderTable[TableComponent(kWindVector, 3)] = strength;
+    m_fSampledStrength = strength;
+    m_bSampled = true;
+}
+
+// A transition has run its course once its fraction is 1 for every later time: it has no
+// duration (the blend lands on its target) or the time has reached its end (for end > start,
+// time >= end makes the quotient at least 1, before the clamp).
+void SpeedTreeWind::NoteWhetherSettled(double time)
+{
+    double from = -std::numeric_limits<double>::infinity();
+    auto ranItsCourse = [&](double start, double end) {
+        if (end == start)
+            return true;
+        from = std::max(from, end);
+        return end > start && time >= end;
+    };
+    const bool direction = ranItsCourse(m_dDirectionStartTime, m_dDirectionEndTime);
+    const bool strength = ranItsCourse(m_dStrengthStartTime, m_dStrengthEndTime);
+    m_bSettled = direction && strength;
+    m_dSettledFrom = from;
+}
+
+void SpeedTreeWind::AdvancePhases(double dt)
+{
+    for (int m = 0; m < 10; ++m)
+    {
+        m_afPhaseStep[m] = float(dt * m_adFrequencies[m]);
+        m_afPhase[m] += m_afPhaseStep[m];
+        m_afShaderTable[kPhaseTableComponents[m]] = m_afPhase[m];
+    }
 }
 
 void SpeedTreeWind::Advance(bool enabled, double time)
@@ -267,8 +499,12 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     if (!enabled)
     {
         WriteNoWindTable();
+        m_bKept = false;
         return;
     }
+    if (!m_bKept)
+        KeepParameterComponents();
+    DebugAssertMsg(KeptPartMatchesParameters(), "what the wind keeps between advances differs from what its parameters make");
 
 #if NUVRO_WIND_SIXTEEN_LANES
     if (UseWindSixteenLanes())
@@ -277,6 +513,12 @@ void SpeedTreeWind::Advance(bool enabled, double time)
         return;
     }
 #endif
+    // A settled wind blends to the same direction and strength as at the last advance.
+    if (m_bSettled && time >= m_dSettledFrom)
+    {
+        AdvancePhases(dt);
+        return;
+    }
     float u = 1.0f;
     if (m_dDirectionEndTime != m_dDirectionStartTime)
         u = TransitionFraction(time, m_dDirectionStartTime, m_dDirectionEndTime);
@@ -284,89 +526,24 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime ? SmoothedStrength(TransitionFraction(time, m_dStrengthStartTime, m_dStrengthEndTime))
                                                              : m_fTargetStrength;
     const float strength = TableStrength(m_fStrength);
-    const CurvePosition position = CurvePositionFor(strength);
     KeepDirectionAndAnchor(blended);
-    for (int m = 0; m < 10; ++m)
-    {
-        m_afPhaseStep[m] = float(dt * double(position.Sample(m_sParams.m_afOscillation[m])));
-        m_afPhase[m] += m_afPhaseStep[m];
-    }
-    WriteTable(strength, position.d, position.e, position.f);
-}
-
-void SpeedTreeWind::WriteTable(float strength, int d, int e, float f)
-{
-    const CurvePosition position{d, e, f};
-    auto sample = [&](const float* curve) { return position.Sample(curve); };
-    auto set = [&](int vector, int component, float value) { m_afShaderTable[4 * vector + component] = value; };
-    const SParams& p = m_sParams;
-
-    set(kWindVector, 0, m_vDirection.x);
-    set(kWindVector, 1, m_vDirection.y);
-    set(kWindVector, 2, m_vDirection.z);
-    set(kWindVector, 3, strength);
-    set(kWindGlobal, 0, m_afPhase[0]);
-    set(kWindGlobal, 1, sample(p.m_afGlobalDistance));
-    set(kWindGlobal, 2, p.m_fGlobalHeight == 0.0f ? 1.0f : 1.0f / p.m_fGlobalHeight);
-    set(kWindGlobal, 3, p.m_fGlobalHeightExponent);
-    set(kWindBranch, 0, m_afPhase[1]);
-    set(kWindBranch, 1, sample(p.BranchLevel1.m_afDistance));
-    set(kWindBranch, 2, m_afPhase[2]);
-    set(kWindBranch, 3, sample(p.BranchLevel2.m_afDistance));
-    set(kWindBranchTwitch, 0, p.BranchLevel1.m_fTwitch);
-    set(kWindBranchTwitch, 1, p.BranchLevel1.m_fTwitchFreqScale);
-    set(kWindBranchTwitch, 2, p.BranchLevel2.m_fTwitch);
-    set(kWindBranchTwitch, 3, p.BranchLevel2.m_fTwitchFreqScale);
-    set(kWindBranchWhip, 0, sample(p.BranchLevel1.m_afWhip));
-    set(kWindBranchWhip, 1, sample(p.BranchLevel2.m_afWhip));
-
-    for (int component = 0; component < 4; ++component)
-        set(kWindBranchAnchor, component, m_afKeptAnchor[component]);
-
-    set(kWindBranchAdherences, 0, sample(p.m_afGlobalDirectionAdherence));
-    float adherence1 = sample(p.BranchLevel1.m_afDirectionAdherence);
-    float adherence2 = sample(p.BranchLevel2.m_afDirectionAdherence);
-    if (m_abOptions[kWindOptionBranchDirectional1])
-        adherence1 *= m_fMaxBranchLevel1Length;
-    if (m_abOptions[kWindOptionBranchDirectional2])
-        adherence2 *= m_fMaxBranchLevel1Length;
-    set(kWindBranchAdherences, 1, adherence1);
-    set(kWindBranchAdherences, 2, adherence2);
-    set(kWindTurbulences, 0, p.BranchLevel1.m_fTurbulence);
-    set(kWindTurbulences, 1, p.BranchLevel2.m_fTurbulence);
-
-    const SWindGroup* groups[2] = {&p.LeafGroup1, &p.LeafGroup2};
-    for (int group = 0; group < 2; ++group)
-    {
-        const SWindGroup& g = *groups[group];
-        const int ripple = group == 0 ? kWindLeaf1Ripple : kWindLeaf2Ripple;
-        const int firstPhase = group == 0 ? 3 : 6;
-        set(ripple, 0, m_afPhase[firstPhase]);
-        set(ripple, 1, sample(g.m_afRippleDistance));
-        set(ripple, 2, g.m_fLeewardScalar);
-        set(ripple + 1, 0, m_afPhase[firstPhase + 1]);
-        set(ripple + 1, 1, sample(g.m_afTumbleFlip));
-        set(ripple + 1, 2, sample(g.m_afTumbleTwist));
-        set(ripple + 1, 3, sample(g.m_afTumbleDirectionAdherence));
-        set(ripple + 2, 0, sample(g.m_afTwitchThrow));
-        set(ripple + 2, 1, TwitchTerm(sample(p.m_afOscillation[firstPhase + 2]), g.m_fTwitchSharpness));
-        set(ripple + 2, 2, m_afPhase[firstPhase + 2]);
-    }
-    set(kWindFrondRipple, 0, m_afPhase[9]);
-    set(kWindFrondRipple, 1, sample(p.m_afFrondRippleDistance));
-    set(kWindFrondRipple, 2, p.m_fFrondRippleTile);
-    set(kWindFrondRipple, 3, p.m_fFrondRippleLightingScalar);
+    if (!m_bSampled || !SameBits(strength, m_fSampledStrength))
+        SampleCurves(strength);
+    AdvancePhases(dt);
+    NoteWhetherSettled(time);
 }
 
 #if NUVRO_WIND_SIXTEEN_LANES
-// Every curve is sampled where it lies in a window of sixteen parameters (SampledWindow), the
-// windows' lanes are picked into the table's four sixteen-float rows, and the rest of each
-// row (phases, direction, anchor, constants) comes from two rows of gathered values. In the
-// picks, a lane whose entry is its own number keeps what an earlier pick put there. The
-// components the scalar form never writes are zero from the start, so the rows write zeros
-// there.
+// The kept parts as the scalar form makes them, in lanes: the direction and anchor row in
+// four-float lanes, the samples a table row at a time from the kept curve points, stored into
+// the row's sampled components alone, and the phases picked into their components.
 NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
 {
+    if (m_bSettled && time >= m_dSettledFrom)
+    {
+        AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
+        return;
+    }
     // Both transitions' fractions in one division, clamped as std::clamp does (NaN kept).
     const __m128d starts = _mm_setr_pd(m_dDirectionStartTime, m_dStrengthStartTime);
     const __m128d ends = _mm_setr_pd(m_dDirectionEndTime, m_dStrengthEndTime);
@@ -377,148 +554,64 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     const Vector3f blended = BlendedDirection(u);
     m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime ? SmoothedStrength(_mm_cvtss_f32(_mm_movehdup_ps(fractions))) : m_fTargetStrength;
     const float strength = TableStrength(m_fStrength);
-    const CurvePosition position = CurvePositionFor(strength);
+    float* table = m_afShaderTable;
 
-    const float* parameters = &m_sParams.m_fStrengthResponse;
-    const float* low = parameters + position.d;
-    const float* high = parameters + position.e;
-    static_assert(kFrondRipple + 9 + 16 <= kParameterFloats, "the last window stays in the block");
-    const __m512 lowWeight = _mm512_set1_ps(1.0f - position.f);
-    const __m512 highWeight = _mm512_set1_ps(position.f);
-
-    // Direction, then the branch anchor from it, unless both come from the same bits as last
-    // time. The inputs are compared and kept in whole four-float lanes, stored as they are
-    // loaded next time.
-    const __m128 blendedLanes = _mm_setr_ps(blended.x, blended.y, blended.z, m_sParams.m_fAnchorOffset);
-    const __m128 anchorLanes = _mm_loadu_ps(&BranchWindAnchor0);
-    const __m128 scaleLanes = _mm_set_ss(m_sParams.m_fAnchorDistanceScale);
-    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afAnchorInputs))),
-                                                     _mm_cmpeq_epi32(_mm_castps_si128(anchorLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afAnchorInputs + 4)))),
-                                       _mm_cmpeq_epi32(_mm_castps_si128(scaleLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afAnchorInputs + 8))));
-    __m128 direction, anchorRow;
-    if (m_bAnchorKept && _mm_movemask_epi8(same) == 0xFFFF)
-    {
-        direction = _mm_loadu_ps(m_afKeptDirection);
-        anchorRow = _mm_loadu_ps(m_afKeptAnchor);
-    }
-    else
+    const __m128 blendedLanes = _mm_setr_ps(blended.x, blended.y, blended.z, 0.0f);
+    const __m128i sameDirection = _mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afBlendedDirection)));
+    if (!m_bAnchorKept || _mm_movemask_epi8(sameDirection) != 0xFFFF)
     {
         __m128 length;
-        direction = NormalizedOrZeroLanes(_mm_setr_ps(blended.x, blended.y, blended.z, 0.0f), length);
+        const __m128 direction = NormalizedOrZeroLanes(blendedLanes, length);
         // Adding -0 keeps every x and z as it is, +0 and NaN included.
         const __m128 offsetDirection = _mm_add_ps(direction, _mm_setr_ps(-0.0f, m_sParams.m_fAnchorOffset, -0.0f, -0.0f));
         const __m128 anchorDirection = NormalizedOrZeroLanes(offsetDirection, length);
         const float distance = m_fMaxBranchLevel1Length * m_sParams.m_fAnchorDistanceScale;
-        const __m128 anchor = _mm_add_ps(anchorLanes, _mm_mul_ps(anchorDirection, _mm_set1_ps(distance)));
+        const __m128 anchor = _mm_add_ps(_mm_loadu_ps(&BranchWindAnchor0), _mm_mul_ps(anchorDirection, _mm_set1_ps(distance)));
         __m128 anchorLength;
         const __m128 anchorUnit = NormalizedOrZeroLanes(anchor, anchorLength);
         const __m128 keptLength = _mm_and_ps(anchorLength, _mm_cmpgt_ss(anchorLength, _mm_setzero_ps()));
-        anchorRow = _mm_insert_ps(anchorUnit, keptLength, 0x30);
-        _mm_storeu_ps(m_afKeptDirection, direction);
-        _mm_storeu_ps(m_afKeptAnchor, anchorRow);
-        _mm_storeu_ps(m_afAnchorInputs, blendedLanes);
-        _mm_storeu_ps(m_afAnchorInputs + 4, anchorLanes);
-        _mm_storeu_ps(m_afAnchorInputs + 8, scaleLanes);
+        _mm_storeu_ps(table + kAnchorComponent, _mm_insert_ps(anchorUnit, keptLength, 0x30));
+        _mm_storel_pi(reinterpret_cast<__m64*>(table), direction);
+        _mm_store_ss(table + 2, _mm_movehl_ps(direction, direction));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&m_vDirection.x), direction);
+        _mm_store_ss(&m_vDirection.z, _mm_movehl_ps(direction, direction));
+        _mm_storeu_ps(m_afBlendedDirection, blendedLanes);
         m_bAnchorKept = true;
     }
-    _mm_storel_pi(reinterpret_cast<__m64*>(&m_vDirection.x), direction);
-    m_vDirection.z = _mm_cvtss_f32(_mm_movehl_ps(direction, direction));
 
-    // The ten oscillation curves, one a lane.
-    const __m512 oscillation01 = SampledWindow(low, high, lowWeight, highWeight, kOscillation);
-    const __m512 oscillation23 = SampledWindow(low, high, lowWeight, highWeight, kOscillation + 20);
-    const __m512 oscillation45 = SampledWindow(low, high, lowWeight, highWeight, kOscillation + 40);
-    const __m512 oscillation67 = SampledWindow(low, high, lowWeight, highWeight, kOscillation + 60);
-    const __m512 oscillation89 = SampledWindow(low, high, lowWeight, highWeight, kOscillation + 80);
-    __m512 frequencies = Pick(oscillation01, _mm512_setr_epi32(0, 10, 16, 26, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), oscillation23);
-    frequencies = Pick(frequencies, _mm512_setr_epi32(0, 1, 2, 3, 16, 26, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), oscillation45);
-    frequencies = Pick(frequencies, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 16, 26, 0, 0, 0, 0, 0, 0, 0, 0), oscillation67);
-    frequencies = Pick(frequencies, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 26, 0, 0, 0, 0, 0, 0), oscillation89);
+    if (!m_bSampled || !SameBits(strength, m_fSampledStrength))
+    {
+        const CurvePosition position = CurvePositionFor(strength);
+        if (position.d != m_iSegmentLow || position.e != m_iSegmentHigh)
+            KeepSegment(position.d, position.e);
+        const __m512 lowWeight = _mm512_set1_ps(1.0f - position.f);
+        const __m512 highWeight = _mm512_set1_ps(position.f);
+        for (int row = 0; row < 4; ++row)
+        {
+            __m512 samples = SampledLanes(m_afSegmentLow + 16 * row, m_afSegmentHigh + 16 * row, lowWeight, highWeight);
+            if (row == 1)
+                samples = _mm512_mask_mul_ps(samples, m_uDirectionalLanes, samples, _mm512_set1_ps(m_fMaxBranchLevel1Length));
+            _mm512_mask_storeu_ps(table + 16 * row, kSampledLanes[row].mask, samples);
+        }
+        const __m512 frequencies = SampledLanes(m_afSegmentLow + kFrequencyLanes, m_afSegmentHigh + kFrequencyLanes, lowWeight, highWeight);
+        _mm512_storeu_pd(m_adFrequencies, _mm512_maskz_cvtps_pd(0xFF, FirstEight(frequencies)));
+        const __m128 lastFrequencies = Quarter<2>(frequencies);
+        _mm_storeu_pd(m_adFrequencies + 8, _mm_cvtps_pd(lastFrequencies));
+        // Both twitch terms in one division, as TwitchTerm takes each (a NaN frequency is not
+        // below the limit).
+        const __m128 twitchFrequencies = Quarter<0>(_mm512_maskz_permutexvar_ps(0x3, _mm512_setr_epi32(kLeaf1TwitchFrequency, kLeaf2TwitchFrequency, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), frequencies));
+        const __m128 sharpness = _mm_unpacklo_ps(_mm_set_ss(m_sParams.LeafGroup1.m_fTwitchSharpness), _mm_set_ss(m_sParams.LeafGroup2.m_fTwitchSharpness));
+        const __m128 twitch = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_div_ps(_mm_set1_ps(1.0f), twitchFrequencies), sharpness), _mm_set1_ps(10.0f)),
+                                         _mm_cmpnlt_ps(twitchFrequencies, _mm_set1_ps(kMinimumTwitchFrequency)));
+        _mm_store_ss(table + TableComponent(kWindLeaf1Twitch, 1), twitch);
+        _mm_store_ss(table + TableComponent(kWindLeaf2Twitch, 1), _mm_movehdup_ps(twitch));
+        table[TableComponent(kWindVector, 3)] = strength;
+        m_fSampledStrength = strength;
+        m_bSampled = true;
+    }
 
-    // Steps in double as the scalar form takes them, phases 0-7 and 8-9 stored as they are
-    // loaded next time (the last two by the forms that read and write unaligned).
-    const __m256 firstSteps = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(_mm512_maskz_cvtps_pd(0xFF, FirstEight(frequencies)), _mm512_set1_pd(dt)));
-    const __m128 lastFrequencies = Quarter<2>(frequencies);
-    const __m128 lastSteps = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(lastFrequencies), _mm_set1_pd(dt)));
-    const __m256 firstPhases = _mm256_add_ps(_mm256_loadu_ps(m_afPhase), firstSteps);
-    const __m128 lastPhases = _mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_afPhase + 8))), lastSteps);
-    _mm256_storeu_ps(m_afPhaseStep, firstSteps);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(m_afPhaseStep + 8), _mm_castps_si128(lastSteps));
-    _mm256_storeu_ps(m_afPhase, firstPhases);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(m_afPhase + 8), _mm_castps_si128(lastPhases));
-
-    const float twitch1 = TwitchTerm(_mm_cvtss_f32(_mm_movehdup_ps(Quarter<1>(frequencies))), m_sParams.LeafGroup1.m_fTwitchSharpness);
-    const float twitch2 = TwitchTerm(_mm_cvtss_f32(lastFrequencies), m_sParams.LeafGroup2.m_fTwitchSharpness);
-
-    // Gathered row 1: phases 0-9, the two twitch terms, leeward scalars, frond tile and
-    // lighting. Row 2: direction and strength, anchor, the global height terms and the two
-    // levels' turbulence, twitch and twitch scale.
-    const __m128 lastRow1 = _mm_movelh_ps(lastPhases, _mm_unpacklo_ps(_mm_set_ss(twitch1), _mm_set_ss(twitch2)));
-    __m512 row1 = _mm512_insertf32x4(_mm512_castps256_ps512(firstPhases), lastRow1, 2);
-    const __m512 leeward = Pick(_mm512_loadu_ps(parameters + kLeaf1Leeward), _mm512_setr_epi32(0, 16, 16 + kFrondTile - kLeaf2Leeward, 17 + kFrondTile - kLeaf2Leeward, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-                                _mm512_loadu_ps(parameters + kLeaf2Leeward));
-    row1 = Pick(row1, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19), leeward);
-
-    const float height = m_sParams.m_fGlobalHeight;
-    const __m128 heightTerms = _mm_move_ss(_mm_loadu_ps(parameters + kGlobalHeight), _mm_set_ss(height == 0.0f ? 1.0f : 1.0f / height));
-    __m512 row2 = _mm512_castps128_ps512(_mm_insert_ps(direction, _mm_set_ss(strength), 0x30));
-    row2 = _mm512_insertf32x4(row2, anchorRow, 1);
-    row2 = _mm512_insertf32x4(row2, heightTerms, 2);
-    row2 = Pick(row2, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 18, 0, 0, 0), _mm512_loadu_ps(parameters + kBranch1Turbulence));
-    row2 = Pick(row2, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18), _mm512_loadu_ps(parameters + kBranch2Turbulence));
-
-    // Sampled windows of the table's curves.
-    const __m512 global = SampledWindow(low, high, lowWeight, highWeight, kGlobalDistance);
-    const __m512 branch1 = SampledWindow(low, high, lowWeight, highWeight, kBranch1Distance);
-    const __m512 branchWhip = SampledWindow(low, high, lowWeight, highWeight, kBranch1Whip);
-    const __m512 branch2 = SampledWindow(low, high, lowWeight, highWeight, kBranch2Adherence);
-    const __m512 leaf1 = SampledWindow(low, high, lowWeight, highWeight, kLeaf1Ripple);
-    const __m512 leaf1Tumble = SampledWindow(low, high, lowWeight, highWeight, kLeaf1Twist);
-    const __m512 leaf1Throw = SampledWindow(low, high, lowWeight, highWeight, kLeaf1Throw);
-    const __m512 leaf2 = SampledWindow(low, high, lowWeight, highWeight, kLeaf2Ripple);
-    const __m512 leaf2Tumble = SampledWindow(low, high, lowWeight, highWeight, kLeaf2Twist);
-    const __m512 leaf2Throw = SampledWindow(low, high, lowWeight, highWeight, kLeaf2Throw);
-    const __m512 frond = SampledWindow(low, high, lowWeight, highWeight, kFrondRipple);
-    constexpr int kGlobalAdherenceLane = kGlobalAdherence - kGlobalDistance;
-    constexpr int kBranch1AdherenceLane = kBranch1Adherence - kBranch1Distance;
-    constexpr int kBranch2DistanceLane = kBranch2Distance - kBranch1Whip;
-    constexpr int kBranch2WhipLane = kBranch2Whip - kBranch2Adherence;
-    constexpr int kLeaf1FlipLane = kLeaf1Flip - kLeaf1Ripple;
-    constexpr int kLeaf1AdherenceLane = kLeaf1TumbleAdherence - kLeaf1Twist;
-    constexpr int kLeaf2FlipLane = kLeaf2Flip - kLeaf2Ripple;
-    constexpr int kLeaf2AdherenceLane = kLeaf2TumbleAdherence - kLeaf2Twist;
-    static_assert(kBranch2DistanceLane < 16 && kLeaf1FlipLane < 16 && kLeaf2AdherenceLane < 16, "curves share windows");
-
-    // Vectors 0-3: wind, global, branch, branch twitch.
-    __m512 rows = Pick(global, _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0), branch1);
-    rows = Pick(rows, _mm512_setr_epi32(0, 0, 0, 0, 0, 5, 0, 0, 0, 9, 0, 16 + kBranch2DistanceLane, 0, 0, 0, 0), branchWhip);
-    rows = Pick(rows, _mm512_setr_epi32(0, 0, 0, 0, 16, 5, 0, 0, 17, 9, 18, 11, 0, 0, 0, 0), row1);
-    rows = Pick(rows, _mm512_setr_epi32(16, 17, 18, 19, 4, 5, 24, 25, 8, 9, 10, 11, 27, 28, 30, 31), row2);
-    _mm512_storeu_ps(m_afShaderTable, rows);
-
-    // Vectors 4-7: whip, anchor, adherences, turbulences.
-    rows = Pick(global, _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, kGlobalAdherenceLane, 16 + kBranch1AdherenceLane, 0, 0, 0, 0, 0, 0), branch1);
-    rows = Pick(rows, _mm512_setr_epi32(16, 0, 0, 0, 0, 0, 0, 0, 8, 9, 0, 0, 0, 0, 0, 0), branchWhip);
-    rows = Pick(rows, _mm512_setr_epi32(0, 16 + kBranch2WhipLane, 0, 0, 0, 0, 0, 0, 8, 9, 16, 0, 0, 0, 0, 0), branch2);
-    rows = _mm512_maskz_permutex2var_ps(0x37F3, rows, _mm512_setr_epi32(0, 1, 0, 0, 20, 21, 22, 23, 8, 9, 10, 0, 26, 29, 0, 0), row2);
-    const __mmask16 directional = __mmask16((m_abOptions[kWindOptionBranchDirectional1] ? 1u << 9 : 0u) | (m_abOptions[kWindOptionBranchDirectional2] ? 1u << 10 : 0u));
-    rows = _mm512_mask_mul_ps(rows, directional, rows, _mm512_set1_ps(m_fMaxBranchLevel1Length));
-    _mm512_storeu_ps(m_afShaderTable + 16, rows);
-
-    // Vectors 8-11: leaf 1 ripple, tumble and twitch, leaf 2 ripple.
-    rows = Pick(leaf1, _mm512_setr_epi32(0, 0, 0, 0, 0, kLeaf1FlipLane, 16, 16 + kLeaf1AdherenceLane, 0, 0, 0, 0, 0, 0, 0, 0), leaf1Tumble);
-    rows = Pick(rows, _mm512_setr_epi32(0, 1, 0, 0, 0, 5, 6, 7, 16, 0, 0, 0, 0, 0, 0, 0), leaf1Throw);
-    rows = Pick(rows, _mm512_setr_epi32(0, 1, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 0, 16, 0, 0), leaf2);
-    rows = _mm512_maskz_permutex2var_ps(0x77F7, rows, _mm512_setr_epi32(19, 1, 28, 0, 20, 5, 6, 7, 8, 26, 21, 0, 22, 13, 29, 0), row1);
-    _mm512_storeu_ps(m_afShaderTable + 32, rows);
-
-    // Vectors 12-14: leaf 2 tumble and twitch, frond ripple.
-    rows = Pick(leaf2, _mm512_setr_epi32(0, kLeaf2FlipLane, 16, 16 + kLeaf2AdherenceLane, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), leaf2Tumble);
-    rows = Pick(rows, _mm512_setr_epi32(0, 1, 2, 3, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), leaf2Throw);
-    rows = Pick(rows, _mm512_setr_epi32(0, 1, 2, 3, 4, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0), frond);
-    rows = _mm512_maskz_permutex2var_ps(0x0F7F, rows, _mm512_setr_epi32(23, 1, 2, 3, 4, 27, 24, 0, 25, 9, 30, 31, 0, 0, 0, 0), row1);
-    _mm256_storeu_ps(m_afShaderTable + 48, FirstEight(rows));
-    _mm_storeu_ps(m_afShaderTable + 56, Quarter<2>(rows));
+    AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
+    NoteWhetherSettled(time);
 }
 #endif
 

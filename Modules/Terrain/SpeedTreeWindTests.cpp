@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -44,17 +45,17 @@ protected:
 TEST_F(SpeedTreeWindTest, NewRecordHasTheModelDefaults)
 {
     const SpeedTreeWind wind;
-    EXPECT_EQ(wind.m_sParams.m_fStrengthResponse, 5.0f);
-    EXPECT_EQ(wind.m_sParams.m_fDirectionResponse, 2.5f);
-    EXPECT_EQ(wind.m_sParams.m_fGlobalHeight, 50.0f);
-    EXPECT_EQ(wind.m_sParams.m_fGlobalHeightExponent, 2.0f);
-    for (const SWindGroup* group : {&wind.m_sParams.LeafGroup1, &wind.m_sParams.LeafGroup2})
+    EXPECT_EQ(wind.GetParameters().m_sParams.m_fStrengthResponse, 5.0f);
+    EXPECT_EQ(wind.GetParameters().m_sParams.m_fDirectionResponse, 2.5f);
+    EXPECT_EQ(wind.GetParameters().m_sParams.m_fGlobalHeight, 50.0f);
+    EXPECT_EQ(wind.GetParameters().m_sParams.m_fGlobalHeightExponent, 2.0f);
+    for (const SWindGroup* group : {&wind.GetParameters().m_sParams.LeafGroup1, &wind.GetParameters().m_sParams.LeafGroup2})
         EXPECT_EQ(group->m_fTwitchSharpness, 20.0f);
-    for (const SBranchWindLevel* level : {&wind.m_sParams.BranchLevel1, &wind.m_sParams.BranchLevel2})
+    for (const SBranchWindLevel* level : {&wind.GetParameters().m_sParams.BranchLevel1, &wind.GetParameters().m_sParams.BranchLevel2})
         EXPECT_EQ(level->m_fTwitch, 0.75f);
-    for (bool option : wind.m_abOptions)
+    for (bool option : wind.GetParameters().m_abOptions)
         EXPECT_FALSE(option);
-    EXPECT_EQ(wind.m_sParams.m_afOscillation[9][9], 0.0f);
+    EXPECT_EQ(wind.GetParameters().m_sParams.m_afOscillation[9][9], 0.0f);
     EXPECT_EQ(wind.GetLastTime(), -1.0);
     EXPECT_EQ(wind.GetDirection(), Vector3f(1, 0, 0));
 }
@@ -62,8 +63,8 @@ TEST_F(SpeedTreeWindTest, NewRecordHasTheModelDefaults)
 TEST_F(SpeedTreeWindTest, FirstAdvanceHasNoTimeStep)
 {
     SpeedTreeWind wind;
-    wind.m_sParams.m_afGlobalDistance[0] = 0.7f;
-    wind.m_sParams.m_afOscillation[0][0] = 3.0f;
+    wind.EditParameters().m_sParams.m_afGlobalDistance[0] = 0.7f;
+    wind.EditParameters().m_sParams.m_afOscillation[0][0] = 3.0f;
     wind.Advance(true, 10.0);
     EXPECT_EQ(wind.GetPhases()[0], 0.0f);
     ExpectVector(wind.GetShaderVector(kWindVector), Vector4f(1, 0, 0, 0));
@@ -130,9 +131,9 @@ TEST_F(SpeedTreeWindTest, CurvesAreSampledAtTheTableStrength)
     for (const Case& c : cases)
     {
         SpeedTreeWind wind;
-        wind.m_sParams.m_fStrengthResponse = 0.0f; // lands on the target at once
+        wind.EditParameters().m_sParams.m_fStrengthResponse = 0.0f; // lands on the target at once
         for (int i = 0; i < 10; ++i)
-            wind.m_sParams.m_afGlobalDistance[i] = 10.0f * float(i);
+            wind.EditParameters().m_sParams.m_afGlobalDistance[i] = 10.0f * float(i);
         wind.Advance(true, 0.0);
         wind.SetDirectionAndStrength(Vector4f(1, 0, 0, c.strength));
         wind.Advance(true, 0.0);
@@ -143,14 +144,15 @@ TEST_F(SpeedTreeWindTest, CurvesAreSampledAtTheTableStrength)
 TEST_F(SpeedTreeWindTest, TableTermsFollowOptionsAnchorAndTwitch)
 {
     SpeedTreeWind wind;
-    wind.m_sParams.m_fStrengthResponse = 0.0f;
-    wind.m_fMaxBranchLevel1Length = 4.0f;
-    wind.BranchWindAnchor1 = 3.0f;
-    wind.m_sParams.BranchLevel1.m_afDirectionAdherence[9] = 0.5f;
-    wind.m_sParams.BranchLevel2.m_afDirectionAdherence[9] = 0.25f;
-    wind.m_abOptions[kWindOptionBranchDirectional1] = true;
-    wind.m_sParams.m_afOscillation[5][9] = 2.0f;
-    wind.m_sParams.m_fGlobalHeight = 0.0f;
+    SpeedTreeWindParameters& parameters = wind.EditParameters();
+    parameters.m_sParams.m_fStrengthResponse = 0.0f;
+    parameters.m_fMaxBranchLevel1Length = 4.0f;
+    parameters.BranchWindAnchor1 = 3.0f;
+    parameters.m_sParams.BranchLevel1.m_afDirectionAdherence[9] = 0.5f;
+    parameters.m_sParams.BranchLevel2.m_afDirectionAdherence[9] = 0.25f;
+    parameters.m_abOptions[kWindOptionBranchDirectional1] = true;
+    parameters.m_sParams.m_afOscillation[5][9] = 2.0f;
+    parameters.m_sParams.m_fGlobalHeight = 0.0f;
     wind.Advance(true, 0.0);
     wind.SetDirectionAndStrength(Vector4f(1, 0, 0, 1));
     wind.Advance(true, 0.0);
@@ -166,7 +168,7 @@ TEST_F(SpeedTreeWindTest, TableTermsFollowOptionsAnchorAndTwitch)
 TEST_F(SpeedTreeWindTest, DisabledTableWritesTheNoWindValuesAndKeepsTheAnchorLength)
 {
     SpeedTreeWind wind;
-    wind.m_fMaxBranchLevel1Length = 2.0f;
+    wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
     wind.Advance(true, 0.0);
     ASSERT_FLOAT_EQ(wind.GetShaderVector(kWindBranchAnchor).w, 2.0f);
     wind.Advance(false, 1.0);
@@ -188,7 +190,7 @@ TEST_F(SpeedTreeWindTest, DisabledTableWritesTheNoWindValuesAndKeepsTheAnchorLen
 TEST_F(SpeedTreeWindTest, InstancePhasesResyncThenAddTheWindsSteps)
 {
     SpeedTreeWind wind;
-    wind.m_sParams.m_afOscillation[2][0] = 1.0f;
+    wind.EditParameters().m_sParams.m_afOscillation[2][0] = 1.0f;
     wind.Advance(true, 0.0);
     wind.Advance(true, 2.0);
     SpeedTreeWindPhases phases;
@@ -208,10 +210,11 @@ TEST_F(SpeedTreeWindTest, InstancePhasesResyncThenAddTheWindsSteps)
 TEST_F(SpeedTreeWindTest, ParameterBlockRoundTripsInBothByteOrders)
 {
     SpeedTreeWind original;
-    original.m_sParams.m_afOscillation[3][7] = 1.25f;
-    original.m_sParams.LeafGroup2.m_fLeewardScalar = -6.5f;
-    original.m_fMaxBranchLevel1Length = 9.0f;
-    original.m_abOptions[27] = true;
+    SpeedTreeWindParameters& parameters = original.EditParameters();
+    parameters.m_sParams.m_afOscillation[3][7] = 1.25f;
+    parameters.m_sParams.LeafGroup2.m_fLeewardScalar = -6.5f;
+    parameters.m_fMaxBranchLevel1Length = 9.0f;
+    parameters.m_abOptions[27] = true;
     for (int options : {0, int(kSwapEndianess)})
     {
         StoredFields stored;
@@ -221,7 +224,7 @@ TEST_F(SpeedTreeWindTest, ParameterBlockRoundTripsInBothByteOrders)
         EXPECT_EQ(stored.bytes[1348 + 27], 1);
         SpeedTreeWind loaded;
         EXPECT_TRUE(ReadStoredFields(stored, "SpeedTreeWind", loaded, options));
-        EXPECT_EQ(std::memcmp(static_cast<const SpeedTreeWindParameters*>(&loaded), static_cast<const SpeedTreeWindParameters*>(&original),
+        EXPECT_EQ(std::memcmp(&loaded.GetParameters(), &original.GetParameters(),
                               sizeof(SpeedTreeWindParameters)),
                   0)
             << options;
@@ -242,18 +245,19 @@ TEST_F(SpeedTreeWindTest, FieldsMissingFromStoredDataKeepTheirDefaults)
 
     SpeedTreeWind loaded;
     EXPECT_TRUE(ReadStoredFields(stored, "SpeedTreeWind", loaded));
-    EXPECT_EQ(loaded.BranchWindAnchor2, 7.0f);
-    EXPECT_TRUE(loaded.m_abOptions[27]);
+    EXPECT_EQ(loaded.GetParameters().BranchWindAnchor2, 7.0f);
+    EXPECT_TRUE(loaded.GetParameters().m_abOptions[27]);
     const SpeedTreeWind defaults;
-    EXPECT_EQ(std::memcmp(&loaded.m_sParams, &defaults.m_sParams, sizeof(SParams)), 0);
+    EXPECT_EQ(std::memcmp(&loaded.GetParameters().m_sParams, &defaults.GetParameters().m_sParams, sizeof(SParams)), 0);
 }
 
 TEST_F(SpeedTreeWindTest, OtherByteOrderDataHoldsSwappedFloatsAndUnswappedFlags)
 {
     SpeedTreeWind original;
-    original.m_sParams.m_afOscillation[3][7] = 1.25f;
-    original.m_abOptions[0] = true;
-    original.m_abOptions[27] = true;
+    SpeedTreeWindParameters& parameters = original.EditParameters();
+    parameters.m_sParams.m_afOscillation[3][7] = 1.25f;
+    parameters.m_abOptions[0] = true;
+    parameters.m_abOptions[27] = true;
     StoredFields swapped;
     StoreFields(original, "SpeedTreeWind", swapped, kSwapEndianess);
     ASSERT_EQ(swapped.bytes.size(), 1376u);
@@ -280,25 +284,25 @@ TEST_F(SpeedTreeWindTest, ParametersChangedUnderASettledWindShowInTheNextTable)
         int vector = -1;
     };
     const Case cases[] = {
-        {"global height", [](SpeedTreeWind& wind) { wind.m_sParams.m_fGlobalHeight = 20.0f; }},
-        {"anchor offset", [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorOffset = 0.5f; }},
-        {"anchor distance scale", [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorDistanceScale = 3.0f; }},
-        {"branch length", [](SpeedTreeWind& wind) { wind.m_fMaxBranchLevel1Length = 7.0f; }},
-        {"anchor x", [](SpeedTreeWind& wind) { wind.BranchWindAnchor0 = 1.5f; }},
-        {"anchor y", [](SpeedTreeWind& wind) { wind.BranchWindAnchor1 = -2.0f; }},
-        {"anchor z", [](SpeedTreeWind& wind) { wind.BranchWindAnchor2 = 0.25f; }},
-        {"first twitch sharpness", [](SpeedTreeWind& wind) { wind.m_sParams.LeafGroup1.m_fTwitchSharpness = 3.0f; }},
-        {"second twitch sharpness", [](SpeedTreeWind& wind) { wind.m_sParams.LeafGroup2.m_fTwitchSharpness = 5.0f; }},
-        {"first twitch frequency", [](SpeedTreeWind& wind) { wind.m_sParams.m_afOscillation[5][4] = 0.75f; }, kWindLeaf1Twitch},
-        {"second twitch frequency", [](SpeedTreeWind& wind) { wind.m_sParams.m_afOscillation[8][4] = 1.25f; }, kWindLeaf2Twitch},
+        {"global height", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fGlobalHeight = 20.0f; }},
+        {"anchor offset", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorOffset = 0.5f; }},
+        {"anchor distance scale", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorDistanceScale = 3.0f; }},
+        {"branch length", [](SpeedTreeWind& wind) { wind.EditParameters().m_fMaxBranchLevel1Length = 7.0f; }},
+        {"anchor x", [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor0 = 1.5f; }},
+        {"anchor y", [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor1 = -2.0f; }},
+        {"anchor z", [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor2 = 0.25f; }},
+        {"first twitch sharpness", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.LeafGroup1.m_fTwitchSharpness = 3.0f; }},
+        {"second twitch sharpness", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.LeafGroup2.m_fTwitchSharpness = 5.0f; }},
+        {"first twitch frequency", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_afOscillation[5][4] = 0.75f; }, kWindLeaf1Twitch},
+        {"second twitch frequency", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_afOscillation[8][4] = 1.25f; }, kWindLeaf2Twitch},
     };
     auto make = [] {
         SpeedTreeWind wind;
-        wind.m_fMaxBranchLevel1Length = 2.0f;
-        wind.BranchWindAnchor1 = 1.0f;
+        wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
+        wind.EditParameters().BranchWindAnchor1 = 1.0f;
         for (int m = 0; m < 10; ++m)
             for (int k = 0; k < 10; ++k)
-                wind.m_sParams.m_afOscillation[m][k] = 0.5f + 0.1f * float(m + k);
+                wind.EditParameters().m_sParams.m_afOscillation[m][k] = 0.5f + 0.1f * float(m + k);
         return wind;
     };
     // Settled on a direction and a strength well before the last advance.
@@ -340,13 +344,91 @@ bool SameFloat(float a, float b)
 // Every curve point p of a curve numbered c holds 10·c + p, so each sample names its curve.
 void NumberCurves(SpeedTreeWind& wind)
 {
-    float* parameters = &wind.m_sParams.m_fStrengthResponse;
+    float* parameters = &wind.EditParameters().m_sParams.m_fStrengthResponse;
     for (int i = 4; i < int(sizeof(SParams) / sizeof(float)); ++i)
         parameters[i] = 0.25f * float(i) + 0.5f;
-    wind.m_sParams.m_fStrengthResponse = 2.0f;
-    wind.m_sParams.m_fDirectionResponse = 1.5f;
+    wind.EditParameters().m_sParams.m_fStrengthResponse = 2.0f;
+    wind.EditParameters().m_sParams.m_fDirectionResponse = 1.5f;
 }
 } // namespace
+
+// Every parameter changed alone under a settled wind (each float of the block, each option)
+// shows at the very next advance as in a wind built with it, in both forms, with the table
+// strength at every curve point in turn: what the advance keeps between frames (the
+// parameter-only components, the curve points it samples between, the anchor row, a settled
+// wind's table) is made again from the new value. Phases run from the start, so they differ
+// with a frequency; their steps are compared instead.
+TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFreshWind)
+{
+    constexpr size_t kFloats = offsetof(SpeedTreeWindParameters, m_abOptions) / sizeof(float);
+    struct Change
+    {
+        int parameter; // a float of the block, or kFloats + an option
+        void Apply(SpeedTreeWind& wind) const
+        {
+            SpeedTreeWindParameters& parameters = wind.EditParameters();
+            if (size_t(parameter) >= kFloats)
+            {
+                parameters.m_abOptions[size_t(parameter) - kFloats] = !parameters.m_abOptions[size_t(parameter) - kFloats];
+                return;
+            }
+            char* block = reinterpret_cast<char*>(&parameters);
+            float value;
+            std::memcpy(&value, block + sizeof(float) * size_t(parameter), sizeof(float));
+            value += 1.0f;
+            std::memcpy(block + sizeof(float) * size_t(parameter), &value, sizeof(float));
+        }
+    };
+    auto make = [] {
+        SpeedTreeWind wind;
+        NumberCurves(wind);
+        wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
+        wind.EditParameters().BranchWindAnchor1 = 1.0f;
+        return wind;
+    };
+    // Both transitions have run well before t = 1000, so the last three advances are settled.
+    auto run = [](SpeedTreeWind& wind, float strength, const Change* late) {
+        wind.Advance(true, 0.0);
+        wind.SetDirectionAndStrength(Vector4f(0.6f, 0.0f, 0.8f, strength));
+        wind.Advance(true, 1000.0);
+        wind.Advance(true, 1001.0);
+        if (late != nullptr)
+            late->Apply(wind);
+        wind.Advance(true, 1002.0);
+    };
+    bool isPhase[4 * kWindVectorCount] = {};
+    for (int vector : {kWindGlobal, kWindBranch, kWindLeaf1Ripple, kWindLeaf1Tumble, kWindLeaf2Ripple, kWindLeaf2Tumble, kWindFrondRipple})
+        isPhase[4 * vector] = true;
+    for (int vector : {kWindBranch, kWindLeaf1Twitch, kWindLeaf2Twitch})
+        isPhase[4 * vector + 2] = true;
+    struct SixteenLanesRestored
+    {
+        ~SixteenLanesRestored() { AllowWindSixteenLanes(true); }
+    } restored;
+    for (bool lanes : {false, true})
+    {
+        AllowWindSixteenLanes(lanes);
+        for (int point = 0; point < 10; ++point)
+        {
+            const float strength = (float(point) + 0.25f) / 9.0f;
+            for (int parameter = 0; parameter < int(kFloats) + kWindOptionCount; ++parameter)
+            {
+                const Change change{parameter};
+                SpeedTreeWind changedLate = make(), fresh = make();
+                change.Apply(fresh);
+                run(changedLate, strength, &change);
+                run(fresh, strength, nullptr);
+                for (int i = 0; i < 4 * kWindVectorCount; ++i)
+                    ASSERT_TRUE(isPhase[i] || SameFloat(changedLate.GetShaderTable()[i], fresh.GetShaderTable()[i]))
+                        << "parameter " << parameter << ", point " << point << ", lanes " << lanes << ": table float " << i << " "
+                        << changedLate.GetShaderTable()[i] << " against " << fresh.GetShaderTable()[i];
+                for (int m = 0; m < 10; ++m)
+                    ASSERT_TRUE(SameFloat(changedLate.GetPhaseSteps()[m], fresh.GetPhaseSteps()[m]))
+                        << "parameter " << parameter << ", point " << point << ", lanes " << lanes << ": step " << m;
+            }
+        }
+    }
+}
 
 // The sixteen-lane form of an advance gives what the scalar form gives, bit for bit, after
 // every advance: transitions, clamped and NaN strengths, the curve ends, vanishing anchors,
@@ -385,48 +467,48 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
         {"a curve's neighbour infinite where the sample gives it no weight",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.m_sParams.m_afGlobalDistance[1] = INFINITY;
-             wind.m_sParams.LeafGroup2.m_afTwitchThrow[9] = -INFINITY;
+             wind.EditParameters().m_sParams.m_afGlobalDistance[1] = INFINITY;
+             wind.EditParameters().m_sParams.LeafGroup2.m_afTwitchThrow[9] = -INFINITY;
          },
          {{0.0}, {1.0}, {1.0, true, Vector4f(0, 0, 1, 1.0f)}, {10.0}}},
         {"no wind, no branch length: every length zero",
-         [](SpeedTreeWind& wind) { wind.m_fMaxBranchLevel1Length = 0.0f; },
+         [](SpeedTreeWind& wind) { wind.EditParameters().m_fMaxBranchLevel1Length = 0.0f; },
          {{0.0}, {0.0, true, Vector4f(0, 0, 0, 0)}, {1.0}, {2.0}, {9.0}}},
         {"negative zeros and a twitch frequency below its limit",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.BranchWindAnchor0 = -0.0f;
-             wind.BranchWindAnchor2 = -0.0f;
-             wind.m_sParams.m_afOscillation[5][0] = 1e-9f;
-             wind.m_sParams.m_afOscillation[8][0] = -0.0f;
+             wind.EditParameters().BranchWindAnchor0 = -0.0f;
+             wind.EditParameters().BranchWindAnchor2 = -0.0f;
+             wind.EditParameters().m_sParams.m_afOscillation[5][0] = 1e-9f;
+             wind.EditParameters().m_sParams.m_afOscillation[8][0] = -0.0f;
          },
          {{0.0}, {0.0, true, Vector4f(-0.0f, 1.0f, -0.0f, 0.0f)}, {5.0}, {6.0}}},
         {"options and a branch length",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.m_abOptions[kWindOptionBranchDirectional1] = true;
-             wind.m_abOptions[kWindOptionBranchDirectional2] = true;
-             wind.m_fMaxBranchLevel1Length = 3.0f;
-             wind.BranchWindAnchor1 = 2.0f;
+             wind.EditParameters().m_abOptions[kWindOptionBranchDirectional1] = true;
+             wind.EditParameters().m_abOptions[kWindOptionBranchDirectional2] = true;
+             wind.EditParameters().m_fMaxBranchLevel1Length = 3.0f;
+             wind.EditParameters().BranchWindAnchor1 = 2.0f;
          },
          {{0.0}, {0.0, true, Vector4f(0, 0, -1, 0.8f)}, {0.7}, {8.0}}},
         {"parameters changed under a settled wind",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.m_fMaxBranchLevel1Length = 2.0f;
-             wind.BranchWindAnchor1 = 1.0f;
+             wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
+             wind.EditParameters().BranchWindAnchor1 = 1.0f;
          },
          {{0.0},
           {0.0, true, Vector4f(0.6f, 0.0f, 0.8f, 0.45f)},
           {20.0},
-          {20.5, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorOffset = 0.5f; }},
-          {21.0, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.m_fAnchorDistanceScale = 3.0f; }},
-          {21.5, false, {}, [](SpeedTreeWind& wind) { wind.m_fMaxBranchLevel1Length = 7.0f; }},
-          {22.0, false, {}, [](SpeedTreeWind& wind) { wind.BranchWindAnchor0 = 1.5f; }},
-          {22.5, false, {}, [](SpeedTreeWind& wind) { wind.BranchWindAnchor2 = -2.0f; }},
-          {23.0, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.m_fGlobalHeight = 0.0f; }},
-          {23.5, false, {}, [](SpeedTreeWind& wind) { wind.m_sParams.LeafGroup1.m_afTwitchThrow[4] = -3.0f; }},
-          {24.0, false, {}, [](SpeedTreeWind& wind) { wind.m_abOptions[kWindOptionBranchDirectional2] = true; }},
+          {20.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorOffset = 0.5f; }},
+          {21.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorDistanceScale = 3.0f; }},
+          {21.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_fMaxBranchLevel1Length = 7.0f; }},
+          {22.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor0 = 1.5f; }},
+          {22.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor2 = -2.0f; }},
+          {23.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fGlobalHeight = 0.0f; }},
+          {23.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.LeafGroup1.m_afTwitchThrow[4] = -3.0f; }},
+          {24.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_abOptions[kWindOptionBranchDirectional2] = true; }},
           {24.5}}},
     };
     struct SixteenLanesRestored

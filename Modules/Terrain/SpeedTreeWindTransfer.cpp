@@ -167,6 +167,8 @@ void TransferParams(Fields& fields, SParams& p)
 template<typename Fields>
 void SpeedTreeWind::TransferFields(Fields& fields)
 {
+    // A reading visitor writes the parameters.
+    m_bKept = false;
     fields.Record("m_sParams", "SParams", &m_sParams, [&] { TransferParams(fields, m_sParams); });
     fields.Basic("BranchWindAnchor0", BranchWindAnchor0);
     fields.Basic("BranchWindAnchor1", BranchWindAnchor1);

@@ -122,13 +122,23 @@ enum SpeedTreeWindVector : int
 // The shader property of each table vector ("_ST_WindVector" ...).
 extern const char* const kSpeedTreeWindVectorNames[kWindVectorCount];
 
-class SpeedTreeWind : public SpeedTreeWindParameters
+class SpeedTreeWind : private SpeedTreeWindParameters
 {
 public:
     SpeedTreeWind() = default;
 
+    const SpeedTreeWindParameters& GetParameters() const { return *this; }
+    // The parameter block to write. An advance keeps what it makes from the parameters alone
+    // (the table's parameter-only components and the curve points it samples between) and
+    // makes it again at the next advance after this is called: write through the reference
+    // before that advance, never keep it past one.
+    SpeedTreeWindParameters& EditParameters()
+    {
+        m_bKept = false;
+        return *this;
+    }
     // Copies the parameter block; the run-time state stays.
-    void SetParams(const SpeedTreeWind& source) { static_cast<SpeedTreeWindParameters&>(*this) = source; }
+    void SetParams(const SpeedTreeWind& source) { EditParameters() = source.GetParameters(); }
     void SetTime(double time) { m_dLastTime = time; }
     // x, y, z: unit direction; w: strength (0 or more; clamped only for the table).
     void SetDirectionAndStrength(const Vector4f& wind);
@@ -154,8 +164,13 @@ public:
 
 private:
     void WriteNoWindTable();
-    void WriteTable(float strength, int d, int e, float f);
+    void KeepParameterComponents();
+    void KeepSegment(int low, int high);
+    bool KeptPartMatchesParameters() const;
+    void SampleCurves(float strength);
     void KeepDirectionAndAnchor(const Vector3f& blended);
+    void AdvancePhases(double dt);
+    void NoteWhetherSettled(double time);
     Vector3f BlendedDirection(float u) const;
     float SmoothedStrength(float s) const;
     // An enabled advance in sixteen-float lanes: the same operations lane for lane as the
@@ -177,14 +192,37 @@ private:
     float m_afPhaseStep[10] = {};
     float m_afPhase[10] = {};
     float m_afShaderTable[4 * kWindVectorCount] = {};
-    // What the direction and the branch anchor row were last made from (blended direction,
-    // anchor offset, anchor, branch length, distance scale) and what they came to: a settled
-    // wind makes them from the same bits every frame, and their three square roots and
-    // divisions in a row are the longest part of an advance.
-    float m_afAnchorInputs[12] = {};
-    float m_afKeptDirection[4] = {};
-    float m_afKeptAnchor[4] = {};
+
+    // What an enabled advance keeps between advances, for a game whose wind settings stay:
+    // - while m_bKept, the table holds the components made from the parameters alone, and
+    //   the rest below is made from the current parameters (editing them, or a disabled
+    //   advance writing over the table, clears it);
+    // - the curve points m_iSegmentLow and m_iSegmentHigh of every sampled curve, each where
+    //   its sample lies in the table's rows (or in the frequency row);
+    // - for the table strength m_fSampledStrength (compared by its bits), the table's samples
+    //   and twitch terms and the ten frequencies in double;
+    // - for the blended direction m_afBlendedDirection, the direction and the anchor row in
+    //   the table: a settled wind blends to the same bits every frame, and their three square
+    //   roots and divisions in a row are the longest part of an advance;
+    // - m_bSettled when both transitions had run their course at the last advance, so that
+    //   from m_dSettledFrom on an advance gives the same table but for the phases (setting
+    //   another wind clears it).
+    // A kept curve point: the table's four sixteen-float rows, then the ten frequencies in a
+    // row of their own.
+    static constexpr int kKeptLanes = 80;
+    float m_afSegmentLow[kKeptLanes] = {};
+    float m_afSegmentHigh[kKeptLanes] = {};
+    double m_adFrequencies[10] = {};
+    double m_dSettledFrom = 0.0;
+    float m_afBlendedDirection[4] = {};
+    float m_fSampledStrength = 0.0f;
+    uint16_t m_uDirectionalLanes = 0;
+    int8_t m_iSegmentLow = -1;
+    int8_t m_iSegmentHigh = -1;
+    bool m_bKept = false;
+    bool m_bSampled = false;
     bool m_bAnchorKept = false;
+    bool m_bSettled = false;
 };
 
 // Whether advancing may use the processor's sixteen-lane instructions where it has them (on
