@@ -178,10 +178,20 @@ struct PackFixture
         out.reserve(size_t(set.GetPackedValuesSize()));
         source.assign(size_t(set.GetPackedValuesSize()), 3);
     }
+    // As a game frame animates a material between its draws: one vector rewritten in
+    // place, to one of two values in turn, before every pack.
+    void ChangeAValue()
+    {
+        changed ^= 1;
+        sheet.Rewrite(changedId, 1, changes[changed]);
+    }
     GpuProgramParamSet set;
     TestGpuPropertyValues sheet;
     dynamic_array<uint8_t> out;
     std::vector<uint8_t> source;
+    const int changedId = PropertyId("_Vector3");
+    const std::vector<float> changes[2] = {{0.5f, 0.25f, 1, 1}, {1, 2, 3, 3}};
+    int changed = 0;
 };
 
 void BM_WriteAllValues(benchmark::State& state)
@@ -189,6 +199,7 @@ void BM_WriteAllValues(benchmark::State& state)
     PackFixture f;
     for (auto _ : state)
     {
+        f.ChangeAValue();
         f.out.clear();
         f.set.WriteAllValues(&f.sheet, nullptr, nullptr, f.out);
         benchmark::DoNotOptimize(f.out.data());
@@ -202,6 +213,7 @@ void BM_PackedMemcpy(benchmark::State& state)
     f.out.resize_uninitialized(f.source.size());
     for (auto _ : state)
     {
+        f.ChangeAValue();
         std::memcpy(f.out.data(), f.source.data(), f.source.size());
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
@@ -264,6 +276,7 @@ void BM_PlainPack(benchmark::State& state)
     f.out.resize_uninitialized(f.source.size());
     for (auto _ : state)
     {
+        f.ChangeAValue();
         PlainPack(f.set, f.sheet, f.out);
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
@@ -271,15 +284,24 @@ void BM_PlainPack(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPack)->Name("Plain/PackValues");
 
-// The plain loop's bytes are the engine's, checked once outside the timing.
+// The plain loop's bytes are the engine's, before and after a change, checked once
+// outside the timing.
 bool PlainPackMatches()
 {
     PackFixture f;
-    dynamic_array<uint8_t> plain;
-    plain.resize_uninitialized(size_t(f.set.GetPackedValuesSize()));
-    PlainPack(f.set, f.sheet, plain);
-    f.set.WriteAllValues(&f.sheet, nullptr, nullptr, f.out);
-    return plain.size() == f.out.size() && std::memcmp(plain.data(), f.out.data(), plain.size()) == 0;
+    for (int pack = 0; pack < 3; ++pack)
+    {
+        if (pack != 0)
+            f.ChangeAValue();
+        dynamic_array<uint8_t> plain;
+        plain.resize_uninitialized(size_t(f.set.GetPackedValuesSize()));
+        PlainPack(f.set, f.sheet, plain);
+        f.out.clear();
+        f.set.WriteAllValues(&f.sheet, nullptr, nullptr, f.out);
+        if (plain.size() != f.out.size() || std::memcmp(plain.data(), f.out.data(), plain.size()) != 0)
+            return false;
+    }
+    return true;
 }
 }
 
