@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -256,7 +257,7 @@ private:
 
 // The elements of one value: the usual single float, vector and matrix as fixed-size
 // copies, the rest through memcpy.
-void CopyElements(uint8_t* to, const void* from, size_t bytes)
+[[gnu::always_inline]] inline void CopyElements(uint8_t* to, const void* from, size_t bytes)
 {
     switch (bytes)
     {
@@ -459,8 +460,14 @@ struct ResolvedCopy
 // plain constant buffer's) and its textures, as found for one layout and pair of source
 // stamps. A program whose value blocks and textures fit kResolvedImageLimit also keeps
 // their packed image with every header word, block end, zero and texture record in place
-// (and, without UAVs, the rest of the packed values): a pack copies the image, then the
-// found elements over it and the textures' ids into it.
+// (and, without UAVs, the rest of the packed values), and in it the found elements and the
+// first source's texture ids as they were at the sources' last noted changes: a pack
+// copies into it what the sources' change logs say was rewritten since (everything, for a
+// source without a log), then the image into the packed buffer, then the values and
+// textures read at every pack (built-ins, textures asked by name) over that.
+constexpr uint32_t kKeptTextureId = 0x80000000u;
+constexpr uint32_t kKeptMorePlaces = 0x40000000u;
+
 struct ResolvedValues
 {
     uint64_t layout = 0, first = 0, second = 0;
@@ -481,11 +488,26 @@ struct ResolvedValues
         uint32_t offset;
     };
     dynamic_array<FirstTextureId> firstTextureIds;
+    // The copies and the first source's texture ids (bytes 4 | kKeptTextureId) sorted by
+    // the address they are copied from, kKeptMorePlaces marking a place the next one
+    // shares its address with, to find what a noted write rewrote; and an open-addressed
+    // table of each address's first place (1 + its index, 0 for an empty slot; a power of
+    // two slots, at most a quarter of them used), where a pack after one write mostly
+    // finds it at the first try.
+    dynamic_array<ResolvedCopy> byAddress;
+    dynamic_array<uint16_t> addressSlots;
+    uint32_t addressShift = 0;
     bool texturesAtFirst = false;
     uint32_t texturesOffset = 0; // of the texture count in the image
     // The image goes on to the end of the packed values: the UAV list's end and the
     // samplers (a program without UAVs).
     bool imagedToEnd = false;
+    // The image holds the sources' elements and ids as of these revisions of their
+    // change logs; `kept` is false until it holds them at all.
+    bool kept = false;
+    uint64_t firstRevision = 0, secondRevision = 0;
+    // Every texture is the first source's, and its kept id is not 0.
+    bool texturesSet = false;
 };
 
 constexpr size_t kResolvedImageLimit = 4096;
@@ -685,12 +707,21 @@ static_assert(sizeof(TextureID) == 4, "a packed texture id is 4 bytes");
 static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
 constexpr size_t kBindingTextureOffset = offsetof(GfxTextureBinding, texture);
 
+// The first slot to try for an address in a table of 64 - `shift` bits.
+inline size_t AddressSlot(const void* address, uint32_t shift)
+{
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
 // The packed image of a resolved program (see ResolvedValues), from its values: built-in
 // values and elements still to copy are zeros, as are the textures' ids.
 void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>& looseValues, const dynamic_array<GpuConstantBufferParameter>& constantBuffers,
     const dynamic_array<GpuTextureParameter>& textures, size_t uavCount, const dynamic_array<GfxSamplerBinding>& samplers)
 {
     resolved.imagedToEnd = false;
+    resolved.kept = false;
+    resolved.byAddress.clear();
+    resolved.addressSlots.clear();
     resolved.image.clear();
     resolved.copies.clear();
     resolved.others.clear();
@@ -761,6 +792,31 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
         resolved.imagedToEnd = true;
     }
     DebugAssert(at == size);
+    resolved.byAddress.assign(resolved.copies.begin(), resolved.copies.end());
+    for (const ResolvedValues::FirstTextureId& texture : resolved.firstTextureIds)
+        resolved.byAddress.push_back(ResolvedCopy{texture.id, texture.offset, uint32_t(sizeof(uint32_t)) | kKeptTextureId});
+    std::stable_sort(resolved.byAddress.begin(), resolved.byAddress.end(),
+        [](const ResolvedCopy& a, const ResolvedCopy& b) { return std::less<const void*>()(a.from, b.from); });
+    uint32_t slotBits = 3;
+    while ((size_t(1) << slotBits) < 4 * resolved.byAddress.size())
+        ++slotBits;
+    resolved.addressShift = 64 - slotBits;
+    resolved.addressSlots.resize_initialized(size_t(1) << slotBits, 0);
+    const size_t mask = resolved.addressSlots.size() - 1;
+    // An image of kResolvedImageLimit bytes has far fewer places than the slots can count.
+    DebugAssert(resolved.byAddress.size() < 0xFFFF);
+    for (size_t i = 0; i < resolved.byAddress.size(); ++i)
+    {
+        ResolvedCopy& place = resolved.byAddress[i];
+        if (i + 1 < resolved.byAddress.size() && resolved.byAddress[i + 1].from == place.from)
+            place.bytes |= kKeptMorePlaces;
+        if (i != 0 && place.from == resolved.byAddress[i - 1].from)
+            continue;
+        size_t slot = AddressSlot(place.from, resolved.addressShift);
+        while (resolved.addressSlots[slot] != 0)
+            slot = (slot + 1) & mask;
+        resolved.addressSlots[slot] = uint16_t(i + 1);
+    }
 }
 
 // The built-in values of a pack from the image, read now, and the patch records of every
@@ -814,33 +870,128 @@ inline const ResolvedCopy* CopyRun(uint8_t* image, const ResolvedCopy* copy, uin
     return copy + 1;
 }
 
-// One pack from the image into `image`, at `start` in the packed buffer: the image, the
-// found elements over it, the built-in values, the patch records of values not from the
-// first source, then the textures' ids.
-inline void WriteImage(const ResolvedValues& resolved, uint8_t* image, size_t start, const dynamic_array<GpuTextureParameter>& textures,
-    const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins, const PatchTarget& patches, bool* needsPatch)
+// Whether the first source holds every texture set, by the ids kept in the image.
+bool KeptTexturesSet(const ResolvedValues& resolved)
 {
-    std::memcpy(image, resolved.image.data(), resolved.image.size());
-    // The copies by size, each run with one fixed-size copy.
+    bool allSet = resolved.texturesAtFirst;
+    for (const ResolvedValues::FirstTextureId& texture : resolved.firstTextureIds)
+    {
+        uint32_t id = 0;
+        std::memcpy(&id, resolved.image.data() + texture.offset, sizeof(id));
+        allSet &= id != 0;
+    }
+    return allSet;
+}
+
+// Every found element and first-source texture id copied into the kept image, as of
+// the logs' revisions (null for a source without a log).
+[[gnu::noinline]] void KeepAll(ResolvedValues& resolved, const GpuValuesChangeLog* firstLog, const GpuValuesChangeLog* secondLog)
+{
+    uint8_t* image = resolved.image.data();
     const ResolvedCopy* copy = resolved.copies.data();
     copy = CopyRun<16>(image, copy, resolved.vectorCopies);
     copy = CopyRun<4>(image, copy, resolved.floatCopies);
     copy = CopyRun<64>(image, copy, resolved.matrixCopies);
     for (const ResolvedCopy* end = resolved.copies.end(); copy != end; ++copy)
         std::memcpy(image + copy->offset, copy->from, copy->bytes);
-    if (builtins != nullptr || patches.list != nullptr)
-        WriteImageOthers(resolved, image, start, builtins, patches);
-    // Mostly the first source holds every texture, set: its ids are copied, and the
-    // textures are visited in order only when one is not.
-    bool allSet = resolved.texturesAtFirst;
     for (const ResolvedValues::FirstTextureId& texture : resolved.firstTextureIds)
+        std::memcpy(image + texture.offset, texture.id, sizeof(uint32_t));
+    resolved.texturesSet = KeptTexturesSet(resolved);
+    // A source without a log is copied again at every pack, so `kept` waits for both.
+    resolved.kept = firstLog != nullptr && secondLog != nullptr;
+    resolved.firstRevision = firstLog != nullptr ? firstLog->revision : 0;
+    resolved.secondRevision = secondLog != nullptr ? secondLog->revision : 0;
+}
+
+// The writes a log noted from revision `kept` on, copied into the kept image wherever the
+// program packs what they rewrote; false, with nothing copied, when the log no longer
+// holds all of them.
+[[gnu::noinline]] bool KeepNoted(ResolvedValues& resolved, const GpuValuesChangeLog& log, uint64_t& kept)
+{
+    if (log.revision - kept > GpuValuesChangeLog::kLength)
+        return false;
+    uint8_t* image = resolved.image.data();
+    const ResolvedCopy* begin = resolved.byAddress.begin();
+    const ResolvedCopy* end = resolved.byAddress.end();
+    uint32_t texture = 0;
+    for (uint64_t revision = kept; revision != log.revision; ++revision)
     {
-        const uint32_t id = *texture.id;
-        std::memcpy(image + texture.offset, &id, sizeof(id));
-        allSet &= id != 0;
+        const void* written = log.written[revision % GpuValuesChangeLog::kLength];
+        const ResolvedCopy* place = std::lower_bound(begin, end, written,
+            [](const ResolvedCopy& copy, const void* address) { return std::less<const void*>()(copy.from, address); });
+        for (; place != end && place->from == written; ++place)
+        {
+            CopyElements(image + place->offset, place->from, place->bytes & ~(kKeptTextureId | kKeptMorePlaces));
+            texture |= place->bytes;
+        }
     }
-    if (!allSet)
-        WriteImageTextures(resolved, image, start, textures, first, second, builtins, patches, needsPatch);
+    if ((texture & kKeptTextureId) != 0)
+        resolved.texturesSet = KeptTexturesSet(resolved);
+    kept = log.revision;
+    return true;
+}
+
+// The one write a log noted since revision `kept`, when it rewrote one value the program
+// packs once, or nothing the program packs: copied into the kept image. False, with
+// nothing copied, for anything else.
+inline bool KeepOneWrite(ResolvedValues& resolved, const GpuValuesChangeLog& log, uint64_t& kept)
+{
+    if (log.revision != kept + 1)
+        return false;
+    const void* written = log.written[kept % GpuValuesChangeLog::kLength];
+    const uint16_t* slots = resolved.addressSlots.data();
+    const ResolvedCopy* places = resolved.byAddress.data();
+    const size_t mask = resolved.addressSlots.size() - 1;
+    for (size_t slot = AddressSlot(written, resolved.addressShift); slots[slot] != 0; slot = (slot + 1) & mask)
+    {
+        const ResolvedCopy& place = places[slots[slot] - 1];
+        if (place.from != written)
+            continue;
+        if ((place.bytes & (kKeptTextureId | kKeptMorePlaces)) != 0)
+            return false;
+        CopyElements(resolved.image.data() + place.offset, written, place.bytes);
+        break;
+    }
+    kept = log.revision;
+    return true;
+}
+
+// An absent source never changes.
+constexpr GpuValuesChangeLog kAbsentSourceLog{};
+
+inline const GpuValuesChangeLog* ChangeLogOf(const GpuPropertyValues* source)
+{
+    return source == nullptr ? &kAbsentSourceLog : source->GetChangeLog();
+}
+
+// Brings the kept image up to the sources' logs: only the noted writes while both logs
+// hold every write since the image was kept, else all of it.
+inline void KeepCurrent(ResolvedValues& resolved, const GpuValuesChangeLog* firstLog, const GpuValuesChangeLog* secondLog)
+{
+    if (!resolved.kept || firstLog == nullptr || secondLog == nullptr)
+    {
+        KeepAll(resolved, firstLog, secondLog);
+        return;
+    }
+    if ((firstLog->revision != resolved.firstRevision && !KeepOneWrite(resolved, *firstLog, resolved.firstRevision) &&
+            !KeepNoted(resolved, *firstLog, resolved.firstRevision)) ||
+        (secondLog->revision != resolved.secondRevision && !KeepOneWrite(resolved, *secondLog, resolved.secondRevision) &&
+            !KeepNoted(resolved, *secondLog, resolved.secondRevision)))
+        KeepAll(resolved, firstLog, secondLog);
+}
+
+// One pack from the image into `out`, at `start` in the packed buffer: the kept image
+// brought up to the sources' changes and copied, the built-in values and the patch
+// records of values not from the first source, then the textures not held by the first.
+inline void WriteImage(ResolvedValues& resolved, uint8_t* out, size_t start, const dynamic_array<GpuTextureParameter>& textures,
+    const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins, const PatchTarget& patches, bool* needsPatch)
+{
+    KeepCurrent(resolved, ChangeLogOf(first), ChangeLogOf(second));
+    std::memcpy(out, resolved.image.data(), resolved.image.size());
+    if (builtins != nullptr || patches.list != nullptr)
+        WriteImageOthers(resolved, out, start, builtins, patches);
+    if (!resolved.texturesSet)
+        WriteImageTextures(resolved, out, start, textures, first, second, builtins, patches, needsPatch);
 }
 
 // The texture list: its count, then each texture's binding, from its places in `places`
@@ -940,7 +1091,7 @@ void WriteTextureList(const dynamic_array<GpuTextureParameter>& textures, const 
 
 // A pack through the writer: a resolved program's image or values (asked by name without
 // one), then the UAVs and samplers.
-[[gnu::noinline]] void WriteThroughWriter(const ResolvedValues* resolved, const dynamic_array<GpuValueParameter>& looseValues,
+[[gnu::noinline]] void WriteThroughWriter(ResolvedValues* resolved, const dynamic_array<GpuValueParameter>& looseValues,
     const dynamic_array<GpuConstantBufferParameter>& constantBuffers, const dynamic_array<GpuTextureParameter>& textures, const dynamic_array<GpuUAVParameter>& uavs,
     const dynamic_array<GfxSamplerBinding>& samplers, const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
     dynamic_array<uint8_t>& buffer, size_t packedSize, const PatchTarget& patches, bool* needsPatch)

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuValuesChangeLog.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -164,16 +165,24 @@ public:
     // Every pack reads it, so it is a plain read of the field its owner keeps current
     // rather than a virtual call.
     uint64_t GetValuesStamp() const { return *m_ValuesStamp; }
+    // Where the source notes every in-place rewrite of a value or texture id that
+    // FindValues or FindTexturePlace found, so that packing copies again only what was
+    // rewritten; null when the source keeps no such log, and packing then copies all of
+    // its values at every pack.
+    const GpuValuesChangeLog* GetChangeLog() const { return m_ChangeLog; }
 
 protected:
     // Makes GetValuesStamp read the owner's stamp there from now on; the field must
     // outlive this source's packs. A copy reads the same field, so an owner whose stamp
     // lives in its own object points each copy at the copy's field.
     void FollowValuesStamp(const uint64_t* stamp) { m_ValuesStamp = stamp; }
+    // The same for the change log; null for none.
+    void FollowChangeLog(const GpuValuesChangeLog* log) { m_ChangeLog = log; }
 
 private:
     static constexpr uint64_t kNoValuesStamp = 0;
     const uint64_t* m_ValuesStamp = &kNoValuesStamp;
+    const GpuValuesChangeLog* m_ChangeLog = nullptr;
 };
 
 // A values stamp that no source has had before (never 0).
@@ -244,7 +253,9 @@ public:
     // Appends the program's complete packed values: ordinary names from `first`, then
     // `second`, else zeros; built-in names from `builtins` (zeros without). Where both
     // sources have stamps, the value and texture names are looked up once per layout and
-    // pair of stamps, in a table each thread keeps for itself.
+    // pair of stamps, in a table each thread keeps for itself, which also keeps the packed
+    // values of a small program: a pack copies into them again only what the sources'
+    // change logs noted as rewritten since (all of a source's values without a log).
     // With a patch list, every value, texture or UAV not answered by `first` gets a patch
     // record at its position plus `baseOffset`; a texture answered by a default raises
     // `needsPatch`.

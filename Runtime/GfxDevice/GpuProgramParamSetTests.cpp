@@ -763,3 +763,142 @@ TEST_F(GpuProgramParamSetTest, PacksAfterAPrefixMatchAskingByNameAfterIt)
         }
     }
 }
+
+namespace
+{
+// A source with a stamp but no change log: its values may change unnoted, so packing
+// copies them at every pack.
+class WithoutChangeLog : public GpuPropertyValues
+{
+public:
+    explicit WithoutChangeLog(const GpuPropertyValues& source) : m_Source(source) { FollowValuesStamp(&m_Stamp); }
+    bool FindValues(int nameId, int shape, const void*& elements, int& count) const override { return m_Source.FindValues(nameId, shape, elements, count); }
+    bool FindTexture(int nameId, TextureID& texture, int& dimension) const override { return m_Source.FindTexture(nameId, texture, dimension); }
+    TexturePlace FindTexturePlace(int nameId, const uint32_t*& textureId) const override { return m_Source.FindTexturePlace(nameId, textureId); }
+    bool FindBuffer(int nameId, uint32_t& handle) const override { return m_Source.FindBuffer(nameId, handle); }
+    void ForEachProperty(PropertyVisitor visit, void* userData) const override { m_Source.ForEachProperty(visit, userData); }
+
+private:
+    const GpuPropertyValues& m_Source;
+    uint64_t m_Stamp = NewGpuValuesStamp();
+};
+
+// The draw's sources: a material, the global values, and a copy or move made of either.
+struct DrawSources
+{
+    FakeValues material, global;
+    std::optional<FakeValues> made;
+};
+}
+
+// Packing keeps each program's packed image per pair of sources and copies into it only
+// the rewrites the sources' change logs noted since its last pack: each kind of value
+// rewritten on either source, up to and past what a log holds, and rewrites of copies and
+// moves of a source reach the next pack of their own sources and no other, also when a
+// second program packed from the same sources in between.
+TEST_F(GpuProgramParamSetTest, EveryNotedRewriteReachesTheNextPack)
+{
+    GpuProgramParamSet set, other;
+    AddMixedValues(set);
+    set.AddTextureParam("_Bump", 1, 1, false, 2, nullptr);
+    set.AddMatrixParam("_Bones", 4, 3, 0, 4, 4, -1, -1, 1, nullptr);
+    set.MakeReady();
+    other.AddVectorParam("_A", 0, 0, 0, 4, -1, -1, nullptr);
+    other.AddTextureParam("_Tex", 0, 0, false, 2, nullptr);
+    other.MakeReady();
+    BuiltinShaderParams builtins;
+    builtins.vectors[20][0] = 2.0f;
+
+    DrawSources sources;
+    sources.material.Set("_A", 1, {1, 2, 3, 4});
+    sources.material.Set("_B", 0, {5, 6, 7});
+    sources.material.Set("_Bones", 2, std::vector<float>(16 * 3, 1.0f));
+    sources.material.SetTexture("_Tex", 3, 2);
+    sources.global.Set("_C", 2, std::vector<float>(16, 7.0f));
+    sources.global.Set("_B", 0, {-1});
+    sources.global.SetTexture("_Bump", 4, 2);
+    sources.global.SetTexture("_Tex", 5, 2);
+
+    // `count` rewrites: the first of a value written only then, the others alternately of
+    // two more, so that a log that lost its oldest write loses a value.
+    struct Rewritten
+    {
+        const char* name;
+        int shape;
+    };
+    const auto rewrites = [](FakeValues& values, const Rewritten (&names)[3], int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            const Rewritten& value = names[i == 0 ? 0 : 1 + i % 2];
+            values.Rewrite(PropertyId(value.name), value.shape, std::vector<float>(16 * 3, float(count * 100 + i)));
+        }
+    };
+    struct Step
+    {
+        const char* rewrite;
+        void (*apply)(DrawSources& sources);
+    };
+    const Step steps[] = {
+        {"the material's vector", [](DrawSources& d) { d.material.Rewrite(PropertyId("_A"), 1, {9, 8, 7, 6}); }},
+        {"the material's float array", [](DrawSources& d) { d.material.Rewrite(PropertyId("_B"), 0, {1, 1, 1}); }},
+        {"one float of the material's array", [](DrawSources& d) { d.material.Rewrite(PropertyId("_B"), 0, {-5}); }},
+        {"the material's matrix array", [](DrawSources& d) { d.material.Rewrite(PropertyId("_Bones"), 2, std::vector<float>(16 * 3, -0.5f)); }},
+        {"the material's texture", [](DrawSources& d) { d.material.SetTexture("_Tex", 13, 2); }},
+        {"the material's texture cleared", [](DrawSources& d) { d.material.SetTexture("_Tex", 0, 2); }},
+        {"the material's texture set again", [](DrawSources& d) { d.material.SetTexture("_Tex", 14, 2); }},
+        {"the global matrix", [](DrawSources& d) { d.global.Rewrite(PropertyId("_C"), 2, std::vector<float>(16, -7.0f)); }},
+        {"the global float the material hides", [](DrawSources& d) { d.global.Rewrite(PropertyId("_B"), 0, {-2}); }},
+        {"the global texture", [](DrawSources& d) { d.global.SetTexture("_Bump", 15, 2); }},
+        {"the global texture the material hides", [](DrawSources& d) { d.global.SetTexture("_Tex", 16, 2); }},
+        {"the material and the global values", [](DrawSources& d) {
+             d.material.Rewrite(PropertyId("_A"), 1, {4, 4, 4, 4});
+             d.global.Rewrite(PropertyId("_C"), 2, std::vector<float>(16, 3.0f));
+         }},
+        {"a copy of the material made", [](DrawSources& d) { d.made.emplace(d.material); }},
+        {"the copy's vector", [](DrawSources& d) { d.made->Rewrite(PropertyId("_A"), 1, {-9, -9, -9, -9}); }},
+        {"the material's vector beside its copy", [](DrawSources& d) { d.material.Rewrite(PropertyId("_A"), 1, {6, 6, 6, 6}); }},
+        {"the copy's texture", [](DrawSources& d) { d.made->SetTexture("_Tex", 17, 2); }},
+        {"the material moved into the copy", [](DrawSources& d) { *d.made = std::move(d.material); }},
+        {"the moved-to one's matrix array", [](DrawSources& d) { d.made->Rewrite(PropertyId("_Bones"), 2, std::vector<float>(16 * 3, 0.75f)); }},
+        {"the moved-from material refilled", [](DrawSources& d) {
+             d.material.Set("_A", 1, {0, 0, 0, 1});
+             d.material.Set("_B", 0, {2, 3});
+             d.material.Set("_Bones", 2, std::vector<float>(16, 2.0f));
+             d.material.SetTexture("_Tex", 18, 2);
+         }},
+        {"the refilled material's vector", [](DrawSources& d) { d.material.Rewrite(PropertyId("_A"), 1, {0, 0, 1, 1}); }},
+    };
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const ByName materialByName(sources.material), globalByName(sources.global);
+        const WithoutChangeLog materialWithoutLog(sources.material);
+        // The other program takes the material's and the global rewrites from their logs first.
+        EXPECT_EQ(Pack(other, &sources.material, &sources.global, nullptr), Pack(other, &materialByName, &globalByName, nullptr)) << "the other program";
+        EXPECT_EQ(Pack(set, &sources.material, &sources.global, &builtins), Pack(set, &materialByName, &globalByName, &builtins));
+        EXPECT_EQ(Pack(set, &sources.global, &sources.material, nullptr), Pack(set, &globalByName, &materialByName, nullptr)) << "swapped";
+        EXPECT_EQ(Pack(set, &sources.material, nullptr, nullptr), Pack(set, &materialByName, nullptr, nullptr)) << "the material alone";
+        EXPECT_EQ(Pack(set, &materialWithoutLog, &sources.global, nullptr), Pack(set, &materialByName, &globalByName, nullptr)) << "without a log";
+        if (sources.made)
+        {
+            const ByName madeByName(*sources.made);
+            EXPECT_EQ(Pack(set, &*sources.made, &sources.global, &builtins), Pack(set, &madeByName, &globalByName, &builtins)) << "the copy or move";
+        }
+    };
+    check("before any rewrite");
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.rewrite);
+        step.apply(sources);
+        check("once");
+        check("again");
+    }
+    // Writes noted up to and past what a log holds between two packs.
+    for (int count = 1; count <= int(GpuValuesChangeLog::kLength) + 2; ++count)
+    {
+        SCOPED_TRACE(testing::Message() << count << " rewrites of the material, then of the global values");
+        rewrites(sources.material, {{"_Bones", 2}, {"_A", 1}, {"_B", 0}}, count);
+        check("the material's");
+        rewrites(sources.global, {{"_C", 2}, {"_B", 0}, {"_B", 0}}, count);
+        check("the global");
+    }
+}

@@ -69,8 +69,13 @@ private:
 class TestGpuPropertyValues : public GpuPropertyValues
 {
 public:
-    // The stamp lives in this object, so every copy and move is pointed at its own.
-    TestGpuPropertyValues() { FollowValuesStamp(m_Stamp.Address()); }
+    // The stamp and the change log live in this object, so every copy and move is pointed
+    // at its own.
+    TestGpuPropertyValues()
+    {
+        FollowValuesStamp(m_Stamp.Address());
+        FollowChangeLog(&m_ChangeLog);
+    }
     TestGpuPropertyValues(const TestGpuPropertyValues& other) : TestGpuPropertyValues() { *this = other; }
     TestGpuPropertyValues(TestGpuPropertyValues&& other) noexcept : TestGpuPropertyValues() { *this = std::move(other); }
     TestGpuPropertyValues& operator=(const TestGpuPropertyValues& other)
@@ -97,20 +102,24 @@ public:
         m_Values[{nameId, shape}] = std::move(values);
         m_Stamp.Renew();
     }
-    // Rewrites the elements of a value the source holds, in place: the stamp stays.
+    // Rewrites the elements of a value the source holds, in place: the stamp stays, and the
+    // change log notes the value.
     void Rewrite(int nameId, int shape, const std::vector<float>& values)
     {
         std::vector<float>& stored = m_Values.at({nameId, shape});
         std::copy_n(values.begin(), std::min(values.size(), stored.size()), stored.begin());
+        m_ChangeLog.Note(stored.data());
     }
     // A texture of a new name takes a new stamp; one of a name already held is rewritten
-    // in place.
+    // in place and noted.
     void SetTexture(int nameId, uint32_t id, int dimension)
     {
         auto [it, added] = m_Textures.try_emplace(nameId);
         it->second = {id, dimension};
         if (added)
             m_Stamp.Renew();
+        else
+            m_ChangeLog.Note(&it->second.id);
     }
     void SetBuffer(int nameId, uint32_t handle) { m_Buffers[nameId] = handle; }
 
@@ -171,4 +180,7 @@ private:
     std::map<int, TextureRecord> m_Textures;
     std::map<int, uint32_t> m_Buffers;
     TestValuesStamp m_Stamp;
+    // Not copied: a copy or move takes a new stamp, so no packer compares its revisions
+    // with another object's.
+    GpuValuesChangeLog m_ChangeLog;
 };

@@ -10,6 +10,9 @@ PropertySheetGpuValues::PropertySheetGpuValues(const ShaderPropertySheet* sheet)
     // A null sheet answers nothing, ever: any stamp of its own will do.
     static const uint64_t s_NullSheetStamp = NewGpuValuesStamp();
     FollowValuesStamp(sheet != nullptr ? sheet->GetValuesStampAddress() : &s_NullSheetStamp);
+    // A null sheet never changes either.
+    static const GpuValuesChangeLog s_NullSheetLog;
+    FollowChangeLog(sheet != nullptr ? sheet->GetChangeLog() : &s_NullSheetLog);
 }
 
 bool PropertySheetGpuValues::FindValues(int nameId, int shape, const void*& elements, int& count) const

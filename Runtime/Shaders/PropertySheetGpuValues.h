@@ -11,8 +11,8 @@ class ShaderPropertySheet;
 class PropertySheetGpuValues final : public GpuPropertyValues
 {
 public:
-    // A null sheet answers nothing. The values stamp is the sheet's own, read where the
-    // sheet keeps it.
+    // A null sheet answers nothing. The values stamp and the change log are the sheet's
+    // own, read where the sheet keeps them.
     explicit PropertySheetGpuValues(const ShaderPropertySheet* sheet);
 
     bool FindValues(int nameId, int shape, const void*& elements, int& count) const override;

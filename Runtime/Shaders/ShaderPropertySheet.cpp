@@ -245,7 +245,7 @@ void ShaderPropertySheet::SetMatrix(int32_t name, const float matrix[16], int fl
 void ShaderPropertySheet::SetBuffer(int32_t name, uint32_t handle, int flags)
 {
     int index = FindOrAddProperty(name, kShaderPropBuffer, 1, flags);
-    std::memcpy(m_Values.data() + Offset(m_Descriptors[index]), &handle, 4);
+    std::memcpy(ValueBytesAt(Offset(m_Descriptors[index])), &handle, 4);
 }
 
 uint32_t ShaderPropertySheet::GetBuffer(int index) const
@@ -281,7 +281,7 @@ int ShaderPropertySheet::SetArray(int32_t name, int type, const void* source, in
         count = previous;
     }
     size_t bytes = size_t(count) * GetShaderPropertyElementSize(type);
-    uint8_t* destination = m_Values.data() + Offset(m_Descriptors[index]);
+    uint8_t* destination = ValueBytesAt(Offset(m_Descriptors[index]));
     if (source != nullptr)
         std::memcpy(destination, source, bytes);
     else
@@ -750,6 +750,6 @@ DynamicPropertySheet::PropertyPlace DynamicPropertySheet::SetVector(int32_t name
     if (gamma && IsShaderColorSpaceLinear())
         for (int i = 0; i < 3; ++i)
             stored[i] = GammaToLinearSpace(value[i]);
-    std::memcpy(m_Values.data() + place.offset, stored, sizeof(stored));
+    std::memcpy(ValueBytesAt(uint32_t(place.offset)), stored, sizeof(stored));
     return place;
 }

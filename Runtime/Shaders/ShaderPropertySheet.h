@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GpuValuesChangeLog.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/TextureProperty.h"
@@ -169,6 +170,9 @@ public:
     uint64_t GetValuesStamp() const { return m_ValuesStamp; }
     // Where the stamp is kept, for a reader that follows it without asking the sheet.
     const uint64_t* GetValuesStampAddress() const { return &m_ValuesStamp; }
+    // Notes every in-place write of a value or texture record (see GpuValuesChangeLog);
+    // null while the sheet borrows its storage, which its owner may rewrite unnoted.
+    const GpuValuesChangeLog* GetChangeLog() const { return OwnsStorage() ? &m_ChangeLog : nullptr; }
     uint32_t GetLayoutHash() const { return m_LayoutHash; }
     bool OwnsStorage() const { return m_Names.owns_data() && m_Descriptors.owns_data() && m_Values.owns_data(); }
     uint8_t GetFlag() const { return m_Flag; }
@@ -179,8 +183,21 @@ public:
     void GetVectorPropertiesView(ShaderVectorPropertiesView& view) const;
 
 protected:
-    float* ValueFloats(int index) { return reinterpret_cast<float*>(m_Values.data() + ShaderPropertyDescriptor::Offset(m_Descriptors[index])); }
-    TexturePropertyValue* TextureAt(int offset) { return reinterpret_cast<TexturePropertyValue*>(m_Values.data() + offset); }
+    // Every write into a value already placed goes through these three, which note it in
+    // the change log: a packer that keeps what it packed copies again only what was noted.
+    uint8_t* ValueBytesAt(uint32_t offset)
+    {
+        uint8_t* value = m_Values.data() + offset;
+        m_ChangeLog.Note(value);
+        return value;
+    }
+    float* ValueFloats(int index) { return reinterpret_cast<float*>(ValueBytesAt(ShaderPropertyDescriptor::Offset(m_Descriptors[index]))); }
+    TexturePropertyValue* TextureAt(int offset)
+    {
+        TexturePropertyValue* record = reinterpret_cast<TexturePropertyValue*>(m_Values.data() + offset);
+        m_ChangeLog.Note(&record->textureID);
+        return record;
+    }
     void AssignTexture(const TexturePropertyName& name, const ShaderTextureSource* texture, bool resolved);
     void ClearTextureRecordAndSizes(const TexturePropertyName& name, int offset);
     // Finds or adds the companion vector and writes its value.
@@ -196,6 +213,9 @@ protected:
     uint32_t m_Hash = 0;
     uint32_t m_LayoutHash = 0;
     uint64_t m_ValuesStamp;
+    // Not copied with the contents: a copy takes a new stamp, so no packer compares the
+    // revisions of one log with another's.
+    GpuValuesChangeLog m_ChangeLog;
     uint8_t m_Flag = 0;
 };
 

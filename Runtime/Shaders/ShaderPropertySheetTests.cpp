@@ -753,3 +753,169 @@ TEST_F(ShaderPropertySheetTest, PackedTexturesFollowTheSheetWhileItsStampStays)
     }
     ResetGfxDeviceServices();
 }
+
+namespace
+{
+std::vector<uint8_t> PackedPair(const GpuProgramParamSet& set, const GpuPropertyValues& first, const GpuPropertyValues& second)
+{
+    dynamic_array<uint8_t> out;
+    set.WriteAllValues(&first, &second, nullptr, out);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+// The sheets a draw packs from: the material's, a renderer's property block (a sheet that
+// takes appended values) in the material's place, and the global values.
+struct DrawSheets
+{
+    ShaderPropertySheet material{kMemShader};
+    DynamicPropertySheet block{kMemShader};
+    ShaderPropertySheet global{kMemShader};
+};
+}
+
+// Packing keeps the packed image of each program and pair of sheets and copies into it
+// only what the sheets noted as written since: every in-place write, of each kind of
+// value and on each sheet, reaches the next pack, also after another program packed from
+// the same sheets in between and when more writes came than the note holds.
+TEST_F(ShaderPropertySheetTest, EveryInPlaceWriteReachesTheNextPack)
+{
+    GetGfxDeviceServices().getPropertyNameID = &GetPropertyNameID;
+    GpuProgramParamSet full, small;
+    full.AddVectorParam("_F", 0, 0, 0, 1, -1, -1, nullptr);
+    full.AddVectorParam("_Fs", 1, 2, 0, 1, -1, -1, nullptr);
+    full.AddVectorParam("_V", 2, 0, 0, 4, -1, -1, nullptr);
+    full.AddVectorParam("_Vs", 3, 2, 0, 4, -1, -1, nullptr);
+    full.AddVectorParam("_MainTex_ST", 4, 0, 0, 4, -1, -1, nullptr);
+    full.AddVectorParam("_Time", 5, 0, 0, 4, -1, -1, nullptr);
+    full.AddMatrixParam("_M", 6, 0, 0, 4, 4, -1, -1, 1, nullptr);
+    full.AddTextureParam("_MainTex", 0, 0, false, 2, nullptr);
+    full.AddTextureParam("_Mask", 1, -1, false, 2, nullptr);
+    small.AddVectorParam("_V", 0, 0, 0, 4, -1, -1, nullptr);
+    small.AddTextureParam("_MainTex", 0, 0, false, 2, nullptr);
+    full.MakeReady();
+    small.MakeReady();
+
+    DrawSheets sheets;
+    const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    for (ShaderPropertySheet* s : {&sheets.material, static_cast<ShaderPropertySheet*>(&sheets.block)})
+    {
+        s->SetFloat(GetPropertyNameID("_F"), 1);
+        s->SetArray(GetPropertyNameID("_Fs"), kShaderPropFloat, values, 2);
+        s->SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
+        s->SetArray(GetPropertyNameID("_Vs"), kShaderPropVector, values, 2);
+        s->SetMatrix(GetPropertyNameID("_M"), matrix);
+        s->SetTextureWithID(GetPropertyNameID("_MainTex"), 5, 2, 0);
+        s->SetTextureScaleOffset(TexturePropertyName(GetPropertyNameID("_MainTex")), Vector2f(1, 1), Vector2f(0, 0));
+    }
+    sheets.global.SetVector(GetPropertyNameID("_Time"), Vector4f(0, 1, 2, 3));
+    sheets.global.SetTextureWithID(GetPropertyNameID("_Mask"), 6, 2, 0);
+    // What a draw packs while the material's own texture is unset.
+    sheets.global.SetTextureWithID(GetPropertyNameID("_MainTex"), 7, 2, 0);
+    sheets.global.SetFloat(GetPropertyNameID("_F"), -1);
+
+    struct Step
+    {
+        const char* write;
+        void (*apply)(DrawSheets& sheets);
+    };
+    const Step steps[] = {
+        {"the material's float", [](DrawSheets& d) { d.material.SetFloat(GetPropertyNameID("_F"), 2); }},
+        {"the material's float array", [](DrawSheets& d) { const float v[2] = {9, 10}; d.material.SetArray(GetPropertyNameID("_Fs"), kShaderPropFloat, v, 2); }},
+        {"the material's vector", [](DrawSheets& d) { d.material.SetVector(GetPropertyNameID("_V"), Vector4f(5, 6, 7, 8)); }},
+        {"one component of the material's vector", [](DrawSheets& d) { d.material.SetVectorComponent(GetPropertyNameID("_V"), 2, Vector4f(), 0, -7); }},
+        {"the material's vector array", [](DrawSheets& d) { const float v[8] = {8, 7, 6, 5, 4, 3, 2, 1}; d.material.SetArray(GetPropertyNameID("_Vs"), kShaderPropVector, v, 2); }},
+        {"the material's matrix", [](DrawSheets& d) { const float m[16] = {2, 0, 0, 0, 0, 2}; d.material.SetMatrix(GetPropertyNameID("_M"), m); }},
+        {"the material's texture id", [](DrawSheets& d) { d.material.SetTextureWithID(GetPropertyNameID("_MainTex"), 15, 2, 0); }},
+        {"the material's texture scale and offset", [](DrawSheets& d) {
+             d.material.SetTextureScaleOffset(TexturePropertyName(GetPropertyNameID("_MainTex")), Vector2f(2, 3), Vector2f(0.5f, 0.25f));
+         }},
+        {"the material's texture unset", [](DrawSheets& d) { d.material.SetTextureWithID(GetPropertyNameID("_MainTex"), 0, 2, 0); }},
+        {"the material's texture set again", [](DrawSheets& d) { d.material.SetTextureWithID(GetPropertyNameID("_MainTex"), 16, 2, 0); }},
+        {"the material's texture id cleared", [](DrawSheets& d) { d.material.ClearTextureID(16); }},
+        {"the material's texture record", [](DrawSheets& d) {
+             TexturePropertyValue record;
+             record.textureID = 17;
+             record.dimension = 2;
+             d.material.SetTextureRecord(GetPropertyNameID("_MainTex"), record);
+         }},
+        {"one value of the material many times over", [](DrawSheets& d) {
+             for (int i = 0; i < 20; ++i)
+                 d.material.SetFloat(GetPropertyNameID("_F"), float(i));
+         }},
+        {"many values of the material", [](DrawSheets& d) {
+             for (int i = 0; i < 12; ++i)
+                 d.material.SetVector(GetPropertyNameID(i % 2 == 0 ? "_V" : "_MainTex_ST"), Vector4f(float(i), 0, 0, 1));
+             d.material.SetTextureWithID(GetPropertyNameID("_MainTex"), 18, 2, 0);
+         }},
+        {"the block's vector", [](DrawSheets& d) { d.block.SetVector(GetPropertyNameID("_V"), Vector4f(-1, -2, -3, -4)); }},
+        {"the block's vector through its own setter", [](DrawSheets& d) { const float v[4] = {0.25f, 0, 0, 1}; d.block.SetVector(GetPropertyNameID("_V"), v, 0); }},
+        {"the block's matrix", [](DrawSheets& d) { const float m[16] = {0, 1, 0, 0, 1}; d.block.SetMatrix(GetPropertyNameID("_M"), m); }},
+        {"the block's texture id", [](DrawSheets& d) { d.block.SetTextureWithID(GetPropertyNameID("_MainTex"), 25, 2, 0); }},
+        {"the global vector", [](DrawSheets& d) { d.global.SetVector(GetPropertyNameID("_Time"), Vector4f(1, 2, 3, 4)); }},
+        {"the global texture id", [](DrawSheets& d) { d.global.SetTextureWithID(GetPropertyNameID("_Mask"), 26, 2, 0); }},
+        {"the global float the material hides", [](DrawSheets& d) { d.global.SetFloat(GetPropertyNameID("_F"), -2); }},
+        {"the material and the global values", [](DrawSheets& d) {
+             d.material.SetVector(GetPropertyNameID("_V"), Vector4f(3, 3, 3, 3));
+             d.global.SetVector(GetPropertyNameID("_Time"), Vector4f(5, 5, 5, 5));
+         }},
+    };
+    const PropertySheetGpuValues material(&sheets.material), block(&sheets.block), global(&sheets.global);
+    const SheetByName materialByName(sheets.material), blockByName(sheets.block), globalByName(sheets.global);
+    // Each pair packed before the first write, so each keeps an image from then on.
+    PackedPair(full, material, global);
+    PackedPair(full, block, global);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.write);
+        const uint64_t stamps[3] = {sheets.material.GetValuesStamp(), sheets.block.GetValuesStamp(), sheets.global.GetValuesStamp()};
+        step.apply(sheets);
+        EXPECT_EQ(stamps[0], sheets.material.GetValuesStamp()) << "written in place";
+        EXPECT_EQ(stamps[1], sheets.block.GetValuesStamp()) << "written in place";
+        EXPECT_EQ(stamps[2], sheets.global.GetValuesStamp()) << "written in place";
+        // Another program takes the writes from the material's and the global notes first.
+        EXPECT_EQ(PackedPair(small, material, global), PackedPair(small, materialByName, globalByName)) << "the other program";
+        EXPECT_EQ(PackedPair(full, material, global), PackedPair(full, materialByName, globalByName)) << "the material";
+        EXPECT_EQ(PackedPair(full, block, global), PackedPair(full, blockByName, globalByName)) << "the block";
+        EXPECT_EQ(PackedPair(full, material, global), PackedPair(full, materialByName, globalByName)) << "the material again";
+    }
+    // A copy of the material takes its values and stamp of its own: writes to either
+    // reach only its own packs.
+    ShaderPropertySheet copy(kMemShader, sheets.material);
+    const PropertySheetGpuValues copied(&copy);
+    const SheetByName copiedByName(copy);
+    EXPECT_EQ(PackedPair(full, copied, global), PackedPair(full, copiedByName, globalByName)) << "the copy";
+    copy.SetVector(GetPropertyNameID("_V"), Vector4f(11, 12, 13, 14));
+    sheets.material.SetFloat(GetPropertyNameID("_F"), 42);
+    EXPECT_EQ(PackedPair(full, copied, global), PackedPair(full, copiedByName, globalByName)) << "the copy after a write";
+    EXPECT_EQ(PackedPair(full, material, global), PackedPair(full, materialByName, globalByName)) << "the material after a write to it";
+    EXPECT_NE(PackedPair(full, copied, global), PackedPair(full, material, global));
+    ResetGfxDeviceServices();
+}
+
+// A sheet read from a flat copy borrows the bytes, and their owner may rewrite a value
+// there without the sheet noting it: packs from such a sheet take the value as it is now.
+TEST_F(ShaderPropertySheetTest, PacksFromABorrowedSheetTakeUnnotedRewrites)
+{
+    GetGfxDeviceServices().getPropertyNameID = &GetPropertyNameID;
+    GpuProgramParamSet set;
+    set.AddVectorParam("_V", 0, 0, 0, 4, -1, -1, nullptr);
+    set.AddMatrixParam("_M", 1, 0, 0, 4, 4, -1, -1, 1, nullptr);
+    set.MakeReady();
+    sheet.SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
+    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    sheet.SetMatrix(GetPropertyNameID("_M"), matrix);
+    std::vector<uint32_t> storage((sheet.GetFlatSize() + 3) / 4);
+    sheet.WriteFlat(storage.data());
+    ShaderPropertySheet borrowed(kMemShader);
+    ASSERT_TRUE(borrowed.ReadFlat(storage.data(), sheet.GetFlatSize()));
+    const PropertySheetGpuValues values(&borrowed);
+    EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(borrowed)));
+    // The vector's first float, rewritten in the borrowed bytes.
+    float* vector = const_cast<float*>(borrowed.GetValueFloats(borrowed.FindVectorIndex(GetPropertyNameID("_V"))));
+    ASSERT_GE(reinterpret_cast<const uint8_t*>(vector), reinterpret_cast<const uint8_t*>(storage.data()));
+    *vector = 9;
+    EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(borrowed)));
+    EXPECT_EQ(borrowed.GetVector(borrowed.FindVectorIndex(GetPropertyNameID("_V"))).x, 9.0f);
+    ResetGfxDeviceServices();
+}
