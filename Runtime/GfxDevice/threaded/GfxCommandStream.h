@@ -1,7 +1,9 @@
 #pragma once
 // The framing of the render command stream, shared by the client that writes it and the
 // worker that reads it back in the same order:
-//   - every command starts with its 32-bit id (10001 to 10215) at a multiple of 4;
+//   - every command starts with its 32-bit id (10001 to 10220) at a multiple of 4; a first
+//     word below 256 instead starts a one-range draw of the kept input, whose record is its
+//     range alone, that word being the range's topology (GfxDrawInput.h);
 //   - each value that follows takes a slot: the position rounded up to the value's
 //     alignment (8 for pointers, 64-bit values and records holding them, else 4), its
 //     size rounded up to 4; a bool or a byte therefore takes 4 bytes;

@@ -631,27 +631,24 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
 GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) { return NUVRO_ON_REAL(GetScratchGfxBuffer(kind, vertexCount, outStride)); }
 namespace
 {
-// The commonest draw's record, in the slots the command's framing gives it anywhere.
-static_assert(GfxCommandSlot<DrawBuffersRange>::kAlignment == 4 && GfxPlainLayout<0, int32_t, uint32_t>::kOffsets.size == 8 &&
-    GfxPlainLayout<4, int32_t, uint32_t>::kOffsets.size == 8);
-// Written with straight stores when it fits before the writer's quick limit; past it the
-// draw takes the out-of-line path, whose room publishes when a batch is due and renews the
-// limit. The caller's pointer to the range is taken where it lies and read once there is
-// room, so that it holds no register during the test.
+// Written with straight stores when it fits before the writer's quick limit; past it (or
+// with a topology the record cannot carry) the draw takes the out-of-line path, whose room
+// publishes when a batch is due and renews the limit. The caller's pointer to the range is
+// taken where it lies and read once there is room, so that it holds no register during the
+// test.
 [[gnu::always_inline]] inline bool WriteOneRangeDraw(ThreadedStreamBuffer& stream, const DrawBuffersRange* const& ranges)
 {
-    uint8_t* room = stream.GetQuickWriteRoom(sizeof(GfxOneRangeDrawRecord));
+    uint8_t* room = stream.GetQuickWriteRoom(kGfxOneRangeDrawRecordSize);
     if (room == nullptr)
         return false;
+    const DrawBuffersRange* range = ranges;
+    uint32_t topology;
+    std::memcpy(&topology, range, sizeof(topology));
+    if (topology >= kGfxOneRangeDrawTopologyLimit)
+        return false;
     PrefetchAheadOfRoom(room);
-    // Each part stored where it goes: a record built first would be read back across the
-    // stores that made it, which the processor cannot forward.
-    const int32_t id = kGfxCmd_DrawBuffersWithLastInput;
-    const uint32_t rangeCount = 1;
-    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, id), &id, sizeof(id));
-    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, rangeCount), &rangeCount, sizeof(rangeCount));
-    std::memcpy(room + offsetof(GfxOneRangeDrawRecord, range), ranges, sizeof(DrawBuffersRange));
-    stream.CommitWrite(sizeof(GfxOneRangeDrawRecord));
+    std::memcpy(room, range, sizeof(DrawBuffersRange));
+    stream.CommitWrite(kGfxOneRangeDrawRecordSize);
     return true;
 }
 // Tells the compiler that `value` may have changed where it lies, so that it is read there
@@ -708,6 +705,19 @@ void GfxDeviceClient::DrawBuffersOtherwise(const GfxDrawInputIdentity* input, Gf
         // a name leaves the kept name, which still says what the input is.
         if (input != nullptr)
             last.Name(*input);
+        // One range goes as its record wherever the record fits before the write limit (it
+        // never wraps: the reader takes its first word as it takes an id).
+        ThreadedStreamBuffer& stream = *m_CurrentContext->stream;
+        if (rangeCount == 1 && static_cast<uint32_t>(ranges[0].topology) < kGfxOneRangeDrawTopologyLimit)
+        {
+            if (uint8_t* room = stream.GetWriteRoom(kGfxOneRangeDrawRecordSize, kGfxPublishBatchSize))
+            {
+                PrefetchAheadOfRoom(room);
+                std::memcpy(room, ranges, sizeof(DrawBuffersRange));
+                stream.CommitWrite(kGfxOneRangeDrawRecordSize);
+                return;
+            }
+        }
         Writer().WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(ranges, static_cast<uint32_t>(rangeCount))), uint32_t(rangeCount));
         return;
     }

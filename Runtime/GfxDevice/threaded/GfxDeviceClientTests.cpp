@@ -436,9 +436,10 @@ GfxDeviceClient* MakeThreadedClientWithRing(uint32_t ringSize)
     return client;
 }
 
-// What a buffer draw writes to the ring before its ranges: a draw of the kept input, its
-// ranges alone, so many bytes; a whole draw, at least so many before its streams.
-constexpr uint32_t kRangesAloneHeader = 8;
+// What a draw of the kept input writes to the ring: one range (of a topology below 256) as
+// a record that is the range alone, any other count after 8 bytes of id and count. A whole
+// draw writes at least kWholeDrawHeader bytes before its streams.
+constexpr uint32_t RangesAloneBytes(int rangeCount) { return rangeCount == 1 ? 32 : 8 + 32 * uint32_t(rangeCount); }
 constexpr uint32_t kWholeDrawHeader = 36;
 
 // The bytes the calls made by `calls` write to `stream`.
@@ -489,7 +490,7 @@ TEST_F(GfxDeviceClientTest, UnsubmittedStateCallsThatFillASmallRingAllArrive)
 // whose record would end a batch takes the out-of-line path, named or not.
 TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
 {
-    constexpr uint32_t kBatchEdgeDraws = 1 + (kGfxPublishBatchSize - 104) / sizeof(GfxOneRangeDrawRecord);
+    constexpr uint32_t kBatchEdgeDraws = 1 + (kGfxPublishBatchSize - 104) / RangesAloneBytes(1);
     const struct
     {
         uint32_t ringSize;
@@ -680,7 +681,7 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
         const uint32_t bytes = WrittenBytes(stream, [&] { draw(*client, d, uint32_t(i)); });
         const uint32_t rangeBytes = uint32_t(d.rangeCount) * uint32_t(sizeof(DrawBuffersRange));
         if (d.rangesAlone)
-            EXPECT_EQ(bytes, kRangesAloneHeader + rangeBytes);
+            EXPECT_EQ(bytes, RangesAloneBytes(d.rangeCount));
         else
             EXPECT_GE(bytes, kWholeDrawHeader + uint32_t(d.streamCount) * uint32_t(sizeof(VertexStreamSource)) + rangeBytes);
     }
@@ -694,7 +695,7 @@ TEST_F(GfxDeviceClientTest, DrawsSharingTheLastDrawsInputTravelAsTheirRangesAndA
     list->Release();
     for (size_t i = 0; i < kDrawsAfterList; ++i)
         EXPECT_EQ(WrittenBytes(stream, [&] { draw(*client, draws[std::size(draws) - 1], uint32_t(200 + i)); }),
-                  kRangesAloneHeader + 2 * sizeof(DrawBuffersRange));
+                  RangesAloneBytes(2));
     client->Finish();
     ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
     for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
@@ -789,7 +790,7 @@ TEST_F(GfxDeviceClientTest, ADrawNamingTheKeptInputTravelsAsItsRangesAndAnyOther
         const uint32_t bytes = drawnBytes(draws[i], uint32_t(i));
         const uint32_t rangeBytes = uint32_t(draws[i].rangeCount) * uint32_t(sizeof(DrawBuffersRange));
         if (draws[i].rangesAlone)
-            EXPECT_EQ(bytes, kRangesAloneHeader + rangeBytes) << "draw " << i;
+            EXPECT_EQ(bytes, RangesAloneBytes(draws[i].rangeCount)) << "draw " << i;
         else
             EXPECT_GE(bytes, kWholeDrawHeader + 2 * uint32_t(sizeof(VertexStreamSource)) + rangeBytes) << "draw " << i;
     }
@@ -804,11 +805,75 @@ TEST_F(GfxDeviceClientTest, ADrawNamingTheKeptInputTravelsAsItsRangesAndAnyOther
         recorded->Call(nullptr);
         recorded->Release();
     }
-    EXPECT_EQ(drawnBytes(afterLists, 200), kRangesAloneHeader + sizeof(DrawBuffersRange));
+    EXPECT_EQ(drawnBytes(afterLists, 200), RangesAloneBytes(1));
     client->Finish();
     ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
     for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
         EXPECT_EQ(real->drawnInputs[i], direct.drawnInputs[i]) << "draw " << i;
+    delete client;
+}
+
+// A one-range draw of the kept input travels as its range alone while the range's topology,
+// the record's first word, lies below every command's id (below 256); from there on, and for
+// a negative one, as the counted command. Either way, named or not, the device gets the
+// range as it was given.
+TEST_F(GfxDeviceClientTest, AOneRangeDrawsTopologyDecidesItsRecord)
+{
+    const struct
+    {
+        int32_t topology;
+        uint32_t bytes;
+    } cases[] = {
+        {kPrimitiveTriangles, 32},
+        {kPrimitivePoints, 32},
+        {255, 32},
+        {256, 40},
+        {kGfxCmdFirst, 40},
+        {kGfxCmd_DrawBuffersWithLastInput, 40},
+        {-1, 40},
+    };
+    GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_NE(real, nullptr);
+    const ThreadedStreamBuffer& stream = *client->GetMainStream();
+    UploadRecordingDevice direct;
+    VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(uintptr_t(0x10000)), 16}, {reinterpret_cast<GfxBuffer*>(uintptr_t(0x20000)), 8}};
+    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+    uint32_t serial = 0;
+    auto draw = [&](GfxDevice& device, int32_t topology, bool named) {
+        DrawBuffersRange range;
+        range.topology = GfxPrimitiveType(topology);
+        range.firstIndexByte = 4 * serial;
+        range.indexCount = serial + 1;
+        range.baseVertex = serial + 2;
+        range.firstVertex = serial + 3;
+        range.vertexCount = serial + 4;
+        range.instanceCount = serial + 5;
+        range.instanceOffset = serial + 6;
+        ++serial;
+        if (named)
+            device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
+        else
+            device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+    };
+    // The first draw keeps the input under its name.
+    serial = 0;
+    draw(direct, kPrimitiveTriangles, true);
+    serial = 0;
+    draw(*client, kPrimitiveTriangles, true);
+    for (const auto& c : cases)
+    {
+        for (const bool named : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "topology " << c.topology << (named ? ", named" : ""));
+            const uint32_t first = serial;
+            draw(direct, c.topology, named);
+            serial = first;
+            EXPECT_EQ(WrittenBytes(stream, [&] { draw(*client, c.topology, named); }), c.bytes);
+        }
+    }
+    client->Finish();
+    EXPECT_EQ(real->drawnInputs, direct.drawnInputs);
     delete client;
 }
 

@@ -95,6 +95,9 @@ private:
         kEndRun,
         kStreamBroke,
     };
+    // The same draw's record taken by checked reads, its first word (the topology) read as
+    // an id: where the record was not all there, or nothing is kept (it then draws nothing).
+    CommandEnd RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t topology);
     // One command's run, given its id (read from the stream): its leading values read, then
     // its handler. The loop looks the id up in a table of these, so that each command's run
     // is a small function of its own with its handler inline.

@@ -1435,8 +1435,9 @@ int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_
     // The kept input and the device do not change in a run of these draws (only a whole
     // draw keeps an input), so they are read once and held where the device's calls
     // leave them; the run's place is a local, committed once. It takes the records that
-    // are all there, and stops where the release count is due, so that the loop's
-    // bookkeeping after it (the done mark, the release) is the same as after one command.
+    // are all there, each handed to the device where it lies, and stops where the release
+    // count is due, so that the loop's bookkeeping after it (the done mark, the release) is
+    // the same as after one command.
     const GfxDrawInput& input = *m_CurrentDrawInput;
     GfxDevice& device = *m_Device;
     GfxBuffer* const indexBuffer = input.indexBuffer;
@@ -1448,16 +1449,13 @@ int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_
     uint32_t taken = 0;
     for (;;)
     {
-        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(record + taken + offsetof(GfxOneRangeDrawRecord, range)), 1,
-            declaration);
-        taken += sizeof(GfxOneRangeDrawRecord);
-        if (count == kCommandsPerRelease || available - taken < sizeof(GfxOneRangeDrawRecord))
+        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(record + taken), 1, declaration);
+        taken += kGfxOneRangeDrawRecordSize;
+        if (count == kCommandsPerRelease || available - taken < kGfxOneRangeDrawRecordSize)
             break;
-        int32_t id;
-        uint32_t rangeCount;
-        std::memcpy(&id, record + taken + offsetof(GfxOneRangeDrawRecord, id), sizeof(id));
-        std::memcpy(&rangeCount, record + taken + offsetof(GfxOneRangeDrawRecord, rangeCount), sizeof(rangeCount));
-        if (id != kGfxCmd_DrawBuffersWithLastInput || rangeCount != 1)
+        uint32_t topology;
+        std::memcpy(&topology, record + taken, sizeof(topology));
+        if (topology >= kGfxOneRangeDrawTopologyLimit)
             break;
         ++count;
     }
@@ -1465,8 +1463,25 @@ int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_
     return count;
 }
 
+GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t topology)
+{
+    // The record's first word was read as an id; the rest of its range follows in one
+    // 4-aligned slot, which the client wrote before the ring's end.
+    GfxCommandReader reader(stream);
+    const void* rest = reader.ReserveSlot(kGfxOneRangeDrawRecordSize - sizeof(topology), 4);
+    if (rest == nullptr)
+        return CommandEnd::kStreamBroke;
+    DrawBuffersRange range;
+    range.topology = static_cast<GfxPrimitiveType>(topology);
+    std::memcpy(reinterpret_cast<uint8_t*>(&range) + sizeof(topology), rest, kGfxOneRangeDrawRecordSize - sizeof(topology));
+    if (m_CurrentDrawInput->streamCount >= 0)
+        m_CurrentDrawInput->Draw(*m_Device, &range, 1);
+    return CommandEnd::kGoOn;
+}
+
 void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
 {
+    static_assert(kGfxOneRangeDrawTopologyLimit <= uint32_t(kGfxCmdFirst), "a range record's first word is below every id");
     using Run = CommandEnd (*)(GfxDeviceWorker&, ThreadedStreamBuffer&, int32_t);
     // Indexed by id from the first; the ids between commands are reported unhandled. An id
     // outside the first and last, or one listed twice (which would hide the first
@@ -1492,16 +1507,16 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         int32_t id = 0;
         CommandEnd end = CommandEnd::kGoOn;
         // The commonest draw runs here, without the table's call, when all of it is there:
-        // what its handler does for a count of 1. One test of the room covers the record
-        // with the id that starts it, and the record is taken in one step.
-        const uint8_t* record = stream.GetReadRoom(sizeof(GfxOneRangeDrawRecord));
+        // one test of the room covers the record, whose first word tells it from a command.
+        uint32_t topology = UINT32_MAX;
+        const uint8_t* record = stream.GetReadRoom(kGfxOneRangeDrawRecordSize);
         if (record != nullptr)
-            std::memcpy(&id, record + offsetof(GfxOneRangeDrawRecord, id), sizeof(id));
-        uint32_t rangeCount = 0;
-        if (id == kGfxCmd_DrawBuffersWithLastInput)
-            std::memcpy(&rangeCount, record + offsetof(GfxOneRangeDrawRecord, rangeCount), sizeof(rangeCount));
-        if (rangeCount == 1 && m_CurrentDrawInput->streamCount >= 0)
+            std::memcpy(&topology, record, sizeof(topology));
+        if (topology < kGfxOneRangeDrawTopologyLimit && m_CurrentDrawInput->streamCount >= 0)
+        {
             count = RunOneRangeDraws(stream, record, count);
+            id = kGfxCmd_DrawBuffersWithLastInput;
+        }
         else
         {
             // Any other command: its id is taken where it lies when it is all there; else the
@@ -1522,7 +1537,17 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
                 }
             }
             const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
-            end = index < kRuns.size() ? kRuns[index](*this, stream, id) : RunUnhandledCommand(*this, stream, id);
+            if (index < kRuns.size())
+                end = kRuns[index](*this, stream, id);
+            else if (static_cast<uint32_t>(id) < kGfxOneRangeDrawTopologyLimit)
+            {
+                // A draw's record that was not all there, or with nothing kept; reported
+                // as the command it stands for.
+                end = RunOneRangeDrawInPieces(stream, static_cast<uint32_t>(id));
+                id = kGfxCmd_DrawBuffersWithLastInput;
+            }
+            else
+                end = RunUnhandledCommand(*this, stream, id);
         }
         m_LastCommand = id;
         // A wait for the next command's bytes gives this one's room back first.

@@ -369,7 +369,7 @@ TEST(GfxDeviceWorkerFraming, TheWriteAheadHintPastTheBufferTouchesNothingThere)
         uint32_t roomOffset;
     } cases[] = {
         {"the buffer's first byte, its hint on the first byte past the end", 0},
-        {"a one-range draw's record at the end", kGfxWriteAhead - uint32_t(sizeof(GfxOneRangeDrawRecord))},
+        {"a one-range draw's record at the end", kGfxWriteAhead - kGfxOneRangeDrawRecordSize},
         {"a command's id at the end", kGfxWriteAhead - 4},
     };
     for (const auto& c : cases)
@@ -429,7 +429,8 @@ TEST(GfxDeviceWorkerRun, ATruncatedStreamIsReportedAndStopsReading)
 // else by its handler: it draws only after a whole draw in the same stream, a draw of two
 // ranges and one cut off inside its range go to the handler, and every draw keeps its
 // place among the other commands. Each draw's first range has its piece's number as its
-// index count.
+// index count. The same holds for the client's record of such a draw, its range alone
+// (first word the topology): taken with its topology as written, here a line strip.
 TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
 {
     enum Piece
@@ -440,6 +441,10 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         kOneRangeCutOff,
         kOneRangeLastWordCutOff,
         kOther,
+        kRecord,
+        kRecordCutOff,
+        kRecordLastWordCutOff,
+        kRecordFirstWord,
     };
     const struct
     {
@@ -454,6 +459,12 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         {"two ranges between single ones", {kWholeDraw, kOneRange, kTwoRanges, kOneRange}, {1, 2, 3, 4}, false},
         {"a range cut off", {kWholeDraw, kOneRange, kOneRangeCutOff}, {1, 2}, true},
         {"a range cut off by its last word", {kWholeDraw, kOneRange, kOneRange, kOneRangeLastWordCutOff}, {1, 2, 3}, true},
+        {"a record with nothing kept", {kRecord, kOther, kRecord}, {}, false},
+        {"records after a whole draw", {kWholeDraw, kRecord, kRecord, kRecord}, {1, 2, 3, 4}, false},
+        {"records among counted ranges and other commands", {kWholeDraw, kRecord, kOneRange, kOther, kRecord, kTwoRanges, kRecord, kOther}, {1, 2, 3, 5, 6, 7}, false},
+        {"a record cut off", {kWholeDraw, kRecord, kRecordCutOff}, {1, 2}, true},
+        {"a record cut off by its last word", {kWholeDraw, kRecord, kRecordLastWordCutOff}, {1, 2}, true},
+        {"a record's first word alone", {kWholeDraw, kOneRange, kRecordFirstWord}, {1, 2}, true},
     };
     for (const auto& c : cases)
     {
@@ -492,6 +503,23 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
                 case kOther:
                     writer.WriteCommand<kGfxCmd_DisableScissor>();
                     break;
+                case kRecord:
+                    ranges[0].topology = kPrimitiveLineStrip;
+                    writer.Write(ranges[0]);
+                    break;
+                case kRecordCutOff:
+                case kRecordLastWordCutOff:
+                case kRecordFirstWord:
+                {
+                    // The topology, then the rest of the range's eight words up to the cut.
+                    ranges[0].topology = kPrimitiveLineStrip;
+                    uint32_t words[8];
+                    std::memcpy(words, &ranges[0], sizeof(words));
+                    const int kept = c.pieces[i] == kRecordCutOff ? 3 : c.pieces[i] == kRecordLastWordCutOff ? 7 : 1;
+                    for (int w = 0; w < kept; ++w)
+                        writer.Write(words[w]);
+                    break;
+                }
             }
         }
         // A recording that ends whole ends with a quit; one cut off ends inside its draw.
@@ -503,6 +531,11 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         LogCapture capture;
         stepped.Run(words);
         EXPECT_EQ(stepped.device->drawnIndexCounts, c.drawn);
+        // Each drawn range's topology: a line strip from a record, triangles otherwise (the
+        // field after the five leading values and the one stream's two).
+        ASSERT_EQ(stepped.device->drawnInputs.size(), c.drawn.size());
+        for (size_t d = 0; d < c.drawn.size(); ++d)
+            EXPECT_EQ(stepped.device->drawnInputs[d].at(7), c.pieces[c.drawn[d] - 1] == kRecord ? uint64_t(kPrimitiveLineStrip) : uint64_t(kPrimitiveTriangles)) << "draw " << d;
         EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), std::count(c.pieces.begin(), c.pieces.end(), kOther));
         // Nothing else is reported (the cut-off draw also reports the stream's end): a draw
         // taken with the wrong length would leave words read as ids.
@@ -511,9 +544,72 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
     }
 }
 
+// A one-range draw's record that is not all there when the render thread reaches it is
+// read in pieces, waiting for the rest, and draws as a whole one does: with its topology
+// and the rest of its range as written. The writer here publishes the rest from the
+// reader's wait.
+TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
+{
+    const struct
+    {
+        const char* name;
+        int wordsFirst;
+    } cases[] = {
+        {"none of it", 0},
+        {"its first word", 1},
+        {"all but its last word", 7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct Late
+        {
+            GfxCommandWriter writer;
+            uint32_t words[8];
+            int wordsFirst;
+            bool published = false;
+        };
+        ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, 4096, kMemGfxThread);
+        Late late{GfxCommandWriter(ring), {}, c.wordsFirst};
+        VertexStreamSource streams[1];
+        DrawBuffersRange range;
+        range.indexCount = 1;
+        late.writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
+            static_cast<VertexDeclaration*>(nullptr));
+        const DrawBuffersRange later{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9};
+        std::memcpy(late.words, &later, sizeof(late.words));
+        for (int w = 0; w < c.wordsFirst; ++w)
+            late.writer.Write(late.words[w]);
+        late.writer.Submit();
+        ring.hookOwner = &late;
+        ring.readerWaitHook = [](ThreadedStreamBuffer* stream) {
+            Late& l = *static_cast<Late*>(stream->hookOwner);
+            if (l.published)
+                return;
+            l.published = true;
+            for (int w = l.wordsFirst; w < 8; ++w)
+                l.writer.Write(l.words[w]);
+            l.writer.WriteCommand<kGfxCmd_Quit>();
+            l.writer.Submit();
+        };
+        SteppedWorker stepped;
+        LogCapture capture;
+        stepped.worker.RunCommandBuffer(ring);
+        EXPECT_TRUE(late.published);
+        ASSERT_EQ(stepped.device->drawnInputs.size(), 2u);
+        // The range's eight fields follow the five leading values and the stream's two.
+        const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
+        ASSERT_EQ(drawn.size(), 15u);
+        EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.end()), (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+        EXPECT_EQ(capture.Records().size(), 0u);
+    }
+}
+
 // However long a run of one-range draws of the kept input, the read count goes back to the
 // writer after every so many commands, as after any others: at each draw the published count
 // is the end of the last command whose number (from 1) is a multiple of the release count.
+// The draws are written as counted commands and as the client's records (the range alone).
 TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
 {
     constexpr int kRelease = GfxDeviceWorker::kCommandsPerRelease;
@@ -533,58 +629,64 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
-        GfxCommandWriter writer(recorded);
-        VertexStreamSource streams[1];
-        DrawBuffersRange range;
-        // The end of each command, by its number from 1.
-        std::vector<uint32_t> ends = {0};
-        // The number of each draw's command, by its index count.
-        std::vector<int> drawCommands;
-        range.indexCount = 0;
-        writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
-            static_cast<VertexDeclaration*>(nullptr));
-        ends.push_back(recorded.GetWritePosition());
-        drawCommands.push_back(1);
-        for (int i = 1; i <= c.oneRangeDraws; ++i)
+        for (const bool records : {false, true})
         {
-            range.indexCount = uint32_t(i);
-            writer.WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(&range, 1)), 1u);
+            SCOPED_TRACE(testing::Message() << c.name << (records ? ", records" : ", counted"));
+            ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
+            GfxCommandWriter writer(recorded);
+            VertexStreamSource streams[1];
+            DrawBuffersRange range;
+            // The end of each command, by its number from 1.
+            std::vector<uint32_t> ends = {0};
+            // The number of each draw's command, by its index count.
+            std::vector<int> drawCommands;
+            range.indexCount = 0;
+            writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
+                static_cast<VertexDeclaration*>(nullptr));
             ends.push_back(recorded.GetWritePosition());
-            drawCommands.push_back(int(ends.size()) - 1);
-            if (c.every != 0 && i % c.every == 0)
+            drawCommands.push_back(1);
+            for (int i = 1; i <= c.oneRangeDraws; ++i)
             {
-                writer.WriteCommand<kGfxCmd_DisableScissor>();
+                range.indexCount = uint32_t(i);
+                if (records)
+                    writer.Write(range);
+                else
+                    writer.WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(&range, 1)), 1u);
                 ends.push_back(recorded.GetWritePosition());
+                drawCommands.push_back(int(ends.size()) - 1);
+                if (c.every != 0 && i % c.every == 0)
+                {
+                    writer.WriteCommand<kGfxCmd_DisableScissor>();
+                    ends.push_back(recorded.GetWritePosition());
+                }
             }
-        }
-        writer.WriteCommand<kGfxCmd_Quit>();
-        std::vector<int32_t> words(recorded.GetUsedSize() / sizeof(int32_t));
-        std::memcpy(words.data(), recorded.GetReadBuffer(), words.size() * sizeof(int32_t));
+            writer.WriteCommand<kGfxCmd_Quit>();
+            std::vector<int32_t> words(recorded.GetUsedSize() / sizeof(int32_t));
+            std::memcpy(words.data(), recorded.GetReadBuffer(), words.size() * sizeof(int32_t));
 
-        SteppedWorker stepped;
-        ThreadedStreamBuffer stream(words.data(), uint32_t(words.size() * sizeof(int32_t)));
-        struct Seen
-        {
-            ThreadedStreamBuffer* stream;
-            std::vector<uint32_t> published;
-        } seen{&stream, {}};
-        stepped.device->drawHookData = &seen;
-        stepped.device->drawHook = [](void* data) {
-            Seen& s = *static_cast<Seen*>(data);
-            s.published.push_back(s.stream->GetPublishedReadCount());
-        };
-        LogCapture capture;
-        stepped.worker.RunCommandBuffer(stream);
-        ASSERT_EQ(stepped.device->drawnIndexCounts.size(), size_t(c.oneRangeDraws + 1));
-        ASSERT_EQ(seen.published.size(), drawCommands.size());
-        for (size_t d = 0; d < drawCommands.size(); ++d)
-        {
-            EXPECT_EQ(stepped.device->drawnIndexCounts[d], uint32_t(d)) << "draw " << d;
-            EXPECT_EQ(seen.published[d], ends[size_t((drawCommands[d] - 1) / kRelease * kRelease)]) << "draw " << d;
+            SteppedWorker stepped;
+            ThreadedStreamBuffer stream(words.data(), uint32_t(words.size() * sizeof(int32_t)));
+            struct Seen
+            {
+                ThreadedStreamBuffer* stream;
+                std::vector<uint32_t> published;
+            } seen{&stream, {}};
+            stepped.device->drawHookData = &seen;
+            stepped.device->drawHook = [](void* data) {
+                Seen& s = *static_cast<Seen*>(data);
+                s.published.push_back(s.stream->GetPublishedReadCount());
+            };
+            LogCapture capture;
+            stepped.worker.RunCommandBuffer(stream);
+            ASSERT_EQ(stepped.device->drawnIndexCounts.size(), size_t(c.oneRangeDraws + 1));
+            ASSERT_EQ(seen.published.size(), drawCommands.size());
+            for (size_t d = 0; d < drawCommands.size(); ++d)
+            {
+                EXPECT_EQ(stepped.device->drawnIndexCounts[d], uint32_t(d)) << "draw " << d;
+                EXPECT_EQ(seen.published[d], ends[size_t((drawCommands[d] - 1) / kRelease * kRelease)]) << "draw " << d;
+            }
+            EXPECT_EQ(capture.Records().size(), 0u);
         }
-        EXPECT_EQ(capture.Records().size(), 0u);
     }
 }
 

@@ -5,6 +5,7 @@
 // device the kept input. The client also keeps the name its caller gave the input, so a
 // draw naming it again is known to match without comparing the input.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,17 +14,16 @@
 class GfxDevice;
 class VertexDeclaration;
 
-// The commonest draw, one range after a draw of the same input (DrawBuffersWithLastInput
-// with a count of 1), as a record of fixed size: the id, the range count and the range,
-// each in a 4-aligned slot, so the layout is the same at any position in the stream. The
-// client writes it and the worker reads it as one piece.
-struct GfxOneRangeDrawRecord
-{
-    int32_t id;
-    uint32_t rangeCount;
-    DrawBuffersRange range;
-};
-static_assert(sizeof(GfxOneRangeDrawRecord) == 40 && alignof(DrawBuffersRange) == 4, "the record's slots are all 4-aligned");
+// The commonest draw, one range after a draw of the same input, travels as the range
+// alone: a record of fixed size (32 bytes, 4-aligned slots) whose first word, the range's
+// topology, stands where a command's id would. Every id lies at or above
+// kGfxOneRangeDrawTopologyLimit and a topology written this way below it, so the first word
+// tells the reader what follows; the client writes the record and the worker hands it to
+// the device as it lies. A range of a larger topology travels as a counted command.
+inline constexpr uint32_t kGfxOneRangeDrawTopologyLimit = 256;
+inline constexpr uint32_t kGfxOneRangeDrawRecordSize = sizeof(DrawBuffersRange);
+static_assert(kGfxOneRangeDrawRecordSize == 32 && alignof(DrawBuffersRange) == 4 && offsetof(DrawBuffersRange, topology) == 0 && sizeof(GfxPrimitiveType) == 4,
+    "the record is the range, its topology the first word");
 
 // The owner of the kept name while the kept input has none: an address no caller's input
 // has, so that a test of the name needs no test of a null owner.
