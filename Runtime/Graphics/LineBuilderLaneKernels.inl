@@ -176,10 +176,12 @@ template<int K>
         std::memcpy(to, &quad, sizeof(quad));
 }
 
+// Lane K's normals i - 1 and i at rows[K] + 2 * step where bit K of `written` is set.
 template<int... K>
-[[gnu::always_inline]] inline void StoreBentNormalPairs(LinePoints& line, Mask index, Mask written, const Lanes quads[4], std::integer_sequence<int, K...>)
+[[gnu::always_inline]] inline void StoreBentNormalPairs(float* const* rows, int32_t step, uint32_t written, const Lanes quads[4],
+                                                        std::integer_sequence<int, K...>)
 {
-    (StoreQuadIf<K>(RowFloats(line.normals, written[K] != 0 ? index[K] - 1 : 0), written[K] != 0, quads), ...);
+    (StoreQuadIf<K>(rows[K] + 2 * step, ((written >> K) & 1u) != 0, quads), ...);
 }
 
 // rows[r] becomes column r: log2(kLanes) rounds of interleaving row j with row j + kLanes / 2.
@@ -198,16 +200,53 @@ template<int... K>
     }
 }
 
-// The bends run kLanes steps at a time: each lane's next kLanes lengths, ratios and normals
-// are read as rows and turned into one column a step, instead of being gathered at each
-// step. Only a point that bends writes, as in the point-by-point loop, so no section writes
-// a normal that another reads: a section's first point writes the normal before it, whose
-// point ends the section before it without bending.
+// kLanes steps of the bends' inputs, one column a step.
+struct BendTile
+{
+    Lanes scales[kLanes], normalsX[kLanes], normalsY[kLanes];
+};
+
+// The tile of the steps from `tile` on: each lane's next kLanes normals, and the scale of
+// each point's bend (-1 where its segment is too long to bend), read as rows and turned
+// into columns. Past the end of its section a lane reads zeros.
+[[gnu::always_inline]] inline void LoadBendTile(const LinePoints& line, const int32_t* starts, int32_t tile, float limit, float firstLength, BendTile& out)
+{
+    const Lanes zero = {};
+    for (int k = 0; k < kLanes; ++k)
+    {
+        const int32_t at = starts[k] + tile;
+        const int32_t count = std::clamp(starts[k + 1] - at, 0, kLanes);
+        const int32_t from = count > 0 ? at : 0;
+        Lanes lengths = LoadFirstLanes(line.segmentLengths + from, count);
+        // A loop's point 1 starts the first section that is not empty: the ones before
+        // it are empty where the line has fewer points than lanes.
+        if (tile == 0 && line.loop && starts[k] == 1)
+            lengths[0] = firstLength;
+        const Lanes ratios = LoadFirstLanes(line.widthRatios + from, count);
+        out.scales[k] = lengths < limit ? 2.0f * MaxLanes(ratios - 0.5f, zero) : Lanes{} - 1.0f;
+        const Lanes pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
+        const Lanes pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
+        out.normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
+        out.normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
+    }
+    TransposeLanes(out.scales);
+    TransposeLanes(out.normalsX);
+    TransposeLanes(out.normalsY);
+}
+
+// The bends run kLanes steps at a time, from tiles of their inputs instead of gathers at
+// each step. Each tile is read before the steps of the tile before it run, so that its
+// shuffles overlap with their chain: the steps only write normals before the next tile's
+// points. Only a point that bends writes, as in the point-by-point loop, so no section
+// writes a normal that another reads: a section's first point writes the normal before
+// it, whose point ends the section before it without bending.
 void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
     Lanes previousX, previousY;
     Mask first, ends;
     int32_t longest = 0;
+    // Where each lane's normals i - 1 and i go, from the normal before its section.
+    float* rows[kLanes];
     for (int k = 0; k < kLanes; ++k)
     {
         previousX[k] = line.normals[starts[k] - 1][0];
@@ -215,45 +254,27 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
         first[k] = starts[k];
         ends[k] = starts[k + 1];
         longest = std::max(longest, starts[k + 1] - starts[k]);
+        rows[k] = RowFloats(line.normals, starts[k] - 1);
     }
     const float limit = 2.0f * widthMultiplier;
-    const Lanes zero = {};
-    for (int32_t tile = 0; tile < longest; tile += kLanes)
+    BendTile tiles[2];
+    if (longest > 0)
+        LoadBendTile(line, starts, 0, limit, firstLength, tiles[0]);
+    for (int32_t tile = 0, current = 0; tile < longest; tile += kLanes, current ^= 1)
     {
-        // Past the end of its section a lane reads zeros, bends them and writes nothing.
-        Lanes lengths[kLanes], ratios[kLanes], normalsX[kLanes], normalsY[kLanes];
-        for (int k = 0; k < kLanes; ++k)
-        {
-            const int32_t at = starts[k] + tile;
-            const int32_t count = std::clamp(starts[k + 1] - at, 0, kLanes);
-            const int32_t from = count > 0 ? at : 0;
-            lengths[k] = LoadFirstLanes(line.segmentLengths + from, count);
-            ratios[k] = LoadFirstLanes(line.widthRatios + from, count);
-            const Lanes pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
-            const Lanes pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
-            normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
-            normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
-        }
-        TransposeLanes(lengths);
-        TransposeLanes(ratios);
-        TransposeLanes(normalsX);
-        TransposeLanes(normalsY);
-        // A loop's point 1 starts the first section that is not empty: the ones before it
-        // are empty where the line has fewer points than lanes.
-        if (tile == 0 && line.loop)
-            for (int k = 0; k < kLanes; ++k)
-                if (starts[k] == 1)
-                    lengths[0][k] = firstLength;
+        if (tile + kLanes < longest)
+            LoadBendTile(line, starts, tile + kLanes, limit, firstLength, tiles[current ^ 1]);
+        const BendTile& inputs = tiles[current];
         const int32_t steps = std::min(kLanes, longest - tile);
         for (int32_t step = 0; step < steps; ++step)
         {
             const Mask index = first + (tile + step);
             const Mask active = index < ends;
-            Lanes normalX = normalsX[step], normalY = normalsY[step];
-            const Mask bends = (lengths[step] < limit) & active;
+            Lanes normalX = inputs.normalsX[step], normalY = inputs.normalsY[step];
+            const Lanes s = inputs.scales[step];
+            const Mask bends = (s >= 0.0f) & active;
             const Lanes meanX = (previousX + normalX) * 0.5f;
             const Lanes meanY = (previousY + normalY) * 0.5f;
-            const Lanes s = 2.0f * MaxLanes(ratios[step] - 0.5f, zero);
             Lanes bentPreviousX = previousX, bentPreviousY = previousY;
             BendTowardsMean(meanX, meanY, s, bentPreviousX, bentPreviousY);
             Lanes bentX = normalX, bentY = normalY;
@@ -263,7 +284,7 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             // Each lane's normals i - 1 and i lie side by side.
             Lanes quads[4];
             InterleaveQuads(bentPreviousX, bentPreviousY, normalX, normalY, quads);
-            StoreBentNormalPairs(line, index, bends, quads, std::make_integer_sequence<int, kLanes>());
+            StoreBentNormalPairs(rows, tile + step, LaneBits(bends), quads, std::make_integer_sequence<int, kLanes>());
             previousX = normalX;
             previousY = normalY;
         }

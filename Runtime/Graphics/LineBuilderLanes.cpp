@@ -32,6 +32,12 @@ using FourLanes::SquareRoot;
     return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
 }
 
+// Bit k set where lane k of the mask is.
+[[gnu::always_inline]] inline uint32_t LaneBits(FourLanes::Bits4 mask)
+{
+    return uint32_t(mask[0] & 1) | uint32_t(mask[1] & 2) | uint32_t(mask[2] & 4) | uint32_t(mask[3] & 8);
+}
+
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
 [[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
@@ -63,6 +69,12 @@ using Indices = int32_t __attribute__((vector_size(32)));
     return _mm256_movemask_ps(__m256(mask)) == 0xFF;
 }
 
+// Bit k set where lane k of the mask is.
+[[gnu::always_inline]] inline uint32_t LaneBits(Indices mask)
+{
+    return uint32_t(_mm256_movemask_ps(__m256(mask)));
+}
+
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
 [[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
@@ -90,6 +102,12 @@ using Lanes = float __attribute__((vector_size(64)));
 [[gnu::always_inline]] inline bool EveryLane(int32_t __attribute__((vector_size(64))) mask)
 {
     return _mm512_test_epi32_mask(__m512i(mask), __m512i(mask)) == 0xFFFF;
+}
+
+// Bit k set where lane k of the mask is.
+[[gnu::always_inline]] inline uint32_t LaneBits(int32_t __attribute__((vector_size(64))) mask)
+{
+    return _mm512_test_epi32_mask(__m512i(mask), __m512i(mask));
 }
 
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
