@@ -503,10 +503,11 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     const bool lit = parameters.generateLightingData;
     const int32_t firstPoint = loop ? 1 : 0;
     const int32_t endPoint = loop ? e - 1 : e;
-    // The distances summed in the preparation become the places.
-    for (int32_t i = firstPoint; i < endPoint; ++i)
+    // The distances summed in the preparation become the places, in lanes but for the
+    // last points.
+    for (int32_t i = LineBuilderLanes::PlacePoints(places, us, firstPoint, endPoint, perSegment, scaled, scale); i < endPoint; ++i)
     {
-        const float t = perSegment ? float(i) / float(e - 1) : places[i] / scale;
+        const float t = (perSegment ? float(i) : places[i]) / scale;
         places[i] = ClampFloat(t, 0.0f, 1.0f);
         us[i] = scaled ? t * scale : t;
     }

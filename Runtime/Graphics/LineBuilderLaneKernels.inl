@@ -588,3 +588,23 @@ int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
     }
     return k;
 }
+
+// The places and u of points first.. in whole blocks that end by `end`, as the build
+// works them out point by point; returns the first point not done.
+int32_t PlacePointsInLanes(float* places, float* us, int32_t first, int32_t end, bool perSegment, bool scaled, float scale)
+{
+    Mask lane;
+    for (int k = 0; k < kLanes; ++k)
+        lane[k] = k;
+    int32_t i = first;
+    for (; i + kLanes <= end; i += kLanes)
+    {
+        const Lanes along = perSegment ? __builtin_convertvector(lane + i, Lanes) : LoadLanes(places + i);
+        const Lanes t = along / scale;
+        const Lanes place = ClampLanes(t, 0.0f, 1.0f);
+        const Lanes u = scaled ? t * scale : t;
+        std::memcpy(places + i, &place, sizeof(place));
+        std::memcpy(us + i, &u, sizeof(u));
+    }
+    return i;
+}

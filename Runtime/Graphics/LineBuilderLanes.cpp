@@ -212,6 +212,17 @@ int32_t LineBuilderLanes::WritePlainPoints(uint8_t*& cursor, const LinePlainPoin
     return PortableLines::WritePlainPointsInLanes(cursor, input, first, end);
 }
 
+int32_t LineBuilderLanes::PlacePoints(float* places, float* us, int32_t first, int32_t end, bool perSegment, bool scaled, float scale)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (s_LineLanes.UseSixteenLanes())
+        return SixteenLaneLines::PlacePointsInLanes(places, us, first, end, perSegment, scaled, scale);
+    if (s_LineLanes.UseEightLanes())
+        return EightLaneLines::PlacePointsInLanes(places, us, first, end, perSegment, scaled, scale);
+#endif
+    return PortableLines::PlacePointsInLanes(places, us, first, end, perSegment, scaled, scale);
+}
+
 void LineBuilderLanes::AllowWideLanes(bool allowed)
 {
 #if NUVRO_LINE_WIDE_LANES

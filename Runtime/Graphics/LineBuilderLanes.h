@@ -63,6 +63,11 @@ void BendSections(LinePoints& line, const int32_t* starts, float widthMultiplier
 // point not written. The points' depth-biased z is not stored back.
 int32_t WritePlainPoints(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end);
 
+// Each point's place on the line from i = first in whole blocks that end by `end`: t is the
+// distance in `places` (or with `perSegment` the index i) over `scale`, the place t clamped
+// to 0..1 and the u t, or t x scale where `scaled`. Returns the first point not done.
+int32_t PlacePoints(float* places, float* us, int32_t first, int32_t end, bool perSegment, bool scaled, float scale);
+
 // For tests: the eight- and sixteen-lane forms may be turned off, so that every form's
 // bytes can be compared on one machine.
 void AllowWideLanes(bool allowed);
