@@ -9,7 +9,7 @@
 // materialKeys[0] has bit 0 clear; with several it points to an array of
 // RenderNodeMaterialSlot and bit 0 is set. Either way the node holds one counted
 // reference per material, and one per entry of `materialEntries`; the queue's clean-up
-// releases them.
+// releases them, node by node or, for the nodes the preparation's jobs filled, per record.
 
 #include <cstddef>
 #include <cstdint>
@@ -154,12 +154,22 @@ static_assert(std::is_trivially_copyable_v<RenderNode>, "render nodes are copied
 // each is written, for a clear that goes on there soon.
 void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t fetchAhead = 0, uint64_t fetchEnd = 0);
 
+// `count` counted references on one material record, released in one change.
+struct RenderNodeRecordReferences
+{
+    SharedMaterialData* data;
+    int32_t count;
+};
+
 // The nodes of one camera render. Per-node data (material arrays, custom data) comes from
 // the pages of the queue's page allocator and is returned wholesale by Cleanup, which
-// also releases every counted reference the nodes hold.
+// also releases every counted reference the nodes hold: those of nodes [0,
+// recordCountedEnd) as the counts in recordReferences, one change per record without
+// reading the nodes (they have no clean-up callback), and those of the nodes after them
+// node by node.
 struct RenderNodeQueue
 {
-    explicit RenderNodeQueue(MemLabelId label = kMemRenderer) : jobFences(label)
+    explicit RenderNodeQueue(MemLabelId label = kMemRenderer) : jobFences(label), recordReferences(label)
     {
         pageAllocator.Initialize("RenderNodeQueue", label);
         // The render loops read the nodes in draw order, scattered over the array.
@@ -177,20 +187,22 @@ struct RenderNodeQueue
         // one record are released in one count change, after the run.
         SharedMaterialData* run = nullptr;
         int32_t runLength = 0;
-        auto release = [&run, &runLength](SharedMaterialData* data) {
+        auto release = [&run, &runLength](SharedMaterialData* data, int32_t count = 1) {
             if (data == nullptr)
                 return;
             if (data == run)
             {
-                ++runLength;
+                runLength += count;
                 return;
             }
             if (run != nullptr)
                 run->ReleaseRefs(runLength);
             run = data;
-            runLength = 1;
+            runLength = count;
         };
-        for (size_t i = 0; i < nodes.size(); ++i)
+        for (const RenderNodeRecordReferences& held : recordReferences)
+            release(held.data, held.count);
+        for (size_t i = recordCountedEnd; i < nodes.size(); ++i)
         {
             RenderNode& node = nodes[i];
             if (node.cleanupCallback != nullptr)
@@ -208,6 +220,8 @@ struct RenderNodeQueue
         }
         if (run != nullptr)
             run->ReleaseRefs(runLength);
+        recordReferences.clear();
+        recordCountedEnd = 0;
         nodes.clear();
         if (!keepMemory)
             nodes.shrink_to_fit();
@@ -231,6 +245,8 @@ struct RenderNodeQueue
     uint32_t filledCount = 0;
     uint32_t extraCount = 0;
     dynamic_array<JobFence> jobFences;
+    dynamic_array<RenderNodeRecordReferences> recordReferences;
+    uint32_t recordCountedEnd = 0;
 };
 
 // The render loop's set of nodes being drawn, with the fences of jobs that read them.

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RenderScene/RenderNodeMaterialCache.h"
 
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
@@ -8,7 +9,8 @@ namespace
 constinit thread_local RenderNodeMaterialCache* t_CurrentCache = nullptr;
 }
 
-RenderNodeMaterialCache::RenderNodeMaterialCache(const PagedScratchBuffer& scratch) : m_Scratch(&scratch), m_Previous(t_CurrentCache)
+RenderNodeMaterialCache::RenderNodeMaterialCache(const PagedScratchBuffer& scratch, dynamic_array<RenderNodeRecordReferences>* ledger)
+    : m_Scratch(&scratch), m_Ledger(ledger), m_Previous(t_CurrentCache)
 {
     t_CurrentCache = this;
 }
@@ -31,6 +33,8 @@ void RenderNodeMaterialCache::Drop(Entry& entry)
 {
     if (entry.data != nullptr && entry.handedOut > 1)
         entry.data->AddRefs(entry.handedOut - 1);
+    if (m_Ledger != nullptr && entry.data != nullptr && entry.handedOut > 0)
+        m_Ledger->push_back(RenderNodeRecordReferences{entry.data, entry.handedOut});
     entry = Entry();
 }
 
@@ -54,12 +58,14 @@ void RenderNodeMaterialCache::List(int32_t materialID, SharedMaterialData* data,
     target->customRenderQueue = customRenderQueue;
     target->handedOut = data != nullptr ? 1 : 0;
     target->listed = true;
+    m_HandedOutTotal += target->handedOut;
 }
 
 SharedMaterialData* RenderNodeMaterialCache::Acquire(SharedMaterialData* data)
 {
     if (data == nullptr)
         return nullptr;
+    ++m_HandedOutTotal;
     for (Entry& entry : m_Entries)
         if (entry.data == data)
         {
@@ -67,5 +73,7 @@ SharedMaterialData* RenderNodeMaterialCache::Acquire(SharedMaterialData* data)
             return data;
         }
     data->AddRef();
+    if (m_Ledger != nullptr)
+        m_Ledger->push_back(RenderNodeRecordReferences{data, 1});
     return data;
 }

@@ -11,18 +11,26 @@
 // not be released before it goes: they are the job's own (fills into any other scratch,
 // such as those of jobs a renderer's fill runs while it waits, count at once), and a
 // render node queue releases its nodes in its clean-up, after the jobs that filled them.
+//
+// With a ledger, every reference the cache hands out is also written there when its entry
+// goes (the record and the number handed out, which were counted on the record), and an
+// unlisted record's reference as it is counted: the ledger then holds exactly the
+// references of the nodes filled through the cache, for a clean-up by record.
 
 #include <cstdint>
 
+#include "Runtime/Utilities/dynamic_array.h"
+
 class PagedScratchBuffer;
 class SharedMaterialData;
+struct RenderNodeRecordReferences;
 
 class RenderNodeMaterialCache
 {
 public:
     // Becomes the current thread's cache, for fills into `scratch`, until it goes; the one
     // it replaces is current again then.
-    explicit RenderNodeMaterialCache(const PagedScratchBuffer& scratch);
+    explicit RenderNodeMaterialCache(const PagedScratchBuffer& scratch, dynamic_array<RenderNodeRecordReferences>* ledger = nullptr);
     ~RenderNodeMaterialCache();
     RenderNodeMaterialCache(const RenderNodeMaterialCache&) = delete;
     RenderNodeMaterialCache& operator=(const RenderNodeMaterialCache&) = delete;
@@ -39,7 +47,9 @@ public:
             {
                 data = entry.data;
                 customRenderQueue = entry.customRenderQueue;
-                entry.handedOut += data != nullptr ? 1 : 0;
+                const int32_t handed = data != nullptr ? 1 : 0;
+                entry.handedOut += handed;
+                m_HandedOutTotal += handed;
                 return true;
             }
         return false;
@@ -49,6 +59,8 @@ public:
     void List(int32_t materialID, SharedMaterialData* data, int32_t customRenderQueue);
     // One more reference on a record: uncounted when the cache lists it, else counted now.
     SharedMaterialData* Acquire(SharedMaterialData* data);
+    // How many references the cache has handed to nodes since it came.
+    int64_t GetHandedOutTotal() const { return m_HandedOutTotal; }
 
 private:
     struct Entry
@@ -66,6 +78,8 @@ private:
 
     Entry m_Entries[kEntryCount];
     int m_NextReplaced = 0;
+    int64_t m_HandedOutTotal = 0;
     const PagedScratchBuffer* m_Scratch = nullptr;
+    dynamic_array<RenderNodeRecordReferences>* m_Ledger = nullptr;
     RenderNodeMaterialCache* m_Previous = nullptr;
 };

@@ -23,6 +23,9 @@ protected:
     {
         std::vector<std::vector<RenderNodeMaterialEntry>> entries;
         std::map<const SharedMaterialData*, int> counts;
+        // The references the nodes hold by record, and what the cache's ledger lists.
+        std::map<const SharedMaterialData*, int> held;
+        std::map<const SharedMaterialData*, int> ledger;
     };
 
     // Fills one node per material list the way a job fills a renderer's node: the entries
@@ -34,8 +37,9 @@ protected:
         Filled filled;
         queue.nodes.resize(lists.size());
         PagedScratchBuffer scratch(queue.pageAllocator);
+        dynamic_array<RenderNodeRecordReferences> ledger;
         {
-            std::unique_ptr<RenderNodeMaterialCache> cache = cached ? std::make_unique<RenderNodeMaterialCache>(scratch) : nullptr;
+            std::unique_ptr<RenderNodeMaterialCache> cache = cached ? std::make_unique<RenderNodeMaterialCache>(scratch, &ledger) : nullptr;
             for (size_t i = 0; i < lists.size(); ++i)
             {
                 NodeTestRenderer renderer;
@@ -50,8 +54,15 @@ protected:
                     records[0] = m_Unlisted;
                 BaseRenderer::FillRenderNodeMaterials(records.data(), int32_t(records.size()), scratch, node);
                 filled.entries.emplace_back(node.materialEntries, node.materialEntries + node.materialCount);
+                for (SharedMaterialData* record : records)
+                    filled.held[record] += record != nullptr ? 1 : 0;
+                for (int32_t m = 0; m < node.materialCount; ++m)
+                    filled.held[node.materialEntries[m].data] += node.materialEntries[m].data != nullptr ? 1 : 0;
             }
         }
+        for (const RenderNodeRecordReferences& references : ledger)
+            filled.ledger[references.data] += references.count;
+        std::erase_if(filled.held, [](const auto& record) { return record.second == 0; });
         for (const auto& list : filled.entries)
             for (const RenderNodeMaterialEntry& entry : list)
                 if (entry.data != nullptr)
@@ -129,6 +140,10 @@ TEST_F(RenderNodeMaterialCacheTest, FillsUnderACacheGiveTheEntriesAndCountsOfFil
     // nodes is the table's one and twice each queue's share.
     for (const auto& [record, count] : cached.counts)
         EXPECT_EQ(2 * plain.counts.at(record) - 1, count) << "a record held " << count << " times";
+    // The cached fill's ledger lists every reference its nodes hold, by record, once; the
+    // plain fill's lists none.
+    EXPECT_EQ(cached.held, cached.ledger);
+    EXPECT_TRUE(plain.ledger.empty());
 
     plainQueue.Cleanup(false);
     cachedQueue.Cleanup(false);

@@ -167,6 +167,37 @@ void ClearRenderNodes(RenderNode* nodes, uint64_t first, uint64_t end, uint64_t 
 namespace
 {
 
+// Whether none of nodes [first, end), just filled, has a clean-up callback.
+bool NoneHasCleanupCallback(const RenderNode* nodes, uint32_t first, uint32_t end)
+{
+    for (uint32_t i = first; i < end; ++i)
+        if (nodes[i].cleanupCallback != nullptr)
+            return false;
+    return true;
+}
+
+// The counted references nodes [first, end) hold on material records: their materials
+// and their entries.
+[[maybe_unused]] int64_t CountMaterialReferences(const RenderNode* nodes, uint32_t first, uint32_t end)
+{
+    int64_t count = 0;
+    for (uint32_t i = first; i < end; ++i)
+    {
+        const RenderNode& node = nodes[i];
+        if ((node.materialKeys[0] & kRenderNodeMaterialArray) != 0)
+        {
+            const RenderNodeMaterialSlot* slots = static_cast<const RenderNodeMaterialSlot*>(node.materials);
+            for (int32_t m = 0; slots != nullptr && m < node.materialCount; ++m)
+                count += slots[m].data != nullptr ? 1 : 0;
+        }
+        else
+            count += node.materials != nullptr ? 1 : 0;
+        for (int32_t m = 0; node.materialEntries != nullptr && m < node.materialCount; ++m)
+            count += node.materialEntries[m].data != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
 // Slots are made empty a chunk at a time, just ahead of the entries that fill them, so
 // that the fill writes into cache lines the clear has just brought in instead of a block
 // cleared long before (and evicted since). An entry fills at most one node in a job, so
@@ -182,8 +213,8 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
     RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
     RenderNodeJobContext& context = preparation.contexts[jobIndex];
     // The job's nodes take their material references through it; it counts them before
-    // the job ends.
-    RenderNodeMaterialCache materials(context.scratch);
+    // the job ends, and writes them by record into the job's ledger.
+    RenderNodeMaterialCache materials(context.scratch, &context.recordReferences);
     const uint64_t blockStart = static_cast<uint64_t>(preparation.ranges[jobIndex].start);
     const uint64_t blockEnd = blockStart + static_cast<uint64_t>(preparation.ranges[jobIndex].count);
     uint64_t cleared = blockStart;
@@ -212,7 +243,18 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
                         ClearRenderNodes(context.nodes, cleared, chunkEnd, kRenderNodeClearChunk, blockEnd);
                         cleared = chunkEnd;
                     }
+                    const uint32_t firstFilled = context.nextNodeIndex;
+                    [[maybe_unused]] const int64_t handedBefore = materials.GetHandedOutTotal();
                     step(context);
+                    // The nodes' material references came from the job's cache; one clean-up
+                    // callback among the job's nodes has the queue walk them all.
+                    if (context.nodesCountedByRecord)
+                    {
+                        context.nodesCountedByRecord = NoneHasCleanupCallback(context.nodes, firstFilled, context.nextNodeIndex);
+                        DebugAssertMsg(!context.nodesCountedByRecord || CountMaterialReferences(context.nodes, firstFilled, context.nextNodeIndex) ==
+                                                                            materials.GetHandedOutTotal() - handedBefore,
+                                       "a render node job's node holds a material reference its material cache did not hand out");
+                    }
                     // A run fill may leave what a refusing fill wrote in the slot after its
                     // last node: from there on, slots are made empty again when needed.
                     if (writesWholeNodes)
@@ -507,6 +549,7 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     // The slots of the jobs' blocks are made empty by each job just before it fills them
     // (on its own thread, while they are still in its cache); the slots past the visible
     // entries (extra nodes, projectors) are made empty here.
+    DebugAssertMsg(queue.recordReferences.empty() && queue.recordCountedEnd == 0, "a render node queue is prepared again before its clean-up");
     queue.nodes.clear();
     queue.nodes.resize_uninitialized(reserve);
     ClearRenderNodes(queue.nodes.data(), visible, reserve);
@@ -558,6 +601,19 @@ bool PrepareRenderNodeQueueEnd(RenderNodePreparation* preparation, CustomRenderN
     if (!preparation->fence.IsEmpty())
         SyncFences(&preparation->fence, 1);
     RenderNodeQueue& queue = *preparation->queue;
+
+    // The jobs' nodes are [0, filledCount) now, moved only among themselves; the nodes
+    // filled from here on release their own references.
+    bool byRecord = preparation->jobCount > 0;
+    for (int n = 0; n < preparation->jobCount; ++n)
+        byRecord = byRecord && preparation->contexts[n].nodesCountedByRecord;
+    if (byRecord)
+    {
+        for (int n = 0; n < preparation->jobCount; ++n)
+            for (const RenderNodeRecordReferences& held : preparation->contexts[n].recordReferences)
+                queue.recordReferences.push_back(held);
+    }
+    queue.recordCountedEnd = byRecord ? queue.filledCount : 0;
 
     uint32_t next = queue.filledCount;
     for (int n = 0; n < preparation->jobCount; ++n)

@@ -9,6 +9,11 @@
 // main thread then fills the deferred entries (in job order, then the order they were
 // deferred), the custom node providers' nodes and the projector nodes.
 //
+// In a job, a node's material references are taken through BaseRenderer's material fills,
+// which the job's material cache hands them out from; a kind that holds anything else in
+// its nodes sets a clean-up callback. When no node the jobs filled has one, the queue
+// takes the caches' counts and releases the jobs' nodes by record, without reading them.
+//
 // Renderer kinds plug in through a table of four callbacks per type number (the low bits
 // of the renderer's type word). An empty main-thread slot selects the default steps: the
 // default job step defers every entry, the default main-thread step calls the renderer's
@@ -95,6 +100,10 @@ struct RenderNodeJobContext
     const RenderNodeSourceInfo* info = nullptr;
     dynamic_array<RenderNodeDeferredEntry> deferred{kMemTempJobAlloc};
     RenderNodePreparation* preparation = nullptr;
+    // The references the job's material cache handed to the job's nodes, by record, and
+    // whether no node the job filled has a clean-up callback.
+    dynamic_array<RenderNodeRecordReferences> recordReferences{kMemTempJobAlloc};
+    bool nodesCountedByRecord = true;
 
     // The scene node at the read position; null when the index is outside the source.
     const SceneNode* GetSceneNode(uint32_t position) const;

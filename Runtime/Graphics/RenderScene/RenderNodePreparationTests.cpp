@@ -845,16 +845,18 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
     // Kinds by letter: j job-filled (entries only), h holding its materials too, m filled
     // on the main thread, r refuses, c holding with a clean-up callback. Materials by
     // digit, 0 being the default material; runs of one material and changes at every node.
+    // Without a clean-up callback among the jobs' nodes, the queue releases those by record.
     struct Case
     {
         const char* kinds;
         const char* materials[3];
+        bool jobNodesByRecord;
     };
     const Case cases[] = {
-        {"jjjjhhhh", {"1", "12", "123"}},
-        {"jhmjrhjm", {"2", "21", "0"}},
-        {"hhhhhhhc", {"3", "31", "1"}},
-        {"mmmmjjjj", {"40", "4", "44"}},
+        {"jjjjhhhh", {"1", "12", "123"}, true},
+        {"jhmjrhjm", {"2", "21", "0"}, true},
+        {"hhhhhhhc", {"3", "31", "1"}, false},
+        {"mmmmjjjj", {"40", "4", "44"}, true},
     };
     for (int32_t id = 1; id <= 4; ++id)
         m_Materials.Add(id, 0x10u + uint32_t(id), 0x20u + uint32_t(id), id == 3 ? 2450 : -1);
@@ -865,7 +867,7 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
     for (SharedMaterialData* record : records)
         baseline.push_back(record->GetRefCount());
 
-    const auto checkFrame = [&](const std::string& label) {
+    const auto checkFrame = [&](const std::string& label, bool jobNodesByRecord) {
         PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
         std::map<const SharedMaterialData*, int> held;
         for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
@@ -881,7 +883,22 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
         }
         for (size_t r = 0; r < records.size(); ++r)
             EXPECT_EQ(baseline[r] + held[records[r]], records[r]->GetRefCount()) << label << ": material " << r << " while the nodes hold it";
-        const int callbacks = int(std::count_if(m_Queue.nodes.begin(), m_Queue.nodes.end(), [](const RenderNode& node) { return node.cleanupCallback != nullptr; }));
+        uint32_t jobNodes = 0;
+        while (jobNodes < m_Queue.GetNodeCount() && !static_cast<const NodeTestRenderer*>(m_Queue.nodes[jobNodes].renderer)->filledOnMainThread)
+            ++jobNodes;
+        EXPECT_EQ(jobNodesByRecord ? jobNodes : 0u, m_Queue.recordCountedEnd) << label << ": the nodes released by record";
+        // The clean-up does not read the nodes it releases by record: given a clean-up
+        // callback and no references of their own, they neither call it nor release anything.
+        for (uint32_t i = 0; i < m_Queue.recordCountedEnd; ++i)
+        {
+            RenderNode& node = m_Queue.nodes[i];
+            node.materials = nullptr;
+            node.materialKeys[0] = 0;
+            node.materialEntries = nullptr;
+            node.cleanupCallback = &CountNodeCleanup;
+        }
+        const int callbacks = int(std::count_if(m_Queue.nodes.begin() + m_Queue.recordCountedEnd, m_Queue.nodes.end(),
+                                                [](const RenderNode& node) { return node.cleanupCallback != nullptr; }));
         s_NodeCleanups = 0;
         m_Queue.Cleanup(true);
         EXPECT_EQ(callbacks, s_NodeCleanups) << label;
@@ -930,15 +947,15 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
             m_Nodes.clear();
             m_Visible.clear();
             addRenderers(3 * kMinRenderNodesPerJob);
-            checkFrame(label + ", first frame");
+            checkFrame(label + ", first frame", c.jobNodesByRecord);
             addRenderers(2 * kMinRenderNodesPerJob + 5);
-            checkFrame(label + ", renderers added");
+            checkFrame(label + ", renderers added", c.jobNodesByRecord);
             std::vector<int32_t> kept;
             for (size_t v = 0; v < m_Visible.size(); ++v)
                 if (v % 3 != 1)
                     kept.push_back(m_Visible[v]);
             m_Visible = kept;
-            checkFrame(label + ", renderers removed");
+            checkFrame(label + ", renderers removed", c.jobNodesByRecord);
         }
     }
 }
