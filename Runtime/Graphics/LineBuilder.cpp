@@ -271,7 +271,26 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             m[row][column] = build.Get(row, column);
-    for (int32_t k = LineBuilderLanes::TransformPoints(line, build, positions, positionCount, first); k < positionCount; ++k)
+    // An open line's points are prepared as they are transformed, while the rows of each
+    // block are in lanes, a block behind the transform; a block with a coincident point
+    // is prepared point by point, in its turn. The points left over are prepared below.
+    const int32_t lanes = LineBuilderLanes::LaneCount();
+    float remembered[3] = {1.0f, 0.0f, 0.0f};
+    int32_t transformed = 0;
+    int32_t i = 0;
+    if (!line.loop && positionCount >= 2 * lanes)
+    {
+        transformed = LineBuilderLanes::TransformPoints(line, build, positions, lanes, 0);
+        PreparePoint(line, 0, widthMultiplier, remembered);
+        i = 1;
+        while (LineBuilderLanes::TransformAndPreparePoints(line, build, positions, positionCount, widthMultiplier, remembered, transformed, i))
+        {
+            for (int32_t k = 0; k < lanes; ++k, ++i)
+                PreparePoint(line, i, widthMultiplier, remembered);
+        }
+    }
+    transformed += LineBuilderLanes::TransformPoints(line, build, positions + transformed, positionCount - transformed, first + transformed);
+    for (int32_t k = transformed; k < positionCount; ++k)
     {
         const float x = positions[k].x, y = positions[k].y, z = positions[k].z;
         float* out = line.points[first + k];
@@ -288,12 +307,12 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     // Each point's segment and its own normal first, a block of lanes at a time where none
     // of the block is coincident with the point before it. The bends below form one chain
     // from point to point and run in a pass of their own.
-    float remembered[3] = {1.0f, 0.0f, 0.0f};
-    int32_t i = 0;
-    if (e > 0)
+    if (i == 0 && e > 0)
+    {
         PreparePoint(line, 0, widthMultiplier, remembered);
-    const int32_t lanes = LineBuilderLanes::LaneCount();
-    for (i = LineBuilderLanes::PreparePoints(line, 1, e, widthMultiplier, remembered); i + lanes <= e;
+        i = 1;
+    }
+    for (i = LineBuilderLanes::PreparePoints(line, i, e, widthMultiplier, remembered); i + lanes <= e;
          i = LineBuilderLanes::PreparePoints(line, i, e, widthMultiplier, remembered))
     {
         // A block with a coincident point, point by point.

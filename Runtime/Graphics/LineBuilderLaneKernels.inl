@@ -384,9 +384,25 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
     return i;
 }
 
-// The build matrix applied to positions first.. of as many whole blocks as fit in `count`;
-// each point's four rows, in the sums and order of the point-by-point transform. Returns
-// the first position not transformed.
+// The build matrix applied to kLanes positions from `from`: each point's four rows, in the
+// sums and order of the point-by-point transform.
+[[gnu::always_inline]] inline void TransformRows(const float* m, const float* from, Lanes rows[4])
+{
+    const Lanes v0 = LoadLanes(from), v1 = LoadLanes(from + kLanes), v2 = LoadLanes(from + 2 * kLanes);
+    const Lanes x = ComponentOfThree<0>(v0, v1, v2), y = ComponentOfThree<1>(v0, v1, v2), z = ComponentOfThree<2>(v0, v1, v2);
+    for (int row = 0; row < 4; ++row)
+        rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
+}
+
+[[gnu::always_inline]] inline void StoreRows(LinePoints& line, int32_t to, const Lanes rows[4])
+{
+    Lanes quads[4];
+    InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
+    std::memcpy(line.points[to], quads, sizeof(quads));
+}
+
+// The build matrix applied to positions first.. of as many whole blocks as fit in `count`.
+// Returns the first position not transformed.
 int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst)
 {
     static_assert(sizeof(Vector3f) == 3 * sizeof(float), "the positions are read as packed floats");
@@ -394,27 +410,18 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     int32_t k = 0;
     for (; k + kLanes <= count; k += kLanes)
     {
-        const float* from = &positions[k].x;
-        const Lanes v0 = LoadLanes(from), v1 = LoadLanes(from + kLanes), v2 = LoadLanes(from + 2 * kLanes);
-        const Lanes x = ComponentOfThree<0>(v0, v1, v2), y = ComponentOfThree<1>(v0, v1, v2), z = ComponentOfThree<2>(v0, v1, v2);
         Lanes rows[4];
-        for (int row = 0; row < 4; ++row)
-            rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
-        Lanes quads[4];
-        InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
-        std::memcpy(line.points[toFirst + k], quads, sizeof(quads));
+        TransformRows(m, &positions[k].x, rows);
+        StoreRows(line, toFirst + k, rows);
     }
     return k;
 }
 
-// Segment lengths, width ratios and unit normals of points i.. i + kLanes - 1 (i >= 1), in
-// the arithmetic of the point-by-point preparation; false, with nothing written, when one
-// of them is coincident with the point before it.
-[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3])
+// From the rows of points i - 1.. (p) and i.. as lanes.
+[[gnu::always_inline]] inline bool PrepareBlockFromRows(LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], float widthMultiplier, float remembered[3])
 {
-    Lanes px, py, pz, pw, x, y, z, w;
-    LoadQuads(line.points[i - 1], px, py, pz, pw);
-    LoadQuads(line.points[i], x, y, z, w);
+    const Lanes px = p[0], py = p[1], pz = p[2], pw = p[3];
+    const Lanes x = rows[0], y = rows[1], z = rows[2], w = rows[3];
     const Lanes d0 = px - x, d1 = py - y, d2 = pz - z, d3 = pw - w;
     const Lanes lengthSquared = d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
     if (!EveryLane(lengthSquared >= 1e-6f))
@@ -455,6 +462,58 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     const Lanes pairs[2] = {Shuffle<Zip32Lo>(normalX, normalY), Shuffle<Zip32Hi>(normalX, normalY)};
     std::memcpy(RowFloats(line.normals, i), pairs, sizeof(pairs));
     return true;
+}
+
+[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3])
+{
+    Lanes p[4], rows[4];
+    LoadQuads(line.points[i - 1], p[0], p[1], p[2], p[3]);
+    LoadQuads(line.points[i], rows[0], rows[1], rows[2], rows[3]);
+    return PrepareBlockFromRows(line, i, p, rows, widthMultiplier, remembered);
+}
+
+// a's lanes from the second on, then b's first.
+struct DownOneLane
+{
+    static constexpr int Index(int I) { return I + 1; }
+};
+
+// An open line's positions from `transformed` on (a multiple of kLanes, with the block
+// before it in place and the points before `prepared` prepared) transformed in whole
+// blocks that end by `count`, and the points one lane behind each block prepared from the
+// same rows: points prepared.. prepared + kLanes - 1, which read points from prepared - 1
+// to transformed. True when it stops at such a block with a point coincident with the
+// point before it, which is left unprepared.
+bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, float widthMultiplier,
+                                      float remembered[3], int32_t& transformed, int32_t& prepared)
+{
+    const float* m = build.m_Data;
+    Lanes before[4];
+    LoadQuads(line.points[transformed - kLanes], before[0], before[1], before[2], before[3]);
+    int32_t k = transformed;
+    int32_t i = prepared;
+    bool coincident = false;
+    while (k + kLanes <= count)
+    {
+        Lanes rows[4];
+        TransformRows(m, &positions[k].x, rows);
+        StoreRows(line, k, rows);
+        k += kLanes;
+        Lanes behind[4];
+        for (int c = 0; c < 4; ++c)
+            behind[c] = Shuffle<DownOneLane>(before[c], rows[c]);
+        if (!PrepareBlockFromRows(line, i, before, behind, widthMultiplier, remembered))
+        {
+            coincident = true;
+            break;
+        }
+        i += kLanes;
+        for (int c = 0; c < 4; ++c)
+            before[c] = rows[c];
+    }
+    transformed = k;
+    prepared = i;
+    return coincident;
 }
 
 // The blocks of kLanes points from i (i >= 1) that end by `end`, up to the first block with

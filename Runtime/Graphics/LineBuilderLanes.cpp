@@ -147,6 +147,18 @@ int32_t LineBuilderLanes::TransformPoints(LinePoints& line, const Matrix4x4f& bu
     return PortableLines::TransformPointsInLanes(line, build, positions, count, toFirst);
 }
 
+bool LineBuilderLanes::TransformAndPreparePoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count,
+                                                 float widthMultiplier, float remembered[3], int32_t& transformed, int32_t& prepared)
+{
+#if NUVRO_LINE_WIDE_LANES
+    if (s_LineLanes.UseSixteenLanes())
+        return SixteenLaneLines::TransformAndPreparePointsInLanes(line, build, positions, count, widthMultiplier, remembered, transformed, prepared);
+    if (s_LineLanes.UseEightLanes())
+        return EightLaneLines::TransformAndPreparePointsInLanes(line, build, positions, count, widthMultiplier, remembered, transformed, prepared);
+#endif
+    return PortableLines::TransformAndPreparePointsInLanes(line, build, positions, count, widthMultiplier, remembered, transformed, prepared);
+}
+
 int32_t LineBuilderLanes::PreparePoints(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3])
 {
 #if NUVRO_LINE_WIDE_LANES

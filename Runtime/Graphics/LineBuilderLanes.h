@@ -33,6 +33,15 @@ int LaneCount();
 // to points toFirst..; returns the first position not transformed.
 int32_t TransformPoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst);
 
+// An open line's positions from `transformed` on (a multiple of LaneCount(), with the block
+// before it in place and the points before `prepared` prepared) transformed in whole blocks
+// that end by `count`, with the segment lengths, width ratios and normals of the points
+// one behind each block: points prepared.. prepared + LaneCount() - 1, where prepared =
+// transformed - LaneCount() + 1. Advances both; true when it stops at such a block with a
+// point coincident with the point before it, which is left unprepared.
+bool TransformAndPreparePoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, float widthMultiplier,
+                               float remembered[3], int32_t& transformed, int32_t& prepared);
+
 // Segment lengths, width ratios and normals of blocks of LaneCount() points from i
 // (i >= 1) that end by `end`, up to the first block with a point coincident with the point
 // before it; returns the first point not prepared.

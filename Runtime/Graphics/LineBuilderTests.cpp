@@ -372,9 +372,9 @@ uint64_t HashBytes(const uint8_t* bytes, size_t size)
     return digest.value;
 }
 
-// A wobbling polyline with short, long, sharp and coincident segments, from integer steps
-// only, so the positions are the same bits everywhere.
-std::vector<Vector3f> WobblyPoints(int count)
+// A wobbling polyline with short, long, sharp and (unless `repeats` is false) coincident
+// segments, from integer steps only, so the positions are the same bits everywhere.
+std::vector<Vector3f> WobblyPoints(int count, bool repeats = true)
 {
     std::vector<Vector3f> points;
     for (int i = 0; i < count; ++i)
@@ -383,7 +383,7 @@ std::vector<Vector3f> WobblyPoints(int count)
         const float y = float((i * 13) % 9) * 0.5f - 2.0f;
         const float z = 6.0f + float((i * 3) % 4) * 0.25f;
         points.push_back(Vector3f(x, y, z));
-        if (i % 11 == 5)
+        if (repeats && i % 11 == 5)
             points.push_back(Vector3f(x, y, z)); // a repeated point
     }
     return points;
@@ -569,12 +569,14 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
 }
 
 // The exact bytes of lines over every option, recorded from a build whose output was
-// checked piece by piece by the cases above and against the point-by-point writer: any change to the geometry's arithmetic, its
-// order or its vertex order shows here as a changed hash. Each lane width gives the same
-// bytes; the long lines are cut into sections bent side by side, with breaks between
-// short segments often (width 1) and seldom (width 3); loops with fewer points than the
-// widest lanes leave the first sections empty, and their first point's segment, measured
-// from the closing position, is long enough not to bend.
+// checked piece by piece by the cases above and against the point-by-point writer: any
+// change to the geometry's arithmetic, its order or its vertex order shows here as a
+// changed hash. Each lane width gives the same bytes; the long lines are cut into sections
+// bent side by side, with breaks between short segments often (width 1) and seldom (width
+// 3); an open line's points are prepared in blocks as they are transformed, up to each
+// block with a repeated point, and one long line has none; loops with fewer points than
+// the widest lanes leave the first sections empty, and their first point's segment,
+// measured from the closing position, is long enough not to bend.
 TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
 {
     struct Case
@@ -588,6 +590,7 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
         bool widths, tilted, richCurve;
         int gradientKind; // 0 the default white, 1 three colours and two alphas, 2 one colour
         uint64_t hash;
+        bool noRepeatedPoints = false;
     };
     const Case cases[] = {
         {"plain view", 40, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, false, false, 0, 0x4cf4f0c97f9befcfull},
@@ -605,6 +608,7 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
         {"long, breaks seldom", 300, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 3.0f, 0.0f, false, false, true, 1, 0x9a55ea77b922a6d8ull},
         {"long loop", 150, true, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0x31ae34d2dfcd08e5ull},
         {"loop of three", 4, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0xf381d695492bcd8aull},
+        {"long, no repeated points", 200, false, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 0.7f, 0.0f, true, true, true, 1, 0x8dd9da0091da06deull, true},
         {"loop of five", 6, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0x0a8f2e312e2b4104ull},
     };
     bool record = false;
@@ -618,7 +622,7 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
             const LineParameters parameters =
                 OptionParameters(c.widthMultiplier, c.corners, c.caps, c.alignment, c.textureMode, c.gradientMode, c.lit, c.richCurve, c.gradientKind);
 
-            std::vector<Vector3f> points = WobblyPoints(c.points);
+            std::vector<Vector3f> points = WobblyPoints(c.points, !c.noRepeatedPoints);
             const int32_t count = int32_t(points.size());
             std::vector<float> widths;
             for (int32_t i = 0; i < count; ++i)
