@@ -114,13 +114,14 @@ constexpr int TableComponent(int vector, int component)
     return 4 * vector + component;
 }
 
-// A curve the table samples: where its ten points start in the parameter block (in floats)
-// and the kept lane its sample lies in (a table component, or 64 + the frequency's number).
+// A curve the table samples: the table component its sample goes to and where its ten points
+// start in the parameter block (in floats). A kept curve point holds the ten frequencies'
+// points, then the table curves' in this order.
 struct SampledCurve
 {
     int lane, first;
 };
-constexpr int kFrequencyLanes = 64;
+constexpr int kFirstTableCurve = 10;
 constexpr SampledCurve kTableCurves[] = {
     {TableComponent(kWindGlobal, 1), kGlobalDistance},
     {TableComponent(kWindBranch, 1), kBranch1Distance},
@@ -186,9 +187,12 @@ struct RowLanes
 constexpr RowLanes SampledRowLanes(int row)
 {
     RowLanes lanes;
-    for (const SampledCurve& curve : kTableCurves)
-        if (curve.lane / 16 == row)
-            lanes.mask = uint16_t(lanes.mask | 1u << (curve.lane % 16));
+    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
+        if (kTableCurves[curve].lane / 16 == row)
+        {
+            lanes.mask = uint16_t(lanes.mask | 1u << (kTableCurves[curve].lane % 16));
+            lanes.source[kTableCurves[curve].lane % 16] = kFirstTableCurve + curve;
+        }
     return lanes;
 }
 
@@ -206,6 +210,7 @@ constexpr RowLanes PhaseRowLanes(int row)
 
 constexpr RowLanes kSampledLanes[4] = {SampledRowLanes(0), SampledRowLanes(1), SampledRowLanes(2), SampledRowLanes(3)};
 constexpr RowLanes kPhaseLanes[4] = {PhaseRowLanes(0), PhaseRowLanes(1), PhaseRowLanes(2), PhaseRowLanes(3)};
+static_assert(kFirstTableCurve + std::size(kTableCurves) <= 32, "two rows hold every sample");
 static_assert(kSampledLanes[3].mask < 1u << 12 && kPhaseLanes[3].mask < 1u << 12, "the last row has twelve components");
 static_assert(kPhaseLanes[1].mask == 0, "no phase in the second row");
 static_assert(kBranch1AdherenceComponent / 16 == 1 && kBranch2AdherenceComponent / 16 == 1, "the adherences lie in the second row");
@@ -375,10 +380,10 @@ void SpeedTreeWind::KeepSegment(int low, int high)
         std::memcpy(&m_afSegmentLow[lane], parameters + sizeof(float) * size_t(first + low), sizeof(float));
         std::memcpy(&m_afSegmentHigh[lane], parameters + sizeof(float) * size_t(first + high), sizeof(float));
     };
-    for (const SampledCurve& curve : kTableCurves)
-        keep(curve.lane, curve.first);
     for (int m = 0; m < 10; ++m)
-        keep(kFrequencyLanes + m, kOscillation + 10 * m);
+        keep(m, kOscillation + 10 * m);
+    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
+        keep(kFirstTableCurve + curve, kTableCurves[curve].first);
     m_iSegmentLow = int8_t(low);
     m_iSegmentHigh = int8_t(high);
 }
@@ -445,18 +450,18 @@ void SpeedTreeWind::SampleCurves(float strength)
     KeepSegment(position.d, position.e);
     const float lowWeight = 1.0f - position.f;
     const float highWeight = position.f;
-    auto sample = [&](int lane) { return lowWeight * m_afSegmentLow[lane] + highWeight * m_afSegmentHigh[lane]; };
-    for (const SampledCurve& curve : kTableCurves)
-        m_afShaderTable[curve.lane] = sample(curve.lane);
+    // Every sample in one pass over the kept points, then each into its place.
+    float samples[kKeptLanes];
+    for (int kept = 0; kept < kKeptLanes; ++kept)
+        samples[kept] = lowWeight * m_afSegmentLow[kept] + highWeight * m_afSegmentHigh[kept];
+    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
+        m_afShaderTable[kTableCurves[curve].lane] = samples[kFirstTableCurve + curve];
     for (int component : {kBranch1AdherenceComponent, kBranch2AdherenceComponent})
         if ((m_uDirectionalLanes & (1u << (component % 16))) != 0)
             m_afShaderTable[component] *= m_fMaxBranchLevel1Length;
-    float frequencies[10];
+    const float* frequencies = samples;
     for (int m = 0; m < 10; ++m)
-    {
-        frequencies[m] = sample(kFrequencyLanes + m);
         m_adFrequencies[m] = double(frequencies[m]);
-    }
     m_afShaderTable[TableComponent(kWindLeaf1Twitch, 1)] = TwitchTerm(frequencies[kLeaf1TwitchFrequency], m_sParams.LeafGroup1.m_fTwitchSharpness);
     m_afShaderTable[TableComponent(kWindLeaf2Twitch, 1)] = TwitchTerm(frequencies[kLeaf2TwitchFrequency], m_sParams.LeafGroup2.m_fTwitchSharpness);
     m_afShaderTable[TableComponent(kWindVector, 3)] = strength;
@@ -484,12 +489,15 @@ void SpeedTreeWind::NoteWhetherSettled(double time)
 
 void SpeedTreeWind::AdvancePhases(double dt)
 {
+    // The steps and phases in one pass (which the compiler runs in lanes), then the phases
+    // into their components.
     for (int m = 0; m < 10; ++m)
     {
         m_afPhaseStep[m] = float(dt * m_adFrequencies[m]);
         m_afPhase[m] += m_afPhaseStep[m];
-        m_afShaderTable[kPhaseTableComponents[m]] = m_afPhase[m];
     }
+    for (int m = 0; m < 10; ++m)
+        m_afShaderTable[kPhaseTableComponents[m]] = m_afPhase[m];
 }
 
 void SpeedTreeWind::Advance(bool enabled, double time)
@@ -586,14 +594,16 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
             KeepSegment(position.d, position.e);
         const __m512 lowWeight = _mm512_set1_ps(1.0f - position.f);
         const __m512 highWeight = _mm512_set1_ps(position.f);
+        // Every sample in two rows (the frequencies first), then picked into the table's rows.
+        const __m512 frequencies = SampledLanes(m_afSegmentLow, m_afSegmentHigh, lowWeight, highWeight);
+        const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);
         for (int row = 0; row < 4; ++row)
         {
-            __m512 samples = SampledLanes(m_afSegmentLow + 16 * row, m_afSegmentHigh + 16 * row, lowWeight, highWeight);
+            __m512 samples = _mm512_maskz_permutex2var_ps(kSampledLanes[row].mask, frequencies, _mm512_loadu_si512(kSampledLanes[row].source), lastSamples);
             if (row == 1)
                 samples = _mm512_mask_mul_ps(samples, m_uDirectionalLanes, samples, _mm512_set1_ps(m_fMaxBranchLevel1Length));
             _mm512_mask_storeu_ps(table + 16 * row, kSampledLanes[row].mask, samples);
         }
-        const __m512 frequencies = SampledLanes(m_afSegmentLow + kFrequencyLanes, m_afSegmentHigh + kFrequencyLanes, lowWeight, highWeight);
         _mm512_storeu_pd(m_adFrequencies, _mm512_maskz_cvtps_pd(0xFF, FirstEight(frequencies)));
         const __m128 lastFrequencies = Quarter<2>(frequencies);
         _mm_storeu_pd(m_adFrequencies + 8, _mm_cvtps_pd(lastFrequencies));

@@ -197,8 +197,8 @@ private:
     // - while m_bKept, the table holds the components made from the parameters alone, and
     //   the rest below is made from the current parameters (editing them, or a disabled
     //   advance writing over the table, clears it);
-    // - the curve points m_iSegmentLow and m_iSegmentHigh of every sampled curve, each where
-    //   its sample lies in the table's rows (or in the frequency row);
+    // - the curve points m_iSegmentLow and m_iSegmentHigh of every sampled curve (the ten
+    //   frequencies, then the 19 table curves);
     // - for the table strength m_fSampledStrength (compared by its bits), the table's samples
     //   and twitch terms and the ten frequencies in double;
     // - for the blended direction m_afBlendedDirection, the direction and the anchor row in
@@ -207,9 +207,7 @@ private:
     // - m_bSettled when both transitions had run their course at the last advance, so that
     //   from m_dSettledFrom on an advance gives the same table but for the phases (setting
     //   another wind clears it).
-    // A kept curve point: the table's four sixteen-float rows, then the ten frequencies in a
-    // row of their own.
-    static constexpr int kKeptLanes = 80;
+    static constexpr int kKeptLanes = 32;
     float m_afSegmentLow[kKeptLanes] = {};
     float m_afSegmentHigh[kKeptLanes] = {};
     double m_adFrequencies[10] = {};
