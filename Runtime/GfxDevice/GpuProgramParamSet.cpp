@@ -480,6 +480,7 @@ struct ResolvedValues
     // The values not from the first source (built-ins included), with their header's
     // offset in the image.
     dynamic_array<std::pair<uint32_t, uint32_t>> others;
+    uint32_t builtinOthers = 0; // of them from the built-in block
     // The textures' ids the first source keeps at places, with their offsets in the image;
     // all of them when `texturesAtFirst`.
     struct FirstTextureId
@@ -725,6 +726,7 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
     resolved.image.clear();
     resolved.copies.clear();
     resolved.others.clear();
+    resolved.builtinOthers = 0;
     resolved.firstTextureIds.clear();
     const size_t tailSize = uavCount == 0 ? 4 + 4 + sizeof(GfxSamplerBinding) * samplers.size() : 0;
     size_t size = 4 + 4 + sizeof(GfxTextureBinding) * textures.size() + tailSize;
@@ -748,6 +750,7 @@ void BuildImage(ResolvedValues& resolved, const dynamic_array<GpuValueParameter>
             std::memcpy(image + at, &value.header, 4);
             if (value.source != kResolvedFromFirst)
                 resolved.others.push_back({uint32_t(next - resolved.values.data()), uint32_t(at)});
+            resolved.builtinOthers += value.source == kResolvedFromBuiltins ? 1u : 0u;
             if (value.source != kResolvedFromBuiltins && value.copiedBytes != 0)
                 resolved.copies.push_back(ResolvedCopy{value.elements, uint32_t(at + 4), value.copiedBytes});
             at += 4 + size_t(value.bytes);
@@ -988,7 +991,8 @@ inline void WriteImage(ResolvedValues& resolved, uint8_t* out, size_t start, con
 {
     KeepCurrent(resolved, ChangeLogOf(first), ChangeLogOf(second));
     std::memcpy(out, resolved.image.data(), resolved.image.size());
-    if (builtins != nullptr || patches.list != nullptr)
+    // Without patch records only the built-in values among the others need a visit.
+    if (patches.list != nullptr ? !resolved.others.empty() : builtins != nullptr && resolved.builtinOthers != 0)
         WriteImageOthers(resolved, out, start, builtins, patches);
     if (!resolved.texturesSet)
         WriteImageTextures(resolved, out, start, textures, first, second, builtins, patches, needsPatch);

@@ -878,6 +878,10 @@ TEST_F(GpuProgramParamSetTest, EveryNotedRewriteReachesTheNextPack)
         EXPECT_EQ(Pack(set, &sources.global, &sources.material, nullptr), Pack(set, &globalByName, &materialByName, nullptr)) << "swapped";
         EXPECT_EQ(Pack(set, &sources.material, nullptr, nullptr), Pack(set, &materialByName, nullptr, nullptr)) << "the material alone";
         EXPECT_EQ(Pack(set, &materialWithoutLog, &sources.global, nullptr), Pack(set, &materialByName, &globalByName, nullptr)) << "without a log";
+        dynamic_array<uint8_t> packed, packedByName;
+        set.WriteAllValues(&sources.material, &sources.global, &builtins, packed);
+        set.WriteAllValues(&materialByName, &globalByName, &builtins, packedByName);
+        EXPECT_EQ(Words(packed), Words(packedByName)) << "without patch records";
         if (sources.made)
         {
             const ByName madeByName(*sources.made);
