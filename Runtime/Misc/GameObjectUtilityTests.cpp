@@ -895,6 +895,64 @@ TEST_F(GameObjectUtilityTest, DestroyingASubtreeLeavesTheRestOfItsTreeExactForWh
     dispatch.UnregisterSystem(system);
 }
 
+// outer -> {a -> {a1 -> {a11, a12}, a2}, b -> {b1}}; one node goes with its subtree. Every
+// transform left lists only children that were not destroyed and name it as their father,
+// in their order, and the tree's storage agrees. The destroyed transforms' addresses are
+// only compared, never read through.
+TEST_F(GameObjectUtilityTest, NoTransformLeftByADestroyListsADestroyedChild)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"a", {"outer", "b", "b1"}},
+        {"a1", {"outer", "a", "a2", "b", "b1"}},
+        {"a11", {"outer", "a", "a1", "a12", "a2", "b", "b1"}},
+        {"a2", {"outer", "a", "a1", "a11", "a12", "b", "b1"}},
+        {"b", {"outer", "a", "a1", "a11", "a12", "a2"}},
+    };
+    for (const auto& [doomedName, left] : cases)
+    {
+        SCOPED_TRACE(doomedName);
+        std::map<std::string, GameObject*> nodes;
+        auto make = [&](const char* name, const char* father) {
+            nodes[name] = Create(name);
+            if (father != nullptr)
+                TransformOf(nodes[name])->SetParent(TransformOf(nodes.at(father)));
+        };
+        make("outer", nullptr);
+        make("a", "outer");
+        make("a1", "a");
+        make("a11", "a1");
+        make("a12", "a1");
+        make("a2", "a");
+        make("b", "outer");
+        make("b1", "b");
+        std::vector<const Transform*> destroyed;
+        std::function<void(const Transform&)> collect = [&](const Transform& transform) {
+            destroyed.push_back(&transform);
+            for (const Transform* child : transform.GetChildrenInternal())
+                collect(*child);
+        };
+        collect(*TransformOf(nodes.at(doomedName)));
+
+        EXPECT_TRUE(DestroyObjectImmediate(nodes.at(doomedName)));
+
+        std::vector<std::string> walked;
+        std::function<void(const Transform&)> walk = [&](const Transform& transform) {
+            walked.push_back(transform.GetGameObjectName());
+            for (const Transform* child : transform.GetChildrenInternal())
+            {
+                ASSERT_EQ(destroyed.end(), std::find(destroyed.begin(), destroyed.end(), child)) << "a destroyed child of " << walked.back();
+                EXPECT_EQ(&transform, child->GetParent());
+                walk(*child);
+            }
+        };
+        walk(*TransformOf(nodes.at("outer")));
+        EXPECT_EQ(left, walked);
+        if (!HasFailure())
+            ExpectStorageMatchesChildLists(TransformOf(nodes.at("outer")), doomedName);
+        EXPECT_TRUE(DestroyObjectImmediate(nodes.at("outer")));
+    }
+}
+
 namespace
 {
 // Run by a handler of the children-changed message, with its receiver.
@@ -983,6 +1041,30 @@ TEST_F(DestroyWhileAComponentHearsChildrenChangedTest, WhatTheRootsFatherDestroy
         ExpectStorageMatchesChildLists(TransformOf(outer), label);
         EXPECT_TRUE(DestroyObjectImmediate(outer)) << label;
     }
+}
+
+TEST_F(DestroyWhileAComponentHearsChildrenChangedTest, TheLeavingRootListsNoChildWhenItsFatherHears)
+{
+    // outer, holding the hearing component, is told doomed left, and finds doomed's
+    // transform through its game object, which is still registered then: the children
+    // destroyed before it are gone from its list.
+    GameObject* outer = Make("outer", nullptr, "Rigidbody");
+    GameObject* doomed = Make("doomed", outer);
+    Make("d11", Make("d1", doomed));
+    Make("d2", doomed);
+    const int32_t doomedID = doomed->GetInstanceID();
+    std::vector<size_t> childCounts;
+    s_OnChildrenChanged = [&](Object&) {
+        if (Object* object = Object::IDToPointer(doomedID))
+            childCounts.push_back(TransformOf(static_cast<GameObject*>(object))->GetChildCount());
+    };
+
+    EXPECT_TRUE(DestroyObjectImmediate(doomed));
+
+    s_OnChildrenChanged = nullptr;
+    EXPECT_EQ(std::vector<size_t>{0}, childCounts);
+    EXPECT_EQ(0u, TransformOf(outer)->GetChildCount());
+    EXPECT_TRUE(DestroyObjectImmediate(outer));
 }
 
 namespace

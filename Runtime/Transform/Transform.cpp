@@ -728,14 +728,15 @@ void Transform::DetachForDestroy()
         // The root of the subtree being destroyed takes this node out with its own range;
         // until then the node stays linked and counted, without its transform. The scope
         // synced the tree and found no system hearing any of its nodes, and no father in
-        // the subtree can hear of its children leaving.
+        // the subtree can hear of its children leaving. The father is in the subtree and
+        // goes right after its children: its list keeps this entry, which nothing reads
+        // before then, instead of loading the father's lines to erase it.
         h->EmptyNode(static_cast<int32_t>(m_Index));
         m_Hierarchy = nullptr;
-        EraseChild(m_Father->m_Children, this);
         return;
     }
     if (h != nullptr && h == s_SubtreeDestroyHierarchy)
-        s_SubtreeDestroyHierarchy = nullptr;
+        LeaveSubtreeDestroy();
     if (h != nullptr)
     {
         h->fence.Sync();
@@ -770,6 +771,12 @@ void Transform::DetachForDestroy()
     }
     if (TransformMessagesDefined())
         m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
+}
+
+void Transform::LeaveSubtreeDestroy()
+{
+    s_SubtreeDestroyHierarchy = nullptr;
+    m_Children.clear();
 }
 
 Transform::SubtreeDestroyScope::SubtreeDestroyScope(const Transform& root)
@@ -906,7 +913,7 @@ void Transform::CleanupBeforeDestroy()
     }
     // The root of a whole tree frees the storage here, without a detach.
     if (h == s_SubtreeDestroyHierarchy)
-        s_SubtreeDestroyHierarchy = nullptr;
+        LeaveSubtreeDestroy();
     h->fence.Sync();
     NotifyHierarchy(*h, 0, kHierarchyChangeDestroyed, true);
     ReleaseNodes(*h, 0, h->deepChildCount[0]);

@@ -190,7 +190,9 @@ public:
     // transforms' and game objects' own runs. When no node of the subtree is heard by a
     // hierarchy-change system, each transform below the root leaves the tree's arrays as
     // they are and only empties its own node: the root's detach then takes the whole
-    // range out at once. The fathers' child lists stay exact, and the ancestors above the
+    // range out at once. A father in the subtree keeps its departed children in its list
+    // until it goes itself, right after them, and the root empties its list as it leaves,
+    // so no transform outside the subtree ever holds one. The ancestors above the
     // subtree's root are told of their children changing once, by the root's detach. It
     // does not open when a plain transform can hear the children-changed message, which
     // would run code while the tree's storage still holds the emptied nodes. Opened on the
@@ -247,6 +249,9 @@ private:
     // Clears the transforms' storage pointers and the storage's back pointers for the
     // `count` nodes from `first` along `next`.
     static void ReleaseNodes(TransformHierarchy& hierarchy, int32_t first, int32_t count);
+    // Closes the open subtree destroy as its root leaves, and empties the root's list of
+    // the children that went before it.
+    void LeaveSubtreeDestroy();
     // Types of the game object's components other than this transform's kind.
     void CollectOtherComponentTypes(dynamic_array<const TypeRecord*>& types) const;
 
