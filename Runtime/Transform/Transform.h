@@ -255,15 +255,20 @@ private:
     // Types of the game object's components other than this transform's kind.
     void CollectOtherComponentTypes(dynamic_array<const TypeRecord*>& types) const;
 
+    // What walks and the destroy read of a transform ends with its scene-root link, within
+    // the first 144 bytes: the three lines from an object's start always hold them (small
+    // blocks are 16-aligned), where the pose before them pushed the link and the father
+    // into a fourth line for half the transforms. The serialized pose, read only
+    // while the tree has no storage or when it is written out, comes last.
     TransformHierarchy* m_Hierarchy = nullptr;
     uint32_t m_Index = 0;
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
     dynamic_array<Transform*> m_Children;
     Transform* m_Father = nullptr;
     ListNode<Transform> m_SceneRootNode;
     RuntimeScene* m_Scene = nullptr;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
 
     static int32_t s_HasChangedSystem;
 };
