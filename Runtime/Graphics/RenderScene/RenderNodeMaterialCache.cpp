@@ -58,14 +58,12 @@ void RenderNodeMaterialCache::List(int32_t materialID, SharedMaterialData* data,
     target->customRenderQueue = customRenderQueue;
     target->handedOut = data != nullptr ? 1 : 0;
     target->listed = true;
-    m_HandedOutTotal += target->handedOut;
 }
 
 SharedMaterialData* RenderNodeMaterialCache::Acquire(SharedMaterialData* data)
 {
     if (data == nullptr)
         return nullptr;
-    ++m_HandedOutTotal;
     for (Entry& entry : m_Entries)
         if (entry.data == data)
         {
@@ -76,4 +74,15 @@ SharedMaterialData* RenderNodeMaterialCache::Acquire(SharedMaterialData* data)
     if (m_Ledger != nullptr)
         m_Ledger->push_back(RenderNodeRecordReferences{data, 1});
     return data;
+}
+
+int64_t RenderNodeMaterialCache::GetHandedOutTotal() const
+{
+    int64_t total = 0;
+    if (m_Ledger != nullptr)
+        for (const RenderNodeRecordReferences& references : *m_Ledger)
+            total += references.count;
+    for (const Entry& entry : m_Entries)
+        total += entry.handedOut;
+    return total;
 }

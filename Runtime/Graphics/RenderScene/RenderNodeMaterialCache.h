@@ -47,9 +47,7 @@ public:
             {
                 data = entry.data;
                 customRenderQueue = entry.customRenderQueue;
-                const int32_t handed = data != nullptr ? 1 : 0;
-                entry.handedOut += handed;
-                m_HandedOutTotal += handed;
+                entry.handedOut += data != nullptr ? 1 : 0;
                 return true;
             }
         return false;
@@ -59,8 +57,9 @@ public:
     void List(int32_t materialID, SharedMaterialData* data, int32_t customRenderQueue);
     // One more reference on a record: uncounted when the cache lists it, else counted now.
     SharedMaterialData* Acquire(SharedMaterialData* data);
-    // How many references the cache has handed to nodes since it came.
-    int64_t GetHandedOutTotal() const { return m_HandedOutTotal; }
+    // With a ledger: how many references the cache has handed to nodes since it came
+    // (those the ledger lists and those its entries hold), for checks.
+    int64_t GetHandedOutTotal() const;
 
 private:
     struct Entry
@@ -78,7 +77,6 @@ private:
 
     Entry m_Entries[kEntryCount];
     int m_NextReplaced = 0;
-    int64_t m_HandedOutTotal = 0;
     const PagedScratchBuffer* m_Scratch = nullptr;
     dynamic_array<RenderNodeRecordReferences>* m_Ledger = nullptr;
     RenderNodeMaterialCache* m_Previous = nullptr;

@@ -170,10 +170,11 @@ namespace
 // Whether none of nodes [first, end), just filled, has a clean-up callback.
 bool NoneHasCleanupCallback(const RenderNode* nodes, uint32_t first, uint32_t end)
 {
+    // Without a branch per node: the callbacks' bits are gathered and tested once.
+    uintptr_t callbacks = 0;
     for (uint32_t i = first; i < end; ++i)
-        if (nodes[i].cleanupCallback != nullptr)
-            return false;
-    return true;
+        callbacks |= reinterpret_cast<uintptr_t>(nodes[i].cleanupCallback);
+    return callbacks == 0;
 }
 
 // The counted references nodes [first, end) hold on material records: their materials
@@ -244,16 +245,20 @@ void RenderNodeJob(void* userData, uint32_t jobIndex)
                         cleared = chunkEnd;
                     }
                     const uint32_t firstFilled = context.nextNodeIndex;
-                    [[maybe_unused]] const int64_t handedBefore = materials.GetHandedOutTotal();
+#if NUVRO_DEBUG_ASSERTIONS
+                    const int64_t handedBefore = materials.GetHandedOutTotal();
+#endif
                     step(context);
                     // The nodes' material references came from the job's cache; one clean-up
                     // callback among the job's nodes has the queue walk them all.
                     if (context.nodesCountedByRecord)
                     {
                         context.nodesCountedByRecord = NoneHasCleanupCallback(context.nodes, firstFilled, context.nextNodeIndex);
+#if NUVRO_DEBUG_ASSERTIONS
                         DebugAssertMsg(!context.nodesCountedByRecord || CountMaterialReferences(context.nodes, firstFilled, context.nextNodeIndex) ==
                                                                             materials.GetHandedOutTotal() - handedBefore,
                                        "a render node job's node holds a material reference its material cache did not hand out");
+#endif
                     }
                     // A run fill may leave what a refusing fill wrote in the slot after its
                     // last node: from there on, slots are made empty again when needed.
