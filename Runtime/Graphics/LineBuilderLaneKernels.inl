@@ -165,13 +165,54 @@ template<int Component>
     y = normalised ? bentY * inverse : y;
 }
 
-// Lane K's quad, of kLanes / 4 quads in each of quads[0..3], stored at `to` if `write`.
+// Patterns that stay inside each group of four floats (which the processor shuffles more
+// cheaply than across the vector): a's and b's first (or last) two floats interleaved, and
+// a's and b's first (or last) pairs side by side.
+struct GroupZip32Lo
+{
+    static constexpr int Index(int I) { return (I / 4) * 4 + (I % 4) / 2 + (I % 2) * kLanes; }
+};
+struct GroupZip32Hi
+{
+    static constexpr int Index(int I) { return GroupZip32Lo::Index(I) + 2; }
+};
+struct GroupZip64Lo
+{
+    static constexpr int Index(int I) { return (I / 4) * 4 + I % 2 + ((I % 4) / 2) * kLanes; }
+};
+struct GroupZip64Hi
+{
+    static constexpr int Index(int I) { return GroupZip64Lo::Index(I) + 2; }
+};
+// Whole groups of four: the even (or odd) groups of a, then those of b.
+constexpr int kGroups = kLanes / 4;
+struct EvenGroups
+{
+    static constexpr int Index(int I) { return (I / 4 < kGroups / 2 ? 0 : kLanes) + 8 * ((I / 4) % (kGroups / 2 > 0 ? kGroups / 2 : 1)) + I % 4; }
+};
+struct OddGroups
+{
+    static constexpr int Index(int I) { return EvenGroups::Index(I) + 4; }
+};
+
+// Each group of four floats of rows r0..r3 turned into a column of four: afterwards group
+// L of r_j holds float 4L + j of r0, r1, r2 and r3.
+[[gnu::always_inline]] inline void TransposeGroups(Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3)
+{
+    const Lanes t0 = Shuffle<GroupZip32Lo>(r0, r1), t1 = Shuffle<GroupZip32Hi>(r0, r1);
+    const Lanes t2 = Shuffle<GroupZip32Lo>(r2, r3), t3 = Shuffle<GroupZip32Hi>(r2, r3);
+    r0 = Shuffle<GroupZip64Lo>(t0, t2);
+    r1 = Shuffle<GroupZip64Hi>(t0, t2);
+    r2 = Shuffle<GroupZip64Lo>(t1, t3);
+    r3 = Shuffle<GroupZip64Hi>(t1, t3);
+}
+
+// Lane K's quad of (a, b, c, d) after TransposeGroups, stored at `to` if `write`.
 template<int K>
 [[gnu::always_inline]] inline void StoreQuadIf(float* to, bool write, const Lanes quads[4])
 {
-    constexpr int kPerVector = kLanes / 4;
-    constexpr int at = 4 * (K % kPerVector);
-    const FourLanes::Lanes4 quad = __builtin_shufflevector(quads[K / kPerVector], quads[K / kPerVector], at, at + 1, at + 2, at + 3);
+    constexpr int at = 4 * (K / 4);
+    const FourLanes::Lanes4 quad = __builtin_shufflevector(quads[K % 4], quads[K % 4], at, at + 1, at + 2, at + 3);
     if (write)
         std::memcpy(to, &quad, sizeof(quad));
 }
@@ -184,19 +225,39 @@ template<int... K>
     (StoreQuadIf<K>(rows[K] + 2 * step, ((written >> K) & 1u) != 0, quads), ...);
 }
 
-// rows[r] becomes column r: log2(kLanes) rounds of interleaving row j with row j + kLanes / 2.
+// rows[r] becomes column r: each group of four rows is transposed inside its groups of
+// four floats, then the groups are moved into place, log2(kLanes / 4) rounds of taking
+// the even and the odd groups of pairs of vectors.
 [[gnu::always_inline]] inline void TransposeLanes(Lanes rows[kLanes])
 {
-    for (int round = 1; round < kLanes; round *= 2)
+    for (int g = 0; g < kGroups; ++g)
+        TransposeGroups(rows[4 * g], rows[4 * g + 1], rows[4 * g + 2], rows[4 * g + 3]);
+    if constexpr (kGroups > 1)
     {
-        Lanes next[kLanes];
-        for (int j = 0; j < kLanes / 2; ++j)
+        // Group L of rows[4g + j] is float 4L + j of rows 4g..4g + 3: column 4L + j is
+        // group L of each rows[4g + j] in turn.
+        Lanes columns[kLanes];
+        for (int j = 0; j < 4; ++j)
         {
-            next[2 * j] = Shuffle<Zip32Lo>(rows[j], rows[j + kLanes / 2]);
-            next[2 * j + 1] = Shuffle<Zip32Hi>(rows[j], rows[j + kLanes / 2]);
+            Lanes v[kGroups];
+            for (int g = 0; g < kGroups; ++g)
+                v[g] = rows[4 * g + j];
+            for (int round = 1; round < kGroups; round *= 2)
+            {
+                Lanes next[kGroups];
+                for (int pair = 0; pair < kGroups / 2; ++pair)
+                {
+                    next[pair] = Shuffle<EvenGroups>(v[2 * pair], v[2 * pair + 1]);
+                    next[kGroups / 2 + pair] = Shuffle<OddGroups>(v[2 * pair], v[2 * pair + 1]);
+                }
+                for (int g = 0; g < kGroups; ++g)
+                    v[g] = next[g];
+            }
+            for (int L = 0; L < kGroups; ++L)
+                columns[4 * L + j] = v[L];
         }
-        for (int j = 0; j < kLanes; ++j)
-            rows[j] = next[j];
+        for (int r = 0; r < kLanes; ++r)
+            rows[r] = columns[r];
     }
 }
 
@@ -282,8 +343,8 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             normalX = bends ? bentX : normalX;
             normalY = bends ? bentY : normalY;
             // Each lane's normals i - 1 and i lie side by side.
-            Lanes quads[4];
-            InterleaveQuads(bentPreviousX, bentPreviousY, normalX, normalY, quads);
+            Lanes quads[4] = {bentPreviousX, bentPreviousY, normalX, normalY};
+            TransposeGroups(quads[0], quads[1], quads[2], quads[3]);
             StoreBentNormalPairs(rows, tile + step, LaneBits(bends), quads, std::make_integer_sequence<int, kLanes>());
             previousX = normalX;
             previousY = normalY;
