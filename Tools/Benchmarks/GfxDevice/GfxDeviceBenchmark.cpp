@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Platform/Base/Half.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
@@ -187,6 +188,8 @@ struct PackFixture
     }
     GpuProgramParamSet set;
     TestGpuPropertyValues sheet;
+    // The device's draw loops pass the built-in block at every pack.
+    BuiltinShaderParams builtins;
     dynamic_array<uint8_t> out;
     std::vector<uint8_t> source;
     const int changedId = PropertyId("_Vector3");
@@ -201,7 +204,7 @@ void BM_WriteAllValues(benchmark::State& state)
     {
         f.ChangeAValue();
         f.out.clear();
-        f.set.WriteAllValues(&f.sheet, nullptr, nullptr, f.out);
+        f.set.WriteAllValues(&f.sheet, nullptr, &f.builtins, f.out);
         benchmark::DoNotOptimize(f.out.data());
     }
 }
@@ -297,7 +300,7 @@ bool PlainPackMatches()
         plain.resize_uninitialized(size_t(f.set.GetPackedValuesSize()));
         PlainPack(f.set, f.sheet, plain);
         f.out.clear();
-        f.set.WriteAllValues(&f.sheet, nullptr, nullptr, f.out);
+        f.set.WriteAllValues(&f.sheet, nullptr, &f.builtins, f.out);
         if (plain.size() != f.out.size() || std::memcmp(plain.data(), f.out.data(), plain.size()) != 0)
             return false;
     }
