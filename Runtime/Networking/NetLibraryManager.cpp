@@ -184,12 +184,13 @@ bool NetLibraryManager::ReadSocket(int slot, Host& host)
 {
     UdpSocket& socket = *host.socketLayer->socket;
     const size_t capacity = m_Config.m_MaxPacketSize;
-    // Datagrams land straight in pooled buffers, read a batch at a time: four first (the
-    // usual one datagram, or a packet and the acknowledgement sent just before it, and the
-    // sign that no more are there, in one call), twice as many after each full batch. Each
-    // buffer counts in use from its datagram's arrival; what the connections keep of one
-    // holds its own reference, and buffers left empty wait for the next read in the
-    // reactor's reserve, so that a read finding nothing costs no buffers.
+    // Datagrams land straight in pooled buffers: the first two reads take one each (the
+    // usual one datagram, then the sign that no more are there; two single reads cost the
+    // system less than one batch read's message headers and its second, empty try inside
+    // the call), then a batch at a time, four first and twice as many after each full
+    // batch. Each buffer counts in use from its datagram's arrival; what the connections
+    // keep of one holds its own reference, and buffers left empty wait for the next read in
+    // the reactor's reserve, so that a read finding nothing costs no buffers.
     PacketBuffer* packets[kMostPerRead];
     UdpSocket::DatagramArea areas[kMostPerRead];
     int taken = m_ReadReserveCount;
@@ -200,7 +201,8 @@ bool NetLibraryManager::ReadSocket(int slot, Host& host)
         for (int i = 0; i < taken; ++i)
             m_ReadReserve[m_ReadReserveCount++] = packets[i];
     };
-    int batch = 4;
+    int batch = 1;
+    int singleReads = 0;
     bool first = true;
     for (;;)
     {
@@ -256,7 +258,10 @@ bool NetLibraryManager::ReadSocket(int slot, Host& host)
         // buffers just given back are taken again and the socket read once more.
         if (received < asked)
             break;
-        batch = batch * 2 < kMostPerRead ? batch * 2 : kMostPerRead;
+        if (batch == 1)
+            batch = ++singleReads < 2 ? 1 : 4;
+        else
+            batch = batch * 2 < kMostPerRead ? batch * 2 : kMostPerRead;
     }
     keepUnused();
     return true;

@@ -253,19 +253,23 @@ TEST_F(ReactorTest, EveryDatagramWaitingAtAHostIsReadInOneTurn)
         const char* name;
         std::vector<size_t> sizes;  // in the order sent; 0 for an empty datagram
     };
-    const std::vector<size_t> four(4, 6), five(5, 6), six(6, 6), twelve(12, 6), thirteen(13, 6), forty(40, 6);
+    const std::vector<size_t> four(4, 6), five(5, 6), six(6, 6), seven(7, 6), twelve(12, 6), thirteen(13, 6), fourteen(14, 6), fifteen(15, 6),
+        forty(40, 6);
     std::vector<size_t> emptiesBetween;
     for (int i = 0; i < 20; ++i)
         emptiesBetween.insert(emptiesBetween.end(), {size_t(6), size_t(i % 3 == 0 ? 0 : 7)});
     const Case cases[] = {
         {"one", {6}},
-        {"two", {6, 6}},
+        {"two, two full single reads", {6, 6}},
         {"three", {6, 6, 6}},
-        {"four, a full first read", four},
+        {"four", four},
         {"five", five},
-        {"six", six},
-        {"twelve, two full reads", twelve},
+        {"six, the single reads and a full batch", six},
+        {"seven", seven},
+        {"twelve", twelve},
         {"thirteen", thirteen},
+        {"fourteen, the single reads and two full batches", fourteen},
+        {"fifteen", fifteen},
         {"forty", forty},
         {"an empty one first", {0, 6, 6}},
         {"an empty one between", {6, 0, 6}},

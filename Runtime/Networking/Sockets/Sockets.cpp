@@ -193,6 +193,19 @@ int UdpSocket::RecvMany(DatagramArea* areas, int count)
     constexpr int kMostAtOnce = 64;
     if (count > kMostAtOnce)
         count = kMostAtOnce;
+    if (count == 1)
+    {
+        // One datagram: recvfrom, which costs the system less than a batch's message
+        // headers.
+        socklen_t length = socklen_t(areas[0].addressLength);
+        const ssize_t received = recvfrom(m_Handle, areas[0].buffer, areas[0].size, m_MessageFlags | MSG_DONTWAIT, areas[0].address, &length);
+        if (received < 0)
+            return -1;
+        errno = 0;
+        areas[0].length = int(received);
+        areas[0].addressLength = int(length);
+        return 1;
+    }
     static_assert(sizeof(msghdr::msg_iovlen) == sizeof(size_t) && sizeof(msghdr::msg_controllen) == sizeof(size_t),
                   "every field the kernel reads is set below: the lengths leave no padding beside them");
     mmsghdr headers[kMostAtOnce];

@@ -86,7 +86,8 @@ public:
         int length;
     };
     // Reads the datagrams that are there, up to count, without waiting, in one call: how
-    // many came, or -1 as RecvFrom (errno set) when none did.
+    // many came, or -1 as RecvFrom (errno set) when none did. A count of one reads with
+    // recvfrom, more with recvmmsg.
     int RecvMany(DatagramArea* areas, int count);
     void Close();
     bool SetBroadcast();
