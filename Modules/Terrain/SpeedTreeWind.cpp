@@ -543,8 +543,9 @@ void SpeedTreeWind::Advance(bool enabled, double time)
 
 #if NUVRO_WIND_SIXTEEN_LANES
 // The kept parts as the scalar form makes them, in lanes: the direction and anchor row in
-// four-float lanes, the samples a table row at a time from the kept curve points, stored into
-// the row's sampled components alone, and the phases picked into their components.
+// four-float lanes, every sample from the kept curve points in two rows, picked into each
+// table row and stored into its sampled components alone, and the phases picked into their
+// components.
 NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
 {
     if (m_bSettled && time >= m_dSettledFrom)
