@@ -887,7 +887,8 @@ bool KeptTexturesSet(const ResolvedValues& resolved)
 }
 
 // Every found element and first-source texture id copied into the kept image, as of
-// the logs' revisions (null for a source without a log).
+// the logs' revisions (null for a source without a log). Whether a log notes every write
+// changes only with its source's stamp, so it is read here, once for each image kept.
 [[gnu::noinline]] void KeepAll(ResolvedValues& resolved, const GpuValuesChangeLog* firstLog, const GpuValuesChangeLog* secondLog)
 {
     uint8_t* image = resolved.image.data();
@@ -900,8 +901,9 @@ bool KeptTexturesSet(const ResolvedValues& resolved)
     for (const ResolvedValues::FirstTextureId& texture : resolved.firstTextureIds)
         std::memcpy(image + texture.offset, texture.id, sizeof(uint32_t));
     resolved.texturesSet = KeptTexturesSet(resolved);
-    // A source without a log is copied again at every pack, so `kept` waits for both.
-    resolved.kept = firstLog != nullptr && secondLog != nullptr;
+    // A source without a log, or whose log misses writes, is copied again at every pack,
+    // so `kept` waits for both.
+    resolved.kept = firstLog != nullptr && firstLog->notesEveryWrite && secondLog != nullptr && secondLog->notesEveryWrite;
     resolved.firstRevision = firstLog != nullptr ? firstLog->revision : 0;
     resolved.secondRevision = secondLog != nullptr ? secondLog->revision : 0;
 }

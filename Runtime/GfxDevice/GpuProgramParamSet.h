@@ -168,7 +168,7 @@ public:
     // Where the source notes every in-place rewrite of a value or texture id that
     // FindValues or FindTexturePlace found, so that packing copies again only what was
     // rewritten; null when the source keeps no such log, and packing then copies all of
-    // its values at every pack.
+    // its values at every pack, as it does while the log says it misses writes.
     const GpuValuesChangeLog* GetChangeLog() const { return m_ChangeLog; }
 
 protected:

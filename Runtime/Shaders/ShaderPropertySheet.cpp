@@ -67,8 +67,14 @@ ShaderPropertySheet& ShaderPropertySheet::operator=(const ShaderPropertySheet& o
     m_Hash = other.m_Hash;
     m_LayoutHash = other.m_LayoutHash;
     m_Flag = other.m_Flag;
-    m_ValuesStamp = NewGpuValuesStamp();
+    RenewValuesStamp();
     return *this;
+}
+
+void ShaderPropertySheet::RenewValuesStamp()
+{
+    m_ValuesStamp = NewGpuValuesStamp();
+    m_ChangeLog.notesEveryWrite = OwnsStorage();
 }
 
 void ShaderPropertySheet::Release()
@@ -89,7 +95,7 @@ int ShaderPropertySheet::AddProperty(int32_t name, int type, int arraySize)
     m_Names.insert(m_Names.begin() + index, name);
     m_Descriptors.insert(m_Descriptors.begin() + index, descriptor);
     m_Values.resize_uninitialized(m_Values.size() + size_t(arraySize) * GetShaderPropertyElementSize(type), false);
-    m_ValuesStamp = NewGpuValuesStamp();
+    RenewValuesStamp();
     return index;
 }
 
@@ -145,7 +151,7 @@ void ShaderPropertySheet::ReserveValueBytes(size_t bytes)
     if (m_Values.capacity() < bytes)
     {
         m_Values.reserve(bytes);
-        m_ValuesStamp = NewGpuValuesStamp();
+        RenewValuesStamp();
     }
 }
 
@@ -154,7 +160,6 @@ void ShaderPropertySheet::Clear(bool keepStorage)
     std::memset(m_Begin, 0, sizeof(m_Begin));
     m_Hash = 0;
     m_LayoutHash = 0;
-    m_ValuesStamp = NewGpuValuesStamp();
     if (keepStorage)
     {
         m_Names.clear();
@@ -167,6 +172,7 @@ void ShaderPropertySheet::Clear(bool keepStorage)
         m_Descriptors.clear_dealloc();
         m_Values.clear_dealloc();
     }
+    RenewValuesStamp();
 }
 
 void ShaderPropertySheet::ComputeHash()
@@ -611,7 +617,7 @@ bool ShaderPropertySheet::ReadFlat(const void* buffer, size_t length)
     m_Descriptors.assign_external(mutableDescriptors, mutableDescriptors + count);
     uint8_t* values = const_cast<uint8_t*>(bytes + 24 + 8 * count);
     m_Values.assign_external(values, values + valueSize);
-    m_ValuesStamp = NewGpuValuesStamp();
+    RenewValuesStamp();
     std::memcpy(&m_Hash, bytes + length - 8, 4);
     std::memcpy(&m_LayoutHash, bytes + length - 4, 4);
     return true;
@@ -635,7 +641,7 @@ int DynamicPropertySheet::AddPendingProperty(int32_t name, int type, int arraySi
     int offset = int(m_Values.size());
     size_t bytes = size_t(arraySize) * GetShaderPropertyElementSize(type);
     m_Values.resize_uninitialized(m_Values.size() + bytes, false);
-    m_ValuesStamp = NewGpuValuesStamp();
+    RenewValuesStamp();
     if (value != nullptr)
         std::memcpy(m_Values.data() + offset, value, bytes);
     else
@@ -697,7 +703,7 @@ void DynamicPropertySheet::MergePending()
         m_Descriptors[index] = entry.descriptor;
     }
     m_Pending.clear();
-    m_ValuesStamp = NewGpuValuesStamp();
+    RenewValuesStamp();
 }
 
 DynamicPropertySheet::PropertyPlace DynamicPropertySheet::FindOrAddProperty(int32_t name, int type, int valueSize, int flags)
@@ -735,7 +741,7 @@ DynamicPropertySheet::PropertyPlace DynamicPropertySheet::Place(int32_t name, in
     descriptor = ((flags & kShaderPropertyGammaColor) ? kGammaBit : 0u) | uint32_t(end) | kAppendedBit;
     m_Appended.push_back(AppendedProperty{type, name, descriptor});
     m_Values.resize_initialized(end + size_t(valueSize), 0, false);
-    m_ValuesStamp = NewGpuValuesStamp();
+    RenewValuesStamp();
     return PropertyPlace{int(end), -1};
 }
 

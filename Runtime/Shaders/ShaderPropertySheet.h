@@ -170,9 +170,9 @@ public:
     uint64_t GetValuesStamp() const { return m_ValuesStamp; }
     // Where the stamp is kept, for a reader that follows it without asking the sheet.
     const uint64_t* GetValuesStampAddress() const { return &m_ValuesStamp; }
-    // Notes every in-place write of a value or texture record (see GpuValuesChangeLog);
-    // null while the sheet borrows its storage, which its owner may rewrite unnoted.
-    const GpuValuesChangeLog* GetChangeLog() const { return OwnsStorage() ? &m_ChangeLog : nullptr; }
+    // Notes every in-place write of a value or texture record (see GpuValuesChangeLog),
+    // except while the sheet borrows its storage, which its owner may rewrite unnoted.
+    const GpuValuesChangeLog* GetChangeLog() const { return &m_ChangeLog; }
     uint32_t GetLayoutHash() const { return m_LayoutHash; }
     bool OwnsStorage() const { return m_Names.owns_data() && m_Descriptors.owns_data() && m_Values.owns_data(); }
     uint8_t GetFlag() const { return m_Flag; }
@@ -201,6 +201,9 @@ protected:
     void AssignTexture(const TexturePropertyName& name, const ShaderTextureSource* texture, bool resolved);
     void ClearTextureRecordAndSizes(const TexturePropertyName& name, int offset);
     // Finds or adds the companion vector and writes its value.
+    // A new values stamp, after the layout or the storage changed; the log notes every
+    // write from then on only while the sheet owns its storage.
+    void RenewValuesStamp();
     void SetCompanion(const TexturePropertyName& name, int textureOffset, int which, const Vector4f& value);
     int FindCompanionIndex(int textureOffset, int which) const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
@@ -894,28 +895,49 @@ TEST_F(ShaderPropertySheetTest, EveryInPlaceWriteReachesTheNextPack)
 }
 
 // A sheet read from a flat copy borrows the bytes, and their owner may rewrite a value
-// there without the sheet noting it: packs from such a sheet take the value as it is now.
+// or a texture's id there without the sheet noting it: packs from such a sheet take them
+// as they are now, through a view taken after the read and through one taken while the
+// same sheet still owned its values.
 TEST_F(ShaderPropertySheetTest, PacksFromABorrowedSheetTakeUnnotedRewrites)
 {
     GetGfxDeviceServices().getPropertyNameID = &GetPropertyNameID;
     GpuProgramParamSet set;
     set.AddVectorParam("_V", 0, 0, 0, 4, -1, -1, nullptr);
     set.AddMatrixParam("_M", 1, 0, 0, 4, 4, -1, -1, 1, nullptr);
+    set.AddTextureParam("_MainTex", 0, 0, false, 2, nullptr);
     set.MakeReady();
     sheet.SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
     const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
     sheet.SetMatrix(GetPropertyNameID("_M"), matrix);
-    std::vector<uint32_t> storage((sheet.GetFlatSize() + 3) / 4);
-    sheet.WriteFlat(storage.data());
-    ShaderPropertySheet borrowed(kMemShader);
-    ASSERT_TRUE(borrowed.ReadFlat(storage.data(), sheet.GetFlatSize()));
-    const PropertySheetGpuValues values(&borrowed);
-    EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(borrowed)));
-    // The vector's first float, rewritten in the borrowed bytes.
-    float* vector = const_cast<float*>(borrowed.GetValueFloats(borrowed.FindVectorIndex(GetPropertyNameID("_V"))));
-    ASSERT_GE(reinterpret_cast<const uint8_t*>(vector), reinterpret_cast<const uint8_t*>(storage.data()));
-    *vector = 9;
-    EXPECT_EQ(Packed(set, values), Packed(set, SheetByName(borrowed)));
-    EXPECT_EQ(borrowed.GetVector(borrowed.FindVectorIndex(GetPropertyNameID("_V"))).x, 9.0f);
+    sheet.SetTextureWithID(GetPropertyNameID("_MainTex"), 5, 2, 0);
+
+    for (const bool viewBeforeRead : {false, true})
+    {
+        SCOPED_TRACE(viewBeforeRead ? "view taken before the read" : "view taken after the read");
+        std::vector<uint32_t> storage((sheet.GetFlatSize() + 3) / 4);
+        sheet.WriteFlat(storage.data());
+        ShaderPropertySheet borrowed(kMemShader);
+        borrowed.SetVector(GetPropertyNameID("_V"), Vector4f(0, 0, 0, 0));
+        std::optional<PropertySheetGpuValues> values;
+        if (viewBeforeRead)
+        {
+            values.emplace(&borrowed);
+            EXPECT_EQ(Packed(set, *values), Packed(set, SheetByName(borrowed))) << "owned";
+        }
+        ASSERT_TRUE(borrowed.ReadFlat(storage.data(), sheet.GetFlatSize()));
+        if (!viewBeforeRead)
+            values.emplace(&borrowed);
+        EXPECT_EQ(Packed(set, *values), Packed(set, SheetByName(borrowed))) << "just borrowed";
+
+        // The vector's first float, rewritten in the borrowed bytes.
+        float* vector = const_cast<float*>(borrowed.GetValueFloats(borrowed.FindVectorIndex(GetPropertyNameID("_V"))));
+        ASSERT_GE(reinterpret_cast<const uint8_t*>(vector), reinterpret_cast<const uint8_t*>(storage.data()));
+        *vector = 9;
+        EXPECT_EQ(Packed(set, *values), Packed(set, SheetByName(borrowed))) << "the vector rewritten";
+        EXPECT_EQ(borrowed.GetVector(borrowed.FindVectorIndex(GetPropertyNameID("_V"))).x, 9.0f);
+        // The texture's id, rewritten in the borrowed bytes.
+        const_cast<TexturePropertyValue*>(borrowed.GetTextureValue(borrowed.FindPropertyIndex(GetPropertyNameID("_MainTex"), kShaderPropTexture)))->textureID = 6;
+        EXPECT_EQ(Packed(set, *values), Packed(set, SheetByName(borrowed))) << "the texture id rewritten";
+    }
     ResetGfxDeviceServices();
 }
