@@ -438,7 +438,7 @@ void ShaderPropertySheet::SetTextureSecondary(const TexturePropertyName& name, c
     SetCompanion(name, offset, kTextureCompanionHDR, texture->GetHDRDecodeValues(IsShaderColorSpaceLinear()));
 }
 
-TexturePropertyValue* ShaderPropertySheet::SetTextureWithID(int32_t name, ShaderTextureID id, int dimension, int value)
+const TexturePropertyValue* ShaderPropertySheet::SetTextureWithID(int32_t name, ShaderTextureID id, int dimension, int value)
 {
     int offset = FindTextureValueOffset(name);
     if (offset < 0)

@@ -105,7 +105,9 @@ public:
     void SetTexture(const TexturePropertyName& name, const ShaderTextureSource* texture);
     void SetTextureResolved(const TexturePropertyName& name, const ShaderTextureSource* texture);
     void SetTextureSecondary(const TexturePropertyName& name, const ShaderTextureSource* texture);
-    TexturePropertyValue* SetTextureWithID(int32_t name, ShaderTextureID id, int dimension, int value);
+    // The record as written, read-only: a later write through it would escape the change
+    // log, so every write goes through a setter.
+    const TexturePropertyValue* SetTextureWithID(int32_t name, ShaderTextureID id, int dimension, int value);
     void SetTextureIDWithSize(const TexturePropertyName& name, ShaderTextureID id, int width, int height, float texelX, float texelY);
     void SetTextureFromRecord(const TexturePropertyName& name, const ShaderTextureDescription* description);
     void SetTextureRecord(int32_t name, const TexturePropertyValue& record);

@@ -284,7 +284,7 @@ TEST_F(ShaderPropertySheetTest, DimensionMismatchIsReportedAndStored)
     declared.declaredDimension = kShaderTexDimCube;
     sheet.AddTextureProperty(name, &declared);
     LogCapture capture;
-    TexturePropertyValue* record = sheet.SetTextureWithID(name, 5u, kShaderTexDim2D, 0);
+    const TexturePropertyValue* record = sheet.SetTextureWithID(name, 5u, kShaderTexDim2D, 0);
     ASSERT_EQ(capture.Records().size(), 1u);
     EXPECT_EQ(capture.Records()[0].message, "Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match");
     EXPECT_EQ(record->textureID, 5u);
