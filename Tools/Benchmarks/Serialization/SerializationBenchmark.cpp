@@ -211,10 +211,21 @@ void BM_CursorAcrossBlocks(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Memcpy)->Arg(10000)->Arg(100000);
+// The run read and memcpy copy the same bytes, so their ratio is read closely: they run in
+// seven alternating rounds, so that both see the same load (a copy that fits the
+// second-level cache takes a third more or less from one run to the next with the
+// machine), and the reporter takes each name's median.
+const bool s_RunRoundsRegistered = []() {
+    for (int round = 0; round < 7; ++round)
+        for (const int64_t count : {10000, 100000})
+        {
+            benchmark::RegisterBenchmark("BM_Memcpy", &BM_Memcpy)->Arg(count);
+            benchmark::RegisterBenchmark("BM_StreamReadRun", &BM_StreamReadRun)->Arg(count);
+        }
+    return true;
+}();
 BENCHMARK(BM_StreamRead)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_StreamReadValueByValue)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_StreamReadRun)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CheckedRead)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CursorInline);
 BENCHMARK(BM_CursorAcrossBlocks);
