@@ -581,9 +581,11 @@ void Object::DestroyNoLock(Object* object)
     DestroyUnregistered(object);
 }
 
-Object* Object::UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label)
+Object* Object::UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label, void*& ownedBlock, MemLabelId& ownedBlockLabel)
 {
     label = MemLabelId{};
+    ownedBlock = nullptr;
+    ownedBlockLabel = MemLabelId{};
     if (instanceID == 0 || s_Registry == nullptr)
         return nullptr;
     auto found = s_Registry->objectsByID.find(instanceID);
@@ -598,6 +600,7 @@ Object* Object::UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& 
         s_Registry->objectsByID.erase(found);
     object->FinishRegistryRemoval();
     label = object->GetMemoryLabel();
+    ownedBlock = object->ReleaseBlockForBatchFree(ownedBlockLabel);
     object->~Object();
     return object;
 }

@@ -83,6 +83,10 @@ public:
     // The 22 operations every engine class inherits, in dispatch-table order.
     virtual ~Object();
     virtual void CleanupBeforeDestroy() {}
+    // Run by a batch delete between the cleanup and the destructor: the object may give up
+    // one block it owns and would free in its destructor, answering it and its label, and
+    // the batch frees it later with the object's memory; null for none.
+    virtual void* ReleaseBlockForBatchFree(MemLabelId& label) { (void)label; return nullptr; }
     virtual void OnLoaded(int loadMode) { (void)loadMode; }
     virtual void ApplyQualitySettings() {}
     virtual void CheckConsistency() {}
@@ -205,9 +209,10 @@ public:
     // For a caller that holds the registry lock (InstanceIDMap::Lock): unregisters the
     // object registered under the ID, found with one lookup (events, cleanup), and runs
     // its destructor, leaving its memory allocated: the caller frees it with the label
-    // set, possibly on another thread. Answers the object, null (and label 0) when none
-    // is registered under the ID.
-    static Object* UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label);
+    // set, possibly on another thread, and with it the block the object gave up to be freed
+    // with it (ReleaseBlockForBatchFree), null when none. Answers the object, null (and
+    // label 0) when none is registered under the ID.
+    static Object* UnregisterAndDestructByIDNoLock(int32_t instanceID, MemLabelId& label, void*& ownedBlock, MemLabelId& ownedBlockLabel);
 
     // Event callbacks.
     void AddEvent(ObjectEventCallback callback, void* userData);

@@ -68,6 +68,12 @@ public:
 
     GameObject(MemLabelId label, int creationMode);
     ~GameObject() override;
+    // The component list, which the destructor would only free.
+    void* ReleaseBlockForBatchFree(MemLabelId& label) override
+    {
+        label = m_Component.get_memory_label();
+        return m_Component.release_owned_storage();
+    }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }

@@ -647,18 +647,15 @@ struct DeleteQueue
 bool QueueGameObjectForDelete(GameObject& gameObject, DeleteQueue& queue)
 {
     bool anyPersistent = false;
-    bool listQueued = false;
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Nuvro::Component* component = gameObject.GetComponentAt(i))
         {
             anyPersistent |= component->IsPersistent();
-            // The game object's destructor, right after its components go, frees its
-            // component list and a heap name's text: the first queued component's turn
-            // loads the list, the game object's own turn the text.
-            queue.Add(*component, listQueued ? nullptr : gameObject.GetComponentListAddress());
-            listQueued = true;
+            queue.Add(*component, nullptr);
         }
     anyPersistent |= gameObject.IsPersistent();
+    // The game object's destructor releases a heap name's text: its turn loads the text.
+    // Its component list goes to the batch-delete thread unread.
     queue.Add(gameObject, gameObject.GetNameAddress());
     return anyPersistent;
 }

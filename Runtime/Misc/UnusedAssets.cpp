@@ -488,8 +488,8 @@ void SetUnusedAssetsClock(UnusedAssetsClock clock)
 }
 
 // Batch delete stream: per batch a header {uint32 count, uint32 unused}, then count
-// entries {void* memory, int32 label, int32 unused}; the objects are already destroyed.
-// A count of 0 ends the worker.
+// entries {void* memory, void* block, int32 label, int32 blockLabel}: an object already
+// destroyed and the block it gave up, either null. A count of 0 ends the worker.
 namespace
 {
 struct BatchHeader
@@ -501,10 +501,19 @@ struct BatchHeader
 struct FreeEntry
 {
     void* memory;
+    void* block;
     int32_t label;
-    int32_t unused;
+    int32_t blockLabel;
+
+    void Free() const
+    {
+        if (memory != nullptr)
+            FreeLabeled(memory, MemLabelId{label});
+        if (block != nullptr)
+            FreeLabeled(block, MemLabelId{blockLabel});
+    }
 };
-static_assert(sizeof(BatchHeader) == 8 && sizeof(FreeEntry) == 16);
+static_assert(sizeof(BatchHeader) == 8 && sizeof(FreeEntry) == 24);
 
 struct alignas(64) BatchDeleteWorker
 {
@@ -543,8 +552,7 @@ void* BatchDeleteThreadMain(void* userData)
         if (entries == nullptr)
             break;
         for (uint32_t i = 0; i < count; ++i)
-            if (entries[i].memory != nullptr)
-                FreeLabeled(entries[i].memory, MemLabelId{entries[i].label});
+            entries[i].Free();
         stream.PublishRead();
         stream.WakeWriter();
     }
@@ -627,15 +635,16 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
             if (first + i + kBatchDeletePrefetchDistance < count)
                 Object::PrefetchInstanceID(instanceIDs[first + i + kBatchDeletePrefetchDistance]);
             MemLabelId label;
-            Object* object = Object::UnregisterAndDestructByIDNoLock(instanceIDs[first + i], label);
-            entries[i] = {object, label.identifier, 0};
+            void* block;
+            MemLabelId blockLabel;
+            Object* object = Object::UnregisterAndDestructByIDNoLock(instanceIDs[first + i], label, block, blockLabel);
+            entries[i] = {object, block, label.identifier, blockLabel.identifier};
         }
         InstanceIDMap::Unlock();
         if (s_Worker != nullptr)
             s_Worker->stream->PublishWrite();
         else
             for (uint32_t i = 0; i < chunk; ++i)
-                if (entries[i].memory != nullptr)
-                    FreeLabeled(entries[i].memory, MemLabelId{entries[i].label});
+                entries[i].Free();
     }
 }

@@ -9,6 +9,8 @@
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 
 namespace
@@ -474,6 +476,40 @@ TEST_F(UnusedAssetsTest, BatchDeleteFindsEveryIDWhateverTheCountsLeftBeforeItsEn
             for (int32_t id : ids)
                 ASSERT_FALSE(Alive(id)) << count;
         }
+}
+
+TEST_F(UnusedAssetsTest, ADestroyedHierarchyGivesBackEveryBlockItTook)
+{
+    // root -> {a -> {a1, a2}, b -> {b1}}, destroyed whole: the game objects' component lists
+    // and the fathers' child lists go with the objects' memory. Without the worker the heap
+    // then holds as much as before the build (the first builds settle the registry's
+    // lists). With it, the worker frees them; a thread's start and end move the heap's
+    // count by themselves, so there the address sanitizer's build tells a lost block.
+    auto buildAndDestroy = [] {
+        auto make = [](const char* name, GameObject* father) {
+            GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", nullptr);
+            if (father != nullptr)
+                TransformOf(gameObject)->SetParent(TransformOf(father));
+            return gameObject;
+        };
+        GameObject* root = make("root", nullptr);
+        GameObject* a = make("a", root);
+        make("a1", a);
+        make("a2", a);
+        make("b1", make("b", root));
+        const int32_t id = root->GetInstanceID();
+        EXPECT_TRUE(DestroyObjectImmediate(root));
+        EXPECT_FALSE(Alive(id));
+    };
+    for (int i = 0; i < 3; ++i)
+        buildAndDestroy();
+    const size_t before = LiveHeapBytes();
+    buildAndDestroy();
+    EXPECT_EQ(before, LiveHeapBytes());
+
+    StartBatchDeleteThread();
+    buildAndDestroy();
+    StopBatchDeleteThread();
 }
 
 TEST(BatchDeleteStreamSize, DependsOnPhysicalMemory)

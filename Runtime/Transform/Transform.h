@@ -52,6 +52,12 @@ public:
     void RemapReferences(RemapTransfer& transfer) override;
     void ResetToDefaults() override;
     void CleanupBeforeDestroy() override;
+    // The child list, which after the cleanup the destructor would only free.
+    void* ReleaseBlockForBatchFree(MemLabelId& label) override
+    {
+        label = m_Children.get_memory_label();
+        return m_Children.release_owned_storage();
+    }
     virtual void ResetRectDefaults() {}
 
     // Storage access; the synced form waits for jobs using the storage first.

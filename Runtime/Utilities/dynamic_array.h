@@ -404,6 +404,18 @@ public:
         Base::clear_dealloc();
     }
 
+    // Leaves the array empty and answers its owned storage without freeing it (null when
+    // it owns none), for the caller to free under get_memory_label().
+    T* release_owned_storage()
+    {
+        static_assert(std::is_trivially_destructible_v<T>, "the elements are left undestroyed");
+        T* storage = owns_data() ? static_cast<T*>(m_ptr) : nullptr;
+        m_ptr = nullptr;
+        m_size = 0;
+        m_capacity = 0;
+        return storage;
+    }
+
     void swap(dynamic_array& other) noexcept { Base::swap(other); }
     friend void swap(dynamic_array& a, dynamic_array& b) noexcept { a.swap(b); }
 

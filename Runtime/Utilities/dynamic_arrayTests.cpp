@@ -133,6 +133,55 @@ TEST(DynamicArrayTests, OnlyOwnedBlocksAreAllocatedAndFreed)
     EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
 }
 
+TEST(DynamicArrayTests, ReleasedStorageIsTheCallersToFree)
+{
+    // Only owned storage is handed over, and the array is left empty and owning nothing:
+    // its destructor frees nothing more, and the block stays allocated until the caller
+    // frees it.
+    MemoryManager& manager = GetMemoryManager();
+    manager.InitializeMainThread();
+    BaseAllocator* allocator = manager.GetAllocatorForLabel(kMemManager);
+    ASSERT_NE(allocator, nullptr);
+    int external[2] = {8, 9};
+    enum class Storage
+    {
+        kNone,
+        kExternal,
+        kOwned,
+    };
+    for (Storage storage : {Storage::kNone, Storage::kExternal, Storage::kOwned})
+    {
+        const int32_t before = allocator->GetNumberOfAllocations();
+        int* released = nullptr;
+        {
+            dynamic_array<int> array(kMemManager);
+            if (storage == Storage::kExternal)
+                array.assign_external(external, external + 2);
+            else if (storage == Storage::kOwned)
+                for (int value : {1, 2, 3})
+                    array.push_back(value);
+            released = array.release_owned_storage();
+            EXPECT_TRUE(array.empty());
+            EXPECT_EQ(array.capacity(), 0u);
+            EXPECT_EQ(array.data(), nullptr);
+            array.push_back(4);
+            EXPECT_EQ(Contents(array), std::vector<int>{4});
+        }
+        EXPECT_EQ(external[0], 8);
+        if (storage != Storage::kOwned)
+        {
+            EXPECT_EQ(released, nullptr);
+            EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+            continue;
+        }
+        ASSERT_NE(released, nullptr);
+        EXPECT_EQ((std::vector<int>(released, released + 3)), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1);
+        FreeLabeled(released, kMemManager);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+    }
+}
+
 TEST(DynamicArrayTests, ResizeZeroedAndAssign)
 {
     dynamic_array<int> array;
