@@ -613,6 +613,11 @@ void GameObject::SetLayer(uint32_t layer)
 void GameObject::WillDestroyGameObject()
 {
     NoteStructureChange();
+    WillDestroyGameObjectUnnoted();
+}
+
+void GameObject::WillDestroyGameObjectUnnoted()
+{
     SetActivationState(kBeingDestroyed);
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (m_Component[i].component != nullptr)

@@ -176,6 +176,10 @@ public:
     int32_t GetSceneHandle() const;
 
     void WillDestroyGameObject();
+    // The same without noting the structure change it makes, for a caller that notes the
+    // changes of many game objects at once before any code but theirs runs: the note is a
+    // locked addition, which waits for every store before it.
+    void WillDestroyGameObjectUnnoted();
     // Sets the being-destroyed state alone, before the will-destroy messages go out.
     void MarkBeingDestroyed() { SetActivationState(m_ActivationState | kBeingDestroyed); }
     // Takes the mark back, before any other code saw it, from a game object whose

@@ -17,6 +17,11 @@ inline void NoteStructureChange()
     g_StructureChangeCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+inline void NoteStructureChanges(uint64_t count)
+{
+    g_StructureChangeCount.fetch_add(count, std::memory_order_relaxed);
+}
+
 inline uint64_t GetStructureChangeCount()
 {
     return g_StructureChangeCount.load(std::memory_order_relaxed);

@@ -752,7 +752,8 @@ public:
         if (m_Stopped)
             return;
         gameObject.MarkBeingDestroyed();
-        gameObject.WillDestroyGameObject();
+        // Noted with the others once the walk is over or stopped (NoteChanges).
+        gameObject.WillDestroyGameObjectUnnoted();
         m_Marked.push_back(&gameObject);
         m_Prepared.anyPersistent |= QueueGameObjectForDelete(gameObject, m_Prepared.queue);
     }
@@ -768,11 +769,20 @@ public:
                Object::GetRegistryRemovalCount() == removalsBefore && Object::GetPersistenceChangeCount() == persistenceChangesBefore;
     }
     size_t MarkedCount() const { return m_Marked.size(); }
+    // Notes the structure change of each will-destroy call made since the last note: run
+    // as the walk ends, and before any code but the objects' own runs after a stop.
+    void NoteChanges()
+    {
+        NoteStructureChanges(m_Marked.size() - m_Noted);
+        m_Noted = m_Marked.size();
+    }
     // Takes the marks back and empties the queue, if the walk is not stopped already.
     void Stop()
     {
         if (m_Stopped)
             return;
+        NoteChanges();
+        m_Noted = 0;
         m_Stopped = true;
         for (GameObject* gameObject : m_Marked)
             gameObject->ClearBeingDestroyed();
@@ -797,6 +807,7 @@ private:
 
     PreparedHierarchy& m_Prepared;
     dynamic_array<GameObject*> m_Marked{kMemTempAlloc};
+    size_t m_Noted = 0;
     bool m_Stopped;
 };
 
@@ -831,6 +842,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
         const uint32_t walkPersistenceChangesBefore = Object::GetPersistenceChangeCount();
         DestroyWalkRecorder recorder(prepared, transformCount);
         gameObject.Deactivate(kWillDestroyGameObjectDeactivate, &recorder);
+        recorder.NoteChanges();
         if (GameObject::IsActivationPassRunning() && FindMidActivation(gameObject) != nullptr)
         {
             recorder.Stop();
