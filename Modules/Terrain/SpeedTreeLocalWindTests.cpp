@@ -33,7 +33,8 @@ protected:
     SpeedTreeWindAsset* MakeAsset()
     {
         SpeedTreeWindAsset* asset = Keep(NewObject<SpeedTreeWindAsset>());
-        asset->m_Wind.EditParameters().m_sParams.m_fStrengthResponse = 0.0f; // strength changes land at once
+        // Strength changes land at once.
+        asset->m_Wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fStrengthResponse = 0.0f; });
         asset->OnLoaded(kDefaultAwakeFromLoad);
         return asset;
     }
@@ -132,7 +133,7 @@ TEST_F(SpeedTreeLocalWindTest, WindPropertiesCarryTheTableWithTheInstancesPhases
     EXPECT_EQ(vectorOf(full, "_ST_WindFrondRipple"), Vector4f(0, 0, 0, 0));
 
     SpeedTreeWind wind;
-    wind.EditParameters().m_sParams.m_fStrengthResponse = 0.0f;
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fStrengthResponse = 0.0f; });
     wind.Advance(true, 0.0);
     wind.SetDirectionAndStrength(Vector4f(0, 0, 1, 1));
     wind.Advance(true, 1.0);

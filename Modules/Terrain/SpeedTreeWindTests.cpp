@@ -63,8 +63,10 @@ TEST_F(SpeedTreeWindTest, NewRecordHasTheModelDefaults)
 TEST_F(SpeedTreeWindTest, FirstAdvanceHasNoTimeStep)
 {
     SpeedTreeWind wind;
-    wind.EditParameters().m_sParams.m_afGlobalDistance[0] = 0.7f;
-    wind.EditParameters().m_sParams.m_afOscillation[0][0] = 3.0f;
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+        parameters.m_sParams.m_afGlobalDistance[0] = 0.7f;
+        parameters.m_sParams.m_afOscillation[0][0] = 3.0f;
+    });
     wind.Advance(true, 10.0);
     EXPECT_EQ(wind.GetPhases()[0], 0.0f);
     ExpectVector(wind.GetShaderVector(kWindVector), Vector4f(1, 0, 0, 0));
@@ -131,9 +133,11 @@ TEST_F(SpeedTreeWindTest, CurvesAreSampledAtTheTableStrength)
     for (const Case& c : cases)
     {
         SpeedTreeWind wind;
-        wind.EditParameters().m_sParams.m_fStrengthResponse = 0.0f; // lands on the target at once
-        for (int i = 0; i < 10; ++i)
-            wind.EditParameters().m_sParams.m_afGlobalDistance[i] = 10.0f * float(i);
+        wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+            parameters.m_sParams.m_fStrengthResponse = 0.0f; // lands on the target at once
+            for (int i = 0; i < 10; ++i)
+                parameters.m_sParams.m_afGlobalDistance[i] = 10.0f * float(i);
+        });
         wind.Advance(true, 0.0);
         wind.SetDirectionAndStrength(Vector4f(1, 0, 0, c.strength));
         wind.Advance(true, 0.0);
@@ -144,15 +148,16 @@ TEST_F(SpeedTreeWindTest, CurvesAreSampledAtTheTableStrength)
 TEST_F(SpeedTreeWindTest, TableTermsFollowOptionsAnchorAndTwitch)
 {
     SpeedTreeWind wind;
-    SpeedTreeWindParameters& parameters = wind.EditParameters();
-    parameters.m_sParams.m_fStrengthResponse = 0.0f;
-    parameters.m_fMaxBranchLevel1Length = 4.0f;
-    parameters.BranchWindAnchor1 = 3.0f;
-    parameters.m_sParams.BranchLevel1.m_afDirectionAdherence[9] = 0.5f;
-    parameters.m_sParams.BranchLevel2.m_afDirectionAdherence[9] = 0.25f;
-    parameters.m_abOptions[kWindOptionBranchDirectional1] = true;
-    parameters.m_sParams.m_afOscillation[5][9] = 2.0f;
-    parameters.m_sParams.m_fGlobalHeight = 0.0f;
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+        parameters.m_sParams.m_fStrengthResponse = 0.0f;
+        parameters.m_fMaxBranchLevel1Length = 4.0f;
+        parameters.BranchWindAnchor1 = 3.0f;
+        parameters.m_sParams.BranchLevel1.m_afDirectionAdherence[9] = 0.5f;
+        parameters.m_sParams.BranchLevel2.m_afDirectionAdherence[9] = 0.25f;
+        parameters.m_abOptions[kWindOptionBranchDirectional1] = true;
+        parameters.m_sParams.m_afOscillation[5][9] = 2.0f;
+        parameters.m_sParams.m_fGlobalHeight = 0.0f;
+    });
     wind.Advance(true, 0.0);
     wind.SetDirectionAndStrength(Vector4f(1, 0, 0, 1));
     wind.Advance(true, 0.0);
@@ -168,7 +173,7 @@ TEST_F(SpeedTreeWindTest, TableTermsFollowOptionsAnchorAndTwitch)
 TEST_F(SpeedTreeWindTest, DisabledTableWritesTheNoWindValuesAndKeepsTheAnchorLength)
 {
     SpeedTreeWind wind;
-    wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_fMaxBranchLevel1Length = 2.0f; });
     wind.Advance(true, 0.0);
     ASSERT_FLOAT_EQ(wind.GetShaderVector(kWindBranchAnchor).w, 2.0f);
     wind.Advance(false, 1.0);
@@ -190,7 +195,7 @@ TEST_F(SpeedTreeWindTest, DisabledTableWritesTheNoWindValuesAndKeepsTheAnchorLen
 TEST_F(SpeedTreeWindTest, InstancePhasesResyncThenAddTheWindsSteps)
 {
     SpeedTreeWind wind;
-    wind.EditParameters().m_sParams.m_afOscillation[2][0] = 1.0f;
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_afOscillation[2][0] = 1.0f; });
     wind.Advance(true, 0.0);
     wind.Advance(true, 2.0);
     SpeedTreeWindPhases phases;
@@ -210,11 +215,12 @@ TEST_F(SpeedTreeWindTest, InstancePhasesResyncThenAddTheWindsSteps)
 TEST_F(SpeedTreeWindTest, ParameterBlockRoundTripsInBothByteOrders)
 {
     SpeedTreeWind original;
-    SpeedTreeWindParameters& parameters = original.EditParameters();
-    parameters.m_sParams.m_afOscillation[3][7] = 1.25f;
-    parameters.m_sParams.LeafGroup2.m_fLeewardScalar = -6.5f;
-    parameters.m_fMaxBranchLevel1Length = 9.0f;
-    parameters.m_abOptions[27] = true;
+    original.EditParameters([](SpeedTreeWindParameters& parameters) {
+        parameters.m_sParams.m_afOscillation[3][7] = 1.25f;
+        parameters.m_sParams.LeafGroup2.m_fLeewardScalar = -6.5f;
+        parameters.m_fMaxBranchLevel1Length = 9.0f;
+        parameters.m_abOptions[27] = true;
+    });
     for (int options : {0, int(kSwapEndianess)})
     {
         StoredFields stored;
@@ -254,10 +260,11 @@ TEST_F(SpeedTreeWindTest, FieldsMissingFromStoredDataKeepTheirDefaults)
 TEST_F(SpeedTreeWindTest, OtherByteOrderDataHoldsSwappedFloatsAndUnswappedFlags)
 {
     SpeedTreeWind original;
-    SpeedTreeWindParameters& parameters = original.EditParameters();
-    parameters.m_sParams.m_afOscillation[3][7] = 1.25f;
-    parameters.m_abOptions[0] = true;
-    parameters.m_abOptions[27] = true;
+    original.EditParameters([](SpeedTreeWindParameters& parameters) {
+        parameters.m_sParams.m_afOscillation[3][7] = 1.25f;
+        parameters.m_abOptions[0] = true;
+        parameters.m_abOptions[27] = true;
+    });
     StoredFields swapped;
     StoreFields(original, "SpeedTreeWind", swapped, kSwapEndianess);
     ASSERT_EQ(swapped.bytes.size(), 1376u);
@@ -278,41 +285,43 @@ TEST_F(SpeedTreeWindTest, ParametersChangedUnderASettledWindShowInTheNextTable)
     struct Case
     {
         const char* name;
-        void (*change)(SpeedTreeWind& wind);
+        void (*change)(SpeedTreeWindParameters& parameters);
         // The table vector compared, or the whole table: a frequency also moves its phase,
         // which has run from the start in the other record.
         int vector = -1;
     };
     const Case cases[] = {
-        {"global height", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fGlobalHeight = 20.0f; }},
-        {"anchor offset", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorOffset = 0.5f; }},
-        {"anchor distance scale", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorDistanceScale = 3.0f; }},
-        {"branch length", [](SpeedTreeWind& wind) { wind.EditParameters().m_fMaxBranchLevel1Length = 7.0f; }},
-        {"anchor x", [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor0 = 1.5f; }},
-        {"anchor y", [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor1 = -2.0f; }},
-        {"anchor z", [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor2 = 0.25f; }},
-        {"first twitch sharpness", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.LeafGroup1.m_fTwitchSharpness = 3.0f; }},
-        {"second twitch sharpness", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.LeafGroup2.m_fTwitchSharpness = 5.0f; }},
-        {"first twitch frequency", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_afOscillation[5][4] = 0.75f; }, kWindLeaf1Twitch},
-        {"second twitch frequency", [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_afOscillation[8][4] = 1.25f; }, kWindLeaf2Twitch},
+        {"global height", [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fGlobalHeight = 20.0f; }},
+        {"anchor offset", [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fAnchorOffset = 0.5f; }},
+        {"anchor distance scale", [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fAnchorDistanceScale = 3.0f; }},
+        {"branch length", [](SpeedTreeWindParameters& parameters) { parameters.m_fMaxBranchLevel1Length = 7.0f; }},
+        {"anchor x", [](SpeedTreeWindParameters& parameters) { parameters.BranchWindAnchor0 = 1.5f; }},
+        {"anchor y", [](SpeedTreeWindParameters& parameters) { parameters.BranchWindAnchor1 = -2.0f; }},
+        {"anchor z", [](SpeedTreeWindParameters& parameters) { parameters.BranchWindAnchor2 = 0.25f; }},
+        {"first twitch sharpness", [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.LeafGroup1.m_fTwitchSharpness = 3.0f; }},
+        {"second twitch sharpness", [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.LeafGroup2.m_fTwitchSharpness = 5.0f; }},
+        {"first twitch frequency", [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_afOscillation[5][4] = 0.75f; }, kWindLeaf1Twitch},
+        {"second twitch frequency", [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_afOscillation[8][4] = 1.25f; }, kWindLeaf2Twitch},
     };
     auto make = [] {
         SpeedTreeWind wind;
-        wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
-        wind.EditParameters().BranchWindAnchor1 = 1.0f;
-        for (int m = 0; m < 10; ++m)
-            for (int k = 0; k < 10; ++k)
-                wind.EditParameters().m_sParams.m_afOscillation[m][k] = 0.5f + 0.1f * float(m + k);
+        wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+            parameters.m_fMaxBranchLevel1Length = 2.0f;
+            parameters.BranchWindAnchor1 = 1.0f;
+            for (int m = 0; m < 10; ++m)
+                for (int k = 0; k < 10; ++k)
+                    parameters.m_sParams.m_afOscillation[m][k] = 0.5f + 0.1f * float(m + k);
+        });
         return wind;
     };
     // Settled on a direction and a strength well before the last advance.
-    auto run = [](SpeedTreeWind& wind, void (*change)(SpeedTreeWind&), int changeBefore) {
+    auto run = [](SpeedTreeWind& wind, void (*change)(SpeedTreeWindParameters&), int changeBefore) {
         wind.Advance(true, 0.0);
         wind.SetDirectionAndStrength(Vector4f(0.6f, 0.0f, 0.8f, 0.45f));
         for (int frame = 1; frame <= 60 * 12; ++frame)
         {
             if (frame == changeBefore)
-                change(wind);
+                wind.EditParameters(change);
             wind.Advance(true, double(frame) / 60.0);
         }
     };
@@ -321,7 +330,7 @@ TEST_F(SpeedTreeWindTest, ParametersChangedUnderASettledWindShowInTheNextTable)
         SpeedTreeWind changedLate = make(), changedFirst = make(), unchanged = make();
         run(changedLate, c.change, 60 * 12);
         run(changedFirst, c.change, 1);
-        run(unchanged, [](SpeedTreeWind&) {}, 1);
+        run(unchanged, [](SpeedTreeWindParameters&) {}, 1);
         const size_t offset = c.vector < 0 ? 0 : size_t(4 * c.vector + 1);
         const size_t bytes = c.vector < 0 ? sizeof(float) * 4 * kWindVectorCount : sizeof(float);
         EXPECT_EQ(std::memcmp(changedLate.GetShaderTable() + offset, changedFirst.GetShaderTable() + offset, bytes), 0) << c.name;
@@ -344,11 +353,13 @@ bool SameFloat(float a, float b)
 // Every curve point p of a curve numbered c holds 10·c + p, so each sample names its curve.
 void NumberCurves(SpeedTreeWind& wind)
 {
-    float* parameters = &wind.EditParameters().m_sParams.m_fStrengthResponse;
-    for (int i = 4; i < int(sizeof(SParams) / sizeof(float)); ++i)
-        parameters[i] = 0.25f * float(i) + 0.5f;
-    wind.EditParameters().m_sParams.m_fStrengthResponse = 2.0f;
-    wind.EditParameters().m_sParams.m_fDirectionResponse = 1.5f;
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+        float* floats = &parameters.m_sParams.m_fStrengthResponse;
+        for (int i = 4; i < int(sizeof(SParams) / sizeof(float)); ++i)
+            floats[i] = 0.25f * float(i) + 0.5f;
+        parameters.m_sParams.m_fStrengthResponse = 2.0f;
+        parameters.m_sParams.m_fDirectionResponse = 1.5f;
+    });
 }
 } // namespace
 
@@ -366,24 +377,27 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
         int parameter; // a float of the block, or kFloats + an option
         void Apply(SpeedTreeWind& wind) const
         {
-            SpeedTreeWindParameters& parameters = wind.EditParameters();
-            if (size_t(parameter) >= kFloats)
-            {
-                parameters.m_abOptions[size_t(parameter) - kFloats] = !parameters.m_abOptions[size_t(parameter) - kFloats];
-                return;
-            }
-            char* block = reinterpret_cast<char*>(&parameters);
-            float value;
-            std::memcpy(&value, block + sizeof(float) * size_t(parameter), sizeof(float));
-            value += 1.0f;
-            std::memcpy(block + sizeof(float) * size_t(parameter), &value, sizeof(float));
+            wind.EditParameters([this](SpeedTreeWindParameters& parameters) {
+                if (size_t(parameter) >= kFloats)
+                {
+                    parameters.m_abOptions[size_t(parameter) - kFloats] = !parameters.m_abOptions[size_t(parameter) - kFloats];
+                    return;
+                }
+                char* block = reinterpret_cast<char*>(&parameters);
+                float value;
+                std::memcpy(&value, block + sizeof(float) * size_t(parameter), sizeof(float));
+                value += 1.0f;
+                std::memcpy(block + sizeof(float) * size_t(parameter), &value, sizeof(float));
+            });
         }
     };
     auto make = [] {
         SpeedTreeWind wind;
         NumberCurves(wind);
-        wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
-        wind.EditParameters().BranchWindAnchor1 = 1.0f;
+        wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+            parameters.m_fMaxBranchLevel1Length = 2.0f;
+            parameters.BranchWindAnchor1 = 1.0f;
+        });
         return wind;
     };
     // Both transitions have run well before t = 1000, so the last three advances are settled.
@@ -441,7 +455,7 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
         double time;
         bool setWind = false;
         Vector4f wind = Vector4f(0, 0, 0, 0);
-        void (*change)(SpeedTreeWind& wind) = nullptr;
+        void (*change)(SpeedTreeWindParameters& parameters) = nullptr;
     };
     struct Case
     {
@@ -467,48 +481,56 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
         {"a curve's neighbour infinite where the sample gives it no weight",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.EditParameters().m_sParams.m_afGlobalDistance[1] = INFINITY;
-             wind.EditParameters().m_sParams.LeafGroup2.m_afTwitchThrow[9] = -INFINITY;
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_sParams.m_afGlobalDistance[1] = INFINITY;
+                 parameters.m_sParams.LeafGroup2.m_afTwitchThrow[9] = -INFINITY;
+             });
          },
          {{0.0}, {1.0}, {1.0, true, Vector4f(0, 0, 1, 1.0f)}, {10.0}}},
         {"no wind, no branch length: every length zero",
-         [](SpeedTreeWind& wind) { wind.EditParameters().m_fMaxBranchLevel1Length = 0.0f; },
+         [](SpeedTreeWind& wind) { wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_fMaxBranchLevel1Length = 0.0f; }); },
          {{0.0}, {0.0, true, Vector4f(0, 0, 0, 0)}, {1.0}, {2.0}, {9.0}}},
         {"negative zeros and a twitch frequency below its limit",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.EditParameters().BranchWindAnchor0 = -0.0f;
-             wind.EditParameters().BranchWindAnchor2 = -0.0f;
-             wind.EditParameters().m_sParams.m_afOscillation[5][0] = 1e-9f;
-             wind.EditParameters().m_sParams.m_afOscillation[8][0] = -0.0f;
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.BranchWindAnchor0 = -0.0f;
+                 parameters.BranchWindAnchor2 = -0.0f;
+                 parameters.m_sParams.m_afOscillation[5][0] = 1e-9f;
+                 parameters.m_sParams.m_afOscillation[8][0] = -0.0f;
+             });
          },
          {{0.0}, {0.0, true, Vector4f(-0.0f, 1.0f, -0.0f, 0.0f)}, {5.0}, {6.0}}},
         {"options and a branch length",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.EditParameters().m_abOptions[kWindOptionBranchDirectional1] = true;
-             wind.EditParameters().m_abOptions[kWindOptionBranchDirectional2] = true;
-             wind.EditParameters().m_fMaxBranchLevel1Length = 3.0f;
-             wind.EditParameters().BranchWindAnchor1 = 2.0f;
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_abOptions[kWindOptionBranchDirectional1] = true;
+                 parameters.m_abOptions[kWindOptionBranchDirectional2] = true;
+                 parameters.m_fMaxBranchLevel1Length = 3.0f;
+                 parameters.BranchWindAnchor1 = 2.0f;
+             });
          },
          {{0.0}, {0.0, true, Vector4f(0, 0, -1, 0.8f)}, {0.7}, {8.0}}},
         {"parameters changed under a settled wind",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.EditParameters().m_fMaxBranchLevel1Length = 2.0f;
-             wind.EditParameters().BranchWindAnchor1 = 1.0f;
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_fMaxBranchLevel1Length = 2.0f;
+                 parameters.BranchWindAnchor1 = 1.0f;
+             });
          },
          {{0.0},
           {0.0, true, Vector4f(0.6f, 0.0f, 0.8f, 0.45f)},
           {20.0},
-          {20.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorOffset = 0.5f; }},
-          {21.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fAnchorDistanceScale = 3.0f; }},
-          {21.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_fMaxBranchLevel1Length = 7.0f; }},
-          {22.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor0 = 1.5f; }},
-          {22.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().BranchWindAnchor2 = -2.0f; }},
-          {23.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.m_fGlobalHeight = 0.0f; }},
-          {23.5, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_sParams.LeafGroup1.m_afTwitchThrow[4] = -3.0f; }},
-          {24.0, false, {}, [](SpeedTreeWind& wind) { wind.EditParameters().m_abOptions[kWindOptionBranchDirectional2] = true; }},
+          {20.5, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fAnchorOffset = 0.5f; }},
+          {21.0, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fAnchorDistanceScale = 3.0f; }},
+          {21.5, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_fMaxBranchLevel1Length = 7.0f; }},
+          {22.0, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.BranchWindAnchor0 = 1.5f; }},
+          {22.5, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.BranchWindAnchor2 = -2.0f; }},
+          {23.0, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fGlobalHeight = 0.0f; }},
+          {23.5, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.LeafGroup1.m_afTwitchThrow[4] = -3.0f; }},
+          {24.0, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_abOptions[kWindOptionBranchDirectional2] = true; }},
           {24.5}}},
     };
     struct SixteenLanesRestored
@@ -527,7 +549,7 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
             {
                 SpeedTreeWind& wind = winds[form];
                 if (s.change != nullptr)
-                    s.change(wind);
+                    wind.EditParameters(s.change);
                 if (s.setWind)
                 {
                     wind.SetDirectionAndStrength(s.wind);

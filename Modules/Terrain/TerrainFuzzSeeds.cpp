@@ -35,13 +35,14 @@ void WriteTerrainReadSeeds(const std::filesystem::path& root)
             map.SetSample(x, z, int16_t((x * 733 + z * 1201) % 30000));
     map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
     SpeedTreeWind wind;
-    SpeedTreeWindParameters& windParameters = wind.EditParameters();
-    for (int m = 0; m < 10; ++m)
-        for (int k = 0; k < 10; ++k)
-            windParameters.m_sParams.m_afOscillation[m][k] = 0.25f * float(m + k);
-    windParameters.m_sParams.m_afGlobalDistance[9] = 0.5f;
-    windParameters.m_fMaxBranchLevel1Length = 3.0f;
-    windParameters.m_abOptions[kWindOptionBranchDirectional1] = true;
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+        for (int m = 0; m < 10; ++m)
+            for (int k = 0; k < 10; ++k)
+                parameters.m_sParams.m_afOscillation[m][k] = 0.25f * float(m + k);
+        parameters.m_sParams.m_afGlobalDistance[9] = 0.5f;
+        parameters.m_fMaxBranchLevel1Length = 3.0f;
+        parameters.m_abOptions[kWindOptionBranchDirectional1] = true;
+    });
     TreeDatabase trees;
     trees.GetTreePrototypes().push_back(TreePrototype());
     TreeInstance tree;

@@ -929,7 +929,8 @@ protected:
         m_Asset->SetMaterialID(WindMaterial(windQuality));
         m_Billboard->SetBillboard(m_Asset->GetInstanceID());
         m_WindAsset = Keep(NewObject<SpeedTreeWindAsset>());
-        m_WindAsset->m_Wind.EditParameters().m_sParams.m_fStrengthResponse = 0.0f; // strength changes land at once
+        // Strength changes land at once.
+        m_WindAsset->m_Wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fStrengthResponse = 0.0f; });
         m_WindAsset->OnLoaded(kDefaultAwakeFromLoad);
         for (GameObject* holder : {m_B->GetGameObject(), billboardObject})
         {

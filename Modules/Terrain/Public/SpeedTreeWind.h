@@ -128,17 +128,22 @@ public:
     SpeedTreeWind() = default;
 
     const SpeedTreeWindParameters& GetParameters() const { return *this; }
-    // The parameter block to write. An advance keeps what it makes from the parameters alone
-    // (the table's parameter-only components and the curve points it samples between) and
-    // makes it again at the next advance after this is called: write through the reference
-    // before that advance, never keep it past one.
-    SpeedTreeWindParameters& EditParameters()
+    // Calls edit(parameters) to write the parameter block. An advance keeps what it makes from
+    // the parameters alone (the table's parameter-only components and the curve points it
+    // samples between); once edit returns, the next advance makes it again. The block is
+    // writable only inside edit, so no write can slip in after that advance unnoticed.
+    template<typename Edit>
+    void EditParameters(Edit&& edit)
     {
+        edit(static_cast<SpeedTreeWindParameters&>(*this));
         m_bKept = false;
-        return *this;
     }
     // Copies the parameter block; the run-time state stays.
-    void SetParams(const SpeedTreeWind& source) { EditParameters() = source.GetParameters(); }
+    void SetParams(const SpeedTreeWind& source)
+    {
+        static_cast<SpeedTreeWindParameters&>(*this) = source.GetParameters();
+        m_bKept = false;
+    }
     void SetTime(double time) { m_dLastTime = time; }
     // x, y, z: unit direction; w: strength (0 or more; clamped only for the table).
     void SetDirectionAndStrength(const Vector4f& wind);

@@ -205,10 +205,11 @@ constexpr int kWindAdvances = 10000;
 void BM_WindAdvance(benchmark::State& state)
 {
     SpeedTreeWind wind;
-    SpeedTreeWindParameters& parameters = wind.EditParameters();
-    for (int m = 0; m < 10; ++m)
-        for (int k = 0; k < 10; ++k)
-            parameters.m_sParams.m_afOscillation[m][k] = 0.1f * float(m + k);
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+        for (int m = 0; m < 10; ++m)
+            for (int k = 0; k < 10; ++k)
+                parameters.m_sParams.m_afOscillation[m][k] = 0.1f * float(m + k);
+    });
     double time = 0.0;
     for (auto _ : state)
     {
