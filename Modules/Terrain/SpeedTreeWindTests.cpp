@@ -10,6 +10,7 @@
 
 #include "Modules/Terrain/StoredFieldsTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
 
 namespace
@@ -350,7 +351,8 @@ bool SameFloat(float a, float b)
     return x == y || (std::isnan(a) && std::isnan(b));
 }
 
-// Every curve point p of a curve numbered c holds 10·c + p, so each sample names its curve.
+// Float i of the block holds 0.25·i + 0.5 from the curves on, so every curve point differs
+// from every other; the responses are short and the anchor terms keep their defaults.
 void NumberCurves(SpeedTreeWind& wind)
 {
     wind.EditParameters([](SpeedTreeWindParameters& parameters) {
@@ -361,6 +363,25 @@ void NumberCurves(SpeedTreeWind& wind)
         parameters.m_sParams.m_fDirectionResponse = 1.5f;
     });
 }
+
+// Whether table float i holds one of the ten phases, which run from a wind's first advance, so
+// that two winds with other histories differ there.
+bool IsPhaseComponent(int i)
+{
+    for (int vector : {kWindGlobal, kWindBranch, kWindLeaf1Ripple, kWindLeaf1Tumble, kWindLeaf2Ripple, kWindLeaf2Tumble, kWindFrondRipple})
+        if (i == 4 * vector)
+            return true;
+    for (int vector : {kWindBranch, kWindLeaf1Twitch, kWindLeaf2Twitch})
+        if (i == 4 * vector + 2)
+            return true;
+    return false;
+}
+
+// Allows the lane form again (the default) when a test that switches forms ends.
+struct SixteenLanesRestored
+{
+    ~SixteenLanesRestored() { AllowWindSixteenLanes(true); }
+};
 } // namespace
 
 // Every parameter changed alone under a settled wind (each float of the block, each option)
@@ -410,15 +431,7 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
             late->Apply(wind);
         wind.Advance(true, 1002.0);
     };
-    bool isPhase[4 * kWindVectorCount] = {};
-    for (int vector : {kWindGlobal, kWindBranch, kWindLeaf1Ripple, kWindLeaf1Tumble, kWindLeaf2Ripple, kWindLeaf2Tumble, kWindFrondRipple})
-        isPhase[4 * vector] = true;
-    for (int vector : {kWindBranch, kWindLeaf1Twitch, kWindLeaf2Twitch})
-        isPhase[4 * vector + 2] = true;
-    struct SixteenLanesRestored
-    {
-        ~SixteenLanesRestored() { AllowWindSixteenLanes(true); }
-    } restored;
+    const SixteenLanesRestored restored;
     for (bool lanes : {false, true})
     {
         AllowWindSixteenLanes(lanes);
@@ -433,7 +446,7 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
                 run(changedLate, strength, &change);
                 run(fresh, strength, nullptr);
                 for (int i = 0; i < 4 * kWindVectorCount; ++i)
-                    ASSERT_TRUE(isPhase[i] || SameFloat(changedLate.GetShaderTable()[i], fresh.GetShaderTable()[i]))
+                    ASSERT_TRUE(IsPhaseComponent(i) || SameFloat(changedLate.GetShaderTable()[i], fresh.GetShaderTable()[i]))
                         << "parameter " << parameter << ", point " << point << ", lanes " << lanes << ": table float " << i << " "
                         << changedLate.GetShaderTable()[i] << " against " << fresh.GetShaderTable()[i];
                 for (int m = 0; m < 10; ++m)
@@ -533,10 +546,7 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {24.0, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_abOptions[kWindOptionBranchDirectional2] = true; }},
           {24.5}}},
     };
-    struct SixteenLanesRestored
-    {
-        ~SixteenLanesRestored() { AllowWindSixteenLanes(true); }
-    } restored;
+    const SixteenLanesRestored restored;
     for (const Case& c : cases)
     {
         SpeedTreeWind winds[2];
@@ -571,5 +581,117 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
                 ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << ", step " << step << ": direction " << i;
             ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << ", step " << step;
         }
+    }
+}
+
+// A settled wind steps only its phases while the time stays at or past the end of its last
+// transition. A time back inside a transition or before it, a NaN or infinite time, each gives
+// the table that a wind advanced straight there gives, in both forms, and so does the next
+// settled time after it.
+TEST_F(SpeedTreeWindTest, SettledWindFollowsATimeThatGoesBackOrJumps)
+{
+    struct Case
+    {
+        const char* name;
+        double time;
+    };
+    const Case cases[] = {
+        {"back inside both transitions", 0.8},
+        {"back to their start", 0.0},
+        {"back before their start", -5.0},
+        {"NaN", NAN},
+        {"infinite", INFINITY},
+        {"minus infinite", -INFINITY},
+        {"far ahead", 1e9},
+    };
+    // Both transitions run from 0 to 2 at most, so the advances at 1000 and 1001 are settled.
+    auto start = [] {
+        SpeedTreeWind wind;
+        NumberCurves(wind);
+        wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+            parameters.m_fMaxBranchLevel1Length = 2.0f;
+            parameters.BranchWindAnchor1 = 1.0f;
+        });
+        wind.Advance(true, 0.0);
+        wind.SetDirectionAndStrength(Vector4f(0.6f, 0.0f, 0.8f, 0.45f));
+        return wind;
+    };
+    auto expectSameTable = [](const SpeedTreeWind& settled, const SpeedTreeWind& straight, const char* name, bool lanes, const char* when) {
+        for (int i = 0; i < 4 * kWindVectorCount; ++i)
+            EXPECT_TRUE(IsPhaseComponent(i) || SameFloat(settled.GetShaderTable()[i], straight.GetShaderTable()[i]))
+                << name << ", lanes " << lanes << ", " << when << ": table float " << i << " " << settled.GetShaderTable()[i] << " against "
+                << straight.GetShaderTable()[i];
+        EXPECT_TRUE(SameFloat(settled.GetStrength(), straight.GetStrength())) << name << ", lanes " << lanes << ", " << when;
+    };
+    const SixteenLanesRestored restored;
+    for (bool lanes : {false, true})
+    {
+        AllowWindSixteenLanes(lanes);
+        for (const Case& c : cases)
+        {
+            SpeedTreeWind settled = start(), straight = start();
+            settled.Advance(true, 1000.0);
+            settled.Advance(true, 1001.0);
+            settled.Advance(true, c.time);
+            straight.Advance(true, c.time);
+            expectSameTable(settled, straight, c.name, lanes, "at the time");
+            settled.Advance(true, 1002.0);
+            straight.Advance(true, 1002.0);
+            expectSameTable(settled, straight, c.name, lanes, "settled again");
+        }
+    }
+}
+
+// Parameters read over a wind that has advanced (settled, so that it keeps the most) show at
+// its next advance as in a wind that had them from the start, through each reading visitor.
+TEST_F(SpeedTreeWindTest, ParametersReadOverAnAdvancedWindShowAtItsNextAdvance)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*read)(const StoredFields& stored, SpeedTreeWind& wind);
+    };
+    const Case cases[] = {
+        {"checked reader", [](const StoredFields& stored, SpeedTreeWind& wind) { return ReadStoredFields(stored, "SpeedTreeWind", wind); }},
+        {"stream reader",
+         [](const StoredFields& stored, SpeedTreeWind& wind) {
+             StreamReadTransfer reader(stored.bytes.data(), stored.bytes.size());
+             StreamReadFields fields(reader);
+             wind.TransferFields(fields);
+             return true;
+         }},
+    };
+    SpeedTreeWind source;
+    NumberCurves(source);
+    source.EditParameters([](SpeedTreeWindParameters& parameters) {
+        parameters.m_fMaxBranchLevel1Length = 3.0f;
+        parameters.BranchWindAnchor1 = 2.0f;
+        parameters.m_abOptions[kWindOptionBranchDirectional1] = true;
+    });
+    StoredFields stored;
+    StoreFields(source, "SpeedTreeWind", stored);
+    auto run = [](SpeedTreeWind& wind, const StoredFields* readBeforeLast, bool (*read)(const StoredFields&, SpeedTreeWind&)) {
+        wind.Advance(true, 0.0);
+        wind.SetDirectionAndStrength(Vector4f(0.6f, 0.0f, 0.8f, 0.45f));
+        wind.Advance(true, 1000.0);
+        wind.Advance(true, 1001.0);
+        if (readBeforeLast != nullptr)
+        {
+            ASSERT_TRUE(read(*readBeforeLast, wind));
+        }
+        wind.Advance(true, 1002.0);
+    };
+    for (const Case& c : cases)
+    {
+        SpeedTreeWind readLate, fromTheStart;
+        fromTheStart.SetParams(source);
+        run(readLate, &stored, c.read);
+        run(fromTheStart, nullptr, c.read);
+        ASSERT_EQ(std::memcmp(&readLate.GetParameters(), &source.GetParameters(), sizeof(SpeedTreeWindParameters)), 0) << c.name;
+        for (int i = 0; i < 4 * kWindVectorCount; ++i)
+            EXPECT_TRUE(IsPhaseComponent(i) || SameFloat(readLate.GetShaderTable()[i], fromTheStart.GetShaderTable()[i]))
+                << c.name << ": table float " << i << " " << readLate.GetShaderTable()[i] << " against " << fromTheStart.GetShaderTable()[i];
+        for (int m = 0; m < 10; ++m)
+            EXPECT_TRUE(SameFloat(readLate.GetPhaseSteps()[m], fromTheStart.GetPhaseSteps()[m])) << c.name << ": step " << m;
     }
 }
