@@ -39,12 +39,12 @@ Vector3f NormalizedOrZero(const Vector3f& v)
     return length > 0.0f ? v / length : Vector3f(0, 0, 0);
 }
 
-// A curve position for the table's strength: the points D and E with weight f of E.
+// A curve position for the table's strength: the points D and E with weight f of E. A sample
+// is (1 - f)·curve[D] + f·curve[E].
 struct CurvePosition
 {
     int d = 0, e = 0;
     float f = 0.0f;
-    float Sample(const float* curve) const { return (1.0f - f) * curve[d] + f * curve[e]; }
 };
 
 CurvePosition CurvePositionFor(float strength)
@@ -83,6 +83,18 @@ float TableStrength(float strength)
 float TwitchTerm(float frequency, float sharpness)
 {
     return frequency < kMinimumTwitchFrequency ? 0.0f : (1.0f / frequency) * sharpness * 10.0f;
+}
+
+// The scalar form's branch anchor row: the anchor's unit direction and its length, both zero
+// for an anchor that is not of positive length.
+void WriteAnchorRow(const Vector3f& anchor, float* row)
+{
+    const float anchorLength = Magnitude(anchor);
+    const Vector3f anchorUnit = anchorLength > 0.0f ? anchor / anchorLength : Vector3f(0, 0, 0);
+    row[0] = anchorUnit.x;
+    row[1] = anchorUnit.y;
+    row[2] = anchorUnit.z;
+    row[3] = anchorLength > 0.0f ? anchorLength : 0.0f;
 }
 
 // Where a parameter lies in the parameter block, in floats.
@@ -228,7 +240,7 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 Quarter(__m512 v)
     return _mm512_maskz_extractf32x4_ps(0xF, v, kQuarter);
 }
 
-// Sixteen samples between the kept curve points, as CurvePosition::Sample takes them.
+// Sixteen samples between the kept curve points, as the scalar form takes them.
 NUVRO_WIND_SIXTEEN_INLINE __m512 SampledLanes(const float* low, const float* high, __m512 lowWeight, __m512 highWeight)
 {
     return _mm512_add_ps(_mm512_mul_ps(lowWeight, _mm512_loadu_ps(low)), _mm512_mul_ps(highWeight, _mm512_loadu_ps(high)));
@@ -389,8 +401,8 @@ void SpeedTreeWind::KeepSegment(int low, int high)
 }
 
 // Whether what the advance kept is what the current parameters make: the parameter-only
-// components, the kept curve points and the anchor row. A write through a reference kept past
-// an advance breaks it.
+// components, the kept curve points and the anchor row. A write to the parameters that does not
+// mark the kept part stale breaks it.
 bool SpeedTreeWind::KeptPartMatchesParameters() const
 {
     if (!m_bKept)
@@ -410,10 +422,8 @@ bool SpeedTreeWind::KeptPartMatchesParameters() const
     }
     if (m_bAnchorKept)
     {
-        const Vector3f anchor = ComputeBranchAnchor();
-        const float anchorLength = Magnitude(anchor);
-        const Vector3f anchorUnit = anchorLength > 0.0f ? anchor / anchorLength : Vector3f(0, 0, 0);
-        const float row[4] = {anchorUnit.x, anchorUnit.y, anchorUnit.z, anchorLength > 0.0f ? anchorLength : 0.0f};
+        float row[4];
+        WriteAnchorRow(ComputeBranchAnchor(), row);
         for (int component = 0; component < 4; ++component)
             matches = matches && same(row[component], m_afShaderTable[kAnchorComponent + component]);
     }
@@ -428,14 +438,10 @@ void SpeedTreeWind::KeepDirectionAndAnchor(const Vector3f& blended)
         SameBits(blended.z, m_afBlendedDirection[2]))
         return;
     m_vDirection = NormalizedOrZero(blended);
-    const Vector3f anchor = ComputeBranchAnchor();
-    const float anchorLength = Magnitude(anchor);
-    const Vector3f anchorUnit = anchorLength > 0.0f ? anchor / anchorLength : Vector3f(0, 0, 0);
-    const float row[4] = {anchorUnit.x, anchorUnit.y, anchorUnit.z, anchorLength > 0.0f ? anchorLength : 0.0f};
     m_afShaderTable[TableComponent(kWindVector, 0)] = m_vDirection.x;
     m_afShaderTable[TableComponent(kWindVector, 1)] = m_vDirection.y;
     m_afShaderTable[TableComponent(kWindVector, 2)] = m_vDirection.z;
-    std::copy(row, row + 4, m_afShaderTable + kAnchorComponent);
+    WriteAnchorRow(ComputeBranchAnchor(), m_afShaderTable + kAnchorComponent);
     m_afBlendedDirection[0] = blended.x;
     m_afBlendedDirection[1] = blended.y;
     m_afBlendedDirection[2] = blended.z;
