@@ -25,7 +25,7 @@
 #define NUVRO_PACKED_AVX2 1
 #include <immintrin.h>
 #define NUVRO_PACKED_WIDE __attribute__((target("avx2")))
-#define NUVRO_PACKED_SIXTEEN __attribute__((target("avx512f,avx512bw")))
+#define NUVRO_PACKED_SIXTEEN __attribute__((target("avx512f,avx512bw,avx512dq")))
 #else
 #define NUVRO_PACKED_AVX2 0
 #endif
@@ -435,16 +435,17 @@ NUVRO_PACKED_WIDE uint64_t ConvertCodes16Wide(const uint8_t* from, uint64_t coun
 #endif
 
 #if NUVRO_PACKED_AVX2
-// Sixteen-lane forms of the float kernels below for processors with AVX-512 foundation and
-// byte-and-word instructions. Each lane runs the operations of the eight- and four-lane
-// forms, so the bits are the same. They take every item themselves: the items before a
-// 64-byte boundary of the stream they line up and those after the last whole step go
-// through masked loads and stores, so each step's stores (or loads) fill whole lines.
+// Sixteen-lane forms of the float kernels below for processors with AVX-512 foundation,
+// byte-and-word and doubleword-and-quadword instructions. Each lane runs the operations of
+// the eight- and four-lane forms, or ones that round the same, so the bits are the same.
+// They take every item themselves: the items before a 64-byte boundary of the stream they
+// line up and those after the last whole step go through masked loads and stores, so each
+// step's stores (or loads) fill whole lines.
 bool s_SixteenLanesAllowed = true;
 
 bool UseSixteenLanes()
 {
-    return UseWideLanes() && ProcessorHasSixteenLaneBytes() && s_SixteenLanesAllowed;
+    return UseWideLanes() && ProcessorHasSixteenLaneBytes() && ProcessorHasSixteenLaneQuadwords() && s_SixteenLanesAllowed;
 }
 
 // The items before the first 64-byte boundary of a stream of itemSize-byte items at
@@ -576,13 +577,16 @@ NUVRO_PACKED_SIXTEEN void ConvertCodes16Sixteen(const uint8_t* from, uint64_t co
     float* values = reinterpret_cast<float*>(to);
     const __m512d stepLanes = _mm512_set1_pd(step);
     const __m512d startLanes = _mm512_set1_pd(start);
-    // Each code becomes a double by an exact subtraction from 2^52 + code, which leaves the
-    // conversion unit only the rounding to float.
-    const __m512i twoTo52Bits = _mm512_set1_epi64(0x4330000000000000);
-    const __m512d twoTo52 = _mm512_castsi512_pd(twoTo52Bits);
+    const __m512d one = _mm512_set1_pd(1.0);
+    // The adding units also convert and take a share of the widening, so they bound this
+    // loop while the multiplying units wait. Each code becomes a double by one exact
+    // conversion of its 64-bit lane, and the start is added by a fused multiply-add of the
+    // product by one: product * 1 + start is rounded once, as the addition is (the start is
+    // never NaN here, so a NaN can only come from the product), so the bits are the same,
+    // and it runs on a multiplying unit.
     auto eight = [&](__m128i codes) NUVRO_PACKED_SIXTEEN {
-        const __m512d code = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(_mm512_maskz_cvtepu16_epi64(kAllEight, codes), twoTo52Bits)), twoTo52);
-        return _mm512_maskz_cvtpd_ps(kAllEight, _mm512_add_pd(_mm512_mul_pd(stepLanes, code), startLanes));
+        const __m512d code = _mm512_maskz_cvtepi64_pd(kAllEight, _mm512_maskz_cvtepu16_epi64(kAllEight, codes));
+        return _mm512_maskz_cvtpd_ps(kAllEight, _mm512_fmadd_pd(_mm512_mul_pd(stepLanes, code), one, startLanes));
     };
     auto masked = [&](uint64_t first, uint32_t mask) NUVRO_PACKED_SIXTEEN {
         const __m512i codes = _mm512_maskz_loadu_epi16(__mmask32(mask), from + first * 2);

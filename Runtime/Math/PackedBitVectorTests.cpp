@@ -489,7 +489,7 @@ TEST_P(PackedBitVectorLanes, TheFormInUseIsTheOneAllowed)
 {
     // Only a processor without a width may fall back from it.
     EXPECT_EQ(PackedVectorWideLanesInUse(), GetParam().wide && ProcessorHasEightLanes());
-    EXPECT_EQ(PackedVectorSixteenLanesInUse(), GetParam().sixteen && ProcessorHasEightLanes() && ProcessorHasSixteenLaneBytes());
+    EXPECT_EQ(PackedVectorSixteenLanesInUse(), GetParam().sixteen && ProcessorHasEightLanes() && ProcessorHasSixteenLaneBytes() && ProcessorHasSixteenLaneQuadwords());
 }
 
 TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)

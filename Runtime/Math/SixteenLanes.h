@@ -26,6 +26,18 @@ inline bool ProcessorHasSixteenLaneBytes()
 #endif
 }
 
+// Whether the sixteen-lane forms that also convert between 64-bit integers and doubles
+// (AVX-512 doubleword and quadword instructions) run here, asked once.
+inline bool ProcessorHasSixteenLaneQuadwords()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool supported = ProcessorHasSixteenLanes() && __builtin_cpu_supports("avx512dq");
+    return supported;
+#else
+    return false;
+#endif
+}
+
 // The lane widths one family of kernels may take: the widest forms this processor runs,
 // narrowed by the family's own switches, which tests turn off to run every width and
 // compare the results.
