@@ -838,6 +838,30 @@ public:
     }
     bool withCleanup = false;
 };
+
+// Fills its nodes after the jobs' with a counted reference on one record each and a
+// clean-up callback, as a custom provider's nodes hold theirs.
+class MaterialHoldingProvider : public CustomRenderNodeProvider
+{
+public:
+    MaterialHoldingProvider(SharedMaterialData* record, uint32_t count) : m_Record(record), m_Count(count) {}
+    uint32_t GetNodeCount() const override { return m_Count; }
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t start, const RenderNodeLodData&, const LightProbeContext*, PagedScratchBuffer&) override
+    {
+        for (uint32_t i = 0; i < m_Count; ++i)
+        {
+            RenderNode& node = queue.nodes[start + i];
+            node.materials = AcquireSharedMaterialData(m_Record);
+            node.materialKeys[0] = m_Record->stateKey << 1;
+            node.cleanupCallback = &CountNodeCleanup;
+        }
+        return start + m_Count;
+    }
+
+private:
+    SharedMaterialData* m_Record;
+    uint32_t m_Count;
+};
 } // namespace
 
 TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhateverFilledTheNodes)
@@ -845,7 +869,8 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
     // Kinds by letter: j job-filled (entries only), h holding its materials too, m filled
     // on the main thread, r refuses, c holding with a clean-up callback. Materials by
     // digit, 0 being the default material; runs of one material and changes at every node.
-    // Without a clean-up callback among the jobs' nodes, the queue releases those by record.
+    // Without a clean-up callback among the jobs' nodes, the queue releases those by record;
+    // a provider's nodes, after them all, hold references and callbacks of their own.
     struct Case
     {
         const char* kinds;
@@ -867,8 +892,11 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
     for (SharedMaterialData* record : records)
         baseline.push_back(record->GetRefCount());
 
+    // A provider's nodes come after the jobs' and the main thread's, and release their own.
+    MaterialHoldingProvider provider(records[2], 3);
+    CustomRenderNodeProvider* providers[] = {&provider};
     const auto checkFrame = [&](const std::string& label, bool jobNodesByRecord) {
-        PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
+        PrepareRenderNodeQueueEnd(Begin(provider.GetNodeCount()), providers, 1);
         std::map<const SharedMaterialData*, int> held;
         for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
         {
@@ -884,7 +912,8 @@ TEST_P(RenderNodeJobSplitTest, EveryMaterialsReferencesComeBackAfterFramesWhatev
         for (size_t r = 0; r < records.size(); ++r)
             EXPECT_EQ(baseline[r] + held[records[r]], records[r]->GetRefCount()) << label << ": material " << r << " while the nodes hold it";
         uint32_t jobNodes = 0;
-        while (jobNodes < m_Queue.GetNodeCount() && !static_cast<const NodeTestRenderer*>(m_Queue.nodes[jobNodes].renderer)->filledOnMainThread)
+        while (jobNodes < m_Queue.GetNodeCount() && m_Queue.nodes[jobNodes].renderer != nullptr &&
+               !static_cast<const NodeTestRenderer*>(m_Queue.nodes[jobNodes].renderer)->filledOnMainThread)
             ++jobNodes;
         EXPECT_EQ(jobNodesByRecord ? jobNodes : 0u, m_Queue.recordCountedEnd) << label << ": the nodes released by record";
         // The clean-up does not read the nodes it releases by record: given a clean-up
