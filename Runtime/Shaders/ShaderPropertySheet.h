@@ -202,10 +202,10 @@ protected:
     }
     void AssignTexture(const TexturePropertyName& name, const ShaderTextureSource* texture, bool resolved);
     void ClearTextureRecordAndSizes(const TexturePropertyName& name, int offset);
-    // Finds or adds the companion vector and writes its value.
     // A new values stamp, after the layout or the storage changed; the log notes every
     // write from then on only while the sheet owns its storage.
     void RenewValuesStamp();
+    // Finds or adds the companion vector and writes its value.
     void SetCompanion(const TexturePropertyName& name, int textureOffset, int which, const Vector4f& value);
     int FindCompanionIndex(int textureOffset, int which) const;
 
