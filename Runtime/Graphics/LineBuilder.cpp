@@ -328,7 +328,12 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
     }
     for (; i < e; ++i)
         PreparePoint(line, i, widthMultiplier, remembered);
-    const float total = LineBuilderLanes::SumDistances(line.segmentLengths, line.distances, e);
+    // A loop's last point has no segment: its distance is the one before, exactly, so that
+    // the closing point's place divided by the total is 1.
+    const int32_t summed = line.loop && e > 0 ? e - 1 : e;
+    const float total = LineBuilderLanes::SumDistances(line.segmentLengths, line.distances, summed);
+    if (summed < e && line.distances != nullptr)
+        line.distances[summed] = total;
 
     // A segment shorter than the line is wide bends both its ends' normals towards their
     // mean, so a dense polyline does not fold over itself. Each bend takes the bent normal

@@ -643,7 +643,11 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
             else
                 std::memcpy(distances + start, placed, size_t(inBlock) * sizeof(float));
         }
-        offset = offset + sums[kVectors - 1][kLanes - 1];
+        // The next block starts from the distance at this block's last point. In a block
+        // that is not whole that is not the top lane: the zeros above the line change the
+        // tree of sums that lane adds up, and with it the rounding.
+        const int32_t last = inBlock - 1;
+        offset = offset + sums[last / kLanes][last % kLanes];
     }
     return offset;
 }

@@ -568,6 +568,65 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
     }
 }
 
+// The total is the distance at the last point, bit for bit, also where the last block of
+// distances is not whole and the tree of sums of its top lane differs from its last point's.
+TEST(LineBuilder, TheSummedTotalIsTheLastPointsDistanceInEveryLaneWidth)
+{
+    const int32_t counts[] = {1, 5, 7, 12, 15, 16, 17, 23, 30, 31, 33, 45, 47, 61};
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (const int32_t count : counts)
+        {
+            std::vector<float> lengths, distances(size_t(count), -1.0f);
+            for (int32_t i = 0; i < count; ++i)
+                lengths.push_back(i == 0 ? 0.0f : 0.1f + float((i * 37) % 17) * 0.173f);
+            const float total = LineBuilderLanes::SumDistances(lengths.data(), distances.data(), count);
+            EXPECT_EQ(0, std::memcmp(&total, &distances.back(), sizeof(float))) << form.name << ", " << count << " points: " << total << " against " << distances.back();
+        }
+    }
+}
+
+// A stretched line's last point, and a loop's closing point, take u = 1 exactly: their
+// place is the line's whole length.
+TEST(LineBuilder, AStretchedLineEndsAtUOneInEveryLaneWidth)
+{
+    const struct
+    {
+        int points;
+        bool loop;
+    } cases[] = {
+        {8, false}, {10, false}, {17, false}, {43, false}, {63, false},
+        {12, true}, {20, true}, {26, true}, {42, true}, {55, true},
+    };
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (const auto& c : cases)
+        {
+            LineParameters parameters = UnitLine();
+            parameters.widthMultiplier = 0.7f;
+            parameters.textureMode = kLineTextureStretch;
+            std::vector<Vector3f> points = WobblyPoints(c.points);
+            const int32_t count = int32_t(points.size());
+            std::vector<uint8_t> bytes(LineBuilder::CountVertices(count, c.loop, 0, 0) * kLineVertexSize);
+            uint8_t* cursor = bytes.data();
+            LineBuilder::Build(cursor, parameters, TiltedView(), Matrix4x4f::identity, points.data(), nullptr, count, c.loop, 0.0f);
+            ASSERT_EQ(bytes.data() + bytes.size(), cursor);
+            for (size_t vertex = bytes.size() / kLineVertexSize - 2; vertex < bytes.size() / kLineVertexSize; ++vertex)
+            {
+                float u;
+                std::memcpy(&u, bytes.data() + vertex * kLineVertexSize + 16, sizeof(u));
+                EXPECT_EQ(1.0f, u) << form.name << ", " << c.points << (c.loop ? " points in a loop" : " points");
+            }
+        }
+    }
+}
+
 // The exact bytes of lines over every option, recorded from a build whose output was
 // checked piece by piece by the cases above and against the point-by-point writer: any
 // change to the geometry's arithmetic, its order or its vertex order shows here as a
