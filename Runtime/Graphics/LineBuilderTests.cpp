@@ -396,6 +396,32 @@ Matrix4x4f TiltedView()
     return Matrix4x4f(data);
 }
 
+// A width factor for each point: 0.5, 0.75 and 1 in turn.
+std::vector<float> CyclingWidths(int32_t count)
+{
+    std::vector<float> widths;
+    for (int32_t i = 0; i < count; ++i)
+        widths.push_back(0.5f + float(i % 3) * 0.25f);
+    return widths;
+}
+
+// The build matrix of a case, TiltedView or the identity, and its inverse as the output matrix.
+struct CaseMatrices
+{
+    Matrix4x4f build = Matrix4x4f::identity, output = Matrix4x4f::identity;
+};
+
+CaseMatrices MatricesOf(bool tilted)
+{
+    CaseMatrices matrices;
+    if (tilted)
+    {
+        matrices.build = TiltedView();
+        EXPECT_TRUE(Matrix4x4f::InvertGeneral(matrices.build, matrices.output));
+    }
+    return matrices;
+}
+
 // The options of a line. The rich curve has three keys with slopes, the plain one goes from
 // 1 to 0.5; gradient kind 0 is the default white, 1 three colours and two alphas, 2 one colour.
 LineParameters OptionParameters(float widthMultiplier, int32_t corners, int32_t caps, int32_t alignment, int32_t textureMode, int32_t gradientMode,
@@ -520,15 +546,10 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
             OptionParameters(c.widthMultiplier, c.corners, c.caps, c.alignment, c.textureMode, kGradientModeBlend, c.lit, c.richCurve, 1);
         const std::vector<Vector3f> points = WobblyPoints(c.points);
         const int32_t count = int32_t(points.size());
-        std::vector<float> widths;
-        for (int32_t i = 0; i < count; ++i)
-            widths.push_back(0.5f + float(i % 3) * 0.25f);
-        const Matrix4x4f view = c.tilted ? TiltedView() : Matrix4x4f::identity;
-        Matrix4x4f inverse = Matrix4x4f::identity;
-        if (c.tilted)
-        {
-            ASSERT_TRUE(Matrix4x4f::InvertGeneral(view, inverse));
-        }
+        const std::vector<float> widths = CyclingWidths(count);
+        const CaseMatrices matrices = MatricesOf(c.tilted);
+        const Matrix4x4f& view = matrices.build;
+        const Matrix4x4f& inverse = matrices.output;
         float length = 0.0f;
         const std::vector<uint8_t> expected =
             WritePointByPoint(parameters, view, inverse, points, c.widths ? widths.data() : nullptr, c.loop, c.depthBias, length);
@@ -683,15 +704,10 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
 
             std::vector<Vector3f> points = WobblyPoints(c.points, !c.noRepeatedPoints);
             const int32_t count = int32_t(points.size());
-            std::vector<float> widths;
-            for (int32_t i = 0; i < count; ++i)
-                widths.push_back(0.5f + float(i % 3) * 0.25f);
-            const Matrix4x4f view = c.tilted ? TiltedView() : Matrix4x4f::identity;
-            Matrix4x4f inverse = Matrix4x4f::identity;
-            if (c.tilted)
-            {
-                ASSERT_TRUE(Matrix4x4f::InvertGeneral(view, inverse));
-            }
+            const std::vector<float> widths = CyclingWidths(count);
+            const CaseMatrices matrices = MatricesOf(c.tilted);
+            const Matrix4x4f& view = matrices.build;
+            const Matrix4x4f& inverse = matrices.output;
 
             const uint32_t stride = c.lit ? kLineVertexLitSize : kLineVertexSize;
             const uint32_t expected = LineBuilder::CountVertices(count, c.loop, c.corners, c.caps);
