@@ -548,6 +548,7 @@ struct DownOneLane
 bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, float widthMultiplier,
                                       float remembered[3], int32_t& transformed, int32_t& prepared)
 {
+    DebugAssert(!line.loop && transformed >= kLanes && transformed % kLanes == 0 && transformed <= count && prepared == transformed - kLanes + 1);
     const float* m = build.m_Data;
     Lanes before[4];
     LoadQuads(line.points[transformed - kLanes], before[0], before[1], before[2], before[3]);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/LineParameters.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/EightLanes.h"
 #include "Runtime/Math/FourLanes.h"
 #include "Runtime/Math/SixteenLanes.h"
