@@ -402,6 +402,45 @@ TEST(GfxDeviceWorkerRun, UnknownIdsAreReportedWithThePreviousCommandAndTheRunGoe
     EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
 }
 
+// Only a first word from 0 to 255 starts a one-range draw's record; one at 256 or above, or a
+// negative one, is an id, whether an input is kept or not. Taken as a record, it would take
+// the seven words after it as the rest of a range.
+TEST(GfxDeviceWorkerRun, AFirstWordOutsideTheTopologiesIsAnId)
+{
+    const int32_t words[] = {256, 257, 10000, kGfxCmdLast + 1, -1, -256, INT32_MIN, INT32_MAX};
+    constexpr int kScissorsAfter = 8;
+    for (const int32_t word : words)
+    {
+        for (const bool kept : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "first word " << word << (kept ? ", an input kept" : ""));
+            ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
+            GfxCommandWriter writer(recorded);
+            if (kept)
+            {
+                VertexStreamSource streams[1];
+                DrawBuffersRange range;
+                writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
+                    static_cast<VertexDeclaration*>(nullptr));
+            }
+            writer.Write(word);
+            for (int i = 0; i < kScissorsAfter; ++i)
+                writer.WriteCommand<kGfxCmd_DisableScissor>();
+            writer.WriteCommand<kGfxCmd_Quit>();
+            std::vector<int32_t> stream(recorded.GetWritePosition() / sizeof(int32_t));
+            std::memcpy(stream.data(), recorded.GetReadBuffer(), stream.size() * sizeof(int32_t));
+            SteppedWorker stepped;
+            LogCapture capture;
+            stepped.Run(stream);
+            EXPECT_EQ(capture.Count("Gfx command not handled: " + std::to_string(word) + " "), 1);
+            EXPECT_EQ(capture.Records().size(), 1u);
+            EXPECT_EQ(stepped.device->drawnIndexCounts.size(), kept ? 1u : 0u);
+            EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), kScissorsAfter);
+            EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+        }
+    }
+}
+
 TEST(GfxDeviceWorkerRun, AQuitOnlyStreamEndsTheRunAndSignalsCompletion)
 {
     SteppedWorker stepped;
