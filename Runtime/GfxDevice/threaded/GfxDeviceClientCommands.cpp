@@ -631,6 +631,13 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
 GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) { return NUVRO_ON_REAL(GetScratchGfxBuffer(kind, vertexCount, outStride)); }
 namespace
 {
+// A one-range draw's record, the range alone, into the room the stream gave for it.
+[[gnu::always_inline]] inline void PutOneRangeDrawRecord(ThreadedStreamBuffer& stream, uint8_t* room, const DrawBuffersRange* range)
+{
+    PrefetchAheadOfRoom(room);
+    std::memcpy(room, range, sizeof(DrawBuffersRange));
+    stream.CommitWrite(kGfxOneRangeDrawRecordSize);
+}
 // Written with straight stores when it fits before the writer's quick limit; past it (or
 // with a topology the record cannot carry) the draw takes the out-of-line path, whose room
 // publishes when a batch is due and renews the limit. The caller's pointer to the range is
@@ -646,9 +653,7 @@ namespace
     std::memcpy(&topology, range, sizeof(topology));
     if (topology >= kGfxOneRangeDrawTopologyLimit)
         return false;
-    PrefetchAheadOfRoom(room);
-    std::memcpy(room, range, sizeof(DrawBuffersRange));
-    stream.CommitWrite(kGfxOneRangeDrawRecordSize);
+    PutOneRangeDrawRecord(stream, room, range);
     return true;
 }
 // Tells the compiler that `value` may have changed where it lies, so that it is read there
@@ -712,9 +717,7 @@ void GfxDeviceClient::DrawBuffersOtherwise(const GfxDrawInputIdentity* input, Gf
         {
             if (uint8_t* room = stream.GetWriteRoom(kGfxOneRangeDrawRecordSize, kGfxPublishBatchSize))
             {
-                PrefetchAheadOfRoom(room);
-                std::memcpy(room, ranges, sizeof(DrawBuffersRange));
-                stream.CommitWrite(kGfxOneRangeDrawRecordSize);
+                PutOneRangeDrawRecord(stream, room, ranges);
                 return;
             }
         }
