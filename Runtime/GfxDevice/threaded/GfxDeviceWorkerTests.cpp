@@ -585,10 +585,12 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
 
 // A one-range draw's record that is not all there when the render thread reaches it is
 // read in pieces, waiting for the rest, and draws as a whole one does: with its topology
-// and the rest of its range as written. The writer here publishes the rest from the
+// and the rest of its range as written, also where the record ends at the ring's end and
+// the command after it starts the next lap. The writer here publishes the rest from the
 // reader's wait.
 TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
 {
+    constexpr uint32_t kRingSize = 4096;
     const struct
     {
         const char* name;
@@ -600,48 +602,71 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        struct Late
+        for (const bool atTheRingsEnd : {false, true})
         {
-            GfxCommandWriter writer;
-            uint32_t words[8];
-            int wordsFirst;
-            bool published = false;
-        };
-        ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, 4096, kMemGfxThread);
-        Late late{GfxCommandWriter(ring), {}, c.wordsFirst};
-        VertexStreamSource streams[1];
-        DrawBuffersRange range;
-        range.indexCount = 1;
-        late.writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
-            static_cast<VertexDeclaration*>(nullptr));
-        const DrawBuffersRange later{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9};
-        std::memcpy(late.words, &later, sizeof(late.words));
-        for (int w = 0; w < c.wordsFirst; ++w)
-            late.writer.Write(late.words[w]);
-        late.writer.Submit();
-        ring.hookOwner = &late;
-        ring.readerWaitHook = [](ThreadedStreamBuffer* stream) {
-            Late& l = *static_cast<Late*>(stream->hookOwner);
-            if (l.published)
-                return;
-            l.published = true;
-            for (int w = l.wordsFirst; w < 8; ++w)
-                l.writer.Write(l.words[w]);
-            l.writer.WriteCommand<kGfxCmd_Quit>();
-            l.writer.Submit();
-        };
-        SteppedWorker stepped;
-        LogCapture capture;
-        stepped.worker.RunCommandBuffer(ring);
-        EXPECT_TRUE(late.published);
-        ASSERT_EQ(stepped.device->drawnInputs.size(), 2u);
-        // The range's eight fields follow the five leading values and the stream's two.
-        const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
-        ASSERT_EQ(drawn.size(), 15u);
-        EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.end()), (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
-        EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
-        EXPECT_EQ(capture.Records().size(), 0u);
+            SCOPED_TRACE(testing::Message() << c.name << (atTheRingsEnd ? ", at the ring's end" : ""));
+            struct Late
+            {
+                GfxCommandWriter writer;
+                uint32_t words[8];
+                int wordsFirst;
+                bool published = false;
+                // The reader's waits after the rest came: none when it reads what was
+                // written. Past a budget each gets a quit, so that a reader waiting for bytes
+                // never written fails the test instead of hanging it.
+                int waitsAfter = 0;
+            };
+            constexpr int kWaitBudget = 1000;
+            ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, kRingSize, kMemGfxThread);
+            Late late{GfxCommandWriter(ring), {}, c.wordsFirst};
+            VertexStreamSource streams[1];
+            DrawBuffersRange range;
+            range.indexCount = 1;
+            late.writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
+                static_cast<VertexDeclaration*>(nullptr));
+            int scissors = 0;
+            for (; atTheRingsEnd && ring.GetWritePosition() < kRingSize - kGfxOneRangeDrawRecordSize; ++scissors)
+                late.writer.WriteCommand<kGfxCmd_DisableScissor>();
+            ASSERT_EQ(ring.GetWritePosition() == kRingSize - kGfxOneRangeDrawRecordSize, atTheRingsEnd);
+            const DrawBuffersRange later{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9};
+            std::memcpy(late.words, &later, sizeof(late.words));
+            for (int w = 0; w < c.wordsFirst; ++w)
+                late.writer.Write(late.words[w]);
+            late.writer.Submit();
+            ring.hookOwner = &late;
+            ring.readerWaitHook = [](ThreadedStreamBuffer* stream) {
+                Late& l = *static_cast<Late*>(stream->hookOwner);
+                if (l.published)
+                {
+                    if (++l.waitsAfter > kWaitBudget)
+                    {
+                        l.writer.WriteCommand<kGfxCmd_Quit>();
+                        l.writer.Submit();
+                    }
+                    return;
+                }
+                l.published = true;
+                for (int w = l.wordsFirst; w < 8; ++w)
+                    l.writer.Write(l.words[w]);
+                l.writer.WriteCommand<kGfxCmd_Quit>();
+                l.writer.Submit();
+            };
+            SteppedWorker stepped;
+            LogCapture capture;
+            stepped.worker.RunCommandBuffer(ring);
+            EXPECT_TRUE(late.published);
+            EXPECT_EQ(late.waitsAfter, 0);
+            EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), scissors);
+            ASSERT_EQ(stepped.device->drawnInputs.size(), 2u);
+            // The range's eight fields follow the five leading values and the stream's two.
+            const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
+            ASSERT_EQ(drawn.size(), 15u);
+            EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.end()), (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
+            EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+            // The quit after a record at the end starts the next lap.
+            EXPECT_EQ(ring.GetReadBase(), atTheRingsEnd ? kRingSize : 0u);
+            EXPECT_EQ(capture.Records().size(), 0u);
+        }
     }
 }
 
