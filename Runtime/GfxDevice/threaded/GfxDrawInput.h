@@ -19,7 +19,8 @@ class VertexDeclaration;
 // topology, stands where a command's id would. Every id lies at or above
 // kGfxOneRangeDrawTopologyLimit and a topology written this way below it, so the first word
 // tells the reader what follows; the client writes the record and the worker hands it to
-// the device as it lies. A range of a larger topology travels as a counted command.
+// the device as it lies. A range of a larger (or negative) topology travels as a counted
+// command.
 inline constexpr uint32_t kGfxOneRangeDrawTopologyLimit = 256;
 inline constexpr uint32_t kGfxOneRangeDrawRecordSize = sizeof(DrawBuffersRange);
 static_assert(kGfxOneRangeDrawRecordSize == 32 && alignof(DrawBuffersRange) == 4 && offsetof(DrawBuffersRange, topology) == 0 && sizeof(GfxPrimitiveType) == 4,
