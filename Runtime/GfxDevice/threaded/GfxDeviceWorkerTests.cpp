@@ -31,6 +31,14 @@ struct SteppedWorker
     }
 };
 
+// A whole draw of one stream and `range`, which the worker keeps the input of.
+void WriteWholeDraw(GfxCommandWriter& writer, const DrawBuffersRange& range)
+{
+    const VertexStreamSource streams[1];
+    writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
+        static_cast<VertexDeclaration*>(nullptr));
+}
+
 // A property source with one matrix array of two elements and nothing else.
 class TwoMatrices : public GpuPropertyValues
 {
@@ -417,21 +425,15 @@ TEST(GfxDeviceWorkerRun, AFirstWordOutsideTheTopologiesIsAnId)
             ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
             GfxCommandWriter writer(recorded);
             if (kept)
-            {
-                VertexStreamSource streams[1];
-                DrawBuffersRange range;
-                writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
-                    static_cast<VertexDeclaration*>(nullptr));
-            }
+                WriteWholeDraw(writer, DrawBuffersRange());
             writer.Write(word);
             for (int i = 0; i < kScissorsAfter; ++i)
                 writer.WriteCommand<kGfxCmd_DisableScissor>();
             writer.WriteCommand<kGfxCmd_Quit>();
-            std::vector<int32_t> stream(recorded.GetWritePosition() / sizeof(int32_t));
-            std::memcpy(stream.data(), recorded.GetReadBuffer(), stream.size() * sizeof(int32_t));
+            ThreadedStreamBuffer read(recorded.GetReadBuffer(), recorded.GetWritePosition());
             SteppedWorker stepped;
             LogCapture capture;
-            stepped.Run(stream);
+            stepped.worker.RunCommandBuffer(read);
             EXPECT_EQ(capture.Count("Gfx command not handled: " + std::to_string(word) + " "), 1);
             EXPECT_EQ(capture.Records().size(), 1u);
             EXPECT_EQ(stepped.device->drawnIndexCounts.size(), kept ? 1u : 0u);
@@ -510,7 +512,6 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         SCOPED_TRACE(c.name);
         ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
         GfxCommandWriter writer(recorded);
-        VertexStreamSource streams[1];
         for (size_t i = 0; i < c.pieces.size(); ++i)
         {
             DrawBuffersRange ranges[2];
@@ -519,8 +520,7 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
             switch (c.pieces[i])
             {
                 case kWholeDraw:
-                    writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(ranges, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
-                        static_cast<VertexDeclaration*>(nullptr));
+                    WriteWholeDraw(writer, ranges[0]);
                     break;
                 case kOneRange:
                 case kTwoRanges:
@@ -619,11 +619,9 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
             constexpr int kWaitBudget = 1000;
             ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, kRingSize, kMemGfxThread);
             Late late{GfxCommandWriter(ring), {}, c.wordsFirst};
-            VertexStreamSource streams[1];
             DrawBuffersRange range;
             range.indexCount = 1;
-            late.writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
-                static_cast<VertexDeclaration*>(nullptr));
+            WriteWholeDraw(late.writer, range);
             int scissors = 0;
             for (; atTheRingsEnd && ring.GetWritePosition() < kRingSize - kGfxOneRangeDrawRecordSize; ++scissors)
                 late.writer.WriteCommand<kGfxCmd_DisableScissor>();
@@ -698,15 +696,13 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
             SCOPED_TRACE(testing::Message() << c.name << (records ? ", records" : ", counted"));
             ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
             GfxCommandWriter writer(recorded);
-            VertexStreamSource streams[1];
             DrawBuffersRange range;
             // The end of each command, by its number from 1.
             std::vector<uint32_t> ends = {0};
             // The number of each draw's command, by its index count.
             std::vector<int> drawCommands;
             range.indexCount = 0;
-            writer.WriteCommandWithArrays<kGfxCmd_DrawBuffers>(std::make_tuple(GfxArray(streams, 1), GfxArray(&range, 1)), static_cast<GfxBuffer*>(nullptr), 2u, 1u, 1u,
-                static_cast<VertexDeclaration*>(nullptr));
+            WriteWholeDraw(writer, range);
             ends.push_back(recorded.GetWritePosition());
             drawCommands.push_back(1);
             for (int i = 1; i <= c.oneRangeDraws; ++i)
