@@ -5,7 +5,8 @@
 //   workers, vs a plain recursive walk of the same tree that advances each node's time;
 //   packing and unpacking 100,000 floats in 16 bits vs a memcpy of them, and vs plain
 //   loops doing the same quantisation both ways.
-// After the usual table, a summary prints each pair's times and their ratio.
+// After the usual table, a summary prints each pair's times and their ratio (for the packed
+// pair and its memcpy, the medians of alternating rounds).
 
 #include <benchmark/benchmark.h>
 
@@ -149,7 +150,6 @@ void BM_PackUnpackFloats(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_PackUnpackFloats);
 
 void BM_MemcpyFloats(benchmark::State& state)
 {
@@ -162,7 +162,6 @@ void BM_MemcpyFloats(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_MemcpyFloats);
 
 // The same quantisation written as plain loops over the same data: the range by running
 // comparisons, 16-bit codes rounded half up from the clamped unit value (NaN as 0), and
@@ -203,6 +202,10 @@ BENCHMARK(BM_PlainQuantiseFloats);
 
 int main(int argc, char** argv)
 {
+    // The packed pair and the memcpy run in seven alternating rounds and are read by their
+    // medians: a memcpy of 400 KB takes from 3.7 to 6.3 us from one run to the next with the
+    // machine's load, so one run of each could put their ratio anywhere in a wide band.
+    RegisterAlternatingRounds({{"BM_PackUnpackFloats", &BM_PackUnpackFloats}, {"BM_MemcpyFloats", &BM_MemcpyFloats}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
         reporter.PrintPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
