@@ -69,6 +69,105 @@ TEST(SocketsTest, ADualStackHostSocketOnTheWildcardReceivesIPv4PeersAsMappedAddr
     EXPECT_TRUE(UdpSocket::WouldBlock());
 }
 
+// A read of one datagram (recvfrom) and a read of several (recvmmsg) hand the same bytes,
+// lengths and source address, and fail alike when nothing is waiting: an empty datagram
+// is one datagram of length 0, one longer than its area is cut to the area, and the
+// refusal a closed port's peer sends back for an earlier datagram is no read error.
+TEST(SocketsTest, ReadingOneDatagramOrManyHandsTheSameDatagrams)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> sizes;  // sent to the host, in order
+        bool toClosedPort;          // the host first sends to a port that nothing is bound to
+        size_t areaSize;
+        int expected;               // datagrams a read of four takes; -1 for nothing waiting
+    };
+    const Case cases[] = {
+        {"one", {6}, false, 64, 1},
+        {"three", {6, 7, 8}, false, 64, 3},
+        {"six, more than one read takes", {6, 6, 6, 6, 6, 6}, false, 64, 4},
+        {"an empty one", {0}, false, 64, 1},
+        {"an empty one between", {6, 0, 6}, false, 64, 3},
+        {"one longer than its area", {40}, false, 16, 1},
+        {"one as long as its area", {16}, false, 16, 1},
+        {"nothing", {}, false, 64, -1},
+        {"nothing, after a datagram to a closed port", {}, true, 64, -1},
+        {"one, after a datagram to a closed port", {6}, true, 64, 1},
+    };
+    for (const int count : {1, 4})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", read " + std::to_string(count) + " at a time");
+            int family = -1;
+            UdpSocket host(CreateDualStackBoundSocket("127.0.0.1", 0, &family));
+            ASSERT_TRUE(host.OwnsHandle());
+            UdpSocket peer;
+            alignas(sockaddr_storage) unsigned char destination[kSocketAddressAreaSize];
+            const int destinationLength = ResolveAddress("127.0.0.1", GetSocketPort(host.GetHandle()), destination, sizeof(destination), family);
+            ASSERT_GT(destinationLength, 0);
+            if (c.toClosedPort)
+            {
+                // A port just let go has nothing bound to it.
+                int closedFamily = -1;
+                const int closed = CreateDualStackBoundSocket("127.0.0.1", 0, &closedFamily);
+                ASSERT_GE(closed, 0);
+                alignas(sockaddr_storage) unsigned char nowhere[kSocketAddressAreaSize];
+                const int nowhereLength = ResolveAddress("127.0.0.1", GetSocketPort(closed), nowhere, sizeof(nowhere), closedFamily);
+                close(closed);
+                ASSERT_EQ(host.SendTo("lost", 4, reinterpret_cast<const sockaddr*>(nowhere), nowhereLength), 4);
+            }
+            std::vector<std::vector<unsigned char>> sent;
+            for (size_t size : c.sizes)
+            {
+                std::vector<unsigned char> bytes(size);
+                for (size_t b = 0; b < size; ++b)
+                    bytes[b] = static_cast<unsigned char>(sent.size() * 16 + b);
+                ASSERT_EQ(peer.SendTo(bytes.data(), size, reinterpret_cast<const sockaddr*>(destination), destinationLength), int(size));
+                sent.push_back(bytes);
+            }
+            if (!sent.empty())
+            {
+                ASSERT_TRUE(WaitReadable(host.GetHandle()));
+            }
+            // Loopback has queued every datagram by the time sendto returns.
+            std::vector<std::vector<unsigned char>> buffers(4, std::vector<unsigned char>(c.areaSize + 8, 0xEE));
+            std::vector<std::vector<unsigned char>> sources(4, std::vector<unsigned char>(kSocketAddressAreaSize));
+            std::vector<UdpSocket::DatagramArea> areas(4);
+            int received = 0;
+            for (int offset = 0; offset < 4;)
+            {
+                for (int i = offset; i < offset + count; ++i)
+                    areas[size_t(i)] = UdpSocket::DatagramArea{buffers[size_t(i)].data(), c.areaSize, reinterpret_cast<sockaddr*>(sources[size_t(i)].data()),
+                                                               kSocketAddressAreaSize, -7};
+                const int got = host.RecvMany(&areas[size_t(offset)], count);
+                if (got < 0)
+                {
+                    EXPECT_TRUE(UdpSocket::WouldBlock()) << std::strerror(errno);
+                    break;
+                }
+                EXPECT_GE(got, 1);
+                EXPECT_LE(got, count);
+                received = offset += got;
+                if (got < count)
+                    break;
+            }
+            EXPECT_EQ(received == 0 ? -1 : received, c.expected);
+            const std::string peerText = (family == AF_INET6 ? "::ffff:127.0.0.1:" : "127.0.0.1:") + std::to_string(GetSocketPort(peer.GetHandle()));
+            for (int i = 0; i < received; ++i)
+            {
+                const UdpSocket::DatagramArea& area = areas[size_t(i)];
+                const std::vector<unsigned char>& bytes = sent[size_t(i)];
+                const size_t kept = std::min(bytes.size(), c.areaSize);
+                EXPECT_EQ(area.length, int(kept)) << i;
+                EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + long(kept), buffers[size_t(i)].begin())) << i;
+                EXPECT_EQ(buffers[size_t(i)][c.areaSize], 0xEE) << "nothing is written past the area";
+                EXPECT_EQ(area.addressLength, family == AF_INET6 ? int(sizeof(sockaddr_in6)) : int(sizeof(sockaddr_in))) << i;
+                EXPECT_EQ(AddressToString(area.address, area.addressLength), peerText) << i;
+            }
+        }
+}
+
 TEST(SocketsTest, APortInUseFailsTheBindButStillReportsTheFamilyTried)
 {
     int family = -1;
