@@ -92,9 +92,15 @@ int RunBenchmarks(int argc, char** argv, const std::function<void(const PairRepo
     return 0;
 }
 
-void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds)
+void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds, const std::vector<int64_t>& arguments)
 {
     for (int round = 0; round < rounds; ++round)
-        for (const auto& [name, function] : sides)
-            benchmark::RegisterBenchmark(name, function);
+    {
+        if (arguments.empty())
+            for (const auto& [name, function] : sides)
+                benchmark::RegisterBenchmark(name, function);
+        for (const int64_t argument : arguments)
+            for (const auto& [name, function] : sides)
+                benchmark::RegisterBenchmark(name, function)->Arg(argument);
+    }
 }

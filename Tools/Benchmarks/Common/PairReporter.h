@@ -5,6 +5,7 @@
 // A name that ran several times (repetitions, or a row registered more than once so that
 // its runs alternate with its competitor's) stands for the median of its runs.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -47,4 +48,5 @@ int RunBenchmarks(int argc, char** argv, const std::function<void(const PairRepo
 using NamedBenchmark = std::pair<const char*, void (*)(benchmark::State&)>;
 // Registers the benchmarks one after the other, `rounds` times over, so that the two sides
 // of a pair run in turns and see the same load; the reporter takes each name's median.
-void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7);
+// With arguments, each round registers every side with each argument in turn.
+void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7, const std::vector<int64_t>& arguments = {});

@@ -139,44 +139,24 @@ void BM_FindMiss(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-using BenchmarkFunction = void (*)(benchmark::State&);
-struct Operation
-{
-    const char* name;
-    BenchmarkFunction engine;
-    BenchmarkFunction absl;
-    BenchmarkFunction std;
-};
-const Operation kOperations[] = {
-    {"BM_Insert", &BM_Insert<EngineMap>, &BM_Insert<AbslMap>, &BM_Insert<StdMap>},
-    {"BM_FindHit", &BM_FindHit<EngineMap>, &BM_FindHit<AbslMap>, &BM_FindHit<StdMap>},
-    {"BM_FindHitRandom", &BM_FindHitRandom<EngineMap>, &BM_FindHitRandom<AbslMap>, &BM_FindHitRandom<StdMap>},
-    {"BM_FindMiss", &BM_FindMiss<EngineMap>, &BM_FindMiss<AbslMap>, &BM_FindMiss<StdMap>},
-};
-const int64_t kCounts[] = {1000, 100000};
+const std::vector<int64_t> kCounts = {1000, 100000};
 
-void RegisterRow(const Operation& operation, const char* mapName, BenchmarkFunction function, int64_t count)
-{
-    benchmark::RegisterBenchmark((std::string(operation.name) + "<" + mapName + ">").c_str(), function)->Arg(count);
-}
+#define NUVRO_HASHMAP_ROW(Operation, Map) {#Operation "<" #Map ">", &Operation<Map>}
 
 // The engine's rows and abseil's run in alternating rounds, each standing for the median of
 // its rounds. A table of 100,000 keys lives in the level-3 cache, which the machine's other
 // work shares: as that work comes and goes, the same find there took 4 ns in one round and
 // over 30 ns in the next, so rows run far apart compare the machine's moments as much as the
 // maps. std::unordered_map's rows run once each, after them.
-constexpr int kRounds = 5;
 const bool s_RowsRegistered = [] {
-    for (int round = 0; round < kRounds; ++round)
-        for (const Operation& operation : kOperations)
-            for (int64_t count : kCounts)
-            {
-                RegisterRow(operation, "EngineMap", operation.engine, count);
-                RegisterRow(operation, "AbslMap", operation.absl, count);
-            }
-    for (const Operation& operation : kOperations)
-        for (int64_t count : kCounts)
-            RegisterRow(operation, "StdMap", operation.std, count);
+    RegisterAlternatingRounds({NUVRO_HASHMAP_ROW(BM_Insert, EngineMap), NUVRO_HASHMAP_ROW(BM_Insert, AbslMap),
+                                  NUVRO_HASHMAP_ROW(BM_FindHit, EngineMap), NUVRO_HASHMAP_ROW(BM_FindHit, AbslMap),
+                                  NUVRO_HASHMAP_ROW(BM_FindHitRandom, EngineMap), NUVRO_HASHMAP_ROW(BM_FindHitRandom, AbslMap),
+                                  NUVRO_HASHMAP_ROW(BM_FindMiss, EngineMap), NUVRO_HASHMAP_ROW(BM_FindMiss, AbslMap)},
+        5, kCounts);
+    RegisterAlternatingRounds({NUVRO_HASHMAP_ROW(BM_Insert, StdMap), NUVRO_HASHMAP_ROW(BM_FindHit, StdMap), NUVRO_HASHMAP_ROW(BM_FindHitRandom, StdMap),
+                                  NUVRO_HASHMAP_ROW(BM_FindMiss, StdMap)},
+        1, kCounts);
     return true;
 }();
 } // namespace
@@ -187,11 +167,11 @@ int main(int argc, char** argv)
     GetMemoryManager().InitializeMainThread();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
-        for (const Operation& operation : kOperations)
+        for (const char* operation : {"BM_Insert", "BM_FindHit", "BM_FindHitRandom", "BM_FindMiss"})
             for (int64_t count : kCounts)
             {
                 const std::string suffix = ">/" + std::to_string(count);
-                reporter.PrintPair(std::string(operation.name) + "<EngineMap" + suffix, std::string(operation.name) + "<AbslMap" + suffix);
+                reporter.PrintPair(std::string(operation) + "<EngineMap" + suffix, std::string(operation) + "<AbslMap" + suffix);
             }
     });
 }

@@ -215,13 +215,8 @@ void BM_CursorAcrossBlocks(benchmark::State& state)
 // seven alternating rounds, so that both see the same load (a copy that fits the
 // second-level cache takes a third more or less from one run to the next with the
 // machine), and the reporter takes each name's median.
-const bool s_RunRoundsRegistered = []() {
-    for (int round = 0; round < 7; ++round)
-        for (const int64_t count : {10000, 100000})
-        {
-            benchmark::RegisterBenchmark("BM_Memcpy", &BM_Memcpy)->Arg(count);
-            benchmark::RegisterBenchmark("BM_StreamReadRun", &BM_StreamReadRun)->Arg(count);
-        }
+const bool s_RunRoundsRegistered = [] {
+    RegisterAlternatingRounds({{"BM_Memcpy", &BM_Memcpy}, {"BM_StreamReadRun", &BM_StreamReadRun}}, 7, {10000, 100000});
     return true;
 }();
 BENCHMARK(BM_StreamRead)->Arg(10000)->Arg(100000);
