@@ -68,6 +68,19 @@ void Fill(Map& map, const std::vector<int32_t>& keys)
         map.Insert(key, &map);
 }
 
+// Untimed, once a row: the map holds each key with its value and nothing else, so that
+// every map's row does the same work: the hits find, the misses do not.
+template<typename Map>
+bool HoldsExactly(Map& map, const std::vector<int32_t>& keys, benchmark::State& state)
+{
+    bool holds = map.map.size() == keys.size();
+    for (int32_t key : keys)
+        holds = holds && map.Find(key) == &map && map.Find(-key) == nullptr;
+    if (!holds)
+        state.SkipWithError("the map does not hold exactly the keys inserted");
+    return holds;
+}
+
 template<typename Map>
 void BM_Insert(benchmark::State& state)
 {
@@ -77,7 +90,8 @@ void BM_Insert(benchmark::State& state)
     {
         Map map;
         Fill(map, keys);
-        benchmark::DoNotOptimize(map.map.size());
+        if (!HoldsExactly(map, keys, state))
+            return;
     }
     for (auto _ : state)
     {
@@ -95,6 +109,8 @@ void BM_FindHit(benchmark::State& state)
     const std::vector<int32_t> keys = MakeKeys(state.range(0));
     Map map;
     Fill(map, keys);
+    if (!HoldsExactly(map, keys, state))
+        return;
     for (auto _ : state)
     {
         for (int32_t key : keys)
@@ -112,6 +128,8 @@ void BM_FindHitRandom(benchmark::State& state)
     const std::vector<int32_t> keys = MakeKeys(state.range(0));
     Map map;
     Fill(map, keys);
+    if (!HoldsExactly(map, keys, state))
+        return;
     std::mt19937 random(23);
     std::vector<int32_t> lookups(size_t(1) << 20);
     for (int32_t& lookup : lookups)
@@ -130,6 +148,8 @@ void BM_FindMiss(benchmark::State& state)
     const std::vector<int32_t> keys = MakeKeys(state.range(0));
     Map map;
     Fill(map, keys);
+    if (!HoldsExactly(map, keys, state))
+        return;
     for (auto _ : state)
     {
         // Positive keys are never present.

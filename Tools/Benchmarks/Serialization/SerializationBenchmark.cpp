@@ -77,10 +77,32 @@ struct AlignedCopy
     uint8_t* destination;
 };
 
+// Untimed, once a row: the copy or read left the source's bytes in the destination.
+bool CopiedWhole(const AlignedCopy& copy, bool readSucceeded, benchmark::State& state)
+{
+    if (readSucceeded && std::memcmp(copy.destination, copy.source, copy.size) == 0)
+        return true;
+    state.SkipWithError("the destination does not hold the source's bytes");
+    return false;
+}
+
+// Untimed, once a row: a reader that took every value without failing summed the field
+// values 0, 1, ..., count - 1.
+bool SummedEveryValue(const StreamReadTransfer& reader, int64_t sum, size_t count, benchmark::State& state)
+{
+    if (!reader.HasFailed() && sum == int64_t(count) * int64_t(count - 1) / 2)
+        return true;
+    state.SkipWithError("the reader did not take every value");
+    return false;
+}
+
 void BM_Memcpy(benchmark::State& state)
 {
     const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
     AlignedCopy copy(fields);
+    std::memcpy(copy.destination, copy.source, copy.size);
+    if (!CopiedWhole(copy, true, state))
+        return;
     for (auto _ : state)
     {
         std::memcpy(copy.destination, copy.source, copy.size);
@@ -97,6 +119,11 @@ void BM_StreamReadRun(benchmark::State& state)
     const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
     AlignedCopy copy(fields);
     int32_t* values = reinterpret_cast<int32_t*>(copy.destination);
+    {
+        StreamReadTransfer reader(copy.source, copy.size);
+        if (!CopiedWhole(copy, reader.ReadRun(values, fields.names.size()), state))
+            return;
+    }
     for (auto _ : state)
     {
         StreamReadTransfer reader(copy.source, copy.size);
@@ -113,6 +140,13 @@ void BM_StreamRead(benchmark::State& state)
 {
     const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
     const size_t count = fields.names.size();
+    {
+        StreamReadTransfer reader(fields.bytes.data(), fields.bytes.size());
+        int64_t sum = 0;
+        reader.ReadEach<int32_t>(count, [&sum](int32_t value) { sum += value; });
+        if (!SummedEveryValue(reader, sum, count, state))
+            return;
+    }
     for (auto _ : state)
     {
         StreamReadTransfer reader(fields.bytes.data(), fields.bytes.size());
@@ -130,6 +164,14 @@ void BM_StreamReadValueByValue(benchmark::State& state)
     // The count in a local, as a reader of a stored count holds it: the field list's size
     // would be loaded again after every read, which stores the cursor through a pointer.
     const size_t count = fields.names.size();
+    {
+        StreamReadTransfer reader(fields.bytes.data(), fields.bytes.size());
+        int64_t sum = 0;
+        for (size_t i = 0; i < count; ++i)
+            sum += reader.Read<int32_t>();
+        if (!SummedEveryValue(reader, sum, count, state))
+            return;
+    }
     for (auto _ : state)
     {
         StreamReadTransfer reader(fields.bytes.data(), fields.bytes.size());
