@@ -740,7 +740,9 @@ TEST_P(PackedBitVectorLanes, SixteenBitRunsOfEveryLengthKeepTheItemRuleToTheirLa
     constexpr float kUntouched = 12345.0f;
     for (const auto& c : cases)
     {
-        std::vector<float> source(100);
+        // The longest step takes 64 items after at most 31 that line up its stores; then
+        // come a step of 32 and a masked tail of at most 31.
+        std::vector<float> source(31 + 3 * 64 + 32 + 31);
         for (size_t i = 0; i < source.size(); ++i)
             source[i] = c.item(i, float(int((i * 2654435761u) >> 18) % 2000 - 1000) / 7.0f);
         for (uint32_t count = 2; count <= source.size(); ++count)
