@@ -138,11 +138,52 @@ std::vector<float> PackedSource()
     return values;
 }
 
+// The same quantisation written as plain loops over the same data: the range by running
+// comparisons, 16-bit codes rounded half up from the clamped unit value (NaN as 0), and
+// the values back through double precision, as the packed vector defines them; without
+// the packed vector's bit stream, chunk shapes, start item or checks.
+void PlainQuantise(const std::vector<float>& values, std::vector<uint16_t>& codes, std::vector<float>& out)
+{
+    float minimum = INFINITY, maximum = -INFINITY;
+    for (float value : values)
+    {
+        minimum = value < minimum ? value : minimum;
+        maximum = value > maximum ? value : maximum;
+    }
+    const float range = maximum - minimum;
+    const float scale = range > 0 ? 1.0f / range : 0.0f;
+    for (int i = 0; i < kPackedValues; ++i)
+    {
+        float unit = (values[i] - minimum) * scale;
+        unit = unit > 0.0f ? unit : 0.0f;
+        unit = unit < 1.0f ? unit : 1.0f;
+        codes[i] = uint16_t(int32_t(65535.0f * unit + 0.5f));
+    }
+    benchmark::DoNotOptimize(codes.data());
+    const double step = double(range) / 65535.0;
+    for (int i = 0; i < kPackedValues; ++i)
+        out[i] = float(step * double(codes[i]) + double(minimum));
+    benchmark::DoNotOptimize(out.data());
+}
+
 void BM_PackUnpackFloats(benchmark::State& state)
 {
     const std::vector<float> values = PackedSource();
     std::vector<float> out(kPackedValues);
     PackedFloatVector vector;
+    {
+        // Untimed, once a row: the packed vector gives back the plain loops' values bit
+        // for bit, so that this row and its anchor are seen to do the same work.
+        PackFloats(vector, values.data(), 1, sizeof(float), kPackedValues, 16, false);
+        std::vector<uint16_t> plainCodes(kPackedValues);
+        std::vector<float> plainOut(kPackedValues);
+        PlainQuantise(values, plainCodes, plainOut);
+        if (!UnpackFloats(vector, out.data(), 1, sizeof(float), 0, -1) || std::memcmp(out.data(), plainOut.data(), out.size() * sizeof(float)) != 0)
+        {
+            state.SkipWithError("the packed vector does not give back the plain quantisation's values");
+            return;
+        }
+    }
     for (auto _ : state)
     {
         PackFloats(vector, values.data(), 1, sizeof(float), kPackedValues, 16, false);
@@ -163,10 +204,6 @@ void BM_MemcpyFloats(benchmark::State& state)
     }
 }
 
-// The same quantisation written as plain loops over the same data: the range by running
-// comparisons, 16-bit codes rounded half up from the clamped unit value (NaN as 0), and
-// the values back through double precision, as the packed vector defines them; without
-// the packed vector's bit stream, chunk shapes, start item or checks.
 void BM_PlainQuantiseFloats(benchmark::State& state)
 {
     const std::vector<float> values = PackedSource();
@@ -174,26 +211,7 @@ void BM_PlainQuantiseFloats(benchmark::State& state)
     std::vector<float> out(kPackedValues);
     for (auto _ : state)
     {
-        float minimum = INFINITY, maximum = -INFINITY;
-        for (float value : values)
-        {
-            minimum = value < minimum ? value : minimum;
-            maximum = value > maximum ? value : maximum;
-        }
-        const float range = maximum - minimum;
-        const float scale = range > 0 ? 1.0f / range : 0.0f;
-        for (int i = 0; i < kPackedValues; ++i)
-        {
-            float unit = (values[i] - minimum) * scale;
-            unit = unit > 0.0f ? unit : 0.0f;
-            unit = unit < 1.0f ? unit : 1.0f;
-            codes[i] = uint16_t(int32_t(65535.0f * unit + 0.5f));
-        }
-        benchmark::DoNotOptimize(codes.data());
-        const double step = double(range) / 65535.0;
-        for (int i = 0; i < kPackedValues; ++i)
-            out[i] = float(step * double(codes[i]) + double(minimum));
-        benchmark::DoNotOptimize(out.data());
+        PlainQuantise(values, codes, out);
         benchmark::ClobberMemory();
     }
 }
