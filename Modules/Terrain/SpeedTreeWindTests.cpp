@@ -364,6 +364,19 @@ void NumberCurves(SpeedTreeWind& wind)
     });
 }
 
+// A wind with numbered curves whose first branch level is long enough and anchored, so that
+// the anchor terms of its table count.
+SpeedTreeWind AnchoredNumberedWind()
+{
+    SpeedTreeWind wind;
+    NumberCurves(wind);
+    wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+        parameters.m_fMaxBranchLevel1Length = 2.0f;
+        parameters.BranchWindAnchor1 = 1.0f;
+    });
+    return wind;
+}
+
 // Whether table float i holds one of the ten phases, which run from a wind's first advance, so
 // that two winds with other histories differ there.
 bool IsPhaseComponent(int i)
@@ -412,15 +425,6 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
             });
         }
     };
-    auto make = [] {
-        SpeedTreeWind wind;
-        NumberCurves(wind);
-        wind.EditParameters([](SpeedTreeWindParameters& parameters) {
-            parameters.m_fMaxBranchLevel1Length = 2.0f;
-            parameters.BranchWindAnchor1 = 1.0f;
-        });
-        return wind;
-    };
     // Both transitions have run well before t = 1000, so the last three advances are settled.
     auto run = [](SpeedTreeWind& wind, float strength, const Change* late) {
         wind.Advance(true, 0.0);
@@ -441,7 +445,7 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
             for (int parameter = 0; parameter < int(kFloats) + kWindOptionCount; ++parameter)
             {
                 const Change change{parameter};
-                SpeedTreeWind changedLate = make(), fresh = make();
+                SpeedTreeWind changedLate = AnchoredNumberedWind(), fresh = AnchoredNumberedWind();
                 change.Apply(fresh);
                 run(changedLate, strength, &change);
                 run(fresh, strength, nullptr);
@@ -606,12 +610,7 @@ TEST_F(SpeedTreeWindTest, SettledWindFollowsATimeThatGoesBackOrJumps)
     };
     // Both transitions run from 0 to 2 at most, so the advances at 1000 and 1001 are settled.
     auto start = [] {
-        SpeedTreeWind wind;
-        NumberCurves(wind);
-        wind.EditParameters([](SpeedTreeWindParameters& parameters) {
-            parameters.m_fMaxBranchLevel1Length = 2.0f;
-            parameters.BranchWindAnchor1 = 1.0f;
-        });
+        SpeedTreeWind wind = AnchoredNumberedWind();
         wind.Advance(true, 0.0);
         wind.SetDirectionAndStrength(Vector4f(0.6f, 0.0f, 0.8f, 0.45f));
         return wind;
