@@ -83,10 +83,6 @@ public:
     // The 22 operations every engine class inherits, in dispatch-table order.
     virtual ~Object();
     virtual void CleanupBeforeDestroy() {}
-    // Run by a batch delete between the cleanup and the destructor: the object may give up
-    // one block it owns and would free in its destructor, answering it and its label, and
-    // the batch frees it later with the object's memory; null for none.
-    virtual void* ReleaseBlockForBatchFree(MemLabelId& label) { (void)label; return nullptr; }
     virtual void OnLoaded(int loadMode) { (void)loadMode; }
     virtual void ApplyQualitySettings() {}
     virtual void CheckConsistency() {}
@@ -106,6 +102,12 @@ public:
     virtual void RemapReferences(RemapTransfer& transfer) { (void)transfer; }
     virtual void BuildTypeTree(TypeTreeTransfer& transfer) { (void)transfer; }
     virtual void ReadWithTypeTree(CheckedReadTransfer& transfer) { (void)transfer; }
+
+    // Past the inherited operations, so that they keep their places in the table.
+    // Run by a batch delete between the cleanup and the destructor: the object may give up
+    // one block it owns and would free in its destructor, answering it and its label, and
+    // the batch frees it later with the object's memory; null for none.
+    virtual void* ReleaseBlockForBatchFree(MemLabelId& label) { (void)label; return nullptr; }
 
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
