@@ -84,6 +84,9 @@ public:
 
     // Reactor thread. Once a turn: sends the announcement when its interval has passed.
     void SendStep(uint32_t now);
+    // Reactor thread: whether a broadcast was handed over, so that a turn without one skips
+    // the step inline.
+    bool Sending() const { return m_Sending.load(std::memory_order_acquire) != nullptr; }
     // A datagram of request type 9 that reached the listening host.
     void Receive(Host& host, PacketBuffer& packet);
 

@@ -758,7 +758,7 @@ void ConnectionTable::SendPing(Connection& connection, uint32_t now)
     ping.sendTime = now;
     ping.echoedTime = connection.peerPingSendTime;
     ping.holdTime = connection.peerPingSendTime != 0 ? now - connection.peerPingArrivalTime : 0;
-    ping.overflowRate = m_OverflowRate;
+    ping.overflowRate = uint8_t(m_Library.Overflow().rate.load(std::memory_order_relaxed));
     ping.lossRate = connection.loss.LossRate();
     ping.peerSession = connection.peerSession;
     uint8_t bytes[kPingRequestSize];

@@ -267,8 +267,6 @@ public:
     // The generation of the host's slot, which the requests carry.
     void SetHostGeneration(uint8_t generation) { m_HostGeneration = generation; }
     void SetCompatibilityEntry(const CompatibilityEntry& entry) { m_Compatibility = entry; }
-    // The library's overflow drop rate, which pings report.
-    void SetOverflowRate(uint8_t percent) { m_OverflowRate = percent; }
     const TrafficCounters& HostTraffic() const { return m_Traffic; }
     EventBus& ReceivedEventPool() { return m_ReceivedEvents; }
     EventBus& SentEventPool() { return m_SentEvents; }
@@ -429,7 +427,6 @@ private:
     uint16_t m_SlotCount;
     std::unique_ptr<Connection[]> m_Connections;
     CompatibilityEntry m_Compatibility;
-    uint8_t m_OverflowRate = 0;
     uint16_t m_AcceptedSlot = 0;
     uint32_t m_MinTimerTimeout = 1;
     TrafficCounters m_Traffic;

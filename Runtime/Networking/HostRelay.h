@@ -49,6 +49,13 @@ public:
 
     // Reactor thread, every turn.
     void Upkeep(uint32_t now);
+    // Whether Upkeep has anything to do: not with no registration (none) or after one
+    // ended (failed), so that a turn of a host without a relay skips the call.
+    bool NeedsUpkeep() const
+    {
+        const int32_t state = State();
+        return state != kRelayNone && state != kRelayFailed;
+    }
     // The relay's answer to the registration or its disconnect, from source. Only datagrams
     // from the relay's own address count.
     void HandlePacket(const ReceivedPacketClass& sorted, const uint8_t* bytes, size_t length, const uint8_t* source, int32_t sourceLength);

@@ -102,12 +102,6 @@ bool Host::Open(const char* address, uint16_t port)
     return true;
 }
 
-void Host::RelayUpkeep(uint32_t now)
-{
-    if (relay != nullptr)
-        relay->Upkeep(now);
-}
-
 void Host::HandleRelayPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t)
 {
     if (relay != nullptr)

@@ -63,7 +63,11 @@ struct Host
     // Binds the host's socket; false (the reason logged) when it has none.
     bool Open(const char* address, uint16_t port);
     // The reactor's upkeep of the host's registration with a relay server, every turn.
-    void RelayUpkeep(uint32_t now);
+    void RelayUpkeep(uint32_t now)
+    {
+        if (relay != nullptr && relay->NeedsUpkeep())
+            relay->Upkeep(now);
+    }
     // The relay's answer to the host's registration, or its disconnect.
     void HandleRelayPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t now);
 

@@ -362,15 +362,6 @@ void NetLibraryManager::RunTimerPass(uint32_t now)
     ++m_TimerPassCount;
     RunCommandPass(now);
     RunWorkerTimers(now);
-    const uint8_t overflow = uint8_t(m_Overflow.rate.load(std::memory_order_relaxed));
-    HostTable& hosts = *m_Hosts;
-    const int used = hosts.UsedSlotCount();
-    for (int index = 0; index < used; ++index)
-    {
-        HostSlot& slot = hosts.Slot(index);
-        if (slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr)
-            slot.host->connections->SetOverflowRate(overflow);
-    }
 }
 
 void NetLibraryManager::FinishTurn(uint32_t now)
@@ -394,7 +385,8 @@ void NetLibraryManager::FinishTurn(uint32_t now)
 
 void NetLibraryManager::RunBroadcastStep(uint32_t now)
 {
-    m_Broadcast->SendStep(now);
+    if (m_Broadcast->Sending())
+        m_Broadcast->SendStep(now);
 }
 
 namespace
