@@ -21,12 +21,23 @@ namespace
 {
 // 1 stands for an absent source in the resolved-values keys; stamps start above it.
 constexpr uint64_t kAbsentSourceStamp = 1;
-std::atomic<uint64_t> s_NextValuesStamp{kAbsentSourceStamp + 1};
+// Each thread takes its stamps from a block of its own, so that a sheet copied or
+// rebuilt on every material write does not pay an atomic increment shared by all
+// threads; only taking a block is one.
+constexpr uint64_t kValuesStampsPerBlock = 1024;
+std::atomic<uint64_t> s_NextValuesStampBlock{kAbsentSourceStamp + 1};
+constinit thread_local uint64_t t_NextValuesStamp = 0;
+constinit thread_local uint64_t t_ValuesStampBlockEnd = 0;
 }
 
 uint64_t NewGpuValuesStamp()
 {
-    return s_NextValuesStamp.fetch_add(1, std::memory_order_relaxed);
+    if (t_NextValuesStamp == t_ValuesStampBlockEnd)
+    {
+        t_NextValuesStamp = s_NextValuesStampBlock.fetch_add(kValuesStampsPerBlock, std::memory_order_relaxed);
+        t_ValuesStampBlockEnd = t_NextValuesStamp + kValuesStampsPerBlock;
+    }
+    return t_NextValuesStamp++;
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -905,4 +906,30 @@ TEST_F(GpuProgramParamSetTest, EveryNotedRewriteReachesTheNextPack)
         rewrites(sources.global, {{"_C", 2}, {"_B", 0}, {"_B", 0}}, count);
         check("the global");
     }
+}
+
+// Packed images are kept by stamp, so two sources made on different threads must never
+// share one: stamps taken on several threads at once, each taking more than a thousand,
+// are all different and none is 0.
+TEST(GpuValuesStamp, StampsTakenOnManyThreadsAreAllDifferent)
+{
+    constexpr int kThreads = 4;
+    constexpr int kStampsPerThread = 2500;
+    std::vector<std::vector<uint64_t>> taken(kThreads + 1);
+    const auto take = [&](int thread) {
+        for (int i = 0; i < kStampsPerThread; ++i)
+            taken[size_t(thread)].push_back(NewGpuValuesStamp());
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back(take, thread);
+    take(kThreads);
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<uint64_t> all;
+    for (const std::vector<uint64_t>& stamps : taken)
+        all.insert(all.end(), stamps.begin(), stamps.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_NE(0u, all.front());
+    EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end())) << "a stamp handed out twice";
 }
