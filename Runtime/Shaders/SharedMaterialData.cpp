@@ -3,16 +3,54 @@
 #include <algorithm>
 
 #include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-// Released copies waiting to be reused. Their last holders push from any thread; the
-// main thread takes them when it copies. Beyond the pool's size a released copy is freed.
+// Released copies waiting to be reused, at most kPooledRecordCapacity in each of two
+// stacks; beyond that a released copy is freed. The main thread makes the copies, and a
+// copy it releases itself goes to a stack only it touches, without a lock: a material
+// written while a draw on the main thread holds its record takes no atomic operation for
+// the pool. Copies released on other threads go to a stack under a lock, which the main
+// thread looks into only when its own stack has no record of the label and the other
+// stack's count says it is not empty.
 constexpr int kPooledRecordCapacity = 16;
-SpinLock s_PoolLock;
-SharedMaterialData* s_PooledRecords[kPooledRecordCapacity];
-int s_PooledRecordCount = 0;
+
+struct RecordStack
+{
+    SharedMaterialData* records[kPooledRecordCapacity];
+    int count = 0;
+
+    bool Push(SharedMaterialData* record)
+    {
+        if (count == kPooledRecordCapacity)
+            return false;
+        records[count++] = record;
+        return true;
+    }
+    // The most recently released record of the label first: its storage is the likeliest
+    // to be warm.
+    SharedMaterialData* Take(MemLabelId label)
+    {
+        for (int i = count - 1; i >= 0; --i)
+        {
+            if (records[i]->GetMemoryLabel() == label)
+            {
+                SharedMaterialData* record = records[i];
+                records[i] = records[--count];
+                return record;
+            }
+        }
+        return nullptr;
+    }
+};
+
+RecordStack s_MainThreadRecords;
+SpinLock s_OtherThreadsLock;
+RecordStack s_OtherThreadsRecords;
+// The other stack's count as its last change under the lock left it.
+std::atomic<int> s_OtherThreadsRecordCount{0};
 } // namespace
 
 SharedMaterialData::SharedMaterialData(MemLabelId label) : properties(label), disabledPasses(label), tagOverrides(label), m_Label(label) {}
@@ -51,11 +89,17 @@ void SharedMaterialData::Destroy(SharedMaterialData* data)
 
 void SharedMaterialData::ReturnToPool(SharedMaterialData* data)
 {
+    if (CurrentThreadIsMainThread())
     {
-        SpinLock::AutoLock lock(s_PoolLock);
-        if (s_PooledRecordCount < kPooledRecordCapacity)
+        if (s_MainThreadRecords.Push(data))
+            return;
+    }
+    else
+    {
+        SpinLock::AutoLock lock(s_OtherThreadsLock);
+        if (s_OtherThreadsRecords.Push(data))
         {
-            s_PooledRecords[s_PooledRecordCount++] = data;
+            s_OtherThreadsRecordCount.store(s_OtherThreadsRecords.count, std::memory_order_relaxed);
             return;
         }
     }
@@ -64,19 +108,13 @@ void SharedMaterialData::ReturnToPool(SharedMaterialData* data)
 
 SharedMaterialData* SharedMaterialData::CreateCopy(const SharedMaterialData& other)
 {
-    SharedMaterialData* record = nullptr;
+    const bool mainThread = CurrentThreadIsMainThread();
+    SharedMaterialData* record = mainThread ? s_MainThreadRecords.Take(other.m_Label) : nullptr;
+    if (record == nullptr && (!mainThread || s_OtherThreadsRecordCount.load(std::memory_order_relaxed) != 0))
     {
-        SpinLock::AutoLock lock(s_PoolLock);
-        // The most recently released first: its storage is the likeliest to be warm.
-        for (int i = s_PooledRecordCount - 1; i >= 0; --i)
-        {
-            if (s_PooledRecords[i]->m_Label == other.m_Label)
-            {
-                record = s_PooledRecords[i];
-                s_PooledRecords[i] = s_PooledRecords[--s_PooledRecordCount];
-                break;
-            }
-        }
+        SpinLock::AutoLock lock(s_OtherThreadsLock);
+        record = s_OtherThreadsRecords.Take(other.m_Label);
+        s_OtherThreadsRecordCount.store(s_OtherThreadsRecords.count, std::memory_order_relaxed);
     }
     if (record == nullptr)
     {
@@ -84,8 +122,8 @@ SharedMaterialData* SharedMaterialData::CreateCopy(const SharedMaterialData& oth
         record->m_Destroy = &ReturnToPool;
         return record;
     }
-    // The count reached zero in its last holder's release, which the pool's lock ordered
-    // before this point: nobody else can see the record.
+    // The count reached zero in its last holder's release, which either ran on this
+    // thread or was ordered before this point by the lock: nobody else can see the record.
     record->m_RefCount.store(1, std::memory_order_relaxed);
     record->AssignContents(other);
     return record;
@@ -93,13 +131,20 @@ SharedMaterialData* SharedMaterialData::CreateCopy(const SharedMaterialData& oth
 
 void SharedMaterialData::FreePooledRecords()
 {
-    SharedMaterialData* records[kPooledRecordCapacity];
+    SharedMaterialData* records[2 * kPooledRecordCapacity];
     int count = 0;
+    if (CurrentThreadIsMainThread())
     {
-        SpinLock::AutoLock lock(s_PoolLock);
-        count = s_PooledRecordCount;
-        std::copy(s_PooledRecords, s_PooledRecords + count, records);
-        s_PooledRecordCount = 0;
+        std::copy(s_MainThreadRecords.records, s_MainThreadRecords.records + s_MainThreadRecords.count, records);
+        count = s_MainThreadRecords.count;
+        s_MainThreadRecords.count = 0;
+    }
+    {
+        SpinLock::AutoLock lock(s_OtherThreadsLock);
+        std::copy(s_OtherThreadsRecords.records, s_OtherThreadsRecords.records + s_OtherThreadsRecords.count, records + count);
+        count += s_OtherThreadsRecords.count;
+        s_OtherThreadsRecords.count = 0;
+        s_OtherThreadsRecordCount.store(0, std::memory_order_relaxed);
     }
     for (int i = 0; i < count; ++i)
         delete records[i];
@@ -107,8 +152,8 @@ void SharedMaterialData::FreePooledRecords()
 
 int SharedMaterialData::GetPooledRecordCount()
 {
-    SpinLock::AutoLock lock(s_PoolLock);
-    return s_PooledRecordCount;
+    SpinLock::AutoLock lock(s_OtherThreadsLock);
+    return (CurrentThreadIsMainThread() ? s_MainThreadRecords.count : 0) + s_OtherThreadsRecords.count;
 }
 
 void* SharedMaterialData::operator new(size_t size)

@@ -46,9 +46,11 @@ public:
     // A copy of other with a reference count of 1, in a record from the pool when one waits
     // there under other's memory label; the copy goes back to the pool when released.
     static SharedMaterialData* CreateCopy(const SharedMaterialData& other);
-    // Frees the records waiting in the pool (when the engine cleans up its objects).
+    // Frees the records waiting in the pool (when the engine cleans up its objects); those
+    // the main thread released only when called on the main thread.
     static void FreePooledRecords();
-    // Records waiting in the pool, for tests.
+    // Records waiting in the pool, for tests; those the main thread released count only
+    // when called on the main thread.
     static int GetPooledRecordCount();
 
     // Records live in the materials' memory, whoever creates them.

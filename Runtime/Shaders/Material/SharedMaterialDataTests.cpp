@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/SharedMaterialData.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -237,6 +238,35 @@ TEST(SharedMaterialDataRecord, ThePoolKeepsSixteenRecordsAndOnlyReusesOnesOfTheS
     EXPECT_EQ(15, SharedMaterialData::GetPooledRecordCount());
     ExpectSameContents(source, *copy, "same label");
     copy->Release();
+    SharedMaterialData::FreePooledRecords();
+    EXPECT_EQ(0, SharedMaterialData::GetPooledRecordCount());
+}
+
+// Draws on other threads release the copies there; the main thread's next copies take
+// them back, sixteen at most waiting, and they take every value of their new source.
+TEST(SharedMaterialDataRecord, CopiesReleasedOnOtherThreadsAreReusedByTheMainThread)
+{
+    SharedMaterialData::FreePooledRecords();
+    SharedMaterialData source;
+    FillRecord(source, 1.0f, 2, 2);
+    std::vector<SharedMaterialData*> copies;
+    for (int i = 0; i < 17; ++i)
+        copies.push_back(SharedMaterialData::CreateCopy(source));
+    std::thread([&] {
+        for (SharedMaterialData* copy : copies)
+            copy->Release();
+    }).join();
+    EXPECT_EQ(16, SharedMaterialData::GetPooledRecordCount()) << "the seventeenth is freed";
+
+    SharedMaterialData next;
+    FillRecord(next, 8.0f, 3, 0);
+    SharedMaterialData* reused = SharedMaterialData::CreateCopy(next);
+    EXPECT_NE(std::find(copies.begin(), copies.end(), reused), copies.end()) << "a copy released on the other thread";
+    EXPECT_EQ(15, SharedMaterialData::GetPooledRecordCount());
+    EXPECT_EQ(1, reused->GetRefCount());
+    ExpectSameContents(next, *reused, "reused from the other thread");
+    reused->Release();
+    EXPECT_EQ(16, SharedMaterialData::GetPooledRecordCount()) << "released on the main thread";
     SharedMaterialData::FreePooledRecords();
     EXPECT_EQ(0, SharedMaterialData::GetPooledRecordCount());
 }
