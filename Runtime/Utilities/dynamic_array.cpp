@@ -98,9 +98,8 @@ void dynamic_array_data::resize_zeroed(size_t count, bool exact, size_t elementS
     m_size = count;
 }
 
-void dynamic_array_data::assign(const void* first, const void* last, size_t elementSize, size_t alignment)
+void dynamic_array_data::assign(const void* first, size_t count, size_t elementSize, size_t alignment)
 {
-    size_t count = static_cast<size_t>(static_cast<const char*>(last) - static_cast<const char*>(first)) / elementSize;
     if (capacity() < count)
     {
         reserve(count, true, elementSize, alignment);
