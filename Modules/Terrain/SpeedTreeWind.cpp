@@ -73,6 +73,20 @@ float TransitionFraction(double time, double start, double end)
     return float(std::clamp((time - start) / (end - start), 0.0, 1.0));
 }
 
+// The time from which a transition from start to end has run its course, its fraction 1 at
+// every later time: none for a transition without duration (the blend lands on its target),
+// its end for end > start (time >= end makes the quotient at least 1, before the clamp), and
+// never otherwise (an end before the start, or a NaN).
+double CourseRunFrom(double start, double end)
+{
+    if (end == start)
+        return -std::numeric_limits<double>::infinity();
+    return end > start ? end : std::numeric_limits<double>::infinity();
+}
+
+// The settled-from time of a wind that has not settled: no time compares at least equal to it.
+constexpr double kNotSettled = std::numeric_limits<double>::quiet_NaN();
+
 // The strength the table and the curves see: clamped to [0, 1], NaN kept.
 float TableStrength(float strength)
 {
@@ -181,12 +195,9 @@ bool SameBits(float a, float b)
 }
 
 #if NUVRO_WIND_SIXTEEN_LANES
-bool s_WindSixteenLanesAllowed = true;
-
-bool UseWindSixteenLanes()
-{
-    return ProcessorHasSixteenLanes() && s_WindSixteenLanesAllowed;
-}
+// Asked once before main, so that an advance reads one flag. A wind advanced before it is set
+// takes the scalar form, which gives the same tables.
+bool s_UseWindSixteenLanes = ProcessorHasSixteenLanes();
 
 // The lanes of one sixteen-float table row that a family of components fills, and for a
 // pick, which lane of the source each of them takes.
@@ -265,6 +276,12 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
                               _mm512_maskz_permutexvar_ps(kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes));
 }
 
+// A direction in the first three lanes, zero in the fourth.
+NUVRO_WIND_SIXTEEN_INLINE __m128 LoadDirection(const Vector3f& direction)
+{
+    return _mm_insert_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&direction.x))), _mm_load_ss(&direction.z), 0x20);
+}
+
 // The length of the first three lanes and those lanes divided by it (zero when it is not
 // positive), with the sums in the order of the scalar dot product.
 NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
@@ -282,7 +299,7 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
 void AllowWindSixteenLanes(bool allowed)
 {
 #if NUVRO_WIND_SIXTEEN_LANES
-    s_WindSixteenLanesAllowed = allowed;
+    s_UseWindSixteenLanes = allowed && ProcessorHasSixteenLanes();
 #else
     (void)allowed;
 #endif
@@ -294,7 +311,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
     if (direction.x != m_vTargetDirection.x || direction.y != m_vTargetDirection.y || direction.z != m_vTargetDirection.z)
     {
         m_vTargetDirection = direction;
-        m_bSettled = false;
+        m_dSettledFrom = kNotSettled;
         // 0 for the same direction, 1 for the opposite one: a reversal takes the whole
         // response time, a tiny turn half of it.
         const float change = 1.0f - (Dot(m_vDirection, direction) + 1.0f) * 0.5f;
@@ -312,8 +329,9 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_dStrengthEndTime = m_dLastTime + double(response * change + response * 0.5f * (1.0f - change));
         m_fStrengthStart = m_fStrength;
         m_fTargetStrength = wind.w;
-        m_bSettled = false;
+        m_dSettledFrom = kNotSettled;
     }
+    m_dSettleTime = std::max(CourseRunFrom(m_dDirectionStartTime, m_dDirectionEndTime), CourseRunFrom(m_dStrengthStartTime, m_dStrengthEndTime));
 }
 
 bool SpeedTreeWind::IsInTransition() const
@@ -378,7 +396,7 @@ void SpeedTreeWind::KeepParameterComponents()
     m_iSegmentLow = m_iSegmentHigh = -1;
     m_bSampled = false;
     m_bAnchorKept = false;
-    m_bSettled = false;
+    m_dSettledFrom = kNotSettled;
     m_bKept = true;
 }
 
@@ -475,22 +493,11 @@ void SpeedTreeWind::SampleCurves(float strength)
     m_bSampled = true;
 }
 
-// A transition has run its course once its fraction is 1 for every later time: it has no
-// duration (the blend lands on its target) or the time has reached its end (for end > start,
-// time >= end makes the quotient at least 1, before the clamp).
+// From the settle time on both transitions have run their course, so an advance from there
+// gives the same table as the one before but for the phases.
 void SpeedTreeWind::NoteWhetherSettled(double time)
 {
-    double from = -std::numeric_limits<double>::infinity();
-    auto ranItsCourse = [&](double start, double end) {
-        if (end == start)
-            return true;
-        from = std::max(from, end);
-        return end > start && time >= end;
-    };
-    const bool direction = ranItsCourse(m_dDirectionStartTime, m_dDirectionEndTime);
-    const bool strength = ranItsCourse(m_dStrengthStartTime, m_dStrengthEndTime);
-    m_bSettled = direction && strength;
-    m_dSettledFrom = from;
+    m_dSettledFrom = time >= m_dSettleTime ? m_dSettleTime : kNotSettled;
 }
 
 void SpeedTreeWind::AdvancePhases(double dt)
@@ -521,14 +528,21 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     DebugAssertMsg(KeptPartMatchesParameters(), "what the wind keeps between advances differs from what its parameters make");
 
 #if NUVRO_WIND_SIXTEEN_LANES
-    if (UseWindSixteenLanes())
+    if (s_UseWindSixteenLanes)
     {
         AdvanceInSixteenLanes(time, dt);
         return;
     }
 #endif
+    AdvanceInScalars(time, dt);
+}
+
+// An enabled advance in scalar steps (kept apart from Advance, so that the lane form does not
+// pay for this one's stack frame).
+void SpeedTreeWind::AdvanceInScalars(double time, double dt)
+{
     // A settled wind blends to the same direction and strength as at the last advance.
-    if (m_bSettled && time >= m_dSettledFrom)
+    if (time >= m_dSettledFrom)
     {
         AdvancePhases(dt);
         return;
@@ -554,7 +568,7 @@ void SpeedTreeWind::Advance(bool enabled, double time)
 // components.
 NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
 {
-    if (m_bSettled && time >= m_dSettledFrom)
+    if (time >= m_dSettledFrom)
     {
         AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
         return;
@@ -566,14 +580,25 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     const __m128d ones = _mm_set1_pd(1.0);
     const __m128 fractions = _mm_cvtpd_ps(_mm_min_pd(ones, _mm_max_pd(_mm_setzero_pd(), _mm_div_pd(_mm_sub_pd(times, starts), _mm_sub_pd(ends, starts)))));
     const float u = m_dDirectionEndTime != m_dDirectionStartTime ? _mm_cvtss_f32(fractions) : 1.0f;
-    const Vector3f blended = BlendedDirection(u);
+    // The blend of BlendedDirection in the first three lanes (the fourth is not read).
+    const float g = 0.5f * u + 0.5f * u * u * (3.0f - 2.0f * u);
+    __m128 from = LoadDirection(m_vMidDirection), to = LoadDirection(m_vTargetDirection);
+    float h;
+    if (g < 0.5f)
+    {
+        h = 2.0f * g;
+        to = from;
+        from = LoadDirection(m_vDirectionStart);
+    }
+    else
+        h = (g - 0.5f) * 2.0f;
+    const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - h)), _mm_mul_ps(to, _mm_set1_ps(h)));
     m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime ? SmoothedStrength(_mm_cvtss_f32(_mm_movehdup_ps(fractions))) : m_fTargetStrength;
     const float strength = TableStrength(m_fStrength);
     float* table = m_afShaderTable;
 
-    const __m128 blendedLanes = _mm_setr_ps(blended.x, blended.y, blended.z, 0.0f);
     const __m128i sameDirection = _mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afBlendedDirection)));
-    if (!m_bAnchorKept || _mm_movemask_epi8(sameDirection) != 0xFFFF)
+    if (!m_bAnchorKept || (_mm_movemask_epi8(sameDirection) & 0xFFF) != 0xFFF)
     {
         __m128 length;
         const __m128 direction = NormalizedOrZeroLanes(blendedLanes, length);

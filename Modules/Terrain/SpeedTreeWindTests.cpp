@@ -641,6 +641,82 @@ TEST_F(SpeedTreeWindTest, SettledWindFollowsATimeThatGoesBackOrJumps)
     }
 }
 
+// A wind that keeps what it made (settled or not) gives at every advance the table of the same
+// wind made afresh from its parameters, in both forms, while transitions start one inside
+// another, after the other has settled, with no duration, backwards in time, or not at all.
+TEST_F(SpeedTreeWindTest, KeptWindFollowsTransitionsThatStartApart)
+{
+    struct Step
+    {
+        double time;
+        bool setWind = false;
+        Vector4f wind = Vector4f(0, 0, 0, 0);
+    };
+    struct Case
+    {
+        const char* name;
+        float strengthResponse, directionResponse;
+        std::vector<Step> steps;
+    };
+    const Vector4f east(1, 0, 0, 0.3f), eastStronger(1, 0, 0, 0.9f), north(0, 0, 1, 0.3f), northStronger(0, 0, 1, 0.9f);
+    const Case cases[] = {
+        {"a strength change inside a turn that ends first",
+         2.0f, 1.0f,
+         {{0.0}, {0.0, true, north}, {0.5}, {0.5, true, northStronger}, {0.9}, {1.2}, {1.6}, {2.0}, {2.4}, {3.0}, {3.1}}},
+        {"a turn inside a strength change that ends first",
+         1.0f, 4.0f,
+         {{0.0}, {0.0, true, eastStronger}, {0.2}, {0.2, true, Vector4f(0, 0, 1, 0.9f)}, {0.6}, {1.1}, {1.5}, {4.0}, {4.3}, {4.4}}},
+        {"a turn after the strength has settled",
+         1.0f, 1.0f,
+         {{0.0}, {0.0, true, eastStronger}, {1.5}, {2.0}, {2.0, true, northStronger}, {2.1}, {2.6}, {3.5}, {3.6}}},
+        {"the same wind again: no new transition",
+         1.0f, 1.0f,
+         {{0.0}, {0.0, true, north}, {2.0}, {2.0, true, north}, {2.5}, {3.0}}},
+        {"a strength change without duration while turning",
+         0.0f, 2.0f,
+         {{0.0}, {0.0, true, north}, {0.4}, {0.4, true, northStronger}, {0.5}, {1.0}, {3.0}, {3.5}}},
+        {"a negative response: the transition never runs its course (its fraction moves between its end and start)",
+         1.0f, -1.0f,
+         {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0)}, {1.0}, {5.0}, {-0.3}, {6.0}, {6.0, true, east}, {7.0}}},
+        {"time back into a transition that had settled",
+         1.0f, 1.0f,
+         {{0.0}, {0.0, true, northStronger}, {3.0}, {4.0}, {0.5}, {4.5}, {5.0}}},
+    };
+    const SixteenLanesRestored restored;
+    for (bool lanes : {false, true})
+    {
+        AllowWindSixteenLanes(lanes);
+        for (const Case& c : cases)
+        {
+            SpeedTreeWind kept = AnchoredNumberedWind();
+            kept.EditParameters([&](SpeedTreeWindParameters& parameters) {
+                parameters.m_sParams.m_fStrengthResponse = c.strengthResponse;
+                parameters.m_sParams.m_fDirectionResponse = c.directionResponse;
+            });
+            SpeedTreeWind fresh = kept;
+            for (size_t step = 0; step < c.steps.size(); ++step)
+            {
+                const Step& s = c.steps[step];
+                if (s.setWind)
+                {
+                    kept.SetDirectionAndStrength(s.wind);
+                    fresh.SetDirectionAndStrength(s.wind);
+                    continue;
+                }
+                kept.Advance(true, s.time);
+                // An edit that changes nothing still has the whole table made again.
+                fresh.EditParameters([](SpeedTreeWindParameters&) {});
+                fresh.Advance(true, s.time);
+                for (int i = 0; i < 4 * kWindVectorCount; ++i)
+                    ASSERT_TRUE(SameFloat(kept.GetShaderTable()[i], fresh.GetShaderTable()[i]))
+                        << c.name << ", lanes " << lanes << ", step " << step << ": table float " << i << " " << kept.GetShaderTable()[i]
+                        << " against " << fresh.GetShaderTable()[i];
+                ASSERT_TRUE(SameFloat(kept.GetStrength(), fresh.GetStrength())) << c.name << ", lanes " << lanes << ", step " << step;
+            }
+        }
+    }
+}
+
 // Parameters read over a wind that has advanced (settled, so that it keeps the most) show at
 // its next advance as in a wind that had them from the start, through each reading visitor.
 TEST_F(SpeedTreeWindTest, ParametersReadOverAnAdvancedWindShowAtItsNextAdvance)

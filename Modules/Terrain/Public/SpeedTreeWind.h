@@ -10,6 +10,7 @@
 // maximum length, then the 28 flags as one byte each; little-endian floats, no padding.
 
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -178,6 +179,7 @@ private:
     void NoteWhetherSettled(double time);
     Vector3f BlendedDirection(float u) const;
     float SmoothedStrength(float s) const;
+    [[gnu::noinline]] void AdvanceInScalars(double time, double dt);
     // An enabled advance in sixteen-float lanes: the same operations lane for lane as the
     // scalar steps, so the same bits.
     void AdvanceInSixteenLanes(double time, double dt);
@@ -209,14 +211,16 @@ private:
     // - for the blended direction m_afBlendedDirection, the direction and the anchor row in
     //   the table: a settled wind blends to the same bits every frame, and their three square
     //   roots and divisions in a row are the longest part of an advance;
-    // - m_bSettled when both transitions had run their course at the last advance, so that
-    //   from m_dSettledFrom on an advance gives the same table but for the phases (setting
-    //   another wind clears it).
+    // - m_dSettleTime, from which both transitions have run their course (worked out when one
+    //   starts), and m_dSettledFrom, the same once an advance at or after it has made the
+    //   table and NaN before: from then on an advance gives the same table but for the phases
+    //   (setting another wind or editing the parameters makes it NaN again).
     static constexpr int kKeptLanes = 32;
     float m_afSegmentLow[kKeptLanes] = {};
     float m_afSegmentHigh[kKeptLanes] = {};
     double m_adFrequencies[10] = {};
-    double m_dSettledFrom = 0.0;
+    double m_dSettleTime = -std::numeric_limits<double>::infinity();
+    double m_dSettledFrom = std::numeric_limits<double>::quiet_NaN();
     float m_afBlendedDirection[4] = {};
     float m_fSampledStrength = 0.0f;
     uint16_t m_uDirectionalLanes = 0;
@@ -225,7 +229,6 @@ private:
     bool m_bKept = false;
     bool m_bSampled = false;
     bool m_bAnchorKept = false;
-    bool m_bSettled = false;
 };
 
 // Whether advancing may use the processor's sixteen-lane instructions where it has them (on
