@@ -426,8 +426,6 @@ BENCHMARK(BM_DilationEngine)->Name("Engine/Dilation")->Unit(benchmark::kMillisec
 BENCHMARK(BM_DilationAnchor)->Name("Anchor/Dilation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedKeysEngine)->Name("Engine/SortedKeys")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedKeysAnchor)->Name("Anchor/SortedKeys")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamReadsEngine)->Name("Engine/StreamReads")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamReadsAnchor)->Name("Anchor/StreamReads")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedSceneEngine)->Name("Engine/UnchangedScene")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedSceneAnchor)->Name("Anchor/UnchangedScene")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlbedoUpdateEngine)->Name("Engine/AlbedoUpdate128")->Unit(benchmark::kMicrosecond);
@@ -438,6 +436,10 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().InitializeMainThread();
     CreateGlobalFileSystem();
+    // The stream's field loop is bound by the instructions it issues and slows down more
+    // than the anchor's reads when the host takes the core for a spell, so single runs of
+    // the two could read ratios far apart: they run in turns and the pair compares medians.
+    RegisterAlternatingRounds({{"Engine/StreamReads", &BM_StreamReadsEngine}, {"Anchor/StreamReads", &BM_StreamReadsAnchor}}, 5);
     int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintSides("Engine", "Anchor");
