@@ -363,6 +363,11 @@ uint32_t CombineRenderNodeBlocks(RenderNode* nodes, const JobRange* ranges, cons
     return 0;
 }
 
+int ConfigureRenderNodeBlocks(JobRange* blocks, int entries)
+{
+    return ConfigureBlockRanges(blocks, entries, CalculateJobCountForWorkers(entries, kMinRenderNodesPerJob, static_cast<int>(GetJobQueueConcurrentWorkerCount())));
+}
+
 int GetRenderNodeJobCount(const RenderNodePreparation* preparation)
 {
     return preparation != nullptr ? preparation->jobCount : 0;
@@ -566,7 +571,7 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
     const bool inPlace = ScheduledWorkRunsInPlace();
     if (visible > 0)
     {
-        preparation->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(preparation->blocks, static_cast<int>(visible), kMinRenderNodesPerJob);
+        preparation->blockCount = ConfigureRenderNodeBlocks(preparation->blocks, static_cast<int>(visible));
         preparation->jobCount = ConfigureRenderNodeJobs(*preparation, !inPlace);
     }
     const int contexts = std::max(preparation->jobCount, 1);

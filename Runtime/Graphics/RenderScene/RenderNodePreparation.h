@@ -165,6 +165,12 @@ void SetRenderNodeProjectorSource(RenderNodeProjectorSource* source);
 // wrote up to nextNodeIndex[n]. Closes the gaps between blocks by moving the last nodes
 // of the highest blocks that still have some; returns the filled count.
 uint32_t CombineRenderNodeBlocks(RenderNode* nodes, const JobRange* ranges, const uint32_t* nextNodeIndex, int blockCount);
+// Cuts `entries` visible entries into the blocks whose nodes the completion step keeps in
+// order; returns their count. Blocks follow the workers that can run beside the scheduling
+// thread (GetJobQueueConcurrentWorkerCount), as the cull's blocks do: workers past that
+// only take turns on the processors, and a split by them would give those processors
+// more, smaller jobs than the same processors get with fewer workers.
+int ConfigureRenderNodeBlocks(JobRange* blocks, int entries);
 // The number of jobs the preparation runs (0 without visible entries).
 int GetRenderNodeJobCount(const RenderNodePreparation* preparation);
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
@@ -666,7 +667,7 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
         // start, the gaps closed from the end of the last blocks, then the deferred
         // entries in order.
         JobRange blocks[kMaxRenderNodeJobs];
-        const int blockCount = ConfigureBlockRangesWithMinIndicesPerJob(blocks, kEntries, kMinRenderNodesPerJob);
+        const int blockCount = ConfigureRenderNodeBlocks(blocks, kEntries);
         std::vector<RenderNode> model(static_cast<size_t>(kEntries));
         uint32_t next[kMaxRenderNodeJobs];
         std::vector<int32_t> deferred;
@@ -721,6 +722,34 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
         CleanupJobSystem();
         SetJobWorkerCountOverride(-1);
     }
+}
+
+TEST(RenderNodeBlocks, WorkersBeyondTheProcessorsGiveTheBlocksOfTheWorkersThatCanRun)
+{
+    // Workers beyond the processors beside the scheduling thread only take turns on
+    // them, so the same processors get the same split whatever the worker count.
+    const auto blocksOf = [](int processors, int workers) {
+        ProcessorCountScope device(processors);
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        JobRange blocks[kMaxRenderNodeJobs];
+        const int count = ConfigureRenderNodeBlocks(blocks, 10000);
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+        std::vector<std::pair<int64_t, int64_t>> result;
+        for (int b = 0; b < count; ++b)
+            result.emplace_back(blocks[b].start, blocks[b].count);
+        return result;
+    };
+    const struct
+    {
+        int processors, workers, sameAsWorkers;
+    } cases[] = {{2, 2, 1}, {2, 6, 1}, {4, 8, 3}, {1, 2, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(blocksOf(c.processors, c.sameAsWorkers), blocksOf(c.processors, c.workers)) << c.workers << " workers on " << c.processors << " processors";
+    // More workers that can run do split more finely.
+    EXPECT_LT(blocksOf(8, 1).size(), blocksOf(8, 4).size());
 }
 
 namespace
