@@ -234,11 +234,11 @@ inline ParseResult ParseNextMessage(MessageParser& parser)
 {
     const uint8_t* cursor = parser.cursor;
     const size_t remaining = size_t(parser.end - cursor);
-    if (remaining >= 2)
+    if (remaining >= 2) [[likely]]
     {
         const uint8_t channel = cursor[0];
         const uint8_t length = cursor[1];
-        if (channel <= parser.highestPlainChannel && length < 0x80 && length <= remaining - 2)
+        if (channel <= parser.highestPlainChannel && length < 0x80 && length <= remaining - 2) [[likely]]
         {
             parser.cursor = cursor + 2 + length;
             parser.channel = channel;
@@ -249,8 +249,11 @@ inline ParseResult ParseNextMessage(MessageParser& parser)
         }
     }
     // The full reading works on a copy, so that the caller's parser never has its address
-    // taken and can stay in registers.
-    MessageParser full = parser;
+    // taken and can stay in registers. The copy holds the stream's state alone: the full
+    // reading sets every field of the message it finds, so the last message's fields are
+    // not carried into it and a loop of reads need not keep them.
+    MessageParser full(cursor, remaining, parser.highestChannel, parser.reliableIds);
+    full.error = parser.error;
     const ParseResult result = ParseNextMessageInFull(full);
     parser = full;
     return result;
