@@ -260,7 +260,10 @@ uint32_t LineBuilder::CountVertices(int32_t pointCount, bool loop, int32_t numCo
     return count <= kLineMaxVertices ? uint32_t(count) : 0;
 }
 
-float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, float widthMultiplier)
+namespace
+{
+// PreparePoints but for the mitres, which the caller works out.
+float PreparePointsAndNormals(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, float widthMultiplier)
 {
     const int32_t e = line.count;
     const int32_t first = line.loop ? 1 : 0;
@@ -358,12 +361,25 @@ float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, cons
         LineBuilderLanes::BendSections(line, starts, widthMultiplier, line.loop ? LoopFirstLength(line) : 0.0f);
     }
 
-    const int32_t mitreEnd = e - 2;
-    int32_t mitre = LineBuilderLanes::PrepareMitres(line, 0, mitreEnd);
+    return MaxFloat(total, 1e-6f);
+}
+
+// The mitre offsets of joints from `first` to the last.
+void PrepareMitresFrom(LinePoints& line, int32_t first)
+{
+    const int32_t mitreEnd = line.count - 2;
+    int32_t mitre = LineBuilderLanes::PrepareMitres(line, first, mitreEnd);
     mitre = LineBuilderLanes::PrepareMitresInFours(line, mitre, mitreEnd);
     for (; mitre < mitreEnd; ++mitre)
         PrepareMitre(line, mitre);
-    return MaxFloat(total, 1e-6f);
+}
+} // namespace
+
+float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, float widthMultiplier)
+{
+    const float total = PreparePointsAndNormals(line, build, positions, widthMultiplier);
+    PrepareMitresFrom(line, 0);
+    return total;
 }
 
 void LineBuilder::WriteVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
@@ -519,12 +535,21 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
 
     line.distances = places;
     const float widthMultiplier = parameters.widthMultiplier;
-    const float totalLength = PreparePoints(line, buildMatrix, positions, widthMultiplier);
+    const float totalLength = PreparePointsAndNormals(line, buildMatrix, positions, widthMultiplier);
+    // Interior points of a plain line without rounded corners go through the lanes in
+    // whole blocks from point 1, up to a loop's closing point, which reads the first
+    // position's width. The lanes work out those points' mitres themselves: only the
+    // joints of the points after them are prepared here.
+    const bool lit = parameters.generateLightingData;
+    const bool inLanes = !lit && line.numCornerVertices == 0;
+    const int32_t lanesEnd = loop ? e - 2 : e - 1;
+    const int32_t lanes = LineBuilderLanes::LaneCount();
+    const int32_t inLanesEnd = inLanes && lanesEnd > 1 ? 1 + (lanesEnd - 1) / lanes * lanes : 1;
+    PrepareMitresFrom(line, inLanesEnd - 1);
 
     const bool perSegment = parameters.textureMode == kLineTextureDistributePerSegment || parameters.textureMode == kLineTextureRepeatPerSegment;
     const bool scaled = parameters.textureMode == kLineTextureTile || parameters.textureMode == kLineTextureRepeatPerSegment;
     const float scale = perSegment ? float(e - 1) : totalLength;
-    const bool lit = parameters.generateLightingData;
     const int32_t firstPoint = loop ? 1 : 0;
     const int32_t endPoint = loop ? e - 1 : e;
     // The distances summed in the preparation become the places, in lanes but for the
@@ -578,19 +603,16 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
         }
     }
 
-    // Interior points of a plain line without rounded corners go through the lanes, up to
-    // a loop's closing point, which reads the first position's width.
-    const bool inLanes = !lit && line.numCornerVertices == 0;
-    const int32_t lanesEnd = loop ? e - 2 : e - 1;
     uint32_t packedBits;
     std::memcpy(&packedBits, &packed, sizeof(packedBits));
     const LinePlainPoints plain = {&line, &outputMatrix, curveWidths, us, oneColour ? nullptr : colours, packedBits, widths, loop ? 1 : 0, widthMultiplier, depthBias};
     uint8_t* out = cursor;
     for (int32_t i = firstPoint; i < endPoint; ++i)
     {
-        if (inLanes && i >= 1 && i < lanesEnd)
+        if (i == 1 && inLanesEnd > 1)
         {
             i = LineBuilderLanes::WritePlainPoints(out, plain, i, lanesEnd);
+            DebugAssert(i == inLanesEnd);
             if (i >= endPoint)
                 break;
         }

@@ -393,58 +393,6 @@ template<int J>
     StoreRecord<2>(to, parts);
 }
 
-// Plain vertices of interior points without rounded corners, kLanes points at a time from
-// `first` for as many whole blocks as end allows; returns the first point not written.
-// The vertices are transformed and interleaved in lanes and stored once in their layout.
-int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end)
-{
-    const LinePoints& line = *input.line;
-    const float* m = input.output->m_Data;
-    uint8_t* out = cursor;
-    // The colour's four bytes go into every lane as they are, by copies, never arithmetic.
-    float colourBits;
-    std::memcpy(&colourBits, &input.colour, sizeof(float));
-    Lanes oneColour;
-    for (int k = 0; k < kLanes; ++k)
-        oneColour[k] = colourBits;
-    int32_t i = first;
-    for (; i + kLanes <= end; i += kLanes)
-    {
-        const Lanes factor = input.widths != nullptr ? LoadLanes(input.widths + (i - input.widthShift)) : Lanes{} + 1.0f;
-        const Lanes width = LoadLanes(input.curveWidths + i) * input.widthMultiplier * factor;
-        Lanes x, y, z, w;
-        LoadQuads(line.points[i], x, y, z, w);
-        z = z + width * input.depthBias;
-        const Lanes h = width * 0.5f;
-        const Lanes offsets0 = LoadLanes(RowFloats(line.cornerOffsets, i - 1)), offsets1 = LoadLanes(RowFloats(line.cornerOffsets, i - 1) + kLanes);
-        const Lanes offsetX = Shuffle<Even32>(offsets0, offsets1), offsetY = Shuffle<Odd32>(offsets0, offsets1);
-        const Lanes firstX = x + offsetX * h, firstY = y + offsetY * h;
-        const Lanes secondX = x - offsetX * h, secondY = y - offsetY * h;
-        // The output matrix's MultiplyPoint3, row by row.
-        const Lanes firstOutX = firstX * m[0] + firstY * m[4] + z * m[8] + m[12];
-        const Lanes firstOutY = firstX * m[1] + firstY * m[5] + z * m[9] + m[13];
-        const Lanes firstOutZ = firstX * m[2] + firstY * m[6] + z * m[10] + m[14];
-        const Lanes secondOutX = secondX * m[0] + secondY * m[4] + z * m[8] + m[12];
-        const Lanes secondOutY = secondX * m[1] + secondY * m[5] + z * m[9] + m[13];
-        const Lanes secondOutZ = secondX * m[2] + secondY * m[6] + z * m[10] + m[14];
-        const Lanes colour = input.colours != nullptr ? LoadLanes(input.colours + i) : oneColour;
-        const Lanes u = LoadLanes(input.us + i);
-        const Lanes one = Lanes{} + 1.0f, zero = {};
-        // Each point's 48 bytes as three quads: (x, y, z, colour) (u, 1, x, y) (z, colour, u, 0).
-        Lanes quads[3][4];
-        InterleaveQuads(firstOutX, firstOutY, firstOutZ, colour, quads[0]);
-        InterleaveQuads(u, one, secondOutX, secondOutY, quads[1]);
-        InterleaveQuads(secondOutZ, colour, u, zero, quads[2]);
-        StoreRecords<0>(out, quads);
-        StoreRecords<1>(out, quads);
-        StoreRecords<2>(out, quads);
-        StoreRecords<3>(out, quads);
-        out += size_t(kLanes) * 2 * kLineVertexSize;
-    }
-    cursor = out;
-    return i;
-}
-
 // The build matrix applied to kLanes positions from `from`: each point's four rows, in the
 // sums and order of the point-by-point transform.
 [[gnu::always_inline]] inline void TransformRows(const float* m, const float* from, Lanes rows[4])
@@ -666,6 +614,40 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     y = Shuffle<Odd32>(lo, hi);
 }
 
+// The mitre offsets of kLanes joints k.. between their normals a = k + 1.. and
+// b = k + 2.., from the slopes sa and sb of those normals and the width ratios of points
+// k.., in the arithmetic of the joint-by-joint form.
+[[gnu::always_inline]] inline void MitreOffsetLanes(Lanes a0, Lanes a1, Lanes b0, Lanes b1, Lanes sa, Lanes sb, Lanes ratios, Lanes& offset0, Lanes& offset1)
+{
+    const Lanes limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
+    const Lanes ca = -a1 + sa * a0;
+    const Lanes cb = -b1 + sb * b0;
+    const Lanes x = (cb - ca) / (sa - sb);
+    const Lanes meetY = ca + sa * x;
+    const Lanes dx = b0 - a0, dy = b1 - a1;
+    const Lanes sx = a0 + b0, sy = a1 + b1;
+    const Lanes f = MinLanes(ClampLanes(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampLanes(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+    const Mask meets = AbsLanes(sa - sb) >= 1e-5f;
+    offset0 = meets ? -a0 + f * (x + a0) : -a0;
+    offset1 = meets ? -a1 + f * (meetY + a1) : -a1;
+
+    const Lanes offsetSquared = offset0 * offset0 + offset1 * offset1;
+    const Mask cut = offsetSquared > limit * limit;
+    const Lanes scale = limit / SquareRoot(offsetSquared);
+    offset0 = cut ? offset0 * scale : offset0;
+    offset1 = cut ? offset1 * scale : offset1;
+}
+
+// The slopes of normals k.. moved up a lane, for the first block of joints from k - 1:
+// joint k's second normal is joint k + 1's first, so each block's first slopes are the
+// block before's second ones moved up a lane, and only the first block works out both.
+[[gnu::always_inline]] inline Lanes FirstSlopesBefore(const LinePoints& line, int32_t k)
+{
+    Lanes a0, a1;
+    LoadNormalLanes(line, k, a0, a1);
+    return Shuffle<LastToFirst>(Lanes{}, SlopeLanes(a0, a1));
+}
+
 // The mitre offsets of joints first.. in whole blocks that end by `end`, in the arithmetic
 // of the joint-by-joint form; returns the first joint not done.
 int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
@@ -673,45 +655,99 @@ int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
     int32_t k = first;
     if (k + kLanes > end)
         return k;
-    // Joint k's second normal is joint k + 1's first: each block's first slopes are the
-    // block before's second ones moved up a lane, and only the first block works out both.
-    Lanes previousSb;
-    {
-        Lanes a0, a1;
-        LoadNormalLanes(line, k + 1, a0, a1);
-        previousSb = Shuffle<LastToFirst>(Lanes{}, SlopeLanes(a0, a1));
-    }
+    Lanes previousSb = FirstSlopesBefore(line, k + 1);
     for (; k + kLanes <= end; k += kLanes)
     {
         Lanes a0, a1, b0, b1;
         LoadNormalLanes(line, k + 1, a0, a1);
         LoadNormalLanes(line, k + 2, b0, b1);
-        const Lanes ratios = LoadLanes(line.widthRatios + k);
-        const Lanes limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
         const Lanes sb = SlopeLanes(b0, b1);
         const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
         previousSb = sb;
-
-        const Lanes ca = -a1 + sa * a0;
-        const Lanes cb = -b1 + sb * b0;
-        const Lanes x = (cb - ca) / (sa - sb);
-        const Lanes meetY = ca + sa * x;
-        const Lanes dx = b0 - a0, dy = b1 - a1;
-        const Lanes sx = a0 + b0, sy = a1 + b1;
-        const Lanes f = MinLanes(ClampLanes(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampLanes(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
-        const Mask meets = AbsLanes(sa - sb) >= 1e-5f;
-        Lanes offset0 = meets ? -a0 + f * (x + a0) : -a0;
-        Lanes offset1 = meets ? -a1 + f * (meetY + a1) : -a1;
-
-        const Lanes offsetSquared = offset0 * offset0 + offset1 * offset1;
-        const Mask cut = offsetSquared > limit * limit;
-        const Lanes scale = limit / SquareRoot(offsetSquared);
-        offset0 = cut ? offset0 * scale : offset0;
-        offset1 = cut ? offset1 * scale : offset1;
+        Lanes offset0, offset1;
+        MitreOffsetLanes(a0, a1, b0, b1, sa, sb, LoadLanes(line.widthRatios + k), offset0, offset1);
         const Lanes pairs[2] = {Shuffle<Zip32Lo>(offset0, offset1), Shuffle<Zip32Hi>(offset0, offset1)};
         std::memcpy(line.cornerOffsets[k], pairs, sizeof(pairs));
     }
     return k;
+}
+
+// The mitre offsets of points i.. (joints i - 1..), between normals i.. and i + 1..;
+// `previousSb` holds the slopes of normals i - 1.. moved up a lane and becomes those of
+// normals i + 1...
+[[gnu::always_inline]] inline void MitreOffsetBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& offsetX, Lanes& offsetY)
+{
+    Lanes a0, a1, b0, b1;
+    LoadNormalLanes(line, i, a0, a1);
+    LoadNormalLanes(line, i + 1, b0, b1);
+    const Lanes sb = SlopeLanes(b0, b1);
+    const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
+    previousSb = sb;
+    MitreOffsetLanes(a0, a1, b0, b1, sa, sb, LoadLanes(line.widthRatios + (i - 1)), offsetX, offsetY);
+}
+
+// Plain vertices of interior points without rounded corners, kLanes points at a time from
+// `first` for as many whole blocks as end allows; returns the first point not written.
+// Each block works out its points' mitre offsets from the normals and width ratios, as
+// PrepareMitresInLanes does, and uses them in lanes without storing them; the vertices are
+// transformed and interleaved in lanes and stored once in their layout.
+int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end)
+{
+    const LinePoints& line = *input.line;
+    const float* m = input.output->m_Data;
+    uint8_t* out = cursor;
+    // The colour's four bytes go into every lane as they are, by copies, never arithmetic.
+    float colourBits;
+    std::memcpy(&colourBits, &input.colour, sizeof(float));
+    Lanes oneColour;
+    for (int k = 0; k < kLanes; ++k)
+        oneColour[k] = colourBits;
+    int32_t i = first;
+    if (i + kLanes > end)
+        return i;
+    // Each block's mitres are worked out a block ahead, so that their divisions and square
+    // roots overlap with the block before's shuffles and stores instead of holding them up.
+    Lanes previousSb = FirstSlopesBefore(line, i);
+    Lanes offsetX, offsetY;
+    MitreOffsetBlock(line, i, previousSb, offsetX, offsetY);
+    for (; i + kLanes <= end; i += kLanes)
+    {
+        Lanes nextOffsetX = {}, nextOffsetY = {};
+        if (i + 2 * kLanes <= end)
+            MitreOffsetBlock(line, i + kLanes, previousSb, nextOffsetX, nextOffsetY);
+        const Lanes factor = input.widths != nullptr ? LoadLanes(input.widths + (i - input.widthShift)) : Lanes{} + 1.0f;
+        const Lanes width = LoadLanes(input.curveWidths + i) * input.widthMultiplier * factor;
+        Lanes x, y, z, w;
+        LoadQuads(line.points[i], x, y, z, w);
+        z = z + width * input.depthBias;
+        const Lanes h = width * 0.5f;
+        const Lanes firstX = x + offsetX * h, firstY = y + offsetY * h;
+        const Lanes secondX = x - offsetX * h, secondY = y - offsetY * h;
+        // The output matrix's MultiplyPoint3, row by row.
+        const Lanes firstOutX = firstX * m[0] + firstY * m[4] + z * m[8] + m[12];
+        const Lanes firstOutY = firstX * m[1] + firstY * m[5] + z * m[9] + m[13];
+        const Lanes firstOutZ = firstX * m[2] + firstY * m[6] + z * m[10] + m[14];
+        const Lanes secondOutX = secondX * m[0] + secondY * m[4] + z * m[8] + m[12];
+        const Lanes secondOutY = secondX * m[1] + secondY * m[5] + z * m[9] + m[13];
+        const Lanes secondOutZ = secondX * m[2] + secondY * m[6] + z * m[10] + m[14];
+        const Lanes colour = input.colours != nullptr ? LoadLanes(input.colours + i) : oneColour;
+        const Lanes u = LoadLanes(input.us + i);
+        const Lanes one = Lanes{} + 1.0f, zero = {};
+        // Each point's 48 bytes as three quads: (x, y, z, colour) (u, 1, x, y) (z, colour, u, 0).
+        Lanes quads[3][4];
+        InterleaveQuads(firstOutX, firstOutY, firstOutZ, colour, quads[0]);
+        InterleaveQuads(u, one, secondOutX, secondOutY, quads[1]);
+        InterleaveQuads(secondOutZ, colour, u, zero, quads[2]);
+        StoreRecords<0>(out, quads);
+        StoreRecords<1>(out, quads);
+        StoreRecords<2>(out, quads);
+        StoreRecords<3>(out, quads);
+        out += size_t(kLanes) * 2 * kLineVertexSize;
+        offsetX = nextOffsetX;
+        offsetY = nextOffsetY;
+    }
+    cursor = out;
+    return i;
 }
 
 // The places and u of points first.. in whole blocks that end by `end`, as the build
