@@ -40,26 +40,8 @@ size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t co
         return 0;
 
     const uint64_t position = Tell();
-    if (!IsBuffered(position, length))
-    {
-        uint64_t block = position / kBlockSize * kBlockSize;
-        if (position + length <= block + kBlockSize)
-        {
-            uint64_t read = 0;
-            const bool filled = m_File->Read(block, kBlockSize, m_Buffer, &read);
-            m_BufferStart = block;
-            m_BufferLength = filled ? std::min(read, kBlockSize) : 0;
-            // A short block moves to the end of the buffer, where the inline read's bound is.
-            if (m_BufferLength < kBlockSize)
-                std::memmove(m_Buffer + (kBlockSize - m_BufferLength), m_Buffer, size_t(m_BufferLength));
-            MoveTo(position);
-            if (!filled)
-            {
-                m_Ok = false;
-                return 0;
-            }
-        }
-    }
+    if (!FillBlockFor(position, length))
+        return 0;
     if (IsBuffered(position, length))
     {
         std::memcpy(destination, HeldBytes() + (position - m_BufferStart), size_t(length));
@@ -72,6 +54,52 @@ size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t co
     return TransferDirect(length, [&](uint64_t at, uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(at, chunk, target + done, moved); })
                ? count
                : 0;
+}
+
+bool NuvroGeoStream::FillBlockFor(uint64_t position, uint64_t length)
+{
+    if (IsBuffered(position, length))
+        return true;
+    uint64_t block = position / kBlockSize * kBlockSize;
+    if (position + length > block + kBlockSize)
+        return true;
+    uint64_t read = 0;
+    const bool filled = m_File->Read(block, kBlockSize, m_Buffer, &read);
+    m_BufferStart = block;
+    m_BufferLength = filled ? std::min(read, kBlockSize) : 0;
+    // A short block moves to the end of the buffer, where the inline read's bound is.
+    if (m_BufferLength < kBlockSize)
+        std::memmove(m_Buffer + (kBlockSize - m_BufferLength), m_Buffer, size_t(m_BufferLength));
+    MoveTo(position);
+    if (!filled)
+        m_Ok = false;
+    return filled;
+}
+
+const uint8_t* NuvroGeoStream::FetchSmall(size_t length)
+{
+    DebugAssert(length != 0 && length <= kBlockSize);
+    const uint64_t position = Tell();
+    if (!FillBlockFor(position, length))
+        return nullptr;
+    if (IsBuffered(position, length))
+    {
+        const uint8_t* source = HeldBytes() + (position - m_BufferStart);
+        MoveTo(position + length);
+        return source;
+    }
+
+    // The bytes straddle two blocks or run past the file's end: they are read straight from
+    // the file, as a larger read is, into the buffer's end, which holds nothing meanwhile.
+    m_End = true;
+    m_BufferStart = position;
+    m_BufferLength = 0;
+    uint8_t* target = m_Buffer + (kBlockSize - length);
+    if (!TransferDirect(length, [&](uint64_t at, uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(at, chunk, target + done, moved); }))
+        return nullptr;
+    m_BufferLength = length;
+    MoveTo(position + length);
+    return target;
 }
 
 template<typename Transfer>

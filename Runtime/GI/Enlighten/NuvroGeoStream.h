@@ -1,7 +1,8 @@
 #pragma once
 // The kit's stream over an open engine file. Small reads (the kit's readers take their
 // headers field by field) are served from one aligned 4096-byte block of the file held
-// in memory; a read that does not fit one aligned block goes straight to the file.
+// in memory; a read that does not fit one aligned block goes straight to the file (a small
+// one into the buffer, which then holds those bytes alone until the next refill).
 // Writes go straight to the file (and into the held block where they overlap it), so no
 // written byte waits in memory for a flush that may never come.
 
@@ -23,15 +24,26 @@ public:
     explicit NuvroGeoStream(FileAccessor& file) : m_File(&file) {}
 
     // A read wholly inside the held bytes after the position is one copy and one offset
-    // moved, bounded by the buffer's fixed end; anything else (a refill, a direct read, an
-    // overflowing size) goes out of line.
+    // moved, bounded by the buffer's fixed end. Another read of at most kBlockSize bytes
+    // has its bytes brought into the buffer out of line and is copied here, so the
+    // destination is never handed to a call: a caller's field read into a local keeps the
+    // field in a register. Anything else (an empty, overflowing or larger read) goes out
+    // of line.
     size_t Read(void* destination, size_t elementSize, size_t count) override
     {
         size_t length = 0;
-        if (!__builtin_mul_overflow(elementSize, count, &length) && length - 1 < kBlockSize && m_HeldAt + length <= kBlockSize)
+        if (!__builtin_mul_overflow(elementSize, count, &length) && length - 1 < kBlockSize)
         {
-            std::memcpy(destination, m_Buffer + m_HeldAt, length);
-            m_HeldAt += length;
+            if (m_HeldAt + length <= kBlockSize)
+            {
+                std::memcpy(destination, m_Buffer + m_HeldAt, length);
+                m_HeldAt += length;
+                return count;
+            }
+            const uint8_t* source = FetchSmall(length);
+            if (source == nullptr)
+                return 0;
+            std::memcpy(destination, source, length);
             return count;
         }
         return ReadSlow(destination, elementSize, count);
@@ -45,6 +57,15 @@ public:
 
 private:
     size_t ReadSlow(void* destination, size_t elementSize, size_t count);
+    // For a read of 1 to kBlockSize bytes that the held bytes after the position do not
+    // cover: the read's bytes in the buffer, the position moved past them; null (and not
+    // ok) when they could not all be read. The aligned block around them is read when
+    // they lie in one, else they alone are read straight from the file into the buffer's
+    // end, which then holds them and nothing else.
+    const uint8_t* FetchSmall(size_t length);
+    // Reads the aligned block around the position when it holds the whole length; false
+    // (and not ok) when the file could not be read.
+    bool FillBlockFor(uint64_t position, uint64_t length);
     bool IsBuffered(uint64_t position, uint64_t length) const;
     // Sets the position and, where it lies in the held block, the held bytes after it.
     void MoveTo(uint64_t position);

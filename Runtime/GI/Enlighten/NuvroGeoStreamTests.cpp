@@ -218,6 +218,46 @@ TEST_F(NuvroGeoStreamTest, SeeksFromAHeldBlockReadFromItOrRefillAsThePositionLie
     }
 }
 
+TEST_F(NuvroGeoStreamTest, AStraddlingReadHoldsItsOwnBytesUntilTheNextRefill)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t position;
+        size_t length;
+        // The size of the one file read the read after the seek makes; 0 for none.
+        uint64_t fileRead;
+    };
+    // Each case first reads 8 bytes at 4092, which straddle the first two blocks.
+    const Case cases[] = {
+        {"the straddled bytes' start", 4092, 4, 0},
+        {"inside the straddled bytes", 4093, 6, 0},
+        {"the straddled bytes' last byte", 4099, 1, 0},
+        {"the straddled bytes' end", 4100, 4, 4096},
+        {"over the straddled bytes' end", 4098, 4, 4096},
+        {"before the straddled bytes", 4088, 4, 4096},
+        {"straddling again from before them", 4090, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        NuvroGeoStream stream(m_File);
+        stream.Seek(4092);
+        uint8_t straddled[8] = {};
+        ASSERT_EQ(stream.Read(straddled, 8, 1), 1u) << c.name;
+        ASSERT_EQ(std::vector<uint8_t>(straddled, straddled + 8), Expected(4092, 8)) << c.name;
+        m_Files.reads = 0;
+        m_Files.readSizes.clear();
+
+        stream.Seek(c.position);
+        std::vector<uint8_t> bytes(c.length);
+        ASSERT_EQ(stream.Read(bytes.data(), c.length, 1), 1u) << c.name;
+        EXPECT_EQ(bytes, Expected(size_t(c.position), c.length)) << c.name;
+        EXPECT_EQ(m_Files.readSizes.empty() ? 0 : m_Files.readSizes.front(), c.fileRead) << c.name;
+        EXPECT_EQ(stream.Tell(), c.position + c.length) << c.name;
+        EXPECT_TRUE(stream.IsOk()) << c.name;
+    }
+}
+
 TEST_F(NuvroGeoStreamTest, WritesAroundTheHeldBlockLeaveEveryLaterReadAsTheFileIs)
 {
     struct Case
