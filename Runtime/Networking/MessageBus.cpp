@@ -38,10 +38,14 @@ PacketBuffer* MessageBus::Take()
         void* memory = m_Pool.Allocate();
         if (memory == nullptr)
             return nullptr;
-        buffer = new (memory) PacketBuffer();
+        // Every field but the address area, which a read fills and a send never looks at
+        // (as in a buffer from the recycle queue).
+        buffer = new (memory) PacketBuffer;
         buffer->links[0] = buffer->links[1] = nullptr;
-        buffer->referenceCount.store(0, std::memory_order_relaxed);
+        buffer->hostId = 0;
+        buffer->worker = 0;
         buffer->owner = kPacketOwnerPool;
+        buffer->receiveTime = 0;
     }
     buffer->capacity = uint16_t(m_PayloadSize);
     buffer->length = 0;
