@@ -1,5 +1,6 @@
 #include "Runtime/Networking/DeliveryWindows.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -28,6 +29,7 @@ void PacketWindow::Start(uint16_t number)
 {
     newest = number;
     initialised = true;
+    bits[(number % kSize) / 64] |= uint64_t(1) << (number % 64);
 }
 
 PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number)
@@ -35,18 +37,18 @@ PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number)
     PacketNumberCheck check;
     if (!window.initialised)
         return check;
+    const uint32_t place = number % PacketWindow::kSize;
+    uint64_t& word = window.bits[place / 64];
+    const uint64_t bit = uint64_t(1) << (place % 64);
     const uint16_t ahead = uint16_t(number - window.newest);
     if (ahead == 0 || ahead >= 0x7fff)
     {
-        const int k = uint16_t(window.newest - number);
-        if (k >= PacketWindow::kSize)
+        if (uint16_t(window.newest - number) >= PacketWindow::kSize)
         {
             // Its bit has left the window: it may well have been delivered already.
             check.result = kPacketNumberTooOld;
             return check;
         }
-        uint64_t& word = window.bits[k / 64];
-        const uint64_t bit = uint64_t(1) << (k % 64);
         if (word & bit)
             check.result = kPacketNumberDuplicate;
         word |= bit;
@@ -58,34 +60,30 @@ PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number)
         check.lost = -1;
         return check;
     }
-    // The ahead oldest positions leave the window; their clear bits were never received.
-    constexpr int kWords = PacketWindow::kSize / 64;
     int lost = 0;
-    if (ahead < 64)
+    if (ahead == 1)
     {
-        // The usual step of one or a few: the leaving bits are the top of the last word (one
-        // bit needs no count).
-        const uint64_t leaving = window.bits[kWords - 1] >> (64 - ahead);
-        lost = ahead - (ahead == 1 ? int(leaving) : std::popcount(leaving));
-        for (int w = kWords - 1; w > 0; --w)
-            window.bits[w] = (window.bits[w] << ahead) | (window.bits[w - 1] >> (64 - ahead));
-        window.bits[0] <<= ahead;
+        // The usual step: the number takes the place of the one leaving, 512 behind it.
+        lost = (word & bit) != 0 ? 0 : 1;
     }
     else
     {
-        for (int k = PacketWindow::kSize - ahead; k < PacketWindow::kSize; ++k)
-            lost += window.Test(k) ? 0 : 1;
-        const int words = ahead / 64, shift = ahead % 64;
-        for (int w = kWords - 1; w >= 0; --w)
+        // The places of newest + 1 to number hold the ahead oldest numbers, which leave;
+        // their clear bits were never received. A run of places within one word at a time.
+        uint32_t at = uint32_t(window.newest + 1) % PacketWindow::kSize;
+        for (int left = ahead; left > 0;)
         {
-            const int from = w - words;
-            uint64_t value = from >= 0 ? window.bits[from] << shift : 0;
-            if (shift != 0 && from - 1 >= 0)
-                value |= window.bits[from - 1] >> (64 - shift);
-            window.bits[w] = value;
+            const uint32_t offset = at % 64;
+            const int run = std::min(left, int(64 - offset));
+            const uint64_t mask = (run == 64 ? ~uint64_t(0) : (uint64_t(1) << run) - 1) << offset;
+            uint64_t& leaving = window.bits[at / 64];
+            lost += run - std::popcount(leaving & mask);
+            leaving &= ~mask;
+            at = (at + uint32_t(run)) % PacketWindow::kSize;
+            left -= run;
         }
     }
-    window.bits[0] |= 1;
+    word |= bit;
     window.newest = number;
     check.lost = lost;
     return check;

@@ -24,7 +24,9 @@ struct PacketNumberCheck
     int32_t lost = 0;  // packets that left the window unreceived
 };
 
-// The last 512 packet numbers received: bit k stands for newest - k.
+// The last 512 packet numbers received, a ring: number n, for the 512 numbers ending at
+// newest, is bit n % 512 (512 divides the 16-bit range, so the wrap of the numbers keeps
+// each number's place). A step ahead clears only the places of the numbers that leave.
 struct PacketWindow
 {
     static constexpr int kSize = 512;
@@ -35,9 +37,15 @@ struct PacketWindow
     PacketWindow() { Reset(); }
     // Every bit set, newest 0, not initialised.
     void Reset();
-    // The connection is established by the packet with this number.
+    // The connection is established by the packet with this number, which counts as
+    // received.
     void Start(uint16_t number);
-    bool Test(int k) const { return (bits[k / 64] >> (k % 64)) & 1; }
+    // Whether the number k behind the newest was received (k below kSize).
+    bool Test(int k) const
+    {
+        const uint32_t place = uint16_t(newest - k) % kSize;
+        return (bits[place / 64] >> (place % 64)) & 1;
+    }
 };
 
 PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number);
