@@ -265,6 +265,32 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
     return MakeRange(position, end);
 }
 
+void* ThreadedStreamBuffer::TryReserveWriteSlow(uint32_t size)
+{
+    // Only a threaded ring waits; the other modes grow or report as ReserveWrite does.
+    if (m_Mode != kModeThreaded)
+        return ReserveWrite(size);
+    AssertMsg(size <= m_Writer.size, "A block larger than the stream buffer can never fit");
+    // The write limit may move here: GetWriteRoom renews its own.
+    m_Writer.roomLimit = 0;
+    // The block's place as WaitForWriteSpace would choose it, kept only if it fits now.
+    uint32_t base = m_Writer.base;
+    uint32_t position = m_Writer.position;
+    if (position + size > m_Writer.size)
+    {
+        base += m_Writer.size;
+        position = 0;
+    }
+    const int32_t free = static_cast<int32_t>(m_ReadCounter.load(std::memory_order_seq_cst) + m_Reader.size - base);
+    const uint32_t limit = Clamp(free, m_Writer.size);
+    if (position + size > limit)
+        return nullptr;
+    m_Writer.base = base;
+    m_Writer.limit = limit;
+    m_Writer.position = position + size;
+    return m_Writer.buffer + position;
+}
+
 void ThreadedStreamBuffer::CallReaderWaitHook()
 {
     if (auto hook = readerWaitHook.load(std::memory_order_acquire))

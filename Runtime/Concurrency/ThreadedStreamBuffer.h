@@ -73,6 +73,19 @@ public:
         m_Writer.position = end;
         return m_Writer.buffer + position;
     }
+    // ReserveWrite that never waits for the reader: null, with nothing reserved, when a
+    // threaded ring has no room for the block until the reader gives some back. A caller
+    // whose reader reads blocks of other sizes must reserve the same sizes in the same
+    // order, so that both sides skip the same gap at the ring's end.
+    void* TryReserveWrite(uint32_t size)
+    {
+        const uint32_t end = m_Writer.position + size;
+        if (end > m_Writer.limit)
+            return TryReserveWriteSlow(size);
+        const uint32_t position = m_Writer.position;
+        m_Writer.position = end;
+        return m_Writer.buffer + position;
+    }
     void PublishWrite();
     // Where the next command's `size` bytes go when they fit before the write limit (no
     // wait and no wrap), else null; a writer that fills fewer of them moves on with
@@ -197,6 +210,7 @@ private:
     };
 
     void FreeStorage();
+    void* TryReserveWriteSlow(uint32_t size);
     [[gnu::noinline]] uint8_t* RenewWriteRoom(uint32_t size, uint32_t batch);
     uint32_t ComputeWriteLimit() const;
     // The write count the reader sees, and the writer's own copy its batch check compares.

@@ -195,6 +195,49 @@ TEST(ThreadedStreamBuffer, ACommandsRoomStopsAtTheWriteLimitAlsoAfterAWrap)
     EXPECT_EQ(stream.GetWriteRoom(160, kBatch), stream.GetReadBuffer() + 40);
 }
 
+// A reservation that may not wait takes the place a waiting one would take, and only when
+// the reader has given that room back; otherwise it leaves the writer where it was.
+TEST(ThreadedStreamBuffer, AReservationThatMayNotWaitTakesRoomOnlyWhenItIsFree)
+{
+    const struct
+    {
+        uint32_t written;
+        uint32_t givenBack;
+        uint32_t size;
+        int64_t offset; // -1: no room
+        uint32_t base;
+    } cases[] = {
+        {0, 0, 256, 0, 0},      // the whole empty ring
+        {200, 0, 56, 200, 0},   // the rest before the end
+        {200, 0, 57, -1, 0},    // would wrap onto bytes the reader holds
+        {200, 100, 100, 0, 256}, // wraps onto exactly the room given back
+        {200, 100, 101, -1, 0},
+        {200, 200, 200, 0, 256},
+    };
+    for (const auto& c : cases)
+    {
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
+        if (c.written > 0)
+        {
+            stream.ReserveWrite(c.written);
+            stream.PublishWrite();
+        }
+        if (c.givenBack > 0)
+        {
+            ASSERT_NE(stream.ReserveRead(c.givenBack), nullptr);
+            stream.PublishRead();
+        }
+        uint8_t* room = static_cast<uint8_t*>(stream.TryReserveWrite(c.size));
+        const uint32_t position = c.offset < 0 ? c.written : static_cast<uint32_t>(c.offset) + c.size;
+        if (c.offset < 0)
+            EXPECT_EQ(room, nullptr) << c.written << " " << c.givenBack << " " << c.size;
+        else
+            EXPECT_EQ(room, stream.GetReadBuffer() + c.offset) << c.written << " " << c.givenBack << " " << c.size;
+        EXPECT_EQ(stream.GetWriteBase(), c.base) << c.size;
+        EXPECT_EQ(stream.GetWritePosition(), position) << c.size;
+    }
+}
+
 TEST(ThreadedStreamBuffer, AGrowableBufferDoublesOrTakesWhatTheBlockNeeds)
 {
     const struct

@@ -487,9 +487,11 @@ void SetUnusedAssetsClock(UnusedAssetsClock clock)
     s_UnusedAssetsClock = clock != nullptr ? clock : SteadyClockSeconds;
 }
 
-// Batch delete stream: per batch a header {uint32 count, uint32 unused}, then count
-// entries {void* memory, void* block, int32 label, int32 blockLabel}: an object already
-// destroyed and the block it gave up, either null. A count of 0 ends the worker.
+// Batch delete stream: records of one size, each a header {uint32 count, uint32 unused}
+// and room for 256 entries {void* memory, void* block, int32 label, int32 blockLabel}, of
+// which the first count hold an object already destroyed and the block it gave up, either
+// null. A count of 0 ends the worker. Records of one size let the main thread take room
+// without waiting (TryReserveWrite) and still wrap at the ring's end where the worker does.
 namespace
 {
 struct BatchHeader
@@ -514,6 +516,7 @@ struct FreeEntry
     }
 };
 static_assert(sizeof(BatchHeader) == 8 && sizeof(FreeEntry) == 24);
+constexpr uint32_t kBatchRecordSize = static_cast<uint32_t>(sizeof(BatchHeader) + kBatchDeleteChunk * sizeof(FreeEntry));
 
 struct alignas(64) BatchDeleteWorker
 {
@@ -539,7 +542,7 @@ void* BatchDeleteThreadMain(void* userData)
     ThreadedStreamBuffer& stream = *static_cast<ThreadedStreamBuffer*>(userData);
     for (;;)
     {
-        const BatchHeader* header = static_cast<const BatchHeader*>(stream.ReserveRead(sizeof(BatchHeader)));
+        const BatchHeader* header = static_cast<const BatchHeader*>(stream.ReserveRead(kBatchRecordSize));
         if (header == nullptr)
             break;
         const uint32_t count = header->count;
@@ -548,9 +551,7 @@ void* BatchDeleteThreadMain(void* userData)
             stream.PublishRead();
             break;
         }
-        const FreeEntry* entries = static_cast<const FreeEntry*>(stream.ReserveRead(count * static_cast<uint32_t>(sizeof(FreeEntry))));
-        if (entries == nullptr)
-            break;
+        const FreeEntry* entries = reinterpret_cast<const FreeEntry*>(header + 1);
         for (uint32_t i = 0; i < count; ++i)
             entries[i].Free();
         stream.PublishRead();
@@ -588,7 +589,7 @@ void StopBatchDeleteThread()
     if (s_Worker == nullptr)
         return;
     ThreadedStreamBuffer& stream = *s_Worker->stream;
-    BatchHeader* quit = static_cast<BatchHeader*>(stream.ReserveWrite(sizeof(BatchHeader)));
+    BatchHeader* quit = static_cast<BatchHeader*>(stream.ReserveWrite(kBatchRecordSize));
     quit->count = 0;
     quit->unused = 0;
     stream.PublishWrite();
@@ -606,19 +607,15 @@ bool IsBatchDeleteThreadRunning()
 
 void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
 {
+    // The worker gets every batch with one publish at the end: it frees nothing while the
+    // batches are destroyed, so that its frees and the destroy never pull the same lines
+    // (the allocator's, the ring's) between two processors, and the destroy wakes it at
+    // most once. A batch that finds the ring full is freed here rather than waited for.
+    bool written = false;
     for (size_t first = 0; first < count; first += kBatchDeleteChunk)
     {
         const uint32_t chunk = static_cast<uint32_t>(std::min(kBatchDeleteChunk, count - first));
-        FreeEntry localEntries[kBatchDeleteChunk];
-        BatchHeader* header = nullptr;
-        FreeEntry* entries = localEntries;
-        if (s_Worker != nullptr)
-        {
-            header = static_cast<BatchHeader*>(s_Worker->stream->ReserveWrite(sizeof(BatchHeader)));
-            header->count = chunk;
-            header->unused = 0;
-            entries = static_cast<FreeEntry*>(s_Worker->stream->ReserveWrite(chunk * static_cast<uint32_t>(sizeof(FreeEntry))));
-        }
+        FreeEntry entries[kBatchDeleteChunk];
         // Each object is looked up just before it goes: the cleanup of an earlier one may
         // have destroyed it. Destructors run here, on the main thread, as the objects'
         // classes expect; the worker only frees memory. The registry stays locked for the
@@ -641,10 +638,27 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
             entries[i] = {object, block, label.identifier, blockLabel.identifier};
         }
         InstanceIDMap::Unlock();
-        if (s_Worker != nullptr)
+        // The batch takes its room only now: a destructor or callback above may have
+        // deleted objects in a batch of its own, and no record may lie half filled
+        // before one that is published.
+        void* record = s_Worker != nullptr ? s_Worker->stream->TryReserveWrite(kBatchRecordSize) : nullptr;
+        if (record != nullptr)
+        {
+            const BatchHeader header{chunk, 0};
+            memcpy(record, &header, sizeof(header));
+            memcpy(static_cast<char*>(record) + sizeof(header), entries, chunk * sizeof(FreeEntry));
+            written = true;
+            continue;
+        }
+        if (written)
+        {
+            // The worker may be asleep: what it has gets going, so that it gives room back.
             s_Worker->stream->PublishWrite();
-        else
-            for (uint32_t i = 0; i < chunk; ++i)
-                entries[i].Free();
+            written = false;
+        }
+        for (uint32_t i = 0; i < chunk; ++i)
+            entries[i].Free();
     }
+    if (written)
+        s_Worker->stream->PublishWrite();
 }

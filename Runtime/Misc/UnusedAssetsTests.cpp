@@ -18,10 +18,18 @@ namespace
 int s_Destructed = 0;
 bool s_DestructedOffMainThread = false;
 ThreadId s_MainThread;
+// IDs the next destroyed test asset deletes in a batch of its own, from its destructor.
+std::vector<int32_t> s_DeleteFromDestructor;
 
 void NoteDestruction()
 {
     ++s_Destructed;
+    if (!s_DeleteFromDestructor.empty())
+    {
+        std::vector<int32_t> ids;
+        ids.swap(s_DeleteFromDestructor);
+        BatchDeleteObjects(ids.data(), ids.size());
+    }
     if (!Thread::EqualThreadID(Thread::GetCurrentThreadID(), s_MainThread))
         s_DestructedOffMainThread = true;
 }
@@ -118,6 +126,7 @@ protected:
         GameObjectTest::SetUp();
         s_Destructed = 0;
         s_DestructedOffMainThread = false;
+        s_DeleteFromDestructor.clear();
         s_MainThread = Thread::GetCurrentThreadID();
         SetUnusedAssetsClock(FakeClock);
     }
@@ -428,9 +437,12 @@ TEST_F(UnusedAssetsTest, ObjectsCreatedDuringTheCollectionAreReported)
 
 TEST_F(UnusedAssetsTest, WorkerFreesMemoryWhileDestructorsRunOnTheMainThread)
 {
+    // More than one batch of 256 and more than the ring (256 KB here) holds at once: the
+    // batches that find it full are freed on the main thread instead of waited for.
+    SetBatchDeletePhysicalMemoryQuery([] { return 1024; });
     StartBatchDeleteThread();
+    SetBatchDeletePhysicalMemoryQuery(nullptr);
     ASSERT_TRUE(IsBatchDeleteThreadRunning());
-    // More than one batch of 256 and more than the ring holds at once.
     std::vector<int32_t> ids;
     for (int i = 0; i < 20000; ++i)
         ids.push_back(MakeAsset<TestAsset>(true)->GetInstanceID());
@@ -476,6 +488,26 @@ TEST_F(UnusedAssetsTest, BatchDeleteFindsEveryIDWhateverTheCountsLeftBeforeItsEn
             for (int32_t id : ids)
                 ASSERT_FALSE(Alive(id)) << count;
         }
+}
+
+TEST_F(UnusedAssetsTest, ABatchDeletedByADestructorLeavesTheWorkerWholeBatches)
+{
+    // The first asset's destructor deletes the second half in a batch of its own, in the
+    // middle of the outer delete's first batch: the worker, which may take both as soon as
+    // the inner one is handed over, must find every entry it frees filled in.
+    StartBatchDeleteThread();
+    std::vector<int32_t> outer;
+    for (int i = 0; i < 300; ++i)
+        outer.push_back(MakeAsset<TestAsset>(false)->GetInstanceID());
+    for (int i = 0; i < 300; ++i)
+        s_DeleteFromDestructor.push_back(MakeAsset<TestAsset>(false)->GetInstanceID());
+    const std::vector<int32_t> inner = s_DeleteFromDestructor;
+    BatchDeleteObjects(outer.data(), outer.size());
+    StopBatchDeleteThread();
+    EXPECT_EQ(s_Destructed, 600);
+    for (const std::vector<int32_t>& ids : {outer, inner})
+        for (int32_t id : ids)
+            ASSERT_FALSE(Alive(id));
 }
 
 TEST_F(UnusedAssetsTest, ADestroyedHierarchyGivesBackEveryBlockItTook)
