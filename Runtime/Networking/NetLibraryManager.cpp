@@ -87,8 +87,10 @@ NetLibraryManager::~NetLibraryManager()
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
     {
         WorkerRecord& worker = *m_Workers[i];
-        while (WorkerCommand* command = worker.commands.Pop())
-            m_WorkerCommandAllocator.Deallocate(command);
+        // Allocated commands go back to the allocator as they are taken.
+        WorkerCommand command;
+        while (worker.commands.Pop(command, m_WorkerCommandAllocator))
+            continue;
         while (PacketBuffer* packet = worker.packets.Pop())
             m_ReceivedMessages.GiveBack(packet, false);
     }
@@ -114,14 +116,8 @@ bool NetLibraryManager::PostCommand(uint32_t worker, ConnectionTable& table, int
 {
     if (worker >= m_WorkerCount)
         worker = 0;
-    void* memory = m_WorkerCommandAllocator.Allocate(sizeof(WorkerCommand), 16);
-    if (memory == nullptr)
-        return false;
-    WorkerCommand* command = new (memory) WorkerCommand{hostSlot, generation, connectionId, session, kEventOwnerCommandAllocator, &table};
-    if (m_Workers[worker]->commands.Push(command))
-        return true;
-    m_WorkerCommandAllocator.Deallocate(command);
-    return false;
+    return m_Workers[worker]->commands.Push(WorkerCommand{hostSlot, generation, connectionId, session, kEventOwnerCommandAllocator, &table},
+                                            m_WorkerCommandAllocator);
 }
 
 void NetLibraryManager::RegisterTable(ConnectionTable& table)
@@ -144,7 +140,7 @@ void NetLibraryManager::PostHostRemoved(int slot, uint8_t generation)
         if (memory == nullptr)
             continue;
         WorkerCommand* command = new (memory) WorkerCommand{slot, generation, 0, 0, kEventOwnerCommandAllocator, nullptr};
-        if (!m_Workers[i]->commands.Push(command))
+        if (!m_Workers[i]->commands.PushAllocated(command))
             m_WorkerCommandAllocator.Deallocate(command);
     }
 }
@@ -327,26 +323,26 @@ void NetLibraryManager::RunCommandPass(uint32_t now)
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
     {
         WorkerRecord& worker = *m_Workers[i];
-        while (WorkerCommand* command = worker.commands.Pop())
+        WorkerCommand command;
+        while (worker.commands.Pop(command, m_WorkerCommandAllocator))
         {
-            if (command->hostSlot < 0)
+            if (command.hostSlot < 0)
             {
                 Mutex::AutoLock lock(m_TablesLock);
-                if (std::find(m_Tables.begin(), m_Tables.end(), command->table) != m_Tables.end())
-                    command->table->HandleRequest(command->connectionId, command->session, now);
+                if (std::find(m_Tables.begin(), m_Tables.end(), command.table) != m_Tables.end())
+                    command.table->HandleRequest(command.connectionId, command.session, now);
             }
             else
             {
-                HostSlot& slot = hosts.Slot(command->hostSlot);
+                HostSlot& slot = hosts.Slot(command.hostSlot);
                 // Commands for an active host belong to the connection protocol; for any
                 // other host the worker lets go of its part.
                 if (slot.state.load(std::memory_order_acquire) != kHostSlotActive)
-                    hosts.ReleaseWorkerPart(command->hostSlot, int(i));
-                else if (command->table != nullptr && slot.generation == command->generation && slot.host != nullptr &&
-                         slot.host->connections.get() == command->table)
-                    command->table->HandleRequest(command->connectionId, command->session, now);
+                    hosts.ReleaseWorkerPart(command.hostSlot, int(i));
+                else if (command.table != nullptr && slot.generation == command.generation && slot.host != nullptr &&
+                         slot.host->connections.get() == command.table)
+                    command.table->HandleRequest(command.connectionId, command.session, now);
             }
-            m_WorkerCommandAllocator.Deallocate(command);
         }
     }
 }

@@ -21,22 +21,10 @@
 #include "Runtime/Networking/Sockets/Sockets.h"
 #include "Runtime/Networking/SpscQueue.h"
 #include "Runtime/Networking/TimerWheel.h"
+#include "Runtime/Networking/WorkerCommands.h"
 
 namespace NNET
 {
-// A request from the main thread to the reactor, about one host slot: a connection's
-// request, or with no table the notice that the host goes. A table of its own (hostSlot
-// -1) is served while it is registered with the library.
-struct WorkerCommand
-{
-    int32_t hostSlot;
-    uint8_t generation;
-    uint16_t connectionId;
-    uint16_t session;
-    uint32_t ownerKind;  // 1: the worker-command allocator
-    ConnectionTable* table;
-};
-
 // The reactor's measure of dropped packets, restarted at every wake.
 struct OverflowStatistics
 {
@@ -68,7 +56,7 @@ struct WorkerRecord
 
     uint32_t index;
     std::atomic<uint64_t> assignedConnections{0};
-    SpscQueue<WorkerCommand> commands;
+    WorkerCommandQueue commands;
     TimerWheel timers;
     SpscQueue<PacketBuffer> packets;
 };
