@@ -258,6 +258,42 @@ TEST_F(NuvroGeoStreamTest, AStraddlingReadHoldsItsOwnBytesUntilTheNextRefill)
     }
 }
 
+TEST_F(NuvroGeoStreamTest, ASmallReadThatFailsPartOfTheWayLeavesLaterReadsAsTheFileIs)
+{
+    struct Case
+    {
+        const char* name;
+        // A 4-byte read here makes its block the held one.
+        uint64_t held;
+        // This read gets some bytes from the file and then none: the file ends.
+        uint64_t failing;
+        size_t failingLength;
+        // A read of the held block's bytes afterwards.
+        uint64_t later;
+        size_t laterLength;
+    };
+    const Case cases[] = {
+        {"past the short last block's end", 3 * 4096, 3 * 4096 + 96, 8, 3 * 4096 + 88, 8},
+        {"from a full block over the file's end", 2 * 4096, 3 * 4096 - 88, 300, 2 * 4096 + 3796, 188},
+        {"the failed read's start again", 2 * 4096, 3 * 4096 - 88, 300, 3 * 4096 - 88, 88},
+    };
+    for (const Case& c : cases)
+    {
+        NuvroGeoStream stream(m_File);
+        stream.Seek(c.held);
+        uint32_t word = 0;
+        ASSERT_EQ(stream.Read(&word, 4, 1), 1u) << c.name;
+        stream.Seek(c.failing);
+        std::vector<uint8_t> failed(c.failingLength);
+        ASSERT_EQ(stream.Read(failed.data(), c.failingLength, 1), 0u) << c.name;
+
+        stream.Seek(c.later);
+        std::vector<uint8_t> bytes(c.laterLength);
+        ASSERT_EQ(stream.Read(bytes.data(), c.laterLength, 1), 1u) << c.name;
+        EXPECT_EQ(bytes, Expected(size_t(c.later), c.laterLength)) << c.name;
+    }
+}
+
 TEST_F(NuvroGeoStreamTest, WritesAroundTheHeldBlockLeaveEveryLaterReadAsTheFileIs)
 {
     struct Case
