@@ -29,31 +29,22 @@ uint8_t* NuvroGeoStream::HeldBytes()
 
 size_t NuvroGeoStream::ReadSlow(void* destination, size_t elementSize, size_t count)
 {
-    size_t total = 0;
-    if (__builtin_mul_overflow(elementSize, count, &total))
+    size_t length = 0;
+    if (__builtin_mul_overflow(elementSize, count, &length))
     {
         m_Ok = false;
         return 0;
     }
-    const uint64_t length = total;
     if (length == 0)
         return 0;
+    DebugAssert(length > kBlockSize);
+    return ReadDirect(static_cast<uint8_t*>(destination), length) ? count : 0;
+}
 
-    const uint64_t position = Tell();
-    if (!FillBlockFor(position, length))
-        return 0;
-    if (IsBuffered(position, length))
-    {
-        std::memcpy(destination, HeldBytes() + (position - m_BufferStart), size_t(length));
-        MoveTo(position + length);
-        return count;
-    }
-
+bool NuvroGeoStream::ReadDirect(uint8_t* target, uint64_t length)
+{
     m_End = true;
-    uint8_t* target = static_cast<uint8_t*>(destination);
-    return TransferDirect(length, [&](uint64_t at, uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(at, chunk, target + done, moved); })
-               ? count
-               : 0;
+    return TransferDirect(length, [&](uint64_t at, uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(at, chunk, target + done, moved); });
 }
 
 bool NuvroGeoStream::FillBlockFor(uint64_t position, uint64_t length)
@@ -91,11 +82,10 @@ const uint8_t* NuvroGeoStream::FetchSmall(size_t length)
 
     // The bytes straddle two blocks or run past the file's end: they are read straight from
     // the file, as a larger read is, into the buffer's end, which holds nothing meanwhile.
-    m_End = true;
     m_BufferStart = position;
     m_BufferLength = 0;
     uint8_t* target = m_Buffer + (kBlockSize - length);
-    if (!TransferDirect(length, [&](uint64_t at, uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(at, chunk, target + done, moved); }))
+    if (!ReadDirect(target, length))
         return nullptr;
     m_BufferLength = length;
     MoveTo(position + length);

@@ -56,15 +56,20 @@ public:
     size_t Write(const void* source, size_t elementSize, size_t count) override;
 
 private:
+    // An empty, overflowing or larger than one block read.
     size_t ReadSlow(void* destination, size_t elementSize, size_t count);
+    // Reads length bytes from the position straight from the file into target and sets
+    // IsEof; false (and not ok) when they could not all be read.
+    bool ReadDirect(uint8_t* target, uint64_t length);
     // For a read of 1 to kBlockSize bytes that the held bytes after the position do not
     // cover: the read's bytes in the buffer, the position moved past them; null (and not
     // ok) when they could not all be read. The aligned block around them is read when
     // they lie in one, else they alone are read straight from the file into the buffer's
     // end, which then holds them and nothing else.
     const uint8_t* FetchSmall(size_t length);
-    // Reads the aligned block around the position when it holds the whole length; false
-    // (and not ok) when the file could not be read.
+    // Unless the held bytes cover them, reads the aligned block around the length bytes
+    // at the position when it holds them all; false (and not ok) when the file could not
+    // be read.
     bool FillBlockFor(uint64_t position, uint64_t length);
     bool IsBuffered(uint64_t position, uint64_t length) const;
     // Sets the position and, where it lies in the held block, the held bytes after it.
