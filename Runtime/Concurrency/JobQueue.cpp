@@ -937,7 +937,10 @@ bool JobQueue::ExecuteOneJob()
 
 bool JobQueue::ExecuteReadyJobs(uint32_t maxJobs)
 {
-    const uint32_t threads = m_WorkerCount + 1;
+    // The threads that share the jobs: the caller and the workers that can be awake with it.
+    // Workers past the awake limit only take turns on the same processors, and counting them
+    // would cut each thread's run into more, smaller takes than those threads get alone.
+    const uint32_t threads = (m_AwakeWorkerLimit < m_WorkerCount ? m_AwakeWorkerLimit : m_WorkerCount) + 1;
     JobNode* rest = nullptr;
     bool usedRest = false;
     uint32_t count = 0;
