@@ -653,6 +653,7 @@ Method& ClassBuilder::AddMethod(const char* name, Type returnType, std::vector<T
     method.klass = m_Class;
     method.returnType = returnType;
     method.parameters = std::move(parameters);
+    method.parameterCount = int32_t(method.parameters.size());
     method.flags = flags;
     m_Class->methods.push_back(&method);
     return method;

@@ -151,6 +151,9 @@ struct Method
     Type returnType;
     std::vector<Type> parameters;
     uint32_t flags = kMethodPublic;
+    // parameters.size(), set with them by ClassBuilder::AddMethod, so that a call checks
+    // its argument count with one read.
+    int32_t parameterCount = 0;
     Invoker invoker = nullptr;
     alignas(16) unsigned char function[16] = {};  // the C++ callable the invoker calls
     // A typed call of the same callable for callers that know its C++ signature:
@@ -169,7 +172,7 @@ struct Method
     bool inflated = false;
 
     bool IsInstance() const { return (flags & kMethodStatic) == 0; }
-    int ParameterCount() const { return static_cast<int>(parameters.size()); }
+    int ParameterCount() const { return parameterCount; }
 };
 
 // The identity of a C++ call signature, compared by address.

@@ -88,11 +88,13 @@ public:
         // is not cleared here.
         ScriptingExceptionPtr localException;
         ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
-        if (m_Method == nullptr || convertArguments) [[unlikely]]
+        // Fewer arguments than parameters go there too, where the runtime's counted invoke
+        // refuses them with the parameter-count exception; the others take the runtime's
+        // plain invoke, which checks no count.
+        if (m_Method == nullptr || convertArguments || GetArgumentCount() < m_Method->ParameterCount()) [[unlikely]]
             return InvokeOther(slot, convertArguments);
         void* target = m_Target != nullptr ? static_cast<void*>(m_Target) : valueTypeTarget;
-        // Fewer arguments than parameters are refused there with the parameter-count exception.
-        ScriptingObjectPtr result = ScriptRuntime::InvokeCounted(m_Method, target, m_ArgumentPointers, GetArgumentCount(), slot);
+        ScriptingObjectPtr result = ScriptRuntime::Invoke(m_Method, target, m_ArgumentPointers, slot);
         if (*slot == nullptr) [[likely]]
             return result;
         return ForgetResultOfThrownCall(*slot);
