@@ -525,6 +525,10 @@ struct alignas(64) BatchDeleteWorker
 };
 
 BatchDeleteWorker* s_Worker = nullptr;
+// Main thread only: how deep BatchDeleteObjects calls are nested, and whether records
+// were filled since the last publish.
+int s_BatchDeleteDepth = 0;
+bool s_BatchDeleteUnpublished = false;
 
 int SystemPhysicalMemoryMB()
 {
@@ -593,6 +597,7 @@ void StopBatchDeleteThread()
     quit->count = 0;
     quit->unused = 0;
     stream.PublishWrite();
+    s_BatchDeleteUnpublished = false;
     s_Worker->thread.WaitForExit(false);
     NuvroDelete(s_Worker->stream, kMemGarbageCollector);
     s_Worker->~BatchDeleteWorker();
@@ -611,11 +616,34 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
     // batches are destroyed, so that its frees and the destroy never pull the same lines
     // (the allocator's, the ring's) between two processors, and the destroy wakes it at
     // most once. A batch that finds the ring full is freed here rather than waited for.
-    bool written = false;
+    // A destructor or callback may delete objects in batches of their own meanwhile: theirs
+    // follow the record being filled in the ring, and only the outermost call publishes,
+    // once every record before its end is filled.
+    ++s_BatchDeleteDepth;
     for (size_t first = 0; first < count; first += kBatchDeleteChunk)
     {
         const uint32_t chunk = static_cast<uint32_t>(std::min(kBatchDeleteChunk, count - first));
-        FreeEntry entries[kBatchDeleteChunk];
+        FreeEntry localEntries[kBatchDeleteChunk];
+        FreeEntry* entries = localEntries;
+        bool handedOver = false;
+        if (s_Worker != nullptr)
+        {
+            if (void* record = s_Worker->stream->TryReserveWrite(kBatchRecordSize))
+            {
+                BatchHeader* header = static_cast<BatchHeader*>(record);
+                header->count = chunk;
+                header->unused = 0;
+                entries = reinterpret_cast<FreeEntry*>(header + 1);
+                handedOver = true;
+                s_BatchDeleteUnpublished = true;
+            }
+            else if (s_BatchDeleteDepth == 1 && s_BatchDeleteUnpublished)
+            {
+                // The worker may be asleep: what it has gets going, so that it gives room back.
+                s_Worker->stream->PublishWrite();
+                s_BatchDeleteUnpublished = false;
+            }
+        }
         // Each object is looked up just before it goes: the cleanup of an earlier one may
         // have destroyed it. Destructors run here, on the main thread, as the objects'
         // classes expect; the worker only frees memory. The registry stays locked for the
@@ -638,27 +666,13 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
             entries[i] = {object, block, label.identifier, blockLabel.identifier};
         }
         InstanceIDMap::Unlock();
-        // The batch takes its room only now: a destructor or callback above may have
-        // deleted objects in a batch of its own, and no record may lie half filled
-        // before one that is published.
-        void* record = s_Worker != nullptr ? s_Worker->stream->TryReserveWrite(kBatchRecordSize) : nullptr;
-        if (record != nullptr)
-        {
-            const BatchHeader header{chunk, 0};
-            memcpy(record, &header, sizeof(header));
-            memcpy(static_cast<char*>(record) + sizeof(header), entries, chunk * sizeof(FreeEntry));
-            written = true;
-            continue;
-        }
-        if (written)
-        {
-            // The worker may be asleep: what it has gets going, so that it gives room back.
-            s_Worker->stream->PublishWrite();
-            written = false;
-        }
-        for (uint32_t i = 0; i < chunk; ++i)
-            entries[i].Free();
+        if (!handedOver)
+            for (uint32_t i = 0; i < chunk; ++i)
+                entries[i].Free();
     }
-    if (written)
+    if (--s_BatchDeleteDepth == 0 && s_BatchDeleteUnpublished && s_Worker != nullptr)
+    {
         s_Worker->stream->PublishWrite();
+        s_BatchDeleteUnpublished = false;
+    }
 }
