@@ -169,7 +169,17 @@ struct ConnectionTable::PacketPlan
 void ConnectionTable::GiveBackSent(MessageEvent* event, bool onReactor)
 {
     if (event->buffer != nullptr)
+    {
+        // On the reactor the event takes its buffer back with it when it is the buffer's
+        // only holder, which the next send takes again.
+        if (onReactor && m_Library.SentMessages().ReleaseToCarry(event->buffer))
+        {
+            m_SentEvents.GiveBackCarrying(event);
+            return;
+        }
         m_Library.SentMessages().GiveBack(event->buffer, onReactor);
+        event->buffer = nullptr;
+    }
     m_SentEvents.GiveBack(event, onReactor);
 }
 
@@ -247,23 +257,29 @@ bool ConnectionTable::Send(uint16_t id, uint8_t channel, const uint8_t* data, si
         error = kNetworkErrorNoResources;
         return false;
     }
+    // The event first: it may bring back the buffer of a message it carried before.
     MessageBus& buffers = m_Library.SentMessages();
-    PacketBuffer* buffer = length + prefix + kMessageHeaderReserve <= buffers.PayloadSize() ? buffers.Take() : nullptr;
+    PacketBuffer* carried = nullptr;
+    MessageEvent* event = m_SentEvents.TakeLimited(&carried);
+    if (event == nullptr)
+    {
+        LogString(FormatString("No free outgoing events for connectionId {%d}, channelId {%d}", int(id), int(channel)).c_str());
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    PacketBuffer* buffer = nullptr;
+    if (length + prefix + kMessageHeaderReserve <= buffers.PayloadSize())
+        buffer = carried != nullptr ? buffers.TakeCarried(carried) : buffers.Take();
+    else if (carried != nullptr)
+        buffers.ReturnUnused(carried);
     if (buffer == nullptr)
     {
         ErrorString(FormatString("No memory to allocate message with len {%d} ", int(length)).c_str());
+        m_SentEvents.GiveBack(event, false);
         error = kNetworkErrorNoResources;
         return false;
     }
     buffers.AddInUse();
-    MessageEvent* event = m_SentEvents.TakeLimited();
-    if (event == nullptr)
-    {
-        LogString(FormatString("No free outgoing events for connectionId {%d}, channelId {%d}", int(id), int(channel)).c_str());
-        buffers.GiveBack(buffer, false);
-        error = kNetworkErrorNoResources;
-        return false;
-    }
     uint8_t* const payload = buffer->Bytes() + kMessageHeaderReserve;
     std::memcpy(payload + prefix, data, length);
     if (record.group >= 0)

@@ -55,6 +55,15 @@ PacketBuffer* MessageBus::Take()
     return buffer;
 }
 
+PacketBuffer* MessageBus::TakeCarried(PacketBuffer* buffer)
+{
+    buffer->capacity = uint16_t(m_PayloadSize);
+    buffer->length = 0;
+    buffer->addressLength = kPacketAddressAreaSize;
+    buffer->referenceCount.store(1, std::memory_order_relaxed);
+    return buffer;
+}
+
 PacketBuffer* MessageBus::TakeLimited()
 {
     if (InUse() > m_Limit)
@@ -91,31 +100,69 @@ void MessageBus::GiveBack(PacketBuffer* buffer, bool onConsumingThread)
     m_Pool.Deallocate(buffer);
 }
 
-EventBus::EventBus(const char* name, uint32_t limit)
+EventBus::EventBus(const char* name, uint32_t limit, MessageBus* carriedBuffers)
     : m_Pool(kMemNnet, name, uint32_t(sizeof(MessageEvent)), BlockSizeOf(uint32_t(sizeof(MessageEvent))), 16), m_Recycle(1),
-      m_Limit(limit == 0 ? 0xFFFFFFFFu : limit)
+      m_Limit(limit == 0 ? 0xFFFFFFFFu : limit), m_CarriedBuffers(carriedBuffers)
 {
 }
 
-MessageEvent* EventBus::Take()
+EventBus::~EventBus()
+{
+    // The buffers that events still carry go back to their bus, which outlives this one
+    // and is given back to on the thread that gave the events back.
+    if (m_CarriedBuffers == nullptr)
+        return;
+    while (MessageEvent* event = m_Recycle.Pop())
+        if (event->buffer != nullptr)
+            m_CarriedBuffers->GiveBackCarried(event->buffer);
+}
+
+MessageEvent* EventBus::Take(PacketBuffer** carried)
 {
     MessageEvent* event = m_Recycle.Pop();
+    PacketBuffer* buffer = nullptr;
     if (event == nullptr)
     {
         void* memory = m_Pool.Allocate();
         if (memory == nullptr)
+        {
+            if (carried != nullptr)
+                *carried = nullptr;
             return nullptr;
+        }
         event = static_cast<MessageEvent*>(memory);
     }
+    else if (m_CarriedBuffers != nullptr)
+        buffer = event->buffer;
     new (event) MessageEvent();
     event->owner = kEventOwnerPool;
     m_InUse.AddOnProducer();
+    if (carried != nullptr)
+        *carried = buffer;
+    else if (buffer != nullptr)
+        m_CarriedBuffers->ReturnUnused(buffer);
     return event;
 }
 
-MessageEvent* EventBus::TakeLimited()
+MessageEvent* EventBus::TakeLimited(PacketBuffer** carried)
 {
-    return IsFull() ? nullptr : Take();
+    if (IsFull())
+    {
+        if (carried != nullptr)
+            *carried = nullptr;
+        return nullptr;
+    }
+    return Take(carried);
+}
+
+void EventBus::GiveBackCarrying(MessageEvent* event)
+{
+    m_InUse.DropOnConsumer();
+    if (m_Recycle.Push(event))
+        return;
+    // Without a queue node the event stays unused until the pool goes; its buffer goes
+    // back on its own.
+    m_CarriedBuffers->GiveBackCarried(event->buffer);
 }
 
 void EventBus::GiveBack(MessageEvent* event, bool onConsumingThread)

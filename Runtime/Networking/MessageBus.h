@@ -60,6 +60,20 @@ public:
     // Drops one use and one reference; the last reference returns the buffer to the pool,
     // or, released on the consuming thread, to the recycle queue.
     void GiveBack(PacketBuffer* buffer, bool onConsumingThread);
+    // Consumer: when the caller is the buffer's only holder, drops its use and lets the
+    // caller hand the buffer back with its event (true); the event's bus carries it to the
+    // producer, which takes it again with TakeCarried or returns it with ReturnUnused.
+    bool ReleaseToCarry(PacketBuffer* buffer)
+    {
+        if (buffer->referenceCount.load(std::memory_order_acquire) != 1)
+            return false;
+        m_InUse.DropOnConsumer();
+        return true;
+    }
+    // Producer: a buffer that came back with its event, as Take gives one.
+    PacketBuffer* TakeCarried(PacketBuffer* buffer);
+    // Consumer: a buffer let go with ReleaseToCarry that no event carries back after all.
+    void GiveBackCarried(PacketBuffer* buffer) { m_Recycle.Push(buffer); }
 
     SpscQueue<PacketBuffer>& Delivery() { return m_Delivery; }
     uint32_t PayloadSize() const { return m_PayloadSize; }
@@ -78,19 +92,26 @@ private:
 };
 
 // The same shape for event records: a host's "ReceivedEventBus" (the reactor takes, the
-// user gives back) and "SentEventBus" (the user takes, the reactor gives back).
+// user gives back) and "SentEventBus" (the user takes, the reactor gives back). An event
+// bus made with a message bus carries buffers of that bus back with their events: one
+// recycle push for both.
 class EventBus
 {
 public:
-    EventBus(const char* name, uint32_t limit);
+    EventBus(const char* name, uint32_t limit, MessageBus* carriedBuffers = nullptr);
+    ~EventBus();
     EventBus(const EventBus&) = delete;
     EventBus& operator=(const EventBus&) = delete;
 
-    // Producer: a cleared event counted in use, or null when none could be had.
-    MessageEvent* Take();
+    // Producer: a cleared event counted in use, or null when none could be had. The buffer
+    // it carried back goes to carried when asked for (null when none), else to its pool.
+    MessageEvent* Take(PacketBuffer** carried = nullptr);
     // As Take, but null when the in-use count already reached the limit.
-    MessageEvent* TakeLimited();
+    MessageEvent* TakeLimited(PacketBuffer** carried = nullptr);
     void GiveBack(MessageEvent* event, bool onConsumingThread);
+    // Consumer: gives back an event with the buffer it points to, which the buffer's bus
+    // let go with ReleaseToCarry.
+    void GiveBackCarrying(MessageEvent* event);
     bool IsFull() const { return InUse() >= m_Limit; }
     uint32_t InUse() const { return m_InUse.Value(); }
     uint32_t Limit() const { return m_Limit; }
@@ -100,5 +121,6 @@ private:
     SpscQueue<MessageEvent> m_Recycle;
     uint32_t m_Limit;
     InUseCount m_InUse;
+    MessageBus* m_CarriedBuffers;
 };
 } // namespace NNET

@@ -106,4 +106,83 @@ TEST(MessageBusTest, ALimitedTakeRefusesOnlyPastTheLimitAndZeroMeansNone)
         unlimited.GiveBack(buffer, false);
     EXPECT_EQ(unlimited.InUse(), 0u);
 }
+// An event bus made with a message bus carries a buffer back with its event when the event
+// held the buffer alone: the producer's next take asked for it gets that buffer, a take not
+// asked for returns it to its pool, a shared buffer goes back on its own, and a carried
+// buffer left in the event bus when it goes returns to its message bus.
+TEST(MessageBusTest, AnEventCarriesItsBufferBackWhenItHeldItAlone)
+{
+    enum Ending
+    {
+        kTakeAskingForIt,
+        kTakeNotAsking,
+        kEventBusGoes,
+    };
+    struct Case
+    {
+        const char* name;
+        bool shared;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"held alone, taken again with the event", false, kTakeAskingForIt},
+        {"held alone, the event taken for something else", false, kTakeNotAsking},
+        {"held alone, the event bus goes first", false, kEventBusGoes},
+        {"shared, so given back on its own", true, kTakeAskingForIt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MessageBus buffers("SentMessagesBus", 1000, 8);
+        PacketBuffer* buffer = buffers.Take();
+        ASSERT_NE(buffer, nullptr);
+        buffers.AddInUse();
+        buffer->length = 40;
+        if (c.shared)
+            buffers.AddReference(buffer);
+        PacketBuffer* carried = nullptr;
+        {
+            EventBus events("SentEventBus", 8, &buffers);
+            MessageEvent* event = events.Take();
+            ASSERT_NE(event, nullptr);
+            event->buffer = buffer;
+            // The consumer gives the event back as the transport does.
+            if (buffers.ReleaseToCarry(buffer))
+                events.GiveBackCarrying(event);
+            else
+            {
+                buffers.GiveBack(buffer, true);
+                event->buffer = nullptr;
+                events.GiveBack(event, true);
+            }
+            EXPECT_EQ(events.InUse(), 0u);
+            EXPECT_EQ(buffers.InUse(), c.shared ? 1u : 0u);
+            if (c.ending == kEventBusGoes)
+                continue;
+            MessageEvent* again = events.Take(c.ending == kTakeAskingForIt ? &carried : nullptr);
+            ASSERT_EQ(again, event);
+            EXPECT_EQ(again->buffer, nullptr) << "the event comes cleared";
+        }
+        if (c.ending == kTakeAskingForIt)
+        {
+            EXPECT_EQ(carried, c.shared ? nullptr : buffer);
+            if (carried != nullptr)
+            {
+                PacketBuffer* taken = buffers.TakeCarried(carried);
+                EXPECT_EQ(taken->length, 0);
+                EXPECT_EQ(taken->capacity, 1000);
+                EXPECT_EQ(taken->referenceCount.load(), 1);
+            }
+            else
+            {
+                EXPECT_EQ(buffer->referenceCount.load(), 1);
+                buffers.GiveBack(buffer, false);
+            }
+        }
+        else
+            // Back in the pool or the bus's recycle queue: the next take has it.
+            EXPECT_EQ(buffers.Take(), buffer);
+    }
+}
+
 } // namespace NNET
