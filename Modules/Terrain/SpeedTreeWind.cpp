@@ -279,7 +279,8 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
 // A direction in the first three lanes, zero in the fourth.
 NUVRO_WIND_SIXTEEN_INLINE __m128 LoadDirection(const Vector3f& direction)
 {
-    return _mm_insert_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&direction.x))), _mm_load_ss(&direction.z), 0x20);
+    // x and y by the eight-byte load that takes any address (a direction's floats are only four-byte aligned).
+    return _mm_insert_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&direction.x))), _mm_load_ss(&direction.z), 0x20);
 }
 
 // The length of the first three lanes and those lanes divided by it (zero when it is not
