@@ -87,6 +87,23 @@ double CourseRunFrom(double start, double end)
 // The settled-from time of a wind that has not settled: no time compares at least equal to it.
 constexpr double kNotSettled = std::numeric_limits<double>::quiet_NaN();
 
+// Where the direction is u of the way through its transition: a smoothstep through the half-way
+// direction, in the first half (from the start to the half-way direction) or the second (from
+// there to the target), with weight h of that half's end.
+struct DirectionBlend
+{
+    bool firstHalf;
+    float h;
+};
+
+DirectionBlend DirectionBlendAt(float u)
+{
+    const float g = 0.5f * u + 0.5f * u * u * (3.0f - 2.0f * u);
+    if (g < 0.5f)
+        return {true, 2.0f * g};
+    return {false, (g - 0.5f) * 2.0f};
+}
+
 // The strength the table and the curves see: clamped to [0, 1], NaN kept.
 float TableStrength(float strength)
 {
@@ -351,17 +368,13 @@ Vector3f SpeedTreeWind::ComputeBranchAnchor() const
                     BranchWindAnchor2 + anchorDirection.z * distance);
 }
 
-// Direction: a smoothstep through the half-way direction, u of the way through its transition.
+// Direction: u of the way through its transition.
 inline Vector3f SpeedTreeWind::BlendedDirection(float u) const
 {
-    const float g = 0.5f * u + 0.5f * u * u * (3.0f - 2.0f * u);
-    if (g < 0.5f)
-    {
-        const float h = 2.0f * g;
-        return m_vDirectionStart * (1.0f - h) + m_vMidDirection * h;
-    }
-    const float h = (g - 0.5f) * 2.0f;
-    return m_vMidDirection * (1.0f - h) + m_vTargetDirection * h;
+    const DirectionBlend blend = DirectionBlendAt(u);
+    if (blend.firstHalf)
+        return m_vDirectionStart * (1.0f - blend.h) + m_vMidDirection * blend.h;
+    return m_vMidDirection * (1.0f - blend.h) + m_vTargetDirection * blend.h;
 }
 
 // Strength: a smoothstep, s of the way through its transition. A transition without
@@ -581,19 +594,16 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     const __m128d ones = _mm_set1_pd(1.0);
     const __m128 fractions = _mm_cvtpd_ps(_mm_min_pd(ones, _mm_max_pd(_mm_setzero_pd(), _mm_div_pd(_mm_sub_pd(times, starts), _mm_sub_pd(ends, starts)))));
     const float u = m_dDirectionEndTime != m_dDirectionStartTime ? _mm_cvtss_f32(fractions) : 1.0f;
-    // The blend of BlendedDirection in the first three lanes (the fourth is not read).
-    const float g = 0.5f * u + 0.5f * u * u * (3.0f - 2.0f * u);
+    // The blend of BlendedDirection in the first three lanes (the fourth, which no sum or
+    // comparison reads, is NaN for a NaN weight).
+    const DirectionBlend blend = DirectionBlendAt(u);
     __m128 from = LoadDirection(m_vMidDirection), to = LoadDirection(m_vTargetDirection);
-    float h;
-    if (g < 0.5f)
+    if (blend.firstHalf)
     {
-        h = 2.0f * g;
         to = from;
         from = LoadDirection(m_vDirectionStart);
     }
-    else
-        h = (g - 0.5f) * 2.0f;
-    const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - h)), _mm_mul_ps(to, _mm_set1_ps(h)));
+    const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - blend.h)), _mm_mul_ps(to, _mm_set1_ps(blend.h)));
     m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime ? SmoothedStrength(_mm_cvtss_f32(_mm_movehdup_ps(fractions))) : m_fTargetStrength;
     const float strength = TableStrength(m_fStrength);
     float* table = m_afShaderTable;
