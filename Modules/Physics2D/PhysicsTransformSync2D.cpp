@@ -216,19 +216,6 @@ bool EnabledCollidersAllOnBody(GameObject& gameObject, const b2Body& body)
     }
     return true;
 }
-
-// The body pass waits on a chain of loads for every moved node, each of memory last touched
-// long ago: the Rigidbody2D kept on the node, then its b2Body and its GameObject. The pass
-// asks for the Rigidbody2D of the node a few places ahead, and for the body and GameObject of
-// a nearer one once its Rigidbody2D has arrived, so that neither waits in its own turn.
-constexpr size_t kRigidbodyLookAhead = 6;
-constexpr size_t kBodyLookAhead = 3;
-
-void PrefetchLines(const void* address, int lines)
-{
-    for (int line = 0; line < lines; ++line)
-        __builtin_prefetch(static_cast<const char*>(address) + 64 * line, 1, 3);
-}
 } // namespace
 
 void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks)
@@ -241,28 +228,8 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
     const uint64_t scaleBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_S;
     const uint64_t animationBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_Anim;
     const uint64_t bodySystems = positionBit | rotationBit | scaleBit | animationBit;
-    const size_t count = accesses.size();
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < accesses.size(); ++i)
     {
-        // Only prefetched: nothing is read through the pointers ahead of their own turn but
-        // the body pointer of a Rigidbody2D the node keeps now, and a kept one is alive.
-        auto keptAhead = [&](size_t ahead) -> const Rigidbody2D* {
-            if (ahead >= count || (masks[ahead] & bodySystems) == 0)
-                return nullptr;
-            return static_cast<const Rigidbody2D*>(TransformChangeDispatch::GetKeptComponent(accesses[ahead]));
-        };
-        if (const Rigidbody2D* later = keptAhead(i + kRigidbodyLookAhead))
-        {
-            PrefetchLines(later, 1);
-            PrefetchLines(&later->m_PositionOnlySync, 1);
-            PrefetchLines(&later->GetInterpolationRecord(), 2);
-        }
-        if (const Rigidbody2D* later = keptAhead(i + kBodyLookAhead))
-        {
-            if (const b2Body* body = later->GetBody())
-                PrefetchLines(body, 3);
-            PrefetchLines(later->GetGameObject(), 1);
-        }
         if ((masks[i] & bodySystems) == 0)
             continue;
         const TransformAccess& access = accesses[i];
