@@ -614,11 +614,31 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     y = Shuffle<Odd32>(lo, hi);
 }
 
-// The mitre offsets of kLanes joints k.. between their normals a = k + 1.. and
-// b = k + 2.., from the slopes sa and sb of those normals and the width ratios of points
-// k.., in the arithmetic of the joint-by-joint form.
-[[gnu::always_inline]] inline void MitreOffsetLanes(Lanes a0, Lanes a1, Lanes b0, Lanes b1, Lanes sa, Lanes sb, Lanes ratios, Lanes& offset0, Lanes& offset1)
+// The slope of normal k in the last lane, for the first block of joints from k - 1: joint
+// j's second normal is joint j + 1's first, so a block's first slopes are its second ones
+// moved up a lane, with the last second slope of the block before in lane 0; only the
+// first block has to work out that one.
+[[gnu::always_inline]] inline Lanes FirstSlopesBefore(const LinePoints& line, int32_t k)
 {
+    Lanes a0, a1;
+    LoadNormalLanes(line, k, a0, a1);
+    return Shuffle<LastToFirst>(Lanes{}, SlopeLanes(a0, a1));
+}
+
+// The mitre offsets of kLanes points i.. (joints i - 1..), between their normals a = i..
+// and b = i + 1.., in the arithmetic of the joint-by-joint form. The last lane of
+// `previousSb` is the slope of normal i; it becomes the slopes of normals i + 1.., for the
+// block after.
+[[gnu::always_inline]] inline void MitreOffsetBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& offset0, Lanes& offset1)
+{
+    Lanes a0, a1, b0, b1;
+    LoadNormalLanes(line, i, a0, a1);
+    LoadNormalLanes(line, i + 1, b0, b1);
+    const Lanes sb = SlopeLanes(b0, b1);
+    const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
+    previousSb = sb;
+
+    const Lanes ratios = LoadLanes(line.widthRatios + (i - 1));
     const Lanes limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
     const Lanes ca = -a1 + sa * a0;
     const Lanes cb = -b1 + sb * b0;
@@ -638,16 +658,6 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     offset1 = cut ? offset1 * scale : offset1;
 }
 
-// The slopes of normals k.. moved up a lane, for the first block of joints from k - 1:
-// joint k's second normal is joint k + 1's first, so each block's first slopes are the
-// block before's second ones moved up a lane, and only the first block works out both.
-[[gnu::always_inline]] inline Lanes FirstSlopesBefore(const LinePoints& line, int32_t k)
-{
-    Lanes a0, a1;
-    LoadNormalLanes(line, k, a0, a1);
-    return Shuffle<LastToFirst>(Lanes{}, SlopeLanes(a0, a1));
-}
-
 // The mitre offsets of joints first.. in whole blocks that end by `end`, in the arithmetic
 // of the joint-by-joint form; returns the first joint not done.
 int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
@@ -658,32 +668,12 @@ int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
     Lanes previousSb = FirstSlopesBefore(line, k + 1);
     for (; k + kLanes <= end; k += kLanes)
     {
-        Lanes a0, a1, b0, b1;
-        LoadNormalLanes(line, k + 1, a0, a1);
-        LoadNormalLanes(line, k + 2, b0, b1);
-        const Lanes sb = SlopeLanes(b0, b1);
-        const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
-        previousSb = sb;
         Lanes offset0, offset1;
-        MitreOffsetLanes(a0, a1, b0, b1, sa, sb, LoadLanes(line.widthRatios + k), offset0, offset1);
+        MitreOffsetBlock(line, k + 1, previousSb, offset0, offset1);
         const Lanes pairs[2] = {Shuffle<Zip32Lo>(offset0, offset1), Shuffle<Zip32Hi>(offset0, offset1)};
         std::memcpy(line.cornerOffsets[k], pairs, sizeof(pairs));
     }
     return k;
-}
-
-// The mitre offsets of points i.. (joints i - 1..), between normals i.. and i + 1..;
-// `previousSb` holds the slopes of normals i - 1.. moved up a lane and becomes those of
-// normals i + 1...
-[[gnu::always_inline]] inline void MitreOffsetBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& offsetX, Lanes& offsetY)
-{
-    Lanes a0, a1, b0, b1;
-    LoadNormalLanes(line, i, a0, a1);
-    LoadNormalLanes(line, i + 1, b0, b1);
-    const Lanes sb = SlopeLanes(b0, b1);
-    const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
-    previousSb = sb;
-    MitreOffsetLanes(a0, a1, b0, b1, sa, sb, LoadLanes(line.widthRatios + (i - 1)), offsetX, offsetY);
 }
 
 // Plain vertices of interior points without rounded corners, kLanes points at a time from
