@@ -539,13 +539,12 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     // Interior points of a plain line without rounded corners go through the lanes in
     // whole blocks from point 1, up to a loop's closing point, which reads the first
     // position's width. The lanes work out those points' mitres themselves: only the
-    // joints of the points after them are prepared here.
+    // joints of the points after them are prepared, once the lanes have written theirs.
     const bool lit = parameters.generateLightingData;
     const bool inLanes = !lit && line.numCornerVertices == 0;
     const int32_t lanesEnd = loop ? e - 2 : e - 1;
-    const int32_t lanes = LineBuilderLanes::LaneCount();
-    const int32_t inLanesEnd = inLanes && lanesEnd > 1 ? 1 + (lanesEnd - 1) / lanes * lanes : 1;
-    PrepareMitresFrom(line, inLanesEnd - 1);
+    if (!inLanes)
+        PrepareMitresFrom(line, 0);
 
     const bool perSegment = parameters.textureMode == kLineTextureDistributePerSegment || parameters.textureMode == kLineTextureRepeatPerSegment;
     const bool scaled = parameters.textureMode == kLineTextureTile || parameters.textureMode == kLineTextureRepeatPerSegment;
@@ -609,10 +608,10 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     uint8_t* out = cursor;
     for (int32_t i = firstPoint; i < endPoint; ++i)
     {
-        if (i == 1 && inLanesEnd > 1)
+        if (i == 1 && inLanes)
         {
             i = LineBuilderLanes::WritePlainPoints(out, plain, i, lanesEnd);
-            DebugAssert(i == inLanesEnd);
+            PrepareMitresFrom(line, i - 1);
             if (i >= endPoint)
                 break;
         }
