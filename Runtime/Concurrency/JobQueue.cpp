@@ -940,7 +940,7 @@ bool JobQueue::ExecuteReadyJobs(uint32_t maxJobs)
     // The threads that share the jobs: the caller and the workers that can be awake with it.
     // Workers past the awake limit only take turns on the same processors, and counting them
     // would cut each thread's run into more, smaller takes than those threads get alone.
-    const uint32_t threads = (m_AwakeWorkerLimit < m_WorkerCount ? m_AwakeWorkerLimit : m_WorkerCount) + 1;
+    const uint32_t threads = GetConcurrentWorkerCount() + 1;
     JobNode* rest = nullptr;
     bool usedRest = false;
     uint32_t count = 0;

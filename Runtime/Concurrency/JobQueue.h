@@ -114,6 +114,9 @@ public:
     // this process may run on when the queue is made, less one for the scheduling thread,
     // at least one and at most the workers; all the workers with kFlagJobsMayBlock.
     uint32_t GetAwakeWorkerLimit() const { return m_AwakeWorkerLimit; }
+    // Workers that can run jobs beside the calling thread: the awake limit, at most the
+    // workers (none once the queue stops, which keeps its limit).
+    uint32_t GetConcurrentWorkerCount() const { return m_AwakeWorkerLimit < m_WorkerCount ? m_AwakeWorkerLimit : m_WorkerCount; }
     // Workers asleep on the wake semaphore, or committed to sleep there.
     int32_t GetSleepingWorkerCount() const
     {

@@ -1,7 +1,5 @@
 #include "Runtime/Concurrency/JobSystem.h"
 
-#include <algorithm>
-
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -179,9 +177,7 @@ uint32_t GetJobQueueConcurrentWorkerCount()
 {
     if (!JobSystemExists())
         return 0;
-    const JobQueue& queue = GetJobQueue();
-    // A stopped queue has no workers left but keeps its limit.
-    return std::min(queue.GetAwakeWorkerLimit(), queue.GetWorkerCount());
+    return GetJobQueue().GetConcurrentWorkerCount();
 }
 
 bool ExecuteOneQueuedJob()

@@ -43,10 +43,10 @@ void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t iterations, JobFunc completionFunction, const JobFence& dependsOn, int options = 0);
 uint32_t GetJobQueueThreadCount();
 // Workers that can run jobs at the same time as the thread that schedules them: the worker
-// queue's awake limit (JobQueue::GetAwakeWorkerLimit), at most the workers; 0 without a
-// job system or once it stops. Work cut into one share per thread is cut by this count: on
-// a process with fewer processors than workers, a share per worker would only wait for a
-// processor and add its hand-off.
+// queue's JobQueue::GetConcurrentWorkerCount (its awake limit, at most the workers); 0
+// without a job system or once it stops. Work cut into one share per thread is cut by
+// this count: on a process with fewer processors than workers, a share per worker would
+// only wait for a processor and add its hand-off.
 uint32_t GetJobQueueConcurrentWorkerCount();
 bool ExecuteOneQueuedJob();
 
