@@ -660,9 +660,9 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
     for (const auto& c : cases)
     {
         const int workers = c.workers;
+        // The in-place test reads the processor count while the jobs are scheduled.
         ProcessorCountScope device(c.processors);
-        SetJobWorkerCountOverride(workers);
-        InitJobSystem();
+        JobSystemScope jobs(workers, c.processors);
         // What one job per block gives: each block's filled entries in order from its
         // start, the gaps closed from the end of the last blocks, then the deferred
         // entries in order.
@@ -717,10 +717,6 @@ TEST_P(RenderNodeJobSplitTest, TheNodesAndTheirOrderDependOnTheBlocksNotOnTheJob
             EXPECT_EQ(0u, filledElsewhere) << workers << " workers on one processor: every node filled on the calling thread";
         }
         m_Queue.Cleanup(true);
-
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
     }
 }
 
@@ -729,14 +725,12 @@ TEST(RenderNodeBlocks, WorkersBeyondTheProcessorsGiveTheBlocksOfTheWorkersThatCa
     // Workers beyond the processors beside the scheduling thread only take turns on
     // them, so the same processors get the same split whatever the worker count.
     const auto blocksOf = [](int processors, int workers) {
-        ProcessorCountScope device(processors);
-        SetJobWorkerCountOverride(workers);
-        InitJobSystem();
         JobRange blocks[kMaxRenderNodeJobs];
-        const int count = ConfigureRenderNodeBlocks(blocks, 10000);
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
+        int count = 0;
+        {
+            JobSystemScope jobs(workers, processors);
+            count = ConfigureRenderNodeBlocks(blocks, 10000);
+        }
         std::vector<std::pair<int64_t, int64_t>> result;
         for (int b = 0; b < count; ++b)
             result.emplace_back(blocks[b].start, blocks[b].count);
