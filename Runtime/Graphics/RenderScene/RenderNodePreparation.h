@@ -168,8 +168,9 @@ uint32_t CombineRenderNodeBlocks(RenderNode* nodes, const JobRange* ranges, cons
 // Cuts `entries` visible entries into the blocks whose nodes the completion step keeps in
 // order; returns their count. Blocks follow the workers that can run beside the scheduling
 // thread (GetJobQueueConcurrentWorkerCount), as the cull's blocks do: workers past that
-// only take turns on the processors, and a split by them would give those processors
-// more, smaller jobs than the same processors get with fewer workers.
+// only take turns on the processors, and a split by them would cut the same processors'
+// work otherwise than with fewer workers (10,000 entries on two processors: 6 blocks run
+// as 12 jobs at two workers, 4 blocks as 16 jobs at one).
 int ConfigureRenderNodeBlocks(JobRange* blocks, int entries);
 // The number of jobs the preparation runs (0 without visible entries).
 int GetRenderNodeJobCount(const RenderNodePreparation* preparation);
