@@ -10,6 +10,7 @@
 // are moved element by element.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -321,6 +322,21 @@ public:
         }
         else
         {
+            if constexpr (std::is_pointer_v<It> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<It>>, T>)
+            {
+                // The clear below would destroy a range of this array's own elements
+                // before they are read, so such a range is copied out first.
+                const uintptr_t start = reinterpret_cast<uintptr_t>(data());
+                const uintptr_t at = reinterpret_cast<uintptr_t>(first);
+                if (start <= at && at < start + m_size * sizeof(T))
+                {
+                    dynamic_array kept(first, last, m_label);
+                    clear();
+                    for (T& element : kept)
+                        emplace_back(std::move(element));
+                    return;
+                }
+            }
             clear();
             if constexpr (std::is_pointer_v<It>)
                 reserve(static_cast<size_t>(last - first));

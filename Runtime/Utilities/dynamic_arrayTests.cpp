@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -382,6 +383,67 @@ TEST(DynamicArrayTests, ElementsWithConstructorsAreBuiltAndDestroyedOnce)
     EXPECT_EQ(copied.size(), 20u);
     EXPECT_EQ(copied[0], "first of the names, on the heap");
     EXPECT_EQ(copied[19], "a name long enough for the heap");
+}
+
+// Elements that note a copy made or assigned from an element already destroyed.
+struct LifetimeWitness
+{
+    static std::set<const LifetimeWitness*> live;
+    static int readsOfDestroyed;
+    int value;
+    explicit LifetimeWitness(int v) : value(v) { live.insert(this); }
+    LifetimeWitness(const LifetimeWitness& other) : value(other.value)
+    {
+        Read(other);
+        live.insert(this);
+    }
+    LifetimeWitness& operator=(const LifetimeWitness& other)
+    {
+        Read(other);
+        value = other.value;
+        return *this;
+    }
+    ~LifetimeWitness() { live.erase(this); }
+    static void Read(const LifetimeWitness& other) { readsOfDestroyed += live.count(&other) == 0 ? 1 : 0; }
+};
+std::set<const LifetimeWitness*> LifetimeWitness::live;
+int LifetimeWitness::readsOfDestroyed = 0;
+
+// A range of the array's own elements assigned to it is read before any of them is
+// destroyed, and the elements left are all that live.
+TEST(DynamicArrayTests, AssigningARangeOfItsOwnElementsWithConstructors)
+{
+    const struct
+    {
+        const char* range;
+        size_t first;
+        size_t last;
+        std::vector<int> after;
+    } cases[] = {
+        {"the tail", 1, 5, {1, 2, 3, 4}},
+        {"the head", 0, 3, {0, 1, 2}},
+        {"the middle", 2, 4, {2, 3}},
+        {"the last", 4, 5, {4}},
+        {"all", 0, 5, {0, 1, 2, 3, 4}},
+        {"none", 2, 2, {}},
+    };
+    for (const auto& c : cases)
+    {
+        LifetimeWitness::readsOfDestroyed = 0;
+        {
+            dynamic_array<LifetimeWitness> array;
+            for (int i = 0; i < 5; ++i)
+                array.emplace_back(i);
+            array.assign(array.begin() + c.first, array.begin() + c.last);
+            std::vector<int> values;
+            for (const LifetimeWitness& element : array)
+                values.push_back(element.value);
+            EXPECT_EQ(values, c.after) << c.range;
+            EXPECT_EQ(LifetimeWitness::live.size(), array.size()) << c.range;
+        }
+        EXPECT_EQ(LifetimeWitness::readsOfDestroyed, 0) << c.range;
+        EXPECT_TRUE(LifetimeWitness::live.empty()) << c.range;
+    }
 }
 
 TEST(DynamicArrayTests, LabeledPtrFreesItsBlock)
