@@ -213,14 +213,21 @@ TEST(SharedMaterialDataRecord, AReusedCopyTakesEveryValueOfItsNewSource)
     EXPECT_EQ(0, SharedMaterialData::GetPooledRecordCount());
 }
 
-TEST(SharedMaterialDataRecord, ThePoolKeepsSixteenRecordsAndOnlyReusesOnesOfTheSameLabel)
+// Seventeen copies of the source, one more than the pool keeps, made with the pool empty.
+std::vector<SharedMaterialData*> SeventeenCopies(const SharedMaterialData& source)
 {
     SharedMaterialData::FreePooledRecords();
-    SharedMaterialData source;
-    FillRecord(source, 1.0f, 2, 2);
     std::vector<SharedMaterialData*> copies;
     for (int i = 0; i < 17; ++i)
         copies.push_back(SharedMaterialData::CreateCopy(source));
+    return copies;
+}
+
+TEST(SharedMaterialDataRecord, ThePoolKeepsSixteenRecordsAndOnlyReusesOnesOfTheSameLabel)
+{
+    SharedMaterialData source;
+    FillRecord(source, 1.0f, 2, 2);
+    const std::vector<SharedMaterialData*> copies = SeventeenCopies(source);
     for (SharedMaterialData* copy : copies)
         copy->Release();
     EXPECT_EQ(16, SharedMaterialData::GetPooledRecordCount()) << "the seventeenth is freed";
@@ -246,12 +253,9 @@ TEST(SharedMaterialDataRecord, ThePoolKeepsSixteenRecordsAndOnlyReusesOnesOfTheS
 // them back, sixteen at most waiting, and they take every value of their new source.
 TEST(SharedMaterialDataRecord, CopiesReleasedOnOtherThreadsAreReusedByTheMainThread)
 {
-    SharedMaterialData::FreePooledRecords();
     SharedMaterialData source;
     FillRecord(source, 1.0f, 2, 2);
-    std::vector<SharedMaterialData*> copies;
-    for (int i = 0; i < 17; ++i)
-        copies.push_back(SharedMaterialData::CreateCopy(source));
+    const std::vector<SharedMaterialData*> copies = SeventeenCopies(source);
     std::thread([&] {
         for (SharedMaterialData* copy : copies)
             copy->Release();
