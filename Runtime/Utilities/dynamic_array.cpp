@@ -98,19 +98,6 @@ void dynamic_array_data::resize_zeroed(size_t count, bool exact, size_t elementS
     m_size = count;
 }
 
-void dynamic_array_data::assign(const void* first, size_t count, size_t elementSize, size_t alignment)
-{
-    if (capacity() < count)
-    {
-        reserve(count, true, elementSize, alignment);
-        if (capacity() < count)
-            return;
-    }
-    if (count != 0)
-        std::memmove(m_ptr, first, count * elementSize);
-    m_size = count;
-}
-
 void dynamic_array_data::swap(dynamic_array_data& other)
 {
     std::swap(m_ptr, other.m_ptr);

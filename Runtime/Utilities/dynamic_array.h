@@ -41,9 +41,6 @@ struct dynamic_array_data
     void set_capacity(size_t count, size_t elementSize, size_t alignment);
     void grow(size_t elementSize, size_t alignment);
     void resize_zeroed(size_t count, bool exact, size_t elementSize, size_t alignment);
-    // count elements from first; the typed caller counts them, so no division by a size
-    // known only here is taken.
-    void assign(const void* first, size_t count, size_t elementSize, size_t alignment);
     void swap(dynamic_array_data& other);
     void clear_dealloc();
     // Wraps count elements owned elsewhere.
@@ -309,16 +306,18 @@ public:
         if constexpr (kPlain && std::is_pointer_v<It> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<It>>, T>)
         {
             // Within the capacity (the common case of a copy into reused storage) the
-            // elements are copied here, without a call into the base.
+            // elements are copied here, without a call into the base. A range of this
+            // array's own elements never needs growth, so growth never frees its source.
             const size_t count = static_cast<size_t>(last - first);
             if (count > capacity())
-                Base::assign(first, count, sizeof(T), kAlignment);
-            else
             {
-                if (count != 0)
-                    std::memmove(m_ptr, first, count * sizeof(T));
-                m_size = count;
+                Base::reserve(count, true, sizeof(T), kAlignment);
+                if (capacity() < count)
+                    return;
             }
+            if (count != 0)
+                std::memmove(m_ptr, first, count * sizeof(T));
+            m_size = count;
         }
         else
         {
