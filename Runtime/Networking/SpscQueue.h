@@ -23,6 +23,13 @@ public:
     bool PushItem(void* item);
     // Consumer: null when empty.
     void* PopItem();
+    // Consumer: whether an item waits. Seeing one, with acquire, sees what its producer did
+    // before pushing it.
+    bool HasItem() const
+    {
+        const Node* divider = m_Divider.load(std::memory_order_relaxed);
+        return divider != nullptr && divider->next.load(std::memory_order_acquire) != nullptr;
+    }
 
     // Items queued: pushed less popped. Each side writes only its own count, with a plain
     // load and store instead of a locked read-modify-write. The popped count is read first,

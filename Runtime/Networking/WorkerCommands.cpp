@@ -31,7 +31,18 @@ bool WorkerCommandQueue::Push(const WorkerCommand& command, ThreadsafeLinearAllo
 bool WorkerCommandQueue::Pop(WorkerCommand& out, ThreadsafeLinearAllocator& allocator)
 {
     if (m_Head == m_PublishedSeen)
+    {
         m_PublishedSeen = m_Published.load(std::memory_order_acquire);
+        if (m_Head == m_PublishedSeen)
+        {
+            // The ring looked empty, but a command the producer put in it after that look
+            // and before the queued one is older than it: seeing the queued one, the ring is
+            // read again.
+            if (!m_Allocated.HasItem())
+                return false;
+            m_PublishedSeen = m_Published.load(std::memory_order_acquire);
+        }
+    }
     if (m_Head != m_PublishedSeen)
     {
         out = m_Ring[m_Head % kRingSize];

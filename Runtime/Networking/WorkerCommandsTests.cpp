@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -119,5 +120,48 @@ TEST(WorkerCommandsTest, CommandsCrossFromOneThreadToAnotherInOrder)
     producer.join();
     WorkerCommand none{};
     EXPECT_FALSE(queue.Pop(none, allocator));
+}
+TEST(WorkerCommandsTest, AQueuedCommandNeverPassesOneTheRingTookJustBeforeIt)
+{
+    // Each round the producer waits until the consumer has taken everything, then puts a
+    // request in the ring and at once an allocated notice behind it, while the consumer keeps
+    // taking. A consumer that finds the ring empty and then the notice must look at the ring
+    // again: the request published in between is the older one.
+    constexpr uint16_t kRounds = 30000;
+    ThreadsafeLinearAllocator allocator(1024 * 1024, 8, false, "test commands");
+    WorkerCommandQueue queue(4);
+    std::atomic<uint32_t> takenCount{0};
+    std::atomic<bool> refused{false};
+    std::thread producer([&] {
+        for (uint16_t round = 0; round < kRounds; ++round)
+        {
+            WorkerCommand* notice = nullptr;
+            while ((notice = AllocatedNumbered(allocator, uint16_t(2 * round + 1))) == nullptr)
+                std::this_thread::yield();
+            while (takenCount.load(std::memory_order_acquire) != 2u * round)
+                std::this_thread::yield();
+            if (!queue.Push(Numbered(uint16_t(2 * round)), allocator) || !queue.PushAllocated(notice))
+            {
+                refused.store(true, std::memory_order_release);
+                return;
+            }
+        }
+    });
+    uint32_t expected = 0, outOfOrder = 0;
+    while (expected < 2u * kRounds && !refused.load(std::memory_order_acquire))
+    {
+        WorkerCommand command{};
+        if (!queue.Pop(command, allocator))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        if (command.connectionId != uint16_t(expected))
+            ++outOfOrder;
+        takenCount.store(++expected, std::memory_order_release);
+    }
+    producer.join();
+    EXPECT_FALSE(refused.load());
+    EXPECT_EQ(outOfOrder, 0u);
 }
 } // namespace NNET
