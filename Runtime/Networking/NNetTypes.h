@@ -40,7 +40,6 @@ inline constexpr uint32_t kMessageHeaderReserve = 10;
 enum EventOwner : uint32_t
 {
     kEventOwnerPool = 0,
-    kEventOwnerCommandAllocator = 1,
 };
 
 // A message, a connection event or a latest-only marker, from a host's event pool. A

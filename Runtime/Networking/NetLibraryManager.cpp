@@ -116,7 +116,7 @@ bool NetLibraryManager::PostCommand(uint32_t worker, ConnectionTable& table, int
 {
     if (worker >= m_WorkerCount)
         worker = 0;
-    return m_Workers[worker]->commands.Push(WorkerCommand{hostSlot, generation, connectionId, session, kEventOwnerCommandAllocator, &table},
+    return m_Workers[worker]->commands.Push(WorkerCommand{hostSlot, generation, connectionId, session, &table},
                                             m_WorkerCommandAllocator);
 }
 
@@ -139,7 +139,7 @@ void NetLibraryManager::PostHostRemoved(int slot, uint8_t generation)
         void* memory = m_WorkerCommandAllocator.Allocate(sizeof(WorkerCommand), 16);
         if (memory == nullptr)
             continue;
-        WorkerCommand* command = new (memory) WorkerCommand{slot, generation, 0, 0, kEventOwnerCommandAllocator, nullptr};
+        WorkerCommand* command = new (memory) WorkerCommand{slot, generation, 0, 0, nullptr};
         if (!m_Workers[i]->commands.PushAllocated(command))
             m_WorkerCommandAllocator.Deallocate(command);
     }

@@ -24,7 +24,6 @@ struct WorkerCommand
     uint8_t generation;
     uint16_t connectionId;
     uint16_t session;
-    uint32_t ownerKind;  // 1: the worker-command allocator
     ConnectionTable* table;
 };
 

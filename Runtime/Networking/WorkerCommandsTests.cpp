@@ -14,7 +14,7 @@ namespace
 {
 WorkerCommand Numbered(uint16_t number)
 {
-    return WorkerCommand{0, 0, number, 0, 1, nullptr};
+    return WorkerCommand{0, 0, number, 0, nullptr};
 }
 
 // A command allocated by the caller, as the host-removal notice is.
