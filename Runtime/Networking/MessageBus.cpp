@@ -47,19 +47,16 @@ PacketBuffer* MessageBus::Take()
         buffer->owner = kPacketOwnerPool;
         buffer->receiveTime = 0;
     }
-    buffer->capacity = uint16_t(m_PayloadSize);
-    buffer->length = 0;
-    buffer->addressLength = kPacketAddressAreaSize;
-    // Out of the pool or the recycle queue the buffer has no other holder.
-    buffer->referenceCount.store(1, std::memory_order_relaxed);
-    return buffer;
+    return Clear(buffer);
 }
 
-PacketBuffer* MessageBus::TakeCarried(PacketBuffer* buffer)
+PacketBuffer* MessageBus::Clear(PacketBuffer* buffer)
 {
     buffer->capacity = uint16_t(m_PayloadSize);
     buffer->length = 0;
     buffer->addressLength = kPacketAddressAreaSize;
+    // Out of the pool, the recycle queue or an event that carried it back, the buffer has
+    // no other holder.
     buffer->referenceCount.store(1, std::memory_order_relaxed);
     return buffer;
 }

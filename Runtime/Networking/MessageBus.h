@@ -71,7 +71,7 @@ public:
         return true;
     }
     // Producer: a buffer that came back with its event, as Take gives one.
-    PacketBuffer* TakeCarried(PacketBuffer* buffer);
+    PacketBuffer* TakeCarried(PacketBuffer* buffer) { return Clear(buffer); }
     // Consumer: a buffer let go with ReleaseToCarry that no event carries back after all.
     void GiveBackCarried(PacketBuffer* buffer) { m_Recycle.Push(buffer); }
 
@@ -82,6 +82,9 @@ public:
     const char* Name() const { return m_Name; }
 
 private:
+    // The length, capacity, address length and single reference of a buffer about to be given.
+    PacketBuffer* Clear(PacketBuffer* buffer);
+
     const char* m_Name;
     FixedSizePool m_Pool;
     uint32_t m_PayloadSize;
