@@ -40,12 +40,6 @@ struct PacketWindow
     // The connection is established by the packet with this number, which counts as
     // received.
     void Start(uint16_t number);
-    // Whether the number k behind the newest was received (k below kSize).
-    bool Test(int k) const
-    {
-        const uint32_t place = uint16_t(newest - k) % kSize;
-        return (bits[place / 64] >> (place % 64)) & 1;
-    }
 };
 
 PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number);

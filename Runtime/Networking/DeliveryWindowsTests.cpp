@@ -62,8 +62,8 @@ TEST(DeliveryWindows, PacketNumbersFindDuplicatesLossesAndOldPackets)
     EXPECT_EQ(CheckPacketNumber(window, 612).result, kPacketNumberDuplicate);
     EXPECT_EQ(CheckPacketNumber(window, 611).result, kPacketNumberNew);
 
-    // Shifts by less than a word count the clear bits that leave among set ones, and carry
-    // bits across words: 500 ahead of 0 leaves 1 to 499 clear, then 28, 29 and 471 arrive
+    // Steps of less than a word count the clear bits that leave among set ones, and runs of
+    // places cross words: 500 ahead of 0 leaves 1 to 499 clear, then 28, 29 and 471 arrive
     // late; 40 further, 1 to 27 leave unreceived (28, 0 and the numbers before 0 received).
     window.Reset();
     window.Start(0);
@@ -77,7 +77,7 @@ TEST(DeliveryWindows, PacketNumbersFindDuplicatesLossesAndOldPackets)
     for (const Case& c : shifted)
         EXPECT_EQ(CheckPacketNumber(window, c.number).result, c.result) << c.number;
 
-    // Across the wrap, shifts that are not whole words.
+    // Across the wrap, steps that are not whole words.
     window.Start(65530);
     check = CheckPacketNumber(window, 3);  // 9 ahead
     EXPECT_EQ(check.result, kPacketNumberNew);
