@@ -381,6 +381,30 @@ TEST_F(Connections, PingsOutOfOrderAndFromStrangers)
     EXPECT_EQ(theirs.error, kNetworkErrorBadMessage);
 }
 
+TEST_F(Connections, APingReportsTheLibrarysOverflowRateAsItIsWhenSent)
+{
+    // The rate is the library's measure, read when each ping goes: a table outside the host
+    // slots (as these are) reports it too, and a change shows in the very next ping.
+    Peer a(40001, TestTopology(1), 1000), b(40002, TestTopology(1), 1000);
+    Handshake(a, b, 1000);
+    const float rates[] = {37.0f, 0.0f, 100.0f, 5.0f};
+    uint32_t now = 1000;
+    for (const float rate : rates)
+    {
+        a.library.Overflow().rate.store(rate);
+        a.link.sent.clear();
+        for (uint32_t until = now + 1000; now < until && a.link.OfType(kRequestPing).empty(); now += 10)
+            a.table.RunTimers(now);
+        const std::vector<RecordedDatagram> pings = a.link.OfType(kRequestPing);
+        ASSERT_FALSE(pings.empty()) << rate;
+        PingRequest ping;
+        ASSERT_TRUE(ReadPingRequest(pings[0].bytes.data(), pings[0].bytes.size(), ping)) << rate;
+        EXPECT_EQ(ping.overflowRate, uint8_t(rate)) << rate;
+        Deliver(a, b, now);
+        Deliver(b, a, now);
+    }
+}
+
 TEST_F(Connections, ATimeOutGivesOneDisconnectEventAndAFreeSlot)
 {
     Peer a(40001, TestTopology(1), 1000), b(40002, TestTopology(1), 1000);
