@@ -94,13 +94,19 @@ int RunBenchmarks(int argc, char** argv, const std::function<void(const PairRepo
 
 void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds, const std::vector<int64_t>& arguments)
 {
+    const auto registerSide = [](const NamedBenchmark& side) {
+        benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(side.name, side.function);
+        if (side.threads > 0)
+            registered->Threads(side.threads);
+        return registered;
+    };
     for (int round = 0; round < rounds; ++round)
     {
         if (arguments.empty())
-            for (const auto& [name, function] : sides)
-                benchmark::RegisterBenchmark(name, function);
+            for (const NamedBenchmark& side : sides)
+                registerSide(side);
         for (const int64_t argument : arguments)
-            for (const auto& [name, function] : sides)
-                benchmark::RegisterBenchmark(name, function)->Arg(argument);
+            for (const NamedBenchmark& side : sides)
+                registerSide(side)->Arg(argument);
     }
 }

@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -44,8 +43,14 @@ private:
 // Returns main's exit status: 1 when an option is not understood, 0 otherwise.
 int RunBenchmarks(int argc, char** argv, const std::function<void(const PairReporter&)>& printPairs);
 
-// A benchmark by name, registered by RegisterAlternatingRounds.
-using NamedBenchmark = std::pair<const char*, void (*)(benchmark::State&)>;
+// A benchmark by name, registered by RegisterAlternatingRounds; with a thread count above
+// zero it runs on that many threads and its name ends in "/threads:N".
+struct NamedBenchmark
+{
+    const char* name;
+    void (*function)(benchmark::State&);
+    int threads = 0;
+};
 // Registers the benchmarks one after the other, `rounds` times over, so that the two sides
 // of a pair run in turns and see the same load; the reporter takes each name's median.
 // With arguments, each round registers every side with each argument in turn.

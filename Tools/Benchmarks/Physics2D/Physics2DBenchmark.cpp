@@ -582,8 +582,8 @@ void BM_LibraryHingeChainInFluid(benchmark::State& state)
 void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7)
 {
     for (int round = 0; round < rounds; ++round)
-        for (const auto& [name, function] : sides)
-            benchmark::RegisterBenchmark(name, function)->Iterations(300);
+        for (const NamedBenchmark& side : sides)
+            benchmark::RegisterBenchmark(side.name, side.function)->Iterations(300);
 }
 
 // 100 movers crossing rows of static trigger zones, 300 steps from the same start. Each
