@@ -3,12 +3,15 @@
 //       vs the runtime's own Invoke with a prepared argument array, and a plain C++ call
 //   a build of the core module's class cache (345 lookups)
 //       vs 345 finds of the same names in a hash map
-// After the usual table, a summary prints each pair's times and their ratio.
+// Every row runs in seven rounds that alternate with its anchors' and stands for the median
+// of its rounds; each checks its result once before its timed loop. After the usual table,
+// a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,39 +62,76 @@ ScriptingMethodPtr Method(const char* name)
     return Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<Bench::Calls>(), name);
 }
 
+// Untimed, once a round: a call of the three-argument method adds 1 + 2 + 1 to the sink,
+// so that each call row is seen to reach the method with its arguments.
+template <typename Call>
+bool AddsTheThreeArguments(benchmark::State& state, Call call)
+{
+    const int32_t before = Bench::s_Sink;
+    call();
+    if (Bench::s_Sink == before + 4)
+        return true;
+    state.SkipWithError("the call did not reach the method with its three arguments");
+    return false;
+}
+
+bool Succeeds(benchmark::State& state, ScriptingMethodPtr method, ScriptingExceptionPtr exception)
+{
+    if (method != nullptr && exception == nullptr)
+        return true;
+    state.SkipWithError(method == nullptr ? "the method was not found" : "the call raised an exception");
+    return false;
+}
+
 void BM_MethodCall0(benchmark::State& state)
 {
     ScriptingMethodPtr method = Method("Nothing");
+    ScriptingExceptionPtr checked = nullptr;
+    if (method != nullptr)
+        ScriptMethodCall(method).Invoke(&checked);
+    if (!Succeeds(state, method, checked))
+        return;
     for (auto _ : state)
     {
         ScriptMethodCall call(method);
         benchmark::DoNotOptimize(call.Invoke());
     }
 }
-BENCHMARK(BM_MethodCall0);
 
 void BM_RuntimeInvoke0(benchmark::State& state)
 {
     ScriptingMethodPtr method = Method("Nothing");
+    ScriptingExceptionPtr checked = nullptr;
+    if (method != nullptr)
+        ScriptRuntime::Invoke(method, nullptr, nullptr, &checked);
+    if (!Succeeds(state, method, checked))
+        return;
     for (auto _ : state)
     {
         ScriptingExceptionPtr exception = nullptr;
         benchmark::DoNotOptimize(ScriptRuntime::Invoke(method, nullptr, nullptr, &exception));
     }
 }
-BENCHMARK(BM_RuntimeInvoke0);
 
 void BM_PlainCall0(benchmark::State& state)
 {
     for (auto _ : state)
         Bench::PlainNothing();
 }
-BENCHMARK(BM_PlainCall0);
 
 void BM_MethodCall3(benchmark::State& state)
 {
     ScriptingMethodPtr method = Method("Three");
     int32_t a = 1;
+    ScriptingExceptionPtr checked = nullptr;
+    if (!Succeeds(state, method, nullptr) || !AddsTheThreeArguments(state, [&] {
+            ScriptMethodCall call(method);
+            call.AddInt(a);
+            call.AddFloat(2.0f);
+            call.AddBool(true);
+            call.Invoke(&checked);
+        }) || !Succeeds(state, method, checked))
+        return;
     for (auto _ : state)
     {
         ScriptMethodCall call(method);
@@ -101,7 +141,6 @@ void BM_MethodCall3(benchmark::State& state)
         benchmark::DoNotOptimize(call.Invoke());
     }
 }
-BENCHMARK(BM_MethodCall3);
 
 void BM_RuntimeInvoke3(benchmark::State& state)
 {
@@ -110,32 +149,43 @@ void BM_RuntimeInvoke3(benchmark::State& state)
     float b = 2.0f;
     bool c = true;
     void* arguments[] = {&a, &b, &c};
+    ScriptingExceptionPtr checked = nullptr;
+    if (!Succeeds(state, method, nullptr) || !AddsTheThreeArguments(state, [&] { ScriptRuntime::Invoke(method, nullptr, arguments, &checked); }) ||
+        !Succeeds(state, method, checked))
+        return;
     for (auto _ : state)
     {
         ScriptingExceptionPtr exception = nullptr;
         benchmark::DoNotOptimize(ScriptRuntime::Invoke(method, nullptr, arguments, &exception));
     }
 }
-BENCHMARK(BM_RuntimeInvoke3);
 
 void BM_PlainCall3(benchmark::State& state)
 {
     int32_t a = 1;
+    if (!AddsTheThreeArguments(state, [&] { Bench::PlainThree(a, 2.0f, true); }))
+        return;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(a);
         Bench::PlainThree(a, 2.0f, true);
     }
 }
-BENCHMARK(BM_PlainCall3);
 
 void BM_CoreCacheBuild(benchmark::State& state)
 {
+    // Untimed: a build finds every entry's class or method, as it does in the player.
+    BuildCoreModuleScriptClasses();
+    void* const* slots = reinterpret_cast<void* const*>(&GetCoreModuleScriptClasses());
+    if (std::count(slots, slots + 345, nullptr) != 0)
+    {
+        state.SkipWithError("the build left entries of the core module's cache unfound");
+        return;
+    }
     for (auto _ : state)
         BuildCoreModuleScriptClasses();
     state.SetItemsProcessed(state.iterations() * 345);
 }
-BENCHMARK(BM_CoreCacheBuild);
 
 void BM_HashMapFinds(benchmark::State& state)
 {
@@ -147,6 +197,20 @@ void BM_HashMapFinds(benchmark::State& state)
     core::hash_map<const char*, size_t> map;
     for (size_t i = 0; i < count; ++i)
         map.insert(keys[i].c_str(), i);
+    {
+        // Untimed: every key is found at its own index (no two entries share a key).
+        size_t found = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto entry = map.find(keys[i].c_str());
+            found += entry != map.end() && entry->second == i ? 1 : 0;
+        }
+        if (count != 345 || found != count)
+        {
+            state.SkipWithError("the map does not hold each of the 345 keys at its index");
+            return;
+        }
+    }
     for (auto _ : state)
     {
         size_t sum = 0;
@@ -156,7 +220,6 @@ void BM_HashMapFinds(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 345);
 }
-BENCHMARK(BM_HashMapFinds);
 
 // Classes and methods for every entry of the core module's cache, so that each
 // lookup of the build succeeds as it does in the player.
@@ -200,6 +263,17 @@ int main(int argc, char** argv)
     manager->SetAssemblies(names, dynamic_array<int32_t>(1, 0, kMemTempAlloc));
     MakeCoreModuleClasses();
     manager->OpenAssemblies();
+
+    // Each call row runs in turns with its anchors, and the cache build with its finds, so
+    // that a slow spell of the host meets both sides of a pair instead of setting its ratio.
+    RegisterAlternatingRounds({{"BM_MethodCall0", &BM_MethodCall0},
+                               {"BM_RuntimeInvoke0", &BM_RuntimeInvoke0},
+                               {"BM_PlainCall0", &BM_PlainCall0},
+                               {"BM_MethodCall3", &BM_MethodCall3},
+                               {"BM_RuntimeInvoke3", &BM_RuntimeInvoke3},
+                               {"BM_PlainCall3", &BM_PlainCall3},
+                               {"BM_CoreCacheBuild", &BM_CoreCacheBuild},
+                               {"BM_HashMapFinds", &BM_HashMapFinds}});
 
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
