@@ -92,21 +92,23 @@ int RunBenchmarks(int argc, char** argv, const std::function<void(const PairRepo
     return 0;
 }
 
+benchmark::internal::Benchmark* RegisterNamedBenchmark(const NamedBenchmark& side)
+{
+    benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(side.name, side.function);
+    if (side.threads > 0)
+        registered->Threads(side.threads);
+    return registered;
+}
+
 void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds, const std::vector<int64_t>& arguments)
 {
-    const auto registerSide = [](const NamedBenchmark& side) {
-        benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(side.name, side.function);
-        if (side.threads > 0)
-            registered->Threads(side.threads);
-        return registered;
-    };
     for (int round = 0; round < rounds; ++round)
     {
         if (arguments.empty())
             for (const NamedBenchmark& side : sides)
-                registerSide(side);
+                RegisterNamedBenchmark(side);
         for (const int64_t argument : arguments)
             for (const NamedBenchmark& side : sides)
-                registerSide(side)->Arg(argument);
+                RegisterNamedBenchmark(side)->Arg(argument);
     }
 }

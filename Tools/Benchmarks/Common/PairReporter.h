@@ -51,6 +51,9 @@ struct NamedBenchmark
     void (*function)(benchmark::State&);
     int threads = 0;
 };
+// Registers one side under its name, on its thread count when it has one; a program that
+// registers its own rounds with more settings starts from this.
+benchmark::internal::Benchmark* RegisterNamedBenchmark(const NamedBenchmark& side);
 // Registers the benchmarks one after the other, `rounds` times over, so that the two sides
 // of a pair run in turns and see the same load; the reporter takes each name's median.
 // With arguments, each round registers every side with each argument in turn.

@@ -583,7 +583,7 @@ void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides, int roun
 {
     for (int round = 0; round < rounds; ++round)
         for (const NamedBenchmark& side : sides)
-            benchmark::RegisterBenchmark(side.name, side.function)->Iterations(300);
+            RegisterNamedBenchmark(side)->Iterations(300);
 }
 
 // 100 movers crossing rows of static trigger zones, 300 steps from the same start. Each
