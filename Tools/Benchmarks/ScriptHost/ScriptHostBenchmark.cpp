@@ -4,8 +4,8 @@
 //   a build of the core module's class cache (345 lookups)
 //       vs 345 finds of the same names in a hash map
 // Every row runs in seven rounds that alternate with its anchors' and stands for the median
-// of its rounds; each checks its result once before its timed loop. After the usual table,
-// a summary prints each pair's times and their ratio.
+// of its rounds; each row but the empty plain call checks its result once before its timed
+// loop. After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
