@@ -137,7 +137,7 @@ uint32_t SharedQuadTreeNodeInstanceData::AddRenderNode(RenderNode* nodes, uint32
     if (shadowBounds.m_Extent == Vector3f(0, 0, 0))
         node.data.flags &= ~(1u << 8);
     if (probes != nullptr && node.data.GetReflectionProbeUsage() != 0)
-        BaseRenderer::FillRenderNodeProbes(renderer->GetProbeAnchor(), nullptr, -1, probes, node);
+        BaseRenderer::FillRenderNodeProbes(renderer->GetProbeAnchor(), nullptr, -1, probes, &scratch, node);
     BaseRenderer::FillRenderNodeMaterialEntries(*renderer, scratch, node);
 
     TerrainSharedPatchBuffers& grid = *renderer->GetGridResources();

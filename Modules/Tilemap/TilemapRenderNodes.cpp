@@ -174,7 +174,6 @@ uint32_t TilemapRenderer::AddIndividualRenderNodes(RenderNodeJobContext& context
             node.meshKey = sprite->meshKey;
             node.customProperties.sheet = table->TextureSheetValues(sprite->textureSheet);
             node.customProperties.layoutHash = table->TextureSheetLayoutHash(sprite->textureSheet);
-            node.lightProbeSample = LightProbeSample();
             node.reflectionProbeIndices[0] = node.reflectionProbeIndices[1] = -1;
             node.data.lightmapIndex = node.data.lightmapIndexDynamic = 0xFFFF;
             node.draw = SpriteRendererDrawRoutine();

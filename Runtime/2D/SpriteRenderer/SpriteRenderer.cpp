@@ -622,7 +622,6 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepa
     node.rendererType = kRendererSprite;
     node.rendererData = payload;
     node.meshKey = m_HeldSprite->GetRuntimeID();
-    node.lightProbeSample = LightProbeSample();
     node.reflectionProbeIndices[0] = node.reflectionProbeIndices[1] = -1;
     node.data.lightmapIndex = node.data.lightmapIndexDynamic = 0xFFFF;
     node.draw = SpriteRendererDrawRoutine();

@@ -91,7 +91,7 @@ bool IsReceiverInRange(const RenderObjectData& object, const RenderNode& node, c
 
 void GrowBounds(GBufferSplit& split, const RenderNode& node, bool useCustomBounds)
 {
-    const AABB& bounds = useCustomBounds && node.hasCustomBounds ? node.customBounds : node.worldAABB;
+    const AABB& bounds = useCustomBounds && node.hasCustomBounds && node.extras != nullptr ? node.extras->customBounds : node.worldAABB;
     const Vector3f low = bounds.GetMin(), high = bounds.GetMax();
     split.receiverMin = Vector3f(std::min(split.receiverMin.x, low.x), std::min(split.receiverMin.y, low.y), std::min(split.receiverMin.z, low.z));
     split.receiverMax = Vector3f(std::max(split.receiverMax.x, high.x), std::max(split.receiverMax.y, high.y), std::max(split.receiverMax.z, high.z));

@@ -237,13 +237,18 @@ TEST(DeferredGBuffer, ReceiversWithCustomBoundsGrowTheReceiverBoundsByThem)
     GBufferObjectList list;
     list.Add(0, 5.0f); // drawn into the G-buffer; own bounds z 4..6
     list.Add(0, 7.0f); // handed back; own bounds z 6..8
-    list.Add(0, 3.0f); // no custom bounds: its own, x -1..1
+    list.Add(0, 3.0f); // extras without custom bounds: its own, x -1..1
     for (RenderNode& node : list.nodes)
         node.data.flags = kGBufferReceiveShadows;
-    list.nodes[0].customBounds = AABB(Vector3f(-20, 0, 5), Vector3f(1, 1, 1));
-    list.nodes[0].hasCustomBounds = true;
-    list.nodes[1].customBounds = AABB(Vector3f(30, 0, 7), Vector3f(1, 1, 1));
-    list.nodes[1].hasCustomBounds = true;
+    RenderNodeExtras extras[3];
+    extras[0].customBounds = AABB(Vector3f(-20, 0, 5), Vector3f(1, 1, 1));
+    extras[1].customBounds = AABB(Vector3f(30, 0, 7), Vector3f(1, 1, 1));
+    extras[2].customBounds = AABB(Vector3f(500, 0, 3), Vector3f(1, 1, 1)); // not set: never read
+    for (size_t i = 0; i < 3; ++i)
+    {
+        list.nodes[i].extras = &extras[i];
+        list.nodes[i].hasCustomBounds = i < 2;
+    }
     list.objects[1].shader = GBufferForwardOnlyShader();
     list.objects[1].subShaderIndex = -1;
     const struct

@@ -298,6 +298,7 @@ TEST_F(DeferredRenderLoopTest, EachGBufferObjectIsDrawnWithItsOwnProbeLightingAn
     };
     // One material: what differs between the objects is their per-object state alone.
     const std::vector<SharedMaterialData*> nodeMaterials(std::size(cases), MakeMaterial(0, true));
+    std::vector<RenderNodeExtras> extras(std::size(cases));
     for (const bool shadowmask : {true, false})
     {
         RenderLoopContext& context = MakeContext(nodeMaterials);
@@ -317,7 +318,8 @@ TEST_F(DeferredRenderLoopTest, EachGBufferObjectIsDrawnWithItsOwnProbeLightingAn
             node.data.lightmapIndex = cases[i].lightmap;
             node.customProperties.sheet = cases[i].customSheet ? &custom : nullptr;
             node.proxyVolumeIndex = cases[i].volume ? 0 : -1;
-            node.lightProbeSample.tetrahedronIndex = 0; // probe 0 alone
+            node.extras = &extras[i];
+            extras[i].lightProbeSample.tetrahedronIndex = 0; // probe 0 alone
         }
         s_GBufferProbeDraws.clear();
         s_GBufferShadowmaskLightmap = -1;

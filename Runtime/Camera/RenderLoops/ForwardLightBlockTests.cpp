@@ -18,6 +18,8 @@ namespace
 class ForwardLightBlockTest : public ::testing::Test
 {
 protected:
+    ForwardLightBlockTest() { node.extras = &extras; }
+
     // A light of the camera's list; the list owns its reference.
     int AddLight(int type, int renderMode = kLightRenderModeAuto)
     {
@@ -58,6 +60,7 @@ protected:
     }
 
     ActiveLights lights;
+    RenderNodeExtras extras;
     RenderNode node;
     dynamic_array<uint8_t> buffer{kMemTempAlloc};
 };
@@ -184,8 +187,8 @@ TEST_F(ForwardLightBlockTest, LightsTakeTheirOcclusionFromTheProbesOrTheNodesOwn
     lights.lights[size_t(main)].occlusionMaskChannel = 2;
     const LightProbeData probes = OneOccludingProbe();
     // The node samples probe 0 alone.
-    node.lightProbeSample.tetrahedronIndex = 0;
-    node.lightProbeSample.valid = 0;
+    extras.lightProbeSample.tetrahedronIndex = 0;
+    extras.lightProbeSample.valid = 0;
     TestGpuPropertyValues sheet;
     sheet.Set(GetPropertyNameID("nuvro_ProbesOcclusion"), 1, {0.1f, 0.2f, 0.3f, 0.4f});
     sheet.Set(GetPropertyNameID("nuvro_SHAr"), 1, {5, 6, 7, 8});
@@ -230,7 +233,7 @@ TEST_F(ForwardLightBlockTest, LightsTakeTheirOcclusionFromTheProbesOrTheNodesOwn
 TEST_F(ForwardLightBlockTest, AProxyVolumeReplacesTheInterpolatedProbesUnlessItFallsBack)
 {
     const LightProbeData probes = OneOccludingProbe();
-    node.lightProbeSample.tetrahedronIndex = 0;
+    extras.lightProbeSample.tetrahedronIndex = 0;
     dynamic_array<LightProbeProxyVolumeRecord> volumes(kMemTempAlloc);
     LightProbeProxyVolumeRecord sampledInVolumeSpace;
     sampledInVolumeSpace.texture = 11;

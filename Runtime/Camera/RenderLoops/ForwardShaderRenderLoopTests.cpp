@@ -1341,7 +1341,9 @@ TEST_F(ForwardLoopTest, ObjectsDrawWithTheirReflectionProbesOrTheDefaultReflecti
     RenderNode& blended = shared.mainQueue.nodes[0];
     blended.data.flags |= 1u << kRendererReflectionProbeShift;
     const float samplingBox[6] = {0, 0, 5, 0.5f, 0.5f, 0.5f};
-    std::memcpy(blended.reflectionProbeData, samplingBox, sizeof(samplingBox));
+    RenderNodeExtras extras;
+    blended.extras = &extras;
+    std::memcpy(extras.reflectionProbeData, samplingBox, sizeof(samplingBox));
 
     ReflectionProbeCullingData source;
     source.defaultBlock = MakeDefaultReflectionBlock(5, Vector4f(1, 1, 0, 0));

@@ -467,9 +467,10 @@ void ProbeOcclusionState::Set(const Vector4f& occlusion)
 LightProbeCoordinates GetRenderNodeProbeCoordinates(const RenderNode& node)
 {
     LightProbeCoordinates coordinates;
-    std::memcpy(coordinates.weights, node.lightProbeSample.weights, sizeof(coordinates.weights));
-    coordinates.index = node.lightProbeSample.tetrahedronIndex;
-    coordinates.inside = node.lightProbeSample.valid != 0 ? 1 : 0;
+    const LightProbeSample& sample = ExtrasOf(node).lightProbeSample;
+    std::memcpy(coordinates.weights, sample.weights, sizeof(coordinates.weights));
+    coordinates.index = sample.tetrahedronIndex;
+    coordinates.inside = sample.valid != 0 ? 1 : 0;
     return coordinates;
 }
 

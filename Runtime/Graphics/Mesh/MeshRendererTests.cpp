@@ -714,7 +714,9 @@ TEST_F(MeshRendererUpdateTest, TheNodeCarriesTheAnchorsProbeBoundsAndTheProxyVol
     ASSERT_EQ(0, renderer->AddAsRenderNode(queue.nodes.data(), context));
     queue.filledCount = 1;
     const RenderNode& node = queue.nodes[0];
-    EXPECT_EQ(Vector3f(7, 8, 9), Vector3f(node.reflectionProbeData[0], node.reflectionProbeData[1], node.reflectionProbeData[2]));
+    ASSERT_NE(nullptr, node.extras);
+    const float* box = node.extras->reflectionProbeData;
+    EXPECT_EQ(Vector3f(7, 8, 9), Vector3f(box[0], box[1], box[2]));
     EXPECT_EQ(1, node.proxyVolumeIndex);
     EXPECT_EQ(2u, node.data.GetLightProbeUsage());
     queue.Cleanup(false);

@@ -112,6 +112,7 @@ void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node
     node.staticBatched = renderer.m_RendererData.staticBatchSubMeshCount != 0;
 
     node.reserved0 = 0;
+    node.extras = nullptr;
     node.lodFade = lodFade;
     node.layer = layer;
     node.renderer = const_cast<BaseRenderer*>(&renderer);
@@ -132,8 +133,6 @@ void BaseRenderer::FillWholeRenderNode(const BaseRenderer& renderer, RenderNode&
         .data = renderer.m_RendererData,
         .previousLocalToWorld = renderer.m_PreviousWorldMatrix,
         .localAABB = renderer.m_LocalAABB,
-        .customBounds = AABB(),
-        .lightProbeSample = LightProbeSample(),
         .renderer = const_cast<BaseRenderer*>(&renderer),
         .renderingLayerMask = renderer.m_RendererData.renderingLayerMask,
         .lodFade = lodFade,
@@ -278,8 +277,17 @@ void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialI
         FillMaterialIDEntriesNoBuildFrom(slot, materialIDs, cache, node);
 }
 
+RenderNodeExtras* BaseRenderer::AddRenderNodeExtras(PagedScratchBuffer* scratch, RenderNode& node)
+{
+    if (node.extras != nullptr)
+        return node.extras;
+    void* room = scratch != nullptr ? scratch->Reserve(sizeof(RenderNodeExtras)) : nullptr;
+    node.extras = room != nullptr ? new (room) RenderNodeExtras() : nullptr;
+    return node.extras;
+}
+
 void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
-                                        RenderNode& node)
+                                        PagedScratchBuffer* scratch, RenderNode& node)
 {
     Object* anchorObject = anchorInstanceID != 0 ? Object::IDToPointer(anchorInstanceID) : nullptr;
     Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
@@ -294,9 +302,14 @@ void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cache
     if (tracked != nullptr)
         anchors->ComputeReflectionBounds(anchor, node.worldAABB, probeBounds, probeIndex, probeImportance);
     const Vector3f& center = node.worldAABB.m_Center;
+    // Without room for the record the node samples no probes: its box and sample keep
+    // the defaults every reader takes for a node without one.
+    RenderNodeExtras scratchless;
+    RenderNodeExtras* record = AddRenderNodeExtras(scratch, node);
+    RenderNodeExtras& extras = record != nullptr ? *record : scratchless;
     const float bounds[6] = {probeBounds.m_Center.x, probeBounds.m_Center.y, probeBounds.m_Center.z,
                              probeBounds.m_Extent.x, probeBounds.m_Extent.y, probeBounds.m_Extent.z};
-    std::memcpy(node.reflectionProbeData, bounds, sizeof bounds);
+    std::memcpy(extras.reflectionProbeData, bounds, sizeof bounds);
     // Indices beyond 16 bits cannot be stored: the node then has no assigned probe.
     const bool fits = probeIndex >= -1 && probeIndex <= INT16_MAX;
     node.reflectionProbeIndices[0] = fits ? int16_t(probeIndex) : int16_t(-1);
@@ -310,9 +323,9 @@ void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cache
             node.data.SetLightProbeUsage(1);
         break;
     case 3:
-        node.lightProbeSample = LightProbeSample();
-        node.lightProbeSample.tetrahedronIndex = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
-        node.lightProbeSample.valid = 0;
+        extras.lightProbeSample = LightProbeSample();
+        extras.lightProbeSample.tetrahedronIndex = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
+        extras.lightProbeSample.valid = 0;
         return;
     case 1:
     case 4:
@@ -323,11 +336,11 @@ void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cache
     const Vector3f position = tracked != nullptr ? tracked->position : (anchor != nullptr ? anchor->GetPosition() : center);
     const int32_t start = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
     if (probes != nullptr)
-        probes->FindSample(position, start, node.lightProbeSample);
+        probes->FindSample(position, start, extras.lightProbeSample);
     else
-        node.lightProbeSample = LightProbeSample();
+        extras.lightProbeSample = LightProbeSample();
     if (cachedTetrahedron != nullptr)
-        *cachedTetrahedron = node.lightProbeSample.tetrahedronIndex;
+        *cachedTetrahedron = extras.lightProbeSample.tetrahedronIndex;
 }
 
 void BaseRenderer::ClearRenderNodeProbes(RenderNode& node)

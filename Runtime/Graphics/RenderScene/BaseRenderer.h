@@ -152,8 +152,12 @@ public:
     // starts and receives where it ended, for the next frame. A tracked probe anchor
     // decides the bounds (and, when it carries a cube probe, the probe) the node selects
     // reflection probes with, and the position light probes are sampled at.
+    // The probe box and light probe sample go to the node's extras, reserved in scratch.
     static void FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
-                                     RenderNode& node);
+                                     PagedScratchBuffer* scratch, RenderNode& node);
+    // The node's extras, reserved in scratch with every field its default the first time;
+    // null when no page could be had.
+    static RenderNodeExtras* AddRenderNodeExtras(PagedScratchBuffer* scratch, RenderNode& node);
     // For kinds that take no probes: usage bits cleared, proxy volume and first
     // reflection probe -1.
     static void ClearRenderNodeProbes(RenderNode& node);

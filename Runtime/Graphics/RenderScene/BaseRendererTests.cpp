@@ -252,28 +252,63 @@ TEST_F(BaseRendererTest, ProbeFillFollowsTheLightProbeUsage)
         node.data.SetLightProbeUsage(c.usage);
         int32_t cached = 11;
         probes.lastStart = -2;
-        BaseRenderer::FillRenderNodeProbes(0, &cached, c.volume, &probes, node);
+        BaseRenderer::FillRenderNodeProbes(0, &cached, c.volume, &probes, &Scratch(), node);
+        ASSERT_NE(nullptr, node.extras) << c.usage;
+        const RenderNodeExtras& extras = *node.extras;
         EXPECT_EQ(c.storedUsage, node.data.GetLightProbeUsage()) << c.usage;
         EXPECT_EQ(c.volume, node.proxyVolumeIndex) << c.usage;
         EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
         EXPECT_EQ(-1, node.reflectionProbeIndices[1]);
-        EXPECT_EQ(6.0f, node.reflectionProbeData[2]);
-        EXPECT_EQ(3.0f, node.reflectionProbeData[5]);
+        EXPECT_EQ(6.0f, extras.reflectionProbeData[2]);
+        EXPECT_EQ(3.0f, extras.reflectionProbeData[5]);
         if (c.interpolated)
         {
             EXPECT_EQ(11, probes.lastStart) << c.usage;
             EXPECT_EQ(Vector3f(4, 5, 6), probes.lastPosition);
-            EXPECT_EQ(7, node.lightProbeSample.tetrahedronIndex);
-            EXPECT_EQ(1, node.lightProbeSample.valid);
+            EXPECT_EQ(7, extras.lightProbeSample.tetrahedronIndex);
+            EXPECT_EQ(1, extras.lightProbeSample.valid);
             EXPECT_EQ(7, cached) << "the next frame starts where this one ended";
         }
         else
         {
             EXPECT_EQ(-2, probes.lastStart) << c.usage;
             EXPECT_EQ(11, cached);
-            EXPECT_EQ(c.usage == 3 ? 11 : -1, node.lightProbeSample.tetrahedronIndex) << c.usage;
-            EXPECT_EQ(0, node.lightProbeSample.valid);
+            EXPECT_EQ(c.usage == 3 ? 11 : -1, extras.lightProbeSample.tetrahedronIndex) << c.usage;
+            EXPECT_EQ(0, extras.lightProbeSample.valid);
         }
+    }
+}
+
+// The probe box and sample live in extras from the fill's scratch: one record a node, kept
+// by a second fill; without scratch the node has none and reads the defaults.
+TEST_F(BaseRendererTest, ProbeFillKeepsOneExtrasRecordAndGoesWithoutOneWhenScratchIsMissing)
+{
+    FixedLightProbeContext probes;
+    // tetrahedron: the sample's as its readers see it.
+    const struct { bool scratch; uint32_t usage; bool extras; int32_t tetrahedron; } cases[] = {
+        {true, 0, true, -1}, {true, 1, true, 7}, {true, 3, true, 11}, {false, 0, false, -1}, {false, 1, false, -1}, {false, 3, false, -1},
+    };
+    for (const auto& c : cases)
+    {
+        RenderNode& node = NewNode();
+        node.worldAABB = AABB(Vector3f(4, 5, 6), Vector3f(1, 2, 3));
+        node.data.SetLightProbeUsage(c.usage);
+        int32_t cached = 11;
+        PagedScratchBuffer* scratch = c.scratch ? &Scratch() : nullptr;
+        BaseRenderer::FillRenderNodeProbes(0, &cached, -1, &probes, scratch, node);
+        const RenderNodeExtras* first = node.extras;
+        const uint32_t used = c.scratch ? Scratch().GetUsed() : 0;
+        BaseRenderer::FillRenderNodeProbes(0, &cached, -1, &probes, scratch, node);
+        EXPECT_EQ(c.extras, node.extras != nullptr) << c.scratch << " " << c.usage;
+        EXPECT_EQ(first, node.extras) << "a second fill reuses the record";
+        if (c.scratch)
+        {
+            EXPECT_EQ(used, Scratch().GetUsed()) << c.usage;
+        }
+        EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
+        const RenderNodeExtras& extras = ExtrasOf(node);
+        EXPECT_EQ(c.extras ? 6.0f : 0.0f, extras.reflectionProbeData[2]) << c.scratch << " " << c.usage;
+        EXPECT_EQ(c.tetrahedron, extras.lightProbeSample.tetrahedronIndex) << c.scratch << " " << c.usage;
     }
 }
 
@@ -424,9 +459,13 @@ TEST_F(BaseRendererAnchorTest, TrackedAnchorsDecideTheReflectionProbeSelection)
         node.worldAABB = AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
         node.data.SetLightProbeUsage(1);
         int32_t cached = -1;
-        BaseRenderer::FillRenderNodeProbes(c.anchor != nullptr ? c.anchor->GetInstanceID() : 0, &cached, -1, &lightProbes, node);
-        EXPECT_EQ(c.probeCenter, Vector3f(node.reflectionProbeData[0], node.reflectionProbeData[1], node.reflectionProbeData[2]));
-        EXPECT_EQ(Vector3f(4, 5, 6), Vector3f(node.reflectionProbeData[3], node.reflectionProbeData[4], node.reflectionProbeData[5]));
+        PageAllocator pages;
+        pages.Initialize("BaseRendererAnchorTest", kMemRenderer);
+        PagedScratchBuffer scratch(pages);
+        BaseRenderer::FillRenderNodeProbes(c.anchor != nullptr ? c.anchor->GetInstanceID() : 0, &cached, -1, &lightProbes, &scratch, node);
+        const float* box = ExtrasOf(node).reflectionProbeData;
+        EXPECT_EQ(c.probeCenter, Vector3f(box[0], box[1], box[2]));
+        EXPECT_EQ(Vector3f(4, 5, 6), Vector3f(box[3], box[4], box[5]));
         EXPECT_EQ(c.index, node.reflectionProbeIndices[0]);
         EXPECT_EQ(c.importance, node.reflectionProbeIndices[1]);
         EXPECT_EQ(c.lightProbePosition, lightProbes.lastPosition);
@@ -468,8 +507,10 @@ TEST(BaseRendererNodes, ReflectionProbeDataOfAFilledNode)
     lists.offsets.push_back(1);
 
     RenderNode node;
+    RenderNodeExtras extras;
+    node.extras = &extras;
     const float box[6] = {0, 0, 0, 1, 1, 1};
-    std::copy(box, box + 6, node.reflectionProbeData);
+    std::copy(box, box + 6, extras.reflectionProbeData);
     ReflectionProbeBlendInfo info;
     node.data.flags &= ~(3u << kRendererReflectionProbeShift);
     GetNodeReflectionProbeData(scene, visible, &lists, node, 0, info);

@@ -37,7 +37,7 @@ struct ProbeCandidate
 
 AABB SamplingBoxOf(const RenderNode& node)
 {
-    const float* d = node.reflectionProbeData;
+    const float* d = ExtrasOf(node).reflectionProbeData;
     return AABB(Vector3f(d[0], d[1], d[2]), Vector3f(d[3], d[4], d[5]));
 }
 

@@ -8,7 +8,7 @@
 //
 // A render node carries what this reads: its probe usage in flag bits 13-14 (0 off,
 // 1 blend probes, 2 blend probes and the skybox, 3 simple), its probe-sampling box in
-// reflectionProbeData (centre, extents) and the assigned probe in
+// its extras' reflectionProbeData (centre, extents) and the assigned probe in
 // reflectionProbeIndices (culling index, -1 for none; then that probe's importance).
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
@@ -10,12 +11,16 @@
 
 namespace
 {
+// Nodes are copied by value, so their extras live here, beyond every copy.
+std::deque<RenderNodeExtras> s_Extras;
+
 RenderNode NodeWithBox(const AABB& box, uint32_t usage, int16_t assigned = -1, int16_t importance = -1)
 {
     RenderNode node;
+    node.extras = &s_Extras.emplace_back();
     node.data.flags = (usage & 3u) << kRendererReflectionProbeShift;
     const float values[6] = {box.m_Center.x, box.m_Center.y, box.m_Center.z, box.m_Extent.x, box.m_Extent.y, box.m_Extent.z};
-    std::copy(values, values + 6, node.reflectionProbeData);
+    std::copy(values, values + 6, node.extras->reflectionProbeData);
     node.reflectionProbeIndices[0] = assigned;
     node.reflectionProbeIndices[1] = importance;
     return node;

@@ -68,6 +68,22 @@ struct RenderNodeMaterialEntry
     int32_t customRenderQueue;
 };
 
+// What only some renderers fill, kept out of the node so that every node spans fewer
+// lines: the probe selection, the probe lighting and the deferred shadow receiver bounds
+// read it, the list walk, the sorts and the clean-up never do. A node points to one (in its
+// queue's scratch pages) only when its renderer fills one; ExtrasOf gives the defaults
+// for the others.
+struct RenderNodeExtras
+{
+    // World bounds the renderer keeps apart from its geometry's; where they are set (the
+    // node's hasCustomBounds) the deferred paths grow their shadow receiver bounds by them.
+    AABB customBounds;
+    // The box reflection probes are selected with: centre, then extents.
+    float reflectionProbeData[6] = {0, 0, 0, 0, 0, 0};
+    LightProbeSample lightProbeSample;
+};
+static_assert(std::is_trivially_copyable_v<RenderNodeExtras>, "extras live in scratch pages released wholesale");
+
 // Laid out by use, in whole cache lines. A batched draw reads the first three lines: the
 // world matrix, then what the device's batching and the draw callbacks read (mesh,
 // callback, sheet, transform words, static batch), then the materials. The forward loop's
@@ -113,22 +129,18 @@ struct alignas(64) RenderNode
     // The tie-break of the opaque, motion-vector and depth sorts between nodes whose keys
     // are equal.
     uint16_t reservedHalf = 0;
-    bool hasCustomBounds = false;
+    bool hasCustomBounds = false; // the extras' customBounds are set
     uint8_t lodMask = 0;
 
     Matrix4x4f previousLocalToWorld;
 
     AABB localAABB;
-    // World bounds the renderer keeps apart from its geometry's; where they are set
-    // (hasCustomBounds) the deferred paths grow their shadow receiver bounds by them.
-    AABB customBounds;
-    float reflectionProbeData[6] = {0, 0, 0, 0, 0, 0};
-    LightProbeSample lightProbeSample;
     RenderNodeBounds boundsCallback = nullptr;
     void* customCallback = nullptr;
     BaseRenderer* renderer = nullptr;
     const RenderNodeCustomProperties* perMaterial = nullptr;
     const void* rendererData = nullptr;          // the renderer's own (sprites: SpriteRendererNodeData)
+    RenderNodeExtras* extras = nullptr;          // null for none
     uint32_t reservedWords[2] = {0, 0};
     uint32_t reserved0 = 0;
     uint32_t reserved2 = 0;
@@ -144,10 +156,13 @@ struct alignas(64) RenderNode
     // it as padding.
     int16_t reflectionProbeIndices[2] = {-1, -1};
 };
-static_assert(sizeof(RenderNode) == 512, "a render node fills eight cache lines");
+static_assert(sizeof(RenderNode) == 448, "a render node fills seven cache lines");
 static_assert(offsetof(RenderNode, worldAABB) == 128 && offsetof(RenderNode, data) == 192 && offsetof(RenderNode, previousLocalToWorld) == 256,
               "a draw's fields fill the second line whole, the list walk's the third and fourth");
 static_assert(std::is_trivially_copyable_v<RenderNode>, "render nodes are copied and moved as bytes");
+
+inline constexpr RenderNodeExtras kNoRenderNodeExtras{};
+inline const RenderNodeExtras& ExtrasOf(const RenderNode& node) { return node.extras != nullptr ? *node.extras : kNoRenderNodeExtras; }
 
 // Makes nodes [first, end) empty: every member its default, the padding zero. With
 // fetchAhead, the lines of the node that many ahead (below fetchEnd) are fetched while

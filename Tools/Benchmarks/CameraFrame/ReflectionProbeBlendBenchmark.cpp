@@ -41,12 +41,14 @@ struct ProbeScene
             probes.push_back(probe);
         }
         nodes.resize(kRendererCount);
+        extras.resize(kRendererCount);
         for (int r = 0; r < kRendererCount; ++r)
         {
             RenderNode& node = nodes[size_t(r)];
             node.data.flags = 1u << kRendererReflectionProbeShift; // blend probes
             const float values[6] = {float(r % 71) * 0.45f - 2.0f, 0.5f, float((r / 71) % 71) * 0.45f - 2.0f, 0.4f, 0.4f, 0.4f};
-            std::copy(values, values + 6, node.reflectionProbeData);
+            node.extras = &extras[size_t(r)];
+            std::copy(values, values + 6, node.extras->reflectionProbeData);
             node.worldAABB = AABB(Vector3f(values[0], values[1], values[2]), Vector3f(values[3], values[4], values[5]));
         }
         blends.resize(kRendererCount);
@@ -55,6 +57,7 @@ struct ProbeScene
     ReflectionProbeCullingData data;
     dynamic_array<VisibleReflectionProbe> probes{kMemTempAlloc};
     std::vector<RenderNode> nodes;
+    std::vector<RenderNodeExtras> extras;
     std::vector<ReflectionProbeBlendInfo> blends;
 };
 

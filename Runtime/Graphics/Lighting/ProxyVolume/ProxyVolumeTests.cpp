@@ -271,9 +271,11 @@ protected:
         RenderNode node;
         node.data.SetLightProbeUsage(kLightProbeUsageProxyVolume);
         node.proxyVolumeIndex = volumeIndex;
-        node.lightProbeSample.tetrahedronIndex = 0;
-        node.lightProbeSample.valid = 1;
-        for (float& weight : node.lightProbeSample.weights)
+        RenderNodeExtras extras;
+        node.extras = &extras;
+        extras.lightProbeSample.tetrahedronIndex = 0;
+        extras.lightProbeSample.valid = 1;
+        for (float& weight : extras.lightProbeSample.weights)
             weight = 0.25f;
         ForwardLightAssignment input;
         input.flags = uint8_t(4 << kLightAssignProbeModeShift);

@@ -156,7 +156,7 @@ TEST_F(MeshIntermediateRendererTest, ItsNodeDrawsTheMeshAndHoldsItsDataUntilClea
     EXPECT_EQ(1u, node.firstSubMesh);
     EXPECT_EQ(3u, node.reserved0);
     EXPECT_EQ(1u, node.data.GetLightProbeUsage()) << "its probe usage is kept";
-    EXPECT_EQ(-1, node.lightProbeSample.tetrahedronIndex);
+    EXPECT_EQ(-1, ExtrasOf(node).lightProbeSample.tetrahedronIndex);
     EXPECT_EQ(material, node.materials);
     EXPECT_EQ(6u, node.layer);
     m_Queue.Cleanup(true);
