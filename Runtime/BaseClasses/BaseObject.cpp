@@ -213,6 +213,11 @@ void InstanceIDMap::Lock()
     s_Registry->lock.Lock();
 }
 
+bool InstanceIDMap::TryLock()
+{
+    return s_Registry->lock.TryLock();
+}
+
 void InstanceIDMap::Unlock()
 {
     s_Registry->lock.Unlock();

@@ -276,6 +276,8 @@ uint32_t SetExecutionRestrictions(uint32_t restrictions);
 namespace InstanceIDMap
 {
 void Lock();
+// False when another thread holds the registry.
+bool TryLock();
 void Unlock();
 }
 

@@ -610,6 +610,54 @@ bool IsBatchDeleteThreadRunning()
     return s_Worker != nullptr;
 }
 
+namespace
+{
+// One BatchDeleteObjects call on the main thread: the outermost hands the worker every
+// record filled meanwhile when it ends, also when a cleanup's exception ends it.
+struct BatchDeleteCall
+{
+    BatchDeleteCall() { ++s_BatchDeleteDepth; }
+    ~BatchDeleteCall()
+    {
+        if (--s_BatchDeleteDepth == 0 && s_BatchDeleteUnpublished && s_Worker != nullptr)
+        {
+            s_Worker->stream->PublishWrite();
+            s_BatchDeleteUnpublished = false;
+        }
+    }
+    BatchDeleteCall(const BatchDeleteCall&) = delete;
+    BatchDeleteCall& operator=(const BatchDeleteCall&) = delete;
+};
+
+// One batch being destroyed under the registry lock. When it ends, also by an exception,
+// the lock is let go, and the objects destroyed so far are freed here unless the batch is
+// in a ring record, whose entries not filled are emptied: the slot may still hold a batch
+// the worker freed on the ring's last lap.
+struct BatchInProgress
+{
+    FreeEntry* entries;
+    uint32_t count;
+    bool handedOver;
+    uint32_t filled = 0;
+
+    BatchInProgress(FreeEntry* batchEntries, uint32_t batchCount, bool inRecord) : entries(batchEntries), count(batchCount), handedOver(inRecord)
+    {
+        InstanceIDMap::Lock();
+    }
+    ~BatchInProgress()
+    {
+        InstanceIDMap::Unlock();
+        if (handedOver)
+            std::fill(entries + filled, entries + count, FreeEntry{});
+        else
+            for (uint32_t i = 0; i < filled; ++i)
+                entries[i].Free();
+    }
+    BatchInProgress(const BatchInProgress&) = delete;
+    BatchInProgress& operator=(const BatchInProgress&) = delete;
+};
+} // namespace
+
 void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
 {
     // The worker gets every batch with one publish at the end: it frees nothing while the
@@ -619,7 +667,7 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
     // A destructor or callback may delete objects in batches of their own meanwhile: theirs
     // follow the record being filled in the ring, and only the outermost call publishes,
     // once every record before its end is filled.
-    ++s_BatchDeleteDepth;
+    const BatchDeleteCall call;
     for (size_t first = 0; first < count; first += kBatchDeleteChunk)
     {
         const uint32_t chunk = static_cast<uint32_t>(std::min(kBatchDeleteChunk, count - first));
@@ -649,14 +697,15 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
         // classes expect; the worker only frees memory. The registry stays locked for the
         // whole batch (the cleanups may lock it again), so that taking it costs once a
         // batch, not once an object.
-        InstanceIDMap::Lock();
+        BatchInProgress batch(entries, chunk, handedOver);
         // The IDs come in no order the registry's layout follows: the slot of one a few
         // places ahead is loaded while this one goes, from the first ID on.
         if (first == 0)
             for (size_t i = 0; i < std::min(kBatchDeletePrefetchDistance, count); ++i)
                 Object::PrefetchInstanceID(instanceIDs[i]);
-        for (uint32_t i = 0; i < chunk; ++i)
+        for (; batch.filled < chunk; ++batch.filled)
         {
+            const uint32_t i = batch.filled;
             if (first + i + kBatchDeletePrefetchDistance < count)
                 Object::PrefetchInstanceID(instanceIDs[first + i + kBatchDeletePrefetchDistance]);
             MemLabelId label;
@@ -665,14 +714,5 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
             Object* object = Object::UnregisterAndDestructByIDNoLock(instanceIDs[first + i], label, block, blockLabel);
             entries[i] = {object, block, label.identifier, blockLabel.identifier};
         }
-        InstanceIDMap::Unlock();
-        if (!handedOver)
-            for (uint32_t i = 0; i < chunk; ++i)
-                entries[i].Free();
-    }
-    if (--s_BatchDeleteDepth == 0 && s_BatchDeleteUnpublished && s_Worker != nullptr)
-    {
-        s_Worker->stream->PublishWrite();
-        s_BatchDeleteUnpublished = false;
     }
 }

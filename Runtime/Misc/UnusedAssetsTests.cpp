@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -508,6 +509,71 @@ TEST_F(UnusedAssetsTest, ABatchDeletedByADestructorLeavesTheWorkerWholeBatches)
     for (const std::vector<int32_t>& ids : {outer, inner})
         for (int32_t id : ids)
             ASSERT_FALSE(Alive(id));
+}
+
+// Will-destroy callbacks: one that throws once, and one that deletes the IDs it holds in a
+// batch of its own, once.
+struct CleanupFailure
+{
+};
+bool s_CleanupThrew = false;
+void ThrowOnceBeforeDestroy(void*, Object*, int)
+{
+    if (s_CleanupThrew)
+        return;
+    s_CleanupThrew = true;
+    throw CleanupFailure{};
+}
+void DeleteBatchBeforeDestroy(void* userData, Object*, int)
+{
+    std::vector<int32_t> ids;
+    ids.swap(*static_cast<std::vector<int32_t>*>(userData));
+    BatchDeleteObjects(ids.data(), ids.size());
+}
+
+TEST_F(UnusedAssetsTest, ABatchDeleteLeftByAnExceptionLetsTheRegistryGo)
+{
+    // Asset 3 of 8 throws while it is being destroyed, in the outermost call or in one a
+    // cleanup makes. The exception leaves the calls and the registry as finished calls
+    // would: another thread can take the registry, and a later call deletes the rest.
+    for (bool nested : {false, true})
+    {
+        StartBatchDeleteThread();
+        s_Destructed = 0;
+        s_CleanupThrew = false;
+        std::vector<int32_t> ids;
+        for (int i = 0; i < 8; ++i)
+            ids.push_back(MakeAsset<TestAsset>(false)->GetInstanceID());
+        Object::IDToPointer(ids[3])->AddEvent(ThrowOnceBeforeDestroy, nullptr);
+        std::vector<int32_t> first = ids;
+        std::vector<int32_t> held;
+        if (nested)
+        {
+            held = ids;
+            Object* outer = MakeAsset<TestAsset>(false);
+            outer->AddEvent(DeleteBatchBeforeDestroy, &held);
+            first = {outer->GetInstanceID()};
+        }
+        EXPECT_THROW(BatchDeleteObjects(first.data(), first.size()), CleanupFailure) << nested;
+        EXPECT_EQ(s_Destructed, 3) << nested;
+        // The registry is free for another thread again.
+        bool registryFree = false;
+        std::thread([&registryFree] {
+            registryFree = InstanceIDMap::TryLock();
+            if (registryFree)
+                InstanceIDMap::Unlock();
+        }).join();
+        EXPECT_TRUE(registryFree) << nested;
+        // The rest, the thrower (and the outer asset) again included, go in a later call.
+        std::vector<int32_t> rest(ids.begin() + 3, ids.end());
+        if (nested)
+            rest.push_back(first[0]);
+        BatchDeleteObjects(rest.data(), rest.size());
+        StopBatchDeleteThread();
+        EXPECT_EQ(s_Destructed, nested ? 9 : 8) << nested;
+        for (int32_t id : ids)
+            EXPECT_FALSE(Alive(id)) << nested;
+    }
 }
 
 TEST_F(UnusedAssetsTest, ADestroyedHierarchyGivesBackEveryBlockItTook)
