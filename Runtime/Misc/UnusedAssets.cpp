@@ -16,6 +16,7 @@
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Concurrency/ThreadedStreamBuffer.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -592,6 +593,8 @@ void StopBatchDeleteThread()
 {
     if (s_Worker == nullptr)
         return;
+    // A call under way may still be filling a record in the ring about to go.
+    DebugAssertMsg(s_BatchDeleteDepth == 0, "StopBatchDeleteThread from inside BatchDeleteObjects");
     ThreadedStreamBuffer& stream = *s_Worker->stream;
     BatchHeader* quit = static_cast<BatchHeader*>(stream.ReserveWrite(kBatchRecordSize));
     quit->count = 0;

@@ -87,6 +87,7 @@ void SetUnusedAssetsClock(UnusedAssetsClock clock);
 // BatchDeleteObjects frees the memory itself.
 void StartBatchDeleteThread();
 // Sends the quit batch, waits until everything sent before is freed, then ends the worker.
+// Never from inside BatchDeleteObjects (a destructor or cleanup it runs).
 void StopBatchDeleteThread();
 bool IsBatchDeleteThreadRunning();
 // Stream size of the worker: 256 KB, or 1 MB with at least 2048 MB of physical memory.
@@ -96,5 +97,6 @@ typedef int (*BatchDeletePhysicalMemoryQuery)();
 void SetBatchDeletePhysicalMemoryQuery(BatchDeletePhysicalMemoryQuery query);
 
 // Unregisters and destroys the objects with these IDs (vanished IDs are skipped) in
-// batches of at most 256; their memory goes to the worker.
+// batches of at most 256; their memory goes to the worker when the call ends, or is freed
+// here for a batch that finds the worker's ring full.
 void BatchDeleteObjects(const int32_t* instanceIDs, size_t count);
