@@ -137,6 +137,24 @@ void ThreadedStreamBuffer::PublishWrite()
         WakeReader();
 }
 
+void ThreadedStreamBuffer::PublishWriteBehind()
+{
+    // Wrapping totals: a count at or behind the one published adds nothing.
+    const uint32_t count = m_Writer.base + m_Writer.position - m_Writer.lag;
+    if (static_cast<int32_t>(count - m_Writer.published) <= 0)
+        return;
+    PublishWriteCount(count, std::memory_order_seq_cst, m_Writer.lag);
+    if (m_ReaderSleeping.load(std::memory_order_seq_cst) != 0)
+        WakeReader();
+}
+
+void ThreadedStreamBuffer::SetPublishLag(uint32_t lag)
+{
+    m_Writer.lag = lag;
+    // The room's limit counts from what is published: renewed by the next command.
+    m_Writer.roomLimit = 0;
+}
+
 void ThreadedStreamBuffer::PublishRead()
 {
     PublishReadCount(m_Reader.base + m_Reader.position);
@@ -172,15 +190,22 @@ uint8_t* ThreadedStreamBuffer::RenewWriteRoom(uint32_t size, uint32_t batch)
     if (m_Mode == kModeThreaded)
     {
         // Differences of wrapping totals; what waits unpublished is at most a ring.
+        // A batch is due once `batch` bytes were written since the last publish, which
+        // left `held` of the bytes before it unpublished.
+        uint32_t due = batch + m_Writer.held;
         uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
-        if (uint64_t(unpublished) + size > batch)
+        if (uint64_t(unpublished) + size > due)
         {
-            PublishWrite();
-            unpublished = 0;
+            PublishWriteBehind();
+            // The lag's bytes stay unpublished (or all of them, when no more were written).
+            due = batch + m_Writer.held;
+            unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
         }
+        // Past the due count only where a lag above the batch kept everything back.
+        const uint32_t room = unpublished < due ? due - unpublished : 0;
         DebugAssert(m_Writer.position <= m_Writer.limit);
-        if (batch - unpublished < m_Writer.limit - m_Writer.position)
-            m_Writer.roomLimit = m_Writer.position + (batch - unpublished);
+        if (room < m_Writer.limit - m_Writer.position)
+            m_Writer.roomLimit = m_Writer.position + room;
     }
     if (m_Writer.position + size > m_Writer.limit)
         return nullptr;

@@ -123,9 +123,17 @@ public:
     // reader polls the counter's line, which a load per command would keep pulling back.
     [[gnu::always_inline]] void PublishWriteBatched(uint32_t batch)
     {
-        if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_Writer.published >= batch)
-            PublishWrite();
+        if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_Writer.published >= batch + m_Writer.held)
+            PublishWriteBehind();
     }
+    // A batched publish (PublishWriteBatched, GetWriteRoom) leaves the last `lag` bytes
+    // written unpublished, so that the reader stays at least that far behind the lines the
+    // writer is filling. A batch is due once `batch` bytes were written since the last
+    // publish, as without a lag, so the first one after a full publish hands over `lag`
+    // bytes fewer. Every other publish (PublishWrite, a wait for space, a streamed block)
+    // publishes everything. 0 (the default) leaves nothing.
+    void SetPublishLag(uint32_t lag);
+    uint32_t GetPublishLag() const { return m_Writer.lag; }
     // Null (with an error) when a read-only stream has fewer bytes left.
     const void* ReserveRead(uint32_t size)
     {
@@ -207,16 +215,24 @@ private:
         // The writer's: GetWriteRoom's limit, never past `limit` (0 makes the next call
         // renew it).
         uint32_t roomLimit = 0;
+        // The writer's: bytes a batched publish leaves unpublished (SetPublishLag).
+        uint32_t lag = 0;
+        // The writer's: bytes written before the last publish that it left unpublished.
+        uint32_t held = 0;
     };
 
     void FreeStorage();
+    // A batched publish: everything but the last `lag` bytes, when that is more than was
+    // published.
+    void PublishWriteBehind();
     void* TryReserveWriteSlow(uint32_t size);
     [[gnu::noinline]] uint8_t* RenewWriteRoom(uint32_t size, uint32_t batch);
     uint32_t ComputeWriteLimit() const;
     // The write count the reader sees, and the writer's own copy its batch check compares.
-    void PublishWriteCount(uint32_t count, std::memory_order order)
+    void PublishWriteCount(uint32_t count, std::memory_order order, uint32_t held = 0)
     {
         m_Writer.published = count;
+        m_Writer.held = held;
         m_WriteCounter.store(count, order);
     }
     uint32_t ComputeReadLimit() const;

@@ -173,6 +173,68 @@ TEST(ThreadedStreamBuffer, ACommandsRoomPublishesBeforeItWouldPassTheBatch)
     }
 }
 
+// With a publish lag a batched publish leaves the last bytes written to the writer, so the
+// reader stays behind the lines being filled; every explicit publish (a finish, a flush, a
+// lone command's submit) still hands over everything, however little was written since.
+TEST(ThreadedStreamBuffer, ABatchedPublishLeavesTheLagAndAnExplicitOneNothing)
+{
+    enum Step
+    {
+        kRoom,     // a command's room of `size` bytes, filled
+        kReserve,  // `size` bytes written slot by slot
+        kBatched,  // a publish when a batch is due
+        kPublish,  // an explicit publish
+    };
+    struct Write
+    {
+        Step step;
+        uint32_t size;
+        uint32_t publishedAfter;  // the published count after the step
+    };
+    constexpr uint32_t kBatch = 100;
+    constexpr uint32_t kLag = 64;
+    const struct
+    {
+        const char* name;
+        std::vector<Write> writes;
+    } cases[] = {
+        {"a lone command, then a submit", {{kRoom, 8, 0}, {kPublish, 0, 8}}},
+        {"a lone command, then nothing due", {{kRoom, 8, 0}, {kBatched, 0, 0}, {kPublish, 0, 8}}},
+        {"fewer bytes than the lag, then a flush", {{kRoom, 40, 0}, {kReserve, 20, 0}, {kBatched, 0, 0}, {kPublish, 0, 60}}},
+        {"a batch is due after as many bytes as without a lag",
+            {{kReserve, 99, 0}, {kBatched, 0, 0}, {kReserve, 1, 0}, {kBatched, 0, 36}, {kBatched, 0, 36}, {kReserve, 99, 36}, {kBatched, 0, 36}, {kReserve, 1, 36}, {kBatched, 0, 136},
+                {kPublish, 0, 200}}},
+        {"a run of commands publishes all but the lag, a batch at a time",
+            {{kRoom, 40, 0}, {kRoom, 40, 0}, {kRoom, 40, 16}, {kRoom, 40, 16}, {kRoom, 40, 96}, {kRoom, 40, 96}, {kRoom, 40, 176}, {kPublish, 0, 280}}},
+        {"a finish after a batched publish", {{kReserve, 200, 0}, {kBatched, 0, 136}, {kRoom, 40, 136}, {kPublish, 0, 240}}},
+        {"a command larger than the batch right after a flush", {{kReserve, 300, 0}, {kPublish, 0, 300}, {kRoom, 200, 300}, {kRoom, 200, 436}, {kPublish, 0, 700}}},
+    };
+    for (const auto& c : cases)
+    {
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemDefault);
+        stream.SetPublishLag(kLag);
+        for (size_t i = 0; i < c.writes.size(); ++i)
+        {
+            const Write& w = c.writes[i];
+            const uint32_t position = stream.GetWritePosition();
+            if (w.step == kRoom)
+            {
+                uint8_t* room = stream.GetWriteRoom(w.size, kBatch);
+                ASSERT_EQ(room, stream.GetReadBuffer() + position) << c.name << ", write " << i;
+                memset(room, int(i), w.size);
+                stream.CommitWrite(w.size);
+            }
+            else if (w.step == kReserve)
+                memset(stream.ReserveWrite(w.size), int(i), w.size);
+            else if (w.step == kBatched)
+                stream.PublishWriteBatched(kBatch);
+            else
+                stream.PublishWrite();
+            EXPECT_EQ(stream.GetPublishedWriteCount(), w.publishedAfter) << c.name << ", write " << i;
+        }
+    }
+}
+
 // A command's room never reaches bytes the reader has not given back: not before the end,
 // and not after a wrap, where fewer bytes are free than before it.
 TEST(ThreadedStreamBuffer, ACommandsRoomStopsAtTheWriteLimitAlsoAfterAWrap)
@@ -437,6 +499,72 @@ TEST(ThreadedStreamBuffer, UnpublishedBlocksMuchLargerThanTheRingAllArrive)
     }
     EXPECT_EQ(wrong, 0u);
     writer.WaitForExit(false);
+}
+
+struct BatchedWrites
+{
+    ThreadedStreamBuffer* stream;
+    uint32_t blockSize;
+    uint32_t blockCount;
+    uint32_t batch;
+};
+
+// The writer writes each block in a command's room, publishing a batch at a time, and
+// takes the checked reservation (which waits for room) where the room is not free; one
+// publish at the end, as a finish makes.
+void* WriteInBatches(void* user)
+{
+    const BatchedWrites* writes = static_cast<const BatchedWrites*>(user);
+    ThreadedStreamBuffer& stream = *writes->stream;
+    for (uint32_t i = 0; i < writes->blockCount; ++i)
+    {
+        if (uint8_t* room = stream.GetWriteRoom(writes->blockSize, writes->batch))
+        {
+            memcpy(room, &i, sizeof(i));
+            stream.CommitWrite(writes->blockSize);
+        }
+        else
+            memcpy(stream.ReserveWrite(writes->blockSize), &i, sizeof(i));
+    }
+    stream.PublishWrite();
+    return nullptr;
+}
+
+// Through a ring many times smaller than what passes, a writer whose batched publishes
+// keep a lag back (a lag near the ring's size included, and a block that leaves a gap at
+// the ring's end) hands every block over in order; the waits for room publish what the
+// lag kept, so neither side waits for the other for ever.
+TEST(ThreadedStreamBuffer, BatchesThatKeepALagBackAllArriveThroughASmallRing)
+{
+    const struct
+    {
+        uint32_t lag;
+        uint32_t blockSize;
+    } cases[] = {
+        {0, 12},
+        {64, 12},
+        {64, 40},   // 512 is no multiple of 40: each lap ends in a gap
+        {448, 12},  // the lag and a batch more than the ring
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lag " << c.lag << ", blocks of " << c.blockSize);
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 512, kMemDefault);
+        stream.SetPublishLag(c.lag);
+        BatchedWrites writes{&stream, c.blockSize, 5000, 100};
+        Thread writer;
+        writer.Run(&WriteInBatches, &writes);
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < writes.blockCount; ++i)
+        {
+            uint32_t value;
+            memcpy(&value, stream.ReserveRead(writes.blockSize), sizeof(value));
+            wrong += value != i ? 1 : 0;
+            stream.PublishRead();
+        }
+        EXPECT_EQ(wrong, 0u);
+        writer.WaitForExit(false);
+    }
 }
 
 struct MarkedReads

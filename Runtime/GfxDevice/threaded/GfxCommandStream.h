@@ -80,6 +80,9 @@ constexpr uint32_t SlotPadding(uint32_t position, uint32_t alignment)
 // Commands that need not reach the render thread at once are published once this many
 // bytes of them wait: a run of draws or state changes then costs one publish per batch.
 inline constexpr uint32_t kGfxPublishBatchSize = 8192;
+// A batched publish leaves the last bytes written this far from the render thread, so that
+// it does not take lines of the ring the main thread is still filling.
+inline constexpr uint32_t kGfxPublishLag = 2048;
 
 // The slot alignment of a value: 8 for pointers, 64-bit values and records holding them,
 // 4 for everything else (matrices are sixteen floats and need no more).

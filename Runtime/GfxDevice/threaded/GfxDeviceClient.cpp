@@ -22,7 +22,10 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize, GfxDeviceWork
     m_Threaded = threaded;
     m_Record = threaded;
     if (threaded)
+    {
         m_Contexts[0].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize, kMemGfxThread);
+        m_Contexts[0].stream->SetPublishLag(kGfxPublishLag);
+    }
     m_Contexts[1].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
     m_CurrentContext = &m_Contexts[0];
     if (m_Contexts[0].stream != nullptr)

@@ -536,7 +536,8 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
         {
             EXPECT_EQ(stream.GetPublishedWriteCount(), publishedBefore);
         }
-        EXPECT_LT(unpublished, kGfxPublishBatchSize);
+        // A batch's publish leaves the lag's bytes to the next one.
+        EXPECT_LT(unpublished, kGfxPublishBatchSize + kGfxPublishLag);
         client->Finish();
         std::vector<uint32_t> expected(size_t(c.draws));
         std::iota(expected.begin(), expected.end(), 1u);
