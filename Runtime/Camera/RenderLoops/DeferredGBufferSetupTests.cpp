@@ -231,13 +231,15 @@ TEST(DeferredGBuffer, ReceiverBoundsGrowOnlyByReceiversWithinTheShadowDistance)
 }
 
 // Receivers that carry custom bounds grow the receiver bounds by those instead of their
-// own: all of them on the G-buffer path, only those handed back on the light pre-pass.
+// own: all of them on the G-buffer path, only those handed back on the light pre-pass. A
+// node flagged for custom bounds that has no extras to hold them grows them by its own.
 TEST(DeferredGBuffer, ReceiversWithCustomBoundsGrowTheReceiverBoundsByThem)
 {
     GBufferObjectList list;
     list.Add(0, 5.0f); // drawn into the G-buffer; own bounds z 4..6
     list.Add(0, 7.0f); // handed back; own bounds z 6..8
     list.Add(0, 3.0f); // extras without custom bounds: its own, x -1..1
+    list.Add(0, 4.0f); // the flag without extras: its own, x -1..1
     for (RenderNode& node : list.nodes)
         node.data.flags = kGBufferReceiveShadows;
     RenderNodeExtras extras[3];
@@ -249,6 +251,7 @@ TEST(DeferredGBuffer, ReceiversWithCustomBoundsGrowTheReceiverBoundsByThem)
         list.nodes[i].extras = &extras[i];
         list.nodes[i].hasCustomBounds = i < 2;
     }
+    list.nodes[3].hasCustomBounds = true;
     list.objects[1].shader = GBufferForwardOnlyShader();
     list.objects[1].subShaderIndex = -1;
     const struct
