@@ -430,9 +430,9 @@ TEST(BillboardGeometry, TheDrawPropertiesGiveTheViewCountTheSizeAndTheRectangles
 
 TEST_P(BillboardTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
 {
-    // Two shapes at different scales and LOD fades, one asset without a material (refused)
-    // and one whose material is not loaded (left to the main thread), filled as one run
-    // over slots holding garbage and one at a time into empty slots.
+    // Two shapes at different scales, LOD fades and light probe usages, one asset without
+    // a material (refused) and one whose material is not loaded (left to the main thread),
+    // filled as one run over slots holding garbage and one at a time into empty slots.
     BillboardAsset* a = MakeAsset();
     BillboardAsset* b = MakeAsset();
     BillboardAsset* unloaded = MakeAsset();
@@ -453,6 +453,9 @@ TEST_P(BillboardTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
         {MakeRenderer(a), 0.75f, false},
     };
     TransformOf(cases[2].renderer->GetGameObject())->SetLocalScale(Vector3f(2, 3, 1));
+    // Their nodes take probe records, which a slot's garbage must not stand for.
+    cases[0].renderer->SetLightProbeUsage(1);
+    cases[2].renderer->SetLightProbeUsage(3);
     constexpr uint32_t kSlots = 5;
     RenderNodeFillEntry entries[kSlots];
     for (uint32_t i = 0; i < kSlots; ++i)
@@ -463,6 +466,9 @@ TEST_P(BillboardTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
     const RunFillComparison fills(entries, kSlots, 0, 0, &FillRunOfFirstEntry);
     fills.ExpectSameAsAlone("billboards", true);
     ASSERT_EQ(3u, fills.aloneNext);
+    EXPECT_NE(nullptr, fills.alone.nodes[0].extras);
+    EXPECT_NE(nullptr, fills.alone.nodes[1].extras);
+    EXPECT_EQ(nullptr, fills.alone.nodes[2].extras);
     for (uint32_t i = 0; i < kSlots; ++i)
         EXPECT_EQ(cases[i].deferred, fills.runDeferred[i]) << i;
     for (uint32_t i = 0; i < fills.aloneNext; ++i)

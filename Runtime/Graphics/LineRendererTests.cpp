@@ -428,13 +428,17 @@ INSTANTIATE_TEST_SUITE_P(Workers, LineRendererTest, testing::Values(0, 3));
 
 TEST_P(LineRendererTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
 {
-    // Strips at different places and LOD fades, one with nothing to draw (refused), filled
-    // as one run over slots holding garbage and one at a time into empty slots.
+    // Strips at different places, LOD fades and light probe usages, one with nothing to
+    // draw (refused), filled as one run over slots holding garbage and one at a time into
+    // empty slots.
     LineRenderer* first = MakeStripRenderer<LineRenderer>(Vector3f(1, 0, 0));
     LineRenderer* second = MakeStripRenderer<LineRenderer>(Vector3f(0, 3, 0));
     LineRenderer* unprepared = MakeStripRenderer<LineRenderer>(Vector3f(0, 0, 5));
     LineRenderer* last = MakeStripRenderer<LineRenderer>(Vector3f(2, 2, 2));
     Prepare<LineRenderer>({first, second, last});
+    // Their nodes take probe records, which a slot's garbage must not stand for.
+    first->SetLightProbeUsage(1);
+    last->SetLightProbeUsage(3);
     const struct
     {
         LineRenderer* strip;
@@ -447,6 +451,8 @@ TEST_P(LineRendererTest, ARunFillWritesOverUsedSlotsTheNodesOfFillsOneAtATime)
     const RunFillComparison fills(entries, kSlots, 0, 0, &FillRunOfFirstEntry);
     fills.ExpectSameAsAlone("strips", true);
     ASSERT_EQ(3u, fills.aloneNext);
+    EXPECT_NE(nullptr, fills.alone.nodes[0].extras);
+    EXPECT_EQ(nullptr, fills.alone.nodes[1].extras);
     for (uint32_t i = 0; i < kSlots; ++i)
         EXPECT_FALSE(fills.runDeferred[i]) << i;
     for (uint32_t i = 0; i < fills.aloneNext; ++i)

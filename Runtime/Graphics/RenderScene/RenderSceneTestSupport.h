@@ -168,8 +168,8 @@ struct RunFillComparison
     RunFillComparison& operator=(const RunFillComparison&) = delete;
 
     // The run fill's next index, material check state and deferrals are those of the fills
-    // one at a time, and so is every node: the material entries by value, then every byte
-    // but the pointers into each way's own scratch (also the payload, with
+    // one at a time, and so is every node: the material entries and extras by value, then
+    // every byte but the pointers into each way's own scratch (also the payload, with
     // payloadInScratch; the caller compares what it points to).
     void ExpectSameAsAlone(const std::string& label, bool payloadInScratch = false) const
     {
@@ -195,10 +195,16 @@ struct RunFillComparison
     }
 
     // Every byte of two nodes but their pointers into each way's own scratch (and the
-    // payload's, where it lies there).
+    // payload's, where it lies there); the extras are compared by what they hold, and a
+    // node has them in one way only when it has them in the other.
     static bool SameButScratch(RenderNode wanted, RenderNode written, bool payloadInScratch)
     {
+        if ((wanted.extras == nullptr) != (written.extras == nullptr))
+            return false;
+        if (wanted.extras != nullptr && std::memcmp(wanted.extras, written.extras, sizeof(RenderNodeExtras)) != 0)
+            return false;
         wanted.materialEntries = written.materialEntries = nullptr;
+        wanted.extras = written.extras = nullptr;
         if (payloadInScratch)
             wanted.rendererData = written.rendererData = nullptr;
         return std::memcmp(&wanted, &written, sizeof(RenderNode)) == 0;
