@@ -112,6 +112,10 @@ TEST_F(BaseRendererTest, FillRenderNodeCopiesTheTransformInfoAndClearsTheReserve
     renderer.Data().renderingLayerMask = 6;
     RenderNode& node = NewNode();
     node.meshKey = 99, node.reserved2 = 7, node.lodMask = 3, node.reservedWords[1] = 4, node.proxyVolumeIndex = 2, node.reflectionProbeIndices[0] = 5;
+    // A reused slot's record lies in pages an earlier fill had: the probe fill must not
+    // find it.
+    RenderNodeExtras earlier;
+    node.extras = &earlier;
     BaseRenderer::FillRenderNode(renderer, node, 0.25f);
     EXPECT_EQ(3.0f, node.localToWorld.Get(2, 3));
     EXPECT_EQ(Vector3f(1, 2, 3), node.worldAABB.m_Center);
@@ -127,6 +131,7 @@ TEST_F(BaseRendererTest, FillRenderNodeCopiesTheTransformInfoAndClearsTheReserve
     EXPECT_EQ(0u, node.reservedWords[1]);
     EXPECT_EQ(-1, node.proxyVolumeIndex);
     EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
+    EXPECT_EQ(nullptr, node.extras);
 }
 
 TEST_F(BaseRendererTest, OneMaterialGoesStraightIntoTheNodeAndSeveralIntoAnArray)
