@@ -302,8 +302,8 @@ void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cache
     if (tracked != nullptr)
         anchors->ComputeReflectionBounds(anchor, node.worldAABB, probeBounds, probeIndex, probeImportance);
     const Vector3f& center = node.worldAABB.m_Center;
-    // Without room for the record the node samples no probes: its box and sample keep
-    // the defaults every reader takes for a node without one.
+    // Without room for the record the node keeps no box or sample, and its readers take
+    // the defaults of a node without one; the sample is still found for the cached start.
     RenderNodeExtras scratchless;
     RenderNodeExtras* record = AddRenderNodeExtras(scratch, node);
     RenderNodeExtras& extras = record != nullptr ? *record : scratchless;
