@@ -89,13 +89,13 @@ public:
     void PublishWrite();
     // Where the next command's `size` bytes go when they fit before the write limit (no
     // wait and no wrap), else null; a writer that fills fewer of them moves on with
-    // CommitWrite. Only between whole commands: a threaded ring first publishes what was
-    // written when this command would take the bytes waiting unpublished past `batch`, so
-    // a run of small commands pays one publish per batch. One comparison, with a limit of
-    // the writer's own that is the nearer of the write limit and the batch's end, serves
-    // both tests; a command past it goes to RenewWriteRoom, which publishes when due and
-    // moves the limit. That limit is kept between calls, so every call on one stream
-    // passes the same `batch`.
+    // CommitWrite. Only between whole commands: a threaded ring first makes a batched
+    // publish (see SetPublishLag) when this command would take the bytes written since the
+    // last publish past `batch`, so a run of small commands pays one publish per batch. One
+    // comparison, with a limit of the writer's own that is the nearer of the write limit
+    // and the batch's end, serves both tests; a command past it goes to RenewWriteRoom,
+    // which publishes when due and moves the limit. That limit is kept between calls, so
+    // every call on one stream passes the same `batch`.
     [[gnu::always_inline]] uint8_t* GetWriteRoom(uint32_t size, uint32_t batch)
     {
         uint8_t* room = GetQuickWriteRoom(size);
@@ -115,10 +115,11 @@ public:
         return room;
     }
     [[gnu::always_inline]] void CommitWrite(uint32_t size) { m_Writer.position += size; }
-    // Publishes what was written once at least `batch` bytes wait unpublished, so a run of
-    // small commands pays one publish (and one hand-over of the counter's cache line) per
-    // batch instead of one each. Only a threaded ring publishes; the caller must be between
-    // whole commands, since the reader may start on anything published.
+    // Publishes what was written (but the lag, SetPublishLag) once `batch` bytes were written
+    // since the last publish, so a run of small commands pays one publish (and one hand-over
+    // of the counter's cache line) per batch instead of one each. Only a threaded ring
+    // publishes; the caller must be between whole commands, so that every byte published is
+    // final.
     // The writer's own copy of its published count is compared, not the counter: the
     // reader polls the counter's line, which a load per command would keep pulling back.
     [[gnu::always_inline]] void PublishWriteBatched(uint32_t batch)
@@ -131,7 +132,9 @@ public:
     // writer is filling. A batch is due once `batch` bytes were written since the last
     // publish, as without a lag, so the first one after a full publish hands over `lag`
     // bytes fewer. Every other publish (PublishWrite, a wait for space, a streamed block)
-    // publishes everything. 0 (the default) leaves nothing.
+    // publishes everything. 0 (the default, which Create and Reset bring back) leaves
+    // nothing. The lagged count may fall inside a block, or in the gap at the ring's end:
+    // a reader takes a block only once all of it is published, so it waits there.
     void SetPublishLag(uint32_t lag);
     uint32_t GetPublishLag() const { return m_Writer.lag; }
     // Null (with an error) when a read-only stream has fewer bytes left.
