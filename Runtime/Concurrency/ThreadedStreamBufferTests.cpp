@@ -208,6 +208,8 @@ TEST(ThreadedStreamBuffer, ABatchedPublishLeavesTheLagAndAnExplicitOneNothing)
             {{kRoom, 40, 0}, {kRoom, 40, 0}, {kRoom, 40, 16}, {kRoom, 40, 16}, {kRoom, 40, 96}, {kRoom, 40, 96}, {kRoom, 40, 176}, {kPublish, 0, 280}}},
         {"a finish after a batched publish", {{kReserve, 200, 0}, {kBatched, 0, 136}, {kRoom, 40, 136}, {kPublish, 0, 240}}},
         {"a command larger than the batch right after a flush", {{kReserve, 300, 0}, {kPublish, 0, 300}, {kRoom, 200, 300}, {kRoom, 200, 436}, {kPublish, 0, 700}}},
+        // The lag then reaches back past the stream's start: the wrapped total is behind.
+        {"a first command larger than the batch", {{kRoom, 200, 0}, {kBatched, 0, 136}, {kPublish, 0, 200}}},
     };
     for (const auto& c : cases)
     {
@@ -440,67 +442,6 @@ void* WriteWithoutPublishing(void* user)
     return nullptr;
 }
 
-TEST(ThreadedStreamBuffer, AWriterOutOfSpacePublishesWhatItWroteBeforeItSleeps)
-{
-    const struct
-    {
-        uint32_t ringSize;
-        uint32_t blockSize;
-    } cases[] = {
-        {256, 64},  // the ring fills exactly
-        {256, 48},  // the next block wraps, leaving a gap at the end
-        {1024, 8},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.ringSize << " / " << c.blockSize);
-        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, c.ringSize, kMemDefault);
-        SleepCounter counter;
-        stream.hookOwner = &counter;
-        stream.writerSleepNotify = [](void* owner, bool sleeping) {
-            if (sleeping)
-                static_cast<SleepCounter*>(owner)->writerSleeps.fetch_add(1);
-        };
-        const uint32_t fitting = c.ringSize / c.blockSize;
-        UnpublishedWrites writes{&stream, c.blockSize, fitting + 1};
-        Thread writer;
-        writer.Run(&WriteWithoutPublishing, &writes);
-        ASSERT_TRUE(SpinUntil([&] { return counter.writerSleeps.load() > 0; }));
-        EXPECT_EQ(stream.GetPublishedWriteCount(), fitting * c.blockSize);
-        // Without its bytes the reader below would wait for ever; the writer sleeps on its
-        // semaphore and touches no position until the reader wakes it.
-        if (stream.GetPublishedWriteCount() == 0)
-            stream.PublishWrite();
-        for (uint32_t i = 0; i < writes.blockCount; ++i)
-        {
-            uint32_t value;
-            memcpy(&value, stream.ReserveRead(c.blockSize), sizeof(value));
-            EXPECT_EQ(value, i);
-            stream.PublishRead();
-        }
-        writer.WaitForExit(false);
-    }
-}
-
-// Many more small unpublished blocks than the ring holds reach a reader on its own thread.
-TEST(ThreadedStreamBuffer, UnpublishedBlocksMuchLargerThanTheRingAllArrive)
-{
-    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 512, kMemDefault);
-    UnpublishedWrites writes{&stream, 12, 5000};
-    Thread writer;
-    writer.Run(&WriteWithoutPublishing, &writes);
-    uint32_t wrong = 0;
-    for (uint32_t i = 0; i < writes.blockCount; ++i)
-    {
-        uint32_t value;
-        memcpy(&value, stream.ReserveRead(writes.blockSize), sizeof(value));
-        wrong += value != i ? 1 : 0;
-        stream.PublishRead();
-    }
-    EXPECT_EQ(wrong, 0u);
-    writer.WaitForExit(false);
-}
-
 struct BatchedWrites
 {
     ThreadedStreamBuffer* stream;
@@ -528,6 +469,79 @@ void* WriteInBatches(void* user)
     }
     stream.PublishWrite();
     return nullptr;
+}
+
+// A writer that must wait for room publishes everything it wrote first, also the bytes its
+// batched publishes left unpublished for the lag.
+TEST(ThreadedStreamBuffer, AWriterOutOfSpacePublishesWhatItWroteBeforeItSleeps)
+{
+    const struct
+    {
+        uint32_t ringSize;
+        uint32_t blockSize;
+        uint32_t batch;  // 0: blocks reserved with no batched publish
+        uint32_t lag;
+    } cases[] = {
+        {256, 64, 0, 0},  // the ring fills exactly
+        {256, 48, 0, 0},  // the next block wraps, leaving a gap at the end
+        {1024, 8, 0, 0},
+        {256, 48, 100, 64},
+        {1024, 8, 100, 64},
+        {256, 64, 100, 512},  // a lag of the whole ring
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ringSize << " / " << c.blockSize << ", batch " << c.batch << ", lag " << c.lag);
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, c.ringSize, kMemDefault);
+        stream.SetPublishLag(c.lag);
+        SleepCounter counter;
+        stream.hookOwner = &counter;
+        stream.writerSleepNotify = [](void* owner, bool sleeping) {
+            if (sleeping)
+                static_cast<SleepCounter*>(owner)->writerSleeps.fetch_add(1);
+        };
+        const uint32_t fitting = c.ringSize / c.blockSize;
+        UnpublishedWrites unpublished{&stream, c.blockSize, fitting + 1};
+        BatchedWrites batched{&stream, c.blockSize, fitting + 1, c.batch};
+        Thread writer;
+        if (c.batch == 0)
+            writer.Run(&WriteWithoutPublishing, &unpublished);
+        else
+            writer.Run(&WriteInBatches, &batched);
+        ASSERT_TRUE(SpinUntil([&] { return counter.writerSleeps.load() > 0; }));
+        EXPECT_EQ(stream.GetPublishedWriteCount(), fitting * c.blockSize);
+        // Without its bytes the reader below would wait for ever; the writer sleeps on its
+        // semaphore and touches no position until the reader wakes it.
+        if (stream.GetPublishedWriteCount() == 0)
+            stream.PublishWrite();
+        for (uint32_t i = 0; i <= fitting; ++i)
+        {
+            uint32_t value;
+            memcpy(&value, stream.ReserveRead(c.blockSize), sizeof(value));
+            EXPECT_EQ(value, i);
+            stream.PublishRead();
+        }
+        writer.WaitForExit(false);
+    }
+}
+
+// Many more small unpublished blocks than the ring holds reach a reader on its own thread.
+TEST(ThreadedStreamBuffer, UnpublishedBlocksMuchLargerThanTheRingAllArrive)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 512, kMemDefault);
+    UnpublishedWrites writes{&stream, 12, 5000};
+    Thread writer;
+    writer.Run(&WriteWithoutPublishing, &writes);
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < writes.blockCount; ++i)
+    {
+        uint32_t value;
+        memcpy(&value, stream.ReserveRead(writes.blockSize), sizeof(value));
+        wrong += value != i ? 1 : 0;
+        stream.PublishRead();
+    }
+    EXPECT_EQ(wrong, 0u);
+    writer.WaitForExit(false);
 }
 
 // Through a ring many times smaller than what passes, a writer whose batched publishes
