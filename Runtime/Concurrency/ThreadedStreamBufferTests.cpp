@@ -525,6 +525,21 @@ TEST(ThreadedStreamBuffer, AWriterOutOfSpacePublishesWhatItWroteBeforeItSleeps)
     }
 }
 
+// Reads `count` blocks numbered from 0 in their first word, giving each back once read;
+// returns how many carry another number than their place.
+uint32_t CountBlocksOutOfOrder(ThreadedStreamBuffer& stream, uint32_t blockSize, uint32_t count)
+{
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t value;
+        memcpy(&value, stream.ReserveRead(blockSize), sizeof(value));
+        wrong += value != i ? 1 : 0;
+        stream.PublishRead();
+    }
+    return wrong;
+}
+
 // Many more small unpublished blocks than the ring holds reach a reader on its own thread.
 TEST(ThreadedStreamBuffer, UnpublishedBlocksMuchLargerThanTheRingAllArrive)
 {
@@ -532,15 +547,7 @@ TEST(ThreadedStreamBuffer, UnpublishedBlocksMuchLargerThanTheRingAllArrive)
     UnpublishedWrites writes{&stream, 12, 5000};
     Thread writer;
     writer.Run(&WriteWithoutPublishing, &writes);
-    uint32_t wrong = 0;
-    for (uint32_t i = 0; i < writes.blockCount; ++i)
-    {
-        uint32_t value;
-        memcpy(&value, stream.ReserveRead(writes.blockSize), sizeof(value));
-        wrong += value != i ? 1 : 0;
-        stream.PublishRead();
-    }
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(CountBlocksOutOfOrder(stream, writes.blockSize, writes.blockCount), 0u);
     writer.WaitForExit(false);
 }
 
@@ -568,15 +575,7 @@ TEST(ThreadedStreamBuffer, BatchesThatKeepALagBackAllArriveThroughASmallRing)
         BatchedWrites writes{&stream, c.blockSize, 5000, 100};
         Thread writer;
         writer.Run(&WriteInBatches, &writes);
-        uint32_t wrong = 0;
-        for (uint32_t i = 0; i < writes.blockCount; ++i)
-        {
-            uint32_t value;
-            memcpy(&value, stream.ReserveRead(writes.blockSize), sizeof(value));
-            wrong += value != i ? 1 : 0;
-            stream.PublishRead();
-        }
-        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(CountBlocksOutOfOrder(stream, writes.blockSize, writes.blockCount), 0u);
         writer.WaitForExit(false);
     }
 }
