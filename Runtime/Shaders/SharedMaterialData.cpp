@@ -44,6 +44,14 @@ struct RecordStack
         }
         return nullptr;
     }
+    // Moves every record to out and empties the stack; returns how many there were.
+    int TakeAll(SharedMaterialData** out)
+    {
+        const int taken = count;
+        std::copy(records, records + taken, out);
+        count = 0;
+        return taken;
+    }
 };
 
 RecordStack s_MainThreadRecords;
@@ -134,16 +142,10 @@ void SharedMaterialData::FreePooledRecords()
     SharedMaterialData* records[2 * kPooledRecordCapacity];
     int count = 0;
     if (CurrentThreadIsMainThread())
-    {
-        std::copy(s_MainThreadRecords.records, s_MainThreadRecords.records + s_MainThreadRecords.count, records);
-        count = s_MainThreadRecords.count;
-        s_MainThreadRecords.count = 0;
-    }
+        count = s_MainThreadRecords.TakeAll(records);
     {
         SpinLock::AutoLock lock(s_OtherThreadsLock);
-        std::copy(s_OtherThreadsRecords.records, s_OtherThreadsRecords.records + s_OtherThreadsRecords.count, records + count);
-        count += s_OtherThreadsRecords.count;
-        s_OtherThreadsRecords.count = 0;
+        count += s_OtherThreadsRecords.TakeAll(records + count);
         s_OtherThreadsRecordCount.store(0, std::memory_order_relaxed);
     }
     for (int i = 0; i < count; ++i)
