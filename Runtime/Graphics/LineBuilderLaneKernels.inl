@@ -152,17 +152,16 @@ template<int Component>
     return Lanes(Mask(pushed) | (bits & int32_t(0x80000000u)));
 }
 
-// A point's bend of one normal (x, y) towards the mean, kept where the bent vector is too
-// short to normalise.
-[[gnu::always_inline]] inline void BendTowardsMean(Lanes meanX, Lanes meanY, Lanes s, Lanes& x, Lanes& y)
+// (x, y) scaled to unit length where it is long enough to normalise; true there. The
+// division by the length itself, rather than a multiplication by its reciprocal, keeps a
+// multiplication off the bends' chain.
+[[gnu::always_inline]] inline Mask NormaliseBent(Lanes& x, Lanes& y)
 {
-    const Lanes bentX = meanX + (x - meanX) * s;
-    const Lanes bentY = meanY + (y - meanY) * s;
-    const Lanes bentSquared = bentX * bentX + bentY * bentY;
-    const Lanes inverse = 1.0f / SquareRoot(bentSquared);
-    const Mask normalised = bentSquared > 1e-30f;
-    x = normalised ? bentX * inverse : x;
-    y = normalised ? bentY * inverse : y;
+    const Lanes squared = x * x + y * y;
+    const Lanes length = SquareRoot(squared);
+    x = x / length;
+    y = y / length;
+    return squared > 1e-30f;
 }
 
 // Patterns that stay inside each group of four floats (which the processor shuffles more
@@ -264,11 +263,11 @@ template<int... K>
 // kLanes steps of the bends' inputs, one column a step.
 struct BendTile
 {
-    Lanes scales[kLanes], normalsX[kLanes], normalsY[kLanes];
+    Lanes halfScales[kLanes], normalsX[kLanes], normalsY[kLanes];
 };
 
-// The tile of the steps from `tile` on: each lane's next kLanes normals, and the scale of
-// each point's bend (-1 where its segment is too long to bend), read as rows and turned
+// The tile of the steps from `tile` on: each lane's next kLanes normals, and half the scale
+// of each point's bend (-1 where its segment is too long to bend), read as rows and turned
 // into columns. Past the end of its section a lane reads zeros.
 [[gnu::always_inline]] inline void LoadBendTile(const LinePoints& line, const int32_t* starts, int32_t tile, float limit, float firstLength, BendTile& out)
 {
@@ -284,13 +283,13 @@ struct BendTile
         if (tile == 0 && line.loop && starts[k] == 1)
             lengths[0] = firstLength;
         const Lanes ratios = LoadFirstLanes(line.widthRatios + from, count);
-        out.scales[k] = lengths < limit ? 2.0f * MaxLanes(ratios - 0.5f, zero) : Lanes{} - 1.0f;
+        out.halfScales[k] = lengths < limit ? MaxLanes(ratios - 0.5f, zero) : Lanes{} - 1.0f;
         const Lanes pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
         const Lanes pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
         out.normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
         out.normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
     }
-    TransposeLanes(out.scales);
+    TransposeLanes(out.halfScales);
     TransposeLanes(out.normalsX);
     TransposeLanes(out.normalsY);
 }
@@ -331,23 +330,30 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
         {
             const Mask index = first + (tile + step);
             const Mask active = index < ends;
-            Lanes normalX = inputs.normalsX[step], normalY = inputs.normalsY[step];
-            const Lanes s = inputs.scales[step];
-            const Mask bends = (s >= 0.0f) & active;
-            const Lanes meanX = (previousX + normalX) * 0.5f;
-            const Lanes meanY = (previousY + normalY) * 0.5f;
-            Lanes bentPreviousX = previousX, bentPreviousY = previousY;
-            BendTowardsMean(meanX, meanY, s, bentPreviousX, bentPreviousY);
-            Lanes bentX = normalX, bentY = normalY;
-            BendTowardsMean(meanX, meanY, s, bentX, bentY);
-            normalX = bends ? bentX : normalX;
-            normalY = bends ? bentY : normalY;
+            const Lanes normalX = inputs.normalsX[step], normalY = inputs.normalsY[step];
+            // A bend by s moves both normals towards their mean, m + (n - m) s: the normal
+            // keeps (1 + s) / 2 of itself and takes (1 - s) / 2 of the other. Worked out in
+            // that form, the chain from the normal before to the bent one is a
+            // multiplication and an addition before the normalising.
+            const Lanes half = inputs.halfScales[step];
+            const Mask bends = (half >= 0.0f) & active;
+            const Lanes near = 0.5f + half, far = 0.5f - half;
+            Lanes bentX = normalX * near + previousX * far;
+            Lanes bentY = normalY * near + previousY * far;
+            Lanes bentPreviousX = previousX * near + normalX * far;
+            Lanes bentPreviousY = previousY * near + normalY * far;
+            const Mask bentNormalised = NormaliseBent(bentX, bentY) & bends;
+            const Mask previousNormalised = NormaliseBent(bentPreviousX, bentPreviousY);
+            bentPreviousX = previousNormalised ? bentPreviousX : previousX;
+            bentPreviousY = previousNormalised ? bentPreviousY : previousY;
+            const Lanes settledX = bentNormalised ? bentX : normalX;
+            const Lanes settledY = bentNormalised ? bentY : normalY;
             // Each lane's normals i - 1 and i lie side by side.
-            Lanes quads[4] = {bentPreviousX, bentPreviousY, normalX, normalY};
+            Lanes quads[4] = {bentPreviousX, bentPreviousY, settledX, settledY};
             TransposeGroups(quads[0], quads[1], quads[2], quads[3]);
             StoreBentNormalPairs(rows, tile + step, LaneBits(bends), quads, std::make_integer_sequence<int, kLanes>());
-            previousX = normalX;
-            previousY = normalY;
+            previousX = settledX;
+            previousY = settledY;
         }
     }
 }

@@ -589,6 +589,86 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
     }
 }
 
+// Each bend moves a point's normal and the bent normal before it towards their mean, one
+// point after the other: in the builder the chains run side by side, in another order of
+// the arithmetic. The builder's normals stay within rounding of a bend of one point after
+// the other in doubles, in every lane width, for one long chain, chains broken every
+// seventh point and chains broken now and then.
+TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
+{
+    const struct
+    {
+        const char* name;
+        int points;
+        float scale, widthMultiplier;
+        bool sawtooth;
+    } cases[] = {
+        {"every segment bends", 300, 0.5f, 1.0f, false},
+        {"breaks every seventh point", 1000, 1.0f, 1.0f, true},
+        {"breaks now and then", 400, 0.5f, 0.8f, false},
+        {"a block and a point", 17, 0.5f, 1.0f, false},
+    };
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (const auto& c : cases)
+        {
+            std::vector<Vector3f> positions;
+            if (c.sawtooth)
+            {
+                for (int i = 0; i < c.points; ++i)
+                    positions.push_back(Vector3f(float(i), float(i % 7), 10.0f));
+            }
+            else
+            {
+                for (const Vector3f& p : WobblyPoints(c.points, false))
+                    positions.push_back(Vector3f(p.x * c.scale, p.y * c.scale, p.z));
+            }
+            const PreparedLine prepared(positions, c.widthMultiplier);
+
+            const size_t e = positions.size();
+            std::vector<double> nx(e), ny(e);
+            int bent = 0;
+            for (size_t i = 1; i < e; ++i)
+            {
+                const double dx = double(positions[i - 1].x) - positions[i].x, dy = double(positions[i - 1].y) - positions[i].y;
+                const double dz = double(positions[i - 1].z) - positions[i].z;
+                const double planar = std::hypot(dx, dy);
+                nx[i] = dy / planar;
+                ny[i] = -dx / planar;
+                if (i == 1)
+                {
+                    nx[0] = nx[1];
+                    ny[0] = ny[1];
+                }
+                if (std::sqrt(planar * planar + dz * dz) >= 2.0 * c.widthMultiplier)
+                    continue;
+                const double s = 2.0 * std::max(planar / (2.0 * c.widthMultiplier) - 0.5, 0.0);
+                const double meanX = (nx[i - 1] + nx[i]) * 0.5, meanY = (ny[i - 1] + ny[i]) * 0.5;
+                for (size_t k : {i - 1, i})
+                {
+                    const double x = meanX + (nx[k] - meanX) * s, y = meanY + (ny[k] - meanY) * s;
+                    const double length = std::hypot(x, y);
+                    nx[k] = x / length;
+                    ny[k] = y / length;
+                }
+                ++bent;
+            }
+            EXPECT_GT(bent, int(e) / 2) << c.name;
+            int faults = 0;
+            for (size_t i = 0; i < e && faults < 10; ++i)
+            {
+                const bool near = std::fabs(prepared.normals[2 * i] - nx[i]) <= 1e-5 && std::fabs(prepared.normals[2 * i + 1] - ny[i]) <= 1e-5;
+                faults += near ? 0 : 1;
+                EXPECT_TRUE(near) << c.name << ", " << form.name << ", point " << i << ": (" << prepared.normals[2 * i] << ", "
+                                  << prepared.normals[2 * i + 1] << ") against (" << nx[i] << ", " << ny[i] << ")";
+            }
+        }
+    }
+}
+
 // The total is the distance at the last point, bit for bit, also where the last block of
 // distances is not whole and the tree of sums of its top lane differs from its last point's.
 TEST(LineBuilder, TheSummedTotalIsTheLastPointsDistanceInEveryLaneWidth)
@@ -675,18 +755,18 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
     const Case cases[] = {
         {"plain view", 40, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, false, false, 0, 0x4cf4f0c97f9befcfull},
         {"plain local tilted", 40, false, false, 0, 0, kLineAlignLocal, kLineTextureTile, kGradientModeBlend, 0.3f, 0.0f, false, true, true, 1, 0x0eb3b8f44e99c3f5ull},
-        {"wide view tilted", 37, false, false, 0, 0, kLineAlignView, kLineTextureDistributePerSegment, kGradientModeFixed, 4.0f, 0.0f, true, true, true, 1, 0x3c2338231d2352f5ull},
-        {"corners and caps", 23, false, false, 3, 2, kLineAlignView, kLineTextureRepeatPerSegment, kGradientModeBlend, 0.6f, 0.25f, true, true, true, 1, 0xbeca329a92997f19ull},
-        {"lit corners and caps", 23, false, true, 2, 3, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 0.6f, 0.0f, false, true, true, 1, 0xa3ff421f1ea39c47ull},
-        {"loop", 30, true, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.8f, 0.0f, true, true, true, 1, 0xcb13e0c64537bd24ull},
-        {"lit loop with corners", 30, true, true, 4, 0, kLineAlignView, kLineTextureTile, kGradientModeFixed, 0.8f, 0.5f, false, true, true, 1, 0x7cdcfb6d2485589full},
+        {"wide view tilted", 37, false, false, 0, 0, kLineAlignView, kLineTextureDistributePerSegment, kGradientModeFixed, 4.0f, 0.0f, true, true, true, 1, 0xe8488f81f725d2a5ull},
+        {"corners and caps", 23, false, false, 3, 2, kLineAlignView, kLineTextureRepeatPerSegment, kGradientModeBlend, 0.6f, 0.25f, true, true, true, 1, 0x48e5a8fb68ee174bull},
+        {"lit corners and caps", 23, false, true, 2, 3, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 0.6f, 0.0f, false, true, true, 1, 0x01146801da7d97abull},
+        {"loop", 30, true, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.8f, 0.0f, true, true, true, 1, 0x953a774f09533400ull},
+        {"lit loop with corners", 30, true, true, 4, 0, kLineAlignView, kLineTextureTile, kGradientModeFixed, 0.8f, 0.5f, false, true, true, 1, 0x8a48dda7c80b2422ull},
         {"two points", 2, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0x5f37e4281651b6ebull},
-        {"one block and a lane", 5, false, true, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 2.0f, 0.0f, true, false, true, 1, 0x87296be1e0206bb9ull},
-        {"one colour blended", 18, false, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.5f, 0.0f, false, true, true, 2, 0x212836960fe36186ull},
-        {"one colour stepped", 18, false, false, 1, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeFixed, 0.5f, 0.0f, false, true, false, 2, 0xfd8850081d557a36ull},
-        {"long, breaks often", 300, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, true, true, true, 1, 0x57ee875e33c3cfc8ull},
-        {"long, breaks seldom", 300, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 3.0f, 0.0f, false, false, true, 1, 0x9a55ea77b922a6d8ull},
-        {"long loop", 150, true, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0x31ae34d2dfcd08e5ull},
+        {"one block and a lane", 5, false, true, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 2.0f, 0.0f, true, false, true, 1, 0x29a845cb352aeb7eull},
+        {"one colour blended", 18, false, false, 0, 2, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.5f, 0.0f, false, true, true, 2, 0xbd6b6d3315811ffcull},
+        {"one colour stepped", 18, false, false, 1, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeFixed, 0.5f, 0.0f, false, true, false, 2, 0x694ffd744a5759c5ull},
+        {"long, breaks often", 300, false, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 1.0f, 0.0f, true, true, true, 1, 0x466106f4162c11c8ull},
+        {"long, breaks seldom", 300, false, false, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, 3.0f, 0.0f, false, false, true, 1, 0x5c0b99d9e0c93385ull},
+        {"long loop", 150, true, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 1.0f, 0.0f, false, true, true, 1, 0xd66049ebdd31b1b1ull},
         {"loop of three", 4, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0xf381d695492bcd8aull},
         {"long, no repeated points", 200, false, false, 0, 0, kLineAlignView, kLineTextureTile, kGradientModeBlend, 0.7f, 0.0f, true, true, true, 1, 0x8dd9da0091da06deull, true},
         {"loop of five", 6, true, false, 0, 0, kLineAlignView, kLineTextureStretch, kGradientModeBlend, 0.2f, 0.0f, false, false, true, 1, 0x0a8f2e312e2b4104ull},
