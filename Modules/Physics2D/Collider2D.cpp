@@ -548,13 +548,13 @@ void Collider2D::UpdateMaterial()
     RefreshFixtures();
 }
 
-void Collider2D::RefreshFixtures()
+bool Collider2D::RefreshFixtures()
 {
     if (m_Fixtures.empty())
-        return;
+        return false;
     b2Body* body = m_Fixtures[0]->GetBody();
     if (body->GetWorld()->IsLocked())
-        return;
+        return false;
     for (b2Fixture* fixture : m_Fixtures)
         fixture->Refilter();
     WakeBody2D(*body);
@@ -563,6 +563,7 @@ void Collider2D::RefreshFixtures()
         edge->contact->ResetFriction();
         edge->contact->ResetRestitution();
     }
+    return true;
 }
 
 void Collider2D::WakeTouchingBodies()

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include <box2d/b2_joint.h>
+
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -692,6 +694,57 @@ TEST_F(PhysicsTransformSync2DTest, ColliderShapesFollowTiltAndScaleButNotAMoveAl
         EXPECT_NEAR(top, c.halfHeight, 1e-4f);
         EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 3.0f);
         EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 4.0f);
+    }
+}
+
+// A body moved through its Transform rebuilds what its constraints hold at the new place:
+// the joints of frozen positions anchor where the body now is, and a fixed rotation set on
+// the body behind the constraints' back follows the constraints again.
+TEST_F(PhysicsTransformSync2DTest, AMovedBodyRebuildsItsConstraintsWhereItNowIs)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t constraints;
+        bool fixedRotationSetOnBody;
+        bool jointX;
+        bool jointY;
+        bool fixedRotation;
+    };
+    const Case cases[] = {
+        {"free", 0, false, false, false, false},
+        {"position x frozen", kFreezePositionX, false, true, false, false},
+        {"position y frozen", kFreezePositionY, false, false, true, false},
+        {"both positions frozen", kFreezePositionX | kFreezePositionY, false, true, true, false},
+        {"rotation frozen", kFreezeRotation, false, false, false, true},
+        {"free, fixed rotation set on the body", 0, true, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = MakeBody("Body");
+        body->SetGravityScale(0);
+        AddCollider<BoxCollider2D>(body->GetGameObject());
+        body->SetConstraints(c.constraints);
+        if (c.fixedRotationSetOnBody)
+            body->GetBody()->SetFixedRotation(true);
+        Manager().SyncTransformChanges();
+
+        TransformOf(body->GetGameObject())->SetPosition(Vector3f(3, 4, 0));
+        Manager().SyncTransformChanges();
+
+        EXPECT_EQ(body->GetBody()->IsFixedRotation(), c.fixedRotation);
+        const bool expected[2] = {c.jointX, c.jointY};
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            SCOPED_TRACE(axis);
+            b2Joint* joint = body->GetConstraintJoint(axis);
+            ASSERT_EQ(joint != nullptr, expected[axis]);
+            if (joint == nullptr)
+                continue;
+            EXPECT_FLOAT_EQ(joint->GetAnchorA().x, 3.0f) << "the ground's anchor is where the body now is";
+            EXPECT_FLOAT_EQ(joint->GetAnchorA().y, 4.0f);
+        }
     }
 }
 } // namespace

@@ -480,12 +480,14 @@ void Rigidbody2D::RefreshColliders()
 {
     if (m_Body == nullptr)
         return;
+    // Whether the collider's refresh woke this body (its fixtures are on it).
     auto refresh = [this](Collider2D& collider) {
         if (!collider.GetEnabled() || collider.m_UsedByEffector || collider.GetFixtures().empty())
-            return;
-        collider.RefreshFixtures();
+            return false;
+        const bool woken = collider.RefreshFixtures();
         if (m_BodyType == kRigidbodyStatic)
             collider.WakeTouchingBodies();
+        return woken && collider.GetFixtures()[0]->GetBody() == m_Body;
     };
     // Most bodies carry a single collider, refreshed here without gathering and sorting a
     // list of them on every move.
@@ -497,10 +499,12 @@ void Rigidbody2D::RefreshColliders()
             several = single != nullptr && collider != single;
             single = collider;
         }
+    // Waking is idempotent and nothing after the refresh puts the body to sleep, so a body
+    // its collider's refresh woke is not woken a second time.
     if (!several)
     {
-        if (single != nullptr)
-            refresh(*single);
+        if (single != nullptr && refresh(*single))
+            return;
     }
     else
     {

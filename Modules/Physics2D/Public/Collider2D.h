@@ -123,7 +123,9 @@ public:
     CompositeCollider2D* GetComposite() const { return m_Composite; }
     void SetSharedMaterial(const PPtr<PhysicsMaterial2D>& material);
     void UpdateMaterial();
-    void RefreshFixtures();
+    // Refilters the fixtures and wakes their body; false when there was nothing to refresh
+    // (no fixtures, or the world is stepping).
+    bool RefreshFixtures();
     void WakeTouchingBodies();
     void GetFrictionAndBounciness(float& friction, float& bounciness) const;
     Bounds2D GetBounds();
