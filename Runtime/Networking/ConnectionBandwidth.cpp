@@ -42,7 +42,9 @@ uint32_t ConnectionBandwidth::Take(uint32_t now, uint32_t bytes)
     if (now != lastRefill)
     {
         const uint64_t product = uint64_t(allowedRate) * uint32_t(now - lastRefill);
-        const uint64_t refill = uint64_t(double(product) / 1000.0);
+        // Whole bytes, truncated. An integer quotient: no conversions and no floating-point
+        // division's latency on the packing pass's path.
+        const uint64_t refill = product / 1000;
         tokens = uint32_t(std::min<uint64_t>(capacity, uint64_t(tokens) + refill));
         lastRefill = now;
     }

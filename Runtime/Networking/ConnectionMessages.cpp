@@ -7,6 +7,8 @@
 // built in buffers of "SentPacketBus". A received message is an event of the host's
 // "ReceivedEventBus" pointing into the datagram's buffer, which it holds a reference to.
 
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,6 +43,18 @@ bool HasReliableFlag(uint8_t flags)
 bool IsSelfAcknowledged(const ChannelRecord& channel)
 {
     return HasAllCostFlag(channel.flags) || (channel.group >= 0 && HasReliableFlag(channel.flags));
+}
+
+// Whether two socket addresses of the same length are the same. The lengths a socket hands
+// out (an IPv6 or an IPv4 address) compare as words of a known size, inline, without the
+// library call a length known only at run time takes.
+bool SameAddressBytes(const uint8_t* a, const uint8_t* b, size_t length)
+{
+    if (length == sizeof(sockaddr_in6))
+        return std::memcmp(a, b, sizeof(sockaddr_in6)) == 0;
+    if (length == sizeof(sockaddr_in))
+        return std::memcmp(a, b, sizeof(sockaddr_in)) == 0;
+    return std::memcmp(a, b, length) == 0;
 }
 
 // Bytes of the group prefix at the start of a group member's payload.
@@ -595,7 +609,7 @@ bool ConnectionTable::QueueBroadcastEvent(PacketBuffer& packet, uint32_t payload
         return;
     const UserPacketHeader header = ReadUserPacketHeader(packet);
     const bool fromPeer = packetBuffer.addressLength == connection.peerAddressLength &&
-                          std::memcmp(packetBuffer.address, connection.peerAddress, size_t(packetBuffer.addressLength)) == 0;
+                          SameAddressBytes(packetBuffer.address, connection.peerAddress, size_t(packetBuffer.addressLength));
     if (header.session != connection.peerSession || !fromPeer)
     {
         PrintConsole("Warning: received user packet belongs to wrong session\n");

@@ -359,6 +359,36 @@ TEST(DeliveryWindows, ABucketShortOfBytesTakesNoneAndWaitsAtLeastAMillisecond)
     }
 }
 
+// A refill adds the elapsed milliseconds' bytes truncated to whole bytes, and stops at the
+// bucket's capacity, also after an idle stretch whose bytes need more than 32 bits.
+TEST(DeliveryWindows, ARefillAddsWholeBytesUpToTheCapacity)
+{
+    struct Case
+    {
+        uint32_t rate;
+        uint32_t elapsed;  // milliseconds since the bucket was emptied
+        uint32_t tokens;   // what a take of nothing leaves
+    };
+    const Case cases[] = {
+        {150000, 1, 150},
+        {150999, 1, 150},                   // 150.999 bytes: truncated
+        {999, 1, 0},                        // less than a byte a millisecond
+        {999, 3, 2},                        // 2.997 bytes
+        {1001, 1000, 1001},                 // one second: the rate's bytes
+        {0xfffffffu, 1, 268435},            // the highest rate
+        {0xfffffffu, 0xfffffff0u, 0xfffffffu},  // seven weeks idle: the capacity
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " B/s for " << c.elapsed << " ms");
+        ConnectionBandwidth bandwidth;
+        bandwidth.SetUp(c.rate, 1.0f, 0);
+        bandwidth.tokens = 0;
+        EXPECT_EQ(bandwidth.Take(c.elapsed, 0), 0u);
+        EXPECT_EQ(bandwidth.tokens, c.tokens);
+    }
+}
+
 // Takes within one millisecond share what the bucket held at its start: only a later
 // millisecond refills, and bytes given back are all a take in the same millisecond finds on
 // top. 100 bytes a millisecond, a bucket of one second, empty at 0 ms.

@@ -187,16 +187,12 @@ bool NetLibraryManager::ReadSocket(int slot, Host& host)
     // batch. Each buffer counts in use from its datagram's arrival; what the connections
     // keep of one holds its own reference, and buffers left empty wait for the next read in
     // the reactor's reserve, so that a read finding nothing costs no buffers.
-    PacketBuffer* packets[kMostPerRead];
+    // The reserve is the read's own array of buffers: those left empty stay at its front.
+    PacketBuffer** const packets = m_ReadReserve;
     UdpSocket::DatagramArea areas[kMostPerRead];
     int taken = m_ReadReserveCount;
-    for (int i = 0; i < taken; ++i)
-        packets[i] = m_ReadReserve[i];
     m_ReadReserveCount = 0;
-    const auto keepUnused = [&]() {
-        for (int i = 0; i < taken; ++i)
-            m_ReadReserve[m_ReadReserveCount++] = packets[i];
-    };
+    const auto keepUnused = [&]() { m_ReadReserveCount = taken; };
     int batch = 1;
     int singleReads = 0;
     bool first = true;
