@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/NNETManager.h"
@@ -1115,7 +1116,7 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
             return false;
         uint16_t id = 0;
         const bool added = connection.sendWindow.Add(message, id);
-        Assert(added);
+        DebugAssert(added);
         (void)added;
         uint8_t* start = message->data - front;
         start[0] = message->channelId;
@@ -1232,7 +1233,7 @@ uint8_t* EncodePlacedMessage(uint8_t* out, const MessageEvent* first, uint32_t c
 
 bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, PacketBuffer* packet, uint32_t now, bool sendEmpty)
 {
-    Assert(plan.Size(connection.headerLength) <= PacketLimit(connection));
+    DebugAssert(plan.Size(connection.headerLength) <= PacketLimit(connection));
     uint8_t* const begin = packet->Bytes();
     uint8_t* out = begin + connection.headerLength;
     for (const PlacedMessage& message : plan.unreliable)
@@ -1248,7 +1249,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
         MessageEvent* unit = plan.reliable.front().first;
         uint16_t id = 0;
         const bool added = connection.sendWindow.Add(unit, id);
-        Assert(added);
+        DebugAssert(added);
         (void)added;
         uint8_t* const unitStart = out;
         *out++ = kReliableUnitMarker;
