@@ -1051,9 +1051,13 @@ void JobQueue::WorkerLoop()
         }
         if (m_QuitMode.load(std::memory_order_acquire) == 2)
             break;
+        // Jobs are pending but none is ready (they wait for a dependency or run elsewhere):
+        // give the processor to any thread waiting for it and look again. A zero-length
+        // sleep would not do: the kernel rounds it up to its timer slack, so the worker
+        // would be gone for tens of microseconds just as the awaited jobs are released.
         if (emptyPasses < idleLoops && m_PendingJobCount.load(std::memory_order_relaxed) >= m_ActiveWorkerCount.load(std::memory_order_relaxed))
         {
-            Thread::Sleep(0);
+            Thread::YieldProcessor();
             ++emptyPasses;
             continue;
         }
