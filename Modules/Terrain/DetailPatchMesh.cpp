@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/DetailPlacement.h"
@@ -96,7 +97,6 @@ void WriteGrassAttributes(const Vector3f& normal, const Vector2f* ownUVs, const 
 
 using VertexLanes = FourLanes::Lanes4;
 using VertexLaneBits = FourLanes::Bits4;
-using VertexLanePairs = int64_t __attribute__((vector_size(16)));
 
 VertexLanes VertexToLanes(const Vector3f& v)
 {
@@ -120,10 +120,15 @@ struct DetailObjectPlacement
 };
 
 // Where the mesh interleaves a grass vertex as position, normal, colour, uv and terrain uv
-// in 44 bytes, the vertices of one object are written whole: bytes 0-15 position and
-// normal.x, 16-31 normal.y, normal.z and colour (its last word rewritten next), 28-43 uv and
-// spot.
+// in 44 bytes, the vertices of one object are written whole: bytes 0-15 the position (its
+// last word rewritten next), 12-43 the normal, colour, uv and spot. The colours and uvs come
+// from a staging row of 32 bytes a vertex laid out as bytes 12-43 of the vertex are (the
+// colour in bytes 12-15 and the uv in 16-23), so that the vertex's last 32 bytes are that row
+// with the normal and the spot put in.
 constexpr uint32_t kPackedGrassStride = 44;
+constexpr uint32_t kGrassStagingStride = 32;
+constexpr uint32_t kGrassStagingColor = 12;
+constexpr uint32_t kGrassStagingUV = 16;
 
 // Stores a placed vertex's position into the position stream.
 struct StorePosition
@@ -141,39 +146,33 @@ struct StorePosition
 // Writes a placed grass vertex whole into the interleaved grass stream.
 struct StorePackedGrassVertex
 {
-    StorePackedGrassVertex(const Vector2f* ownUVs, const ColorRGBA32* tinted, const Vector3f& normal, const Vector2f& spot, uint8_t* out)
-        : ownUVs(ownUVs), tinted(tinted), out(out), normalX{0.0f, 0.0f, 0.0f, normal.x}
+    StorePackedGrassVertex(const uint8_t* staging, const Vector3f& normal, const Vector2f& spot, uint8_t* out)
+        : staging(staging), out(out), normalLanes{normal.x, normal.y, normal.z, 0.0f}, spotLanes{0.0f, 0.0f, spot.x, spot.y}
     {
-        const VertexLanes normalYZLanes = {normal.y, normal.z, 0.0f, 0.0f};
-        const VertexLanes spotFloatLanes = {0.0f, 0.0f, spot.x, spot.y};
-        std::memcpy(&normalYZ, &normalYZLanes, sizeof(normalYZ));
-        std::memcpy(&spotLanes, &spotFloatLanes, sizeof(spotLanes));
+    }
+    StorePackedGrassVertex(const uint8_t* staging, uint8_t* out, VertexLanes normalLanes, VertexLanes spotLanes)
+        : staging(staging), out(out), normalLanes(normalLanes), spotLanes(spotLanes)
+    {
     }
 
     [[gnu::always_inline]] inline void operator()(VertexLanes placed, uint32_t i) const
     {
-        const VertexLanes head = __builtin_shufflevector(placed, normalX, 0, 1, 2, 7);
-        // The colour and the uv go into their lanes as whole words, in registers.
-        VertexLaneBits middle = normalYZ;
-        uint32_t colorWord;
-        std::memcpy(&colorWord, &tinted[i], sizeof(colorWord));
-        middle[2] = int32_t(colorWord);
-        VertexLanePairs tail = spotLanes;
-        uint64_t uvWord;
-        std::memcpy(&uvWord, &ownUVs[i], sizeof(uvWord));
-        tail[0] = int64_t(uvWord);
+        VertexLanes colorLanes, uvLanes;
+        std::memcpy(&colorLanes, staging + size_t(i) * kGrassStagingStride, sizeof(colorLanes));
+        std::memcpy(&uvLanes, staging + size_t(i) * kGrassStagingStride + 16, sizeof(uvLanes));
+        // Normal and colour, then uv and spot.
+        const VertexLanes middle = __builtin_shufflevector(normalLanes, colorLanes, 0, 1, 2, 7);
+        const VertexLanes tail = __builtin_shufflevector(uvLanes, spotLanes, 0, 1, 6, 7);
         uint8_t* at = out + size_t(i) * kPackedGrassStride;
-        std::memcpy(at, &head, sizeof(head));
-        std::memcpy(at + 16, &middle, sizeof(middle));
+        std::memcpy(at, &placed, sizeof(placed));
+        std::memcpy(at + 12, &middle, sizeof(middle));
         std::memcpy(at + 28, &tail, sizeof(tail));
     }
 
-    const Vector2f* ownUVs;
-    const ColorRGBA32* tinted;
+    const uint8_t* staging;
     uint8_t* out;
-    VertexLanes normalX;
-    VertexLaneBits normalYZ;
-    VertexLanePairs spotLanes;
+    VertexLanes normalLanes;
+    VertexLanes spotLanes;
 };
 
 // The vertices of one object scaled, turned and moved to its position, each lane of a vertex
@@ -229,16 +228,167 @@ __attribute__((target("avx2"))) void PlaceVerticesEncodedForEightLanes(const Vec
 {
     PlaceVertices(vertices, count, scale, rotation, position, store, box, hasNaN);
 }
+
+using PairLanes = float __attribute__((vector_size(32)));
+using PairLaneBits = int32_t __attribute__((vector_size(32)));
+
+#define NUVRO_DETAIL_EIGHT_LANES __attribute__((target("avx2"), always_inline)) inline
+
+template <int lane>
+NUVRO_DETAIL_EIGHT_LANES PairLanes SplatPairLane(PairLanes lanes)
+{
+    return __builtin_shufflevector(lanes, lanes, lane, lane, lane, lane, lane + 4, lane + 4, lane + 4, lane + 4);
+}
+
+NUVRO_DETAIL_EIGHT_LANES PairLanes PairOfLanes(VertexLanes low, VertexLanes high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+NUVRO_DETAIL_EIGHT_LANES VertexLanes LowLanes(PairLanes lanes)
+{
+    return __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3);
+}
+
+NUVRO_DETAIL_EIGHT_LANES VertexLanes HighLanes(PairLanes lanes)
+{
+    return __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+}
+
+// What placing a packed grass object two vertices a step holds: its scale, rotation columns
+// and position in both halves' lanes, the normal and spot, where the staging row and the
+// object's vertices are.
+struct PackedGrassPair
+{
+    PairLanes scale, column0, column1, column2, position;
+    PairLanes constants;
+    const uint8_t* staging;
+    uint8_t* out;
+};
+
+// Places and writes vertices first and second, in the low and the high lanes of vertex.
+NUVRO_DETAIL_EIGHT_LANES void PlacePackedGrassPair(const PackedGrassPair& pair, PairLanes vertex, uint32_t first, uint32_t second, PairLanes& low,
+                                                   PairLanes& high, PairLaneBits& unordered)
+{
+    const PairLanes scaled = pair.scale * vertex;
+    const PairLanes turned = (pair.column0 * SplatPairLane<0>(scaled) + pair.column1 * SplatPairLane<1>(scaled)) + pair.column2 * SplatPairLane<2>(scaled);
+    const PairLanes placed = pair.position + turned;
+    low = placed < low ? placed : low;
+    high = placed > high ? placed : high;
+    unordered |= placed != placed;
+    PairLanes firstTail, secondTail;
+    std::memcpy(&firstTail, pair.staging + size_t(first) * kGrassStagingStride, sizeof(firstTail));
+    std::memcpy(&secondTail, pair.staging + size_t(second) * kGrassStagingStride, sizeof(secondTail));
+    firstTail = __builtin_shufflevector(pair.constants, firstTail, 0, 1, 2, 11, 12, 13, 6, 7);
+    secondTail = __builtin_shufflevector(pair.constants, secondTail, 0, 1, 2, 11, 12, 13, 6, 7);
+    const VertexLanes firstPlaced = LowLanes(placed), secondPlaced = HighLanes(placed);
+    uint8_t* firstAt = pair.out + size_t(first) * kPackedGrassStride;
+    uint8_t* secondAt = pair.out + size_t(second) * kPackedGrassStride;
+    std::memcpy(firstAt, &firstPlaced, sizeof(firstPlaced));
+    std::memcpy(firstAt + 12, &firstTail, sizeof(firstTail));
+    std::memcpy(secondAt, &secondPlaced, sizeof(secondPlaced));
+    std::memcpy(secondAt + 12, &secondTail, sizeof(secondTail));
+}
+
+// A packed grass object's vertices two a step in eight lanes: a vertex of the first half of
+// the object in the low four and one of the second half in the high four, each lane computing
+// what PlaceVertices computes, and each vertex written as StorePackedGrassVertex writes it.
+// Each half's box is taken in its own lanes vertex after vertex, the second half's from an
+// empty box, and the halves are joined with the first half's coordinate kept on a tie, so
+// the box is the one taking the vertices in order gives (of equal coordinates, the first
+// taken, which tells -0 from +0).
+__attribute__((target("avx2"))) void PlacePackedGrassVerticesInPairs(const Vector3f* vertices, uint32_t count, const Vector3f& scale,
+                                                                   const Matrix3x3f& rotation, const Vector3f& position,
+                                                                   const StorePackedGrassVertex& store, MinMaxAABB& box, bool& hasNaN)
+{
+    const uint32_t half = count / 2;
+    const VertexLanes scaleLanes = VertexToLanes(scale);
+    const VertexLanes column0 = {rotation.m_Data[0], rotation.m_Data[1], rotation.m_Data[2], 0.0f};
+    const VertexLanes column1 = {rotation.m_Data[3], rotation.m_Data[4], rotation.m_Data[5], 0.0f};
+    const VertexLanes column2 = {rotation.m_Data[6], rotation.m_Data[7], rotation.m_Data[8], 0.0f};
+    const VertexLanes positionLanes = VertexToLanes(position);
+    const PackedGrassPair pair = {PairOfLanes(scaleLanes, scaleLanes),
+                                  PairOfLanes(column0, column0),
+                                  PairOfLanes(column1, column1),
+                                  PairOfLanes(column2, column2),
+                                  PairOfLanes(positionLanes, positionLanes),
+                                  // The normal and the spot in the lanes of the vertex's last
+                                  // 32 bytes that the staging row leaves to them.
+                                  PairLanes{store.normalLanes[0], store.normalLanes[1], store.normalLanes[2], 0.0f, 0.0f, 0.0f, store.spotLanes[2],
+                                            store.spotLanes[3]},
+                                  store.staging,
+                                  store.out};
+    const float infinity = std::numeric_limits<float>::infinity();
+    const VertexLanes empty = {infinity, infinity, infinity, infinity};
+    PairLanes low = PairOfLanes(VertexToLanes(box.m_Min), empty), high = PairOfLanes(VertexToLanes(box.m_Max), -empty);
+    PairLaneBits unordered = {0, 0, 0, 0, 0, 0, 0, 0};
+    // Sixteen bytes from each vertex on while the next vertex follows; the fourth lane plays
+    // no part in what is kept.
+    auto load = [vertices, count](uint32_t i) {
+        VertexLanes vertex;
+        if (i + 1 < count)
+            std::memcpy(&vertex, &vertices[i], sizeof(vertex));
+        else
+            vertex = VertexToLanes(vertices[i]);
+        return vertex;
+    };
+    uint32_t i = 0;
+    for (; i + 1 < half; ++i)
+    {
+        VertexLanes first, second;
+        std::memcpy(&first, &vertices[i], sizeof(first));
+        std::memcpy(&second, &vertices[i + half], sizeof(second));
+        PlacePackedGrassPair(pair, PairOfLanes(first, second), i, i + half, low, high, unordered);
+    }
+    if (i < half)
+        PlacePackedGrassPair(pair, PairOfLanes(load(i), load(i + half)), i, i + half, low, high, unordered);
+    const VertexLanes firstLow = LowLanes(low), secondLow = HighLanes(low);
+    const VertexLanes firstHigh = LowLanes(high), secondHigh = HighLanes(high);
+    const VertexLanes joinedLow = secondLow < firstLow ? secondLow : firstLow;
+    const VertexLanes joinedHigh = secondHigh > firstHigh ? secondHigh : firstHigh;
+    const VertexLaneBits joinedUnordered = __builtin_shufflevector(unordered, unordered, 0, 1, 2, 3) | __builtin_shufflevector(unordered, unordered, 4, 5, 6, 7);
+    box.m_Min = Vector3f(joinedLow[0], joinedLow[1], joinedLow[2]);
+    box.m_Max = Vector3f(joinedHigh[0], joinedHigh[1], joinedHigh[2]);
+    hasNaN |= (joinedUnordered[0] | joinedUnordered[1] | joinedUnordered[2]) != 0;
+    // The odd vertex last.
+    if (2 * half < count)
+    {
+        const uint32_t last = 2 * half;
+        const StorePackedGrassVertex lastStore(store.staging + size_t(last) * kGrassStagingStride, store.out + size_t(last) * kPackedGrassStride,
+                                               store.normalLanes, store.spotLanes);
+        PlaceVertices(vertices + last, 1, scale, rotation, position, lastStore, box, hasNaN);
+    }
+}
 #endif
+
+bool s_DetailMeshWideLanesAllowed = true;
+
+bool DetailMeshUsesEightLanes()
+{
+    return s_DetailMeshWideLanesAllowed && ProcessorHasEightLanes();
+}
 
 template <typename StoreVertex>
 void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
                          const StoreVertex& store, MinMaxAABB& box, bool& hasNaN)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (ProcessorHasEightLanes())
+    if (DetailMeshUsesEightLanes())
     {
         PlaceVerticesEncodedForEightLanes(vertices, count, scale, rotation, position, store, box, hasNaN);
+        return;
+    }
+#endif
+    PlaceVertices(vertices, count, scale, rotation, position, store, box, hasNaN);
+}
+
+void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
+                         const StorePackedGrassVertex& store, MinMaxAABB& box, bool& hasNaN)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (DetailMeshUsesEightLanes())
+    {
+        PlacePackedGrassVerticesInPairs(vertices, count, scale, rotation, position, store, box, hasNaN);
         return;
     }
 #endif
@@ -259,6 +409,11 @@ bool GrassStreamsArePacked(const StrideIterator& positions, const StrideIterator
 }
 
 } // namespace
+
+void AllowDetailMeshWideLanes(bool allowed)
+{
+    s_DetailMeshWideLanesAllowed = allowed;
+}
 
 void DetailDatabase::PlanPatch(const DetailPatch& patch, int renderMode, float density, dynamic_array<DetailLayerPlan>& plans, uint32_t& vertexCount,
                                uint32_t& indexCount)
@@ -356,8 +511,9 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     DetailPlacementRandom random;
     const bool packedStreams = renderMode == kDetailMeshGrass && GrassStreamsArePacked(positions, normals, colors, uvs, terrainUVs);
-    // The tinted colours of one object's vertices, for the packed writes.
-    dynamic_array<uint8_t> tinted(kMemTempAlloc);
+    // The staging row of the packed writes: the prototype's uvs, and the tinted colours of
+    // the object being written.
+    dynamic_array<uint8_t> staging(kMemTempAlloc);
     dynamic_array<DetailObjectPlacement> placements(kMemTempAlloc);
     for (size_t k = 0; k < plans.size(); ++k)
     {
@@ -394,7 +550,11 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
         // Grass with its own uv and colour for every vertex is written a whole vertex at a time.
         const bool packed = renderMode == kDetailMeshGrass && ownUVs == perObject && ownColors == perObject && packedStreams;
         if (packed)
-            tinted.resize_uninitialized(size_t(perObject) * sizeof(ColorRGBA32));
+        {
+            staging.resize_zeroed(size_t(perObject) * kGrassStagingStride);
+            for (uint32_t i = 0; i < perObject; ++i)
+                std::memcpy(staging.data() + size_t(i) * kGrassStagingStride + kGrassStagingUV, &prototype.uvs[i], sizeof(Vector2f));
+        }
         for (int r = 0; r < samples; ++r)
             for (int c = 0; c < samples; ++c)
             {
@@ -458,9 +618,8 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         const Vector3f* prototypeVertices = prototype.vertices.data();
                         if (packed)
                         {
-                            ModulateDetailColors(color, prototype.colors.data(), perObject, StrideIterator{tinted.data(), sizeof(ColorRGBA32)}, 0);
-                            const StorePackedGrassVertex store(prototype.uvs.data(), reinterpret_cast<const ColorRGBA32*>(tinted.data()), groundNormal,
-                                                               Vector2f(u, v), positions.As<uint8_t>(base));
+                            ModulateDetailColors(color, prototype.colors.data(), perObject, StrideIterator{staging.data() + kGrassStagingColor, kGrassStagingStride}, 0);
+                            const StorePackedGrassVertex store(staging.data(), groundNormal, Vector2f(u, v), positions.As<uint8_t>(base));
                             PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, store, box, hasNaN);
                         }
                         else

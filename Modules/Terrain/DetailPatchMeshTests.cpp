@@ -55,6 +55,12 @@ protected:
 
     TreeDatabase m_Trees;
 };
+
+// Allows the eight-lane forms again (the default) when a test that switches forms ends.
+struct WideLanesRestored
+{
+    ~WideLanesRestored() { AllowDetailMeshWideLanes(true); }
+};
 } // namespace
 
 TEST_F(DetailPatchMeshTest, DensityKeepsTheCellsWhoseDitherReachesIt)
@@ -205,6 +211,55 @@ TEST_F(DetailPatchMeshTest, TheBoundsAreWhatTheMeshWorksOutFromItsVerticesAndInd
     }
 }
 
+// Over a terrain of size -0 across, prototypes of vertices at the origin (+0 in the first
+// half, -0 in the second) are placed at x and z of -0 or +0 by the signs of the rotation
+// products that move them: of a pair of opposite zeros one is -0 in x for objects turned less
+// than an eighth and in z for those turned more than three eighths of a turn. Of equal
+// coordinates the box keeps the first taken, so its faces stay +0; it is compared bit for bit
+// with the mesh's own walk over the vertices in order, for every patch of a 4 × 4 grid.
+TEST_F(DetailPatchMeshTest, TheBoxOfSignedZeroCoordinatesKeepsTheFirstTaken)
+{
+    const WideLanesRestored restored;
+    const int counts[] = {2, 5, 8, 16};
+    for (bool wide : {true, false})
+        for (int count : counts)
+        {
+            AllowDetailMeshWideLanes(wide);
+            DetailDatabase details(0, &m_Trees);
+            DetailPrototype grass;
+            grass.renderMode = kDetailMeshGrass;
+            for (int i = 0; i < count; ++i)
+            {
+                const float zero = i < count / 2 ? 0.0f : -0.0f;
+                grass.vertices.push_back(Vector3f(zero, zero, zero));
+                grass.uvs.push_back(Vector2f(0, 0));
+                grass.colors.push_back(ColorRGBA32(255, 255, 255, 255));
+                grass.triangles.push_back(uint16_t(i));
+            }
+            details.GetDetailPrototypes().push_back(grass);
+            const int patches = 4, samples = 2;
+            details.SetDetailResolution(patches, samples);
+            for (DetailPatch& patch : details.GetPatches())
+            {
+                patch.layerIndices = dynamic_array<uint8_t>{0};
+                patch.numberOfObjects.resize_initialized(size_t(samples) * size_t(samples), 2);
+            }
+            for (int row = 0; row < patches; ++row)
+                for (int column = 0; column < patches; ++column)
+                {
+                    Mesh* mesh = details.BuildPatchMesh(column, row, Vector3f(-0.0f, 10, -0.0f), kDetailMeshGrass, 1.0f);
+                    ASSERT_NE(mesh, nullptr);
+                    Keep(mesh);
+                    const AABB built = mesh->GetLocalAABB(), builtSubMesh = mesh->GetSubMesh(0).localAABB;
+                    mesh->RecalculateBounds();
+                    EXPECT_EQ(std::memcmp(&built, &mesh->GetLocalAABB(), sizeof(AABB)), 0)
+                        << count << (wide ? " wide" : " narrow") << " patch " << column << ", " << row;
+                    EXPECT_EQ(std::memcmp(&builtSubMesh, &mesh->GetSubMesh(0).localAABB, sizeof(AABB)), 0)
+                        << count << (wide ? " wide" : " narrow") << " patch " << column << ", " << row;
+                }
+        }
+}
+
 // Each grass object's vertices are its prototype's scaled by the noise blend, turned about
 // the up axis by the quaternion of its drawn angle and set at its spot: bit for bit what
 // turning each vertex by that quaternion gives, with the box of those positions; its colours
@@ -280,8 +335,9 @@ TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
 }
 
 // Whole grass and lit meshes over a hilly heightmap, every stream, index and box as the
-// builder wrote them before its vertex writes were merged: prototypes of one to nine vertices
-// (around the widths vertices are taken in), with uvs or colours short of the vertices.
+// builder wrote them before its vertex writes were merged: prototypes of one to nine and of
+// 300 vertices (around the widths vertices are taken in, odd and even), with uvs or colours
+// short of the vertices, built with and without the eight-lane forms.
 TEST_F(DetailPatchMeshTest, MeshesOverHillsKeepTheirRecordedBytes)
 {
     struct Case
@@ -293,10 +349,14 @@ TEST_F(DetailPatchMeshTest, MeshesOverHillsKeepTheirRecordedBytes)
     };
     const Case cases[] = {
         {"grass of one vertex", kDetailMeshGrass, 1, 1, 1, 0xfd24d488987ce78bull},
+        {"grass of two vertices", kDetailMeshGrass, 2, 2, 2, 0xd93d4a5a1cf1aa92ull},
         {"grass of three vertices", kDetailMeshGrass, 3, 3, 3, 0x604183722c155f1bull},
         {"grass of four vertices", kDetailMeshGrass, 4, 4, 4, 0x92d32f485e9e6f6ull},
         {"grass of five vertices", kDetailMeshGrass, 5, 5, 5, 0x6d0e4fb494a8c477ull},
+        {"grass of six vertices", kDetailMeshGrass, 6, 6, 6, 0xf917dfb09c209376ull},
+        {"grass of eight vertices", kDetailMeshGrass, 8, 8, 8, 0x915988217c582235ull},
         {"grass of nine vertices", kDetailMeshGrass, 9, 9, 9, 0xcf723fda31e4009cull},
+        {"grass of 300 vertices", kDetailMeshGrass, 300, 300, 300, 0xbcd848757467a1d8ull},
         {"grass short of uvs", kDetailMeshGrass, 6, 4, 6, 0xe160f7f75ce93776ull},
         {"grass short of colours", kDetailMeshGrass, 6, 6, 2, 0xdf583444928af0b3ull},
         {"lit mesh of five vertices", kDetailMeshLit, 5, 5, 5, 0x476a5a39cb5c4e4cull},
@@ -306,44 +366,47 @@ TEST_F(DetailPatchMeshTest, MeshesOverHillsKeepTheirRecordedBytes)
     for (int z = 0; z < map.GetHeight(); ++z)
         for (int x = 0; x < map.GetWidth(); ++x)
             map.SetSample(x, z, int16_t(9000 + 4000 * std::sin(float(x) * 0.4f) * std::cos(float(z) * 0.3f)));
-    for (const Case& c : cases)
-    {
-        DetailDatabase details(0, &m_Trees, &map);
-        DetailPrototype prototype;
-        prototype.renderMode = c.renderMode;
-        prototype.minWidth = 0.5f, prototype.maxWidth = 1.5f, prototype.minHeight = 0.5f, prototype.maxHeight = 2.5f;
-        prototype.healthyColor = ColorRGBAf(0.2f, 0.9f, 0.3f, 1.0f);
-        prototype.dryColor = ColorRGBAf(0.8f, 0.6f, 0.1f, 0.75f);
-        for (int i = 0; i < c.vertices; ++i)
+    const WideLanesRestored restored;
+    for (bool wide : {true, false})
+        for (const Case& c : cases)
         {
-            prototype.vertices.push_back(Vector3f(std::sin(float(i)) * 0.6f, float(i) * 0.2f, std::cos(float(i) * 1.7f) * -0.4f));
-            prototype.normals.push_back(Vector3f(0.0f, std::cos(float(i) * 0.3f), std::sin(float(i) * 0.3f)));
+            AllowDetailMeshWideLanes(wide);
+            DetailDatabase details(0, &m_Trees, &map);
+            DetailPrototype prototype;
+            prototype.renderMode = c.renderMode;
+            prototype.minWidth = 0.5f, prototype.maxWidth = 1.5f, prototype.minHeight = 0.5f, prototype.maxHeight = 2.5f;
+            prototype.healthyColor = ColorRGBAf(0.2f, 0.9f, 0.3f, 1.0f);
+            prototype.dryColor = ColorRGBAf(0.8f, 0.6f, 0.1f, 0.75f);
+            for (int i = 0; i < c.vertices; ++i)
+            {
+                prototype.vertices.push_back(Vector3f(std::sin(float(i)) * 0.6f, float(i) * 0.2f, std::cos(float(i) * 1.7f) * -0.4f));
+                prototype.normals.push_back(Vector3f(0.0f, std::cos(float(i) * 0.3f), std::sin(float(i) * 0.3f)));
+            }
+            for (int i = 0; i < c.uvs; ++i)
+                prototype.uvs.push_back(Vector2f(float(i) * 0.1f, 1.0f - float(i) * 0.05f));
+            for (int i = 0; i < c.colors; ++i)
+                prototype.colors.push_back(ColorRGBA32(uint8_t(250 - 20 * i), uint8_t(30 * i), uint8_t(128 + i), uint8_t(255 - 9 * i)));
+            for (int i = 0; i < c.vertices; ++i)
+                prototype.triangles.push_back(uint16_t(i));
+            details.GetDetailPrototypes().push_back(prototype);
+            FillPatch(details, 4, 3);
+            Mesh* mesh = Build(details, c.renderMode, 1.0f);
+            ASSERT_NE(mesh, nullptr) << c.name;
+            ByteDigest digest;
+            auto add = [&digest](const void* bytes, size_t size) { digest.Add(bytes, size); };
+            const VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
+            const int channels[] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor, kShaderChannelTexCoord0, kShaderChannelTexCoord1};
+            const size_t sizes[] = {sizeof(Vector3f), sizeof(Vector3f), sizeof(ColorRGBA32), sizeof(Vector2f), sizeof(Vector2f)};
+            for (int k = 0; k < 5; ++k)
+            {
+                const StrideIterator it = vertices.GetChannelIterator(channels[k]);
+                for (uint32_t i = 0; i < mesh->GetVertexCount(); ++i)
+                    add(it.As<uint8_t>(i), sizes[k]);
+            }
+            add(mesh->GetSubMeshIndexPointer(0), mesh->GetSubMesh(0).indexCount * sizeof(uint16_t));
+            const AABB bounds = mesh->GetLocalAABB(), subMeshBounds = mesh->GetSubMesh(0).localAABB;
+            add(&bounds, sizeof(bounds));
+            add(&subMeshBounds, sizeof(subMeshBounds));
+            EXPECT_EQ(digest.value, c.digest) << c.name << (wide ? " wide" : " narrow") << ": 0x" << std::hex << digest.value;
         }
-        for (int i = 0; i < c.uvs; ++i)
-            prototype.uvs.push_back(Vector2f(float(i) * 0.1f, 1.0f - float(i) * 0.05f));
-        for (int i = 0; i < c.colors; ++i)
-            prototype.colors.push_back(ColorRGBA32(uint8_t(250 - 20 * i), uint8_t(30 * i), uint8_t(128 + i), uint8_t(255 - 9 * i)));
-        for (int i = 0; i < c.vertices; ++i)
-            prototype.triangles.push_back(uint16_t(i));
-        details.GetDetailPrototypes().push_back(prototype);
-        FillPatch(details, 4, 3);
-        Mesh* mesh = Build(details, c.renderMode, 1.0f);
-        ASSERT_NE(mesh, nullptr) << c.name;
-        ByteDigest digest;
-        auto add = [&digest](const void* bytes, size_t size) { digest.Add(bytes, size); };
-        const VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
-        const int channels[] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor, kShaderChannelTexCoord0, kShaderChannelTexCoord1};
-        const size_t sizes[] = {sizeof(Vector3f), sizeof(Vector3f), sizeof(ColorRGBA32), sizeof(Vector2f), sizeof(Vector2f)};
-        for (int k = 0; k < 5; ++k)
-        {
-            const StrideIterator it = vertices.GetChannelIterator(channels[k]);
-            for (uint32_t i = 0; i < mesh->GetVertexCount(); ++i)
-                add(it.As<uint8_t>(i), sizes[k]);
-        }
-        add(mesh->GetSubMeshIndexPointer(0), mesh->GetSubMesh(0).indexCount * sizeof(uint16_t));
-        const AABB bounds = mesh->GetLocalAABB(), subMeshBounds = mesh->GetSubMesh(0).localAABB;
-        add(&bounds, sizeof(bounds));
-        add(&subMeshBounds, sizeof(subMeshBounds));
-        EXPECT_EQ(digest.value, c.digest) << c.name << ": 0x" << std::hex << digest.value;
-    }
 }

@@ -166,3 +166,7 @@ private:
 
 // The quad of a texture prototype: foot vertices grey and transparent, top vertices white.
 void FillDetailTextureQuad(DetailPrototype& prototype);
+
+// Whether patch meshes may be built with the processor's eight-lane instructions where it
+// has them (on by default). Both give the same meshes; tests run each.
+void AllowDetailMeshWideLanes(bool allowed);
