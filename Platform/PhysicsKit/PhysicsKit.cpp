@@ -406,6 +406,8 @@ public:
 
     // What the broad phase's filter reads of every pair's actors, together at the start.
     bool m_Dynamic;
+    // Whether the trigger object is in the scene's world: only then does the step place it.
+    bool m_TriggerInWorld = false;
     uint32_t m_BodyFlags = 0;
     uint32_t m_FilterGeneration = 1;
     uint32_t m_Id = 0;
@@ -1338,11 +1340,18 @@ void ActorImpl::PlaceTriggerObjectInWorld()
     const bool present = m_Trigger->getBroadphaseHandle() != nullptr;
     if (wanted && !present)
     {
+        // The steps do not place a trigger object out of the world: it enters at the
+        // solid's pose, which every placement outside a step gives it too.
+        m_Trigger->setWorldTransform(m_Solid->getWorldTransform());
         m_Scene->World().addCollisionObject(m_Trigger, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+        m_TriggerInWorld = true;
         PlaceTriggerObject();
     }
     else if (!wanted && present)
+    {
         m_Scene->World().removeCollisionObject(m_Trigger);
+        m_TriggerInWorld = false;
+    }
 }
 
 bool IsIdentityTransform(const btTransform& transform)
@@ -1715,6 +1724,7 @@ void SceneImpl::removeActor(Actor& actor, bool wakeOnLostTouch)
         m_World.removeCollisionObject(impl.m_Solid);
     if (impl.m_Trigger->getBroadphaseHandle() != nullptr)
         m_World.removeCollisionObject(impl.m_Trigger);
+    impl.m_TriggerInWorld = false;
     m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &impl), m_Actors.end());
     impl.m_Scene = nullptr;
     impl.m_HasKinematicTarget = false;
@@ -1874,8 +1884,9 @@ void SceneImpl::RunStep()
     m_World.stepSimulation(m_StepLength, 0, m_StepLength);
     CollectContacts();
     KitInternal::JointsAfterStep(m_World);
+    // A trigger object out of the world is read by nothing until it enters, which places it.
     for (ActorImpl* actor : m_Actors)
-        if (actor->m_Dynamic)
+        if (actor->m_Dynamic && actor->m_TriggerInWorld)
             actor->PlaceTriggerObject();
 }
 

@@ -520,6 +520,41 @@ TEST_F(FilterTest, TriggerShapesAreMarkedAndReportedOnTheFetchingThreadWithoutCo
     EXPECT_LT(m_Box->getGlobalPose().p.y, -1.0f) << "a trigger shape makes no contacts";
 }
 
+// A body that stepped with no trigger shape gets one on its way: the trigger starts where
+// the body has got to and goes on with it, meeting what lies ahead and not what it left.
+TEST_F(PhysicsKitTest, ATriggerShapeAddedToAMovingBodyGoesOnWithIt)
+{
+    Scene* scene = MakeScene();
+    TriggerLog log;
+    scene->setSimulationEventCallback(&log);
+    RigidStatic* behind = Keep(m_Physics->createRigidStatic(At(0, 0, 0)));
+    Shape* behindShape = AddBox(*behind, Vec3{0.5f, 0.5f, 0.5f});
+    RigidStatic* ahead = Keep(m_Physics->createRigidStatic(At(6, 0, 0)));
+    Shape* aheadShape = AddBox(*ahead, Vec3{0.5f, 0.5f, 0.5f});
+    RigidDynamic* body = Keep(m_Physics->createRigidDynamic(At(0, 0, 0)));
+    body->setDisableGravity(true);
+    body->setLinearVelocity(Vec3{10, 0, 0});
+    scene->addActor(*behind);
+    scene->addActor(*ahead);
+    scene->addActor(*body);
+    for (int i = 0; i < 10; ++i)
+        Step(*scene);
+    ASSERT_NEAR(body->getGlobalPose().p.x, 2.0f, 1e-3f);
+
+    Shape* trigger = AddBox(*body, Vec3{0.5f, 0.5f, 0.5f}, kShapeTrigger);
+    for (int i = 0; i < 10 && log.events.empty(); ++i)
+        Step(*scene);
+    EXPECT_TRUE(log.events.empty()) << "nothing lies within reach of x 2 to 4";
+    for (int i = 0; i < 20 && log.events.empty(); ++i)
+        Step(*scene);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].trigger, trigger);
+    EXPECT_EQ(log.events[0].other, aheadShape);
+    EXPECT_NE(log.events[0].other, behindShape);
+    EXPECT_TRUE(log.events[0].entered);
+    EXPECT_GT(body->getGlobalPose().p.x, 5.0f);
+}
+
 // Two worlds side by side, the second made last: each new pair reaches the filter data
 // and the event callback of its own scene, whichever scene steps.
 TEST_F(FilterTest, EachSceneHearsOnlyOfItsOwnPairs)
