@@ -3,6 +3,12 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -21,6 +27,36 @@ uint32_t Clamp(int64_t value, uint32_t maximum)
     if (value < 0)
         return 0;
     return value > maximum ? maximum : static_cast<uint32_t>(value);
+}
+
+// Whether one thread can make every other running thread of the process pass a full
+// barrier (Linux's expedited private membarrier, registered once for the process).
+bool RegisterProcessBarrier()
+{
+#if defined(__linux__) && defined(SYS_membarrier)
+    const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
+        return false;
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+    return false;
+#endif
+}
+
+bool HasProcessBarrier()
+{
+    static const bool registered = RegisterProcessBarrier();
+    return registered;
+}
+
+// False where the barrier did not run.
+bool RunProcessBarrier()
+{
+#if defined(__linux__) && defined(SYS_membarrier)
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+    return false;
+#endif
 }
 }
 
@@ -78,6 +114,7 @@ void ThreadedStreamBuffer::Reset()
     m_WriteCounter.store(0, std::memory_order_relaxed);
     m_ReaderSleeping.store(0, std::memory_order_relaxed);
     m_WriterSleeping.store(0, std::memory_order_relaxed);
+    m_LightBatchedPublish = false;
     m_Reader = Side();
     m_Writer = Side();
     readerSleepNotify = nullptr;
@@ -111,6 +148,7 @@ void ThreadedStreamBuffer::Create(Mode mode, uint32_t size)
             m_WriterSemaphore = NuvroNew<Semaphore>(kMemThread);
     }
     m_MaxChunk = mode == kModeThreaded ? static_cast<int32_t>(size / 2) : INT_MAX;
+    m_LightBatchedPublish = mode == kModeThreaded && HasProcessBarrier();
 }
 
 void ThreadedStreamBuffer::SpinOrYield(int spin)
@@ -143,6 +181,18 @@ void ThreadedStreamBuffer::PublishWriteBehind()
     const uint32_t count = m_Writer.base + m_Writer.position - m_Writer.lag;
     if (static_cast<int32_t>(count - m_Writer.published) <= 0)
         return;
+    if (m_LightBatchedPublish)
+    {
+        // A plain store that does not wait for the stores before it to drain; the sleep
+        // flag may then be read before the count is seen. The reader's way to sleep makes
+        // this thread pass a barrier after the flag is set and before it looks at the count
+        // again, so either it sees this count or this look sees its flag.
+        PublishWriteCount(count, std::memory_order_release, m_Writer.lag);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (m_ReaderSleeping.load(std::memory_order_relaxed) != 0)
+            WakeReader();
+        return;
+    }
     PublishWriteCount(count, std::memory_order_seq_cst, m_Writer.lag);
     if (m_ReaderSleeping.load(std::memory_order_seq_cst) != 0)
         WakeReader();
@@ -364,6 +414,11 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
                 return MakeRange(position, end);
         }
         m_ReaderSleeping.store(1, std::memory_order_seq_cst);
+        // A batched publish that looked at the flag before this store may not have made
+        // its count visible yet: the barrier does, before the look below. Where it does not
+        // run, the reader does not sleep (it takes its own wake) and spins on.
+        if (m_LightBatchedPublish && !RunProcessBarrier())
+            ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
         if (m_WriteCounter.load(std::memory_order_seq_cst) != lastWriteCounter)
             ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
         ClearAndSignal(m_WriterSleeping, m_WriterSemaphore);

@@ -3,7 +3,9 @@
 //   threaded (0): a ring shared by two threads. Each side publishes how far it got in
 //                 a 32-bit counter (total bytes; they wrap, only differences count) and
 //                 sleeps on its semaphore only after spinning (yielding its processor
-//                 now and then, which the other side may be waiting for); the writer publishes
+//                 now and then, which the other side may be waiting for); a batched publish
+//                 stores its count without a barrier where the reader, on its way to sleep,
+//                 can make the writer's thread pass one (Linux); the writer publishes
 //                 what it reserved before it waits for space, so a reservation is
 //                 filled before the next one is made, and the reader gives back what it
 //                 has marked done (MarkReadDone) before it waits for data, so neither
@@ -246,6 +248,9 @@ private:
 
     Mode m_Mode = kModeReadOnly;
     int32_t m_MaxChunk = 0;
+    // A threaded ring whose reader can make the writer pass a barrier before it sleeps
+    // (set by Create): batched publishes then store their count without one of their own.
+    bool m_LightBatchedPublish = false;
     uint8_t* m_Buffer = nullptr;
     MemLabelId m_Label{kMemDefaultId};
     Semaphore* m_ReaderSemaphore = nullptr;

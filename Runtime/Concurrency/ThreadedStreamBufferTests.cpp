@@ -580,6 +580,72 @@ TEST(ThreadedStreamBuffer, BatchesThatKeepALagBackAllArriveThroughASmallRing)
     }
 }
 
+struct SleepingReader
+{
+    ThreadedStreamBuffer* stream;
+    uint32_t blockCount;
+    std::atomic<uint32_t> sleeps{0};
+    std::atomic<uint32_t> taken{0};
+};
+
+// Reads numbered 16-byte blocks, counting each one it took.
+void* ReadNumberedBlocks(void* user)
+{
+    SleepingReader* reads = static_cast<SleepingReader*>(user);
+    for (uint32_t i = 0; i < reads->blockCount; ++i)
+    {
+        uint32_t value = 0;
+        memcpy(&value, reads->stream->ReserveRead(16), sizeof(value));
+        EXPECT_EQ(value, i);
+        reads->taken.store(i + 1);
+    }
+    return nullptr;
+}
+
+// A reader that went to sleep for want of data is woken by a batched publish alone: the
+// writer publishes each block by a batch (the lag's blocks written ahead of it) and then
+// stops until the reader has taken it. Only the last blocks, which the lag keeps, come
+// with an explicit publish.
+TEST(ThreadedStreamBuffer, AReaderAsleepWakesForABatchedPublish)
+{
+    for (const uint32_t lag : {0u, 64u})
+    {
+        SCOPED_TRACE(testing::Message() << "lag " << lag);
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemDefault);
+        stream.SetPublishLag(lag);
+        SleepingReader reads{&stream, 6 + lag / 16};
+        stream.hookOwner = &reads;
+        stream.readerSleepNotify = [](void* owner, bool sleeping) {
+            if (sleeping)
+                static_cast<SleepingReader*>(owner)->sleeps.fetch_add(1);
+        };
+        Thread reader;
+        reader.Run(&ReadNumberedBlocks, &reads);
+        const auto writeBlock = [&](uint32_t i) {
+            uint8_t* room = stream.GetWriteRoom(16, 16);
+            ASSERT_NE(room, nullptr);
+            memcpy(room, &i, sizeof(i));
+            stream.CommitWrite(16);
+        };
+        for (uint32_t i = 0; i < lag / 16; ++i)
+            writeBlock(i);
+        for (uint32_t i = 0; i + lag / 16 < reads.blockCount; ++i)
+        {
+            const bool asleep = SpinUntil([&] { return reads.sleeps.load() > i; });
+            EXPECT_TRUE(asleep);
+            writeBlock(i + lag / 16);
+            stream.PublishWriteBatched(16);
+            const bool taken = asleep && SpinUntil([&] { return reads.taken.load() > i; });
+            EXPECT_TRUE(taken) << "block " << i;
+            if (!taken)
+                break;
+        }
+        stream.PublishWrite();
+        reader.WaitForExit(false);
+        EXPECT_EQ(reads.taken.load(), reads.blockCount);
+    }
+}
+
 struct MarkedReads
 {
     ThreadedStreamBuffer* stream;
