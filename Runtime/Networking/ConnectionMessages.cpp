@@ -213,7 +213,18 @@ void ConnectionTable::GiveBackReceived(MessageEvent* event, bool onReactor)
     if (event->buffer != nullptr && event->buffer->owner == kPacketOwnerReassemblyAllocator)
         m_Library.ReceivedFragmentAllocator().Deallocate(event->buffer);
     else if (event->buffer != nullptr)
+    {
+        // The user's event that alone holds its datagram's buffer takes it back with it, in
+        // one recycle push; the reactor's next read takes the buffer again.
+        if (!onReactor && m_Library.ReceivedMessages().ReleaseToCarry(event->buffer))
+        {
+            m_ReceivedEvents.GiveBackCarrying(event);
+            return;
+        }
         m_Library.ReceivedMessages().GiveBack(event->buffer, !onReactor);
+    }
+    // A recycled event carries no buffer but one it was given back with.
+    event->buffer = nullptr;
     m_ReceivedEvents.GiveBack(event, !onReactor);
 }
 

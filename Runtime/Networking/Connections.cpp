@@ -42,7 +42,8 @@ ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSi
                                  int32_t hostId, uint32_t now)
     : m_Topology(topology), m_Sink(sink), m_AddressFamily(addressFamily), m_Library(library), m_HostId(hostId), m_SlotCount(topology.slotCount),
       m_Connections(new Connection[topology.slotCount]), m_MinTimerTimeout(library.Config().m_MinTimerTimeout),
-      m_ReceivedEvents("ReceivedEventBus", topology.m_ReceivedMessagePoolSize), m_SentEvents("SentEventBus", topology.m_SentMessagePoolSize, &library.SentMessages())
+      m_ReceivedEvents("ReceivedEventBus", topology.m_ReceivedMessagePoolSize, &library.ReceivedMessages(), EventBus::GoesOn::kProducer),
+      m_SentEvents("SentEventBus", topology.m_SentMessagePoolSize, &library.SentMessages())
 {
     for (uint16_t id = 0; id < m_SlotCount; ++id)
     {

@@ -32,6 +32,12 @@ MessageBus::~MessageBus()
 
 PacketBuffer* MessageBus::Take()
 {
+    if (PacketBuffer* kept = m_Kept)
+    {
+        m_Kept = kept->links[0];
+        kept->links[0] = nullptr;
+        return Clear(kept);
+    }
     PacketBuffer* buffer = m_Recycle.Pop();
     if (buffer == nullptr)
     {
@@ -97,21 +103,28 @@ void MessageBus::GiveBack(PacketBuffer* buffer, bool onConsumingThread)
     m_Pool.Deallocate(buffer);
 }
 
-EventBus::EventBus(const char* name, uint32_t limit, MessageBus* carriedBuffers)
+EventBus::EventBus(const char* name, uint32_t limit, MessageBus* carriedBuffers, GoesOn goesOn)
     : m_Pool(kMemNnet, name, uint32_t(sizeof(MessageEvent)), BlockSizeOf(uint32_t(sizeof(MessageEvent))), 16), m_Recycle(1),
-      m_Limit(limit == 0 ? 0xFFFFFFFFu : limit), m_CarriedBuffers(carriedBuffers)
+      m_Limit(limit == 0 ? 0xFFFFFFFFu : limit), m_CarriedBuffers(carriedBuffers), m_GoesOn(goesOn)
 {
 }
 
 EventBus::~EventBus()
 {
-    // The buffers that events still carry go back to their bus, which outlives this one
-    // and is given back to on the thread that gave the events back.
+    // The buffers that events still carry go back to their bus, which outlives this one:
+    // through its recycle queue when this bus goes on the thread that gave the events back,
+    // kept for the next take when it goes on the thread that takes them.
     if (m_CarriedBuffers == nullptr)
         return;
     while (MessageEvent* event = m_Recycle.Pop())
-        if (event->buffer != nullptr)
+    {
+        if (event->buffer == nullptr)
+            continue;
+        if (m_GoesOn == GoesOn::kProducer)
+            m_CarriedBuffers->KeepCarried(event->buffer);
+        else
             m_CarriedBuffers->GiveBackCarried(event->buffer);
+    }
 }
 
 MessageEvent* EventBus::Take(PacketBuffer** carried)
@@ -137,7 +150,7 @@ MessageEvent* EventBus::Take(PacketBuffer** carried)
     if (carried != nullptr)
         *carried = buffer;
     else if (buffer != nullptr)
-        m_CarriedBuffers->ReturnUnused(buffer);
+        m_CarriedBuffers->KeepCarried(buffer);
     return event;
 }
 

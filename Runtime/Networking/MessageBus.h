@@ -72,6 +72,13 @@ public:
     }
     // Producer: a buffer that came back with its event, as Take gives one.
     PacketBuffer* TakeCarried(PacketBuffer* buffer) { return Clear(buffer); }
+    // Producer: a buffer that came back with an event that had no use for it; the next Take
+    // hands it out before the recycle queue and the pool.
+    void KeepCarried(PacketBuffer* buffer)
+    {
+        buffer->links[0] = m_Kept;
+        m_Kept = buffer;
+    }
     // Consumer: a buffer let go with ReleaseToCarry that no event carries back after all.
     void GiveBackCarried(PacketBuffer* buffer) { m_Recycle.Push(buffer); }
 
@@ -90,6 +97,8 @@ private:
     uint32_t m_PayloadSize;
     SpscQueue<PacketBuffer> m_Delivery;
     SpscQueue<PacketBuffer> m_Recycle;
+    // The producer's own list of buffers kept with KeepCarried, through their first link.
+    PacketBuffer* m_Kept = nullptr;
     uint32_t m_Limit;
     InUseCount m_InUse;
 };
@@ -97,17 +106,25 @@ private:
 // The same shape for event records: a host's "ReceivedEventBus" (the reactor takes, the
 // user gives back) and "SentEventBus" (the user takes, the reactor gives back). An event
 // bus made with a message bus carries buffers of that bus back with their events: one
-// recycle push for both.
+// recycle push for both. The message bus's producer is the event bus's.
 class EventBus
 {
 public:
-    EventBus(const char* name, uint32_t limit, MessageBus* carriedBuffers = nullptr);
+    // Which thread the bus goes on, so that the buffers its recycled events still carry go
+    // back by that thread's side of their message bus.
+    enum class GoesOn
+    {
+        kConsumer,
+        kProducer,
+    };
+    EventBus(const char* name, uint32_t limit, MessageBus* carriedBuffers = nullptr, GoesOn goesOn = GoesOn::kConsumer);
     ~EventBus();
     EventBus(const EventBus&) = delete;
     EventBus& operator=(const EventBus&) = delete;
 
     // Producer: a cleared event counted in use, or null when none could be had. The buffer
-    // it carried back goes to carried when asked for (null when none), else to its pool.
+    // it carried back goes to carried when asked for (null when none), else is kept for its
+    // message bus's next take.
     MessageEvent* Take(PacketBuffer** carried = nullptr);
     // As Take, but null when the in-use count already reached the limit.
     MessageEvent* TakeLimited(PacketBuffer** carried = nullptr);
@@ -125,5 +142,6 @@ private:
     uint32_t m_Limit;
     InUseCount m_InUse;
     MessageBus* m_CarriedBuffers;
+    GoesOn m_GoesOn;
 };
 } // namespace NNET

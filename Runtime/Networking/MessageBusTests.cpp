@@ -185,4 +185,56 @@ TEST(MessageBusTest, AnEventCarriesItsBufferBackWhenItHeldItAlone)
     }
 }
 
+// A carried buffer that no take asked for stays with the producer and is the next take's,
+// before any buffer in the recycle queue: when the event is taken for something else, and
+// when the event bus goes on the thread that takes its events. An event bus that goes on the
+// thread that gave the events back hands the buffer to the recycle queue, behind the one
+// already waiting there.
+TEST(MessageBusTest, ABufferCarriedBackUnaskedIsKeptForTheProducersNextTake)
+{
+    struct Case
+    {
+        const char* name;
+        bool eventBusGoes;  // else the event is taken again without asking for its buffer
+        EventBus::GoesOn goesOn;
+        bool carriedFirst;
+    };
+    const Case cases[] = {
+        {"the event taken for something else", false, EventBus::GoesOn::kConsumer, true},
+        {"the event bus goes on the taking thread", true, EventBus::GoesOn::kProducer, true},
+        {"the event bus goes on the giving thread", true, EventBus::GoesOn::kConsumer, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MessageBus buffers("ReceivedMessagesBus", 1000, 8);
+        PacketBuffer* carried = buffers.Take();
+        PacketBuffer* waiting = buffers.Take();
+        ASSERT_NE(carried, nullptr);
+        ASSERT_NE(waiting, nullptr);
+        buffers.AddInUse();
+        buffers.AddInUse();
+        {
+            EventBus events("ReceivedEventBus", 8, &buffers, c.goesOn);
+            MessageEvent* event = events.Take();
+            ASSERT_NE(event, nullptr);
+            event->buffer = carried;
+            buffers.GiveBack(waiting, true);
+            ASSERT_TRUE(buffers.ReleaseToCarry(carried));
+            events.GiveBackCarrying(event);
+            EXPECT_EQ(buffers.InUse(), 0u);
+            if (!c.eventBusGoes)
+            {
+                EXPECT_EQ(events.Take(), event);
+            }
+        }
+        PacketBuffer* first = buffers.Take();
+        PacketBuffer* second = buffers.Take();
+        EXPECT_EQ(first, c.carriedFirst ? carried : waiting);
+        EXPECT_EQ(second, c.carriedFirst ? waiting : carried);
+        EXPECT_EQ(first->referenceCount.load(), 1);
+        EXPECT_EQ(second->referenceCount.load(), 1);
+    }
+}
+
 } // namespace NNET
