@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Modules/Terrain/Public/StoredCountProduct.h"
+#include "Runtime/Math/FourLanes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
@@ -140,6 +141,16 @@ Vector3f SobelNormal(const Heights& h, const Vector3f& scale)
     const float dz = (h(-1, 1) + 2.0f * h(0, 1) + h(1, 1) - h(-1, -1) - 2.0f * h(0, -1) - h(1, -1)) / scale.z;
     return Vector3f(-dx, 8.0f, -dz);
 }
+
+using HeightLanes = FourLanes::Lanes4;
+
+// The heights h(i, j) around each corner of a cell, corners (0, 0), (1, 0), (0, 1) and (1, 1)
+// in lanes 0 to 3, from the cell's 4 × 4 heights by rows.
+template<int i, int j>
+HeightLanes CornerHeights(const HeightLanes* rows)
+{
+    return __builtin_shufflevector(rows[1 + j], rows[2 + j], 1 + i, 2 + i, 5 + i, 6 + i);
+}
 } // namespace
 
 Vector3f Heightmap::SobelNormalClamped(int x, int z) const
@@ -161,27 +172,32 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
     const int z0 = int(zFloor);
     // The four corners' Sobel normals read the 4 × 4 samples around the cell, each once.
     // A row's four heights are taken in lanes, each as SampleHeight takes it.
-    using HeightLanes = float __attribute__((vector_size(16)));
     size_t columns[4];
     for (int i = 0; i < 4; ++i)
         columns[i] = size_t(ClampIndex(x0 - 1 + i, m_Width));
-    float heights[4][4];
+    HeightLanes rows[4];
     for (int j = 0; j < 4; ++j)
     {
         const int16_t* row = m_Heights.data() + size_t(ClampIndex(z0 - 1 + j, m_Height)) * size_t(m_Width);
         const HeightLanes samples = {float(row[columns[0]]), float(row[columns[1]]), float(row[columns[2]]), float(row[columns[3]])};
-        const HeightLanes rowHeights = samples * m_Scale.y / kHeightmapSampleMax;
-        std::memcpy(heights[j], &rowHeights, sizeof(heights[j]));
+        rows[j] = samples * m_Scale.y / kHeightmapSampleMax;
     }
-    auto sobel = [&](int cornerX, int cornerZ) {
-        return Normalize(SobelNormal([&](int i, int j) { return heights[cornerZ + 1 + j][cornerX + 1 + i]; }, m_Scale));
-    };
-    const Vector3f n00 = sobel(0, 0);
-    const Vector3f n10 = sobel(1, 0);
-    const Vector3f n01 = sobel(0, 1);
-    const Vector3f n11 = sobel(1, 1);
-    const Vector3f bottom = n00 * (1.0f - fx) + n10 * fx;
-    const Vector3f top = n01 * (1.0f - fx) + n11 * fx;
+    // The corners' normals side by side, each lane taking the steps SobelNormal and
+    // Normalize take for its corner.
+    const HeightLanes dx = (CornerHeights<1, -1>(rows) + 2.0f * CornerHeights<1, 0>(rows) + CornerHeights<1, 1>(rows) - CornerHeights<-1, -1>(rows) -
+                            2.0f * CornerHeights<-1, 0>(rows) - CornerHeights<-1, 1>(rows)) /
+                           m_Scale.x;
+    const HeightLanes dz = (CornerHeights<-1, 1>(rows) + 2.0f * CornerHeights<0, 1>(rows) + CornerHeights<1, 1>(rows) - CornerHeights<-1, -1>(rows) -
+                            2.0f * CornerHeights<0, -1>(rows) - CornerHeights<1, -1>(rows)) /
+                           m_Scale.z;
+    const HeightLanes normalX = -dx, normalZ = -dz;
+    const HeightLanes normalY = {8.0f, 8.0f, 8.0f, 8.0f};
+    const HeightLanes length = FourLanes::SquareRoot((normalX * normalX + normalY * normalY) + normalZ * normalZ);
+    // Each corner weighted by its side of the cell along x.
+    const HeightLanes weights = {1.0f - fx, fx, 1.0f - fx, fx};
+    const HeightLanes weightedX = normalX / length * weights, weightedY = normalY / length * weights, weightedZ = normalZ / length * weights;
+    const Vector3f bottom(weightedX[0] + weightedX[1], weightedY[0] + weightedY[1], weightedZ[0] + weightedZ[1]);
+    const Vector3f top(weightedX[2] + weightedX[3], weightedY[2] + weightedY[3], weightedZ[2] + weightedZ[3]);
     return Normalize(bottom * (1.0f - fz) + top * fz);
 }
 
