@@ -9,11 +9,16 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/DetailPlacement.h"
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/EightLanes.h"
@@ -368,6 +373,49 @@ bool DetailMeshUsesEightLanes()
     return s_DetailMeshWideLanesAllowed && ProcessorHasEightLanes();
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The tint of ModulateDetailColors four colours a step in sixteen 16-bit lanes, each colour
+// written into its staging row.
+__attribute__((target("avx2"))) void StageGrassColorsInEightLanes(const ColorRGBA32& instance, const ColorRGBA32* vertexColors, uint32_t count,
+                                                                  uint8_t* staging)
+{
+    const uint16_t r = uint16_t(instance.r + 1), g = uint16_t(instance.g + 1), b = uint16_t(instance.b + 1), a = uint16_t(instance.a + 1);
+    const __m256i factors = _mm256_setr_epi16(r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a);
+    uint8_t* row = staging + kGrassStagingColor;
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4, row += 4 * kGrassStagingStride)
+    {
+        const __m256i own = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(vertexColors + i)));
+        // The upper byte of each product; packing works within each half, which leaves
+        // colours 0 and 1 in the low half's first words and 2 and 3 in the high half's.
+        const __m256i modulated = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(own, factors), 8), _mm256_setzero_si256());
+        const __m128i low = _mm256_castsi256_si128(modulated), high = _mm256_extracti128_si256(modulated, 1);
+        const int32_t words[4] = {_mm_cvtsi128_si32(low), _mm_extract_epi32(low, 1), _mm_cvtsi128_si32(high), _mm_extract_epi32(high, 1)};
+        for (uint32_t k = 0; k < 4; ++k)
+            std::memcpy(row + k * kGrassStagingStride, &words[k], sizeof(ColorRGBA32));
+    }
+    for (; i < count; ++i, row += kGrassStagingStride)
+    {
+        const ColorRGBA32& own = vertexColors[i];
+        const ColorRGBA32 modulated(uint8_t((r * own.r) >> 8), uint8_t((g * own.g) >> 8), uint8_t((b * own.b) >> 8), uint8_t((a * own.a) >> 8));
+        std::memcpy(row, &modulated, sizeof(modulated));
+    }
+}
+#endif
+
+// The tinted colours of one packed grass object into the staging rows.
+void StageGrassColors(const ColorRGBA32& instance, const ColorRGBA32* vertexColors, uint32_t count, uint8_t* staging)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (DetailMeshUsesEightLanes())
+    {
+        StageGrassColorsInEightLanes(instance, vertexColors, count, staging);
+        return;
+    }
+#endif
+    ModulateDetailColors(instance, vertexColors, count, StrideIterator{staging + kGrassStagingColor, kGrassStagingStride}, 0);
+}
+
 template <typename StoreVertex>
 void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
                          const StoreVertex& store, MinMaxAABB& box, bool& hasNaN)
@@ -493,8 +541,10 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     const StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0);
     const StrideIterator terrainUVs = vertices.GetChannelIterator(kShaderChannelTexCoord1);
     const StrideIterator tangents = renderMode == kDetailBillboard ? vertices.GetChannelIterator(kShaderChannelTangent) : StrideIterator();
-    dynamic_array<uint16_t> indices(kMemTempAlloc);
-    indices.resize_uninitialized(indexCount);
+    // The indices are written into a buffer of the mesh's own label, which the mesh then takes
+    // over without a copy.
+    dynamic_array<uint8_t> indexBytes(mesh.GetSharedMeshData().m_IndexBuffer.get_memory_label());
+    indexBytes.resize_uninitialized(size_t(indexCount) * sizeof(uint16_t));
     size_t indicesWritten = 0;
     MinMaxAABB box;
     bool hasNaN = false;
@@ -618,7 +668,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                         const Vector3f* prototypeVertices = prototype.vertices.data();
                         if (packed)
                         {
-                            ModulateDetailColors(color, prototype.colors.data(), perObject, StrideIterator{staging.data() + kGrassStagingColor, kGrassStagingStride}, 0);
+                            StageGrassColors(color, prototype.colors.data(), perObject, staging.data());
                             const StorePackedGrassVertex store(staging.data(), groundNormal, Vector2f(u, v), positions.As<uint8_t>(base));
                             PlaceObjectVertices(prototypeVertices, perObject, scale, rotation, position, store, box, hasNaN);
                         }
@@ -651,9 +701,9 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
                             *colors.As<ColorRGBA32>(base + i) = ColorRGBA32(255, 255, 255, 255);
                     }
                     const size_t triangleIndices = prototype.triangles.size();
-                    if (indicesWritten + triangleIndices > indices.size())
-                        indices.resize_uninitialized(indicesWritten + triangleIndices);
-                    uint16_t* objectIndices = indices.data() + indicesWritten;
+                    if ((indicesWritten + triangleIndices) * sizeof(uint16_t) > indexBytes.size())
+                        indexBytes.resize_uninitialized((indicesWritten + triangleIndices) * sizeof(uint16_t));
+                    uint16_t* objectIndices = reinterpret_cast<uint16_t*>(indexBytes.data()) + indicesWritten;
                     for (size_t t = 0; t < triangleIndices; ++t)
                         objectIndices[t] = uint16_t(base + prototype.triangles[t]);
                     indicesWritten += triangleIndices;
@@ -663,16 +713,16 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     }
     Assert(written == vertexCount);
     Assert(indicesWritten == indexCount);
-    indices.resize_uninitialized(indicesWritten);
+    indexBytes.resize_uninitialized(indicesWritten * sizeof(uint16_t));
 
     SubMesh subMesh;
-    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.indexCount = uint32_t(indicesWritten);
     subMesh.topology = kMeshTopologyTriangles;
     // Without NaN positions the box does not depend on the order the vertices are taken in.
     const bool subMeshIsWhole = everyVertexNamed && !hasNaN && written != 0;
     if (subMeshIsWhole)
         subMesh.localAABB = box.ToAABB();
-    mesh.SetIndexData(kMeshIndexFormat16, indices.data(), subMesh.indexCount, &subMesh, 1);
+    mesh.SwapIndexData(kMeshIndexFormat16, indexBytes, &subMesh, 1);
     mesh.SetChannelsDirty(channels, true);
     mesh.SetBoundsOfPositions(box, hasNaN);
     if (!subMeshIsWhole)

@@ -408,5 +408,7 @@ TEST_F(DetailPatchMeshTest, MeshesOverHillsKeepTheirRecordedBytes)
             add(&bounds, sizeof(bounds));
             add(&subMeshBounds, sizeof(subMeshBounds));
             EXPECT_EQ(digest.value, c.digest) << c.name << (wide ? " wide" : " narrow") << ": 0x" << std::hex << digest.value;
+            EXPECT_EQ(mesh->GetSharedMeshData().m_IndexBuffer.get_memory_label(), mesh->GetSharedMeshData().m_Label)
+                << c.name << ": the indices live in the mesh's memory, not temporary memory";
         }
 }
