@@ -189,6 +189,21 @@ inline uint32_t LiveSlots(const uint8_t* control)
 #endif
 }
 
+// The index of a nonzero mask's lowest set bit, as a 64-bit value for an address: g++
+// widens __builtin_ctz's int with an instruction of its own.
+inline uint64_t LowestSetBit(uint32_t mask)
+{
+#if defined(__x86_64__)
+    // The 32-bit form clears the register's upper half; a processor without the instruction
+    // runs it as bsf, which gives the same index for a nonzero mask.
+    uint64_t index;
+    __asm__("tzcnt %k1, %k0" : "=r"(index) : "r"(mask));
+    return index;
+#else
+    return static_cast<uint64_t>(__builtin_ctz(mask));
+#endif
+}
+
 template<typename Key, typename Value>
 struct MapEntry
 {
@@ -523,6 +538,17 @@ private:
         --m_Count;
     }
 
+    // A find addresses 16-byte entries (pointer-sized values) in 8-byte halves: the first
+    // entry of a chain at twice its slot number, the matched one at that plus twice the
+    // match's index, each scaled by 8 in the loads' own addressing, which takes the place of
+    // a shift and an add; an empty asm keeps g++ from folding the doubling back into a shift.
+#if defined(__x86_64__)
+    static constexpr bool kAddressedInHalves = sizeof(Entry) == 16;
+#else
+    static constexpr bool kAddressedInHalves = false;
+#endif
+    Entry* EntryAtHalves(uint64_t halves) const { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(m_Entries) + halves * 8); }
+
     // Scalar keys are passed to the out-of-line search in a register.
     using KeyArg = std::conditional_t<std::is_scalar_v<Key>, Key, const Key&>;
 
@@ -531,7 +557,10 @@ private:
     Entry* FindEntry(KeyArg key, uint32_t hash) const
     {
         const uint32_t start = ((hash & kHashMask) >> Shift) & m_BucketMask;
-        Entry* const first = m_Entries + start;
+        uint64_t firstHalves = uint64_t(start) * 2;
+        if constexpr (kAddressedInHalves)
+            __asm__("" : "+r"(firstHalves));
+        Entry* const first = kAddressedInHalves ? EntryAtHalves(firstHalves) : m_Entries + start;
         // Most present keys sit in the first slot of their chain: its entry starts loading
         // now, beside the control bytes, so that in a table larger than the caches the two
         // reads overlap. A branch guessing the first slot would do the same while it guesses
@@ -547,8 +576,11 @@ private:
             // first match is the key's slot almost always. The end bytes match no tag, so that
             // slot lies inside the table, at its offset from the first (in bytes, computed in
             // 32 bits: g++ widens a slot count with a sign extension of its own).
-            const uint32_t offset = static_cast<uint32_t>(__builtin_ctz(matches)) * static_cast<uint32_t>(sizeof(Entry));
-            Entry* const entry = reinterpret_cast<Entry*>(reinterpret_cast<char*>(first) + offset);
+            Entry* entry;
+            if constexpr (kAddressedInHalves)
+                entry = EntryAtHalves(firstHalves + 2 * LowestSetBit(matches));
+            else
+                entry = reinterpret_cast<Entry*>(reinterpret_cast<char*>(first) + static_cast<uint32_t>(__builtin_ctz(matches)) * static_cast<uint32_t>(sizeof(Entry)));
             if (__builtin_expect(Matches(*entry, hash & kHashMask, key), 1))
                 return entry;
             return FindFurther(key, hash, start);

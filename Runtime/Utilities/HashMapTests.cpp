@@ -236,16 +236,19 @@ TEST(HashMap, ChainsFullOfOtherTagsAreWalkedPastTheFirstSixProbes)
     CheckChainOfOtherTags<62>();
 }
 
-// A key's tag is its bits 0-6 and its start slot its bits 7-16 (in an int32 -> int32 map),
-// so that chains can be placed at the table's end and made to share tags.
-struct StartAndTagHash
+// A key's tag is its bits 0-6 and its start slot its bits 7-16 (in a map whose probing
+// starts at hash >> Shift), so that chains can be placed at the table's end and made to
+// share tags.
+template<int Shift>
+struct StartAndTagHashFor
 {
     uint32_t operator()(int32_t key) const
     {
         const uint32_t bits = static_cast<uint32_t>(key);
-        return ((bits & 0x7Fu) << 25) | (((bits >> 7) & 0x3FFu) << 2);
+        return ((bits & 0x7Fu) << 25) | (((bits >> 7) & 0x3FFu) << Shift);
     }
 };
+using StartAndTagHash = StartAndTagHashFor<2>;
 
 // One chain's keys take the slots of its probe sequence in order, wrapping to the front of
 // the table; iteration then lists them by slot (indices of the keys in insertion order).
@@ -279,7 +282,8 @@ TEST(HashMap, AChainThatCrossesTheEndTakesItsProbeSlotsInOrder)
 // Chains that start in a table's last slots and run past its end, sharing slots and tags:
 // after inserting, erasing, reinserting, copying, growing and clearing, every key the table
 // should hold is found with its value and visited once, and no other key is found.
-TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
+template<typename Value>
+void CheckChainsAtTheTablesEnd()
 {
     const struct
     {
@@ -298,7 +302,7 @@ TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
     };
     for (const auto& c : cases)
     {
-        using Map = hash_map<int32_t, int32_t, StartAndTagHash>;
+        using Map = hash_map<int32_t, Value, StartAndTagHashFor<core::hash_detail::kMapShift<Value>>>;
         std::vector<int32_t> keys;
         for (uint32_t start = 0; start < c.starts; ++start)
             for (uint32_t i = 0; i < c.keysPerStart; ++i)
@@ -311,7 +315,7 @@ TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
             candidates.push_back(key | (1 << 27));
         }
 
-        std::map<int32_t, int32_t> expected;
+        std::map<int32_t, Value> expected;
         auto check = [&](const Map& map, const char* stage) {
             for (int32_t key : candidates)
             {
@@ -322,7 +326,7 @@ TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
                 else
                     EXPECT_EQ(it != map.end() ? it->second : -1, wanted->second) << stage << " " << c.firstStart << " " << key;
             }
-            std::map<int32_t, int32_t> visited;
+            std::map<int32_t, Value> visited;
             for (const auto& entry : map)
                 EXPECT_TRUE(visited.emplace(entry.first, entry.second).second) << stage << " " << entry.first;
             EXPECT_EQ(visited, expected) << stage << " " << c.firstStart;
@@ -368,6 +372,14 @@ TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
         }
         check(map, "cleared and refilled");
     }
+}
+
+TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
+{
+    // 12-byte entries, and 16-byte ones (the pointer-sized values of the object registry),
+    // which a find addresses in another way.
+    CheckChainsAtTheTablesEnd<int32_t>();
+    CheckChainsAtTheTablesEnd<int64_t>();
 }
 
 TEST(HashMap, IntHashIsTheSixStepHash)
