@@ -246,13 +246,14 @@ void RecycleJobNode(JobNode* node)
     t_JobNodeCache.Give(node, node, 1);
 }
 
-// Fills `rest` with the jobs of `node` after its first `taken`.
-void SetRest(JobNode* rest, const JobNode* node, uint32_t taken)
+// Fills `rest` with the jobs of `node` other than `taken` of them: those after its first
+// `taken`, or with takenFromBack those before its last `taken`.
+void SetRest(JobNode* rest, const JobNode* node, uint32_t taken, bool takenFromBack = false)
 {
     rest->SetData(0, node->Function());
     rest->SetData(1, node->UserData());
     rest->SetData(kGroupWord, node->Group());
-    rest->flags.store(node->Flags() + taken, std::memory_order_relaxed);
+    rest->flags.store(node->Flags() + (takenFromBack ? 0 : taken), std::memory_order_relaxed);
     rest->jobs.store(node->Jobs() - taken, std::memory_order_relaxed);
     rest->SetNext(node->Next());
 }
@@ -315,10 +316,10 @@ uint32_t ShareOf(uint32_t left, uint32_t threads, uint32_t most, uint32_t maxJob
 // much, so that the shares shrink towards the end and the threads finish together.
 // Taking, counting and settling a run costs what one job did. A top that stands for
 // several jobs, of which a share is always fewer than all, leaves `rest` in its place
-// (taken from the node cache when null), filled with the others (usedRest). The top may
-// have been popped and reused meanwhile (the pop's swap then fails): its group is then
-// any group, or none.
-AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, JobNode*& rest, bool& usedRest, uint32_t& count)
+// (taken from the node cache when null), filled with the others (usedRest); fromBack
+// takes the top's last jobs instead of its first. The top may have been popped and reused
+// meanwhile (the pop's swap then fails): its group is then any group, or none.
+AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, bool fromBack, JobNode*& rest, bool& usedRest, uint32_t& count)
 {
     count = 1;
     usedRest = false;
@@ -331,7 +332,7 @@ AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, JobNode
         count = ShareOf(jobs, threads, kMaxIterationsTaken, maxJobs);
         if (rest == nullptr)
             rest = TakeJobNode(nullptr, nullptr, nullptr, 0);
-        SetRest(rest, top, count);
+        SetRest(rest, top, count, fromBack);
         usedRest = true;
         return rest;
     }
@@ -932,10 +933,10 @@ inline int JobQueue::FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t 
 
 bool JobQueue::ExecuteOneJob()
 {
-    return ExecuteReadyJobs(1);
+    return ExecuteReadyJobs(1, false);
 }
 
-bool JobQueue::ExecuteReadyJobs(uint32_t maxJobs)
+bool JobQueue::ExecuteReadyJobs(uint32_t maxJobs, bool fromBack)
 {
     // The threads that share the jobs: the caller and the workers that can be awake with it.
     // Workers past the awake limit only take turns on the same processors, and counting them
@@ -945,11 +946,18 @@ bool JobQueue::ExecuteReadyJobs(uint32_t maxJobs)
     bool usedRest = false;
     uint32_t count = 0;
     JobNode* first = static_cast<JobNode*>(m_ReadyJobs->PopRun(
-        [&](AtomicNode* top, uint32_t& taken) { return FindRunEnd(static_cast<JobNode*>(top), threads, maxJobs, rest, usedRest, taken); }, count));
+        [&](AtomicNode* top, uint32_t& taken) { return FindRunEnd(static_cast<JobNode*>(top), threads, maxJobs, fromBack, rest, usedRest, taken); }, count));
     if (rest != nullptr && (!usedRest || first == nullptr))
         RecycleJobNode(rest);
     if (first == nullptr)
         return false;
+    if (usedRest && fromBack)
+    {
+        // The popped node is this thread's now and still counts every job it stood for:
+        // it keeps only the last `count`.
+        first->flags.store(first->Flags() + (first->Jobs() - count), std::memory_order_relaxed);
+        first->jobs.store(count, std::memory_order_relaxed);
+    }
     ExecuteJobs(first, count, count);
     return true;
 }
@@ -994,7 +1002,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
     int polls = 0;
     while (VersionOf(group) == version - 1)
     {
-        if (ExecuteReadyJobs(kMaxJobs))
+        if (ExecuteReadyJobs(kMaxJobs, false))
             continue;
         if (polls < (mainThread ? kWaitPolls : kYieldPolls))
         {
@@ -1044,7 +1052,11 @@ void JobQueue::WorkerLoop()
     int32_t emptyPasses = 0;
     while (m_QuitMode.load(std::memory_order_acquire) != 1)
     {
-        if (ExecuteReadyJobs(kMaxJobs) || KickOneQueuedGroup())
+        // Workers take the last iterations of an iterated group and the threads that wait
+        // for it the first, so that when a group is run again (the same work each frame)
+        // each thread gets about the iterations it ran before, whose data its cache still
+        // holds, instead of lines last written on another processor.
+        if (ExecuteReadyJobs(kMaxJobs, true) || KickOneQueuedGroup())
         {
             emptyPasses = 0;
             continue;

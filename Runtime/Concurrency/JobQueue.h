@@ -15,7 +15,9 @@
 // group as its own.
 //
 // Waiting always helps by running ready jobs; only the main thread blocks, on a
-// semaphore of its own that the completing job signals. New jobs wake sleeping workers
+// semaphore of its own that the completing job signals. Of an iterated group's jobs the
+// waiters take the first and the workers the last, so that a group run again gives each
+// thread about the same iterations as before. New jobs wake sleeping workers
 // only while fewer are awake than the processors the process may run on leave beside the
 // scheduling thread: with more workers than that, a further worker would only take
 // turns on a processor with a thread that has work, and each turn costs both of them.
@@ -146,8 +148,9 @@ private:
     // asked for, and ends the group when nothing is left: then 1, with the chain of what
     // waited for it in `waiters`.
     int FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decrement, bool runCompletion, JobNode*& waiters);
-    // Runs up to maxJobs ready jobs of one group; false when none was ready.
-    bool ExecuteReadyJobs(uint32_t maxJobs);
+    // Runs up to maxJobs ready jobs of one group; false when none was ready. fromBack takes
+    // the last iterations of an iterated group instead of the first.
+    bool ExecuteReadyJobs(uint32_t maxJobs, bool fromBack);
     void DiscardJobs(JobNode* chain);
     void ResolveDependency(JobFence fence);
     void ReleaseWaiters(JobNode* chain);

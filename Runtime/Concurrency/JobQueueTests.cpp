@@ -306,6 +306,57 @@ TEST_P(JobQueueWorkers, LargeParallelForsRunEachIterationOnceAfterTheirDependenc
     }
 }
 
+// Workers take an iterated group's last iterations and the thread that waits for it the
+// first, so that a group run again (the same work each frame) gives each thread about the
+// iterations it ran the time before. Whatever the timing, the waiter's iterations are then
+// the group's first ones and the workers' the rest.
+struct SplitIterations
+{
+    ThreadId waiter{};
+    bool hasWorkers = false;
+    std::atomic<int> workerRuns{0};
+    std::atomic<int> ranOnWaiter[ManyIterations::kCount] = {};
+    std::atomic<int> runs[ManyIterations::kCount] = {};
+};
+
+void RecordWhoRuns(void* data, uint32_t index)
+{
+    SplitIterations* split = static_cast<SplitIterations*>(data);
+    const bool onWaiter = Thread::EqualThreadID(Thread::GetCurrentThreadID(), split->waiter);
+    // The waiter holds its first iteration until a worker has run one, so that both ends are taken.
+    if (onWaiter && split->hasWorkers)
+        SpinUntil([split] { return split->workerRuns.load() > 0; });
+    if (!onWaiter)
+        split->workerRuns.fetch_add(1);
+    split->ranOnWaiter[index].store(onWaiter ? 1 : 0);
+    split->runs[index].fetch_add(1);
+}
+
+TEST_P(JobQueueWorkers, TheWaitingThreadRunsTheFirstIterationsAndTheWorkersTheLast)
+{
+    for (uint32_t iterations : {2u, 5u, 64u, ManyIterations::kCount})
+    {
+        SplitIterations split;
+        split.waiter = Thread::GetCurrentThreadID();
+        split.hasWorkers = GetParam() > 0;
+        JobFence fence = queue.ScheduleJobForEach(&RecordWhoRuns, &split, iterations, nullptr, queue.GetNoDependency(), kJobPriorityReady);
+        queue.WaitForGroup(fence.group, fence.version);
+        uint32_t waiterRuns = 0;
+        while (waiterRuns < iterations && split.ranOnWaiter[waiterRuns].load() == 1)
+            ++waiterRuns;
+        for (uint32_t index = 0; index < iterations; ++index)
+        {
+            EXPECT_EQ(split.runs[index].load(), 1) << iterations << " iterations, iteration " << index;
+            EXPECT_EQ(split.ranOnWaiter[index].load(), index < waiterRuns ? 1 : 0) << iterations << " iterations, iteration " << index;
+        }
+        EXPECT_EQ(split.workerRuns.load(), static_cast<int>(iterations - waiterRuns)) << iterations << " iterations";
+        if (split.hasWorkers)
+        {
+            EXPECT_GT(split.workerRuns.load(), 0) << iterations << " iterations";
+        }
+    }
+}
+
 struct NestedWaits
 {
     JobQueue* queue;
