@@ -383,6 +383,20 @@ __attribute__((target("avx2"))) void StageGrassColorsInEightLanes(const ColorRGB
     const __m256i factors = _mm256_setr_epi16(r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a);
     uint8_t* row = staging + kGrassStagingColor;
     uint32_t i = 0;
+    for (; i + 8 <= count; i += 8, row += 8 * kGrassStagingStride)
+    {
+        const __m256i first = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(vertexColors + i)));
+        const __m256i second = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(vertexColors + i + 4)));
+        // The upper byte of each product; packing works within each half, which leaves
+        // colours 0, 1, 4 and 5 in the low half and 2, 3, 6 and 7 in the high half.
+        const __m256i modulated = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(first, factors), 8),
+                                                      _mm256_srli_epi16(_mm256_mullo_epi16(second, factors), 8));
+        const __m128i low = _mm256_castsi256_si128(modulated), high = _mm256_extracti128_si256(modulated, 1);
+        const int32_t words[8] = {_mm_cvtsi128_si32(low),      _mm_extract_epi32(low, 1),  _mm_cvtsi128_si32(high),     _mm_extract_epi32(high, 1),
+                                  _mm_extract_epi32(low, 2), _mm_extract_epi32(low, 3), _mm_extract_epi32(high, 2), _mm_extract_epi32(high, 3)};
+        for (uint32_t k = 0; k < 8; ++k)
+            std::memcpy(row + k * kGrassStagingStride, &words[k], sizeof(ColorRGBA32));
+    }
     for (; i + 4 <= count; i += 4, row += 4 * kGrassStagingStride)
     {
         const __m256i own = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(vertexColors + i)));
