@@ -368,14 +368,16 @@ __attribute__((target("avx2"))) void PlacePackedGrassVerticesInPairs(const Vecto
 
 bool s_DetailMeshWideLanesAllowed = true;
 
+#if defined(__x86_64__) || defined(__i386__)
 bool DetailMeshUsesEightLanes()
 {
     return s_DetailMeshWideLanesAllowed && ProcessorHasEightLanes();
 }
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
-// The tint of ModulateDetailColors four colours a step in sixteen 16-bit lanes, each colour
-// written into its staging row.
+// The tint of ModulateDetailColors in sixteen 16-bit lanes, eight colours a step (then four,
+// then one at a time), each colour written into its staging row.
 __attribute__((target("avx2"))) void StageGrassColorsInEightLanes(const ColorRGBA32& instance, const ColorRGBA32* vertexColors, uint32_t count,
                                                                   uint8_t* staging)
 {
