@@ -531,25 +531,18 @@ NUVRO_PACKED_SIXTEEN void QuantiseRun16SixteenLanes(const uint8_t* bytes, uint64
 {
     const float* values = reinterpret_cast<const float*>(bytes);
     const __m512 startLanes = _mm512_set1_ps(start);
-    const __m512 negatedStart = _mm512_set1_ps(-start);
     const __m512 one = _mm512_set1_ps(1.0f);
     const __m512 scaleLanes = _mm512_set1_ps(scale);
     const __m512 maxLanes = _mm512_set1_ps(65535.0f);
-    // The adding units take the subtraction, the addition of one half and the conversion of
-    // every item, the multiplying units only its two products; so the items of one register
-    // in four are moved from the start by a fused multiply-add of the value by one and the
-    // negated start, which is rounded once, as the subtraction is (value - start is
-    // value + -start), and gives the same bits on a multiplying unit.
-    auto codes = [&](__m512 value, auto fused) NUVRO_PACKED_SIXTEEN {
-        __m512 offset;
-        if constexpr (decltype(fused)::value)
-            offset = _mm512_fmadd_ps(value, one, negatedStart);
-        else
-            offset = _mm512_sub_ps(value, startLanes);
-        __m512 unit = _mm512_mul_ps(offset, scaleLanes);
+    // The code's product and its addition of one half are one fused multiply-add. It rounds
+    // once where the item rule rounds twice, but truncates to the same code for every float
+    // x from 0 to 1 + 2^-23 (each one checked), and NaN stays NaN. It moves the addition off
+    // the adding units, which also subtract and convert, onto the multiplying ones.
+    auto codes = [&](__m512 value) NUVRO_PACKED_SIXTEEN {
+        __m512 unit = _mm512_mul_ps(_mm512_sub_ps(value, startLanes), scaleLanes);
         if constexpr (ClampTop)
             unit = MinLanes(one, unit);
-        return _mm512_maskz_cvttps_epi32(kAllSixteen, _mm512_add_ps(_mm512_mul_ps(maxLanes, unit), _mm512_set1_ps(0.5f)));
+        return _mm512_maskz_cvttps_epi32(kAllSixteen, _mm512_fmadd_ps(maxLanes, unit, _mm512_set1_ps(0.5f)));
     };
     // The low 16 bits of each code of two registers, in item order, in one permutation. A
     // code is below 2^16 or, for NaN and past the integer range, 0x80000000, whose low bits
@@ -558,32 +551,30 @@ NUVRO_PACKED_SIXTEEN void QuantiseRun16SixteenLanes(const uint8_t* bytes, uint64
                                                            32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62};
     const __m512i lowHalves = _mm512_load_si512(kLowHalves);
     auto thirtyTwo = [&](__m512i low, __m512i high) NUVRO_PACKED_SIXTEEN { return _mm512_permutex2var_epi16(low, lowHalves, high); };
-    constexpr std::false_type kSubtracted;
-    constexpr std::true_type kFused;
     // Up to thirty-two items from item `first` on, the lanes past `mask` neither read nor
     // written.
     auto masked = [&](uint64_t first, uint32_t mask) NUVRO_PACKED_SIXTEEN {
         const __m512 low = _mm512_maskz_loadu_ps(__mmask16(mask), values + first);
         const __m512 high = _mm512_maskz_loadu_ps(__mmask16(mask >> 16), values + first + 16);
-        _mm512_mask_storeu_epi16(out + first * 2, __mmask32(mask), thirtyTwo(codes(low, kSubtracted), codes(high, kSubtracted)));
+        _mm512_mask_storeu_epi16(out + first * 2, __mmask32(mask), thirtyTwo(codes(low), codes(high)));
     };
     // The steps line up their stores of codes, as the unpacking lines up its floats.
     uint64_t i = ItemsBeforeLine(out, 2, count);
     if (i != 0)
         masked(0, FirstLanes(i));
-    // Sixty-four items a step, so that one in four can take the fused form.
+    // Sixty-four items a step: four independent registers in flight.
     for (; i + 64 <= count; i += 64)
     {
-        const __m512i first = codes(_mm512_loadu_ps(values + i), kFused);
-        const __m512i second = codes(_mm512_loadu_ps(values + i + 16), kSubtracted);
-        const __m512i third = codes(_mm512_loadu_ps(values + i + 32), kSubtracted);
-        const __m512i fourth = codes(_mm512_loadu_ps(values + i + 48), kSubtracted);
+        const __m512i first = codes(_mm512_loadu_ps(values + i));
+        const __m512i second = codes(_mm512_loadu_ps(values + i + 16));
+        const __m512i third = codes(_mm512_loadu_ps(values + i + 32));
+        const __m512i fourth = codes(_mm512_loadu_ps(values + i + 48));
         _mm512_storeu_si512(out + i * 2, thirtyTwo(first, second));
         _mm512_storeu_si512(out + i * 2 + 64, thirtyTwo(third, fourth));
     }
     if (i + 32 <= count)
     {
-        _mm512_storeu_si512(out + i * 2, thirtyTwo(codes(_mm512_loadu_ps(values + i), kSubtracted), codes(_mm512_loadu_ps(values + i + 16), kSubtracted)));
+        _mm512_storeu_si512(out + i * 2, thirtyTwo(codes(_mm512_loadu_ps(values + i)), codes(_mm512_loadu_ps(values + i + 16))));
         i += 32;
     }
     if (i < count)

@@ -540,8 +540,24 @@ TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
     rangePastLargest[3] = -3e38f;
     rangePastLargest[20] = 3e38f;
     rangePastLargest[21] = 2e38f;
+    // Items whose 16-bit unit value times 65535 lies at a half step or a few floats off it,
+    // where rounding the code's product and its half once instead of twice could move the
+    // code.
+    std::vector<float> halfSteps = {0.0f, 3.0f};
+    for (int code = 0; code < 65535; code += 97)
+    {
+        const float half = float(3.0 * (code + 0.5) / 65535.0);
+        halfSteps.push_back(half);
+        for (float toward : {0.0f, 4.0f})
+        {
+            const float one = std::nextafter(half, toward);
+            halfSteps.push_back(one);
+            halfSteps.push_back(std::nextafter(one, toward));
+        }
+    }
     const Case cases[] = {
         {"mixed", mixed},
+        {"half steps of 16-bit codes", halfSteps},
         {"negative zero first", negativeZeroFirst},
         {"positive zero first", positiveZeroFirst},
         {"zero maximum", zeroMaximum},
