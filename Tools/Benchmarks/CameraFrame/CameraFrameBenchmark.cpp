@@ -10,9 +10,14 @@
 //   (the render node queue of the 10k visible renderers, lights and probes copied)
 //   Plain/Snapshot: the same renderers' matrices, bounds, layers and materials copied
 //   into node records in one loop
+//   Engine/ProbeCameraFrame/<workers>: the camera frame over renderers at the same boxes
+//   that also fill their nodes' probe data (blended light probes, the reflection probe
+//   box), each through the renderer interface, in a scene of their own; beside the frame
+//   without probes, so that what the probe data costs can be read
 // Before the runs, one frame and one snapshot are checked against the plain loops once:
 // as many objects drawn as the plain loop lists, and one node per renderer with the
-// renderer's box and layer in the plain snapshot's order.
+// renderer's box and layer in the plain snapshot's order; and the probe scene's snapshot
+// once: one node per renderer, each with its probe record.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -144,6 +149,53 @@ CameraFrameFixture& Fixture()
 {
     static CameraFrameFixture* s_Fixture = new CameraFrameFixture();
     return *s_Fixture;
+}
+
+// A renderer that also fills its node's probe data, as a mesh renderer that blends light
+// probes does.
+class ProbeNodeTestRenderer : public NodeTestRenderer
+{
+public:
+    explicit ProbeNodeTestRenderer(uint32_t type) : NodeTestRenderer(type) { Data().SetLightProbeUsage(1); }
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        const int32_t index = NodeTestRenderer::AddAsRenderNode(nodes, context);
+        if (index >= 0)
+            FillRenderNodeProbes(0, &m_Tetrahedron, -1, context.lightProbes, context.scratch, nodes[index]);
+        return index;
+    }
+
+private:
+    int32_t m_Tetrahedron = -1;
+};
+
+// The frame fixture's boxes and material with probe-filling renderers, in a scene that the
+// probe rows install while they run.
+struct ProbeSceneFixture
+{
+    ProbeSceneFixture()
+    {
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            renderers.push_back(std::make_unique<ProbeNodeTestRenderer>(kRendererType));
+            ProbeNodeTestRenderer& renderer = *renderers.back();
+            renderer.materials = {1};
+            renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), RendererBox(i));
+            const int32_t index = scene.AddRenderer(renderer);
+            scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
+            scene.GetWorldBounds(index) = RendererBox(i);
+        }
+    }
+
+    TestRendererScene scene;
+    std::vector<std::unique_ptr<ProbeNodeTestRenderer>> renderers;
+};
+
+ProbeSceneFixture& ProbeScene()
+{
+    Fixture();
+    static ProbeSceneFixture* s_Scene = new ProbeSceneFixture();
+    return *s_Scene;
 }
 
 // Each run starts its own job system, whose threads (the workers and the background
@@ -292,6 +344,25 @@ void BM_PlainCullAndList(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
 BENCHMARK(BM_PlainCullAndList)->Name("Plain/CullAndList")->UseRealTime();
+
+void BM_ProbeCameraFrame(benchmark::State& state)
+{
+    CameraFrameFixture& f = Fixture();
+    SetRendererScene(&ProbeScene().scene);
+    StartJobSystemAndSettle(int(state.range(0)));
+    for (auto _ : state)
+    {
+        CullAndRenderCamera(*f.camera, nullptr);
+        f.device.ClearCalls();
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
+    SetRendererScene(&f.scene);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+BENCHMARK(BM_ProbeCameraFrame)->Name("Engine/ProbeCameraFrame")->Arg(0)->Arg(2)->UseRealTime();
+
 void CheckAgainstThePlainLoops()
 {
     CameraFrameFixture& f = Fixture();
@@ -335,8 +406,23 @@ void CheckAgainstThePlainLoops()
                    node.layer == f.renderers[i]->GetLayer();
         }
     }
-    std::printf("camera frame: %zu objects drawn, %zu listed by the plain loop; snapshot: %zu nodes; engine and plain loops %s\n", drawn, plainVisible,
-                nodes, same ? "agree" : "DIFFER");
+    size_t probeNodes = 0;
+    size_t probeRecords = 0;
+    {
+        SetRendererScene(&ProbeScene().scene);
+        std::unique_ptr<CullResults> results = std::make_unique<CullResults>();
+        f.camera->Cull(*results);
+        const RenderNodeQueue& queue = results->GetOrCreateSharedRenderData().mainQueue;
+        probeNodes = queue.GetNodeCount();
+        for (size_t i = 0; i < probeNodes; ++i)
+            probeRecords += queue.nodes[i].extras != nullptr ? 1 : 0;
+        results.reset();
+        SetRendererScene(&f.scene);
+        same = same && probeNodes == size_t(kRendererCount) && probeRecords == probeNodes;
+    }
+    std::printf("camera frame: %zu objects drawn, %zu listed by the plain loop; snapshot: %zu nodes; probe snapshot: %zu nodes, %zu probe records; "
+                "engine and plain loops %s\n",
+                drawn, plainVisible, nodes, probeNodes, probeRecords, same ? "agree" : "DIFFER");
     if (!same)
         std::exit(1);
 }
