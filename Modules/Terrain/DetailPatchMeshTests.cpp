@@ -213,10 +213,10 @@ TEST_F(DetailPatchMeshTest, TheBoundsAreWhatTheMeshWorksOutFromItsVerticesAndInd
 
 // Over a terrain of size -0 across, prototypes of vertices at the origin (+0 in the first
 // half, -0 in the second) are placed at x and z of -0 or +0 by the signs of the rotation
-// products that move them: of a pair of opposite zeros one is -0 in x for objects turned less
-// than an eighth and in z for those turned more than three eighths of a turn. Of equal
-// coordinates the box keeps the first taken, so its faces stay +0; it is compared bit for bit
-// with the mesh's own walk over the vertices in order, for every patch of a 4 × 4 grid.
+// products that move them, so for some turns the two halves of an object put opposite zeros
+// at the box's faces. Of equal coordinates the box keeps the first taken; it is compared bit
+// for bit with the mesh's own walk over the vertices in order, for every patch of a 4 × 4
+// grid (each patch draws other turns).
 TEST_F(DetailPatchMeshTest, TheBoxOfSignedZeroCoordinatesKeepsTheFirstTaken)
 {
     const WideLanesRestored restored;
