@@ -593,20 +593,30 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
 // point after the other: in the builder the chains run side by side, in another order of
 // the arithmetic. The builder's normals stay within rounding of a bend of one point after
 // the other in doubles, in every lane width, for one long chain, chains broken every
-// seventh point and chains broken now and then.
+// seventh point and chains broken now and then, bends so short that both normals become
+// their mean, and a line running back and forth, whose normals cancel where a bend of
+// scale zero meets a reversal: there both keep the normals they had.
 TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
 {
+    enum Shape
+    {
+        kWobbly,
+        kSawtooth,    // a break every seventh point
+        kBackAndForth // along x, 0.5 and 1.5 long in turn
+    };
     const struct
     {
         const char* name;
         int points;
         float scale, widthMultiplier;
-        bool sawtooth;
+        Shape shape;
     } cases[] = {
-        {"every segment bends", 300, 0.5f, 1.0f, false},
-        {"breaks every seventh point", 1000, 1.0f, 1.0f, true},
-        {"breaks now and then", 400, 0.5f, 0.8f, false},
-        {"a block and a point", 17, 0.5f, 1.0f, false},
+        {"every segment bends", 300, 0.5f, 1.0f, kWobbly},
+        {"breaks every seventh point", 1000, 1.0f, 1.0f, kSawtooth},
+        {"breaks now and then", 400, 0.5f, 0.8f, kWobbly},
+        {"a block and a point", 17, 0.5f, 1.0f, kWobbly},
+        {"bends of scale zero", 300, 0.5f, 2.0f, kWobbly},
+        {"back and forth", 45, 1.0f, 1.0f, kBackAndForth},
     };
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
@@ -616,10 +626,15 @@ TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
         for (const auto& c : cases)
         {
             std::vector<Vector3f> positions;
-            if (c.sawtooth)
+            if (c.shape == kSawtooth)
             {
                 for (int i = 0; i < c.points; ++i)
                     positions.push_back(Vector3f(float(i), float(i % 7), 10.0f));
+            }
+            else if (c.shape == kBackAndForth)
+            {
+                for (int i = 0; i < c.points; ++i)
+                    positions.push_back(Vector3f(i % 2 == 0 ? 0.0f : i % 4 == 1 ? 0.5f : 1.5f, 0.0f, 10.0f));
             }
             else
             {
@@ -651,6 +666,8 @@ TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
                 {
                     const double x = meanX + (nx[k] - meanX) * s, y = meanY + (ny[k] - meanY) * s;
                     const double length = std::hypot(x, y);
+                    if (length == 0.0)
+                        continue;
                     nx[k] = x / length;
                     ny[k] = y / length;
                 }
