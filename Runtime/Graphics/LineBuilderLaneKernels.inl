@@ -152,9 +152,10 @@ template<int Component>
     return Lanes(Mask(pushed) | (bits & int32_t(0x80000000u)));
 }
 
-// (x, y) scaled to unit length where it is long enough to normalise; true there. The
-// division by the length itself, rather than a multiplication by its reciprocal, keeps a
-// multiplication off the bends' chain.
+// (x, y) divided by its length; true where it is long enough to normalise. Elsewhere the
+// quotients are of no use (zero over zero where the two normals cancel) and the caller
+// keeps the vector it had. The division by the length itself, rather than a
+// multiplication by its reciprocal, keeps a multiplication off the bends' chain.
 [[gnu::always_inline]] inline Mask NormaliseBent(Lanes& x, Lanes& y)
 {
     const Lanes squared = x * x + y * y;
