@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -285,6 +287,78 @@ TEST(ConnectionMessages, SmallMessagesShareAPacketAndArriveOneByOne)
         EXPECT_EQ(received[i].type, kNetworkEventData);
         EXPECT_EQ(received[i].bytes, expected[i]);
         EXPECT_EQ(received[i].channel, i < 3 ? 0 : 1);
+    }
+}
+
+// A user packet is the peer's only from the socket address the connection knows it at, every
+// part of it: family, port, address and, for IPv6, the scope. The accepting side b learns a's
+// address from a's connect request, at an IPv4 or an IPv6 address; the packet arrives first
+// from the changed address (refused, nothing delivered), then from the peer's own.
+TEST(ConnectionMessages, AUserPacketIsThePeersOnlyFromItsWholeSocketAddress)
+{
+    struct Case
+    {
+        const char* name;
+        bool ipv6;
+        void (*change)(sockaddr_in&, sockaddr_in6&);
+    };
+    const Case cases[] = {
+        {"IPv4: another port", false, [](sockaddr_in& v4, sockaddr_in6&) { v4.sin_port = htons(uint16_t(ntohs(v4.sin_port) + 1)); }},
+        {"IPv4: another address", false, [](sockaddr_in& v4, sockaddr_in6&) { v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1); }},
+        {"IPv4: another family", false, [](sockaddr_in& v4, sockaddr_in6&) { v4.sin_family = AF_INET6; }},
+        {"IPv6: another port", true, [](sockaddr_in&, sockaddr_in6& v6) { v6.sin6_port = htons(uint16_t(ntohs(v6.sin6_port) + 1)); }},
+        {"IPv6: another address, its last byte", true, [](sockaddr_in&, sockaddr_in6& v6) { v6.sin6_addr.s6_addr[15] = 2; }},
+        {"IPv6: another address, its first byte", true, [](sockaddr_in&, sockaddr_in6& v6) { v6.sin6_addr.s6_addr[0] = 0xfe; }},
+        {"IPv6: another scope", true, [](sockaddr_in&, sockaddr_in6& v6) { v6.sin6_scope_id = 1; }},
+        {"IPv6: another family", true, [](sockaddr_in&, sockaddr_in6& v6) { v6.sin6_family = AF_INET; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pair pair(TopologyWith({kQosUnreliable}));
+        if (c.ipv6)
+        {
+            Bytes area(kPacketAddressAreaSize);
+            const int length = ResolveAddress("::1", pair.a.port, area.data(), int(area.size()), AF_INET6);
+            ASSERT_EQ(length, int(sizeof(sockaddr_in6)));
+            area.resize(size_t(length));
+            pair.a.address = area;
+        }
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        ASSERT_EQ(pair.b.table.Slot(1).peerAddressLength, int32_t(pair.a.address.size()));
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, "hello", error));
+        pair.a.table.NotifySend(id, error);
+        pair.a.link.sent.clear();
+        pair.a.table.HandleRequests(pair.now);
+        pair.now += 10;
+        pair.a.table.RunTimers(pair.now);
+        ASSERT_EQ(pair.a.link.sent.size(), 1u);
+        ASSERT_TRUE(IsUserPacket(pair.a.link.sent[0], pair.a.table.Slot(id)));
+        const Bytes packet = pair.a.link.sent[0].bytes;
+        Bytes changed = pair.a.address;
+        sockaddr_in v4{};
+        sockaddr_in6 v6{};
+        std::memcpy(c.ipv6 ? static_cast<void*>(&v6) : static_cast<void*>(&v4), changed.data(), changed.size());
+        c.change(v4, v6);
+        std::memcpy(changed.data(), c.ipv6 ? static_cast<const void*>(&v6) : static_cast<const void*>(&v4), changed.size());
+        ASSERT_NE(changed, pair.a.address);
+        {
+            LogCapture log;
+            pair.b.table.HandleDatagram(packet.data(), packet.size(), changed.data(), int32_t(changed.size()), pair.now);
+            EXPECT_EQ(log.ConsoleText(), "Warning: received user packet belongs to wrong session\n");
+            EXPECT_EQ(ReceiveOne(pair.b.table).type, kNetworkEventNothing);
+        }
+        pair.b.table.HandleDatagram(packet.data(), packet.size(), pair.a.address.data(), int32_t(pair.a.address.size()), pair.now);
+        const std::vector<Received> received = ReceiveAll(pair.b.table);
+        EXPECT_EQ(received.size(), 1u);
+        if (!received.empty())
+        {
+            EXPECT_EQ(received[0].type, kNetworkEventData);
+            EXPECT_EQ(received[0].bytes, "hello");
+        }
+        ExpectEverythingGivenBack(pair);
     }
 }
 
