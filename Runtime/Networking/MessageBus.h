@@ -62,7 +62,8 @@ public:
     void GiveBack(PacketBuffer* buffer, bool onConsumingThread);
     // Consumer: when the caller is the buffer's only holder, drops its use and lets the
     // caller hand the buffer back with its event (true); the event's bus carries it to the
-    // producer, which takes it again with TakeCarried or returns it with ReturnUnused.
+    // producer, which takes it again with TakeCarried, keeps it for its next take with
+    // KeepCarried or returns it with ReturnUnused.
     bool ReleaseToCarry(PacketBuffer* buffer)
     {
         if (buffer->referenceCount.load(std::memory_order_acquire) != 1)
