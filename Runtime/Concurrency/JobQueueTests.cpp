@@ -570,6 +570,43 @@ TEST_P(JobQueueWorkers, JobsNobodyWaitsForRunOnTheWorkers)
     }
 }
 
+struct HeldIteration
+{
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+};
+
+// Iteration 0 keeps its thread until the test releases it; the others return at once.
+void HoldFirstIteration(void* data, uint32_t index)
+{
+    HeldIteration* held = static_cast<HeldIteration*>(data);
+    if (index != 0)
+        return;
+    held->holding.store(true);
+    SpinUntil([held] { return held->release.load(); });
+}
+
+// Jobs that wait for a job still running stay pending for as long as it runs: the idle
+// workers look again a few times, then sleep instead of polling all the while.
+TEST_P(JobQueueWorkers, IdleWorkersSleepWhileTheJobsLeftWaitForARunningOne)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "without workers only waiters run jobs";
+    const uint32_t workers = GetParam();
+    HeldIteration held;
+    // An iteration per worker wakes as many as may be awake; the group's first keeps one.
+    JobFence running = queue.ScheduleJobForEach(&HoldFirstIteration, &held, workers, nullptr, queue.GetNoDependency(), kJobPriorityReady);
+    ManyIterations waiting;
+    JobFence dependent = queue.ScheduleJobForEach(&CountIteration, &waiting, 64, nullptr, running, kJobPriorityReady);
+    ASSERT_TRUE(SpinUntil([&] { return held.holding.load(); }));
+    EXPECT_TRUE(SpinUntil([&] { return queue.GetSleepingWorkerCount() == static_cast<int32_t>(workers - 1); }, std::chrono::seconds(10)))
+        << queue.GetSleepingWorkerCount() << " of " << workers - 1 << " idle workers asleep, " << queue.GetPendingJobCount() << " jobs pending";
+    EXPECT_EQ(waiting.total.load(), 0);
+    held.release.store(true);
+    queue.WaitForGroup(dependent.group, dependent.version);
+    EXPECT_EQ(waiting.total.load(), 64);
+}
+
 INSTANTIATE_TEST_SUITE_P(WorkerCounts, JobQueueWorkers, ::testing::Values(0u, 1u, 4u));
 
 // Each thread keeps the job nodes it gave back, and the last group it created and
