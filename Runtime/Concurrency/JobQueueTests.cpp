@@ -313,7 +313,10 @@ TEST_P(JobQueueWorkers, LargeParallelForsRunEachIterationOnceAfterTheirDependenc
 struct SplitIterations
 {
     ThreadId waiter{};
+    // Workers exist and the group has two ends to take.
     bool hasWorkers = false;
+    // Set by the waiter when no worker ran an iteration within the budget; it then stops holding.
+    bool gaveUp = false;
     std::atomic<int> workerRuns{0};
     std::atomic<int> ranOnWaiter[ManyIterations::kCount] = {};
     std::atomic<int> runs[ManyIterations::kCount] = {};
@@ -324,8 +327,8 @@ void RecordWhoRuns(void* data, uint32_t index)
     SplitIterations* split = static_cast<SplitIterations*>(data);
     const bool onWaiter = Thread::EqualThreadID(Thread::GetCurrentThreadID(), split->waiter);
     // The waiter holds its first iteration until a worker has run one, so that both ends are taken.
-    if (onWaiter && split->hasWorkers)
-        SpinUntil([split] { return split->workerRuns.load() > 0; });
+    if (onWaiter && split->hasWorkers && !split->gaveUp)
+        split->gaveUp = !SpinUntil([split] { return split->workerRuns.load() > 0; }, std::chrono::seconds(10));
     if (!onWaiter)
         split->workerRuns.fetch_add(1);
     split->ranOnWaiter[index].store(onWaiter ? 1 : 0);
@@ -334,11 +337,15 @@ void RecordWhoRuns(void* data, uint32_t index)
 
 TEST_P(JobQueueWorkers, TheWaitingThreadRunsTheFirstIterationsAndTheWorkersTheLast)
 {
-    for (uint32_t iterations : {2u, 5u, 64u, ManyIterations::kCount})
+    // A take holds at most 64 iterations, and at most what leaves each of the sharing
+    // threads more: its share reaches the 64 at this many iterations left.
+    const uint32_t fullTake = 2 * (queue.GetConcurrentWorkerCount() + 1) * 64;
+    ASSERT_LT(fullTake, ManyIterations::kCount);
+    for (uint32_t iterations : {1u, 2u, 3u, 5u, 64u, fullTake - 1, fullTake, fullTake + 1, ManyIterations::kCount})
     {
         SplitIterations split;
         split.waiter = Thread::GetCurrentThreadID();
-        split.hasWorkers = GetParam() > 0;
+        split.hasWorkers = GetParam() > 0 && iterations > 1;
         JobFence fence = queue.ScheduleJobForEach(&RecordWhoRuns, &split, iterations, nullptr, queue.GetNoDependency(), kJobPriorityReady);
         queue.WaitForGroup(fence.group, fence.version);
         uint32_t waiterRuns = 0;
@@ -350,6 +357,7 @@ TEST_P(JobQueueWorkers, TheWaitingThreadRunsTheFirstIterationsAndTheWorkersTheLa
             EXPECT_EQ(split.ranOnWaiter[index].load(), index < waiterRuns ? 1 : 0) << iterations << " iterations, iteration " << index;
         }
         EXPECT_EQ(split.workerRuns.load(), static_cast<int>(iterations - waiterRuns)) << iterations << " iterations";
+        EXPECT_FALSE(split.gaveUp) << iterations << " iterations: no worker ran one while the waiter held its first";
         if (split.hasWorkers)
         {
             EXPECT_GT(split.workerRuns.load(), 0) << iterations << " iterations";
