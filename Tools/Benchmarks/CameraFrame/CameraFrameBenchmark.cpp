@@ -85,6 +85,22 @@ AABB RendererBox(int i)
     return AABB(Vector3f(x, y, 60.0f + float(i % 7)), Vector3f(0.5f, 0.5f, 0.5f));
 }
 
+// kRendererCount renderers of one material at the boxes, added to `scene`.
+template<typename Renderer>
+void AddRenderersAtTheBoxes(TestRendererScene& scene, std::vector<std::unique_ptr<Renderer>>& renderers)
+{
+    for (int i = 0; i < kRendererCount; ++i)
+    {
+        renderers.push_back(std::make_unique<Renderer>(kRendererType));
+        Renderer& renderer = *renderers.back();
+        renderer.materials = {1};
+        renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), RendererBox(i));
+        const int32_t index = scene.AddRenderer(renderer);
+        scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
+        scene.GetWorldBounds(index) = RendererBox(i);
+    }
+}
+
 struct CameraFrameFixture
 {
     CameraFrameFixture()
@@ -111,16 +127,7 @@ struct CameraFrameFixture
         SetRenderLoopPasses(&passes);
         SetCameraScreenSizeFunction([] { return Vector2f(1280, 720); });
 
-        for (int i = 0; i < kRendererCount; ++i)
-        {
-            renderers.push_back(std::make_unique<NodeTestRenderer>(kRendererType));
-            NodeTestRenderer& renderer = *renderers.back();
-            renderer.materials = {1};
-            renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), RendererBox(i));
-            const int32_t index = scene.AddRenderer(renderer);
-            scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
-            scene.GetWorldBounds(index) = RendererBox(i);
-        }
+        AddRenderersAtTheBoxes(scene, renderers);
 
         gameObject = NewObject<GameObject>();
         gameObject->ResetToDefaults();
@@ -173,19 +180,7 @@ private:
 // probe rows install while they run.
 struct ProbeSceneFixture
 {
-    ProbeSceneFixture()
-    {
-        for (int i = 0; i < kRendererCount; ++i)
-        {
-            renderers.push_back(std::make_unique<ProbeNodeTestRenderer>(kRendererType));
-            ProbeNodeTestRenderer& renderer = *renderers.back();
-            renderer.materials = {1};
-            renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), RendererBox(i));
-            const int32_t index = scene.AddRenderer(renderer);
-            scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
-            scene.GetWorldBounds(index) = RendererBox(i);
-        }
-    }
+    ProbeSceneFixture() { AddRenderersAtTheBoxes(scene, renderers); }
 
     TestRendererScene scene;
     std::vector<std::unique_ptr<ProbeNodeTestRenderer>> renderers;
@@ -213,9 +208,11 @@ void StartJobSystemAndSettle(int workers)
     }
 }
 
-void BM_CameraFrame(benchmark::State& state)
+// Camera frames over the renderers of `scene`, installed while the row runs.
+void RunCameraFrames(benchmark::State& state, TestRendererScene& scene)
 {
     CameraFrameFixture& f = Fixture();
+    SetRendererScene(&scene);
     StartJobSystemAndSettle(int(state.range(0)));
     for (auto _ : state)
     {
@@ -225,7 +222,13 @@ void BM_CameraFrame(benchmark::State& state)
     ShutdownJobSystem();
     CleanupJobSystem();
     SetJobWorkerCountOverride(-1);
+    SetRendererScene(&f.scene);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+
+void BM_CameraFrame(benchmark::State& state)
+{
+    RunCameraFrames(state, Fixture().scene);
 }
 BENCHMARK(BM_CameraFrame)->Name("Engine/CameraFrame")->Arg(0)->Arg(2)->UseRealTime();
 
@@ -347,19 +350,7 @@ BENCHMARK(BM_PlainCullAndList)->Name("Plain/CullAndList")->UseRealTime();
 
 void BM_ProbeCameraFrame(benchmark::State& state)
 {
-    CameraFrameFixture& f = Fixture();
-    SetRendererScene(&ProbeScene().scene);
-    StartJobSystemAndSettle(int(state.range(0)));
-    for (auto _ : state)
-    {
-        CullAndRenderCamera(*f.camera, nullptr);
-        f.device.ClearCalls();
-    }
-    ShutdownJobSystem();
-    CleanupJobSystem();
-    SetJobWorkerCountOverride(-1);
-    SetRendererScene(&f.scene);
-    state.SetItemsProcessed(state.iterations() * kRendererCount);
+    RunCameraFrames(state, ProbeScene().scene);
 }
 BENCHMARK(BM_ProbeCameraFrame)->Name("Engine/ProbeCameraFrame")->Arg(0)->Arg(2)->UseRealTime();
 
