@@ -16,12 +16,14 @@
 //   without probes, so that what the probe data costs can be read
 // Before the runs, one frame and one snapshot are checked against the plain loops once:
 // as many objects drawn as the plain loop lists, and one node per renderer with the
-// renderer's box and layer in the plain snapshot's order; and the probe scene's snapshot
-// once: one node per renderer, each with its probe record.
+// renderer's box and layer in the plain snapshot's order; and the probe scene's frame and
+// snapshot once: as many objects drawn, and one node per renderer in order, each with a
+// probe record that holds its renderer's box.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -397,23 +399,37 @@ void CheckAgainstThePlainLoops()
                    node.layer == f.renderers[i]->GetLayer();
         }
     }
+    size_t probeDrawn = 0;
     size_t probeNodes = 0;
     size_t probeRecords = 0;
     {
-        SetRendererScene(&ProbeScene().scene);
+        ProbeSceneFixture& probeScene = ProbeScene();
+        SetRendererScene(&probeScene.scene);
+        f.passes.drawn = 0;
+        CullAndRenderCamera(*f.camera, nullptr);
+        f.device.ClearCalls();
+        probeDrawn = f.passes.drawn;
         std::unique_ptr<CullResults> results = std::make_unique<CullResults>();
         f.camera->Cull(*results);
         const RenderNodeQueue& queue = results->GetOrCreateSharedRenderData().mainQueue;
         probeNodes = queue.GetNodeCount();
-        for (size_t i = 0; i < probeNodes; ++i)
-            probeRecords += queue.nodes[i].extras != nullptr ? 1 : 0;
+        // Each record holds its own renderer's box, the one its reflection probes are chosen by.
+        for (size_t i = 0; i < probeNodes && i < probeScene.renderers.size(); ++i)
+        {
+            const RenderNode& node = queue.nodes[i];
+            const AABB box = RendererBox(int(i));
+            const float expected[6] = {box.m_Center.x, box.m_Center.y, box.m_Center.z, box.m_Extent.x, box.m_Extent.y, box.m_Extent.z};
+            const bool recorded = node.renderer == probeScene.renderers[i].get() && node.extras != nullptr &&
+                                  std::equal(expected, expected + 6, node.extras->reflectionProbeData);
+            probeRecords += recorded ? 1 : 0;
+        }
         results.reset();
         SetRendererScene(&f.scene);
-        same = same && probeNodes == size_t(kRendererCount) && probeRecords == probeNodes;
+        same = same && probeDrawn == plainVisible && probeNodes == size_t(kRendererCount) && probeRecords == probeNodes;
     }
-    std::printf("camera frame: %zu objects drawn, %zu listed by the plain loop; snapshot: %zu nodes; probe snapshot: %zu nodes, %zu probe records; "
-                "engine and plain loops %s\n",
-                drawn, plainVisible, nodes, probeNodes, probeRecords, same ? "agree" : "DIFFER");
+    std::printf("camera frame: %zu objects drawn, %zu listed by the plain loop; snapshot: %zu nodes; probe frame: %zu objects drawn; probe snapshot: "
+                "%zu nodes, %zu with their probe records; engine and plain loops %s\n",
+                drawn, plainVisible, nodes, probeDrawn, probeNodes, probeRecords, same ? "agree" : "DIFFER");
     if (!same)
         std::exit(1);
 }
