@@ -19,7 +19,8 @@
 // renderer's box and layer in the plain snapshot's order; and the probe scene's frame and
 // snapshot once: as many objects drawn, and one node per renderer in order, each with a
 // probe record that holds its renderer's box.
-// After the usual table, a summary prints each pair's times and their ratio.
+// After the usual table, a summary prints each pair's times and their ratio: each engine row
+// beside its plain loop, and the probe frame beside the frame without probes.
 
 #include <benchmark/benchmark.h>
 
@@ -442,9 +443,9 @@ int main(int argc, char** argv)
         PairReporter::PrintPairHeading();
         for (const char* workers : {"0", "2"})
         {
-            reporter.PrintPair(std::string("Engine/CameraFrame/") + workers, "Plain/CullAndList");
             reporter.PrintPair(std::string("Engine/CameraFrame/") + workers + "/real_time", "Plain/CullAndList/real_time");
             reporter.PrintPair(std::string("Engine/Snapshot/") + workers + "/real_time", "Plain/Snapshot/real_time");
+            reporter.PrintPair(std::string("Engine/ProbeCameraFrame/") + workers + "/real_time", std::string("Engine/CameraFrame/") + workers + "/real_time");
         }
     });
 }
