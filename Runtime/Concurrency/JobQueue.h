@@ -16,7 +16,8 @@
 //
 // Waiting always helps by running ready jobs; only the main thread blocks, on a
 // semaphore of its own that the completing job signals. Of an iterated group's jobs the
-// waiters take the first and the workers the last, so that a group run again gives each
+// waiters take the first and the workers the last (a worker that kicks a queued group
+// with nothing to wait for runs its first itself), so that a group run again gives each
 // thread about the same iterations as before. New jobs wake sleeping workers
 // only while fewer are awake than the processors the process may run on leave beside the
 // scheduling thread: with more workers than that, a further worker would only take
