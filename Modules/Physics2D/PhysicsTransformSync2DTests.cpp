@@ -747,4 +747,55 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodyRebuildsItsConstraintsWhereItNowIs)
         }
     }
 }
+
+// A sleeping body moved through its Transform wakes at the sync, whatever colliders it has:
+// with one collider the collider's refresh is what wakes it.
+TEST_F(PhysicsTransformSync2DTest, ASleepingBodyMovedThroughItsTransformWakes)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t bodyType;
+        int colliders;
+        bool colliderOnChild;
+        bool colliderDisabled;
+    };
+    const Case cases[] = {
+        {"no collider", kRigidbodyDynamic, 0, false, false},
+        {"one collider", kRigidbodyDynamic, 1, false, false},
+        {"one collider, kinematic", kRigidbodyKinematic, 1, false, false},
+        {"one collider on a child", kRigidbodyDynamic, 1, true, false},
+        {"one collider, disabled", kRigidbodyDynamic, 1, false, true},
+        {"two colliders", kRigidbodyDynamic, 2, false, false},
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 10;
+        Rigidbody2D* body = MakeBody("Body", Vector3f(x, 0, 0), nullptr, c.bodyType);
+        body->SetGravityScale(0);
+        GameObject* holder = body->GetGameObject();
+        if (c.colliderOnChild)
+        {
+            holder = MakeGameObject("Child", TransformOf(body->GetGameObject()));
+            holder->Activate();
+        }
+        for (int i = 0; i < c.colliders; ++i)
+        {
+            BoxCollider2D* collider = AddCollider<BoxCollider2D>(holder);
+            if (c.colliderDisabled)
+                collider->SetEnabled(false);
+        }
+        Manager().SyncTransformChanges();
+        body->GetBody()->SetAwake(false);
+        ASSERT_FALSE(body->GetBody()->IsAwake());
+
+        TransformOf(body->GetGameObject())->SetPosition(Vector3f(x, 4, 0));
+        Manager().SyncTransformChanges();
+
+        EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 4.0f);
+        EXPECT_TRUE(body->GetBody()->IsAwake());
+    }
+}
 } // namespace
