@@ -555,6 +555,87 @@ TEST_F(PhysicsKitTest, ATriggerShapeAddedToAMovingBodyGoesOnWithIt)
     EXPECT_GT(body->getGlobalPose().p.x, 5.0f);
 }
 
+// However a trigger shape comes into the world on a body that has moved, a query finds it
+// where the body is now, before any step has placed it, and the steps carry it on.
+TEST_F(PhysicsKitTest, ATriggerShapeEnteringTheWorldIsFoundWhereItsBodyIsNow)
+{
+    enum Way
+    {
+        kAttachedLate,
+        kAttachedAgain,
+        kTurnedIntoATrigger,
+        kActorAddedAgain,
+    };
+    struct Case
+    {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {
+        {"attached to a body that stepped without one", kAttachedLate},
+        {"detached, and attached again after steps", kAttachedAgain},
+        {"a solid shape made a trigger after steps", kTurnedIntoATrigger},
+        {"its actor removed, placed anew and added again", kActorAddedAgain},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene* scene = MakeScene();
+        RigidDynamic* body = Keep(m_Physics->createRigidDynamic(At(0, 0, 0)));
+        body->setDisableGravity(true);
+        body->setLinearVelocity(Vec3{10, 0, 0});
+        scene->addActor(*body);
+        Shape* trigger = nullptr;
+        if (c.way == kAttachedAgain)
+        {
+            trigger = AddBox(*body, Vec3{0.5f, 0.5f, 0.5f}, kShapeTrigger);
+            Step(*scene);
+            body->detachShape(*trigger);
+        }
+        else if (c.way == kTurnedIntoATrigger)
+            trigger = AddBox(*body, Vec3{0.5f, 0.5f, 0.5f}, 0);
+        else if (c.way == kActorAddedAgain)
+            trigger = AddBox(*body, Vec3{0.5f, 0.5f, 0.5f}, kShapeTrigger);
+        for (int i = 0; i < 10; ++i)
+            Step(*scene);
+        const float x = body->getGlobalPose().p.x;
+        EXPECT_GT(x, 1.5f);
+
+        switch (c.way)
+        {
+        case kAttachedLate:
+            trigger = AddBox(*body, Vec3{0.5f, 0.5f, 0.5f}, kShapeTrigger);
+            break;
+        case kAttachedAgain:
+            body->attachShape(*trigger);
+            break;
+        case kTurnedIntoATrigger:
+            trigger->setFlags(kShapeTrigger);
+            break;
+        case kActorAddedAgain:
+            scene->removeActor(*body);
+            body->setGlobalPose(At(x, 0, 0));
+            scene->addActor(*body);
+            break;
+        }
+
+        std::vector<Shape*> found;
+        OverlapScene(*scene, Geometry::Sphere(0.2f), At(x, 0, 0), nullptr, nullptr, found);
+        EXPECT_EQ(found, std::vector<Shape*>{trigger}) << "the trigger shape is where the body is";
+        found.clear();
+        OverlapScene(*scene, Geometry::Sphere(0.2f), At(0, 0, 0), nullptr, nullptr, found);
+        EXPECT_TRUE(found.empty()) << "nothing is left where the body started";
+
+        for (int i = 0; i < 10; ++i)
+            Step(*scene);
+        const float later = body->getGlobalPose().p.x;
+        EXPECT_GT(later, x + 1.5f);
+        found.clear();
+        OverlapScene(*scene, Geometry::Sphere(0.2f), At(later, 0, 0), nullptr, nullptr, found);
+        EXPECT_EQ(found, std::vector<Shape*>{trigger}) << "the steps carry the trigger shape on with the body";
+    }
+}
+
 // Two worlds side by side, the second made last: each new pair reaches the filter data
 // and the event callback of its own scene, whichever scene steps.
 TEST_F(FilterTest, EachSceneHearsOnlyOfItsOwnPairs)
