@@ -280,10 +280,7 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
                 if (SetBodyTransformChecked(*body, bodyPosition, bodyAngle))
                 {
                     rigidbody->RefreshColliders();
-                    // A body with no constraint, no fixed rotation and no constraint joint
-                    // has nothing to rebuild: most moved bodies are spared the call.
-                    if (rigidbody->m_Constraints != 0 || body->IsFixedRotation() || rigidbody->GetConstraintJoint(0) != nullptr ||
-                        rigidbody->GetConstraintJoint(1) != nullptr)
+                    if (rigidbody->HasConstraintsToUpdate(body->IsFixedRotation()))
                         rigidbody->UpdateConstraints(false);
                     if (!animated)
                     {

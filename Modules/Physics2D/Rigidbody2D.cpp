@@ -374,7 +374,7 @@ void Rigidbody2D::UpdateConstraints(bool destroying)
     if (m_Body == nullptr)
         return;
     b2World* world = m_Body->GetWorld();
-    if (world->IsLocked())
+    if (world->IsLocked() || !HasConstraintsToUpdate(m_Body->IsFixedRotation()))
         return;
     const bool fixedRotation = (m_Constraints & kFreezeRotation) != 0;
     if (m_Body->IsFixedRotation() != fixedRotation)
@@ -382,8 +382,7 @@ void Rigidbody2D::UpdateConstraints(bool destroying)
         m_Body->SetFixedRotation(fixedRotation);
         ApplyBodyMass(*m_Body, BodyMassRule{m_Mass, m_UseAutoMass, &Collider2D::FixtureMassDensity});
     }
-    // A body without frozen positions and without their joints has nothing to rebuild (a
-    // moved body passes here on every sync).
+    // A body without frozen positions and without their joints has no joints to rebuild.
     const int32_t frozenPositions = m_Constraints & (kFreezePositionX | kFreezePositionY);
     if (frozenPositions == 0 && m_ConstraintJoints[0] == nullptr && m_ConstraintJoints[1] == nullptr)
         return;

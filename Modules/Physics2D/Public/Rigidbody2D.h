@@ -135,6 +135,13 @@ public:
     void RecomputeMassData();
     void RefreshColliders();
     void UpdateConstraints(bool destroying);
+    // Whether UpdateConstraints has anything to do for a body whose fixed rotation is given:
+    // false for one with no constraint, no fixed rotation and no constraint joint, which most
+    // moved bodies are, so that their sync is spared the call.
+    bool HasConstraintsToUpdate(bool bodyFixedRotation) const
+    {
+        return m_Constraints != 0 || bodyFixedRotation || m_ConstraintJoints[0] != nullptr || m_ConstraintJoints[1] != nullptr;
+    }
     void UpdateParentRigidbody(const Rigidbody2D* excluded);
     int GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const;
     void ResetInterpolationPoses();
