@@ -748,6 +748,46 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodyRebuildsItsConstraintsWhereItNowIs)
     }
 }
 
+// Constraints changed while the world was stepping are only stored (the joints cannot be
+// touched then); the body's next move through its Transform applies them.
+TEST_F(PhysicsTransformSync2DTest, ConstraintsStoredWhileTheWorldSteppedApplyAtTheNextMove)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t applied;
+        int32_t stored;
+        bool jointX;
+        bool jointY;
+        bool fixedRotation;
+    };
+    const Case cases[] = {
+        {"both positions freed", kFreezePositionX | kFreezePositionY, 0, false, false, false},
+        {"position x freed", kFreezePositionX | kFreezePositionY, kFreezePositionY, false, true, false},
+        {"position y frozen", 0, kFreezePositionY, false, true, false},
+        {"rotation freed", kFreezeRotation, 0, false, false, false},
+        {"rotation frozen", 0, kFreezeRotation, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = MakeBody("Body");
+        body->SetGravityScale(0);
+        AddCollider<BoxCollider2D>(body->GetGameObject());
+        body->SetConstraints(c.applied);
+        Manager().SyncTransformChanges();
+        // What SetConstraints leaves when the world is locked: the value, not its joints.
+        body->m_Constraints = c.stored;
+
+        TransformOf(body->GetGameObject())->SetPosition(Vector3f(3, 4, 0));
+        Manager().SyncTransformChanges();
+
+        EXPECT_EQ(body->GetBody()->IsFixedRotation(), c.fixedRotation);
+        EXPECT_EQ(body->GetConstraintJoint(0) != nullptr, c.jointX);
+        EXPECT_EQ(body->GetConstraintJoint(1) != nullptr, c.jointY);
+    }
+}
+
 // A sleeping body moved through its Transform wakes at the sync, whatever colliders it has:
 // with one collider the collider's refresh is what wakes it.
 TEST_F(PhysicsTransformSync2DTest, ASleepingBodyMovedThroughItsTransformWakes)
