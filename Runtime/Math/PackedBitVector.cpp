@@ -402,9 +402,11 @@ NUVRO_PACKED_WIDE uint64_t QuantiseRun16Lanes(const uint8_t* bytes, uint64_t cou
 // Only the top is clamped, and only where it can be passed: min(1, x) passes a NaN x on,
 // and the conversion turns NaN and anything past the integer range into a negative code,
 // which the saturating pack makes 0, as the clamp to 0 would (x is never below 0). With a
-// finite scale x is at most 1 + 2^-23 (each rounding is monotonic, and range times its
-// rounded reciprocal is at most 1 + 2^-24), so the code is at most 65535 unclamped; only a
-// range so small that its reciprocal is infinite scales items past it.
+// finite scale x is at most 1 + 2^-22 (each rounding is monotonic, and range times its
+// rounded reciprocal rounds to at most 1 while the reciprocal is normal, and to 1 + 2^-22
+// past a range of 2^126, whose subnormal reciprocal keeps fewer bits), so the code is at
+// most 65535 unclamped; only a range so small that its reciprocal is infinite scales
+// items past it.
 NUVRO_PACKED_WIDE uint64_t QuantiseRun16Wide(const uint8_t* bytes, uint64_t count, float start, float scale, uint8_t* out)
 {
     if (scale < std::numeric_limits<float>::infinity())
@@ -536,8 +538,9 @@ NUVRO_PACKED_SIXTEEN void QuantiseRun16SixteenLanes(const uint8_t* bytes, uint64
     const __m512 maxLanes = _mm512_set1_ps(65535.0f);
     // The code's product and its addition of one half are one fused multiply-add. It rounds
     // once where the item rule rounds twice, but truncates to the same code for every float
-    // x from 0 to 1 + 2^-23 (each one checked), and NaN stays NaN. It moves the addition off
-    // the adding units, which also subtract and convert, onto the multiplying ones.
+    // x from -0 to 1 + 2^-11 (each one checked), past the 1 + 2^-22 that bounds x, and NaN
+    // stays NaN. It moves the addition off the adding units, which also subtract and
+    // convert, onto the multiplying ones.
     auto codes = [&](__m512 value) NUVRO_PACKED_SIXTEEN {
         __m512 unit = _mm512_mul_ps(_mm512_sub_ps(value, startLanes), scaleLanes);
         if constexpr (ClampTop)

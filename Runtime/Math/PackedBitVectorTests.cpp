@@ -555,9 +555,31 @@ TEST_P(PackedBitVectorLanes, PackingInBlocksKeepsTheItemByItemRule)
             halfSteps.push_back(std::nextafter(one, toward));
         }
     }
+    // The same with the items placed by the scale the rule uses, from start to top: from a
+    // start off zero, whose subtraction rounds, and for a range past 2^126, whose
+    // reciprocal is subnormal and gives the top item the largest unit value any range
+    // gives, 1 + 2^-22.
+    auto halfStepsBetween = [](float start, float top) {
+        const double scale = 1.0f / (top - start);
+        std::vector<float> items = {start, top};
+        for (int code = 0; code < 65535; code += 89)
+        {
+            const float half = float(start + (code + 0.5) / 65535.0 / scale);
+            items.push_back(half);
+            for (float toward : {-INFINITY, INFINITY})
+            {
+                const float one = std::nextafter(half, toward);
+                items.push_back(one);
+                items.push_back(std::nextafter(one, toward));
+            }
+        }
+        return items;
+    };
     const Case cases[] = {
         {"mixed", mixed},
         {"half steps of 16-bit codes", halfSteps},
+        {"half steps from a start off zero", halfStepsBetween(-0.7f, 2.3f)},
+        {"half steps of a range with a subnormal reciprocal", halfStepsBetween(0.0f, 0x1.800ddcp+127f)},
         {"negative zero first", negativeZeroFirst},
         {"positive zero first", positiveZeroFirst},
         {"zero maximum", zeroMaximum},
