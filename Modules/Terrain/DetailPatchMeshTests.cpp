@@ -334,6 +334,71 @@ TEST_F(DetailPatchMeshTest, GrassVerticesAreTheirPrototypeScaledTurnedAndPlaced)
     }
 }
 
+// The tint of a grass object's colours, channel by channel, is ((instance + 1) × vertex) >> 8
+// for every instance byte against every vertex byte (0, 1, 127, 128, 254 and 255 among them),
+// in each channel: written whole with and without the eight-lane forms, and written stream by
+// stream when the prototype is one uv short. The 263 vertices are taken eight, four and one at
+// a time; a vertex byte of 255 gives the instance byte back, so the instance colour is checked
+// too.
+TEST_F(DetailPatchMeshTest, GrassTintIsTheProductsUpperByteForEveryInstanceAndVertexByte)
+{
+    struct Case
+    {
+        const char* name;
+        bool wide;
+        int uvs;
+    };
+    const int vertices = 263;
+    const Case cases[] = {
+        {"whole vertices, eight lanes", true, vertices},
+        {"whole vertices, four lanes", false, vertices},
+        {"stream by stream", true, vertices - 1},
+    };
+    auto tint = [](uint8_t instance, uint8_t own) { return uint8_t(((uint32_t(instance) + 1) * own) >> 8); };
+    // Vertex i's bytes and instance t's bytes, each running over all 256 values in every channel.
+    auto vertexColor = [](int i) { return ColorRGBA32(uint8_t(i), uint8_t(255 - i), uint8_t(i * 37), uint8_t(i + 128)); };
+    auto instanceColor = [](int t) { return ColorRGBA32(uint8_t(t), uint8_t(255 - t), uint8_t(t ^ 0x55), uint8_t(t + 128)); };
+    const WideLanesRestored restored;
+    for (const Case& c : cases)
+    {
+        AllowDetailMeshWideLanes(c.wide);
+        for (int t = 0; t < 256; ++t)
+        {
+            const ColorRGBA32 instance = instanceColor(t);
+            DetailDatabase details(0, &m_Trees);
+            DetailPrototype grass;
+            grass.renderMode = kDetailMeshGrass;
+            for (int i = 0; i < vertices; ++i)
+            {
+                grass.vertices.push_back(Vector3f(float(i) * 0.01f, 0.0f, 0.0f));
+                grass.colors.push_back(vertexColor(i));
+                grass.triangles.push_back(uint16_t(i));
+            }
+            for (int i = 0; i < c.uvs; ++i)
+                grass.uvs.push_back(Vector2f(0, 0));
+            // Healthy and dry alike, so that every blend gives this colour.
+            grass.healthyColor = grass.dryColor = ColorRGBAf(instance.r / 255.0f, instance.g / 255.0f, instance.b / 255.0f, instance.a / 255.0f);
+            details.GetDetailPrototypes().push_back(grass);
+            FillPatch(details, 1, 1);
+            Mesh* mesh = Build(details, kDetailMeshGrass, 1.0f);
+            ASSERT_NE(mesh, nullptr) << c.name;
+            ASSERT_EQ(mesh->GetVertexCount(), uint32_t(vertices)) << c.name;
+            const StrideIterator colors = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelColor);
+            for (int i = 0; i < vertices; ++i)
+            {
+                const ColorRGBA32 own = vertexColor(i), built = *colors.As<ColorRGBA32>(uint32_t(i));
+                const ColorRGBA32 expected(tint(instance.r, own.r), tint(instance.g, own.g), tint(instance.b, own.b), tint(instance.a, own.a));
+                if (!(built == expected))
+                {
+                    ADD_FAILURE() << c.name << ": instance " << t << ", vertex " << i << std::hex << " tinted to 0x" << built.GetUInt32() << ", not 0x"
+                                  << expected.GetUInt32();
+                    break;
+                }
+            }
+        }
+    }
+}
+
 // Whole grass and lit meshes over a hilly heightmap, every stream, index and box as the
 // builder wrote them before its vertex writes were merged: prototypes of one to nine and of
 // 300 vertices (around the widths vertices are taken in, odd and even), with uvs or colours
