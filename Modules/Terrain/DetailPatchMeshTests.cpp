@@ -211,53 +211,56 @@ TEST_F(DetailPatchMeshTest, TheBoundsAreWhatTheMeshWorksOutFromItsVerticesAndInd
     }
 }
 
-// Over a terrain of size -0 across, prototypes of vertices at the origin (+0 in the first
-// half, -0 in the second) are placed at x and z of -0 or +0 by the signs of the rotation
-// products that move them, so for some turns the two halves of an object put opposite zeros
-// at the box's faces. Of equal coordinates the box keeps the first taken; it is compared bit
-// for bit with the mesh's own walk over the vertices in order, for every patch of a 4 × 4
-// grid (each patch draws other turns).
+// Over a terrain of size -0 across, prototypes of vertices at the origin or a unit below it
+// (x and z +0 in the first half, -0 in the second) are placed at x and z of -0 or +0 by the
+// signs of the rotation products that move them, so for some turns the two halves of an
+// object put opposite zeros at the box's faces. Of equal coordinates the box keeps the first
+// taken; it is compared bit for bit with the mesh's own walk over the vertices in order, for
+// every patch of a 4 × 4 grid (each patch draws other turns). The box is kept as a centre and
+// an extent, where the low face's zero shows only beside a high face of -0: the vertices below
+// the origin give the first half that.
 TEST_F(DetailPatchMeshTest, TheBoxOfSignedZeroCoordinatesKeepsTheFirstTaken)
 {
     const WideLanesRestored restored;
     const int counts[] = {2, 5, 8, 16};
     for (bool wide : {true, false})
-        for (int count : counts)
-        {
-            AllowDetailMeshWideLanes(wide);
-            DetailDatabase details(0, &m_Trees);
-            DetailPrototype grass;
-            grass.renderMode = kDetailMeshGrass;
-            for (int i = 0; i < count; ++i)
+        for (float height : {0.0f, -1.0f})
+            for (int count : counts)
             {
-                const float zero = i < count / 2 ? 0.0f : -0.0f;
-                grass.vertices.push_back(Vector3f(zero, zero, zero));
-                grass.uvs.push_back(Vector2f(0, 0));
-                grass.colors.push_back(ColorRGBA32(255, 255, 255, 255));
-                grass.triangles.push_back(uint16_t(i));
-            }
-            details.GetDetailPrototypes().push_back(grass);
-            const int patches = 4, samples = 2;
-            details.SetDetailResolution(patches, samples);
-            for (DetailPatch& patch : details.GetPatches())
-            {
-                patch.layerIndices = dynamic_array<uint8_t>{0};
-                patch.numberOfObjects.resize_initialized(size_t(samples) * size_t(samples), 2);
-            }
-            for (int row = 0; row < patches; ++row)
-                for (int column = 0; column < patches; ++column)
+                AllowDetailMeshWideLanes(wide);
+                DetailDatabase details(0, &m_Trees);
+                DetailPrototype grass;
+                grass.renderMode = kDetailMeshGrass;
+                for (int i = 0; i < count; ++i)
                 {
-                    Mesh* mesh = details.BuildPatchMesh(column, row, Vector3f(-0.0f, 10, -0.0f), kDetailMeshGrass, 1.0f);
-                    ASSERT_NE(mesh, nullptr);
-                    Keep(mesh);
-                    const AABB built = mesh->GetLocalAABB(), builtSubMesh = mesh->GetSubMesh(0).localAABB;
-                    mesh->RecalculateBounds();
-                    EXPECT_EQ(std::memcmp(&built, &mesh->GetLocalAABB(), sizeof(AABB)), 0)
-                        << count << (wide ? " wide" : " narrow") << " patch " << column << ", " << row;
-                    EXPECT_EQ(std::memcmp(&builtSubMesh, &mesh->GetSubMesh(0).localAABB, sizeof(AABB)), 0)
-                        << count << (wide ? " wide" : " narrow") << " patch " << column << ", " << row;
+                    const float zero = i < count / 2 ? 0.0f : -0.0f;
+                    grass.vertices.push_back(Vector3f(zero, height == 0.0f ? zero : height, zero));
+                    grass.uvs.push_back(Vector2f(0, 0));
+                    grass.colors.push_back(ColorRGBA32(255, 255, 255, 255));
+                    grass.triangles.push_back(uint16_t(i));
                 }
-        }
+                details.GetDetailPrototypes().push_back(grass);
+                const int patches = 4, samples = 2;
+                details.SetDetailResolution(patches, samples);
+                for (DetailPatch& patch : details.GetPatches())
+                {
+                    patch.layerIndices = dynamic_array<uint8_t>{0};
+                    patch.numberOfObjects.resize_initialized(size_t(samples) * size_t(samples), 2);
+                }
+                for (int row = 0; row < patches; ++row)
+                    for (int column = 0; column < patches; ++column)
+                    {
+                        Mesh* mesh = details.BuildPatchMesh(column, row, Vector3f(-0.0f, 10, -0.0f), kDetailMeshGrass, 1.0f);
+                        ASSERT_NE(mesh, nullptr);
+                        Keep(mesh);
+                        const AABB built = mesh->GetLocalAABB(), builtSubMesh = mesh->GetSubMesh(0).localAABB;
+                        mesh->RecalculateBounds();
+                        EXPECT_EQ(std::memcmp(&built, &mesh->GetLocalAABB(), sizeof(AABB)), 0)
+                            << count << (wide ? " wide" : " narrow") << " at height " << height << " patch " << column << ", " << row;
+                        EXPECT_EQ(std::memcmp(&builtSubMesh, &mesh->GetSubMesh(0).localAABB, sizeof(AABB)), 0)
+                            << count << (wide ? " wide" : " narrow") << " at height " << height << " patch " << column << ", " << row;
+                    }
+            }
 }
 
 // Each grass object's vertices are its prototype's scaled by the noise blend, turned about
