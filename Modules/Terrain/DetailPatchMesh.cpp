@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -439,20 +440,10 @@ void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3
 #if defined(__x86_64__) || defined(__i386__)
     if (DetailMeshUsesEightLanes())
     {
-        PlaceVerticesEncodedForEightLanes(vertices, count, scale, rotation, position, store, box, hasNaN);
-        return;
-    }
-#endif
-    PlaceVertices(vertices, count, scale, rotation, position, store, box, hasNaN);
-}
-
-void PlaceObjectVertices(const Vector3f* vertices, uint32_t count, const Vector3f& scale, const Matrix3x3f& rotation, const Vector3f& position,
-                         const StorePackedGrassVertex& store, MinMaxAABB& box, bool& hasNaN)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (DetailMeshUsesEightLanes())
-    {
-        PlacePackedGrassVerticesInPairs(vertices, count, scale, rotation, position, store, box, hasNaN);
+        if constexpr (std::is_same_v<StoreVertex, StorePackedGrassVertex>)
+            PlacePackedGrassVerticesInPairs(vertices, count, scale, rotation, position, store, box, hasNaN);
+        else
+            PlaceVerticesEncodedForEightLanes(vertices, count, scale, rotation, position, store, box, hasNaN);
         return;
     }
 #endif
