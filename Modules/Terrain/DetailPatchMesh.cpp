@@ -568,8 +568,8 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     DetailPlacementRandom random;
     const bool packedStreams = renderMode == kDetailMeshGrass && GrassStreamsArePacked(positions, normals, colors, uvs, terrainUVs);
-    // The staging row of the packed writes: the prototype's uvs, and the tinted colours of
-    // the object being written.
+    // The staging rows of the packed writes, one a vertex: the prototype's uvs, and the
+    // tinted colours of the object being written.
     dynamic_array<uint8_t> staging(kMemTempAlloc);
     dynamic_array<DetailObjectPlacement> placements(kMemTempAlloc);
     for (size_t k = 0; k < plans.size(); ++k)
