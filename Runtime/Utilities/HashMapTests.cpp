@@ -382,6 +382,71 @@ TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
     CheckChainsAtTheTablesEnd<int64_t>();
 }
 
+// A hit in the first window is taken from the entry of the first matching byte, so an entry
+// read at the wrong place is returned whenever its bytes pass for the key. For every start
+// of a 64-slot table and every probe of the window inside it, the key sits at that probe
+// behind keys of other tags, the other window slots hold keys of other starts, deleted
+// copies of the key with another value sit at the later probes, and every value holds the
+// key in its high 4 bytes (the others in each 4-byte half), which an entry read 4 or 8 bytes
+// off takes for its key. A start near the end puts a misplaced read past the table.
+template<typename Value>
+void CheckHitsAtEveryProbeOfTheWindow()
+{
+    using Map = hash_map<int32_t, Value, StartAndTagHashFor<core::hash_detail::kMapShift<Value>>>;
+    const uint32_t probes[] = {0, 1, 3, 6, 10, 15};
+    const uint32_t keyTag = 0x2A;
+    auto keyAt = [](uint32_t start, uint32_t tag, uint32_t extra) { return static_cast<int32_t>(tag | (start << 7) | (extra << 17)); };
+    for (uint32_t start = 0; start < 64; ++start)
+    {
+        for (uint32_t probe : probes)
+        {
+            if (start + probe >= 64)
+                continue;
+            const int32_t key = keyAt(start, keyTag, 0);
+            const Value decoy = static_cast<Value>((int64_t(key) << 32) | uint32_t(key));
+            const Value value = static_cast<Value>((int64_t(key) << 32) | 7);
+            Map map;
+            uint32_t tag = keyTag + 1;
+            for (uint32_t offset = 0; offset < 16 && start + offset < 64; ++offset)
+                if (std::find(std::begin(probes), std::end(probes), offset) == std::end(probes))
+                    map.insert(keyAt(start + offset, tag++, 1), decoy);
+            // The probes up to the key's, then the later ones inside the table. The table is
+            // built without a find, whose faults this looks for.
+            std::vector<typename Map::iterator> chain;
+            for (uint32_t p : probes)
+                if (start + p < 64)
+                    chain.push_back(map.insert(keyAt(start, tag++, 2), decoy).first);
+            // Freed from the last probe back to the key's, each probe takes the key in turn.
+            for (size_t i = chain.size(); i-- > 0 && probes[i] >= probe;)
+            {
+                map.erase(chain[i]);
+                const auto inserted = map.insert(key, decoy).first;
+                if (probes[i] != probe)
+                    map.erase(inserted);
+            }
+            map.insert_or_assign(key, value);
+            // Iteration goes by slot: the key's slot follows one live slot per window offset.
+            uint32_t before = 0;
+            for (auto it = map.begin(); it != map.end() && it->first != key; ++it)
+                ++before;
+            if (map.bucket_count() != 64u || before != probe)
+            {
+                ADD_FAILURE() << "the key is not at probe " << probe << " of start " << start;
+                continue;
+            }
+            const auto found = map.find(key);
+            EXPECT_EQ(found != map.end() ? found->first : -1, key) << start << " " << probe;
+            EXPECT_EQ(found != map.end() ? found->second : Value(-1), value) << start << " " << probe;
+        }
+    }
+}
+
+TEST(HashMap, AHitInTheFirstWindowReadsItsOwnEntry)
+{
+    CheckHitsAtEveryProbeOfTheWindow<int32_t>();
+    CheckHitsAtEveryProbeOfTheWindow<int64_t>();
+}
+
 TEST(HashMap, IntHashIsTheSixStepHash)
 {
     const struct
