@@ -193,11 +193,13 @@ inline uint32_t LiveSlots(const uint8_t* control)
 // widens __builtin_ctz's int with an instruction of its own.
 inline uint64_t LowestSetBit(uint32_t mask)
 {
+    DebugAssert(mask != 0);
 #if defined(__x86_64__)
     // The 32-bit form clears the register's upper half; a processor without the instruction
-    // runs it as bsf, which gives the same index for a nonzero mask.
+    // runs it as bsf, which gives the same index for a nonzero mask (for a zero one, tzcnt
+    // gives 32 and bsf an undefined register).
     uint64_t index;
-    __asm__("tzcnt %k1, %k0" : "=r"(index) : "r"(mask));
+    __asm__("tzcnt %k1, %k0" : "=r"(index) : "r"(mask) : "cc");
     return index;
 #else
     return static_cast<uint64_t>(__builtin_ctz(mask));
@@ -574,8 +576,9 @@ private:
         {
             // Seven bits of hash leave another key's byte matching one time in 128, so the
             // first match is the key's slot almost always. The end bytes match no tag, so that
-            // slot lies inside the table, at its offset from the first (in bytes, computed in
-            // 32 bits: g++ widens a slot count with a sign extension of its own).
+            // slot lies inside the table, at its offset from the first (other entry sizes take
+            // it in bytes, computed in 32 bits: g++ widens a slot count with a sign extension
+            // of its own).
             Entry* entry;
             if constexpr (kAddressedInHalves)
                 entry = EntryAtHalves(firstHalves + 2 * LowestSetBit(matches));
