@@ -627,19 +627,24 @@ TEST(ThreadedStreamBuffer, AReaderAsleepWakesForABatchedPublish)
             memcpy(room, &i, sizeof(i));
             stream.CommitWrite(16);
         };
-        for (uint32_t i = 0; i < lag / 16; ++i)
-            writeBlock(i);
-        for (uint32_t i = 0; i + lag / 16 < reads.blockCount; ++i)
+        uint32_t written = 0;
+        while (written < lag / 16)
+            writeBlock(written++);
+        for (uint32_t i = 0; written < reads.blockCount; ++i)
         {
             const bool asleep = SpinUntil([&] { return reads.sleeps.load() > i; });
             EXPECT_TRUE(asleep);
-            writeBlock(i + lag / 16);
+            writeBlock(written++);
             stream.PublishWriteBatched(16);
             const bool taken = asleep && SpinUntil([&] { return reads.taken.load() > i; });
             EXPECT_TRUE(taken) << "block " << i;
             if (!taken)
                 break;
         }
+        // After a failure the blocks not yet written go out too, so that the reader, woken
+        // by the explicit publish, finishes instead of waiting for ever.
+        while (written < reads.blockCount)
+            writeBlock(written++);
         stream.PublishWrite();
         reader.WaitForExit(false);
         EXPECT_EQ(reads.taken.load(), reads.blockCount);
