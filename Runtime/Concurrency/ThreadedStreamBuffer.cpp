@@ -186,7 +186,9 @@ void ThreadedStreamBuffer::PublishWriteBehind()
         // A plain store that does not wait for the stores before it to drain; the sleep
         // flag may then be read before the count is seen. The reader's way to sleep makes
         // this thread pass a barrier after the flag is set and before it looks at the count
-        // again, so either it sees this count or this look sees its flag.
+        // again, so either it sees this count or this look sees its flag. That holds only
+        // while the look comes after the store in this thread's code: the compiler fence
+        // keeps the compiler from moving it ahead.
         PublishWriteCount(count, std::memory_order_release, m_Writer.lag);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         if (m_ReaderSleeping.load(std::memory_order_relaxed) != 0)
