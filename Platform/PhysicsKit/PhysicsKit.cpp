@@ -397,6 +397,7 @@ public:
     // Adds the trigger object to its scene's world or takes it out, as the actor has trigger
     // shapes or none.
     void PlaceTriggerObjectInWorld();
+    void TakeTriggerObjectOutOfWorld();
     btRigidBody* Body() const { return m_Dynamic ? static_cast<btRigidBody*>(m_Solid) : nullptr; }
     bool IsKinematic() const { return (m_BodyFlags & kBodyKinematic) != 0; }
     void ApplyMassProperties();
@@ -1348,10 +1349,14 @@ void ActorImpl::PlaceTriggerObjectInWorld()
         PlaceTriggerObject();
     }
     else if (!wanted && present)
-    {
+        TakeTriggerObjectOutOfWorld();
+}
+
+void ActorImpl::TakeTriggerObjectOutOfWorld()
+{
+    if (m_Trigger->getBroadphaseHandle() != nullptr)
         m_Scene->World().removeCollisionObject(m_Trigger);
-        m_TriggerInWorld = false;
-    }
+    m_TriggerInWorld = false;
 }
 
 bool IsIdentityTransform(const btTransform& transform)
@@ -1722,9 +1727,7 @@ void SceneImpl::removeActor(Actor& actor, bool wakeOnLostTouch)
         m_World.removeRigidBody(body);
     else
         m_World.removeCollisionObject(impl.m_Solid);
-    if (impl.m_Trigger->getBroadphaseHandle() != nullptr)
-        m_World.removeCollisionObject(impl.m_Trigger);
-    impl.m_TriggerInWorld = false;
+    impl.TakeTriggerObjectOutOfWorld();
     m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &impl), m_Actors.end());
     impl.m_Scene = nullptr;
     impl.m_HasKinematicTarget = false;
