@@ -683,6 +683,31 @@ int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
     return k;
 }
 
+// The order of points in lanes that the transposes inside groups of four give from point
+// order and take back to it: lane 4L + j holds point j * kLanes / 4 + L. The writer keeps
+// its lanes in this order, so that its shuffles into the records' layout stay inside
+// groups of four and keep their inputs, instead of crossing the vector and overwriting one.
+struct GroupOrder
+{
+    static constexpr int Index(int I) { return (kLanes / 4) * (I % 4) + I / 4; }
+};
+
+[[gnu::always_inline]] inline Lanes InGroupOrder(Lanes v)
+{
+    return Shuffle<GroupOrder>(v, v);
+}
+
+// kLanes points of four floats each, from `rows`, split into their four components in
+// group order.
+[[gnu::always_inline]] inline void LoadQuadsInGroupOrder(const float* rows, Lanes& a, Lanes& b, Lanes& c, Lanes& d)
+{
+    a = LoadLanes(rows);
+    b = LoadLanes(rows + kLanes);
+    c = LoadLanes(rows + 2 * kLanes);
+    d = LoadLanes(rows + 3 * kLanes);
+    TransposeGroups(a, b, c, d);
+}
+
 // Plain vertices of interior points without rounded corners, kLanes points at a time from
 // `first` for as many whole blocks as end allows; returns the first point not written.
 // Each block works out its points' mitre offsets from the normals and width ratios, as
@@ -713,13 +738,14 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
         if (i + 2 * kLanes <= end)
             MitreOffsetBlock(line, i + kLanes, previousSb, nextOffsetX, nextOffsetY);
         const Lanes factor = input.widths != nullptr ? LoadLanes(input.widths + (i - input.widthShift)) : Lanes{} + 1.0f;
-        const Lanes width = LoadLanes(input.curveWidths + i) * input.widthMultiplier * factor;
+        const Lanes width = InGroupOrder(LoadLanes(input.curveWidths + i) * input.widthMultiplier * factor);
+        const Lanes groupOffsetX = InGroupOrder(offsetX), groupOffsetY = InGroupOrder(offsetY);
         Lanes x, y, z, w;
-        LoadQuads(line.points[i], x, y, z, w);
+        LoadQuadsInGroupOrder(line.points[i], x, y, z, w);
         z = z + width * input.depthBias;
         const Lanes h = width * 0.5f;
-        const Lanes firstX = x + offsetX * h, firstY = y + offsetY * h;
-        const Lanes secondX = x - offsetX * h, secondY = y - offsetY * h;
+        const Lanes firstX = x + groupOffsetX * h, firstY = y + groupOffsetY * h;
+        const Lanes secondX = x - groupOffsetX * h, secondY = y - groupOffsetY * h;
         // The output matrix's MultiplyPoint3, row by row.
         const Lanes firstOutX = firstX * m[0] + firstY * m[4] + z * m[8] + m[12];
         const Lanes firstOutY = firstX * m[1] + firstY * m[5] + z * m[9] + m[13];
@@ -727,14 +753,15 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
         const Lanes secondOutX = secondX * m[0] + secondY * m[4] + z * m[8] + m[12];
         const Lanes secondOutY = secondX * m[1] + secondY * m[5] + z * m[9] + m[13];
         const Lanes secondOutZ = secondX * m[2] + secondY * m[6] + z * m[10] + m[14];
-        const Lanes colour = input.colours != nullptr ? LoadLanes(input.colours + i) : oneColour;
-        const Lanes u = LoadLanes(input.us + i);
+        const Lanes colour = input.colours != nullptr ? InGroupOrder(LoadLanes(input.colours + i)) : oneColour;
+        const Lanes u = InGroupOrder(LoadLanes(input.us + i));
         const Lanes one = Lanes{} + 1.0f, zero = {};
         // Each point's 48 bytes as three quads: (x, y, z, colour) (u, 1, x, y) (z, colour, u, 0).
-        Lanes quads[3][4];
-        InterleaveQuads(firstOutX, firstOutY, firstOutZ, colour, quads[0]);
-        InterleaveQuads(u, one, secondOutX, secondOutY, quads[1]);
-        InterleaveQuads(secondOutZ, colour, u, zero, quads[2]);
+        // From lanes in group order the transposes inside groups of four give each quads[part][j]
+        // the quads of points j * kLanes / 4 on, as InterleaveQuads does from point order.
+        Lanes quads[3][4] = {{firstOutX, firstOutY, firstOutZ, colour}, {u, one, secondOutX, secondOutY}, {secondOutZ, colour, u, zero}};
+        for (auto& part : quads)
+            TransposeGroups(part[0], part[1], part[2], part[3]);
         StoreRecords<0>(out, quads);
         StoreRecords<1>(out, quads);
         StoreRecords<2>(out, quads);
