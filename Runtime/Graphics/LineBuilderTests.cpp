@@ -686,6 +686,50 @@ TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
     }
 }
 
+// The width ratios are the planar segment length over twice the multiplier, bit for bit
+// in every lane width: a multiplication by the divisor's reciprocal differs in the last bit
+// where that is not exact, which the recorded hashes do not see. The divisors run from
+// ones whose quotients are subnormal to ones whose quotients come near the largest float.
+TEST(LineBuilder, WidthRatiosAreTheDivisionsBitsInEveryLaneWidth)
+{
+    const struct
+    {
+        const char* name;
+        float widthMultiplier;
+    } cases[] = {
+        {"divisor 2", 1.0f},
+        {"divisor 2^-20", 0x1p-21f},
+        {"divisor 2^127, subnormal quotients", 0x1p126f},
+        {"divisor 2^-126, the smallest normal", 0x1p-127f},
+        {"divisor 2^-128, subnormal, quotients near the largest", 0x1p-129f},
+        {"divisor 0.6", 0.3f},
+        {"divisor 6", 3.0f},
+        {"divisor -1", -0.5f},
+    };
+    std::vector<Vector3f> positions;
+    for (const Vector3f& p : WobblyPoints(45, false))
+        positions.push_back(Vector3f(p.x * 0.1f, p.y * 0.1f, p.z));
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (const auto& c : cases)
+        {
+            const PreparedLine prepared(positions, c.widthMultiplier);
+            int faults = 0;
+            for (size_t i = 1; i < positions.size() && faults < 5; ++i)
+            {
+                const float dx = positions[i - 1].x - positions[i].x, dy = positions[i - 1].y - positions[i].y;
+                const float expected = std::sqrt(dx * dx + dy * dy) / (2.0f * c.widthMultiplier);
+                const bool same = std::memcmp(&expected, &prepared.ratios[i], sizeof(float)) == 0;
+                faults += same ? 0 : 1;
+                EXPECT_TRUE(same) << c.name << ", " << form.name << ", point " << i << ": " << prepared.ratios[i] << " against " << expected;
+            }
+        }
+    }
+}
+
 // The total is the distance at the last point, bit for bit, also where the last block of
 // distances is not whole and the tree of sums of its top lane differs from its last point's.
 TEST(LineBuilder, TheSummedTotalIsTheLastPointsDistanceInEveryLaneWidth)
