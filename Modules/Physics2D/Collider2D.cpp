@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord Collider2D::s_Type;
+uint32_t Collider2D::s_AttachmentGeneration = 1;
 
 namespace
 {
@@ -162,6 +163,7 @@ void Collider2D::UnregisterFromManager()
 
 void Collider2D::CleanupBeforeDestroy()
 {
+    MarkAttachmentsChanged();
     DestroyShapes(kDestroyShapesDeactivate, false);
     if (IsRegistered())
         UnregisterFromManager();
@@ -170,6 +172,7 @@ void Collider2D::CleanupBeforeDestroy()
 
 void Collider2D::OnLoaded(int loadMode)
 {
+    MarkAttachmentsChanged();
     Super::OnLoaded(loadMode);
     if (!IsActiveInHierarchy())
         return;
@@ -200,6 +203,7 @@ void Collider2D::SetEnabled(bool enabled)
 {
     if (GetEnabled() == enabled)
         return;
+    MarkAttachmentsChanged();
     if (!enabled)
     {
         DestroyShapes(kDestroyShapesDisable, true);
@@ -213,6 +217,7 @@ void Collider2D::SetEnabled(bool enabled)
 
 void Collider2D::OnDeactivate(int deactivateOperation)
 {
+    MarkAttachmentsChanged();
     if (m_Scene != nullptr)
     {
         const int32_t id = GetInstanceID();
@@ -282,6 +287,7 @@ float Collider2D::FixtureMassDensity(const b2Fixture& fixture)
 
 void Collider2D::CreateFixtures(b2Body& body, const ColliderShapeList2D& shapes, bool append)
 {
+    MarkAttachmentsChanged();
     float friction = 0;
     float bounciness = 0;
     GetFrictionAndBounciness(friction, bounciness);
@@ -344,6 +350,7 @@ bool Collider2D::CreateShapes(const Rigidbody2D* excluded)
 
 void Collider2D::DestroyShapes(int mode, bool sendCallbacks)
 {
+    MarkAttachmentsChanged();
     PhysicsContacts2D* contacts = m_Scene != nullptr ? m_Scene->contacts.get() : nullptr;
     if (!m_Fixtures.empty())
     {
@@ -645,6 +652,7 @@ void Collider2D::RemoveFixtures(int first, int last, bool resetMass)
     last = std::min(last, count - 1);
     if (first > last)
         return;
+    MarkAttachmentsChanged();
     b2Body* body = m_Fixtures[0]->GetBody();
     if (body->GetWorld()->IsLocked())
         return;

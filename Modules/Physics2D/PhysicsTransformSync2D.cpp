@@ -195,29 +195,6 @@ void PhysicsManager2D::SyncTransformChanges()
     SyncColliderChanges(accesses, masks);
 }
 
-namespace
-{
-// Whether every enabled collider of an active GameObject has its shapes on the body given:
-// then a move of that body by position alone leaves all of them as they are.
-bool EnabledCollidersAllOnBody(GameObject& gameObject, const b2Body& body)
-{
-    if (!gameObject.IsActiveInHierarchy())
-        return false;
-    const TypeRecord* colliderType = Collider2D::GetTypeStatic();
-    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        // The type is read from the GameObject's list, so that the other components' memory
-        // is not touched.
-        if (!TypeRecord::IsDerivedFrom(uint32_t(gameObject.GetComponentTypeIndexAt(i)), colliderType))
-            continue;
-        const Collider2D* collider = static_cast<const Collider2D*>(gameObject.GetComponentAt(i));
-        if (collider->GetEnabled() && (collider->GetFixtures().empty() || collider->GetFixtures()[0]->GetBody() != &body))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks)
 {
     if (m_RigidbodyTransformChangeSystemHandle_T == -1)
@@ -246,7 +223,6 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
         b2Body* body = rigidbody->GetBody();
         if (body == nullptr)
             continue;
-        GameObject* gameObject = rigidbody->GetGameObject();
         const bool positionChanged = (masks[i] & positionBit) != 0;
         const bool rotationChanged = (masks[i] & rotationBit) != 0;
         const bool animated = (masks[i] & animationBit) != 0 && body->GetType() != b2_staticBody;
@@ -298,10 +274,9 @@ void PhysicsManager2D::SyncBodyChanges(const dynamic_array<TransformAccess>& acc
             if (!animated && rotationChanged)
                 rigidbody->RestoreMoveRotation();
         }
-        // The colliders' pass is spared a second visit to a GameObject whose colliders all
-        // follow this position-only move: nothing later in this pass changes what decides it,
-        // and its memory is at hand now.
-        if ((masks[i] & colliderBit) != 0 && rigidbody->m_PositionOnlySync == m_TransformSyncCount && EnabledCollidersAllOnBody(*gameObject, *body))
+        // The colliders' pass is spared a visit to a GameObject whose colliders all follow
+        // this position-only move: nothing later in this pass changes what decides it.
+        if ((masks[i] & colliderBit) != 0 && rigidbody->m_PositionOnlySync == m_TransformSyncCount && rigidbody->CollidersAllOnBody(Collider2D::GetAttachmentGeneration()))
             masks[i] &= ~colliderBit;
     }
 }

@@ -838,4 +838,106 @@ TEST_F(PhysicsTransformSync2DTest, ASleepingBodyMovedThroughItsTransformWakes)
         EXPECT_TRUE(body->GetBody()->IsAwake());
     }
 }
+// Whether a body's colliders all follow it is kept between syncs: every change of a collider
+// on its GameObject that can turn the answer has to be heard. Each case starts from an answer
+// already given and turns it; an edge collider without points is an enabled collider with no
+// shapes, so it keeps the answer false while it is enabled on the body's GameObject.
+TEST_F(PhysicsTransformSync2DTest, WhetherABodysCollidersAllFollowItIsAskedAgainAfterEveryChangeThatTurnsIt)
+{
+    enum Change
+    {
+        kAddEmpty,
+        kAddEmptyOnChild,
+        kEnableEmpty,
+        kDisableEmpty,
+        kDestroyEmpty,
+        kGiveEmptyPoints,
+        kDeactivate,
+    };
+    struct Case
+    {
+        const char* name;
+        bool startWithEmpty;
+        bool emptyStartsDisabled;
+        Change change;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {
+        {"a collider without shapes added", false, false, kAddEmpty, true, false},
+        {"a collider without shapes added on a child", false, false, kAddEmptyOnChild, true, true},
+        {"a collider without shapes enabled", true, true, kEnableEmpty, true, false},
+        {"a collider without shapes disabled", true, false, kDisableEmpty, false, true},
+        {"a collider without shapes destroyed", true, false, kDestroyEmpty, false, true},
+        {"a collider without shapes given its points", true, false, kGiveEmptyPoints, false, true},
+        {"the GameObject deactivated", false, false, kDeactivate, true, false},
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 10;
+        Rigidbody2D* body = MakeBody("Body", Vector3f(x, 0, 0), nullptr, kRigidbodyKinematic);
+        GameObject* gameObject = body->GetGameObject();
+        AddCollider<BoxCollider2D>(gameObject);
+        auto addEmpty = [&](GameObject* holder, bool disabled) {
+            EdgeCollider2D* edge = Add<EdgeCollider2D>(holder);
+            edge->ResetToDefaults();
+            edge->m_Points.clear();
+            edge->SetEnabledInternal(!disabled);
+            edge->OnLoaded(holder->IsActiveInHierarchy() ? kDidLoadFromActivation : kDefaultAwakeFromLoad);
+            return edge;
+        };
+        EdgeCollider2D* empty = c.startWithEmpty ? addEmpty(gameObject, c.emptyStartsDisabled) : nullptr;
+        if (empty != nullptr)
+        {
+            ASSERT_TRUE(empty->GetFixtures().empty());
+        }
+        // The answer is first given by a sync of a move by position alone, as the benchmark's
+        // moves are.
+        TransformOf(gameObject)->SetPosition(Vector3f(x, 1, 0));
+        Manager().SyncTransformChanges();
+        ASSERT_EQ(body->CollidersAllOnBody(Collider2D::GetAttachmentGeneration()), c.before);
+
+        switch (c.change)
+        {
+            case kAddEmpty:
+                addEmpty(gameObject, false);
+                break;
+            case kAddEmptyOnChild:
+            {
+                GameObject* child = MakeGameObject("Child", TransformOf(gameObject));
+                child->Activate();
+                addEmpty(child, false);
+                break;
+            }
+            case kEnableEmpty:
+                empty->SetEnabled(true);
+                break;
+            case kDisableEmpty:
+                empty->SetEnabled(false);
+                break;
+            case kDestroyEmpty:
+                DestroyObjectImmediate(empty);
+                break;
+            case kGiveEmptyPoints:
+            {
+                const Vector2f points[2] = {Vector2f(-1, 0), Vector2f(1, 0)};
+                ASSERT_TRUE(empty->SetPoints(points, 2));
+                break;
+            }
+            case kDeactivate:
+                gameObject->Deactivate(kDefaultDeactivate);
+                break;
+        }
+        EXPECT_EQ(body->CollidersAllOnBody(Collider2D::GetAttachmentGeneration()), c.after);
+        if (gameObject->IsActiveInHierarchy())
+        {
+            TransformOf(gameObject)->SetPosition(Vector3f(x, 2, 0));
+            Manager().SyncTransformChanges();
+            EXPECT_EQ(body->CollidersAllOnBody(Collider2D::GetAttachmentGeneration()), c.after);
+            EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 2.0f);
+        }
+    }
+}
 } // namespace

@@ -170,6 +170,7 @@ void Rigidbody2D::ResetToDefaults()
 void Rigidbody2D::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    Collider2D::MarkAttachmentsChanged();
     // A body that lives on while its component moves to another game object is registered
     // with the new node, as its creation registers a new body.
     if (m_Body != nullptr)
@@ -294,6 +295,7 @@ void Rigidbody2D::CreateBody()
     m_Interpolation.current = pose;
 
     m_Body = m_Scene->GetWorld()->CreateBody(&definition);
+    Collider2D::MarkAttachmentsChanged();
     NoteIfKinematic(m_Scene, m_Body);
     RecomputeMassData();
     ResetInterpolationPoses();
@@ -306,6 +308,7 @@ void Rigidbody2D::DestroyBody(int deactivateOperation)
 {
     if (m_Body == nullptr)
         return;
+    Collider2D::MarkAttachmentsChanged();
     if (deactivateOperation != kWillDestroyGameObjectDeactivate)
         UpdateChildParentRigidbodies(this);
     if (m_Body->GetFixtureList() != nullptr)
@@ -513,6 +516,25 @@ void Rigidbody2D::RefreshColliders()
             refresh(*collider);
     }
     WakeBody2D(*m_Body);
+}
+
+bool Rigidbody2D::FindCollidersAllOnBody(uint32_t colliderGeneration)
+{
+    GameObject& gameObject = *GetGameObject();
+    bool all = m_Body != nullptr && gameObject.IsActiveInHierarchy();
+    const TypeRecord* colliderType = Collider2D::GetTypeStatic();
+    for (size_t i = 0; all && i < gameObject.GetComponentCount(); ++i)
+    {
+        // The type is read from the GameObject's list, so that the other components' memory
+        // is not touched.
+        if (!TypeRecord::IsDerivedFrom(uint32_t(gameObject.GetComponentTypeIndexAt(i)), colliderType))
+            continue;
+        const Collider2D* collider = static_cast<const Collider2D*>(gameObject.GetComponentAt(i));
+        all = !collider->GetEnabled() || (!collider->GetFixtures().empty() && collider->GetFixtures()[0]->GetBody() == m_Body);
+    }
+    m_CollidersAllOnBodyGeneration = colliderGeneration;
+    m_CollidersAllOnBody = all;
+    return all;
 }
 
 void Rigidbody2D::WakeUp()

@@ -148,6 +148,17 @@ public:
     // A component removed from the GameObject: when it was the attached effector, the
     // first effector still on the GameObject takes its place.
     void OnComponentRemoved(Nuvro::Component& component);
+    // Counts the changes that can alter whether a collider is enabled, has shapes, or which
+    // body they lie on: its fixtures made or destroyed, its enabling, loading, deactivation
+    // and destruction, and a Rigidbody2D's loading and its body made or destroyed. An answer
+    // drawn from the colliders holds while the count stays the same; it is never 0, which
+    // stands for no answer.
+    static uint32_t GetAttachmentGeneration() { return s_AttachmentGeneration; }
+    static void MarkAttachmentsChanged()
+    {
+        if (++s_AttachmentGeneration == 0)
+            s_AttachmentGeneration = 1;
+    }
 
     float m_Density = 1.0f;
     PPtr<PhysicsMaterial2D> m_Material;
@@ -167,6 +178,7 @@ private:
     void CreateFixtures(b2Body& body, const ColliderShapeList2D& shapes, bool append);
     void ResetBodyMass(b2Body& body) const;
 
+    static uint32_t s_AttachmentGeneration;
     dynamic_array<b2Fixture*> m_Fixtures;
     Matrix4x4f m_ShapeMatrix{Matrix4x4f::IdentityTag{}};
     Vector3f m_BodyScale{0, 0, 0};

@@ -143,6 +143,14 @@ public:
         return m_Constraints != 0 || bodyFixedRotation || m_ConstraintJoints[0] != nullptr || m_ConstraintJoints[1] != nullptr;
     }
     void UpdateParentRigidbody(const Rigidbody2D* excluded);
+    // Whether the GameObject is active and every enabled collider on it has its shapes on
+    // this body: then a move of the body by position alone leaves all of them as they are.
+    // False without a body. The answer is kept while the colliders' count of changes, given
+    // as Collider2D::GetAttachmentGeneration(), stays the same.
+    bool CollidersAllOnBody(uint32_t colliderGeneration)
+    {
+        return m_CollidersAllOnBodyGeneration == colliderGeneration ? m_CollidersAllOnBody : FindCollidersAllOnBody(colliderGeneration);
+    }
     int GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const;
     void ResetInterpolationPoses();
     // Ends a MoveRotation override: the saved angular velocity and the drag come back.
@@ -176,12 +184,18 @@ public:
     // The transform sync that last found only this body's position changed: its colliders'
     // shapes, held in the body's frame, cannot have changed in that sync.
     uint32_t m_PositionOnlySync = 0;
+    // The collider count (Collider2D::GetAttachmentGeneration) at which CollidersAllOnBody
+    // was last answered, and that answer: kept so that a moved body's sync does not walk its
+    // GameObject's components while no collider has changed.
+    uint32_t m_CollidersAllOnBodyGeneration = 0;
+    bool m_CollidersAllOnBody = false;
 
 private:
     template<typename Fields>
     void TransferOldForms(Fields& fields);
     void ApplyProperties(int loadMode);
     void UpdateChildParentRigidbodies(const Rigidbody2D* excluded);
+    bool FindCollidersAllOnBody(uint32_t colliderGeneration);
 
     b2Body* m_Body = nullptr;
     PhysicsScene2DData* m_Scene = nullptr;
