@@ -97,7 +97,7 @@ int32_t QuadTreeNodeRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNod
     if (usage != 0)
     {
         node.data.flags = (node.data.flags & ~(3u << kRendererReflectionProbeShift)) | (usage << kRendererReflectionProbeShift);
-        FillRenderNodeProbes(m_ProbeAnchor, nullptr, -1, context.lightProbes, context.scratch, node);
+        FillRenderNodeProbes(m_ProbeAnchor, nullptr, -1, context.lightProbes, context.ExtrasScratch(), node);
     }
     data->vertexFormat = m_TerrainRenderer->GetVertexFormat();
     data->vertexBuffer = m_Patch->vertexBuffer;

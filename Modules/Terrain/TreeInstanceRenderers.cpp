@@ -115,7 +115,7 @@ int32_t TreeIntermediateRenderer::AddTreeRenderNode(RenderNode* nodes, const Ren
     {
         node.data.flags = (node.data.flags & ~kRendererProbeBits) | (m_RendererData.flags & kRendererProbeBits);
         int32_t cachedTetrahedron = -1;
-        FillRenderNodeProbes(0, &cachedTetrahedron, int16_t(-1), context.lightProbes, context.scratch, node);
+        FillRenderNodeProbes(0, &cachedTetrahedron, int16_t(-1), context.lightProbes, context.ExtrasScratch(), node);
     }
     return index;
 }

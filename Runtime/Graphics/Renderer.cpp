@@ -195,7 +195,7 @@ void Renderer::FillRenderNodeMaterialsAndProbes(const RenderNodePrepareContext& 
     const int32_t volume = GetLightProbeProxyVolumeIndex(GetLightProbeUsage(), gameObject != nullptr ? gameObject->GetInstanceID() : 0,
                                                          m_LightProbeVolumeOverride.GetInstanceID());
     FillRenderNodeProbes(m_ProbeAnchor.GetInstanceID(), &m_LightProbeTetrahedronHint, volume >= -1 && volume <= INT16_MAX ? int16_t(volume) : int16_t(-1),
-                         context.lightProbes, context.scratch, node);
+                         context.lightProbes, context.ExtrasScratch(), node);
 }
 
 bool Renderer::SetMaterialID(int32_t instanceID, uint32_t index)

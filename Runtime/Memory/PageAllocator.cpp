@@ -56,6 +56,14 @@ void PagedScratchBuffer::Initialize(PageAllocator& allocator)
     m_Capacity = m_Page != nullptr ? kDefaultPageSize : 0;
 }
 
+void PagedScratchBuffer::InitializeWithoutPage(PageAllocator& allocator)
+{
+    m_Allocator = &allocator;
+    m_Used = 0;
+    m_Page = nullptr;
+    m_Capacity = 0;
+}
+
 void PagedScratchBuffer::NewPage(uint32_t size)
 {
     m_Used = 0;

@@ -51,6 +51,9 @@ public:
     explicit PagedScratchBuffer(PageAllocator& allocator) { Initialize(allocator); }
 
     void Initialize(PageAllocator& allocator);
+    // As Initialize, but the first page is taken by the first Reserve, so a buffer that
+    // may stay unused costs no page.
+    void InitializeWithoutPage(PageAllocator& allocator);
     void NewPage(uint32_t size);
     // Room for `size` bytes (rounded up to 8); null when no page could be had. Inline
     // while the piece fits the current page, which is nearly always.

@@ -162,6 +162,37 @@ TEST(PagedScratchBuffer, AppendsRoundedPiecesAndStartsNewPages)
     EXPECT_EQ(memcmp(page, text, 3), 0);
 }
 
+TEST(PagedScratchBuffer, WithoutAPageTakesNoneUntilTheFirstPiece)
+{
+    struct Case
+    {
+        uint32_t piece;
+        uint32_t capacity;
+        uint32_t used;
+    };
+    const Case cases[] = {
+        {1, 32768, 8},
+        {32768, 32768, 32768},
+        {40000, 40000, 40000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.piece);
+        PageAllocator allocator;
+        allocator.Initialize("ScriptableRenderContext", kMemDefault);
+        PagedScratchBuffer buffer;
+        buffer.InitializeWithoutPage(allocator);
+        EXPECT_EQ(buffer.GetCurrentPage(), nullptr);
+        EXPECT_EQ(allocator.GetPageCount(), 0u);
+        void* piece = buffer.Reserve(c.piece);
+        EXPECT_NE(piece, nullptr);
+        EXPECT_EQ(piece, buffer.GetCurrentPage());
+        EXPECT_EQ(buffer.GetCapacity(), c.capacity);
+        EXPECT_EQ(buffer.GetUsed(), c.used);
+        EXPECT_EQ(allocator.GetPageCount(), 1u);
+    }
+}
+
 TEST(SlotPool, ReusesFreedSlotsLastInFirstOut)
 {
     SlotPool pool;

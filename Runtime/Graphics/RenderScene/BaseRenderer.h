@@ -21,8 +21,9 @@ class LightProbeContext;
 class SharedMaterialData;
 
 // Handed to AddAsRenderNode: the LOD fade value, the index of the node to fill, the job's
-// scratch buffer, the scene's light probes (null for none) and whether the fill runs on
-// the main thread (a job fills materials without building them).
+// scratch buffer, the scene's light probes (null for none), whether the fill runs on the
+// main thread (a job fills materials without building them) and the job's buffer for the
+// nodes' extras (null: they go to scratch).
 struct RenderNodePrepareContext
 {
     float lodFade = 0.0f;
@@ -30,6 +31,12 @@ struct RenderNodePrepareContext
     PagedScratchBuffer* scratch = nullptr;
     const LightProbeContext* lightProbes = nullptr;
     bool mainThread = true;
+    // The extras lie apart from the material entries in scratch, so that the list walk,
+    // which reads the entries and never the extras, finds neighbouring nodes' entries on
+    // as few lines as without them.
+    PagedScratchBuffer* extrasScratch = nullptr;
+
+    PagedScratchBuffer* ExtrasScratch() const { return extrasScratch != nullptr ? extrasScratch : scratch; }
 };
 
 // One renderer of a run that a render node job fills with one call, its LOD fade, and
@@ -152,7 +159,8 @@ public:
     // starts and receives where it ended, for the next frame. A tracked probe anchor
     // decides the bounds (and, when it carries a cube probe, the probe) the node selects
     // reflection probes with, and the position light probes are sampled at.
-    // The probe box and light probe sample go to the node's extras, reserved in scratch.
+    // The probe box and light probe sample go to the node's extras, reserved in scratch
+    // (the prepare context's ExtrasScratch).
     static void FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
                                      PagedScratchBuffer* scratch, RenderNode& node);
     // The node's extras, reserved in scratch with every field its default the first time;

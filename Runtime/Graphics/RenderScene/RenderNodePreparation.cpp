@@ -409,6 +409,7 @@ RenderNodePrepareContext MakeRenderNodePrepareContext(RenderNodeJobContext& cont
     prepare.lodFade = context.preparation != nullptr ? LodFadeOf(context, node) : 0.0f;
     prepare.nodeIndex = context.nextNodeIndex;
     prepare.scratch = &context.scratch;
+    prepare.extrasScratch = &context.extrasScratch;
     prepare.lightProbes = context.preparation != nullptr ? context.preparation->probes : nullptr;
     prepare.mainThread = mainThread;
     return prepare;
@@ -447,6 +448,7 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     const uint32_t end = context.endPosition;
     RenderNodePrepareContext prepare;
     prepare.scratch = &context.scratch;
+    prepare.extrasScratch = &context.extrasScratch;
     prepare.lightProbes = context.preparation->probes;
     prepare.mainThread = false;
     uint32_t position = context.readPosition;
@@ -516,6 +518,7 @@ void RenderNodeDefaultMainThreadStep(RenderNodeJobContext& context)
         prepare.lodFade = LodFadeOf(context, *node);
         prepare.nodeIndex = context.nextNodeIndex;
         prepare.scratch = &context.scratch;
+        prepare.extrasScratch = &context.extrasScratch;
         prepare.lightProbes = context.preparation->probes;
         const int32_t filled = renderer->AddAsRenderNode(context.nodes, prepare);
         if (filled != -1)
@@ -583,6 +586,7 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
         context.readPosition = 0;
         // Its first page comes with it.
         context.scratch.Initialize(queue.pageAllocator);
+        context.extrasScratch.InitializeWithoutPage(queue.pageAllocator);
         context.preparation = preparation;
     }
     preparation->reservedCount = static_cast<uint32_t>(reserve);

@@ -94,6 +94,9 @@ struct RenderNodeJobContext
     uint32_t listIndex = 0;
     uint32_t readPosition = 0;
     PagedScratchBuffer scratch;
+    // The extras of the job's nodes, in node order; it takes pages only for a job whose
+    // renderers fill extras.
+    PagedScratchBuffer extrasScratch;
     const int32_t* indices = nullptr;
     uint32_t endPosition = 0;
     uint32_t extra = 0;

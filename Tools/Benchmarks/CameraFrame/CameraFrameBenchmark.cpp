@@ -171,7 +171,7 @@ public:
     {
         const int32_t index = NodeTestRenderer::AddAsRenderNode(nodes, context);
         if (index >= 0)
-            FillRenderNodeProbes(0, &m_Tetrahedron, -1, context.lightProbes, context.scratch, nodes[index]);
+            FillRenderNodeProbes(0, &m_Tetrahedron, -1, context.lightProbes, context.ExtrasScratch(), nodes[index]);
         return index;
     }
 

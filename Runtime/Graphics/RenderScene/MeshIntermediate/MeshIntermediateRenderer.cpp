@@ -90,7 +90,7 @@ int32_t MeshIntermediateRenderer::AddAsRenderNode(RenderNode* nodes, const Rende
         node.data.flags = (node.data.flags & ~kRendererProbeBits) | (m_RendererData.flags & kRendererProbeBits);
         const int32_t volume = GetLightProbeProxyVolumeIndexOnGameObject(m_LightProbeVolumeOverride);
         int32_t cachedTetrahedron = -1;
-        FillRenderNodeProbes(0, &cachedTetrahedron, volume >= -1 && volume <= INT16_MAX ? int16_t(volume) : int16_t(-1), context.lightProbes, context.scratch, node);
+        FillRenderNodeProbes(0, &cachedTetrahedron, volume >= -1 && volume <= INT16_MAX ? int16_t(volume) : int16_t(-1), context.lightProbes, context.ExtrasScratch(), node);
     }
     node.meshKey = mesh->GetMeshID();
     MeshRenderingData* data = static_cast<MeshRenderingData*>(context.scratch->Reserve(sizeof(MeshRenderingData)));
