@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,86 @@ TEST_P(RenderNodeQueueTest, EveryVisibleRendererGetsOneNodeFromJobsOrTheMainThre
     m_Queue.Cleanup(true);
     EXPECT_EQ(0u, m_Queue.pageAllocator.GetPageCount());
     EXPECT_EQ(0u, m_Queue.GetNodeCount());
+}
+
+namespace
+{
+// Puts its instance ID into the reflection probe box of the node's extras, reserved where
+// a renderer that fills probes reserves them.
+class ExtrasTestRenderer : public NodeTestRenderer
+{
+public:
+    using NodeTestRenderer::NodeTestRenderer;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        const int32_t index = NodeTestRenderer::AddAsRenderNode(nodes, context);
+        if (index < 0)
+            return index;
+        RenderNodeExtras* extras = AddRenderNodeExtras(context.ExtrasScratch(), nodes[index]);
+        if (extras != nullptr)
+            extras->reflectionProbeData[0] = static_cast<float>(id);
+        return index;
+    }
+};
+} // namespace
+
+TEST_P(RenderNodeQueueTest, NodeExtrasLastUntilTheCleanUpAndAJobWithoutThemTakesNoPageForThem)
+{
+    struct Case
+    {
+        const char* name;
+        int plain;
+        int withExtras;
+    };
+    const Case cases[] = {
+        {"none with extras", 700, 0},
+        {"all with extras", 0, 700},
+        {"every other with extras", 350, 350},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Renderers.clear();
+        m_Nodes.clear();
+        m_Visible.clear();
+        for (int i = 0; i < c.plain + c.withExtras; ++i)
+        {
+            if (i % 2 == 1 ? i / 2 < c.withExtras : i / 2 >= c.plain)
+                m_Renderers.push_back(std::make_unique<ExtrasTestRenderer>(kJobFilledType));
+            else
+                m_Renderers.push_back(std::make_unique<NodeTestRenderer>(kJobFilledType));
+            m_Renderers.back()->id = static_cast<int32_t>(m_Renderers.size());
+            SceneNode node;
+            node.renderer = m_Renderers.back().get();
+            m_Nodes.push_back(node);
+            m_Visible.push_back(static_cast<int32_t>(m_Nodes.size() - 1));
+        }
+        RenderNodePreparation* preparation = Begin();
+        const uint32_t contexts = static_cast<uint32_t>(std::max(GetRenderNodeJobCount(preparation), 1));
+        EXPECT_FALSE(PrepareRenderNodeQueueEnd(preparation, nullptr, 0));
+        ASSERT_EQ(700u, m_Queue.GetNodeCount());
+
+        int withExtras = 0;
+        for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = m_Queue.nodes[i];
+            const bool fillsExtras = typeid(*m_Renderers[static_cast<size_t>(node.instanceID - 1)]) == typeid(ExtrasTestRenderer);
+            ASSERT_EQ(fillsExtras, node.extras != nullptr) << node.instanceID;
+            if (node.extras == nullptr)
+                continue;
+            ++withExtras;
+            EXPECT_EQ(static_cast<float>(node.instanceID), node.extras->reflectionProbeData[0]) << node.instanceID;
+        }
+        EXPECT_EQ(c.withExtras, withExtras);
+        // Material entries need no page of their own here: each job's scratch keeps the one it
+        // starts with, and its extras take pages only when it fills some.
+        if (c.withExtras == 0)
+            EXPECT_EQ(contexts, m_Queue.pageAllocator.GetPageCount());
+        else
+            EXPECT_GT(m_Queue.pageAllocator.GetPageCount(), contexts);
+        m_Queue.Cleanup(true);
+        EXPECT_EQ(0u, m_Queue.pageAllocator.GetPageCount());
+    }
 }
 
 TEST_P(RenderNodeQueueTest, RefusedAndPendingRemovalEntriesProduceNoNode)
