@@ -236,6 +236,18 @@ b2Body* Collider2D::FindBodyAndMatrix(const Rigidbody2D* excluded, Matrix4x4f& c
     if (transform == nullptr)
         return nullptr;
     Rigidbody2D* own = GetGameObject()->QueryComponent<Rigidbody2D>();
+    // The nearest Rigidbody2D that is active without a body yet is told, so that its body,
+    // once made, takes this collider from the body chosen now.
+    bool waitingNoted = false;
+    auto noteIfWaiting = [&](Rigidbody2D* rigidbody) {
+        if (!waitingNoted && rigidbody != nullptr && rigidbody != excluded && rigidbody->GetBody() == nullptr &&
+            rigidbody->GetGameObject()->IsActiveInHierarchy())
+        {
+            rigidbody->m_CollidersAwaitBody = true;
+            waitingNoted = true;
+        }
+    };
+    noteIfWaiting(own);
     if (IsUsableBody(own, excluded))
     {
         if (Is<CompositeCollider2D>())
@@ -252,6 +264,7 @@ b2Body* Collider2D::FindBodyAndMatrix(const Rigidbody2D* excluded, Matrix4x4f& c
     for (Transform* ancestor = transform->GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
     {
         Rigidbody2D* rigidbody = ancestor->GetGameObject()->QueryComponent<Rigidbody2D>();
+        noteIfWaiting(rigidbody);
         if (!IsUsableBody(rigidbody, excluded))
             continue;
         Matrix4x4f bodyMatrix = RotationZMatrix(BodyAngleOfRotation(ancestor->GetRotation()));

@@ -182,39 +182,44 @@ void Rigidbody2D::OnLoaded(int loadMode)
         CreateBody();
     if ((loadMode & (1 | 2 | 4)) == 0 && m_Body != nullptr)
         ApplyProperties(loadMode);
-    if ((loadMode & 4) != 0 && IsActive(*this))
-    {
-        // The enabled colliders of this GameObject and its active children move onto the
-        // new body.
-        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
-        dynamic_array<Transform*> pending(kMemTempAlloc);
-        pending.push_back(TransformOf(*this));
-        while (!pending.empty())
-        {
-            Transform* transform = pending.back();
-            pending.pop_back();
-            GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
-            if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
-                continue;
-            for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-            {
-                Nuvro::Component* component = gameObject->GetComponentAt(i);
-                if (component->Is<Collider2D>() && component->GetEnabled())
-                    colliders.push_back(static_cast<Collider2D*>(component));
-            }
-            for (Transform* child : transform->GetChildrenInternal())
-                pending.push_back(child);
-        }
-        for (Collider2D* collider : colliders)
-            collider->AttachToRigidbody(*this);
-        UpdateChildParentRigidbodies(nullptr);
-    }
+    // A new component takes the colliders below it; an activation's body takes those that
+    // woke before it and made their shapes elsewhere.
+    if (IsActive(*this) && ((loadMode & 4) != 0 || (m_CollidersAwaitBody && m_Body != nullptr)))
+        AttachCollidersBelow();
     if (loadMode == 0 || (loadMode & (4 | 16)) != 0)
     {
         SetMaterial(m_Material);
         RefreshColliders();
         UpdateParentRigidbody(nullptr);
     }
+}
+
+void Rigidbody2D::AttachCollidersBelow()
+{
+    m_CollidersAwaitBody = false;
+    // The enabled colliders of this GameObject and its active children move onto this body.
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    dynamic_array<Transform*> pending(kMemTempAlloc);
+    pending.push_back(TransformOf(*this));
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Nuvro::Component* component = gameObject->GetComponentAt(i);
+            if (component->Is<Collider2D>() && component->GetEnabled())
+                colliders.push_back(static_cast<Collider2D*>(component));
+        }
+        for (Transform* child : transform->GetChildrenInternal())
+            pending.push_back(child);
+    }
+    for (Collider2D* collider : colliders)
+        collider->AttachToRigidbody(*this);
+    UpdateChildParentRigidbodies(nullptr);
 }
 
 void Rigidbody2D::ApplyProperties(int loadMode)

@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
 
 namespace
 {
@@ -269,5 +270,78 @@ TEST_F(Rigidbody2DTest, OldStoredFormsBecomeBodyTypeAndConstraints)
     ASSERT_TRUE(ReadObjectChecked(*body, tree, bytes));
     EXPECT_EQ(body->m_BodyType, kRigidbodyKinematic);
     EXPECT_EQ(body->m_Constraints & kFreezeRotation, kFreezeRotation);
+}
+} // namespace
+namespace
+{
+// The order in which an activation wakes classes comes from the integration group table,
+// which these tests fill and empty again.
+class Rigidbody2DActivationOrderTest : public Physics2DTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DTest::SetUp();
+        CreateIntegrationGroupTable();
+        RegisterIntegrationGroups();
+    }
+    void TearDown() override
+    {
+        DestroyIntegrationGroupTable();
+        Physics2DTest::TearDown();
+    }
+};
+
+// Colliders have the group after the bodies'; a Rigidbody2D moved behind them wakes last.
+TEST_F(Rigidbody2DActivationOrderTest, CollidersEndOnTheirOwnBodyWhicheverWakesFirst)
+{
+    struct Case
+    {
+        const char* name;
+        bool bodyFirst;
+        bool colliderOnChild;
+    };
+    const Case cases[] = {
+        {"body first, one object", true, false},
+        {"body first, collider on a child", true, true},
+        {"colliders first, one object", false, false},
+        {"colliders first, collider on a child", false, true},
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetClassIntegrationGroup(Rigidbody2D::GetTypeStatic(), c.bodyFirst ? 11 : 14, 0);
+        x += 10;
+        GameObject* root = MakeGameObject("Body");
+        TransformOf(root)->SetPosition(Vector3f(x, 0, 0));
+        Rigidbody2D* body = Add<Rigidbody2D>(root);
+        body->ResetToDefaults();
+        body->m_BodyType = kRigidbodyKinematic;
+        GameObject* holder = root;
+        if (c.colliderOnChild)
+        {
+            holder = MakeGameObject("Child", TransformOf(root));
+            TransformOf(holder)->SetLocalPosition(Vector3f(1, 2, 0));
+            holder->Activate();
+        }
+        BoxCollider2D* box = AddCollider<BoxCollider2D>(holder);
+        const float centreX = x + (c.colliderOnChild ? 1.0f : 0.0f);
+        const float centreY = c.colliderOnChild ? 2.0f : 0.0f;
+        for (const char* step : {"first activation", "activated again"})
+        {
+            SCOPED_TRACE(step);
+            if (root->IsActiveInHierarchy())
+                root->Deactivate(kDefaultDeactivate);
+            root->Activate();
+            ASSERT_NE(body->GetBody(), nullptr);
+            ASSERT_EQ(box->GetFixtures().size(), 1u);
+            EXPECT_EQ(box->GetFixtures()[0]->GetBody(), body->GetBody());
+            const b2AABB bounds = box->GetFixtures()[0]->GetAABB(0);
+            EXPECT_NEAR((bounds.lowerBound.x + bounds.upperBound.x) / 2, centreX, 1e-4f);
+            EXPECT_NEAR((bounds.lowerBound.y + bounds.upperBound.y) / 2, centreY, 1e-4f);
+            EXPECT_EQ(DefaultScene().GetGroundBody()->GetFixtureList(), nullptr);
+        }
+    }
 }
 } // namespace

@@ -189,12 +189,17 @@ public:
     // GameObject's components while no collider has changed.
     uint32_t m_CollidersAllOnBodyGeneration = 0;
     bool m_CollidersAllOnBody = false;
+    // Set by a collider that made its shapes while this Rigidbody2D, the nearest above it,
+    // was active without a body (it woke before the body on an activation): the body's
+    // load moves such colliders onto it once it exists.
+    bool m_CollidersAwaitBody = false;
 
 private:
     template<typename Fields>
     void TransferOldForms(Fields& fields);
     void ApplyProperties(int loadMode);
     void UpdateChildParentRigidbodies(const Rigidbody2D* excluded);
+    void AttachCollidersBelow();
     bool FindCollidersAllOnBody(uint32_t colliderGeneration);
 
     b2Body* m_Body = nullptr;
