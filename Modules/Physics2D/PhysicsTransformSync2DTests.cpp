@@ -36,6 +36,16 @@ protected:
                 return s;
         return -1;
     }
+
+    // A weightless body at the origin with a box and the constraints given.
+    Rigidbody2D* MakeConstrainedBox(int32_t constraints)
+    {
+        Rigidbody2D* body = MakeBody("Body");
+        body->SetGravityScale(0);
+        AddCollider<BoxCollider2D>(body->GetGameObject());
+        body->SetConstraints(constraints);
+        return body;
+    }
 };
 
 TEST_F(PhysicsTransformSync2DTest, TransformMovesReachTheBodyAtTheNextStepKeepingItsVelocity)
@@ -722,10 +732,7 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodyRebuildsItsConstraintsWhereItNowIs)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Rigidbody2D* body = MakeBody("Body");
-        body->SetGravityScale(0);
-        AddCollider<BoxCollider2D>(body->GetGameObject());
-        body->SetConstraints(c.constraints);
+        Rigidbody2D* body = MakeConstrainedBox(c.constraints);
         if (c.fixedRotationSetOnBody)
             body->GetBody()->SetFixedRotation(true);
         Manager().SyncTransformChanges();
@@ -771,10 +778,7 @@ TEST_F(PhysicsTransformSync2DTest, ConstraintsStoredWhileTheWorldSteppedApplyAtT
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Rigidbody2D* body = MakeBody("Body");
-        body->SetGravityScale(0);
-        AddCollider<BoxCollider2D>(body->GetGameObject());
-        body->SetConstraints(c.applied);
+        Rigidbody2D* body = MakeConstrainedBox(c.applied);
         Manager().SyncTransformChanges();
         // What SetConstraints leaves when the world is locked: the value, not its joints.
         body->m_Constraints = c.stored;
