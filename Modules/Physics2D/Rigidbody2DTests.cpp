@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -300,12 +301,15 @@ TEST_F(Rigidbody2DActivationOrderTest, CollidersEndOnTheirOwnBodyWhicheverWakesF
         const char* name;
         bool bodyFirst;
         bool colliderOnChild;
+        bool feedsComposite;
     };
     const Case cases[] = {
-        {"body first, one object", true, false},
-        {"body first, collider on a child", true, true},
-        {"colliders first, one object", false, false},
-        {"colliders first, collider on a child", false, true},
+        {"body first, one object", true, false, false},
+        {"body first, collider on a child", true, true, false},
+        {"body first, a child's box feeding the body's composite", true, true, true},
+        {"colliders first, one object", false, false, false},
+        {"colliders first, collider on a child", false, true, false},
+        {"colliders first, a child's box feeding the body's composite", false, true, true},
     };
     float x = 0;
     for (const Case& c : cases)
@@ -325,7 +329,14 @@ TEST_F(Rigidbody2DActivationOrderTest, CollidersEndOnTheirOwnBodyWhicheverWakesF
             TransformOf(holder)->SetLocalPosition(Vector3f(1, 2, 0));
             holder->Activate();
         }
-        BoxCollider2D* box = AddCollider<BoxCollider2D>(holder);
+        // The collider whose fixtures are checked: the box, or the composite it feeds.
+        Collider2D* shapes = c.feedsComposite ? static_cast<Collider2D*>(AddCollider<CompositeCollider2D>(root)) : nullptr;
+        BoxCollider2D* box = Add<BoxCollider2D>(holder);
+        box->ResetToDefaults();
+        box->m_UsedByComposite = c.feedsComposite;
+        box->OnLoaded(kDefaultAwakeFromLoad);
+        if (shapes == nullptr)
+            shapes = box;
         const float centreX = x + (c.colliderOnChild ? 1.0f : 0.0f);
         const float centreY = c.colliderOnChild ? 2.0f : 0.0f;
         for (const char* step : {"first activation", "activated again"})
@@ -335,9 +346,13 @@ TEST_F(Rigidbody2DActivationOrderTest, CollidersEndOnTheirOwnBodyWhicheverWakesF
                 root->Deactivate(kDefaultDeactivate);
             root->Activate();
             ASSERT_NE(body->GetBody(), nullptr);
-            ASSERT_EQ(box->GetFixtures().size(), 1u);
-            EXPECT_EQ(box->GetFixtures()[0]->GetBody(), body->GetBody());
-            const b2AABB bounds = box->GetFixtures()[0]->GetAABB(0);
+            ASSERT_FALSE(shapes->GetFixtures().empty());
+            b2AABB bounds = shapes->GetFixtures()[0]->GetAABB(0);
+            for (const b2Fixture* fixture : shapes->GetFixtures())
+            {
+                EXPECT_EQ(fixture->GetBody(), body->GetBody());
+                bounds.Combine(fixture->GetAABB(0));
+            }
             EXPECT_NEAR((bounds.lowerBound.x + bounds.upperBound.x) / 2, centreX, 1e-4f);
             EXPECT_NEAR((bounds.lowerBound.y + bounds.upperBound.y) / 2, centreY, 1e-4f);
             EXPECT_EQ(DefaultScene().GetGroundBody()->GetFixtureList(), nullptr);
