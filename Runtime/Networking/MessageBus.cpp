@@ -6,9 +6,12 @@ namespace NNET
 {
 namespace
 {
+// A buffer's header and payload, rounded up so that every element of a block starts on the
+// header's alignment, whatever packet size the library is configured with.
 uint32_t ElementSize(uint32_t payloadSize)
 {
-    return uint32_t(sizeof(PacketBuffer)) + payloadSize;
+    constexpr uint32_t kAlignment = alignof(PacketBuffer);
+    return (uint32_t(sizeof(PacketBuffer)) + payloadSize + kAlignment - 1) / kAlignment * kAlignment;
 }
 
 // 1,024 elements a block, in whole 4 KB pages, and one page more.
@@ -20,7 +23,7 @@ uint32_t BlockSizeOf(uint32_t elementSize)
 } // namespace
 
 MessageBus::MessageBus(const char* name, uint32_t payloadSize, uint32_t limit)
-    : m_Name(name), m_Pool(kMemNnet, name, ElementSize(payloadSize), BlockSizeOf(ElementSize(payloadSize)), 16), m_PayloadSize(payloadSize), m_Delivery(1),
+    : m_Name(name), m_Pool(kMemNnet, name, ElementSize(payloadSize), BlockSizeOf(ElementSize(payloadSize)), alignof(PacketBuffer)), m_PayloadSize(payloadSize), m_Delivery(1),
       m_Recycle(1), m_Limit(limit == 0 ? 0xFFFFFFFFu : limit)
 {
 }

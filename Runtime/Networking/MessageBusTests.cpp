@@ -42,6 +42,37 @@ TEST(MessageBusTest, BuffersComeClearedAndReturnThroughTheRecycleQueue)
 // A buffer with a second holder stays out of circulation until the last holder gives it
 // back, whichever thread each holder gives it back on, and the in-use count sums both
 // threads' give-backs.
+TEST(MessageBusTest, EveryBufferOfABlockStartsAlignedWhateverThePayloadSize)
+{
+    // Packet sizes are the library's setting: elements of a block must stay on the header's
+    // alignment for sizes that are not a multiple of it, and never overlap.
+    const uint32_t payloadSizes[] = {1, 15, 1000, 1400, 1472, 1500, 2000};
+    for (uint32_t payloadSize : payloadSizes)
+    {
+        SCOPED_TRACE(payloadSize);
+        MessageBus bus("ReceivedMessagesBus", payloadSize, 0);
+        std::vector<PacketBuffer*> taken;
+        for (int i = 0; i < 5; ++i)
+        {
+            PacketBuffer* buffer = bus.Take();
+            ASSERT_NE(buffer, nullptr);
+            bus.AddInUse();
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer) % alignof(PacketBuffer), 0u);
+            EXPECT_EQ(buffer->capacity, payloadSize);
+            taken.push_back(buffer);
+        }
+        for (size_t i = 1; i < taken.size(); ++i)
+        {
+            const uintptr_t distance = reinterpret_cast<uintptr_t>(taken[i]) > reinterpret_cast<uintptr_t>(taken[i - 1])
+                                           ? reinterpret_cast<uintptr_t>(taken[i]) - reinterpret_cast<uintptr_t>(taken[i - 1])
+                                           : reinterpret_cast<uintptr_t>(taken[i - 1]) - reinterpret_cast<uintptr_t>(taken[i]);
+            EXPECT_GE(distance, sizeof(PacketBuffer) + payloadSize);
+        }
+        for (PacketBuffer* buffer : taken)
+            bus.GiveBack(buffer, true);
+    }
+}
+
 TEST(MessageBusTest, ASharedBufferComesBackOnlyAfterItsLastHolder)
 {
     struct Case
