@@ -28,9 +28,13 @@ struct IntHash
 {
     uint32_t operator()(uint32_t a) const
     {
-        a = (a + 0x7ed55d16u) + (a << 12);
+        // The first and third steps add their constant to a beside the shift, and the shifted
+        // copy last: two one-cycle operations deep, where a shift followed by a three-part
+        // address computation takes three cycles (the first step), and where adding the
+        // constant after the sum holds back the fourth step (the third). The same values.
+        a = Separate(a + 0x7ed55d16u) + (a << 12);
         a = XorShift(a, 0xc761c23cu, 19);
-        a = (a + 0x165667b1u) + (a << 5);
+        a = Separate(a + 0x165667b1u) + (a << 5);
         a = (a + 0xd3a2646cu) ^ (a << 9);
         a = (a + 0xfd7046c5u) + (a << 3);
         a = XorShift(a, 0xb55a4f09u, 16);
@@ -39,6 +43,13 @@ struct IntHash
     uint32_t operator()(int32_t a) const { return (*this)(static_cast<uint32_t>(a)); }
 
 private:
+    // The value as it stands: g++ may not regroup the sum it is part of, which it would
+    // otherwise do with its constant last.
+    static uint32_t Separate(uint32_t value)
+    {
+        __asm__("" : "+r"(value));
+        return value;
+    }
     // (a ^ constant) ^ (a >> shift). Left alone, the compiler moves the constant last, so
     // that the three operations run one after another; the empty asm keeps a ^ constant as
     // one value, computed beside the shift, which takes a cycle off each of the two steps
