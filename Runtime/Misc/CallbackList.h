@@ -62,23 +62,12 @@ public:
     void Unregister(Function function, const void* userData = nullptr) { UnregisterAny(reinterpret_cast<callback_detail::AnyFunction>(function), userData); }
     void Unregister(UserDataFunction function, const void* userData) { UnregisterAny(reinterpret_cast<callback_detail::AnyFunction>(function), userData); }
 
-    void Invoke(Args... args)
+    // Most lists are empty most frames; an empty one has nothing to call or compact, and
+    // its caller makes no call to find that out.
+    [[gnu::always_inline]] void Invoke(Args... args)
     {
-        // Most lists are empty most frames; an empty one has nothing to call or compact.
-        if (m_Count == 0)
-            return;
-        const InvocationScope invocation(*this);
-        // The count is re-read every step: callbacks registered meanwhile run in this pass.
-        for (uint32_t i = 0; i < m_Count; ++i)
-        {
-            const Entry entry = m_Entries[i];
-            if (entry.function == nullptr)
-                continue;
-            if (entry.passUserData)
-                reinterpret_cast<UserDataFunction>(entry.function)(entry.userData, args...);
-            else
-                reinterpret_cast<Function>(entry.function)(args...);
-        }
+        if (m_Count != 0)
+            InvokeEntries(args...);
     }
 
     // Removes the entries cleared during an invocation, keeping the order.
@@ -118,6 +107,22 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void InvokeEntries(Args... args)
+    {
+        const InvocationScope invocation(*this);
+        // The count is re-read every step: callbacks registered meanwhile run in this pass.
+        for (uint32_t i = 0; i < m_Count; ++i)
+        {
+            const Entry entry = m_Entries[i];
+            if (entry.function == nullptr)
+                continue;
+            if (entry.passUserData)
+                reinterpret_cast<UserDataFunction>(entry.function)(entry.userData, args...);
+            else
+                reinterpret_cast<Function>(entry.function)(args...);
+        }
+    }
+
     // Counts the invocations under way (a callback may invoke its own list again); the last
     // to end, normally or by an exception, removes the entries cleared meanwhile.
     struct InvocationScope

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -213,6 +214,24 @@ void RunEngineSlots(int first, const int end)
     }
 }
 
+// The fixed-step phase's condition, asked every frame; the loop writes it out in place
+// of a call through the phase's condition pointer.
+[[gnu::always_inline]] inline bool FixedStepDue()
+{
+    if (s_FixedConditionOverride != nullptr)
+        return s_FixedConditionOverride();
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr && time->StepFixedTime();
+}
+
+// A phase without a condition runs once.
+[[gnu::always_inline]] inline bool PhaseConditionHolds(bool (*condition)())
+{
+    if (condition == &FixedUpdateLoopCondition)
+        return FixedStepDue();
+    return condition == nullptr || condition();
+}
+
 void RunScriptSystem(const NativePlayerLoopSystem& node)
 {
     if (s_ScriptInvoker == nullptr)
@@ -255,13 +274,13 @@ void RunNestedPhaseBody(const LoopStep* phase);
                     ++step;
                     break;
                 case LoopStep::kPhase:
-                    if (step->loopCondition == nullptr || step->loopCondition())
+                    if (PhaseConditionHolds(step->loopCondition))
                         RunNestedPhaseBody(step);
                     step += 1 + step->count;
                     break;
             }
         }
-        if (phase->loopCondition == nullptr || !phase->loopCondition())
+        if (phase->loopCondition == nullptr || !PhaseConditionHolds(phase->loopCondition))
             return;
     }
 }
@@ -273,7 +292,7 @@ void RunNestedPhaseBody(const LoopStep* phase);
 
 [[gnu::always_inline]] inline void RunPhase(const LoopStep* phase)
 {
-    if (phase->loopCondition == nullptr || phase->loopCondition())
+    if (PhaseConditionHolds(phase->loopCondition))
         RunPhaseBody(phase);
 }
 } // namespace
@@ -365,10 +384,7 @@ NativePlayerLoopSystem& NativePlayerLoopSystem::operator=(const NativePlayerLoop
 
 bool FixedUpdateLoopCondition()
 {
-    if (s_FixedConditionOverride != nullptr)
-        return s_FixedConditionOverride();
-    TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr && time->StepFixedTime();
+    return FixedStepDue();
 }
 
 void BuildDefaultPlayerLoop()
@@ -526,6 +542,10 @@ namespace
 struct EndOfFrameQueues
 {
     AtomicQueue* queues[2] = {nullptr, nullptr};
+    // Callbacks registered on each queue and not yet taken off it, counted before they are
+    // enqueued, so that a frame with none asks its queue nothing. A registration racing
+    // the trigger lands in this frame or a later one, as it does on the queue itself.
+    std::atomic<uint32_t> registered[2] = {0, 0};
     int current = 0;
 };
 EndOfFrameQueues* s_EndOfFrame = nullptr;
@@ -559,18 +579,25 @@ void EndOfFrameCallbacks::Register(EndOfFrameCallback* callback, bool nextQueue)
     AtomicNode* node = AtomicQueue::AllocateNode(kMemThread);
     node->SetData(0, callback);
     const int current = __atomic_load_n(&queues.current, __ATOMIC_ACQUIRE);
-    queues.queues[nextQueue ? 1 - current : current]->Enqueue(node);
+    const int target = nextQueue ? 1 - current : current;
+    queues.registered[target].fetch_add(1, std::memory_order_relaxed);
+    queues.queues[target]->Enqueue(node);
 }
 
 void EndOfFrameCallbacks::Trigger()
 {
     EndOfFrameQueues& queues = EndOfFrame();
-    AtomicQueue* queue = queues.queues[queues.current];
-    while (AtomicNode* node = queue->Dequeue())
+    const int current = queues.current;
+    if (queues.registered[current].load(std::memory_order_relaxed) != 0)
     {
-        EndOfFrameCallback* callback = static_cast<EndOfFrameCallback*>(node->GetData(0));
-        AtomicQueue::FreeNode(node, kMemThread);
-        callback->Invoke();
+        AtomicQueue* queue = queues.queues[current];
+        while (AtomicNode* node = queue->Dequeue())
+        {
+            queues.registered[current].fetch_sub(1, std::memory_order_relaxed);
+            EndOfFrameCallback* callback = static_cast<EndOfFrameCallback*>(node->GetData(0));
+            AtomicQueue::FreeNode(node, kMemThread);
+            callback->Invoke();
+        }
     }
     __atomic_store_n(&queues.current, 1 - queues.current, __ATOMIC_RELEASE);
 }

@@ -541,6 +541,67 @@ TEST_F(PlayerLoopTest, EndOfFrameCallbacksRegisteredForTheNextQueueRunAtTheNextT
     EndOfFrameCallbacks::Trigger();
     EXPECT_EQ(now.count + later.count + fromInside.count, 3);
 }
+// A frame whose queue is found empty asks it nothing, so each case checks that a callback
+// still runs at the trigger it belongs to: registered between triggers, after triggers
+// that found nothing, from inside a callback on the queue being walked or on the next one.
+TEST_F(PlayerLoopTest, EndOfFrameCallbacksRunAtTheirTriggerAfterEmptyFrames)
+{
+    struct Case
+    {
+        const char* name;
+        int emptyTriggersFirst;
+        bool registerInside;  // the second callback is registered by the first one's run
+        bool insideNextQueue; // ... on the next queue rather than the one being walked
+        int firstRunsAt;      // 1-based trigger after the registration
+        int secondRunsAt;
+    };
+    const Case cases[] = {
+        {"registered before the first trigger", 0, false, false, 1, 1},
+        {"registered after one empty trigger", 1, false, false, 1, 1},
+        {"registered after two empty triggers", 2, false, false, 1, 1},
+        {"registered inside on the queue walked", 1, true, false, 1, 1},
+        {"registered inside on the next queue", 1, true, true, 1, 2},
+        {"registered inside after three empty triggers", 3, true, false, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.emptyTriggersFirst; ++i)
+            EndOfFrameCallbacks::Trigger();
+        struct RegisteringCallback : EndOfFrameCallback
+        {
+            void Invoke() override
+            {
+                ++count;
+                if (inside != nullptr)
+                    EndOfFrameCallbacks::Register(inside, insideNext);
+            }
+            int count = 0;
+            EndOfFrameCallback* inside = nullptr;
+            bool insideNext = false;
+        };
+        CountingCallback second;
+        RegisteringCallback first;
+        if (c.registerInside)
+        {
+            first.inside = &second;
+            first.insideNext = c.insideNextQueue;
+            EndOfFrameCallbacks::Register(&first, false);
+        }
+        else
+        {
+            EndOfFrameCallbacks::Register(&first, false);
+            EndOfFrameCallbacks::Register(&second, false);
+        }
+        for (int trigger = 1; trigger <= 3; ++trigger)
+        {
+            EndOfFrameCallbacks::Trigger();
+            EXPECT_EQ(first.count, trigger >= c.firstRunsAt ? 1 : 0) << "trigger " << trigger;
+            EXPECT_EQ(second.count, trigger >= c.secondRunsAt ? 1 : 0) << "trigger " << trigger;
+        }
+    }
+}
+
 struct AtomicCountingCallback : EndOfFrameCallback
 {
     void Invoke() override { count.fetch_add(1, std::memory_order_relaxed); }
