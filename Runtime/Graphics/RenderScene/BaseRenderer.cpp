@@ -291,56 +291,78 @@ void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cache
 {
     Object* anchorObject = anchorInstanceID != 0 ? Object::IDToPointer(anchorInstanceID) : nullptr;
     Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
-    const ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get();
+    const ReflectionProbeAnchorManager* anchors = anchor != nullptr ? ReflectionProbeAnchorManager::Get() : nullptr;
     // Only a tracked anchor has a cached position; jobs never walk its hierarchy.
-    const ReflectionProbeAnchorManager::Anchor* tracked =
-        anchor != nullptr && anchors != nullptr ? anchors->FindAnchor(anchor->GetInstanceID()) : nullptr;
+    const ReflectionProbeAnchorManager::Anchor* tracked = anchors != nullptr ? anchors->FindAnchor(anchor->GetInstanceID()) : nullptr;
 
-    // The bounds the camera's probe selection uses and the probe the anchor assigns.
+    // The bounds the camera's probe selection uses and the probe the anchor assigns; an
+    // untracked node selects by its own box and has no assigned probe.
     AABB probeBounds = node.worldAABB;
-    int32_t probeIndex = -1, probeImportance = -1;
+    int16_t assigned[2] = {-1, -1};
     if (tracked != nullptr)
-        anchors->ComputeReflectionBounds(anchor, node.worldAABB, probeBounds, probeIndex, probeImportance);
-    const Vector3f& center = node.worldAABB.m_Center;
-    // Without room for the record the node keeps no box or sample, and its readers take
-    // the defaults of a node without one; the sample is still found for the cached start.
-    RenderNodeExtras scratchless;
-    RenderNodeExtras* record = AddRenderNodeExtras(scratch, node);
-    RenderNodeExtras& extras = record != nullptr ? *record : scratchless;
-    const float bounds[6] = {probeBounds.m_Center.x, probeBounds.m_Center.y, probeBounds.m_Center.z,
-                             probeBounds.m_Extent.x, probeBounds.m_Extent.y, probeBounds.m_Extent.z};
-    std::memcpy(extras.reflectionProbeData, bounds, sizeof bounds);
-    // Indices beyond 16 bits cannot be stored: the node then has no assigned probe.
-    const bool fits = probeIndex >= -1 && probeIndex <= INT16_MAX;
-    node.reflectionProbeIndices[0] = fits ? int16_t(probeIndex) : int16_t(-1);
-    node.reflectionProbeIndices[1] = fits ? int16_t(std::clamp<int32_t>(probeImportance, INT16_MIN, INT16_MAX)) : int16_t(-1);
-
+    {
+        // Computed apart, so that an untracked node's box stays in registers.
+        AABB anchoredBounds = node.worldAABB;
+        int32_t probeIndex = -1, probeImportance = -1;
+        anchors->ComputeReflectionBounds(anchor, node.worldAABB, anchoredBounds, probeIndex, probeImportance);
+        probeBounds = anchoredBounds;
+        // Indices beyond 16 bits cannot be stored: the node then has no assigned probe.
+        if (probeIndex >= -1 && probeIndex <= INT16_MAX)
+        {
+            assigned[0] = int16_t(probeIndex);
+            assigned[1] = int16_t(std::clamp<int32_t>(probeImportance, INT16_MIN, INT16_MAX));
+        }
+    }
+    node.reflectionProbeIndices[0] = assigned[0];
+    node.reflectionProbeIndices[1] = assigned[1];
     node.proxyVolumeIndex = proxyVolumeIndex;
+
+    // The light probe sample by the usage; a usage that takes none leaves a record the node
+    // already has as it was, and a new record gets the default sample.
+    LightProbeSample sample;
+    bool sampled = true;
     switch (node.data.GetLightProbeUsage())
     {
     case 2:
         if (proxyVolumeIndex == -1)
             node.data.SetLightProbeUsage(1);
-        break;
-    case 3:
-        extras.lightProbeSample = LightProbeSample();
-        extras.lightProbeSample.tetrahedronIndex = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
-        extras.lightProbeSample.valid = 0;
-        return;
+        [[fallthrough]];
     case 1:
     case 4:
+    {
+        const Vector3f position = tracked != nullptr ? tracked->position : (anchor != nullptr ? anchor->GetPosition() : node.worldAABB.m_Center);
+        if (probes != nullptr)
+            probes->FindSample(position, cachedTetrahedron != nullptr ? *cachedTetrahedron : -1, sample);
+        if (cachedTetrahedron != nullptr)
+            *cachedTetrahedron = sample.tetrahedronIndex;
+        break;
+    }
+    case 3:
+        sample.tetrahedronIndex = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
         break;
     default:
+        sampled = false;
+        break;
+    }
+
+    if (RenderNodeExtras* extras = node.extras; extras != nullptr)
+    {
+        const float box[6] = {probeBounds.m_Center.x, probeBounds.m_Center.y, probeBounds.m_Center.z,
+                              probeBounds.m_Extent.x, probeBounds.m_Extent.y, probeBounds.m_Extent.z};
+        std::memcpy(extras->reflectionProbeData, box, sizeof box);
+        if (sampled)
+            extras->lightProbeSample = sample;
         return;
     }
-    const Vector3f position = tracked != nullptr ? tracked->position : (anchor != nullptr ? anchor->GetPosition() : center);
-    const int32_t start = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
-    if (probes != nullptr)
-        probes->FindSample(position, start, extras.lightProbeSample);
-    else
-        extras.lightProbeSample = LightProbeSample();
-    if (cachedTetrahedron != nullptr)
-        *cachedTetrahedron = extras.lightProbeSample.tetrahedronIndex;
+    // A new record is written whole, with the default custom bounds. Without room for it the
+    // node keeps none, and its readers take the defaults of a node without one; the sample
+    // was still found for the cached start.
+    void* room = scratch != nullptr ? scratch->Reserve(sizeof(RenderNodeExtras)) : nullptr;
+    if (room != nullptr)
+        node.extras = new (room) RenderNodeExtras{AABB(),
+                                                  {probeBounds.m_Center.x, probeBounds.m_Center.y, probeBounds.m_Center.z, probeBounds.m_Extent.x,
+                                                   probeBounds.m_Extent.y, probeBounds.m_Extent.z},
+                                                  sample};
 }
 
 void BaseRenderer::ClearRenderNodeProbes(RenderNode& node)

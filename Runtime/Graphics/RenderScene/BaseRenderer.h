@@ -159,8 +159,8 @@ public:
     // starts and receives where it ended, for the next frame. A tracked probe anchor
     // decides the bounds (and, when it carries a cube probe, the probe) the node selects
     // reflection probes with, and the position light probes are sampled at.
-    // The probe box and light probe sample go to the node's extras, reserved in scratch
-    // (the prepare context's ExtrasScratch).
+    // The probe box and light probe sample go to the node's extras: the record it has, or a
+    // new one reserved in scratch (the prepare context's ExtrasScratch) and written whole.
     static void FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
                                      PagedScratchBuffer* scratch, RenderNode& node);
     // The node's extras, reserved in scratch with every field its default the first time;

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -314,6 +315,57 @@ TEST_F(BaseRendererTest, ProbeFillKeepsOneExtrasRecordAndGoesWithoutOneWhenScrat
         const RenderNodeExtras& extras = ExtrasOf(node);
         EXPECT_EQ(c.extras ? 6.0f : 0.0f, extras.reflectionProbeData[2]) << c.scratch << " " << c.usage;
         EXPECT_EQ(c.tetrahedron, extras.lightProbeSample.tetrahedronIndex) << c.scratch << " " << c.usage;
+    }
+}
+
+// A new record lands on scratch that earlier fills used: every byte of it is the fill's
+// (default custom bounds, the box, the usage's sample). A record the node already has keeps
+// its custom bounds, and its sample where the usage takes none.
+TEST_F(BaseRendererTest, ProbeFillWritesTheWholeRecord)
+{
+    FixedLightProbeContext probes;
+    LightProbeSample found;
+    found.weights[0] = 0.1f, found.weights[1] = 0.2f, found.weights[2] = 0.3f, found.weights[3] = 0.4f;
+    found.tetrahedronIndex = 7;
+    found.valid = 1;
+    LightProbeSample cachedStart;
+    cachedStart.tetrahedronIndex = 11;
+    LightProbeSample earlier;
+    earlier.weights[0] = 0.5f, earlier.weights[3] = 0.5f;
+    earlier.tetrahedronIndex = 3;
+    earlier.valid = 1;
+    const AABB earlierBounds(Vector3f(7, 8, 9), Vector3f(1, 1, 1));
+    const struct { bool earlierRecord; uint32_t usage; bool probes; AABB customBounds; LightProbeSample sample; } cases[] = {
+        {false, 0, true, AABB(), LightProbeSample()}, {false, 1, true, AABB(), found}, {false, 1, false, AABB(), LightProbeSample()},
+        {false, 2, true, AABB(), found},              {false, 3, true, AABB(), cachedStart}, {false, 5, true, AABB(), LightProbeSample()},
+        {true, 0, true, earlierBounds, earlier},      {true, 1, true, earlierBounds, found}, {true, 1, false, earlierBounds, LightProbeSample()},
+        {true, 3, true, earlierBounds, cachedStart},
+    };
+    for (const auto& c : cases)
+    {
+        RenderNode& node = NewNode();
+        node.worldAABB = AABB(Vector3f(4, 5, 6), Vector3f(1, 2, 3));
+        node.data.SetLightProbeUsage(c.usage);
+        PagedScratchBuffer& scratch = Scratch();
+        if (c.earlierRecord)
+        {
+            RenderNodeExtras* record = BaseRenderer::AddRenderNodeExtras(&scratch, node);
+            ASSERT_NE(nullptr, record);
+            record->customBounds = earlierBounds;
+            std::fill(record->reflectionProbeData, record->reflectionProbeData + 6, 9.0f);
+            record->lightProbeSample = earlier;
+        }
+        else
+        {
+            ASSERT_LE(scratch.GetUsed() + sizeof(RenderNodeExtras), scratch.GetCapacity());
+            std::memset(static_cast<uint8_t*>(scratch.GetCurrentPage()) + scratch.GetUsed(), 0xA5, sizeof(RenderNodeExtras));
+        }
+        int32_t cached = 11;
+        BaseRenderer::FillRenderNodeProbes(0, &cached, -1, c.probes ? &probes : nullptr, &scratch, node);
+        ASSERT_NE(nullptr, node.extras);
+        const RenderNodeExtras expected{c.customBounds, {4, 5, 6, 1, 2, 3}, c.sample};
+        EXPECT_EQ(0, std::memcmp(&expected, node.extras, sizeof(RenderNodeExtras)))
+            << "earlier record " << c.earlierRecord << ", usage " << c.usage << ", probes " << c.probes;
     }
 }
 
