@@ -66,7 +66,18 @@ GUIEventManager& GetGUIEventManager()
     return *s_GUIEventManager;
 }
 
+namespace
+{
+// Out of line, so that a frame without events saves no registers for the deque's clear.
+[[gnu::noinline]] void ClearQueuedEvents(GUIEventManager& manager)
+{
+    manager.ClearEvents();
+}
+} // namespace
+
 void ClearGUIEventsOfFrame()
 {
-    s_GUIEventManager->ClearEvents();
+    GUIEventManager& manager = *s_GUIEventManager;
+    if (manager.HasEvents())
+        ClearQueuedEvents(manager);
 }

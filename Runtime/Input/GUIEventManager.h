@@ -23,6 +23,7 @@ public:
     void QueueEvent(const InputEvent& event, int32_t pointerId = -1);
     bool PopEvent(InputEvent& out);
     size_t GetEventCount() const { return m_Events.size(); }
+    bool HasEvents() const { return !m_Events.empty(); }
     // 0 is the front. Null outside the queue.
     const InputEvent* GetEvent(size_t index) const;
     void RemoveEvent(size_t index);

@@ -52,6 +52,40 @@ TEST(GUIEventManager, IndexedAccessAndNewestPointerEvent)
     EXPECT_EQ(queue.GetEventCount(), 0u);
 }
 
+// The end-of-frame clearing leaves an empty queue alone and must still empty one that holds
+// events, however many and whether or not empty frames came before them.
+TEST(GUIEventManager, TheFrameClearingEmptiesTheQueueWhateverItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        int emptyFramesBefore;
+        int queued;
+    };
+    const Case cases[] = {
+        {"nothing queued", 0, 0},
+        {"one event", 0, 1},
+        {"several events", 0, 5},
+        {"one event after an empty frame", 1, 1},
+        {"several events after two empty frames", 2, 3},
+    };
+    GUIEventManager& queue = GetGUIEventManager();
+    queue.ClearEvents();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.emptyFramesBefore; ++i)
+            ClearGUIEventsOfFrame();
+        for (int i = 0; i < c.queued; ++i)
+            queue.QueueEvent(Event(0, i + 1));
+        ASSERT_EQ(queue.GetEventCount(), size_t(c.queued));
+        EXPECT_EQ(queue.HasEvents(), c.queued != 0);
+        ClearGUIEventsOfFrame();
+        EXPECT_EQ(queue.GetEventCount(), 0u);
+        EXPECT_FALSE(queue.HasEvents());
+    }
+}
+
 double s_Now = 0.0;
 int s_Refreshes = 0;
 std::vector<const char*> s_Controllers;

@@ -584,21 +584,28 @@ void EndOfFrameCallbacks::Register(EndOfFrameCallback* callback, bool nextQueue)
     queues.queues[target]->Enqueue(node);
 }
 
+namespace
+{
+// Out of line, so that a frame with nothing registered saves no registers.
+[[gnu::noinline]] void RunEndOfFrameQueue(EndOfFrameQueues& queues, int current)
+{
+    AtomicQueue* queue = queues.queues[current];
+    while (AtomicNode* node = queue->Dequeue())
+    {
+        queues.registered[current].fetch_sub(1, std::memory_order_relaxed);
+        EndOfFrameCallback* callback = static_cast<EndOfFrameCallback*>(node->GetData(0));
+        AtomicQueue::FreeNode(node, kMemThread);
+        callback->Invoke();
+    }
+}
+} // namespace
+
 void EndOfFrameCallbacks::Trigger()
 {
     EndOfFrameQueues& queues = EndOfFrame();
     const int current = queues.current;
     if (queues.registered[current].load(std::memory_order_relaxed) != 0)
-    {
-        AtomicQueue* queue = queues.queues[current];
-        while (AtomicNode* node = queue->Dequeue())
-        {
-            queues.registered[current].fetch_sub(1, std::memory_order_relaxed);
-            EndOfFrameCallback* callback = static_cast<EndOfFrameCallback*>(node->GetData(0));
-            AtomicQueue::FreeNode(node, kMemThread);
-            callback->Invoke();
-        }
-    }
+        RunEndOfFrameQueue(queues, current);
     __atomic_store_n(&queues.current, 1 - queues.current, __ATOMIC_RELEASE);
 }
 

@@ -229,29 +229,32 @@ void PreloadManager::UpdatePreloading()
         GetGlobalCallbacks().sceneLoadStep.Invoke(0);
         return;
     }
-    bool completeNow = false;
-    {
-        Mutex::AutoLock lock(m_QueueMutex);
-        for (PreloadManagerOperation* operation : m_Pending)
-            completeNow = completeNow || operation->MustCompleteNow();
-        for (PreloadManagerOperation* operation : m_Integration)
-            completeNow = completeNow || operation->MustCompleteNow();
-    }
-    if (completeNow)
-    {
-        CompleteAll();
-        return;
-    }
-    const int budget = GetBudgetForPriority(m_Thread.GetPriority());
-    const uint64_t start = GetPreloadTicks();
-    int remaining = budget;
-    while (IntegrateFront(kStepNormal, remaining))
-    {
-        remaining = budget - PreloadMillisecondsSince(start);
-        if (remaining <= 0)
-            break;
-    }
-    GetGlobalCallbacks().sceneLoadStep.Invoke(0);
+    // The queued work is out of line, so that a frame with nothing queued saves no registers.
+    [this]() __attribute__((noinline)) {
+        bool completeNow = false;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            for (PreloadManagerOperation* operation : m_Pending)
+                completeNow = completeNow || operation->MustCompleteNow();
+            for (PreloadManagerOperation* operation : m_Integration)
+                completeNow = completeNow || operation->MustCompleteNow();
+        }
+        if (completeNow)
+        {
+            CompleteAll();
+            return;
+        }
+        const int budget = GetBudgetForPriority(m_Thread.GetPriority());
+        const uint64_t start = GetPreloadTicks();
+        int remaining = budget;
+        while (IntegrateFront(kStepNormal, remaining))
+        {
+            remaining = budget - PreloadMillisecondsSince(start);
+            if (remaining <= 0)
+                break;
+        }
+        GetGlobalCallbacks().sceneLoadStep.Invoke(0);
+    }();
 }
 
 void PreloadManager::CompleteAll()

@@ -202,37 +202,40 @@ void Shader::HandleErrors()
     ProgramErrorLists& lists = GetProgramErrorLists();
     if (!lists.waiting.load(std::memory_order_acquire))
         return;
-    std::vector<int32_t> errors;
-    std::vector<int32_t> rechecks;
-    {
-        Mutex::AutoLock lock(lists.mutex);
-        lists.waiting.store(false, std::memory_order_relaxed);
-        if (lists.errors.empty() && lists.rechecks.empty())
-            return;
-        errors.swap(lists.errors);
-        rechecks.swap(lists.rechecks);
-    }
-    for (int32_t instanceID : rechecks)
-    {
-        Shader* shader = PPtr<Shader>(instanceID).Get();
-        if (shader == nullptr || shader->m_RuntimeShader == nullptr || shader->m_RuntimeShader == s_DefaultRuntimeShader)
-            continue;
-        shader->m_RuntimeShader->ValidateSubShaders();
-        shader->m_RuntimeShader->FreeRemovedSubShaders();
-        if (shader->m_ShadowCasterPass != nullptr)
-            shader->FindShadowCasterPass();
-        if (shader->m_RuntimeShader->GetSubShaderCount() == 0)
-            errors.push_back(instanceID);
-    }
-    for (int32_t instanceID : errors)
-    {
-        Shader* shader = PPtr<Shader>(instanceID).Get();
-        if (shader == nullptr || shader->m_RuntimeShader == s_DefaultRuntimeShader)
-            continue;
-        shader->UseDefaultRuntimeShader();
-    }
-    if (s_ShaderGoneCallback != nullptr)
-        s_ShaderGoneCallback(nullptr);
+    // The work is out of line, so that a frame with nothing waiting saves no registers.
+    [&lists]() __attribute__((noinline)) {
+        std::vector<int32_t> errors;
+        std::vector<int32_t> rechecks;
+        {
+            Mutex::AutoLock lock(lists.mutex);
+            lists.waiting.store(false, std::memory_order_relaxed);
+            if (lists.errors.empty() && lists.rechecks.empty())
+                return;
+            errors.swap(lists.errors);
+            rechecks.swap(lists.rechecks);
+        }
+        for (int32_t instanceID : rechecks)
+        {
+            Shader* shader = PPtr<Shader>(instanceID).Get();
+            if (shader == nullptr || shader->m_RuntimeShader == nullptr || shader->m_RuntimeShader == s_DefaultRuntimeShader)
+                continue;
+            shader->m_RuntimeShader->ValidateSubShaders();
+            shader->m_RuntimeShader->FreeRemovedSubShaders();
+            if (shader->m_ShadowCasterPass != nullptr)
+                shader->FindShadowCasterPass();
+            if (shader->m_RuntimeShader->GetSubShaderCount() == 0)
+                errors.push_back(instanceID);
+        }
+        for (int32_t instanceID : errors)
+        {
+            Shader* shader = PPtr<Shader>(instanceID).Get();
+            if (shader == nullptr || shader->m_RuntimeShader == s_DefaultRuntimeShader)
+                continue;
+            shader->UseDefaultRuntimeShader();
+        }
+        if (s_ShaderGoneCallback != nullptr)
+            s_ShaderGoneCallback(nullptr);
+    }();
 }
 
 void Shader::SetShaderGoneCallback(ShaderGoneCallback callback)
