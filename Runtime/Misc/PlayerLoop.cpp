@@ -201,8 +201,9 @@ void RunSlots(const PlayerLoopCallback* slot, const PlayerLoopCallback* const en
 
 // The same for slots first .. end - 1 of the engine's table, going from one filled slot
 // to the next; the next one is looked up after each callback, which may fill or clear
-// slots through SetPlayerLoopCallback.
-void RunEngineSlots(int first, const int end)
+// slots through SetPlayerLoopCallback. The indices are unsigned and pointer-wide, so that
+// the walk does not widen them again after every call.
+void RunEngineSlots(size_t first, const size_t end)
 {
     for (;;)
     {
@@ -260,8 +261,8 @@ void RunNestedPhaseBody(const LoopStep* phase);
             {
                 case LoopStep::kEngineSlotRun:
                 {
-                    const int first = int(step->slots - s_Slots.callbacks);
-                    RunEngineSlots(first, first + int(step->count));
+                    const size_t first = size_t(step->slots - s_Slots.callbacks);
+                    RunEngineSlots(first, first + step->count);
                     ++step;
                     break;
                 }
