@@ -985,11 +985,14 @@ void ConnectionTable::AssembleAndDeliver(Connection& connection, MessageEvent* f
     QueueEvent(first);
 }
 
-uint32_t ConnectionTable::ResendTimeout(const Connection& connection) const
+void ConnectionTable::SetRoundTripTime(Connection& connection, uint32_t roundTripTime)
 {
-    const double formula = 2.0 * m_MinTimerTimeout + 1.14 * connection.roundTripTime + 1.5 * connection.config->m_ProtocolOptional.m_AckDelay;
+    // The timeout's other inputs (the table's timer step, the slot's configuration) never
+    // change, so it is worked out here and not for every packing pass.
+    connection.roundTripTime = roundTripTime;
+    const double formula = 2.0 * m_MinTimerTimeout + 1.14 * roundTripTime + 1.5 * connection.config->m_ProtocolOptional.m_AckDelay;
     const uint32_t configured = connection.config->m_ProtocolRequired.m_ResendTimeout;
-    return formula < double(configured) ? uint32_t(formula) : configured;
+    connection.resendTimeout = formula < double(configured) ? uint32_t(formula) : configured;
 }
 
 void ConnectionTable::ScheduleSend(Connection& connection, uint32_t delay, uint32_t now)
@@ -1335,7 +1338,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
     uint32_t estimate = connection.headerLength;
     PacketPlan plan{m_PlanUnreliable, m_PlanReliable, m_PlanUnits};
     plan.Clear();
-    plan.resendTimeout = ResendTimeout(connection);
+    plan.resendTimeout = connection.resendTimeout;
     plan.allCostTimeout = connection.config->m_ProtocolRequired.m_AllCostTimeout;
     bool sentAny = false;
     const auto finish = [&](bool sendEmpty) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1260,6 +1261,114 @@ TEST(ConnectionMessages, AFailedDataPacketDoesNotHoldBackTheAcknowledgements)
         EXPECT_EQ(pair.b.link.failNext, 0);
         ReceiveAll(pair.a.table);
         ExpectEverythingGivenBack(pair);
+    }
+}
+
+namespace
+{
+// A ping from b's side to a's connection, the next of b's packet numbers, whose echoed and
+// held times make a's measure of the round trip (arrival - echoed - held) the given one.
+void PingFromB(Pair& pair, uint16_t id, int32_t roundTrip)
+{
+    const Connection& ours = pair.a.table.Slot(id);
+    PingRequest request;
+    request.header = {kRequestPing, uint16_t(ours.packetWindow.newest + 1), ours.peerSession, ours.peerId, id};
+    request.sendTime = pair.now;
+    request.holdTime = 10;
+    request.echoedTime = uint32_t(int64_t(pair.now) - 10 - roundTrip);
+    request.peerSession = ours.session.load();
+    Bytes packet(kPingRequestSize);
+    WritePingRequest(packet.data(), request);
+    pair.a.table.HandleDatagram(packet.data(), packet.size(), pair.b.address.data(), int32_t(pair.b.address.size()), pair.now);
+}
+} // namespace
+
+// A reliable unit waits for its acknowledgement two timer steps, 1.14 round trips and 1.5
+// acknowledgement delays (truncated), at most the configured resend timeout, reckoned from
+// the round trip the newest ping measured: none before the first ping, and none again once
+// the slot is connected anew. The wait ends in a send pass a timer step later.
+TEST(ConnectionMessages, AReliableUnitIsResentAfterTheTimeoutOfTheLatestRoundTrip)
+{
+    constexpr int32_t kReconnect = INT32_MIN;  // the slot disconnects and connects again
+    struct Case
+    {
+        const char* name;
+        uint32_t minTimerTimeout;
+        uint32_t ackDelay;
+        uint32_t resendTimeout;
+        std::vector<int32_t> steps;  // round trips measured in turn, or kReconnect
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"no round trip yet", 1, 33, 1200, {}, 51},                               // 2 + 49.5
+        {"one round trip", 1, 33, 1200, {80}, 142},                               // 2 + 91.2 + 49.5
+        {"the later of two", 1, 33, 1200, {80, 200}, 279},                        // 2 + 228 + 49.5
+        {"a shorter one after a longer one", 1, 33, 1200, {200, 10}, 62},         // 2 + 11.4 + 49.5
+        {"a late ping's negative measure is none", 1, 33, 1200, {80, -5}, 51},
+        {"no more than the configured timeout", 1, 33, 300, {400}, 300},          // 507.5
+        {"just under the configured timeout", 1, 33, 143, {80}, 142},
+        {"a longer acknowledgement delay", 1, 100, 1200, {80}, 243},              // 2 + 91.2 + 150
+        {"a longer timer step", 2, 33, 1200, {80}, 144},                          // 4 + 91.2 + 49.5
+        {"connected anew", 1, 33, 1200, {80, kReconnect}, 51},
+        {"connected anew and measured", 1, 33, 1200, {80, kReconnect, 200}, 279},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionConfig config;
+        config.AddChannel(kQosReliable);
+        config.m_ProtocolOptional.m_SendDelay = 0;
+        config.m_ProtocolOptional.m_AckDelay = c.ackDelay;
+        config.m_ProtocolRequired.m_ResendTimeout = c.resendTimeout;
+        GlobalConfig library = HandTurnedConfig();
+        library.m_MinTimerTimeout = c.minTimerTimeout;
+        Pair pair(HostTopology(config, 1), 0, 1, library);
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        ReceiveAll(pair.a.table);
+        ReceiveAll(pair.b.table);
+        for (const int32_t step : c.steps)
+        {
+            if (step != kReconnect)
+            {
+                pair.now += 100;  // the echoed times stay after the clock's start
+                PingFromB(pair, id, step);
+                continue;
+            }
+            uint8_t error = 0;
+            ASSERT_TRUE(pair.a.table.Disconnect(id, error));
+            for (int turn = 0; turn < 300; ++turn)
+            {
+                pair.Turn();
+                ReceiveAll(pair.a.table);
+                ReceiveAll(pair.b.table);
+            }
+            pair.connectedA = pair.connectedB = false;
+            ASSERT_EQ(pair.Connect(), id);
+            ReceiveAll(pair.a.table);
+            ReceiveAll(pair.b.table);
+        }
+        // The unit goes out and is never acknowledged: b hears nothing more.
+        const Connection& connection = pair.a.table.Slot(id);
+        pair.a.link.sent.clear();
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, "waits", error));
+        pair.a.table.NotifySend(id, error);
+        const uint32_t sent = pair.now;
+        pair.a.table.HandleRequests(sent);
+        UserPacketTally tally;
+        tally.Count(pair.a.link.sent, connection);
+        ASSERT_EQ(tally.ids.size(), 1u);
+        uint32_t resentAt = 0;
+        for (uint32_t now = sent + 1; now <= sent + 2 * c.resendTimeout && resentAt == 0; ++now)
+        {
+            pair.a.link.sent.clear();
+            pair.a.table.RunTimers(now);
+            tally.Count(pair.a.link.sent, connection);
+            if (tally.resent > 0)
+                resentAt = now;
+        }
+        EXPECT_EQ(resentAt - sent, c.expected + c.minTimerTimeout);
     }
 }
 

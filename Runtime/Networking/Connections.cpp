@@ -150,7 +150,7 @@ void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
     connection.loss = PacketLossCounters();
     connection.lastReceiveTime = now - 1500;
     connection.attemptsLeft = connection.config->m_ProtocolOptional.m_MaxConnectionAttempt;
-    connection.roundTripTime = 0;
+    SetRoundTripTime(connection, 0);
     connection.minimumRoundTripTime = 0xffffffffu;
     connection.peerPingSendTime = 0;
     connection.peerPingArrivalTime = 0;
@@ -704,7 +704,7 @@ void ConnectionTable::HandlePing(Connection& connection, const uint8_t* packet, 
         if (ping.echoedTime != 0)
         {
             const int32_t rtt = int32_t(now - ping.echoedTime - ping.holdTime);
-            connection.roundTripTime = rtt > 0 ? uint32_t(rtt) : 0;
+            SetRoundTripTime(connection, rtt > 0 ? uint32_t(rtt) : 0);
             if (connection.roundTripTime <= connection.minimumRoundTripTime)
             {
                 connection.clockOffset = now - ping.sendTime - connection.roundTripTime / 2;

@@ -177,7 +177,10 @@ struct Connection
     PacketLossCounters loss;
     uint32_t lastReceiveTime = 0;
     uint8_t attemptsLeft = 0;
+    // Set with SetRoundTripTime, which keeps resendTimeout (a reliable unit's wait for its
+    // acknowledgement) worked out from it.
     uint32_t roundTripTime = 0;
+    uint32_t resendTimeout = 0;
     uint32_t minimumRoundTripTime = 0xffffffffu;
     uint32_t peerPingSendTime = 0;  // 0 until a ping arrived
     uint32_t peerPingArrivalTime = 0;
@@ -384,7 +387,8 @@ private:
     // Gives back the sent events linked from this one on, with their buffers.
     void GiveBackSentChain(MessageEvent* first, bool onReactor);
     void GiveBackReceived(MessageEvent* event, bool onReactor);
-    uint32_t ResendTimeout(const Connection& connection) const;
+    // Sets the round-trip time and the resend timeout that follows from it.
+    void SetRoundTripTime(Connection& connection, uint32_t roundTripTime);
     void ScheduleSend(Connection& connection, uint32_t delay, uint32_t now);
     void InsertTimer(Connection& connection, TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
     void ArmAcknowledgementTimer(Connection& connection, uint32_t now);
