@@ -101,12 +101,16 @@ private:
 
 // What a packet being built holds: unreliable messages, the reliable messages of its one
 // reliable unit, and units whose bytes are final (self-acknowledged messages, resends).
+// The encoded bytes of each list are kept as messages are placed, so that the plan's size
+// is known without a walk over its messages.
 struct ConnectionTable::PacketPlan
 {
     std::vector<PlacedMessage>& unreliable;
     std::vector<PlacedMessage>& reliable;
     std::vector<MessageEvent*>& units;
     size_t unitBytes = 0;
+    size_t unreliableBytes = 0;  // EncodedSize of each unreliable message
+    size_t reliableBytes = 0;    // EncodedSize of each message of the reliable unit
     // The connection's resend timeout and the all-cost one, the same for every unit of the pass.
     uint32_t resendTimeout = 0;
     uint32_t allCostTimeout = 0;
@@ -124,18 +128,10 @@ struct ConnectionTable::PacketPlan
         return (Combined(message) ? 1 : 0) + 1 + LengthFieldSize(uint16_t(std::min<size_t>(content, kMaxMessageLength))) + content;
     }
     static size_t EncodedSize(const PlacedMessage& message) { return EncodedSize(message, ContentSize(message)); }
-    size_t ReliableUnitContent() const
-    {
-        size_t size = 2;
-        for (const PlacedMessage& message : reliable)
-            size += EncodedSize(message);
-        return size;
-    }
+    size_t ReliableUnitContent() const { return 2 + reliableBytes; }
     size_t Size(size_t headerLength) const
     {
-        size_t size = headerLength + unitBytes;
-        for (const PlacedMessage& message : unreliable)
-            size += EncodedSize(message);
+        size_t size = headerLength + unitBytes + unreliableBytes;
         if (!reliable.empty())
         {
             const size_t content = ReliableUnitContent();
@@ -143,33 +139,21 @@ struct ConnectionTable::PacketPlan
         }
         return size;
     }
-    // Within the packet size, and every message and the reliable unit within the longest
-    // length a field can say; in one pass over the messages.
+    // Within the packet size, and the reliable unit within the longest length a field can
+    // say. Each message was held to that length when it was placed or last changed.
     bool Fits(size_t headerLength, size_t packetSize) const
     {
-        size_t size = headerLength + unitBytes;
+        return (reliable.empty() || ReliableUnitContent() <= kMaxMessageLength) && Size(headerLength) <= packetSize;
+    }
+    // The kept byte counts are those of the messages (checked in debug builds).
+    bool CountsMatchMessages() const
+    {
+        size_t unreliableSum = 0, reliableSum = 0;
         for (const PlacedMessage& message : unreliable)
-        {
-            const size_t content = ContentSize(message);
-            if (content > kMaxMessageLength)
-                return false;
-            size += EncodedSize(message, content);
-        }
-        if (!reliable.empty())
-        {
-            size_t unit = 2;
-            for (const PlacedMessage& message : reliable)
-            {
-                const size_t content = ContentSize(message);
-                if (content > kMaxMessageLength)
-                    return false;
-                unit += EncodedSize(message, content);
-            }
-            if (unit > kMaxMessageLength)
-                return false;
-            size += 1 + LengthFieldSize(uint16_t(unit)) + unit;
-        }
-        return size <= packetSize;
+            unreliableSum += EncodedSize(message);
+        for (const PlacedMessage& message : reliable)
+            reliableSum += EncodedSize(message);
+        return unreliableSum == unreliableBytes && reliableSum == reliableBytes;
     }
     bool Empty() const { return unreliable.empty() && reliable.empty() && units.empty(); }
     void Clear()
@@ -178,6 +162,8 @@ struct ConnectionTable::PacketPlan
         reliable.clear();
         units.clear();
         unitBytes = 0;
+        unreliableBytes = 0;
+        reliableBytes = 0;
     }
 };
 
@@ -1150,7 +1136,9 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
         AddAsOnlyWriter(m_Traffic.userBytesSent, uint32_t(message->length - front));
         return true;
     }
-    std::vector<PlacedMessage>& list = HasReliableFlag(flags) ? plan.reliable : plan.unreliable;
+    const bool reliable = HasReliableFlag(flags);
+    std::vector<PlacedMessage>& list = reliable ? plan.reliable : plan.unreliable;
+    size_t& listBytes = reliable ? plan.reliableBytes : plan.unreliableBytes;
     // Fragments of a message of several are never combined, nor is anything with them.
     const auto isPart = [](const MessageEvent* event) { return event->fragmentCount > 1; };
     // A group member never combines either: each carries its own prefix.
@@ -1160,16 +1148,23 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
             same = &placed;
     message->next = nullptr;
     const uint32_t lengthField = uint32_t(LengthFieldSize(uint16_t(message->length)));
+    // The placed or changed message within the longest length, and the plan within the packet.
+    const auto fits = [&](const PlacedMessage& placed) {
+        return PacketPlan::ContentSize(placed) <= kMaxMessageLength && plan.Fits(connection.headerLength, packetSize);
+    };
     if (same != nullptr && HasLatestOnlyFlag(flags))
     {
         // Only the newest of a latest-only channel goes.
         const PlacedMessage before = *same;
+        const size_t bytesBefore = listBytes;
         same->first = same->last = message;
         same->payloadBytes = message->length;
         same->lengthFieldBytes = lengthField;
-        if (!plan.Fits(connection.headerLength, packetSize))
+        listBytes = bytesBefore - PacketPlan::EncodedSize(before) + PacketPlan::EncodedSize(*same);
+        if (!fits(*same))
         {
             *same = before;
+            listBytes = bytesBefore;
             return false;
         }
         GiveBackSent(before.first, true);
@@ -1179,20 +1174,25 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
     {
         // Combined with the earlier ones of its channel.
         const PlacedMessage before = *same;
+        const size_t bytesBefore = listBytes;
         same->last->next = message;
         same->last = message;
         ++same->count;
         same->payloadBytes += message->length;
         same->lengthFieldBytes += lengthField;
-        if (plan.Fits(connection.headerLength, packetSize))
+        listBytes = bytesBefore - PacketPlan::EncodedSize(before) + PacketPlan::EncodedSize(*same);
+        if (fits(*same))
             return true;
         before.last->next = nullptr;
         *same = before;
+        listBytes = bytesBefore;
         return false;
     }
     list.push_back({message->channelId, flags, message, message, 1, message->length, lengthField});
-    if (plan.Fits(connection.headerLength, packetSize))
+    listBytes += PacketPlan::EncodedSize(list.back());
+    if (fits(list.back()))
         return true;
+    listBytes -= PacketPlan::EncodedSize(list.back());
     list.pop_back();
     return false;
 }
@@ -1248,6 +1248,7 @@ uint8_t* EncodePlacedMessage(uint8_t* out, const MessageEvent* first, uint32_t c
 bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, PacketBuffer* packet, uint32_t now, bool sendEmpty)
 {
     DebugAssert(plan.Size(connection.headerLength) <= PacketLimit(connection));
+    DebugAssert(plan.CountsMatchMessages());
     uint8_t* const begin = packet->Bytes();
     uint8_t* out = begin + connection.headerLength;
     for (const PlacedMessage& message : plan.unreliable)

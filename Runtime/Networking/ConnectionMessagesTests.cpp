@@ -431,6 +431,57 @@ TEST(ConnectionMessages, APacketTakesMessagesUpToItsLimitByTheirEncodedSizes)
     }
 }
 
+// In packets longer than a length field can say (32,767), a combined message and a reliable
+// unit still stay within that length: two messages of a channel that would pass it go in
+// two packets. Combined, two messages of n bytes are 2n + 4 bytes (their two-byte lengths);
+// a unit of them adds its marker, length, id, the combined marker, channel and length: 6.
+TEST(ConnectionMessages, CombinedMessagesAndReliableUnitsStayWithinTheLongestLength)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t channel;  // 0 unreliable, 1 reliable
+        size_t size;      // of each of the two messages
+        size_t packets;
+    };
+    const Case cases[] = {
+        {"combined at the longest length", 0, 16381, 1},        // 32,766
+        {"combined past it", 0, 16382, 2},                       // 32,768
+        {"a reliable unit at the longest length", 1, 16378, 1},  // 32,760 + 6
+        {"a reliable unit past it", 1, 16379, 2},                // 32,762 + 6
+    };
+    const uint16_t packetSize = 60000;
+    GlobalConfig library = HandTurnedConfig();
+    library.m_MaxPacketSize = packetSize;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pair pair(TopologyWith({kQosUnreliable, kQosReliable}, packetSize), 0, 1, library);
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        const Connection& connection = pair.a.table.Slot(id);
+        uint8_t error = 0;
+        const std::vector<std::string> texts = {std::string(c.size, 'a'), std::string(c.size, 'b')};
+        for (const std::string& text : texts)
+            ASSERT_TRUE(SendText(pair.a.table, id, c.channel, text, error));
+        pair.a.table.NotifySend(id, error);
+        pair.a.link.sent.clear();
+        pair.a.table.HandleRequests(pair.now);
+        pair.now += 10;  // m_SendDelay gathers what is queued into one pass
+        pair.a.table.RunTimers(pair.now);
+        size_t packets = 0;
+        for (const RecordedDatagram& datagram : pair.a.link.sent)
+            packets += IsUserPacket(datagram, connection) ? 1 : 0;
+        EXPECT_EQ(packets, c.packets);
+        pair.Relay(pair.a, pair.b);
+        std::vector<std::string> received;
+        for (Received r = ReceiveOne(pair.b.table, packetSize); r.type != kNetworkEventNothing; r = ReceiveOne(pair.b.table, packetSize))
+            if (r.type == kNetworkEventData)
+                received.push_back(r.bytes);
+        EXPECT_EQ(received, texts);
+    }
+}
+
 TEST(ConnectionMessages, AShortBufferKeepsTheMessageForTheNextCall)
 {
     Pair pair(TopologyWith({kQosUnreliable}));
