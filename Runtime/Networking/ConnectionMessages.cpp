@@ -1199,12 +1199,11 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
 
 namespace
 {
-// Writes one placed message (plain or combined) at out; the channel's sequence number
-// advances for sequenced and latest-only kinds.
-uint8_t* EncodePlacedMessage(uint8_t* out, const MessageEvent* first, uint32_t count, size_t content, uint8_t flags, ChannelRecord& channel,
-                             TrafficCounters& connectionTraffic, TrafficCounters& hostTraffic)
+// Writes the front of one placed message (plain or combined) at out: the combined marker,
+// channel, length and channel header; the channel's sequence number advances for
+// sequenced and latest-only kinds.
+uint8_t* EncodeMessageFront(uint8_t* out, const MessageEvent* first, bool combined, size_t content, uint8_t flags, ChannelRecord& channel)
 {
-    const bool combined = count > 1;
     if (combined)
         *out++ = kCombinedMessageMarker;
     *out++ = first->channelId;
@@ -1228,18 +1227,32 @@ uint8_t* EncodePlacedMessage(uint8_t* out, const MessageEvent* first, uint32_t c
     }
     else if (flags & (kQosFlagSequenced | kQosFlagLatestOnly))
         *out++ = ++channel.sendSequence;
+    return out;
+}
+
+void CountMessageSent(const MessageEvent& message, TrafficCounters& connectionTraffic, TrafficCounters& hostTraffic)
+{
+    // A fragmented message counts once, at its last fragment.
+    const bool last = message.fragmentCount <= 1 || message.fragmentIndex + 1 == message.fragmentCount;
+    AddAsOnlyWriter(connectionTraffic.messagesSent, last ? 1 : 0);
+    AddAsOnlyWriter(hostTraffic.messagesSent, last ? 1 : 0);
+    AddAsOnlyWriter(connectionTraffic.userBytesSent, message.length);
+    AddAsOnlyWriter(hostTraffic.userBytesSent, message.length);
+}
+
+// Writes one placed message (plain or combined) at out.
+uint8_t* EncodePlacedMessage(uint8_t* out, const MessageEvent* first, uint32_t count, size_t content, uint8_t flags, ChannelRecord& channel,
+                             TrafficCounters& connectionTraffic, TrafficCounters& hostTraffic)
+{
+    const bool combined = count > 1;
+    out = EncodeMessageFront(out, first, combined, content, flags, channel);
     for (const MessageEvent* message = first; message != nullptr; message = message->next)
     {
         if (combined)
             out += WriteLength(out, uint16_t(message->length));
         std::memcpy(out, message->data, message->length);
         out += message->length;
-        // A fragmented message counts once, at its last fragment.
-        const bool last = message->fragmentCount <= 1 || message->fragmentIndex + 1 == message->fragmentCount;
-        AddAsOnlyWriter(connectionTraffic.messagesSent, last ? 1 : 0);
-        AddAsOnlyWriter(hostTraffic.messagesSent, last ? 1 : 0);
-        AddAsOnlyWriter(connectionTraffic.userBytesSent, message->length);
-        AddAsOnlyWriter(hostTraffic.userBytesSent, message->length);
+        CountMessageSent(*message, connectionTraffic, hostTraffic);
     }
     return out;
 }
@@ -1266,22 +1279,49 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
         const bool added = connection.sendWindow.Add(unit, id);
         DebugAssert(added);
         (void)added;
-        uint8_t* const unitStart = out;
-        *out++ = kReliableUnitMarker;
-        out += WriteLength(out, uint16_t(plan.ReliableUnitContent()));
-        *out++ = uint8_t(id >> 8);
-        *out++ = uint8_t(id);
-        for (const PlacedMessage& message : plan.reliable)
-            out = EncodePlacedMessage(out, message.first, message.count, PacketPlan::ContentSize(message), message.flags,
-                                      connection.channels[message.channel], connection.traffic, m_Traffic);
-        // The unit's combined companions and the other messages go back.
-        for (size_t i = 1; i < plan.reliable.size(); ++i)
-            plan.reliable[i - 1].last->next = plan.reliable[i].first;
-        GiveBackSentChain(unit->next, true);
-        const size_t unitLength = size_t(out - unitStart);
-        std::memcpy(unit->buffer->Bytes(), unitStart, unitLength);
-        unit->data = unit->buffer->Bytes();
-        unit->length = uint16_t(unitLength);
+        const PlacedMessage& only = plan.reliable.front();
+        const size_t unitContent = plan.ReliableUnitContent();
+        // The unit's marker, length and id, and its message's front when it holds one plain
+        // message.
+        const size_t front = 1 + LengthFieldSize(uint16_t(unitContent)) + 2 + (PacketPlan::EncodedSize(only) - only.payloadBytes);
+        if (plan.reliable.size() == 1 && only.count == 1 && front <= size_t(unit->data - unit->buffer->Bytes()))
+        {
+            // One plain message: the unit is put together in the room its buffer keeps in
+            // front of the message and copied into the packet from there.
+            uint8_t* const unitStart = unit->data - front;
+            uint8_t* at = unitStart;
+            *at++ = kReliableUnitMarker;
+            at += WriteLength(at, uint16_t(unitContent));
+            *at++ = uint8_t(id >> 8);
+            *at++ = uint8_t(id);
+            at = EncodeMessageFront(at, unit, false, PacketPlan::ContentSize(only), only.flags, connection.channels[only.channel]);
+            DebugAssert(at == unit->data);
+            CountMessageSent(*unit, connection.traffic, m_Traffic);
+            unit->data = unitStart;
+            unit->length = uint32_t(front + unit->length);
+            std::memcpy(out, unitStart, unit->length);
+            out += unit->length;
+        }
+        else
+        {
+            // Written into the packet and copied back into the first message's buffer.
+            uint8_t* const unitStart = out;
+            *out++ = kReliableUnitMarker;
+            out += WriteLength(out, uint16_t(unitContent));
+            *out++ = uint8_t(id >> 8);
+            *out++ = uint8_t(id);
+            for (const PlacedMessage& message : plan.reliable)
+                out = EncodePlacedMessage(out, message.first, message.count, PacketPlan::ContentSize(message), message.flags,
+                                          connection.channels[message.channel], connection.traffic, m_Traffic);
+            // The unit's combined companions and the other messages go back.
+            for (size_t i = 1; i < plan.reliable.size(); ++i)
+                plan.reliable[i - 1].last->next = plan.reliable[i].first;
+            GiveBackSentChain(unit->next, true);
+            const size_t unitLength = size_t(out - unitStart);
+            std::memcpy(unit->buffer->Bytes(), unitStart, unitLength);
+            unit->data = unit->buffer->Bytes();
+            unit->length = uint16_t(unitLength);
+        }
         unit->next = nullptr;
         InsertTimer(connection, unit->timer, kTimerResend, plan.UnitTimeout(false), now);
     }
