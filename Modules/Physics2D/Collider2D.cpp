@@ -572,13 +572,17 @@ bool Collider2D::RefreshFixtures()
 {
     if (m_Fixtures.empty())
         return false;
-    b2Body* body = m_Fixtures[0]->GetBody();
-    if (body->GetWorld()->IsLocked())
+    return RefreshFixtures(*m_Fixtures[0]->GetBody(), m_Fixtures.data(), m_Fixtures.size());
+}
+
+bool Collider2D::RefreshFixtures(b2Body& body, b2Fixture* const* fixtures, size_t count)
+{
+    if (body.GetWorld()->IsLocked())
         return false;
-    for (b2Fixture* fixture : m_Fixtures)
-        fixture->Refilter();
-    WakeBody2D(*body);
-    for (b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next)
+    for (size_t i = 0; i < count; ++i)
+        fixtures[i]->Refilter();
+    WakeBody2D(body);
+    for (b2ContactEdge* edge = body.GetContactList(); edge != nullptr; edge = edge->next)
     {
         edge->contact->ResetFriction();
         edge->contact->ResetRestitution();

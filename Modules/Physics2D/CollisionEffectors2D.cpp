@@ -120,7 +120,7 @@ void PlatformEffector2D::OnContactBegin(EffectorContact2D& record)
             for (b2Fixture* fixture : {other.GetFixtureA(), other.GetFixtureB()})
             {
                 const Collider2D* collider = reinterpret_cast<const Collider2D*>(FixtureUserPointer(*fixture));
-                ours = ours || (collider != nullptr && collider->m_UsedByEffector && AttachedEffector2D(*collider) == this);
+                ours = ours || (collider != nullptr && collider->IsUsedByEffector() && AttachedEffector2D(*collider) == this);
             }
             if (ours)
             {

@@ -42,7 +42,7 @@ protected:
     BoxCollider2D* AddUsedBox(GameObject* slab, const Vector2f& offset)
     {
         BoxCollider2D* box = AddCollider<BoxCollider2D>(slab);
-        box->m_UsedByEffector = true;
+        box->SetUsedByEffector(true);
         box->m_Size = Vector2f(4, 0.2f);
         box->m_Offset = offset;
         box->RecreateShapes(nullptr);

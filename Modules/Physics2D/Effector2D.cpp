@@ -102,7 +102,7 @@ void Effector2D::RefreshContacts()
         if (component == nullptr || !component->Is<Collider2D>())
             continue;
         Collider2D* collider = static_cast<Collider2D*>(component);
-        if (collider->m_UsedByEffector && collider->GetEnabled() && !collider->GetFixtures().empty())
+        if (collider->IsUsedByEffector() && collider->GetEnabled() && !collider->GetFixtures().empty())
             colliders.push_back(collider);
     }
     if (colliders.empty())
@@ -116,7 +116,7 @@ void Effector2D::RefreshContacts()
 
 void Effector2D::AddContact(Collider2D* collider, b2Contact& contact, bool sideA)
 {
-    if (collider == nullptr || !collider->m_UsedByEffector)
+    if (collider == nullptr || !collider->IsUsedByEffector())
         return;
     Effector2D* effector = AttachedEffector2D(*collider);
     if (effector == nullptr)
@@ -167,7 +167,7 @@ void Effector2D::NotifyContactEnd(b2Contact& contact)
 
 bool Effector2D::AcceptsCollider(const Collider2D& collider, const Collider2D& other)
 {
-    if (!collider.m_UsedByEffector)
+    if (!collider.IsUsedByEffector())
         return true;
     const Effector2D* effector = AttachedEffector2D(collider);
     if (effector == nullptr)
@@ -187,7 +187,7 @@ bool Effector2D::AcceptsContact(const Collider2D& a, const Collider2D& b)
 
 bool Effector2D::DecidesContactsOf(const Collider2D& collider)
 {
-    if (!collider.m_UsedByEffector)
+    if (!collider.IsUsedByEffector())
         return false;
     const Effector2D* effector = AttachedEffector2D(collider);
     return effector != nullptr && effector->m_UseColliderMask;

@@ -50,7 +50,7 @@ protected:
     {
         BoxCollider2D* box = AddCollider<BoxCollider2D>(gameObject);
         box->m_IsTrigger = true;
-        box->m_UsedByEffector = true;
+        box->SetUsedByEffector(true);
         box->m_Offset = offset;
         box->RecreateShapes(nullptr);
         return box;

@@ -6,8 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include <box2d/b2_contact.h>
 #include <box2d/b2_joint.h>
+#include <box2d/b2_world.h>
 
+#include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -942,6 +945,171 @@ TEST_F(PhysicsTransformSync2DTest, WhetherABodysCollidersAllFollowItIsAskedAgain
             EXPECT_EQ(body->CollidersAllOnBody(Collider2D::GetAttachmentGeneration()), c.after);
             EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 2.0f);
         }
+    }
+}
+
+// A moved body's refresh refilters the fixtures of the colliders it holds, so that their
+// contacts ask the filter again at the next step. What it refilters is kept between syncs
+// while no collider changes: each case first lets a move draw it, then changes the colliders,
+// and a later move has to reach exactly the colliders on the body then. A trigger zone under
+// everything touches every collider; its pairs are ignored without a refilter, so a contact
+// that is gone after the move's step was refiltered and one that stays was not. Where the
+// change frees the only fixture the body held, a bystander collider on another body is made
+// after it and takes the freed fixture's memory, so that a refresh through the freed fixture
+// would reach the bystander; elsewhere it is made first, since making a collider is itself a
+// change that every body hears.
+TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsAfterEveryChange)
+{
+    enum Change
+    {
+        kAdd,
+        kAddOnChild,
+        kAddThenDestroyFirst,
+        kEnableOtherThenDisableFirst,
+        kMoveChildToOtherBody,
+        kDestroyChild,
+        kDeactivateAndActivateBody,
+        kUseFirstByEffector,
+    };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        bool firstOnChild;
+        bool bystanderAfterChange;
+        bool firstRefreshed;
+        bool secondRefreshed;
+    };
+    const Case cases[] = {
+        {"a collider added", kAdd, false, false, true, true},
+        {"a collider added on a child", kAddOnChild, false, false, true, true},
+        {"the collider destroyed after another was added", kAddThenDestroyFirst, false, false, false, true},
+        {"the collider disabled after another was enabled", kEnableOtherThenDisableFirst, false, false, false, true},
+        {"the collider's child moved under another body", kMoveChildToOtherBody, true, false, false, false},
+        {"the collider's child destroyed", kDestroyChild, true, true, false, false},
+        {"the body destroyed and made again", kDeactivateAndActivateBody, false, true, true, false},
+        {"the collider taken up by an effector", kUseFirstByEffector, false, false, false, false},
+    };
+    auto ignoreAgainst = [](const Collider2D* collider, const Collider2D* zone) {
+        const int32_t a = collider->GetInstanceID(), b = zone->GetInstanceID();
+        DefaultScene().ignoredColliderPairs.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+    };
+    auto inContact = [](const Collider2D* collider, const Collider2D* zone) {
+        for (b2Contact* contact = DefaultScene().GetWorld()->GetContactList(); contact != nullptr; contact = contact->GetNext())
+        {
+            const uintptr_t a = FixtureUserPointer(*contact->GetFixtureA()), b = FixtureUserPointer(*contact->GetFixtureB());
+            if ((a == uintptr_t(collider) && b == uintptr_t(zone)) || (a == uintptr_t(zone) && b == uintptr_t(collider)))
+                return true;
+        }
+        return false;
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 100;
+        GameObject* zoneObject = MakeGameObject("Zone");
+        TransformOf(zoneObject)->SetPosition(Vector3f(x, 0, 0));
+        zoneObject->Activate();
+        BoxCollider2D* zone = Add<BoxCollider2D>(zoneObject);
+        zone->ResetToDefaults();
+        zone->m_Size = Vector2f(30, 4);
+        zone->m_IsTrigger = true;
+        zone->OnLoaded(kDidLoadFromActivation);
+        auto makeBody = [&](const char* name, float offset) {
+            Rigidbody2D* body = MakeBody(name, Vector3f(x + offset, 0, 0));
+            body->SetGravityScale(0);
+            return body;
+        };
+        Rigidbody2D* body = makeBody("Body", 0);
+        GameObject* gameObject = body->GetGameObject();
+        Rigidbody2D* other = makeBody("Other", 6);
+        GameObject* child = nullptr;
+        if (c.firstOnChild)
+        {
+            child = MakeGameObject("Child", TransformOf(gameObject));
+            TransformOf(child)->SetPosition(Vector3f(x, 0, 0));
+            child->Activate();
+        }
+        BoxCollider2D* first = AddCollider<BoxCollider2D>(child != nullptr ? child : gameObject);
+        BoxCollider2D* second = nullptr;
+        if (c.change == kEnableOtherThenDisableFirst)
+        {
+            second = AddCollider<BoxCollider2D>(gameObject);
+            second->SetEnabled(false);
+        }
+        BoxCollider2D* bystander = c.bystanderAfterChange ? nullptr : AddCollider<BoxCollider2D>(other->GetGameObject());
+        ASSERT_TRUE(Step());
+        TransformOf(gameObject)->SetPosition(Vector3f(x + 0.01f, 0, 0));
+        Manager().SyncTransformChanges();
+        ASSERT_TRUE(Step());
+
+        switch (c.change)
+        {
+            case kAdd:
+                second = AddCollider<BoxCollider2D>(gameObject);
+                break;
+            case kAddOnChild:
+            {
+                GameObject* holder = MakeGameObject("Holder", TransformOf(gameObject));
+                TransformOf(holder)->SetPosition(Vector3f(x + 0.01f, 0, 0));
+                holder->Activate();
+                second = AddCollider<BoxCollider2D>(holder);
+                break;
+            }
+            case kAddThenDestroyFirst:
+                second = AddCollider<BoxCollider2D>(gameObject);
+                DestroyObjectImmediate(first);
+                first = nullptr;
+                break;
+            case kEnableOtherThenDisableFirst:
+                second->SetEnabled(true);
+                first->SetEnabled(false);
+                first = nullptr;
+                break;
+            case kMoveChildToOtherBody:
+                TransformOf(child)->SetParent(TransformOf(other->GetGameObject()));
+                ASSERT_EQ(first->GetFixtures().size(), 1u);
+                ASSERT_EQ(first->GetFixtures()[0]->GetBody(), other->GetBody());
+                break;
+            case kDestroyChild:
+                DestroyGameObject(child);
+                first = nullptr;
+                break;
+            case kDeactivateAndActivateBody:
+                gameObject->Deactivate(kDefaultDeactivate);
+                break;
+            case kUseFirstByEffector:
+                first->SetUsedByEffector(true);
+                break;
+        }
+        if (c.bystanderAfterChange)
+            bystander = AddCollider<BoxCollider2D>(other->GetGameObject());
+        if (c.change == kDeactivateAndActivateBody)
+            gameObject->Activate();
+        ASSERT_TRUE(Step());
+
+        // Every pair with the zone is there before it is ignored.
+        const BoxCollider2D* colliders[] = {first, second, bystander};
+        for (const BoxCollider2D* collider : colliders)
+            if (collider != nullptr)
+            {
+                ASSERT_TRUE(inContact(collider, zone));
+                ignoreAgainst(collider, zone);
+            }
+        TransformOf(gameObject)->SetPosition(Vector3f(x + 0.02f, 0, 0));
+        Manager().SyncTransformChanges();
+        ASSERT_FLOAT_EQ(body->GetBody()->GetPosition().x, x + 0.02f);
+        ASSERT_TRUE(Step());
+        if (first != nullptr)
+        {
+            EXPECT_EQ(inContact(first, zone), !c.firstRefreshed);
+        }
+        if (second != nullptr)
+        {
+            EXPECT_EQ(inContact(second, zone), !c.secondRefreshed);
+        }
+        EXPECT_TRUE(inContact(bystander, zone));
     }
 }
 } // namespace

@@ -487,9 +487,20 @@ void Rigidbody2D::RefreshColliders()
 {
     if (m_Body == nullptr)
         return;
+    const uint32_t colliderGeneration = Collider2D::GetAttachmentGeneration();
+    if (m_RefreshedFixtureGeneration != colliderGeneration)
+        FindRefreshedFixture(colliderGeneration);
+    // A static body's refresh wakes the bodies touching it too, through its collider.
+    if (m_RefreshedFixture != nullptr && m_BodyType != kRigidbodyStatic)
+    {
+        DebugAssertMsg(m_RefreshedFixture->GetBody() == m_Body, "the kept fixture lies on another body");
+        if (!Collider2D::RefreshFixtures(*m_Body, &m_RefreshedFixture, 1))
+            WakeBody2D(*m_Body);
+        return;
+    }
     // Whether the collider's refresh woke this body (its fixtures are on it).
     auto refresh = [this](Collider2D& collider) {
-        if (!collider.GetEnabled() || collider.m_UsedByEffector || collider.GetFixtures().empty())
+        if (!collider.GetEnabled() || collider.IsUsedByEffector() || collider.GetFixtures().empty())
             return false;
         const bool woken = collider.RefreshFixtures();
         if (m_BodyType == kRigidbodyStatic)
@@ -521,6 +532,23 @@ void Rigidbody2D::RefreshColliders()
             refresh(*collider);
     }
     WakeBody2D(*m_Body);
+}
+
+void Rigidbody2D::FindRefreshedFixture(uint32_t colliderGeneration)
+{
+    m_RefreshedFixtureGeneration = colliderGeneration;
+    m_RefreshedFixture = nullptr;
+    Collider2D* single = nullptr;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        if (Collider2D* collider = reinterpret_cast<Collider2D*>(FixtureUserPointer(*fixture)))
+        {
+            if (single != nullptr && collider != single)
+                return;
+            single = collider;
+        }
+    if (single != nullptr && single->GetEnabled() && !single->IsUsedByEffector() && single->GetFixtures().size() == 1 &&
+        single->GetFixtures()[0]->GetBody() == m_Body)
+        m_RefreshedFixture = single->GetFixtures()[0];
 }
 
 bool Rigidbody2D::FindCollidersAllOnBody(uint32_t colliderGeneration)

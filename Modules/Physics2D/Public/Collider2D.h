@@ -126,6 +126,8 @@ public:
     // Refilters the fixtures and wakes their body; false when there was nothing to refresh
     // (no fixtures, or the world is stepping).
     bool RefreshFixtures();
+    // The same for the fixtures given, whose body is the one given.
+    static bool RefreshFixtures(b2Body& body, b2Fixture* const* fixtures, size_t count);
     void WakeTouchingBodies();
     void GetFrictionAndBounciness(float& friction, float& bounciness) const;
     Bounds2D GetBounds();
@@ -148,9 +150,10 @@ public:
     // A component removed from the GameObject: when it was the attached effector, the
     // first effector still on the GameObject takes its place.
     void OnComponentRemoved(Nuvro::Component& component);
-    // Counts the changes that can alter whether a collider is enabled, has shapes, or which
-    // body they lie on: its fixtures made or destroyed, its enabling, loading, deactivation
-    // and destruction, and a Rigidbody2D's loading and its body made or destroyed. An answer
+    // Counts the changes that can alter whether a collider is enabled, has shapes, which
+    // body they lie on, or whether an effector uses it: its fixtures made or destroyed, its
+    // enabling, loading, deactivation and destruction, its use by an effector set, and a
+    // Rigidbody2D's loading and its body made or destroyed. An answer
     // drawn from the colliders holds while the count stays the same; it is never 0, which
     // stands for no answer.
     static uint32_t GetAttachmentGeneration() { return s_AttachmentGeneration; }
@@ -159,11 +162,19 @@ public:
         if (++s_AttachmentGeneration == 0)
             s_AttachmentGeneration = 1;
     }
+    // Whether an effector on the GameObject uses this collider. A change counts as an
+    // attachment change: a body's refresh leaves such colliders out.
+    bool IsUsedByEffector() const { return m_UsedByEffector; }
+    void SetUsedByEffector(bool used)
+    {
+        if (used != m_UsedByEffector)
+            MarkAttachmentsChanged();
+        m_UsedByEffector = used;
+    }
 
     float m_Density = 1.0f;
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger = false;
-    bool m_UsedByEffector = false;
     bool m_UsedByComposite = false;
     Vector2f m_Offset{0, 0};
 
@@ -179,6 +190,7 @@ private:
     void ResetBodyMass(b2Body& body) const;
 
     static uint32_t s_AttachmentGeneration;
+    bool m_UsedByEffector = false;
     dynamic_array<b2Fixture*> m_Fixtures;
     Matrix4x4f m_ShapeMatrix{Matrix4x4f::IdentityTag{}};
     Vector3f m_BodyScale{0, 0, 0};

@@ -23,6 +23,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class b2Body;
+class b2Fixture;
 class b2Joint;
 class Collider2D;
 class PhysicsMaterial2D;
@@ -201,8 +202,17 @@ private:
     void UpdateChildParentRigidbodies(const Rigidbody2D* excluded);
     void AttachCollidersBelow();
     bool FindCollidersAllOnBody(uint32_t colliderGeneration);
+    void FindRefreshedFixture(uint32_t colliderGeneration);
 
+    // The collider count (Collider2D::GetAttachmentGeneration) at which m_RefreshedFixture
+    // was drawn.
+    uint32_t m_RefreshedFixtureGeneration = 0;
     b2Body* m_Body = nullptr;
+    // The fixture a refresh of the colliders refilters, kept while no collider changes: the
+    // only fixture of the body's only collider, when that collider is enabled and not used
+    // by an effector. Null otherwise, and the refresh then reads the colliders themselves.
+    // A moved body's refresh is spared the fixture list and the collider's own lines.
+    b2Fixture* m_RefreshedFixture = nullptr;
     PhysicsScene2DData* m_Scene = nullptr;
     b2Joint* m_ConstraintJoints[2] = {nullptr, nullptr};
     Rigidbody2D* m_ParentRigidbody = nullptr;

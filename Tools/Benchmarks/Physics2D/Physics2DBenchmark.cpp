@@ -452,7 +452,7 @@ std::vector<GameObject*> MakeEngineFluidScene()
     fluid->ResetToDefaults();
     fluid->m_Size = Vector2f(240, 40);
     fluid->m_IsTrigger = true;
-    fluid->m_UsedByEffector = true;
+    fluid->SetUsedByEffector(true);
     zone->Activate();
     objects.push_back(zone);
 
