@@ -210,6 +210,49 @@ TEST_F(PreloadManagerTest, ThePriorityChoosesTheFrameBudget)
     EXPECT_EQ(m_Manager->GetThreadPriority(), 2);
 }
 
+std::vector<int> s_SceneLoadSteps;
+void RecordSceneLoadStep(int pending)
+{
+    s_SceneLoadSteps.push_back(pending);
+}
+
+// A frame tells the scene-load listeners once that its step is over, whether nothing was
+// queued (the frame's quick path), an operation integrated, or one had to complete at once.
+TEST_F(PreloadManagerTest, EveryFrameStepTellsTheSceneLoadListenersOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool queueOperation;
+        bool mustCompleteNow;
+        int doneAfter;
+    };
+    const Case cases[] = {
+        {"nothing queued", false, false, 0},
+        {"an operation integrates", true, false, 1},
+        {"nothing queued after it", false, false, 1},
+        {"an operation must complete now", true, true, 2},
+        {"nothing queued after that", false, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.queueOperation)
+        {
+            TestOperation* operation = Queue(c.name);
+            operation->mustCompleteNow = c.mustCompleteNow;
+            m_Manager->AddToQueue(operation);
+            RunBackgroundParts();
+        }
+        s_SceneLoadSteps.clear();
+        GetGlobalCallbacks().sceneLoadStep.Register(&RecordSceneLoadStep);
+        m_Manager->UpdatePreloading();
+        GetGlobalCallbacks().sceneLoadStep.Unregister(&RecordSceneLoadStep);
+        EXPECT_EQ(s_SceneLoadSteps, std::vector<int>{0});
+        EXPECT_EQ(DoneCount(), c.doneAfter);
+    }
+}
+
 TEST_F(PreloadManagerTest, LaterOperationsOfAFrameGetWhatIsLeftOfTheBudget)
 {
     struct Case
