@@ -220,31 +220,41 @@ bool PreloadManager::IntegrateFront(int flags, int budgetMs)
     return true;
 }
 
-void PreloadManager::UpdateQueuedPreloading()
+void PreloadManager::UpdatePreloading()
 {
-    bool completeNow = false;
+    // With nothing queued there is nothing to complete, start or integrate; an operation
+    // queued meanwhile is the next frame's, as if it had come just after this step.
+    if (m_QueuedOperations.load(std::memory_order_acquire) == 0)
     {
-        Mutex::AutoLock lock(m_QueueMutex);
-        for (PreloadManagerOperation* operation : m_Pending)
-            completeNow = completeNow || operation->MustCompleteNow();
-        for (PreloadManagerOperation* operation : m_Integration)
-            completeNow = completeNow || operation->MustCompleteNow();
-    }
-    if (completeNow)
-    {
-        CompleteAll();
+        GetGlobalCallbacks().sceneLoadStep.Invoke(0);
         return;
     }
-    const int budget = GetBudgetForPriority(m_Thread.GetPriority());
-    const uint64_t start = GetPreloadTicks();
-    int remaining = budget;
-    while (IntegrateFront(kStepNormal, remaining))
-    {
-        remaining = budget - PreloadMillisecondsSince(start);
-        if (remaining <= 0)
-            break;
-    }
-    GetGlobalCallbacks().sceneLoadStep.Invoke(0);
+    // The queued work is out of line, so that a frame with nothing queued saves no registers.
+    [this]() __attribute__((noinline)) {
+        bool completeNow = false;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            for (PreloadManagerOperation* operation : m_Pending)
+                completeNow = completeNow || operation->MustCompleteNow();
+            for (PreloadManagerOperation* operation : m_Integration)
+                completeNow = completeNow || operation->MustCompleteNow();
+        }
+        if (completeNow)
+        {
+            CompleteAll();
+            return;
+        }
+        const int budget = GetBudgetForPriority(m_Thread.GetPriority());
+        const uint64_t start = GetPreloadTicks();
+        int remaining = budget;
+        while (IntegrateFront(kStepNormal, remaining))
+        {
+            remaining = budget - PreloadMillisecondsSince(start);
+            if (remaining <= 0)
+                break;
+        }
+        GetGlobalCallbacks().sceneLoadStep.Invoke(0);
+    }();
 }
 
 void PreloadManager::CompleteAll()

@@ -16,7 +16,6 @@
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -107,16 +106,7 @@ public:
 
     // Main thread: the queue takes one reference.
     void AddToQueue(PreloadManagerOperation* operation);
-    // With nothing queued there is nothing to complete, start or integrate, and the frame
-    // makes no call to find that out; an operation queued meanwhile is the next frame's,
-    // as if it had come just after this step.
-    void UpdatePreloading()
-    {
-        if (m_QueuedOperations.load(std::memory_order_acquire) == 0) [[likely]]
-            GetGlobalCallbacks().sceneLoadStep.Invoke(0);
-        else
-            UpdateQueuedPreloading();
-    }
+    void UpdatePreloading();
     // Returns when both queues are empty.
     void CompleteAll();
     bool HasPendingOperations();
@@ -146,8 +136,6 @@ public:
     PreloadManagerOperation* TakeNextOperation();
 
 private:
-    // The step of a frame with operations queued.
-    void UpdateQueuedPreloading();
     static void* RunThread(void* manager);
     void StartThreadIfNeeded(bool fromStop);
     void ProcessNextOperation();
