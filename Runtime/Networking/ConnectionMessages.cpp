@@ -642,7 +642,8 @@ bool ConnectionTable::QueueBroadcastEvent(PacketBuffer& packet, uint32_t payload
     if (acknowledgements)
     {
         const uint16_t top = LoadBigEndian16(packet + offset);
-        if (!connection.sendWindow.OnAcknowledgement(top, packet + offset + 2, &ConnectionTable::OnAcknowledged, this))
+        AcknowledgementWalk walk{*this, WheelOf(connection)};
+        if (!connection.sendWindow.OnAcknowledgement(top, packet + offset + 2, &ConnectionTable::OnAcknowledged, &walk))
         {
             connection.error = kNetworkErrorBadMessage;
             Drop(connection);
@@ -989,16 +990,16 @@ void ConnectionTable::ScheduleSend(Connection& connection, uint32_t delay, uint3
 
 void ConnectionTable::OnAcknowledged(void* unitPointer, void* context)
 {
-    ConnectionTable& table = *static_cast<ConnectionTable*>(context);
+    const AcknowledgementWalk& walk = *static_cast<const AcknowledgementWalk*>(context);
     MessageEvent* unit = static_cast<MessageEvent*>(unitPointer);
-    unit->timer.Unlink();
+    walk.wheel.Cancel(unit->timer, kTimerResend);
     // A unit waiting to be resent leaves that list when the packer reaches it.
     if (unit->queuedForResend)
     {
         unit->acknowledged = 1;
         return;
     }
-    table.GiveBackSent(unit, true);
+    walk.table.GiveBackSent(unit, true);
 }
 
 void ConnectionTable::ReleaseMessages(Connection& connection)

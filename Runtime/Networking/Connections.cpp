@@ -873,11 +873,16 @@ void ConnectionTable::CheckReadyForSend(Connection& connection)
         m_Library.Config().readyForSend(m_HostId, connection.id);
 }
 
+TimerWheel& ConnectionTable::WheelOf(const Connection& connection)
+{
+    const uint32_t worker = connection.worker < m_Library.WorkerCount() ? connection.worker : 0;
+    return m_Library.Worker(worker).timers;
+}
+
 void ConnectionTable::InsertTimer(Connection& connection, TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
 {
     entry.context = this;
-    const uint32_t worker = connection.worker < m_Library.WorkerCount() ? connection.worker : 0;
-    m_Library.Worker(worker).timers.Insert(entry, list, delay, now);
+    WheelOf(connection).Insert(entry, list, delay, now);
 }
 
 void ConnectionTable::ArmAcknowledgementTimer(Connection& connection, uint32_t now)

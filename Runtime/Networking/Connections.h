@@ -390,8 +390,16 @@ private:
     // Sets the round-trip time and the resend timeout that follows from it.
     void SetRoundTripTime(Connection& connection, uint32_t roundTripTime);
     void ScheduleSend(Connection& connection, uint32_t delay, uint32_t now);
+    // The wheel of the worker record that serves the connection.
+    TimerWheel& WheelOf(const Connection& connection);
     void InsertTimer(Connection& connection, TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
     void ArmAcknowledgementTimer(Connection& connection, uint32_t now);
+    // What the acknowledgement walk of a received packet hands each unit it acknowledges.
+    struct AcknowledgementWalk
+    {
+        ConnectionTable& table;
+        TimerWheel& wheel;
+    };
     static void OnAcknowledged(void* unit, void* context);
     void OnTimer(TimerListKind list, TimerEntry& entry, uint32_t now);
     void CheckReadyForSend(Connection& connection);

@@ -179,7 +179,12 @@ inline bool TimerWheel::TakeDueBucket()
 
 bool TimerWheel::NextDueBucket(uint32_t now)
 {
-    return IsBucketDue(RoundDown(now)) && TakeDueBucket();
+    // A due bucket whose timers were all cancelled is passed over.
+    const uint32_t rounded = RoundDown(now);
+    while (IsBucketDue(rounded))
+        if (TakeDueBucket())
+            return true;
+    return false;
 }
 
 void TimerWheel::Reinsert(TimerEntry& entry, TimerListKind list)
@@ -235,7 +240,7 @@ void TimerWheel::RunDue(uint32_t now, Handler handler, void* context)
     while (IsBucketDue(rounded))
     {
         if (!TakeDueBucket())
-            return;
+            continue;  // its timers were all cancelled
         // Timers armed while the bucket runs land in other buckets, so its kinds are
         // known before it runs.
         const uint32_t index = m_CurrentIndex;

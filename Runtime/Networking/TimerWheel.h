@@ -75,6 +75,10 @@ public:
         InsertUnlinked(entry, list, delay, now);
         return true;
     }
+    // Takes a timer out of its list, as TimerEntry::Unlink does. When it was the last timer
+    // of the bucket, the bucket is passed over when its time comes instead of being taken
+    // and run empty. list is the kind of list it waits in.
+    void Cancel(TimerEntry& entry, TimerListKind list);
     // Takes the next bucket that is due at now, its flag cleared; false when none is.
     bool NextDueBucket(uint32_t now);
 
@@ -129,7 +133,8 @@ private:
     // empty ones at a time.
     uint64_t* m_Flags = nullptr;
     // By bucket, a bit for each kind of list a timer was armed into since the bucket last
-    // ran (in the flags' block, after them), so that running it skips the lists never used.
+    // ran and that a cancel has not emptied since (in the flags' block, after them), so
+    // that running it skips the lists never used.
     uint8_t* m_Kinds = nullptr;
     bool m_Armed = false;
     uint32_t m_Count;
@@ -158,6 +163,35 @@ inline void TimerList::PushBack(TimerEntry& entry)
     entry.next = first;
     last.next = &entry;
     first->previous = &entry;
+}
+
+inline void TimerWheel::Cancel(TimerEntry& entry, TimerListKind list)
+{
+    TimerList* const owner = entry.owner;
+    if (owner == nullptr)
+        return;
+    // Out of its ring, inline: the acknowledgement of every reliable unit cancels its timer.
+    if (entry.next == &entry)
+        owner->first = nullptr;
+    else
+    {
+        entry.previous->next = entry.next;
+        entry.next->previous = entry.previous;
+        if (owner->first == &entry)
+            owner->first = entry.next;
+    }
+    entry.owner = nullptr;
+    entry.previous = nullptr;
+    entry.next = nullptr;
+    // Only an emptied list of this wheel and kind changes its bucket's bits.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(owner) - reinterpret_cast<uintptr_t>(m_KindLists[list]);
+    if (owner->first != nullptr || offset >= uintptr_t(m_Count) * sizeof(TimerList))
+        return;
+    const uint32_t index = uint32_t(offset / sizeof(TimerList));
+    const uint8_t kinds = uint8_t(m_Kinds[index] & ~(1u << list));
+    m_Kinds[index] = kinds;
+    if (kinds == 0)
+        m_Flags[index / 64] &= ~(uint64_t(1) << (index % 64));
 }
 
 inline uint32_t TimerWheel::IndexAhead(uint32_t steps) const

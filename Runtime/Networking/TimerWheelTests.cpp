@@ -139,8 +139,9 @@ TEST(TimerWheelTest, DueListsRunInTheirFixedOrderAndCancelledTimersNever)
 }
 
 // Several timers of one list in one bucket, some cancelled before they are due (the first,
-// one between, the last, all of them): the others fire in the order they were armed, and a
-// timer whose handler cancels a later one of its list leaves that one unfired.
+// one between, the last, all of them), through the entry or through the wheel: the others
+// fire in the order they were armed, and a timer whose handler cancels a later one of its
+// list leaves that one unfired.
 TEST(TimerWheelTest, TimersOfOneListFireInTheirOrderAroundCancelledOnes)
 {
     struct Case
@@ -159,15 +160,20 @@ TEST(TimerWheelTest, TimersOfOneListFireInTheirOrderAroundCancelledOnes)
         {"all", {0, 1, 2, 3, 4}, {}},
     };
     for (const Case& c : cases)
+        for (const bool onWheel : {false, true})
     {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(onWheel ? "cancelled on the wheel" : "unlinked");
         TimerWheel wheel(1, 12000, 0);
         std::vector<TimerEntry> entries(5);
         for (TimerEntry& entry : entries)
             ASSERT_TRUE(wheel.Insert(entry, kTimerSend, 40, 0));
         for (int index : c.cancelled)
         {
-            entries[size_t(index)].Unlink();
+            if (onWheel)
+                wheel.Cancel(entries[size_t(index)], kTimerSend);
+            else
+                entries[size_t(index)].Unlink();
             EXPECT_FALSE(entries[size_t(index)].IsLinked());
             EXPECT_EQ(wheel.BucketOf(entries[size_t(index)]), -1);
         }
@@ -209,6 +215,101 @@ TEST(TimerWheelTest, TimersOfOneListFireInTheirOrderAroundCancelledOnes)
     Canceller canceller{&entries, {}};
     wheel.RunDue(10, &Canceller::Fire, &canceller);
     EXPECT_EQ(canceller.fired, (std::vector<TimerEntry*>{&entries[0], &entries[1], &entries[2], &entries[4]}));
+}
+
+// A timer cancelled on the wheel that leaves its bucket without timers takes the bucket out
+// of the wheel's look for due buckets. Whatever else waits there, in its list or another
+// kind's, still fires, and so do the buckets after it, also within the same pass; a timer
+// of another list kind or wheel only leaves its list. The wheel's timers are due at 10 and 20.
+TEST(TimerWheelTest, ABucketEmptiedByACancelIsPassedOverAndTheRestFire)
+{
+    enum Where
+    {
+        kThisWheel,
+        kOtherWheel,  // armed on a second wheel, cancelled on the first
+        kNoWheel,     // never armed
+    };
+    struct Timer
+    {
+        TimerListKind kind;
+        uint32_t delay;
+        int cancel;  // -1, or the list kind it is cancelled with
+        Where where;
+        bool armedAgain;   // armed again with its delay after the cancel
+        uint32_t firedAt;  // 0: never
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Timer> timers;
+    };
+    const Case cases[] = {
+        {"the only timer of the next bucket", {{kTimerResend, 10, kTimerResend, kThisWheel, false, 0}, {kTimerResend, 20, -1, kThisWheel, false, 20}}},
+        {"one of two timers of a list", {{kTimerResend, 10, kTimerResend, kThisWheel, false, 0}, {kTimerResend, 10, -1, kThisWheel, false, 10}}},
+        {"the first of a list of three", {{kTimerResend, 10, kTimerResend, kThisWheel, false, 0}, {kTimerResend, 10, -1, kThisWheel, false, 10},
+                                              {kTimerResend, 10, -1, kThisWheel, false, 10}}},
+        {"one kind of two", {{kTimerResend, 10, kTimerResend, kThisWheel, false, 0}, {kTimerPing, 10, -1, kThisWheel, false, 10}}},
+        {"the other kind of two", {{kTimerResend, 10, -1, kThisWheel, false, 10}, {kTimerPing, 10, kTimerPing, kThisWheel, false, 0}}},
+        {"both kinds of a bucket", {{kTimerResend, 10, kTimerResend, kThisWheel, false, 0}, {kTimerPing, 10, kTimerPing, kThisWheel, false, 0},
+                                        {kTimerSend, 20, -1, kThisWheel, false, 20}}},
+        {"cancelled as another kind", {{kTimerResend, 10, kTimerPing, kThisWheel, false, 0}, {kTimerPing, 10, -1, kThisWheel, false, 10}}},
+        {"a timer of another wheel", {{kTimerResend, 10, kTimerResend, kOtherWheel, false, 0}, {kTimerResend, 10, -1, kThisWheel, false, 10}}},
+        {"cancelled and armed again", {{kTimerResend, 10, kTimerResend, kThisWheel, true, 10}, {kTimerResend, 20, -1, kThisWheel, false, 20}}},
+        {"a timer in no list", {{kTimerResend, 10, -1, kThisWheel, false, 10}, {kTimerResend, 20, kTimerResend, kNoWheel, false, 0}}},
+    };
+    for (const Case& c : cases)
+        for (const bool everyStep : {true, false})
+    {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(everyStep ? "a pass every millisecond" : "one pass at 25");
+        TimerWheel wheel(1, 200, 0), other(1, 200, 0);
+        std::vector<TimerEntry> entries(c.timers.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const Timer& timer = c.timers[i];
+            if (timer.where != kNoWheel)
+            {
+                ASSERT_TRUE((timer.where == kOtherWheel ? other : wheel).Insert(entries[i], timer.kind, timer.delay, 0));
+            }
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const Timer& timer = c.timers[i];
+            if (timer.cancel < 0)
+                continue;
+            wheel.Cancel(entries[i], TimerListKind(timer.cancel));
+            EXPECT_FALSE(entries[i].IsLinked()) << i;
+            if (timer.armedAgain)
+            {
+                ASSERT_TRUE(wheel.Insert(entries[i], timer.kind, timer.delay, 0));
+            }
+        }
+    std::vector<uint32_t> firedAt(entries.size(), 0);
+        for (uint32_t now = everyStep ? 1 : 25; now <= 25; ++now)
+        {
+            Fired fired;
+            wheel.RunDue(now, Fired::Record, &fired);
+            for (const auto& [list, entry] : fired.entries)
+                firedAt[size_t(entry - entries.data())] = now;
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const uint32_t expected = c.timers[i].firedAt;
+            EXPECT_EQ(firedAt[i], everyStep || expected == 0 ? expected : 25u) << i;
+        }
+        EXPECT_FALSE(wheel.IsArmed());
+    }
+
+    // Looking for due buckets one at a time passes over an emptied one as well.
+    TimerWheel wheel(1, 200, 0);
+    TimerEntry cancelled, later;
+    ASSERT_TRUE(wheel.Insert(cancelled, kTimerAcknowledgement, 10, 0));
+    ASSERT_TRUE(wheel.Insert(later, kTimerAcknowledgement, 20, 0));
+    wheel.Cancel(cancelled, kTimerAcknowledgement);
+    EXPECT_FALSE(wheel.NextDueBucket(5));
+    EXPECT_TRUE(wheel.NextDueBucket(25));
+    EXPECT_EQ(wheel.CurrentTime(), 20u);
+    EXPECT_FALSE(wheel.NextDueBucket(25));
 }
 
 TEST(TimerWheelTest, AClockThatGoesBackFindsNothingDueAndChangesNothing)
