@@ -155,7 +155,8 @@ struct ConnectionTable::PacketPlan
             reliableSum += EncodedSize(message);
         return unreliableSum == unreliableBytes && reliableSum == reliableBytes;
     }
-    bool Empty() const { return unreliable.empty() && reliable.empty() && units.empty(); }
+    // Every message and unit placed has bytes.
+    bool Empty() const { return (unitBytes | unreliableBytes | reliableBytes) == 0; }
     void Clear()
     {
         unreliable.clear();
@@ -1378,8 +1379,10 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
     // would find the budget short by the header again, and a message could wait forever at
     // a low rate.
     uint32_t estimate = connection.headerLength;
+    // Every pass leaves the lists empty: each packet's plan is cleared when it is sent, and
+    // one that is never sent when the pass ends.
+    DebugAssert(m_PlanUnreliable.empty() && m_PlanReliable.empty() && m_PlanUnits.empty());
     PacketPlan plan{m_PlanUnreliable, m_PlanReliable, m_PlanUnits};
-    plan.Clear();
     plan.resendTimeout = connection.resendTimeout;
     plan.allCostTimeout = connection.config->m_ProtocolRequired.m_AllCostTimeout;
     bool sentAny = false;
