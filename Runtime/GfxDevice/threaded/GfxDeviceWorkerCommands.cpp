@@ -1430,14 +1430,18 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker
     return CommandEnd::kGoOn;
 }
 
-int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count)
+// Inlined into the command loop, its one caller: out of line the run's values no longer fit
+// the registers the device's calls keep, and each run pays a call and a frame.
+[[gnu::always_inline]] inline int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count)
 {
     // The kept input and the device do not change in a run of these draws (only a whole
     // draw keeps an input), so they are read once and held where the device's calls
     // leave them; the run's place is a local, committed once. It takes the records that
     // are all there, each handed to the device where it lies, and stops where the release
     // count is due, so that the loop's bookkeeping after it (the done mark, the release) is
-    // the same as after one command.
+    // the same as after one command. The run's end, the nearer of the room's end and the
+    // record at which the release is due, is set at its start, so that each draw tests
+    // one bound and keeps one place.
     const GfxDrawInput& input = *m_CurrentDrawInput;
     GfxDevice& device = *m_Device;
     GfxBuffer* const indexBuffer = input.indexBuffer;
@@ -1445,22 +1449,23 @@ int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_
     const VertexStreamSource* const streams = input.streams;
     const int streamCount = input.streamCount;
     VertexDeclaration* const declaration = input.declaration;
-    const uint32_t available = stream.GetReadRoomSize();
-    uint32_t taken = 0;
+    const uint32_t records = std::min<uint32_t>(stream.GetReadRoomSize() / kGfxOneRangeDrawRecordSize, static_cast<uint32_t>(kCommandsPerRelease - count + 1));
+    const uint8_t* const end = record + records * kGfxOneRangeDrawRecordSize;
+    const uint8_t* next = record;
     for (;;)
     {
-        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(record + taken), 1, declaration);
-        taken += kGfxOneRangeDrawRecordSize;
-        if (count == kCommandsPerRelease || available - taken < kGfxOneRangeDrawRecordSize)
+        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(next), 1, declaration);
+        next += kGfxOneRangeDrawRecordSize;
+        if (next == end)
             break;
         uint32_t topology;
-        std::memcpy(&topology, record + taken, sizeof(topology));
+        std::memcpy(&topology, next, sizeof(topology));
         if (topology >= kGfxOneRangeDrawTopologyLimit)
             break;
-        ++count;
     }
+    const uint32_t taken = static_cast<uint32_t>(next - record);
     stream.CommitRead(taken);
-    return count;
+    return count + static_cast<int>(taken / kGfxOneRangeDrawRecordSize) - 1;
 }
 
 GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t topology)
