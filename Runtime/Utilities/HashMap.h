@@ -43,23 +43,18 @@ struct IntHash
     uint32_t operator()(int32_t a) const { return (*this)(static_cast<uint32_t>(a)); }
 
 private:
-    // The value as it stands: g++ may not regroup the sum it is part of, which it would
-    // otherwise do with its constant last.
+    // The value as it stands: g++ may not regroup the sum or xor it is part of, which it
+    // would otherwise do with its constant last.
     static uint32_t Separate(uint32_t value)
     {
         __asm__("" : "+r"(value));
         return value;
     }
     // (a ^ constant) ^ (a >> shift). Left alone, the compiler moves the constant last, so
-    // that the three operations run one after another; the empty asm keeps a ^ constant as
-    // one value, computed beside the shift, which takes a cycle off each of the two steps
-    // of the chain every lookup waits on.
-    static uint32_t XorShift(uint32_t a, uint32_t constant, int shift)
-    {
-        uint32_t mixed = a ^ constant;
-        __asm__("" : "+r"(mixed));
-        return mixed ^ (a >> shift);
-    }
+    // that the three operations run one after another; keeping a ^ constant as one value,
+    // computed beside the shift, takes a cycle off each of the two steps of the chain every
+    // lookup waits on.
+    static uint32_t XorShift(uint32_t a, uint32_t constant, int shift) { return Separate(a ^ constant) ^ (a >> shift); }
 };
 
 // The high half of the whole address times a 64-bit odd constant: its bits depend on every
