@@ -458,6 +458,34 @@ TEST(HashMap, IntHashIsTheSixStepHash)
         EXPECT_EQ(core::IntHash()(c.key), c.hash) << c.key;
 }
 
+// A few keys would miss a change that bites only some inputs (a fast path for small keys, a
+// step computed wider or signed): each row folds the hashes of a run of keys, FNV-1a style,
+// into one recorded value.
+TEST(HashMap, IntHashKeepsItsValuesOverRunsOfKeys)
+{
+    const struct
+    {
+        const char* keys;
+        uint32_t first;
+        uint32_t stride;
+        uint32_t count;
+        uint32_t fold;
+    } runs[] = {
+        {"-32768 to 32767", 0xFFFF8000u, 1, 65536, 0x9b41ae1au},
+        {"either side of the sign change", 0x7FFF8000u, 1, 65536, 0x29300ffbu},
+        {"the multiples of 4096", 0, 4096, 1u << 20, 0x1c527a51u},
+        {"spread over all 32 bits", 0x12345678u, 0x9E3779B1u, 1u << 20, 0xb8d3e05au},
+    };
+    for (const auto& run : runs)
+    {
+        uint32_t fold = 0x811c9dc5u;
+        uint32_t key = run.first;
+        for (uint32_t i = 0; i < run.count; ++i, key += run.stride)
+            fold = (fold ^ core::IntHash()(key)) * 16777619u;
+        EXPECT_EQ(fold, run.fold) << run.keys;
+    }
+}
+
 TEST(HashMap, HashWithLowBitsSetStillStoresALiveEntry)
 {
     hash_map<int32_t, int32_t, AllOnesHash> map;
