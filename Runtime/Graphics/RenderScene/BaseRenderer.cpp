@@ -277,15 +277,6 @@ void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialI
         FillMaterialIDEntriesNoBuildFrom(slot, materialIDs, cache, node);
 }
 
-RenderNodeExtras* BaseRenderer::AddRenderNodeExtras(PagedScratchBuffer* scratch, RenderNode& node)
-{
-    if (node.extras != nullptr)
-        return node.extras;
-    void* room = scratch != nullptr ? scratch->Reserve(sizeof(RenderNodeExtras)) : nullptr;
-    node.extras = room != nullptr ? new (room) RenderNodeExtras() : nullptr;
-    return node.extras;
-}
-
 void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
                                         PagedScratchBuffer* scratch, RenderNode& node)
 {

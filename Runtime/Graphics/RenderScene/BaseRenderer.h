@@ -163,9 +163,6 @@ public:
     // new one reserved in scratch (the prepare context's ExtrasScratch) and written whole.
     static void FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
                                      PagedScratchBuffer* scratch, RenderNode& node);
-    // The node's extras, reserved in scratch with every field its default the first time;
-    // null without scratch or when no page could be had.
-    static RenderNodeExtras* AddRenderNodeExtras(PagedScratchBuffer* scratch, RenderNode& node);
     // For kinds that take no probes: usage bits cleared, proxy volume and first
     // reflection probe -1.
     static void ClearRenderNodeProbes(RenderNode& node);

@@ -349,7 +349,8 @@ TEST_F(BaseRendererTest, ProbeFillWritesTheWholeRecord)
         PagedScratchBuffer& scratch = Scratch();
         if (c.earlierRecord)
         {
-            RenderNodeExtras* record = BaseRenderer::AddRenderNodeExtras(&scratch, node);
+            BaseRenderer::FillRenderNodeProbes(0, nullptr, -1, nullptr, &scratch, node);
+            RenderNodeExtras* record = node.extras;
             ASSERT_NE(nullptr, record);
             record->customBounds = earlierBounds;
             std::fill(record->reflectionProbeData, record->reflectionProbeData + 6, 9.0f);

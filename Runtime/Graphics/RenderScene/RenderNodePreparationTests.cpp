@@ -159,8 +159,8 @@ TEST_P(RenderNodeQueueTest, EveryVisibleRendererGetsOneNodeFromJobsOrTheMainThre
 
 namespace
 {
-// Puts its instance ID into the reflection probe box of the node's extras, reserved where
-// a renderer that fills probes reserves them.
+// Fills its node's probes, which reserves the node's extras, and puts its instance ID into
+// their reflection probe box.
 class ExtrasTestRenderer : public NodeTestRenderer
 {
 public:
@@ -170,8 +170,8 @@ public:
         const int32_t index = NodeTestRenderer::AddAsRenderNode(nodes, context);
         if (index < 0)
             return index;
-        RenderNodeExtras* extras = AddRenderNodeExtras(context.ExtrasScratch(), nodes[index]);
-        if (extras != nullptr)
+        FillRenderNodeProbes(0, nullptr, -1, nullptr, context.ExtrasScratch(), nodes[index]);
+        if (RenderNodeExtras* extras = nodes[index].extras; extras != nullptr)
             extras->reflectionProbeData[0] = static_cast<float>(id);
         return index;
     }
