@@ -286,13 +286,15 @@ TEST_F(BaseRendererTest, ProbeFillFollowsTheLightProbeUsage)
 }
 
 // The probe box and sample live in extras from the fill's scratch: one record a node, kept
-// by a second fill; without scratch the node has none and reads the defaults.
+// by a second fill; without scratch the node has none and reads the defaults, and the next
+// frame still starts its search where this one's ended.
 TEST_F(BaseRendererTest, ProbeFillKeepsOneExtrasRecordAndGoesWithoutOneWhenScratchIsMissing)
 {
     FixedLightProbeContext probes;
-    // tetrahedron: the sample's as its readers see it.
-    const struct { bool scratch; uint32_t usage; bool extras; int32_t tetrahedron; } cases[] = {
-        {true, 0, true, -1}, {true, 1, true, 7}, {true, 3, true, 11}, {false, 0, false, -1}, {false, 1, false, -1}, {false, 3, false, -1},
+    // tetrahedron: the sample's as its readers see it; cached: where the next search starts.
+    const struct { bool scratch; uint32_t usage; bool extras; int32_t tetrahedron; int32_t cached; } cases[] = {
+        {true, 0, true, -1, 11},   {true, 1, true, 7, 7},   {true, 3, true, 11, 11},
+        {false, 0, false, -1, 11}, {false, 1, false, -1, 7}, {false, 3, false, -1, 11},
     };
     for (const auto& c : cases)
     {
@@ -315,6 +317,7 @@ TEST_F(BaseRendererTest, ProbeFillKeepsOneExtrasRecordAndGoesWithoutOneWhenScrat
         const RenderNodeExtras& extras = ExtrasOf(node);
         EXPECT_EQ(c.extras ? 6.0f : 0.0f, extras.reflectionProbeData[2]) << c.scratch << " " << c.usage;
         EXPECT_EQ(c.tetrahedron, extras.lightProbeSample.tetrahedronIndex) << c.scratch << " " << c.usage;
+        EXPECT_EQ(c.cached, cached) << c.scratch << " " << c.usage;
     }
 }
 
