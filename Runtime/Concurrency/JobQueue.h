@@ -22,6 +22,9 @@
 // only while fewer are awake than the processors the process may run on leave beside the
 // scheduling thread: with more workers than that, a further worker would only take
 // turns on a processor with a thread that has work, and each turn costs both of them.
+// A worker that runs out of work on the processor the main thread last waited on sleeps
+// at once instead of first watching the queues, which would keep that processor from
+// the main thread.
 
 #include <atomic>
 #include <cstdint>
@@ -184,6 +187,9 @@ private:
     // Workers not asleep on the wake semaphore: running jobs, watching, about to sleep, or
     // released and not yet running again.
     std::atomic<int32_t> m_AwakeWorkerCount{0};
+    // The processor the main thread last waited for a group on (-1 before it has), written
+    // by the main thread only when it changes.
+    alignas(64) std::atomic<int32_t> m_MainThreadProcessor{-1};
 };
 
 // The process's worker queue. workerCount -1 means the processor count minus one; the
