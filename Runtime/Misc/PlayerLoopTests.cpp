@@ -625,4 +625,63 @@ TEST_F(PlayerLoopTest, CallbacksRegisteredFromOtherThreadsAllRunAtTheTrigger)
     EndOfFrameCallbacks::Trigger();
     EXPECT_EQ(callback.count.load(), kThreads * kPerThread);
 }
+
+// Registrations racing the triggers: a queue's count of what it holds must never read empty
+// while a registered callback waits on it. Each round ends with its registrations racing
+// the triggers; once the registering threads are done, the two triggers that follow run
+// every callback of the round exactly once, whichever queue it chose.
+TEST_F(PlayerLoopTest, CallbacksRegisteredWhileTriggersRunAllRunWithinTheNextTwoTriggers)
+{
+    struct Case
+    {
+        const char* name;
+        int nextQueueEvery; // every n-th registration asks for the next queue; 0 for none
+    };
+    const Case cases[] = {
+        {"all on the queue being filled", 0},
+        {"all on the next queue", 1},
+        {"alternating between the two", 2},
+        {"one in three on the next queue", 3},
+    };
+    constexpr int kThreads = 2;
+    constexpr int kRounds = 1000;
+    constexpr int kPerRound = 8;
+    EndOfFrameCallbacks::Trigger(); // creates the queues before the threads race
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AtomicCountingCallback callback;
+        std::atomic<int> round{0};
+        std::atomic<int> registrationsDone{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                for (int r = 1; r <= kRounds; ++r)
+                {
+                    while (round.load(std::memory_order_acquire) < r)
+                        std::this_thread::yield();
+                    for (int i = 0; i < kPerRound; ++i)
+                        EndOfFrameCallbacks::Register(&callback, c.nextQueueEvery != 0 && i % c.nextQueueEvery == 0);
+                    registrationsDone.fetch_add(1, std::memory_order_release);
+                }
+            });
+        int failedRound = 0;
+        for (int r = 1; r <= kRounds; ++r)
+        {
+            round.store(r, std::memory_order_release);
+            while (registrationsDone.load(std::memory_order_acquire) < r * kThreads)
+            {
+                EndOfFrameCallbacks::Trigger();
+                std::this_thread::yield();
+            }
+            EndOfFrameCallbacks::Trigger();
+            EndOfFrameCallbacks::Trigger();
+            if (failedRound == 0 && callback.count.load() != r * kThreads * kPerRound)
+                failedRound = r;
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(failedRound, 0) << "the first round whose callbacks did not all run";
+    }
+}
 } // namespace
