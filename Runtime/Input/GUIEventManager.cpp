@@ -68,7 +68,9 @@ GUIEventManager& GetGUIEventManager()
 
 namespace
 {
-// Out of line, so that a frame without events saves no registers for the deque's clear.
+// Out of line, so that a frame without events saves no registers for the deque's clear; an
+// empty queue is not cleared at all, since a deque's clear walks its block bookkeeping even
+// when it holds nothing.
 [[gnu::noinline]] void ClearQueuedEvents(GUIEventManager& manager)
 {
     manager.ClearEvents();

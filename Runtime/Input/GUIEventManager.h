@@ -27,13 +27,7 @@ public:
     // 0 is the front. Null outside the queue.
     const InputEvent* GetEvent(size_t index) const;
     void RemoveEvent(size_t index);
-    // Called every frame: an empty queue is left alone, since a deque's clear walks its
-    // block bookkeeping even when it holds nothing.
-    void ClearEvents()
-    {
-        if (!m_Events.empty())
-            m_Events.clear();
-    }
+    void ClearEvents() { m_Events.clear(); }
     // The newest queued event of the pointer, or null.
     const InputEvent* FindNewestPointerEvent(int32_t pointerId) const;
 
@@ -44,5 +38,5 @@ private:
 };
 
 GUIEventManager& GetGUIEventManager();
-// The end-of-frame clearing, a player-loop callback.
+// The end-of-frame clearing, a player-loop callback: an empty queue is left alone.
 void ClearGUIEventsOfFrame();
