@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -747,6 +748,143 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
             }
             EXPECT_EQ(capture.Records().size(), 0u);
         }
+    }
+}
+
+// A run of one-range draw records on the ring takes only what the writer has published,
+// however the publish point falls (at a record's end, inside a record, on its first word,
+// past the release count, at the ring's end), and goes on from there with nothing drawn
+// twice or skipped; a run that reaches the ring's end goes on at the next lap's start.
+// Every record is in the ring before the run starts: at each reader's wait the next point
+// is published, then everything. A step is a count of records published whole and the
+// bytes of the next one.
+TEST(GfxDeviceWorkerRun, ARunOfRecordsTakesOnlyWhatIsPublishedAndGoesOnAfterIt)
+{
+    constexpr uint32_t kRingSize = 4096;
+    constexpr int kRelease = GfxDeviceWorker::kCommandsPerRelease;
+    struct Step
+    {
+        int records;
+        uint32_t bytesOfTheNext;
+    };
+    const struct
+    {
+        const char* name;
+        int records;
+        // Records that lie before the ring's end, the rest on the next lap; 0 for a run that
+        // lies in one lap.
+        int beforeTheRingsEnd;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"all published", 20, 0, {}},
+        {"published to a record's end", 20, 0, {{5, 0}}},
+        {"published inside a record", 20, 0, {{5, 12}}},
+        {"published to a record's first word", 20, 0, {{5, 4}}},
+        {"published to a record's last word but one", 20, 0, {{5, 28}}},
+        {"published a record at a time", 6, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+        {"published short of the release count", kRelease + 6, 0, {{kRelease - 3, 0}}},
+        {"published past the release count", kRelease + 6, 0, {{kRelease + 2, 0}, {kRelease + 4, 8}}},
+        {"all published across the ring's end", 16, 8, {}},
+        {"published to the ring's end", 16, 8, {{8, 0}}},
+        {"published before and after the ring's end", 16, 8, {{6, 20}, {11, 0}}},
+        {"published past the release count across the ring's end", kRelease + 10, kRelease - 2, {{kRelease + 3, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, kRingSize, kMemGfxThread);
+        GfxCommandWriter writer(ring);
+        SteppedWorker stepped;
+        // A run across the ring's end starts late in the ring: a first run reads commands
+        // up to there and gives their room back, so that the next lap has room.
+        if (c.beforeTheRingsEnd > 0)
+        {
+            while (ring.GetWritePosition() < kRingSize / 4)
+                writer.WriteCommand<kGfxCmd_DisableScissor>();
+            writer.WriteCommand<kGfxCmd_Quit>();
+            writer.Submit();
+            stepped.worker.RunCommandBuffer(ring);
+            ring.PublishRead();
+        }
+        const auto written = [&ring] { return ring.GetWriteBase() + ring.GetWritePosition(); };
+        const uint32_t firstDraw = written();
+        DrawBuffersRange range;
+        range.indexCount = 0;
+        WriteWholeDraw(writer, range);
+        int scissors = 0;
+        for (; c.beforeTheRingsEnd > 0 && ring.GetWritePosition() < kRingSize - uint32_t(c.beforeTheRingsEnd) * kGfxOneRangeDrawRecordSize; ++scissors)
+            writer.WriteCommand<kGfxCmd_DisableScissor>();
+        ASSERT_EQ(ring.GetWritePosition() + uint32_t(c.beforeTheRingsEnd) * kGfxOneRangeDrawRecordSize, c.beforeTheRingsEnd > 0 ? kRingSize : ring.GetWritePosition());
+        // Where each record starts, by its number from 1; its index count is that number.
+        std::vector<uint32_t> starts = {firstDraw};
+        for (int i = 1; i <= c.records; ++i)
+        {
+            starts.push_back(written());
+            range.indexCount = uint32_t(i);
+            writer.Write(range);
+        }
+        writer.WriteCommand<kGfxCmd_Quit>();
+        struct Publisher
+        {
+            ThreadedStreamBuffer& ring;
+            std::vector<uint32_t> points = {};
+            size_t next = 0;
+            int waits = 0;
+            std::vector<uint32_t> published = {};
+            // Publishes all but the bytes past `point`.
+            void PublishTo(uint32_t point)
+            {
+                ring.SetPublishLag(ring.GetWriteBase() + ring.GetWritePosition() - point);
+                ring.PublishWriteBatched(0);
+            }
+        } publisher{ring};
+        for (const Step& step : c.steps)
+            publisher.points.push_back(starts[size_t(step.records) + 1] + step.bytesOfTheNext);
+        // Past the last step everything goes out; past a budget of waits with nothing left
+        // to publish a quit goes in, so that a reader waiting for bytes never written fails
+        // the test instead of hanging it.
+        constexpr int kWaitBudget = 1000;
+        ring.hookOwner = &publisher;
+        ring.readerWaitHook = [](ThreadedStreamBuffer* stream) {
+            Publisher& p = *static_cast<Publisher*>(stream->hookOwner);
+            if (++p.waits > kWaitBudget)
+            {
+                p.ring.SetPublishLag(0);
+                GfxCommandWriter(p.ring).WriteCommand<kGfxCmd_Quit>();
+                p.ring.PublishWrite();
+            }
+            else if (p.next < p.points.size())
+                p.PublishTo(p.points[p.next++]);
+            else
+            {
+                p.ring.SetPublishLag(0);
+                p.ring.PublishWrite();
+            }
+        };
+        if (!publisher.points.empty())
+            publisher.PublishTo(publisher.points[publisher.next++]);
+        else
+            ring.PublishWrite();
+        stepped.device->drawHookData = &publisher;
+        stepped.device->drawHook = [](void* data) {
+            Publisher& p = *static_cast<Publisher*>(data);
+            p.published.push_back(p.ring.GetPublishedWriteCount());
+        };
+        LogCapture capture;
+        stepped.worker.RunCommandBuffer(ring);
+        std::vector<uint32_t> expected(size_t(c.records) + 1);
+        std::iota(expected.begin(), expected.end(), 0u);
+        EXPECT_EQ(stepped.device->drawnIndexCounts, expected);
+        ASSERT_EQ(publisher.published.size(), expected.size());
+        // Each record was whole in what was published when it was drawn.
+        for (size_t d = 1; d < expected.size(); ++d)
+            EXPECT_GE(int32_t(publisher.published[d] - (starts[d] + kGfxOneRangeDrawRecordSize)), 0) << "record " << d;
+        // One wait at each point short of everything, none after.
+        EXPECT_EQ(publisher.waits, int(c.steps.size()));
+        EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), scissors + (c.beforeTheRingsEnd > 0 ? int(kRingSize / 4 / 4) : 0));
+        EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+        EXPECT_EQ(ring.GetReadBase(), c.beforeTheRingsEnd > 0 ? kRingSize : 0u);
+        EXPECT_EQ(capture.Records().size(), 0u);
     }
 }
 
