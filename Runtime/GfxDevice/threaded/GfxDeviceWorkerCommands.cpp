@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/TimerConversion.h"
@@ -1449,6 +1450,9 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker
     const VertexStreamSource* const streams = input.streams;
     const int streamCount = input.streamCount;
     VertexDeclaration* const declaration = input.declaration;
+    // At least the first record is there and due, else the run's end would lie at or
+    // before its start and the loop would pass it.
+    DebugAssert(count >= 1 && count <= kCommandsPerRelease && stream.GetReadRoomSize() >= kGfxOneRangeDrawRecordSize);
     const uint32_t records = std::min<uint32_t>(stream.GetReadRoomSize() / kGfxOneRangeDrawRecordSize, static_cast<uint32_t>(kCommandsPerRelease - count + 1));
     const uint8_t* const end = record + records * kGfxOneRangeDrawRecordSize;
     const uint8_t* next = record;
