@@ -85,9 +85,10 @@ private:
     // and end-of-list commands, or a stream that broke off.
     void RunCommands(ThreadedStreamBuffer& stream);
     // Draws the one-range draw of the kept input whose record starts the read room and any
-    // that follow it whole in the room, while the count of commands since the last release
-    // (`count`, that of the first) stays below the release; returns the count of the last.
-    int RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count);
+    // that follow it whole in the room, up to the one at which the release is due by the
+    // count of commands since the last release (`count`, that of the first); returns the
+    // count of the last. Defined inline beside its one caller.
+    inline int RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count);
     // What the loop does after a command.
     enum class CommandEnd : uint8_t
     {
