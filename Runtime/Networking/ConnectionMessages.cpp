@@ -39,13 +39,6 @@ bool HasReliableFlag(uint8_t flags)
     return (flags & kQosFlagReliable) != 0;
 }
 
-// Reliable members of a shared-order group are acknowledged on their own, as all-cost
-// messages are.
-bool IsSelfAcknowledged(const ChannelRecord& channel)
-{
-    return HasAllCostFlag(channel.flags) || (channel.group >= 0 && HasReliableFlag(channel.flags));
-}
-
 // Whether two socket addresses of the same length are the same. The lengths a socket hands
 // out (an IPv6 or an IPv4 address) compare as words of a known size, inline, without the
 // library call a length known only at run time takes.
@@ -674,7 +667,7 @@ void ConnectionTable::DeliverMessage(Connection& connection, PacketBuffer& packe
 {
     ChannelRecord& channel = connection.channels[channelId];
     const uint8_t flags = channel.flags;
-    if (IsSelfAcknowledged(channel))
+    if (channel.selfAcknowledged)
     {
         if (length < 2 || m_ReceivedEvents.IsFull() || !connection.receiveWindow.Accept(LoadBigEndian16(payload)))
             return;
@@ -1109,7 +1102,7 @@ bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, Mes
     const size_t packetSize = PacketLimit(connection);
     const ChannelRecord& channel = connection.channels[message->channelId];
     const uint8_t flags = channel.flags;
-    if (IsSelfAcknowledged(channel))
+    if (channel.selfAcknowledged)
     {
         // Self-acknowledged: channel, length and its own reliable id in front of it, in the
         // room its buffer keeps there; it takes the id at once.
@@ -1453,7 +1446,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
                 continue;
             }
         }
-        const uint16_t neededIds = IsSelfAcknowledged(channel) ? 2 : 1;
+        const uint16_t neededIds = channel.selfAcknowledged ? 2 : 1;
         bool placed = false, stop = false;
         for (int attempt = 0; attempt < 2 && !placed && !stop; ++attempt)
         {

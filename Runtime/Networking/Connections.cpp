@@ -82,6 +82,11 @@ ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSi
             for (uint8_t member : groups[group])
                 if (member < connection.channelCount)
                     connection.channels[member].group = int16_t(group);
+        for (uint8_t channel = 0; channel < connection.channelCount; ++channel)
+        {
+            ChannelRecord& record = connection.channels[channel];
+            record.selfAcknowledged = (record.flags & kQosFlagAllCost) != 0 || (record.group >= 0 && (record.flags & kQosFlagReliable) != 0);
+        }
         connection.session.store(GetTransportRandom().NextSession(), std::memory_order_relaxed);
         ResetSlot(connection, now);
     }

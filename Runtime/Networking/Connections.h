@@ -128,6 +128,9 @@ struct ChannelRecord
     uint8_t reassemblyBase = 1;
     // The shared-order group the channel belongs to, or -1.
     int16_t group = -1;
+    // Its messages are acknowledged on their own: all-cost ones, and the reliable members of
+    // a shared-order group. Set with the flags and the group.
+    bool selfAcknowledged = false;
 };
 
 // Plain reliable and unreliable channels that share one message order. A reliable message
