@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include <sched.h>
-
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -71,12 +69,6 @@ constexpr int kWaitPolls = 2000;
 // yield lets another program on the core run for a time slice, but the awaited job may
 // also be waiting for this very core.
 constexpr int kYieldPolls = 64;
-
-// The processor the calling thread runs on, or -1 where the system does not tell.
-int32_t CurrentProcessor()
-{
-    return sched_getcpu();
-}
 
 // The free lists are shared by every queue of the process and live while a queue does.
 struct FreeLists
@@ -1009,7 +1001,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
     bool mainThread = CurrentThreadIsMainThread();
     if (mainThread)
     {
-        const int32_t processor = CurrentProcessor();
+        const int32_t processor = Thread::GetCurrentProcessor();
         if (m_MainThreadProcessor.load(std::memory_order_relaxed) != processor)
             m_MainThreadProcessor.store(processor, std::memory_order_relaxed);
     }
@@ -1095,7 +1087,7 @@ void JobQueue::WorkerLoop()
         // workers do not all rush at one signal and then sleep. A worker on the processor
         // the main thread waits on does not watch: while it spins, the main thread, which
         // runs the jobs left or the work after them, waits for the processor.
-        const int32_t processor = CurrentProcessor();
+        const int32_t processor = Thread::GetCurrentProcessor();
         const int wakePolls = processor >= 0 && processor == m_MainThreadProcessor.load(std::memory_order_relaxed) ? 0 : kWakePolls;
         m_WatchingWorkerCount.fetch_add(1, std::memory_order_seq_cst);
         bool woken = false;

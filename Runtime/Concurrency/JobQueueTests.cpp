@@ -578,6 +578,57 @@ TEST_P(JobQueueWorkers, JobsNobodyWaitsForRunOnTheWorkers)
     }
 }
 
+// The processor that every thread of a case reports (-1: the system does not say).
+int s_StagedProcessor = -1;
+int StagedProcessor()
+{
+    return s_StagedProcessor;
+}
+
+// An idle worker on the processor the main thread last waited on sleeps without watching
+// the queues first; a job scheduled while it decides to must still reach a worker. Every
+// thread reports one processor here, or none, and the main thread waits on a job of its
+// own now and then, so that each worker going idle takes the path its case stands for
+// just as the next job nobody waits for arrives.
+TEST(JobQueue, WorkersThatSleepWithoutWatchingStillTakeEveryJob)
+{
+    ASSERT_TRUE(CurrentThreadIsMainThread());
+    const struct
+    {
+        int processor;
+        uint32_t workers;
+        int processors;
+    } cases[] = {
+        {3, 1, 2}, {3, 4, 5}, {3, 4, 2}, {-1, 1, 2}, {-1, 4, 5},
+    };
+    for (const auto& c : cases)
+    {
+        // The system's calls come back also when the case stops early, after its workers end.
+        struct PlatformCallsReset
+        {
+            ~PlatformCallsReset() { ResetThreadPlatformCalls(); }
+        } reset;
+        s_StagedProcessor = c.processor;
+        GetThreadPlatformCalls().getCurrentProcessor = &StagedProcessor;
+        ProcessorCountScope device(c.processors);
+        JobQueue queue(c.workers, 65536, -1, 3, "Test", "Worker");
+        std::atomic<int> counter{0};
+        std::atomic<int> waited{0};
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (i % 4 == 0)
+            {
+                JobFence own = queue.ScheduleJob(&Increment, &waited, queue.GetNoDependency(), kJobPriorityReady);
+                queue.WaitForGroup(own.group, own.version);
+            }
+            queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), i % 2);
+            ASSERT_TRUE(SpinUntil([&] { return counter.load() == i + 1; }, std::chrono::seconds(10)))
+                << "job " << i << " was never run; processor " << c.processor << ", " << c.workers << " workers on " << c.processors << " processors";
+        }
+        EXPECT_EQ(waited.load(), 500);
+    }
+}
+
 struct HeldIteration
 {
     std::atomic<bool> holding{false};
