@@ -329,7 +329,9 @@ public:
     virtual SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, GraphicsFormat format, int mipCount);
     virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize, int dataPitch);
     // Frames, fences and thread ownership
-    virtual bool ShouldPresentAfterDraw() const = 0;
+    // Whether the frame is presented after it is drawn rather than before the next update.
+    // Each backend sets it where it can change; the player asks it several times a frame.
+    bool ShouldPresentAfterDraw() const { return m_PresentAfterDraw; }
     virtual void SubmitPendingCommands();
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
@@ -554,12 +556,15 @@ public:
 protected:
     friend class SinglePassStereoSupport;
 
+    void SetPresentAfterDraw(bool presentAfterDraw) { m_PresentAfterDraw = presentAfterDraw; }
+
     MemLabelId m_MemoryLabel;
     GfxDeviceRenderer m_Renderer = kGfxRendererNull;
     int m_MaxBufferedFrames = 1;
     int m_JobsSyncPoint = kGfxJobsSyncEndOfFrame;
 
     bool m_InsideFrame = false;
+    bool m_PresentAfterDraw = false;
     // Render-state cache.
     bool m_StateChanged = true;
     int m_ForceCullMode = -1;

@@ -85,7 +85,6 @@ public:
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
-    bool ShouldPresentAfterDraw() const override;
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;

@@ -317,12 +317,6 @@ void NullDeviceBase<Base>::DeleteTexture(TextureID texture)
 }
 
 template<class Base>
-bool NullDeviceBase<Base>::ShouldPresentAfterDraw() const
-{
-    return false;
-}
-
-template<class Base>
 void NullDeviceBase<Base>::BeginFrame()
 {
     this->m_InsideFrame = true;

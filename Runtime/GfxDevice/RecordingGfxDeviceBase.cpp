@@ -309,12 +309,6 @@ void RecordingDeviceBase<Null>::DeleteTexture(TextureID texture)
 }
 
 template<class Null>
-bool RecordingDeviceBase<Null>::ShouldPresentAfterDraw() const
-{
-    Record("ShouldPresentAfterDraw"); return Null::ShouldPresentAfterDraw();
-}
-
-template<class Null>
 void RecordingDeviceBase<Null>::BeginFrame()
 {
     Record("BeginFrame"); Null::BeginFrame();

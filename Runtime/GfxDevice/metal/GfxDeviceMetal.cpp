@@ -475,6 +475,7 @@ void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface
 GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
     : GfxDeviceMetalBase(shell, caps), m_FramePermits(std::make_shared<CountingSemaphore>(kBufferedFrames, kBufferedFrames))
 {
+    SetPresentAfterDraw(true);
     s_MetalDevice = this;
     SetMetalGpuProgramFactory(&CreateMetalProgramOnDevice);
     GfxNativeQueries queries;

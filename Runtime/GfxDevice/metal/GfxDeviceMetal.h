@@ -358,7 +358,6 @@ public:
     void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t byteOffset) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
-    bool ShouldPresentAfterDraw() const override { return true; }
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;

@@ -143,6 +143,7 @@ void InstallGfxDeviceGLES()
 
 GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 {
+    SetPresentAfterDraw(true);
     m_State.ResetTextureUnits();
 }
 

@@ -109,7 +109,6 @@ public:
     void AfterPluginRendering() override;
     int GetGLESLevel() const override;
     void BlendBarrier() override;
-    bool ShouldPresentAfterDraw() const override { return true; }
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;

@@ -422,6 +422,7 @@ TEST_F(GfxDeviceGLESTest, CreationLogsTheLevelAndTheRendererFollowsIt)
     const std::string handle = "Context handle " + std::to_string(static_cast<unsigned long long>(device->GetApi().GetContextHandle())) + "\n";
     EXPECT_NE(creationLog.find(handle), std::string::npos) << creationLog << " lacks " << handle;
     EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_TRUE(device->ShouldPresentAfterDraw());
     // The shell's context is OpenGL ES 3 now: an OpenGL ES 2 device cannot have its own
     // context, so Init fails and no device is made.
     LogCapture refused;

@@ -21,6 +21,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize, GfxDeviceWork
 {
     m_Threaded = threaded;
     m_Record = threaded;
+    // A render thread presents after drawing; calls that go direct present as the real device does.
+    SetPresentAfterDraw(threaded);
     if (threaded)
     {
         m_Contexts[0].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize, kMemGfxThread);
@@ -79,6 +81,7 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* device)
     m_Worker->SetRealDevice(device);
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
+    SetPresentAfterDraw(m_Threaded || device->ShouldPresentAfterDraw());
     m_DeviceFeatureFlags = device->GetDeviceFeatureFlags();
     if (m_BackBufferColorProxy == nullptr)
     {
@@ -131,6 +134,7 @@ void GfxDeviceClient::StopWorkerThread()
     }
     m_Threaded = false;
     m_Record = false;
+    SetPresentAfterDraw(m_RealDevice != nullptr && m_RealDevice->ShouldPresentAfterDraw());
     // Draws test a kept input before the gate, so none may stay kept once calls go direct.
     for (GfxRecordingContext& context : m_Contexts)
         context.lastDraw.Forget();

@@ -1536,7 +1536,6 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int 
 
 // --- Frames, presentation and synchronisation ------------------------------------------
 
-bool GfxDeviceClient::ShouldPresentAfterDraw() const { return m_Threaded ? true : m_RealDevice->ShouldPresentAfterDraw(); }
 void GfxDeviceClient::SubmitPendingCommands()
 {
     if (!m_Record)

@@ -344,6 +344,47 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     delete direct;
 }
 
+// Whether a frame is presented after drawing: a client with a render thread always does,
+// one whose calls go direct does as its real device does, from when the device is set and
+// again after the worker stops.
+TEST_F(GfxDeviceClientTest, TheClientPresentsAfterDrawingAsTheDeviceThatDrawsDoes)
+{
+    class PresentingAfterDrawDevice : public UploadRecordingDevice
+    {
+    public:
+        explicit PresentingAfterDrawDevice(bool presentAfterDraw) { SetPresentAfterDraw(presentAfterDraw); }
+    };
+    const struct
+    {
+        bool threaded;
+        bool realPresentsAfterDraw;
+        bool beforeRealDevice;
+        bool withRealDevice;
+        bool afterStop;
+    } cases[] = {
+        {true, false, true, true, false},
+        {true, true, true, true, true},
+        {false, false, false, false, false},
+        {false, true, false, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "threaded " << c.threaded << ", real device presents after drawing " << c.realPresentsAfterDraw);
+        // The client's worker owns the real device and deletes it with the client.
+        PresentingAfterDrawDevice* real = new PresentingAfterDrawDevice(c.realPresentsAfterDraw);
+        ASSERT_EQ(real->ShouldPresentAfterDraw(), c.realPresentsAfterDraw);
+        real->ReleaseThreadOwnership();
+        GfxDeviceClient* client = new GfxDeviceClient(c.threaded, GfxDeviceClient::kMainRingSize);
+        EXPECT_EQ(client->ShouldPresentAfterDraw(), c.beforeRealDevice);
+        client->SetRealDevice(real);
+        EXPECT_EQ(client->ShouldPresentAfterDraw(), c.withRealDevice);
+        client->StopWorkerThread();
+        EXPECT_FALSE(client->IsThreaded());
+        EXPECT_EQ(client->ShouldPresentAfterDraw(), c.afterStop);
+        delete client;
+    }
+}
+
 // A threaded client whose render thread never started still holds in its ring what was
 // written before the stop: the stop runs it on the device, in order, before calls go
 // direct, whether the ring is empty, holds a few calls or runs of draws past a batch.

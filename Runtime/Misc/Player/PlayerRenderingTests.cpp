@@ -15,7 +15,8 @@ namespace
 class PresentingDevice : public RecordingGfxDevice
 {
 public:
-    bool ShouldPresentAfterDraw() const override { return presentsAfterDraw; }
+    PresentingDevice() { SetPresentAfterDraw(true); }
+    using RecordingGfxDevice::SetPresentAfterDraw;
     bool IsValidState() override { return valid; }
     bool HandleInvalidState() override
     {
@@ -25,7 +26,6 @@ public:
         return recovers;
     }
 
-    bool presentsAfterDraw = true;
     bool valid = true;
     bool recovers = false;
     int recoveryAttempts = 0;
@@ -139,7 +139,7 @@ TEST_F(PlayerRenderingTest, FrameSystemsFollowTheRenderingAndBatchFlags)
 
 TEST_F(PlayerRenderingTest, ADeviceThatPresentsLaterPresentsBeforeTheNextUpdate)
 {
-    m_Device.presentsAfterDraw = false;
+    m_Device.SetPresentAfterDraw(false);
     SetPresentPending(false);
     Run(kPlayerLoopPostLateUpdateFinishFrameRendering);
     Run(kPlayerLoopPostLateUpdatePresentAfterDraw);
@@ -167,7 +167,7 @@ TEST_F(PlayerRenderingTest, TheFrameCountsStartAgainAfterEachPresent)
     };
     for (const auto& c : cases)
     {
-        m_Device.presentsAfterDraw = c.presentsAfterDraw;
+        m_Device.SetPresentAfterDraw(c.presentsAfterDraw);
         ResetPlayerFrameState();
         m_Device.GetFrameStats().SetDrawCounter(kGfxStatDrawCalls, 7);
         for (PlayerLoopSystem system : c.systems)
