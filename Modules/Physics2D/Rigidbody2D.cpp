@@ -483,6 +483,28 @@ void Rigidbody2D::SetMaterial(const PPtr<PhysicsMaterial2D>& material)
         collider->UpdateMaterial();
 }
 
+namespace
+{
+// The collider that owns every fixture on the body; null when none does, and null with
+// several set when the fixtures belong to more than one.
+Collider2D* OnlyColliderOnBody(b2Body& body, bool& several)
+{
+    several = false;
+    Collider2D* single = nullptr;
+    for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        if (Collider2D* collider = reinterpret_cast<Collider2D*>(FixtureUserPointer(*fixture)))
+        {
+            if (single != nullptr && collider != single)
+            {
+                several = true;
+                return nullptr;
+            }
+            single = collider;
+        }
+    return single;
+}
+} // namespace
+
 void Rigidbody2D::RefreshColliders()
 {
     if (m_Body == nullptr)
@@ -509,14 +531,8 @@ void Rigidbody2D::RefreshColliders()
     };
     // Most bodies carry a single collider, refreshed here without gathering and sorting a
     // list of them on every move.
-    Collider2D* single = nullptr;
     bool several = false;
-    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr && !several; fixture = fixture->GetNext())
-        if (Collider2D* collider = reinterpret_cast<Collider2D*>(FixtureUserPointer(*fixture)))
-        {
-            several = single != nullptr && collider != single;
-            single = collider;
-        }
+    Collider2D* single = OnlyColliderOnBody(*m_Body, several);
     // Waking is idempotent and nothing after the refresh puts the body to sleep, so a body
     // its collider's refresh woke is not woken a second time.
     if (!several)
@@ -538,14 +554,8 @@ void Rigidbody2D::FindRefreshedFixture(uint32_t colliderGeneration)
 {
     m_RefreshedFixtureGeneration = colliderGeneration;
     m_RefreshedFixture = nullptr;
-    Collider2D* single = nullptr;
-    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-        if (Collider2D* collider = reinterpret_cast<Collider2D*>(FixtureUserPointer(*fixture)))
-        {
-            if (single != nullptr && collider != single)
-                return;
-            single = collider;
-        }
+    bool several = false;
+    Collider2D* single = OnlyColliderOnBody(*m_Body, several);
     if (single != nullptr && single->GetEnabled() && !single->IsUsedByEffector() && single->GetFixtures().size() == 1 &&
         single->GetFixtures()[0]->GetBody() == m_Body)
         m_RefreshedFixture = single->GetFixtures()[0];
