@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
@@ -970,6 +972,7 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
         kDestroyChild,
         kDeactivateAndActivateBody,
         kUseFirstByEffector,
+        kSplitFirstShape,
     };
     struct Case
     {
@@ -989,6 +992,7 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
         {"the collider's child destroyed", kDestroyChild, true, true, false, false},
         {"the body destroyed and made again", kDeactivateAndActivateBody, false, true, true, false},
         {"the collider taken up by an effector", kUseFirstByEffector, false, false, false, false},
+        {"the collider's shape made of several pieces", kSplitFirstShape, false, false, true, false},
     };
     auto ignoreAgainst = [](const Collider2D* collider, const Collider2D* zone) {
         const int32_t a = collider->GetInstanceID(), b = zone->GetInstanceID();
@@ -1031,7 +1035,20 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
             TransformOf(child)->SetPosition(Vector3f(x, 0, 0));
             child->Activate();
         }
-        BoxCollider2D* first = AddCollider<BoxCollider2D>(child != nullptr ? child : gameObject);
+        // A square's one fixture, and an L that the shape making cuts into several.
+        const Vector2f square[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const Vector2f ell[] = {{-1, -1}, {1, -1}, {1, 0}, {0, 0}, {0, 1}, {-1, 1}};
+        PolygonCollider2D* polygon = nullptr;
+        Collider2D* first = nullptr;
+        if (c.change == kSplitFirstShape)
+        {
+            polygon = AddCollider<PolygonCollider2D>(gameObject);
+            ASSERT_TRUE(polygon->SetPoints(square, std::size(square)));
+            ASSERT_EQ(polygon->GetFixtures().size(), 1u);
+            first = polygon;
+        }
+        else
+            first = AddCollider<BoxCollider2D>(child != nullptr ? child : gameObject);
         BoxCollider2D* second = nullptr;
         if (c.change == kEnableOtherThenDisableFirst)
         {
@@ -1082,6 +1099,10 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
             case kUseFirstByEffector:
                 first->SetUsedByEffector(true);
                 break;
+            case kSplitFirstShape:
+                ASSERT_TRUE(polygon->SetPoints(ell, std::size(ell)));
+                ASSERT_GT(polygon->GetFixtures().size(), 1u);
+                break;
         }
         if (c.bystanderAfterChange)
             bystander = AddCollider<BoxCollider2D>(other->GetGameObject());
@@ -1090,8 +1111,8 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
         ASSERT_TRUE(Step());
 
         // Every pair with the zone is there before it is ignored.
-        const BoxCollider2D* colliders[] = {first, second, bystander};
-        for (const BoxCollider2D* collider : colliders)
+        const Collider2D* colliders[] = {first, second, bystander};
+        for (const Collider2D* collider : colliders)
             if (collider != nullptr)
             {
                 ASSERT_TRUE(inContact(collider, zone));
