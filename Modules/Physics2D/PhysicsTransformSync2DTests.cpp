@@ -7,8 +7,10 @@
 #include <limits>
 #include <vector>
 
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_joint.h>
+#include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
@@ -959,7 +961,8 @@ TEST_F(PhysicsTransformSync2DTest, WhetherABodysCollidersAllFollowItIsAskedAgain
 // change frees the only fixture the body held, a bystander collider on another body is made
 // after it and takes the freed fixture's memory, so that a refresh through the freed fixture
 // would reach the bystander; elsewhere it is made first, since making a collider is itself a
-// change that every body hears.
+// change that every body hears. A fixture removed on its own leaves a change that nothing
+// after it counts, so its memory goes to a fixture made below the colliders instead.
 TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsAfterEveryChange)
 {
     enum Change
@@ -973,6 +976,8 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
         kDeactivateAndActivateBody,
         kUseFirstByEffector,
         kSplitFirstShape,
+        kAddFixtureToFirst,
+        kRemoveFirstsFixture,
     };
     struct Case
     {
@@ -993,6 +998,8 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
         {"the body destroyed and made again", kDeactivateAndActivateBody, false, true, true, false},
         {"the collider taken up by an effector", kUseFirstByEffector, false, false, false, false},
         {"the collider's shape made of several pieces", kSplitFirstShape, false, false, true, false},
+        {"a fixture added to the collider", kAddFixtureToFirst, false, false, true, false},
+        {"the collider's only fixture removed", kRemoveFirstsFixture, false, false, false, false},
     };
     auto ignoreAgainst = [](const Collider2D* collider, const Collider2D* zone) {
         const int32_t a = collider->GetInstanceID(), b = zone->GetInstanceID();
@@ -1056,6 +1063,7 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
             second->SetEnabled(false);
         }
         BoxCollider2D* bystander = c.bystanderAfterChange ? nullptr : AddCollider<BoxCollider2D>(other->GetGameObject());
+        b2Fixture* stray = nullptr;
         ASSERT_TRUE(Step());
         TransformOf(gameObject)->SetPosition(Vector3f(x + 0.01f, 0, 0));
         Manager().SyncTransformChanges();
@@ -1103,6 +1111,32 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
                 ASSERT_TRUE(polygon->SetPoints(ell, std::size(ell)));
                 ASSERT_GT(polygon->GetFixtures().size(), 1u);
                 break;
+            case kAddFixtureToFirst:
+            {
+                ColliderShapeList2D shapes;
+                b2CircleShape& circle = shapes.Add<b2CircleShape>();
+                circle.m_p.Set(0.5f, 0);
+                circle.m_radius = 0.25f;
+                first->AddFixtures(shapes, true);
+                ASSERT_EQ(first->GetFixtures().size(), 2u);
+                break;
+            }
+            case kRemoveFirstsFixture:
+            {
+                first->RemoveFixtures(0, 0, true);
+                ASSERT_TRUE(first->GetFixtures().empty());
+                first = nullptr;
+                // A fixture made straight on the library's body counts no change, so this
+                // one takes the freed fixture's memory unheard; it passes for the
+                // bystander's, so that a refilter ends its contact with the zone.
+                b2PolygonShape shape;
+                shape.SetAsBox(0.5f, 0.5f);
+                b2FixtureDef definition;
+                definition.shape = &shape;
+                definition.userData.pointer = uintptr_t(bystander);
+                stray = other->GetBody()->CreateFixture(&definition);
+                break;
+            }
         }
         if (c.bystanderAfterChange)
             bystander = AddCollider<BoxCollider2D>(other->GetGameObject());
@@ -1131,6 +1165,15 @@ TEST_F(PhysicsTransformSync2DTest, AMovedBodysRefreshReachesTheCollidersItHoldsA
             EXPECT_EQ(inContact(second, zone), !c.secondRefreshed);
         }
         EXPECT_TRUE(inContact(bystander, zone));
+        if (stray != nullptr)
+        {
+            bool strayInContact = false;
+            for (b2ContactEdge* edge = other->GetBody()->GetContactList(); edge != nullptr; edge = edge->next)
+                strayInContact = strayInContact || (edge->contact->GetFixtureA() == stray && edge->other == zone->GetFixtures()[0]->GetBody()) ||
+                                 (edge->contact->GetFixtureB() == stray && edge->other == zone->GetFixtures()[0]->GetBody());
+            EXPECT_TRUE(strayInContact);
+            DestroyFixtureChecked(*other->GetBody(), stray);
+        }
     }
 }
 } // namespace
