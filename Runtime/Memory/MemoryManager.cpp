@@ -501,14 +501,14 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemLabelId 
         Deallocate(large, kMemTempAlloc);
 }
 
-void MemoryManager::AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks, bool hasFrameMaintenance)
+void MemoryManager::AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks, bool jobAllocator)
 {
     if (m_AllocatorCount >= kMaxAllocators)
         __builtin_trap();
     m_SmallBlocks[m_AllocatorCount] = smallBlocks;
     m_Allocators[m_AllocatorCount++] = allocator;
-    if (hasFrameMaintenance)
-        m_FrameMaintained[m_FrameMaintainedCount++] = allocator;
+    if (jobAllocator)
+        m_JobAllocators[m_JobAllocatorCount++] = static_cast<ThreadsafeLinearAllocator*>(allocator);
 }
 
 void MemoryManager::InitializeDebugAllocator()
@@ -611,7 +611,7 @@ void MemoryManager::ThreadCleanup()
     m_TemporaryAllocator = nullptr;
     m_Active = false;
     UpdateInlinePaths();
-    m_FrameMaintainedCount = 0;
+    m_JobAllocatorCount = 0;
     // Count down while destroying so that nothing routes to an allocator being torn down.
     while (m_AllocatorCount > 0)
     {
@@ -626,8 +626,10 @@ void MemoryManager::ThreadCleanup()
 
 void MemoryManager::FrameMaintenance(bool cleanup)
 {
-    for (int i = 0; i < m_FrameMaintainedCount; ++i)
-        m_FrameMaintained[i]->FrameMaintenance(cleanup);
+    for (int i = 0; i < m_JobAllocatorCount; ++i)
+        m_JobAllocators[i]->ThreadsafeLinearAllocator::FrameMaintenance(cleanup);
+    if (m_TemporaryAllocator != nullptr)
+        m_TemporaryAllocator->FrameMaintenance(cleanup);
 }
 
 void RunMemoryFrameMaintenance()

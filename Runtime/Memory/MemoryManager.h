@@ -42,6 +42,7 @@ char* DuplicateStringLabeled(const char* text, MemLabelId label, const char* fil
 inline constexpr size_t kDefaultMemoryAlignment = 16;
 
 class Mutex;
+class ThreadsafeLinearAllocator;
 class TLSAllocator;
 
 // The process-wide memory manager. It builds itself in a static arena on the first
@@ -134,12 +135,16 @@ private:
     void InitializeDebugAllocator();
     void InitializeRegularAllocators();
     // `smallBlocks`: the allocator's small-block heap, when it is a default allocator with one.
+    // The frame maintenance calls the job allocators and the temporary stack by their own
+    // types, so that their quick paths are written out in it.
     template<class Allocator>
     void AddAllocator(Allocator* allocator, SmallBlockHeap* smallBlocks = nullptr)
     {
-        AddAllocator(allocator, smallBlocks, kAllocatorHasFrameMaintenance<Allocator>);
+        static_assert(!kAllocatorHasFrameMaintenance<Allocator> || std::is_same_v<Allocator, ThreadsafeLinearAllocator> || std::is_same_v<Allocator, TLSAllocator>,
+            "an allocator with frame maintenance of another type would not be maintained");
+        AddAllocator(allocator, smallBlocks, std::is_same_v<Allocator, ThreadsafeLinearAllocator>);
     }
-    void AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks, bool hasFrameMaintenance);
+    void AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks, bool jobAllocator);
     void* MoveToNewBlock(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void* ReallocateBuiltIn(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void ReportUnownedPointer(const void* pointer);
@@ -154,9 +159,10 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     SmallBlockHeap* m_SmallBlocks[kMaxAllocators] = {};
     int m_AllocatorCount = 0;
-    // The listed allocators whose frame maintenance does something, in list order.
-    BaseAllocator* m_FrameMaintained[kMaxAllocators] = {};
-    int m_FrameMaintainedCount = 0;
+    // The listed job allocators, in list order; their frame maintenance comes before the
+    // temporary stack's, which is listed last.
+    ThreadsafeLinearAllocator* m_JobAllocators[kMaxAllocators] = {};
+    int m_JobAllocatorCount = 0;
     BaseAllocator* m_BootstrapAllocator = nullptr;
     TLSAllocator* m_TemporaryAllocator = nullptr;
     LabelEntry m_Labels[kMemLabelCount] = {};

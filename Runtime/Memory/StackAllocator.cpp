@@ -139,13 +139,6 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
     return moved;
 }
 
-void StackAllocator::FrameMaintenance(bool)
-{
-    if (m_Cursor.top != nullptr || GetBlockSize() == m_ConfiguredSize) [[likely]]
-        return;
-    RestoreConfiguredBlockSize();
-}
-
 void StackAllocator::RestoreConfiguredBlockSize()
 {
     char* resized = static_cast<char*>(std::realloc(m_Cursor.begin, m_ConfiguredSize));
@@ -298,12 +291,6 @@ void TLSAllocator::ThreadCleanup()
     }
     stack->~StackAllocator();
     FreeLabeled(stack, kMemManager);
-}
-
-void TLSAllocator::FrameMaintenance(bool cleanup)
-{
-    if (StackAllocator* stack = s_ThreadStack)
-        stack->FrameMaintenance(cleanup);
 }
 
 bool TLSAllocator::IsInAnotherThreadsStack(const void* pointer) const

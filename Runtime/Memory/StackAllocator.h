@@ -100,3 +100,17 @@ private:
     mutable Mutex m_Mutex;
     std::atomic<StackAllocator*> m_Stacks[kMaxStacks] = {};
 };
+
+// Inline, so that the memory manager's frame looks at the calling thread's stack without a call.
+inline void StackAllocator::FrameMaintenance(bool)
+{
+    if (m_Cursor.top != nullptr || GetBlockSize() == m_ConfiguredSize) [[likely]]
+        return;
+    RestoreConfiguredBlockSize();
+}
+
+inline void TLSAllocator::FrameMaintenance(bool cleanup)
+{
+    if (StackAllocator* stack = s_ThreadStack)
+        stack->FrameMaintenance(cleanup);
+}

@@ -716,33 +716,10 @@ size_t ThreadsafeLinearAllocator::GetReservedMemorySize() const
     return static_cast<size_t>(m_Reserved.load(std::memory_order_relaxed));
 }
 
-namespace
-{
-// The warnings are out of line, so that a frame with nothing to report saves no registers.
-[[gnu::noinline]] void WarnOfOldAllocations()
+void ThreadsafeLinearAllocator::WarnOfOldAllocations()
 {
     WarnWithoutStackTrace("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak");
     WarnWithoutStackTrace(kDebugHint);
-}
-} // namespace
-
-void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
-{
-    uint32_t frame = m_FrameIndex.load(std::memory_order_relaxed);
-    int32_t oldLive = 0;
-    if (m_LifetimeChecks && frame >= kPermittedAge)
-    {
-        const uint32_t slot = (frame - kPermittedAge) % kFrameSlots;
-        oldLive = m_SharedFrameCounts[slot].load(std::memory_order_relaxed);
-        for (const ThreadState* state = m_ThreadStates.load(std::memory_order_acquire); state != nullptr; state = state->next)
-            oldLive += state->frameCounts[slot].load(std::memory_order_relaxed);
-    }
-    if (oldLive != 0) [[unlikely]]
-        WarnOfOldAllocations();
-    m_FrameIndex.store(frame + 1, std::memory_order_relaxed);
-
-    if (cleanup) [[unlikely]]
-        WarnOfRemainingAllocations();
 }
 
 void ThreadsafeLinearAllocator::WarnOfRemainingAllocations() const

@@ -185,6 +185,8 @@ private:
     void TrueBlockFigures(int index, uint32_t* live, uint32_t* used) const;
     // The end-of-run check of FrameMaintenance: warns once when any block holds live allocations.
     [[gnu::noinline]] void WarnOfRemainingAllocations() const;
+    // The warnings are out of line, so that a frame with nothing to report saves no registers.
+    [[gnu::noinline]] static void WarnOfOldAllocations();
     // Adds to the live count of a frame slot: the thread's own count, or the shared one.
     void CountFrame(ThreadState* state, uint32_t slot, int32_t delta);
     bool ClaimIdleBlock(int index, uint64_t observed);
@@ -223,3 +225,23 @@ private:
     mutable SpinLock m_FallbackLock;
     PointerSizeTable m_FallbackAllocations;
 };
+
+// Inline, so that the memory manager's frame ages its job allocators without a call.
+inline void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
+{
+    uint32_t frame = m_FrameIndex.load(std::memory_order_relaxed);
+    int32_t oldLive = 0;
+    if (m_LifetimeChecks && frame >= kPermittedAge)
+    {
+        const uint32_t slot = (frame - kPermittedAge) % kFrameSlots;
+        oldLive = m_SharedFrameCounts[slot].load(std::memory_order_relaxed);
+        for (const ThreadState* state = m_ThreadStates.load(std::memory_order_acquire); state != nullptr; state = state->next)
+            oldLive += state->frameCounts[slot].load(std::memory_order_relaxed);
+    }
+    if (oldLive != 0) [[unlikely]]
+        WarnOfOldAllocations();
+    m_FrameIndex.store(frame + 1, std::memory_order_relaxed);
+
+    if (cleanup) [[unlikely]]
+        WarnOfRemainingAllocations();
+}
