@@ -136,7 +136,9 @@ public:
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
     virtual void SetStencilRefBits(uint32_t bits);
     virtual void SetSRGBWrite(bool enable) = 0;
-    virtual bool GetSRGBWrite() = 0;
+    // Whether sRGB writing is in effect, kept by each backend's SetSRGBWrite; the player
+    // reads it every frame.
+    bool GetSRGBWrite() const { return m_SRGBWrite; }
     virtual void SetUserFlipWinding(bool enable) = 0;
     virtual void SetForceCullMode(int cullMode) = 0;
     virtual void SetWireframe(bool wireframe) = 0;
@@ -565,6 +567,7 @@ protected:
 
     bool m_InsideFrame = false;
     bool m_PresentAfterDraw = false;
+    bool m_SRGBWrite = false;
     // Render-state cache.
     bool m_StateChanged = true;
     int m_ForceCullMode = -1;

@@ -48,7 +48,6 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
     void SetUserFlipWinding(bool enable) override;
     void SetForceCullMode(int cullMode) override;
     void SetWireframe(bool wireframe) override;
@@ -116,7 +115,6 @@ protected:
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;
-    bool m_SRGBWrite = false;
     bool m_Wireframe = false;
 };
 

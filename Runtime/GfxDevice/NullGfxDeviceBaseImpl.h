@@ -86,13 +86,7 @@ void NullDeviceBase<Base>::SetStencilState(const DeviceStencilState* state, int 
 template<class Base>
 void NullDeviceBase<Base>::SetSRGBWrite(bool enable)
 {
-    m_SRGBWrite = enable;
-}
-
-template<class Base>
-bool NullDeviceBase<Base>::GetSRGBWrite()
-{
-    return m_SRGBWrite;
+    this->m_SRGBWrite = enable;
 }
 
 template<class Base>

@@ -83,12 +83,6 @@ void RecordingDeviceBase<Null>::SetSRGBWrite(bool enable)
 }
 
 template<class Null>
-bool RecordingDeviceBase<Null>::GetSRGBWrite()
-{
-    Record("GetSRGBWrite"); return Null::GetSRGBWrite();
-}
-
-template<class Null>
 void RecordingDeviceBase<Null>::SetUserFlipWinding(bool enable)
 {
     Record("SetUserFlipWinding"); Null::SetUserFlipWinding(enable);

@@ -73,7 +73,6 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
     void SetUserFlipWinding(bool enable) override;
     void SetForceCullMode(int cullMode) override;
     void SetWireframe(bool wireframe) override;

@@ -238,7 +238,6 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
-    bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetUserFlipWinding(bool enable) override;
     void SetForceCullMode(int cullMode) override;
     void SetWireframe(bool wireframe) override;
@@ -536,7 +535,6 @@ protected:
     int m_StencilRef = -1;
     bool m_RasterStateDirty = true;
     bool m_DepthStencilStateDirty = true;
-    bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     RectInt m_Viewport;
     RectInt m_Scissor;

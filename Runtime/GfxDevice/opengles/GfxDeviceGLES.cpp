@@ -264,10 +264,12 @@ void GfxDeviceGLES::InvalidateState()
 void GfxDeviceGLES::UpdateSRGBWrite()
 {
     const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
-    if (!gles.hasFramebufferSRGB)
-        return;
     // Desktop levels switch sRGB writing on the framebuffer; on ES it follows the target.
     const bool switchable = IsDesktopGLLevel(m_Api.GetLevel());
+    // Only a switchable framebuffer reports sRGB writing as on.
+    m_SRGBWrite = gles.hasFramebufferSRGB && switchable && m_State.srgbWriteRequested;
+    if (!gles.hasFramebufferSRGB)
+        return;
     const int effective = m_State.srgbWriteRequested && (switchable || m_State.targetIsLinear < 1) ? 1 : 0;
     if (effective == m_State.srgbWriteActive)
         return;

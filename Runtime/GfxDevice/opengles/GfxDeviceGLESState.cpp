@@ -295,11 +295,6 @@ void GfxDeviceGLES::SetSRGBWrite(bool enable)
     UpdateSRGBWrite();
 }
 
-bool GfxDeviceGLES::GetSRGBWrite()
-{
-    return GetGraphicsCapsGLES().hasFramebufferSRGB && IsDesktopGLLevel(m_Api.GetLevel()) && m_State.srgbWriteRequested;
-}
-
 void GfxDeviceGLES::SetUserFlipWinding(bool enable)
 {
     if (enable == m_UserFlipWinding)

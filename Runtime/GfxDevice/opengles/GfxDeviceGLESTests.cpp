@@ -423,6 +423,11 @@ TEST_F(GfxDeviceGLESTest, CreationLogsTheLevelAndTheRendererFollowsIt)
     EXPECT_NE(creationLog.find(handle), std::string::npos) << creationLog << " lacks " << handle;
     EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES3x);
     EXPECT_TRUE(device->ShouldPresentAfterDraw());
+    // sRGB writing is switched on the framebuffer only at desktop levels: an ES device
+    // reports it off whatever was asked.
+    device->SetSRGBWrite(true);
+    EXPECT_FALSE(device->GetSRGBWrite());
+    device->SetSRGBWrite(false);
     // The shell's context is OpenGL ES 3 now: an OpenGL ES 2 device cannot have its own
     // context, so Init fails and no device is made.
     LogCapture refused;

@@ -170,7 +170,6 @@ public:
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetStencilRefBits(uint32_t bits) override;
     void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
     void SetUserFlipWinding(bool enable) override;
     void SetForceCullMode(int cullMode) override;
     void SetWireframe(bool wireframe) override;
@@ -538,7 +537,6 @@ private:
     RectInt m_Viewport;
     RectInt m_ScissorRect;
     int m_ScissorEnabled = 0;
-    bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_RandomWriteTargets = false;
     RenderTargetSetup m_BoundTargets;

@@ -184,7 +184,6 @@ void GfxDeviceClient::SetSRGBWrite(bool enable)
         return m_RealDevice->SetSRGBWrite(enable);
     Record<kGfxCmd_SetSRGBWrite>(false, enable);
 }
-bool GfxDeviceClient::GetSRGBWrite() { return m_SRGBWrite; }
 void GfxDeviceClient::SetUserFlipWinding(bool enable)
 {
     m_UserFlipWinding = enable;
@@ -2379,7 +2378,7 @@ void GfxDeviceClient::CopyStateFrom(const GfxDevice& other)
         return;
     GfxDevice::CopyStateFrom(other);
     m_BoundTargets = RenderTargetSetup();
-    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
+    m_SRGBWrite = other.GetSRGBWrite();
 }
 void GfxDeviceClient::OnRenderThreadChanged() {}
 void GfxDeviceClient::RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRenderJob* jobs, void* userData, GeometryJobFence fence)

@@ -385,6 +385,42 @@ TEST_F(GfxDeviceClientTest, TheClientPresentsAfterDrawingAsTheDeviceThatDrawsDoe
     }
 }
 
+// sRGB writing as the client answers it at once and as the real device has it once the
+// calls ran, after each switch and after the state is copied from another device.
+TEST_F(GfxDeviceClientTest, TheClientAndItsDeviceAnswerTheSRGBWriteLastSet)
+{
+    const struct
+    {
+        bool threaded;
+        std::vector<bool> switches;
+    } cases[] = {
+        {false, {true}},
+        {false, {true, false}},
+        {true, {true}},
+        {true, {true, false, true}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "threaded " << c.threaded << ", " << c.switches.size() << " switches");
+        UploadRecordingDevice* real = new UploadRecordingDevice();
+        real->ReleaseThreadOwnership();
+        GfxDeviceClient* client = new GfxDeviceClient(c.threaded, GfxDeviceClient::kMainRingSize);
+        client->SetRealDevice(real);
+        for (bool enable : c.switches)
+        {
+            client->SetSRGBWrite(enable);
+            EXPECT_EQ(client->GetSRGBWrite(), enable);
+        }
+        client->StopWorkerThread();
+        EXPECT_EQ(real->GetSRGBWrite(), c.switches.back());
+        RecordingGfxDevice other;
+        other.SetSRGBWrite(!c.switches.back());
+        client->CopyStateFrom(other);
+        EXPECT_EQ(client->GetSRGBWrite(), !c.switches.back());
+        delete client;
+    }
+}
+
 // A threaded client whose render thread never started still holds in its ring what was
 // written before the stop: the stop runs it on the device, in order, before calls go
 // direct, whether the ring is empty, holds a few calls or runs of draws past a batch.
