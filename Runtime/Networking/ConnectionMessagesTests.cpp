@@ -1423,6 +1423,85 @@ TEST(ConnectionMessages, AReliableUnitIsResentAfterTheTimeoutOfTheLatestRoundTri
     }
 }
 
+// A reliable unit keeps the bytes it first went out with and is resent as they were, and
+// those bytes alone give the peer its messages: a unit of one plain message is put together
+// in the room its buffer keeps in front of the message (10 bytes), a longer front or a unit
+// of several messages in the packet. The front of one message is the unit's marker, length
+// and id, and the message's channel, length and channel header; a length field past 127
+// takes two bytes.
+TEST(ConnectionMessages, AResentReliableUnitIsTheBytesFirstSentAndDeliversItsMessages)
+{
+    struct Message
+    {
+        uint8_t channel;
+        size_t size;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Message> messages;
+    };
+    // Channels: 0 reliable, 1 reliable sequenced, 2 reliable fragmented, 3 reliable latest-only.
+    const Case cases[] = {
+        {"a short plain message", {{0, 5}}},                      // front 6
+        {"a long plain message", {{0, 300}}},                     // front 8
+        {"a long sequenced message", {{1, 300}}},                 // front 9
+        {"a short single fragment", {{2, 5}}},                    // front 9
+        {"a long single fragment, past the room", {{2, 300}}},    // front 11
+        {"a long latest-only message", {{3, 300}}},               // front 9
+        {"two messages of a channel combined", {{0, 5}, {0, 300}}},
+        {"messages of two channels", {{0, 300}, {1, 5}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pair pair(TopologyWith({kQosReliable, kQosReliableSequenced, kQosReliableFragmented, kQosReliableStateUpdate}));
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        ReceiveAll(pair.a.table);
+        ReceiveAll(pair.b.table);
+        const Connection& connection = pair.a.table.Slot(id);
+        uint8_t error = 0;
+        std::vector<std::string> texts;
+        for (const Message& message : c.messages)
+        {
+            texts.push_back(std::string(message.size, char('a' + texts.size())));
+            ASSERT_TRUE(SendText(pair.a.table, id, message.channel, texts.back(), error));
+        }
+        pair.a.table.NotifySend(id, error);
+        // The packets with user messages sent from now until the given time; b hears none.
+        const auto dataPackets = [&](uint32_t until) {
+            std::vector<Bytes> packets;
+            for (; pair.now < until; ++pair.now)
+            {
+                pair.a.link.sent.clear();
+                pair.a.table.HandleRequests(pair.now);
+                pair.a.table.RunTimers(pair.now);
+                for (const RecordedDatagram& datagram : pair.a.link.sent)
+                    if (IsUserPacket(datagram, connection) && datagram.bytes.size() > connection.headerLength)
+                        packets.push_back(datagram.bytes);
+                if (!packets.empty())
+                    break;
+            }
+            return packets;
+        };
+        const std::vector<Bytes> first = dataPackets(pair.now + 20);  // m_SendDelay gathers the messages
+        ASSERT_EQ(first.size(), 1u);
+        ++pair.now;
+        const std::vector<Bytes> resent = dataPackets(pair.now + 2000);
+        ASSERT_EQ(resent.size(), 1u);
+        const Bytes firstUnit(first[0].begin() + connection.headerLength, first[0].end());
+        const Bytes resentUnit(resent[0].begin() + connection.headerLength, resent[0].end());
+        EXPECT_EQ(resentUnit, firstUnit);
+        pair.b.table.HandleDatagram(resent[0].data(), resent[0].size(), pair.a.address.data(), int32_t(pair.a.address.size()), pair.now);
+        std::vector<std::string> received;
+        for (const Received& r : ReceiveAll(pair.b.table))
+            if (r.type == kNetworkEventData)
+                received.push_back(r.bytes);
+        EXPECT_EQ(received, texts);
+    }
+}
+
 // A burst of messages beyond the bandwidth budget goes out as the budget refills. The turns
 // are the timer wheel's 1 ms, so every retry runs just when its wait for the budget ends; a
 // pass that sends nothing must not keep the header's bytes it took, or each retry finds the
