@@ -1225,6 +1225,16 @@ uint8_t* EncodeMessageFront(uint8_t* out, const MessageEvent* first, bool combin
     return out;
 }
 
+// Writes the front of a reliable unit at out: its marker, length and id.
+uint8_t* EncodeUnitFront(uint8_t* out, size_t content, uint16_t id)
+{
+    *out++ = kReliableUnitMarker;
+    out += WriteLength(out, uint16_t(content));
+    *out++ = uint8_t(id >> 8);
+    *out++ = uint8_t(id);
+    return out;
+}
+
 void CountMessageSent(const MessageEvent& message, TrafficCounters& connectionTraffic, TrafficCounters& hostTraffic)
 {
     // A fragmented message counts once, at its last fragment.
@@ -1284,11 +1294,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
             // One plain message: the unit is put together in the room its buffer keeps in
             // front of the message and copied into the packet from there.
             uint8_t* const unitStart = unit->data - front;
-            uint8_t* at = unitStart;
-            *at++ = kReliableUnitMarker;
-            at += WriteLength(at, uint16_t(unitContent));
-            *at++ = uint8_t(id >> 8);
-            *at++ = uint8_t(id);
+            uint8_t* at = EncodeUnitFront(unitStart, unitContent, id);
             at = EncodeMessageFront(at, unit, false, PacketPlan::ContentSize(only), only.flags, connection.channels[only.channel]);
             DebugAssert(at == unit->data);
             CountMessageSent(*unit, connection.traffic, m_Traffic);
@@ -1301,10 +1307,7 @@ bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, Pa
         {
             // Written into the packet and copied back into the first message's buffer.
             uint8_t* const unitStart = out;
-            *out++ = kReliableUnitMarker;
-            out += WriteLength(out, uint16_t(unitContent));
-            *out++ = uint8_t(id >> 8);
-            *out++ = uint8_t(id);
+            out = EncodeUnitFront(out, unitContent, id);
             for (const PlacedMessage& message : plan.reliable)
                 out = EncodePlacedMessage(out, message.first, message.count, PacketPlan::ContentSize(message), message.flags,
                                           connection.channels[message.channel], connection.traffic, m_Traffic);
