@@ -1447,7 +1447,9 @@ TEST(ConnectionMessages, AResentReliableUnitIsTheBytesFirstSentAndDeliversItsMes
         {"a long plain message", {{0, 300}}},                     // front 8
         {"a long sequenced message", {{1, 300}}},                 // front 9
         {"a short single fragment", {{2, 5}}},                    // front 9
-        {"a long single fragment, past the room", {{2, 300}}},    // front 11
+        {"a single fragment that fills the room", {{2, 124}}},    // front 10
+        {"a single fragment a byte past the room", {{2, 125}}},   // front 11
+        {"a long single fragment", {{2, 300}}},                   // front 11
         {"a long latest-only message", {{3, 300}}},               // front 9
         {"two messages of a channel combined", {{0, 5}, {0, 300}}},
         {"messages of two channels", {{0, 300}, {1, 5}}},
