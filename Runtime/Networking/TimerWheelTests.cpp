@@ -284,7 +284,7 @@ TEST(TimerWheelTest, ABucketEmptiedByACancelIsPassedOverAndTheRestFire)
                 ASSERT_TRUE(wheel.Insert(entries[i], timer.kind, timer.delay, 0));
             }
         }
-    std::vector<uint32_t> firedAt(entries.size(), 0);
+        std::vector<uint32_t> firedAt(entries.size(), 0);
         for (uint32_t now = everyStep ? 1 : 25; now <= 25; ++now)
         {
             Fired fired;
@@ -310,6 +310,93 @@ TEST(TimerWheelTest, ABucketEmptiedByACancelIsPassedOverAndTheRestFire)
     EXPECT_TRUE(wheel.NextDueBucket(25));
     EXPECT_EQ(wheel.CurrentTime(), 20u);
     EXPECT_FALSE(wheel.NextDueBucket(25));
+}
+
+// The first timer of a bucket that runs cancels, on the wheel, another timer: of its own
+// list, of another kind in its bucket, of a later bucket (alone there or not), or itself,
+// already out of its list; or cancels one and arms it again. The cancelled timer never
+// fires, every other fires when due, in the same pass or a later one, and the wheel is
+// left with nothing armed. The wheel holds A and B (resend) and C (send) at 10, D
+// (acknowledgement) at 20, E and F (ping) at 30.
+TEST(TimerWheelTest, ATimerCancelledOnTheWheelWhileItsBucketRunsNeverFiresAndTheRestDo)
+{
+    enum
+    {
+        A,
+        B,
+        C,
+        D,
+        E,
+        F,
+        kTimers
+    };
+    const TimerListKind kinds[kTimers] = {kTimerResend, kTimerResend, kTimerSend, kTimerAcknowledgement, kTimerPing, kTimerPing};
+    const uint32_t delays[kTimers] = {10, 10, 10, 20, 30, 30};
+    struct Case
+    {
+        const char* name;
+        int cancelled;
+        bool armedAgain;  // 15 after the pass that cancelled it
+        std::vector<uint32_t> firedAt;  // by timer, with a pass every millisecond; 0: never
+    };
+    const Case cases[] = {
+        {"a later timer of its list", B, false, {10, 0, 10, 20, 30, 30}},
+        {"a timer of another kind in its bucket", C, false, {10, 10, 0, 20, 30, 30}},
+        {"the only timer of the next bucket", D, false, {10, 10, 10, 0, 30, 30}},
+        {"one of two timers of a later bucket", E, false, {10, 10, 10, 20, 0, 30}},
+        {"itself", A, false, {10, 10, 10, 20, 30, 30}},
+        {"the only timer of the next bucket, armed again", D, true, {10, 10, 10, 25, 30, 30}},
+    };
+    struct Runner
+    {
+        TimerWheel* wheel;
+        std::vector<TimerEntry>* entries;
+        const Case* c;
+        const TimerListKind* kinds;
+        uint32_t now;
+        std::vector<uint32_t> firedAt;
+        static void Fire(void* context, TimerListKind, TimerEntry& entry)
+        {
+            Runner& self = *static_cast<Runner*>(context);
+            const size_t index = size_t(&entry - self.entries->data());
+            self.firedAt[index] = self.now;
+            if (index != A)
+                return;
+            TimerEntry& target = (*self.entries)[size_t(self.c->cancelled)];
+            self.wheel->Cancel(target, self.kinds[self.c->cancelled]);
+            EXPECT_FALSE(target.IsLinked());
+            if (self.c->armedAgain)
+            {
+                EXPECT_TRUE(self.wheel->Insert(target, self.kinds[self.c->cancelled], 15, self.now));
+            }
+        }
+    };
+    for (const Case& c : cases)
+        for (const bool everyStep : {true, false})
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(everyStep ? "a pass every millisecond" : "passes at 35 and 60");
+            TimerWheel wheel(1, 200, 0);
+            std::vector<TimerEntry> entries(kTimers);
+            for (size_t i = 0; i < entries.size(); ++i)
+                ASSERT_TRUE(wheel.Insert(entries[i], kinds[i], delays[i], 0));
+            Runner runner{&wheel, &entries, &c, kinds, 0, std::vector<uint32_t>(kTimers, 0)};
+            for (uint32_t now = 1; now <= 60; ++now)
+            {
+                if (!everyStep && now != 35 && now != 60)
+                    continue;
+                runner.now = now;
+                wheel.RunDue(now, &Runner::Fire, &runner);
+            }
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                const uint32_t expected = c.firedAt[i];
+                const bool armedAgain = c.armedAgain && int(i) == c.cancelled;
+                EXPECT_EQ(runner.firedAt[i], everyStep || expected == 0 ? expected : armedAgain ? 60u : 35u) << i;
+                EXPECT_FALSE(entries[i].IsLinked()) << i;
+            }
+            EXPECT_FALSE(wheel.IsArmed());
+        }
 }
 
 TEST(TimerWheelTest, AClockThatGoesBackFindsNothingDueAndChangesNothing)
