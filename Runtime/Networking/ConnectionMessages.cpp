@@ -70,6 +70,17 @@ size_t ChannelHeaderSize(uint8_t flags, bool combined)
     return 0;
 }
 
+// The longest message of the channel, its group prefix included, whose encoding a length
+// field can say: its content with the channel header, or with its own reliable id when it
+// is acknowledged on its own; and a reliable unit's id, channel and length around it.
+size_t LongestMessage(const ChannelRecord& channel)
+{
+    if (channel.selfAcknowledged)
+        return kMaxMessageLength - 2;
+    const size_t unit = HasReliableFlag(channel.flags) ? 2 + 1 + 2 : 0;
+    return kMaxMessageLength - unit - ChannelHeaderSize(channel.flags, false);
+}
+
 // Offers the reliable ids of a packet's units to the connection's receive window; every
 // unit, new or repeated, calls for an acknowledgement. While the host's received events
 // are used up a new unit is refused, so that its sender resends it rather than it being
@@ -242,10 +253,11 @@ bool ConnectionTable::Send(uint16_t id, uint8_t channel, const uint8_t* data, si
     const size_t prefix = GroupPrefixSize(record);
     const size_t packetSize = connection.config->m_ProtocolRequired.PacketSize;
     const size_t largest = packetSize > kPacketReserve ? packetSize - kPacketReserve : 0;
-    if (length > largest + prefix || length >= 32768)
+    const size_t longest = LongestMessage(record) - prefix;
+    if (length > largest + prefix || length > longest)
     {
         WarningString(FormatString("Channel {%d} for connection {%d} does not support fragmented messages; MTU: {%d}, message length: {%d}, max length {%d} ",
-                                   int(channel), int(id), int(packetSize), int(length), int(largest))
+                                   int(channel), int(id), int(packetSize), int(length), int(std::min(largest, longest)))
                           .c_str());
         error = kNetworkErrorMessageTooLong;
         return false;
@@ -354,7 +366,8 @@ bool ConnectionTable::SendFragmented(Connection& connection, uint8_t channel, co
     // A fragment must fit a packet with its reserve, whatever the configuration says.
     const size_t packetSize = PacketLimit(connection);
     const size_t roomInPacket = packetSize > kPacketReserve ? packetSize - kPacketReserve : 1;
-    const size_t fragmentSize = std::max<size_t>(1, std::min<size_t>(connection.config->m_ProtocolRequired.m_FragmentSize, roomInPacket));
+    const size_t fragmentSize = std::max<size_t>(
+        1, std::min<size_t>({connection.config->m_ProtocolRequired.m_FragmentSize, roomInPacket, LongestMessage(connection.channels[channel])}));
     const size_t count = std::max<size_t>(1, (length + fragmentSize - 1) / fragmentSize);
     const uint32_t queueLimit = optional.m_MaxSentMessageQueueSize;
     if (count > queueLimit)

@@ -482,6 +482,67 @@ TEST(ConnectionMessages, CombinedMessagesAndReliableUnitsStayWithinTheLongestLen
     }
 }
 
+// In packets longer than a length field can say (32,767), a message whose encoded content
+// would pass that length is refused by Send instead of accepted and never sent. Content is
+// the message, its channel header (a sequence number: 1) and for a message acknowledged on
+// its own its reliable id (2); a reliable unit holds its id (2) and the message's channel
+// and length (3) within the length too. A fragmented channel cuts its fragments short
+// enough, whatever fragment size is configured.
+TEST(ConnectionMessages, AMessageTooLongForALengthFieldIsRefusedNotLost)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t channel;
+        size_t size;
+        bool sent;
+    };
+    // Channels: 0 unreliable, 1 unreliable sequenced, 2 reliable, 3 all-cost, 4 reliable
+    // fragmented and 5 unreliable fragmented, these two with fragments of 40,000 configured.
+    const Case cases[] = {
+        {"unreliable at the longest length", 0, 32767, true},
+        {"sequenced at the longest length", 1, 32766, true},
+        {"sequenced past it", 1, 32767, false},
+        {"reliable at the longest unit", 2, 32762, true},
+        {"reliable past it", 2, 32763, false},
+        {"all-cost at the longest length", 3, 32765, true},
+        {"all-cost past it", 3, 32766, false},
+        {"reliable fragmented", 4, 40000, true},
+        {"unreliable fragmented", 5, 40000, true},
+    };
+    const uint16_t packetSize = 60000;
+    GlobalConfig library = HandTurnedConfig();
+    library.m_MaxPacketSize = packetSize;
+    ConnectionConfig config;
+    for (uint8_t kind : {kQosUnreliable, kQosUnreliableSequenced, kQosReliable, kQosAllCostDelivery, kQosReliableFragmented, kQosUnreliableFragmented})
+        config.AddChannel(kind);
+    config.SetPacketSize(packetSize);
+    config.m_ProtocolRequired.m_FragmentSize = 40000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pair pair(HostTopology(config, 2), 0, 1, library);
+        const uint16_t id = pair.Connect();
+        ASSERT_NE(id, 0);
+        ReceiveAll(pair.a.table);
+        ReceiveAll(pair.b.table);
+        uint8_t error = 0;
+        const std::string text(c.size, 'm');
+        EXPECT_EQ(SendText(pair.a.table, id, c.channel, text, error), c.sent);
+        EXPECT_EQ(error, c.sent ? kNetworkErrorOk : kNetworkErrorMessageTooLong);
+        pair.a.table.NotifySend(id, error);
+        std::vector<std::string> received;
+        for (int turn = 0; turn < 20; ++turn)
+        {
+            pair.Turn();
+            for (Received r = ReceiveOne(pair.b.table, packetSize); r.type != kNetworkEventNothing; r = ReceiveOne(pair.b.table, packetSize))
+                if (r.type == kNetworkEventData)
+                    received.push_back(r.bytes);
+        }
+        EXPECT_EQ(received, c.sent ? std::vector<std::string>{text} : std::vector<std::string>());
+    }
+}
+
 TEST(ConnectionMessages, AShortBufferKeepsTheMessageForTheNextCall)
 {
     Pair pair(TopologyWith({kQosUnreliable}));
