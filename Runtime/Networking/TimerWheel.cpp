@@ -20,34 +20,14 @@ constexpr uint32_t kDisarmedDistance = 0x3FFFFFFF;
 TimerEntry& TimerList::PopFront()
 {
     TimerEntry& entry = *first;
-    if (entry.next == &entry)
-        first = nullptr;
-    else
-    {
-        first = entry.next;
-        first->previous = entry.previous;
-        entry.previous->next = first;
-    }
-    entry.owner = nullptr;
-    entry.previous = nullptr;
-    entry.next = nullptr;
+    Remove(entry);
     return entry;
 }
 
 void TimerEntry::Unlink()
 {
-    if (owner == nullptr)
-        return;
-    if (owner->first == this)
-        owner->PopFront();
-    else
-    {
-        previous->next = next;
-        next->previous = previous;
-        owner = nullptr;
-        previous = nullptr;
-        next = nullptr;
-    }
+    if (owner != nullptr)
+        owner->Remove(*this);
 }
 
 TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)

@@ -54,6 +54,8 @@ struct TimerList
     TimerEntry* first = nullptr;
 
     void PushBack(TimerEntry& entry);
+    // Takes out an entry the list holds.
+    void Remove(TimerEntry& entry);
     // Takes out the first entry, which the list must have.
     TimerEntry& PopFront();
 };
@@ -165,24 +167,29 @@ inline void TimerList::PushBack(TimerEntry& entry)
     first->previous = &entry;
 }
 
+inline void TimerList::Remove(TimerEntry& entry)
+{
+    if (entry.next == &entry)
+        first = nullptr;
+    else
+    {
+        entry.previous->next = entry.next;
+        entry.next->previous = entry.previous;
+        if (first == &entry)
+            first = entry.next;
+    }
+    entry.owner = nullptr;
+    entry.previous = nullptr;
+    entry.next = nullptr;
+}
+
 inline void TimerWheel::Cancel(TimerEntry& entry, TimerListKind list)
 {
     TimerList* const owner = entry.owner;
     if (owner == nullptr)
         return;
     // Out of its ring, inline: the acknowledgement of every reliable unit cancels its timer.
-    if (entry.next == &entry)
-        owner->first = nullptr;
-    else
-    {
-        entry.previous->next = entry.next;
-        entry.next->previous = entry.previous;
-        if (owner->first == &entry)
-            owner->first = entry.next;
-    }
-    entry.owner = nullptr;
-    entry.previous = nullptr;
-    entry.next = nullptr;
+    owner->Remove(entry);
     // Only an emptied list of this wheel and kind changes its bucket's bits.
     const uintptr_t offset = reinterpret_cast<uintptr_t>(owner) - reinterpret_cast<uintptr_t>(m_KindLists[list]);
     if (owner->first != nullptr || offset >= uintptr_t(m_Count) * sizeof(TimerList))
