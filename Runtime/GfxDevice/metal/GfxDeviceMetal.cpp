@@ -128,6 +128,8 @@ MetalRenderStateCaches::~MetalRenderStateCaches()
 GfxDeviceMetalBase::GfxDeviceMetalBase(const MetalShell& shell, const MetalCaps& caps)
     : GfxThreadableDevice(kMemGfxDevice), m_Shell(shell), m_Caps(caps)
 {
+    // Every Metal device, a graphics jobs' one too, presents after drawing.
+    SetPresentAfterDraw(true);
     // A shell that leaves the memoryless depth setting to the engine gets its policy: a
     // grab from a framebuffer with memoryless depth withdraws the automatic mode's flag.
     if (!m_Shell.memorylessDepthAlways)
@@ -475,7 +477,6 @@ void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface
 GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
     : GfxDeviceMetalBase(shell, caps), m_FramePermits(std::make_shared<CountingSemaphore>(kBufferedFrames, kBufferedFrames))
 {
-    SetPresentAfterDraw(true);
     s_MetalDevice = this;
     SetMetalGpuProgramFactory(&CreateMetalProgramOnDevice);
     GfxNativeQueries queries;

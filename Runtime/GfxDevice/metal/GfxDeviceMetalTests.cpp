@@ -257,6 +257,8 @@ TEST_F(GfxDeviceMetalTest, BuffersAreRefusedOffTheDeviceAndCountedOnIt)
     {
         // A device of graphics jobs shares the base and may not make buffers.
         GfxDeviceMetalBase jobs(shell, gfx.GetMetalCaps());
+        // It presents after drawing as the device itself does.
+        EXPECT_TRUE(jobs.ShouldPresentAfterDraw());
         LogCapture capture;
         GfxBufferDesc desc;
         desc.size = 16;
