@@ -93,7 +93,8 @@ private:
 };
 
 // Whether an allocator type replaces the empty frame maintenance; the memory manager
-// calls only those once a frame.
+// maintains the job allocators and the temporary stack by their own types and refuses to
+// list any other type that does.
 template<class Allocator>
 inline constexpr bool kAllocatorHasFrameMaintenance =
     !std::is_same_v<decltype(&Allocator::FrameMaintenance), void (BaseAllocator::*)(bool)>;

@@ -380,8 +380,9 @@ TEST_F(MemoryManagerTest, AllocationsAreCountedOnEveryPathWhileCountersAreInstal
     FreeLabeled(block, kMemTempAlloc);
 }
 
-// The frame's maintenance calls only the allocators that replace the empty one; one
-// that does and were missed would never age its frames or give back its grown stack.
+// The memory manager refuses to list a type that replaces the empty frame maintenance
+// unless it maintains that type itself; a type the check misread would go unmaintained,
+// its frames never aged or its stack's block never restored.
 static_assert(kAllocatorHasFrameMaintenance<ThreadsafeLinearAllocator>);
 static_assert(kAllocatorHasFrameMaintenance<StackAllocator>);
 static_assert(kAllocatorHasFrameMaintenance<TLSAllocator>);
