@@ -134,7 +134,7 @@ void GfxDeviceClient::StopWorkerThread()
     }
     m_Threaded = false;
     m_Record = false;
-    SetPresentAfterDraw(m_RealDevice != nullptr && m_RealDevice->ShouldPresentAfterDraw());
+    SetPresentAfterDraw(m_RealDevice->ShouldPresentAfterDraw());
     // Draws test a kept input before the gate, so none may stay kept once calls go direct.
     for (GfxRecordingContext& context : m_Contexts)
         context.lastDraw.Forget();
