@@ -514,13 +514,7 @@ void RenderNodeDefaultMainThreadStep(RenderNodeJobContext& context)
         BaseRenderer* renderer = node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
         if (renderer == nullptr)
             continue;
-        RenderNodePrepareContext prepare;
-        prepare.lodFade = LodFadeOf(context, *node);
-        prepare.nodeIndex = context.nextNodeIndex;
-        prepare.scratch = &context.scratch;
-        prepare.extrasScratch = &context.extrasScratch;
-        prepare.lightProbes = context.preparation->probes;
-        const int32_t filled = renderer->AddAsRenderNode(context.nodes, prepare);
+        const int32_t filled = renderer->AddAsRenderNode(context.nodes, MakeRenderNodePrepareContext(context, *node, true));
         if (filled != -1)
             context.nextNodeIndex = static_cast<uint32_t>(filled) + 1;
     }
