@@ -142,8 +142,3 @@ AtomicNode* AtomicQueue::Dequeue()
     former->SetData(2, data[2]);
     return former;
 }
-
-bool AtomicQueue::IsEmpty() const
-{
-    return __atomic_load_n(&m_Tail, __ATOMIC_SEQ_CST) == m_Head.LoadPointer();
-}

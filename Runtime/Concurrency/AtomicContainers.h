@@ -94,7 +94,8 @@ public:
     // An append counts from its swap of the tail, before its node is linked: that swap is a
     // sequentially consistent read-modify-write, so it also orders the appender's later
     // reads after it (a watcher of the queue needs no second barrier on either side).
-    bool IsEmpty() const;
+    // Inline, so that a frame asks an empty queue without a call.
+    bool IsEmpty() const { return __atomic_load_n(&m_Tail, __ATOMIC_SEQ_CST) == m_Head.LoadPointer(); }
 
 private:
     AtomicQueue() = default;

@@ -1,7 +1,6 @@
 #include "Runtime/Misc/PlayerLoop.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -543,10 +542,6 @@ namespace
 struct EndOfFrameQueues
 {
     AtomicQueue* queues[2] = {nullptr, nullptr};
-    // Callbacks registered on each queue and not yet taken off it, counted before they are
-    // enqueued, so that a frame with none asks its queue nothing. A registration racing
-    // the trigger lands in this frame or a later one, as it does on the queue itself.
-    std::atomic<uint32_t> registered[2] = {0, 0};
     int current = 0;
 };
 EndOfFrameQueues* s_EndOfFrame = nullptr;
@@ -580,20 +575,16 @@ void EndOfFrameCallbacks::Register(EndOfFrameCallback* callback, bool nextQueue)
     AtomicNode* node = AtomicQueue::AllocateNode(kMemThread);
     node->SetData(0, callback);
     const int current = __atomic_load_n(&queues.current, __ATOMIC_ACQUIRE);
-    const int target = nextQueue ? 1 - current : current;
-    queues.registered[target].fetch_add(1, std::memory_order_relaxed);
-    queues.queues[target]->Enqueue(node);
+    queues.queues[nextQueue ? 1 - current : current]->Enqueue(node);
 }
 
 namespace
 {
 // Out of line, so that a frame with nothing registered saves no registers.
-[[gnu::noinline]] void RunEndOfFrameQueue(EndOfFrameQueues& queues, int current)
+[[gnu::noinline]] void RunEndOfFrameQueue(AtomicQueue* queue)
 {
-    AtomicQueue* queue = queues.queues[current];
     while (AtomicNode* node = queue->Dequeue())
     {
-        queues.registered[current].fetch_sub(1, std::memory_order_relaxed);
         EndOfFrameCallback* callback = static_cast<EndOfFrameCallback*>(node->GetData(0));
         AtomicQueue::FreeNode(node, kMemThread);
         callback->Invoke();
@@ -604,9 +595,10 @@ namespace
 void EndOfFrameCallbacks::Trigger()
 {
     EndOfFrameQueues& queues = EndOfFrame();
-    const int current = queues.current;
-    if (queues.registered[current].load(std::memory_order_relaxed) != 0)
-        RunEndOfFrameQueue(queues, current);
+    AtomicQueue* queue = queues.queues[queues.current];
+    // A registration racing the trigger lands in this frame or a later one.
+    if (!queue->IsEmpty())
+        RunEndOfFrameQueue(queue);
     __atomic_store_n(&queues.current, 1 - queues.current, __ATOMIC_RELEASE);
 }
 
