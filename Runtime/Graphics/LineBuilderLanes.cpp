@@ -28,6 +28,16 @@ namespace PortableLines
 using Lanes = FourLanes::Lanes4;
 using FourLanes::SquareRoot;
 
+[[gnu::always_inline]] inline Lanes LaneMax(Lanes x, Lanes bound)
+{
+    return FourLanes::Max4(x, bound);
+}
+
+[[gnu::always_inline]] inline Lanes LaneMin(Lanes x, Lanes bound)
+{
+    return FourLanes::Min4(x, bound);
+}
+
 [[gnu::always_inline]] inline bool EveryLane(FourLanes::Bits4 mask)
 {
     return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
@@ -61,6 +71,18 @@ using Lanes = float __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline Lanes SquareRoot(Lanes v)
 {
     return Lanes(_mm256_sqrt_ps(__m256(v)));
+}
+
+// The processor's maximum and minimum: x only where x > bound (x < bound), else bound, NaN
+// and zeros of either sign included, in one instruction instead of a comparison and a blend.
+[[gnu::always_inline]] inline Lanes LaneMax(Lanes x, Lanes bound)
+{
+    return Lanes(_mm256_max_ps(__m256(x), __m256(bound)));
+}
+
+[[gnu::always_inline]] inline Lanes LaneMin(Lanes x, Lanes bound)
+{
+    return Lanes(_mm256_min_ps(__m256(x), __m256(bound)));
 }
 
 using Indices = int32_t __attribute__((vector_size(32)));
@@ -98,6 +120,17 @@ using Lanes = float __attribute__((vector_size(64)));
 {
     // The masked form with every lane set: the plain one reads an undefined vector.
     return Lanes(_mm512_mask_sqrt_ps(__m512(v), __mmask16(0xFFFF), __m512(v)));
+}
+
+// As in the eight-lane form; the masked forms with every lane set, as for the square root.
+[[gnu::always_inline]] inline Lanes LaneMax(Lanes x, Lanes bound)
+{
+    return Lanes(_mm512_mask_max_ps(__m512(x), __mmask16(0xFFFF), __m512(x), __m512(bound)));
+}
+
+[[gnu::always_inline]] inline Lanes LaneMin(Lanes x, Lanes bound)
+{
+    return Lanes(_mm512_mask_min_ps(__m512(x), __mmask16(0xFFFF), __m512(x), __m512(bound)));
 }
 
 [[gnu::always_inline]] inline bool EveryLane(int32_t __attribute__((vector_size(64))) mask)

@@ -55,15 +55,26 @@ inline void Transpose(const Lanes4 rows[4], Lanes4 columns[4])
     columns[3] = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
 }
 
-// MaxFloat, MinFloat and ClampFloat on four lanes, by the same comparisons.
+// MaxFloat, MinFloat and ClampFloat on four lanes, by the same comparisons. The
+// processor's maximum and minimum give x only where x > bound (x < bound), else bound, NaN
+// and zeros of either sign included: one instruction where the comparison and the choice
+// take two or more.
 inline Lanes4 Max4(Lanes4 x, Lanes4 bound)
 {
+#if defined(__SSE__)
+    return (Lanes4)_mm_max_ps((__m128)x, (__m128)bound);
+#else
     return x > bound ? x : bound;
+#endif
 }
 
 inline Lanes4 Min4(Lanes4 x, Lanes4 bound)
 {
+#if defined(__SSE__)
+    return (Lanes4)_mm_min_ps((__m128)x, (__m128)bound);
+#else
     return x < bound ? x : bound;
+#endif
 }
 
 inline Lanes4 Clamp4(Lanes4 x, float low, float high)
