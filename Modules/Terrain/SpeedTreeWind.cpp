@@ -407,6 +407,23 @@ void SpeedTreeWind::KeepParameterComponents()
         m_afShaderTable[kParameterComponents[i]] = values[i];
     m_uDirectionalLanes = uint16_t((m_abOptions[kWindOptionBranchDirectional1] ? 1u << (kBranch1AdherenceComponent % 16) : 0u) |
                                    (m_abOptions[kWindOptionBranchDirectional2] ? 1u << (kBranch2AdherenceComponent % 16) : 0u));
+    // With no distance to the branch tips, the anchor is its parameter coordinates plus the offset
+    // direction times a zero: that adds a zero to each coordinate, which changes none but a -0
+    // (which a +0 turns into +0), and coordinates that are all zero give a zero row whatever their
+    // signs. The direction still reaches the row through a -0 beside
+    // coordinates that are not zero, and an infinite offset makes the row hang on whether the
+    // direction's y is NaN, so those make it at every turn.
+    const float distance = m_fMaxBranchLevel1Length * p.m_fAnchorDistanceScale;
+    const float coordinates[] = {BranchWindAnchor0, BranchWindAnchor1, BranchWindAnchor2};
+    bool allZero = true, negativeZero = false;
+    for (float coordinate : coordinates)
+    {
+        allZero = allZero && coordinate == 0.0f;
+        negativeZero = negativeZero || (coordinate == 0.0f && std::signbit(coordinate));
+    }
+    m_bAnchorFixed = distance == 0.0f && !std::isinf(p.m_fAnchorOffset) && (allZero || !negativeZero);
+    if (m_bAnchorFixed)
+        WriteAnchorRow(ComputeBranchAnchor(), m_afShaderTable + kAnchorComponent);
     m_iSegmentLow = m_iSegmentHigh = -1;
     m_bSampled = false;
     m_bAnchorKept = false;
@@ -443,7 +460,7 @@ bool SpeedTreeWind::KeptPartMatchesParameters() const
     fresh.SetParams(*this);
     fresh.KeepParameterComponents();
     auto same = [](float a, float b) { return SameBits(a, b) || (std::isnan(a) && std::isnan(b)); };
-    bool matches = fresh.m_uDirectionalLanes == m_uDirectionalLanes;
+    bool matches = fresh.m_uDirectionalLanes == m_uDirectionalLanes && fresh.m_bAnchorFixed == m_bAnchorFixed;
     for (int component : kParameterComponents)
         matches = matches && same(fresh.m_afShaderTable[component], m_afShaderTable[component]);
     if (m_iSegmentLow >= 0)
@@ -452,7 +469,7 @@ bool SpeedTreeWind::KeptPartMatchesParameters() const
         for (int lane = 0; lane < kKeptLanes; ++lane)
             matches = matches && same(fresh.m_afSegmentLow[lane], m_afSegmentLow[lane]) && same(fresh.m_afSegmentHigh[lane], m_afSegmentHigh[lane]);
     }
-    if (m_bAnchorKept)
+    if (m_bAnchorKept || m_bAnchorFixed)
     {
         float row[4];
         WriteAnchorRow(ComputeBranchAnchor(), row);
@@ -473,7 +490,8 @@ void SpeedTreeWind::KeepDirectionAndAnchor(const Vector3f& blended)
     m_afShaderTable[TableComponent(kWindVector, 0)] = m_vDirection.x;
     m_afShaderTable[TableComponent(kWindVector, 1)] = m_vDirection.y;
     m_afShaderTable[TableComponent(kWindVector, 2)] = m_vDirection.z;
-    WriteAnchorRow(ComputeBranchAnchor(), m_afShaderTable + kAnchorComponent);
+    if (!m_bAnchorFixed)
+        WriteAnchorRow(ComputeBranchAnchor(), m_afShaderTable + kAnchorComponent);
     m_afBlendedDirection[0] = blended.x;
     m_afBlendedDirection[1] = blended.y;
     m_afBlendedDirection[2] = blended.z;
@@ -613,15 +631,18 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     {
         __m128 length;
         const __m128 direction = NormalizedOrZeroLanes(blendedLanes, length);
-        // Adding -0 keeps every x and z as it is, +0 and NaN included.
-        const __m128 offsetDirection = _mm_add_ps(direction, _mm_setr_ps(-0.0f, m_sParams.m_fAnchorOffset, -0.0f, -0.0f));
-        const __m128 anchorDirection = NormalizedOrZeroLanes(offsetDirection, length);
-        const float distance = m_fMaxBranchLevel1Length * m_sParams.m_fAnchorDistanceScale;
-        const __m128 anchor = _mm_add_ps(_mm_loadu_ps(&BranchWindAnchor0), _mm_mul_ps(anchorDirection, _mm_set1_ps(distance)));
-        __m128 anchorLength;
-        const __m128 anchorUnit = NormalizedOrZeroLanes(anchor, anchorLength);
-        const __m128 keptLength = _mm_and_ps(anchorLength, _mm_cmpgt_ss(anchorLength, _mm_setzero_ps()));
-        _mm_storeu_ps(table + kAnchorComponent, _mm_insert_ps(anchorUnit, keptLength, 0x30));
+        if (!m_bAnchorFixed)
+        {
+            // Adding -0 keeps every x and z as it is, +0 and NaN included.
+            const __m128 offsetDirection = _mm_add_ps(direction, _mm_setr_ps(-0.0f, m_sParams.m_fAnchorOffset, -0.0f, -0.0f));
+            const __m128 anchorDirection = NormalizedOrZeroLanes(offsetDirection, length);
+            const float distance = m_fMaxBranchLevel1Length * m_sParams.m_fAnchorDistanceScale;
+            const __m128 anchor = _mm_add_ps(_mm_loadu_ps(&BranchWindAnchor0), _mm_mul_ps(anchorDirection, _mm_set1_ps(distance)));
+            __m128 anchorLength;
+            const __m128 anchorUnit = NormalizedOrZeroLanes(anchor, anchorLength);
+            const __m128 keptLength = _mm_and_ps(anchorLength, _mm_cmpgt_ss(anchorLength, _mm_setzero_ps()));
+            _mm_storeu_ps(table + kAnchorComponent, _mm_insert_ps(anchorUnit, keptLength, 0x30));
+        }
         _mm_storel_pi(reinterpret_cast<__m64*>(table), direction);
         _mm_store_ss(table + 2, _mm_movehl_ps(direction, direction));
         _mm_storel_pi(reinterpret_cast<__m64*>(&m_vDirection.x), direction);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Modules/Terrain/StoredFieldsTestSupport.h"
@@ -715,6 +716,79 @@ TEST_F(SpeedTreeWindTest, KeptWindFollowsTransitionsThatStartApart)
                         << c.name << ", lanes " << lanes << ", step " << step << ": table float " << i << " " << kept.GetShaderTable()[i]
                         << " against " << fresh.GetShaderTable()[i];
                 ASSERT_TRUE(SameFloat(kept.GetStrength(), fresh.GetStrength())) << c.name << ", lanes " << lanes << ", step " << step;
+            }
+        }
+    }
+}
+
+// Through a reversal, a quarter turn and a turn to an infinite direction, in both forms, the
+// anchor row holds the unit direction
+// and length of the anchor the wind's direction gives at each advance, whether the direction
+// reaches it or, with no distance to the branch tips, only through a -0 coordinate beside others
+// that are not zero.
+TEST_F(SpeedTreeWindTest, AnchorRowIsThatOfTheDirectionsAnchorAtEveryAdvance)
+{
+    struct Case
+    {
+        const char* name;
+        float anchor[3];
+        float length, scale, offset;
+    };
+    const Case cases[] = {
+        {"no anchor, no length", {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, 0.0f},
+        {"negative zero coordinates only, no length, an offset", {-0.0f, 0.0f, -0.0f}, 0.0f, 1.0f, 0.5f},
+        {"an anchor off every axis, no length", {1.0f, 2.0f, -3.0f}, 0.0f, 1.0f, 0.0f},
+        {"an anchor on an axis, no length", {0.0f, 2.0f, 0.0f}, 0.0f, 1.0f, 0.0f},
+        {"-0 coordinates beside one that is not zero, no length: their signs follow the direction", {-0.0f, 2.0f, -0.0f}, 0.0f, 1.0f, 0.0f},
+        {"a length without distance scale", {1.0f, 2.0f, 3.0f}, 5.0f, 0.0f, 0.0f},
+        {"a length with a -0 distance scale", {1.0f, 2.0f, 3.0f}, 5.0f, -0.0f, 0.0f},
+        {"an infinite offset, no length", {1.0f, 2.0f, 3.0f}, 0.0f, 1.0f, INFINITY},
+        {"a NaN offset, no length", {1.0f, 2.0f, 3.0f}, 0.0f, 1.0f, NAN},
+        {"a NaN and an infinite coordinate, no length", {NAN, INFINITY, 3.0f}, 0.0f, 1.0f, 0.0f},
+        {"an infinite length without distance scale: a NaN distance", {1.0f, 2.0f, 3.0f}, INFINITY, 0.0f, 0.0f},
+        {"a length, an anchor on an axis and an offset", {0.0f, 1.0f, 0.0f}, 3.0f, 1.0f, 0.5f},
+    };
+    struct Step
+    {
+        double time;
+        bool setWind = false;
+        Vector4f wind = Vector4f(0, 0, 0, 0);
+    };
+    const Step steps[] = {{0.0},  {0.0, true, Vector4f(-1, 0, 0, 0.5f)}, {0.4}, {0.8}, {1.2}, {1.6}, {3.0},
+                          {3.0, true, Vector4f(0, 0, 1, 0.2f)}, {3.3}, {3.7}, {5.0},
+                          {5.0, true, Vector4f(0, INFINITY, 0, 0.2f)}, {5.5}, {8.0}};
+    const SixteenLanesRestored restored;
+    for (bool lanes : {false, true})
+    {
+        AllowWindSixteenLanes(lanes);
+        for (const Case& c : cases)
+        {
+            SpeedTreeWind wind;
+            NumberCurves(wind);
+            wind.EditParameters([&](SpeedTreeWindParameters& parameters) {
+                parameters.BranchWindAnchor0 = c.anchor[0];
+                parameters.BranchWindAnchor1 = c.anchor[1];
+                parameters.BranchWindAnchor2 = c.anchor[2];
+                parameters.m_fMaxBranchLevel1Length = c.length;
+                parameters.m_sParams.m_fAnchorDistanceScale = c.scale;
+                parameters.m_sParams.m_fAnchorOffset = c.offset;
+            });
+            for (size_t step = 0; step < std::size(steps); ++step)
+            {
+                if (steps[step].setWind)
+                {
+                    wind.SetDirectionAndStrength(steps[step].wind);
+                    continue;
+                }
+                wind.Advance(true, steps[step].time);
+                const Vector3f anchor = wind.ComputeBranchAnchor();
+                const float length = Magnitude(anchor);
+                const Vector3f unit = length > 0.0f ? anchor / length : Vector3f(0, 0, 0);
+                const Vector4f expected(unit.x, unit.y, unit.z, length > 0.0f ? length : 0.0f);
+                const Vector4f& row = wind.GetShaderVector(kWindBranchAnchor);
+                for (int i = 0; i < 4; ++i)
+                    ASSERT_TRUE(SameFloat(row[i], expected[i]))
+                        << c.name << ", lanes " << lanes << ", step " << step << ": component " << i << " " << row[i] << " against " << expected[i];
             }
         }
     }

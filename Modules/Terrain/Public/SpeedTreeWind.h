@@ -210,7 +210,8 @@ private:
     //   and twitch terms and the ten frequencies in double;
     // - for the blended direction m_afBlendedDirection, the direction and the anchor row in
     //   the table: a settled wind blends to the same bits every frame, and their three square
-    //   roots and divisions in a row are the longest part of an advance;
+    //   roots and divisions in a row are the longest part of an advance (a wind without
+    //   distance to its branch tips makes the anchor row once, with the parameter components);
     // - m_dSettleTime, from which both transitions have run their course (worked out when one
     //   starts), and m_dSettledFrom, the same once an advance at or after it has made the
     //   table and NaN before: from then on an advance gives the same table but for the phases
@@ -229,6 +230,8 @@ private:
     bool m_bKept = false;
     bool m_bSampled = false;
     bool m_bAnchorKept = false;
+    // The anchor row is made with the parameter components, the direction not reaching it.
+    bool m_bAnchorFixed = false;
 };
 
 // Whether advancing may use the processor's sixteen-lane instructions where it has them (on
