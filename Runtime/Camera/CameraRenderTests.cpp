@@ -465,7 +465,7 @@ TEST_F(CameraCullRenderTest, AStandaloneRenderOnAnInvalidDeviceRestoresTheSavedS
     class InvalidDevice : public RecordingGfxDevice
     {
     public:
-        bool IsValidState() override { return false; }
+        bool QueryValidState() override { return false; }
     } invalid;
     SetGfxDevice(&invalid);
     invalid.SetViewport(RectInt{1, 2, 3, 4});

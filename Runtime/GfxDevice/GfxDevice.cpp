@@ -304,7 +304,7 @@ void GfxDevice::InvokeDeviceCallback(GfxDeviceCallback callback)
         callback(*this, 1);
 }
 void GfxDevice::RequestPresent(int) { PresentFrame(); }
-bool GfxDevice::IsValidState() { return true; }
+bool GfxDevice::QueryValidState() { return true; }
 bool GfxDevice::HandleInvalidState() { return true; }
 void GfxDevice::Flush() {}
 uint32_t GfxDevice::InsertCPUFence() { return 0; }

@@ -334,13 +334,19 @@ public:
     // Whether the frame is presented after it is drawn rather than before the next update.
     // Each backend sets it where it can change; the player asks it several times a frame.
     bool ShouldPresentAfterDraw() const { return m_PresentAfterDraw; }
+    // Whether the device can draw. One that never loses its state is valid without a call
+    // (the frame and the render thread's draws ask it); one that can be lost, and the
+    // threaded client over such a device, answer in QueryValidState.
+    bool IsValidState() { return !m_CanLoseState || QueryValidState(); }
+    bool CanLoseState() const { return m_CanLoseState; }
     virtual void SubmitPendingCommands();
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void InvokeDeviceCallback(GfxDeviceCallback callback);
     virtual void PresentFrame() = 0;
     virtual void RequestPresent(int presentArgument);
-    virtual bool IsValidState();
+    // Asked by IsValidState of a device that can lose its state.
+    virtual bool QueryValidState();
     virtual bool HandleInvalidState();
     virtual void Flush();
     virtual void Finish() = 0;
@@ -559,6 +565,7 @@ protected:
     friend class SinglePassStereoSupport;
 
     void SetPresentAfterDraw(bool presentAfterDraw) { m_PresentAfterDraw = presentAfterDraw; }
+    void SetCanLoseState(bool canLoseState) { m_CanLoseState = canLoseState; }
 
     MemLabelId m_MemoryLabel;
     GfxDeviceRenderer m_Renderer = kGfxRendererNull;
@@ -567,6 +574,7 @@ protected:
 
     bool m_InsideFrame = false;
     bool m_PresentAfterDraw = false;
+    bool m_CanLoseState = false;
     bool m_SRGBWrite = false;
     // Render-state cache.
     bool m_StateChanged = true;

@@ -601,9 +601,9 @@ void RecordingGfxDevice::RequestPresent(int presentArgument)
     Record("RequestPresent"); NullGfxDevice::RequestPresent(presentArgument);
 }
 
-bool RecordingGfxDevice::IsValidState()
+bool RecordingGfxDevice::QueryValidState()
 {
-    Record("IsValidState"); return NullGfxDevice::IsValidState();
+    Record("IsValidState"); return NullGfxDevice::QueryValidState();
 }
 
 bool RecordingGfxDevice::HandleInvalidState()

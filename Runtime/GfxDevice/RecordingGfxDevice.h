@@ -15,7 +15,9 @@
 class RecordingGfxDevice : public RecordingDeviceBase<NullGfxDevice>
 {
 public:
-    RecordingGfxDevice() = default;
+    // Asked for its validity every time, so that each question is recorded; a test device
+    // deriving from it answers in QueryValidState.
+    RecordingGfxDevice() { SetCanLoseState(true); }
     ~RecordingGfxDevice() override = default;
 
     void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
@@ -227,7 +229,7 @@ public:
     void SubmitPendingCommands() override;
     void InvokeDeviceCallback(GfxDeviceCallback callback) override;
     void RequestPresent(int presentArgument) override;
-    bool IsValidState() override;
+    bool QueryValidState() override;
     bool HandleInvalidState() override;
     void Flush() override;
     uint32_t InsertCPUFence() override;

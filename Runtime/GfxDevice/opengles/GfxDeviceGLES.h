@@ -112,7 +112,6 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
-    bool IsValidState() override { return true; }
     bool HandleInvalidState() override;
     void Flush() override;
     void Finish() override;

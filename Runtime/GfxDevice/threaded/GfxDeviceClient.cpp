@@ -82,6 +82,9 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* device)
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
     SetPresentAfterDraw(m_Threaded || device->ShouldPresentAfterDraw());
+    // Over a device that never loses its state the client is valid without asking it,
+    // which would borrow it from the render thread.
+    SetCanLoseState(device->CanLoseState());
     m_DeviceFeatureFlags = device->GetDeviceFeatureFlags();
     if (m_BackBufferColorProxy == nullptr)
     {

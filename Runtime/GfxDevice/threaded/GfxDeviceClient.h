@@ -321,7 +321,7 @@ public:
     void InvokeDeviceCallback(GfxDeviceCallback callback) override;
     void PresentFrame() override;
     void RequestPresent(int presentArgument) override;
-    bool IsValidState() override;
+    bool QueryValidState() override;
     bool HandleInvalidState() override;
     void Flush() override;
     void Finish() override;

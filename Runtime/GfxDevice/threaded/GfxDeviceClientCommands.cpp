@@ -1601,7 +1601,7 @@ void GfxDeviceClient::RequestPresent(int presentArgument)
     ++m_PresentedFrames;
     Record<kGfxCmd_RequestPresent>(true, wait, int32_t(presentArgument), m_PresentedFrames);
 }
-bool GfxDeviceClient::IsValidState() { return m_RealDevice == nullptr || NUVRO_ON_REAL(IsValidState()); }
+bool GfxDeviceClient::QueryValidState() { return m_RealDevice == nullptr || NUVRO_ON_REAL(IsValidState()); }
 bool GfxDeviceClient::HandleInvalidState()
 {
     if (IsValidState())

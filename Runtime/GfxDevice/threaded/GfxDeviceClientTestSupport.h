@@ -39,7 +39,8 @@ public:
     std::vector<int> createdPrograms;
     bool valid = true;
 
-    bool IsValidState() override { return valid; }
+    UploadRecordingDevice() { SetCanLoseState(true); }
+    bool QueryValidState() override { return valid; }
     static uint64_t Sum(const uint8_t* data, size_t size) { return data == nullptr ? 0 : std::accumulate(data, data + size, uint64_t(0)); }
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override
     {

@@ -385,6 +385,58 @@ TEST_F(GfxDeviceClientTest, TheClientPresentsAfterDrawingAsTheDeviceThatDrawsDoe
     }
 }
 
+// A client over a device that can lose its state asks the device every time (borrowing
+// it from a running render thread) and answers what it says, before and after the worker
+// stops; over a device that never loses it the client is valid without asking.
+TEST_F(GfxDeviceClientTest, TheClientAsksItsDeviceWhetherItIsValidOnlyWhereTheDeviceCanLoseItsState)
+{
+    class LosableDevice : public UploadRecordingDevice
+    {
+    public:
+        explicit LosableDevice(bool canLoseState) { SetCanLoseState(canLoseState); }
+        bool QueryValidState() override
+        {
+            ++questions;
+            return valid;
+        }
+        int questions = 0;
+    };
+    const struct
+    {
+        bool threaded;
+        bool canLoseState;
+        bool valid;
+        bool clientValid;
+        int questions;
+    } cases[] = {
+        {false, false, true, true, 0},
+        {false, false, false, true, 0},
+        {false, true, true, true, 2},
+        {false, true, false, false, 2},
+        {true, false, false, true, 0},
+        {true, true, true, true, 2},
+        {true, true, false, false, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "threaded " << c.threaded << ", can lose its state " << c.canLoseState << ", valid " << c.valid);
+        // The client's worker owns the real device and deletes it with the client.
+        LosableDevice* real = new LosableDevice(c.canLoseState);
+        real->valid = c.valid;
+        real->ReleaseThreadOwnership();
+        GfxDeviceClient* client = new GfxDeviceClient(c.threaded, GfxDeviceClient::kMainRingSize);
+        EXPECT_TRUE(client->IsValidState()) << "no device yet";
+        client->SetRealDevice(real);
+        EXPECT_EQ(client->CanLoseState(), c.canLoseState);
+        client->StartWorkerThread();
+        EXPECT_EQ(client->IsValidState(), c.clientValid);
+        client->StopWorkerThread();
+        EXPECT_EQ(client->IsValidState(), c.clientValid) << "after the stop";
+        EXPECT_EQ(real->questions, c.questions);
+        delete client;
+    }
+}
+
 // sRGB writing as the client answers it at once and as the real device has it once the
 // calls ran, after each switch and after the state is copied from another device.
 TEST_F(GfxDeviceClientTest, TheClientAndItsDeviceAnswerTheSRGBWriteLastSet)

@@ -17,7 +17,7 @@ class PresentingDevice : public RecordingGfxDevice
 public:
     PresentingDevice() { SetPresentAfterDraw(true); }
     using RecordingGfxDevice::SetPresentAfterDraw;
-    bool IsValidState() override { return valid; }
+    bool QueryValidState() override { return valid; }
     bool HandleInvalidState() override
     {
         ++recoveryAttempts;
