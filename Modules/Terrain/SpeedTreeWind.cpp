@@ -277,7 +277,7 @@ NUVRO_WIND_SIXTEEN_INLINE __m512 SampledLanes(const float* low, const float* hig
 // The phase steps in double as the scalar form takes them, phases 0-7 and 8-9 stored as they
 // are loaded next time (the last two by the forms that read and write unaligned), then the
 // phases picked into their table components.
-NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequencies, float* phases, float* steps, float* table, double dt)
+NUVRO_WIND_SIXTEEN_INLINE __m512 StepPhasesInSixteenLanes(const double* frequencies, float* phases, float* steps, double dt)
 {
     const __m256 firstSteps = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(_mm512_loadu_pd(frequencies), _mm512_set1_pd(dt)));
     const __m128 lastSteps = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(frequencies + 8), _mm_set1_pd(dt)));
@@ -287,7 +287,12 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
     _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + 8), _mm_castps_si128(lastSteps));
     _mm256_storeu_ps(phases, firstPhases);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(phases + 8), _mm_castps_si128(lastPhases));
-    const __m512 phaseLanes = _mm512_insertf32x4(_mm512_castps256_ps512(firstPhases), lastPhases, 2);
+    return _mm512_insertf32x4(_mm512_castps256_ps512(firstPhases), lastPhases, 2);
+}
+
+NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequencies, float* phases, float* steps, float* table, double dt)
+{
+    const __m512 phaseLanes = StepPhasesInSixteenLanes(frequencies, phases, steps, dt);
     for (int row : {0, 2, 3})
         _mm512_mask_storeu_ps(table + 16 * row, kPhaseLanes[row].mask,
                               _mm512_maskz_permutexvar_ps(kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes));
@@ -661,13 +666,12 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         // Every sample in two rows (the frequencies first), then picked into the table's rows.
         const __m512 frequencies = SampledLanes(m_afSegmentLow, m_afSegmentHigh, lowWeight, highWeight);
         const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);
+        // The rows that also hold phases are stored with them, once, below.
+        __m512 sampledRows[4];
         for (int row = 0; row < 4; ++row)
-        {
-            __m512 samples = _mm512_maskz_permutex2var_ps(kSampledLanes[row].mask, frequencies, _mm512_loadu_si512(kSampledLanes[row].source), lastSamples);
-            if (row == 1)
-                samples = _mm512_mask_mul_ps(samples, m_uDirectionalLanes, samples, _mm512_set1_ps(m_fMaxBranchLevel1Length));
-            _mm512_mask_storeu_ps(table + 16 * row, kSampledLanes[row].mask, samples);
-        }
+            sampledRows[row] = _mm512_permutex2var_ps(frequencies, _mm512_loadu_si512(kSampledLanes[row].source), lastSamples);
+        sampledRows[1] = _mm512_mask_mul_ps(sampledRows[1], m_uDirectionalLanes, sampledRows[1], _mm512_set1_ps(m_fMaxBranchLevel1Length));
+        _mm512_mask_storeu_ps(table + 16, kSampledLanes[1].mask, sampledRows[1]);
         _mm512_storeu_pd(m_adFrequencies, _mm512_maskz_cvtps_pd(0xFF, FirstEight(frequencies)));
         const __m128 lastFrequencies = Quarter<2>(frequencies);
         _mm_storeu_pd(m_adFrequencies + 8, _mm_cvtps_pd(lastFrequencies));
@@ -679,12 +683,18 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
                                          _mm_cmpnlt_ps(twitchFrequencies, _mm_set1_ps(kMinimumTwitchFrequency)));
         _mm_store_ss(table + TableComponent(kWindLeaf1Twitch, 1), twitch);
         _mm_store_ss(table + TableComponent(kWindLeaf2Twitch, 1), _mm_movehdup_ps(twitch));
-        table[TableComponent(kWindVector, 3)] = strength;
         m_fSampledStrength = strength;
         m_bSampled = true;
+        const __m512 phaseLanes = StepPhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, dt);
+        for (int row : {0, 2, 3})
+        {
+            const __m512 rowLanes = _mm512_mask_permutexvar_ps(sampledRows[row], kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes);
+            _mm512_mask_storeu_ps(table + 16 * row, uint16_t(kSampledLanes[row].mask | kPhaseLanes[row].mask), rowLanes);
+        }
+        table[TableComponent(kWindVector, 3)] = strength;
     }
-
-    AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
+    else
+        AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
     NoteWhetherSettled(time);
 }
 #endif
