@@ -103,6 +103,17 @@ struct GfxDeviceState
     bool stateChanged = true;
 };
 
+// The calls a device takes even where they change nothing: the value in effect set again,
+// or a statistics record nothing has written to reset. The frame's
+// SetSRGBWriteIfChanged, SetInvertProjectionMatrixIfChanged and ResetFrameStatsIfWritten
+// skip the others.
+enum GfxRepeatedCall : uint8_t
+{
+    kGfxRepeatedSRGBWrite = 1 << 0,
+    kGfxRepeatedProjectionFlip = 1 << 1,
+    kGfxRepeatedFrameStatsReset = 1 << 2,
+};
+
 struct GpuFenceNode;
 class GfxDevice
 {
@@ -139,6 +150,16 @@ public:
     // Whether sRGB writing is in effect, kept by each backend's SetSRGBWrite; the player
     // reads it every frame.
     bool GetSRGBWrite() const { return m_SRGBWrite; }
+    void SetSRGBWriteIfChanged(bool enable)
+    {
+        if (enable != m_SRGBWrite || (m_RepeatedCalls & kGfxRepeatedSRGBWrite) != 0)
+            SetSRGBWrite(enable);
+    }
+    void SetInvertProjectionMatrixIfChanged(bool enable)
+    {
+        if (enable != m_InvertProjectionMatrix || (m_RepeatedCalls & kGfxRepeatedProjectionFlip) != 0)
+            SetInvertProjectionMatrix(enable);
+    }
     virtual void SetUserFlipWinding(bool enable) = 0;
     virtual void SetForceCullMode(int cullMode) = 0;
     virtual void SetWireframe(bool wireframe) = 0;
@@ -377,6 +398,11 @@ public:
     virtual void AfterDrawCall();
     virtual void ActivateContext(void* context);
     virtual void ResetFrameStats();
+    void ResetFrameStatsIfWritten()
+    {
+        if (m_FrameStats.IsWritten() || (m_RepeatedCalls & kGfxRepeatedFrameStatsReset) != 0)
+            ResetFrameStats();
+    }
     virtual void BeginFrameStats();
     virtual void EndFrameStats();
     virtual void SaveFrameStats();
@@ -566,6 +592,10 @@ protected:
 
     void SetPresentAfterDraw(bool presentAfterDraw) { m_PresentAfterDraw = presentAfterDraw; }
     void SetCanLoseState(bool canLoseState) { m_CanLoseState = canLoseState; }
+    // Which of the GfxRepeatedCall calls this device takes. Its default holds for a device
+    // that keeps the base's projection flip and statistics reset (both return at once on
+    // a repeat) and whose sRGB write may do more than keep m_SRGBWrite.
+    void SetRepeatedCalls(uint8_t calls) { m_RepeatedCalls = calls; }
 
     MemLabelId m_MemoryLabel;
     GfxDeviceRenderer m_Renderer = kGfxRendererNull;
@@ -575,6 +605,7 @@ protected:
     bool m_InsideFrame = false;
     bool m_PresentAfterDraw = false;
     bool m_CanLoseState = false;
+    uint8_t m_RepeatedCalls = kGfxRepeatedSRGBWrite;
     bool m_SRGBWrite = false;
     // Render-state cache.
     bool m_StateChanged = true;

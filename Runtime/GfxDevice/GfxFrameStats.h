@@ -56,6 +56,8 @@ public:
     float GetRenderTime() const { return m_RenderTime; }
     bool IsTimingActive() const { return m_TimingActive; }
     uint32_t& TimingValue() { m_Written = true; return m_TimingValue; }
+    // Whether anything ResetFull would zero may be non-zero.
+    bool IsWritten() const { return m_Written; }
 
 private:
     uint32_t m_DrawCounters[kGfxDrawCounterCount];

@@ -9,6 +9,8 @@ template<class Base>
 NullDeviceBase<Base>::NullDeviceBase()
 {
     this->m_MaxBufferedFrames = 1;
+    // Its sRGB write only keeps the field, so a repeat need not reach it.
+    this->SetRepeatedCalls(0);
 }
 
 template<class Base>

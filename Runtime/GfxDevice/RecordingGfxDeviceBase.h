@@ -121,7 +121,8 @@ public:
     void IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params) override;
 
 protected:
-    RecordingDeviceBase() = default;
+    // Every call the engine makes reaches the log, repeats too.
+    RecordingDeviceBase() { this->SetRepeatedCalls(kGfxRepeatedSRGBWrite | kGfxRepeatedProjectionFlip | kGfxRepeatedFrameStatsReset); }
 
     void Record(const char* name) const
     {

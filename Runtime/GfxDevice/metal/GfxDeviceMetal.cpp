@@ -130,6 +130,8 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(const MetalShell& shell, const MetalCaps&
 {
     // Every Metal device, a graphics jobs' one too, presents after drawing.
     SetPresentAfterDraw(true);
+    // Its sRGB write only keeps the field, so a repeat need not reach it.
+    SetRepeatedCalls(0);
     // A shell that leaves the memoryless depth setting to the engine gets its policy: a
     // grab from a framebuffer with memoryless depth withdraws the automatic mode's flag.
     if (!m_Shell.memorylessDepthAlways)

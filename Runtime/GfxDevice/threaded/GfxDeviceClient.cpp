@@ -23,6 +23,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize, GfxDeviceWork
     m_Record = threaded;
     // A render thread presents after drawing; calls that go direct present as the real device does.
     SetPresentAfterDraw(threaded);
+    // Its sRGB write and statistics reset go on to the real device, whatever the client
+    // holds itself.
+    SetRepeatedCalls(kGfxRepeatedSRGBWrite | kGfxRepeatedFrameStatsReset);
     if (threaded)
     {
         m_Contexts[0].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize, kMemGfxThread);

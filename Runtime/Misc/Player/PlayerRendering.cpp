@@ -65,7 +65,7 @@ GfxDevice* DeviceToRenderWith()
         }
     }
     const bool linear = LinearColorSpace();
-    device.SetSRGBWrite(linear);
+    device.SetSRGBWriteIfChanged(linear);
     if (s_FrameHooks.renderOffscreenCameras != nullptr)
         s_FrameHooks.renderOffscreenCameras();
     if (!s_InsideDeviceFrame)
@@ -84,11 +84,11 @@ GfxDevice* DeviceToRenderWith()
             s_FrameHooks.canvasOverlay(display);
         // The GUI and the start-up splash draw in gamma space whatever the colour space.
         const bool srgbWrite = device.GetSRGBWrite();
-        device.SetSRGBWrite(false);
+        device.SetSRGBWriteIfChanged(false);
         if (s_FrameHooks.guiRepaint != nullptr)
             s_FrameHooks.guiRepaint(display);
         RenderSplashScreenFrame();
-        device.SetSRGBWrite(srgbWrite);
+        device.SetSRGBWriteIfChanged(srgbWrite);
     }
     SetFrameRendered(true);
     if (present)
@@ -111,7 +111,7 @@ void ResetFrameStatsAfterPresent()
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr && !device->ShouldPresentAfterDraw())
-        device->ResetFrameStats();
+        device->ResetFrameStatsIfWritten();
 }
 
 void UpdatePreloading()
@@ -172,7 +172,7 @@ void PresentAfterDraw()
             EndDeviceFrame(device);
             PlayerPresentFrame();
             // The present handed on the frame's counts; the next frame counts from zero.
-            device.ResetFrameStats();
+            device.ResetFrameStatsIfWritten();
         }
         else if (IsPresentPending())
             PlayerPresentFrame();
@@ -245,7 +245,7 @@ void PlayerPresentFrame()
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return;
-    device->SetInvertProjectionMatrix(false);
+    device->SetInvertProjectionMatrixIfChanged(false);
     device->PresentFrame();
     SetFrameRendered(false);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/CommandLine.h"
@@ -178,6 +179,78 @@ TEST_F(PlayerRenderingTest, TheFrameCountsStartAgainAfterEachPresent)
     }
 }
 
+// At each present the projection flip is undone and the frame's counts start again, on
+// both kinds of device, presenting after drawing or before the next update. The recording
+// device is told of both every time; the null device, whose flip and reset change nothing
+// when they repeat, only where the projection was flipped or something was counted.
+TEST_F(PlayerRenderingTest, EachPresentUndoesTheProjectionFlipAndStartsTheCountsAgain)
+{
+    class CountingNullDevice : public NullGfxDevice
+    {
+    public:
+        using NullGfxDevice::SetPresentAfterDraw;
+        void SetInvertProjectionMatrix(bool enable) override
+        {
+            ++flips;
+            NullGfxDevice::SetInvertProjectionMatrix(enable);
+        }
+        void ResetFrameStats() override
+        {
+            ++resets;
+            NullGfxDevice::ResetFrameStats();
+        }
+        int flips = 0;
+        int resets = 0;
+    };
+    const std::vector<PlayerLoopSystem> afterDraw = {kPlayerLoopPostLateUpdateFinishFrameRendering, kPlayerLoopPostLateUpdatePresentAfterDraw};
+    const std::vector<PlayerLoopSystem> beforeUpdate = {kPlayerLoopPostLateUpdateFinishFrameRendering, kPlayerLoopPostLateUpdatePresentAfterDraw,
+                                                        kPlayerLoopEarlyUpdatePresentBeforeUpdate, kPlayerLoopEarlyUpdateResetFrameStatsAfterPresent};
+    const struct
+    {
+        bool recording;
+        bool presentsAfterDraw;
+        bool flipped;
+        bool counted;
+        int flips;
+        int resets;
+    } cases[] = {
+        {true, true, false, false, 1, 1},
+        {true, false, true, true, 1, 1},
+        {false, true, false, false, 0, 0},
+        {false, true, true, false, 1, 0},
+        {false, true, false, true, 0, 1},
+        {false, false, false, false, 0, 0},
+        {false, false, true, true, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "recording " << c.recording << ", presents after drawing " << c.presentsAfterDraw << ", flipped " << c.flipped
+                                        << ", counted " << c.counted);
+        CountingNullDevice null;
+        GfxDevice& device = c.recording ? static_cast<GfxDevice&>(m_Device) : null;
+        if (c.recording)
+            m_Device.SetPresentAfterDraw(c.presentsAfterDraw);
+        else
+            null.SetPresentAfterDraw(c.presentsAfterDraw);
+        SetGfxDevice(&device);
+        ResetPlayerFrameState();
+        device.ResetFrameStats();
+        if (c.counted)
+            device.GetFrameStats().SetDrawCounter(kGfxStatDrawCalls, 7);
+        device.SetInvertProjectionMatrix(c.flipped);
+        m_Device.ClearCalls();
+        null.flips = null.resets = 0;
+        for (PlayerLoopSystem system : c.presentsAfterDraw ? afterDraw : beforeUpdate)
+            Run(system);
+        EXPECT_FALSE(device.GetInvertProjectionMatrix());
+        EXPECT_EQ(device.GetFrameStats().GetDrawCounter(kGfxStatDrawCalls), 0u);
+        EXPECT_FALSE(IsPlayerFrameWaiting()) << "the frame was presented";
+        EXPECT_EQ(c.recording ? m_Device.CountCalls("SetInvertProjectionMatrix") : null.flips, c.flips);
+        EXPECT_EQ(c.recording ? m_Device.CountCalls("ResetFrameStats") : null.resets, c.resets);
+        SetGfxDevice(&m_Device);
+    }
+}
+
 int s_Overlays = 0;
 int s_Repaints = 0;
 bool s_SRGBAtRepaint = true;
@@ -194,6 +267,65 @@ TEST_F(PlayerRenderingTest, ModuleHooksJoinTheMainDisplayWithTheGUIInGamma)
     EXPECT_EQ(s_Overlays, 1);
     EXPECT_EQ(s_Repaints, 1);
     EXPECT_FALSE(s_SRGBAtRepaint);
+}
+
+bool s_GUISwitchesSRGBOn = false;
+void RepaintSwitchingSRGB(int)
+{
+    s_SRGBAtRepaint = GetGfxDevice().GetSRGBWrite();
+    if (s_GUISwitchesSRGBOn)
+        GetGfxDevice().SetSRGBWrite(true);
+}
+
+// sRGB writing over a frame (gamma colour space): off for the frame, off while the GUI
+// draws, the frame's again after it, also where the GUI switched it on. The recording
+// device is told each of the frame's three writes; a device whose sRGB write only keeps
+// the value (the null device) is told those that change it.
+TEST_F(PlayerRenderingTest, TheFrameWritesSRGBOffForTheGUIAndTheFramesAgainAfterIt)
+{
+    class CountingNullDevice : public NullGfxDevice
+    {
+    public:
+        void SetSRGBWrite(bool enable) override
+        {
+            ++writes;
+            NullGfxDevice::SetSRGBWrite(enable);
+        }
+        int writes = 0;
+    };
+    const struct
+    {
+        bool recording;
+        bool onBefore;
+        bool guiSwitchesOn;
+        int writes;
+    } cases[] = {
+        {true, false, false, 3},
+        {true, true, false, 3},
+        {true, false, true, 4},
+        {false, false, false, 0},
+        {false, true, false, 1},
+        {false, false, true, 2},
+        {false, true, true, 3},
+    };
+    GetPlayerFrameHooks().guiRepaint = &RepaintSwitchingSRGB;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "recording " << c.recording << ", on before " << c.onBefore << ", GUI switches it on " << c.guiSwitchesOn);
+        CountingNullDevice null;
+        GfxDevice& device = c.recording ? static_cast<GfxDevice&>(m_Device) : null;
+        SetGfxDevice(&device);
+        device.SetSRGBWrite(c.onBefore);
+        m_Device.ClearCalls();
+        null.writes = 0;
+        s_GUISwitchesSRGBOn = c.guiSwitchesOn;
+        s_SRGBAtRepaint = true;
+        PlayerRenderFrame(true);
+        EXPECT_FALSE(s_SRGBAtRepaint);
+        EXPECT_FALSE(device.GetSRGBWrite());
+        EXPECT_EQ(c.recording ? m_Device.CountCalls("SetSRGBWrite") : null.writes, c.writes);
+        SetGfxDevice(&m_Device);
+    }
 }
 } // namespace
 
